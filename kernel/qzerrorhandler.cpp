@@ -175,19 +175,23 @@ int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, 
     }
   }
   if (!(style & MB_ICONMASK)) style |= MB_ICONERROR;
+  return QzErrorHandler_ShowText(owner, nullptr, text.c_str(), style);
+}
 
+int QzErrorHandler_ShowText(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style) {
   QZERRORBOXHOOK hook;
   void* context;
-  std::wstring caption;
+  std::wstring shownCaption;
   {
     Globals& g = G();
     std::lock_guard guard(g.lock);
     hook = g.hook;
     context = g.hookContext;
-    caption = g.caption;
+    shownCaption = caption ? caption : g.caption;
   }
-  if (hook) return hook(context, owner, caption.c_str(), text.c_str(), style);
+  if (!text) text = L"";
+  if (hook) return hook(context, owner, shownCaption.c_str(), text, style);
   // Owner -1: a box of a worker thread, with no owner but on top.
-  if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text.c_str(), caption.c_str(), style | MB_TOPMOST);
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+  if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text, shownCaption.c_str(), style | MB_TOPMOST);
+  return MessageBoxW(owner, text, shownCaption.c_str(), style);
 }

@@ -29,6 +29,8 @@
 #include "shell/maintransport.h"
 #include "shell/mediajobsservice.h"
 #include "shell/proxynotice.h"
+#include "shell/toolwindowsmodelservice.h"
+#include "shell/waitcursormodelservice.h"
 #include "timeline/busrowsmodelservice.h"
 #include "timeline/keyframehostmodelservice.h"
 #include "timeline/miditrackportsmodelservice.h"
@@ -93,6 +95,17 @@ void ProgramServices_UninstallFrameworkServices() {
   QzSkinLook_Install(nullptr);
   QzSkinService_Install(nullptr);
   QzWindowClassService_Install(nullptr);
+}
+
+// Shell: the frame's window table and the wait cursor.
+void ProgramServices_InstallShellServices() {
+  ModelServices_SetToolWindows(ToolWindows_ModelService());
+  ModelServices_SetWaitCursor(WaitCursor_ModelService());
+}
+
+void ProgramServices_UninstallShellServices() {
+  ModelServices_SetWaitCursor(nullptr);
+  ModelServices_SetToolWindows(nullptr);
 }
 
 // The timeline ruler's scrub and the shuttle keys' rate go to the transport client.
@@ -254,6 +267,7 @@ void ProgramServices_Install() {
   if (g_installed) return;
   g_installed = true;
   ProgramServices_InstallFrameworkServices();
+  ProgramServices_InstallShellServices();
   ProgramServices_InstallMediaServices();
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
@@ -267,5 +281,6 @@ void ProgramServices_Uninstall() {
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();
   ProgramServices_UninstallMediaServices();
+  ProgramServices_UninstallShellServices();
   ProgramServices_UninstallFrameworkServices();
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/qzerrorhandler.h"
 
 namespace {
 
@@ -92,5 +93,5 @@ void QzFio_DisclosePluginProblems(IQzReadFileClass* fileClass, HWND owner) {
   wchar_t text[512];
   wsprintfW(text, L"The file format plug-in \"%s\" cannot be used (error 0x%08lX).", name,
             static_cast<unsigned long>(problem));
-  MessageBoxW(owner, text, name, MB_OK | MB_ICONWARNING);
+  QzErrorHandler_ShowText(owner, name, text, MB_OK | MB_ICONWARNING);
 }

@@ -75,4 +75,20 @@ TEST_F(ErrorBox, PendingErrorAndDetailsBelongToTheirThread) {
   EXPECT_EQ(S_OK, QzErrorHandler_GetLastError());
 }
 
+TEST_F(ErrorBox, PlainTextsGoThroughTheSameBoxUnderTheirOwnOrTheErrorCaption) {
+  QzErrorHandler_MsgBox(nullptr, MB_OK, 0, E_FAIL, nullptr, 0);
+  const std::wstring errorCaption = box.caption;
+  box.shown = 0;
+  EXPECT_EQ(IDRETRY, QzErrorHandler_ShowText(nullptr, L"Format plug-in", L"cannot be used", MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(1, box.shown);
+  EXPECT_EQ(L"Format plug-in", box.caption);
+  EXPECT_EQ(L"cannot be used", box.text);
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), box.style);
+  QzErrorHandler_ShowText(nullptr, nullptr, nullptr, MB_OK);
+  EXPECT_EQ(2, box.shown);
+  EXPECT_EQ(errorCaption, box.caption);
+  EXPECT_EQ(L"", box.text);
+  EXPECT_EQ(0, QzErrorHandler_DetailsCount());  // no details taken
+}
+
 }  // namespace

@@ -273,7 +273,7 @@ void EnvelopeList_Invalidate(const EnvelopeList* list) {
   if (!view->window || list->displayRect.right <= list->displayRect.left ||
       list->displayRect.bottom <= list->displayRect.top)
     return;
-  InvalidateRect(view->window, &list->displayRect, FALSE);
+  TimelineView_InvalidateArea(view->window, &list->displayRect);
 }
 
 int32_t Envelope_DeferredCount() {

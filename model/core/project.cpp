@@ -22,15 +22,9 @@
 #include "model/core/projectenginelists.h"
 #include "model/services/trimmer.h"
 #include "model/services/timelineview.h"
+#include "model/services/toolwindows.h"
 
 namespace {
-
-void CloseToolWindows() {
-  if (!MainFrame_ToolWindows.frame) return;
-  for (HWND window : {MainFrame_ToolWindows.videoFx, MainFrame_ToolWindows.mediaGenerator,
-                      MainFrame_ToolWindows.trackMotion})
-    if (window) SendMessageW(window, WM_CLOSE, 0, 0);
-}
 
 void DestroyEmbedded(QZPROJECT* project) { Project_DeleteRecord(project, FALSE); }
 
@@ -168,7 +162,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
 }
 
 QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
-  if (detachedLevel == 0) CloseToolWindows();
+  if (detachedLevel == 0) ToolWindows_CloseProjectWindows();
   AudioGraphStream_InstallDefault();  // records carry plug-in graphs from the first project on
   auto* project = static_cast<QZPROJECT*>(App_AllocZeroed(sizeof(QZPROJECT)));
   if (!project) return nullptr;

@@ -1,7 +1,5 @@
 #include "model/core/timemapping.h"
 
-#include "model/edit/eventedges.h"
-
 #include <cmath>
 
 #include "model/services/audioeventfx.h"
@@ -13,6 +11,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/eventmotion.h"
+#include "model/services/toolwindows.h"
 #include "model/core/videoeffectchain.h"
 
 namespace {
@@ -39,8 +38,6 @@ double SegmentArea(int curve, double v, double h, double d, double e, double f, 
     }
   }
 }
-
-void NotifyFollowingWindows(QZEVENT* event) { Event_NotifyFollowingWindows(event); }
 
 bool SameAudioSettings(const QZAUDIOEVENTREC& a, const QZAUDIOEVENTREC& b) {
   return a.channelMode == b.channelMode && a.stretch == b.stretch && a.valueA == b.valueA && a.valueB == b.valueB &&
@@ -343,7 +340,7 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     }
     EventPanCrop_ReleaseTarget(q);
     VideoMotion_ReleaseTarget(q);
-    NotifyFollowingWindows(q);
+    ToolWindows_NotifyEventChanged(q);
   }
 
   Revision_Bump(q->revision);
@@ -420,7 +417,7 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
   if (a->type == 3) {
     PanCropData_ShiftKeyframes(&a->video.panCrop, 0, 0, a->length);
     EventPanCrop_ReleaseTarget(a);
-    NotifyFollowingWindows(a);
+    ToolWindows_NotifyEventChanged(a);
   }
   Revision_Bump(a->revision);
   Track_MarkEventsChanged(a->track);

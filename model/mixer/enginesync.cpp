@@ -16,6 +16,7 @@
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/services/toolwindows.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int32_t PairsOf(const QZAUDIOPROPS& block) {
 
 int32_t Clamp(int32_t n, int32_t limit) { return n < 0 ? 0 : n > limit ? limit : n; }
 
-HWND MainWindow() { return MainFrame_ToolWindows.frame; }
+HWND MainWindow() { return ToolWindows_GetMainFrame(); }
 
 // A kernel mixer channel, released when the holder goes.
 struct ChannelRef {

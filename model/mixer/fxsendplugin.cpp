@@ -8,20 +8,11 @@
 #include "model/mixer/buses.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
+#include "model/services/waitcursor.h"
 
 namespace {
 
 constexpr DWORD kFxSendGraphOptions = 32;
-
-// Shows the wait cursor until it goes out of scope.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-
- private:
-  HCURSOR previous_;
-};
 
 // Creates the plug-in through the registry and appends it to the graph.
 HRESULT AddPlugIn(CQzAudioGraph* graph, const CLSID& plugInClass) {
@@ -46,7 +37,7 @@ HRESULT Project_AddFxSendWithPlugIn(QZPROJECT* project, MixerChannel** channel, 
   HRESULT hr = Mixer_CreateGraph(&graph);
   if (FAILED(hr)) return hr;
   {
-    WaitCursor wait;
+    ModelWaitCursor wait;
     hr = Mixer_PrepareGraph(graph, !g_appPrefs.newFxSendGraphOff, kFxSendGraphOptions);
     if (SUCCEEDED(hr)) hr = AddPlugIn(graph, plugInClass);
     const int32_t before = props->fxSendCount;

@@ -9,20 +9,9 @@
 #include "model/mixer/buses.h"
 #include "model/mixer/midiports.h"
 #include "model/mixer/mixerports.h"
+#include "model/services/waitcursor.h"
 
 namespace {
-
-// The wait cursor for the life of the object.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
 
 // The outputs of the port's soft synth, with a reference.
 HRESULT OutputsOfPort(QZPROJECT* project, IQzMidiPort* port, IQzSoftSynthOutputs** outputs) {
@@ -58,7 +47,7 @@ HRESULT Mixer_CreateInputBusObject(const QZINPUTDESCRIPTION* description, IUnkno
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!description) return E_POINTER;
-  WaitCursor wait;
+  ModelWaitCursor wait;
   IQzMixerPort* matching = nullptr;
   HRESULT hr = Mixer_VisitPorts([&](IQzMixerPort* port) {
     if (port->GetChannelId() != description->channelId) return true;

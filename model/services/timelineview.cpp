@@ -76,3 +76,8 @@ EnvelopeViewServices* EnvelopeView_MainServices() {
   IModelTimelineView* view = g_view.load();
   return view ? view->MainEnvelopeServices() : nullptr;
 }
+
+void TimelineView_InvalidateArea(HWND window, const RECT* area) {
+  IModelTimelineView* view = g_view.load();
+  if (view && area) view->InvalidateArea(window, *area);
+}
