@@ -9,7 +9,7 @@
 
 #include "kernel/qzlist.h"
 #include "media/metadataitems.h"
-#include "media/stereo3dlayout.h"
+#include "media/readers/stereo3dlayout.h"
 
 struct QZMEDIA;
 struct tQZLIST;

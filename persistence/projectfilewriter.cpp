@@ -4,7 +4,7 @@
 #include "kernel/qzfilehandle.h"
 #include "kernel/qzsummary.h"
 #include "media/mediapersist.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"

@@ -10,7 +10,7 @@
 #include "kernel/qzlist.h"
 #include "kernel/qzresult.h"
 #include "kernel/qzsummary.h"
-#include "media/readerobject.h"
+#include "media/readers/readerobject.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

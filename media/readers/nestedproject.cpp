@@ -14,10 +14,10 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzpathname.h"
-#include "media/audioproxy.h"
-#include "media/mediaresult.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "media/readers/audioproxystamp.h"
+#include "media/readers/mediaresult.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
 
 const IID IID_IVideoStreamScaleAndQuality = {0x822ee15a, 0x83de, 0x4790, {0xa7, 0x0b, 0x9c, 0xb2, 0x71, 0x98, 0x6c, 0x83}};
 

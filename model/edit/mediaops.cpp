@@ -5,7 +5,7 @@
 
 #include "media/medialist.h"
 #include "media/medianames.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/subclipmedia.h"
 #include "model/services/mediabins.h"
 #include "model/core/project.h"

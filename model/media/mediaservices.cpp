@@ -9,7 +9,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
 #include "media/mediastreamopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "framework/streampeek.h"
 
 #include <cstdlib>

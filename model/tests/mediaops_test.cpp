@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/qzjobqueue.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "mediapool/mediabins.h"
 #include "model/edit/mediaops.h"
 #include "model/core/projectlength.h"

@@ -11,7 +11,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/qzriff64.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"

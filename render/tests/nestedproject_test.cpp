@@ -13,7 +13,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"

@@ -13,7 +13,7 @@
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"

@@ -13,7 +13,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "media/medialist.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
 #include "model/core/event.h"

@@ -12,7 +12,7 @@
 
 #include "framework/appstate.h"
 #include "media/mediapeaks.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/tests/fileiomanager.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

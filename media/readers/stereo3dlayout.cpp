@@ -1,4 +1,4 @@
-#include "media/stereo3dlayout.h"
+#include "media/readers/stereo3dlayout.h"
 
 #include <climits>
 #include <cstring>

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "media/stereo3dlayout.h"
+#include "media/readers/stereo3dlayout.h"
 
 enum : int32_t {
   kMetaMediaNone = 0,

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 struct MediaList;
 

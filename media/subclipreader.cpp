@@ -1,4 +1,4 @@
-#include "media/readers/subclip.h"
+#include "media/subclipreader.h"
 
 #include <strsafe.h>
 
@@ -14,9 +14,9 @@
 #include "kernel/qzaudiosamples.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "media/readers/mediaresult.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
 
 namespace {
 
