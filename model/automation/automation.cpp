@@ -10,6 +10,7 @@
 #include "model/core/track.h"
 #include "model/automation/videobusautomation.h"
 #include "framework/appprefs.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/services/timelinebusrows.h"
 #include "model/services/timelineview.h"
 #include "model/services/controlsurfacechanges.h"

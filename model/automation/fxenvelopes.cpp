@@ -19,6 +19,7 @@
 #include "model/mixer/trackfx.h"
 #include "framework/appprefs.h"
 #include "model/services/timelineview.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/services/controlsurfacechanges.h"
 
 namespace {

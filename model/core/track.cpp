@@ -17,6 +17,7 @@
 #include "model/automation/trackautomation.h"
 #include "model/mixer/trackfx.h"
 #include "model/edit/trackremoval.h"
+#include "model/core/videoeffectchain.h"
 #include "model/services/videoeffects.h"
 #include "model/services/timelineview.h"
 #include "model/services/controlsurfacechanges.h"

@@ -21,6 +21,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/keyframehost.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/trackmotionkeyframes.h"
 
 namespace {
 

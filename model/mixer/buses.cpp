@@ -19,6 +19,7 @@
 #include "model/services/timelinebusrows.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/undorecordkinds.h"
+#include "model/mixer/busrowcontext.h"
 
 namespace {
 

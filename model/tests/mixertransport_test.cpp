@@ -125,6 +125,7 @@ TEST_F(MixerTransportTest, SoftSynthSyncReleasesTheThru) {
 
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/envelope.h"
+#include "model/mixer/busrowcontext.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "model/mixer/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
+#include "model/core/trackmotionkeyframes.h"
 #include "model/services/trackmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

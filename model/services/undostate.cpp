@@ -1,4 +1,4 @@
-#include "model/core/undostate.h"
+#include "model/services/undostate.h"
 
 #include <new>
 
