@@ -11,8 +11,8 @@
 
 #include "audio/recordinputs.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/services/transport.h"
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "kernel/qzsummary.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/markers.h"

@@ -1,7 +1,7 @@
 // Reading the tracks of a project file with their events, takes, envelopes,
 // type data and effect chains.
 #include "kernel/qzerrorhandler.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -5,7 +5,7 @@
 #include "kernel/qzsummary.h"
 #include "media/mediapersist.h"
 #include "media/readers/metamediapath.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"

@@ -7,7 +7,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzlist.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"

@@ -12,7 +12,7 @@
 #include "audio/engine/eventchain.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/qzaudiofx.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZTRACK;
 

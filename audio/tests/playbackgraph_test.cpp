@@ -27,7 +27,7 @@
 #include "kernel/qzmixerhost.h"
 #include "kernel/qzmixernodegraph.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/tempomap.h"
 #include "model/core/take.h"

@@ -5,7 +5,7 @@
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/automation/automationwriter.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/automation/videobusautomation.h"

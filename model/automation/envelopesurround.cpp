@@ -3,7 +3,7 @@
 #include "kernel/qzprintf.h"
 #include "kernel/qzxspline.h"
 #include "model/core/fxname.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/envelopevalue.h"
 
 namespace {

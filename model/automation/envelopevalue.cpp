@@ -4,7 +4,7 @@
 
 #include "kernel/qzlang.h"
 #include "kernel/qzprintf.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 namespace {
 

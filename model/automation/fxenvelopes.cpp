@@ -12,7 +12,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/channelviews.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"

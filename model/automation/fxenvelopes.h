@@ -13,7 +13,7 @@
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzlist.h"
 #include "kernel/qzmixer.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 struct QZTRACK;

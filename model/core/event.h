@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/motiondata.h"
 
 struct QZPROJECT;

@@ -4,7 +4,7 @@
 
 #include "kernel/qzresult.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/storage/records/eventrecords.h"
 #include "model/storage/subrecordstream.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 struct QZEVENT;

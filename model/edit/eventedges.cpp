@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/core/project.h"

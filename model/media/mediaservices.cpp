@@ -1,6 +1,6 @@
 #include "model/media/mediaservices.h"
 
-#include "model/storage/records/mediastreamform.h"
+#include "model/media/mediastreamform.h"
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"

@@ -9,7 +9,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

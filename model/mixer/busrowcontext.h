@@ -9,7 +9,7 @@
 #include <new>
 
 #include "model/mixer/buscontext.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 class CAutomationInterface;
 class MixerChannel;

@@ -10,7 +10,7 @@
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
 #include "model/mixer/mixerprefcodes.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "framework/appprefs.h"

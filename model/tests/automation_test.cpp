@@ -4,7 +4,7 @@
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 #include "model/automation/busautomation.h"
 #include "kernel/qzmixer.h"

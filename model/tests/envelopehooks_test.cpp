@@ -5,7 +5,7 @@
 #include "audio/fxtempo.h"
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/storage/envelopestream.h"
 #include "model/automation/envelopesurround.h"
 #include "model/core/tempomap.h"

@@ -1,5 +1,5 @@
 // Envelope lists and the tempo map inside projects, tracks and events.
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/tempomap.h"
 #include "model/tests/model_fixture.h"
 #include <vector>

@@ -124,7 +124,7 @@ TEST_F(MixerTransportTest, SoftSynthSyncReleasesTheThru) {
 }  // namespace
 
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/mixer/busrowcontext.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "kernel/qzsummary.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/qzaudiofx.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/timemapping.h"

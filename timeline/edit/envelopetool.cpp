@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/qzlist.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/rulers/envelopeedit.h"
 #include "timeline/rulers/envelopesection.h"
 #include "timeline/view/eventclipboard.h"

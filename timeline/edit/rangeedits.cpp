@@ -9,7 +9,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "framework/appprefs.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"

@@ -1,6 +1,6 @@
 #include "timeline/edit/rangeenvelopes.h"
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/keyframerowset.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/qzerrorhandler.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/timelineview.h"

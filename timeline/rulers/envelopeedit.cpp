@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -6,7 +6,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzmixer.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

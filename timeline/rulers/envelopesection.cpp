@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "timeline/rulers/envelopeedit.h"
 

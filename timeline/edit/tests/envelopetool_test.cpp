@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/envelopetool.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "timeline/edit/envelopetoolmenu.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventselection.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/services/fxwindows.h"
 #include "timeline/edit/envelopetool.h"

@@ -11,7 +11,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzlang.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/take.h"
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/eventareahit.h"

@@ -9,7 +9,7 @@
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/markers.h"
 #include "model/core/take.h"
 #include "model/core/timemapping.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/rulers/envelopecommands.h"
 #include "timeline/rulers/envelopeedit.h"
 #include "timeline/rulers/envelopepaint.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

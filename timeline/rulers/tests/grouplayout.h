@@ -13,6 +13,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/storage/subrecordstream.h"
 #include "timeline/rulers/tests/tracklistfixture.h"
 #include "timeline/rulers/trackgroup.h"
 #include "framework/tests/streambytes.h"

@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include "framework/appprefs.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 #include <memory>
 #include <random>

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 // Index of the last point at or before `time`; 0 before the second point; -1 for an empty list.
 int32_t EnvelopePoints_IndexAtTime(const tQZLIST* points, int64_t time);

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // touched, kept until the ripple runs.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 #include "kernel/qzlist.h"
@@ -25,3 +27,14 @@ struct RippleState {
   int64_t lastEditY;
   int32_t editType;       // 0 plain, 1 to 3 extends the edit before
 };
+
+struct QZPROJECT;
+
+// Record upkeep. Init creates the three lists and zeroes the rest (on failure
+// nothing is left allocated); Clear empties the lists and zeroes every other
+// field; Free destroys the lists and zeroes the record.
+HRESULT RippleState_Init(RippleState* state);
+void RippleState_Clear(RippleState* state);
+void RippleState_Free(RippleState* state);
+HRESULT Project_InitRippleState(QZPROJECT* project);
+void Project_FreeRippleState(QZPROJECT* project);

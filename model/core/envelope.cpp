@@ -1,11 +1,11 @@
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "kernel/qzresult.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "model/services/timelineview.h"
