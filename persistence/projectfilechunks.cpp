@@ -21,6 +21,7 @@
 #include "persistence/markerpersist.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilechunks.h"
+#include "model/storage/eventsubrecordstream.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "model/storage/trackstream.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 QZTRACK* UndoRecords_TrackAt(QZPROJECT* project, uint32_t index) {
   if (!project) return nullptr;

@@ -40,6 +40,8 @@
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
 #include "video/projectframes.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

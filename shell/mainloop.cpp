@@ -16,6 +16,7 @@
 #include "shell/programstate.h"
 #include "shell/refresh.h"
 #include "timeline/edit/mainmeters.h"
+#include "model/media/audiostreamsoption.h"
 
 namespace {
 

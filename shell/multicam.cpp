@@ -30,6 +30,8 @@
 #include "shell/programstate.h"
 #include "shell/refresh.h"
 #include "shell/questionbox.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 // A segment that a source track does not cover gets a take of the placeholder
 // camera: a generated medium made once per merged type, named "no camera" in

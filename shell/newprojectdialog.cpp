@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "shell/questionbox.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "persistence/projectsave.h"
 #include "shell/jobmanager.h"
 #include "shell/shellstrings.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

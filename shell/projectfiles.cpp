@@ -21,6 +21,7 @@
 #include "shell/projectfilejobs.h"
 #include "shell/programstate.h"
 #include "shell/questionbox.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <prsht.h>
 
 #include "kernel/qzsummary.h"
-#include "model/core/projectpropswork.h"
+#include "model/edit/projectpropswork.h"
 
 // Summary page controls.
 enum : int {

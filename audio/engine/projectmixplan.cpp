@@ -12,7 +12,7 @@
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
-#include "model/core/projectpropswork.h"
+#include "model/edit/projectpropswork.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"

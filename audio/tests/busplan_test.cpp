@@ -21,6 +21,7 @@
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/hostmixer.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

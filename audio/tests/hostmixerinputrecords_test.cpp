@@ -17,6 +17,7 @@
 #include "kernel/qzmidiports.h"
 #include "kernel/qzmixerengine.h"
 #include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -35,6 +35,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
 #include "model/services/transport.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

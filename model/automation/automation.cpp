@@ -15,10 +15,9 @@
 #include "model/services/timelineview.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/undorecorder.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
-
-volatile LONG g_gangGeneration = 1;
 
 bool g_editGroup = false;
 QZPROJECT* g_editGroupStep = nullptr;
@@ -130,8 +129,6 @@ float DefaultValueOf(int32_t type) {
 
 }  // namespace
 
-LONG Automation_GetGangGeneration() { return g_gangGeneration; }
-void Automation_BumpGangGeneration() { InterlockedIncrement(&g_gangGeneration); }
 
 int32_t EnvelopeType_SelectVariant(BOOL automationControls, int32_t type) {
   if (automationControls) return type;
@@ -526,7 +523,7 @@ void CAutomationInterface::ResetParam(int32_t type, int32_t index) {
   if (!record) return;
   if (type >= 1 && type <= 26 && type != kParamFxParameter && type != kParamTransitionProgress)
     StoreValue(type, index, 0, DefaultValueOf(type));
-  record->gangGeneration = g_gangGeneration - 1;
+  record->gangGeneration = Automation_GetGangGeneration() - 1;
 }
 
 void CAutomationInterface::ResetAllParams() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "model/core/envelope.h"
+#include "model/core/ganggeneration.h"
 
 struct QZPROJECT;
 
@@ -86,9 +87,6 @@ struct QZAUTOMATIONPARAM {
   volatile LONG changed;      // set by StoreValue, cleared by ReleaseTouch
 };
 
-// The program-wide gang generation, bumped whenever a track's flag word changes.
-LONG Automation_GetGangGeneration();
-void Automation_BumpGangGeneration();
 
 // The automation type when the automation controls are shown, else its trim.
 int32_t EnvelopeType_SelectVariant(BOOL automationControls, int32_t type);

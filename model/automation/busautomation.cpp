@@ -17,6 +17,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 

@@ -206,17 +206,7 @@ struct QZPROJECT {
   volatile LONG proxyRenderFailed;
 };
 
-// Creates a project; null on failure. The calling thread becomes its owner.
-QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel);
-// Frees the project and everything in it; null does nothing. Returns 0.
-HRESULT Project_Destroy(QZPROJECT* project, BOOL destroyContexts, BOOL purge);
-HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults);
-void Project_FreeContents(QZPROJECT* project);
-void Project_FreeVideoContexts(QZPROJECT* project);
 MediaBinEntry* Project_GetMediaBins(const QZPROJECT* project);
-HRESULT Project_CreateLists(QZPROJECT* project);
-HRESULT Project_CreateVideoContexts(QZPROJECT* project);
-
 // ORs change bits into the word the change-word pointer names.
 inline void Project_SetChanged(QZPROJECT* project, uint32_t bits) {
   if (project && project->changeWordPtr) InterlockedOr(project->changeWordPtr, static_cast<LONG>(bits));

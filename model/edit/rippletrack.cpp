@@ -22,6 +22,7 @@
 #include "model/services/keyframehost.h"
 #include "model/services/undorecordkinds.h"
 #include "model/core/trackmotionkeyframes.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

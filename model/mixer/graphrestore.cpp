@@ -8,7 +8,7 @@
 #include "kernel/qzlang.h"
 #include "kernel/qzmixer.h"
 #include "kernel/qzprintf.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"

@@ -14,7 +14,7 @@
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/hostmixer.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/automation/pan.h"
 #include "model/automation/fxenvelopes.h"
 

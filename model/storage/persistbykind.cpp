@@ -28,6 +28,7 @@
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/objectstate.h"
 #include "model/storage/recordstreamio.h"
+#include "model/storage/eventsubrecordstream.h"
 
 namespace {
 

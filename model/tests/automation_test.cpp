@@ -11,6 +11,7 @@
 #include "model/services/timelinebusrows.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "kernel/qzoverlay.h"
 #include "model/core/projectaccessors.h"
 #include "model/tests/model_fixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "timeline/envelopeview.h"
 #include "timeline/timelineservices.h"
 #include "model/tests/envelopepoint.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/trackcopy.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

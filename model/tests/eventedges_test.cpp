@@ -6,6 +6,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/servicefakes.h"
 #include "model/core/videoeffectchain.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

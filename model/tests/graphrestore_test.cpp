@@ -5,7 +5,7 @@
 #include "audio/hostmixer.h"
 #include "kernel/qzerrorhandler.h"
 #include "kernel/qzmixer.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/model_fixture.h"

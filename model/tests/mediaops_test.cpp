@@ -11,6 +11,8 @@
 #include "model/video/stabilization.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/videopluginkeyframes.h"
+#include "model/edit/takeedit.h"
+#include "model/media/audiostreamsoption.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include <cstring>
 
 #include "model/mixer/audiopropscompare.h"
-#include "model/core/projectproperties.h"
+#include "model/edit/projectproperties.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/folderpaths.h"
 #include "model/video/videocontext.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

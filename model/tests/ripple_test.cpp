@@ -19,6 +19,9 @@
 #include "model/core/markers.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

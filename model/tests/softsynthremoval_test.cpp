@@ -18,6 +18,8 @@
 #include "persistence/undomixerbus.h"
 #include "framework/appprefs.h"
 #include "timeline/miditrackports.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "audio/audioengine.h"
 #include "controlsurface/controlsurface.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/trackcopy.h"
 
 namespace {
 

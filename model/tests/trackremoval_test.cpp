@@ -17,6 +17,8 @@
 #include "model/core/videoeffectchain.h"
 #include "timeline/keyframehostlife.h"
 #include "timeline/recordarm.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "kernel/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/tracksettings.h"
+#include "model/mixer/trackmeters.h"
 #include <climits>
 #include <cstring>
 

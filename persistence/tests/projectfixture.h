@@ -22,6 +22,8 @@
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace projectfixture {
 

@@ -17,6 +17,7 @@
 #include "shell/jobmanager.h"
 #include "shell/jobsmodelservice.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "persistence/undoresults.h"
 #include "shell/jobmanager.h"
 #include "shell/jobsmodelservice.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

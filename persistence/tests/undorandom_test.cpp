@@ -20,6 +20,9 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

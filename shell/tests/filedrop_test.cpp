@@ -25,6 +25,7 @@
 #include "shell/openlist.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/editdetailswindow.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "shell/shellprefs.h"
 #include "shell/windowlayouts.h"
 #include "timeline/edit/pastedialogs.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace framefixture {
 

@@ -20,6 +20,9 @@
 #include "shell/framemessages.h"
 #include "shell/prefstable.h"
 #include "shell/programstate.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/maintoolbar.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

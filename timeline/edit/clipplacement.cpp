@@ -37,6 +37,8 @@
 #include "timeline/rulers/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewpaint.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -36,6 +36,8 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

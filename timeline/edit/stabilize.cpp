@@ -25,6 +25,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

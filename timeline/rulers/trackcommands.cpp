@@ -39,6 +39,8 @@
 #include "timeline/rulers/tracklistcompositing.h"
 #include "timeline/rulers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
+#include "model/core/ganggeneration.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

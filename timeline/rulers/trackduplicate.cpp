@@ -25,6 +25,7 @@
 #include "timeline/rulers/tracklist.h"
 #include "timeline/rulers/tracklistlayout.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/edit/trackcopy.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

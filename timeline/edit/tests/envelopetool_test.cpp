@@ -14,6 +14,7 @@
 #include "persistence/undocommands.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/view/eventclipboard.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

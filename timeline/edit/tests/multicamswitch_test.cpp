@@ -20,6 +20,7 @@
 #include "kernel/qzerrorhandler.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

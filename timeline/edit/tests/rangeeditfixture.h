@@ -40,6 +40,7 @@
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/tests/dialogdriver.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

@@ -17,6 +17,8 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "timeline/rulers/envelopepaint.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

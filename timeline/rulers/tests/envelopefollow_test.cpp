@@ -11,6 +11,8 @@
 #include "model/core/track.h"
 #include "timeline/rulers/envelopefollow.h"
 #include "timeline/rulers/envelopesection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "model/storage/envelopestream.h"
 #include "timeline/rulers/envelopetoggles.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "model/core/track.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

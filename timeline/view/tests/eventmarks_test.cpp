@@ -24,6 +24,9 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

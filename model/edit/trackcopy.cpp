@@ -1,4 +1,5 @@
-// Duplicating a track with all its events and takes.
+#include "model/edit/trackcopy.h"
+
 #include <cstdlib>
 
 #include "kernel/qzlang.h"
@@ -8,6 +9,8 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out) {
   if (out) *out = nullptr;

@@ -1,4 +1,4 @@
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "model/core/eventsubrecords.h"
-#include "model/storage/subrecordstream.h"
+#include "model/core/streamio.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
 #include "framework/streampeek.h"

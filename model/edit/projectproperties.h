@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "model/core/projectpropswork.h"
+#include "model/edit/projectpropswork.h"
 
 // Resource strings.
 enum : UINT {

@@ -1,4 +1,4 @@
-#include "model/core/projectproperties.h"
+#include "model/edit/projectproperties.h"
 
 #include <cstring>
 
