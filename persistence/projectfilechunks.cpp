@@ -22,6 +22,7 @@
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilechunks.h"
 #include "model/storage/eventsubrecordstream.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/trackremoval.h"
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/envelopestream.h"
 #include "model/storage/eventstream.h"

@@ -23,7 +23,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/busrowcontext.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/channelviews.h"
 
 namespace {

@@ -1,16 +1,18 @@
 #include "model/automation/busautomation.h"
 
+#include <new>
+
 #include <medparam.h>
 
 #include "framework/appprefs.h"
 #include "kernel/qzmixer.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/mixer/busundokinds.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/controlsurfacechanges.h"
@@ -474,4 +476,21 @@ void CBusAutomationInterface::ResetAutomationValues() {
       if (QZAUTOMATIONPARAM* record = GetParamRecord(type, index)) record->gangGeneration = Automation_GetGangGeneration() - 1;
     }
   }
+}
+
+namespace {
+
+const BusAutomationMaker kBusAutomationMaker = {
+    [](QZPROJECT* project, STrackViewBusContext* context) -> CAutomationInterface* {
+      auto* bus = new (std::nothrow) CBusAutomationInterface(project, context);
+      if (bus) bus->ResetAutomationValues();
+      return bus;
+    },
+    [](CAutomationInterface* automation) { delete automation; },
+};
+
+}  // namespace
+
+void BusAutomation_InstallMaker() {
+  if (!BusContext_AutomationMaker()) BusContext_InstallAutomationMaker(&kBusAutomationMaker);
 }

@@ -51,6 +51,8 @@ constexpr int32_t kEnvelopeHeaderWord = 64;
 constexpr int32_t kEnvelopeListKind = 65;
 constexpr int32_t kEnvelopePointBlock = 1024;  // point storage grows in steps of this many points
 constexpr int64_t kEnvelopeEndless = INT64_MAX;
+// The envelope flag that keeps the engines off an envelope.
+constexpr uint32_t kEnvelopeInactive = 0x4;
 
 struct Envelope {
   int32_t header;             // 64

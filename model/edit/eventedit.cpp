@@ -6,7 +6,6 @@
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
-#include "model/mixer/graphrestore.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/project.h"
 #include "model/core/take.h"

@@ -11,7 +11,6 @@
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/core/eventgroups.h"
-#include "model/mixer/graphrestore.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"

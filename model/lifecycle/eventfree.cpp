@@ -12,7 +12,6 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
-#include "model/mixer/graphrestore.h"
 #include "model/services/audioengine.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videocache.h"
@@ -97,4 +96,11 @@ HRESULT Track_DeleteAllEvents(QZPROJECT* project, QZTRACK* track) {
   }
   if (pause) VideoCache_Resume();
   return S_OK;
+}
+
+void Event_FreeSavedGraph(QZEVENT* event) {
+  if (!event) return;
+  if (event->savedGraphStream) event->savedGraphStream->Release();
+  event->savedGraphStream = nullptr;
+  event->savedGraphSize = 0;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/qzlang.h"
+#include "model/automation/busautomation.h"
 #include "model/automation/videobusautomation.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"
@@ -166,6 +167,7 @@ HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults) {
 QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel) {
   if (detachedLevel == 0) ToolWindows_CloseProjectWindows();
   AudioGraphStream_InstallDefault();  // records carry plug-in graphs from the first project on
+  BusAutomation_InstallMaker();       // bus contexts get their automation from the first project on
   auto* project = static_cast<QZPROJECT*>(App_AllocZeroed(sizeof(QZPROJECT)));
   if (!project) return nullptr;
   ProjectLock_Init(&project->lock, GetCurrentThreadId());

@@ -17,7 +17,6 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/lifecycle/eventfree.h"
-#include "model/mixer/graphrestore.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacechanges.h"
@@ -365,4 +364,18 @@ HRESULT Project_PurgeRemovedTracks(QZPROJECT* project) {
     if (track) Track_Destroy(track);
   }
   return result;
+}
+
+void Track_FreeSavedGraph(QZTRACK* track) {
+  if (!track) return;
+  if (track->savedGraphStream) track->savedGraphStream->Release();
+  track->savedGraphStream = nullptr;
+  track->savedGraphSize = 0;
+  track->savedGraphChunk = GUID_NULL;
+  if (tQZLIST* streams = track->savedFxStreams) {
+    for (int i = 0; i < streams->count; ++i)
+      if (IStream* stream = *QzList_Item<IStream*>(streams, i)) stream->Release();
+    QzList_Destroy(streams);
+    track->savedFxStreams = nullptr;
+  }
 }

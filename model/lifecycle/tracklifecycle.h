@@ -29,3 +29,5 @@ void Track_Destroy(QZTRACK* track);
 // Disarms (while the host mixer is held) and destroys the tracks on the
 // removed-track list. The armed-input refresh's result, or 0.
 HRESULT Project_PurgeRemovedTracks(QZPROJECT* project);
+// Frees what the track still holds of a stored graph.
+void Track_FreeSavedGraph(QZTRACK* track);

@@ -55,6 +55,18 @@ class STrackViewBusContext : public SProjBusContext {
   int32_t lastChange = 0;                    // the last change code told
 };
 
+// The automation interface of a bus context comes from the automation folder
+// (model/automation/busautomation.h), which installs its maker when a project
+// is created; without a maker a context has no interface.
+struct BusAutomationMaker {
+  // A new interface for the context, its values at their defaults; null when memory runs out.
+  CAutomationInterface* (*create)(QZPROJECT* project, STrackViewBusContext* context);
+  void (*destroy)(CAutomationInterface* automation);
+};
+// Installs the maker (null removes it); returns the previous one.
+const BusAutomationMaker* BusContext_InstallAutomationMaker(const BusAutomationMaker* maker);
+const BusAutomationMaker* BusContext_AutomationMaker();
+
 // One entry of an FX automation entry list (a track's, or a bus context's per master bus mode).
 struct FxAutomationEntry {
   int32_t slot;    // position of the plug-in in the owner's FX chain

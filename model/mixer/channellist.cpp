@@ -11,7 +11,6 @@
 #include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/channelviews.h"
-#include "model/mixer/enginesync.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"

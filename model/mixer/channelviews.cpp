@@ -5,9 +5,9 @@
 
 #include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
-#include "model/automation/busautomation.h"
 #include "model/services/timelineview.h"
 
 namespace {
@@ -45,6 +45,20 @@ HRESULT ReadKind(IStream* stream, int32_t* kind) {
 
 // The bus-track context.
 
+namespace {
+
+const BusAutomationMaker* g_automationMaker = nullptr;
+
+}  // namespace
+
+const BusAutomationMaker* BusContext_InstallAutomationMaker(const BusAutomationMaker* maker) {
+  const BusAutomationMaker* previous = g_automationMaker;
+  g_automationMaker = maker;
+  return previous;
+}
+
+const BusAutomationMaker* BusContext_AutomationMaker() { return g_automationMaker; }
+
 void* STrackViewBusContext::operator new(size_t size, const std::nothrow_t&) noexcept { return App_AllocZeroed(size); }
 void STrackViewBusContext::operator delete(void* block) { App_FreeZeroed(block); }
 
@@ -56,8 +70,10 @@ STrackViewBusContext::STrackViewBusContext(void* timelineView, MixerChannel* bus
 
 void STrackViewBusContext::Destroy(BOOL deleteSelf) {
   EnvelopeList_Clear(&envelopes);
-  delete automation;
-  automation = nullptr;
+  if (automation) {
+    if (const BusAutomationMaker* maker = BusContext_AutomationMaker()) maker->destroy(automation);
+    automation = nullptr;
+  }
   for (tQZLIST*& entries : fxAutomationEntries) {
     if (entries) QzList_Destroy(entries);
     entries = nullptr;
@@ -67,11 +83,10 @@ void STrackViewBusContext::Destroy(BOOL deleteSelf) {
 
 HRESULT STrackViewBusContext::Attach(QZPROJECT* attachTo) {
   project = attachTo;
-  if (!automation) {
-    auto* bus = new (std::nothrow) CBusAutomationInterface(attachTo, this);
-    if (!bus) return E_OUTOFMEMORY;
-    bus->ResetAutomationValues();  // levels at their defaults, pans centred, unmuted
-    automation = bus;
+  const BusAutomationMaker* maker = BusContext_AutomationMaker();
+  if (!automation && maker) {
+    automation = maker->create(attachTo, this);  // levels at their defaults, pans centred, unmuted
+    if (!automation) return E_OUTOFMEMORY;
   }
   return S_OK;
 }

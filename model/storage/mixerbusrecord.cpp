@@ -16,7 +16,7 @@
 #include "model/services/hostmixer.h"
 #include "model/mixer/audiographstream.h"
 #include "model/automation/pan.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 
 namespace {
 

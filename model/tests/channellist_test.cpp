@@ -5,6 +5,7 @@
 #include "controlsurface/surfacechannels.h"
 #include "kernel/qzresult.h"
 #include "framework/appprefs.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include "controlsurface/surfacechannels.h"
 #include "controlsurface/controlsurface.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 #include "framework/engineprefs.h"
 #include "model/tests/servicefakes.h"
+#include "model/mixer/audiopropsdiff.h"
 
 namespace {
 

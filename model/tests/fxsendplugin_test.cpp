@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/qzaudiofx.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/tests/mixer_fixture.h"
 #include "model/tests/servicefakes.h"
 #include "persistence/undobuffer.h"

@@ -1,4 +1,4 @@
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/model_fixture.h"
+#include "model/mixer/channeledits.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/softsynthbuses.h"
+#include "model/edit/softsynthbuses.h"
 #include "model/tests/mixer_fixture.h"
 #include "model/tests/servicefakes.h"
 #include "model/tests/softsynthfakes.h"

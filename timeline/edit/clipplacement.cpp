@@ -25,7 +25,7 @@
 #include "model/edit/ripple.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/audioengine.h"
 #include "model/services/mediadatabase.h"

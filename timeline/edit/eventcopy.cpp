@@ -13,7 +13,7 @@
 #include "media/mediarecord.h"
 #include "kernel/qzmixer.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "model/core/envelope.h"

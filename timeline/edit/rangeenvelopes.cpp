@@ -6,7 +6,7 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "model/core/trackmotionkeyframes.h"

@@ -6,7 +6,7 @@
 
 #include "kernel/qzerrorhandler.h"
 #include "model/core/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/timelineview.h"
 #include "timeline/rulers/envelopeedit.h"

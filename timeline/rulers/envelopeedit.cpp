@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "model/core/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -7,7 +7,7 @@
 #include "framework/appprefs.h"
 #include "kernel/qzmixer.h"
 #include "model/core/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/core/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "timeline/rulers/envelopeedit.h"
 
 EnvelopeSectionSettings g_envelopeSectionSettings;

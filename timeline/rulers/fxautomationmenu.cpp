@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "model/core/envelope.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/track.h"
 #include "timeline/view/trackviewpaint.h"
 

@@ -23,7 +23,7 @@
 #include "timeline/rulers/fxautomationmenu.h"
 #include "kernel/qzaudiofx.h"
 #include "kernel/qzerrorhandler.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "timeline/rulers/trackheadermenus.h"
 #include "model/core/projectaccessors.h"

@@ -11,7 +11,7 @@
 
 #include "framework/appprefs.h"
 #include "model/core/envelope.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/services/fxwindows.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"

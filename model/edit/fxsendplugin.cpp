@@ -5,7 +5,7 @@
 #include "kernel/qzmixerengine.h"
 #include "kernel/qzmixergraph.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "model/services/waitcursor.h"

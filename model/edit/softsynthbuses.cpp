@@ -1,4 +1,4 @@
-#include "model/mixer/softsynthbuses.h"
+#include "model/edit/softsynthbuses.h"
 
 #include <objbase.h>
 
@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/midiports.h"
 #include "model/mixer/mixerports.h"
 #include "model/services/waitcursor.h"

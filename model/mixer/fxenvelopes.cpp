@@ -1,4 +1,4 @@
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 
 #include <medparam.h>
 
@@ -10,7 +10,6 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/qzfxguidmap.h"
 #include "model/mixer/audioproperties.h"
-#include "model/automation/automation.h"
 #include "model/mixer/channelviews.h"
 #include "model/core/envelopeeval.h"
 #include "model/core/project.h"
@@ -26,8 +25,6 @@ namespace {
 
 const IID kIidMediaParams = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
 const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
-constexpr uint32_t kRefreshFxAutomation = 0x800000;
-constexpr uint32_t kRefreshCursorMoved = 0x4000000;
 constexpr int32_t kMaxPlugins = 4096;
 
 Envelope* At(const EnvelopeList* list, int32_t i) { return EnvelopeList_At(list, i); }
@@ -487,30 +484,6 @@ void EnvelopeList_ApplyFxEnvelopesToPlugins(EnvelopeList* list, int64_t time) {
       params->Release();
     }
     plugin->Release();
-  }
-}
-
-void Project_ApplyFxAutomationOnRefresh(const uint32_t words[4]) {
-  if (!words || !(words[1] & (kRefreshFxAutomation | kRefreshCursorMoved))) return;
-  QZPROJECT* project = App_CurrentProject;
-  if (!project || !TrackView_Current || TransportClient_IsPlaying()) return;
-  const int64_t cursor = TransportClient_GetPosition(0);
-  if (words[1] & kRefreshCursorMoved)
-    ControlSurface_NotifyChange(kChangeKindPosition, kChangeScopeNone, kChangeMaskNone, nullptr, static_cast<uint32_t>(cursor), static_cast<uint32_t>(cursor >> 32));
-  if (!HostMixer_IsHeld()) return;
-  for (int32_t i = 0; project->tracks && i < project->tracks->count; ++i) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (track && track->type == QZTRACK_AUDIO && (track->flags & 0x80) && track->automation &&
-        track->automation->GetAutomationMode() != kAutomationOff)
-      EnvelopeList_ApplyFxEnvelopesToPlugins(&track->envelopes, cursor);
-  }
-  const tQZLIST* buses = Project_GetBusList(project);
-  for (int32_t i = 0; buses && i < buses->count; ++i) {
-    MixerChannel* bus = *QzList_Item<MixerChannel*>(buses, i);
-    if (!bus || bus->GetKind() == kMixerVideoBus) continue;
-    STrackViewBusContext* context = BusContext(project, bus);
-    if (context && context->automation && context->automation->GetAutomationMode() != kAutomationOff)
-      EnvelopeList_ApplyFxEnvelopesToPlugins(&context->envelopes, cursor);
   }
 }
 

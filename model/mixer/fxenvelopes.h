@@ -88,10 +88,6 @@ HRESULT FxEnvelope_ShowPluginChain(void* ownerRecord, int32_t argument);
 
 // Values.
 void EnvelopeList_ApplyFxEnvelopesToPlugins(EnvelopeList* list, int64_t time);
-// Idle refresh: with the second of the four refresh words carrying 0x800000 or
-// 0x4000000, pushes the FX envelope values at the cursor into the plug-ins.
-void Project_ApplyFxAutomationOnRefresh(const uint32_t words[4]);
-
 // Loading. The chain state is the owner's FX graph: its plug-ins in chain order.
 struct FxPluginInfo {
   int32_t count;

@@ -1,5 +1,5 @@
 // Building the audio plug-in graphs that a project read or an undo step left
-// stored in its tracks and events, and the bus effect option.
+// stored in its tracks and events.
 #pragma once
 
 #include <windows.h>
@@ -28,9 +28,3 @@ HRESULT Track_RestoreEventGraphs(tQZLIST* events, QZPROJECT* project);
 HRESULT Project_RestoreGraphsAfterOpen(QZPROJECT* project);
 // After an undo step: the stored graphs replace the current ones.
 HRESULT Project_RestoreGraphsAfterUndo(QZPROJECT* project);
-// Hands the bus effect preference to every bus's FX chain (option bit 0 set while off).
-HRESULT Project_SetBusEffectsOption(QZPROJECT* project, BOOL on);
-
-// Frees what a track or event still holds of a stored graph.
-void Track_FreeSavedGraph(QZTRACK* track);
-void Event_FreeSavedGraph(QZEVENT* event);

@@ -20,8 +20,6 @@ HRESULT Project_SetMixerDriver(QZPROJECT* project, int32_t model, const wchar_t*
                                uint32_t callerFlags);
 // Takes the block's saved mixer stream.
 HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL suspend);
-// The block of an undo record; the mixer follows from the pending rebuild flags.
-HRESULT Project_ApplyAudioPropertiesRecord(QZPROJECT* project, QZAUDIOPROPS* block);
 HRESULT Project_ActivateMixer(QZPROJECT* project, QZPROJECT* previous);
 HRESULT Project_ResyncMixer(QZPROJECT* project);
 HRESULT Project_PushEngineProperties(QZPROJECT* project);

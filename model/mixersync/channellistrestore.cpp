@@ -1,4 +1,5 @@
-// The saved mixer stream and the mixer state of a loaded project.
+#include "model/mixersync/channellistrestore.h"
+
 #include <algorithm>
 #include <memory>
 #include <cstring>
@@ -9,9 +10,9 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/qzresult.h"
 #include "framework/streampeek.h"
-#include "model/mixer/audiopropchanges.h"
+#include "model/mixersync/audiopropchanges.h"
 #include "model/mixer/channellist.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 #include "model/mixer/mixergraphstream.h"
 #include "model/core/project.h"
 #include "framework/engineprefs.h"

@@ -6,7 +6,7 @@
 #include "model/services/hostmixer.h"
 #include "kernel/qzmixerports.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/midiportcontexts.h"
 #include "model/mixer/midiports.h"
 #include "model/mixer/midiroute.h"

@@ -1,4 +1,4 @@
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 
 #include <algorithm>
 
@@ -8,6 +8,7 @@
 #include "model/services/mididevices.h"
 #include "model/services/midithru.h"
 #include "model/mixer/channellist.h"
+#include "model/mixersync/channellistrestore.h"
 #include "model/mixer/channelviews.h"
 #include "model/mixer/mixerprefcodes.h"
 #include "model/core/envelope.h"
@@ -295,43 +296,6 @@ struct SyncRun {
 
 QZPROJECT* AudioEngineHooks_GetContextProject() { return g_hooksProject; }
 void AudioEngineHooks_SetContextProject(QZPROJECT* project) { g_hooksProject = project; }
-
-uint32_t Project_DiffAudioProperties(const QZPROJECT* project, const QZAUDIOPROPS* other) {
-  const QZAUDIOPROPS* p = project ? project->audioProps : nullptr;
-  if (!p || !other) return 0;
-  const QZAUDIOPROPS& o = *other;
-  uint32_t flags = 0;
-  if (p->masterBusMode != o.masterBusMode) flags |= kSyncMasterMode;
-  if (p->outputChannelCount != o.outputChannelCount) flags |= kSyncOutputChannels;
-  if (p->mixerDriverModel != o.mixerDriverModel || lstrcmpW(p->mixerDriverModelName, o.mixerDriverModelName) != 0)
-    flags |= kSyncDriver;
-  if (p->midiDriverType != o.midiDriverType || p->reserved != o.reserved) flags |= kSyncMidiDriver;
-  if (p->formatTag != o.formatTag || p->sampleRate != o.sampleRate || p->bitDepth != o.bitDepth) flags |= kSyncFormats;
-  if (p->busCount != o.busCount || p->inputBusCount != o.inputBusCount) flags |= kSyncBusCounts;
-  if (p->fxSendCount != o.fxSendCount) flags |= kSyncFxSendCount;
-  if (p->softSynthCount != o.softSynthCount) flags |= kSyncSoftSynthCount;
-  if (p->videoBusOutput != o.videoBusOutput) flags |= kSyncVideoBusOutput;
-
-  bool masters = (flags & kSyncOutputChannels) != 0;
-  for (int32_t pair = 0; !masters && pair < PairsOf(*p); ++pair) masters = p->masterOutputs[pair] != o.masterOutputs[pair];
-  if (masters) flags |= kSyncMasterOutputs;
-  bool buses = (flags & kSyncBusCounts) != 0;
-  for (int32_t i = 0; !buses && i < Clamp(p->busCount, 32); ++i) buses = p->busOutputs[i] != o.busOutputs[i];
-  for (int32_t j = 0; !buses && j < Clamp(p->inputBusCount, 32); ++j)
-    buses = p->inputBusOutputs[j] != o.inputBusOutputs[j] || p->inputBusInputPorts[j] != o.inputBusInputPorts[j];
-  if (buses) flags |= kSyncBusOutputs;
-  bool sends = (flags & kSyncFxSendCount) != 0;
-  for (int32_t i = 0; !sends && i < Clamp(p->fxSendCount, 128); ++i) sends = p->fxSendOutputs[i] != o.fxSendOutputs[i];
-  if (sends) flags |= kSyncFxSendOutputs;
-  if (o.savedMixerStream) flags |= kSyncSavedMixer;
-
-  QzMixerEngine* mixer = nullptr;
-  if (SUCCEEDED(HostMixer_QueryInterface(IID_IQzKernelMixer, reinterpret_cast<void**>(&mixer)))) {
-    if (mixer->GetNotifyWindow() != MainWindow()) flags |= kSyncNotifyWindow;
-    mixer->Release();
-  }
-  return flags;
-}
 
 void Mixer_SetEngineProperties(QzMixerEngine* mixer) {
   if (mixer) MixerPrefs_PushTo(mixer);

@@ -1,4 +1,4 @@
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 
 #include <ole2.h>
 
@@ -14,6 +14,8 @@
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/controlsurfacechanges.h"
 
@@ -23,7 +25,6 @@ const GUID QZCHUNK_PLUGIN_GRAPH = {0xF79298F4, 0x5695, 0x4B17, {0x9D, 0xDB, 0x19
 namespace {
 
 constexpr uint32_t kLegacyNameChars = 260;
-constexpr DWORD kBusEffectsOffBit = 1;
 
 HRESULT Rewind(IStream* stream) {
   LARGE_INTEGER zero{};
@@ -81,27 +82,6 @@ HRESULT RestoreTrackGraph(QZTRACK* track) {
 }
 
 }  // namespace
-
-void Event_FreeSavedGraph(QZEVENT* event) {
-  if (!event) return;
-  if (event->savedGraphStream) event->savedGraphStream->Release();
-  event->savedGraphStream = nullptr;
-  event->savedGraphSize = 0;
-}
-
-void Track_FreeSavedGraph(QZTRACK* track) {
-  if (!track) return;
-  if (track->savedGraphStream) track->savedGraphStream->Release();
-  track->savedGraphStream = nullptr;
-  track->savedGraphSize = 0;
-  track->savedGraphChunk = GUID_NULL;
-  if (tQZLIST* streams = track->savedFxStreams) {
-    for (int i = 0; i < streams->count; ++i)
-      if (IStream* stream = *QzList_Item<IStream*>(streams, i)) stream->Release();
-    QzList_Destroy(streams);
-    track->savedFxStreams = nullptr;
-  }
-}
 
 HRESULT Track_RestoreEventGraphs(tQZLIST* events, QZPROJECT* project) {
   if (!events) return S_OK;
@@ -169,18 +149,3 @@ HRESULT Project_RestoreGraphsAfterUndo(QZPROJECT* project) {
   return last;
 }
 
-HRESULT Project_SetBusEffectsOption(QZPROJECT* project, BOOL on) {
-  if (!project) return E_POINTER;
-  QzMixer* mixer = HostMixer_GetMixer();
-  if (!mixer) return S_OK;
-  for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
-    MixerChannel* channel = mixer->GetObject(i);
-    auto* graph = channel ? static_cast<CQzAudioGraph*>(channel->GetFxChain()) : nullptr;
-    if (!graph) continue;
-    const DWORD options = graph->GetProperty(QZAUDIOGRAPH_PROP_OPTIONS);
-    HRESULT hr = graph->SetProperty(QZAUDIOGRAPH_PROP_OPTIONS,
-                                    on ? options & ~kBusEffectsOffBit : options | kBusEffectsOffBit);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
-}

@@ -1,4 +1,4 @@
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "model/mixer/audiopropchanges.h"
+#include "model/mixersync/audiopropchanges.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,7 +7,8 @@
 #include "model/services/hostmixer.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/channellist.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixer/audiopropschange.h"
+#include "model/mixersync/enginesync.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -16,6 +17,7 @@
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
+#include "model/mixer/audiopropsdiff.h"
 
 namespace {
 
@@ -50,101 +52,10 @@ HRESULT RunChange(QZPROJECT* project, uint32_t flags, bool fixUp, BOOL driverCha
   return hr;
 }
 
-// Copies what a property change carries from `from` into `to`.
-void CopyBlock(QZAUDIOPROPS* to, QZAUDIOPROPS* from) {
-  to->masterBusMode = from->masterBusMode;
-  to->outputChannelCount = from->outputChannelCount;
-  to->mixerDriverModel = from->mixerDriverModel;
-  std::memcpy(to->mixerDriverModelName, from->mixerDriverModelName, sizeof to->mixerDriverModelName);
-  to->mixerDriverModelName[259] = 0;
-  to->midiDriverType = from->midiDriverType;
-  to->reserved = from->reserved;
-  to->busCount = Clamp(from->busCount, 0, kMaxBuses);
-  to->fxSendCount = Clamp(from->fxSendCount, 0, kMaxFxSends);
-  to->softSynthCount = Clamp(from->softSynthCount, 0, 128);
-  for (int32_t i = 0; i < PairsOf(from); ++i) to->masterOutputs[i] = from->masterOutputs[i];
-  std::copy_n(from->busOutputs, to->busCount, to->busOutputs);
-  std::copy_n(from->fxSendOutputs, to->fxSendCount, to->fxSendOutputs);
-  std::copy_n(from->softSynthOutputs, to->softSynthCount, to->softSynthOutputs);
-  to->videoBusOutput = from->videoBusOutput;
-  to->formatTag = from->formatTag;
-  to->sampleRate = from->sampleRate;
-  to->bitDepth = from->bitDepth;
-  to->engineHooks = from->engineHooks;
-  if (from->savedMixerStream) {
-    if (to->savedMixerStream) to->savedMixerStream->Release();
-    to->savedMixerStream = from->savedMixerStream;
-    from->savedMixerStream = nullptr;
-  }
-}
-
-// A block the change may copy: known mode, 1 to 6 channels, counts within their limits.
-bool IsValidBlock(const QZAUDIOPROPS* block) {
-  return (block->masterBusMode == kMasterModeStereo || block->masterBusMode == kMasterModeSurround) &&
-         block->outputChannelCount >= 1 && block->outputChannelCount <= 6 && block->busCount >= 0 &&
-         block->busCount <= kMaxBuses && block->fxSendCount >= 0 && block->fxSendCount <= kMaxFxSends &&
-         block->softSynthCount >= 0 && block->softSynthCount <= 128 && block->inputBusCount >= 0 &&
-         block->inputBusCount <= kMaxInputBuses;
-}
-
 void AnnounceInput(QZPROJECT* project, int32_t kind, int32_t index) {
   MixerChannel* source = kind == kMixerInputPort ? Project_GetInputPort(project, index)
                                                  : Project_FindChannel(project, kind, index);
   if (source) source->SetInUse(TRUE);
-}
-
-// The count and the first record's kind of a saved mixer stream, the stream put back where it was.
-bool PeekMixerStream(IStream* stream, int32_t* count, int32_t* firstKind) {
-  LARGE_INTEGER zero{};
-  ULARGE_INTEGER at{};
-  if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &at))) return false;
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  // The count, then the first record's header-size, flags and header-size words and its kind.
-  int32_t words[5] = {};
-  ULONG got = 0;
-  const bool ok = SUCCEEDED(stream->Read(words, sizeof words, &got)) && got >= sizeof(int32_t);
-  *count = words[0];
-  *firstKind = got == sizeof words ? words[4] : 0;
-  LARGE_INTEGER back{};
-  back.QuadPart = static_cast<LONGLONG>(at.QuadPart);
-  stream->Seek(back, STREAM_SEEK_SET, nullptr);
-  return ok;
-}
-
-// Appends the records of `from` to `to` and rewrites the count at its head.
-HRESULT AppendMixerRecords(IStream* to, IStream* from, int32_t toCount, int32_t fromCount) {
-  // Records carry their graphs behind them: the records end where the stream ends.
-  LARGE_INTEGER zero{};
-  HRESULT hr = to->Seek(zero, STREAM_SEEK_END, nullptr);
-  LARGE_INTEGER four{};
-  four.QuadPart = 4;
-  if (SUCCEEDED(hr)) hr = from->Seek(four, STREAM_SEEK_SET, nullptr);
-  ULARGE_INTEGER bytes{};
-  bytes.QuadPart = ~0ull;
-  if (SUCCEEDED(hr)) hr = from->CopyTo(to, bytes, nullptr, nullptr);
-  const int32_t total = toCount + fromCount;
-  if (SUCCEEDED(hr)) hr = to->Seek(zero, STREAM_SEEK_SET, nullptr);
-  if (SUCCEEDED(hr)) hr = to->Write(&total, sizeof total, nullptr);
-  return hr;
-}
-
-// The saved mixer stream the project keeps after an undo record brought its own.
-IStream* MergeMixerStreams(IStream* own, IStream* record, bool moreChannels) {
-  if (!own) return record;
-  if (!record) return own;
-  int32_t ownCount = 0, ownKind = 0, recordCount = 0, recordKind = 0;
-  const bool ownOk = PeekMixerStream(own, &ownCount, &ownKind);
-  const bool recordOk = PeekMixerStream(record, &recordCount, &recordKind);
-  IStream* keep = own;
-  if (!recordOk || ownKind == kMixerVideoBus || recordKind == kMixerVideoBus) {
-    keep = own;
-  } else if (moreChannels && ownOk && recordCount <= ownCount) {
-    if (FAILED(AppendMixerRecords(own, record, ownCount, recordCount))) keep = own;
-  } else {
-    keep = record;
-  }
-  (keep == own ? record : own)->Release();
-  return keep;
 }
 
 }  // namespace
@@ -206,14 +117,14 @@ HRESULT Project_SetMixerDriver(QZPROJECT* project, int32_t model, const wchar_t*
 
 HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL suspend) {
   if (!project || !project->audioProps || !block) return E_POINTER;
-  if (!IsValidBlock(block)) return E_INVALIDARG;
+  if (!AudioProps_IsValidChange(block)) return E_INVALIDARG;
   QZAUDIOPROPS* b = project->audioProps;
   uint32_t flags = Project_DiffAudioProperties(project, block);
   if (suspend) flags |= 0x2000;
   const bool modeChanged = block->masterBusMode != b->masterBusMode;
   if (modeChanged) ConvertPanToSurround(project);
   TransportSuspension transport(suspend != FALSE);
-  CopyBlock(b, block);
+  AudioProps_CopyChange(b, block);
   if (flags & 0x4) {
     b->mixerDriverModel = g_appPrefs.mixerDriverModel;
     std::memcpy(b->mixerDriverModelName, g_appPrefs.mixerDriverModelName, sizeof b->mixerDriverModelName);
@@ -230,43 +141,6 @@ HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL
   }
   transport.Resume(hr);
   return hr;
-}
-
-HRESULT Project_ApplyAudioPropertiesRecord(QZPROJECT* project, QZAUDIOPROPS* block) {
-  if (!project || !project->audioProps || !block) return E_POINTER;
-  if (!IsValidBlock(block)) return E_INVALIDARG;
-  QZAUDIOPROPS* b = project->audioProps;
-  const uint32_t flags = Project_DiffAudioProperties(project, block);
-  const int32_t channelsBefore = b->busCount + b->fxSendCount + b->softSynthCount + b->inputBusCount;
-  const uint32_t renderOption = b->renderOption;
-  IStream* ownStream = b->savedMixerStream;
-  b->savedMixerStream = nullptr;
-  IStream* recordStream = block->savedMixerStream;
-  block->savedMixerStream = nullptr;
-  CopyBlock(b, block);
-  b->inputBusCount = block->inputBusCount;
-  // A record restores the block as it was stored: the routing words past the
-  // counts too, which a removed channel would otherwise leave behind.
-  std::copy_n(block->masterOutputs, std::size(b->masterOutputs), b->masterOutputs);
-  std::copy_n(block->busOutputs, std::size(b->busOutputs), b->busOutputs);
-  std::copy_n(block->fxSendOutputs, std::size(b->fxSendOutputs), b->fxSendOutputs);
-  std::copy_n(block->softSynthOutputs, std::size(b->softSynthOutputs), b->softSynthOutputs);
-  std::copy_n(block->inputBusOutputs, std::size(b->inputBusOutputs), b->inputBusOutputs);
-  std::copy_n(block->inputBusInputPorts, std::size(b->inputBusInputPorts), b->inputBusInputPorts);
-  b->renderOption = renderOption;
-  // The saved mixer stream: the record's replaces the project's when it describes more.
-  const int32_t channelsAfter = b->busCount + b->fxSendCount + b->softSynthCount + b->inputBusCount;
-  b->savedMixerStream = MergeMixerStreams(ownStream, recordStream, channelsAfter > channelsBefore);
-  if (b->savedMixerStream) {
-    LARGE_INTEGER zero{};
-    b->savedMixerStream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  }
-  b->pendingRebuildFlags |= flags;
-  if (!b->savedBusTrackOrderStream) {
-    b->savedBusTrackOrderStream = block->savedBusTrackOrderStream;
-    block->savedBusTrackOrderStream = nullptr;
-  }
-  return S_OK;
 }
 
 HRESULT Project_ActivateMixer(QZPROJECT* project, QZPROJECT* previous) {
