@@ -1,5 +1,5 @@
 // The pages of the project-properties sheet over the model's working copy
-// (model/core/projectproperties.h): a page's opening and the summary page's
+// (model/edit/projectproperties.h): a page's opening and the summary page's
 // controls.
 #pragma once
 

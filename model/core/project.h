@@ -197,7 +197,7 @@ struct QZPROJECT {
   int32_t renderFinished;     // set on a snapshot project when its render ends
   uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
   wchar_t discImageName[260]; // empty until chosen
-  RippleState ripple;         // the post-edit ripple record (model/ripple.h)
+  RippleState ripple;         // the post-edit ripple record (model/core/ripplestate.h)
   // Video output FX rows: the bus area's layout record of the video bus header (not owned).
   int32_t* videoBusHeaderLayout;
   uint32_t mixerStateWord;  // the host mixer's pending changes; 0 when settled

@@ -1,7 +1,7 @@
 // The project's channel, input port and output port lists as a mirror of the
 // kernel mixer's objects: thrown away and rebuilt from the mixer's
-// enumeration, named and sorted, and the mixer state that arrives with a
-// loaded project or the saved mixer stream applied to the mixer. GUI thread.
+// enumeration, named and sorted. The saved mixer stream and the mixer state
+// of a loaded project are model/mixersync/channellistrestore.h. GUI thread.
 #pragma once
 
 #include <windows.h>

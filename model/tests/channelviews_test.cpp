@@ -5,6 +5,7 @@
 
 #include "audio/buscontext.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/automation/automation.h"
 #include "model/mixer/channelviews.h"
 #include "timeline/timelineservices.h"
@@ -21,6 +22,15 @@ class CountedContext : public SNotifiedBusContext {
     ++g_destroyed;
     SNotifiedBusContext::Destroy(deleteSelf);
   }
+};
+
+// An automation interface that has nothing to automate.
+class MadeAutomation : public CAutomationInterface {
+ public:
+  Envelope* GetOrCreateEnvelope(int32_t, int32_t) override { return nullptr; }
+  void* GetOwner() override { return this; }
+  QZPROJECT* GetProject() override { return nullptr; }
+  EnvelopeList* GetEnvelopeList() override { return nullptr; }
 };
 
 IStream* StreamOf(std::initializer_list<int32_t> words) {
@@ -165,6 +175,49 @@ TEST_F(ChannelViewTest, CreatingContexts) {
   stream = StreamOf({});
   ASSERT_EQ(midi.SaveKind(stream), S_OK);
   stream->Release();
+}
+
+// The bus-track context's automation interface comes from the installed maker
+// and goes back to it; a maker out of memory makes no context, and without a
+// maker the context has no interface.
+TEST_F(ChannelViewTest, BusTrackContextsTakeTheirAutomationFromTheInstalledMaker) {
+  static int made = 0, freed = 0;
+  static CAutomationInterface* handed = nullptr;
+  made = freed = 0;
+  static const BusAutomationMaker counting{
+      [](QZPROJECT*, STrackViewBusContext*) -> CAutomationInterface* {
+        ++made;
+        return handed = new MadeAutomation();
+      },
+      [](CAutomationInterface* automation) {
+        ++freed;
+        delete automation;
+      }};
+  static const BusAutomationMaker failing{
+      [](QZPROJECT*, STrackViewBusContext*) -> CAutomationInterface* { return nullptr; },
+      [](CAutomationInterface* automation) { delete automation; }};
+  struct Restore {
+    const BusAutomationMaker* maker;
+    ~Restore() { BusContext_InstallAutomationMaker(maker); }
+  } const installed{BusContext_InstallAutomationMaker(&counting)};
+  ASSERT_NE(installed.maker, nullptr);  // the project's creation installed the automation folder's
+  MixerChannel* bus = Add(kMixerBus, 1);
+
+  auto* context = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(context->automation, handed);
+  Channel_DestroyComponents(bus);
+  EXPECT_EQ(freed, 1);
+
+  BusContext_InstallAutomationMaker(&failing);
+  EXPECT_EQ(Channel_CreateComponent(project, bus, kContextBusTrack), nullptr);
+
+  BusContext_InstallAutomationMaker(nullptr);
+  context = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->automation, nullptr);
+  Channel_DestroyComponents(bus);
 }
 
 TEST_F(ChannelViewTest, LoadingKeepsTheSelectedWord) {
