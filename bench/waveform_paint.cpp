@@ -22,7 +22,7 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/tests/generatedpeaks.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewrange.h"

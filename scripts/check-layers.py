@@ -40,12 +40,10 @@ LAYERS = [
 # Folders whose code runs without windows: they call no window function (a
 # message posted to a window handle a caller gave stays allowed). The later
 # motion data folders count as soon as they exist. In kernel/ only the UI
-# controls may: kernel/ui/, and until the kernel's controls move there the
-# files named in KERNEL_UI_CONTROLS wherever they are in kernel/.
+# controls in kernel/ui/ may.
 ENGINE_FOLDERS = ["model", "persistence", "media", "audio/engine", "dv", "video", "motion/pancrop", "motion/masks",
                   "motion/trackmotion", "kernel"]
 KERNEL_UI_FOLDER = "kernel/ui"
-KERNEL_UI_CONTROLS = {"qzmeter", "qzmenumanager", "qzuifont", "qzxptheme", "qzerrorhandler", "qzskincolour"}
 # Window functions: creating, showing, moving, painting and destroying windows
 # and dialogs, sending them messages, the focus, the capture and the cursor.
 WINDOW_CALL = re.compile(
@@ -57,10 +55,10 @@ WINDOW_CALL = re.compile(
 # A word before a function name that leaves it a call, not a declaration.
 CALL_KEYWORDS = {"return", "else", "do", "case", "throw", "co_return", "co_await", "co_yield", "not", "and", "or"}
 
-# Libraries whose sub-folders still include each other in circles while they
-# are being rearranged on their own branches: their circles are reported as
-# warnings. Empty this set once those branches are merged.
-KNOWN_SUBFOLDER_CYCLES = {"kernel", "timeline"}
+# Libraries whose sub-folders still include each other in circles: their
+# circles are reported as warnings. The shell's sub-folders reach back to the
+# main frame (shell/frame/) from below it; empty this set once they do not.
+KNOWN_SUBFOLDER_CYCLES = {"shell"}
 
 NOT_LIBRARIES = {"bench", "build", "cmake", "scripts", "tests"}
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".inl", ".rc")
@@ -316,11 +314,8 @@ def is_engine_path(relative):
     engine = next((e for e in ENGINE_FOLDERS if relative.startswith(e + "/")), None)
     if engine is None:
         return False
-    if engine == "kernel":
-        if relative.startswith(KERNEL_UI_FOLDER + "/"):
-            return False
-        if os.path.splitext(parts[-1])[0] in KERNEL_UI_CONTROLS:
-            return False
+    if engine == "kernel" and relative.startswith(KERNEL_UI_FOLDER + "/"):
+        return False
     return True
 
 
@@ -514,6 +509,26 @@ SELF_TESTS = [
         "audio/engine/CMakeLists.txt": library("audioengine", "kernel"),
         "audio/engine/e.cpp": '#include "kernel/k.h"\n#include "audio/a.h"\n',
     }, [["audio", "audio/engine"]], [], 1),
+    # A case may bring its own layer table (a sixth element): here a data
+    # library inside motion/ sits below video/ while motion/'s own library
+    # (the windows) sits above it.
+    ("data libraries of a folder rank apart from the folder's own library", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "video/CMakeLists.txt": library("video", "motionpancrop", "kernel"),
+        "video/v.cpp": '#include "motion/pancrop/p.h"\n#include "kernel/k.h"\n',
+        "motion/CMakeLists.txt": "add_subdirectory(pancrop)\n" + library("motion", "motionpancrop", "video"),
+        "motion/w.cpp": '#include "motion/pancrop/p.h"\n#include "video/v.h"\n',
+        "motion/pancrop/CMakeLists.txt": library("motionpancrop", "kernel"),
+        "motion/pancrop/p.cpp": '#include "kernel/k.h"\n',
+    }, [], [], 0, ["kernel", "motion/pancrop", "video", "motion"]),
+    ("a data library may not include its folder's windows", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "video/CMakeLists.txt": library("video", "kernel"),
+        "motion/CMakeLists.txt": "add_subdirectory(pancrop)\n" + library("motion", "motionpancrop", "video"),
+        "motion/w.cpp": '#include "video/v.h"\n',
+        "motion/pancrop/CMakeLists.txt": library("motionpancrop", "kernel"),
+        "motion/pancrop/p.cpp": '#include "kernel/k.h"\n#include "motion/w.h"\n',
+    }, [], [], 1, ["kernel", "motion/pancrop", "video", "motion"]),
 ]
 
 
@@ -548,9 +563,9 @@ WINDOW_SELF_TESTS = [
         "media/tests/reader_test.cpp": "TEST(Reader, Box) { MessageBoxW(nullptr, L\"\", L\"\", MB_OK); }\n",
         "media/readers/tests/deeper/more_test.cpp": "void F() { SetFocus(nullptr); }\n",
     }, []),
-    ("only the engine folders; in kernel/ not its UI controls", {
+    ("only the engine folders; in kernel/ not its UI folder", {
         "kernel/CMakeLists.txt": library("kernel"),
-        "kernel/qzmeter.cpp": "void Paint(HWND w) { InvalidateRect(w, nullptr, FALSE); }\n",
+        "kernel/ui/qzmeter.cpp": "void Paint(HWND w) { InvalidateRect(w, nullptr, FALSE); }\n",
         "kernel/ui/qzbutton.cpp": "void Press(HWND w) { SetCapture(w); }\n",
         "kernel/text/qzuifont.cpp": "void Font(HWND w) { SendMessageW(w, WM_SETFONT, 0, 0); }\n",
         "kernel/qzmixer.cpp": "void Fail() { MessageBoxW(nullptr, L\"\", L\"\", MB_OK); }\n",
@@ -565,7 +580,8 @@ WINDOW_SELF_TESTS = [
         "shell/CMakeLists.txt": library("shell"),
         "shell/frame.cpp": "void Close(HWND w) { DestroyWindow(w); }\n",
     }, [("audio/engine/recorder.cpp", 1, "UpdateWindow"), ("kernel/fileio/qzformatinfo.cpp", 1, "MessageBoxA"),
-        ("kernel/qzmixer.cpp", 1, "MessageBoxW"), ("motion/pancrop/pancropdata.cpp", 1, "ShowWindow")]),
+        ("kernel/qzmixer.cpp", 1, "MessageBoxW"), ("kernel/text/qzuifont.cpp", 1, "SendMessageW"),
+        ("motion/pancrop/pancropdata.cpp", 1, "ShowWindow")]),
 ]
 
 # name, files, known libraries, sub-folder cycles failing and known, each as (library, members)
@@ -619,8 +635,8 @@ def run_check(files, **arguments):
 
 def self_test():
     results = []
-    for name, files, include_expected, library_expected, upward_expected in SELF_TESTS:
-        found = run_check(files)
+    for name, files, include_expected, library_expected, upward_expected, *layers in SELF_TESTS:
+        found = run_check(files, layers=layers[0] if layers else LAYERS)
         got = (members(found.include_cycles), members(found.library_cycles), len(found.upward))
         expected = (include_expected, library_expected, upward_expected)
         results.append((name, "(include cycles, library cycles, upward)", expected, got))

@@ -9,4 +9,4 @@ HRESULT TimelineClipboard_Release(HWND timeline) {
   return S_OK;
 }
 
-// The group questions are answered by the track list (timeline/rulers/trackgroup.cpp).
+// The group questions are answered by the track list (timeline/headers/trackgroup.cpp).

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/threads.h"
-#include "kernel/qzmemorytoken.h"
+#include "kernel/base/qzmemorytoken.h"
 
 namespace {
 

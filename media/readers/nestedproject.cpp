@@ -12,12 +12,14 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzpathname.h"
-#include "media/readers/audioproxystamp.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/fileio/qzpathname.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/readers/mediaresult.h"
 #include "media/readers/readerobject.h"
 #include "media/readers/readstreamanswers.h"
+#include "media/readers/audioproxystamp.h"
 
 const IID IID_IVideoStreamScaleAndQuality = {0x822ee15a, 0x83de, 0x4790, {0xa7, 0x0b, 0x9c, 0xb2, 0x71, 0x98, 0x6c, 0x83}};
 
@@ -25,7 +27,7 @@ namespace {
 
 constexpr int kPathChars = MAX_PATH;
 
-INestedProjectHost* g_host = nullptr;
+QzService<INestedProjectHost> g_host;  // none: nested projects do not open
 int32_t g_maxDepth = kNestedProjectDefaultMaxDepth;
 volatile LONG g_pendingReport = 0;
 DWORD g_guiThread = 0;
@@ -875,9 +877,7 @@ HRESULT NestedFile::OpenStream(IQzReadStream** stream, int32_t, int32_t index, D
 }  // namespace
 
 INestedProjectHost* NestedProject_SetHost(INestedProjectHost* host) {
-  INestedProjectHost* old = g_host;
-  g_host = host;
-  return old;
+  return g_host.Install(host);
 }
 
 void NestedProject_SetMaxDepth(int32_t depth) { g_maxDepth = depth > 0 ? depth : kNestedProjectDefaultMaxDepth; }

@@ -5,7 +5,7 @@
 #include <medparam.h>
 
 #include "framework/appprefs.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/automation/pan.h"
@@ -480,17 +480,20 @@ void CBusAutomationInterface::ResetAutomationValues() {
 
 namespace {
 
-const BusAutomationMaker kBusAutomationMaker = {
-    [](QZPROJECT* project, STrackViewBusContext* context) -> CAutomationInterface* {
-      auto* bus = new (std::nothrow) CBusAutomationInterface(project, context);
-      if (bus) bus->ResetAutomationValues();
-      return bus;
-    },
-    [](CAutomationInterface* automation) { delete automation; },
+// Makes the buses' automation interfaces for their bus-track contexts.
+struct BusAutomationMaker final : IBusAutomationMaker {
+  HRESULT Create(QZPROJECT* project, STrackViewBusContext* context, CAutomationInterface** made) override {
+    auto* bus = new (std::nothrow) CBusAutomationInterface(project, context);
+    *made = bus;
+    if (!bus) return E_OUTOFMEMORY;
+    bus->ResetAutomationValues();
+    return S_OK;
+  }
+  void Destroy(CAutomationInterface* automation) override { delete automation; }
 };
+
+BusAutomationMaker g_busAutomationMaker;
 
 }  // namespace
 
-void BusAutomation_InstallMaker() {
-  if (!BusContext_AutomationMaker()) BusContext_InstallAutomationMaker(&kBusAutomationMaker);
-}
+void BusAutomation_InstallMaker() { BusContext_InstallAutomationMakerIfNone(&g_busAutomationMaker); }

@@ -1,6 +1,6 @@
 #include "model/automation/fxautomationrefresh.h"
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 // Ripple record flags.
 enum : uint32_t {

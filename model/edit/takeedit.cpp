@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzname.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzname.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "model/core/event.h"

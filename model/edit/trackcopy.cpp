@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

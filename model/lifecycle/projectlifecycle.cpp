@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/automation/busautomation.h"
 #include "model/automation/videobusautomation.h"
 #include "model/core/compositing.h"

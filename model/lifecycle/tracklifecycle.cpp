@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/automation/trackautomation.h"
 #include "model/core/event.h"

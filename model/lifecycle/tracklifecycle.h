@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct QZPROJECT;
 struct QZTRACK;

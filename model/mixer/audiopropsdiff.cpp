@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/hostmixer.h"

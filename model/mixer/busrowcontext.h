@@ -12,6 +12,7 @@
 #include "model/core/envelope.h"
 
 class CAutomationInterface;
+struct IBusAutomationMaker;
 class MixerChannel;
 
 struct QZPROJECT;
@@ -46,6 +47,7 @@ class STrackViewBusContext : public SProjBusContext {
   MixerChannel* channel = nullptr;
   EnvelopeList envelopes{};                  // the bus's automation envelopes
   CAutomationInterface* automation = nullptr;  // the bus's CBusAutomationInterface
+  IBusAutomationMaker* automationMaker = nullptr;  // the maker of `automation`, which frees it
   int32_t showAutomationControls = 0;
   void* view = nullptr;                      // the timeline view the row belongs to
   QZPROJECT* project = nullptr;              // set by Attach
@@ -57,15 +59,22 @@ class STrackViewBusContext : public SProjBusContext {
 
 // The automation interface of a bus context comes from the automation folder
 // (model/automation/busautomation.h), which installs its maker when a project
-// is created; without a maker a context has no interface.
-struct BusAutomationMaker {
-  // A new interface for the context, its values at their defaults; null when memory runs out.
-  CAutomationInterface* (*create)(QZPROJECT* project, STrackViewBusContext* context);
-  void (*destroy)(CAutomationInterface* automation);
+// is created. Without one the quiet maker makes none: a context then has no
+// interface.
+struct IBusAutomationMaker {
+  // A new interface for the context, its values at their defaults, in `made`:
+  // S_OK; S_FALSE (and null) when there is none to make; E_OUTOFMEMORY.
+  virtual HRESULT Create(QZPROJECT* project, STrackViewBusContext* context, CAutomationInterface** made) = 0;
+  // Frees an interface this maker made.
+  virtual void Destroy(CAutomationInterface* automation) = 0;
+
+ protected:
+  ~IBusAutomationMaker() = default;
 };
-// Installs the maker (null removes it); returns the previous one.
-const BusAutomationMaker* BusContext_InstallAutomationMaker(const BusAutomationMaker* maker);
-const BusAutomationMaker* BusContext_AutomationMaker();
+// Installs the maker (null takes it back) and returns the one it replaces.
+IBusAutomationMaker* BusContext_InstallAutomationMaker(IBusAutomationMaker* maker);
+// Installs the maker only when none is; false when another is installed.
+bool BusContext_InstallAutomationMakerIfNone(IBusAutomationMaker* maker);
 
 // One entry of an FX automation entry list (a track's, or a bus context's per master bus mode).
 struct FxAutomationEntry {

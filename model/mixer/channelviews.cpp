@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
@@ -47,17 +48,26 @@ HRESULT ReadKind(IStream* stream, int32_t* kind) {
 
 namespace {
 
-const BusAutomationMaker* g_automationMaker = nullptr;
+// Without an installed maker a bus context has no automation interface.
+struct QuietBusAutomationMaker final : IBusAutomationMaker {
+  HRESULT Create(QZPROJECT*, STrackViewBusContext*, CAutomationInterface** made) override {
+    *made = nullptr;
+    return S_FALSE;
+  }
+  void Destroy(CAutomationInterface*) override {}
+};
+
+QzService<IBusAutomationMaker, QuietBusAutomationMaker> g_automationMaker;
 
 }  // namespace
 
-const BusAutomationMaker* BusContext_InstallAutomationMaker(const BusAutomationMaker* maker) {
-  const BusAutomationMaker* previous = g_automationMaker;
-  g_automationMaker = maker;
-  return previous;
+IBusAutomationMaker* BusContext_InstallAutomationMaker(IBusAutomationMaker* maker) {
+  return g_automationMaker.Install(maker);
 }
 
-const BusAutomationMaker* BusContext_AutomationMaker() { return g_automationMaker; }
+bool BusContext_InstallAutomationMakerIfNone(IBusAutomationMaker* maker) {
+  return g_automationMaker.InstallIfEmpty(maker);
+}
 
 void* STrackViewBusContext::operator new(size_t size, const std::nothrow_t&) noexcept { return App_AllocZeroed(size); }
 void STrackViewBusContext::operator delete(void* block) { App_FreeZeroed(block); }
@@ -70,10 +80,9 @@ STrackViewBusContext::STrackViewBusContext(void* timelineView, MixerChannel* bus
 
 void STrackViewBusContext::Destroy(BOOL deleteSelf) {
   EnvelopeList_Clear(&envelopes);
-  if (automation) {
-    if (const BusAutomationMaker* maker = BusContext_AutomationMaker()) maker->destroy(automation);
-    automation = nullptr;
-  }
+  if (automation) automationMaker->Destroy(automation);
+  automation = nullptr;
+  automationMaker = nullptr;
   for (tQZLIST*& entries : fxAutomationEntries) {
     if (entries) QzList_Destroy(entries);
     entries = nullptr;
@@ -83,10 +92,14 @@ void STrackViewBusContext::Destroy(BOOL deleteSelf) {
 
 HRESULT STrackViewBusContext::Attach(QZPROJECT* attachTo) {
   project = attachTo;
-  const BusAutomationMaker* maker = BusContext_AutomationMaker();
-  if (!automation && maker) {
-    automation = maker->create(attachTo, this);  // levels at their defaults, pans centred, unmuted
-    if (!automation) return E_OUTOFMEMORY;
+  if (automation) return S_OK;
+  IBusAutomationMaker& maker = g_automationMaker.Get();
+  CAutomationInterface* made = nullptr;
+  const HRESULT hr = maker.Create(attachTo, this, &made);  // levels at their defaults, pans centred, unmuted
+  if (FAILED(hr)) return hr;
+  if (made) {
+    automation = made;
+    automationMaker = &maker;
   }
   return S_OK;
 }

@@ -1,6 +1,6 @@
 #include "model/mixer/trackmeters.h"
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/audiopropsdiff.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/audiopropschange.h"

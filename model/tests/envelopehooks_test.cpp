@@ -12,7 +12,7 @@
 #include "model/tests/model_fixture.h"
 #include "framework/appprefs.h"
 #include "model/automation/envelopevalue.h"
-#include "timeline/envelopeview.h"
+#include "timeline/edit/envelopeview.h"
 #include "timeline/timelineservices.h"
 #include "model/tests/envelopepoint.h"
 #include "model/edit/eventsplit.h"
@@ -152,7 +152,7 @@ class EnvelopeHooksTest : public ModelTest {
   }
   void TearDown() override {
     Envelope_FailAllocationsAfter(-1);
-    Envelope_SetDeferralHook(nullptr);
+    Envelope_InstallDeferral(nullptr);
     TransportClient_SetState(0);
     Envelope_FlushDeferred();
     Timeline_MainWindow = nullptr;

@@ -8,12 +8,12 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/markerstreamsmodelservice.h"
-#include "shell/dockmanager.h"
-#include "shell/editdetailspane.h"
-#include "shell/frame.h"
-#include "shell/refresh.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/frame/editdetailspane.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/refresh.h"
 #include "shell/tests/framefixture.h"
-#include "timeline/edit/editdetailswindow.h"
+#include "timeline/edit/details/editdetailswindow.h"
 
 namespace {
 

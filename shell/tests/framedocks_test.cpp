@@ -5,20 +5,20 @@
 
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "shell/commandtable.h"
-#include "shell/dockarea.h"
-#include "shell/dockframeops.h"
-#include "shell/docklayout.h"
-#include "shell/dockmanager.h"
-#include "shell/docksysmenu.h"
-#include "shell/dockwindow.h"
-#include "shell/framedocks.h"
-#include "shell/shellprefs.h"
-#include "shell/windowset.h"
+#include "shell/docking/dockarea.h"
+#include "shell/docking/dockframeops.h"
+#include "shell/docking/docklayout.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docksysmenu.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/framedocks.h"
+#include "shell/app/shellprefs.h"
+#include "shell/layouts/windowset.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/maintimeline.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/tracklist.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/projectpropertiespage.h"
+#include "shell/files/projectpropertiespage.h"
 
 namespace {
 

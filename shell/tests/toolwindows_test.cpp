@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "shell/programservices.h"
-#include "shell/toolwindowsmodelservice.h"
-#include "shell/waitcursormodelservice.h"
+#include "shell/startup/programservices.h"
+#include "shell/frame/toolwindowsmodelservice.h"
+#include "shell/app/waitcursormodelservice.h"
 
 namespace {
 

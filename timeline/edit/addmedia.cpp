@@ -6,7 +6,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/shortcut.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -30,7 +30,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinedrop.h"
-#include "timeline/rulers/trackgroup.h"
+#include "timeline/headers/trackgroup.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "timeline/rulers/playrate.h"
-#include "timeline/rulers/tracklist.h"
+#include "timeline/headers/playrate.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewmapping.h"
 
 bool CursorScrub_OnLine(const TrackViewContext* ctx, int x) {

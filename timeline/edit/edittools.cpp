@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
@@ -22,7 +22,7 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
-#include "timeline/rulers/tracklistlayout.h"
+#include "timeline/headers/tracklistlayout.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/envelopeeval.h"
-#include "timeline/rulers/envelopeedit.h"
-#include "timeline/rulers/envelopesection.h"
+#include "timeline/envelopes/envelopeedit.h"
+#include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 
 namespace {

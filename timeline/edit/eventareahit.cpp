@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "framework/appstate.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/transitionlane.h"
-#include "timeline/rulers/snapoffset.h"
+#include "timeline/edit/snapoffset.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackrowlayout.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -21,7 +21,7 @@
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
-#include "timeline/rulers/trackmenuitems.h"
+#include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewmapping.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/edit/buses.h"
 #include "model/mixer/busrowcontext.h"
@@ -36,7 +36,7 @@
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/rangeedits.h"
 #include "model/core/envelopeeval.h"
-#include "timeline/rulers/envelopesection.h"
+#include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/eventclipboardmedia.h"
 #include "timeline/view/trackviewcursor.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -12,7 +12,6 @@
 #include "model/services/recordarm.h"
 #include "model/services/transport.h"
 #include "timeline/edit/edgetrim.h"
-#include "timeline/edit/editdetailswindow.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
@@ -24,11 +23,11 @@
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/rulers/cursordrag.h"
-#include "timeline/rulers/envelopetoggles.h"
+#include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/shuttle.h"
-#include "timeline/rulers/trackcommands.h"
-#include "timeline/rulers/tracklistfocus.h"
+#include "timeline/headers/trackcommands.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
@@ -72,13 +71,9 @@ struct KeyId {
   bool shift, ctrl, alt, repeat;
 };
 
-// The edge of one event that holds the key focus, kept by the event's identity.
-struct KeyFocus {
-  const TrackViewContext* ctx;
-  uint32_t low, high;
-  int edge;  // -1 start, +1 end, 0 none
-};
-KeyFocus g_focus = {};
+IEventKeysMarkerTime* g_markerTime = nullptr;  // GUI thread only
+
+HWND MarkerTimeWindow() { return g_markerTime ? g_markerTime->Window() : nullptr; }
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 bool In(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
@@ -92,16 +87,10 @@ const tQZLIST* TimelineBindings() {
   return factory;
 }
 
-QZEVENT* FocusEvent(const TrackViewContext* ctx) {
-  if (g_focus.ctx != ctx || g_focus.edge == 0 || !ctx->project) return nullptr;
-  return Project_FindEventById(ctx->project, nullptr, g_focus.low, g_focus.high);
-}
-
-void SetFocus(const TrackViewContext* ctx, const QZEVENT* event, int edge) {
-  g_focus.ctx = ctx;
-  g_focus.low = static_cast<uint32_t>(event->identity);
-  g_focus.high = static_cast<uint32_t>(static_cast<uint64_t>(event->identity) >> 32);
-  g_focus.edge = edge;
+QZEVENT* FocusEvent(TrackViewContext* ctx) {
+  QZEVENT* event = nullptr;
+  TrackView_GetFocusEvent(ctx, &event);
+  return event;
 }
 
 void MoveCursorTo(TrackViewContext* ctx, int64_t time, uint32_t flags) {
@@ -173,7 +162,7 @@ int FocusEventKey(TrackViewContext* ctx, QZEVENT* event, const KeyId& key) {
     case kCmdNudgeRightByFrames: {
       const int amount = key.id == kCmdNudgeLeftByPixels || key.id == kCmdNudgeLeftByFrames ? -1 : 1;
       const BOOL frames = key.id == kCmdNudgeLeftByFrames || key.id == kCmdNudgeRightByFrames;
-      TrackView_KeyTrimEdge(ctx, event, g_focus.edge, amount, key.ctrl, key.alt, frames);
+      TrackView_KeyTrimEdge(ctx, event, TrackView_GetFocusEvent(ctx, nullptr), amount, key.ctrl, key.alt, frames);
       return 1;
     }
     case kKeySelectEventStart:
@@ -426,7 +415,7 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
       TrackView_JogKey(ctx, std::max<int>(1, LOWORD(lparam)), id == kCmdJogReverse, key.ctrl, key.alt, key.shift, true);
       return 1;
     case kCmdSetMarkerTime:
-      if (EditDetailsWindow* details = EditDetails_Current()) SendMessageW(details->window, WM_COMMAND, id, 0);
+      if (HWND details = MarkerTimeWindow()) SendMessageW(details, WM_COMMAND, id, 0);
       return 1;
     case kCmdViewTrackVolume:
     case kCmdViewTrackPan:
@@ -559,17 +548,19 @@ LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UI
   return 0;
 }
 
+void EventKeys_SetMarkerTimeTarget(IEventKeysMarkerTime* target) { g_markerTime = target; }
+
 int TrackView_SelectEdgeForKeys(TrackViewContext* ctx, int direction) {
   if (!ctx) return 0;
   if (direction == 0) {
-    if (g_focus.ctx == ctx) g_focus = KeyFocus{};
+    TrackView_ClearKeyFocus(ctx);
     return 0;
   }
   if (ctx->dragMode != kModeIdle) return 0;
   QZEVENT* event = FocusCandidate(ctx, direction);
   if (!event) return 0;
   int edge = direction;
-  if (FocusEvent(ctx) == event && g_focus.edge == direction) {
+  if (FocusEvent(ctx) == event && TrackView_GetFocusEvent(ctx, nullptr) == direction) {
     // The same edge again: on to the neighbouring edge of the next event.
     QZEVENT* next = EventAt(event->track, Track_IndexOfEvent(event->track, event) + direction);
     if (!next) return 1;
@@ -577,19 +568,9 @@ int TrackView_SelectEdgeForKeys(TrackViewContext* ctx, int direction) {
     edge = -direction;
   }
   SelectOnly(ctx, event);
-  SetFocus(ctx, event, edge);
+  TrackView_SetKeyFocus(ctx, event, edge);
   MoveCursorTo(ctx, edge < 0 ? event->start : event->start + event->length, 0);
   return 1;
-}
-
-int TrackView_GetFocusEvent(TrackViewContext* ctx, QZEVENT** event) {
-  QZEVENT* found = FocusEvent(ctx);
-  if (event) *event = found;
-  return found ? g_focus.edge : 0;
-}
-
-void TrackView_ClearKeyFocus(TrackViewContext* ctx) {
-  if (g_focus.ctx == ctx) g_focus = KeyFocus{};
 }
 
 int TrackView_KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int amount, BOOL ctrl, BOOL alt,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "timeline/view/eventkeyfocus.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
@@ -34,12 +35,20 @@ LRESULT TrackView_EventAreaNotify(TrackViewContext* ctx, TrackViewPane* pane, UI
 // Moves the key focus to the start (-1) or end (+1) of the next event edge,
 // or clears it (0); 1 when a focus was set.
 int TrackView_SelectEdgeForKeys(TrackViewContext* ctx, int direction);
-// The focus edge's direction (0 none) and its event.
-int TrackView_GetFocusEvent(TrackViewContext* ctx, QZEVENT** event);
 // Trims the edge (-1 start, +1 end) of the event by `amount` frames (inFrames)
 // or pixels; Ctrl stretches, Alt slip-trims, both roll. One undo step; the
 // cursor follows the edge. 1 when the trim ran.
 int TrackView_KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int amount, BOOL ctrl, BOOL alt,
                           BOOL inFrames);
-// Drops the key focus (a mouse press in the event area, a project change).
-void TrackView_ClearKeyFocus(TrackViewContext* ctx);
+
+// Where the Set Marker Time key goes: the Edit Details window
+// (timeline/edit/details/) installs this when it is made; until then the key
+// has no window to go to.
+struct IEventKeysMarkerTime {
+  // The window that takes the key as WM_COMMAND; null while it is closed.
+  virtual HWND Window() = 0;
+
+ protected:
+  ~IEventKeysMarkerTime() = default;
+};
+void EventKeys_SetMarkerTimeTarget(IEventKeysMarkerTime* target);

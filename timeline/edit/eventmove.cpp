@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -21,7 +21,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/ghostdrop.h"
 #include "timeline/edit/snapping.h"
-#include "timeline/rulers/envelopefollow.h"
+#include "timeline/envelopes/envelopefollow.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewmapping.h"

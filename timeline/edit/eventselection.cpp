@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -204,16 +204,6 @@ void TrackView_SelectToEnd(TrackViewContext* ctx) {
     }
   }
   SelectionChanged(ctx);
-}
-
-void TrackView_ClearSelection(TrackViewContext* ctx) {
-  if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
-    for (int i = 0; i < ctx->selectedEvents->count; ++i)
-      (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
-    QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
-    ++ctx->selectionChangeCount;
-  }
-  RefreshFlags_Or(kRefreshMaskSelection, kRefreshSelectionViews);
 }
 
 void TrackView_ClearSelectionAndRepaint(TrackViewContext* ctx) {

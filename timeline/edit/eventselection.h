@@ -23,7 +23,6 @@ void TrackView_DeselectEvent(TrackViewContext* ctx, QZEVENT* event);
 void TrackView_SelectRange(TrackViewContext* ctx, int row, int64_t time);
 void TrackView_SelectInRect(TrackViewContext* ctx, int64_t timeA, int64_t timeB, int rowA, int rowB, int toggle);
 void TrackView_SelectToEnd(TrackViewContext* ctx);
-void TrackView_ClearSelection(TrackViewContext* ctx);
 void TrackView_ClearSelectionAndRepaint(TrackViewContext* ctx);
 void TrackView_SelectAllEvents(TrackViewContext* ctx);
 // Records the event list of every selected event's track into the open undo step.

@@ -1,8 +1,8 @@
 #include "timeline/edit/mainmeters.h"
 
 #include "timeline/edit/maintimeline.h"
-#include "timeline/rulers/trackcontrol.h"
-#include "timeline/rulers/trackmeters.h"
+#include "timeline/headers/trackcontrol.h"
+#include "timeline/headers/trackmeters.h"
 
 namespace {
 

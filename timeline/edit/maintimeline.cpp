@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -20,11 +20,12 @@
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/normaltool.h"
 #include "timeline/edit/snapping.h"
+#include "timeline/edit/timelineeditingservice.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/edit/trimdrag.h"
 #include "timeline/edit/fadedrag.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -35,12 +36,10 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/rulers/snapoffset.h"
+#include "timeline/edit/snapoffset.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/tracklist.h"
-
-MainTimeline* MainTimeline_Current = nullptr;
+#include "timeline/headers/tracklist.h"
 
 namespace {
 
@@ -118,8 +117,6 @@ const TrackViewPaneHandlers kToolTables[5] = {
      TrackView_EventAreaCursor, TrackView_TransientToolChange, TrackView_EventAreaNotify, EventAreaHelp},
 };
 
-int64_t RoundHalfAway(double x) { return static_cast<int64_t>(x < 0 ? std::ceil(x - 0.5) : std::floor(x + 0.5)); }
-
 void ConfigurePanes(MainTimeline* timeline) {
   TrackViewContext* ctx = timeline->ctx;
   TrackViewPane** panes = ctx->panes;
@@ -148,12 +145,6 @@ void ConfigurePanes(MainTimeline* timeline) {
 
 }  // namespace
 
-MainTimeline* MainTimeline_FromContext(const TrackViewContext* ctx) {
-  if (!ctx || !ctx->owner) return nullptr;
-  auto* timeline = static_cast<MainTimeline*>(ctx->owner);
-  return timeline->ctx == ctx ? timeline : nullptr;
-}
-
 const TrackViewPaneHandlers* MainTimeline_ToolTable(int tool) {
   return tool >= 0 && tool < kEditToolCount ? &kToolTables[tool] : nullptr;
 }
@@ -171,6 +162,9 @@ MainTimeline* MainTimeline_Create(HWND parent, QZPROJECT* project) {
   timeline->scrubPosition = INT32_MIN;
   timeline->eventPainter = &TrackView_PaintEventArea;
   TrackView_HeldEventButton = &EventButtons_Held;
+  // The strip panes' drags snap, and the shuttle keys trim, through the main
+  // timeline's editing from now on.
+  TimelineEditing_SetService(MainTimeline_EditingService());
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
   if (FAILED(TrackView_AllocContext(&timeline->ctx)) || !TrackView_RegisterClass(instance)) {
     if (timeline->ctx) TrackView_FreeContext(timeline->ctx);
@@ -251,61 +245,4 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   ctx->verticalExtent = std::max(ctx->verticalExtent, kMainViewTracksShown * kRowUnits);
   TrackView_SetCursorAndSelection(ctx, 0, 0, kSelectNoHistory);
   TrackView_InvalidateAll(ctx, 0);
-}
-
-int TrackView_TrackCount(const TrackViewContext* ctx) {
-  return ctx && ctx->project && ctx->project->tracks ? ctx->project->tracks->count : 0;
-}
-
-QZTRACK* TrackView_TrackAt(const TrackViewContext* ctx, int index) {
-  if (index < 0 || index >= TrackView_TrackCount(ctx)) return nullptr;
-  return *QzList_Item<QZTRACK*>(ctx->project->tracks, index);
-}
-
-int32_t TrackView_YToRowUnits(const TrackViewContext* ctx, int y) {
-  if (ctx->height <= 0) return ctx->verticalPosition;
-  const double u = static_cast<double>(y - ctx->panes[kPaneEventArea]->rect.top) * ctx->verticalExtent / ctx->height;
-  return ctx->verticalPosition + static_cast<int32_t>(RoundHalfAway(u));
-}
-
-int32_t TrackView_RowUnitsToY(const TrackViewContext* ctx, int32_t units) {
-  if (ctx->verticalExtent <= 0) return -1;
-  const double y = static_cast<double>(units - ctx->verticalPosition) * ctx->height / ctx->verticalExtent;
-  return ctx->panes[kPaneEventArea]->rect.top + static_cast<int32_t>(RoundHalfAway(y));
-}
-
-int TrackView_TrackIndexAtY(const TrackViewContext* ctx, int y) {
-  const int count = TrackView_TrackCount(ctx);
-  if (count == 0) return kTrackNone;
-  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
-  if (y < area.rect.top) return kTrackAbove;
-  if (y >= area.rect.top + area.height) return kTrackBelow;
-  const MainTimeline* timeline = MainTimeline_FromContext(ctx);
-  if (timeline && (timeline->move.bits & kMoveStayInRow) && timeline->move.count > 0) return timeline->move.grabbedRow;
-  // Rows are kRowUnits high from the strip's vertical position.
-  const int64_t units = static_cast<int64_t>(y - area.rect.top) * ctx->verticalExtent / std::max(ctx->height, 1) +
-                        ctx->verticalPosition;
-  const int64_t row = TrackView_RowAtUnits(ctx, units);
-  if (units < 0 || row >= count) return kTrackNone;
-  return static_cast<int>(row);
-}
-
-int TrackView_TrackIndexNearY(const TrackViewContext* ctx, int y) {
-  const int count = TrackView_TrackCount(ctx);
-  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
-  const int64_t units = static_cast<int64_t>(y - area.rect.top) * ctx->verticalExtent / std::max(ctx->height, 1) +
-                        ctx->verticalPosition;
-  const int64_t row = units < 0 ? -1 : TrackView_RowAtUnits(ctx, units);
-  if (row < 0) return -1;
-  if (row >= count) {
-    // Past the last row: rows of the last row's height continue below it.
-    const int64_t past = units - TrackView_TotalRowUnits(ctx);
-    return static_cast<int>(std::min<int64_t>(count + past / std::max(TrackView_RowUnitsAt(ctx, count - 1), 1),
-                                              INT32_MAX / 2));
-  }
-  return static_cast<int>(row);
-}
-
-void MainTimeline_InvalidateEvents(TrackViewContext* ctx) {
-  if (ctx && ctx->window) TrackView_Invalidate(ctx, 0);
 }

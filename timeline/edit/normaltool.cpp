@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/track.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -24,7 +24,7 @@
 #include "timeline/edit/splittrim.h"
 #include "timeline/edit/transitionlane.h"
 #include "timeline/edit/trimdrag.h"
-#include "timeline/rulers/snapoffset.h"
+#include "timeline/edit/snapoffset.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/trackviewautoscroll.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/envelope.h"
 #include "framework/appprefs.h"
 #include "model/core/event.h"
@@ -31,7 +31,7 @@
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerripple.h"
-#include "timeline/rulers/trackcommands.h"
+#include "timeline/headers/trackcommands.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"

@@ -15,7 +15,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/clipplacement.h"
-#include "timeline/rulers/envelopesection.h"
+#include "timeline/envelopes/envelopesection.h"
 
 namespace {
 

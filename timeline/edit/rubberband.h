@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
@@ -35,22 +36,6 @@ struct RubberBandColours {
   int32_t mode;
 };
 extern RubberBandColours g_rubberBandColours;
-
-struct RubberBandState {
-  RECT rect;       // client pixels
-  HPEN pen;
-  uint32_t flags;
-  int32_t shape;
-  int32_t mode;         // 2 selection band, 9 zoom box
-  int32_t startTrack;   // the track under the press (selection band)
-  int64_t pressTime;
-  int32_t pressRow;     // vertical content units of the press
-  POINT current;
-  int32_t doubleClick;
-  // The selection when the band began, restored as the band moves under Ctrl or Shift.
-  QZEVENT** saved;
-  int32_t savedCount, savedCapacity;
-};
 
 // The band record of the main timeline's strip (null for any other strip).
 RubberBandState* RubberBand_Of(TrackViewContext* ctx);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
 #include "model/core/envelope.h"
@@ -32,14 +32,10 @@ TimelineEditSettings g_timelineEditSettings;
 namespace {
 
 constexpr int kSnapPointGrowth = 64;
-constexpr double kRoundBias = 1.5e-8;
-constexpr double kTolerantHalf = 0.499999985;
 constexpr uint32_t kStatePlayingFollowMask = kStatePlaying | kStateFollowSuspended;
 
 // Colour index of each snap kind in the snap colour table.
 constexpr int kKindColour[] = {0, 0, 0, 2, 3, 11, 4, 5, 6, 7, 8, 9, 10, 9, 10, 10, 4, 5, 4, 1};
-
-int64_t RoundNearest(double x) { return static_cast<int64_t>(std::floor(x + kRoundBias + 0.5)); }
 
 // The state an entry works with: the strip, its main timeline record, the
 // tolerance and whether this edit snaps at all.
@@ -636,44 +632,6 @@ void TrackView_ClearSnapIndicator(TrackViewContext* ctx) {
 int32_t TrackView_SnapKind(const TrackViewContext* ctx) {
   const MainTimeline* timeline = MainTimeline_FromContext(ctx);
   return timeline ? timeline->snap.kind : kSnapNone;
-}
-
-int64_t FrameFloorIndex(int64_t time, double fps) {
-  return RoundNearest(static_cast<double>(time) * 1e-7 * fps - kTolerantHalf);
-}
-
-int64_t FrameCeilIndex(int64_t time, double fps) {
-  return RoundNearest(static_cast<double>(time) * 1e-7 * fps + kTolerantHalf);
-}
-
-namespace {
-int64_t FrameIndexToTime(int64_t n, double fps) {
-  return RoundNearest(static_cast<double>(n) * 10000000.0 / fps + 1e-5 - kTolerantHalf);
-}
-}  // namespace
-
-int64_t QuantizeTimeToFrameFloor(int64_t time, double fps) {
-  if (!(fps > 0.0)) return time;
-  if (TimeQuantize_ToFrame(time, fps) == time) return time;
-  return FrameIndexToTime(FrameFloorIndex(time, fps), fps);
-}
-
-int64_t QuantizeTimeToFrameCeil(int64_t time, double fps) {
-  if (!(fps > 0.0)) return time;
-  if (TimeQuantize_ToFrame(time, fps) == time) return time;
-  return FrameIndexToTime(FrameCeilIndex(time, fps), fps);
-}
-
-int64_t TrackView_QuantizeToFrameFloor(const TrackViewContext* ctx, int64_t time) {
-  if (ctx->frameQuantum == 0.0) return time;
-  const int64_t offset = ctx->timeFormat.rulerOffset;
-  return QuantizeTimeToFrameFloor(time + offset, ctx->frameQuantum) - offset;
-}
-
-int64_t TrackView_QuantizeToFrameCeil(const TrackViewContext* ctx, int64_t time) {
-  if (ctx->frameQuantum == 0.0) return time;
-  const int64_t offset = ctx->timeFormat.rulerOffset;
-  return QuantizeTimeToFrameCeil(time + offset, ctx->frameQuantum) - offset;
 }
 
 void TrackView_PaintSnapIndicator(TrackViewContext* ctx, HDC dc) {

@@ -1,14 +1,17 @@
 // Snapping of the times that edits produce on the main timeline: each entry
 // pulls a time onto the first target within the snap tolerance in a fixed
 // order of target kinds, records the winner in the snap indicator, and then
-// moves the result onto a frame boundary when frame quantizing is on. Also the
-// floor and ceiling frame quantizers.
+// moves the result onto a frame boundary when frame quantizing is on. The
+// floor and ceiling frame quantizers are timeline/timequantize.h and
+// timeline/view/trackviewmapping.h.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "timeline/timequantize.h"
+#include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
@@ -87,14 +90,6 @@ int64_t TrackView_SnapTimeToTargets(TrackViewContext* ctx, int64_t time, int dir
 void TrackView_ClearSnapIndicator(TrackViewContext* ctx);
 // The snap kind the last entry chose (kSnapNone when none).
 int32_t TrackView_SnapKind(const TrackViewContext* ctx);
-
-// Frame quantizing on the strip's frame rate; unchanged when quantizing is off.
-int64_t TrackView_QuantizeToFrameFloor(const TrackViewContext* ctx, int64_t time);
-int64_t TrackView_QuantizeToFrameCeil(const TrackViewContext* ctx, int64_t time);
-int64_t FrameFloorIndex(int64_t time, double fps);
-int64_t FrameCeilIndex(int64_t time, double fps);
-int64_t QuantizeTimeToFrameFloor(int64_t time, double fps);
-int64_t QuantizeTimeToFrameCeil(int64_t time, double fps);
 
 // Paints the snap indicator line over the event area.
 void TrackView_PaintSnapIndicator(TrackViewContext* ctx, HDC dc);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "model/core/projectaccessors.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/rulers/markerripple.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewcursor.h"
@@ -83,7 +83,7 @@ void SpanTo(TrackViewContext* ctx, int x, uint32_t flags) {
 
 void EndMouse(TrackViewContext* ctx) {
   ctx->dragMode = 0;
-  TrackView_ClearSnapIndicator(ctx);
+  TimelineEditing_ClearSnapIndicator(ctx);
   if (ctx->window && GetCapture() == ctx->window) ReleaseCapture();
 }
 
@@ -107,7 +107,7 @@ void Timeline_BeginCursorDrag(TrackViewContext* ctx, WPARAM keys, int x, int y, 
 LRESULT Timeline_DragCursor(TrackViewContext* ctx, TrackViewPane* pane, WPARAM keys, int x, int y) {
   int64_t t = TrackView_XToTime(ctx, x);
   const POINT point{x, y};
-  t = TrackView_SnapTime(ctx, (keys & MK_SHIFT) ? 0 : 1, &point, t);
+  t = TimelineEditing_SnapTime(ctx, (keys & MK_SHIFT) ? 0 : 1, &point, t);
   TrackView_SetCursorAndSelection(ctx, t, 0, 0);
   CheckEdgeScroll(ctx, pane, x, y);
   Update(ctx);
@@ -216,7 +216,7 @@ LRESULT Timeline_ClickSelect(TrackViewContext* ctx, TrackViewPane* pane, UINT me
     case WM_LBUTTONUP:
       if (ctx->dragMode == kDragModePendingClick) {
         const POINT point{x, y};
-        const int64_t t = TrackView_SnapTime(ctx, 1, &point, TrackView_XToTime(ctx, x));
+        const int64_t t = TimelineEditing_SnapTime(ctx, 1, &point, TrackView_XToTime(ctx, x));
         if (!g_click.doubleClick)
           TrackView_MoveCursor(ctx, t, (wparam & MK_SHIFT) ? (kSelectJumpPlayback | kSelectExtend) : kSelectJumpPlayback);
       } else if (ctx->dragMode == kDragModeTimeSelection) {

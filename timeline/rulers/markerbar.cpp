@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarsegments.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewsettings.h"
@@ -551,7 +551,7 @@ void MarkerBar_RebuildSnapList(TrackViewContext* ctx) {
     if (const MarkerBarState* commands = BarState(ctx, kPaneCommandBar))
       AddSnapPoints(points, commands->list, kSnapKindCommand, kSnapKindCommand);
   Project_SetChanged(ctx->project, kChangeMarkerSnapPoints);
-  TrackView_InvalidateSnapPoints(ctx);
+  TimelineEditing_InvalidateSnapPoints(ctx);
 }
 
 const std::vector<MarkerSnapPoint>& MarkerBar_SnapPoints(const TrackViewContext* ctx) {

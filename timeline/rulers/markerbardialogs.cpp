@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -15,7 +15,7 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
 #include "model/core/commandmarker.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/dialogtemplatebuilder.h"
 

@@ -7,7 +7,7 @@
 #include "model/core/project.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/snapping.h"
+#include "timeline/view/timelineediting.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcd.h"
 #include "timeline/rulers/markerbarcommands.h"
@@ -49,11 +49,11 @@ int64_t SnapMarkerTime(TrackViewContext* ctx, int64_t time, bool cdTrackStart) {
   if (cdTrackStart && time <= kCdPregapSnapLimit) {
     const int32_t grid = g_appPrefs.editing.snapToGrid;
     g_appPrefs.editing.snapToGrid = 0;
-    const int64_t snapped = TrackView_SnapTimeFresh(ctx, 1, time, nullptr);
+    const int64_t snapped = TimelineEditing_SnapTimeFresh(ctx, 1, time, nullptr);
     g_appPrefs.editing.snapToGrid = grid;
     return snapped;
   }
-  return TrackView_SnapTimeFresh(ctx, 1, time, nullptr);
+  return TimelineEditing_SnapTimeFresh(ctx, 1, time, nullptr);
 }
 
 void IncludeZero() {
@@ -123,7 +123,7 @@ void DragLoop(TrackViewContext* ctx, int64_t delta, bool noSnap) {
   const int64_t length = TimelineLength(ctx);
   int64_t s = ctx->loopStart, n = ctx->loopLength;
   int64_t target = g_drag.anchor + Clamp(delta);
-  if (!noSnap) target = TrackView_SnapTimeFresh(ctx, 1, target, nullptr);
+  if (!noSnap) target = TimelineEditing_SnapTimeFresh(ctx, 1, target, nullptr);
   const int64_t applied = Clamp(target - g_drag.anchor);
   const int64_t time = g_drag.anchor + applied;
   if (g_drag.part == kBarPartLoopBody) {

@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
@@ -19,8 +19,8 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarsegments.h"
 #include "timeline/rulers/timeruler.h"
-#include "timeline/rulers/timerulertext.h"
-#include "timeline/trimmerview.h"
+#include "timeline/view/timerulertext.h"
+#include "timeline/view/trimmerview.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"

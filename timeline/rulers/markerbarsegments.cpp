@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "timeline/rulers/markerbar.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 

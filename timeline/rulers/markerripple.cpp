@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "timeline/edit/maintimeline.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/trackviewmapping.h"

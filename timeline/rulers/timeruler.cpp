@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"

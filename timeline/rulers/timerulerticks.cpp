@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackviewmapping.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/rulers/trackgroup.h"
+#include "timeline/trackgroupstate.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/trackrowlayout.h"

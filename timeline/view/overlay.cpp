@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/rulers/trackcolours.h"
+#include "timeline/view/trackcolours.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"

@@ -6,19 +6,19 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/trackviewtypes.h"
 #include "timeline/view/visibleitems.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 ThumbnailSettings g_thumbnailSettings;
 

@@ -235,3 +235,15 @@ int32_t TrackView_RowLevelForExtent(const TrackViewContext* ctx, int32_t extent)
 int32_t TrackView_ExtentForRowLevel(const TrackViewContext* ctx, int32_t level) {
   return static_cast<int32_t>(static_cast<double>(ctx->height) / (level + kRowBaseHeight) * kRowUnit);
 }
+
+int64_t TrackView_QuantizeToFrameFloor(const TrackViewContext* ctx, int64_t time) {
+  if (ctx->frameQuantum == 0.0) return time;
+  const int64_t offset = ctx->timeFormat.rulerOffset;
+  return QuantizeTimeToFrameFloor(time + offset, ctx->frameQuantum) - offset;
+}
+
+int64_t TrackView_QuantizeToFrameCeil(const TrackViewContext* ctx, int64_t time) {
+  if (ctx->frameQuantum == 0.0) return time;
+  const int64_t offset = ctx->timeFormat.rulerOffset;
+  return QuantizeTimeToFrameCeil(time + offset, ctx->frameQuantum) - offset;
+}

@@ -46,6 +46,10 @@ int64_t TrackView_SnapToGridIfNear(const TrackViewContext* ctx, int64_t t);
 // The frame boundary nearest t when the strip quantizes to frames (its frame
 // quantum is set), else t.
 int64_t TrackView_QuantizeToFrame(const TrackViewContext* ctx, int64_t t);
+// Floor and ceiling frame quantizing on the strip's frame rate (from the
+// ruler's offset); unchanged when quantizing is off.
+int64_t TrackView_QuantizeToFrameFloor(const TrackViewContext* ctx, int64_t time);
+int64_t TrackView_QuantizeToFrameCeil(const TrackViewContext* ctx, int64_t time);
 
 // 1e7 / the frame rate of the strip's project (else the current project); 1.0 without one.
 double TrackView_GetFrameDuration(const TrackViewContext* ctx);

@@ -1,7 +1,7 @@
 #include "timeline/view/trackviewselection.h"
 
 #include "framework/appstate.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -65,6 +65,16 @@ void TrackView_ClearSelectedEvents(TrackViewContext* ctx) {
   QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
   ++ctx->selectionChangeCount;
   AfterListChange(ctx);
+}
+
+void TrackView_ClearSelection(TrackViewContext* ctx) {
+  if (ctx->selectedEvents && ctx->selectedEvents->count > 0) {
+    for (int i = 0; i < ctx->selectedEvents->count; ++i)
+      (*QzList_Item<QZEVENT*>(ctx->selectedEvents, i))->flags &= ~kEventSelected;
+    QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
+    ++ctx->selectionChangeCount;
+  }
+  RefreshFlags_Or(2, kRefreshSelectionViews);
 }
 
 void TrackView_SelectAll(TrackViewContext* ctx, int select) {

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "timeline/edit/eventkeys.h"
-#include "timeline/rulers/trackgroup.h"
+#include "timeline/view/eventkeyfocus.h"
+#include "timeline/trackgroupstate.h"
 #include "timeline/view/eventbuttonpaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/overlapsegments.h"

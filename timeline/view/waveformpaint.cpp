@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "media/audiopeaks.h"
 #include "media/mediapeaks.h"
 #include "media/mediarecord.h"
@@ -15,7 +15,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventsettings.h"
-#include "timeline/rulers/trackcolours.h"
+#include "timeline/view/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventpaintsettings.h"

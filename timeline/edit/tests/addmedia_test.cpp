@@ -26,7 +26,7 @@
 #include "model/services/mediabins.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
-#include "timeline/rulers/trackgroup.h"
+#include "timeline/headers/trackgroup.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewcursor.h"
 #include "model/lifecycle/projectlifecycle.h"

@@ -10,7 +10,7 @@
 #include "model/core/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/services/recordarm.h"
-#include "timeline/recordarmmodelservice.h"
+#include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"

@@ -10,8 +10,8 @@
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/fadecurvemenu.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
-#include "timeline/rulers/timerulertext.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/view/timerulertext.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/fadetip.h"
 #include "ui/skinlook.h"
 #include "timeline/view/eventpaintsettings.h"
@@ -377,7 +377,7 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
 // the effect: that side's chain goes, the other side's stays, in the one
 // step of the choice, and undo brings the chain back byte for byte.
 TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
-  const VideoPluginStreamOps* savedOps = VideoPluginStream_Install(&kFakePluginOps);
+  IVideoPluginStream* savedOps = VideoPluginStream_Install(&g_fakePluginStream);
   v->fade.fadeIn = v->fade.fadeOut = kSecond / 2;
   v->video.fadeInChain = new CVideoEffectChain();
   ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new FakeInstance(3)), S_OK);

@@ -17,7 +17,7 @@
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/transitionlane.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/laneicons.h"
 #include "timeline/view/overlapsegments.h"

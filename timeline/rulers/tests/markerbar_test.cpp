@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/tests/stripfixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "timeline/rulers/markerbarmenu.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/tests/dialogdriver.h"

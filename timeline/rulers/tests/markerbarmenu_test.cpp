@@ -14,8 +14,8 @@
 #include "timeline/rulers/markerbarinput.h"
 #include "timeline/rulers/markerbarmenu.h"
 #include "timeline/rulers/markerbarsegments.h"
-#include "timeline/rulers/timerulertext.h"
-#include "timeline/trimmerview.h"
+#include "timeline/view/timerulertext.h"
+#include "timeline/view/trimmerview.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 

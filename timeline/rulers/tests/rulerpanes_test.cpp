@@ -15,7 +15,7 @@
 #include "timeline/rulers/markerripple.h"
 #include "timeline/rulers/timeruler.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
@@ -56,10 +56,10 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
     savedBars_ = g_markerBarSettings;
     savedDefault_ = g_appPrefs.defaultTime;
     MakeTimeline({2, 2}, 10 * kSecond);
-    TimeRuler_SetScrubService(&scrub_);
+    TimeRuler_InstallScrub(&scrub_);
   }
   void TearDown() override {
-    TimeRuler_SetScrubService(nullptr);
+    TimeRuler_InstallScrub(nullptr);
     MainTimelineTest::TearDown();
     g_timeRulerSettings = savedRuler_;
     g_cursorDragSettings = savedDrag_;

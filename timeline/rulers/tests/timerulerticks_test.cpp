@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "timeline/rulers/timerulerticks.h"
-#include "timeline/rulers/timerulertext.h"
+#include "timeline/view/timerulertext.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // of the visible item list that shows an event.
 #pragma once
 
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackrowlayout.h"

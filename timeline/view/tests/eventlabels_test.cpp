@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamside.h"
@@ -14,7 +14,7 @@
 #include "model/core/take.h"
 #include "model/core/projectlength.h"
 #include "model/core/track.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/overlapsegments.h"
 #include "timeline/view/eventlabels.h"
 #include "timeline/view/eventpaintsettings.h"

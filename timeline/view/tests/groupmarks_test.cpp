@@ -4,12 +4,12 @@
 // expanded groups under each group-header mode.
 #include <gtest/gtest.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
-#include "timeline/rulers/trackgroup.h"
-#include "timeline/rulers/trackheight.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/headers/trackgroup.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/groupmarks.h"
 #include "timeline/view/tests/eventareapaintfixture.h"

@@ -17,7 +17,7 @@
 #include "framework/appprefs.h"
 #include "model/core/project.h"
 #include "model/services/timelineview.h"
-#include "timeline/timelineviewmodelservice.h"
+#include "timeline/modelservices/timelineviewmodelservice.h"
 #include "timeline/timequantize.h"
 #include "timeline/view/tests/stripinput.h"
 #include "timeline/view/trackviewautoscroll.h"

@@ -11,7 +11,7 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/framestream.h"

@@ -8,7 +8,7 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "timeline/view/drawhelpers.h"
-#include "timeline/view/eventareapaint.h"
+#include "timeline/edit/eventareapaint.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/tests/eventareapaintfixture.h"
 #include "timeline/view/tests/namedeffect.h"

@@ -16,7 +16,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventsettings.h"
-#include "timeline/rulers/trackcolours.h"
+#include "timeline/view/trackcolours.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/fadecurves.h"

@@ -1,0 +1,299 @@
+// The Edit Details window: its views list the project's items, follow the
+// project's changes, sort by header clicks and keep the user's layouts.
+#include "timeline/edit/details/tests/editdetailsfixture.h"
+
+#include "model/core/projectaccessors.h"
+#include "model/services/undorecordkinds.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace details_test {
+namespace {
+
+class EditDetailsWindowTest : public EditDetailsTest {
+ protected:
+  // Two audio tracks with three events, markers, regions, commands and CD entries.
+  void Populate() {
+    MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO});
+    AddEvent(0, 2 * kSecond, kSecond);
+    AddEvent(0, 0, kSecond);
+    AddEvent(1, kSecond, 3 * kSecond);
+    AddMarker(project->markers, 3 * kSecond, 0, false, L"beta");
+    AddMarker(project->markers, 1 * kSecond, 0, false, L"alpha");
+    AddMarker(project->markers, 2 * kSecond, 4 * kSecond, true, L"verse");
+    AddMarker(project->commandMarkers, 5 * kSecond, 0, false, L"note", L"URL:http\\://example");
+    AddMarker(project->keyframeMarkers, 6 * kSecond, 0, false, L"key");
+    AddMarker(project->cdTracks, kSecond, 8 * kSecond, true, L"one");
+    AddMarker(project->cdTracks, 5 * kSecond, 0, false, L"");
+    AddMarker(project->cdTracks, 9 * kSecond, 20 * kSecond, true, L"two");
+  }
+};
+
+TEST_F(EditDetailsWindowTest, EveryViewListsItsItemsInItsBuiltInOrder) {
+  Populate();
+  EventOf(1, 0)->flags |= QZEVENT_F_SELECTED;
+  TrackView_SyncSelectedEvents(ctx);
+  struct Case {
+    int view;
+    int rows;
+    int column;  // kind shown in the checked column
+    const wchar_t* firstRow;
+    const wchar_t* lastRow;
+  } cases[] = {
+      {kDetailsViewEvents, 3, kColStart, L"0.000", L"1.000"},  // track 1's two events by start, then track 2
+      {kDetailsViewSelectedEvents, 1, kColStart, L"1.000", L"1.000"},
+      {kDetailsViewMarkers, 2, kColName, L"alpha", L"beta"},
+      {kDetailsViewRegions, 1, kColMarkerLength, L"4.000", L"4.000"},
+      {kDetailsViewCommands, 1, kColParameter, L"http\\://example", L"http\\://example"},
+      {kDetailsViewKeyframes, 1, kColName, L"key", L"key"},
+      {kDetailsViewCdTracks, 3, kColCdTrack, L"1", L"2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    Open(c.view);
+    ASSERT_EQ(Rows(), c.rows);
+    EXPECT_EQ(Cell(0, Column(c.column)), c.firstRow);
+    EXPECT_EQ(Cell(c.rows - 1, Column(c.column)), c.lastRow);
+    EditDetails_Destroy(details);
+    details = nullptr;
+    Pump();
+  }
+}
+
+TEST_F(EditDetailsWindowTest, CdViewCountsTimesFromTheFirstTracksPregapAtSeventyFiveFrames) {
+  g_appPrefs.defaultTime.timeFormat = kTimeFormatTime;
+  Populate();
+  Open(kDetailsViewCdTracks);
+  // The first track's pregap begins 2 s before its start at 1 s: the second
+  // track, 10 s after that, shows 10 s.
+  const int64_t pregap = Project_GetFirstCDTrackPregapStart(project);
+  ASSERT_EQ(pregap, -kSecond);
+  QZTIMESETTINGS cd = g_appPrefs.defaultTime;
+  cd.timeFormat = kTimeFormatTimeAndFrames;
+  cd.frameRate = kCdFramesPerSecond;
+  cd.rulerOffset = pregap;
+  wchar_t expected[64] = {};
+  QzNanoTimeToText(&cd, 9 * kSecond, expected, 64);
+  EXPECT_EQ(Cell(2, Column(kColPosition)), expected);
+  cd.rulerOffset = 0;
+  wchar_t tenSeconds[64] = {};
+  QzNanoTimeToText(&cd, 10 * kSecond, tenSeconds, 64);
+  EXPECT_STREQ(expected, tenSeconds);
+  // An index point shows neither end nor length, and no check boxes.
+  EXPECT_EQ(Cell(1, Column(kColMarkerEnd)), L"");
+  EXPECT_EQ(Cell(1, Column(kColMarkerLength)), L"");
+  EXPECT_EQ(Cell(1, Column(kColCdProtect)), L"");
+  EXPECT_EQ(Cell(1, Column(kColCdIndex)), L"2");
+  EXPECT_EQ(Cell(0, Column(kColCdProtect)), L"T");  // without CD data: protected
+  EXPECT_EQ(Cell(0, Column(kColCdEmphasis)), L"F");
+}
+
+TEST_F(EditDetailsWindowTest, RowsFollowTheProjectThroughRefreshesAndTheUndoHistory) {
+  Populate();
+  Open(kDetailsViewEvents);
+  ASSERT_EQ(Rows(), 3);
+  // An editor adds an event and refreshes the view.
+  UndoBegin(project, 35, nullptr);
+  UndoRecordTrack(project, Track(1), kUndoKindEventList, 0);
+  AddEvent(1, 8 * kSecond, kSecond);
+  UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  EditDetails_Refresh(project, nullptr, kDetailsViewEvents);
+  ASSERT_EQ(Rows(), 4);
+  EXPECT_EQ(Cell(3, Column(kColStart)), L"8.000");
+  // Undo frees that event: the rows are collected again before the grid reads them.
+  Undo();
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, Column(kColStart)), L"1.000");
+  // The idle refresh with the markers' bit rebuilds a marker view.
+  EditDetails_SetView(details, kDetailsViewMarkers);
+  AddMarker(project->markers, 0, 0, false, L"zero");
+  const uint32_t masks[4] = {0, 0, 0x100, 0};
+  EditDetails_OnRefreshFlags(masks);
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(0, Column(kColName)), L"zero");
+  // A refresh for another view does nothing.
+  EXPECT_EQ(EditDetails_Refresh(project, nullptr, kDetailsViewRegions), 0);
+}
+
+TEST_F(EditDetailsWindowTest, HeaderClicksSortAscendingThenDescendingButNotTheSelectedEvents) {
+  Populate();
+  Open(kDetailsViewMarkers);
+  const int name = Column(kColName);
+  ClickHeader(name);
+  EXPECT_EQ(Cell(0, name), L"alpha");
+  ClickHeader(name);
+  EXPECT_EQ(Cell(0, name), L"beta");
+  bool ascending = true;
+  int position = 0;
+  EditDetailsGrid_GetSortIndicator(grid, &ascending, &position);
+  EXPECT_FALSE(ascending);
+  EXPECT_EQ(position, name);
+
+  EditDetails_SetView(details, kDetailsViewSelectedEvents);
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < EventCount(t); ++i) EventOf(t, i)->flags |= QZEVENT_F_SELECTED;
+  TrackView_SyncSelectedEvents(ctx);
+  EditDetails_Refresh(project, nullptr, kDetailsViewSelectedEvents);
+  ASSERT_EQ(Rows(), 3);
+  std::vector<std::wstring> before;
+  for (int r = 0; r < 3; ++r) before.push_back(Cell(r, Column(kColStart)));
+  ClickHeader(Column(kColStart));
+  ClickHeader(Column(kColStart));
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(Cell(r, Column(kColStart)), before[r]);
+  EditDetailsGrid_GetSortIndicator(grid, &ascending, &position);
+  EXPECT_EQ(position, kGridWhole);
+}
+
+TEST_F(EditDetailsWindowTest, HeaderDragsMoveRemoveAndResizeColumnsOfAnUntitledLayout) {
+  Populate();
+  Open(kDetailsViewRegions);
+  auto kinds = [&] {
+    std::vector<int> k;
+    for (const EditDetailsColumn& c : details->layout.columns) k.push_back(c.kind);
+    return k;
+  };
+  const int header = kGridHeaderHeight / 2;
+  auto drag = [&](POINT from, POINT to) {
+    GridPost(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int i = 1; i <= 4; ++i) {
+      GridPost(WM_MOUSEMOVE, MK_LBUTTON,
+               MAKELPARAM(from.x + (to.x - from.x) * i / 4, static_cast<WORD>(static_cast<short>(from.y + (to.y - from.y) * i / 4))));
+    }
+    GridPost(WM_LBUTTONUP, 0, MAKELPARAM(to.x, static_cast<WORD>(static_cast<short>(to.y))));
+  };
+  // Name (last) dragged onto Start (first).
+  drag(POINT{CellPoint(0, 3).x, header}, POINT{CellPoint(0, 0).x, header});
+  EXPECT_EQ(kinds(), (std::vector<int>{kColName, kColRegionStart, kColMarkerEnd, kColMarkerLength}));
+  wchar_t text[64] = {};
+  GetWindowTextW(details->layoutBox, text, 64);
+  EXPECT_STREQ(text, L"(Untitled)");
+  // Start, the sort column, dragged out of the header: gone, and nothing sorts.
+  drag(POINT{CellPoint(0, 1).x, header}, POINT{CellPoint(0, 1).x, 200});
+  EXPECT_EQ(kinds(), (std::vector<int>{kColName, kColMarkerEnd, kColMarkerLength}));
+  EXPECT_EQ(details->layout.sortKind, 0);
+  // The right border of the first column widens it.
+  RECT first{};
+  EditDetailsGrid_GetCellRect(grid, 0, 0, &first);
+  drag(POINT{first.right + 1, header}, POINT{first.right + 41, header});
+  EXPECT_EQ(details->layout.columns[0].width, 192 + 40);
+  // The last column stays.
+  for (int i = 0; i < 3; ++i) drag(POINT{CellPoint(0, 0).x, header}, POINT{CellPoint(0, 0).x, 200});
+  EXPECT_EQ(kinds().size(), 1u);
+}
+
+TEST_F(EditDetailsWindowTest, StoredViewKindsOutsideTheRangeAreClampedAndTheKeyframeViewOpens) {
+  Populate();
+  const struct {
+    int stored, shown;
+  } cases[] = {{-3, kDetailsViewNone}, {42, kDetailsViewCdTracks}, {kDetailsViewKeyframes, kDetailsViewKeyframes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Open(c.stored);
+    EXPECT_EQ(details->view, c.shown);
+    EditDetails_Destroy(details);
+    details = nullptr;
+    Pump();
+  }
+}
+
+TEST_F(EditDetailsWindowTest, SavedLayoutsKeepTheirColumnsAndBuiltInNamesAreRefused) {
+  Populate();
+  Open(kDetailsViewMarkers);
+  ClickHeader(Column(kColName));  // sort by name
+  ASSERT_EQ(EditDetails_SaveLayout(details, L"  By name  "), S_OK);
+  EXPECT_EQ(details->layoutIndex, 1);
+  EXPECT_EQ(EditDetails_SaveLayout(details, L"all fields"), E_ACCESSDENIED);
+  EXPECT_EQ(EditDetails_DeleteLayout(details, L"All Fields"), E_ACCESSDENIED);
+  // The save button with a built-in name in the box shows the box and saves nothing.
+  SetWindowTextW(details->layoutBox, L"All Fields");
+  SendMessageW(details->window, WM_COMMAND, MAKEWPARAM(kEditDetailsSaveButtonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(details->saveButton));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers), std::vector<std::wstring>{L"By name"});
+
+  EditDetails_SetLayout(details, 0);
+  EditDetails_SetLayout(details, 1);
+  EXPECT_EQ(details->layout.sortKind, kColName);
+  EXPECT_EQ(Cell(0, Column(kColName)), L"alpha");
+
+  // Fourteen slots at most: a fifteenth name saves nothing.
+  for (int i = 1; i < kEditDetailsSavedSlots; ++i) {
+    ASSERT_EQ(EditDetails_SaveLayout(details, (L"layout " + std::to_wstring(i)).c_str()), S_OK);
+  }
+  EXPECT_EQ(EditDetails_SaveLayout(details, L"one too many"), S_FALSE);
+  EXPECT_EQ(EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers).size(), 14u);
+  ASSERT_EQ(EditDetails_DeleteLayout(details, L"By name"), S_OK);
+  const auto names = EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers);
+  ASSERT_EQ(names.size(), 13u);
+  EXPECT_EQ(names[0], L"layout 1");
+}
+
+TEST_F(EditDetailsWindowTest, ASavedLayoutNamingAnotherViewsColumnIsDeletedAndLaterSlotsMoveUp) {
+  Populate();
+  Open(kDetailsViewMarkers);
+  ASSERT_EQ(EditDetails_SaveLayout(details, L"first"), S_OK);
+  ASSERT_EQ(EditDetails_SaveLayout(details, L"second"), S_OK);
+  // Slot 0 now names the Track column of the event views.
+  HQZMETRIC columns = nullptr;
+  ASSERT_EQ(QzMetric_OpenSubKey(settings, L"EditDetailsLayouts", &columns), S_OK);
+  const uint8_t bad[] = {0, 0, 0, 0, 1, 0, 0, 0, kColTrack, 0, 64, 0};
+  ASSERT_EQ(QzSetMetricBinary(columns, EditDetails_SlotId(kDetailsViewMarkers, 0), bad, sizeof(bad)), S_OK);
+  QzMetric_Close(columns);
+  EditDetailsLayout layout;
+  EXPECT_FALSE(EditDetails_LoadLayout(settings, kDetailsViewMarkers, 1, &layout));
+  EXPECT_EQ(EditDetails_SavedLayoutNames(settings, kDetailsViewMarkers), std::vector<std::wstring>{L"second"});
+  ASSERT_TRUE(EditDetails_LoadLayout(settings, kDetailsViewMarkers, 1, &layout));
+  EXPECT_EQ(layout.name, L"second");
+  EXPECT_EQ(layout.columns.size(), 2u);
+}
+
+TEST_F(EditDetailsWindowTest, TheViewBoxSwitchesViewsAndKeepsTheChoiceInThePreferences) {
+  Populate();
+  Open(kDetailsViewEvents);
+  const LRESULT count = SendMessageW(details->viewBox, CB_GETCOUNT, 0, 0);
+  EXPECT_EQ(count, 6);  // every view but the keyframes
+  for (LRESULT i = 0; i < count; ++i) {
+    if (SendMessageW(details->viewBox, CB_GETITEMDATA, i, 0) != kDetailsViewRegions) continue;
+    SendMessageW(details->viewBox, CB_SETCURSEL, i, 0);
+    SendMessageW(details->window, WM_COMMAND, MAKEWPARAM(kEditDetailsViewBoxId, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(details->viewBox));
+  }
+  Pump();
+  EXPECT_EQ(details->view, kDetailsViewRegions);
+  EXPECT_EQ(g_editDetailsPrefs.view, kDetailsViewRegions);
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, Column(kColName)), L"verse");
+}
+
+// The media window and the trimmer are not in this build: in the events view
+// their commands say so in a box and change nothing; other views ignore them.
+TEST_F(EditDetailsWindowTest, MediaWindowAndTrimmerCommandsTellWhatTheyWaitFor) {
+  MakeTimeline({QZTRACK_AUDIO});
+  AddEvent(0, 0, kSecond);
+  struct Case {
+    int view;
+    UINT command;
+    size_t boxes;
+  };
+  const Case cases[] = {{kDetailsViewEvents, kDetailsCmdSelectInMediaPool, 1},
+                        {kDetailsViewEvents, kDetailsCmdOpenInTrimmer, 1},
+                        {kDetailsViewMarkers, kDetailsCmdSelectInMediaPool, 0},
+                        {kDetailsViewMarkers, kDetailsCmdOpenInTrimmer, 0}};
+  Open(kDetailsViewEvents);
+  const std::string before = StoredAll();
+  const int steps = UndoSteps();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EditDetails_SetView(details, c.view);
+    boxes.clear();
+    ClickCell(0, 0);
+    EditDetails_OnForwardedCommand(details, c.command);
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) EXPECT_NE(boxes[0].find(L"not part of this build"), std::wstring::npos) << std::string(boxes[0].begin(), boxes[0].end());
+  }
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(StoredAll() == before);
+}
+
+}  // namespace
+}  // namespace details_test

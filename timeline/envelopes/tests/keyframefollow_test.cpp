@@ -1,0 +1,92 @@
+// An event dragged on a video track carries the keyframes of the track's
+// effects that lie under it, as part of the move's one undo step; Escape
+// leaves them where they were.
+#include <algorithm>
+#include <vector>
+
+#include "model/core/keyframerows.h"
+#include "model/core/videopluginkeyframes.h"
+#include "model/core/videoeffectchain.h"
+#include "model/storage/subrecordstream.h"
+#include "model/tests/keyframedeffect.h"
+#include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/envelopes/envelopefollow.h"
+#include "timeline/view/trackviewmapping.h"
+
+namespace {
+
+using namespace edit_test;
+
+class KeyframeFollowTest : public MainTimelineTest {
+ protected:
+  void SetUp() override {
+    MainTimelineTest::SetUp();
+    savedOps_ = VideoPluginStream_Install(&g_keyframedEffectStream);
+    g_appPrefs.editing.enableSnapping = 0;
+    MakeTimeline({QZTRACK_VIDEO});
+    AddEvent(0, 1 * kSecond, 2 * kSecond);  // [1 s, 3 s]
+    plugin = new KeyframedEffect;
+    for (int64_t t : {kSecond / 2, 2 * kSecond, 5 * kSecond / 2, 6 * kSecond}) plugin->keys.push_back({t, 0, 0, 0});
+    Track(0)->video.fxChain->InsertAtEnd(plugin);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+  }
+  void TearDown() override {
+    MainTimelineTest::TearDown();
+    VideoPluginStream_Install(savedOps_);
+  }
+  // The track's effect now (undo puts a restored instance in the chain).
+  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->At(0)); }
+
+  KeyframedEffect* plugin = nullptr;
+
+ private:
+  IVideoPluginStream* savedOps_ = nullptr;
+};
+
+TEST_F(KeyframeFollowTest, KeyframesUnderADraggedEventMoveWithItInOneStep) {
+  ASSERT_TRUE(Track_HasKeyframeRows(Track(0), 0));
+  const int x0 = X(2 * kSecond);
+  Click(x0, RowY(0));
+  const int steps = UndoSteps();
+  const int x1 = x0 + 60;
+  const int64_t delta = TrackView_XToTime(ctx, x1) - TrackView_XToTime(ctx, x0);
+  Drag(x0, RowY(0), x1, RowY(0));
+  ASSERT_EQ(EventOf(0, 0)->start, 1 * kSecond + delta);
+  EXPECT_EQ(plugin->Times(), (std::vector<int64_t>{kSecond / 2, 2 * kSecond + delta, 5 * kSecond / 2 + delta, 6 * kSecond}));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  for (const KeyframeInfo& k : plugin->keys) EXPECT_EQ(k.flags & QZKEYFRAME_F_SELECTED, 0u);
+  Undo();
+  Pump();
+  ASSERT_NE(Plugin(), nullptr);
+  EXPECT_EQ(Plugin()->Times(), (std::vector<int64_t>{kSecond / 2, 2 * kSecond, 5 * kSecond / 2, 6 * kSecond}));
+  EXPECT_EQ(EventOf(0, 0)->start, 1 * kSecond);
+}
+
+TEST_F(KeyframeFollowTest, KeyframesTheUndoStoreCannotKeepStayAndTheMoveKeepsItsStep) {
+  VideoPluginStream_Install(nullptr);  // effect instances cannot be stored
+  const int x0 = X(2 * kSecond);
+  Click(x0, RowY(0));
+  const int steps = UndoSteps();
+  Drag(x0, RowY(0), x0 + 60, RowY(0));
+  ASSERT_NE(EventOf(0, 0)->start, 1 * kSecond);
+  EXPECT_EQ(plugin->Times(), (std::vector<int64_t>{kSecond / 2, 2 * kSecond, 5 * kSecond / 2, 6 * kSecond}));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  Pump();
+  EXPECT_EQ(EventOf(0, 0)->start, 1 * kSecond);
+}
+
+TEST_F(KeyframeFollowTest, EscapeLeavesTheKeyframesWhereTheyWere) {
+  const int x0 = X(2 * kSecond);
+  Click(x0, RowY(0));
+  Mouse(WM_LBUTTONDOWN, x0, RowY(0), MK_LBUTTON);
+  for (int i = 1; i <= 8; ++i) Mouse(WM_MOUSEMOVE, x0 + 8 * i, RowY(0), MK_LBUTTON);
+  Key(VK_ESCAPE);
+  Mouse(WM_LBUTTONUP, x0 + 64, RowY(0));
+  EXPECT_EQ(EventOf(0, 0)->start, 1 * kSecond);
+  ASSERT_NE(Plugin(), nullptr);
+  EXPECT_EQ(Plugin()->Times(), (std::vector<int64_t>{kSecond / 2, 2 * kSecond, 5 * kSecond / 2, 6 * kSecond}));
+}
+
+}  // namespace

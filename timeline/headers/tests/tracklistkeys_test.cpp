@@ -1,0 +1,206 @@
+// The track list's keys as a user types them into the strip with the list
+// focused: focus moves by pages, ends and typed track numbers (two digits
+// typed quickly), extended selections over collapsed groups, nudges of the
+// focus track's sliders as one undo step each, the numeric keypad on its pan.
+#include "timeline/headers/tracklistfocus.h"
+
+#include <vector>
+
+#include "model/automation/automation.h"
+#include "model/core/track.h"
+#include "timeline/headers/tests/tracklistfixture.h"
+#include "timeline/headers/trackcontrol.h"
+#include "timeline/headers/trackgroup.h"
+#include "timeline/headers/trackheight.h"
+
+namespace {
+
+using namespace tracklist_test;
+
+DWORD g_now = 0;
+DWORD TestClock() { return g_now; }
+
+// Twelve audio tracks, four of them shown at a time.
+class TrackListKeysTest : public TrackListTest {
+ protected:
+  std::initializer_list<int> TrackTypes() const override {
+    static const std::initializer_list<int> kTypes = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    return kTypes;
+  }
+  void SetUp() override {
+    TrackListTest::SetUp();
+    g_now = 1000;
+    TrackList_SetKeyClock(TestClock);
+  }
+  void TearDown() override {
+    TrackList_SetKeyClock(nullptr);
+    TrackListTest::TearDown();
+  }
+  void Type(UINT key, bool shift = false, bool ctrl = false) {
+    ScopedModifiers mods(shift, ctrl);
+    KeyToList(key);
+  }
+  // Rows 3..5 grouped, collapsed when asked.
+  void GroupRows(bool collapsed) {
+    Select({3, 4, 5});
+    ASSERT_TRUE(SUCCEEDED(TrackGroup_Create(project, ctx, 3, 5)));
+    if (collapsed) ASSERT_TRUE(SUCCEEDED(TrackGroup_SetCollapsed(project, ctx, 3, true, true)));
+    Select({});
+    state->flags |= kListRelayout;
+    Pump();
+  }
+};
+
+TEST_F(TrackListKeysTest, DigitsFocusTheTrackOfTheirNumber) {
+  struct Step {
+    const char* name;
+    UINT key;
+    DWORD after;  // milliseconds since the key before
+    int focus;
+  };
+  const Step steps[] = {
+      {"one digit", '3', 0, 2},
+      {"0 alone is track 10", '0', 2000, 9},
+      {"1 then 2 quickly is track 12", '1', 2000, 0},
+      {"", '2', 100, 11},
+      {"a third digit starts again", '4', 100, 3},
+      {"1 then 2 slowly is track 2", '1', 2000, 0},
+      {"", '2', 2000, 1},
+      {"0 then 5 is track 5", '0', 2000, 9},
+      {"", '5', 50, 4},
+      {"a number past the end is the last track", '9', 2000, 8},
+      {"", '9', 50, 11},
+  };
+  for (const Step& s : steps) {
+    g_now += s.after;
+    Type(s.key);
+    EXPECT_EQ(ctx->focusTrack, s.focus) << s.name << " " << static_cast<char>(s.key);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{s.focus})) << s.name;
+  }
+  // Another key between two digits ends the number.
+  g_now += 2000;
+  Type('1');
+  Type(VK_DOWN);
+  Type('2');
+  EXPECT_EQ(ctx->focusTrack, 1);
+}
+
+TEST_F(TrackListKeysTest, PagesMoveByTheTracksThatFitAndShiftExtendsFromTheAnchor) {
+  const int page = static_cast<int>(ctx->verticalExtent / TrackView_RowUnitsAt(ctx, 0));
+  ASSERT_GE(page, 2);
+  Type(VK_HOME);
+  Type(VK_NEXT);
+  EXPECT_EQ(ctx->focusTrack, page);
+  Type(VK_NEXT, true);
+  EXPECT_EQ(ctx->focusTrack, 2 * page);
+  std::vector<int> range;
+  for (int i = page; i <= 2 * page; ++i) range.push_back(i);
+  EXPECT_EQ(SelectedRows(), range) << "the range runs from the anchor";
+  Type(VK_PRIOR);
+  EXPECT_EQ(ctx->focusTrack, page);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{page}));
+  Type(VK_END);
+  Type(VK_NEXT);
+  EXPECT_EQ(ctx->focusTrack, 11) << "the last track keeps the focus";
+}
+
+TEST_F(TrackListKeysTest, ACollapsedGroupIsPassedOverOrTakenWholeWithShift) {
+  GroupRows(true);
+  // From below, Up passes the hidden tracks and lands on the group's header.
+  TrackView_SetFocusTrack(ctx, 6, kFocusSelectAlone);
+  Type(VK_UP);
+  EXPECT_EQ(ctx->focusTrack, 3);
+  // From above, Shift+Down into the group takes it whole.
+  TrackView_SetFocusTrack(ctx, 2, kFocusSelectAlone);
+  Type(VK_DOWN, true);
+  EXPECT_EQ(ctx->focusTrack, 3);
+  Type(VK_DOWN, true);
+  EXPECT_EQ(ctx->focusTrack, 5) << "extending down ends on the group's last track";
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_TRUE(Track_IsGroupSelected(Track(3))) << "the group lies whole in the range";
+  // A range ending inside the collapsed group selects all of it.
+  TrackView_SetFocusTrack(ctx, 7, kFocusSelectAlone);
+  TrackView_SetFocusTrack(ctx, 4, kFocusRange);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{3, 4, 5, 6, 7}));
+}
+
+// Ctrl+Left and Right nudge the focus track's volume, with Shift its pan;
+// selected tracks of the type follow; each key is one undo step.
+TEST_F(TrackListKeysTest, NudgesAndTheKeypadMoveTheFocusTracksSliders) {
+  TrackView_SetTrackRowHeight(ctx, Track(0), 0, 3 * (state->metrics.lineHeight + 2) + 3, FALSE);
+  TrackView_SetTrackRowHeight(ctx, Track(1), 0, 3 * (state->metrics.lineHeight + 2) + 3, FALSE);
+  state->flags |= kListRelayout;
+  Pump();
+  TrackView_SetFocusTrack(ctx, 0, kFocusSelectAlone);
+  Track(1)->flags |= QZTRACK_F_SELECTED;
+  TrackControl_SetSliderValue(kControlVolume, Track(1), -100);
+  struct Step {
+    const char* name;
+    UINT key;
+    bool shift;
+    int32_t volume0, pan0, volume1;
+  };
+  const Step steps[] = {
+      {"volume up", VK_RIGHT, false, 1, 0, -99},
+      {"volume down", VK_LEFT, false, 0, 0, -100},
+      {"pan right", VK_RIGHT, true, 0, 1, -100},
+  };
+  for (const Step& s : steps) {
+    const int before = UndoSteps();
+    Type(s.key, s.shift, true);
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, Track(0)), s.volume0) << s.name;
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlPan, Track(0)), s.pan0) << s.name;
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, Track(1)), s.volume1) << s.name;
+    EXPECT_EQ(UndoSteps(), before + 1) << s.name;
+  }
+  // The keypad's columns put the pan left, centre and right.
+  const struct {
+    UINT key;
+    int32_t pan;
+  } pads[] = {{VK_NUMPAD4, -100}, {VK_NUMPAD9, 100}, {VK_NUMPAD5, 0}, {VK_NUMPAD1, -100}};
+  for (const auto& p : pads) {
+    Type(p.key);
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlPan, Track(0)), p.pan) << p.key;
+  }
+  // While automation controls read the envelope the keys leave the track alone.
+  Track(0)->flags |= QZTRACK_F_AUTOMATION_CTRLS;
+  ASSERT_NE(Track(0)->automation, nullptr);
+  Track(0)->automation->SetAutomationState(kAutomationRead, FALSE);
+  const int before = UndoSteps();
+  const int32_t volume = TrackControl_GetSliderValue(kControlVolume, Track(0));
+  const int32_t pan = TrackControl_GetSliderValue(kControlPan, Track(0));
+  Type(VK_RIGHT, false, true);
+  Type(VK_NUMPAD6);
+  EXPECT_EQ(UndoSteps(), before);
+  EXPECT_EQ(TrackControl_GetSliderValue(kControlVolume, Track(0)), volume);
+  EXPECT_EQ(TrackControl_GetSliderValue(kControlPan, Track(0)), pan);
+}
+
+// Keys the list does not take go on to the event area: the cursor moves.
+TEST_F(TrackListKeysTest, OtherKeysReachTheEventArea) {
+  TrackView_SetFocusTrack(ctx, 0, kFocusSelectAlone);
+  ctx->cursor = 5 * kSecond;
+  Type(VK_RIGHT);
+  EXPECT_GT(ctx->cursor, 5 * kSecond);
+  EXPECT_EQ(ctx->focusTrack, 0);
+  EXPECT_EQ(ctx->focusPane, kPaneTrackList);
+}
+
+TEST_F(TrackListKeysTest, OnlyTheFocusPartsOfAHeaderTakeTheKeyboardFocus) {
+  struct Case {
+    uint32_t part;
+    bool takes;
+  };
+  const Case cases[] = {{kPartHeader, true},        {kPartNameBox, true},    {kPartNumberBox, true},
+                        {kPartSlider1Label, true},  {kPartChildConnector, true}, {kPartKeyframeArea, true},
+                        {kPartGroupRow, true},      {kPartGroupColumn, true}, {kPartMute, false},
+                        {kPartSlider1, false},      {kPartOutputMeter, false}, {kPartGroupExpand, false}};
+  for (const Case& c : cases) EXPECT_EQ(TrackList_PartTakesFocus(ctx, c.part), c.takes) << c.part;
+  TrackViewPane* list = ctx->panes[kPaneTrackList];
+  EXPECT_EQ(list->handlers->OnNotify(ctx, list, kNotifyFocusPane, 0, (kPaneTrackList << 16) | kPartNameBox),
+            kPaneTrackList);
+  EXPECT_EQ(list->handlers->OnNotify(ctx, list, kNotifyFocusPane, 0, (kPaneTrackList << 16) | kPartMute), -1);
+  EXPECT_EQ(list->handlers->OnNotify(ctx, list, kNotifyFocusPane, 0, kPartNameBox), 0) << "another pane's code";
+}
+
+}  // namespace

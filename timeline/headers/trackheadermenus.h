@@ -1,0 +1,141 @@
+// The track headers' own popup menus beside the header menu: which envelopes
+// a track shows, its output bus and record input, its pan law, the FX
+// button's menu, the keyframe lanes' menu and the video fade colours; and
+// the commands they give, each edit one undo step. The named track-height
+// commands of the timeline's keys are carried out here too.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZTRACK;
+struct TrackViewContext;
+
+// Commands of the header menus.
+enum : UINT {
+  kCmdEnvelopeVolume = 40200,
+  kCmdEnvelopePan = 40201,
+  kCmdEnvelopeMute = 40202,
+  kCmdEnvelopeFxSendFirst = 40203,  // + effect send, 32 of them
+  kCmdEnvelopeFxSendLast = 40234,
+  kCmdEnvelopeBusFirst = 40236,     // + bus, 26 of them
+  kCmdEnvelopeBusLast = 40261,
+  kCmdEnvelopeCompositeLevel = 40262,
+  kCmdEnvelopeFadeToColour = 40263,
+  kCmdEnvelopeVideoMute = 40266,
+  kCmdOutputMaster = 40512,         // + bus number (the master 0)
+  kCmdOutputLast = 40512 + 26,
+  kCmdInputPortStereoFirst = 40768, // + port
+  kCmdInputDefaultStereo = 41020,
+  kCmdInputStereo = 41022,          // + channel mode (0 stereo, 1 left, 2 right)
+  kCmdInputRight = 41024,
+  kCmdInputPortMonoFirst = 43600,   // + 2 x port (+ 1 for the right channel)
+  kCmdInputDefaultLeft = 43856,
+  kCmdInputDefaultRight = 43857,
+  kCmdMonitorOff = 44630,
+  kCmdMonitorOn = 44631,
+  kCmdMonitorAuto = 44632,
+  kCmdPanLawFirst = 44300,          // + pan law, 0 to 5
+  kCmdPanLawLast = 44305,
+  kCmdSurroundPan = 32957,          // the pan menu: route the track for surround panning
+  kCmdLfeOnly = 32960,              // route the track to the LFE alone
+  kCmdPanTypeMenu = 32962,          // the pan laws' sub-menu
+  kCmdSurroundPanner = 32963,       // open the surround panner window
+  kCmdTrackSurroundPanner = 203,    // the dispatcher's command that opens it
+  kCmdFxChooser = 32713,
+  kCmdFxBypassAll = 32714,
+  kCmdFxEnableAll = 32715,
+  kCmdFxDeleteAll = 32716,
+  kCmdOpenKeyframeLane = 32915,
+  kCmdAutomationModeFirst = 44601,  // off, read, write (touch), write (latch)
+  kCmdFadeColourFirst = 32520,     // the video track's first colour, edited as the fade colours are
+  kCmdFadeColourTop = 32521,
+  kCmdFadeColourBottom = 32522,
+  kCmdExpandLayers = 32523,
+  kCmdEnvelopeMenu = 46990,         // sub-menu items of the header menu
+  kCmdOutputMenu = 46991,
+  kCmdInputMenu = 46992,
+  kCmdPanModelMenu = 46993,
+  kCmdCompositingMenu = 46994,
+  kCmdFadeColourMenu = 46995,
+  // The named height commands.
+  kCmdMinTrackHeight = 30154,
+  kCmdMaxTrackHeight = 30155,
+  kCmdDefaultTrackHeight = 30156,
+  kCmdLessTrackHeight = 30159,
+  kCmdLessTrackHeightBy1 = 30160,
+  kCmdMoreTrackHeight = 30161,
+  kCmdMoreTrackHeightBy1 = 30162,
+};
+
+// Undo steps of these commands.
+enum : int {
+  kUndoOpTrackOutput = 99,
+  kUndoOpRecordInput = 1101,
+  kUndoOpPanLaw = 105,
+  kUndoOpPhaseInvert = 106,
+  kUndoOpFxDeleteAll = 1095,
+  kUndoOpFxBypass = 1098,
+  kUndoOpFadeColour = 1102,
+  kUndoOpVideoFxChain = 1138,
+};
+
+// Picks a colour for the fade colour commands (the colour picker dialog
+// unless another is installed; tests install their own, null takes it back).
+// TRUE with the colour chosen.
+class IFadeColourPicker {
+ public:
+  virtual BOOL Pick(HWND owner, float colour[4]) = 0;
+
+ protected:
+  ~IFadeColourPicker() = default;
+};
+void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker);
+
+// The envelope menu of an audio track (none: of every selected track): volume,
+// pan and mute, a column of bus envelopes and one of effect-send envelopes,
+// each checked when the envelope exists. Update refills an existing menu.
+HMENU TrackHeader_CreateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, BOOL envelopeWord);
+HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord);
+// The envelope items of a video track: mute, composite level, fade to colour.
+HMENU TrackHeader_CreateVideoEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track);
+// The output menu (`input` FALSE: the master and every bus, the track's
+// output checked) or the record input menu (`input` TRUE).
+HMENU TrackHeader_CreateOutputBusMenu(TrackViewContext* ctx, QZTRACK* track, BOOL input);
+// The pan laws with the track's own checked.
+HMENU TrackHeader_CreatePanModelMenu(const QZTRACK* track);
+// The pan control's menu of an audio track: the surround panner window (the
+// default item, grey for a track routed to the LFE alone), surround panning
+// or LFE only (the track's routing marked) and the pan laws (grey where the
+// track's pan mode takes no pan envelope).
+HMENU TrackHeader_CreatePanMenu(const QZTRACK* track);
+// The FX button's menu of an audio or video track; the three all-effects
+// items are greyed when it has none.
+HMENU TrackHeader_CreateFxMenu(const QZTRACK* track);
+
+// Menus opened at a screen point; the chosen command is carried out.
+LRESULT TrackHeader_ShowFxMenu(TrackViewContext* ctx, QZTRACK* track, POINT screen);
+LRESULT TrackHeader_ShowPanMenu(TrackViewContext* ctx, QZTRACK* track, POINT screen);
+LRESULT TrackHeader_ShowRecordInputMenu(TrackViewContext* ctx, QZTRACK* track, POINT screen);
+// The lane menu for the keyframe lane under `y` of the header's lane area;
+// nothing below the last lane.
+LRESULT TrackHeader_ShowKeyframeLaneMenu(TrackViewContext* ctx, QZTRACK* track, int y, POINT screen);
+// Opens the window of a keyframe lane (effects for FX and compositor lanes,
+// track motion for motion lanes).
+HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane);
+
+// The automation mode menu with the track's mode checked, and the press on
+// the automation button's arrow that opens it under the button.
+HMENU TrackHeader_CreateAutomationMenu(const QZTRACK* track);
+LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track);
+
+// Adds the envelope, output, input, pan-law, compositing and fade-colour
+// sub-menus to a track's header menu.
+void TrackHeader_AttachMenus(TrackViewContext* ctx, QZTRACK* track, HMENU menu);
+
+// Runs a command of these menus (and the named height commands); FALSE when
+// the command is none of them. A compositing command sets the track's own
+// mode.
+BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM argument, QZTRACK* track,
+                                LRESULT* result);

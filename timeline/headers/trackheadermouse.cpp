@@ -1,0 +1,462 @@
+// Mouse and keys of the track list: presses on header buttons become track
+// commands on release, header presses focus and select tracks, drags resize
+// the column, move sliders (with their gang) or reorder tracks.
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/core/track.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/headers/audiosend.h"
+#include "timeline/headers/playrate.h"
+#include "timeline/headers/trackcommands.h"
+#include "timeline/headers/trackcontrol.h"
+#include "timeline/headers/trackcontrolchange.h"
+#include "timeline/headers/trackgroup.h"
+#include "timeline/headers/trackcompositingmode.h"
+#include "timeline/headers/trackheader.h"
+#include "timeline/headers/trackheadermenus.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/headers/trackmenus.h"
+#include "timeline/headers/tracklist.h"
+#include "timeline/headers/tracklistcompositing.h"
+#include "timeline/headers/tracklistfocus.h"
+#include "timeline/headers/tracklisttimedisplay.h"
+#include "timeline/headers/trackmeters.h"
+#include "timeline/headers/trackrouting.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewtooltip.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+// The drop-down arrow at the automation button's right end.
+constexpr int kAutomationArrowWidth = 10;
+// The part of the docked time display that drags it out.
+constexpr int kTimeDisplayGrip = 20;
+// A dragged slider's value shows this far under the pointer.
+constexpr int kValueTipOffset = 18;
+
+bool IsButton(uint32_t part) { return part >= kPartFirstButton && part <= kPartLastButton; }
+bool IsGroupPart(uint32_t part) { return part >= kPartGroupRow && part <= kPartGroupName; }
+bool IsMeter(uint32_t part) { return part == kPartOutputMeter || part == kPartInputMeter; }
+
+// The header under a point and its part there; null over no header.
+HeaderLayout* HeaderAtPoint(TrackViewContext* ctx, TrackListState* state, int x, int y, uint32_t* part) {
+  for (int i = 0; i < TrackView_TrackCount(ctx); ++i) {
+    HeaderLayout* header = TrackList_HeaderAt(ctx, i);
+    if (!header || !PtInRect(&header->body, POINT{x, y})) continue;
+    *part = TrackHeader_PartAt(header, x, y);
+    return header;
+  }
+  (void)state;
+  return nullptr;
+}
+
+// The hit track's row height follows the pointer, at most to the event area's bottom - 2.
+void HeightTo(TrackViewContext* ctx, TrackListState* state, int y) {
+  QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack);
+  TrackRowLayout row{};
+  if (!track || !TrackView_LayoutTrackRow(ctx, state->dragTrack, &row)) return;
+  const TrackViewPane& area = *ctx->panes[kPaneEventArea];
+  y = std::min<int>(y, area.rect.top + area.height - 2);
+  TrackView_SetTrackRowHeight(ctx, track, std::max<int>(y - row.row.top, 0), -1, TRUE);
+}
+bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+uint32_t PartOf(const TrackViewContext* ctx) {
+  return (ctx->hitCode >> 16) == kPaneTrackList ? ctx->hitCode & 0xFFFF : 0;
+}
+const EventHitRecord* Hit(const TrackViewContext* ctx) {
+  const MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  return timeline ? &timeline->hit : nullptr;
+}
+
+void SetPressed(TrackViewContext* ctx, TrackListState* state, uint32_t part) {
+  HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+  if (!header || header->pressed == part) return;
+  header->pressed = part;
+  if (ctx->window) InvalidateRect(ctx->window, &header->body, FALSE);
+}
+
+void EndDrag(TrackViewContext* ctx) {
+  ctx->dragMode = kListDragNone;
+  if (GetCapture() == ctx->window) ReleaseCapture();
+}
+
+void SliderTo(TrackViewContext* ctx, TrackListState* state, int x, int code) {
+  HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+  const HeaderSlider* slider = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
+  if (!slider) return;
+  TrackHeader_OnSlider(ctx, state->dragTrack, slider->control, code, HeaderSlider_ValueAtX(slider, x));
+  if (code == kSliderEnd) TrackView_HideToolTip(ctx);
+  else TrackList_ShowValueTip(ctx);
+}
+
+LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
+  if (ctx->dragMode != kListDragNone) return 0;
+  PlayRate_WheelLeave(ctx);
+  const uint32_t part = PartOf(ctx);
+  const EventHitRecord* hit = Hit(ctx);
+  const int index = hit && hit->track ? hit->trackIndex : -1;
+  ctx->dragStartX = ctx->lastDragX = x;
+  ctx->dragStartY = ctx->lastDragY = y;
+  state->dragPart = part;
+  state->dragTrack = index;
+  const bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL);
+  if (part == kPartRateSlider || part == kPartNormalRateSlider) {
+    ctx->dragMode = kListDragRate;
+    PlayRate_BeginDrag(ctx, part, x);
+  } else if (part == kPartRateText) {
+    ctx->dragMode = kListDragPressed;
+  } else if (part == kPartTimeDisplay) {
+    // The docked time display: a drag from its grip floats it; elsewhere a press starts nothing.
+    ctx->dragMode = x - state->timeDisplay.left <= kTimeDisplayGrip ? kListDragPressed : kListDragNothing;
+  } else if (part == kPartSplitter) {
+    if (doubleClick) {
+      TrackView_ToggleTrackListMinimized(ctx);
+      return 0;
+    }
+    state->savedWidth = state->width;
+    ctx->dragMode = kListDragPressed;
+  } else if (part == kPartTrackBottom) {
+    state->savedHeight = TrackView_TrackRowHeight(index, ctx);
+    state->savedHeightFlags = index >= 0 ? TrackView_TrackAt(ctx, index)->flags & kTrackFlagMinimized : 0;
+    ctx->dragMode = kListDragPressed;
+  } else if (index >= 0 && IsGroupPart(part)) {
+    TrackList_OnGroupClick(ctx, index, shift, ctrl);
+    ctx->dragMode = kListDragPressed;
+  } else if (index >= 0 && (part == kPartSlider1 || part == kPartSlider2 || part == kPartPanSlider)) {
+    if (ctrl) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
+    else TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    ctx->dragMode = kListDragSlider;
+    SliderTo(ctx, state, x, kSliderBegin);
+    SliderTo(ctx, state, x, kSliderThumbMoved);
+  } else if (index >= 0 && part == kPartChildConnector) {
+    // The parent with its children: Ctrl adds the block (or takes it away
+    // when all of it is selected), Shift selects from the focus track
+    // through it; a plain click selects it on release.
+    const int last = Compositing_FamilyEnd(ctx, index);
+    bool all = true;
+    for (int i = index; i <= last; ++i) all &= (TrackView_TrackAt(ctx, i)->flags & QZTRACK_F_SELECTED) != 0;
+    if (ctrl) {
+      TrackList_SelectRange(ctx, index, last, FALSE, all ? FALSE : TRUE);
+    } else if (shift && ctx->focusTrack >= 0) {
+      TrackList_SelectRange(ctx, std::min(ctx->focusTrack, index), std::max(ctx->focusTrack, last), TRUE, TRUE);
+    } else if (!all) {
+      TrackList_SelectRange(ctx, index, last, TRUE, TRUE);
+    }
+    ctx->dragMode = kListDragPressed;
+  } else if (index >= 0 && (part == kPartCompositingMode || part == kPartParentCompositing)) {
+    // The mode menu opens at once; no drag follows.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (!doubleClick)
+      TrackHeader_ShowCompositingMenu(ctx, TrackView_TrackAt(ctx, index), part == kPartParentCompositing);
+    return 0;
+  } else if (index >= 0 && IsMeter(part)) {
+    // The meter takes its own clicks: they clear its holds and clip lamps.
+    TrackMeters_OnMouse(ctx, TrackView_TrackAt(ctx, index), part, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN,
+                        MK_LBUTTON, MAKELPARAM(x, y));
+    return 0;
+  } else if (index >= 0 && part == kPartSliderMode) {
+    // The mode menu opens at once.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (!doubleClick) TrackHeader_ShowMultipurposeMenu(ctx, TrackView_TrackAt(ctx, index));
+    return 0;
+  } else if (index >= 0 && part == kPartKeyframeArea) {
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (doubleClick) {
+      QZTRACK* track = TrackView_TrackAt(ctx, index);
+      const int lane = TrackHeader_KeyframeLaneAt(TrackList_HeaderAt(ctx, index), y);
+      if (lane >= 0) TrackHeader_OpenKeyframeLane(ctx, track, lane);
+    }
+    return 0;
+  } else if (index >= 0 && part == kPartAutomationSettings && !doubleClick && TrackList_HeaderAt(ctx, index) &&
+             x >= TrackList_HeaderAt(ctx, index)->automation.right - kAutomationArrowWidth) {
+    // The button's arrow opens the automation mode menu at once.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    TrackHeader_OnAutomationButton(ctx, TrackView_TrackAt(ctx, index));
+    return 0;
+  } else if (index >= 0 && IsButton(part)) {
+    ctx->dragMode = kListDragButton;
+    SetPressed(ctx, state, part);
+  } else {
+    if (ctrl && index >= 0) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
+    else TrackView_SetFocusTrack(ctx, index >= 0 ? index : TrackView_TrackCount(ctx),
+                                 shift ? kFocusRange : kFocusKeepSelected);
+    ctx->dragMode = kListDragPressed;
+  }
+  state->flags = doubleClick ? state->flags | kListDoubleClicked : state->flags & ~kListDoubleClicked;
+  SetCapture(ctx->window);
+  return 0;
+}
+
+LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
+  switch (ctx->dragMode) {
+    case kListDragPressed: {
+      if (std::abs(x - ctx->dragStartX) <= ctx->dragThresholdX && std::abs(y - ctx->dragStartY) <= ctx->dragThresholdY)
+        return 0;
+      if (state->dragPart == kPartTimeDisplay) {
+        ctx->dragMode = kListDragNone;
+        TrackList_TimeDisplayUndock(ctx);
+        return 0;
+      }
+      if (state->dragPart == kPartSplitter) {
+        ctx->dragMode = kListDragWidth;
+      } else if (state->dragPart == kPartTrackBottom) {
+        ctx->dragMode = state->dragTrack >= 0 ? kListDragHeight : kListDragNothing;
+      } else if (state->dragTrack >= 0) {
+        TrackList_BeginTrackDrag(ctx, x, y);
+        ctx->dragMode = kListDragReorder;
+      } else {
+        ctx->dragMode = kListDragNothing;
+      }
+      return Move(ctx, state, x, y);
+    }
+    case kListDragWidth:
+      TrackView_SetTrackListWidth(ctx, state->savedWidth + x - ctx->dragStartX);
+      return 0;
+    case kListDragButton: {
+      HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+      const bool inside = header && TrackHeader_PartAt(header, x, y) == state->dragPart;
+      SetPressed(ctx, state, inside ? state->dragPart : 0);
+      return 0;
+    }
+    case kListDragSlider:
+      SliderTo(ctx, state, x, kSliderThumbMoved);
+      return 0;
+    case kListDragHeight:
+      HeightTo(ctx, state, y);
+      return 0;
+    case kListDragRate:
+      PlayRate_DragTo(ctx, state->dragPart, x);
+      return 0;
+    case kListDragReorder:
+      TrackList_TrackDragMove(ctx, x, y);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
+  const int mode = ctx->dragMode;
+  const bool doubleClick = (state->flags & kListDoubleClicked) != 0;
+  state->flags &= ~kListDoubleClicked;
+  EndDrag(ctx);
+  QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack);
+  switch (mode) {
+    case kListDragPressed:
+      if (doubleClick && state->dragPart == kPartRateText) {
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdEditRate, 0, nullptr);
+      } else if (doubleClick && track &&
+          (state->dragPart == kPartNameBox || state->dragPart == kPartSlider1Label ||
+           state->dragPart == kPartGroupName)) {
+        const UINT command = state->dragPart == kPartNameBox    ? kCmdTrackRename
+                             : state->dragPart == kPartGroupName ? kCmdGroupRename
+                             : (track->type == QZTRACK_AUDIO ? kCmdTrackEditVolume : kCmdTrackEditLevel);
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      } else if (!doubleClick && track && state->dragPart == kPartChildConnector && !Down(VK_CONTROL) &&
+                 !Down(VK_SHIFT)) {
+        TrackList_SelectRange(ctx, state->dragTrack, Compositing_FamilyEnd(ctx, state->dragTrack), TRUE, TRUE);
+      } else if (!doubleClick && track && IsGroupPart(state->dragPart) && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
+        TrackList_SelectGroup(ctx, state->dragTrack);
+      } else if (!doubleClick && track && !Down(VK_CONTROL) && !Down(VK_SHIFT)) {
+        TrackView_SetFocusTrack(ctx, state->dragTrack, kFocusSelectAlone);
+      }
+      break;
+    case kListDragButton: {
+      HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+      const uint32_t pressed = header ? header->pressed : 0;
+      SetPressed(ctx, state, 0);
+      ctx->interaction |= kInteractHitStale;
+      if (pressed && track) {
+        const UINT command = pressed == kPartAutomationSettings ? kCmdToggleAutomationControls : pressed;
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], command, 0, track);
+      }
+      break;
+    }
+    case kListDragSlider:
+      SliderTo(ctx, state, x, kSliderEnd);
+      break;
+    case kListDragReorder:
+      TrackList_EndTrackDrag(ctx, x, y, TRUE);
+      break;
+    case kListDragHeight:
+      HeightTo(ctx, state, y);
+      break;
+    case kListDragRate:
+      PlayRate_EndDrag(ctx, state->dragPart);
+      break;
+    case kListDragWidth:
+      TrackView_SetTrackListWidth(ctx, state->savedWidth + x - ctx->dragStartX);
+      break;
+    default:
+      break;
+  }
+  state->dragPart = 0;
+  return 0;
+}
+
+LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
+  switch (ctx->dragMode) {
+    case kListDragReorder: TrackList_EndTrackDrag(ctx, 0, 0, FALSE); break;
+    case kListDragWidth: TrackView_SetTrackListWidth(ctx, state->savedWidth); break;
+    case kListDragHeight:
+      if (QZTRACK* track = TrackView_TrackAt(ctx, state->dragTrack)) {
+        TrackView_SetTrackRowHeight(ctx, track, 0, state->savedHeight, FALSE);
+        track->flags |= state->savedHeightFlags;
+      }
+      break;
+    case kListDragSlider: SliderTo(ctx, state, ctx->lastDragX, kSliderEnd); break;
+    case kListDragButton: SetPressed(ctx, state, 0); break;
+    case kListDragRate: PlayRate_EndDrag(ctx, state->dragPart); break;
+    default: break;
+  }
+  EndDrag(ctx);
+  state->dragPart = 0;
+  if (ctx->window) UpdateWindow(ctx->window);
+  return 0;
+}
+
+}  // namespace
+
+void TrackList_ShowValueTip(TrackViewContext* ctx) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state || ctx->dragMode != kListDragSlider) return;
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
+  const HeaderSlider* slider = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
+  if (!slider || !header->track) return;
+  wchar_t text[kTrackingTextMax + 1];
+  const BOOL automation = (header->track->flags & QZTRACK_F_AUTOMATION_CTRLS) ? TRUE : FALSE;
+  if (TrackControl_FormatValue(header->track, automation, slider->control, FALSE, text, kTrackingTextMax + 1) <= 0)
+    return;
+  POINT at{};
+  GetCursorPos(&at);
+  if (ctx->window) ScreenToClient(ctx->window, &at);
+  TrackView_ShowToolTip(ctx, at.x, at.y + kValueTipOffset, text, nullptr);
+}
+
+bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part) {
+  static constexpr uint32_t kFocusParts[] = {kPartHeader,       kPartAudioVolumeLabel, kPartParameterMenu,
+                                             kPartNameBox,      kPartNumberBox,        kPartSlider1Label,
+                                             kPartChildConnector, kPartSlider2Label,   kPartKeyframeArea,
+                                             kPartFocusFrame,   kPartGroupRow,         kPartGroupColumn};
+  for (uint32_t p : kFocusParts)
+    if (p == part) return true;
+  // The parameter button takes the focus while the project offers at most one send.
+  const TrackListState* state = TrackList_GetState(ctx);
+  return part == kPartParameterButton && state && state->sendCount <= 1;
+}
+
+LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
+  TrackListState* state = TrackList_GetState(ctx);
+  if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
+  const int x = GET_X_LPARAM(lparam);
+  const int y = GET_Y_LPARAM(lparam);
+  switch (message) {
+    case WM_CANCELMODE: return Cancel(ctx, state);
+    case WM_LBUTTONDOWN: return LeftPress(ctx, state, x, y, false);
+    case WM_LBUTTONDBLCLK: return LeftPress(ctx, state, x, y, true);
+    case WM_MOUSEMOVE:
+      ctx->lastDragX = x;
+      ctx->lastDragY = y;
+      // The wheel lets go of the shuttle when the pointer leaves it.
+      if (PlayRate_IsWheelDriving() && PlayRate_PartAt(state, x, y) != kPartRateSlider) PlayRate_WheelLeave(ctx);
+      return Move(ctx, state, x, y);
+    case WM_LBUTTONUP: return Release(ctx, state, x, y);
+    case WM_RBUTTONDOWN: {
+      if (ctx->dragMode != kListDragNone || (wparam & MK_LBUTTON)) return 0;
+      const EventHitRecord* hit = Hit(ctx);
+      const uint32_t part = PartOf(ctx);
+      state->menuPart = part;
+      state->menuTrack = hit && hit->track ? hit->trackIndex : -1;
+      if (hit && hit->track && (IsGroupPart(part) || part == kPartGroupExpand)) {
+        if (!Track_IsGroupSelected(hit->track)) TrackList_SelectGroup(ctx, hit->trackIndex);
+      } else if (hit && hit->track) {
+        TrackView_SetFocusTrack(ctx, hit->trackIndex, kFocusKeepSelected);
+      }
+      state->rightPressed = TRUE;
+      state->rightPressPoint = POINT{x, y};
+      return 0;
+    }
+    case WM_RBUTTONUP: {
+      if (!state->rightPressed || (wparam & MK_LBUTTON)) return 0;
+      state->rightPressed = FALSE;
+      // A right-button drag starts nothing and shows no menu.
+      if (std::abs(x - state->rightPressPoint.x) > 2 * ctx->dragThresholdX ||
+          std::abs(y - state->rightPressPoint.y) > 2 * ctx->dragThresholdY)
+        return 0;
+      QZTRACK* track = TrackView_TrackAt(ctx, state->menuTrack);
+      // The meters have their own menu, the multipurpose slider its send or pan-law menu.
+      if (track && IsMeter(state->menuPart))
+        return TrackMeters_OnMouse(ctx, track, state->menuPart, WM_RBUTTONUP, wparam, lparam), 0;
+      if (track && track->type == QZTRACK_AUDIO && state->menuPart == kPartSlider2) {
+        POINT at = {x, y};
+        ClientToScreen(ctx->window, &at);
+        AudioHeader_ShowSliderMenu(ctx, track, state->audioParameter, at);
+        return 0;
+      }
+      TrackView_ShowContextMenu(ctx, x, y, (static_cast<uint32_t>(kPaneTrackList) << 16) | state->menuPart, 1);
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      if (ctx->menuFlags & 1) {
+        const POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        if (state->menuPart == kPartTimeDisplay && TrackList_TimeDisplayMenu(ctx, at)) return 0;
+        TrackList_ShowContextMenu(ctx, state->menuTrack, state->menuPart, at);
+        return 0;
+      }
+      // From the keyboard: at the focus track's header.
+      const HeaderLayout* header = TrackList_HeaderAt(ctx, ctx->focusTrack);
+      POINT at = header ? POINT{header->body.left + 2, header->body.top + 2}
+                        : POINT{state->rows.left + 10, state->rows.top + 10};
+      ClientToScreen(ctx->window, &at);
+      TrackList_ShowContextMenu(ctx, header ? ctx->focusTrack : -1, 0, at);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      // The wheel's point is on the screen; only the shuttle slider takes it.
+      POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ScreenToClient(ctx->window, &at);
+      if (ctx->dragMode != kListDragNone) return 0;
+      uint32_t part = 0;
+      if (HeaderLayout* header = HeaderAtPoint(ctx, state, at.x, at.y, &part); header && IsMeter(part)) {
+        // The wheel over a meter steps its floor.
+        TrackMeters_OnMouse(ctx, header->track, part, WM_MOUSEWHEEL, wparam, lparam);
+        return kWheelHandled;
+      }
+      if (PlayRate_PartAt(state, at.x, at.y) != kPartRateSlider) return 0;
+      PlayRate_Wheel(ctx, GET_WHEEL_DELTA_WPARAM(wparam));
+      TRACKMOUSEEVENT leave = {sizeof(leave), TME_LEAVE, ctx->window, 0};
+      TrackMouseEvent(&leave);
+      return kWheelHandled;
+    }
+    default: return DefWindowProcW(ctx->window, message, wparam, lparam);
+  }
+}
+
+LRESULT TrackList_OnNotify(TrackViewContext* ctx, TrackViewPane*, UINT code, WPARAM wparam, LPARAM lparam) {
+  switch (code) {
+    case kNotifyKeyDown:
+    case kNotifyKeyCommand:
+      return TrackList_OnKeyNotify(ctx, code, wparam, lparam);
+    case kNotifyCaretSize:
+      if (auto* size = reinterpret_cast<SIZE*>(lparam)) *size = SIZE{4, 4};
+      return 1;
+    case kNotifyCaretPosition:
+      if (auto* at = reinterpret_cast<POINT*>(lparam)) {
+        const HeaderLayout* header = TrackList_HeaderAt(ctx, ctx->focusTrack);
+        if (header) *at = POINT{header->numberBox.left + 2, header->numberBox.top + 2};
+      }
+      return 1;
+    case kNotifyFocusPane: {
+      const uint32_t hit = static_cast<uint32_t>(lparam);
+      if ((hit >> 16) != kPaneTrackList) return 0;
+      return TrackList_PartTakesFocus(ctx, hit & 0xFFFF) ? kPaneTrackList : -1;
+    }
+    default:
+      return 0;
+  }
+}

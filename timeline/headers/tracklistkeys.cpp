@@ -1,0 +1,266 @@
+// The keys of the track list: focus moves by one track, a page, to the ends
+// and by the track's number (two digits typed quickly name tracks 10 to 99),
+// the group commands, nudges of the focus track's sliders and the numeric
+// keypad on its pan control.
+#include "timeline/headers/tracklistfocus.h"
+
+#include <algorithm>
+
+#include "model/automation/automation.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/headers/trackcommands.h"
+#include "timeline/headers/trackcontrolchange.h"
+#include "timeline/headers/trackgroup.h"
+#include "timeline/headers/trackheader.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/headers/tracklist.h"
+#include "timeline/view/trackrowlayout.h"
+#include "ui/keybinding.h"
+#include "ui/keycontexts.h"
+#include "ui/keydefaults.h"
+#include "ui/keytranslate.h"
+
+namespace {
+
+// Key commands of the track list's key tables.
+enum : UINT {
+  kKeyFirstDigit = 30174,  // '0' ... '9' through 30183
+  kKeyUp = 30184, kKeyUpExtend = 30185, kKeyDown = 30186, kKeyDownExtend = 30187,
+  kKeyHome = 30188, kKeyHomeExtend = 30189, kKeyEnd = 30190, kKeyEndExtend = 30191,
+  kKeyPageUp = 30192, kKeyPageUpExtend = 30193, kKeyPageDown = 30194, kKeyPageDownExtend = 30195,
+  kKeyPanPadFirst = 30201,  // numeric keypad 1 ... 9 through 30209
+  kKeyPanPadLast = 30209,
+  kKeyFirstControlDown = 30210, kKeyFirstControlUp = 30211,
+  kKeySecondControlDown = 30212, kKeySecondControlUp = 30213,
+};
+
+// Modifier bits of a key command handed on as the strip's key notification.
+constexpr WPARAM kKeyShiftBit = 0x20000;
+constexpr WPARAM kKeyCtrlBit = 0x40000;
+constexpr WPARAM kKeyAltBit = 0x80000;
+
+// Two digits typed within this time name one track (the key delay of the
+// timeline's keys).
+constexpr DWORD kDigitChordMs = 750;
+constexpr int kNoDigit = -1;
+
+DWORD TickClock() { return GetTickCount(); }
+TrackListKeyClock g_clock = TickClock;
+
+// The pending first digit of a track number.
+struct DigitChord {
+  const TrackViewContext* ctx;
+  int digit;
+  DWORD at;
+};
+DigitChord g_chord = {nullptr, kNoDigit, 0};
+
+bool Hidden(const TrackViewContext* ctx, int index) { return TrackGroup_IsCollapsedMember(ctx->project, index); }
+
+bool ReadLocked(const QZTRACK* track) {
+  return TrackControl_ShowsAutomation(track) && track->automation &&
+         track->automation->GetAutomationMode() == kAutomationRead;
+}
+
+// The tracks above (direction -1) or below (+1) the focus whose rows fit in
+// the visible height together, at least one.
+int PageOf(TrackViewContext* ctx, int direction) {
+  if (TrackView_IsTrackMaximized(ctx)) return 1;
+  const int count = TrackView_TrackCount(ctx);
+  int index = ctx->focusTrack < 0 ? (direction < 0 ? count : -1) : ctx->focusTrack;
+  int64_t room = ctx->verticalExtent;
+  int tracks = 0;
+  for (index += direction; index >= 0 && index < count; index += direction) {
+    if (Hidden(ctx, index)) continue;
+    room -= TrackView_RowUnitsAt(ctx, index);
+    if (room < 0) break;
+    ++tracks;
+  }
+  return std::max(tracks, 1);
+}
+
+const tQZLIST* TrackListBindings() {
+  if (const tQZLIST* live = KeyMap_BuiltInList(QZKEYCTX_TRACKLIST)) return live;
+  static tQZLIST* factory = nullptr;
+  if (!factory && FAILED(KeyMap_CreateDefaultList(g_TrackListDefaults, &factory))) factory = nullptr;
+  return factory;
+}
+
+// The slider of the focus track's first (volume or level) or second (pan, or
+// the video multipurpose slider) control; null when the header shows none.
+const HeaderSlider* ControlSlider(TrackViewContext* ctx, int index, bool second) {
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, index);
+  if (!header || !header->track) return nullptr;
+  auto shown = [](const HeaderSlider& s) { return s.rect.left < s.rect.right; };
+  if (header->track->type == QZTRACK_AUDIO) {
+    // The pan control: the pan slider, or the multipurpose slider while it shows the pan.
+    if (!second) return shown(header->slider1) && header->slider1.control == kControlVolume ? &header->slider1 : nullptr;
+    if (shown(header->pan)) return &header->pan;
+    return shown(header->slider2) && header->slider2.control == kControlPan ? &header->slider2 : nullptr;
+  }
+  if (second && shown(header->slider2)) return &header->slider2;
+  return shown(header->slider1) ? &header->slider1 : nullptr;
+}
+
+// Numeric keypad keys on the pan control: the keypad's columns are left,
+// centre and right.
+int32_t PadPan(UINT key) {
+  static const int32_t kColumns[3] = {-100, 0, 100};
+  return kColumns[(key - kKeyPanPadFirst) % 3];
+}
+
+LRESULT PadToPan(TrackViewContext* ctx, UINT key) {
+  QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack);
+  if (!track || track->type != QZTRACK_AUDIO || ReadLocked(track)) return 0;
+  const HeaderSlider* pan = ControlSlider(ctx, ctx->focusTrack, true);
+  if (!pan) return 0;
+  TrackHeader_BeginControlChange(ctx, track, pan->control);
+  TrackHeader_ApplyGangedChange(ctx, track, pan->control, PadPan(key));
+  TrackHeader_EndControlChange(ctx, track, pan->control);
+  return 1;
+}
+
+// The group commands as the dispatcher carries them out, for the focus track.
+LRESULT GroupCommand(TrackViewContext* ctx, UINT key) {
+  QZTRACK* focus = TrackView_TrackAt(ctx, ctx->focusTrack);
+  TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], key, 0, focus);
+  return 1;
+}
+
+}  // namespace
+
+void TrackList_SetKeyClock(TrackListKeyClock clock) { g_clock = clock ? clock : TickClock; }
+
+void TrackList_FocusByDigit(TrackViewContext* ctx, int digit, BOOL extend) {
+  if (!ctx || digit < 0 || digit > 9) return;
+  const DWORD now = g_clock();
+  int number;
+  if (g_chord.ctx == ctx && g_chord.digit != kNoDigit && now - g_chord.at <= kDigitChordMs) {
+    // The second digit of a number: the first one's track had the focus meanwhile.
+    number = g_chord.digit * 10 + digit;
+    g_chord = DigitChord{nullptr, kNoDigit, 0};
+  } else {
+    number = digit == 0 ? 10 : digit;
+    g_chord = DigitChord{ctx, digit, now};
+  }
+  if (TrackView_TrackCount(ctx) > 0)
+    TrackView_SetFocusTrack(ctx, std::max(number, 1) - 1, extend ? kFocusRange : kFocusSelectAlone, TRUE);
+}
+
+int TrackList_NudgeFocusControl(TrackViewContext* ctx, int index, BOOL second, BOOL up) {
+  QZTRACK* track = TrackView_TrackAt(ctx, index);
+  if (!track || ReadLocked(track)) return 0;
+  const HeaderSlider* slider = ControlSlider(ctx, index, second != FALSE);
+  if (!slider) return 0;
+  // One step of the slider; selected tracks of the type follow as a gang.
+  TrackHeader_OnSlider(ctx, index, slider->control, up ? kSliderStepUp : kSliderStepDown, 0);
+  return 1;
+}
+
+HRESULT TrackList_RenameGroup(TrackViewContext* ctx, QZTRACK* track) {
+  if (!ctx || !track) return E_POINTER;
+  const int header = TrackGroup_GetHeaderIndex(ctx->project, Project_FindTrackIndex(ctx->project, track));
+  if (header < 0) return E_FAIL;
+  TrackList_ScrollTrackIntoView(ctx, header);
+  const HeaderLayout* layout = TrackList_HeaderAt(ctx, header);
+  if (!layout || layout->groupName.left >= layout->groupName.right) return E_FAIL;
+  RECT r = layout->groupName;
+  return TrackList_RenameInPlace(ctx, TrackView_TrackAt(ctx, header), &r, TRUE) < 0 ? E_FAIL : S_OK;
+}
+
+void TrackList_ForgetDigit() { g_chord = DigitChord{nullptr, kNoDigit, 0}; }
+
+int TrackList_OnKey(TrackViewContext* ctx, UINT key, BOOL extend) {
+  const int count = TrackView_TrackCount(ctx);
+  const bool digit = (key >= '0' && key <= '9') || (key >= kKeyFirstDigit && key <= kKeyFirstDigit + 9);
+  // Any other key ends a track number.
+  if (!digit) TrackList_ForgetDigit();
+  switch (key) {
+    case VK_UP: case kKeyUp: case kKeyUpExtend:
+      TrackList_MoveFocus(ctx, -1, extend || key == kKeyUpExtend);
+      return 1;
+    case VK_DOWN: case kKeyDown: case kKeyDownExtend:
+      TrackList_MoveFocus(ctx, 1, extend || key == kKeyDownExtend);
+      return 1;
+    case VK_PRIOR: case kKeyPageUp: case kKeyPageUpExtend:
+      TrackList_MoveFocus(ctx, -PageOf(ctx, -1), extend || key == kKeyPageUpExtend);
+      return 1;
+    case VK_NEXT: case kKeyPageDown: case kKeyPageDownExtend:
+      TrackList_MoveFocus(ctx, PageOf(ctx, 1), extend || key == kKeyPageDownExtend);
+      return 1;
+    case VK_HOME: case kKeyHome: case kKeyHomeExtend:
+      if (count) TrackView_SetFocusTrack(ctx, 0, extend || key == kKeyHomeExtend ? kFocusRange : kFocusSelectAlone, TRUE);
+      return 1;
+    case VK_END: case kKeyEnd: case kKeyEndExtend:
+      if (count)
+        TrackView_SetFocusTrack(ctx, count - 1, extend || key == kKeyEndExtend ? kFocusRange : kFocusSelectAlone, TRUE);
+      return 1;
+    case kCmdGroupSelected:
+    case kCmdUngroupSelected:
+    case kCmdGroupCollapse:
+    case kCmdGroupExpand:
+      return GroupCommand(ctx, key);
+    case kCmdGroupRename:
+      if (QZTRACK* focus = TrackView_TrackAt(ctx, ctx->focusTrack)) TrackList_RenameGroup(ctx, focus);
+      return 1;
+    case kCmdGroupMute:
+    case kCmdGroupSolo:
+      return 1;
+    case kKeyFirstControlDown:
+    case kKeyFirstControlUp:
+      TrackList_NudgeFocusControl(ctx, ctx->focusTrack, FALSE, key == kKeyFirstControlUp);
+      return 1;
+    case kKeySecondControlDown:
+    case kKeySecondControlUp:
+      TrackList_NudgeFocusControl(ctx, ctx->focusTrack, TRUE, key == kKeySecondControlUp);
+      return 1;
+    case kCmdRenameTrack:
+      if (QZTRACK* focus = TrackView_TrackAt(ctx, ctx->focusTrack)) {
+        TrackList_ScrollTrackIntoView(ctx, ctx->focusTrack);
+        TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdRenameTrack, 0, focus);
+      }
+      return 1;
+    default:
+      break;
+  }
+  if (key >= kKeyPanPadFirst && key <= kKeyPanPadLast) return PadToPan(ctx, key) ? 1 : 0;
+  if ((key >= '0' && key <= '9') || (key >= kKeyFirstDigit && key <= kKeyFirstDigit + 9)) {
+    TrackList_FocusByDigit(ctx, key >= kKeyFirstDigit ? static_cast<int>(key - kKeyFirstDigit) : static_cast<int>(key - '0'),
+                           extend);
+    return 1;
+  }
+  return 0;
+}
+
+LRESULT TrackList_OnKeyNotify(TrackViewContext* ctx, UINT code, WPARAM wparam, LPARAM lparam) {
+  if (code == kNotifyKeyCommand)
+    return TrackList_OnKey(ctx, LOWORD(wparam), (wparam & kKeyShiftBit) != 0);
+  const UINT vk = static_cast<UINT>(wparam);
+  DWORD prefix = KeyMap_GetPendingChord();
+  UINT command = 0;
+  int shift = 0, ctrl = 0, alt = 0, repeat = 0;
+  const tQZLIST* bindings = TrackListBindings();
+  KeyMap_TranslateKey(bindings, vk, lparam, &prefix, &command, &shift, &ctrl, &alt, &repeat);
+  if (prefix) {
+    // The first key of a chord: the key map waits for the second.
+    KeyMap_SetActiveContext(prefix, bindings, ctx->window, nullptr);
+    return 1;
+  }
+  if (command && TrackList_OnKey(ctx, command, shift != 0)) return 1;
+  if (vk == VK_DELETE) {
+    QZTRACK* track = TrackView_TrackAt(ctx, ctx->focusTrack);
+    if (track) TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdDeleteTracks, 0, track);
+    return track ? 1 : 0;
+  }
+  if (!command && TrackList_OnKey(ctx, vk, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return 1;
+  // Keys the list does not take are the event area's.
+  TrackViewPane* area = ctx->panes[kPaneEventArea];
+  if (!area->handlers || !area->handlers->OnNotify) return 0;
+  if (command) {
+    const WPARAM bits = (shift ? kKeyShiftBit : 0) | (ctrl ? kKeyCtrlBit : 0) | (alt ? kKeyAltBit : 0);
+    return area->handlers->OnNotify(ctx, area, kNotifyKeyCommand, command | bits, lparam);
+  }
+  return area->handlers->OnNotify(ctx, area, kNotifyKeyDown, wparam, lparam);
+}

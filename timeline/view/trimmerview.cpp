@@ -1,0 +1,19 @@
+#include "timeline/view/trimmerview.h"
+
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+
+namespace {
+TrackViewContext* g_trimmerView = nullptr;  // GUI thread only
+}  // namespace
+
+TrackViewContext* Trimmer_GetView() { return g_trimmerView; }
+
+void Trimmer_SetView(TrackViewContext* view) { g_trimmerView = view; }
+
+void Trimmer_SelectAll(TrackViewContext* view, bool all) {
+  if (!view) return;
+  // The trimmer's timeline is its media.
+  if (all) TrackView_SetCursorAndSelection(view, 0, TrackView_GetTimelineLengthOf(view), 0);
+  else TrackView_SetCursorAndSelection(view, view->cursor, 0, 0);
+}
