@@ -44,14 +44,19 @@ LAYERS = [
 ENGINE_FOLDERS = ["model", "persistence", "media", "audio/engine", "dv", "video", "motion/pancrop", "motion/masks",
                   "motion/trackmotion", "kernel"]
 KERNEL_UI_FOLDER = "kernel/ui"
-# Window functions: creating, showing, moving, painting and destroying windows
-# and dialogs, sending them messages, the focus, the capture and the cursor.
+# Window functions: creating, registering, showing, moving, measuring,
+# painting and destroying windows and dialogs, sending them messages, their
+# timers, the focus, the capture and the cursor.
 WINDOW_CALL = re.compile(
     r"(?:CreateWindow|CreateDialog|DialogBox|MessageBox|SendMessage|SendDlgItemMessage|SendNotifyMessage|"
-    r"SetDlgItemText|GetDlgItemText|SetWindowText|TrackPopupMenu|LoadCursor|SetWindowLong|PropertySheet)\w*|"
+    r"SetDlgItemText|GetDlgItemText|SetWindowText|TrackPopupMenu|LoadCursor|SetWindowLong|GetWindowLong|"
+    r"PropertySheet|RegisterClass|DefWindowProc|CallWindowProc|SetWindowsHook)\w*|"
     r"SetFocus|GetFocus|GetDlgItem|SetDlgItemInt|CheckDlgButton|SetCursor|InvalidateRect|InvalidateRgn|"
     r"ValidateRect|UpdateWindow|RedrawWindow|ShowWindow|SetWindowPos|MoveWindow|DestroyWindow|EndDialog|"
-    r"EnableWindow|SetCapture|ReleaseCapture|SetForegroundWindow|SetActiveWindow")
+    r"EnableWindow|SetCapture|ReleaseCapture|GetCapture|SetForegroundWindow|SetActiveWindow|GetActiveWindow|"
+    r"GetForegroundWindow|IsWindow|IsWindowVisible|IsWindowEnabled|GetClientRect|GetWindowRect|"
+    r"ScreenToClient|ClientToScreen|MapWindowPoints|WindowFromPoint|SetTimer|KillTimer|GetDC|GetDCEx|"
+    r"GetWindowDC|ReleaseDC|BeginPaint|EndPaint")
 # A word before a function name that leaves it a call, not a declaration.
 CALL_KEYWORDS = {"return", "else", "do", "case", "throw", "co_return", "co_await", "co_yield", "not", "and", "or"}
 
@@ -544,10 +549,14 @@ WINDOW_SELF_TESTS = [
             "  HWND was = GetFocus ();\n"
             "  InvalidateRect(\n      frame, nullptr, FALSE);\n"
             "  return MessageBoxW(frame, L\"text\", L\"caption\", MB_OK);\n"
-            "}\n"),
+            "}\n"
+            "void Measure(HWND frame, RECT* area) { if (IsWindow(frame)) GetClientRect(frame, area); }\n"
+            "void Tick(HWND frame) { SetTimer(frame, 1, 10, nullptr); HDC dc = GetDC(frame); ReleaseDC(frame, dc); }\n"),
     }, [("model/core/project.cpp", 2, "SendMessageW"), ("model/core/project.cpp", 4, "SetFocus"),
         ("model/core/project.cpp", 5, "GetFocus"), ("model/core/project.cpp", 6, "InvalidateRect"),
-        ("model/core/project.cpp", 8, "MessageBoxW")]),
+        ("model/core/project.cpp", 8, "MessageBoxW"), ("model/core/project.cpp", 10, "IsWindow"),
+        ("model/core/project.cpp", 10, "GetClientRect"), ("model/core/project.cpp", 11, "SetTimer"),
+        ("model/core/project.cpp", 11, "GetDC"), ("model/core/project.cpp", 11, "ReleaseDC")]),
     ("mentions, members and the file's own functions are not window calls", {
         "media/CMakeLists.txt": library("media"),
         "media/reader.cpp": (
