@@ -16,8 +16,7 @@ Two more rules fail it:
     allowed, and a function of the file's own with such a name is not one;
   - a cycle between the sub-folders of one library (its root files are the
     node "."; tests/ folders and library folders inside it are left out),
-    printed with one example include per edge. The libraries in
-    KNOWN_SUBFOLDER_CYCLES report theirs as warnings.
+    printed with one example include per edge.
 
   check-layers.py ROOT      check the tree at ROOT
   check-layers.py --self-test
@@ -59,11 +58,6 @@ WINDOW_CALL = re.compile(
     r"GetWindowDC|ReleaseDC|BeginPaint|EndPaint")
 # A word before a function name that leaves it a call, not a declaration.
 CALL_KEYWORDS = {"return", "else", "do", "case", "throw", "co_return", "co_await", "co_yield", "not", "and", "or"}
-
-# Libraries whose sub-folders still include each other in circles: their
-# circles are reported as warnings. The shell's sub-folders reach back to the
-# main frame (shell/frame/) from below it; empty this set once they do not.
-KNOWN_SUBFOLDER_CYCLES = {"shell"}
 
 NOT_LIBRARIES = {"bench", "build", "cmake", "scripts", "tests"}
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".inl", ".rc")
@@ -387,9 +381,8 @@ def subfolder_of(path, library):
     return parts[0] if len(parts) > 1 else "."
 
 
-def check(root, layers=LAYERS, out=sys.stdout, known=None):
+def check(root, layers=LAYERS, out=sys.stdout):
     """Prints the report; returns a Report of everything found."""
-    known = KNOWN_SUBFOLDER_CYCLES if known is None else known
     folders = library_folders(root)
     includes = include_graph(root, folders)
     libraries = library_graph(root, folders)
@@ -397,11 +390,11 @@ def check(root, layers=LAYERS, out=sys.stdout, known=None):
     library_cycles = cycles(libraries)
     upward = upward_includes(includes, layers)
     window_calls = engine_window_calls(root)
-    subfolder_cycles, known_cycles = [], []
+    subfolder_cycles = []
     subgraphs = subfolder_graphs(root, folders)
     for library, graph in sorted(subgraphs.items()):
         for cycle in cycles(graph):
-            (known_cycles if library in known else subfolder_cycles).append((library, cycle))
+            subfolder_cycles.append((library, cycle))
 
     for name in sorted(folders - set(layers)):
         print(f"warning: folder {name} has no place in the layer table", file=out)
@@ -414,21 +407,19 @@ def check(root, layers=LAYERS, out=sys.stdout, known=None):
                 print(f"  {a} -> {b}: {graph[a][b][0]}", file=out)
     for path, line, name in window_calls:
         print(f"error: window call in an engine folder: {path}:{line}: {name}", file=out)
-    for level, found in (("error", subfolder_cycles), ("warning", known_cycles)):
-        for library, cycle in found:
-            known_note = " (known, being rearranged)" if level == "warning" else ""
-            print(f"{level}: sub-folder cycle in {library}{known_note}: {' -> '.join(cycle)}", file=out)
-            for a, b in zip(cycle, cycle[1:]):
-                print(f"  {library}/{a} -> {library}/{b}: {subgraphs[library][a][b][0]}", file=out)
+    for library, cycle in subfolder_cycles:
+        print(f"error: sub-folder cycle in {library}: {' -> '.join(cycle)}", file=out)
+        for a, b in zip(cycle, cycle[1:]):
+            print(f"  {library}/{a} -> {library}/{b}: {subgraphs[library][a][b][0]}", file=out)
     failed = bool(include_cycles or library_cycles or upward or window_calls or subfolder_cycles)
     print(f"library_layers: {'FAILED' if failed else 'PASSED'}: {len(include_cycles)} include cycle(s), "
           f"{len(library_cycles)} library cycle(s), {len(upward)} upward include(s), "
-          f"{len(window_calls)} window call(s) in engine folders, {len(subfolder_cycles)} sub-folder cycle(s) "
-          f"({len(known_cycles)} known), {len(folders)} folders", file=out)
-    return Report(include_cycles, library_cycles, upward, window_calls, subfolder_cycles, known_cycles)
+          f"{len(window_calls)} window call(s) in engine folders, {len(subfolder_cycles)} sub-folder cycle(s), "
+          f"{len(folders)} folders", file=out)
+    return Report(include_cycles, library_cycles, upward, window_calls, subfolder_cycles)
 
 
-Report = namedtuple("Report", "include_cycles library_cycles upward window_calls subfolder_cycles known_cycles")
+Report = namedtuple("Report", "include_cycles library_cycles upward window_calls subfolder_cycles")
 
 
 def failed(report):
@@ -593,7 +584,7 @@ WINDOW_SELF_TESTS = [
         ("motion/pancrop/pancropdata.cpp", 1, "ShowWindow")]),
 ]
 
-# name, files, known libraries, sub-folder cycles failing and known, each as (library, members)
+# name, files, sub-folder cycles expected, each as (library, members)
 SUBFOLDER_SELF_TESTS = [
     ("sub-folders in a circle fail; one way is fine", {
         "model/CMakeLists.txt": library("model"),
@@ -601,7 +592,7 @@ SUBFOLDER_SELF_TESTS = [
         "model/services/jobs.h": "",
         "model/edit/ripple.cpp": '#include "model/core/project.h"\n',
         "model/core/project.cpp": '#include "model/edit/ripple.h"\n',
-    }, set(), [("model", ["core", "edit"])], []),
+    }, [("model", ["core", "edit"])]),
     ("root files are one node; deeper folders belong to their sub-folder", {
         "media/CMakeLists.txt": library("media"),
         "media/medialist.cpp": '#include "media/readers/wavreader.h"\n',
@@ -609,13 +600,13 @@ SUBFOLDER_SELF_TESTS = [
         "model/CMakeLists.txt": library("model"),
         "model/storage/records/eventrecords.h": '#include "model/core/event.h"\n',
         "model/core/event.cpp": '#include "model/storage/subrecordstream.h"\n',
-    }, set(), [("media", [".", "readers"]), ("model", ["core", "storage"])], []),
+    }, [("media", [".", "readers"]), ("model", ["core", "storage"])]),
     ("tests are left out", {
         "model/CMakeLists.txt": library("model"),
         "model/core/project.cpp": '#include "model/edit/ripple.h"\n',
         "model/edit/tests/ripple_test.cpp": '#include "model/core/project.h"\n',
         "model/tests/model_fixture.h": '#include "model/core/project.h"\n',
-    }, set(), [], []),
+    }, []),
     ("a library folder inside a library is no sub-folder of it and has sub-folders of its own", {
         "audio/CMakeLists.txt": library("audio", "audioengine"),
         "audio/transport/client.cpp": '#include "audio/engine/enginehost.h"\n',
@@ -623,15 +614,7 @@ SUBFOLDER_SELF_TESTS = [
         "audio/engine/enginehost.cpp": '#include "audio/engine/mix/mixrun.h"\n',
         "audio/engine/mix/mixrun.cpp": '#include "audio/engine/render/trackrender.h"\n',
         "audio/engine/render/trackrender.cpp": '#include "audio/engine/mix/mixrun.h"\n',
-    }, set(), [("audio/engine", ["mix", "render"])], []),
-    ("a library known to be rearranged reports its circles as warnings", {
-        "kernel/CMakeLists.txt": library("kernel"),
-        "kernel/qzaudiopeak.h": '#include "kernel/fileio/qzwaveformat.h"\n',
-        "kernel/fileio/qzfileformat.cpp": '#include "kernel/qzresult.h"\n',
-        "timeline/CMakeLists.txt": library("timeline"),
-        "timeline/edit/a.cpp": '#include "timeline/rulers/b.h"\n',
-        "timeline/rulers/b.cpp": '#include "timeline/edit/a.h"\n',
-    }, {"kernel"}, [("timeline", ["edit", "rulers"])], [("kernel", [".", "fileio"])]),
+    }, [("audio/engine", ["mix", "render"])]),
 ]
 
 
@@ -653,13 +636,12 @@ def self_test():
         found = run_check(files)
         results.append((name, "(window calls, failed)", (sorted(calls_expected), bool(calls_expected)),
                         (sorted(found.window_calls), failed(found))))
-    for name, files, known, failing_expected, known_expected in SUBFOLDER_SELF_TESTS:
-        found = run_check(files, known=known)
+    for name, files, cycles_expected in SUBFOLDER_SELF_TESTS:
+        found = run_check(files)
         def by_library(cycles):
             return sorted((library, sorted(set(cycle))) for library, cycle in cycles)
-        results.append((name, "(failing sub-folder cycles, known ones, failed)",
-                        (sorted(failing_expected), sorted(known_expected), bool(failing_expected)),
-                        (by_library(found.subfolder_cycles), by_library(found.known_cycles), failed(found))))
+        results.append((name, "(sub-folder cycles, failed)", (sorted(cycles_expected), bool(cycles_expected)),
+                        (by_library(found.subfolder_cycles), failed(found))))
     failures = 0
     for name, what, expected, got in results:
         if got != expected:
