@@ -17,7 +17,7 @@
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "framework/appprefs.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
-#include "media/metamediapath.h"
+#include "media/readers/mediaresult.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

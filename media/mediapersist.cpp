@@ -8,8 +8,8 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
-#include "media/metamediapath.h"
+#include "media/readers/mediaresult.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "media/medialist.h"
-#include "media/metamediapath.h"
-#include "media/mediaresult.h"
+#include "media/readers/metamediapath.h"
+#include "media/readers/mediaresult.h"
 #include "media/usedranges.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/base/qzservice.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 
 namespace {
 

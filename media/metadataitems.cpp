@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/streampeek.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 
 GenericMetadataContainer::~GenericMetadataContainer() { ClearItems(); }
 

@@ -10,7 +10,7 @@
 #include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/storage/subrecordstream.h"

@@ -16,7 +16,7 @@
 
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -28,9 +28,9 @@
 #include "model/core/track.h"
 #include "model/edit/mediaops.h"
 #include "media/mediarecord.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
-#include "media/metamediapath.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
+#include "media/readers/metamediapath.h"
 #include "kernel/qzresult.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
@@ -40,6 +40,8 @@
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
 #include "video/projectframes.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "media/mediacopy.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/readers/generated.h"
 #include "media/readers/videogenerator.h"
 #include "media/tests/fakereader.h"

@@ -7,7 +7,7 @@
 
 #include "media/medialist.h"
 #include "media/medianames.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/metadataitems.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "media/medialist.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/mediastreamopen.h"
 #include "media/tests/diskfiles.h"
 #include "media/tests/wavfile.h"

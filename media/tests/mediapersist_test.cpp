@@ -10,7 +10,7 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediapersist.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 
 namespace {
 

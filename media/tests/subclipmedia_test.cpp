@@ -10,7 +10,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/mediastreamopen.h"
 #include "media/subclipmedia.h"
 #include "media/tests/fakereader.h"

@@ -15,6 +15,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/timelinebusrows.h"
 #include "model/services/controlsurfacechanges.h"
+#include "model/mixer/busrowcontext.h"
 
 namespace {
 

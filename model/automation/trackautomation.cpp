@@ -13,6 +13,7 @@
 #include "model/mixer/trackfx.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/qzresult.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "model/mixer/channelviews.h"
-#include "model/mixer/enginesync.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"

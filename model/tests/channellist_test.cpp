@@ -6,6 +6,7 @@
 #include "controlsurface/surfacechannels.h"
 #include "kernel/qzresult.h"
 #include "framework/appprefs.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

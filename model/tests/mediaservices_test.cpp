@@ -8,7 +8,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/media/mediaservices.h"
 #include "framework/streampeek.h"
 

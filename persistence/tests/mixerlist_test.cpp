@@ -12,6 +12,7 @@
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/tests/scratchfile.h"
+#include "model/mixersync/channellistrestore.h"
 #include "model/storage/audiopropsrecord.h"
 #include "persistence/chunkio.h"
 #include "persistence/mixerlist.h"

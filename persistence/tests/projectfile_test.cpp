@@ -13,7 +13,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzriff64.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
@@ -21,6 +21,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

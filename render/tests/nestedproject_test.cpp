@@ -13,7 +13,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
+#include "media/readers/mediaresult.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -23,6 +23,7 @@
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedfiles.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "shell/files/filedialog.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"

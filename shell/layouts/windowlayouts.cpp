@@ -9,7 +9,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/prefs/xmlprefsfile.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "shell/commandids.h"
 #include "shell/files/filedialog.h"
 #include "shell/tests/framefixture.h"

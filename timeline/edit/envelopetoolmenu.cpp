@@ -1,6 +1,6 @@
 #include "timeline/edit/envelopetoolmenu.h"
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/edittools.h"

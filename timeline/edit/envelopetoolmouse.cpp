@@ -11,7 +11,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

@@ -9,7 +9,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"

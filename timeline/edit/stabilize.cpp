@@ -15,7 +15,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -27,6 +27,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

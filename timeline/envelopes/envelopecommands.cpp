@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelopeeval.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/timelineview.h"
 #include "timeline/envelopes/envelopeedit.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 // Command ids of the envelope menus.
 enum EnvelopeCommand : UINT {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 class MixerChannel;
 struct QZPROJECT;
