@@ -79,6 +79,9 @@ function(tavro_library name)
   tavro_common_headers(${name})
 endfunction()
 
+# Test programs that put data on the clipboard and read it back.
+set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*)_tests$")
+
 # tavro_test(name SOURCES ... [LIBS ...]): one test executable and two ctest
 # entries: the tests in order, and ${name}_shuffled, shuffled with a fixed seed
 # and run twice in one process, so that a test that depends on the ones before
@@ -94,7 +97,12 @@ function(tavro_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_color=no --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
   # The two runs share the program's files, registry keys and windows: never at once.
-  set_tests_properties(${name} ${name}_shuffled PROPERTIES TIMEOUT 900 RESOURCE_LOCK ${name})
+  # Programs whose windows copy and paste share the prefix's one clipboard too.
+  set(locks ${name})
+  if(name MATCHES "${TAVRO_CLIPBOARD_TESTS}")
+    list(APPEND locks clipboard)
+  endif()
+  set_tests_properties(${name} ${name}_shuffled PROPERTIES TIMEOUT 900 RESOURCE_LOCK "${locks}")
 endfunction()
 
 # tavro_bench(name SOURCES ... [LIBS ...]): a benchmark program, never run by ctest.

@@ -201,17 +201,6 @@ extern QZPROJECT* App_CurrentProject;
 // Incremented whenever a track's selection bit changes.
 extern LONG App_SelectionCounter;
 
-// The main frame and its tool windows; null while they do not exist.
-struct MainFrameToolWindows {
-  HWND frame;
-  HWND videoFx;
-  HWND mediaGenerator;
-  HWND trackMotion;
-};
-extern MainFrameToolWindows MainFrame_ToolWindows;
-// The shell's window table (entries 23, 24, 25 and 30 follow the current event).
-extern HWND MainFrame_WindowTable[32];
-
 // The program-wide allocator: a zero-filled block or null. App_FreeZeroed accepts null.
 void* App_AllocZeroed(size_t size);
 void App_FreeZeroed(void* block);

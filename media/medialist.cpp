@@ -10,7 +10,7 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "kernel/vocabulary/results.h"
 #include "media/mediastreamopen.h"
 #include "media/usedranges.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/generated.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/nestedproject.h"
-#include "media/readers/subclip.h"
+#include "media/subclipreader.h"
 
 namespace {
 

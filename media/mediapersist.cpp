@@ -9,7 +9,7 @@
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

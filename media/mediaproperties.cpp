@@ -5,7 +5,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/usedranges.h"
 
 namespace {

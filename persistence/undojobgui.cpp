@@ -12,13 +12,14 @@
 #include "model/core/projectlength.h"
 #include "model/edit/mediaops.h"
 #include "model/mixer/channellist.h"
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 #include "model/services/hostmixer.h"
 #include "kernel/base/qzservice.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undoresults.h"
 #include "persistence/undostepfile.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

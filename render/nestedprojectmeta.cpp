@@ -10,7 +10,7 @@
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/results.h"
-#include "media/readerobject.h"
+#include "media/readers/readerobject.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

@@ -33,6 +33,8 @@
 #include "model/edit/eventedit.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

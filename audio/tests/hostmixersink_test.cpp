@@ -27,6 +27,7 @@
 #include "model/services/mixerwindow.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -19,6 +19,11 @@ enum : UINT {
 int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
                           UINT flags);
 
+// Shows a text in the box over `owner` (-1: a worker's box, on top), under
+// `caption` or, for null, the error boxes' caption; through the installed box
+// when there is one. Returns the button pressed.
+int QzErrorHandler_ShowText(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style);
+
 // Caption of the error boxes.
 HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);
 

@@ -10,8 +10,8 @@
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
 #include "media/readers/imagesequencenames.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/imagesequencenames.h"
 #include "media/tests/fakereader.h"

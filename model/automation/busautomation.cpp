@@ -1,5 +1,7 @@
 #include "model/automation/busautomation.h"
 
+#include <new>
+
 #include <medparam.h>
 
 #include "framework/appprefs.h"
@@ -7,17 +9,18 @@
 #include "kernel/vocabulary/changecodes.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/mixer/busundokinds.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 
@@ -475,3 +478,23 @@ void CBusAutomationInterface::ResetAutomationValues() {
     }
   }
 }
+
+namespace {
+
+// Makes the buses' automation interfaces for their bus-track contexts.
+struct BusAutomationMaker final : IBusAutomationMaker {
+  HRESULT Create(QZPROJECT* project, STrackViewBusContext* context, CAutomationInterface** made) override {
+    auto* bus = new (std::nothrow) CBusAutomationInterface(project, context);
+    *made = bus;
+    if (!bus) return E_OUTOFMEMORY;
+    bus->ResetAutomationValues();
+    return S_OK;
+  }
+  void Destroy(CAutomationInterface* automation) override { delete automation; }
+};
+
+BusAutomationMaker g_busAutomationMaker;
+
+}  // namespace
+
+void BusAutomation_InstallMaker() { BusContext_InstallAutomationMakerIfNone(&g_busAutomationMaker); }

@@ -15,6 +15,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/timelinebusrows.h"
 #include "kernel/vocabulary/changecodes.h"
+#include "model/mixer/busrowcontext.h"
 
 namespace {
 

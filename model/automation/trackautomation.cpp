@@ -14,6 +14,7 @@
 #include "model/mixer/trackfx.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "model/core/videopluginkeyframes.h"
 #include "model/services/keyframehost.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/keyframerowset.h"
+#include "model/core/trackmotionkeyframes.h"
 
 namespace {
 

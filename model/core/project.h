@@ -8,9 +8,9 @@
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlock.h"
-#include "model/edit/ripplestate.h"
+#include "model/core/ripplestate.h"
 #include "model/core/tempomap.h"
 #include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
@@ -171,7 +171,7 @@ struct QZPROJECT {
   int32_t renderFinished;     // set on a snapshot project when its render ends
   uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
   wchar_t discImageName[260]; // empty until chosen
-  RippleState ripple;         // the post-edit ripple record (model/ripple.h)
+  RippleState ripple;         // the post-edit ripple record (model/core/ripplestate.h)
   // Video output FX rows: the bus area's layout record of the video bus header (not owned).
   int32_t* videoBusHeaderLayout;
   uint32_t mixerStateWord;  // the host mixer's pending changes; 0 when settled
@@ -180,17 +180,7 @@ struct QZPROJECT {
   volatile LONG proxyRenderFailed;
 };
 
-// Creates a project; null on failure. The calling thread becomes its owner.
-QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel);
-// Frees the project and everything in it; null does nothing. Returns 0.
-HRESULT Project_Destroy(QZPROJECT* project, BOOL destroyContexts, BOOL purge);
-HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults);
-void Project_FreeContents(QZPROJECT* project);
-void Project_FreeVideoContexts(QZPROJECT* project);
 MediaBinEntry* Project_GetMediaBins(const QZPROJECT* project);
-HRESULT Project_CreateLists(QZPROJECT* project);
-HRESULT Project_CreateVideoContexts(QZPROJECT* project);
-
 // ORs change bits into the word the change-word pointer names.
 inline void Project_SetChanged(QZPROJECT* project, uint32_t bits) {
   if (project && project->changeWordPtr) InterlockedOr(project->changeWordPtr, static_cast<LONG>(bits));

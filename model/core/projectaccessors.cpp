@@ -9,7 +9,6 @@
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/folderpaths.h"
-#include "model/video/renderfile.h"
 #include "model/core/track.h"
 #include "model/core/markers.h"
 #include "framework/timeformat.h"
@@ -216,10 +215,6 @@ void Project_SetCameraSettings(QZPROJECT* p, const QZCAMERASETTINGS* in) {
   if (!in) return;
   ProjectLockGuard lock(p, QZLOCK_MODIFY);
   p->camera = *in;
-}
-
-HRESULT Project_SetCachedRenderFile(QZPROJECT* p, int64_t start, int64_t length, const wchar_t* path) {
-  return CachedRender_Store(p, start, length, path);
 }
 
 void Project_ClearAutosavePending(QZPROJECT* p) {

@@ -47,7 +47,6 @@ struct TrackMotionSummary {
 };
 
 // Recording input.
-BOOL Track_CanRecord(const QZTRACK* track);
 int32_t Track_GetRecordInputKind(const QZTRACK* track);
 int32_t Track_GetRecordChannelMode(const QZTRACK* track);
 // QZ_S_NOTRUN when nothing changes; else 0, or the acquisition's nonzero answer.
@@ -70,10 +69,6 @@ HRESULT Project_ForEachEvent(QZPROJECT* project, ProjectEventVisit callback, int
 HRESULT Project_CollectEventsByFlags(QZPROJECT* project, tQZLIST* list, uint32_t mask, uint32_t value,
                                      BOOL skipVideo);
 HRESULT Project_MarkTracksUsingMedia(QZPROJECT* project, const QZMEDIA* media);
-// Inside an open undo step: every event but `except` whose active take plays
-// oldMedia gets a new active take of newMedia over the range it uses.
-HRESULT Project_ReplaceMediaInEvents(QZPROJECT* project, QZMEDIA* oldMedia, QZMEDIA* newMedia, QZEVENT* except);
-
 // Other.
 HRESULT Project_UpgradeEventPitchModes(QZPROJECT* project);
 int Track_GetMotionState(QZTRACK* track, BOOL forDisplay, TrackMotionSummary* summary);

@@ -4,7 +4,7 @@
 
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/vocabulary/results.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

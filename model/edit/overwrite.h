@@ -1,4 +1,4 @@
-// Overwrite placement, trimmed-copy takes and the purge of removed tracks.
+// Overwrite placement and trimmed-copy takes.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +29,3 @@ HRESULT Track_ClearUnderEvent(QZTRACK* track, QZEVENT* event);
 // (they keep their takes). With `deleteOtherTakes` a moved event keeps only the new take.
 HRESULT Event_UseTrimmedCopy(QZPROJECT* project, QZEVENT* event, BOOL deleteOtherTakes,
                              UsedRangeWholeCallback callback);
-
-// Disarms (while the host mixer is held) and destroys the tracks on the
-// removed-track list. The armed-input refresh's result, or 0.
-HRESULT Project_PurgeRemovedTracks(QZPROJECT* project);

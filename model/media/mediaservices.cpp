@@ -1,6 +1,6 @@
 #include "model/media/mediaservices.h"
 
-#include "model/storage/records/mediastreamform.h"
+#include "model/media/mediastreamform.h"
 
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
@@ -10,7 +10,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
 #include "media/mediastreamopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "framework/streampeek.h"
 
 #include <cstdlib>

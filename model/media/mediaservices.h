@@ -11,7 +11,7 @@
 #include "kernel/dib/qzdibstats.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
-#include "model/storage/subrecordstream.h"
+#include "model/core/streamio.h"
 
 enum : UINT {
   IDS_STREAM_PROPERTIES_DROPPED = 16953,

@@ -12,7 +12,6 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
 #include "model/mixer/channelviews.h"
-#include "model/mixer/enginesync.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"

@@ -2,7 +2,7 @@
 
 #include "model/services/hostmixer.h"
 #include "kernel/vocabulary/results.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/mixer/channellist.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/text/qzlang.h"
 #include "model/mixer/audioproperties.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "kernel/vocabulary/changecodes.h"

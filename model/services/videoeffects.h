@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include "model/core/videoeffectchain.h"
-
 struct IModelVideoEffects {
   // The plug-in of the kind (2: video effects) with the id; null when absent.
   virtual void* FindPluginById(const wchar_t* id, int kind) = 0;

@@ -20,6 +20,9 @@
 #include "model/core/track.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/storage/eventsubrecordstream.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

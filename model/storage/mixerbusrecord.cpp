@@ -14,9 +14,9 @@
 #include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/hostmixer.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/automation/pan.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 
 namespace {
 

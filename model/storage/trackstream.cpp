@@ -17,6 +17,7 @@
 #include "model/mixer/trackfx.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "framework/streampeek.h"
 #include "model/services/videoeffects.h"
 #include "kernel/vocabulary/changecodes.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "model/storage/trackstream.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

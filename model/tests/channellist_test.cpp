@@ -6,6 +6,7 @@
 #include "controlsurface/surfacechannels.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "kernel/vocabulary/results.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/streamtestutil.h"
 
 namespace {

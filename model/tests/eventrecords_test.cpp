@@ -10,6 +10,7 @@
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
 #include "framework/crc32.h"
+#include "model/storage/eventsubrecordstream.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/media/mediaservices.h"
 #include "framework/streampeek.h"
 

@@ -3,7 +3,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/pan.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/tracksettings.h"

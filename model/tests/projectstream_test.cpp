@@ -14,6 +14,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
 #include "model/video/videocontext.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
+#include "model/storage/ripplestateform.h"
 #include "model/storage/subrecordstream.h"
 #include "model/tests/keyframedeffect.h"
 #include "model/tests/model_fixture.h"
@@ -19,6 +20,9 @@
 #include "model/core/markers.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

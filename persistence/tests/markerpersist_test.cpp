@@ -11,6 +11,7 @@
 #include "persistence/markerpersist.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectfolders.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/tests/scratchfile.h"
 #include "kernel/vocabulary/results.h"
+#include "model/mixersync/channellistrestore.h"
 #include "model/storage/audiopropsrecord.h"
 #include "persistence/chunkio.h"
 #include "persistence/mixerlist.h"

@@ -19,6 +19,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

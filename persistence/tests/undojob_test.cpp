@@ -17,6 +17,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/jobsmodelservice.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

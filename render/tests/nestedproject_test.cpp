@@ -24,6 +24,7 @@
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedfiles.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

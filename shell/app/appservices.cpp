@@ -12,7 +12,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/app/crashreport.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/shellprefs.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"

@@ -6,6 +6,7 @@
 #include "persistence/projectsave.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/shellstrings.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

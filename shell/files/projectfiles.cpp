@@ -21,6 +21,7 @@
 #include "shell/files/projectfilejobs.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/files/filedialog.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"

@@ -11,6 +11,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/prefs/xmlprefsfile.h"

@@ -8,7 +8,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "shell/files/filedialog.h"
 #include "shell/tests/framefixture.h"
 

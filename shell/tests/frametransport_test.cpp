@@ -37,6 +37,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "model/core/track.h"
 #include "shell/commands/multicam.h"
 #include "shell/tests/framefixture.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include "shell/app/framemessages.h"
 #include "shell/prefs/prefstable.h"
 #include "shell/app/programstate.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "shell/tests/framesettingsfixture.h"
 #include "shell/frame/undohistorylist.h"
 #include "ui/maintoolbar.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

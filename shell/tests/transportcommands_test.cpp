@@ -12,6 +12,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

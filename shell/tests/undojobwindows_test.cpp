@@ -18,6 +18,7 @@
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/maintoolbar.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "timeline/edit/envelopetoolmenu.h"
 
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/edittools.h"

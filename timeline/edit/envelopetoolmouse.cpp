@@ -13,7 +13,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

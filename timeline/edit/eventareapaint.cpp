@@ -10,7 +10,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"

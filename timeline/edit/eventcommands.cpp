@@ -23,6 +23,7 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

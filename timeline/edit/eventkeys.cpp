@@ -4,7 +4,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"

@@ -5,7 +5,7 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

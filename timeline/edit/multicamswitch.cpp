@@ -28,6 +28,9 @@
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

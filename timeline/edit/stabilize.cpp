@@ -16,7 +16,7 @@
 #include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -28,6 +28,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

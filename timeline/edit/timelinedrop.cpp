@@ -34,6 +34,8 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelopeeval.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/timelineview.h"
 #include "timeline/envelopes/envelopeedit.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 // Command ids of the envelope menus.
 enum EnvelopeCommand : UINT {

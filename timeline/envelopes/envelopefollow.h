@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -7,7 +7,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "kernel/mixer/qzmixer.h"

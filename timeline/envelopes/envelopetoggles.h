@@ -9,7 +9,7 @@
 
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 class MixerChannel;
 struct QZPROJECT;

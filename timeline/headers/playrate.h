@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "timeline/rulers/shuttle.h"
+#include "timeline/timelinerate.h"
 
 struct TrackViewContext;
 struct TrackListState;

@@ -39,6 +39,8 @@
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
+#include "model/core/ganggeneration.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/edit/trackcopy.h"
 
 namespace {
 

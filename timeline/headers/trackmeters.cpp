@@ -21,6 +21,7 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/view/trackviewtypes.h"
 #include "ui/skinlook.h"
+#include "model/mixer/trackmeters.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // away, and the multipurpose slider of the audio headers, which must not keep
 // showing a bus send or effect send that no longer exists; with the chooser
 // menu of that slider. The sends and outputs of the tracks themselves follow
-// bus and effect-send removals in the mixer's own code (model/mixer/buses.cpp).
+// bus and effect-send removals in the model's bus edits (model/edit/buses.cpp).
 #pragma once
 
 #include <windows.h>

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "kernel/vocabulary/commandids.h"
+#include "timeline/timelinerate.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Command ids of the keys.
@@ -41,14 +42,6 @@ struct ShuttleSettings {
 };
 extern ShuttleSettings g_shuttleSettings;
 
-// The transport rate, set by the audio side; without one the rate controls
-// change alone.
-struct ITimelineRate {
-  virtual HRESULT SetRate(double rate) = 0;
-
- protected:
-  ~ITimelineRate() = default;
-};
 // Installs the rate (null takes it back); without one nothing plays.
 void Shuttle_InstallRate(ITimelineRate* service);
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 

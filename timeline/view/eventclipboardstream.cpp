@@ -18,6 +18,7 @@
 #include "model/storage/envelopestream.h"
 #include "model/storage/eventstream.h"
 #include "timeline/view/eventclipboard.h"
+#include "model/storage/eventsubrecordstream.h"
 
 namespace {
 

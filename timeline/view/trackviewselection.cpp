@@ -75,7 +75,7 @@ void TrackView_ClearSelection(TrackViewContext* ctx) {
     QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
     ++ctx->selectionChangeCount;
   }
-  RefreshFlags_Or(2, kRefreshSelectionViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
 }
 
 void TrackView_SelectAll(TrackViewContext* ctx, int select) {

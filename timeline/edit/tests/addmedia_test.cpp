@@ -29,6 +29,8 @@
 #include "timeline/headers/trackgroup.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "timeline/edit/envelopetoolmenu.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventselection.h"
@@ -24,7 +24,7 @@
 #include "timeline/envelopes/fxautomationmenu.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "model/core/projectaccessors.h"

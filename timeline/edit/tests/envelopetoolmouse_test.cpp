@@ -11,8 +11,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelope.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/services/fxwindows.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"

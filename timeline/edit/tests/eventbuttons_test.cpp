@@ -12,7 +12,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/take.h"
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/eventareahit.h"
@@ -23,6 +23,8 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/services/recordarm.h"
 #include "timeline/modelservices/recordarmmodelservice.h"

@@ -13,8 +13,8 @@
 #include "framework/memorystream.h"
 #include "kernel/mixer/qzmixer.h"
 #include "media/medialist.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
@@ -41,6 +41,7 @@
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/tests/dialogdriver.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

@@ -19,6 +19,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

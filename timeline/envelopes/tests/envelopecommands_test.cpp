@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"

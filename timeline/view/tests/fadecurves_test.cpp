@@ -12,6 +12,8 @@
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/visibleitems.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 
