@@ -4,7 +4,6 @@
 
 #include <cwchar>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/fileio/qzsummary.h"
