@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/threads.h"
+#include "kernel/qzfilehandle.h"
 #include "kernel/qzmemorytoken.h"
 
 namespace {
@@ -20,6 +21,9 @@ constexpr uint32_t kUseBitsMask = 0x7;
 // A stream reader's answers that count as a successful read.
 constexpr HRESULT kEndOfStream = S_FALSE;
 constexpr HRESULT kReaderEndOfData = static_cast<HRESULT>(0x800A0026);
+// How many times a waiter looks at a block another thread loads before it
+// sleeps (each look a pause of the processor: about a block's load).
+constexpr int32_t kWaitSpins = 2000;
 // Direct reads start at and span multiples of a sector.
 constexpr int64_t kSectorBytes = 2048;
 
@@ -40,6 +44,12 @@ struct DiskReader {
   // queue; one stream is never read by two loads at a time.
   std::vector<ReadBuffer*> reading;
   HANDLE thread = nullptr;
+  // Threads asleep on `loaded`, and whether the reader thread sleeps on
+  // `work`: a wake nobody waits for is not made (under Wine each costs the
+  // waking thread a look through the process's wait lists, and a wake of a
+  // thread with nothing to do a round of sleeping and waking).
+  int32_t loadWaiters = 0;
+  bool threadAsleep = false;
   bool quit = false;
   bool seekReads = false;  // "Reader Disable OverlappedIO"
   bool multipleReadsPerStream = false;  // "Allow multiple audio reads per stream"
@@ -99,6 +109,23 @@ void EndDirect(ReadBuffer* b) {
 
 int64_t PositiveModulo(int64_t v, int64_t m) { return ((v % m) + m) % m; }
 
+// Under the lock: sleeps until a load finishes (or a cancel).
+void SleepUntilLoaded(DiskReader* r) {
+  ++r->loadWaiters;
+  SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  --r->loadWaiters;
+}
+
+// Under the lock.
+void WakeLoadWaiters(DiskReader* r) {
+  if (r->loadWaiters > 0) WakeAllConditionVariable(&r->loaded);
+}
+
+// Under the lock: the reader thread looks at the queue again.
+void WakeThread(DiskReader* r) {
+  if (r->threadAsleep) WakeConditionVariable(&r->work);
+}
+
 // Reads the file's bytes of a direct read into the block (outside the lock).
 void LoadDirect(ReadBuffer* b, bool seek) {
   const int64_t rounded = (int64_t(b->readBytes) + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
@@ -110,13 +137,8 @@ void LoadDirect(ReadBuffer* b, bool seek) {
     at.QuadPart = b->fileOffset;
     ok = SetFilePointerEx(b->file, at, nullptr, FILE_BEGIN) && ReadFile(b->file, b->data, size, &got, nullptr);
   } else {
-    OVERLAPPED at = {};
-    at.Offset = DWORD(uint64_t(b->fileOffset));
-    at.OffsetHigh = DWORD(uint64_t(b->fileOffset) >> 32);
-    ok = ReadFile(b->file, b->data, size, &got, &at);
-    if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(b->file, &at, &got, TRUE);
-    // Reading on past the file's end is a short read, not a failure.
-    if (!ok && GetLastError() == ERROR_HANDLE_EOF) ok = TRUE, got = 0;
+    // A positional read (reading on past the file's end is a short read, not a failure).
+    ok = SUCCEEDED(QzFileHandle_ReadAt(b->file, b->fileOffset, b->data, size, &got));
   }
   if (!ok) {
     b->result = QZ_E_DISKREADER_READ;
@@ -184,10 +206,10 @@ void LoadQueued(DiskReader* r, std::vector<ReadBuffer*>::iterator at) {
   Load(b);
   EnterCriticalSection(&r->lock);
   r->reading.erase(std::find(r->reading.begin(), r->reading.end(), b));
-  b->loading = 0;
-  WakeAllConditionVariable(&r->loaded);
+  __atomic_store_n(&b->loading, 0, __ATOMIC_RELEASE);  // a waiter may look without the lock
+  WakeLoadWaiters(r);
   // A load the thread held back for this stream may go now.
-  WakeConditionVariable(&r->work);
+  if (!r->queue.empty()) WakeThread(r);
 }
 
 DWORD WINAPI ThreadProc(void* context) {
@@ -199,8 +221,11 @@ DWORD WINAPI ThreadProc(void* context) {
   for (;;) {
     // The most urgent load first; equal priorities keep the order of asking.
     auto next = r->queue.end();
-    while (!r->quit && (r->busy || (next = PickNext(r)) == r->queue.end()))
+    while (!r->quit && (r->busy || (next = PickNext(r)) == r->queue.end())) {
+      r->threadAsleep = true;
       SleepConditionVariableCS(&r->work, &r->lock, INFINITE);
+      r->threadAsleep = false;
+    }
     if (r->quit) break;
     LoadQueued(r, next);
   }
@@ -267,7 +292,7 @@ void CancelQueued(DiskReader* r, IQzReadAudioStream* stream) {
     b->loading = 0;
     it = r->queue.erase(it);
   }
-  WakeAllConditionVariable(&r->loaded);
+  WakeLoadWaiters(r);
 }
 
 // Under the lock: a load that may read the file directly is mapped onto the
@@ -448,7 +473,7 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
     b->loading = 1;
     r->queue.push_back(b);
     r->inUse.push_front(b);
-    WakeConditionVariable(&r->work);
+    if (!q->waitAtOnce) WakeThread(r);
     *result = S_FALSE;
     LeaveCriticalSection(&r->lock);
     return b;
@@ -480,7 +505,8 @@ ReadBuffer* DiskReader_RequestBlock(uint32_t useBits, DiskReader* reader, IQzRea
   if (kind < DISKREADER_QUEUE_ONLY || kind > DISKREADER_WAIT_LOADED) return nullptr;
   ReadBuffer* b = DiskReader_FindBlock(useBits, reader, stream, stamp, position, priority);
   if (!b) {
-    const DiskReadRequest q = {useBits, reader, stream, stamp, loadMode, position, priority, result};
+    const DiskReadRequest q = {useBits, reader,   stream, stamp, loadMode,
+                               position, priority, result, kind == DISKREADER_WAIT_LOADED};
     b = DiskReader_GetBlock(&q);
     if (FAILED(*result)) return nullptr;
   }
@@ -510,10 +536,21 @@ HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
   // would only sleep until the reader thread came to it, and waiters on
   // several threads then load in parallel instead of one after another (a
   // held-back thread could not finish it at all).
+  // A load another thread runs ends within a block's copy, tens of
+  // microseconds, sooner than a sleep and a wake take on a busy machine: the
+  // caller looks again for a while before it sleeps.
+  int32_t spins = kWaitSpins;
   while (b->loading) {
     auto it = std::find(r->queue.begin(), r->queue.end(), b);
-    if (it != r->queue.end() && MayStartRead(r, b->stream)) LoadQueued(r, it);
-    else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+    if (it != r->queue.end() && MayStartRead(r, b->stream)) {
+      LoadQueued(r, it);
+    } else if (spins > 0 && std::find(r->reading.begin(), r->reading.end(), b) != r->reading.end()) {
+      LeaveCriticalSection(&r->lock);
+      while (spins-- > 0 && __atomic_load_n(&b->loading, __ATOMIC_ACQUIRE)) YieldProcessor();
+      EnterCriticalSection(&r->lock);
+    } else {
+      SleepUntilLoaded(r);
+    }
   }
   const HRESULT hr = b->result;
   LeaveCriticalSection(&r->lock);
@@ -532,7 +569,7 @@ void DiskReader_Flush(DiskReader* r) {
   if (!r) return;
   EnterCriticalSection(&r->lock);
   CancelQueued(r, nullptr);
-  while (!r->reading.empty()) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  while (!r->reading.empty()) SleepUntilLoaded(r);
   LeaveCriticalSection(&r->lock);
 }
 
@@ -541,7 +578,7 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
   EnterCriticalSection(&r->lock);
   CancelQueued(r, stream);
   while (stream ? StreamBeingRead(r, stream) : !r->reading.empty())
-    SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+    SleepUntilLoaded(r);
   for (auto it = r->inUse.begin(); it != r->inUse.end();) {
     ReadBuffer* b = *it;
     if (stream && b->stream != stream) {
@@ -567,7 +604,7 @@ void DiskReader_Drain(DiskReader* r) {
   while (!r->queue.empty() || !r->reading.empty()) {
     auto next = PickNext(r);
     if (next != r->queue.end()) LoadQueued(r, next);
-    else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+    else SleepUntilLoaded(r);
   }
   LeaveCriticalSection(&r->lock);
 }

@@ -7,10 +7,10 @@
 // lends out its file and where its sample data lies reads the file's PCM
 // bytes straight into the block: from a sector multiple (2,048 bytes) at or
 // before the position, the block beginning at the first whole frame, by a
-// read at the file offset (the OVERLAPPED offset, or a seek with "Reader
-// Disable OverlappedIO"), on the reader thread or a waiting caller; a
-// position outside the stream's data is a silent block. Every other load
-// reads through the stream's reader interface.
+// read at the file offset (a positional read, QzFileHandle_ReadAt, or a
+// seek with "Reader Disable OverlappedIO"), on the reader thread or a
+// waiting caller; a position outside the stream's data is a silent block.
+// Every other load reads through the stream's reader interface.
 #pragma once
 
 #include <windows.h>
@@ -114,6 +114,10 @@ struct DiskReadRequest {
   int64_t position;
   uint32_t priority;
   HRESULT* result;             // 0 loaded or cached, 1 pending, or a failure
+  // The caller waits for the load at once (DiskReader_WaitBlock, which loads
+  // a queued block on the caller's thread): the reader thread is not woken
+  // for it, which would only find the caller there before it.
+  bool waitAtOnce = false;
 };
 
 HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, DiskReader** out);

@@ -120,8 +120,8 @@ void EnginePreroll::LetGo(int32_t track, IQzReadAudioStream* stream) {
 
 void EnginePreroll::HandleRequest(PrerollBlockRequest& q) {
   HRESULT result = S_OK;
-  const DiskReadRequest request = {q.useBits, reader_,    q.stream,   q.stamp,
-                                   q.loadMode, q.position, q.priority, &result};
+  const DiskReadRequest request = {q.useBits,  reader_,    q.stream, q.stamp,     q.loadMode,
+                                   q.position, q.priority, &result,  q.waitLoaded};
   ReadBuffer* block = DiskReader_GetBlock(&request);
   if (block && q.waitLoaded) result = DiskReader_WaitBlock(block);
   if (block && q.release) {
