@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/threads.h"
@@ -39,6 +40,12 @@ struct DiskReader {
   std::vector<ReadBuffer*> records;      // every block, one allocation per growth step
   std::list<ReadBuffer*> free;
   std::list<ReadBuffer*> inUse;          // head = newest
+  // The blocks of inUse by stream, so that a look-up goes through one
+  // stream's few blocks rather than the whole pool; `recency` grows each
+  // time a block goes to the head, the newest of a stream's blocks being the
+  // one nearest the head.
+  std::unordered_map<const IQzReadAudioStream*, std::vector<std::list<ReadBuffer*>::iterator>> byStream;
+  uint64_t recency = 0;
   std::vector<ReadBuffer*> queue;        // loads waiting for the thread
   // Loads running now, on the thread or on waiters that took theirs from the
   // queue; one stream is never read by two loads at a time.
@@ -234,17 +241,47 @@ DWORD WINAPI ThreadProc(void* context) {
   return 0;
 }
 
-// Under the lock.
+// Under the lock: the block goes to the head of inUse, and into its stream's index.
+void AddInUse(DiskReader* r, ReadBuffer* b) {
+  r->inUse.push_front(b);
+  b->recency = ++r->recency;
+  r->byStream[b->stream].push_back(r->inUse.begin());
+}
+
+// Under the lock: the block at `it` leaves inUse and its stream's index; the next position.
+std::list<ReadBuffer*>::iterator RemoveInUse(DiskReader* r, std::list<ReadBuffer*>::iterator it) {
+  const auto found = r->byStream.find((*it)->stream);
+  if (found != r->byStream.end()) {
+    std::vector<std::list<ReadBuffer*>::iterator>& blocks = found->second;
+    const auto at = std::find(blocks.begin(), blocks.end(), it);
+    if (at != blocks.end()) {
+      *at = blocks.back();
+      blocks.pop_back();
+    }
+    if (blocks.empty()) r->byStream.erase(found);
+  }
+  return r->inUse.erase(it);
+}
+
+// Under the lock: the newest block of the stream covering the position, moved to the head.
 ReadBuffer* Find(DiskReader* r, IQzReadAudioStream* stream, uint32_t stamp, int64_t position) {
-  for (auto it = r->inUse.begin(); it != r->inUse.end(); ++it) {
+  const auto found = r->byStream.find(stream);
+  if (found == r->byStream.end()) return nullptr;
+  std::list<ReadBuffer*>::iterator best;
+  ReadBuffer* newest = nullptr;
+  for (const auto& it : found->second) {
     ReadBuffer* b = *it;
-    if (!b->stale && b->stream == stream && b->stamp == stamp && b->firstSample <= position &&
-        position < b->firstSample + b->samples) {
-      r->inUse.splice(r->inUse.begin(), r->inUse, it);
-      return b;
+    if (!b->stale && b->stamp == stamp && b->firstSample <= position && position < b->firstSample + b->samples &&
+        (!newest || b->recency > newest->recency)) {
+      newest = b;
+      best = it;
     }
   }
-  return nullptr;
+  if (newest) {
+    r->inUse.splice(r->inUse.begin(), r->inUse, best);  // the index's iterators stay valid
+    newest->recency = ++r->recency;
+  }
+  return newest;
 }
 
 void Take(ReadBuffer* b, uint32_t useBits, uint32_t priority) {
@@ -263,7 +300,7 @@ ReadBuffer* TakeFree(DiskReader* r) {
   for (auto it = r->inUse.rbegin(); it != r->inUse.rend(); ++it) {
     ReadBuffer* b = *it;
     if (b->references == 0 && !b->loading) {
-      r->inUse.erase(std::next(it).base());
+      RemoveInUse(r, std::next(it).base());
       Clear(b);
       return b;
     }
@@ -465,14 +502,14 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
   b->useBits = q->useBits & kUseBitsMask;
   if (q->loadMode == DISKREADER_LOAD_DIRECT && MapDirect(b, q->stream, q->position) == S_FALSE) {
     // Outside the stream's data: silence, at once.
-    r->inUse.push_front(b);
+    AddInUse(r, b);
     LeaveCriticalSection(&r->lock);
     return b;
   }
   if (q->loadMode < DISKREADER_LOAD_CALLER && r->thread) {
     b->loading = 1;
     r->queue.push_back(b);
-    r->inUse.push_front(b);
+    AddInUse(r, b);
     if (!q->waitAtOnce) WakeThread(r);
     *result = S_FALSE;
     LeaveCriticalSection(&r->lock);
@@ -491,7 +528,7 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
     LeaveCriticalSection(&r->lock);
     return nullptr;
   }
-  r->inUse.push_front(b);
+  AddInUse(r, b);
   LeaveCriticalSection(&r->lock);
   return b;
 }
@@ -586,7 +623,7 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
       continue;
     }
     if (b->references == 0) {
-      it = r->inUse.erase(it);
+      it = RemoveInUse(r, it);
       Clear(b);
       r->free.push_front(b);
     } else {

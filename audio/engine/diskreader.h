@@ -82,6 +82,7 @@ struct ReadBuffer {
   int32_t loading;             // a load is queued or running
   int32_t blockAlign;
   int32_t stale;               // cancelled or purged while held: never found again
+  uint64_t recency;            // when it last went to the head of the reader's list
   // A direct read: the file handle the stream's reader lent (null when the
   // load reads through the reader), where in the file and how many bytes.
   HANDLE file;
