@@ -202,11 +202,16 @@ int Sequential(IQzFileIOMgrForApp* manager, const char* file) {
   const double w = Median(waited), p = Median(plain);
   std::printf("sequential read of %.0f MB of %d-bit stereo WAV (cached), medians of 7:\n", double(size) * 1e-6,
               align * 4);
-  std::printf("  disk reader, %zu-byte blocks asked for in order:  %6.2f GB/s   disk reader / ReadFile: %.2f\n",
-              block, w, w / p);
-  std::printf("  disk reader, %d blocks queued ahead of each:       %6.2f GB/s\n", kQueuedAhead, Median(queued));
-  std::printf("  ReadFile, %zu-byte reads:                         %6.2f GB/s\n", block, p);
-  std::printf("  ReadFile, 1 MiB reads:                              %6.2f GB/s\n", Median(large));
+  // One label column, then the figure.
+  char label[4][64];
+  std::snprintf(label[0], sizeof label[0], "disk reader, %zu-byte blocks asked for in order", block);
+  std::snprintf(label[1], sizeof label[1], "disk reader, %d blocks queued ahead of each", kQueuedAhead);
+  std::snprintf(label[2], sizeof label[2], "ReadFile, %zu-byte reads", block);
+  std::snprintf(label[3], sizeof label[3], "ReadFile, 1 MiB reads");
+  std::printf("  %-52s %6.2f GB/s   disk reader / ReadFile: %.2f\n", label[0], w, w / p);
+  std::printf("  %-52s %6.2f GB/s\n", label[1], Median(queued));
+  std::printf("  %-52s %6.2f GB/s\n", label[2], p);
+  std::printf("  %-52s %6.2f GB/s\n", label[3], Median(large));
   return 0;
 }
 

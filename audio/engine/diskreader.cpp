@@ -27,6 +27,9 @@ constexpr HRESULT kReaderEndOfData = static_cast<HRESULT>(0x800A0026);
 constexpr int32_t kWaitSpins = 2000;
 // Direct reads start at and span multiples of a sector.
 constexpr int64_t kSectorBytes = 2048;
+// The reader's threads: loads of different streams run side by side, as
+// overlapped reads of different files would, up to this many at once.
+constexpr int32_t kReaderThreads = 4;
 
 }  // namespace
 
@@ -50,13 +53,21 @@ struct DiskReader {
   // Loads running now, on the thread or on waiters that took theirs from the
   // queue; one stream is never read by two loads at a time.
   std::vector<ReadBuffer*> reading;
-  HANDLE thread = nullptr;
-  // Threads asleep on `loaded`, and whether the reader thread sleeps on
-  // `work`: a wake nobody waits for is not made (under Wine each costs the
-  // waking thread a look through the process's wait lists, and a wake of a
-  // thread with nothing to do a round of sleeping and waking).
+  std::vector<HANDLE> threads;
+  // Threads asleep on `loaded`, and reader threads asleep on `work`: a wake
+  // nobody waits for is not made (under Wine each costs the waking thread a
+  // look through the process's wait lists, and a wake of a thread with
+  // nothing to do a round of sleeping and waking).
   int32_t loadWaiters = 0;
-  bool threadAsleep = false;
+  int32_t threadsAsleep = 0;
+  // Threads that wait for one block's load, each on its own variable, so
+  // that a load's end wakes only the threads waiting for that block.
+  struct BlockWait {
+    const ReadBuffer* block;
+    CONDITION_VARIABLE done;
+    BlockWait* next;
+  };
+  BlockWait* blockWaits = nullptr;
   bool quit = false;
   bool seekReads = false;  // "Reader Disable OverlappedIO"
   bool multipleReadsPerStream = false;  // "Allow multiple audio reads per stream"
@@ -123,14 +134,23 @@ void SleepUntilLoaded(DiskReader* r) {
   --r->loadWaiters;
 }
 
-// Under the lock.
-void WakeLoadWaiters(DiskReader* r) {
+// Under the lock: the load of `b` ended (null: of any block).
+void WakeLoadWaiters(DiskReader* r, const ReadBuffer* b) {
   if (r->loadWaiters > 0) WakeAllConditionVariable(&r->loaded);
+  for (DiskReader::BlockWait* w = r->blockWaits; w; w = w->next)
+    if (!b || w->block == b) WakeConditionVariable(&w->done);
 }
 
-// Under the lock: the reader thread looks at the queue again.
+// Under the lock: a reader thread looks at the queue again.
 void WakeThread(DiskReader* r) {
-  if (r->threadAsleep) WakeConditionVariable(&r->work);
+  if (r->threadsAsleep > 0) WakeConditionVariable(&r->work);
+}
+
+// Under the lock: whether a thread waits for the block's load.
+bool Awaited(const DiskReader* r, const ReadBuffer* b) {
+  for (const DiskReader::BlockWait* w = r->blockWaits; w; w = w->next)
+    if (w->block == b) return true;
+  return false;
 }
 
 // Reads the file's bytes of a direct read into the block (outside the lock).
@@ -194,11 +214,13 @@ bool MayStartRead(const DiskReader* r, const IQzReadAudioStream* stream) {
   return r->multipleReadsPerStream || !StreamBeingRead(r, stream);
 }
 
-// Under the lock: the most urgent queued load whose stream may be read now.
-std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r) {
+// Under the lock: the most urgent queued load whose stream may be read now
+// (`awaitedOnly`: of those a thread waits for).
+std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r, bool awaitedOnly = false) {
   auto best = r->queue.end();
   for (auto it = r->queue.begin(); it != r->queue.end(); ++it)
-    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && MayStartRead(r, (*it)->stream))
+    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && MayStartRead(r, (*it)->stream) &&
+        (!awaitedOnly || Awaited(r, *it)))
       best = it;
   return best;
 }
@@ -214,7 +236,7 @@ void LoadQueued(DiskReader* r, std::vector<ReadBuffer*>::iterator at) {
   EnterCriticalSection(&r->lock);
   r->reading.erase(std::find(r->reading.begin(), r->reading.end(), b));
   __atomic_store_n(&b->loading, 0, __ATOMIC_RELEASE);  // a waiter may look without the lock
-  WakeLoadWaiters(r);
+  WakeLoadWaiters(r, b);
   // A load the thread held back for this stream may go now.
   if (!r->queue.empty()) WakeThread(r);
 }
@@ -227,11 +249,12 @@ DWORD WINAPI ThreadProc(void* context) {
   EnterCriticalSection(&r->lock);
   for (;;) {
     // The most urgent load first; equal priorities keep the order of asking.
+    // While the reader is busy only a load a thread waits for may start.
     auto next = r->queue.end();
-    while (!r->quit && (r->busy || (next = PickNext(r)) == r->queue.end())) {
-      r->threadAsleep = true;
+    while (!r->quit && (next = PickNext(r, r->busy != 0)) == r->queue.end()) {
+      ++r->threadsAsleep;
       SleepConditionVariableCS(&r->work, &r->lock, INFINITE);
-      r->threadAsleep = false;
+      --r->threadsAsleep;
     }
     if (r->quit) break;
     LoadQueued(r, next);
@@ -329,7 +352,7 @@ void CancelQueued(DiskReader* r, IQzReadAudioStream* stream) {
     b->loading = 0;
     it = r->queue.erase(it);
   }
-  WakeLoadWaiters(r);
+  WakeLoadWaiters(r, nullptr);
 }
 
 // Under the lock: a load that may read the file directly is mapped onto the
@@ -426,7 +449,21 @@ HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, Disk
     hr = Grow(r, std::min(r->sizes.growBlocks, r->sizes.maxBlocks - r->total));
   LeaveCriticalSection(&r->lock);
   // A missing thread is no error: its loads are done on the caller.
-  if (SUCCEEDED(hr)) r->thread = CreateThread(nullptr, 0, &ThreadProc, r, 0, nullptr);
+  for (int32_t i = 0; SUCCEEDED(hr) && i < kReaderThreads; ++i) {
+    HANDLE thread = CreateThread(nullptr, 0, &ThreadProc, r, 0, nullptr);
+    if (!thread) break;
+    try {
+      r->threads.push_back(thread);
+    } catch (const std::bad_alloc&) {
+      EnterCriticalSection(&r->lock);
+      r->quit = true;  // (no other thread has seen the reader yet)
+      WakeAllConditionVariable(&r->work);
+      LeaveCriticalSection(&r->lock);
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+      hr = E_OUTOFMEMORY;
+    }
+  }
   if (FAILED(hr)) {
     DiskReader_Destroy(&r);
     return hr;
@@ -444,9 +481,9 @@ void DiskReader_Destroy(DiskReader** reader) {
   r->quit = true;
   WakeAllConditionVariable(&r->work);
   LeaveCriticalSection(&r->lock);
-  if (r->thread) {
-    WaitForSingleObject(r->thread, INFINITE);
-    CloseHandle(r->thread);
+  for (HANDLE thread : r->threads) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
   }
   for (ReadBuffer* recs : r->records) delete[] recs;
   for (uint8_t* m : r->memory) VirtualFree(m, 0, MEM_RELEASE);
@@ -506,7 +543,7 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
     LeaveCriticalSection(&r->lock);
     return b;
   }
-  if (q->loadMode < DISKREADER_LOAD_CALLER && r->thread) {
+  if (q->loadMode < DISKREADER_LOAD_CALLER && !r->threads.empty()) {
     b->loading = 1;
     r->queue.push_back(b);
     AddInUse(r, b);
@@ -588,6 +625,35 @@ HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
     } else {
       SleepUntilLoaded(r);
     }
+  }
+  const HRESULT hr = b->result;
+  LeaveCriticalSection(&r->lock);
+  return hr;
+}
+
+HRESULT DiskReader_AwaitBlock(ReadBuffer* b) {
+  if (!b) return E_INVALIDARG;
+  DiskReader* r = b->owner;
+  if (r->threads.empty()) return DiskReader_WaitBlock(b);
+  EnterCriticalSection(&r->lock);
+  DiskReader::BlockWait wait = {b, CONDITION_VARIABLE_INIT, nullptr};
+  int32_t spins = kWaitSpins;
+  while (b->loading) {
+    if (spins > 0 && std::find(r->reading.begin(), r->reading.end(), b) != r->reading.end()) {
+      // Being read: it ends within a block's copy (see DiskReader_WaitBlock).
+      LeaveCriticalSection(&r->lock);
+      while (spins-- > 0 && __atomic_load_n(&b->loading, __ATOMIC_ACQUIRE)) YieldProcessor();
+      EnterCriticalSection(&r->lock);
+      continue;
+    }
+    wait.next = r->blockWaits;
+    r->blockWaits = &wait;
+    // Queued: a reader thread takes it now, even in a pass.
+    if (std::find(r->queue.begin(), r->queue.end(), b) != r->queue.end()) WakeThread(r);
+    SleepConditionVariableCS(&wait.done, &r->lock, INFINITE);
+    DiskReader::BlockWait** at = &r->blockWaits;
+    while (*at != &wait) at = &(*at)->next;
+    *at = wait.next;
   }
   const HRESULT hr = b->result;
   LeaveCriticalSection(&r->lock);

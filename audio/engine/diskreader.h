@@ -147,6 +147,11 @@ class DiskBlockRequester {
 };
 int32_t DiskReader_IsLoaded(ReadBuffer* block);
 HRESULT DiskReader_WaitBlock(ReadBuffer* block);
+// Waits until the block's load ended and gives its result, the load being
+// made by the reader's threads (never on the caller's, unless the reader
+// has no thread); a queued load a thread waits for is taken even while the
+// reader is busy with a pass.
+HRESULT DiskReader_AwaitBlock(ReadBuffer* block);
 void DiskReader_AddRefBlock(ReadBuffer* block);
 void DiskReader_ReleaseBlock(ReadBuffer* block);
 // Cancels every queued load (QZ_E_DISKREADER_CANCELLED; such blocks are never
