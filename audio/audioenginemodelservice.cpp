@@ -9,7 +9,7 @@
 #include "audio/fxtempo.h"
 #include "audio/mixdownrouting.h"
 #include "audio/mixerhold.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 #include "media/mediarecord.h"
 
 namespace {

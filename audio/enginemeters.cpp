@@ -8,7 +8,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "model/core/track.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "audio/hostmixerrealtime.h"
 #include "audio/hostmixerprefs.h"
 #include "audio/hostmixersink.h"
-#include "kernel/qzmixerhost.h"
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixerhost.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "midi/midiengineobject.h"
 
 namespace {

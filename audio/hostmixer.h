@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 // Creates the host mixer over a kernel mixer engine (referenced; may be null)
 // and, when asked, enumerates the system's MIDI devices; it registers the

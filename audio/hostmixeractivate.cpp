@@ -4,8 +4,8 @@
 #include "audio/hostmixermidiports.h"
 #include "audio/hostmixersink.h"
 #include "framework/appprefs.h"
-#include "kernel/qzmixerengine.h"
-#include "kernel/qzmixerhost.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/mixer/qzmixerhost.h"
 
 namespace {
 

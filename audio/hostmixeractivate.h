@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzdrivermodels.h"
-#include "kernel/qzmetric.h"
+#include "kernel/audio/qzdrivermodels.h"
+#include "kernel/base/qzmetric.h"
 
 // The preference that holds the master port's name ("Default Master Port
 // Label"), stored under the settings key.

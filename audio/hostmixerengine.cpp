@@ -1,6 +1,6 @@
 #include "audio/hostmixerengine.h"
 
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "kernel/qzresult.h"
 
 HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out) {

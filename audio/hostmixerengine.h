@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "audio/hostmixer.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 // The interface from the kernel mixer engine; E_NOINTERFACE without one.
 HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out);

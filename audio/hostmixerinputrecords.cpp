@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "kernel/qzmidieventqueue.h"
+#include "kernel/midi/qzmidieventqueue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 
 // Completes the port's record: a record that holds both queues stays; a
 // missing record is made zeroed; missing queues are made. A failure leaves

@@ -8,7 +8,7 @@
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 namespace {
 

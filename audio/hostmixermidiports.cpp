@@ -4,8 +4,8 @@
 
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 namespace {
 

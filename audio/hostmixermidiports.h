@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 
 // The setting that holds a port's enabled flag under its key.
 constexpr int kMidiPortMetricEnabled = 16;

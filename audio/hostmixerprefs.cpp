@@ -2,7 +2,7 @@
 
 #include "audio/hostmixer.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "model/mixer/mixerprefcodes.h"
 
 int32_t HostMixer_PrefsCallback(void* /*mixer*/, uint32_t /*reserved*/, uint32_t code, void* value) {

@@ -1,5 +1,5 @@
 // The host mixer's real-time render to a wave file: the kernel mixer keeps
-// what the live output plays of a time range (kernel/qzrealtimerender.h) and
+// what the live output plays of a time range (kernel/mixer/qzrealtimerender.h) and
 // a writer thread of the host mixer writes it, in the file format, to a WAV
 // file (Wave64 above the WAV size limit) as it is played. Playback started
 // for it arms the writer; the stop of playback ends the render with the file

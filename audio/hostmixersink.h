@@ -1,5 +1,5 @@
 // The host mixer's sink: the object the kernel mixer is opened with and calls
-// back through (kernel/qzmixerhost.h). Notices of device and graph changes
+// back through (kernel/mixer/qzmixerhost.h). Notices of device and graph changes
 // keep the host's MIDI port lists and the current project in step; the kernel
 // sets the play state, tempo, loop and position it runs with and asks the
 // program's tempo, loop region and edit cursor. The kernel calls it from its
@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixerhost.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/mixer/qzmixerhost.h"
+#include "kernel/transport/qztransportclock.h"
 
 // The host's sink with a reference; E_OUTOFMEMORY.
 HRESULT HostMixerSink_Create(IMixerHostSink** sink);

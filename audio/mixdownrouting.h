@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixdownmixer.h"
-#include "kernel/qzmixerrender.h"
+#include "kernel/mixer/qzmixdownmixer.h"
+#include "kernel/mixer/qzmixerrender.h"
 #include "model/services/audioengine.h"
 
 struct QZPROJECT;

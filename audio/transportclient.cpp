@@ -1,6 +1,6 @@
 #include "audio/transportclient.h"
 
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 namespace {
 volatile LONG g_state;

@@ -1,7 +1,7 @@
 #include "audio/transportclientcontext.h"
 
 #include "audio/transportengine.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 HRESULT TransportClient_ClientContextCallback(void* /*transport*/, uint32_t code, uint32_t* status, void* context,
                                               int64_t* position, LONG_PTR extra) {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 struct QZPROJECT;
 

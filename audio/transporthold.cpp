@@ -2,7 +2,7 @@
 
 #include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
-#include "kernel/qztransportsuspend.h"
+#include "kernel/transport/qztransportsuspend.h"
 
 HRESULT TransportState_Suspend() {
   const HRESULT hr = Transport_SuspendEx();

@@ -7,7 +7,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 struct QZMEDIA;
 struct MediaStream;

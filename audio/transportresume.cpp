@@ -6,7 +6,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportsync.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 namespace {
 

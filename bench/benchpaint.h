@@ -7,7 +7,7 @@
 
 #include "model/core/project.h"
 #include "timeline/view/trackviewwindow.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace bench {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "kernel/audio/qzaudiopeak.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzaudiopeak.h"
 
 namespace {
 

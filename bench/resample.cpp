@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "kernel/qzaudioresample.h"
+#include "kernel/audio/qzaudioresample.h"
 
 namespace {
 

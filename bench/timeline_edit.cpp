@@ -15,7 +15,7 @@
 #include "bench/benchproject.h"
 #include "bench/benchutil.h"
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/qzcpu.h"
+#include "kernel/base/qzcpu.h"
 
 DVKernelTable DVCodec_Kernels;
 

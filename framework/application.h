@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/text/qzlang.h"
 
 class CQzDrawDibManager;
 class CQzAppSkinManager;

@@ -6,7 +6,7 @@
 #include <vfw.h>
 
 #include "framework/refbase.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 class CQzDrawDibManager {
  public:

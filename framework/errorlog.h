@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "framework/strings.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
 
 enum : UINT {
   QZERRORLOG_ERROR = 1,

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "framework/strings.h"
-#include "kernel/qzfileio.h"
+#include "kernel/fileio/qzfileio.h"
 
 class QzFile {
  public:

@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <vfw.h>
 
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 class CQzLayeredPicture {
  public:

@@ -53,6 +53,6 @@ inline bool IsQuarterTurnRotation(int32_t rotation) { return rotation == 1 || ro
 // non-zero pixel aspect ratio; returns whether it did.
 bool ApplyRotationToFrameSize(int32_t rotation, int32_t* size, double* pixelAspect);
 
-#include "kernel/qzvideoextension.h"
+#include "kernel/dib/qzvideoextension.h"
 
 void VideoExtension_Init(tQZVIDEOEXTENSION* extension, double frameRate, int32_t fieldWord, double pixelAspect);

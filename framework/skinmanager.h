@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
 
 class CQzSkinManager {
  public:

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 
 // What a skin manager starts from.
 struct WSKYN_START {

@@ -5,7 +5,7 @@
 
 #include "framework/application.h"
 #include "kernel/qzresult.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 
 const IID IID_IQzProgress = {0xD6EBCEC1, 0x766C, 0x11D3, {0x96, 0x27, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x42}};
 
@@ -92,7 +92,7 @@ LONG CQzSplashThread::FilterException(EXCEPTION_POINTERS* pointers) {
 
 // ---- window ----
 
-CQzSplashWnd::CQzSplashWnd() { InitializeCriticalSection(&renderLock_); }
+CQzSplashWnd::CQzSplashWnd() : QzRefCounted(0) { InitializeCriticalSection(&renderLock_); }
 
 CQzSplashWnd::~CQzSplashWnd() {
   // A thread still running writes into this object: end it first.
@@ -332,13 +332,9 @@ HRESULT CQzSplashWnd::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-ULONG CQzSplashWnd::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+ULONG CQzSplashWnd::AddRef() { return Add(); }
 
-ULONG CQzSplashWnd::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) DeleteObjectSelf();
-  return static_cast<ULONG>(left);
-}
+ULONG CQzSplashWnd::Release() { return Drop(); }
 
 HRESULT CQzSplashWnd::SetTextEx(const wchar_t* text, DWORD_PTR, DWORD_PTR) {
   if (text) lstrcpynW(status_, text, 260);

@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <new>
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <cstdarg>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 
 class CQzString {
  public:

@@ -2,8 +2,8 @@
 #include <cwctype>
 
 #include "framework/xml.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzprintf.h"
 
 // Spans ---------------------------------------------------------------------
 

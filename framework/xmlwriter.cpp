@@ -2,7 +2,7 @@
 
 #include "framework/files.h"
 #include "framework/xml.h"
-#include "kernel/qzfileio.h"
+#include "kernel/fileio/qzfileio.h"
 #include "kernel/qzresult.h"
 
 namespace {

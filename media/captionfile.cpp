@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 
 namespace {
 

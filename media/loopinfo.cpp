@@ -5,12 +5,12 @@
 #include <cstring>
 #include <cwchar>
 
+#include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/qzreadloopmeta.h"
-#include "kernel/qzaudiosamples.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "media/mediastreamside.h"

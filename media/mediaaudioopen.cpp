@@ -1,7 +1,7 @@
 #include "media/mediaaudioopen.h"
 
+#include "kernel/base/qzjobqueue.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzjobqueue.h"
 #include "media/mediaresult.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/metamediapath.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
 #include "media/mediaresult.h"
 #include "media/mediastreamopen.h"

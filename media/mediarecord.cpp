@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediastreamopen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <unknwn.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/metadataitems.h"
 #include "media/stereo3dlayout.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "kernel/qzaudiopeak.h"
+#include "kernel/audio/qzaudiopeak.h"
 
 HRESULT MediaPeakReaderAdapter::ReadPeaks(int64_t first, int64_t count, int cells, int16_t* values) {
   if (!peak) return E_UNEXPECTED;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

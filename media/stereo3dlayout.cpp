@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

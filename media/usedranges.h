@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct UsedRange {
   int64_t start;      // 100-ns units in the media

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzvideoextension.h"
+#include "kernel/dib/qzvideoextension.h"
 
 constexpr int kVideoProfileNameChars = 260;
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 
 namespace {
 

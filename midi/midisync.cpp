@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/qzexternalsync.h"
-#include "kernel/qzmidiout.h"
-#include "kernel/qztransportclock.h"
-#include "kernel/qzsectionlock.h"
+#include "kernel/transport/qzexternalsync.h"
+#include "kernel/midi/qzmidiout.h"
+#include "kernel/transport/qztransportclock.h"
+#include "kernel/base/qzsectionlock.h"
 #include "midi/miditempo.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "kernel/qzmidiloopback.h"
-#include "kernel/qzmidisystemout.h"
-#include "kernel/qzmidiout.h"
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidisystemout.h"
+#include "kernel/midi/qzmidiout.h"
 #include "midi/midisync.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 #include "midi/midiautothru.h"
 #include "midi/midiengineobject.h"
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "kernel/qzmidiout.h"
+#include "kernel/midi/qzmidiout.h"
 
 struct QZPROJECT;
 

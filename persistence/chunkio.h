@@ -1,5 +1,5 @@
 // Chunk services of the persistence layer over the kernel's chunk primitives
-// (kernel/qzriff64.h): writing a chunk or list whose payload an object's
+// (kernel/fileio/qzriff64.h): writing a chunk or list whose payload an object's
 // persist routine produces through an IQzFileStream over the same handle,
 // reading one chunk's payload with the stream narrowed to it, and walking the
 // entries of a list with the byte accounting every list reader shares.
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzriff64.h"
+#include "kernel/fileio/qzriff64.h"
 #include "persistence/filestream.h"
 
 // Deepest nesting of lists a reader follows; deeper files are refused.

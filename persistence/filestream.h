@@ -1,6 +1,6 @@
 // The IStream through which every object of a project file writes and reads
 // its payload. It works on the same Win32 file handle as the chunk I/O calls
-// (kernel/qzriff64.h), so both share one position, and can be narrowed to one
+// (kernel/fileio/qzriff64.h), so both share one position, and can be narrowed to one
 // chunk: with the read window on, reads and seeks stay inside
 // [start, start + length]; with the write guard on, nothing before start is
 // written and positions count from start.
@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
-class IQzFileStream : public IStream {
+#include "kernel/base/qzrefcounted.h"
+
+class IQzFileStream : public IStream, private QzRefCounted {
  public:
   // Position 0, reference count 1, no handle.
   IQzFileStream();
@@ -59,6 +61,10 @@ class IQzFileStream : public IStream {
   int64_t length_ = 0;
   bool window_ = false;
   bool guard_ = false;
-  volatile LONG refs_ = 1;
+  // A stream made by Create frees its block at the last release; one a caller
+  // keeps elsewhere is the caller's to free.
+  void LastRelease() override {
+    if (ownBlock_) FreeStream(this);
+  }
   bool ownBlock_ = false;  // made by Create: Release frees the block
 };

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/markers.h"
 
 constexpr uint32_t kMarkerHeaderSize = 40;

@@ -1,7 +1,7 @@
 #include "persistence/projectfile.h"
 #include <cstdlib>
 
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"

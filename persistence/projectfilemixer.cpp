@@ -1,7 +1,7 @@
 #include "persistence/projectfilemixer.h"
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "persistence/mixerlist.h"
 #include "persistence/projectreadjob.h"
 

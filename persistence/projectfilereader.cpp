@@ -4,10 +4,10 @@
 
 #include <cwchar>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzfilehandle.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzfilehandle.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediaresult.h"

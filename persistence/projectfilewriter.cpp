@@ -1,8 +1,8 @@
 // The project file writer: the chunk tree, in its fixed order.
 #include "persistence/projectfile.h"
 
-#include "kernel/qzfilehandle.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzfilehandle.h"
+#include "kernel/fileio/qzsummary.h"
 #include "media/mediapersist.h"
 #include "media/metamediapath.h"
 #include "model/automation/envelope.h"
@@ -70,11 +70,11 @@ HRESULT WriteEnvelopeBlock(Writer& w, const GUID& type, const EnvelopeList* list
 HRESULT WriteChain(Writer& w, const GUID& type, const CVideoEffectChain* chain) {
   if (!chain) return S_OK;
   return w.List(type, [&] {
-    const VideoPluginStreamOps* ops = VideoPluginStream_Get();
-    if (chain->Count() && (!ops || !ops->persist)) return E_NOTIMPL;
+    IVideoPluginStream* ops = VideoPluginStream_Get();
+    if (chain->Count() && !ops) return E_NOTIMPL;
     HRESULT hr = S_OK;
     for (int i = 0; i < chain->Count() && SUCCEEDED(hr); ++i)
-      hr = ChunkIO_WriteChunk(w.file, kChunkFxInstance, [&] { return ops->persist(chain->At(i), w.stream); });
+      hr = ChunkIO_WriteChunk(w.file, kChunkFxInstance, [&] { return ops->Persist(chain->At(i), w.stream); });
     return hr;
   });
 }

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 #include "model/core/folderpaths.h"
 
 struct QZPROJECT;

@@ -1,7 +1,7 @@
 #include "persistence/projectsave.h"
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzjobqueue.h"
+#include "kernel/base/qzjobqueue.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"

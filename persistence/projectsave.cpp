@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzfilehandle.h"
+#include "kernel/fileio/qzfilehandle.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "persistence/filestream.h"
 

@@ -13,7 +13,7 @@
 #include "persistence/undorecords.h"
 #include "persistence/undoresults.h"
 #include "persistence/undosteptext.h"
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
 #include "model/services/hostmixer.h"
 
 namespace {

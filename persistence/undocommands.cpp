@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"

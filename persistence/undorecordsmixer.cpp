@@ -6,8 +6,8 @@
 // here wait with the project's pending bus records until the end of the Undo
 // or Redo applies them.
 #include "framework/streampeek.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixer.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/envelope.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"

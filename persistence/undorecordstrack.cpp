@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"

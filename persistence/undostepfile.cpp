@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
 #include "kernel/qzresult.h"
 #include "persistence/filestream.h"
 #include "persistence/undoresults.h"

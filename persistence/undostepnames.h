@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 
 constexpr int kUndoOpCodeCount = 1193;
 // The string id of operation code 0 and of codes outside the table: no name.

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 #include "persistence/undostepnames.h"
 
 namespace {

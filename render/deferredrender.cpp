@@ -6,8 +6,8 @@
 #include <mutex>
 #include <new>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/mediajobs.h"
 #include "render/nestedaudioproxy.h"
 

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzaudiosamples.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/audio/qzaudiosamples.h"
+#include "kernel/fileio/qzriff64.h"
 #include "kernel/qzresult.h"
-#include "kernel/qzriff64.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/mediajobs.h"
 #include "model/core/project.h"

@@ -313,17 +313,37 @@ SELF_TESTS = [
         "audio/engine/CMakeLists.txt": library("audioengine", "kernel"),
         "audio/engine/e.cpp": '#include "kernel/k.h"\n#include "audio/a.h"\n',
     }, [["audio", "audio/engine"]], [], 1),
+    # A case may bring its own layer table (a sixth element): here a data
+    # library inside motion/ sits below video/ while motion/'s own library
+    # (the windows) sits above it.
+    ("data libraries of a folder rank apart from the folder's own library", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "video/CMakeLists.txt": library("video", "motionpancrop", "kernel"),
+        "video/v.cpp": '#include "motion/pancrop/p.h"\n#include "kernel/k.h"\n',
+        "motion/CMakeLists.txt": "add_subdirectory(pancrop)\n" + library("motion", "motionpancrop", "video"),
+        "motion/w.cpp": '#include "motion/pancrop/p.h"\n#include "video/v.h"\n',
+        "motion/pancrop/CMakeLists.txt": library("motionpancrop", "kernel"),
+        "motion/pancrop/p.cpp": '#include "kernel/k.h"\n',
+    }, [], [], 0, ["kernel", "motion/pancrop", "video", "motion"]),
+    ("a data library may not include its folder's windows", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "video/CMakeLists.txt": library("video", "kernel"),
+        "motion/CMakeLists.txt": "add_subdirectory(pancrop)\n" + library("motion", "motionpancrop", "video"),
+        "motion/w.cpp": '#include "video/v.h"\n',
+        "motion/pancrop/CMakeLists.txt": library("motionpancrop", "kernel"),
+        "motion/pancrop/p.cpp": '#include "kernel/k.h"\n#include "motion/w.h"\n',
+    }, [], [], 1, ["kernel", "motion/pancrop", "video", "motion"]),
 ]
 
 
 def self_test():
     failures = 0
-    for name, files, include_expected, library_expected, upward_expected in SELF_TESTS:
+    for name, files, include_expected, library_expected, upward_expected, *layers in SELF_TESTS:
         with tempfile.TemporaryDirectory(prefix="check-layers-") as root:
             write_tree(root, files)
             report = open(os.devnull, "w")
             try:
-                include_found, library_found, upward = check(root, out=report)
+                include_found, library_found, upward = check(root, layers=layers[0] if layers else LAYERS, out=report)
             finally:
                 report.close()
         got = (members(include_found), members(library_found), len(upward))

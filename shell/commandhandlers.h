@@ -4,7 +4,7 @@
 
 #include "shell/commandtable.h"
 
-// File (shell/filecommands.cpp).
+// File (shell/commands/filecommands.cpp).
 HRESULT FileCommand_Cancel(CommandCall* call);
 HRESULT FileCommand_New(CommandCall* call);
 HRESULT FileCommand_Open(CommandCall* call);
@@ -15,41 +15,41 @@ HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // 32145-32154
-HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/mediaimport.cpp
-HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/captionimport.cpp
+HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
+HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
 
-// Edit (shell/editcommands.cpp).
+// Edit (shell/commands/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);
 HRESULT EditCommand_Clipboard(CommandCall* call);
 BOOL EditCommand_HasFocusWindow();
 
-// MIDI sync (shell/synccommands.cpp).
+// MIDI sync (shell/commands/synccommands.cpp).
 HRESULT SyncCommand_ListenToMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call);
 
-// The Transport commands on the main timeline (shell/transportcommands.cpp)
+// The Transport commands on the main timeline (shell/transport/transportcommands.cpp)
 // and the render in real time.
 HRESULT TransportCommand_Run(CommandCall* call);
 HRESULT ToolsCommand_RenderInRealTime(CommandCall* call);
 
-// Preference switches and the grid (shell/preferencecommands.cpp).
+// Preference switches and the grid (shell/prefs/preferencecommands.cpp).
 HRESULT PreferenceCommand_Flip(CommandCall* call);
 HRESULT PreferenceCommand_SetGrid(CommandCall* call);
 HRESULT PreferenceCommand_BypassAudioFx(CommandCall* call);
 HRESULT PreferenceCommand_Multicam(CommandCall* call);
 HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
 
-// Commands the main timeline carries out (shell/timelinecommands.cpp).
+// Commands the main timeline carries out (shell/commands/timelinecommands.cpp).
 HRESULT TimelineCommand_Forward(CommandCall* call);
 BOOL TimelineCommand_HasTimeline();
 // Whether the timeline carries out the id yet (else the command is not built).
 BOOL TimelineCommand_IsBuilt(UINT id);
 
-// The what's-this help mode (shell/contexthelp.cpp).
+// The what's-this help mode (shell/frame/contexthelp.cpp).
 HRESULT HelpCommand_WhatsThis(CommandCall* call);
 
-// Tool windows and window layouts (shell/layoutcommands.cpp).
+// Tool windows and window layouts (shell/layouts/layoutcommands.cpp).
 HRESULT ViewCommand_ToolWindow(CommandCall* call);
 BOOL ViewCommand_IsToolWindowOpen(UINT command);
 HRESULT LayoutCommand_LoadSlot(CommandCall* call);
@@ -72,7 +72,7 @@ HRESULT ViewCommand_DocumentWindow(CommandCall* call);
 HRESULT ViewCommand_CloseDocuments(CommandCall* call);
 BOOL ViewCommand_HasDocumentWindow();
 
-// The frame's own layout (shell/viewcommands.cpp): "View.StatusBar" shows or
+// The frame's own layout (shell/commands/viewcommands.cpp): "View.StatusBar" shows or
 // hides the status bar; "View.MinimizeAll" and "View.ToggleMinimizeAll"
 // minimise the dock area and the track list together, or bring both back when
 // both were minimised; 33037 switches the dock area's automatic minimising
@@ -81,3 +81,26 @@ HRESULT ViewCommand_StatusBar(CommandCall* call);
 BOOL ViewCommand_IsStatusBarShown();
 HRESULT ViewCommand_MinimizeAll(CommandCall* call);
 HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);
+
+// The toolbar band (shell/frame/frametoolbar.cpp): "View.Toolbar" (32239 to
+// 32249) and "Options.CustomizeToolbar" (33117), available while the main
+// toolbar is shown.
+HRESULT ViewCommand_Toolbar(CommandCall* call);
+HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);
+BOOL FrameToolbar_IsMainShown();
+
+// View.EditDetails (shell/frame/editdetailspane.cpp): opens or closes the tool
+// window, then fills it.
+HRESULT EditDetailsPane_Toggle(CommandCall* call);
+
+// Command 33240 (shell/files/fileassociation.cpp): checks the program's file types
+// and asks; the check box's state becomes the preference.
+HRESULT FileAssocCommand_CheckAndAsk(CommandCall* call);
+
+// Multicamera tracks (shell/commands/multicam.cpp). Command 33406: asks whether to
+// keep the unused takes as muted events (Yes, No, Cancel) and expands the
+// first selected track; Ctrl held keeps it. Command 33200: creates a
+// multicamera track from the current project's selected tracks; Ctrl held
+// keeps the source tracks.
+HRESULT MulticamCommand_Expand(CommandCall* call);
+HRESULT MulticamCommand_Create(CommandCall* call);

@@ -1,10 +1,6 @@
 #include "shell/commandtable.h"
 
 #include "shell/commandhandlers.h"
-#include "shell/editdetailspane.h"
-#include "shell/fileassociation.h"
-#include "shell/frametoolbar.h"
-#include "shell/multicam.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "skins/builtinglyphs.h"
 #include "skins/skincolours.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace {
 

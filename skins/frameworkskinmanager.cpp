@@ -2,7 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/errorlog.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 
 namespace {
 

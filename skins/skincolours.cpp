@@ -1,13 +1,13 @@
 #include "skins/skincolours.h"
 
-#include "kernel/qzmeter.h"
+#include "kernel/ui/qzmeter.h"
 
 #include <cwchar>
 #include <cwctype>
 
 #include "framework/errorlog.h"
-#include "kernel/qzprintf.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

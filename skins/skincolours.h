@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 
 class CQzErrorLog;
 

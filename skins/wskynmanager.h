@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "framework/skinservice.h"
-#include "kernel/qzdib.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzxptheme.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/dib/qzdib.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzxptheme.h"
 
 class CQzErrorLog;
 class CQzWSkynManager;

@@ -1,7 +1,7 @@
 #include "timeline/recordarm.h"
 
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -1,6 +1,6 @@
 #include "timeline/trackgroupstate.h"
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "framework/application.h"
 #include "framework/drawdibmanager.h"
-#include "kernel/qzpixeltype.h"
-#include "kernel/qzskincolour.h"
-#include "kernel/qzuifont.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "kernel/ui/qzskincolour.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/buttongridctl.h"
 #include "ui/dibgeometry.h"
 #include "ui/skinlook.h"

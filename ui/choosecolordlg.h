@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "ui/dibblend.h"
 
 constexpr int kQzCustomColoursMetric = 8001;

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "ui/dibblend.h"
 #include "ui/painthandler.h"
 #include "ui/wnd.h"

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/colorpick.h"
 #include "ui/colourhsl.h"
 #include "ui/dialogtemplatebuilder.h"

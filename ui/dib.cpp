@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ CQzDib* CQzDib::Create(int pixelType, int width, int height, const RGBQUAD* colo
   return dib;
 }
 
-CQzDib::CQzDib() { VideoExtension_Init(&video_); }
+CQzDib::CQzDib() : QzRefCounted(0) { VideoExtension_Init(&video_); }
 
 CQzDib::~CQzDib() { Free(); }
 

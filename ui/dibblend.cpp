@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/dibview.h"
 
 namespace {

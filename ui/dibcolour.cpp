@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/dibview.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/dibview.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 
 HRESULT DibSection_Create(tQZDIBSECTION* section, int width, int height, int pixelType) {
   if (!section) return E_INVALIDARG;

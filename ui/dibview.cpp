@@ -1,6 +1,6 @@
 #include "ui/dibview.h"
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 
 DibView DibView_Make(const BITMAPINFOHEADER* header, const void* pixels, int stride) {
   DibView view;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "kernel/qzresult.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/dragdrop.h"
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 

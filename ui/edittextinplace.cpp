@@ -2,7 +2,7 @@
 
 #include <richedit.h>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/popupdialog.h"
 

@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/skinlook.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "framework/application.h"
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/wnd.h"
 
 namespace {

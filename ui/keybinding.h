@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct KeyBinding {
   uint16_t key;        // virtual key of the first key; 0xFFFF ends a factory table

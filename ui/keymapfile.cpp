@@ -6,7 +6,7 @@
 #include <cwctype>
 
 #include "framework/errorlog.h"
-#include "kernel/qzkeyname.h"
+#include "kernel/text/qzkeyname.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "kernel/qzlist.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/base/qzmetric.h"
 #include "ui/toolbarlayouts.h"
 #include "ui/wnd.h"
 

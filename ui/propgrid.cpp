@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/propgridcompanions.h"
 #include "ui/propgridhandler.h"
 #include "ui/propgridpaint.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 constexpr float kChannelMax = 255.0f;

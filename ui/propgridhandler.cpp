@@ -1,6 +1,6 @@
 #include <new>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/propgrid.h"
 #include "ui/propgriddefault.h"
 #include "ui/propgridstyle.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/toolkitclassuse.h"
 
 namespace {

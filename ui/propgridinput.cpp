@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/propgrid.h"
 #include "ui/propgridcompanions.h"
 #include "ui/propgridhandler.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/dialogtemplatebuilder.h"
 
 namespace {

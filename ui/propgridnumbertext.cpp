@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzprintf.h"
 
 namespace {
 constexpr int kFormatCapacity = 260;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/propgrid.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the user-interface font's height, replace the sentinels of the table.
 #include <algorithm>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/dialog.h"
 #include "ui/resizer.h"
 

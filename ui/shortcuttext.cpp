@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/qzkeyname.h"
+#include "kernel/text/qzkeyname.h"
 
 namespace {
 

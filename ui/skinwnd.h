@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <vfw.h>
 
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 #include "ui/skinwndimage.h"
 #include "ui/wnd.h"
 

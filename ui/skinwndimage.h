@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 struct SkinNineGrid {
   const QZDIB* source;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
 #include "ui/toolbarskin.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "ui/wnd.h"
 
 constexpr wchar_t kToolBarWindowClass[] = L"TAVRO.ToolBar";

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 
 constexpr int kMainToolbarId = 101;
 constexpr int kLastToolbarId = 105;

@@ -4,7 +4,7 @@
 // before that, the factory bindings of the same contexts.
 #pragma once
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 constexpr int kToolbarShortcutListCount = 3;
 

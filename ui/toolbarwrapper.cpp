@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/skinlook.h"
 #include "ui/skinrestyle.h"
 #include "ui/toolbarhelpers.h"

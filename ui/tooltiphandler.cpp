@@ -1,8 +1,8 @@
 #include "ui/tooltiphandler.h"
 
 #include "framework/application.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
 #include "ui/wnd.h"
 
 namespace {

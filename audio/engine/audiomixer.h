@@ -24,7 +24,7 @@
 // freeing was put off while the engine might read them are freed at
 // messages 1, 6, 10, 13 and 14, after the streaming stopped.
 //
-// The kernel's playback graph (kernel/qzmixernodegraph.h) sends these
+// The kernel's playback graph (kernel/mixer/qzmixernodegraph.h) sends these
 // messages through AudioMixer_NodeCallback to the engine's mixer, which the
 // engine makes at start-up with the services of live playback
 // (enginetransport.h).
@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzmixernodegraph.h"
+#include "kernel/mixer/qzmixernodegraph.h"
 
 struct QZPROJECT;
 

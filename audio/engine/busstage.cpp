@@ -6,7 +6,7 @@
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackmix.h"
-#include "kernel/qzaudiolowlevel.h"
+#include "kernel/audio/qzaudiolowlevel.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "audio/engine/mixplan.h"
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackfx.h"
-#include "kernel/qzxspline.h"
+#include "kernel/maths/qzxspline.h"
 
 // The most frames one Mix covers; every feed holds this many stereo frames,
 // and the master's pairs lie this many frames apart.

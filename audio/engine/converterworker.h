@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "audio/engine/converterpool.h"
-#include "kernel/qzaudiosamples.h"
+#include "kernel/audio/qzaudiosamples.h"
 
 // Flags that travel unchanged down a chain.
 constexpr uint32_t CONVERTER_FLAG_BACKWARD = 0x1;     // the caller plays backwards

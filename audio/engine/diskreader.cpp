@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/threads.h"
-#include "kernel/qzfilehandle.h"
-#include "kernel/qzmemorytoken.h"
+#include "kernel/fileio/qzfilehandle.h"
+#include "kernel/base/qzmemorytoken.h"
 
 namespace {
 

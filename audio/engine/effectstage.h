@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "audio/engine/converterworker.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 
 // What the stage runs: an effect graph that may hold frames back. Given as a
 // chain request's effect chain (found through QueryInterface).

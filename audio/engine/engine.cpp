@@ -9,7 +9,7 @@
 #include "audio/engine/outputfold.h"
 #include "audio/engine/peakstreamreader.h"
 #include "audio/engine/streamrelease.h"
-#include "kernel/qzaudiosamples.h"
+#include "kernel/audio/qzaudiosamples.h"
 #include "model/mixer/mixdown.h"
 
 namespace {
@@ -48,11 +48,7 @@ CQZAudio5Engine::~CQZAudio5Engine() {
   host_->Release();
 }
 
-LONG CQZAudio5Engine::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return left;
-}
+LONG CQZAudio5Engine::Release() { return LONG(Drop()); }
 
 HRESULT CQZAudio5Engine::Init(const AudioEngineSettings& settings) {
   if (reader_) return E_UNEXPECTED;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/services/audioengine.h"
 
 struct QZPROJECT;

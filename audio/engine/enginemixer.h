@@ -26,7 +26,7 @@
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackrender.h"
 #include "audio/engine/trackshares.h"
-#include "kernel/qzxspline.h"
+#include "kernel/maths/qzxspline.h"
 
 class EngineMixer {
  public:

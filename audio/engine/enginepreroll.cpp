@@ -3,7 +3,7 @@
 #include <mmsystem.h>
 
 #include "audio/engine/liveloop.h"
-#include "kernel/qzmixerloop.h"
+#include "kernel/mixer/qzmixerloop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,7 +23,7 @@
 #include "audio/engine/diskreader.h"
 #include "audio/engine/mixplan.h"
 #include "audio/engine/prerollthread.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 // "Engine read behind milliseconds", "Engine read ahead milliseconds",
 // "Engine rendering read ahead milliseconds", "Audio preroll strobe (mS)".

@@ -10,7 +10,7 @@
 #include "audio/engine/liveloop.h"
 #include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/automation/envelope.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"

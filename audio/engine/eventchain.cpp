@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "audio/engine/effectstage.h"
-#include "kernel/qzmemorytoken.h"
+#include "kernel/base/qzmemorytoken.h"
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"

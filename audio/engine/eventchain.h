@@ -15,7 +15,7 @@
 #include "audio/engine/converterchain.h"
 #include "audio/engine/formatstages.h"
 #include "audio/engine/resampleworker.h"
-#include "kernel/qzlooprender.h"
+#include "kernel/audio/qzlooprender.h"
 
 struct QZEVENT;
 struct EventLoopCopy;

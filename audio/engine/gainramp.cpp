@@ -2,8 +2,8 @@
 
 #include <emmintrin.h>
 
-#include "kernel/qzaudiolowlevel.h"
-#include "kernel/qzcpu.h"
+#include "kernel/audio/qzaudiolowlevel.h"
+#include "kernel/base/qzcpu.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // file has no loop.
 #pragma once
 
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 // Copied in and out under a lock of its own; any thread.
 void LiveLoop_Set(const QzTransportLoop& loop);

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "audio/engine/converterworker.h"
-#include "kernel/qzlooprender.h"
+#include "kernel/audio/qzlooprender.h"
 
 constexpr ConverterStageKind STAGE_LOOPTEMPO = ConverterStageKind(STAGE_RECORDMONITOR + 2);
 

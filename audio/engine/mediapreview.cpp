@@ -16,7 +16,7 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
-#include "kernel/qzsectionlock.h"
+#include "kernel/base/qzsectionlock.h"
 
 PreviewChainPrefs g_previewChainPrefs;
 

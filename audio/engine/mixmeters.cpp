@@ -2,7 +2,7 @@
 
 #include "audio/engine/mixplan.h"
 #include "audio/engine/trackenginestream.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"

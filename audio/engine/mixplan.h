@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "audio/engine/eventchain.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzaudiofx.h"
 #include "model/automation/envelope.h"
 
 struct QZTRACK;

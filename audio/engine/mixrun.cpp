@@ -8,8 +8,8 @@
 #include "audio/engine/gainramp.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/panramp.h"
-#include "kernel/qzaudiolowlevel.h"
-#include "kernel/qzaudiosamples.h"
+#include "kernel/audio/qzaudiolowlevel.h"
+#include "kernel/audio/qzaudiosamples.h"
 #include "model/automation/envelopeeval.h"
 #include "model/automation/envelopesurround.h"
 

@@ -31,7 +31,7 @@
 #include "audio/engine/streamworkers.h"
 #include "audio/engine/trackrender.h"
 #include "audio/engine/trackshares.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 struct QZPROJECT;
 struct QZTRACK;

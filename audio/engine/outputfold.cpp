@@ -4,7 +4,7 @@
 #include <ksmedia.h>
 
 #include "framework/engineprefs.h"
-#include "kernel/qzaudiosamples.h"
+#include "kernel/audio/qzaudiosamples.h"
 
 namespace {
 

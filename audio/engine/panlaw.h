@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzaudiolowlevel.h"
+#include "kernel/audio/qzaudiolowlevel.h"
 
 // The pan position handed to the laws.
 struct PanLawInput {

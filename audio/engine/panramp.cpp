@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "audio/engine/panlaw.h"
-#include "kernel/qzaudiolowlevel.h"
-#include "kernel/qzcpu.h"
+#include "kernel/audio/qzaudiolowlevel.h"
+#include "kernel/base/qzcpu.h"
 
 namespace {
 

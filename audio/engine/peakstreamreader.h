@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "audio/engine/diskreader.h"
-#include "kernel/qzaudiopeak.h"
+#include "kernel/audio/qzaudiopeak.h"
 
 struct MediaStream;
 

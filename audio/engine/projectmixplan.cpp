@@ -8,7 +8,7 @@
 #include "audio/engine/panlaw.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <new>
 
-#include "kernel/qzaudiosamples.h"
+#include "kernel/audio/qzaudiosamples.h"
 #include <string>
 
 RecordPeak::RecordPeak() { InitializeCriticalSection(&lock_); }

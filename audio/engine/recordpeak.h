@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzaudiopeak.h"
+#include "kernel/audio/qzaudiopeak.h"
 
 constexpr uint32_t kRecordPeakFrames = kQzPeakFramesPerBlock;
 constexpr uint32_t kRecordPeakRingStep = 65536;  // bytes the ring grows by

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzmixerloop.h"
+#include "kernel/mixer/qzmixerloop.h"
 
 namespace {
 

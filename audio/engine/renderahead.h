@@ -22,7 +22,7 @@
 
 #include "audio/engine/converterpool.h"
 #include "audio/engine/streamworkers.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 // Where a chunk lies: `frames` frames from timeline frame `position`, the
 // `stream`th frame played since the start. `wrapped`: the play came round

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "audio/engine/converterworker.h"
-#include "kernel/qzaudioresample.h"
+#include "kernel/audio/qzaudioresample.h"
 
 // Project resample qualities and the kernel codes they select.
 constexpr uint32_t RESAMPLE_PREVIEW = 0;

@@ -11,7 +11,7 @@
 #include "audio/engine/enginehost.h"
 #include "audio/engine/trackrender.h"
 #include "audio/engine/workertrace.h"
-#include "kernel/qzmixerloop.h"
+#include "kernel/mixer/qzmixerloop.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "audio/engine/converterpool.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 constexpr int32_t STREAMWORKERS_CHUNK = 2048;      // frames rendered per track and pass
 constexpr int32_t STREAMWORKERS_MAX_WORKERS = 64;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/engine/converterworker.h"
-#include "kernel/qztimestretch.h"
+#include "kernel/audio/qztimestretch.h"
 
 constexpr ConverterStageKind STAGE_TIMESTRETCH = ConverterStageKind(STAGE_RECORDMONITOR + 3);
 

@@ -9,7 +9,7 @@
 #include "audio/engine/trackenginestream.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"

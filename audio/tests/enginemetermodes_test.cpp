@@ -14,7 +14,7 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixerprefs.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "audio/recordinputs.h"
 #include "audio/transportclient.h"
 #include "audio/transportmodelservice.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 #include "model/automation/automation.h"
 #include "model/automation/envelope.h"
 #include "model/tests/model_fixture.h"

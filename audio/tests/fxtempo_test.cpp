@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/timeformat.h"
-#include "kernel/qzfxhostfactory.h"
+#include "kernel/audio/qzfxhostfactory.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 

@@ -8,7 +8,7 @@
 #include "audio/engine/trackfx.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerfxbypass.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 

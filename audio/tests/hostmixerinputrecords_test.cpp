@@ -11,11 +11,11 @@
 #include "audio/hostmixerinputrecords.h"
 #include "audio/hostmixermidiports.h"
 #include "framework/appprefs.h"
-#include "kernel/qzmidieventqueue.h"
-#include "kernel/qzmidiloopback.h"
-#include "kernel/qzmidiout.h"
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/midi/qzmidieventqueue.h"
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidiout.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/core/project.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/qzresult.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "audio/hostmixeractivate.h"
 #include "audio/hostmixermidiports.h"
 #include "framework/appprefs.h"
-#include "kernel/qzdrivermodels.h"
-#include "kernel/qzmetric.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/audio/qzdrivermodels.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "audio/hostmixerlive.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/transportoperations.h"
-#include "kernel/qzmixerengine.h"
-#include "kernel/qzmixerhost.h"
-#include "kernel/qztransport.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/mixer/qzmixerhost.h"
+#include "kernel/transport/qztransport.h"
 
 namespace {
 

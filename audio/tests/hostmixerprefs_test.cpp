@@ -6,7 +6,7 @@
 #include "audio/hostmixerprefs.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/mixerprefcodes.h"

@@ -7,7 +7,7 @@
 #include "audio/tests/transportfixture.h"
 #include "audio/transportclientcontext.h"
 #include "audio/transportresume.h"
-#include "kernel/qztransportclock.h"
+#include "kernel/transport/qztransportclock.h"
 
 namespace {
 

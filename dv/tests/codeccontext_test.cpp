@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/qzcpu.h"
+#include "kernel/base/qzcpu.h"
 
 namespace {
 

@@ -139,7 +139,5 @@ bool QzFio_IsEmptyRequest(const _QZFILESTREAMFORMATINFOv2* record);
 // reference), 1 otherwise. Our plug-ins share their files for reading, so
 // none ever holds one locked.
 int QzFioFindLockedReader(const wchar_t* path, IQzFileIOMgrForApp* manager, IQzReadFileClass** fileClass);
+// Whether the plug-in can be used; the box that says why not: kernel/ui/qzpluginproblems.h.
 bool QzFio_IsPluginAccessible(IQzReadFileClass* fileClass);
-// Shows why the plug-in cannot be used in a message box owned by the window;
-// nothing for a plug-in that can.
-void QzFio_DisclosePluginProblems(IQzReadFileClass* fileClass, HWND owner);

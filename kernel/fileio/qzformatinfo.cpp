@@ -82,15 +82,3 @@ int QzFioFindLockedReader(const wchar_t* /*path*/, IQzFileIOMgrForApp* /*manager
 bool QzFio_IsPluginAccessible(IQzReadFileClass* fileClass) {
   return fileClass && fileClass->CheckAccessible() == S_OK;
 }
-
-void QzFio_DisclosePluginProblems(IQzReadFileClass* fileClass, HWND owner) {
-  if (!fileClass) return;
-  const HRESULT problem = fileClass->CheckAccessible();
-  if (problem == S_OK) return;
-  wchar_t name[128] = L"";
-  fileClass->GetName(name, ARRAYSIZE(name));
-  wchar_t text[512];
-  wsprintfW(text, L"The file format plug-in \"%s\" cannot be used (error 0x%08lX).", name,
-            static_cast<unsigned long>(problem));
-  MessageBoxW(owner, text, name, MB_OK | MB_ICONWARNING);
-}

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
+#include "kernel/base/qzmemorytoken.h"
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzwaveformat.h"
-#include "kernel/qzmemorytoken.h"
-#include "kernel/qzvideoextension.h"
 
 struct IQzReadFileClass;
 

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
 #include "media/metamediapath.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/rounding.h"
+#include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzaudiosamples.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzaudiosamples.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"

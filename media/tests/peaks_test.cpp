@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/audio/qzaudiopeak.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzaudiopeak.h"
 #include "kernel/qzresult.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"

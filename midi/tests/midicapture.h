@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/qzmidiout.h"
+#include "kernel/midi/qzmidiout.h"
 #include "midi/midisync.h"
 
 struct Sent {

@@ -2,7 +2,7 @@
 
 #include <objidl.h>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 #include "midi/mididevicemanager.h"
 
 namespace {

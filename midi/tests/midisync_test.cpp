@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qztransportclock.h"
-#include "kernel/qzmidiloopback.h"
-#include "kernel/qzmidisystemout.h"
+#include "kernel/transport/qztransportclock.h"
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/midi/qzmidisystemout.h"
 #include "midi/midisync.h"
 #include "midi/midisyncports.h"
 #include "midi/miditempo.h"

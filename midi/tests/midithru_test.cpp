@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 #include "midi/midiautothru.h"
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"

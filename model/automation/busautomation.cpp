@@ -3,7 +3,7 @@
 #include <medparam.h>
 
 #include "framework/appprefs.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/automation/pan.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/automation/envelope.h"
 
 // Index of the last point at or before `time`; 0 before the second point; -1 for an empty list.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/automation/envelope.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzfxguidmap.h"
+#include "kernel/audio/qzfxguidmap.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/channelviews.h"

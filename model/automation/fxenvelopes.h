@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzmixer.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/envelope.h"
 
 struct QZPROJECT;

@@ -4,7 +4,7 @@
 
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"

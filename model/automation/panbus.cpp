@@ -5,7 +5,7 @@
 
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct CompositeNode {
   void* data;          // user data, owned by the compositor

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "kernel/qzname.h"
+#include "kernel/text/qzname.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
 #include "model/core/take.h"

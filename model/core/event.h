@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/automation/envelope.h"
 #include "model/core/motiondata.h"
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-#include "kernel/qzdirectory.h"
-#include "kernel/qzlang.h"
+#include "kernel/fileio/qzdirectory.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/core/projectfolders.h"
 

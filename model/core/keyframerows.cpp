@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "model/services/fxwindows.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 // Marker flags.
 enum : uint32_t {

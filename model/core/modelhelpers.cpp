@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "kernel/qzdirectory.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzdirectory.h"
+#include "kernel/fileio/qzpathname.h"
+#include "kernel/text/qzlang.h"
 #include "media/mediarecord.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"

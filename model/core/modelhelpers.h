@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct QZPROJECT;
 struct MediaStream;

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/mediabins.h"
 #include "model/core/tempolimits.h"

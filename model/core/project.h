@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
-#include "kernel/qzsummary.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/fileio/qzsummary.h"
 #include "media/medialist.h"
 #include "model/automation/envelope.h"
 #include "model/core/projectlock.h"

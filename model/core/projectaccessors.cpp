@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
 #include "model/core/folderpaths.h"
 #include "model/video/renderfile.h"
 #include "model/core/track.h"

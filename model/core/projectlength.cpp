@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/services/transport.h"
-#include "kernel/qztransport.h"
+#include "kernel/transport/qztransport.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "model/mixer/audiopropscompare.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"

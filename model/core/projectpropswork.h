@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 #include "model/mixer/audioproperties.h"
 #include "framework/appprefs.h"
 #include "framework/videoprefs.h"

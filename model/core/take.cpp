@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzname.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzname.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/medialist.h"
 #include "model/core/event.h"

@@ -7,9 +7,9 @@
 
 #include "model/services/audioengine.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzname.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzname.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/core/project.h"

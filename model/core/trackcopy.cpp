@@ -1,7 +1,7 @@
 // Duplicating a track with all its events and takes.
 #include <cstdlib>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

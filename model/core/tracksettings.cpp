@@ -7,7 +7,7 @@
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/midithru.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "kernel/samplestime.h"
+#include "kernel/maths/samplestime.h"
 #include "media/audiopeaks.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
 #include "model/media/mediaranges.h"
 #include "model/services/undorecordkinds.h"

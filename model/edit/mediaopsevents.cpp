@@ -3,9 +3,9 @@
 #include <string>
 
 #include "framework/rounding.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/edit/overwrite.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/qzpathname.h"
+#include "kernel/fileio/qzpathname.h"
 #include "kernel/qzresult.h"
 #include "media/metamediapath.h"
 

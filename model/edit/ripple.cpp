@@ -1,7 +1,7 @@
 // The ripple record, recording edits into it and running the ripple.
 #include "model/edit/ripple.h"
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"

@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/edit/ripplestate.h"
 #include "model/services/undorecordkinds.h"
 

@@ -1,6 +1,6 @@
 // Shuffling: moving an event into the place of another, the events between
 // following, by a ripple that moves only events.
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/core/eventgroups.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 // Ripple record flags.
 enum : uint32_t {

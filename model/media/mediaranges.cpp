@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kernel/samplestime.h"
+#include "kernel/maths/samplestime.h"
 #include "framework/rounding.h"
 #include "kernel/qzresult.h"
 #include "media/mediarecord.h"

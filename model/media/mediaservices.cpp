@@ -2,9 +2,9 @@
 
 #include "model/storage/records/mediastreamform.h"
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "kernel/qzresult.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzdibstats.h"
+#include "kernel/dib/qzdibstats.h"
 #include "media/mediarecord.h"
 #include "model/storage/subrecordstream.h"
 

@@ -3,7 +3,7 @@
 #include <mmreg.h>
 
 #include "model/services/transport.h"
-#include "kernel/qzmixercontrols.h"
+#include "kernel/mixer/qzmixercontrols.h"
 #include "kernel/qzresult.h"
 #include "model/mixer/channellist.h"
 #include "model/core/project.h"

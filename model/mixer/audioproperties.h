@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "model/services/audioengine.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzmixer.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
 
 struct QZPROJECT;
 

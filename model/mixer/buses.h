@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 
 struct QZPROJECT;
 

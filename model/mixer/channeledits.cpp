@@ -6,7 +6,7 @@
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channelviews.h"
 #include "model/automation/fxenvelopes.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 
 struct QZPROJECT;
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
-#include "kernel/qzmixer.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/mixer/audioproperties.h"
 
 struct QZPROJECT;

@@ -10,8 +10,8 @@
 
 #include "model/mixer/buscontext.h"
 #include "model/services/mixerwindow.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzmixer.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/services/timelinebusrows.h"
 
 struct QZPROJECT;

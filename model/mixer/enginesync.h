@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/mixer/audioproperties.h"
 
 struct QZPROJECT;

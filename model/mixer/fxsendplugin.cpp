@@ -1,9 +1,9 @@
 // A new FX send made around one plug-in.
 #include <windows.h>
 
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixerengine.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/buses.h"
 #include "model/core/project.h"

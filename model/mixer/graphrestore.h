@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -1,8 +1,8 @@
 #include "model/mixer/midiportcontexts.h"
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzmidiportcontexts.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/midi/qzmidiportcontexts.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/midiports.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "model/mixer/buscontext.h"
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixerformat.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixerformat.h"
 
 struct QZPROJECT;
 struct QZAUDIOPROPS;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixer.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixer.h"
 
 struct QZPROJECT;
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 
 struct QZPROJECT;
 

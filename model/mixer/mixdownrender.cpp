@@ -2,7 +2,7 @@
 
 #include "model/services/audioengine.h"
 #include "model/services/hostmixer.h"
-#include "kernel/qzmixerrender.h"
+#include "kernel/mixer/qzmixerrender.h"
 #include "model/mixer/mixdown.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixer.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 // Reads `size` bytes of stored graph from the start of `stream` and makes the
 // graph the channel's FX chain through `engine` (null: the host mixer's).

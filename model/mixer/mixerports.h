@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzmixerports.h"
+#include "kernel/mixer/qzmixerports.h"
 
 // Calls visit(IQzMixerPort*) for every port in order until it returns false;
 // items without the port interface are skipped. The port is released after

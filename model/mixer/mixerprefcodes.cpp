@@ -4,8 +4,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "kernel/qzmixerengine.h"
-#include "kernel/qzmixersettings.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/mixer/qzmixersettings.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixerports.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixerports.h"
 
 struct QZPROJECT;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzmixerports.h"
+#include "kernel/mixer/qzmixerports.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/buses.h"
 #include "model/mixer/midiportcontexts.h"

@@ -10,7 +10,7 @@
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"

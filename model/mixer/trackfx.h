@@ -4,7 +4,7 @@
 #include <ole2.h>
 #include <cstdint>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/qzresult.h"
 
 struct QZPROJECT;

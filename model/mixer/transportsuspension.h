@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "model/services/transport.h"
-#include "kernel/qztransportsuspend.h"
+#include "kernel/transport/qztransportsuspend.h"
 
 class TransportSuspension {
  public:

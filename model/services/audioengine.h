@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmixerrender.h"
+#include "kernel/mixer/qzmixerrender.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 
 struct QZPROJECT;
 

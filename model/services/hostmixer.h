@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzmidiports.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/midi/qzmidiports.h"
+#include "kernel/mixer/qzmixerengine.h"
 
 struct QZPROJECT;
 

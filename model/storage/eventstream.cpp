@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "framework/memorystream.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/qzresult.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"

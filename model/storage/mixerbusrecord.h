@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzmixer.h"
-#include "kernel/qzmixerengine.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "model/storage/records/mixerbusrecords.h"
 
 struct QZPROJECT;

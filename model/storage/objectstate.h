@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <objidl.h>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/qzresult.h"
 
 // A stored state shorter than its two words, or of another class.

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/records/projectrecords.h"

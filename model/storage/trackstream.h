@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 
 struct QZPROJECT;
 struct QZTRACK;

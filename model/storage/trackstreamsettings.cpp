@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzlang.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
 #include "model/automation/automation.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/trackstream.h"

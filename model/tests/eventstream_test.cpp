@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/records/eventrecords.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/qzdirectory.h"
+#include "kernel/fileio/qzdirectory.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/tests/model_fixture.h"

@@ -9,7 +9,7 @@
 #include "controlsurface/controlsurface.h"
 #include "effectsui/fxchainwindows.h"
 #include "effectsui/fxwindowsmodelservice.h"
-#include "kernel/qzfxguidmap.h"
+#include "kernel/audio/qzfxguidmap.h"
 #include "model/mixer/channelviews.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/trackfx.h"

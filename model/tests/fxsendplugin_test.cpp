@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/buses.h"
 #include "model/tests/mixer_fixture.h"
 #include "persistence/undobuffer.h"

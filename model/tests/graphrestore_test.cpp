@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/hostmixer.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/storage/audiographstream.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"

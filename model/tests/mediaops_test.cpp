@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzjobqueue.h"
+#include "kernel/base/qzjobqueue.h"
 #include "media/metamediapath.h"
 #include "mediapool/mediabins.h"
 #include "model/edit/mediaops.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/qzresult.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"

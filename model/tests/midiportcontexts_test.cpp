@@ -1,6 +1,6 @@
 #include "audio/hostmixer.h"
 #include "model/services/hostmixer.h"
-#include "kernel/qzmidiportcontexts.h"
+#include "kernel/midi/qzmidiportcontexts.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/midiportcontexts.h"
 #include "model/tests/model_fixture.h"

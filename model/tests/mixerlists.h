@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 
 inline void AttachMixerLists(QZAUDIOPROPS* props, QzMixer* mixer) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/mixer/mixergraphstream.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/tests/mixer_fixture.h"

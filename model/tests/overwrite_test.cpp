@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/mixerhold.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "mediapool/mediabins.h"
 #include "model/edit/mediaops.h"
 #include "model/edit/overwrite.h"

@@ -4,7 +4,7 @@
 #include "model/tests/model_fixture.h"
 
 #include "audio/transportclient.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"

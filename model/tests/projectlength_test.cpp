@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "audio/transportclient.h"
-#include "kernel/qztransport.h"
+#include "kernel/transport/qztransport.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventplacement.h"
 #include "model/core/playbacksegments.h"

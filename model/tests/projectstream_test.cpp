@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/projectstream.h"

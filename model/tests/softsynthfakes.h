@@ -4,7 +4,7 @@
 
 #include <objidl.h>
 
-#include "kernel/qzmidiports.h"
+#include "kernel/midi/qzmidiports.h"
 
 class FakeSynthPlugIn final : public IPersist, public IQzPlugInInfo, public IQzSubPortCollection {
  public:

@@ -11,7 +11,7 @@
 
 #include "framework/memorystream.h"
 #include "framework/tests/streambytes.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"

@@ -5,7 +5,7 @@
 // tests that need them.
 #include <gtest/gtest.h>
 
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 

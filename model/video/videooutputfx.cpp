@@ -1,7 +1,7 @@
 #include "model/video/videooutputfx.h"
 
 #include "model/core/fxnameformat.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/videopluginkeyframes.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/memorystream.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/tests/mixer_fixture.h"
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 
 
 inline const CLSID kDelay = {0x6e2d7a21, 0x2222, 0x4b3c, {0x91, 0x02, 0x21, 0x32, 0x43, 0x54, 0x65, 0x01}};

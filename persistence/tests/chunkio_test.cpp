@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kernel/qzfilehandle.h"
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/tests/scratchfile.h"
 #include "persistence/chunkio.h"
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "framework/memorystream.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/core/track.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/recordstreamio.h"
 #include "model/tests/mixer_fixture.h"
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 
 #include "persistence/tests/busrecordfixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/streampeek.h"
-#include "kernel/qzfilehandle.h"
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/tests/scratchfile.h"
 #include "model/storage/audiopropsrecord.h"
 #include "persistence/chunkio.h"

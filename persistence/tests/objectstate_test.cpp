@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/memorystream.h"
-#include "kernel/qzmixergraph.h"
+#include "kernel/mixer/qzmixergraph.h"
 #include "model/storage/objectstate.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/streampeek.h"
-#include "kernel/qzsummary.h"
+#include "kernel/fileio/qzsummary.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "model/automation/envelope.h"

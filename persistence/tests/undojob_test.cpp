@@ -14,8 +14,8 @@
 #include "model/services/undorecordkinds.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
-#include "shell/jobmanager.h"
-#include "shell/jobsmodelservice.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/jobs/jobsmodelservice.h"
 #include "framework/tests/streambytes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"

@@ -8,7 +8,7 @@
 
 #include "audio/hostmixerengine.h"
 #include "framework/memorystream.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"

@@ -12,7 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/medialist.h"
 #include "media/readers/nestedproject.h"
@@ -29,8 +29,8 @@
 #include "persistence/projectfile.h"
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
-#include "shell/mainloop.h"
-#include "shell/programservices.h"
+#include "shell/frame/mainloop.h"
+#include "shell/startup/programservices.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/mediaresult.h"

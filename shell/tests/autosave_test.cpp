@@ -8,8 +8,8 @@
 #include "framework/crc32.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
-#include "shell/autosave.h"
-#include "shell/jobmanager.h"
+#include "shell/files/autosave.h"
+#include "shell/jobs/jobmanager.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undojobgui.h"
-#include "shell/jobmanager.h"
-#include "shell/undojobwindows.h"
-#include "shell/captionimport.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/jobs/undojobwindows.h"
+#include "shell/files/captionimport.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/trackviewcursor.h"
@@ -42,10 +42,10 @@ class CaptionImportTest : public framefixture::FrameTest {
     FrameTest::SetUp();
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());  // undo records store markers through it
     savedWindows = UndoJobWindows_Get();
-    UndoJobWindows_Set(UndoJob_Windows());
+    UndoJobWindows_Install(UndoJob_Windows());
   }
   void TearDown() override {
-    UndoJobWindows_Set(savedWindows);
+    UndoJobWindows_Install(savedWindows);
     FrameTest::TearDown();
     ModelServices_SetMarkerStreams(nullptr);
   }

@@ -1,13 +1,13 @@
-#include "shell/commandline.h"
+#include "shell/frame/commandline.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/timeformatnames.h"
+#include "shell/frame/timeformatnames.h"
 
-#include "shell/notifywindow.h"
+#include "shell/app/notifywindow.h"
 #include "kernel/qzresult.h"
-#include "shell/programstate.h"
-#include "shell/projectfiles.h"
+#include "shell/app/programstate.h"
+#include "shell/files/projectfiles.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

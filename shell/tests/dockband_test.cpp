@@ -4,14 +4,14 @@
 // area, and the stored placement bringing a window back into the band.
 #include <gtest/gtest.h>
 
-#include "kernel/qzmetric.h"
-#include "shell/dockarea.h"
-#include "shell/dockband.h"
-#include "shell/dockframeops.h"
-#include "shell/dockmanager.h"
-#include "shell/docksysmenu.h"
-#include "shell/dockwindow.h"
-#include "shell/frametoolbar.h"
+#include "kernel/base/qzmetric.h"
+#include "shell/docking/dockarea.h"
+#include "shell/docking/dockband.h"
+#include "shell/docking/dockframeops.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docksysmenu.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/frametoolbar.h"
 #include "shell/tests/dockmouse.h"
 #include "shell/tests/framesettingsfixture.h"
 

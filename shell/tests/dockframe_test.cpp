@@ -7,19 +7,19 @@
 
 #include "controlsurface/controlsurface.h"
 #include "framework/appprefs.h"
-#include "shell/dockarea.h"
-#include "shell/dockareas.h"
-#include "shell/dockframe.h"
-#include "shell/docklayout.h"
-#include "shell/dockmanager.h"
-#include "shell/dockmodal.h"
-#include "shell/dockplacement.h"
-#include "shell/docksysmenu.h"
-#include "shell/docktabs.h"
-#include "shell/dockwindow.h"
-#include "shell/programstate.h"
-#include "shell/refresh.h"
-#include "shell/toolwindowheader.h"
+#include "shell/docking/dockarea.h"
+#include "shell/docking/dockareas.h"
+#include "shell/docking/dockframe.h"
+#include "shell/docking/docklayout.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockmodal.h"
+#include "shell/docking/dockplacement.h"
+#include "shell/docking/docksysmenu.h"
+#include "shell/docking/docktabs.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/app/programstate.h"
+#include "shell/app/refresh.h"
+#include "shell/docking/toolwindowheader.h"
 #include "shell/tests/dockhostfixture.h"
 #include "ui/dragdrop.h"
 
@@ -468,11 +468,14 @@ TEST_F(DockFrameTest, ModalToolWindowDisablesTheOthersUntilEscapeEndsIt) {
   ModalSeen seen;
   seen.owner = host;
   seen.floating = floating->window;
-  ControlSurface_SetModalSink([](void* context, int open, int second) {
-    static_cast<ModalSeen*>(context)->notices.push_back(second == 0 ? open : -1);
-  }, &seen);
+  struct Notices final : IControlSurfaceModal {
+    explicit Notices(ModalSeen* seen) : seen(seen) {}
+    void ModalDialog(int open, int second) override { seen->notices.push_back(second == 0 ? open : -1); }
+    ModalSeen* seen;
+  } notices(&seen);
+  ControlSurface_InstallModal(&notices);
   EXPECT_EQ(DockWindow_RunModal(manager, host, L"Modal", RECT{100, 100, 400, 300}, &ModalHandler, &seen), IDCANCEL);
-  ControlSurface_SetModalSink(nullptr, nullptr);
+  ControlSurface_InstallModal(nullptr);
   EXPECT_EQ(seen.notices, (std::vector<int>{1, 0})) << "the control surfaces hear the dialog open and close";
   EXPECT_EQ(seen.noticesAtCreate, 1u) << "told before the window is made";
   EXPECT_EQ(seen.creates, 1);

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/dockarea.h"
-#include "shell/dockareas.h"
-#include "shell/dockmanager.h"
-#include "shell/docktabs.h"
-#include "shell/dockwindow.h"
-#include "shell/programstate.h"
+#include "shell/docking/dockarea.h"
+#include "shell/docking/dockareas.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docktabs.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/app/programstate.h"
 #include "shell/tests/dockmouse.h"
 
 namespace dock_test {

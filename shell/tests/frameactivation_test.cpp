@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzmemorytoken.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzmemorytoken.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"
 #include "audio/mixerhold.h"
 #include "media/tests/wavfile.h"
 #include "model/services/transport.h"
-#include "shell/refresh.h"
-#include "shell/busyoverlay.h"
+#include "shell/app/refresh.h"
+#include "shell/jobs/busyoverlay.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "persistence/projectsave.h"
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
-#include "shell/projectfiles.h"
-#include "shell/contexthelp.h"
-#include "shell/commanddispatch.h"
-#include "shell/filedialog.h"
-#include "kernel/qzlang.h"
+#include "shell/files/projectfiles.h"
+#include "shell/frame/contexthelp.h"
+#include "shell/dispatch/commanddispatch.h"
+#include "shell/files/filedialog.h"
+#include "kernel/text/qzlang.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

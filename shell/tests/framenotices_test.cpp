@@ -6,10 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "kernel/qzmetric.h"
-#include "shell/busyoverlay.h"
-#include "shell/dockmanager.h"
-#include "shell/framemessages.h"
+#include "kernel/base/qzmetric.h"
+#include "shell/jobs/busyoverlay.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/app/framemessages.h"
 #include "shell/tests/framesettingsfixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/qzmetric.h"
-#include "shell/frame.h"
-#include "shell/programstate.h"
+#include "kernel/base/qzmetric.h"
+#include "shell/frame/frame.h"
+#include "shell/app/programstate.h"
 #include "shell/tests/framefixture.h"
 
 namespace framefixture {

@@ -2,7 +2,7 @@
 // there while it is installed and gone after.
 #include <gtest/gtest.h>
 
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 #include "skins/wskynlook.h"
 #include "ui/alphadrawmanager.h"
 

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "kernel/qzmenumanager.h"
-#include "shell/dockmanager.h"
-#include "shell/dockwindow.h"
-#include "shell/menuimages.h"
+#include "kernel/ui/qzmenumanager.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/app/menuimages.h"
 #include "shell/tests/framefixture.h"
 #include "ui/commandbuttons.h"
 

@@ -5,8 +5,8 @@
 #include "model/mixer/audioproperties.h"
 #include "shell/commandids.h"
 #include "shell/commandtable.h"
-#include "shell/menustate.h"
-#include "shell/projectfiles.h"
+#include "shell/frame/menustate.h"
+#include "shell/files/projectfiles.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/modalloop.h"
+#include "shell/frame/modalloop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/mainloop.h"
+#include "shell/frame/mainloop.h"
 
 namespace {
 

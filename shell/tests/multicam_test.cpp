@@ -12,7 +12,7 @@
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
-#include "shell/multicam.h"
+#include "shell/commands/multicam.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

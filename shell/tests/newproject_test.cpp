@@ -8,16 +8,16 @@
 
 #include "audio/fxtempo.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzsummary.h"
 #include "kernel/qzresult.h"
-#include "kernel/qzsummary.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
 #include "shell/commandids.h"
-#include "shell/jobmanager.h"
-#include "shell/projectfilejobs.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/files/projectfilejobs.h"
 #include "shell/tests/framefixture.h"
 
 namespace {

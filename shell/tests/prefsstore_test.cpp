@@ -1,4 +1,4 @@
-#include "shell/prefsstore.h"
+#include "shell/prefs/prefsstore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "shell/prefstable.h"
-#include "shell/shellprefs.h"
+#include "shell/prefs/prefstable.h"
+#include "shell/app/shellprefs.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/startupprefs.h"
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
@@ -17,9 +17,9 @@
 #include "model/core/track.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
-#include "shell/framemessages.h"
-#include "shell/prefstable.h"
-#include "shell/programstate.h"
+#include "shell/app/framemessages.h"
+#include "shell/prefs/prefstable.h"
+#include "shell/app/programstate.h"
 
 namespace {
 

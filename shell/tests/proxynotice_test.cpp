@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "kernel/qzmetric.h"
-#include "shell/programstate.h"
-#include "shell/proxynotice.h"
+#include "kernel/base/qzmetric.h"
+#include "shell/app/programstate.h"
+#include "shell/files/proxynotice.h"
 
 namespace {
 

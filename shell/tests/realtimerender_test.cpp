@@ -13,12 +13,12 @@
 
 #include "audio/hostmixerlive.h"
 #include "audio/hostmixerrealtime.h"
-#include "kernel/qzaudiosamples.h"
-#include "kernel/qzrealtimerender.h"
+#include "kernel/audio/qzaudiosamples.h"
+#include "kernel/mixer/qzrealtimerender.h"
 #include "shell/commandids.h"
-#include "shell/donebar.h"
-#include "shell/realtimerender.h"
-#include "shell/realtimerenderdialog.h"
+#include "shell/jobs/donebar.h"
+#include "shell/transport/realtimerender.h"
+#include "shell/transport/realtimerenderdialog.h"
 #include "shell/tests/frametransportfixture.h"
 
 namespace {

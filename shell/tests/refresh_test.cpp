@@ -1,4 +1,4 @@
-#include "shell/refresh.h"
+#include "shell/app/refresh.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/app/framecontext.h"
+#include "shell/frame/mainloop.h"
 
 namespace {
 

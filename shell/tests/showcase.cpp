@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/dockband.h"
-#include "shell/dockmanager.h"
-#include "shell/docksysmenu.h"
-#include "shell/dockwindow.h"
-#include "shell/frametoolbar.h"
-#include "shell/filedialog.h"
-#include "shell/menuimages.h"
+#include "shell/docking/dockband.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docksysmenu.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/frametoolbar.h"
+#include "shell/files/filedialog.h"
+#include "shell/app/menuimages.h"
 #include "shell/tests/framefixture.h"
 #include "ui/commandbuttons.h"
 
@@ -154,7 +154,7 @@ TEST_F(Showcase, TheImportDialogOffersASequence) {
     WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
     CloseHandle(file);
   }
-  FileDialogHook none = FileDialog_SetHook(FileDialogHook{});
+  IFileDialogAnswers* answers = FileDialog_InstallAnswers(nullptr);
   static int shownFor = 0;
   shownFor = seconds;
   HANDLE thread = CreateThread(
@@ -185,7 +185,7 @@ TEST_F(Showcase, TheImportDialogOffersASequence) {
                             static_cast<int>(chosen.size()), &openAs);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  FileDialog_SetHook(none);
+  FileDialog_InstallAnswers(answers);
 }
 
 }  // namespace

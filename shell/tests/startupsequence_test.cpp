@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "shell/startupsequence.h"
+#include "shell/startup/startupsequence.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The status bar of a real frame: its place at the bottom, the job it shows
 // while a job runs on the worker (with its Cancel button clicked as a user
 // clicks it), the progress texts and the record time.
-#include "shell/statusbar.h"
+#include "shell/jobs/statusbar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "framefixture.h"
 #include "model/core/track.h"
 #include "model/core/projectaccessors.h"
-#include "shell/donebar.h"
-#include "shell/jobmanager.h"
-#include "shell/mainloop.h"
+#include "shell/jobs/donebar.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/frame/mainloop.h"
 #include "ui/keybinding.h"
 #include "ui/keytranslate.h"
 

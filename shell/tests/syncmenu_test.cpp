@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/transportsync.h"
-#include "kernel/qzmidiloopback.h"
+#include "kernel/midi/qzmidiloopback.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"

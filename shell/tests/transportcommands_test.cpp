@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/engine/recorder.h"
-#include "kernel/qzaudioinput.h"
+#include "kernel/audio/qzaudioinput.h"
 #include "model/core/folderpaths.h"
 #include "shell/commandids.h"
 #include "shell/tests/frametransportfixture.h"

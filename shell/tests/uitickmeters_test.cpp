@@ -16,8 +16,8 @@
 #include "audio/engine/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
-#include "kernel/qzmixerengine.h"
-#include "kernel/qzmeter.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/ui/qzmeter.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -28,8 +28,8 @@
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "model/tests/servicefakes.h"
-#include "shell/frame.h"
-#include "shell/mainloop.h"
+#include "shell/app/framecontext.h"
+#include "shell/frame/mainloop.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/trackheader.h"
@@ -37,7 +37,7 @@
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewrange.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace {
 

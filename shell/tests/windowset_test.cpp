@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
-#include "shell/dockmanager.h"
-#include "shell/dockwindow.h"
-#include "shell/layoutdialogs.h"
-#include "shell/menustate.h"
-#include "shell/organizelayouts.h"
-#include "shell/recentfiles.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/layouts/layoutdialogs.h"
+#include "shell/frame/menustate.h"
+#include "shell/layouts/organizelayouts.h"
+#include "shell/files/recentfiles.h"
 #include "shell/tests/framesettingsfixture.h"
-#include "shell/windowlayouts.h"
-#include "shell/windowset.h"
-#include "shell/xmlprefsfile.h"
+#include "shell/layouts/windowlayouts.h"
+#include "shell/layouts/windowset.h"
+#include "shell/prefs/xmlprefsfile.h"
 
 namespace {
 

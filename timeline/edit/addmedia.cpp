@@ -6,7 +6,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/shortcut.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzaudiofx.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/automation/envelopeeval.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopesection.h"

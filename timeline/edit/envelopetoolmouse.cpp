@@ -8,9 +8,9 @@
 #include <initializer_list>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "framework/appstate.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzuifont.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
 #include "model/automation/envelope.h"

@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/take.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/buses.h"
 #include "model/mixer/busrowcontext.h"

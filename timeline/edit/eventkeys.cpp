@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"

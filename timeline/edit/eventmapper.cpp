@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"

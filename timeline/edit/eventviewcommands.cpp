@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzprintf.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/maintimeline.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

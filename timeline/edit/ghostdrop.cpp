@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/track.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -1,7 +1,7 @@
 #include "timeline/edit/pastegenerated.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
 #include "media/mediacopy.h"
 #include "media/medialist.h"

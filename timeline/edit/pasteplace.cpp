@@ -4,7 +4,7 @@
 #include <set>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

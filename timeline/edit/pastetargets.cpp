@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

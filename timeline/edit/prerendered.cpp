@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

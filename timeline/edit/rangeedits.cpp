@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/envelope.h"
 #include "framework/appprefs.h"
 #include "model/core/event.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzuifont.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"

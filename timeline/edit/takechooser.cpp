@@ -1,6 +1,6 @@
 #include "timeline/edit/takechooser.h"
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "ui/dialogtemplatebuilder.h"

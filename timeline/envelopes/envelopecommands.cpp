@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"

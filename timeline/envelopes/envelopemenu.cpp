@@ -1,7 +1,7 @@
 #include "timeline/envelopes/envelopemenu.h"
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/automation/envelopevalue.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopeedit.h"

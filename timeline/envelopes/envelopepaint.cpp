@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/envelopeeval.h"
 #include "model/automation/fxenvelopes.h"
 #include "model/core/project.h"

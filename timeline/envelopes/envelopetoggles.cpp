@@ -9,7 +9,7 @@
 #include "model/mixer/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/videobusautomation.h"
 #include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"

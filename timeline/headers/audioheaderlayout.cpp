@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/headers/trackcontrol.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzoverlay.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

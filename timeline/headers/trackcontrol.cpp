@@ -10,9 +10,9 @@
 #include <new>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzmixer.h"
-#include "kernel/qzprintf.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -22,7 +22,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/storage/trackstream.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/view/gainlevels.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtypes.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cwchar>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"

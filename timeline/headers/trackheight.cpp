@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/maintimelinestate.h"

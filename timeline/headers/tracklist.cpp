@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"

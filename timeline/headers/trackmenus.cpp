@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"

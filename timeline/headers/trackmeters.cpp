@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzlist.h"
-#include "kernel/qzuifont.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"

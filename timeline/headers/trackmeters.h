@@ -1,6 +1,6 @@
 // The level meters of the audio track headers: each audio track's output
 // meter and, while the track is armed for recording, its record input meter.
-// The meters are kernel meter controls (kernel/qzmeter.h) that live across
+// The meters are kernel meter controls (kernel/ui/qzmeter.h) that live across
 // layouts; the header layout gives their rectangles, the periodic refresh
 // feeds them the engine's track levels and the record inputs' levels, and the
 // header mouse hands them their parts' messages. Every meter of a kind shares
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzmeter.h"
+#include "kernel/ui/qzmeter.h"
 #include "timeline/headers/tracklist.h"
 
 struct QZTRACK;

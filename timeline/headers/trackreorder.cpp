@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -28,7 +28,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewpaint.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/skinlook.h"
 
 namespace {

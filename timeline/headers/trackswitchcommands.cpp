@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/view/timelineediting.h"
 #include "timeline/rulers/markerbarcd.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/projectaccessors.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "timeline/rulers/markerbar.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"

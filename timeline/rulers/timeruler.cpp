@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/timerulertext.h"
 #include "timeline/timequantize.h"

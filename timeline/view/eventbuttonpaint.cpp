@@ -12,7 +12,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/visibleitems.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 bool (*TrackView_HeldEventButton)(const TrackViewContext* ctx, const QZEVENT** event, uint32_t* part) = nullptr;
 

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <new>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"

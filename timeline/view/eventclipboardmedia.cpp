@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediacopy.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "framework/streampeek.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"

@@ -3,7 +3,7 @@
 // reading of data another window or instance placed.
 #include <cstring>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "timeline/view/eventclipboard.h"
 
 namespace {

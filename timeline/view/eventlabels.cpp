@@ -5,9 +5,9 @@
 #include <cwchar>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamside.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cwchar>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzprintf.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/view/timerulertext.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 
 namespace {
 // Added away from zero before truncating, so a level that falls short of a

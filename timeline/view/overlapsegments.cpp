@@ -1,6 +1,6 @@
 #include "timeline/view/overlapsegments.h"
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/projectlength.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/trackcolours.h"

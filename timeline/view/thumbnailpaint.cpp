@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
@@ -18,7 +18,7 @@
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/trackviewtypes.h"
 #include "timeline/view/visibleitems.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 ThumbnailSettings g_thumbnailSettings;
 

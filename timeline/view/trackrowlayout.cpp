@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracklist.h"

@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "kernel/qzxptheme.h"
+#include "kernel/ui/qzxptheme.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewvbar.h"
 #include "ui/skinlook.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "timeline/view/trackviewcursor.h"
 
-#include "kernel/qzerrorhandler.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/services/undorecorder.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewsettings.h"
 #include "ui/skinlook.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "timeline/timelinelength.h"
 #include "timeline/view/trackviewcaret.h"

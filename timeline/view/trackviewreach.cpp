@@ -4,7 +4,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

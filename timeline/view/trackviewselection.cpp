@@ -1,7 +1,7 @@
 #include "timeline/view/trackviewselection.h"
 
 #include "framework/appstate.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/view/timeboxtext.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewhover.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "kernel/qzlang.h"
-#include "kernel/qzuifont.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
 
 namespace {
 

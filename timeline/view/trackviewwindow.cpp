@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "timeline/view/trackviewcaret.h"
 #include "timeline/view/trackviewcursor.h"

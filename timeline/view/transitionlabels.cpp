@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"

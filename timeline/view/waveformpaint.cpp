@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "media/audiopeaks.h"
 #include "media/mediapeaks.h"
 #include "media/mediarecord.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "kernel/qzpixeltype.h"
-#include "kernel/qzskincolour.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "kernel/ui/qzskincolour.h"
 #include "ui/skinlook.h"
 #include "ui/tests/uitestwindows.h"
 

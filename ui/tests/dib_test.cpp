@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/dibwic.h"
 
 namespace {

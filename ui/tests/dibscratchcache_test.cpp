@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 
 namespace {
 

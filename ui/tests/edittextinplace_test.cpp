@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/tests/propgridtestkit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/alphadrawmanager.h"
 #include "ui/dib.h"
 

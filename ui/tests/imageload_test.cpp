@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzdibops.h"
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "ui/dibwic.h"
 
 namespace {

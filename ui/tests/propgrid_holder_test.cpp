@@ -4,7 +4,7 @@
 // text lines.
 #include <gtest/gtest.h>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "ui/propgridholder.h"
 #include "ui/tests/propgridtestkit.h"
 

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/qzkeyname.h"
+#include "kernel/text/qzkeyname.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "ui/tests/uitestwindows.h"
 #include "ui/toolbar.h"
 #include "ui/toolbarskin.h"

@@ -10,7 +10,7 @@
 
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/tests/projectmixdown.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/automation/automation.h"
 #include "model/core/track.h"
 #include "model/mixer/channelviews.h"

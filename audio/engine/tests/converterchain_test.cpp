@@ -11,8 +11,8 @@
 #include "audio/engine/resampleworker.h"
 #include "audio/engine/timestretchstage.h"
 #include "audio/engine/tests/fakeaudiostream.h"
+#include "kernel/audio/qzaudioresample.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzaudioresample.h"
 
 namespace {
 

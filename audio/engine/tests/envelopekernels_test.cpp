@@ -11,7 +11,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/panramp.h"
 #include "audio/engine/tests/envelopeformulas.h"
-#include "kernel/qzaudiolowlevel.h"
+#include "kernel/audio/qzaudiolowlevel.h"
 
 namespace {
 

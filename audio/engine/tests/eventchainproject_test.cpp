@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/engine/tests/projectmixdown.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 
 namespace {
 

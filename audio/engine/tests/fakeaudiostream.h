@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "kernel/base/qzmemorytoken.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzmemorytoken.h"
 
 // The sample at a frame and channel: distinct for the first 30,000 frames.
 inline int16_t FakeSample(int64_t frame, int channel) {

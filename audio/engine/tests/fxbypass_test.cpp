@@ -12,7 +12,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/engineprefs.h"
-#include "kernel/qzmixerrender.h"
+#include "kernel/mixer/qzmixerrender.h"
 
 namespace {
 

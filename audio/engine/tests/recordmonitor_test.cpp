@@ -6,7 +6,7 @@
 
 #include "audio/engine/formatstages.h"
 #include "audio/engine/trackrender.h"
-#include "kernel/qzaudioringbuffer.h"
+#include "kernel/audio/qzaudioringbuffer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/engine/tests/mixrender.h"
-#include "kernel/qzaudiofx.h"
+#include "kernel/audio/qzaudiofx.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/formats/mediasniff.h"
 #include "kernel/fileio/readers/decodedfile.h"
-#include "kernel/formats/mfcommon.h"
-#include "kernel/formats/mfsourcereader.h"
+#include "kernel/fileio/systemdecoders/mfcommon.h"
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
 
 namespace {
 

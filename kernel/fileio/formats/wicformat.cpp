@@ -5,7 +5,7 @@
 #include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/formats/mediasniff.h"
 #include "kernel/fileio/readers/decodedfile.h"
-#include "kernel/formats/wicstill.h"
+#include "kernel/fileio/systemdecoders/wicstill.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "kernel/formats/decodedstream.h"
+#include "kernel/fileio/systemdecoders/decodedstream.h"
 
 class QzDecodedSource {
  public:

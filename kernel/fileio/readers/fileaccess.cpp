@@ -1,6 +1,6 @@
 #include "kernel/fileio/readers/fileaccess.h"
 
-#include "kernel/qzfilehandle.h"
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/qzresult.h"
 
 HRESULT QzFileAccess::Open(const wchar_t* path) {

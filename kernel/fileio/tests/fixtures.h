@@ -43,12 +43,12 @@ inline bool WriteAll(const std::wstring& path, const uint8_t* data, size_t bytes
 
 // A manager with our own built-in plug-ins and the DV codec installed, both
 // taken back at the end. The system decoders' plug-ins are left out: they
-// have their own tests and runner (kernel/formats/tests), which knows their
+// have their own tests and runner (kernel/fileio/systemdecoders/tests), which knows their
 // stalls on damaged files.
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QzFio_SetDVCodecService(DV_FileCodecService());
+    QzFio_InstallDVCodec(DV_FileCodecService());
     ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
     ASSERT_EQ(manager->UnregisterFileClass(CLSID_QzMfFileClass), S_OK);
     ASSERT_EQ(manager->UnregisterFileClass(CLSID_QzWicFileClass), S_OK);
@@ -58,7 +58,7 @@ class ReaderTest : public ::testing::Test {
       manager->Shutdown();
       manager->Release();
     }
-    QzFio_SetDVCodecService(nullptr);
+    QzFio_InstallDVCodec(nullptr);
   }
   IQzReadFile* Open(const std::wstring& path, HRESULT* result = nullptr) {
     IQzReadFile* reader = nullptr;

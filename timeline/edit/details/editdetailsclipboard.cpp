@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/cc608codec.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/cc608codec.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -25,7 +25,7 @@
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "kernel/qzlang.h"
+#include "kernel/text/qzlang.h"
 #include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/maintimeline.h"

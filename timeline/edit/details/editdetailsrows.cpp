@@ -2,7 +2,7 @@
 // the sort key of the sort column and sorting.
 #include <algorithm>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kernel/qzerrorhandler.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "timeline/edit/details/editdetailsedit.h"
 #include "timeline/edit/eventkeys.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzmetric.h"
+#include "kernel/base/qzmetric.h"
 #include "timeline/edit/details/editdetailscolumns.h"
 #include "timeline/edit/details/editdetailsgrid.h"
 

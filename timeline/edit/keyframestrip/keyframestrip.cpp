@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/services/timelineview.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/automation/envelope.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
 #include "model/core/event.h"

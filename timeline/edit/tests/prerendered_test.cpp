@@ -4,7 +4,7 @@
 
 #include <malloc.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

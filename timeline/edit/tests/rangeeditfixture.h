@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/memorystream.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "media/medialist.h"
 #include "model/automation/envelope.h"
 #include "model/automation/envelopeeval.h"
@@ -29,8 +29,8 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
-#include "kernel/qzerrorhandler.h"
 #include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/eventcopy.h"
 #include "timeline/edit/pastedialogs.h"

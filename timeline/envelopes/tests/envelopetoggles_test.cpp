@@ -17,7 +17,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "framework/memorystream.h"
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/timelineview.h"

@@ -15,7 +15,7 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewwindow.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace tracklist_test {
 

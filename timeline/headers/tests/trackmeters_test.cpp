@@ -6,7 +6,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/errorlog.h"
-#include "kernel/qzmeter.h"
+#include "kernel/ui/qzmeter.h"
 #include "model/core/track.h"
 #include "skins/skincolours.h"
 #include "timeline/headers/tests/tracklistfixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzuifont.h"
+#include "kernel/ui/qzuifont.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
 #include "timeline/rulers/timeruler.h"

@@ -10,7 +10,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
-#include "shell/programservices.h"
+#include "shell/startup/programservices.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbardrag.h"

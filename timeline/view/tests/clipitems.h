@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "timeline/view/eventclipboard.h"
 
 namespace clip_test {

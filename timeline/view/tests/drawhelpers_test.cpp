@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "kernel/qzpixeltype.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/restyledframes.h"
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 namespace {
 

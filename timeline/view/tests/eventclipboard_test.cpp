@@ -2,7 +2,7 @@
 // record and the stream form of headers and media items.
 #include <gtest/gtest.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "timeline/view/eventclipboard.h"
 

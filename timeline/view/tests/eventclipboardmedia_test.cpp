@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"

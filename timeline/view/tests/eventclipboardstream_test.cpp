@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "kernel/qzlist.h"
-#include "kernel/qzmixer.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
 #include "kernel/tests/memorystream.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"

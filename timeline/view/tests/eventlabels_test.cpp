@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "media/loopinfo.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamside.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/qzmixer.h"
+#include "kernel/mixer/qzmixer.h"
 #include "timeline/view/gainlevels.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // expanded groups under each group-header mode.
 #include <gtest/gtest.h>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/headers/trackgroup.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzdib.h"
+#include "kernel/dib/qzdib.h"
 
 class PaintBitmap {
  public:

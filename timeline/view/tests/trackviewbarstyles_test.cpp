@@ -6,7 +6,7 @@
 
 #include <uxtheme.h>
 
-#include "kernel/qzxptheme.h"
+#include "kernel/ui/qzxptheme.h"
 #include "skins/skinbitmaps.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/tests/stripfixture.h"

@@ -1,7 +1,7 @@
 // The horizontal scroll and zoom bar driven by real mouse messages.
 #include <gtest/gtest.h>
 
-#include "kernel/qzxptheme.h"
+#include "kernel/ui/qzxptheme.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewbarpaint.h"
 #include "timeline/view/trackviewbars.h"

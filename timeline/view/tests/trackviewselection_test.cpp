@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/appstate.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

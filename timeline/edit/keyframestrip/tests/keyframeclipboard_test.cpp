@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
 #include "timeline/edit/keyframestrip/keyframesource.h"

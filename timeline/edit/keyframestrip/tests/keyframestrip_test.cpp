@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzlist.h"
+#include "kernel/base/qzlist.h"
 #include "model/services/timelineview.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"

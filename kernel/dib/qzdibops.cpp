@@ -1,0 +1,473 @@
+#include "kernel/dib/qzdibops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kernel/dib/qzpixeltype.h"
+
+namespace {
+
+constexpr int kFixedOne = 1 << 14;
+constexpr DWORD kCopyBilinear = 0x20;
+
+struct Image {
+  BYTE* pixels;
+  int stride;
+  int width;
+  int height;
+  int type;
+};
+
+Image Describe(const BITMAPINFOHEADER* header, const void* pixels, int stride) {
+  Image image{};
+  image.pixels = static_cast<BYTE*>(const_cast<void*>(pixels ? pixels : QzDib_PackedBits(header)));
+  image.stride = QzDib_DefaultStride(header, stride);
+  image.width = header->biWidth;
+  image.height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  image.type = QzGetPixelType(header);
+  return image;
+}
+
+RECT Clip(const Image& image, const RECT* rect) {
+  RECT whole{0, 0, image.width, image.height};
+  if (!rect) return whole;
+  RECT r{std::max(rect->left, 0L), std::max(rect->top, 0L), std::min(rect->right, whole.right),
+         std::min(rect->bottom, whole.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+BYTE ToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return static_cast<BYTE>(v * 255.0f + 0.5f);
+}
+
+BYTE Expand5(unsigned v) { return static_cast<BYTE>((v << 3) | (v >> 2)); }
+BYTE Expand6(unsigned v) { return static_cast<BYTE>((v << 2) | (v >> 4)); }
+
+const RGBQUAD* ColourTable(const BITMAPINFOHEADER* header) {
+  return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + header->biSize);
+}
+
+}  // namespace
+
+bool QzPixel_ReadRow(int type, const BITMAPINFOHEADER* header, const BYTE* row, int x, int count, QZBGRA8* out) {
+  switch (type) {
+    case QZPIXEL_BGRA32:
+    case QZPIXEL_BGRA32_MASKS:
+      std::memcpy(out, row + static_cast<size_t>(x) * 4, static_cast<size_t>(count) * 4);
+      return true;
+    case QZPIXEL_BGR24:
+      for (int i = 0; i < count; ++i) {
+        const BYTE* p = row + static_cast<size_t>(x + i) * 3;
+        out[i] = QZBGRA8{p[0], p[1], p[2], 255};
+      }
+      return true;
+    case QZPIXEL_RGBAFLOAT:
+      for (int i = 0; i < count; ++i) {
+        const float* p = reinterpret_cast<const float*>(row) + static_cast<size_t>(x + i) * 4;
+        out[i] = QZBGRA8{ToByte(p[0]), ToByte(p[1]), ToByte(p[2]), ToByte(p[3])};
+      }
+      return true;
+    case QZPIXEL_BGR555:
+    case QZPIXEL_BGR565:
+      for (int i = 0; i < count; ++i) {
+        const unsigned v = reinterpret_cast<const uint16_t*>(row)[x + i];
+        if (type == QZPIXEL_BGR565)
+          out[i] = QZBGRA8{Expand5(v & 31), Expand6((v >> 5) & 63), Expand5(v >> 11), 255};
+        else
+          out[i] = QZBGRA8{Expand5(v & 31), Expand5((v >> 5) & 31), Expand5((v >> 10) & 31), 255};
+      }
+      return true;
+    case QZPIXEL_MONO1:
+    case QZPIXEL_GRAY2:
+    case QZPIXEL_INDEXED4:
+    case QZPIXEL_INDEXED8: {
+      if (!header) return false;
+      const int bits = header->biBitCount;
+      const RGBQUAD* table = ColourTable(header);
+      const int entries = header->biClrUsed ? static_cast<int>(header->biClrUsed) : (1 << bits);
+      for (int i = 0; i < count; ++i) {
+        const int bit = (x + i) * bits;
+        const int index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+        const RGBQUAD c = index < entries ? table[index] : RGBQUAD{0, 0, 0, 0};
+        out[i] = QZBGRA8{c.rgbBlue, c.rgbGreen, c.rgbRed, 255};
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool QzPixel_WriteRow(int type, BYTE* row, int x, int count, const QZBGRA8* in) {
+  switch (type) {
+    case QZPIXEL_BGRA32:
+    case QZPIXEL_BGRA32_MASKS:
+      std::memcpy(row + static_cast<size_t>(x) * 4, in, static_cast<size_t>(count) * 4);
+      return true;
+    case QZPIXEL_BGR24:
+      for (int i = 0; i < count; ++i) {
+        BYTE* p = row + static_cast<size_t>(x + i) * 3;
+        p[0] = in[i].b;
+        p[1] = in[i].g;
+        p[2] = in[i].r;
+      }
+      return true;
+    case QZPIXEL_RGBAFLOAT: {
+      constexpr float kScale = 1.0f / 255.0f;
+      for (int i = 0; i < count; ++i) {
+        float* p = reinterpret_cast<float*>(row) + static_cast<size_t>(x + i) * 4;
+        p[0] = in[i].b * kScale;
+        p[1] = in[i].g * kScale;
+        p[2] = in[i].r * kScale;
+        p[3] = in[i].a * kScale;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+QZBGRA8 Bilinear(const QZBGRA8* row0, const QZBGRA8* row1, int x0, int x1, int fx, int fy) {
+  // The four weights always sum to one, so a flat picture stays exactly flat.
+  const int w11 = (fx * fy) >> 14;
+  const int w10 = fx - w11;
+  const int w01 = fy - w11;
+  const int w00 = kFixedOne - fx - fy + w11;
+  const BYTE* p00 = &row0[x0].b;
+  const BYTE* p10 = &row0[x1].b;
+  const BYTE* p01 = &row1[x0].b;
+  const BYTE* p11 = &row1[x1].b;
+  QZBGRA8 out;
+  BYTE* o = &out.b;
+  for (int c = 0; c < 4; ++c) o[c] = static_cast<BYTE>((w00 * p00[c] + w10 * p10[c] + w01 * p01[c] + w11 * p11[c]) >> 14);
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The gamma 8-bit pictures are encoded with; a gamma of 0 stands for it.
+constexpr double kVideoGamma = 2.222;
+constexpr double kGammaTolerance = 1e-6;
+
+double EffectiveGamma(double gamma) { return gamma > 0.0 ? gamma : kVideoGamma; }
+
+bool IsFloatOrExactType(int type) { return type == QZPIXEL_RGBAFLOAT; }
+
+// Rows of the frame types as four floats per pixel (8-bit channels / 255;
+// opaque alpha for 24-bit); other types through their 8-bit reading.
+bool ReadRowFloat(int type, const BITMAPINFOHEADER* header, const BYTE* row, int x, int count, float* out,
+                  QZBGRA8* scratch) {
+  if (type == QZPIXEL_RGBAFLOAT) {
+    std::memcpy(out, row + static_cast<size_t>(x) * 16, static_cast<size_t>(count) * 16);
+    return true;
+  }
+  if (!QzPixel_ReadRow(type, header, row, x, count, scratch)) return false;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* p = &scratch[i].b;
+    for (int c = 0; c < 4; ++c) out[4 * i + c] = p[c] / 255.0f;
+  }
+  return true;
+}
+
+bool WriteRowFloat(int type, BYTE* row, int x, int count, const float* in, QZBGRA8* scratch) {
+  if (type == QZPIXEL_RGBAFLOAT) {
+    std::memcpy(row + static_cast<size_t>(x) * 16, in, static_cast<size_t>(count) * 16);
+    return true;
+  }
+  for (int i = 0; i < count; ++i) {
+    BYTE* p = &scratch[i].b;
+    for (int c = 0; c < 4; ++c) p[c] = ToByte(in[4 * i + c]);
+  }
+  return QzPixel_WriteRow(type, row, x, count, scratch);
+}
+
+// Re-encodes premultiplied colour from one gamma to another: the colour is
+// taken out of its alpha, raised to srcGamma / dstGamma and multiplied back.
+void ConvertGammaRow(float* pixels, int count, double exponent) {
+  for (int i = 0; i < count; ++i) {
+    float* p = pixels + 4 * i;
+    const float alpha = p[3];
+    if (!(alpha > 0.0f)) {
+      p[0] = p[1] = p[2] = 0.0f;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const double straight = p[c] / alpha;
+      const double encoded = straight < 0.0 ? -std::pow(-straight, exponent) : std::pow(straight, exponent);
+      p[c] = static_cast<float>(encoded * alpha);
+    }
+  }
+}
+
+bool SameLayout(int a, int b) { return a == b || (QzPixelType_IsBgra32(a) && QzPixelType_IsBgra32(b)); }
+
+}  // namespace
+
+HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
+                  const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
+                  DWORD flags, double dstGamma, double srcGamma) {
+  if (!dstHeader || !srcHeader) return E_INVALIDARG;
+  Image dst = Describe(dstHeader, dstPixels, dstStride);
+  Image src = Describe(srcHeader, srcPixels, srcStride);
+  if (!dst.type || !src.type) return E_NOTIMPL;
+  const RECT d = Clip(dst, dstRect);
+  const RECT s = Clip(src, srcRect);
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  const int sw = s.right - s.left, sh = s.bottom - s.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return E_INVALIDARG;
+  const bool scaled = dw != sw || dh != sh;
+  const double exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
+  const bool regamma = std::fabs(exponent - 1.0) > kGammaTolerance;
+  const bool inFloat = regamma || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
+  // The same layout unscaled: the bytes as they stand.
+  if (!scaled && !regamma && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
+      (src.type == QZPIXEL_BGR24 || QzPixelType_IsBgra32(src.type) || src.type == QZPIXEL_RGBAFLOAT)) {
+    const size_t bytes = static_cast<size_t>(dw) * (dstHeader->biBitCount / 8);
+    for (int y = 0; y < dh; ++y) {
+      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride +
+                       static_cast<ptrdiff_t>(s.left) * (srcHeader->biBitCount / 8);
+      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride +
+                  static_cast<ptrdiff_t>(d.left) * (dstHeader->biBitCount / 8);
+      std::memmove(out, in, bytes);
+    }
+    return S_OK;
+  }
+  std::vector<QZBGRA8> line(static_cast<size_t>(std::max(dw, sw)));
+  const bool bilinear = (flags & kCopyBilinear) != 0;
+  if (inFloat) {
+    std::vector<float> row0(static_cast<size_t>(sw) * 4), row1(static_cast<size_t>(sw) * 4),
+        out(static_cast<size_t>(dw) * 4);
+    for (int y = 0; y < dh; ++y) {
+      BYTE* target = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
+      if (!scaled) {
+        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride, s.left, sw,
+                          out.data(), line.data()))
+          return E_NOTIMPL;
+      } else if (bilinear) {
+        const int64_t fyPos = std::max<int64_t>(
+            0, ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2);
+        const int y0 = static_cast<int>(fyPos >> 14), y1 = std::min(y0 + 1, sh - 1);
+        const float fy = static_cast<float>(fyPos & (kFixedOne - 1)) / kFixedOne;
+        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y0) * src.stride, s.left,
+                          sw, row0.data(), line.data()) ||
+            !ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y1) * src.stride, s.left,
+                          sw, row1.data(), line.data()))
+          return E_NOTIMPL;
+        for (int x = 0; x < dw; ++x) {
+          const int64_t fxPos = std::max<int64_t>(
+              0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
+          const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
+          const float fx = static_cast<float>(fxPos & (kFixedOne - 1)) / kFixedOne;
+          for (int c = 0; c < 4; ++c) {
+            const float top = row0[4 * x0 + c] + (row0[4 * x1 + c] - row0[4 * x0 + c]) * fx;
+            const float bottom = row1[4 * x0 + c] + (row1[4 * x1 + c] - row1[4 * x0 + c]) * fx;
+            out[4 * x + c] = top + (bottom - top) * fy;
+          }
+        }
+      } else {
+        const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + sy) * src.stride, s.left,
+                          sw, row0.data(), line.data()))
+          return E_NOTIMPL;
+        for (int x = 0; x < dw; ++x)
+          std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
+      }
+      if (regamma) ConvertGammaRow(out.data(), dw, exponent);
+      if (!WriteRowFloat(dst.type, target, d.left, dw, out.data(), line.data())) return E_NOTIMPL;
+    }
+    return S_OK;
+  }
+  if (!scaled) {
+    for (int y = 0; y < dh; ++y) {
+      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride;
+      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
+      if (!QzPixel_ReadRow(src.type, srcHeader, in, s.left, sw, line.data())) return E_NOTIMPL;
+      if (!QzPixel_WriteRow(dst.type, out, d.left, dw, line.data())) return E_NOTIMPL;
+    }
+    return S_OK;
+  }
+  std::vector<QZBGRA8> row0(static_cast<size_t>(sw)), row1(static_cast<size_t>(sw));
+  for (int y = 0; y < dh; ++y) {
+    BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
+    if (bilinear) {
+      // Centre-aligned sample positions in 14-bit fixed point.
+      const int64_t fyPos = ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2;
+      const int64_t clampedY = std::max<int64_t>(0, fyPos);
+      const int y0 = static_cast<int>(clampedY >> 14), y1 = std::min(y0 + 1, sh - 1);
+      const int fy = static_cast<int>(clampedY & (kFixedOne - 1));
+      if (!QzPixel_ReadRow(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y0) * src.stride, s.left, sw, row0.data()) ||
+          !QzPixel_ReadRow(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y1) * src.stride, s.left, sw, row1.data()))
+        return E_NOTIMPL;
+      for (int x = 0; x < dw; ++x) {
+        const int64_t fxPos = std::max<int64_t>(0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
+        const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
+        line[x] = Bilinear(row0.data(), row1.data(), x0, x1, static_cast<int>(fxPos & (kFixedOne - 1)), fy);
+      }
+    } else {
+      const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+      if (!QzPixel_ReadRow(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + sy) * src.stride, s.left, sw, row0.data()))
+        return E_NOTIMPL;
+      for (int x = 0; x < dw; ++x) line[x] = row0[static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)];
+    }
+    if (!QzPixel_WriteRow(dst.type, out, d.left, dw, line.data())) return E_NOTIMPL;
+  }
+  return S_OK;
+}
+
+HRESULT QzDibFillRect(const BITMAPINFOHEADER* header, void* pixels, const RECT* rect, int stride, const float colour[4],
+                      DWORD) {
+  if (!header || !colour) return E_INVALIDARG;
+  Image image = Describe(header, pixels, stride);
+  const RECT r = Clip(image, rect);
+  const int w = r.right - r.left;
+  if (w <= 0 || r.bottom <= r.top) return S_OK;
+  std::vector<QZBGRA8> line(static_cast<size_t>(w), QZBGRA8{ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]), ToByte(colour[3])});
+  for (int y = r.top; y < r.bottom; ++y) {
+    BYTE* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
+    if (image.type == QZPIXEL_RGBAFLOAT) {
+      for (int x = r.left; x < r.right; ++x) std::memcpy(row + static_cast<size_t>(x) * 16, colour, 16);
+    } else if (!QzPixel_WriteRow(image.type, row, r.left, w, line.data())) {
+      return E_NOTIMPL;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT QzDibPremultiply(void* firstRow, const RECT* rect, int stride, const RECT*, int bytesPerPixel) {
+  if (!firstRow || !rect) return E_INVALIDARG;
+  if (bytesPerPixel != 4 && bytesPerPixel != 16) return E_INVALIDARG;
+  for (LONG y = rect->top; y < rect->bottom; ++y) {
+    BYTE* row = static_cast<BYTE*>(firstRow) + static_cast<ptrdiff_t>(y) * stride;
+    for (LONG x = rect->left; x < rect->right; ++x) {
+      if (bytesPerPixel == 4) {
+        BYTE* p = row + x * 4;
+        const unsigned a = p[3];
+        for (int c = 0; c < 3; ++c) {
+          const unsigned t = p[c] * a + 128;
+          p[c] = static_cast<BYTE>(((t >> 8) + t) >> 8);
+        }
+      } else {
+        float* p = reinterpret_cast<float*>(row + x * 16);
+        for (int c = 0; c < 3; ++c) p[c] *= p[3];
+      }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
+                       const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
+                       const QZCOMPOSITEPARAMS* params, int) {
+  if (!dstHeader || !srcHeader) return E_INVALIDARG;
+  Image dst = Describe(dstHeader, dstPixels, dstStride);
+  Image src = Describe(srcHeader, srcPixels, srcStride);
+  if (!QzPixelType_IsBgra32(dst.type) || !QzPixelType_IsBgra32(src.type)) return E_NOTIMPL;
+  RECT d = Clip(dst, dstRect);
+  RECT s = Clip(src, srcRect);
+  // Both rectangles keep the size they have in common from their origins.
+  const LONG offsetX = (dstRect ? d.left - dstRect->left : 0) - (srcRect ? s.left - srcRect->left : 0);
+  const LONG offsetY = (dstRect ? d.top - dstRect->top : 0) - (srcRect ? s.top - srcRect->top : 0);
+  if (offsetX > 0) s.left += offsetX; else d.left -= offsetX;
+  if (offsetY > 0) s.top += offsetY; else d.top -= offsetY;
+  const int w = std::min(d.right - d.left, s.right - s.left);
+  const int h = std::min(d.bottom - d.top, s.bottom - s.top);
+  if (w <= 0 || h <= 0) return S_OK;
+  const float opacity = params ? std::clamp(params->opacity, 0.0f, 1.0f) : 1.0f;
+  const unsigned k = static_cast<unsigned>(opacity * 256.0f + 0.5f);
+  for (int y = 0; y < h; ++y) {
+    BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride + static_cast<ptrdiff_t>(d.left) * 4;
+    const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride + static_cast<ptrdiff_t>(s.left) * 4;
+    for (int x = 0; x < w; ++x, out += 4, in += 4) {
+      const unsigned a = (in[3] * k) >> 8;
+      for (int c = 0; c < 4; ++c) {
+        const unsigned sc = (in[c] * k) >> 8;
+        const unsigned v = sc + (out[c] * (255 - a) + 127) / 255;
+        out[c] = static_cast<BYTE>(std::min(v, 255u));
+      }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT QzDibOver(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
+                  const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
+                  int mode) {
+  const QZCOMPOSITEPARAMS full{sizeof(QZCOMPOSITEPARAMS), 4, 1.0f, 0};
+  return QzDibComposite(dstHeader, dstPixels, dstRect, dstStride, srcHeader, srcPixels, srcRect, srcStride, &full, mode);
+}
+
+void QzGetSubPixel32Safe(QZBGRA8* result, const BYTE* rows, int width, int height, int stride, int fixedX, int fixedY) {
+  if (!result) return;
+  if (!rows || width < 1 || height < 1) {
+    *result = QZBGRA8{0, 0, 0, 0};
+    return;
+  }
+  const int maxX = (width - 1) << 14, maxY = (height - 1) << 14;
+  fixedX = std::clamp(fixedX, 0, maxX);
+  fixedY = std::clamp(fixedY, 0, maxY);
+  const int x0 = fixedX >> 14, y0 = fixedY >> 14;
+  const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+  const auto* row0 = reinterpret_cast<const QZBGRA8*>(rows + static_cast<ptrdiff_t>(y0) * stride);
+  const auto* row1 = reinterpret_cast<const QZBGRA8*>(rows + static_cast<ptrdiff_t>(y1) * stride);
+  *result = Bilinear(row0, row1, x0, x1, fixedX & (kFixedOne - 1), fixedY & (kFixedOne - 1));
+}
+
+void QZRGBA_To_QZHSL(const QZBGRA8& colour, QZHSL* hsl) {
+  const double r = colour.r / 255.0, g = colour.g / 255.0, b = colour.b / 255.0;
+  const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  const double l = (hi + lo) / 2.0;
+  double h = 0.0, s = 0.0;
+  const double chroma = hi - lo;
+  if (chroma > 0.0) {
+    s = l <= 0.5 ? chroma / (hi + lo) : chroma / (2.0 - hi - lo);
+    if (hi == r)
+      h = (g - b) / chroma + (g < b ? 6.0 : 0.0);
+    else if (hi == g)
+      h = (b - r) / chroma + 2.0;
+    else
+      h = (r - g) / chroma + 4.0;
+    h /= 6.0;
+  }
+  hsl->hue = h;
+  hsl->saturation = s;
+  hsl->lightness = l;
+}
+
+namespace {
+
+double HueToChannel(double p, double q, double t) {
+  if (t < 0.0) t += 1.0;
+  if (t > 1.0) t -= 1.0;
+  if (t < 1.0 / 6.0) return p + (q - p) * 6.0 * t;
+  if (t < 0.5) return q;
+  if (t < 2.0 / 3.0) return p + (q - p) * (2.0 / 3.0 - t) * 6.0;
+  return p;
+}
+
+BYTE Channel(double v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
+
+}  // namespace
+
+void QZHSL_To_QZRGBA(const QZHSL& hsl, BYTE alpha, QZBGRA8* colour) {
+  const double l = std::clamp(hsl.lightness, 0.0, 1.0), s = std::clamp(hsl.saturation, 0.0, 1.0);
+  double r = l, g = l, b = l;
+  if (s > 0.0) {
+    const double q = l < 0.5 ? l * (1.0 + s) : l + s - l * s;
+    const double p = 2.0 * l - q;
+    r = HueToChannel(p, q, hsl.hue + 1.0 / 3.0);
+    g = HueToChannel(p, q, hsl.hue);
+    b = HueToChannel(p, q, hsl.hue - 1.0 / 3.0);
+  }
+  *colour = QZBGRA8{Channel(b), Channel(g), Channel(r), alpha};
+}

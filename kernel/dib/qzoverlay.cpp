@@ -1,0 +1,66 @@
+#include "kernel/dib/qzoverlay.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+CRITICAL_SECTION* Guard() {
+  static CRITICAL_SECTION section;
+  static LONG once = [] {
+    InitializeCriticalSection(&section);
+    return 1L;
+  }();
+  (void)once;
+  return &section;
+}
+
+std::vector<QzOverlayInfo>& Overlays() {
+  static std::vector<QzOverlayInfo> list;
+  return list;
+}
+
+struct Lock {
+  Lock() { EnterCriticalSection(Guard()); }
+  ~Lock() { LeaveCriticalSection(Guard()); }
+};
+
+}  // namespace
+
+int QzOverlay_GetCount() {
+  Lock lock;
+  return static_cast<int>(Overlays().size());
+}
+
+BOOL QzOverlay_GetInfo(int index, QzOverlayInfo* info) {
+  Lock lock;
+  if (!info || index < 0 || index >= static_cast<int>(Overlays().size())) return FALSE;
+  *info = Overlays()[static_cast<size_t>(index)];
+  return TRUE;
+}
+
+int QzOverlay_FindById(const GUID& id) {
+  Lock lock;
+  for (size_t i = 0; i < Overlays().size(); ++i)
+    if (IsEqualGUID(Overlays()[i].id, id)) return static_cast<int>(i);
+  return -1;
+}
+
+HRESULT QzOverlay_Register(const GUID& id, const wchar_t* name) {
+  if (QzOverlay_FindById(id) >= 0) return S_FALSE;
+  QzOverlayInfo info{};
+  info.id = id;
+  lstrcpynW(info.name, name ? name : L"", QZOVERLAY_NAME_MAX);
+  Lock lock;
+  try {
+    Overlays().push_back(info);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+void QzOverlay_Clear() {
+  Lock lock;
+  Overlays().clear();
+}

@@ -1,0 +1,62 @@
+#include "kernel/dib/qzdib.h"
+
+#include <gtest/gtest.h>
+
+#include "kernel/qzresult.h"
+
+namespace {
+
+// 2 x 2 RGBA: red, green / blue, white at half alpha.
+const BYTE kTinyPng[] = {
+    0x89,0x50,0x4E,0x47,0x0D,0x0A,0x1A,0x0A,0x00,0x00,0x00,0x0D,0x49,0x48,0x44,0x52,0x00,0x00,0x00,0x02,
+    0x00,0x00,0x00,0x02,0x08,0x06,0x00,0x00,0x00,0x72,0xB6,0x0D,0x24,0x00,0x00,0x00,0x13,0x49,0x44,0x41,
+    0x54,0x78,0x9C,0x63,0xF8,0xCF,0xC0,0xF0,0x1F,0x0C,0x81,0x34,0x08,0x34,0x00,0x00,0x49,0x49,0x09,0x78,
+    0x28,0xA0,0xDB,0x77,0x00,0x00,0x00,0x00,0x49,0x45,0x4E,0x44,0xAE,0x42,0x60,0x82};
+
+TEST(Dib, DecodesPngTopDownAsBgra) {
+  QZDIB* dib = nullptr;
+  ASSERT_EQ(S_OK, QzDib_LoadFromMemory(kTinyPng, sizeof(kTinyPng), &dib));
+  ASSERT_EQ(2, QzDib_Width(dib));
+  ASSERT_EQ(2, QzDib_Height(dib));
+  EXPECT_EQ(32, dib->header.biBitCount);
+  const BYTE* red = QzDib_Pixel(dib, 0, 0);
+  EXPECT_EQ(0, red[0]);
+  EXPECT_EQ(255, red[2]);
+  EXPECT_EQ(255, QzDib_Pixel(dib, 1, 0)[1]);
+  EXPECT_EQ(255, QzDib_Pixel(dib, 0, 1)[0]);
+  EXPECT_EQ(128, QzDib_Pixel(dib, 1, 1)[3]);
+  QzDib_Destroy(dib);
+}
+
+TEST(Dib, GdiDrawsIntoTheDibAndCopyKeepsPixels) {
+  QZDIB* dib = nullptr;
+  ASSERT_EQ(S_OK, QzDib_Create(8, 4, 32, &dib));
+  HDC dc = QzDib_BeginGdi(dib);
+  ASSERT_NE(nullptr, dc);
+  RECT r{2, 1, 4, 3};
+  HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  QzDib_EndGdi(dib);
+  EXPECT_EQ(30, QzDib_Pixel(dib, 2, 1)[0]);
+  EXPECT_EQ(10, QzDib_Pixel(dib, 3, 2)[2]);
+  EXPECT_EQ(0, QzDib_Pixel(dib, 4, 2)[2]);
+  QZDIB* copy = nullptr;
+  ASSERT_EQ(S_OK, QzDib_Copy(dib, &copy));
+  EXPECT_EQ(20, QzDib_Pixel(copy, 3, 2)[1]);
+  QzDib_Destroy(copy);
+  QzDib_Destroy(dib);
+}
+
+TEST(Dib, BadInputIsRefused) {
+  QZDIB* dib = reinterpret_cast<QZDIB*>(1);
+  EXPECT_EQ(E_INVALIDARG, QzDib_Create(0, 4, 32, &dib));
+  EXPECT_EQ(nullptr, dib);
+  EXPECT_EQ(E_INVALIDARG, QzDib_Create(4, 4, 16, &dib));
+  EXPECT_EQ(QZ_E_SYSOBJECT, QzDib_LoadFromResource(nullptr, 1, 7, &dib));
+  const BYTE junk[4] = {1, 2, 3, 4};
+  EXPECT_TRUE(FAILED(QzDib_LoadFromMemory(junk, sizeof(junk), &dib)));
+  EXPECT_EQ(nullptr, dib);
+}
+
+}  // namespace

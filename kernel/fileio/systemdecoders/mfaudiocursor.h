@@ -1,0 +1,66 @@
+// Reads the samples of one audio stream through its own Media Foundation
+// source reader, decoded to 32-bit float: reads in sequence continue the
+// decode, others seek a little before the position and decode up to it.
+// Container times of compressed audio are coarser than a sample (WebM keeps
+// milliseconds), so positions are counted from the first sample: every block
+// decoded in sequence is kept in an index of its time and its exact first
+// sample, a seek lands on a block of the index, and a read beyond the indexed
+// part decodes forward from its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/systemdecoders/decodedstream.h"
+#include "kernel/fileio/systemdecoders/mfcommon.h"
+
+class QzMfAudioCursor {
+ public:
+  // `lead`: decoded samples before the stream's first (an MP3 encoder's priming).
+  QzMfAudioCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info, int64_t lead);
+  QzMfAudioCursor(const QzMfAudioCursor&) = delete;
+  QzMfAudioCursor& operator=(const QzMfAudioCursor&) = delete;
+
+  // Interleaved sample frames from `position` into `buffer` (room for `frames`
+  // frames of the layout). A read that crosses the stream's end is shortened;
+  // one at or after the end is S_FALSE with 0 frames. Where the decoder has no
+  // samples for a stretch within the stream, silence is delivered.
+  HRESULT Read(int64_t position, QzSampleLayout layout, void* buffer, int64_t frames, int64_t* framesRead);
+
+ private:
+  HRESULT EnsureReader();
+  HRESULT SetOutputType(bool asFloat);
+  HRESULT SeekBefore(int64_t position);
+  HRESULT FindOrigin();
+  // The next block, or the one given when the caller pulled it already.
+  HRESULT NextBlock(const QzMfSample* pulled = nullptr);
+  int64_t BlockEnd() const { return blockStart_ + blockFrames_; }
+
+  std::wstring path_;
+  DWORD readerStream_;
+  QzDecodedStreamInfo info_;
+  ComPtr<IMFSourceReader> reader_;
+  bool floatOutput_ = true;
+  bool positioned_ = false;
+  bool atEnd_ = false;
+  std::vector<float> block_;  // the decoded block, interleaved
+  int64_t blockStart_ = 0;    // its first sample frame
+  int64_t blockFrames_ = 0;
+  // Where the decoder's first sample stands, in sample frames of its own times:
+  // sample 0 of the stream. Decoders stamp their first block after the coding's
+  // priming, some at 0 and some later; the stream starts with its first sample.
+  int64_t origin_ = 0;
+  int64_t lead_ = 0;
+  // Whether blockStart_ is exact (counted from the first sample).
+  bool exact_ = false;
+  struct IndexEntry {
+    int64_t time;    // the block's time as the decoder stamps it, 100-ns units
+    int64_t start;   // its exact first sample frame
+    int64_t frames;
+  };
+  std::vector<IndexEntry> index_;  // in order, contiguous from sample 0
+  int64_t IndexedEnd() const { return index_.empty() ? 0 : index_.back().start + index_.back().frames; }
+  const IndexEntry* FindInIndex(int64_t time) const;
+  HRESULT SeekToTime(int64_t time);
+};

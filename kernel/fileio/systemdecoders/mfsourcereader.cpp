@@ -1,0 +1,255 @@
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
+
+#include <mferror.h>
+
+#include <algorithm>
+
+#include "kernel/fileio/systemdecoders/comscope.h"
+#include "kernel/fileio/systemdecoders/mfaudiocursor.h"
+#include "kernel/fileio/systemdecoders/mfcommon.h"
+#include "kernel/fileio/systemdecoders/mfvideocursor.h"
+#include "kernel/fileio/systemdecoders/mp3gapless.h"
+
+namespace {
+
+// Streams outside these bounds are not offered: a damaged header must not
+// lead to a frame buffer of gigabytes or a rate that divides by zero.
+constexpr UINT32 kMaxPictureSide = 16384;
+constexpr UINT32 kMaxChannels = 32;
+constexpr UINT32 kMaxSampleRate = 768000;
+// Where the source names no frame rate.
+constexpr UINT32 kDefaultRateNumerator = 25;
+constexpr UINT32 kDefaultRateDenominator = 1;
+
+class Lock {
+ public:
+  explicit Lock(CRITICAL_SECTION* section) : section_(section) { EnterCriticalSection(section_); }
+  ~Lock() { LeaveCriticalSection(section_); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+ private:
+  CRITICAL_SECTION* section_;
+};
+
+bool DescribeAudio(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info) {
+  UINT32 rate = MFGetAttributeUINT32(type, MF_MT_AUDIO_SAMPLES_PER_SECOND, 0);
+  UINT32 channels = MFGetAttributeUINT32(type, MF_MT_AUDIO_NUM_CHANNELS, 0);
+  if (rate == 0 || rate > kMaxSampleRate || channels == 0 || channels > kMaxChannels) return false;
+  info->type = QZ_STREAMTYPE_AUDIO;
+  info->sampleRate = rate;
+  info->channels = static_cast<uint16_t>(channels);
+  info->channelMask = MFGetAttributeUINT32(type, MF_MT_AUDIO_CHANNEL_MASK, 0);
+  info->length = QzMf_ScaleRound(duration, rate, kQzUnitsPerSecond);
+  return true;
+}
+
+bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, bool* fullRange) {
+  UINT32 width = 0, height = 0, numerator = 0, denominator = 0, aspectX = 0, aspectY = 0;
+  if (FAILED(MFGetAttributeSize(type, MF_MT_FRAME_SIZE, &width, &height))) return false;
+  if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  if (FAILED(MFGetAttributeRatio(type, MF_MT_FRAME_RATE, &numerator, &denominator)) || numerator == 0 ||
+      denominator == 0) {
+    numerator = kDefaultRateNumerator;
+    denominator = kDefaultRateDenominator;
+  }
+  if (FAILED(MFGetAttributeRatio(type, MF_MT_PIXEL_ASPECT_RATIO, &aspectX, &aspectY)) || !aspectX || !aspectY) {
+    aspectX = aspectY = 1;
+  }
+  info->type = QZ_STREAMTYPE_VIDEO;
+  info->width = static_cast<int>(width);
+  info->height = static_cast<int>(height);
+  info->rateNumerator = numerator;
+  info->rateDenominator = denominator;
+  info->aspectX = aspectX;
+  info->aspectY = aspectY;
+  info->length = QzMf_ScaleRound(duration, numerator, static_cast<int64_t>(denominator) * kQzUnitsPerSecond);
+  // JPEG pictures use the full 0-255 range unless the stream says otherwise.
+  const UINT32 range = MFGetAttributeUINT32(type, MF_MT_VIDEO_NOMINAL_RANGE, MFNominalRange_Unknown);
+  *fullRange = range == MFNominalRange_0_255 || (range == MFNominalRange_Unknown && info->subtype == MFVideoFormat_MJPG);
+  return true;
+}
+
+}  // namespace
+
+struct QzMfSourceReader::Stream {
+  DWORD readerStream = 0;
+  QzDecodedStreamInfo info;
+  bool fullRange = false;
+  HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
+  int64_t lead = 0;  // decoded samples before the stream's first
+  std::unique_ptr<QzMfAudioCursor> audio;
+  std::unique_ptr<QzMfVideoCursor> video;
+};
+
+QzMfSourceReader::QzMfSourceReader() { InitializeCriticalSection(&lock_); }
+
+QzMfSourceReader::~QzMfSourceReader() {
+  Close();
+  DeleteCriticalSection(&lock_);
+}
+
+HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* path) {
+  for (DWORD index = 0;; ++index) {
+    ComPtr<IMFMediaType> type;
+    const HRESULT hr = reader->GetNativeMediaType(index, 0, &type);
+    if (hr == MF_E_INVALIDSTREAMNUMBER) return S_OK;
+    if (hr == MF_E_NO_MORE_TYPES) continue;
+    if (FAILED(hr)) return hr;
+    GUID major = GUID_NULL;
+    auto stream = std::make_unique<Stream>();
+    stream->readerStream = index;
+    type->GetGUID(MF_MT_MAJOR_TYPE, &major);
+    type->GetGUID(MF_MT_SUBTYPE, &stream->info.subtype);
+    bool usable = false;
+    if (major == MFMediaType_Audio) usable = DescribeAudio(type.Get(), duration_, &stream->info);
+    else if (major == MFMediaType_Video) usable = DescribeVideo(type.Get(), duration_, &stream->info, &stream->fullRange);
+    QzMp3Gapless gapless;
+    // Decoders may name the stream by the PCM they make of it: the file's own first frame tells.
+    if (usable && major == MFMediaType_Audio && QzMp3_ReadGapless(path, &gapless)) {
+      // The decoder delivers the encoder's priming and padding: the stream is the audio between.
+      stream->lead = gapless.leadingSamples;
+      stream->info.length = std::max<int64_t>(0, stream->info.length - gapless.leadingSamples - gapless.trailingSamples);
+    }
+    if (usable) streams_.push_back(std::move(stream));
+  }
+}
+
+HRESULT QzMfSourceReader::Open(const wchar_t* path) {
+  if (!path || !*path) return E_INVALIDARG;
+  QzComScope com;
+  Lock lock(&lock_);
+  streams_.clear();
+  path_.clear();
+  duration_ = 0;
+  // A missing file is reported as such, not as a format the decoders do not know.
+  if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(GetLastError());
+  HRESULT hr = QzMf_Startup();
+  struct Opened {
+    ComPtr<IMFSourceReader> reader;
+    int64_t duration = 0;
+  };
+  std::shared_ptr<Opened> opened;
+  try {
+    opened = std::make_shared<Opened>();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (SUCCEEDED(hr)) {
+    hr = QzMf_RunGuarded([opened, url = std::wstring(path)]() {
+      // Through a byte stream, as QzMf_OpenSourceReader does.
+      ComPtr<IMFByteStream> bytes;
+      HRESULT hr = MFCreateFile(MF_ACCESSMODE_READ, MF_OPENMODE_FAIL_IF_NOT_EXIST, MF_FILEFLAGS_NONE, url.c_str(), &bytes);
+      if (SUCCEEDED(hr)) hr = MFCreateSourceReaderFromByteStream(bytes.Get(), nullptr, &opened->reader);
+      if (FAILED(hr)) return hr;
+      PROPVARIANT value;
+      PropVariantInit(&value);
+      if (SUCCEEDED(opened->reader->GetPresentationAttribute(MF_SOURCE_READER_MEDIASOURCE, MF_PD_DURATION, &value)) &&
+          value.vt == VT_UI8 && value.uhVal.QuadPart <= static_cast<ULONGLONG>(INT64_MAX)) {
+        opened->duration = static_cast<int64_t>(value.uhVal.QuadPart);
+      }
+      PropVariantClear(&value);
+      return S_OK;
+    });
+  }
+  ComPtr<IMFSourceReader> reader;
+  if (SUCCEEDED(hr)) {
+    reader = opened->reader;
+    duration_ = opened->duration;
+    try {
+      hr = ListStreams(reader.Get(), path);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  if (SUCCEEDED(hr) && streams_.empty()) hr = MF_E_INVALIDMEDIATYPE;
+  if (SUCCEEDED(hr)) {
+    try {
+      path_ = path;
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  if (FAILED(hr)) {
+    streams_.clear();
+    duration_ = 0;
+  }
+  return hr;
+}
+
+void QzMfSourceReader::Close() {
+  QzComScope com;
+  Lock lock(&lock_);
+  streams_.clear();
+  path_.clear();
+  duration_ = 0;
+}
+
+bool QzMfSourceReader::IsOpen() const {
+  Lock lock(&lock_);
+  return !streams_.empty();
+}
+
+int64_t QzMfSourceReader::Duration() const {
+  Lock lock(&lock_);
+  return duration_;
+}
+
+int QzMfSourceReader::StreamCount() const {
+  Lock lock(&lock_);
+  return static_cast<int>(streams_.size());
+}
+
+HRESULT QzMfSourceReader::GetStreamInfo(int stream, QzDecodedStreamInfo* info) const {
+  if (!info) return E_POINTER;
+  Lock lock(&lock_);
+  if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
+  *info = streams_[static_cast<size_t>(stream)]->info;
+  return S_OK;
+}
+
+int QzMfSourceReader::FindStream(int type, int ordinal) const {
+  Lock lock(&lock_);
+  int seen = 0;
+  for (size_t i = 0; i < streams_.size(); ++i) {
+    if (streams_[i]->info.type != type) continue;
+    if (seen++ == ordinal) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout layout, void* buffer,
+                                    int64_t frames, int64_t* framesRead) {
+  if (framesRead) *framesRead = 0;
+  QzComScope com;
+  Lock lock(&lock_);
+  if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
+  Stream& s = *streams_[static_cast<size_t>(stream)];
+  if (s.info.type != QZ_STREAMTYPE_AUDIO) return E_INVALIDARG;
+  try {
+    if (FAILED(s.stalled)) return s.stalled;
+    if (!s.audio) s.audio = std::make_unique<QzMfAudioCursor>(path_.c_str(), s.readerStream, s.info, s.lead);
+    const HRESULT hr = s.audio->Read(position, layout, buffer, frames, framesRead);
+    if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) {
+  QzComScope com;
+  Lock lock(&lock_);
+  if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
+  Stream& s = *streams_[static_cast<size_t>(stream)];
+  if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
+  try {
+    if (FAILED(s.stalled)) return s.stalled;
+    if (!s.video) s.video = std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.fullRange);
+    const HRESULT hr = s.video->ReadFrame(frame, bgra, bytes);
+    if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

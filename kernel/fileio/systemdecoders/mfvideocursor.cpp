@@ -1,0 +1,259 @@
+#include "kernel/fileio/systemdecoders/mfvideocursor.h"
+
+#include <mferror.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Frames ahead of the current one that are decoded rather than sought to: a seek
+// restarts the decoder at a key frame, which costs about as much.
+constexpr int64_t kMinForwardFrames = 8;
+constexpr int64_t kForwardSeconds = 1;
+// How far before a frame a seek first aims, and how often it backs off further
+// when the source lands after the frame.
+constexpr int64_t kFirstBackoff = kQzUnitsPerSecond / 2;
+constexpr int kMaxSeekAttempts = 8;
+
+// The layouts the converter reads, the decoder's usual ones first.
+const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
+                                       &MFVideoFormat_YV12, &MFVideoFormat_YUY2};
+
+}  // namespace
+
+QzMfVideoCursor::QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
+                                 bool fullRange)
+    : path_(path),
+      readerStream_(readerStream),
+      info_(info),
+      matrix_(info.height >= 720 ? QzYuvMatrix::Bt709 : QzYuvMatrix::Bt601),
+      range_(fullRange ? QzYuvRange::Full : QzYuvRange::Studio) {}
+
+int64_t QzMfVideoCursor::FrameOf(int64_t time) const {
+  return QzMf_ScaleRound(time - origin_, info_.rateNumerator,
+                         static_cast<int64_t>(info_.rateDenominator) * kQzUnitsPerSecond);
+}
+
+int64_t QzMfVideoCursor::TimeOf(int64_t frame) const {
+  return origin_ + QzMf_ScaleRound(frame, static_cast<int64_t>(info_.rateDenominator) * kQzUnitsPerSecond,
+                                   info_.rateNumerator);
+}
+
+HRESULT QzMfVideoCursor::EnsureReader() {
+  if (reader_) return S_OK;
+  HRESULT hr = QzMf_OpenSourceReader(path_.c_str(), readerStream_, &reader_);
+  if (SUCCEEDED(hr)) hr = ChooseOutputType();
+  if (SUCCEEDED(hr)) hr = ReadOutputLayout();
+  if (SUCCEEDED(hr)) hr = FindOrigin();
+  if (FAILED(hr)) reader_.Reset();
+  return hr;
+}
+
+HRESULT QzMfVideoCursor::ChooseOutputType() {
+  HRESULT hr = QZ_E_NOVIDEOTYPE;
+  for (const GUID* subtype : kOutputSubtypes) {
+    ComPtr<IMFMediaType> type;
+    hr = MFCreateMediaType(&type);
+    if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
+    if (SUCCEEDED(hr)) hr = type->SetGUID(MF_MT_SUBTYPE, *subtype);
+    if (SUCCEEDED(hr)) hr = QzMf_SetOutputType(reader_.Get(), readerStream_, type.Get());
+    if (SUCCEEDED(hr)) return S_OK;
+    if (hr == E_OUTOFMEMORY) return hr;
+  }
+  return FAILED(hr) ? hr : QZ_E_NOVIDEOTYPE;
+}
+
+HRESULT QzMfVideoCursor::ReadOutputLayout() {
+  ComPtr<IMFMediaType> type;
+  HRESULT hr = reader_->GetCurrentMediaType(readerStream_, &type);
+  GUID subtype = GUID_NULL;
+  if (SUCCEEDED(hr)) hr = type->GetGUID(MF_MT_SUBTYPE, &subtype);
+  if (FAILED(hr)) return hr;
+  if (subtype == MFVideoFormat_NV12) layout_ = PixelLayout::Nv12;
+  else if (subtype == MFVideoFormat_I420 || subtype == MFVideoFormat_IYUV) layout_ = PixelLayout::I420;
+  else if (subtype == MFVideoFormat_YV12) layout_ = PixelLayout::Yv12;
+  else if (subtype == MFVideoFormat_YUY2) layout_ = PixelLayout::Yuy2;
+  else return QZ_E_NOVIDEOTYPE;
+  UINT32 width = 0, height = 0;
+  if (FAILED(MFGetAttributeSize(type.Get(), MF_MT_FRAME_SIZE, &width, &height))) {
+    width = static_cast<UINT32>(info_.width);
+    height = static_cast<UINT32>(info_.height);
+  }
+  if (width < static_cast<UINT32>(info_.width) || height < static_cast<UINT32>(info_.height)) return QZ_E_NOVIDEOTYPE;
+  planeWidth_ = static_cast<int>(width);
+  planeHeight_ = static_cast<int>(height);
+  UINT32 stride = 0;
+  defaultStride_ = SUCCEEDED(type->GetUINT32(MF_MT_DEFAULT_STRIDE, &stride)) ? static_cast<LONG>(stride) : 0;
+  return S_OK;
+}
+
+HRESULT QzMfVideoCursor::FindOrigin() {
+  if (haveOrigin_) return S_OK;
+  QzMfSample first;
+  const HRESULT hr = Pull(&first);
+  if (FAILED(hr)) return hr;
+  if (!first.sample) return MF_E_END_OF_STREAM;  // a stream without a single frame
+  origin_ = first.time;
+  haveOrigin_ = true;
+  ahead_ = first;
+  return S_OK;
+}
+
+HRESULT QzMfVideoCursor::Pull(QzMfSample* sample) {
+  if (ahead_.sample) {
+    *sample = ahead_;
+    ahead_ = QzMfSample();
+    return S_OK;
+  }
+  if (atEnd_) {
+    *sample = QzMfSample();
+    return S_OK;
+  }
+  HRESULT hr = QzMf_NextSample(reader_.Get(), sample);
+  if (SUCCEEDED(hr) && (sample->flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED)) hr = ReadOutputLayout();
+  if (SUCCEEDED(hr) && !sample->sample) atEnd_ = true;
+  return hr;
+}
+
+bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
+  int64_t base = heldFrame_;
+  if (base < 0 && ahead_.sample) base = FrameOf(ahead_.time);
+  if (base < 0 || frame < base) return false;
+  const int64_t limit = std::max<int64_t>(
+      kMinForwardFrames, QzMf_ScaleRound(kForwardSeconds, info_.rateNumerator, info_.rateDenominator));
+  return frame - base <= limit;
+}
+
+HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
+  const int64_t target = TimeOf(frame);
+  int64_t backoff = 0;
+  for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
+    held_ = QzMfSample();
+    heldFrame_ = -1;
+    ahead_ = QzMfSample();
+    atEnd_ = false;
+    const int64_t aim = std::max<int64_t>(0, target - backoff);
+    HRESULT hr = QzMf_Seek(reader_.Get(), aim);
+    QzMfSample first;
+    if (SUCCEEDED(hr)) hr = Pull(&first);
+    if (FAILED(hr)) return hr;
+    const bool landedAtOrBefore = first.sample && FrameOf(first.time) <= frame;
+    if (landedAtOrBefore || aim == 0) {
+      ahead_ = first;
+      if (!first.sample) atEnd_ = true;
+      return S_OK;
+    }
+    backoff = backoff ? backoff * 2 : kFirstBackoff;
+  }
+  return QZ_E_DECODERSTALLED;
+}
+
+HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
+  while (heldFrame_ != frame) {
+    QzMfSample next;
+    const HRESULT hr = Pull(&next);
+    if (FAILED(hr)) return hr;
+    if (!next.sample) break;
+    const int64_t at = FrameOf(next.time);
+    if (at > frame) {
+      ahead_ = next;
+      break;
+    }
+    held_ = next;
+    heldFrame_ = at;
+  }
+  if (!held_.sample && ahead_.sample) {
+    // The stream's pictures begin after the frame asked: show its first one.
+    held_ = ahead_;
+    heldFrame_ = FrameOf(ahead_.time);
+    ahead_ = QzMfSample();
+  }
+  return held_.sample ? S_OK : MF_E_END_OF_STREAM;
+}
+
+HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra) {
+  ComPtr<IMFMediaBuffer> buffer;
+  HRESULT hr = sample->ConvertToContiguousBuffer(&buffer);
+  if (FAILED(hr)) return hr;
+  ComPtr<IMF2DBuffer> twoD;
+  BYTE* data = nullptr;
+  LONG pitch = 0;
+  DWORD length = 0;
+  bool locked2D = false;
+  if (SUCCEEDED(buffer.As(&twoD)) && SUCCEEDED(twoD->Lock2D(&data, &pitch)) && pitch > 0) {
+    locked2D = true;
+    DWORD contiguous = 0;
+    if (FAILED(twoD->GetContiguousLength(&contiguous))) contiguous = 0;
+    length = contiguous;
+  } else {
+    if (twoD && data) twoD->Unlock2D();
+    data = nullptr;
+    DWORD max = 0;
+    hr = buffer->Lock(&data, &max, &length);
+    if (FAILED(hr)) return hr;
+    const bool packed = layout_ == PixelLayout::Yuy2;
+    pitch = defaultStride_ > 0 ? defaultStride_ : planeWidth_ * (packed ? 2 : 1);
+  }
+  const size_t lumaRows = static_cast<size_t>(planeHeight_);
+  const size_t chromaRows = (lumaRows + 1) / 2;
+  size_t needed = 0;
+  switch (layout_) {
+    case PixelLayout::Nv12: needed = static_cast<size_t>(pitch) * (lumaRows + chromaRows); break;
+    case PixelLayout::I420:
+    case PixelLayout::Yv12: needed = static_cast<size_t>(pitch) * lumaRows + 2 * (pitch / 2) * chromaRows; break;
+    case PixelLayout::Yuy2: needed = static_cast<size_t>(pitch) * lumaRows; break;
+  }
+  const bool enough = length >= needed && pitch >= planeWidth_ * (layout_ == PixelLayout::Yuy2 ? 2 : 1);
+  if (enough) {
+    const ptrdiff_t outPitch = static_cast<ptrdiff_t>(info_.width) * 4;
+    if (layout_ == PixelLayout::Yuy2) {
+      QzYuy2ToBgra(data, pitch, info_.width, info_.height, matrix_, range_, bgra, outPitch);
+    } else {
+      QzYuv420Planes planes;
+      planes.y = data;
+      planes.yPitch = pitch;
+      const uint8_t* chroma = data + static_cast<size_t>(pitch) * lumaRows;
+      if (layout_ == PixelLayout::Nv12) {
+        planes.cb = chroma;
+        planes.cr = chroma + 1;
+        planes.chromaPitch = pitch;
+        planes.chromaStep = 2;
+      } else {
+        const uint8_t* second = chroma + static_cast<size_t>(pitch / 2) * chromaRows;
+        planes.cb = layout_ == PixelLayout::I420 ? chroma : second;
+        planes.cr = layout_ == PixelLayout::I420 ? second : chroma;
+        planes.chromaPitch = pitch / 2;
+      }
+      QzYuv420ToBgra(planes, info_.width, info_.height, matrix_, range_, bgra, outPitch);
+    }
+  }
+  if (locked2D) twoD->Unlock2D();
+  else buffer->Unlock();
+  return enough ? S_OK : MF_E_INVALID_STREAM_DATA;
+}
+
+HRESULT QzMfVideoCursor::ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes) {
+  if (frame < 0 || !bgra || bytes < QzBgraFrameBytes(info_.width, info_.height)) return E_INVALIDARG;
+  if (frame >= info_.length) return S_FALSE;
+  HRESULT hr = EnsureReader();
+  if (FAILED(hr)) return hr;
+  const size_t frameBytes = QzBgraFrameBytes(info_.width, info_.height);
+  if (frame != convertedFrame_) {
+    if (heldFrame_ != frame && !WorthDecodingForward(frame)) hr = SeekBefore(frame);
+    if (SUCCEEDED(hr)) hr = DecodeUpTo(frame);
+    convertedFrame_ = -1;
+    if (SUCCEEDED(hr)) {
+      try {
+        converted_.resize(frameBytes);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+      hr = Convert(held_.sample.Get(), converted_.data());
+    }
+    if (FAILED(hr)) return hr;
+    convertedFrame_ = frame;
+  }
+  std::memcpy(bgra, converted_.data(), frameBytes);
+  return S_OK;
+}

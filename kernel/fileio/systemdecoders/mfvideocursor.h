@@ -1,0 +1,59 @@
+// Reads the frames of one video stream through its own Media Foundation source
+// reader: decodes forward from where it stands for frames a little ahead, seeks
+// for others, and always delivers the frame whose time the request names.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/fileio/systemdecoders/decodedstream.h"
+#include "kernel/fileio/systemdecoders/mfcommon.h"
+#include "kernel/fileio/systemdecoders/yuvtobgra.h"
+
+class QzMfVideoCursor {
+ public:
+  QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info, bool fullRange);
+  QzMfVideoCursor(const QzMfVideoCursor&) = delete;
+  QzMfVideoCursor& operator=(const QzMfVideoCursor&) = delete;
+
+  // Frame `frame` as top-down BGRA rows of width x 4 bytes into `bgra` (at
+  // least QzBgraFrameBytes). S_FALSE, nothing written, for a frame past the end.
+  HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes);
+
+ private:
+  enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
+
+  HRESULT EnsureReader();
+  HRESULT ChooseOutputType();
+  HRESULT ReadOutputLayout();
+  HRESULT FindOrigin();
+  HRESULT SeekBefore(int64_t frame);
+  HRESULT Pull(QzMfSample* sample);
+  HRESULT DecodeUpTo(int64_t frame);
+  HRESULT Convert(IMFSample* sample, uint8_t* bgra);
+  int64_t FrameOf(int64_t time) const;
+  int64_t TimeOf(int64_t frame) const;
+  bool WorthDecodingForward(int64_t frame) const;
+
+  std::wstring path_;
+  DWORD readerStream_;
+  QzDecodedStreamInfo info_;
+  QzYuvMatrix matrix_;
+  QzYuvRange range_;
+  ComPtr<IMFSourceReader> reader_;
+  PixelLayout layout_ = PixelLayout::Nv12;
+  int planeWidth_ = 0;   // the decoder's buffer, which may be larger than the picture
+  int planeHeight_ = 0;
+  LONG defaultStride_ = 0;
+  bool haveOrigin_ = false;
+  int64_t origin_ = 0;   // time of frame 0
+  // The newest sample pulled at or before the frame asked last, and the one
+  // pulled after it, which the next frame in sequence takes first.
+  QzMfSample held_;
+  int64_t heldFrame_ = -1;
+  QzMfSample ahead_;
+  bool atEnd_ = false;
+  // The frame converted last, kept for a second request of the same frame.
+  std::vector<uint8_t> converted_;
+  int64_t convertedFrame_ = -1;
+};

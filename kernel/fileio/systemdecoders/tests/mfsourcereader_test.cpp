@@ -1,0 +1,266 @@
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
+
+#include "kernel/fileio/systemdecoders/mp3gapless.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
+
+namespace {
+
+using decodertest::Fixture;
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr uint32_t kRate = 25;
+constexpr double kMinPsnr = 40.0;
+constexpr double kMinJpegPsnr = 38.0;
+constexpr int kSeeksPerSeed = 100;
+// The last samples of a stream, where decoders differ in how much of the
+// coding's padding they drop, are compared with silence or ffmpeg's alike.
+constexpr int64_t kEndMargin = 2048;
+const uint64_t kSeekSeeds[] = {20261215};
+
+struct FilmCase {
+  const wchar_t* file;
+  bool video;
+  bool audio;
+  // The largest difference between one of our samples and ffmpeg's, for the
+  // decoder that stands behind each coding: the same decoding code gives
+  // the same floats; another implementation of the same coding rounds
+  // differently within this.
+  float sampleBound;
+  uint32_t sampleRate;
+  // Samples at the start where two implementations of a coding differ more
+  // (their handling of the priming), and the bound there.
+  int64_t settleSamples;
+  float settleBound;
+  // The least PSNR of a frame against ffmpeg's decode of it. Where both use
+  // the same decoder the frames agree to the converter's rounding; JPEG
+  // pictures are decoded by another library than ffmpeg's, whose inverse
+  // transform and chroma differ by up to 21 codes at sharp colour edges
+  // (39.5 dB on this picture). A neighbouring frame scores below 20 dB, so
+  // the bound still names the frame.
+  double minPsnr;
+};
+
+const FilmCase kFilms[] = {
+    // AAC: the decoder behind Media Foundation here is ffmpeg's own.
+    // Its first coding frame varies from run to run under this decoder, so it
+    // is not compared.
+    {L"h264_aac.mp4", true, true, 1e-3f, 48000, 1024, 1.0f, kMinPsnr},
+    // Vorbis: the reference library against ffmpeg's decoder: float rounding.
+    {L"vp8_vorbis.webm", true, true, 1e-5f, 48000, 0, 0, kMinPsnr},
+    // Opus: the reference library against ffmpeg's own decoder, which is not
+    // bit-exact; they converge after the first frames.
+    {L"opus_vp9.webm", true, true, 1e-2f, 48000, 4096, 0.25f, kMinPsnr},
+    {L"mjpeg.avi", true, false, 0, 0, 0, 0, kMinJpegPsnr},
+    // MP3: the same decoding code; the encoder's priming is dropped as ffmpeg does.
+    {L"tone.mp3", false, true, 1e-4f, 44100, 0, 0, 0},
+};
+
+std::string Name(const FilmCase& c) {
+  std::wstring w(c.file);
+  return std::string(w.begin(), w.end());
+}
+
+class Reference {
+ public:
+  explicit Reference(const FilmCase& c) {
+    if (c.video) frames_ = decodertest::ReadAll(Fixture(std::wstring(c.file) + L".bgra"));
+    if (c.audio) {
+      const std::vector<uint8_t> raw = decodertest::ReadAll(Fixture(std::wstring(c.file) + L".f32"));
+      samples_.resize(raw.size() / sizeof(float));
+      std::memcpy(samples_.data(), raw.data(), samples_.size() * sizeof(float));
+    }
+  }
+  int64_t FrameCount() const { return int64_t(frames_.size() / kFrameBytes); }
+  const uint8_t* Frame(int64_t n) const { return frames_.data() + n * kFrameBytes; }
+  int64_t SampleFrames(int channels) const { return int64_t(samples_.size()) / channels; }
+  const float* Samples(int64_t at, int channels) const { return samples_.data() + at * channels; }
+
+  static constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
+
+ private:
+  std::vector<uint8_t> frames_;
+  std::vector<float> samples_;
+};
+
+class MfSourceReaderPeer : public ::testing::TestWithParam<FilmCase> {
+ protected:
+  void SetUp() override {
+    REQUIRE_DECODER_FIXTURES();
+    ASSERT_EQ(S_OK, reader_.Open(Fixture(GetParam().file).c_str())) << Name(GetParam());
+  }
+  QzMfSourceReader reader_;
+};
+
+TEST_P(MfSourceReaderPeer, ListsItsStreamsWithFormatAndLength) {
+  const FilmCase& c = GetParam();
+  const Reference ref(c);
+  const int video = reader_.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  const int audio = reader_.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+  EXPECT_EQ(c.video, video >= 0);
+  EXPECT_EQ(c.audio, audio >= 0);
+  EXPECT_EQ(reader_.StreamCount(), int(c.video) + int(c.audio));
+  QzDecodedStreamInfo info;
+  if (video >= 0) {
+    ASSERT_EQ(S_OK, reader_.GetStreamInfo(video, &info));
+    EXPECT_EQ(info.width, kWidth);
+    EXPECT_EQ(info.height, kHeight);
+    EXPECT_DOUBLE_EQ(double(info.rateNumerator) / info.rateDenominator, kRate);
+    EXPECT_EQ(info.length, ref.FrameCount());
+  }
+  if (audio >= 0) {
+    ASSERT_EQ(S_OK, reader_.GetStreamInfo(audio, &info));
+    EXPECT_EQ(info.sampleRate, c.sampleRate);
+    EXPECT_EQ(info.channels, 2);
+    // The container's duration against the samples ffmpeg decodes: a coding
+    // frame of padding at most.
+    EXPECT_NEAR(double(info.length), double(ref.SampleFrames(2)), 2048.0);
+  }
+}
+
+TEST_P(MfSourceReaderPeer, SequentialFramesAreFfmpegsFrames) {
+  const FilmCase& c = GetParam();
+  if (!c.video) GTEST_SKIP() << "no video";
+  const Reference ref(c);
+  const int video = reader_.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  std::vector<uint8_t> frame(Reference::kFrameBytes);
+  for (int64_t n = 0; n < ref.FrameCount(); ++n) {
+    ASSERT_EQ(S_OK, reader_.ReadVideoFrame(video, n, frame.data(), frame.size())) << Name(c) << " frame " << n;
+    const double psnr = decodertest::PsnrBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
+    ASSERT_GE(psnr, c.minPsnr) << Name(c) << " frame " << n;
+  }
+}
+
+TEST_P(MfSourceReaderPeer, RandomSeeksLandOnTheFrameAsked) {
+  const FilmCase& c = GetParam();
+  if (!c.video) GTEST_SKIP() << "no video";
+  const Reference ref(c);
+  const int video = reader_.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  std::vector<uint8_t> frame(Reference::kFrameBytes);
+  for (uint64_t seed : kSeekSeeds) {
+    decodertest::SplitMix random(seed);
+    for (int i = 0; i < kSeeksPerSeed; ++i) {
+      const int64_t n = random.Below(ref.FrameCount());
+      ASSERT_EQ(S_OK, reader_.ReadVideoFrame(video, n, frame.data(), frame.size()))
+          << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
+      const double psnr = decodertest::PsnrBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
+      ASSERT_GE(psnr, c.minPsnr) << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
+    }
+  }
+}
+
+// Compares `count` frames of ours from `at` with ffmpeg's; the largest difference.
+// Compares `count` frames of ours from `at` with ffmpeg's: the position of the
+// first sample outside the case's bound, or -1.
+int64_t FirstOutsideBound(const FilmCase& c, const Reference& ref, const std::vector<float>& ours, int64_t at,
+                          int64_t count) {
+  const float* theirs = ref.Samples(at, 2);
+  for (int64_t i = 0; i < count * 2; ++i) {
+    const float bound = at + i / 2 < c.settleSamples ? c.settleBound : c.sampleBound;
+    if (std::fabs(ours[size_t(i)] - theirs[i]) > bound) return at + i / 2;
+  }
+  return -1;
+}
+
+// For a failure message: the shift of our samples against ffmpeg's that fits
+// best, searched within +-3000 frames.
+int64_t BestShift(const Reference& ref, const std::vector<float>& ours, int64_t at, int64_t count) {
+  int64_t best = 0;
+  double bestError = INFINITY;
+  for (int64_t shift = -3000; shift <= 3000; ++shift) {
+    if (at + shift < 0 || at + shift + count > ref.SampleFrames(2)) continue;
+    const float* theirs = ref.Samples(at + shift, 2);
+    double error = 0;
+    for (int64_t i = 0; i < count * 2; i += 2) error += std::fabs(ours[size_t(i)] - theirs[i]);
+    if (error < bestError) bestError = error, best = shift;
+  }
+  return best;
+}
+
+TEST_P(MfSourceReaderPeer, SequentialSamplesAreFfmpegsSamples) {
+  const FilmCase& c = GetParam();
+  if (!c.audio) GTEST_SKIP() << "no audio";
+  const Reference ref(c);
+  const int audio = reader_.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+  QzDecodedStreamInfo info;
+  ASSERT_EQ(S_OK, reader_.GetStreamInfo(audio, &info));
+  const int64_t total = std::min(info.length, ref.SampleFrames(2)) - kEndMargin;
+  constexpr int64_t kChunk = 4000;  // not a multiple of any coding frame
+  std::vector<float> ours(kChunk * 2);
+  for (int64_t at = 0; at < total; at += kChunk) {
+    const int64_t want = std::min(kChunk, total - at);
+    int64_t got = 0;
+    ASSERT_EQ(S_OK, reader_.ReadAudio(audio, at, QzSampleLayout::Float32, ours.data(), want, &got)) << at;
+    ASSERT_EQ(got, want) << at;
+    ASSERT_EQ(-1, FirstOutsideBound(c, ref, ours, at, want)) << Name(c) << " read at sample " << at;
+  }
+}
+
+TEST_P(MfSourceReaderPeer, RandomSampleReadsMatchFfmpeg) {
+  const FilmCase& c = GetParam();
+  if (!c.audio) GTEST_SKIP() << "no audio";
+  const Reference ref(c);
+  const int audio = reader_.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+  QzDecodedStreamInfo info;
+  ASSERT_EQ(S_OK, reader_.GetStreamInfo(audio, &info));
+  const int64_t total = std::min(info.length, ref.SampleFrames(2)) - kEndMargin;
+  constexpr int64_t kMaxRead = 3000;
+  std::vector<float> ours(kMaxRead * 2);
+  for (uint64_t seed : kSeekSeeds) {
+    decodertest::SplitMix random(seed);
+    for (int i = 0; i < kSeeksPerSeed; ++i) {
+      const int64_t want = 1 + random.Below(kMaxRead);
+      const int64_t at = random.Below(total - want);
+      int64_t got = 0;
+      ASSERT_EQ(S_OK, reader_.ReadAudio(audio, at, QzSampleLayout::Float32, ours.data(), want, &got))
+          << Name(c) << " seed " << seed << " read " << i;
+      ASSERT_EQ(got, want);
+      ASSERT_EQ(-1, FirstOutsideBound(c, ref, ours, at, want))
+          << Name(c) << " seed " << seed << " read " << i << " at sample " << at << ", best shift "
+          << BestShift(ref, ours, at, want);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, MfSourceReaderPeer, ::testing::ValuesIn(kFilms),
+                         [](const ::testing::TestParamInfo<FilmCase>& info) {
+                           std::string n = Name(info.param);
+                           std::replace(n.begin(), n.end(), '.', '_');
+                           return n;
+                         });
+
+}  // namespace
+
+namespace {
+
+// The encoder's delay and padding of the fixture MP3 (576 and 1584 samples, as
+// it records them) become the samples to drop at either end.
+TEST(Mp3Gapless, ReadsTheEncodersDelayAndPadding) {
+  REQUIRE_DECODER_FIXTURES();
+  QzMp3Gapless gapless;
+  ASSERT_TRUE(QzMp3_ReadGapless(Fixture(L"tone.mp3").c_str(), &gapless));
+  EXPECT_EQ(gapless.leadingSamples, 576 + 529);
+  EXPECT_EQ(gapless.trailingSamples, 1584 - 529);
+}
+
+// Cut records and other files are not taken for one.
+TEST(Mp3Gapless, RefusesWhatIsNotARecord) {
+  REQUIRE_DECODER_FIXTURES();
+  const std::vector<uint8_t> mp3 = decodertest::ReadAll(Fixture(L"tone.mp3"));
+  const std::vector<uint8_t> mp4 = decodertest::ReadAll(Fixture(L"h264_aac.mp4"));
+  ASSERT_GT(mp3.size(), 400u);
+  QzMp3Gapless gapless;
+  for (size_t cut : {size_t(0), size_t(10), size_t(60), size_t(120), size_t(220)})
+    EXPECT_FALSE(QzMp3_ParseGapless(mp3.data(), cut, &gapless)) << cut;
+  EXPECT_FALSE(QzMp3_ParseGapless(mp4.data(), mp4.size(), &gapless));
+  EXPECT_FALSE(QzMp3_ParseGapless(nullptr, 100, &gapless));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "kernel/midi/qzmidiportcontexts.h"
+
+#include <new>
+
+namespace {
+
+struct PortListEntry {
+  IUnknown* identity;  // referenced
+  tQZLIST* list;
+  int itemSize;
+};
+
+CRITICAL_SECTION* Lock() {
+  static CRITICAL_SECTION section;
+  static LONG once = [] {
+    InitializeCriticalSection(&section);
+    return 0L;
+  }();
+  (void)once;
+  return &section;
+}
+
+PortListEntry* g_entries;
+int g_count;
+int g_capacity;
+
+IUnknown* Identity(IQzMidiPort* port) {
+  IUnknown* identity = nullptr;
+  if (FAILED(port->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return nullptr;
+  return identity;
+}
+
+int FindEntry(IUnknown* identity) {
+  for (int i = 0; i < g_count; ++i)
+    if (g_entries[i].identity == identity) return i;
+  return -1;
+}
+
+}  // namespace
+
+HRESULT QzMidiPort_GetContextList(IQzMidiPort* port, tQZLIST** list) {
+  if (!list) return E_POINTER;
+  *list = nullptr;
+  if (!port) return E_POINTER;
+  IUnknown* identity = Identity(port);
+  if (!identity) return E_NOINTERFACE;
+  EnterCriticalSection(Lock());
+  int i = FindEntry(identity);
+  if (i >= 0) *list = g_entries[i].list;
+  LeaveCriticalSection(Lock());
+  identity->Release();
+  return S_OK;
+}
+
+HRESULT QzMidiPort_SetContextList(IQzMidiPort* port, tQZLIST* list, int itemSize) {
+  if (!port) return E_POINTER;
+  if (list && itemSize < static_cast<int>(sizeof(void*))) return E_INVALIDARG;
+  IUnknown* identity = Identity(port);
+  if (!identity) return E_NOINTERFACE;
+  HRESULT hr = S_OK;
+  EnterCriticalSection(Lock());
+  int i = FindEntry(identity);
+  if (i >= 0 && list) {
+    g_entries[i].list = list;
+    g_entries[i].itemSize = itemSize;
+  } else if (i >= 0) {
+    g_entries[i].identity->Release();
+    g_entries[i] = g_entries[--g_count];
+  } else if (list) {
+    if (g_count == g_capacity) {
+      int capacity = g_capacity ? g_capacity * 2 : 8;
+      auto* grown = new (std::nothrow) PortListEntry[capacity];
+      if (!grown) hr = E_OUTOFMEMORY;
+      if (grown) {
+        for (int k = 0; k < g_count; ++k) grown[k] = g_entries[k];
+        delete[] g_entries;
+        g_entries = grown;
+        g_capacity = capacity;
+      }
+    }
+    if (SUCCEEDED(hr)) {
+      identity->AddRef();
+      g_entries[g_count++] = PortListEntry{identity, list, itemSize};
+    }
+  }
+  LeaveCriticalSection(Lock());
+  identity->Release();
+  return hr;
+}

@@ -1,0 +1,994 @@
+#include "kernel/transport/qztransportclock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "kernel/audio/qzaudioinput.h"
+#include "kernel/audio/qzaudiooutput.h"
+#include "kernel/audio/qzaudiosilentoutput.h"
+#include "kernel/base/qzsectionlock.h"
+#include "kernel/midi/qzmidiloopback.h"
+#include "kernel/mixer/qzmixerhost.h"
+#include "kernel/mixer/qzmixernodegraph.h"
+#include "kernel/mixer/qzrealtimerender.h"
+#include "kernel/transport/qzexternalsync.h"
+
+const IID IID_IQzInternalTransport = {0x26014346, 0xD5D1, 0x11D0, {0x96, 0xDB, 0x08, 0x00, 0x2B, 0xE5, 0xD6, 0x09}};
+
+namespace {
+
+using Lock = QzSectionLock;
+
+constexpr uint32_t kExternalStartStatus = 0xAC000000u;
+
+// What a block must report, gathered under the lock and sent after it.
+struct BlockEvents {
+  bool openRecord = false, started = false, stopped = false, stoppedBySync = false, externalStart = false;
+  uint32_t startStatus = 0, stopStatus = 0;
+  int64_t startTime = 0, stopTime = 0;
+  int64_t startSample = 0, stopSample = 0;
+  QzMixerNodeLayout layout;  // the nodes of a run that starts or is cued
+  // A cue: the start is cued (or the running play relocated) at `cueSample`.
+  bool cued = false;
+  int64_t cueSample = 0;
+  QzTransportLoop loop = QZT_NO_LOOP;  // the loop the block went round
+  int64_t latency = 0;                 // the output's (100-ns) and its buffer count
+  int32_t bufferCount = 0;
+};
+
+class TransportClock final : public IQzInternalTransport, public IQzMidiInputListener {
+ public:
+  TransportClock(QzTransportCallback callback, void* context) : callback_(callback), context_(context) {
+    InitializeCriticalSection(&lock_);
+  }
+  ~TransportClock() { DeleteCriticalSection(&lock_); }
+
+  // The client's callback and context, replaced by Transport_SetClientContext;
+  // every event is sent outside the lock.
+  void SetClient(QzTransportCallback callback, void* context) {
+    Lock lock(lock_);
+    callback_ = callback;
+    context_ = context;
+  }
+  HRESULT Call(uint32_t code, uint32_t* status, int64_t* position, LONG_PTR extra) {
+    QzTransportCallback callback;
+    void* context;
+    {
+      Lock lock(lock_);
+      callback = callback_;
+      context = context_;
+    }
+    return callback(this, code, status, context, position, extra);
+  }
+
+  // The system output (the silent one when it fails), or the silent one alone
+  // holding `silentQueue` blocks; its latency is kept for the playback graph.
+  HRESULT Open(bool silentOnly, uint32_t silentQueue) {
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+    format.nChannels = QZTRANSPORT_CHANNELS;
+    format.nSamplesPerSec = QZTRANSPORT_RATE;
+    format.wBitsPerSample = 32;
+    format.nBlockAlign = format.nChannels * 4;
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    HRESULT hr;
+    if (silentOnly) {
+      output_ = QzAudioOutput_NewSilent(silentQueue);
+      hr = output_ ? output_->Open(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this) : E_OUTOFMEMORY;
+    } else {
+      hr = QzAudioOutput_OpenWithFallback(&format, QZTRANSPORT_BLOCK, &TransportClock::OnBlock, this, &output_,
+                                          nullptr);
+    }
+    if (SUCCEEDED(hr)) {
+      Lock lock(lock_);
+      const uint32_t blocks = output_->GetQueuedBlocks();
+      outputLatency_ = Transport_SamplesToTime(int64_t(output_->GetBlockFrames()) * blocks);
+      outputBuffers_ = int32_t(blocks);
+    }
+    if (SUCCEEDED(hr)) hr = output_->Start();
+    if (FAILED(hr)) Close();
+    return hr;
+  }
+
+  void Close() {
+    if (!output_) return;
+    output_->Stop();
+    output_->Close();
+    delete output_;
+    output_ = nullptr;
+  }
+
+  HRESULT Start(uint32_t status, int64_t position, uint32_t /*format*/) override {
+    // The mixer's nodes as they stand when the run is asked for.
+    const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
+    Lock lock(lock_);
+    pendingLayout_ = layout;
+    pendingStart_ = true;
+    pendingCued_ = false;
+    pendingStatus_ = status;
+    pendingPosition_ = position < 0 ? Transport_SamplesToTime(timeline_) : position;
+    return S_OK;
+  }
+
+  HRESULT Stop(uint32_t status) override {
+    Lock lock(lock_);
+    if (!running_ && !pendingStart_) return S_FALSE;
+    if (pendingStart_ && !running_) {
+      pendingStart_ = false;
+      return S_OK;
+    }
+    pendingStop_ = true;
+    pendingStopStatus_ = status;
+    return S_OK;
+  }
+
+  HRESULT Cue(uint32_t status, int64_t start, int64_t end, uint32_t /*format*/, const QzTransportLoop* loop) override {
+    const QzMixerNodeLayout layout = QzMixerNodeLayout_OfActiveMixer();
+    Lock lock(lock_);
+    if (end >= 0) end_ = end;
+    if (loop) loop_ = *loop;
+    if (start >= 0) {
+      if (running_) {
+        // The play goes on from the new place: the next block tells the
+        // graph of the cue (its tracks' readers reset there).
+        timeline_ = Transport_TimeToSamples(start);
+        fraction_ = 0;
+        cuePending_ = true;
+        cueLayout_ = layout;
+      } else {
+        pendingLayout_ = layout;
+        pendingStart_ = true;
+        pendingCued_ = true;
+        pendingStatus_ = status | QZTS_AUDIO | QZTS_PLAYBACK;
+        pendingPosition_ = start;
+      }
+    }
+    return S_OK;
+  }
+
+  HRESULT RecordStop(uint32_t status, int64_t /*position*/) override {
+    Lock lock(lock_);
+    if (!running_) return S_FALSE;
+    recordStopped_ = true;
+    if (!(status & QZTS_PLAYBACK)) {
+      pendingStop_ = true;
+      pendingStopStatus_ = status | QZTS_PLAYBACK;
+    }
+    return S_OK;
+  }
+
+  HRESULT SetRate(double rate) override {
+    if (!std::isfinite(rate)) return E_INVALIDARG;
+    Lock lock(lock_);
+    rate_ = rate;
+    return S_OK;
+  }
+  HRESULT GetRate(double* rate) override {
+    if (!rate) return E_POINTER;
+    Lock lock(lock_);
+    *rate = rate_;
+    return S_OK;
+  }
+  // The speed the timeline moves at per output frame: the scrub speed while
+  // scrubbing, else the rate; 1 while recording.
+  double PlaySpeed() {
+    Lock lock(lock_);
+    const bool recording = ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
+    return recording ? 1.0 : scrub_ ? scrubSpeed_ : rate_;
+  }
+  HRESULT SetEnd(int64_t end) override {
+    Lock lock(lock_);
+    end_ = end < 0 ? QZT_NO_END : end;
+    return S_OK;
+  }
+  HRESULT SetLoop(const QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    loop_ = *loop;
+    return S_OK;
+  }
+  HRESULT GetLoop(QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    *loop = loop_;
+    return S_OK;
+  }
+  HRESULT GetPosition(uint32_t* format, int64_t* position) override {
+    if (!position) return E_POINTER;
+    Lock lock(lock_);
+    if (format) *format = QZTF_TIME;
+    *position = Transport_SamplesToTime(timeline_);
+    return S_OK;
+  }
+  HRESULT SetPosition(int64_t position) override {
+    Lock lock(lock_);
+    if (running_) return S_FALSE;
+    timeline_ = Transport_TimeToSamples(position < 0 ? 0 : position);
+    return S_OK;
+  }
+  HRESULT SetScrub(BOOL on) override {
+    Lock lock(lock_);
+    scrub_ = on != FALSE;
+    scrubSpeed_ = 0;
+    return S_OK;
+  }
+  HRESULT SetScrubSpeed(uint32_t direction, double speed) override {
+    if (!std::isfinite(speed)) return E_INVALIDARG;
+    Lock lock(lock_);
+    scrubSpeed_ = direction ? -speed : speed;
+    return S_OK;
+  }
+
+  HRESULT PreviewStart(uint32_t status, int64_t position) override {
+    Lock lock(lock_);
+    previewPending_ = true;
+    previewStopPending_ = false;
+    previewPendingStatus_ = status;
+    previewPendingPosition_ = position < 0 ? 0 : position;
+    return S_OK;
+  }
+  HRESULT PreviewStop(uint32_t status) override {
+    Lock lock(lock_);
+    if (!previewRunning_ && !previewPending_) return S_FALSE;
+    // A start not yet taken up is still reported, then stopped at once: every
+    // start request ends in a start and a stop event.
+    previewStopPending_ = true;
+    previewStopStatus_ = status;
+    return S_OK;
+  }
+  HRESULT PreviewUpdateRange(int64_t start, int64_t end, const QzTransportLoop* loop) override {
+    Lock lock(lock_);
+    if (loop) previewLoop_ = *loop;
+    previewEnd_ = end < 0 ? QZT_NO_END : end;
+    const int64_t first = Transport_TimeToSamples(start < 0 ? 0 : start);
+    const int64_t last = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    if (previewRunning_ && (previewSample_ < first || (last >= 0 && previewSample_ >= last))) {
+      previewSample_ = first;
+      previewFraction_ = 0;
+    }
+    return S_OK;
+  }
+  HRESULT SetPreviewEnd(int64_t end) override {
+    Lock lock(lock_);
+    previewEnd_ = end < 0 ? QZT_NO_END : end;
+    return S_OK;
+  }
+  HRESULT SetPreviewLoop(const QzTransportLoop* loop) override {
+    if (!loop) return E_POINTER;
+    Lock lock(lock_);
+    previewLoop_ = *loop;
+    return S_OK;
+  }
+  HRESULT SetPreviewRate(double rate) override {
+    if (!std::isfinite(rate)) return E_INVALIDARG;
+    Lock lock(lock_);
+    previewRate_ = rate;
+    return S_OK;
+  }
+  HRESULT GetPreviewPosition(int64_t* position) override {
+    if (!position) return E_POINTER;
+    Lock lock(lock_);
+    *position = previewRunning_ ? Transport_SamplesToTime(previewSample_) : -1;
+    return S_OK;
+  }
+
+  // The timeline runs or its start is on its way to the next block.
+  bool Runs() {
+    Lock lock(lock_);
+    return running_ || pendingStart_;
+  }
+
+  uint32_t Status() {
+    Lock lock(lock_);
+    uint32_t status = running_ ? status_ : 0;
+    return status | follower_.StatusBits();
+  }
+
+  HRESULT CanEnableSync(uint32_t kind) {
+    Lock lock(lock_);
+    if (kind != QZT_SYNC_TIMECODE || IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
+    return S_OK;
+  }
+  HRESULT EnableSync(BOOL on) {
+    Lock lock(lock_);
+    if (on && IsEqualGUID(syncSettings_.inputPort, GUID{})) return QZ_S_SYNC_UNAVAILABLE;
+    follower_.Listen(on != FALSE);
+    syncStartPending_ = false;
+    if (!on && syncDriven_ && running_) {
+      pendingStop_ = true;
+      pendingStopStatus_ = status_;
+    }
+    return S_OK;
+  }
+  HRESULT GetSyncSettings(QzSyncSettings* settings) {
+    if (!settings) return E_POINTER;
+    Lock lock(lock_);
+    *settings = syncSettings_;
+    return S_OK;
+  }
+  HRESULT SetSyncSettings(const QzSyncSettings* settings, const GUID* port) {
+    if (!settings) return E_POINTER;
+    Lock lock(lock_);
+    syncSettings_ = *settings;
+    syncSettings_.interfaceWord = 0;
+    if (port) syncSettings_.inputPort = *port;
+    follower_.Configure(syncSettings_);
+    return S_OK;
+  }
+  void SetSyncTicksToTime(IQzSyncTicksToTime* convert) {
+    Lock lock(lock_);
+    follower_.SetTicksToTime(convert);
+  }
+  // After a stop the master caused: wait for it afresh, unless it already
+  // started the transport again (or is about to).
+  HRESULT ResumeListenForSync() {
+    Lock lock(lock_);
+    if (!follower_.Listening()) return S_FALSE;
+    if (!(running_ && syncDriven_) && !syncStartPending_) follower_.Relisten();
+    return S_OK;
+  }
+  HRESULT IncomingTimeCode(QzSmpteRecord* code) {
+    Lock lock(lock_);
+    return follower_.LastTimeCode(code) ? S_OK : S_FALSE;
+  }
+
+  // A MIDI message at an input: the one from the sync port goes to the
+  // follower, and the clock does what it decides.
+  void MidiInput(const GUID& port, const BYTE* data, DWORD size) override { SyncInput(port, data, size); }
+  void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
+    Lock lock(lock_);
+    if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
+    const bool driven = running_ && syncDriven_;
+    const QzSyncDecision d =
+        follower_.OnMessage(data, size, driven, Transport_SamplesToTime(timeline_), Transport_SamplesToTime(clockSamples_));
+    switch (d.kind) {
+      case QzSyncDecision::kStart:
+        if (running_ || pendingStart_) break;
+        pendingStart_ = true;
+        pendingStatus_ = kExternalStartStatus;
+        pendingPosition_ = d.time;
+        syncStartPending_ = true;
+        break;
+      case QzSyncDecision::kMove:
+        timeline_ = Transport_TimeToSamples(d.time);
+        fraction_ = 0;
+        break;
+      case QzSyncDecision::kStop:
+        if (!driven) break;
+        pendingStop_ = true;
+        pendingStopStatus_ = status_;
+        pendingStopBySync_ = true;
+        break;
+      case QzSyncDecision::kNone:
+        break;
+    }
+  }
+
+  int64_t TimelineSample() {
+    Lock lock(lock_);
+    return timeline_;
+  }
+  int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
+
+  void SetRenderSink(IQzTransportRenderSink* sink) {
+    Lock lock(lock_);
+    render_ = sink;
+  }
+  void SetSyncSink(IQzTransportSyncSink* sink) {
+    Lock lock(lock_);
+    sync_ = sink;
+  }
+  void SetPreviewSink(IQzTransportPreviewSink* sink) {
+    Lock lock(lock_);
+    preview_ = sink;
+  }
+  void SetMonitorSink(IQzTransportMonitorSink* sink) {
+    Lock lock(lock_);
+    monitor_ = sink;
+  }
+  void SetMonitorInputs(const int32_t* devices, uint32_t count) {
+    Lock lock(lock_);
+    monitorDeviceCount_ = 0;
+    for (uint32_t i = 0; devices && i < count && monitorDeviceCount_ < QZTRANSPORT_MONITOR_INPUTS; ++i) {
+      const int32_t device = devices[i];
+      int32_t* const end = monitorDevices_ + monitorDeviceCount_;
+      if (device >= 0 && std::find(monitorDevices_, end, device) == end) monitorDevices_[monitorDeviceCount_++] = device;
+    }
+  }
+  void SetInputSink(IQzTransportInputSink* sink) {
+    Lock lock(lock_);
+    input_ = sink;
+  }
+  void SetRecordInput(int32_t device) {
+    Lock lock(lock_);
+    recordDevice_ = device;
+  }
+  void SetRecordSwitch(BOOL on) {
+    Lock lock(lock_);
+    recordSwitch_ = on != FALSE;
+  }
+  BOOL RecordSwitch() {
+    Lock lock(lock_);
+    return recordSwitch_;
+  }
+  void SetCountIn(int64_t time) {
+    Lock lock(lock_);
+    countIn_ = time;
+  }
+  int64_t CountInSamples() {
+    Lock lock(lock_);
+    return countInTotal_;
+  }
+  int64_t SetPunchRecord(BOOL on) {
+    Lock lock(lock_);
+    punchRecord_ = on != FALSE;
+    return Transport_SamplesToTime(timeline_);
+  }
+
+ private:
+  static void OnBlock(void* self, void* buffer, uint32_t frames, int64_t /*position*/) {
+    static_cast<TransportClock*>(self)->Block(static_cast<float*>(buffer), frames);
+  }
+
+  void Send(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) { Call(code, &status, &position, extra); }
+
+  // The active mixer's host hears whether the engine plays, with the status word.
+  static void TellHostPlayState(uint32_t status, bool running) {
+    uint32_t value = running ? kQzPlayStateRunning : 0;
+    QzMixerHost_SetProperty(QZPROP_PLAY_STATE, status, 0, kQzPlayStateSize, &value);
+  }
+
+  // The loop end in samples, or -1 when the loop is off.
+  int64_t LoopEndSample(int64_t* loopStart) const {
+    if (!QzTransportLoop_IsOn(loop_)) return -1;
+    *loopStart = Transport_TimeToSamples(loop_.loopStart);
+    return Transport_TimeToSamples(loop_.loopStart + loop_.loopLength);
+  }
+
+  void Block(float* buffer, uint32_t frames) {
+    InterlockedIncrement64(&blocks_);
+    BlockEvents events;
+    {
+      Lock lock(lock_);
+      if (pendingStart_) {
+        pendingStart_ = false;
+        running_ = false;
+        status_ = pendingStatus_;
+        timeline_ = Transport_TimeToSamples(pendingPosition_);
+        fraction_ = 0;
+        stream_ = 0;
+        // The count-in runs before the start; the timeline waits at the start meanwhile.
+        countInLeft_ = countIn_ > 0 ? Transport_TimeToSamples(countIn_) : 0;
+        countInTotal_ = countInLeft_;
+        countIn_ = 0;
+        recordStopped_ = false;
+        syncDriven_ = syncStartPending_;
+        events.externalStart = syncStartPending_;
+        syncStartPending_ = false;
+        events.openRecord = true;
+        events.startStatus = status_;
+        events.startTime = pendingPosition_;
+        events.startSample = timeline_;
+        events.layout = pendingLayout_;
+        events.cued = pendingCued_;
+        pendingCued_ = false;
+        cuePending_ = false;  // a cue of the run before: the start replaces it
+      }
+    }
+    if (events.externalStart) {
+      // The master starts the transport: the client learns of it before the start itself.
+      uint32_t status = events.startStatus;
+      int64_t position = events.startTime;
+      Call(QZTE_EXTERNAL_START, &status, &position, 0);
+    }
+    if (events.openRecord) {
+      // Record media open (or the armed start is set) before the clock runs.
+      uint32_t status = events.startStatus;
+      int64_t position = events.startTime;
+      const HRESULT hr = Call(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
+      if (FAILED(hr) && (events.startStatus & QZTS_RECORD) && !(events.startStatus & QZTS_MONITOR_ONLY)) {
+        // The recording could not start: the engine reports a stop carrying the failure.
+        Send(QZTE_STOPPED, events.startStatus, events.startTime, hr);
+        return;
+      }
+      Lock lock(lock_);
+      running_ = true;
+      events.started = true;
+    }
+    int32_t device = -1;
+    IQzTransportRenderSink* render = nullptr;
+    IQzTransportInputSink* input = nullptr;
+    int64_t blockStart = 0, stream = 0, counting = 0;
+    uint32_t played = 0;
+    double blockSpeed = 1.0;
+    IQzTransportMonitorSink* monitor = nullptr;
+    int64_t monitorSample = 0;
+    int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
+    uint32_t monitorDeviceCount = 0;
+    {
+      Lock lock(lock_);
+      monitorSample = clockSamples_;
+      clockSamples_ += frames;
+      if (pendingStop_) {
+        pendingStop_ = false;
+        if (running_) {
+          running_ = false;
+          events.stopped = true;
+          events.stoppedBySync = pendingStopBySync_;
+          events.stopStatus = pendingStopStatus_;
+          events.stopTime = Transport_SamplesToTime(timeline_);
+          events.stopSample = timeline_;
+        }
+        pendingStopBySync_ = false;
+      }
+      if (follower_.OnBlock(running_ && syncDriven_, Transport_SamplesToTime(clockSamples_)).kind ==
+          QzSyncDecision::kStop) {
+        // The master fell silent for longer than free-wheeling allows: stop and listen for it again.
+        running_ = false;
+        events.stopped = events.stoppedBySync = true;
+        events.stopStatus = status_;
+        events.stopTime = Transport_SamplesToTime(timeline_);
+        events.stopSample = timeline_;
+      }
+      events.loop = loop_;
+      events.latency = outputLatency_;
+      events.bufferCount = outputBuffers_;
+      if (running_ && cuePending_) {
+        cuePending_ = false;
+        events.cued = true;
+        events.cueSample = timeline_;
+        events.layout = cueLayout_;
+      }
+      if (running_) {
+        blockStart = timeline_;
+        stream = stream_;
+        played = frames;
+        // Frames of the count-in come first; the sink sees them at the samples
+        // before the start, and the timeline moves only by the rest.
+        counting = std::min<int64_t>(countInLeft_, frames);
+        countInLeft_ -= counting;
+        blockStart -= countInLeft_ + counting;
+        frames -= uint32_t(counting);
+        const double speed = scrub_ ? scrubSpeed_ : rate_;
+        blockSpeed = speed;
+        const bool recording =
+            ((status_ & QZTS_RECORD) && !(status_ & QZTS_MONITOR_ONLY) && !recordStopped_) || punchRecord_;
+        // Monitoring runs read the input too; only recording keeps it.
+        const bool readsInput = ((status_ & QZTS_RECORD) && !recordStopped_) || punchRecord_;
+        if (readsInput && recordSwitch_) device = recordDevice_;
+        // Recording always runs at rate 1: every input frame has its own timeline sample.
+        const double step = recording ? 1.0 : speed;
+        fraction_ += step * frames;
+        const int64_t whole = static_cast<int64_t>(std::floor(fraction_));
+        fraction_ -= double(whole);
+        int64_t next = timeline_ + whole;
+        int64_t loopStart = 0;
+        const int64_t loopEnd = LoopEndSample(&loopStart);
+        const int64_t end = end_ == QZT_NO_END ? -1 : Transport_TimeToSamples(end_);
+        if (loopEnd > loopStart && whole > 0 && timeline_ < loopEnd && next >= loopEnd) {
+          next = loopStart + (next - loopEnd) % (loopEnd - loopStart);
+        } else if (end >= 0 && whole > 0 && next >= end) {
+          next = end;
+          running_ = false;
+        } else if (next < 0) {
+          next = 0;
+          running_ = false;
+        }
+        timeline_ = next;
+        stream_ += played;
+        if (!running_) {
+          events.stopped = true;
+          events.stopStatus = status_;
+          events.stopTime = Transport_SamplesToTime(timeline_);
+          events.stopSample = timeline_;
+        }
+        render = render_;
+        input = input_;
+      } else if (monitor_ && !events.stopped) {
+        monitor = monitor_;
+        monitorDeviceCount = monitorDeviceCount_;
+        std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
+      }
+    }
+    if (events.started) {
+      Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
+      TellHostPlayState(events.startStatus, true);
+    }
+    // A render sink plays the blocks itself; otherwise the mixer graph asks
+    // the program for its nodes. The graph hears of the output's latency,
+    // then of a start or a cue, or else of the loop as it stands (a change
+    // while the run plays), before the block.
+    QzMixerNodeGraph* graph = Mixer_GetPlaybackGraph();
+    if (!render) {
+      graph->SetLatency(events.latency, events.bufferCount);
+      if (events.started && events.cued)
+        graph->Cue(events.layout, events.startSample, blockSpeed, events.loop);
+      else if (events.started)
+        graph->Start(events.layout, events.startSample, blockSpeed, events.loop);
+      else if (events.cued)
+        graph->Cue(events.layout, events.cueSample, blockSpeed, events.loop);
+      else if (played)
+        graph->SetLoop(events.loop, blockStart + counting);
+    }
+    if (played) {
+      if (render) {
+        render->RenderBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+      } else {
+        QzMixerNodeBlock block;
+        block.buffer = buffer;
+        block.frames = played;
+        block.channels = QZTRANSPORT_CHANNELS;
+        block.rate = QZTRANSPORT_RATE;
+        block.timeline = blockStart;
+        block.stream = stream;
+        block.countIn = uint32_t(counting);
+        block.speed = blockSpeed;
+        graph->Pass(block);
+      }
+      // A real-time render keeps what is played of its range.
+      QzRealTimeRender_OnBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart);
+      // The count-in's frames have no input to keep.
+      if (device >= 0 && input && played > counting)
+        ReadInput(device, input, uint32_t(played - counting), blockStart + counting);
+    }
+    if (monitor) MonitorBlock(monitor, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
+    if (events.stopped) {
+      graph->Stop(events.stopSample);
+      Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+      TellHostPlayState(events.stopStatus, false);
+    }
+    SyncBlock(played, counting, blockStart, frames + uint32_t(counting));
+    PreviewBlock(buffer, frames + uint32_t(counting));
+  }
+
+  // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
+  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
+    IQzTransportSyncSink* sink = nullptr;
+    int64_t idleAt = 0;
+    double speed = 1.0;
+    {
+      Lock lock(lock_);
+      sink = sync_;
+      idleAt = timeline_;
+      speed = scrub_ ? scrubSpeed_ : rate_;
+    }
+    if (!sink) return;
+    if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    else sink->SyncBlock(idleAt, frames, FALSE, speed);
+  }
+
+  // The preview's frames limited by its loop end or its range end, from `sample`
+  // (plus `fraction`) moving by `rate`; `wraps` says the limit is the loop end.
+  uint32_t PreviewSegment(int64_t sample, double fraction, double rate, uint32_t frames, bool* wraps,
+                          bool* ends) const {
+    *wraps = *ends = false;
+    if (!(rate > 0)) return frames;
+    int64_t loopStart = 0, limit = -1;
+    const bool looping = previewLoop_.active && previewLoop_.loopStart >= 0 && previewLoop_.loopLength > 0;
+    if (looping) {
+      loopStart = Transport_TimeToSamples(previewLoop_.loopStart);
+      limit = Transport_TimeToSamples(previewLoop_.loopStart + previewLoop_.loopLength);
+      if (sample >= limit || limit <= loopStart) limit = -1;
+    }
+    const int64_t end = previewEnd_ == QZT_NO_END ? -1 : Transport_TimeToSamples(previewEnd_);
+    bool atLoop = limit >= 0;
+    if (end >= 0 && (limit < 0 || end < limit)) limit = end, atLoop = false;
+    if (limit < 0) return frames;
+    const double left = double(limit - sample) - fraction;
+    const double needed = std::ceil(left / rate);
+    // A limit reached exactly at the block's end still wraps (or ends) with this block.
+    if (needed > frames) return frames;
+    (atLoop ? *wraps : *ends) = true;
+    return needed > 0 ? uint32_t(needed) : 0;
+  }
+
+  // The media preview's part of the block, after the timeline's.
+  void PreviewBlock(float* buffer, uint32_t frames) {
+    bool started = false, stopped = false;
+    uint32_t startStatus = 0, stopStatus = 0;
+    int64_t startTime = 0;
+    struct Part {
+      uint32_t first, count;
+      int64_t sample;
+    } parts[4];
+    int partCount = 0;
+    double speed = 1.0;
+    IQzTransportPreviewSink* sink = nullptr;
+    {
+      Lock lock(lock_);
+      if (previewPending_) {
+        previewPending_ = false;
+        previewRunning_ = true;
+        previewStatus_ = previewPendingStatus_;
+        previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
+        previewFraction_ = 0;
+        started = true;
+        startStatus = previewStatus_;
+        startTime = previewPendingPosition_;
+      }
+      if (previewStopPending_) {
+        previewStopPending_ = false;
+        if (previewRunning_) {
+          previewRunning_ = false;
+          stopped = true;
+          stopStatus = previewStopStatus_;
+        }
+      }
+      if (previewRunning_) {
+        speed = previewRate_;
+        sink = preview_;
+        uint32_t done = 0;
+        while (done < frames && partCount < 4) {
+          bool wraps = false, ends = false;
+          const uint32_t n = PreviewSegment(previewSample_, previewFraction_, speed, frames - done, &wraps, &ends);
+          if (n) parts[partCount++] = {done, n, previewSample_};
+          previewFraction_ += speed * n;
+          const int64_t whole = int64_t(std::floor(previewFraction_));
+          previewFraction_ -= double(whole);
+          previewSample_ += whole;
+          done += n;
+          if (wraps) {
+            previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
+            previewFraction_ = 0;
+          } else if (ends || previewSample_ < 0) {
+            if (previewSample_ < 0) previewSample_ = 0;
+            previewRunning_ = false;
+            stopped = true;
+            stopStatus = previewStatus_;
+            break;
+          }
+        }
+      }
+    }
+    if (started) Send(QZTE_PREVIEW_STARTED, startStatus, startTime, 0);
+    if (sink)
+      for (int i = 0; i < partCount; ++i)
+        sink->PreviewBlock(buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count,
+                           QZTRANSPORT_CHANNELS, parts[i].sample, speed);
+    if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
+  }
+
+  // An idle block while monitoring: each monitored input read once at the
+  // clock's count goes to the sink with the block; an input that cannot be
+  // opened or read goes without data, and the others are read all the same.
+  void MonitorBlock(IQzTransportMonitorSink* sink, float* buffer, uint32_t frames, int64_t sample,
+                    const int32_t* devices, uint32_t count) {
+    QzTransportMonitorInput inputs[QZTRANSPORT_MONITOR_INPUTS];
+    for (uint32_t i = 0; i < count; ++i) {
+      inputs[i] = {devices[i], nullptr, nullptr};
+      QzAudioInputInfo info;
+      if (FAILED(QzAudioInput_GetInfo(devices[i], &info)) || !info.format.nBlockAlign) continue;
+      std::vector<uint8_t>& data = monitorBuffers_[i];
+      // Grows on the first blocks only: the block size does not change.
+      if (data.size() < size_t(frames) * info.format.nBlockAlign) data.resize(size_t(frames) * info.format.nBlockAlign);
+      if (FAILED(QzAudioInput_Read(devices[i], sample, frames, data.data()))) continue;
+      monitorFormats_[i] = info.format;
+      inputs[i].format = &monitorFormats_[i];
+      inputs[i].data = data.data();
+    }
+    sink->MonitorBlock(buffer, frames, QZTRANSPORT_CHANNELS, sample, inputs, count);
+  }
+
+  void ReadInput(int32_t device, IQzTransportInputSink* input, uint32_t frames, int64_t position) {
+    QzAudioInputInfo info;
+    if (FAILED(QzAudioInput_GetInfo(device, &info))) return;
+    inputBuffer_.resize(size_t(frames) * info.format.nBlockAlign);
+    if (FAILED(QzAudioInput_Read(device, position, frames, inputBuffer_.data()))) return;
+    input->InputBlock(device, &info.format, inputBuffer_.data(), frames, position);
+  }
+
+  QzTransportCallback callback_;
+  void* context_;
+  IQzAudioOutput* output_ = nullptr;
+  CRITICAL_SECTION lock_;
+  bool pendingStart_ = false, pendingStop_ = false, running_ = false, recordStopped_ = false;
+  bool pendingCued_ = false;  // the pending start was cued
+  bool cuePending_ = false;   // the running play was cued to another place since the last block
+  QzMixerNodeLayout cueLayout_;  // the nodes as they stood at that cue
+  int64_t outputLatency_ = 0;    // the output's latency (100-ns) and buffer count
+  int32_t outputBuffers_ = 0;
+  uint32_t pendingStatus_ = 0, pendingStopStatus_ = 0, status_ = 0;
+  int64_t pendingPosition_ = 0;
+  int64_t timeline_ = 0, stream_ = 0;
+  int64_t countIn_ = 0;         // 100-ns, for the next start
+  int64_t countInLeft_ = 0;     // samples of the running start's count-in still to play
+  int64_t countInTotal_ = 0;    // and its whole length
+  double fraction_ = 0;
+  double rate_ = 1.0;
+  bool scrub_ = false;
+  double scrubSpeed_ = 0;
+  int64_t end_ = QZT_NO_END;
+  QzTransportLoop loop_ = QZT_NO_LOOP;
+  IQzTransportRenderSink* render_ = nullptr;
+  QzMixerNodeLayout pendingLayout_;  // the nodes of the pending start
+  IQzTransportInputSink* input_ = nullptr;
+  int32_t recordDevice_ = -1;
+  bool recordSwitch_ = false;
+  bool punchRecord_ = false;  // a punch-in reads the input while playback runs
+  std::vector<uint8_t> inputBuffer_;
+  IQzTransportMonitorSink* monitor_ = nullptr;
+  int32_t monitorDevices_[QZTRANSPORT_MONITOR_INPUTS] = {};
+  uint32_t monitorDeviceCount_ = 0;
+  // The inputs of a monitoring block, one per device slot (the clock's thread's own).
+  std::vector<uint8_t> monitorBuffers_[QZTRANSPORT_MONITOR_INPUTS];
+  WAVEFORMATEX monitorFormats_[QZTRANSPORT_MONITOR_INPUTS] = {};
+  volatile LONG64 blocks_ = 0;
+  // The media preview.
+  bool previewPending_ = false, previewStopPending_ = false, previewRunning_ = false;
+  uint32_t previewPendingStatus_ = 0, previewStopStatus_ = 0, previewStatus_ = 0;
+  int64_t previewPendingPosition_ = 0;
+  int64_t previewSample_ = 0;
+  double previewFraction_ = 0;
+  double previewRate_ = 1.0;
+  int64_t previewEnd_ = QZT_NO_END;
+  QzTransportLoop previewLoop_ = QZT_NO_LOOP;
+  IQzTransportPreviewSink* preview_ = nullptr;
+  IQzTransportSyncSink* sync_ = nullptr;
+  // External sync.
+  QzSyncSettings syncSettings_ = {};
+  QzExternalSync follower_;
+  bool syncStartPending_ = false;  // the pending start is the master's
+  bool syncDriven_ = false;        // the running transport follows the master
+  bool pendingStopBySync_ = false; // the pending stop is the master's
+  int64_t clockSamples_ = 0;       // samples the clock has run, the time silence is measured in
+};
+
+TransportClock* g_clock = nullptr;
+volatile LONG g_guiThread = 0;
+volatile LONG g_silentOnly = 0;
+volatile LONG g_silentQueue = LONG(QZAUDIOOUTPUT_SILENT_QUEUE);
+
+HRESULT OpenClockOutput(TransportClock* clock) {
+  return clock->Open(InterlockedCompareExchange(&g_silentOnly, 0, 0) != 0,
+                     uint32_t(InterlockedCompareExchange(&g_silentQueue, 0, 0)));
+}
+uint32_t g_mixerFlags = 0;
+
+}  // namespace
+
+HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*transportFlags*/, uint32_t mixerFlags,
+                       HANDLE /*settings*/, IUnknown* /*progress*/) {
+  if (!callback) return E_POINTER;
+  if (g_clock) return E_UNEXPECTED;
+  auto* clock = new (std::nothrow) TransportClock(callback, context);
+  if (!clock) return E_OUTOFMEMORY;
+  g_clock = clock;
+  const HRESULT hr = OpenClockOutput(clock);
+  if (FAILED(hr)) {
+    g_clock = nullptr;
+    delete clock;
+    return hr;
+  }
+  g_mixerFlags = mixerFlags;
+  QzMidiInput_InstallListener(clock);
+  return S_OK;
+}
+
+HRESULT Transport_Cleanup() {
+  if (!g_clock) return S_FALSE;
+  QzMidiInput_InstallListener(nullptr);
+  const int64_t at = g_clock->TimelineSample();
+  g_clock->Close();
+  // A run cut short by the cleanup ends for the program too.
+  Mixer_GetPlaybackGraph()->Stop(at);
+  delete g_clock;
+  g_clock = nullptr;
+  return S_OK;
+}
+
+HRESULT Transport_QueryInternalInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!g_clock) return E_UNEXPECTED;
+  if (!IsEqualIID(iid, IID_IQzInternalTransport)) return E_NOINTERFACE;
+  *out = static_cast<IQzInternalTransport*>(g_clock);
+  return S_OK;
+}
+
+void Transport_SetAppGUIThreadID(DWORD thread) { InterlockedExchange(&g_guiThread, static_cast<LONG>(thread)); }
+DWORD Transport_GetAppGUIThreadID() { return static_cast<DWORD>(InterlockedCompareExchange(&g_guiThread, 0, 0)); }
+uint32_t Transport_GetStatus() { return g_clock ? g_clock->Status() : 0; }
+BOOL Transport_IsRunning() { return g_clock && g_clock->Runs() ? TRUE : FALSE; }
+HRESULT Transport_SetRate(double rate) { return g_clock ? g_clock->SetRate(rate) : E_UNEXPECTED; }
+double Transport_GetRate() {
+  double rate = 1.0;
+  if (g_clock) g_clock->GetRate(&rate);
+  return rate;
+}
+double Transport_GetPlaySpeed() { return g_clock ? g_clock->PlaySpeed() : 1.0; }
+uint32_t Transport_GetMixerFlags() { return g_mixerFlags; }
+HRESULT Transport_SetClientContext(QzTransportCallback callback, void* context) {
+  if (!callback) return E_POINTER;
+  if (!g_clock) return E_UNEXPECTED;
+  g_clock->SetClient(callback, context);
+  return S_OK;
+}
+HRESULT Transport_SuspendForDeviceChange() {
+  if (!g_clock) return E_UNEXPECTED;
+  uint32_t status = 0;
+  int64_t position = -1;
+  return g_clock->Call(QZTE_SUSPEND, &status, &position, 0);
+}
+HRESULT Transport_RestoreAfterDeviceChange(BOOL failed) {
+  if (!g_clock) return E_UNEXPECTED;
+  uint32_t status = failed ? 1u : 0u;
+  int64_t position = -1;
+  return g_clock->Call(QZTE_RESTORE, &status, &position, 0);
+}
+void Transport_SetSilentOutputOnly(BOOL on) { InterlockedExchange(&g_silentOnly, on ? 1 : 0); }
+void Transport_SetSilentOutputQueue(uint32_t blocks) {
+  const uint32_t held = blocks < 1 ? 1 : blocks > QZAUDIOOUTPUT_MAX_QUEUE ? QZAUDIOOUTPUT_MAX_QUEUE : blocks;
+  InterlockedExchange(&g_silentQueue, LONG(held));
+}
+HRESULT Transport_ReopenOutput() {
+  if (!g_clock) return S_FALSE;
+  g_clock->Close();
+  return OpenClockOutput(g_clock);
+}
+void Transport_InstallRenderSink(IQzTransportRenderSink* sink) {
+  if (g_clock) g_clock->SetRenderSink(sink);
+}
+HRESULT Transport_CanEnableExternalSync(uint32_t kind) {
+  return g_clock ? g_clock->CanEnableSync(kind) : E_UNEXPECTED;
+}
+HRESULT Transport_EnableExternalSync(BOOL on, uint32_t kind) {
+  if (!g_clock) return E_UNEXPECTED;
+  if (kind != QZT_SYNC_TIMECODE) return QZ_S_SYNC_UNAVAILABLE;
+  return g_clock->EnableSync(on);
+}
+HRESULT Transport_ResumeListenForSync() { return g_clock ? g_clock->ResumeListenForSync() : E_UNEXPECTED; }
+HRESULT Transport_GetSyncSettings(QzSyncSettings* settings) {
+  return g_clock ? g_clock->GetSyncSettings(settings) : E_UNEXPECTED;
+}
+HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort) {
+  return g_clock ? g_clock->SetSyncSettings(settings, inputPort) : E_UNEXPECTED;
+}
+void Transport_InstallSyncTicksToTime(IQzSyncTicksToTime* convert) {
+  if (g_clock) g_clock->SetSyncTicksToTime(convert);
+}
+HRESULT Transport_GetSMPTE_MTC(int32_t which, QzSmpteRecord* code) {
+  if (which != QZT_SMPTE_INCOMING) return E_INVALIDARG;
+  if (!code) return E_POINTER;
+  if (!g_clock) return E_UNEXPECTED;
+  return g_clock->IncomingTimeCode(code);
+}
+void Transport_InstallSyncSink(IQzTransportSyncSink* sink) {
+  if (g_clock) g_clock->SetSyncSink(sink);
+}
+void Transport_InstallPreviewSink(IQzTransportPreviewSink* sink) {
+  if (g_clock) g_clock->SetPreviewSink(sink);
+}
+int64_t Transport_GetPreviewPos() {
+  int64_t position = -1;
+  if (g_clock) g_clock->GetPreviewPosition(&position);
+  return position;
+}
+void Transport_InstallMonitorSink(IQzTransportMonitorSink* sink) {
+  if (g_clock) g_clock->SetMonitorSink(sink);
+}
+void Transport_SetMonitorInputs(const int32_t* devices, uint32_t count) {
+  if (g_clock) g_clock->SetMonitorInputs(devices, count);
+}
+void Transport_InstallInputSink(IQzTransportInputSink* sink) {
+  if (g_clock) g_clock->SetInputSink(sink);
+}
+void Transport_SetRecordInput(int32_t device) {
+  if (g_clock) g_clock->SetRecordInput(device);
+}
+BOOL Transport_IsRecordInputOn() { return g_clock ? g_clock->RecordSwitch() : FALSE; }
+void Transport_SetRecordInputSwitch(BOOL on) {
+  if (g_clock) g_clock->SetRecordSwitch(on);
+}
+int64_t Transport_BeginPunchRecord() { return g_clock ? g_clock->SetPunchRecord(TRUE) : -1; }
+void Transport_EndPunchRecord() {
+  if (g_clock) g_clock->SetPunchRecord(FALSE);
+}
+void Transport_SetCountIn(int64_t time) {
+  if (g_clock) g_clock->SetCountIn(time);
+}
+int64_t Transport_GetCountInSamples() { return g_clock ? g_clock->CountInSamples() : 0; }
+int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
+int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
+

@@ -1,0 +1,100 @@
+#include "kernel/ui/qzerrorbox.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/base/qzservice.h"
+#include "kernel/qzresult.h"
+
+namespace {
+
+struct BoxGlobals {
+  std::mutex lock;
+  std::wstring caption = L"Tavro";
+};
+
+// Without an installed box: the system message box.
+struct SystemErrorBox final : IQzErrorBox {
+  int Show(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style) override {
+    // Owner -1: a box of a worker thread, with no owner but on top.
+    if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text, caption, style | MB_TOPMOST);
+    return MessageBoxW(owner, text, caption, style);
+  }
+};
+QzService<IQzErrorBox, SystemErrorBox> g_box;
+
+BoxGlobals& G() {
+  static BoxGlobals g;
+  return g;
+}
+
+// Fills the first "%s" (or "$s") of an operation text with the subject.
+std::wstring FillSubject(const std::wstring& operation, const wchar_t* subject) {
+  for (const wchar_t* placeholder : {L"%s", L"$s"}) {
+    size_t at = operation.find(placeholder);
+    if (at != std::wstring::npos) {
+      std::wstring filled = operation;
+      filled.replace(at, 2, subject ? subject : L"");
+      return filled;
+    }
+  }
+  return operation;
+}
+
+}  // namespace
+
+HRESULT QzErrorHandler_SetCaption(const wchar_t* caption) {
+  BoxGlobals& g = G();
+  std::lock_guard guard(g.lock);
+  g.caption = caption ? caption : L"";
+  return S_OK;
+}
+
+IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box) { return g_box.Install(box); }
+
+int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
+                          UINT flags) {
+  if (code == S_OK && (flags & QZERRBOX_PENDING)) {
+    code = QzErrorHandler_GetLastError();
+    QzErrorHandler_SetLastError(S_OK);
+  }
+  const std::vector<std::wstring> details = QzErrorHandler_DetailsTake();
+  if (code == QZ_E_CANCELLED) return IDCANCEL;
+  if (code == S_OK && details.empty() && !operation) return IDOK;
+
+  std::wstring text;
+  bool subjectShown = false;
+  if (operation) {
+    std::wstring op = QzGetString(nullptr, operation);
+    if (!op.empty()) {
+      std::wstring filled = FillSubject(op, subject);
+      subjectShown = filled != op;
+      text = filled;
+    }
+  }
+  if (FAILED(code)) {
+    if (!text.empty()) text += L"\r\n\r\n";
+    text += QzErrorHandler_CodeText(code);
+  }
+  if (subject && *subject && !subjectShown) {
+    if (!text.empty()) text += L"\r\n\r\n";
+    text += subject;
+  }
+  if (!details.empty()) {
+    if (!text.empty()) text += L"\r\n";
+    for (const std::wstring& line : details) {
+      text += L"\r\n";
+      text += line;
+    }
+  }
+  if (!(style & MB_ICONMASK)) style |= MB_ICONERROR;
+
+  std::wstring caption;
+  {
+    BoxGlobals& g = G();
+    std::lock_guard guard(g.lock);
+    caption = g.caption;
+  }
+  return g_box->Show(owner, caption.c_str(), text.c_str(), style);
+}

@@ -1,0 +1,36 @@
+// The error box: the operation's text, the code's text, the subject and the
+// detail lines of the calling thread (kernel/text/qzerrortext.h) in one
+// message box.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+
+enum : UINT {
+  QZERRBOX_PENDING = 0x1,  // show the pending error when `code` is 0, then clear it
+};
+
+// Shows the error box for `code` over `owner`: the operation's text (resource
+// string id `operation`, its "%s" filled with `subject`), the code's text, the
+// subject and the detail lines. Returns the button pressed. A cancel code
+// (0x8004E00C) or S_OK with no details shows nothing and gives IDCANCEL / IDOK.
+int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
+                          UINT flags);
+
+// Caption of the error boxes.
+HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);
+
+// What shows the error boxes and gives the answer: the system message box, or
+// one installed in its place (unattended runs and tests). An owner of -1 is a
+// box of a worker thread, with no owner but on top.
+struct IQzErrorBox {
+  virtual int Show(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style) = 0;
+
+ protected:
+  ~IQzErrorBox() = default;
+};
+// Installs a box in place of the system's (null takes it back) and returns
+// the one it replaces.
+IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box);

@@ -1,0 +1,42 @@
+// The Edit menu's commands carried out here: undo and redo through the
+// project's history, and the clipboard commands sent to the focused window.
+#include "framework/appprefs.h"
+#include "persistence/undocommands.h"
+#include "shell/commandhandlers.h"
+#include "shell/commandids.h"
+#include "shell/app/questionbox.h"
+#include "shell/frame/undohistorylist.h"
+
+namespace {
+
+constexpr UINT IDS_QUESTION_TEXT = 45212;  // "%s": a question whose text is made elsewhere
+
+BOOL AskClearHistory(const wchar_t* question) {
+  return App_AskQuestionAbout(GetActiveWindow(), IDS_QUESTION_TEXT, question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+HRESULT EditCommand_Undo(CommandCall* call) {
+  if (!App_CurrentProject) return 1;
+  // The history list's choice carries its step count as the notification
+  // code; a key's code holds its modifier bits, never a count.
+  const int count = UndoHistoryList_ChosenCount() ? static_cast<int>(call->code) : 0;
+  const HRESULT hr = Undo_OnCommand(App_CurrentProject, call->id, count, &AskClearHistory);
+  return hr == S_FALSE ? 1 : hr;
+}
+
+BOOL EditCommand_HasFocusWindow() { return GetFocus() != nullptr; }
+
+HRESULT EditCommand_Clipboard(CommandCall* call) {
+  HWND focus = GetFocus();
+  if (!focus) return 1;
+  UINT message = WM_CLEAR;
+  switch (call->id) {
+    case CMD_EDIT_CUT: message = WM_CUT; break;
+    case CMD_EDIT_COPY: message = WM_COPY; break;
+    case CMD_EDIT_PASTE: message = WM_PASTE; break;
+  }
+  SendMessageW(focus, message, 0, 0);
+  return S_OK;
+}

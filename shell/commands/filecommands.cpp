@@ -1,0 +1,131 @@
+// The File menu's commands: new, open, close, save, save as, exit and
+// cancelling the running job.
+#include <string>
+
+#include "framework/appprefs.h"
+#include "kernel/qzresult.h"
+#include "shell/commandhandlers.h"
+#include "shell/files/filedialog.h"
+#include "shell/app/framecontext.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/files/mediaimport.h"
+#include "shell/files/openlist.h"
+#include "model/core/projectaccessors.h"
+#include "persistence/projectfile.h"
+#include "shell/files/projectfiles.h"
+#include "shell/files/recentfiles.h"
+
+namespace {
+
+HWND FrameWindow(CommandCall* call) { return call->frame ? call->frame->frame : Frame_GetWindow(); }
+
+// A file that does not exist goes the project way, which names the missing file.
+bool IsProjectFile(const wchar_t* path) {
+  const int type = GetFileOpenType(path);
+  if (type != OPEN_TYPE_MEDIA) return true;
+  int64_t size = 0;
+  int idClass = 0;
+  return ProjectFile_GetIdClassByPath(path, &size, &idClass) != FALSE;
+}
+
+// A media file chosen in the open dialog. An untitled project without the
+// legacy path behaviour is not where media go: the user starts a new project
+// (after the save prompt) and nothing opens. Otherwise the file joins the
+// current project's media.
+HRESULT OpenMedia(CommandCall* call, const wchar_t* path) {
+  if (!g_appPrefs.editing.legacyPathBehavior && App_CurrentProject && Project_IsUntitled(App_CurrentProject)) {
+    if (!Project_PromptSaveChanges(TRUE)) return 1;
+    const HRESULT made = App_NewProjectFromDialog(FALSE, TRUE);
+    return FAILED(made) && made != QZ_E_CANCELLED ? made : 1;
+  }
+  static wchar_t shown[MAX_PATH];
+  lstrcpynW(shown, path, MAX_PATH);
+  call->extraText = shown;
+  return MediaImport_AddToProject(path);
+}
+
+}  // namespace
+
+HRESULT FileCommand_Cancel(CommandCall*) {
+  JobManager_CancelCurrent();
+  JobManager_WaitIdle(FALSE);
+  return S_OK;
+}
+
+HRESULT FileCommand_New(CommandCall* call) {
+  call->errorContext = CMDERR_NEW_OR_CLOSE;
+  // Shift skips the New Project dialog: the project takes the defaults.
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  return App_NewProjectFromDialog(TRUE, shift ? FALSE : TRUE);
+}
+
+HRESULT FileCommand_Close(CommandCall* call) {
+  call->errorContext = CMDERR_NEW_OR_CLOSE;
+  return App_NewProject(TRUE);
+}
+
+BOOL FileCommand_IsLegacyPathBehavior() { return g_appPrefs.editing.legacyPathBehavior != 0; }
+
+HRESULT FileCommand_NewQuick(CommandCall* call) {
+  if (!g_appPrefs.editing.legacyPathBehavior) return 1;
+  return FileCommand_Close(call);
+}
+
+HRESULT FileCommand_Open(CommandCall* call) {
+  call->errorContext = CMDERR_OPEN_OR_IMPORT;
+  wchar_t path[MAX_PATH];
+  FileDialogOpenAs openAs{};
+  const HRESULT chosen = FileDialog_ChooseWithPage(call->frame ? call->frame->frame : Frame_GetWindow(),
+                                                   FILEDIALOG_OPEN_PROJECT, g_appPrefs.editing.lastProjectFolder,
+                                                   path, MAX_PATH, &openAs);
+  if (chosen != S_OK) return chosen;
+  if (openAs.imageSequence) {
+    // The chosen still with the files numbered after it, as one media.
+    wchar_t sequence[MAX_PATH];
+    const HRESULT named = FileDialog_ImageSequencePath(path, openAs, sequence, MAX_PATH);
+    if (FAILED(named)) return named;
+    return OpenMedia(call, sequence);
+  }
+  if (!IsProjectFile(path)) return OpenMedia(call, path);
+  const HRESULT hr = App_OpenProjectFile(path);
+  call->extraText = App_LastFileOperationPath();
+  if (SUCCEEDED(hr) && hr != 1) {
+    RecentFiles_Add(FrameWindow(call), path);
+    lstrcpynW(g_appPrefs.editing.lastProjectFolder, App_LastFileOperationPath(), MAX_PATH);
+    wchar_t* slash = wcsrchr(g_appPrefs.editing.lastProjectFolder, L'\\');
+    if (slash) *slash = 0;
+  }
+  return hr;
+}
+
+HRESULT FileCommand_Save(CommandCall* call) {
+  call->errorContext = CMDERR_SAVE;
+  const HRESULT hr = App_SaveProject();
+  call->extraText = App_LastFileOperationPath();
+  if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
+  return hr;
+}
+
+HRESULT FileCommand_SaveAs(CommandCall* call) {
+  call->errorContext = CMDERR_SAVE;
+  const HRESULT hr = App_SaveProjectAsChosen();
+  call->extraText = App_LastFileOperationPath();
+  if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
+  return hr;
+}
+
+HRESULT FileCommand_OpenRecent(CommandCall* call) {
+  call->errorContext = CMDERR_OPEN_OR_IMPORT;
+  const std::wstring path = RecentFiles_Get(static_cast<int>(call->id - kRecentFilesFirstCommand));
+  if (path.empty()) return 1;
+  const HRESULT hr = RecentFiles_Open(FrameWindow(call), static_cast<int>(call->id - kRecentFilesFirstCommand));
+  call->extraText = App_LastFileOperationPath();
+  return hr;
+}
+
+HRESULT FileCommand_Exit(CommandCall* call) {
+  HWND frame = call->frame ? call->frame->frame : Frame_GetWindow();
+  if (!frame) return 1;
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  return S_OK;
+}

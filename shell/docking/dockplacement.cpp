@@ -1,0 +1,94 @@
+#include "shell/docking/dockplacement.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/app/framecontext.h"
+
+namespace {
+
+constexpr int kObstacleMargin = 10;
+
+int64_t Overlap(const RECT& a, const RECT& b) {
+  RECT both{};
+  if (!IntersectRect(&both, &a, &b)) return 0;
+  return static_cast<int64_t>(both.right - both.left) * (both.bottom - both.top);
+}
+
+bool Inside(const RECT& r, const RECT& bounds) {
+  return r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom;
+}
+
+}  // namespace
+
+void Window_FindFreePositionAmong(RECT* rect, const RECT& bounds, const std::vector<RECT>& obstacles) {
+  if (!rect) return;
+  const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+  const int left = bounds.left + (bounds.right - bounds.left - width) / 2;
+  const int top = bounds.top + (bounds.bottom - bounds.top - height) / 3;
+  *rect = RECT{left, top, left + width, top + height};
+  const int reach = std::max({static_cast<int>(rect->left - bounds.left), static_cast<int>(bounds.right - rect->right),
+                              static_cast<int>(rect->top - bounds.top), static_cast<int>(bounds.bottom - rect->bottom),
+                              0});
+  bool found = false;
+  int64_t best = 0;
+  POINT bestOffset{};
+  for (int n = 0; n <= reach; ++n) {
+    const int m = -n;
+    const POINT offsets[] = {{0, m}, {0, n}, {m, 0}, {n, 0}, {m, m}, {n, m}, {m, n}, {n, n}};
+    for (const POINT& o : offsets) {
+      RECT candidate = *rect;
+      OffsetRect(&candidate, o.x, o.y);
+      if (!Inside(candidate, bounds)) continue;
+      int64_t score = 0;
+      for (const RECT& obstacle : obstacles) score += Overlap(candidate, obstacle);
+      if (!found || score < best) {
+        found = true;
+        best = score;
+        bestOffset = o;
+      }
+      if (score == 0) {
+        OffsetRect(rect, bestOffset.x, bestOffset.y);
+        return;
+      }
+    }
+  }
+  if (found) OffsetRect(rect, bestOffset.x, bestOffset.y);
+}
+
+void Window_FindFreePosition(RECT* rect, const RECT& bounds) {
+  FrameContext* context = Frame_GetContext();
+  std::vector<RECT> obstacles;
+  if (context && context->docks && context->frame) {
+    const int caption = GetSystemMetrics(SM_CYCAPTION) + kObstacleMargin;
+    const int edgeX = GetSystemMetrics(SM_CXEDGE) + kObstacleMargin;
+    const int edgeY = GetSystemMetrics(SM_CYEDGE) + kObstacleMargin;
+    for (const DockWindow* w : context->docks->windows) {
+      if ((w->flags & DOCKF_ATTACHED) || !IsWindowVisible(w->window)) continue;
+      RECT r{};
+      GetClientRect(w->window, &r);
+      MapWindowPoints(w->window, context->frame, reinterpret_cast<POINT*>(&r), 2);
+      obstacles.push_back(RECT{r.left - edgeX, r.top - caption, r.right + edgeX, r.bottom + edgeY});
+    }
+  }
+  Window_FindFreePositionAmong(rect, bounds, obstacles);
+}
+
+void Frame_ShowDocumentWindow(FrameContext* context, DockWindow* window) {
+  if (!context || !context->docks || !window || !window->window) return;
+  if (context->docks->activeDocument == window) return;
+  HWND w = window->window;
+  if (context->docks->documentMaximize) {
+    if (IsZoomed(w)) BringWindowToTop(w);
+    else ShowWindow(w, SW_SHOWMAXIMIZED);
+    return;
+  }
+  if (IsWindowVisible(w)) BringWindowToTop(w);
+  else ShowWindow(w, SW_SHOW);
+}
+
+void Frame_SelectDockKind(FrameContext* context, int kind) {
+  if (context) DockManager_SelectKind(context->docks, kind);
+}

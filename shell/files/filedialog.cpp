@@ -1,0 +1,174 @@
+#include "shell/files/filedialog.h"
+
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "controlsurface/controlsurface.h"
+#include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/text/qzlang.h"
+#include "shell/files/filedialogpage.h"
+#include "shell/app/programstate.h"
+
+namespace {
+
+struct DialogKind {
+  UINT titleId;
+  UINT filterId;
+  const wchar_t* extension;
+  bool save;
+};
+const DialogKind kKinds[] = {
+    {IDS_OPEN_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", false},
+    {IDS_SAVE_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", true},
+    {IDS_SAVE_LAYOUT_DIALOG_TITLE, IDS_LAYOUT_FILE_FILTER, L"TavroWindowLayout", true},
+    {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {0, 0, nullptr, false},  // the folder chooser is no file dialog
+    {IDS_CAPTION_DIALOG_TITLE, IDS_CAPTION_FILE_FILTER, nullptr, false},
+    {IDS_REAL_TIME_RENDER_TITLE, IDS_WAVE_FILE_FILTER, L"wav", true},
+};
+
+QzService<IFileDialogAnswers> g_answers;
+
+int CALLBACK StartInFolder(HWND window, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
+HRESULT ChooseFolder(HWND owner, const wchar_t* initial, wchar_t* path) {
+  const std::wstring title = QzGetString(nullptr, IDS_LAYOUT_FOLDER_TITLE);
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = StartInFolder;
+  info.lParam = reinterpret_cast<LPARAM>(initial);
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return QZ_E_CANCELLED;
+  const BOOL ok = SHGetPathFromIDListW(chosen, path);
+  CoTaskMemFree(chosen);
+  if (!ok) {
+    path[0] = 0;
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+// The filter text with '|' separators turned into the dialog's zeros.
+std::wstring FilterText(const DialogKind& kind) {
+  std::wstring filter = QzGetString(nullptr, kind.filterId);
+  if (filter.empty()) filter = kind.extension ? std::wstring(L"*.") + kind.extension + L"|*." + kind.extension : L"*.*|*.*";
+  for (wchar_t& c : filter) {
+    if (c == L'|') c = L'\0';
+  }
+  filter.push_back(L'\0');
+  return filter;
+}
+
+}  // namespace
+
+namespace {
+
+bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
+
+HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+               FileDialogOpenAs* openAs) {
+  if (!path || capacity < MAX_PATH) return E_INVALIDARG;
+  path[0] = 0;
+  if (openAs) *openAs = FileDialogOpenAs{};
+  if (IFileDialogAnswers* answers = g_answers.Installed()) {
+    const HRESULT hr = answers->Choose(kind, path, capacity);
+    path[capacity - 1] = 0;
+    if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
+    if (hr == S_OK && openAs && HasPage(kind)) answers->AnswerPage(kind, path, openAs);
+    return hr;
+  }
+  if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path);
+  if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])) || !kKinds[kind].titleId) {
+    return E_INVALIDARG;
+  }
+  const DialogKind& shape = kKinds[kind];
+  const std::wstring filter = FilterText(shape);
+  const bool save = shape.save;
+  const std::wstring title = QzGetString(nullptr, shape.titleId);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = static_cast<DWORD>(capacity);
+  ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+  ofn.lpstrDefExt = shape.extension;
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  std::wstring folder;
+  if (initial && initial[0]) {
+    const DWORD attributes = GetFileAttributesW(initial);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      folder = initial;
+      ofn.lpstrInitialDir = folder.c_str();
+    } else if (save) {
+      lstrcpynW(path, initial, capacity);
+    }
+  }
+  ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+  if (kind == FILEDIALOG_IMPORT_MEDIA) ofn.Flags |= OFN_ALLOWMULTISELECT;
+  FileDialogPageState page{};
+  if (openAs && HasPage(kind)) {
+    page.result = openAs;
+    ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
+    ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
+    ofn.lpTemplateName = MAKEINTRESOURCEW(kOpenPageTemplate);
+    ofn.lpfnHook = FileDialogPage_Hook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&page);
+  }
+  ControlSurface_SetModalDialog(1, 0);
+  const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  ControlSurface_SetModalDialog(0, 0);
+  if (chosen) return S_OK;
+  path[0] = 0;
+  if (openAs) *openAs = FileDialogOpenAs{};
+  const DWORD error = CommDlgExtendedError();
+  return error ? E_FAIL : QZ_E_CANCELLED;
+}
+
+}  // namespace
+
+HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity) {
+  return Choose(owner, kind, initial, path, capacity, nullptr);
+}
+
+HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+                                  FileDialogOpenAs* openAs) {
+  return Choose(owner, kind, initial, path, capacity, openAs);
+}
+
+std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity) {
+  std::vector<std::wstring> paths;
+  if (!result || capacity <= 0) return paths;
+  auto next = [&](int at) {  // the string at `at`, bounded by the buffer
+    int end = at;
+    while (end < capacity && result[end]) ++end;
+    return std::wstring(result + at, result + end);
+  };
+  const std::wstring first = next(0);
+  if (first.empty()) return paths;
+  int at = static_cast<int>(first.size()) + 1;
+  const bool several = at < capacity && result[at];
+  if (!several) {
+    if (first.size() < MAX_PATH) paths.push_back(first);
+    return paths;
+  }
+  while (at < capacity && result[at]) {
+    const std::wstring name = next(at);
+    at += static_cast<int>(name.size()) + 1;
+    std::wstring full = first;
+    if (!full.empty() && full.back() != L'\\') full += L'\\';
+    full += name;
+    if (full.size() < MAX_PATH) paths.push_back(full);
+  }
+  return paths;
+}
+
+IFileDialogAnswers* FileDialog_InstallAnswers(IFileDialogAnswers* answers) { return g_answers.Install(answers); }

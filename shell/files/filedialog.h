@@ -1,0 +1,88 @@
+// The program's file dialogs for project files, with a hook so that
+// unattended runs and tests choose the file instead of a user.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum FileDialogKind : int {
+  FILEDIALOG_OPEN_PROJECT = 0,
+  FILEDIALOG_SAVE_PROJECT = 1,
+  FILEDIALOG_SAVE_LAYOUT = 2,
+  FILEDIALOG_IMPORT_MEDIA = 3,
+  FILEDIALOG_CHOOSE_LAYOUT_FOLDER = 4,  // a folder, not a file
+  FILEDIALOG_IMPORT_CAPTIONS = 5,
+  FILEDIALOG_SAVE_REAL_TIME_RENDER = 6,
+};
+
+// Resource strings of the dialogs.
+enum : UINT {
+  IDS_OPEN_DIALOG_TITLE = 2086,   // "Open Project"
+  IDS_SAVE_DIALOG_TITLE = 2087,   // "Save Project As"
+  IDS_PROJECT_FILE_FILTER = 2088, // "Project files (*.tav)|*.tav|All files (*.*)|*.*"
+  IDS_SAVE_LAYOUT_DIALOG_TITLE = 33174,
+  IDS_LAYOUT_FILE_FILTER = 45350,  // "Tavro Window Layout (*.TavroWindowLayout)|*.TavroWindowLayout|"
+  IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
+  IDS_MEDIA_FILE_FILTER = 45351,   // "All files (*.*)|*.*|"
+  IDS_LAYOUT_FOLDER_TITLE = 33173,  // "Choose the folder of window layouts"
+  IDS_CAPTION_DIALOG_TITLE = 11052,  // "Import Closed Captioning"
+  IDS_CAPTION_FILE_FILTER = 18211,
+  IDS_REAL_TIME_RENDER_TITLE = 157,  // "Render in Real Time"
+  IDS_WAVE_FILE_FILTER = 45352,      // "Wave File (*.wav)|*.wav|"
+};
+
+// Runs the dialog: S_OK with the chosen full path in `path` (`capacity`
+// characters, at least MAX_PATH), QZ_E_CANCELLED when the user cancelled, or
+// the dialog's failure. `initial` (may be null) names the start folder or file.
+HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
+
+// FILEDIALOG_IMPORT_MEDIA lets the user choose several files: then `path`
+// holds the folder and each name, each ended by a null, and a second null
+// ends the list; a single file comes as its full path. The full paths of
+// such a result, at most MAX_PATH - 1 characters each (longer ones are
+// left out), within `capacity` characters.
+std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity);
+
+// The open and import dialogs' page: a numbered still and the files numbered
+// after it ("shot0001.png", "shot0002.png", ...) open as one image sequence
+// when the user asks for it.
+enum : int {
+  kOpenPageTemplate = 216,
+  kOpenPageSequenceBox = 46240,
+  kOpenPageFirstFrame = 46241,
+  kOpenPageLastFrame = 46242,
+};
+struct FileDialogOpenAs {
+  BOOL imageSequence;   // the box was checked for the chosen still
+  int64_t firstNumber;  // the chosen file's number
+  int32_t frameCount;   // the files from it up to the last frame asked for
+  int32_t numberWidth;  // the digit count of the chosen file's number
+};
+
+// FileDialog_Choose with the page for FILEDIALOG_OPEN_PROJECT and
+// FILEDIALOG_IMPORT_MEDIA; `openAs` (zeroed here) tells what the user asked for.
+HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
+                                  FileDialogOpenAs* openAs);
+// True when the file is a still image whose name ends in a number and the file
+// numbered one more exists: `found` gets its number, the count of consecutive
+// files from it and the digit width (imageSequence stays FALSE).
+bool FileDialog_FindImageSequence(const wchar_t* path, FileDialogOpenAs* found);
+// The pseudo path that names the sequence of the chosen still.
+HRESULT FileDialog_ImageSequencePath(const wchar_t* path, const FileDialogOpenAs& openAs, wchar_t* out, int capacity);
+
+// Answers the file dialogs in place of a user (unattended runs and tests).
+struct IFileDialogAnswers {
+  // The chosen path (empty: cancel), in place of the dialog.
+  virtual HRESULT Choose(FileDialogKind kind, wchar_t* path, int capacity) = 0;
+  // What the open page was asked for after a choice; nothing unless overridden.
+  virtual void AnswerPage(FileDialogKind, const wchar_t*, FileDialogOpenAs*) {}
+
+ protected:
+  ~IFileDialogAnswers() = default;
+};
+// Installs the answers (null takes them back: the dialogs show); returns the
+// ones they replace.
+IFileDialogAnswers* FileDialog_InstallAnswers(IFileDialogAnswers* answers);

@@ -1,0 +1,147 @@
+#include "shell/files/filedialogpage.h"
+
+#include <commdlg.h>
+
+#include <cwchar>
+
+#include "kernel/fileio/formats/mediasniff.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/metamediapath.h"
+#include "media/readers/imagesequencenames.h"
+
+namespace {
+
+FileDialogPageState* StateOf(HWND page) { return reinterpret_cast<FileDialogPageState*>(GetWindowLongPtrW(page, DWLP_USER)); }
+
+bool IsStillImage(const wchar_t* path) {
+  uint8_t head[kQzSniffBytes];
+  const uint32_t bytes = QzSniff_ReadHead(path, head, kQzSniffBytes);
+  if (!bytes) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
+  const int64_t size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return QzSniff_StillImage(head, bytes, size) >= QZPROBE_LIKELY;
+}
+
+int64_t LastFrame(const FileDialogOpenAs& s) { return s.firstNumber + s.frameCount - 1; }
+
+void SetNumber(HWND page, int id, int64_t value) {
+  wchar_t text[24];
+  swprintf(text, 24, L"%lld", static_cast<long long>(value));
+  SetDlgItemTextW(page, id, text);
+}
+
+// -1 when the field holds no number.
+int64_t ReadNumber(HWND page, int id) {
+  wchar_t text[24] = {};
+  GetDlgItemTextW(page, id, text, 24);
+  if (!text[0]) return -1;
+  wchar_t* end = nullptr;
+  const long long value = wcstoll(text, &end, 10);
+  return end && !*end && value >= 0 ? value : -1;
+}
+
+// The sequence's controls follow what is selected: enabled for one numbered
+// still with a next file, else cleared and disabled.
+void ShowSequence(HWND page, FileDialogPageState* state) {
+  const bool found = state->found.frameCount > 1;
+  EnableWindow(GetDlgItem(page, kOpenPageSequenceBox), found);
+  EnableWindow(GetDlgItem(page, kOpenPageFirstFrame), found);
+  EnableWindow(GetDlgItem(page, kOpenPageLastFrame), found);
+  if (!found) {
+    CheckDlgButton(page, kOpenPageSequenceBox, BST_UNCHECKED);
+    SetDlgItemTextW(page, kOpenPageFirstFrame, L"");
+    SetDlgItemTextW(page, kOpenPageLastFrame, L"");
+    return;
+  }
+  SetNumber(page, kOpenPageFirstFrame, state->found.firstNumber);
+  SetNumber(page, kOpenPageLastFrame, LastFrame(state->found));
+}
+
+void OnSelectionChange(HWND page, FileDialogPageState* state) {
+  state->found = FileDialogOpenAs{};
+  HWND dialog = GetParent(page);
+  wchar_t spec[MAX_PATH] = {};
+  // Several names come quoted; a sequence starts at one still.
+  const LRESULT specLength = SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
+  wchar_t path[MAX_PATH] = {};
+  if (specLength > 0 && specLength < MAX_PATH && !wcschr(spec, L'"') &&
+      SendMessageW(dialog, CDM_GETFILEPATH, MAX_PATH, reinterpret_cast<LPARAM>(path)) > 0) {
+    FileDialog_FindImageSequence(path, &state->found);
+  }
+  ShowSequence(page, state);
+}
+
+// The last frame must lie after the first and within the files found.
+int64_t CheckedLastFrame(HWND page, const FileDialogPageState* state) {
+  const int64_t last = ReadNumber(page, kOpenPageLastFrame);
+  const FileDialogOpenAs& s = state->found;
+  if (last > s.firstNumber && last < s.firstNumber + s.frameCount) return last;
+  SetNumber(page, kOpenPageLastFrame, LastFrame(s));
+  return LastFrame(s);
+}
+
+void OnFileOk(HWND page, FileDialogPageState* state) {
+  if (!state->result) return;
+  *state->result = FileDialogOpenAs{};
+  if (state->found.frameCount < 2 || IsDlgButtonChecked(page, kOpenPageSequenceBox) != BST_CHECKED) return;
+  const int64_t last = CheckedLastFrame(page, state);
+  *state->result = state->found;
+  state->result->imageSequence = TRUE;
+  state->result->frameCount = static_cast<int32_t>(last - state->found.firstNumber + 1);
+}
+
+}  // namespace
+
+bool FileDialog_FindImageSequence(const wchar_t* path, FileDialogOpenAs* found) {
+  if (!path || !found) return false;
+  *found = FileDialogOpenAs{};
+  const int64_t first = ImageSequence_GetNumber(path, true);
+  if (first < 0 || !IsStillImage(path)) return false;
+  int width = 0;
+  const int64_t last = ImageSequence_FindLastNumber(path, &width);
+  if (last <= first || last - first + 1 > INT32_MAX) return false;
+  found->firstNumber = first;
+  found->frameCount = static_cast<int32_t>(last - first + 1);
+  found->numberWidth = width;
+  return true;
+}
+
+HRESULT FileDialog_ImageSequencePath(const wchar_t* path, const FileDialogOpenAs& openAs, wchar_t* out, int capacity) {
+  if (!path || !out || capacity <= 0) return E_POINTER;
+  if (openAs.frameCount < 1 || openAs.firstNumber < 0) return E_INVALIDARG;
+  MetaMediaDescriptor d{};
+  d.kind = kMetaMediaImageSequence;
+  if (swprintf(d.name, kMetaMediaNameChars, L"{%ls}", path) < 0) return E_INVALIDARG;
+  d.number = openAs.firstNumber;
+  d.variant = -1;
+  d.imageCount = openAs.frameCount;
+  d.sequenceValue = openAs.numberWidth;
+  const HRESULT hr = MetaMediaPath_Build(&d, capacity, out);
+  return hr == S_OK ? S_OK : (FAILED(hr) ? hr : E_INVALIDARG);  // a cut path would name other media
+}
+
+UINT_PTR CALLBACK FileDialogPage_Hook(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+      SetWindowLongPtrW(page, DWLP_USER, ofn->lCustData);
+      if (FileDialogPageState* state = StateOf(page)) ShowSequence(page, state);
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      FileDialogPageState* state = StateOf(page);
+      const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);
+      if (!state || !notice) break;
+      if (notice->hdr.code == CDN_SELCHANGE) OnSelectionChange(page, state);
+      else if (notice->hdr.code == CDN_FILEOK) OnFileOk(page, state);
+      break;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kOpenPageLastFrame && HIWORD(wParam) == EN_KILLFOCUS) {
+        if (FileDialogPageState* state = StateOf(page); state && state->found.frameCount > 1) CheckedLastFrame(page, state);
+      }
+      break;
+  }
+  return 0;
+}

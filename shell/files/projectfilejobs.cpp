@@ -1,0 +1,121 @@
+#include "shell/files/projectfilejobs.h"
+
+#include "kernel/qzresult.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "persistence/projectsave.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/app/shellstrings.h"
+
+namespace {
+
+constexpr LONG kFileJobFlags = JOB_F_MODAL | JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
+
+volatile LONG g_workerRuns = 0;
+
+// What the waiting GUI thread hears back.
+struct Outcome {
+  HRESULT result = E_PENDING;
+  BOOL missingMedia = FALSE;
+  volatile LONG done = 0;
+};
+
+enum class FileJobKind { kOpen, kSave };
+
+struct FileJobData {
+  FileJobKind kind;
+  QZPROJECT* project;
+  int saveMode;
+  DWORD guiThread;
+  Outcome* outcome;  // lives on the waiter's stack until done is set
+};
+
+void ReportProgress(void*, int percent) { JobManager_SetJobValue(percent); }
+BOOL IsCancelled(void*) { return JobManager_IsCancelled(); }
+
+HRESULT FileJobProcedure(Job* job, int phase) {
+  FileJobData* data = Job_Data<FileJobData>(job);
+  if (phase == JOB_PHASE_COMPLETE) {
+    data->outcome->result = (job->flags & JOB_F_CANCELLED) && SUCCEEDED(job->result) ? QZ_E_CANCELLED : job->result;
+    InterlockedExchange(&data->outcome->done, 1);
+    // The command that waits reports a failure in its own error box; the job
+    // manager shows none and keeps no failure of its own for it.
+    return S_OK;
+  }
+  InterlockedIncrement(&g_workerRuns);
+  ProjectFileJob progress{&ReportProgress, &IsCancelled, nullptr, FALSE};
+  const wchar_t* path = Job_SubjectPath(job);
+  // Any success is plain success here: the job manager takes other success
+  // codes (media missing) as a request to run the job again.
+  if (data->kind == FileJobKind::kSave) {
+    const HRESULT saved = Project_SaveToPath(data->project, path, data->saveMode, &progress, FALSE);
+    return SUCCEEDED(saved) ? S_OK : saved;
+  }
+  // The new project belongs to this thread while it is read, and then back to the GUI thread.
+  Project_SetOwnerThread(data->project, GetCurrentThreadId());
+  const HRESULT hr = Project_ReadFromPath(path, data->project, &progress);
+  Project_SetOwnerThread(data->project, data->guiThread);
+  data->outcome->missingMedia = progress.missingMedia;
+  return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+// Queues the job and pumps until it has been completed: the job's result, or
+// S_FALSE when no job manager runs (the caller then does the work itself).
+HRESULT RunAsJob(FileJobKind kind, QZPROJECT* project, const wchar_t* path, int saveMode, UINT titleId, Outcome* outcome) {
+  if (!JobManager_IsStarted()) return S_FALSE;
+  if (lstrlenW(path) >= kJobSubjectPathLength) return E_INVALIDARG;
+  Job* job = Job_Alloc(sizeof(Job) + kJobSubjectPathLength * sizeof(wchar_t) + sizeof(FileJobData));
+  if (!job) return E_OUTOFMEMORY;
+  job->flags = kFileJobFlags;
+  job->procedure = &FileJobProcedure;
+  job->titleStringId = titleId;
+  lstrcpynW(Job_SubjectPath(job), path, kJobSubjectPathLength);
+  *Job_Data<FileJobData>(job) = FileJobData{kind, project, saveMode, GetCurrentThreadId(), outcome};
+  const HRESULT queued = JobManager_Queue(job);
+  if (FAILED(queued)) {
+    Job_Free(job);
+    return queued == E_UNEXPECTED ? S_FALSE : queued;
+  }
+  while (!outcome->done) {
+    JobManager_WaitIdle(TRUE);
+    if (!outcome->done) {
+      // The completion comes as a message to the frame.
+      IdleLoop_RunStep();
+      if (!outcome->done) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+  return outcome->result;
+}
+
+}  // namespace
+
+HRESULT ProjectFileJobs_Save(QZPROJECT* project, const wchar_t* path, int saveMode) {
+  if (!project || !path || !path[0]) return E_INVALIDARG;
+  Outcome outcome;
+  const HRESULT hr = RunAsJob(FileJobKind::kSave, project, path, saveMode, IDS_JOB_SAVING_PROJECT, &outcome);
+  if (hr != S_FALSE) return hr;
+  return Project_SaveToPath(project, path, saveMode, nullptr, FALSE);
+}
+
+HRESULT ProjectFileJobs_Open(const wchar_t* path, QZPROJECT** opened) {
+  if (!opened) return E_POINTER;
+  *opened = nullptr;
+  if (!path || !path[0]) return E_INVALIDARG;
+  if (!JobManager_IsStarted()) return Project_OpenFromPath(path, opened, FALSE);
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  if (!project) return E_OUTOFMEMORY;
+  Outcome outcome;
+  HRESULT hr = RunAsJob(FileJobKind::kOpen, project, path, 0, IDS_JOB_OPENING_PROJECT, &outcome);
+  if (hr == S_FALSE) {
+    Project_Destroy(project, TRUE, TRUE);
+    return Project_OpenFromPath(path, opened, FALSE);
+  }
+  if (FAILED(hr)) {
+    Project_Destroy(project, TRUE, TRUE);
+    return hr;
+  }
+  *opened = project;
+  return outcome.missingMedia ? QZ_S_MEDIAMISSING : S_OK;
+}
+
+LONG ProjectFileJobs_WorkerRuns() { return g_workerRuns; }

@@ -1,0 +1,198 @@
+#include "shell/files/projectfiles.h"
+
+#include "audio/fxtempo.h"
+#include "framework/appprefs.h"
+#include "interchange/activeproject.h"
+#include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "media/medialist.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/undorecorder.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "persistence/undobuffer.h"
+#include "shell/commandtable.h"
+#include "shell/files/filedialog.h"
+#include "shell/app/framecontext.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/files/newprojectdialog.h"
+#include "shell/files/projectfilejobs.h"
+#include "shell/app/programstate.h"
+#include "shell/app/questionbox.h"
+
+namespace {
+
+constexpr UINT kAskSaveWithCancel = MB_YESNOCANCEL | MB_ICONQUESTION;
+constexpr UINT kAskSaveWithoutCancel = MB_YESNO | MB_ICONQUESTION;
+constexpr int kMaxSaveAttempts = 8;
+
+wchar_t g_operationPath[MAX_PATH];
+
+void RememberOperationPath(const wchar_t* path) { lstrcpynW(g_operationPath, path ? path : L"", MAX_PATH); }
+
+// The project has been written to its file: nothing is left to save.
+void MarkSaved(QZPROJECT* project) {
+  App_MarkProjectClean(project);
+  lstrcpynW(App_LastProjectPath, project->path, MAX_PATH);
+  Project_RememberAsLastOpen(project);
+  Frame_UpdateTitle();
+}
+
+// Makes `fresh` the current project and frees the one it replaces.
+HRESULT ReplaceCurrent(QZPROJECT* fresh) {
+  QZPROJECT* previous = App_CurrentProject;
+  const HRESULT hr = App_SetActiveProject(fresh);
+  if (FAILED(hr)) return hr;
+  FxTempo_SetProject(fresh);  // plug-ins' tempo follows the new project before the old one goes
+  Frame_ShowProject(fresh);
+  if (previous && previous != fresh) Project_Destroy(previous, TRUE, FALSE);
+  if (!Project_IsUntitled(fresh)) lstrcpynW(App_LastProjectPath, fresh->path, MAX_PATH);
+  Frame_UpdateTitle();
+  return S_OK;
+}
+
+HRESULT SaveTo(QZPROJECT* project, const wchar_t* path, int mode) {
+  RememberOperationPath(path);
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  const HRESULT hr = ProjectFileJobs_Save(project, path, mode);
+  if (SUCCEEDED(hr)) MarkSaved(project);
+  return hr;
+}
+
+HRESULT ChooseAndSave(QZPROJECT* project) {
+  wchar_t path[MAX_PATH];
+  const wchar_t* initial = Project_IsUntitled(project) ? g_appPrefs.editing.lastProjectFolder : project->path;
+  const HRESULT hr = FileDialog_Choose(Frame_GetWindow(), FILEDIALOG_SAVE_PROJECT, initial, path, MAX_PATH);
+  if (hr != S_OK) return FAILED(hr) ? hr : QZ_E_CANCELLED;
+  const HRESULT saved = SaveTo(project, path, kProjectSaveAs);
+  if (SUCCEEDED(saved)) {
+    // The folder chosen is where the next dialog starts.
+    lstrcpynW(g_appPrefs.editing.lastProjectFolder, path, MAX_PATH);
+    wchar_t* slash = wcsrchr(g_appPrefs.editing.lastProjectFolder, L'\\');
+    if (slash) *slash = 0;
+  }
+  return saved;
+}
+
+}  // namespace
+
+void App_MarkProjectClean(QZPROJECT* project) {
+  if (!project) return;
+  if (project->undoBuffer) project->undoBuffer->modifiedFlag = 0;
+  Project_SetMediaChangedFlag(project, FALSE);
+  Project_SetPrerenderedChangedFlag(project, FALSE);
+  Project_CaptureMuteSoloState(project);
+}
+
+BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
+  // An unattended run has no one to ask; its command line says what to save.
+  if (App_HasFlag(APPF_NO_WINDOW)) return TRUE;
+  QZPROJECT* project = App_CurrentProject;
+  for (int attempt = 0; attempt < kMaxSaveAttempts; ++attempt) {
+    if (!project || !Project_IsDirty(project)) return TRUE;
+    const int answer = App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_CHANGES, project->path,
+                                            cancelAllowed ? kAskSaveWithCancel : kAskSaveWithoutCancel);
+    if (answer == IDNO) return TRUE;
+    if (answer != IDYES) return FALSE;
+    const HRESULT hr = App_SaveProject();
+    if (hr == QZ_E_CANCELLED) {
+      if (cancelAllowed) return FALSE;
+      continue;  // without Cancel the question comes again
+    }
+    if (FAILED(hr)) {
+      // A failed save keeps the project; the user hears why and decides again.
+      QzErrorHandler_MsgBox(Frame_GetWindow(), MB_ICONEXCLAMATION, CMDERR_SAVE, hr, project->path, 0);
+      if (cancelAllowed) return FALSE;
+    }
+  }
+  // Saving keeps failing: the project stays open rather than being lost.
+  return FALSE;
+}
+
+HRESULT App_NewProject(BOOL ask) {
+  if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  QZPROJECT* fresh = Project_Create(TRUE, 0);
+  if (!fresh) return E_OUTOFMEMORY;
+  App_MarkProjectClean(fresh);
+  const HRESULT hr = ReplaceCurrent(fresh);
+  if (FAILED(hr)) Project_Destroy(fresh, TRUE, FALSE);
+  return hr;
+}
+
+HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog) {
+  if (!showDialog || App_HasFlag(APPF_NO_WINDOW)) return App_NewProject(ask);
+  if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  NewProjectChoice choice;
+  NewProjectChoice_FromDefaults(&choice);
+  if (NewProjectDialog_Run(Frame_GetWindow(), &choice) != IDOK) return QZ_E_CANCELLED;
+  if (!NewProjectChoice_IsValid(choice)) return E_INVALIDARG;
+  QZPROJECT* fresh = NewProjectChoice_CreateProject(choice);
+  if (!fresh) return E_OUTOFMEMORY;
+  App_MarkProjectClean(fresh);
+  const HRESULT hr = ReplaceCurrent(fresh);
+  if (FAILED(hr)) Project_Destroy(fresh, TRUE, FALSE);
+  return hr;
+}
+
+HRESULT App_OpenProjectFile(const wchar_t* path) {
+  if (!path || !path[0]) return E_INVALIDARG;
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
+  RememberOperationPath(full);
+  const DWORD attributes = GetFileAttributesW(full);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return HRESULT_FROM_WIN32(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  int64_t size = 0;
+  int idClass = 0;
+  if (!ProjectFile_GetIdClassByPath(full, &size, &idClass)) {
+    QzErrorHandler_DetailsAddString(QZ_E_NOTPROJECTFILE, QzGetString(nullptr, IDS_OPEN_NOT_A_PROJECT));
+    return QZ_E_NOTPROJECTFILE;
+  }
+  if (!Project_PromptSaveChanges(TRUE)) return 1;
+  QZPROJECT* opened = nullptr;
+  // Media must not be purged while the project's records are being read.
+  Media_BeginOperation();
+  const HRESULT hr = ProjectFileJobs_Open(full, &opened);
+  Media_EndOperation();
+  if (FAILED(hr)) return hr;
+  Project_SetUntitled(opened, 0);
+  lstrcpynW(opened->path, full, MAX_PATH);
+  App_MarkProjectClean(opened);
+  const HRESULT made = ReplaceCurrent(opened);
+  if (FAILED(made)) {
+    Project_Destroy(opened, TRUE, FALSE);
+    return made;
+  }
+  Project_RememberAsLastOpen(opened);
+  return hr;
+}
+
+HRESULT App_SaveProject() {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  if (Project_IsUntitled(project)) return ChooseAndSave(project);
+  return SaveTo(project, project->path, kProjectSaveNormal);
+}
+
+HRESULT App_SaveProjectAs(const wchar_t* path) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  if (!path || !path[0]) return E_INVALIDARG;
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
+  return SaveTo(project, full, kProjectSaveAs);
+}
+
+HRESULT App_SaveProjectAsChosen() {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  return ChooseAndSave(project);
+}
+
+const wchar_t* App_LastFileOperationPath() { return g_operationPath; }

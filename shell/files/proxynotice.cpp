@@ -1,0 +1,41 @@
+#include "shell/files/proxynotice.h"
+
+#include "kernel/base/qzmetric.h"
+#include "kernel/text/qzlang.h"
+#include "shell/app/programstate.h"
+
+namespace {
+
+bool g_onScreen = false;
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      if (const wchar_t* text = QzGetString(nullptr, kProxyNoticeText)) SetDlgItemTextW(dialog, kProxyNoticeTextControl, text);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IsDlgButtonChecked(dialog, kProxyNoticeOffControl) == BST_CHECKED ? 1 : 0);
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void ProxyNotice_Show(HWND owner) {
+  if (g_onScreen) return;
+  HQZMETRIC key = g_appState.applicationKey;
+  if (QzGetMetric(key, kProxyNoticeOffMetric, 0)) return;
+  g_onScreen = true;
+  const INT_PTR turnedOff =
+      DialogBoxParamW(g_appState.instance, MAKEINTRESOURCEW(kProxyNoticeDialog), owner, &DialogProc, 0);
+  g_onScreen = false;
+  if (turnedOff == 1) QzSetMetric(key, kProxyNoticeOffMetric, 1);
+}
+
+void ProxyNotice_OverFrame() {
+  if (!App_HasFlag(APPF_NO_WINDOW)) ProxyNotice_Show(g_appState.frameWindow);
+}

@@ -1,0 +1,153 @@
+#include "shell/files/recentfiles.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kernel/base/qzmetric.h"
+#include "shell/app/programstate.h"
+#include "shell/files/projectfiles.h"
+
+const wchar_t kRecentFilesKeyName[] = L"Recent File List";
+
+namespace {
+
+constexpr UINT kFileExitCommand = 32142;
+constexpr int kPathCapacity = MAX_PATH;
+constexpr int kMenuTextCapacity = MAX_PATH * 2 + 8;
+constexpr ULONG_PTR kSeparatorMark = 0x52435446;  // item data of the separator before the entries
+
+std::vector<std::wstring> g_entries;
+bool g_loaded = false;
+
+HQZMETRIC OpenKey() {
+  HQZMETRIC key = nullptr;
+  if (!g_appState.applicationKey || FAILED(QzMetric_OpenSubKey(g_appState.applicationKey, kRecentFilesKeyName, &key))) {
+    return nullptr;
+  }
+  return key;
+}
+
+void EnsureLoaded() {
+  if (!g_loaded) RecentFiles_Load();
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+// The menu text: "&N path" with the path's ampersands doubled.
+std::wstring MenuText(int index, const std::wstring& path) {
+  std::wstring text = index + 1 < 10 ? L"&" + std::to_wstring(index + 1) + L" " : L"1&0 ";
+  for (wchar_t c : path) {
+    if (c == L'&') text += L'&';
+    text += c;
+  }
+  if (text.size() > static_cast<size_t>(kMenuTextCapacity)) text.resize(kMenuTextCapacity);
+  return text;
+}
+
+HMENU FileMenuOf(HWND frame) {
+  HMENU bar = frame ? GetMenu(frame) : nullptr;
+  return bar ? GetSubMenu(bar, 0) : nullptr;
+}
+
+}  // namespace
+
+void RecentFiles_Load() {
+  g_entries.clear();
+  g_loaded = true;
+  HQZMETRIC key = OpenKey();
+  if (!key) return;
+  for (int i = 0; i < kRecentFilesMax; ++i) {
+    wchar_t path[kPathCapacity] = {};
+    if (FAILED(QzGetMetricStringEx(key, i, path, kPathCapacity, L"")) || !path[0]) continue;
+    const std::wstring entry(path);
+    if (std::none_of(g_entries.begin(), g_entries.end(), [&](const std::wstring& e) { return SamePath(e, entry); })) {
+      g_entries.push_back(entry);
+    }
+  }
+  QzMetric_Close(key);
+}
+
+void RecentFiles_Save() {
+  HQZMETRIC key = OpenKey();
+  if (!key) return;
+  for (int i = 0; i < kRecentFilesMax; ++i) {
+    if (i < static_cast<int>(g_entries.size())) {
+      QzSetMetricString(key, i, g_entries[i].c_str());
+    } else if (QzDoesMetricExist(key, i)) {
+      QzDeleteMetric(key, i);
+    }
+  }
+  QzMetric_Close(key);
+}
+
+int RecentFiles_Count() {
+  EnsureLoaded();
+  return static_cast<int>(g_entries.size());
+}
+
+std::wstring RecentFiles_Get(int index) {
+  EnsureLoaded();
+  return index >= 0 && index < static_cast<int>(g_entries.size()) ? g_entries[index] : std::wstring();
+}
+
+void RecentFiles_Add(HWND frame, const wchar_t* path) {
+  if (!path || !*path || wcslen(path) >= static_cast<size_t>(kPathCapacity)) return;
+  EnsureLoaded();
+  const std::wstring entry(path);
+  if (!g_entries.empty() && SamePath(g_entries.front(), entry)) return;
+  g_entries.erase(std::remove_if(g_entries.begin(), g_entries.end(), [&](const std::wstring& e) { return SamePath(e, entry); }),
+                  g_entries.end());
+  g_entries.insert(g_entries.begin(), entry);
+  if (g_entries.size() > static_cast<size_t>(kRecentFilesMax)) g_entries.resize(kRecentFilesMax);
+  RecentFiles_Save();
+  RecentFiles_RebuildMenu(frame, nullptr);
+}
+
+HRESULT RecentFiles_Open(HWND frame, int index) {
+  const std::wstring path = RecentFiles_Get(index);
+  if (path.empty()) return E_INVALIDARG;
+  const HRESULT hr = App_OpenProjectFile(path.c_str());
+  if (SUCCEEDED(hr) && hr != 1) RecentFiles_Add(frame, path.c_str());
+  return hr;
+}
+
+void RecentFiles_RebuildMenu(HWND frame, HMENU popup) {
+  EnsureLoaded();
+  HMENU menu = popup ? popup : FileMenuOf(frame);
+  if (!menu) return;
+  for (UINT id = kRecentFilesFirstCommand; id < kRecentFilesFirstCommand + kRecentFilesMax; ++id) {
+    DeleteMenu(menu, id, MF_BYCOMMAND);
+  }
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    MENUITEMINFOW info{sizeof(info)};
+    info.fMask = MIIM_FTYPE | MIIM_DATA;
+    if (GetMenuItemInfoW(menu, i, TRUE, &info) && (info.fType & MFT_SEPARATOR) && info.dwItemData == kSeparatorMark) {
+      DeleteMenu(menu, i, MF_BYPOSITION);
+    }
+  }
+  if (g_entries.empty()) return;
+  // Above the separator before Exit, or at the end of a menu without Exit.
+  int at = -1;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (GetMenuItemID(menu, i) == kFileExitCommand) at = i;
+  }
+  if (at < 0) at = GetMenuItemCount(menu);
+  MENUITEMINFOW before{sizeof(before)};
+  before.fMask = MIIM_FTYPE;
+  if (at > 0 && GetMenuItemInfoW(menu, at - 1, TRUE, &before) && (before.fType & MFT_SEPARATOR)) --at;
+  MENUITEMINFOW separator{sizeof(separator)};
+  separator.fMask = MIIM_FTYPE | MIIM_DATA;
+  separator.fType = MFT_SEPARATOR;
+  separator.dwItemData = kSeparatorMark;
+  InsertMenuItemW(menu, at++, TRUE, &separator);
+  for (size_t i = 0; i < g_entries.size(); ++i) {
+    std::wstring text = MenuText(static_cast<int>(i), g_entries[i]);
+    MENUITEMINFOW item{sizeof(item)};
+    item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_STATE;
+    item.fType = MFT_STRING;
+    item.fState = MFS_ENABLED;
+    item.wID = kRecentFilesFirstCommand + static_cast<UINT>(i);
+    item.dwTypeData = text.data();
+    InsertMenuItemW(menu, at++, TRUE, &item);
+  }
+}

@@ -1,0 +1,460 @@
+#include "shell/frame/commandline.h"
+
+#include <cwctype>
+
+#include "kernel/qzresult.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
+#include "shell/frame/frame.h"
+#include "shell/jobs/job.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/app/framemessages.h"
+#include "shell/app/notifywindow.h"
+#include "shell/app/programstate.h"
+#include "shell/files/projectfiles.h"
+#include "shell/jobs/scriptjob.h"
+
+namespace {
+
+constexpr size_t kMaxOptionName = 62;
+constexpr size_t kMaxModulePath = 260;
+constexpr LONGLONG kMaxResponseFileBytes = 1 << 20;
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+
+struct OptionRow {
+  const wchar_t* name;
+  int option;
+  bool takesValue;
+  const wchar_t* defaultValue;
+};
+
+const OptionRow kOptions[] = {
+    {L"NOWINDOW", CMDOPT_NOWINDOW, false, nullptr},
+    {L"NOLOGO", CMDOPT_NOLOGO, false, nullptr},
+    {L"LOGO", CMDOPT_LOGO, false, nullptr},
+    {L"REGSERVER", CMDOPT_REGSERVER, false, nullptr},
+    {L"OPEN", CMDOPT_OPEN, true, nullptr},
+    {L"EXIT", CMDOPT_EXIT, false, nullptr},
+    {L"ONETIMEINIT", CMDOPT_ONETIMEINIT, true, L""},
+    {L"SAVEAS", CMDOPT_SAVEAS, true, nullptr},
+    {L"RENDERAS", CMDOPT_RENDERAS, true, nullptr},
+    {L"SCRIPT", CMDOPT_SCRIPT, true, nullptr},
+    {L"RUNSCRIPT", CMDOPT_SCRIPT, true, nullptr},
+    {L"SCRIPTARGS", CMDOPT_SCRIPTARGS, true, nullptr},
+    {L"QUESCRIPT", CMDOPT_QUESCRIPT, true, nullptr},
+    {L"CMDMODULE", CMDOPT_CMDMODULE, true, nullptr},
+    {L"OPENPROJ", CMDOPT_OPENPROJ, true, nullptr},
+    {L"SOLOTRACK", CMDOPT_SOLOTRACK, true, nullptr},
+    {L"TIMESELECT", CMDOPT_TIMESELECT, true, nullptr},
+    {L"TIMEFORMAT", CMDOPT_TIMEFORMAT, true, L"SEC"},
+    {L"NOTIFYWINDOW", CMDOPT_NOTIFYWINDOW, true, nullptr},
+    {L"NODXGROVEL", CMDOPT_NODXGROVEL, false, nullptr},
+    {L"NOVSTGROVEL", CMDOPT_NOVSTGROVEL, false, nullptr},
+    {L"COLORS", CMDOPT_COLORS, true, nullptr},
+};
+
+std::vector<std::wstring> g_modules;
+
+bool IsOptionStart(wchar_t c) { return c == L'-' || c == L'/'; }
+
+const OptionRow* FindOption(const std::wstring& name) {
+  if (name.empty() || name.size() > kMaxOptionName) return nullptr;
+  for (const OptionRow& row : kOptions) {
+    if (lstrcmpiW(row.name, name.c_str()) == 0) return &row;
+  }
+  return nullptr;
+}
+
+// An option or response-file item rather than the program's name (which,
+// given as a path with forward slashes, also begins with '/').
+bool IsOptionItem(const std::wstring& a) {
+  if (a.empty()) return false;
+  if (a[0] == L'@' || a[0] == L'-') return true;
+  if (a[0] != L'/') return false;
+  const size_t colon = a.find(L':');
+  return FindOption(a.substr(1, colon == std::wstring::npos ? std::wstring::npos : colon - 1)) != nullptr;
+}
+
+// The notify window as "hex[;timeout]".
+void ApplyNotifyWindow(const std::wstring& value) {
+  wchar_t* end = nullptr;
+  const unsigned long long handle = wcstoull(value.c_str(), &end, 16);
+  HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle));
+  if (end && end != value.c_str() && IsWindow(window)) NotifyWindow_Set(window);
+  if (end && end[0] == L';' && iswdigit(end[1])) {
+    NotifyWindow_SetTimeout(static_cast<DWORD>(wcstoul(end + 1, nullptr, 10)));
+  } else if (NotifyWindow_Timeout() == 0) {
+    NotifyWindow_SetTimeout(kNotifyDefaultTimeoutMs);
+  }
+}
+
+// The flags that every pass applies the same way.
+bool ApplyFlag(const CommandLineItem& item) {
+  switch (item.option) {
+    case CMDOPT_NOWINDOW:
+      App_SetFlag(APPF_NO_WINDOW, true);
+      return true;
+    case CMDOPT_NOLOGO:
+      App_SetFlag(APPF_SHOW_SPLASH, false);
+      App_SetFlag(APPF_SPLASH_FROM_COMMAND_LINE, true);
+      return true;
+    case CMDOPT_LOGO:
+      App_SetFlag(APPF_SHOW_SPLASH | APPF_SPLASH_FROM_COMMAND_LINE, true);
+      return true;
+    case CMDOPT_NODXGROVEL:
+      App_SetFlag(APPF_SKIP_DX_SCAN, true);
+      return true;
+    case CMDOPT_NOVSTGROVEL:
+      App_SetFlag(APPF_SKIP_VST_SCAN, true);
+      return true;
+    case CMDOPT_EXIT:
+      App_SetFlag(APPF_EXIT_WHEN_DONE, true);
+      return true;
+    case CMDOPT_NOTIFYWINDOW:
+      ApplyNotifyWindow(item.value);
+      return true;
+    case CMDOPT_REGSERVER:
+    case CMDOPT_SOLOTRACK:
+      return true;  // accepted; nothing to do in these passes
+  }
+  return false;
+}
+
+// The job that runs after the jobs a command line started: tells the notify
+// window and, with the exit flag, closes the program.
+HRESULT CommandLineDoneJob(Job* job, int phase) {
+  if (phase == JOB_PHASE_RUN) return (job->flags & JOB_F_CANCELLED) ? QZ_E_CANCELLED : S_OK;
+  if (FAILED(job->result)) return job->result;
+  HWND frame = Frame_GetWindow();
+  NotifyWindow_SendData(frame, NOTIFY_COMMAND_LINE_DONE, nullptr, 0);
+  if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
+    if (frame) {
+      PostMessageW(frame, WM_CLOSE, 0, 0);
+    } else {
+      PostQuitMessage(JobManager_GetExitCode());
+    }
+  }
+  return S_OK;
+}
+
+HRESULT QueueDoneJob() {
+  Job* job = Job_Alloc(sizeof(Job));
+  if (!job) return E_OUTOFMEMORY;
+  job->procedure = &CommandLineDoneJob;
+  job->flags = JOB_F_QUIET;
+  const HRESULT hr = JobManager_Queue(job);
+  if (FAILED(hr)) Job_Free(job);
+  return hr;
+}
+
+
+constexpr int kMaxResponseFileDepth = 8;
+constexpr UINT IDS_BAD_OPTION = 45214;        // detail: the option that did not parse
+constexpr UINT IDS_OPTION_NOT_BUILT = 45215;  // detail: an option whose subsystem is not built
+
+void AddDetail(HRESULT code, UINT format, const std::wstring& subject) {
+  std::wstring text = QzGetString(nullptr, format);
+  const size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, subject);
+  QzErrorHandler_DetailsAddString(code, text.c_str());
+}
+
+bool IsOutputOption(int option) {
+  return option == CMDOPT_SAVEAS || option == CMDOPT_RENDERAS || option == CMDOPT_SCRIPT;
+}
+
+// Each file with the output options after it forms one group: a separator
+// goes in front of every file that follows an output option. A list that
+// already holds separators is left alone.
+HRESULT InsertSeparators(std::vector<CommandLineItem>* items) {
+  for (const CommandLineItem& item : *items) {
+    if (item.option == CMDOPT_SEPARATOR) return E_UNEXPECTED;
+  }
+  std::vector<CommandLineItem> grouped;
+  bool outputSeen = false;
+  for (const CommandLineItem& item : *items) {
+    if (item.option == CMDOPT_OPEN && outputSeen) {
+      grouped.push_back(CommandLineItem{CMDOPT_SEPARATOR, false, L""});
+      outputSeen = false;
+    }
+    grouped.push_back(item);
+    if (IsOutputOption(item.option)) outputSeen = true;
+  }
+  items->swap(grouped);
+  return S_OK;
+}
+
+HRESULT ApplyArguments(const std::vector<std::wstring>& arguments, size_t first, int depth);
+
+// A response file holds more of the command line as UTF-16 text.
+HRESULT ReadResponseFile(const wchar_t* path, int depth) {
+  if (depth >= kMaxResponseFileDepth) return E_INVALIDARG;  // a file that names itself
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return QZ_E_FILEMISSING;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart > kMaxResponseFileBytes) {
+    CloseHandle(file);
+    return E_OUTOFMEMORY;
+  }
+  std::wstring text;
+  try {
+    text.resize(static_cast<size_t>(size.QuadPart) / sizeof(wchar_t));
+  } catch (...) {
+    CloseHandle(file);
+    return E_OUTOFMEMORY;
+  }
+  DWORD read = 0;
+  const BOOL ok = text.empty() || ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+  CloseHandle(file);
+  if (!ok) return QZ_E_FILEMISSING;
+  text.resize(read / sizeof(wchar_t));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  if (!text.empty() && text[0] == kByteOrderMark) text.erase(0, 1);
+  const std::vector<std::wstring> arguments = CommandLine_Split(text.c_str());
+  if (arguments.empty()) return 1;
+  return ApplyArguments(arguments, 0, depth + 1);
+}
+
+// One group: flags, response files and the files to open first, then, once
+// the files are open and the jobs are done, the outputs in order.
+HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, int depth) {
+  HRESULT result = S_FALSE;
+  bool secondPass = false;
+  std::vector<std::wstring> openList;
+  const size_t begin = *position;
+  size_t end = begin;
+  for (; end < items.size() && items[end].option != CMDOPT_SEPARATOR; ++end) {
+    const CommandLineItem& item = items[end];
+    if (ApplyFlag(item)) continue;
+    switch (item.option) {
+      case CMDOPT_RESPONSE_FILE:
+        result = ReadResponseFile(item.value.c_str(), depth);
+        if (FAILED(result)) {
+          *position = items.size();
+          return result;
+        }
+        break;
+      case CMDOPT_OPEN:
+      case CMDOPT_OPENPROJ:
+        openList.push_back(item.value);
+        break;
+      case CMDOPT_TIMESELECT:
+      case CMDOPT_TIMEFORMAT:
+      case CMDOPT_SCRIPTARGS:
+      case CMDOPT_QUESCRIPT:
+      case CMDOPT_SAVEAS:
+      case CMDOPT_RENDERAS:
+      case CMDOPT_SCRIPT:
+        secondPass = true;
+        break;
+      default:
+        break;  // start-up applied the early options
+    }
+  }
+  *position = end < items.size() ? end + 1 : end;
+  for (const std::wstring& path : openList) {
+    result = App_OpenProjectFile(path.c_str());
+    if (FAILED(result)) {
+      QzErrorHandler_DetailsAddString(result, path.c_str());
+      return result;
+    }
+  }
+  if (!secondPass) return result;
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  std::wstring scriptArguments;
+  for (size_t i = begin; i < end; ++i) {
+    const CommandLineItem& item = items[i];
+    switch (item.option) {
+      case CMDOPT_TIMEFORMAT:
+        break;  // kept for the render that follows
+      case CMDOPT_SCRIPTARGS:
+        scriptArguments = item.value;  // for the scripts that follow
+        break;
+      case CMDOPT_SCRIPT:
+        result = ScriptJob_RunNow(item.value.c_str(), scriptArguments.c_str());
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
+      case CMDOPT_QUESCRIPT:
+        result = FileCommand_QueueScript(nullptr, item.value.c_str(), scriptArguments.c_str());
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
+      case CMDOPT_SAVEAS:
+        result = App_SaveProjectAs(item.value.c_str());
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
+      case CMDOPT_TIMESELECT:
+      case CMDOPT_RENDERAS:
+        // Time selections and renders come with the timeline and the render engine.
+        AddDetail(E_NOTIMPL, IDS_OPTION_NOT_BUILT, item.value);
+        return E_NOTIMPL;
+      default:
+        break;  // the first pass took it
+    }
+  }
+  return result;
+}
+
+HRESULT ApplyArguments(const std::vector<std::wstring>& arguments, size_t first, int depth) {
+  std::vector<CommandLineItem> items;
+  size_t failedAt = first;
+  HRESULT hr = CommandLine_Parse(&items, arguments, first, &failedAt);
+  if (FAILED(hr)) {
+    if (failedAt < arguments.size()) AddDetail(hr, IDS_BAD_OPTION, arguments[failedAt]);
+    return hr;
+  }
+  hr = InsertSeparators(&items);
+  if (FAILED(hr)) return hr;
+  HRESULT result = S_FALSE;
+  size_t position = 0;
+  while (position < items.size()) {
+    const size_t before = position;
+    result = ApplyGroup(items, &position, depth);
+    if (FAILED(result)) return result;
+    if (position == before) return E_UNEXPECTED;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::wstring> CommandLine_Split(const wchar_t* text) {
+  std::vector<std::wstring> out;
+  if (!text) return out;
+  const wchar_t* p = text;
+  for (;;) {
+    while (*p && iswspace(*p)) ++p;
+    if (!*p) break;
+    std::wstring argument;
+    bool quoted = false;
+    for (; *p; ++p) {
+      if (*p == L'"') {
+        if (quoted && p[1] == L'"') {
+          argument += L'"';
+          ++p;
+          continue;
+        }
+        quoted = !quoted;
+        continue;
+      }
+      if (!quoted && iswspace(*p)) break;
+      argument += *p;
+    }
+    out.push_back(argument);
+  }
+  return out;
+}
+
+HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector<std::wstring>& arguments,
+                          size_t first, size_t* failedAt) {
+  if (!items) return E_POINTER;
+  if (failedAt) *failedAt = first;
+  std::vector<CommandLineItem> parsed;
+  for (size_t i = first; i < arguments.size(); ++i) {
+    const std::wstring& a = arguments[i];
+    if (failedAt) *failedAt = i;
+    if (!a.empty() && IsOptionStart(a[0])) {
+      const size_t colon = a.find(L':');
+      const std::wstring name = a.substr(1, colon == std::wstring::npos ? std::wstring::npos : colon - 1);
+      const OptionRow* row = FindOption(name);
+      if (!row) return E_INVALIDARG;
+      CommandLineItem item{row->option, row->takesValue, L""};
+      if (row->takesValue) {
+        if (colon != std::wstring::npos) {
+          item.value = a.substr(colon + 1);
+        } else if (row->defaultValue) {
+          item.value = row->defaultValue;
+        } else if (i + 1 < arguments.size() && !arguments[i + 1].empty() && !IsOptionStart(arguments[i + 1][0])) {
+          item.value = arguments[++i];
+        } else {
+          return E_INVALIDARG;
+        }
+      }
+      parsed.push_back(item);
+    } else if (!a.empty() && a[0] == L'@') {
+      CommandLineItem item{CMDOPT_RESPONSE_FILE, true, a.substr(1)};
+      if (item.value.empty()) {
+        if (i + 1 < arguments.size() && !arguments[i + 1].empty() && !IsOptionStart(arguments[i + 1][0])) {
+          item.value = arguments[++i];
+        } else {
+          return E_INVALIDARG;
+        }
+      }
+      parsed.push_back(item);
+    } else {
+      parsed.push_back(CommandLineItem{CMDOPT_OPEN, true, a});
+    }
+  }
+  if (parsed.empty()) return E_INVALIDARG;
+  items->swap(parsed);
+  return S_OK;
+}
+
+bool CommandLine_HasArguments(const wchar_t* text) { return CommandLine_Split(text).size() > 1; }
+
+void CommandLine_ApplyEarlyFlags(const wchar_t* text) {
+  std::vector<CommandLineItem> items;
+  if (FAILED(CommandLine_Parse(&items, CommandLine_Split(text), 1))) return;
+  for (const CommandLineItem& item : items) {
+    if (ApplyFlag(item)) continue;
+    switch (item.option) {
+      case CMDOPT_ONETIMEINIT:
+        App_SetFlag(APPF_NO_WINDOW | APPF_EXIT_WHEN_DONE | APPF_SPLASH_FROM_COMMAND_LINE | APPF_ONE_TIME_INIT, true);
+        App_SetFlag(APPF_SHOW_SPLASH, false);
+        break;
+      case CMDOPT_COLORS:
+        App_SetFlag(APPF_COLORS_GIVEN, true);
+        App_SetFlag(APPF_COLORS_NONZERO, wcstol(item.value.c_str(), nullptr, 10) != 0);
+        break;
+      case CMDOPT_CMDMODULE:
+        CommandLine_AddModule(item.value.c_str());
+        break;
+    }
+  }
+}
+
+void CommandLine_ReadEarlyFlags() { CommandLine_ApplyEarlyFlags(GetCommandLineW()); }
+
+HRESULT CommandLine_ApplyAll(const std::vector<std::wstring>& arguments, size_t first) {
+  return ApplyArguments(arguments, first, 0);
+}
+
+HRESULT CommandLine_ReadResponseFile(const wchar_t* path) { return ReadResponseFile(path, 0); }
+
+HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst) {
+  const std::vector<std::wstring> arguments = CommandLine_Split(text);
+  size_t first = 0;
+  if (skipFirst && !arguments.empty() && !IsOptionItem(arguments[0])) first = 1;
+  HRESULT result = QZ_S_NOTRUN;
+  if (first < arguments.size()) {
+    result = CommandLine_ApplyAll(arguments, first);
+    if (FAILED(result)) return result;
+  }
+  if (NotifyWindow_Get() || App_HasFlag(APPF_EXIT_WHEN_DONE)) {
+    const HRESULT queued = QueueDoneJob();
+    if (FAILED(queued)) return queued;
+  }
+  return result == QZ_S_NOTRUN ? 1 : result;
+}
+
+HRESULT CommandLine_AddModule(const wchar_t* path) {
+  if (!path || !path[0]) return 1;
+  if (lstrlenW(path) >= static_cast<int>(kMaxModulePath)) return E_INVALIDARG;
+  try {
+    g_modules.emplace_back(path);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+const std::vector<std::wstring>& CommandLine_Modules() { return g_modules; }
+void CommandLine_ClearModules() { g_modules.clear(); }

@@ -1,0 +1,25 @@
+// The frame's tool windows: its main dock area with the arrangement restored
+// from the stored window set (the default set when that is missing or
+// damaged), the toolbar-style windows in the band, and the splitter between
+// dock area and main pane (placing the two: shell/docking/dockframeops.h).
+#pragma once
+
+#include <windows.h>
+
+struct FrameContext;
+
+// Creates the main dock area and restores the stored arrangement. False when the area cannot be made.
+bool FrameDocks_Create(FrameContext* context);
+// Places the toolbar-style windows of the band after the toolbar panes and
+// grows the band's height to hold them.
+void FrameDocks_LayoutBand(FrameContext* context);
+// WM_PARENTNOTIFY of the main pane: a button pressed in the timeline
+// minimises the dock area while it minimises itself (View, 33037); activating
+// a docked window brings it back.
+void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event);
+// Mouse messages on the frame's own surface: the dock splitter. True when handled.
+bool FrameDocks_OnMouse(FrameContext* context, UINT message, LPARAM lParam);
+// WM_SETCURSOR over the frame's own surface; true when it set the cursor.
+bool FrameDocks_OnSetCursor(FrameContext* context);
+// Stores the arrangement and closes every tool window.
+void FrameDocks_Destroy(FrameContext* context);

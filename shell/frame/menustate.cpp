@@ -1,0 +1,204 @@
+#include "shell/frame/menustate.h"
+
+#include "audio/hostmixerlive.h"
+#include "audio/hostmixerrealtime.h"
+#include "audio/transportsync.h"
+#include "framework/appprefs.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/transport.h"
+#include "persistence/undocommands.h"
+#include "shell/app/appservices.h"
+#include "shell/commandhandlers.h"
+#include "shell/commandids.h"
+#include "shell/commandtable.h"
+#include "shell/frame/frametoolbar.h"
+#include "shell/prefs/preferencecommands.h"
+#include "shell/app/programstate.h"
+#include "shell/files/recentfiles.h"
+#include "shell/app/shellprefs.h"
+#include "shell/layouts/windowlayouts.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewcursor.h"
+
+namespace {
+
+constexpr int kMenuTextCapacity = 128;
+constexpr UINT kViewStatusBarCommand = 32954;         // "View.StatusBar"
+constexpr UINT kViewDockAutoMinimizeCommand = 33037;  // the dock area's automatic minimising
+
+// Enabled only when the condition holds and the command can run now.
+void Enable(HMENU menu, UINT id, bool condition) {
+  const bool on = condition && CommandTable_State(id) == COMMAND_ENABLED;
+  EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void Check(HMENU menu, UINT id, bool on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+
+// Every item of the popup and its submenus: enabled exactly when its command
+// can run now; a submenu without any such item is grayed itself. Returns
+// whether any item is enabled.
+bool ApplyCommandStates(HMENU popup) {
+  bool any = false;
+  const int count = GetMenuItemCount(popup);
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = GetSubMenu(popup, i);
+    bool on = false;
+    if (sub) {
+      on = ApplyCommandStates(sub);
+    } else {
+      const UINT id = GetMenuItemID(popup, i);
+      if (id == 0 || id == static_cast<UINT>(-1)) continue;
+      on = CommandTable_State(id) == COMMAND_ENABLED;
+    }
+    EnableMenuItem(popup, i, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    any = any || on;
+  }
+  return any;
+}
+
+// Checks from the preference switches, wherever they are in the popup.
+void CheckPreferenceItems(HMENU popup) {
+  const int count = GetMenuItemCount(popup);
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = GetSubMenu(popup, i);
+    if (sub) {
+      CheckPreferenceItems(sub);
+      continue;
+    }
+    BOOL checked = FALSE;
+    if (PreferenceCommands_GetCheck(GetMenuItemID(popup, i), &checked)) {
+      CheckMenuItem(popup, i, MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+  }
+}
+
+void UpdateFileMenu(HMENU popup, QZPROJECT* project) {
+  RecentFiles_RebuildMenu(nullptr, popup);
+  const int tracks = project ? Project_GetTrackCount(project) : 0;
+  const int64_t length = project ? Project_GetLength(project) : 0;
+  const bool untitled = !project || Project_IsUntitled(project);
+  const bool recording = TransportClient_IsRecording() != FALSE;
+  if (g_appPrefs.editing.legacyPathBehavior) {
+    Enable(popup, CMD_FILE_PROPERTIES, !recording);
+    Enable(popup, CMD_FILE_RENDER_AS, tracks > 0);
+    DeleteMenu(popup, CMD_FILE_MAKE_MOVIE, MF_BYCOMMAND);
+    DeleteMenu(popup, CMD_FILE_UPLOAD, MF_BYCOMMAND);
+    return;
+  }
+  const bool renderable = tracks > 0 && length != 0;
+  Enable(popup, CMD_FILE_RENDER_AS, renderable);
+  Enable(popup, CMD_FILE_MAKE_MOVIE, renderable);
+  Enable(popup, CMD_FILE_UPLOAD, renderable);
+  // Save and Save As stay open to an untitled project: it is where new work
+  // lives until it has a name, and Save asks for one. Close has nothing to
+  // close on an untitled project without changes.
+  Enable(popup, CMD_FILE_CLOSE, !untitled || (project && Project_IsDirty(project)));
+  for (UINT id : {CMD_FILE_IMPORT_MEDIA, CMD_FILE_IMPORT_CAMCORDER_DISC, CMD_FILE_CAPTURE_VIDEO,
+                  CMD_FILE_EXTRACT_CD_AUDIO, CMD_FILE_PUBLISH, CMD_FILE_GET_MEDIA_FROM_WEB, CMD_FILE_GET_PHOTO}) {
+    Enable(popup, id, !untitled);
+  }
+  Enable(popup, CMD_FILE_PROPERTIES, !untitled && !recording);
+}
+
+void SetUndoItem(HMENU popup, QZPROJECT* project, UINT id) {
+  wchar_t text[kMenuTextCapacity];
+  BOOL enabled = FALSE;
+  if (!project || FAILED(Undo_GetMenuItem(project, id, text, kMenuTextCapacity, &enabled))) {
+    Enable(popup, id, false);
+    return;
+  }
+  MENUITEMINFOW info{sizeof(info)};
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  SetMenuItemInfoW(popup, id, FALSE, &info);
+  Enable(popup, id, enabled != FALSE);
+}
+
+void UpdateEditMenu(HMENU popup, QZPROJECT* project) {
+  Enable(popup, 32167, project && Project_GetTrackCount(project) > 0);  // Edit.Select.All
+  SetUndoItem(popup, project, CMD_EDIT_UNDO);
+  SetUndoItem(popup, project, CMD_EDIT_REDO);
+}
+
+void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
+  Enable(popup, 32216, project && Project_GetTrackCount(project) > 0);  // View.MinimizeAllTracks
+  // The tool windows' items are checked while their window is open.
+  for (int kind = kDockFirstToolKind; kind < kWindowSetKinds; ++kind) {
+    const UINT command = WindowSet_KindCommand(kind);
+    if (command) Check(popup, command, ViewCommand_IsToolWindowOpen(command) != FALSE);
+  }
+  Enable(popup, CMD_VIEW_MEDIA_MARKER_LABELS, g_appPrefs.editing.showEventMediaMarkers != 0);
+  Check(popup, CMD_VIEW_TOOLBAR, FrameToolbar_IsMainShown() != FALSE);
+  Check(popup, kViewStatusBarCommand, ViewCommand_IsStatusBarShown() != FALSE);
+  Check(popup, kViewDockAutoMinimizeCommand, g_shellPrefs.dockAutoMinimize != 0);
+}
+
+void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
+  const bool multicam = project && Project_IsMulticamEditing(project);
+  Check(popup, CMD_TOOLS_MULTICAM_EDITING, multicam);
+  for (UINT id : {33209u, 33210u, 33211u, 33243u}) Enable(popup, id, multicam);
+  // Checked while it renders (and not startable again meanwhile).
+  const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
+  Enable(popup, CMD_TOOLS_RENDER_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
+  Check(popup, CMD_TOOLS_RENDER_REAL_TIME, rendering);
+}
+
+// The MIDI sync items, wherever they are in the popup: from the transport
+// client's generators and its external sync state.
+void UpdateSyncItems(HMENU popup) {
+  TransportClient_UpdateSyncMenu(popup, CMD_SYNC_GENERATE_MTC, CMD_SYNC_GENERATE_MIDI_CLOCK, CMD_SYNC_LISTEN_TO_MTC);
+}
+
+void UpdateOptionsMenu(HMENU popup) {
+  const bool snapping = g_appPrefs.editing.enableSnapping != 0;
+  // Grayed while snapping is off, keeping their checks.
+  for (UINT id : {CMD_OPTIONS_SNAP_TO_GRID, CMD_OPTIONS_SNAP_TO_MARKERS, CMD_OPTIONS_SNAP_TO_ALL_EVENTS}) {
+    Enable(popup, id, snapping);
+  }
+  Check(popup, CMD_OPTIONS_BYPASS_AUDIO_FX, App_IsAudioFxBypassed() != FALSE);
+  TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  Check(popup, CMD_TRANSPORT_LOOP_PLAYBACK, timeline && TrackView_IsLoopOn(timeline));
+  UpdateSyncItems(popup);
+}
+
+void UpdateHelpMenu(HMENU popup) {
+  Check(popup, CMD_HELP_DEBUG_ALLOC_FAILURES, App_HasFlag(APPF_FORCE_ALLOC_FAILURES));
+}
+
+void UpdateGridMenu(HMENU popup) {
+  const UINT current = PreferenceCommands_CurrentGridCommand();
+  for (UINT id = CMD_GRID_FIRST; id <= CMD_GRID_LAST; ++id) {
+    MENUITEMINFOW info{sizeof(info)};
+    info.fMask = MIIM_FTYPE | MIIM_STATE;
+    if (!GetMenuItemInfoW(popup, id, FALSE, &info)) continue;
+    info.fType |= MFT_RADIOCHECK;
+    info.fState = (info.fState & ~MFS_CHECKED) | (id == current ? MFS_CHECKED : 0);
+    SetMenuItemInfoW(popup, id, FALSE, &info);
+  }
+}
+
+}  // namespace
+
+void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
+  const int popupClass = Menu_ClassifyPopup(popup);
+  if (popupClass == MENUCLASS_NONE) return;
+  QZPROJECT* project = App_CurrentProject;
+  ApplyCommandStates(popup);
+  CheckPreferenceItems(popup);
+  switch (popupClass) {
+    case MENUCLASS_FILE: UpdateFileMenu(popup, project); break;
+    case MENUCLASS_EDIT: UpdateEditMenu(popup, project); break;
+    case MENUCLASS_VIEW: UpdateViewMenu(popup, project); break;
+    case MENUCLASS_TOOLS: UpdateToolsMenu(popup, project); break;
+    case MENUCLASS_OPTIONS: UpdateOptionsMenu(popup); break;
+    case MENUCLASS_TIMECODE: UpdateSyncItems(popup); break;
+    case MENUCLASS_HELP: UpdateHelpMenu(popup); break;
+    case MENUCLASS_GRID_SPACING: UpdateGridMenu(popup); break;
+    case MENUCLASS_AUDIO_ENVELOPES: Menu_UpdateAudioEnvelopeMenu(context, popup, project); break;
+    case MENUCLASS_WINDOW_LAYOUTS:
+      WindowLayouts_FillBuiltInMenu(context, popup);
+      WindowLayouts_FillUserMenu(context, popup);
+      break;
+  }
+}

@@ -1,0 +1,121 @@
+#include "shell/jobs/busyoverlay.h"
+
+#include "shell/app/framecontext.h"
+#include "shell/app/framemessages.h"
+#include "shell/app/programstate.h"
+#include "shell/app/splashscreen.h"
+
+const wchar_t kPlexiClassName[] = L"Tavro.Class.Plexi";
+
+namespace {
+
+FrameContext* Resolve(FrameContext* context) { return context ? context : Frame_GetContext(); }
+
+bool OnFrameThread(const FrameContext* context) {
+  return GetWindowThreadProcessId(context->frame, nullptr) == GetCurrentThreadId();
+}
+
+LRESULT BeginOnGui(WPARAM) {
+  Frame_BeginBusy(nullptr);
+  return 0;
+}
+
+LRESULT EndOnGui(WPARAM) {
+  Frame_EndBusy(nullptr);
+  return 0;
+}
+
+void EnableMenuItems(HWND frame, bool enable) {
+  HMENU menu = GetMenu(frame);
+  if (!menu) return;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+  }
+  DrawMenuBar(frame);
+}
+
+}  // namespace
+
+void Frame_BeginBusy(FrameContext* given) {
+  FrameContext* context = Resolve(given);
+  if (!context || !context->frame) return;
+  if (!OnFrameThread(context)) {
+    // Windows belong to the GUI thread: the overlay is made there.
+    PostMessageW(context->frame, FRAME_MSG_RUN_ON_GUI, 0, reinterpret_cast<LPARAM>(&BeginOnGui));
+    return;
+  }
+  if (context->busyCount++ > 0) return;
+  UpdateWindow(context->frame);
+  RECT client{};
+  GetClientRect(context->frame, &client);
+  context->busyOverlay = CreateWindowExW(WS_EX_TRANSPARENT, kPlexiClassName, L"", WS_CHILD, 0, 0, client.right,
+                                         client.bottom, context->frame, nullptr, g_appState.instance, nullptr);
+  if (context->busyOverlay) {
+    SetWindowPos(context->busyOverlay, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetFocus(context->busyOverlay);
+  }
+  EnableMenuItems(context->frame, false);
+}
+
+void Frame_EndBusy(FrameContext* given) {
+  FrameContext* context = Resolve(given);
+  if (!context || !context->frame) return;
+  if (!OnFrameThread(context)) {
+    PostMessageW(context->frame, FRAME_MSG_RUN_ON_GUI, 0, reinterpret_cast<LPARAM>(&EndOnGui));
+    return;
+  }
+  if (context->busyCount <= 0) return;
+  if (--context->busyCount > 0) return;
+  if (context->busyOverlay) {
+    HWND overlay = context->busyOverlay;
+    context->busyOverlay = nullptr;
+    DestroyWindow(overlay);
+  }
+  Splash_Close();
+  if (App_HasFlag(APPF_FRAME_ACTIVE)) SetFocus(context->frame);
+  EnableMenuItems(context->frame, true);
+  if (context->activationPending) {
+    context->activationPending = FALSE;
+    PostMessageW(context->frame, FRAME_MSG_ACTIVATED, 1, 0);
+  }
+}
+
+HWND Frame_GetBusyOverlay(FrameContext* given) {
+  FrameContext* context = Resolve(given);
+  return context ? context->busyOverlay : nullptr;
+}
+
+int Frame_GetBusyCount(FrameContext* given) {
+  FrameContext* context = Resolve(given);
+  return context ? context->busyCount : 0;
+}
+
+LRESULT CALLBACK BusyOverlay_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_CONTEXTMENU:
+      return 0;
+    case WM_SIZE: {
+      FrameContext* context = Frame_GetContext();
+      HWND progress = context ? context->jobProgressWindow : nullptr;
+      if (progress && GetParent(progress) == window) {
+        RECT r{}, client{};
+        GetWindowRect(progress, &r);
+        GetClientRect(window, &client);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        SetWindowPos(progress, nullptr, (client.right - w) / 2, (client.bottom - h) / 3, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) {
+        if (HWND frame = Frame_GetWindow()) SendMessageW(frame, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+      }
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}

@@ -1,0 +1,54 @@
+#include "shell/jobs/undojobwindows.h"
+
+#include "audio/transportoperations.h"
+#include "model/services/timelineview.h"
+#include "model/services/transport.h"
+#include "timeline/headers/tracklistfocus.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewselection.h"
+
+namespace {
+
+TrackViewContext* MainTimeline() { return static_cast<TrackViewContext*>(TrackView_Current); }
+
+class Windows final : public IUndoJobWindows {
+ public:
+  int32_t FocusTrackIndex() override {
+    TrackViewContext* ctx = MainTimeline();
+    return ctx ? TrackView_GetFocusTrack(ctx) : -1;
+  }
+  // The update ends on the timeline it began on, even when another became current meanwhile.
+  void BeginTimelineUpdate() override {
+    updating_ = MainTimeline();
+    TrackView_BeginOffscreenUpdate(updating_);
+  }
+  void EndTimelineUpdate() override {
+    if (updating_ && updating_ == MainTimeline()) TrackView_EndOffscreenUpdate(updating_);
+    updating_ = nullptr;
+  }
+  void SyncSelectedEvents() override {
+    if (TrackViewContext* ctx = MainTimeline()) TrackView_SyncSelectedEvents(ctx);
+  }
+  void ClampFocusTrack(int32_t rememberedFocus, int32_t newLast) override {
+    TrackViewContext* ctx = MainTimeline();
+    if (ctx && rememberedFocus >= 0) TrackView_ClampTrackIndex(ctx, rememberedFocus, newLast >= 0 ? newLast : rememberedFocus);
+  }
+  void InvalidateTimeline() override {
+    if (TrackViewContext* ctx = MainTimeline()) TrackView_InvalidateAll(ctx, 0);
+  }
+  HRESULT StopTransport() override {
+    HRESULT hr = TransportClient_StopAll(TRUE, FALSE, TRUE);
+    if (FAILED(hr)) return hr;
+    if (TransportClient_IsPreviewPlaying()) TransportClient_StopPreview();
+    return TransportClient_IsRecording() || TransportClient_IsPreviewPlaying() ? S_FALSE : S_OK;
+  }
+
+ private:
+  TrackViewContext* updating_ = nullptr;
+};
+
+Windows g_windows;
+
+}  // namespace
+
+IUndoJobWindows* UndoJob_Windows() { return &g_windows; }

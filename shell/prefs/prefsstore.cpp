@@ -1,0 +1,267 @@
+#include "shell/prefs/prefsstore.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/appprefs.h"
+#include "framework/crc32.h"
+#include "shell/prefs/prefstable.h"
+#include "shell/app/shellprefs.h"
+#include "skins/skincolours.h"
+#include "shell/app/programstate.h"
+
+namespace {
+
+BYTE* FieldOf(AppPrefs* block, const PrefRow& row) { return reinterpret_cast<BYTE*>(block) + row.offset; }
+const BYTE* FieldOf(const AppPrefs* block, const PrefRow& row) {
+  return reinterpret_cast<const BYTE*>(block) + row.offset;
+}
+
+uint16_t KindOf(const PrefRow& row) { return static_cast<uint16_t>(row.flags & PREF_F_KIND_MASK); }
+bool HasRange(const PrefRow& row) { return row.minimum != 0 || row.maximum != 0; }
+bool InTable(const PrefRow& row) {
+  return row.size > 0 && row.metricId >= kFirstPrefMetric && row.metricId <= kLastPrefMetric &&
+         !(row.flags & PREF_F_NOT_IN_LOOP);
+}
+
+template <typename T>
+T Clamp(T value, const PrefRow& row) {
+  if (!HasRange(row)) return value;
+  if (static_cast<double>(value) < row.minimum) return static_cast<T>(row.minimum);
+  if (static_cast<double>(value) > row.maximum) return static_cast<T>(row.maximum);
+  return value;
+}
+
+void RestoreDefault(AppPrefs* block, const PrefRow& row) {
+  memcpy(FieldOf(block, row), FieldOf(&AppPrefs_Defaults(), row), row.size);
+}
+
+// A 32-bit value as its field's kind: booleans are 0 or 1, numbers within
+// their range, floats finite.
+void Store32(AppPrefs* block, const PrefRow& row, uint32_t raw) {
+  BYTE* field = FieldOf(block, row);
+  switch (KindOf(row)) {
+    case PREF_BOOL: {
+      const int32_t value = raw != 0 ? 1 : 0;
+      memcpy(field, &value, 4);
+      return;
+    }
+    case PREF_INT: {
+      const int32_t value = Clamp(static_cast<int32_t>(raw), row);
+      memcpy(field, &value, 4);
+      return;
+    }
+    case PREF_UINT: {
+      const uint32_t value = Clamp(raw, row);
+      memcpy(field, &value, 4);
+      return;
+    }
+    case PREF_FLOAT: {
+      float value;
+      memcpy(&value, &raw, 4);
+      if (!std::isfinite(value)) return RestoreDefault(block, row);
+      value = Clamp(value, row);
+      memcpy(field, &value, 4);
+      return;
+    }
+    default:
+      memcpy(field, &raw, 4);
+      return;
+  }
+}
+
+// An 8-byte value: doubles finite, times within their range.
+void Store64(AppPrefs* block, const PrefRow& row, const BYTE* bytes) {
+  BYTE* field = FieldOf(block, row);
+  if (KindOf(row) == PREF_DOUBLE || KindOf(row) == PREF_FLOAT) {
+    double value;
+    memcpy(&value, bytes, 8);
+    if (!std::isfinite(value)) return RestoreDefault(block, row);
+    value = Clamp(value, row);
+    memcpy(field, &value, 8);
+  } else if (KindOf(row) == PREF_TIME || KindOf(row) == PREF_INT) {
+    int64_t value;
+    memcpy(&value, bytes, 8);
+    value = Clamp(value, row);
+    memcpy(field, &value, 8);
+  } else {
+    memcpy(field, bytes, 8);
+  }
+}
+
+void LoadRow(HQZMETRIC key, AppPrefs* block, const PrefRow& row) {
+  if (!QzDoesMetricExist(key, row.metricId)) return;
+  if (KindOf(row) == PREF_TEXT) {
+    auto* text = reinterpret_cast<wchar_t*>(FieldOf(block, row));
+    const int capacity = static_cast<int>(row.size / sizeof(wchar_t));
+    const auto* fallback = reinterpret_cast<const wchar_t*>(FieldOf(&AppPrefs_Defaults(), row));
+    // A text of another type or too long for its field is not this preference's.
+    if (QzGetMetricStringEx(key, row.metricId, text, capacity, fallback) != S_OK) RestoreDefault(block, row);
+    return;
+  }
+  if (row.size == 4) {
+    int32_t value = 0;
+    if (QzGetMetricEx(key, row.metricId, &value, 0, INT32_MIN, INT32_MAX) == S_OK) {
+      Store32(block, row, static_cast<uint32_t>(value));
+    }
+    return;
+  }
+  BYTE stack[64];
+  BYTE* buffer = row.size <= sizeof(stack) ? stack : static_cast<BYTE*>(App_AllocZeroed(row.size));
+  if (!buffer) return;
+  DWORD size = row.size;
+  if (QzGetMetricBinary(key, row.metricId, buffer, &size) == S_OK && size == row.size) {
+    if (row.size == 8) {
+      Store64(block, row, buffer);
+    } else {
+      memcpy(FieldOf(block, row), buffer, row.size);
+    }
+  }
+  if (buffer != stack) App_FreeZeroed(buffer);
+}
+
+void SaveRow(HQZMETRIC key, const AppPrefs* block, const PrefRow& row) {
+  const BYTE* field = FieldOf(block, row);
+  const bool same = memcmp(field, FieldOf(&AppPrefs_Defaults(), row), row.size) == 0;
+  if (same && !(row.flags & PREF_F_ALWAYS)) {
+    QzDeleteMetric(key, row.metricId);
+    return;
+  }
+  if (KindOf(row) == PREF_TEXT) {
+    // The field is written whole; a text without its terminator is cut to it.
+    const int capacity = static_cast<int>(row.size / sizeof(wchar_t));
+    std::wstring text(reinterpret_cast<const wchar_t*>(field), static_cast<size_t>(capacity));
+    text.resize(wcsnlen(text.c_str(), static_cast<size_t>(capacity - 1)));
+    QzSetMetricString(key, row.metricId, text.c_str());
+  } else if (row.size == 4) {
+    int32_t value;
+    memcpy(&value, field, 4);
+    QzSetMetric(key, row.metricId, value);
+  } else {
+    QzSetMetricBinary(key, row.metricId, field, row.size);
+  }
+}
+
+}  // namespace
+
+const AppPrefs& AppPrefs_Defaults() {
+  static const AppPrefs defaults;
+  return defaults;
+}
+
+int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
+  if (!block) return 1;
+  *block = AppPrefs_Defaults();
+  block->startup.version = 0;
+  const PrefRow* rows = AppPrefs_Table();
+  const int count = AppPrefs_TableSize();
+  if (key) {
+    for (int i = 0; i < count; ++i) {
+      if (InTable(rows[i])) LoadRow(key, block, rows[i]);
+    }
+  }
+  const bool asked = reset && *reset;
+  if (block->startup.resetOnStartup || asked || block->startup.version != kAppPrefsVersion) {
+    if (reset) *reset = TRUE;
+    block->startup.resetOnStartup = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!(rows[i].flags & PREF_F_ALWAYS) && rows[i].size > 0) RestoreDefault(block, rows[i]);
+    }
+    block->startup.resetMarker = 1;
+  }
+  block->startup.version = kAppPrefsVersion;
+
+  // A run that ended without saving the block does not reopen its project.
+  int32_t running = 0;
+  if (key && QzGetMetricEx(key, kPrefMetricRunningMarker, &running, 0, INT32_MIN, INT32_MAX) == S_OK && running) {
+    block->lastOpenProject[0] = L'\0';
+  }
+  block->startup.runningMarker = 1;
+  if (key) QzSetMetric(key, kPrefMetricRunningMarker, 1);
+  return 1;
+}
+
+uint32_t AppPrefs_Checksum(const AppPrefs& block) {
+  const auto* first = reinterpret_cast<const uint8_t*>(&block.startup.resetOnStartup);
+  const auto* end = reinterpret_cast<const uint8_t*>(&block.startup) + sizeof(block.startup);
+  return Crc32_Update(0, first, static_cast<size_t>(end - first));
+}
+
+void ShellPrefs_LoadFrom(HQZMETRIC key, ShellPrefs* prefs) {
+  *prefs = ShellPrefs{};
+  if (!key) return;
+  int32_t value = 0;
+  if (QzGetMetricEx(key, kPrefMetricSoundEditorKind, &value, 0, INT32_MIN, INT32_MAX) == S_OK) prefs->soundEditorKind = value;
+  if (QzGetMetricEx(key, kPrefMetricPassOnExceptions, &value, 0, 0, 1) == S_OK) prefs->passOnExceptions = value;
+  if (QzGetMetricEx(key, kPrefMetricChecksum, &value, 0, INT32_MIN, INT32_MAX) == S_OK) {
+    prefs->checksum = static_cast<uint32_t>(value);
+  }
+  if (FAILED(QzGetMetricStringEx(key, kPrefMetricImageEditor, prefs->imageEditor, 260, L""))) prefs->imageEditor[0] = L'\0';
+  if (QzGetMetricEx(key, kPrefMetricStatusBarShown, &value, 0, 0, 1) == S_OK) prefs->statusBarShown = value;
+  if (QzGetMetricEx(key, kPrefMetricDockAutoMinimize, &value, 0, 0, 1) == S_OK) prefs->dockAutoMinimize = value;
+  if (QzGetMetricEx(key, kPrefMetricMinUsableWidth, &value, 0, 0, kMinUsableFrameSizeLimit) == S_OK) {
+    prefs->minUsableWidth = value;
+  }
+  if (QzGetMetricEx(key, kPrefMetricMinUsableHeight, &value, 0, 0, kMinUsableFrameSizeLimit) == S_OK) {
+    prefs->minUsableHeight = value;
+  }
+}
+
+void ShellPrefs_SaveTo(HQZMETRIC key, const ShellPrefs& prefs) {
+  if (!key) return;
+  const ShellPrefs defaults;
+  auto saveInt = [&](int id, int32_t value, int32_t fallback) {
+    if (value == fallback) QzDeleteMetric(key, id);
+    else QzSetMetric(key, id, value);
+  };
+  saveInt(kPrefMetricSoundEditorKind, prefs.soundEditorKind, defaults.soundEditorKind);
+  saveInt(kPrefMetricPassOnExceptions, prefs.passOnExceptions, defaults.passOnExceptions);
+  saveInt(kPrefMetricStatusBarShown, prefs.statusBarShown, defaults.statusBarShown);
+  saveInt(kPrefMetricDockAutoMinimize, prefs.dockAutoMinimize, defaults.dockAutoMinimize);
+  saveInt(kPrefMetricMinUsableWidth, prefs.minUsableWidth, defaults.minUsableWidth);
+  saveInt(kPrefMetricMinUsableHeight, prefs.minUsableHeight, defaults.minUsableHeight);
+  QzSetMetric(key, kPrefMetricChecksum, static_cast<int32_t>(prefs.checksum));  // always written
+  if (prefs.imageEditor[0]) QzSetMetricString(key, kPrefMetricImageEditor, prefs.imageEditor);
+  else QzDeleteMetric(key, kPrefMetricImageEditor);
+}
+
+int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block) {
+  if (!block || !key) return 1;
+  block->startup.runningMarker = 0;
+  const PrefRow* rows = AppPrefs_Table();
+  const int count = AppPrefs_TableSize();
+  for (int i = 0; i < count; ++i) {
+    if (InTable(rows[i])) SaveRow(key, block, rows[i]);
+  }
+  QzSetMetric(key, kPrefMetricRunningMarker, 0);
+  return 1;
+}
+
+int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
+  const int result = AppPrefs_LoadFrom(g_appState.applicationKey, block, reset);
+  ShellPrefs_LoadFrom(g_appState.applicationKey, &g_shellPrefs);
+  return result;
+}
+
+int AppPrefs_Save(AppPrefs* block) {
+  const int result = AppPrefs_SaveTo(g_appState.applicationKey, block);
+  if (block) g_shellPrefs.checksum = AppPrefs_Checksum(*block);
+  ShellPrefs_SaveTo(g_appState.applicationKey, g_shellPrefs);
+  return result;
+}
+
+HRESULT AppPrefs_ApplyColourSet() {
+  SkinColourPrefs prefs;
+  SkinColourPrefs_Load(g_appState.applicationKey, &prefs);
+  // Windows' high-contrast mode keeps the system's colours.
+  HIGHCONTRASTW contrast{sizeof(contrast)};
+  if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) && (contrast.dwFlags & HCF_HIGHCONTRASTON)) {
+    prefs.useScheme = FALSE;
+  }
+  if (App_HasFlag(APPF_COLORS_GIVEN)) prefs.useScheme = App_HasFlag(APPF_COLORS_NONZERO);
+  if (App_HasFlag(APPF_NO_WINDOW)) {
+    g_skinColourPrefs = prefs;
+    return S_OK;
+  }
+  return SkinColors_Apply(prefs, SkinColors_ErrorLog());
+}

@@ -1,0 +1,41 @@
+// Loading and saving the preference block through the settings store: the
+// defaults first, then every stored value that is valid for its field (a
+// damaged or foreign value is clamped to its range or left at its default),
+// the version check, and on save only the values that differ from the
+// defaults.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/base/qzmetric.h"
+
+struct AppPrefs;
+
+// Loads `block` from `key` (the "Application" key). `reset` in: load the
+// defaults; out: set when the block was reset (asked, the reset preference,
+// or another version). Returns 1.
+int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset);
+// Writes the values that differ from the defaults and deletes the others
+// (rows that are always written excepted); clears the running marker. 1.
+int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block);
+// The block's checksum as the save stores it: the program's CRC-32 (start 0)
+// of the start-up preferences from "Reset all settings on startup" on.
+uint32_t AppPrefs_Checksum(const AppPrefs& block);
+// The shell's preferences beside the block (shell/app/shellprefs.h); missing
+// values keep their defaults, the checksum is always written.
+struct ShellPrefs;
+void ShellPrefs_LoadFrom(HQZMETRIC key, ShellPrefs* prefs);
+void ShellPrefs_SaveTo(HQZMETRIC key, const ShellPrefs& prefs);
+
+// The program's block (and the shell's preferences) with the program's key;
+// the save stores the block's checksum.
+int AppPrefs_Load(AppPrefs* block, BOOL* reset);
+int AppPrefs_Save(AppPrefs* block);
+
+// The colour scheme as its preferences (and a command-line colour option)
+// ask, outside no-window mode; a missing or damaged skins file leaves the
+// built-in scheme with an entry in the skin error log.
+HRESULT AppPrefs_ApplyColourSet();
+
+// The defaults image.
+const AppPrefs& AppPrefs_Defaults();

@@ -1,0 +1,186 @@
+#include "shell/startup/hostedcomponents.h"
+
+#include <shlobj.h>
+
+#include <new>
+
+#include "framework/appprefs.h"
+#include "kernel/text/qzprintf.h"
+#include "shell/startup/clrhost.h"
+#include "shell/app/programstate.h"
+#include "shell/app/splashscreen.h"
+
+namespace {
+
+constexpr wchar_t kStartPageAssembly[] = L"Ulvo.Tavro.StartPage";
+constexpr wchar_t kStartPageType[] = L"Ulvo.Tavro.StartPage.RunStartPage";
+constexpr wchar_t kOrvikAssembly[] = L"Ulvo.Ketrion.ORVIKExp";
+constexpr wchar_t kOrvikType[] = L"Ulvo.Ketrion.ORVIKExp.Controller";
+constexpr wchar_t kDeviceAssembly[] = L"Ulvo.Ketrion.DeviceExp";
+constexpr wchar_t kDeviceType[] = L"Ulvo.Ketrion.DeviceExp.Controller";
+constexpr wchar_t kVideoEffectsAssembly[] = L"Ulvo.Ketrion.VideoEffectsUI";
+constexpr wchar_t kVideoEffectsType[] = L"Ulvo.Ketrion.VideoEffectsUI.Controller";
+constexpr wchar_t kProductVersionFolder[] = L"10.0";
+
+// The start page's interface: its first own method runs it with an LCID.
+const IID kStartPageIid = {0xCD28985A, 0x433B, 0x4163, {0xA8, 0x61, 0x5D, 0xFB, 0x79, 0x7D, 0x13, 0x10}};
+struct IStartPage : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Run(LCID lcid) = 0;
+};
+
+HostedComponentState g_state{};
+
+// The versioned folder of the product under a special folder.
+void VersionedFolder(int csidl, wchar_t* path) {
+  wchar_t base[MAX_PATH] = {};
+  path[0] = L'\0';
+  if (!SHGetSpecialFolderPathW(nullptr, base, csidl, FALSE)) return;
+  QzCchPrintF(path, MAX_PATH, 0, L"%s\\%s\\%s", base, kProductName, kProductVersionFolder);
+}
+
+template <class Host>
+void DestroyHost(Host*& host) {
+  delete host;
+  host = nullptr;
+}
+
+// The explorers' common start: splash status, both folders, the host, its
+// initialisation. An initialisation failure leaves the explorer out.
+template <class Host>
+HRESULT StartExplorer(UINT status, BOOL reset, Host*& slot, BOOL& failed) {
+  Splash_SetStatusText(status);
+  wchar_t local[MAX_PATH], common[MAX_PATH];
+  VersionedFolder(CSIDL_LOCAL_APPDATA, local);
+  VersionedFolder(CSIDL_COMMON_APPDATA, common);
+  Host* host = new (std::nothrow) Host(App_GetClrHost(), QzLang_GetCurrent(), GetCurrentThreadId(), local, common);
+  if (!host) return E_OUTOFMEMORY;
+  if (FAILED(host->Init(reset))) {
+    failed = TRUE;
+    delete host;
+    return S_OK;
+  }
+  slot = host;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ScriptingHost_CreateObject(const wchar_t* assembly, const wchar_t* type, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!assembly || !type) return E_INVALIDARG;
+  CCLRHost* clr = App_GetClrHost();
+  if (!clr || !clr->Started()) return E_UNEXPECTED;
+  return E_NOTIMPL;
+}
+
+CManagedComponentHost::CManagedComponentHost(const wchar_t* assembly, const wchar_t* type, CCLRHost* clr,
+                                             HQZLANG language, DWORD guiThread, const wchar_t* localFolder,
+                                             const wchar_t* commonFolder)
+    : assembly_(assembly), type_(type), clr_(clr), language_(language), guiThread_(guiThread) {
+  if (localFolder) lstrcpynW(localFolder_, localFolder, MAX_PATH);
+  if (commonFolder) lstrcpynW(commonFolder_, commonFolder, MAX_PATH);
+}
+
+CManagedComponentHost::~CManagedComponentHost() {
+  if (controller_) controller_->Release();
+}
+
+HRESULT CManagedComponentHost::Init(BOOL) {
+  if (controller_) return S_FALSE;
+  if (!clr_) return E_UNEXPECTED;
+  return ScriptingHost_CreateObject(assembly_, type_, &controller_);
+}
+
+CORVIKExpHost::CORVIKExpHost(CCLRHost* clr, HQZLANG language, DWORD guiThread, const wchar_t* localFolder,
+                             const wchar_t* commonFolder)
+    : CManagedComponentHost(kOrvikAssembly, kOrvikType, clr, language, guiThread, localFolder, commonFolder) {}
+
+CDeviceExpHost::CDeviceExpHost(CCLRHost* clr, HQZLANG language, DWORD guiThread, const wchar_t* localFolder,
+                               const wchar_t* commonFolder)
+    : CManagedComponentHost(kDeviceAssembly, kDeviceType, clr, language, guiThread, localFolder, commonFolder) {}
+
+CVideoEffectsUIHost::CVideoEffectsUIHost(CCLRHost* clr, HQZLANG language, DWORD guiThread,
+                                         const wchar_t* localFolder)
+    : CManagedComponentHost(kVideoEffectsAssembly, kVideoEffectsType, clr, language, guiThread, localFolder,
+                            nullptr) {}
+
+HRESULT CVideoEffectsUIHost::Init(BOOL reset, void*) { return CManagedComponentHost::Init(reset); }
+
+const HostedComponentState& HostedComponents_State() { return g_state; }
+
+BOOL MediaDb_IsAvailable() { return FALSE; }
+
+HRESULT MediaDbHost_Init(BOOL, DWORD) { return MediaDb_IsAvailable() ? E_NOTIMPL : E_UNEXPECTED; }
+
+void StartPage_Run() {
+  if (g_state.startPage) return;
+  IUnknown* object = nullptr;
+  if (FAILED(ScriptingHost_CreateObject(kStartPageAssembly, kStartPageType, &object)) || !object) return;
+  IStartPage* page = nullptr;
+  if (SUCCEEDED(object->QueryInterface(kStartPageIid, reinterpret_cast<void**>(&page))) && page) {
+    if (SUCCEEDED(page->Run(QzLang_GetLCID(QzLang_GetCurrent())))) {
+      g_state.startPage = object;
+      object = nullptr;
+    }
+    page->Release();
+  }
+  if (object) object->Release();
+}
+
+HRESULT MediaDbHost_Start(BOOL reset) {
+  g_state.mediaDbAvailable = MediaDb_IsAvailable();
+  if (!g_appPrefs.startup.useMediaDatabase || !g_state.mediaDbAvailable) return S_OK;
+  Splash_SetStatusText(IDS_STARTUP_MEDIA_DATABASE);
+  if (FAILED(MediaDbHost_Init(reset, 0))) {
+    g_state.mediaDbStartFailed = TRUE;
+    return S_OK;
+  }
+  g_state.mediaDbStarted = TRUE;
+  return S_OK;
+}
+
+HRESULT OrvikExplorer_Start(BOOL reset) {
+  if (!g_appPrefs.startup.enableOrvikExplorer || g_state.orvikExplorer) return S_OK;
+  return StartExplorer(IDS_STARTUP_DISC_CAMERA, reset, g_state.orvikExplorer, g_state.orvikStartFailed);
+}
+
+HRESULT DeviceExplorer_Start(BOOL reset) {
+  if (!g_appPrefs.startup.enableDeviceExplorer || g_state.deviceExplorer) return S_OK;
+  return StartExplorer(IDS_STARTUP_DEVICE_EXPLORER, reset, g_state.deviceExplorer, g_state.deviceStartFailed);
+}
+
+HRESULT VideoEffectsUi_Start(BOOL reset) {
+  if (g_state.videoEffectsUi) return S_OK;
+  wchar_t local[MAX_PATH];
+  VersionedFolder(CSIDL_LOCAL_APPDATA, local);
+  auto* host = new (std::nothrow) CVideoEffectsUIHost(App_GetClrHost(), QzLang_GetCurrent(), GetCurrentThreadId(), local);
+  if (!host) return E_OUTOFMEMORY;
+  const HRESULT hr = host->Init(reset, nullptr);
+  if (FAILED(hr)) {
+    g_state.videoEffectsUiStartFailed = TRUE;
+    delete host;
+    return hr;
+  }
+  g_state.videoEffectsUi = host;
+  return S_OK;
+}
+
+void HostedComponents_SetVisualStyles(BOOL active) {
+  if (g_state.orvikExplorer) g_state.orvikExplorer->SetVisualStyles(active);
+  if (g_state.deviceExplorer) g_state.deviceExplorer->SetVisualStyles(active);
+}
+
+void HostedComponents_SetFrame(HWND frame) {
+  if (g_state.orvikExplorer) g_state.orvikExplorer->SetFrame(frame);
+  if (g_state.deviceExplorer) g_state.deviceExplorer->SetFrame(frame);
+  if (g_state.videoEffectsUi) g_state.videoEffectsUi->SetFrame(frame);
+}
+
+void HostedComponents_Stop() {
+  if (g_state.startPage) g_state.startPage->Release();
+  DestroyHost(g_state.orvikExplorer);
+  DestroyHost(g_state.deviceExplorer);
+  DestroyHost(g_state.videoEffectsUi);
+  g_state = HostedComponentState{};
+}

@@ -1,0 +1,317 @@
+#include "shell/startup/programservices.h"
+
+#include <new>
+
+#include "effectsui/audioeventfxmodelservice.h"
+#include "effectsui/fxwindowsmodelservice.h"
+#include "framework/skinservice.h"
+#include "framework/windowclassservice.h"
+#include "motion/eventmotionmodelservice.h"
+#include "motion/trackmotionmodelservice.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "render/nestedprojectsource.h"
+#include "render/prerenderedmodelservice.h"
+#include "skins/wskynlook.h"
+#include "skins/wskynservice.h"
+#include "dv/filecodecservice.h"
+#include "model/media/projectproxies.h"
+#include "ui/alphadrawmanager.h"
+#include "ui/toolkitclasses.h"
+#include "video/enginecrashnotes.h"
+#include "video/videoenginemodelservice.h"
+
+#include "mediapool/mediabinsmodelservice.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/undorecordermodelservice.h"
+#include "preview/trimmermodelservice.h"
+#include "preview/trimmeroutput.h"
+#include "preview/videocachemodelservice.h"
+#include "shell/jobs/jobsmodelservice.h"
+#include "shell/transport/maintransport.h"
+#include "shell/jobs/mediajobsservice.h"
+#include "shell/app/crashreport.h"
+#include "shell/files/proxynotice.h"
+#include "timeline/modelservices/busrowsmodelservice.h"
+#include "timeline/modelservices/keyframehostmodelservice.h"
+#include "timeline/modelservices/miditrackportsmodelservice.h"
+#include "timeline/modelservices/recordarmmodelservice.h"
+#include "timeline/modelservices/timelineviewmodelservice.h"
+#include "timeline/view/thumbnailcache.h"
+#include "timeline/edit/eventops.h"
+#include "shell/frame/modalloop.h"
+#include "shell/jobs/undojobwindows.h"
+#include "timeline/headers/playrate.h"
+
+#include "audio/audioenginemodelservice.h"
+#include "audio/engine/enginehost.h"
+#include "audio/engine/enginemixdown.h"
+#include "audio/mixdownrouting.h"
+#include "audio/hostmixermodelservice.h"
+#include "audio/mixerwindowmodelservice.h"
+#include "audio/recordinputsmodelservice.h"
+#include "audio/transportmodelservice.h"
+#include "audio/trackfxautomation.h"
+#include "audio/engine/peakstreamreader.h"
+#include "audio/engine/streamrelease.h"
+#include "media/mediapeaks.h"
+#include "media/mediastreamopen.h"
+#include "audio/transportmeters.h"
+#include "audio/transportview.h"
+#include "audio/transportoperations.h"
+#include "timeline/edit/mainmeters.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackviewplayback.h"
+#include "timeline/rulers/shuttle.h"
+#include "timeline/rulers/timerulermouse.h"
+#include "audio/transportoperations.h"
+#include "controlsurface/controlsurfacemodelservice.h"
+#include "midi/mididevicesmodelservice.h"
+#include "midi/midithrumodelservice.h"
+
+namespace {
+bool g_installed = false;
+CQzAlphaDrawManager* g_alphaDrawManager = nullptr;
+
+// The timeline's renames edit in the shell's in-place box.
+constexpr int kRenameEditId = 1001;
+class TimelineInPlaceEdit final : public ITimelineInPlaceEditor {
+ public:
+  int Edit(HWND parent, const RECT* rect, wchar_t* text, int maxChars) override {
+    return InPlaceEdit_RunInset(parent, kRenameEditId, rect, 0, text, maxChars);
+  }
+};
+TimelineInPlaceEdit g_timelineInPlaceEdit;
+}  // namespace
+
+// Framework: windows and skins.
+void ProgramServices_InstallFrameworkServices() {
+  QzWindowClassService_Install(Toolkit_WindowClassService());
+  QzSkinService_Install(WSkyn_SkinService());
+  QzSkinLook_Install(WSkyn_SkinLook());
+  if (!g_alphaDrawManager) g_alphaDrawManager = new (std::nothrow) CQzAlphaDrawManager();
+  AlphaDrawManager_Install(g_alphaDrawManager);
+}
+
+void ProgramServices_UninstallFrameworkServices() {
+  AlphaDrawManager_Install(nullptr);
+  delete g_alphaDrawManager;
+  g_alphaDrawManager = nullptr;
+  QzSkinLook_Install(nullptr);
+  QzSkinService_Install(nullptr);
+  QzWindowClassService_Install(nullptr);
+}
+
+// The timeline ruler's scrub and the shuttle keys' rate go to the transport client.
+namespace {
+class TimelineTransportKeys final : public ITimelineScrub, public ITimelineRate {
+ public:
+  HRESULT BeginScrub(QZPROJECT* project, void* source, int64_t time) override {
+    return TransportClient_Scrub(project, source, time, QZTF_TIME);
+  }
+  // The transport scrubs at a speed in a direction; the pointer's step sets both.
+  HRESULT ScrubBy(QZPROJECT* project, int64_t samples, double rate) override {
+    return TransportClient_SetScrubSpeed(project, samples < 0 ? 1u : 0u, rate);
+  }
+  HRESULT EndScrub(QZPROJECT* project, int64_t position) override { return TransportClient_EndScrub(project, position); }
+  HRESULT SetRate(double rate) override { return TransportClient_SetRate(rate); }
+};
+TimelineTransportKeys g_timelineTransportKeys;
+
+// The transport shows playback in the main timeline's strip: its play line
+// moves with the play position and the strip follows it.
+class MainPlayView final : public ITransportView {
+ public:
+  void* MainView() override { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+  void Started(void* view, int64_t position) override {
+    TrackView_OnPlaybackStarted(static_cast<TrackViewContext*>(view), position);
+  }
+  void Moved(void* view, int64_t position) override {
+    TrackView_SetPlayPosition(static_cast<TrackViewContext*>(view), position);
+  }
+  void Stopped(void* view) override { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
+};
+MainPlayView g_mainPlayView;
+
+// The transport's meters are the main timeline's.
+class MainMeters final : public ITransportMeters {
+ public:
+  void Update(int64_t time, BOOL clear) override { MainTimeline_UpdateMeters(time, clear); }
+};
+MainMeters g_mainMeters;
+
+// Peak files read through the audio engine's disk reader.
+class EnginePeakReaders final : public IMediaPeakReaderFactory {
+ public:
+  CQzAudioPeakStreamReader* Create(MediaStream* stream) override { return PeakStreamReader_CreateForMedia(stream); }
+};
+EnginePeakReaders g_enginePeakReaders;
+
+// An engine error stops whatever the transport plays or monitors.
+class StopAllOnEngineError final : public IAudioEngineStop {
+ public:
+  void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
+};
+StopAllOnEngineError g_stopAllOnEngineError;
+}  // namespace
+
+// Transport, audio engine, host mixer, MIDI and control surfaces.
+void ProgramServices_InstallAudioServices() {
+  ModelServices_SetTransport(TransportClient_ModelService());
+  ModelServices_SetAudioEngine(AudioEngine_ModelService());
+  AudioEngine_SetRenderCallbacks(EngineMixdown_Callbacks());
+  ModelServices_SetRecordInputs(RecordInputs_ModelService());
+  ModelServices_SetHostMixer(HostMixer_ModelService());
+  ModelServices_SetMixerWindow(MixerWindow_ModelService());
+  ModelServices_SetMidiThru(MIDIThru_ModelService());
+  ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
+  ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+  TrackFx_InstallAutomation(TrackFxAutomation_Service());
+  MediaPeaks_InstallReaderFactory(&g_enginePeakReaders);
+  MediaStream_InstallRelease(AudioEngine_StreamRelease());
+  AudioEngineHost_InstallStop(&g_stopAllOnEngineError);
+  TimeRuler_InstallScrub(&g_timelineTransportKeys);
+  Shuttle_InstallRate(&g_timelineTransportKeys);
+  TransportClient_InstallMeters(&g_mainMeters);
+  TransportClient_InstallView(&g_mainPlayView);
+  MainTransport_Install(TRUE);
+}
+
+void ProgramServices_UninstallAudioServices() {
+  MainTransport_Install(FALSE);
+  TransportClient_InstallView(nullptr);
+  TransportClient_InstallMeters(nullptr);
+  AudioEngineHost_InstallStop(nullptr);
+  MediaStream_InstallRelease(nullptr);
+  MediaPeaks_InstallReaderFactory(nullptr);
+  TrackFx_InstallAutomation(nullptr);
+  Shuttle_InstallRate(nullptr);
+  TimeRuler_InstallScrub(nullptr);
+  ModelServices_SetControlSurfaceFeed(nullptr);
+  ModelServices_SetMidiDevices(nullptr);
+  ModelServices_SetMidiThru(nullptr);
+  ModelServices_SetMixerWindow(nullptr);
+  ModelServices_SetHostMixer(nullptr);
+  ModelServices_SetRecordInputs(nullptr);
+  AudioEngine_SetRenderCallbacks(nullptr);
+  EngineMixdown_Reset();
+  ModelServices_SetAudioEngine(nullptr);
+  ModelServices_SetTransport(nullptr);
+}
+
+// Timeline view, undo, jobs, preview and media pool.
+void ProgramServices_InstallTimelineServices() {
+  ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+  ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+  ModelServices_SetFolderSummary(FolderSummary_ModelService());
+  ModelServices_SetTimelineView(TimelineView_ModelService());
+  ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
+  ModelServices_SetKeyframeHost(KeyframeHost_ModelService());
+  ModelServices_SetRecordArm(RecordArm_ModelService());
+  ModelServices_SetMidiTrackPorts(MidiTrackPorts_ModelService());
+  ModelServices_SetJobs(JobManager_ModelService());
+  MediaServices_SetJobs(JobManager_MediaService());
+  ModelServices_SetVideoCache(VideoCache_ModelService());
+  ModelServices_SetTrimmer(Trimmer_ModelService());
+  PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
+  ModelServices_SetMediaBins(MediaBins_ModelService());
+  UndoJobWindows_Install(UndoJob_Windows());
+  TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
+  PlayRate_InstallRate(&g_timelineTransportKeys);
+}
+
+void ProgramServices_UninstallTimelineServices() {
+  TrackView_InstallInPlaceEditor(nullptr);
+  UndoJobWindows_Install(nullptr);
+  VideoThumbs_Shutdown();
+  PlayRate_InstallRate(nullptr);
+  ModelServices_SetMediaBins(nullptr);
+  ModelServices_SetTrimmer(nullptr);
+  TrimmerOutput_PopSource(TRUE);
+  PreviewVideo_InstallOutputs(nullptr);
+  ModelServices_SetVideoCache(nullptr);
+  MediaServices_SetJobs(nullptr);
+  ModelServices_SetJobs(nullptr);
+  ModelServices_SetMidiTrackPorts(nullptr);
+  ModelServices_SetRecordArm(nullptr);
+  ModelServices_SetKeyframeHost(nullptr);
+  ModelServices_SetTimelineBusRows(nullptr);
+  ModelServices_SetTimelineView(nullptr);
+  ModelServices_SetFolderSummary(nullptr);
+  ModelServices_SetMarkerStreams(nullptr);
+  ModelServices_SetUndoRecorder(nullptr);
+}
+
+// A queued audio proxy is told in the box over the main frame.
+namespace {
+class FrameProxyNotice final : public IAudioProxyNotice {
+ public:
+  void ProxyQueued() override { ProxyNotice_OverFrame(); }
+};
+FrameProxyNotice g_proxyNotice;
+}  // namespace
+
+// Media file readers.
+void ProgramServices_InstallMediaServices() {
+  QzFio_InstallDVCodec(DV_FileCodecService());
+  NestedProject_SetHost(NestedProject_RenderHost());
+  AudioProxy_SetProjectHost(ProjectProxies_Host());
+  AudioProxy_InstallNotice(&g_proxyNotice);
+}
+
+void ProgramServices_UninstallMediaServices() {
+  AudioProxy_InstallNotice(nullptr);
+  AudioProxy_SetProjectHost(nullptr);
+  NestedProject_SetHost(nullptr);
+  QzFio_InstallDVCodec(nullptr);
+}
+
+// The render engine's lines go into the crash report.
+namespace {
+struct CrashReportNotes final : IVideoCrashNotes {
+  void Add(const wchar_t* text) override { Crashnote_AddText(L"%s", text); }
+};
+CrashReportNotes g_videoCrashNotes;
+}  // namespace
+
+// Video engine, video effects, motion and rendering.
+void ProgramServices_InstallVideoServices() {
+  VideoEngine_InstallCrashNotes(&g_videoCrashNotes);
+  ModelServices_SetVideoEngine(VideoEngine_ModelService());
+  ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  ModelServices_SetEventMotion(EventMotion_ModelService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
+  ModelServices_SetFxWindows(FxWindows_ModelService());
+  ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
+}
+
+void ProgramServices_UninstallVideoServices() {
+  ModelServices_SetAudioEventFx(nullptr);
+  ModelServices_SetFxWindows(nullptr);
+  ModelServices_SetPrerenderedFiles(nullptr);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetEventMotion(nullptr);
+  ModelServices_SetVideoEffects(nullptr);
+  ModelServices_SetVideoEngine(nullptr);
+  VideoEngine_InstallCrashNotes(nullptr);
+}
+
+void ProgramServices_Install() {
+  if (g_installed) return;
+  g_installed = true;
+  ProgramServices_InstallFrameworkServices();
+  ProgramServices_InstallMediaServices();
+  ProgramServices_InstallAudioServices();
+  ProgramServices_InstallTimelineServices();
+  ProgramServices_InstallVideoServices();
+}
+
+void ProgramServices_Uninstall() {
+  if (!g_installed) return;
+  g_installed = false;
+  ProgramServices_UninstallVideoServices();
+  ProgramServices_UninstallTimelineServices();
+  ProgramServices_UninstallAudioServices();
+  ProgramServices_UninstallMediaServices();
+  ProgramServices_UninstallFrameworkServices();
+}

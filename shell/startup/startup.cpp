@@ -1,0 +1,345 @@
+#include "shell/startup/startup.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <new>
+
+#include "framework/application.h"
+#include "framework/appprefs.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/qzresult.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "persistence/undobuffer.h"
+#include "shell/frame/commandline.h"
+#include "shell/app/crashreport.h"
+#include "shell/frame/frame.h"
+#include "shell/app/framemessages.h"
+#include "shell/startup/instancehandover.h"
+#include "shell/app/palette.h"
+#include "shell/prefs/prefsstore.h"
+#include "shell/app/programstate.h"
+#include "shell/app/questionbox.h"
+#include "shell/app/shellstrings.h"
+#include "shell/app/splashscreen.h"
+#include "shell/startup/startupsequence.h"
+#include "skins/skincolours.h"
+#include "skins/wskynlook.h"
+#include "skins/wskynmanager.h"
+#include "timeline/view/trackviewbarpaint.h"
+
+namespace {
+
+constexpr UINT kErrorOperationStartup = 26;
+constexpr int kFramePlacementMetric = 100;
+constexpr int kPlacementKind = 2;
+constexpr DWORD kCommonControlClasses = 0x16FF;
+const wchar_t kApplicationKey[] = L"Application";
+const wchar_t kPluginManagerKey[] = L"Plug-In Manager.1";
+
+// The application object of the program.
+class CQzTavroApp : public CQzApp {
+ public:
+  CQzAppInfo info;
+};
+
+CQzTavroApp* g_app = nullptr;
+
+// Whether each step of the sequence runs: 1 running, 0 not, -1 not built.
+int g_beforeState[64];
+int g_afterState[16];
+
+void CloseSplashForFailure() { Splash_Close(); }
+
+// In no-window mode the kernel's boxes send their text to the notify window.
+struct NoUiBox final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    App_NoUiMessageHook(text);
+    return IDOK;
+  }
+} g_noUiBox;
+
+HRESULT FailStartup(HRESULT hr) {
+  CloseSplashForFailure();
+  QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, kErrorOperationStartup, hr, nullptr, 0);
+  return hr;
+}
+
+// Runs the steps in order; a failing step ends start-up with its result.
+HRESULT RunSteps(const StartupStep* steps, int count, int* states) {
+  for (int i = 0; i < count; ++i) {
+    states[i] = steps[i].start ? 0 : -1;
+    if (!steps[i].start) continue;
+    if (steps[i].statusStringId) Splash_SetStatusText(steps[i].statusStringId);
+    const HRESULT hr = steps[i].start();
+    if (FAILED(hr)) return hr;
+    states[i] = 1;
+  }
+  return S_OK;
+}
+
+void StopSteps(const StartupStep* steps, int count, int* states) {
+  for (int i = count - 1; i >= 0; --i) {
+    if (states[i] == 1 && steps[i].stop) steps[i].stop();
+    if (states[i] == 1) states[i] = 0;
+  }
+}
+
+void DefineTextTokens() {
+  for (const wchar_t* token : {L"AppName", L"AppName.ForPaths", L"AppName.Full", L"AppName.Title"}) {
+    QzLang_DefineToken(token, kProductName);
+  }
+  lstrcpynW(g_appState.title, kProductName, 64);
+  QzErrorHandler_SetCaption(g_appState.title);
+}
+
+HRESULT OpenSettings() {
+  HQZMETRIC root = nullptr;
+  HRESULT hr = QzMetric_Open(kProductName, kProductVersion, nullptr, &root);
+  if (FAILED(hr)) return hr;
+  hr = QzMetric_OpenSubKey(root, kApplicationKey, &g_appState.applicationKey);
+  QzMetric_Close(root);
+  if (FAILED(hr)) return hr;
+  return QzMetric_OpenSubKey(g_appState.applicationKey, kPluginManagerKey, &g_appState.pluginManagerKey);
+}
+
+// Shift and Ctrl held at start: offer to reset the preferences.
+bool AskResetPreferences() {
+  if (App_HasFlag(APPF_NO_WINDOW)) return false;
+  if (!(GetAsyncKeyState(VK_SHIFT) & 0x8000) || !(GetAsyncKeyState(VK_CONTROL) & 0x8000)) return false;
+  return App_AskQuestion(nullptr, IDS_RESET_PREFERENCES, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+WINDOWPLACEMENT LoadFramePlacement() {
+  WINDOWPLACEMENT placement{sizeof(placement)};
+  placement.showCmd = SW_SHOWNORMAL;
+  const HRESULT hr = QzLoadWindowPlacement(g_appState.applicationKey, kFramePlacementMetric, kPlacementKind, &placement);
+  if (FAILED(hr)) {
+    placement = WINDOWPLACEMENT{sizeof(placement)};
+    placement.showCmd = SW_SHOWNORMAL;
+    return placement;
+  }
+  if (hr == S_FALSE) placement.showCmd = SW_SHOWMAXIMIZED;
+  // Keep the window on a screen that exists now.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT& r = placement.rcNormalPosition;
+  RECT visible{};
+  if (!IntersectRect(&visible, &r, &work) || r.right - r.left < 100 || r.bottom - r.top < 100) {
+    r = RECT{0, 0, 0, 0};
+  }
+  return placement;
+}
+
+}  // namespace
+
+HRESULT App_CreateFrameworkApp(HINSTANCE instance) {
+  if (!(g_appState.flags & APPF_SPLASH_FROM_COMMAND_LINE)) {
+    App_SetFlag(APPF_SHOW_SPLASH, g_appPrefs.startup.hideSplash == 0);
+  }
+  if (App_HasFlag(APPF_NO_WINDOW) && App_HasFlag(APPF_ONE_TIME_INIT)) return S_OK;
+  auto* app = new (std::nothrow) CQzTavroApp();
+  if (!app) return E_OUTOFMEMORY;
+  lstrcpynW(app->info.productName, kProductName, 260);
+  lstrcpynW(app->info.makerName, kMakerName, 260);
+  lstrcpynW(app->info.versionText, kVersionText, 260);
+  app->info.version = kProductVersion;
+  const HRESULT hr = app->Init(instance, g_appState.language, &app->info);
+  if (FAILED(hr)) {
+    delete app;
+    if (g_pQzApp == app) g_pQzApp = nullptr;
+    return hr;
+  }
+  g_app = app;
+  // The strip's bars draw by the skin manager's theme record, so that they
+  // follow the program's visual-style setting.
+  if (CQzWSkynManager* skins = WSkyn_SkinLook()->Manager()) TrackView_SetBarTheme(skins->GetThemeData());
+  INITCOMMONCONTROLSEX controls{sizeof(controls), kCommonControlClasses};
+  InitCommonControlsEx(&controls);
+  return S_OK;
+}
+
+void App_DestroyFrameworkApp() {
+  if (!g_app) return;
+  TrackView_SetBarTheme(nullptr);
+  g_app->Exit();
+  delete g_app;
+  g_app = nullptr;
+  g_pQzApp = nullptr;
+}
+
+HWND App_InitInstance(HINSTANCE instance) {
+  ZeroMemory(&g_appState, sizeof(g_appState));
+  g_appState.instance = instance;
+  g_appState.guiThreadId = GetCurrentThreadId();
+  App_GuiThreadId = g_appState.guiThreadId;
+  InitializeCriticalSection(&g_appState.lock);
+  g_appState.lockReady = TRUE;
+  lstrcpynW(g_appState.versionText, kVersionText, 64);
+
+  if (FAILED(OleInitialize(nullptr))) {
+    FailStartup(E_UNEXPECTED);
+    return nullptr;
+  }
+  Crashnote_Initialize(1);
+  Crashnote_AddText(L"Testing logging of error report facility %d", 1);
+  GetSystemInfo(&g_appState.systemInfo);
+
+  // Language: the program's own string tables in the user's language.
+  if (FAILED(QzLang_Open(nullptr, 0, &g_appState.language))) {
+    FailStartup(E_FAIL);
+    return nullptr;
+  }
+  QzLang_SetCurrent(g_appState.language);
+  HWND other = FindWindowW(kFrameClassName, nullptr);
+  g_appState.otherInstanceRunning = other != nullptr;
+  DefineTextTokens();
+  CommandLine_ReadEarlyFlags();
+  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(&g_noUiBox);
+
+  // A second instance hands its command line to the running one and ends.
+  if (other && InstanceHandover_Send(other, GetCommandLineW()) == S_OK) return nullptr;
+
+  const bool resetAsked = AskResetPreferences();
+  if (FAILED(OpenSettings())) {
+    FailStartup(QZ_E_SYSOBJECT);
+    return nullptr;
+  }
+  BOOL reset = resetAsked ? TRUE : FALSE;
+  AppPrefs_Load(&g_appPrefs, &reset);
+  if (reset) App_SetFlag(APPF_PREFS_RESET, true);
+  AppPrefs_ApplyColourSet();
+  // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
+  UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
+  if (!g_appState.otherInstanceRunning) UndoBuffer_DeleteStaleFiles(nullptr);
+
+  HRESULT hr = App_CreateFrameworkApp(instance);
+  if (FAILED(hr)) {
+    FailStartup(hr);
+    return nullptr;
+  }
+  const WINDOWPLACEMENT placement = LoadFramePlacement();
+  Splash_Show(&placement);
+  if (App_HasFlag(APPF_ONE_TIME_INIT)) {
+    Splash_Close();
+    return nullptr;
+  }
+
+  int count = 0;
+  const StartupStep* steps = StartupSequence_BeforeFrame(&count);
+  hr = RunSteps(steps, count, g_beforeState);
+  if (FAILED(hr)) {
+    FailStartup(hr);
+    return nullptr;
+  }
+
+  Splash_SetStatusText(IDS_STARTUP_USER_INTERFACE);
+  HWND frame = Frame_Create(instance, &placement);
+  if (!frame) {
+    CloseSplashForFailure();
+    return nullptr;
+  }
+  g_appState.ranWithUserInterface = !App_HasFlag(APPF_NO_WINDOW);
+
+  const StartupStep* after = StartupSequence_AfterFrame(&count);
+  hr = RunSteps(after, count, g_afterState);
+  if (FAILED(hr)) {
+    FailStartup(hr);
+    return nullptr;
+  }
+
+  Splash_SetStatusText(IDS_STARTUP_WINDOWS);
+  if (App_HasFlag(APPF_NO_WINDOW)) {
+    // Hidden and small, kept on the desktop.
+    constexpr int kMargin = 80, kWidth = 480, kHeight = 120;
+    SetWindowPos(frame, nullptr, kMargin, kMargin, kWidth, kHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  } else {
+    WINDOWPLACEMENT shown = placement;
+    shown.length = sizeof(shown);
+    if (shown.rcNormalPosition.right > shown.rcNormalPosition.left) {
+      shown.showCmd = SW_HIDE;
+      SetWindowPlacement(frame, &shown);
+    }
+    ShowWindow(frame, placement.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    UpdateWindow(frame);
+  }
+  PostMessageW(frame, FRAME_MSG_INIT_COMPLETE, reinterpret_cast<WPARAM>(Splash_GetWindow()), 0);
+  // The splash would hand the foreground to the frame from its own thread
+  // while this thread waits for it to end: the frame is made known after it.
+  Splash_Close();
+  if (g_app) g_app->SetMainWnd(frame);
+  if (!App_HasFlag(APPF_NO_WINDOW)) SetForegroundWindow(frame);
+  return frame;
+}
+
+int App_ExitInstance(HINSTANCE instance, int exitCode) {
+  int count = 0;
+  const StartupStep* after = StartupSequence_AfterFrame(&count);
+  StopSteps(after, count, g_afterState);
+  Frame_Teardown(instance);
+
+  const StartupStep* steps = StartupSequence_BeforeFrame(&count);
+  // The preference block is saved before the job manager goes, as the
+  // teardown order has it; the other steps follow in reverse.
+  if (g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
+    AppPrefs_Save(&g_appPrefs);
+    SkinColourPrefs_Save(g_appState.applicationKey, g_skinColourPrefs);
+  }
+  StopSteps(steps, count, g_beforeState);
+
+  App_DestroyFrameworkApp();
+  Splash_Close();
+  CommandLine_ClearModules();
+  if (g_appState.language) {
+    QzLang_SetCurrent(nullptr);
+    QzLang_Close(g_appState.language);
+    g_appState.language = nullptr;
+  }
+  if (g_appState.pluginManagerKey) QzMetric_Close(g_appState.pluginManagerKey);
+  if (g_appState.applicationKey) QzMetric_Close(g_appState.applicationKey);
+  g_appState.pluginManagerKey = g_appState.applicationKey = nullptr;
+  QzErrorHandler_InstallBox(nullptr);
+  App_DestroyPalette();
+  OleUninitialize();
+  if (g_appState.restartRequested) {
+    wchar_t self[MAX_PATH];
+    if (GetModuleFileNameW(nullptr, self, MAX_PATH)) {
+      ShellExecuteW(nullptr, nullptr, self, L"", nullptr, SW_SHOW);
+    }
+  }
+  if (g_appState.lockReady) {
+    DeleteCriticalSection(&g_appState.lock);
+    g_appState.lockReady = FALSE;
+  }
+  return exitCode;
+}
+
+int Startup_StepCount() {
+  int before = 0, after = 0;
+  StartupSequence_BeforeFrame(&before);
+  StartupSequence_AfterFrame(&after);
+  return before + after;
+}
+
+const wchar_t* Startup_StepName(int index) {
+  int before = 0, after = 0;
+  const StartupStep* a = StartupSequence_BeforeFrame(&before);
+  const StartupStep* b = StartupSequence_AfterFrame(&after);
+  if (index < 0) return L"";
+  if (index < before) return a[index].name;
+  if (index < before + after) return b[index - before].name;
+  return L"";
+}
+
+int Startup_StepState(int index) {
+  int before = 0, after = 0;
+  const StartupStep* a = StartupSequence_BeforeFrame(&before);
+  const StartupStep* b = StartupSequence_AfterFrame(&after);
+  if (index < 0) return 0;
+  if (index < before) return a[index].start ? g_beforeState[index] : -1;
+  if (index < before + after) return b[index - before].start ? g_afterState[index - before] : -1;
+  return 0;
+}

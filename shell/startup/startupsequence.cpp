@@ -1,0 +1,175 @@
+#include "shell/startup/startupsequence.h"
+
+#include "audio/engine/engine.h"
+#include "audio/fxtempo.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixeractivate.h"
+#include "audio/hostmixerlive.h"
+#include "audio/transportengine.h"
+#include "audio/transportsync.h"
+#include "framework/appprefs.h"
+#include "interchange/activeproject.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "midi/mididevicemanager.h"
+#include "model/core/project.h"
+#include "shell/frame/editdetailspane.h"
+#include "shell/transport/timedisplay.h"
+#include "shell/app/framecontext.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/app/programstate.h"
+#include "shell/files/projectfiles.h"
+#include "shell/app/shellstrings.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int32_t kEngineOutputPorts = 2;
+constexpr int32_t kEngineInputPorts = 2;
+
+QzMixerEngine* g_engine = nullptr;
+
+// The program-wide file-I/O manager with the built-in plug-ins; media records open through it.
+HRESULT StartFileIOManager() {
+  IQzFileIOMgrForApp* manager = nullptr;
+  const HRESULT hr = QzFileIOMgr_Create(0, &manager);
+  if (FAILED(hr)) return hr;
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  return S_OK;
+}
+void StopFileIOManager() {
+  IQzFileIOMgrForApp* manager = nullptr;
+  if (FAILED(QzFileIOMgr_GetInstance(&manager))) return;
+  QzFileIOMgr_SetInstance(nullptr);
+  manager->Shutdown();
+  manager->Release();
+}
+
+HRESULT StartJobManager() { return JobManager_Start() ? S_OK : E_OUTOFMEMORY; }
+void StopJobManager() { JobManager_Stop(); }
+
+HRESULT StartMidiDevices() {
+  const HRESULT hr = MIDIDeviceManager_Create();
+  return FAILED(hr) ? hr : S_OK;
+}
+void StopMidiDevices() { MIDIDeviceManager_Destroy(); }
+
+HRESULT StartHostMixer() {
+  HRESULT hr = QzMixerEngine::Create(&g_engine, kEngineOutputPorts, kEngineInputPorts);
+  if (FAILED(hr)) return hr;
+  // Devices are enumerated by the audio device preferences once they exist.
+  hr = HostMixer_Create(g_engine, FALSE);
+  // The saved driver model is chosen; one no longer offered falls back to the default.
+  if (SUCCEEDED(hr)) hr = HostMixer_SelectDriverModel();
+  // The MIDI port settings, the master port and the kernel mixer opened with the host.
+  if (SUCCEEDED(hr)) hr = HostMixer_Activate(g_appState.applicationKey);
+  if (FAILED(hr)) {
+    HostMixer_Shutdown();
+    g_engine->Release();
+    g_engine = nullptr;
+    return hr;
+  }
+  hr = TransportHost_Create(TransportSettings_Default());
+  // Without a window the transport's errors reach no box.
+  TransportClient_SetShowErrors(!App_HasFlag(APPF_NO_WINDOW));
+  // The transport hears the MTC input preferences at once; without them external sync is only unavailable.
+  if (SUCCEEDED(hr)) TransportClient_ApplySyncSettings();
+  return hr;
+}
+void StopHostMixer() {
+  TransportHost_Destroy();
+  HostMixer_StopMonitoring();
+  HostMixer_StopStreams();
+  HostMixer_Deactivate(g_appState.applicationKey);
+  HostMixer_Shutdown();
+  if (g_engine) g_engine->Release();
+  g_engine = nullptr;
+}
+
+// The engine falls back to the silent clocked output on a machine without a device.
+HRESULT StartTempoHost() { return FxHost_Startup(App_CurrentProject); }
+void StopTempoHost() { FxHost_Shutdown(); }
+
+HRESULT StartAudioEngine() { return AudioEngine_Startup(nullptr, nullptr); }
+void StopAudioEngine() { AudioEngine_Shutdown(); }
+
+HRESULT StartFirstProject() {
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  if (!project) return E_OUTOFMEMORY;
+  App_MarkProjectClean(project);
+  const HRESULT hr = App_SetActiveProject(project);
+  if (FAILED(hr)) {
+    Project_Destroy(project, TRUE, FALSE);
+    return hr;
+  }
+  return S_OK;
+}
+void StopFirstProject() {
+  QZPROJECT* project = App_CurrentProject;
+  App_SetActiveProject(nullptr);
+  FxTempo_SetProject(nullptr);
+  Frame_ShowProject(nullptr);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+// In start-up order. Later work fills in the start and stop functions of the
+// subsystems not built yet.
+const StartupStep kBeforeFrame[] = {
+    {L"file-I/O manager", IDS_STARTUP_FILEIO, &StartFileIOManager, &StopFileIOManager},
+    {L"stabilisation library", 0, nullptr, nullptr},
+    {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, nullptr, nullptr},
+    {L"job manager", 0, &StartJobManager, &StopJobManager},
+    {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
+    {L"FX package manager", 0, nullptr, nullptr},
+    {L"transport client and host mixer", 0, &StartHostMixer, &StopHostMixer},
+    {L"video services", IDS_STARTUP_VIDEO_SERVICES, nullptr, nullptr},
+    {L"scanner and camera import", 0, nullptr, nullptr},
+    {L"video cache", IDS_STARTUP_VIDEO_CACHE, nullptr, nullptr},
+    {L"first project", IDS_STARTUP_PROJECT, &StartFirstProject, &StopFirstProject},
+    {L"tempo host for plug-ins", 0, &StartTempoHost, &StopTempoHost},
+    {L"audio engine and plug-in tree", IDS_STARTUP_AUDIO_ENGINE_INIT, &StartAudioEngine, &StopAudioEngine},
+    {L"video plug-in groups and publishing", 0, nullptr, nullptr},
+    {L"file preview manager", IDS_STARTUP_FILE_PREVIEW, nullptr, nullptr},
+    {L"capture manager", IDS_STARTUP_CAPTURE, nullptr, nullptr},
+    {L"hosted runtime and media database", 0, nullptr, nullptr},
+    {L"scripting host", IDS_STARTUP_SCRIPTING, nullptr, nullptr},
+};
+
+// The transport's engine events are posted to the frame.
+HRESULT ConnectTransportToFrame() {
+  TransportClient_SetFrameWindow(Frame_GetWindow());
+  return S_OK;
+}
+void DisconnectTransportFromFrame() { TransportClient_SetFrameWindow(nullptr); }
+
+// The strip window class every track view is made of, and the event
+// clipboard's two formats, once for the program.
+HRESULT StartTrackViewClass() {
+  if (!TrackView_RegisterClass(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
+  return EventClipboard_DataFormat() && EventClipboard_MetaFormat() ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+}
+void StopTrackViewClass() { TrackView_ModuleShutdown(GetModuleHandleW(nullptr)); }
+
+const StartupStep kAfterFrame[] = {
+    {L"joysticks", 0, nullptr, nullptr},
+    {L"explorers and video-effects interface", 0, nullptr, nullptr},
+    {L"video devices", IDS_STARTUP_EXTERNAL_MONITOR, nullptr, nullptr},
+    {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
+    {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
+    {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
+    {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
+};
+
+}  // namespace
+
+const StartupStep* StartupSequence_BeforeFrame(int* count) {
+  *count = static_cast<int>(sizeof(kBeforeFrame) / sizeof(kBeforeFrame[0]));
+  return kBeforeFrame;
+}
+
+const StartupStep* StartupSequence_AfterFrame(int* count) {
+  *count = static_cast<int>(sizeof(kAfterFrame) / sizeof(kAfterFrame[0]));
+  return kAfterFrame;
+}

@@ -1,0 +1,49 @@
+// Program entry: one start-up at a time (the named mutex), start-up, the
+// main loop, shutdown.
+#include <windows.h>
+#include <omp.h>
+
+#include "shell/app/appservices.h"
+#include "shell/app/crashreport.h"
+#include "shell/frame/mainloop.h"
+#include "shell/startup/programservices.h"
+#include "shell/app/programstate.h"
+#include "shell/startup/startup.h"
+
+namespace {
+
+constexpr int kExitMutexFailed = 2;
+
+void EnableLowFragmentationHeap() {
+  using SetInformation = BOOL(WINAPI*)(HANDLE, HEAP_INFORMATION_CLASS, PVOID, SIZE_T);
+  auto set = reinterpret_cast<SetInformation>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "HeapSetInformation")));
+  if (!set) return;
+  ULONG lowFragmentation = 2;
+  set(GetProcessHeap(), HeapCompatibilityInformation, &lowFragmentation, sizeof(lowFragmentation));
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  EnableLowFragmentationHeap();
+  omp_set_dynamic(1);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kStartupMutexName);
+  if (!mutex) return kExitMutexFailed;
+  WaitForSingleObject(mutex, INFINITE);
+
+  ProgramServices_Install();
+  HWND frame = App_InitInstance(instance);
+  // Instances run side by side once initialised.
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  App_InstallProcessExceptionFilter();
+  int exitCode = 0;
+  if (frame) exitCode = App_Run();
+  exitCode = App_ExitInstance(instance, exitCode);
+  ProgramServices_Uninstall();
+  Crashnote_Shutdown();
+  return exitCode;
+}

@@ -1,0 +1,136 @@
+#include "shell/transport/maintransport.h"
+
+#include "audio/transportclient.h"
+#include "audio/transportengine.h"
+#include "audio/transportoperations.h"
+#include "audio/transportpreview.h"
+#include "kernel/transport/qztransportclock.h"
+#include "model/core/project.h"
+#include "timeline/edit/timelinerouting.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewtypes.h"
+
+namespace {
+
+constexpr int kPlayFromStart = 1;
+constexpr int kPlayInReverse = 2;
+constexpr double kReverseRate = -1.0;
+constexpr int64_t kPlayEndBackoff = 20000000;  // a play-from at the very end starts 2 s before it
+constexpr uint32_t kProjectCursorChanged = 0x4000000;
+
+struct Loop {
+  int64_t start = -1, length = -1;
+  BOOL on = FALSE;
+};
+
+Loop LoopOf(const TrackViewContext* ctx) {
+  Loop loop;
+  if (TrackView_IsLoopOn(ctx) && ctx->loopLength > 0) {
+    loop.start = ctx->loopStart;
+    loop.length = ctx->loopLength;
+    loop.on = TRUE;
+  }
+  return loop;
+}
+
+bool Playing() { return (TransportClient_GetState() & kTransportPlaying) != 0; }
+bool Recording() { return (TransportClient_GetState() & kTransportRecording) || TransportState_IsRecording(); }
+
+void PlayRange(TrackViewContext* ctx, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength, int loop,
+               double rate) {
+  if (ctx && ctx->project)
+    TransportClient_Play(ctx->project, start, end, loopStart, loopLength, QZTF_TIME, loop ? TRUE : FALSE, rate, nullptr);
+}
+
+}  // namespace
+
+int64_t MainTransport_PlayEnd(const TrackViewContext* ctx) {
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(ctx, &start, &length);
+  if (length > 0) return start + length;
+  return TransportClient_GetRangeEnd(ctx->project);
+}
+
+void MainTransport_Play(TrackViewContext* ctx, int mode) {
+  if (!ctx || !ctx->project) return;
+  const int64_t end = MainTransport_PlayEnd(ctx);
+  int64_t selectionStart = 0, selectionLength = 0;
+  TrackView_GetSelection(ctx, &selectionStart, &selectionLength);
+  int64_t start = mode == kPlayFromStart ? 0 : ctx->cursor;
+  if (start >= end) start = selectionStart;
+  if (mode == kPlayInReverse) {
+    // Backwards from the cursor to the project's start.
+    TransportClient_Play(ctx->project, ctx->cursor, -1, -1, -1, QZTF_TIME, FALSE, kReverseRate, nullptr);
+    return;
+  }
+  if (Playing()) {
+    MainTransport_PlayFrom(ctx, ctx->cursor);
+    return;
+  }
+  const Loop loop = LoopOf(ctx);
+  TransportClient_Play(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, 1.0, nullptr);
+}
+
+int MainTransport_Stop(TrackViewContext* ctx, int placeAtPlayPosition) {
+  if (!ctx || !ctx->project) return 0;
+  const bool recording = Recording();
+  if (!recording && !Playing()) return 0;
+  int64_t position = -1;
+  if (placeAtPlayPosition) {
+    position = TrackView_QuantizeToFrame(ctx, TransportClient_GetPositionAs(nullptr));
+  } else {
+    TrackView_MoveCursor(ctx, TrackView_QuantizeToFrame(ctx, ctx->cursor), 0);
+    Project_SetChanged(ctx->project, kProjectCursorChanged);
+  }
+  if (recording) TransportClient_StopRecording(ctx->project, TRUE, TRUE);
+  else TransportClient_Stop(ctx->project, position, QZTF_TIME);
+  if (placeAtPlayPosition && position >= 0) TrackView_MoveCursor(ctx, position, 0);
+  return 1;
+}
+
+void MainTransport_PlayFrom(TrackViewContext* ctx, int64_t time) {
+  if (!ctx || !ctx->project || (ctx->state & kStateDragSelecting)) return;
+  if (!Playing()) {
+    if (time >= 0) TransportClient_Locate(time, QZTF_TIME);
+    return;
+  }
+  const int64_t end = MainTransport_PlayEnd(ctx);
+  int64_t selectionStart = 0, selectionLength = 0;
+  TrackView_GetSelection(ctx, &selectionStart, &selectionLength);
+  int64_t start = time < 0 ? -1 : time;
+  if (start == end) start = end - kPlayEndBackoff < selectionStart ? selectionStart : end - kPlayEndBackoff;
+  const Loop loop = LoopOf(ctx);
+  TransportClient_Relocate(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, nullptr);
+}
+
+void MainTransport_Record(TrackViewContext* ctx, int fromStart) {
+  if (!ctx || !ctx->project) return;
+  if (Recording()) {
+    if (TransportClient_IsPunchedIn()) TransportClient_PunchOut(ctx->project, 0);
+    else TransportClient_StopRecording(ctx->project, TRUE, TRUE);
+    return;
+  }
+  const bool punchIn = Playing();
+  if (TransportClient_GetState() & kTransportPreviewPlaying) TransportClient_StopPreview(0);
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(ctx, &start, &length);
+  int64_t end = -1;
+  if (length > 0) end = start + length;
+  else start = fromStart ? 0 : ctx->cursor;
+  const Loop loop = LoopOf(ctx);
+  if (punchIn) TransportClient_PunchIn(ctx->project, end, loop.on);
+  else TransportClient_Record(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, 0);
+}
+
+void MainTransport_Pause(TrackViewContext* ctx) {
+  if (!MainTransport_Stop(ctx, 1)) MainTransport_Play(ctx, 0);
+}
+
+void MainTransport_Install(BOOL on) {
+  static const TrackViewTransport table = {&MainTransport_Play, &PlayRange, &MainTransport_Stop,
+                                           &MainTransport_PlayFrom, nullptr, nullptr, nullptr, nullptr,
+                                           &MainTransport_Record};
+  MainTimeline_InstallTransport(on ? &table : nullptr);
+}

@@ -1,0 +1,81 @@
+// The time display pane: one large time (see shell/transport/timedisplaytext.h) in a
+// tool window of its own that floats and docks like the frame's other tool
+// windows, or, while it has no window, drawn into the track list's top strip.
+// The transport refreshes it at every idle update of a run, at a stop and
+// when a sync source changes; the frame's refresh masks re-lay it out.
+// GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include "shell/transport/timedisplaytext.h"
+
+// Context menu commands: the four modes, and the colours back to their defaults.
+constexpr UINT kTimeDisplayCommandMode = 32205;  // + mode, 32205..32208
+constexpr UINT kTimeDisplayCommandDefaultText = 32779;
+constexpr UINT kTimeDisplayCommandDefaultBackground = 32781;
+constexpr UINT kTimeDisplayCommandChooseText = 32780;
+constexpr UINT kTimeDisplayCommandChooseBackground = 32782;
+constexpr UINT kStringChooseBackgroundTitle = 17504, kStringChooseTextTitle = 17505;
+// The skin colours the colour commands go back to.
+constexpr COLORREF kTimeDisplayDefaultTextSkinColor = kTimeDisplaySkinColor | 21;
+constexpr COLORREF kTimeDisplayDefaultBackgroundSkinColor = kTimeDisplaySkinColor | 15;
+constexpr UINT kTimeDisplayHelpId = 38500;
+
+// Start-up step after the frame: the transport's refresh, the frame's
+// refresh receiver and the track list's docked display. The stop step takes
+// them back and frees the pane.
+HRESULT TimeDisplay_Start();
+void TimeDisplay_Stop();
+
+// Shows the status bar's record time afresh (throttled), then makes the time
+// and status texts afresh and repaints when the text changed (always in the
+// modes other than the position, or with force). 0 without a pane, 1 when it
+// was drawn.
+int TimeDisplay_Refresh(BOOL force);
+// destroy and createOnly: the window and the pane go. createOnly: makes the
+// pane record when missing and answers whether it exists. Otherwise the pane
+// record is made when missing and its window opened (floating) when it has
+// none; an open window is closed with destroy, else activated. 1 when the
+// pane has a window afterwards, 0 when not (or without the frame).
+int TimeDisplay_Toggle(BOOL destroy, BOOL createOnly);
+// Opens the pane floating at a screen rectangle; with drag, a caption drag
+// starts at the pointer.
+int TimeDisplay_Float(const RECT* screen, BOOL drag);
+// The floating window's place: kept when it closes (and under the settings
+// key), read back at start-up; the next opening stands there.
+void TimeDisplay_SavePlacement();
+void TimeDisplay_OnCreate();
+// The pane record, or null before the first opening.
+TimeDisplayPane* TimeDisplay_GetPane();
+// The pane's tool window, or null.
+HWND TimeDisplay_GetWindow();
+
+// Window side, exposed for the frame and the track list.
+void TimeDisplay_Layout(TimeDisplayPane* pane, const RECT& rect);
+void TimeDisplay_Paint(TimeDisplayPane* pane, HDC dc, const RECT& rect);
+LRESULT TimeDisplay_WndProc(TimeDisplayPane* pane, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The frame's refresh masks: the text, its width and the layout made afresh.
+void TimeDisplay_OnChangeMasks(TimeDisplayPane* pane);
+// The context menu (the modes, the main timeline's format menu, the default
+// colours; the caller destroys it), shown at a screen point, and its
+// commands (TRUE when handled; the format commands go to the main frame).
+HMENU TimeDisplay_BuildMenu(const TimeDisplayPane* pane);
+void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen);
+BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command);
+// The colour chooser the choose commands run: it starts from `colour` and
+// gives the chosen one back (false: cancelled). The system's colour dialog
+// unless another is installed (null takes it back).
+class ITimeDisplayColorChooser {
+ public:
+  virtual bool Choose(HWND owner, UINT title, COLORREF* colour) = 0;
+
+ protected:
+  ~ITimeDisplayColorChooser() = default;
+};
+void TimeDisplay_InstallColorChooser(ITimeDisplayColorChooser* chooser);
+// Lets the user choose the text or the background colour; the chosen RGB is
+// stored and shown. S_OK when one was chosen, S_FALSE when cancelled.
+HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background);
+// A colour preference as an RGB (skin colour indices resolved).
+COLORREF TimeDisplay_ResolveColor(COLORREF preference);
