@@ -17,8 +17,10 @@
 // through the disk reader (the blocks the mix reads, each asked for and
 // waited for as the reader stage does; then with blocks queued ahead for the
 // reader thread) and with plain ReadFile calls of the same size on the same
-// file into one buffer, and prints the speeds, medians of 7 passes taken in
-// turns over a file the page cache holds.
+// file into one buffer (and into as many buffers in turn as the reader's first
+// pool has blocks), with positional reads on the stream's lent handle into
+// those buffers (the reader's own reads without the reader), and prints the
+// speeds, medians of 7 passes taken in turns over a file the page cache holds.
 #include <windows.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include "audio/engine/trackenginestream.h"
 #include "bench/benchutil.h"
 #include "kernel/base/qzmemorytoken.h"
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "model/core/project.h"
@@ -155,25 +158,50 @@ double DiskReaderPass(DiskReader* reader, IQzReadAudioStream* audio, int64_t fra
 }
 
 // The same bytes with plain ReadFile calls of `chunk` bytes one after the
-// other (the file pointer moving on), into one buffer.
-double ReadFilePass(const std::wstring& path, int64_t offset, int64_t bytes, size_t chunk) {
+// other (the file pointer moving on), into one buffer (or `buffers` in turn,
+// as many as the disk reader's first pool holds: the same destination bytes
+// that its blocks give the copies out of the system's cache).
+double ReadFilePass(const std::wstring& path, int64_t offset, int64_t bytes, size_t chunk, size_t buffers = 1) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return -1;
-  std::vector<uint8_t> buffer(chunk);
+  std::vector<uint8_t> buffer(chunk * buffers);
   LARGE_INTEGER at;
   at.QuadPart = offset;
   SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
   const double start = bench::WallSeconds();
   int64_t done = 0;
-  while (done < bytes) {
+  for (size_t turn = 0; done < bytes; turn = (turn + 1) % buffers) {
     DWORD got = 0;
-    if (!ReadFile(f, buffer.data(), DWORD(std::min<int64_t>(int64_t(chunk), bytes - done)), &got, nullptr) || !got)
+    if (!ReadFile(f, buffer.data() + turn * chunk, DWORD(std::min<int64_t>(int64_t(chunk), bytes - done)), &got,
+                  nullptr) ||
+        !got)
       break;
     done += got;
   }
   const double seconds = bench::WallSeconds() - start;
   CloseHandle(f);
   return done == bytes ? double(bytes) / seconds * 1e-9 : -1;
+}
+
+// The reader's own reads alone: positional reads of its block size (sector
+// aligned, as its direct loads are) on the stream's lent handle, into as many
+// buffers in turn as the first pool has blocks.
+double ReadAtPass(IQzReadAudioStream* audio, size_t chunk, size_t buffers) {
+  int64_t offset = 0, size = 0;
+  HANDLE lent = INVALID_HANDLE_VALUE;
+  if (FAILED(audio->GetDirectReadInfo(&offset, &size, &lent))) return -1;
+  std::vector<uint8_t> buffer(chunk * buffers);
+  const double start = bench::WallSeconds();
+  int64_t done = 0;
+  for (size_t turn = 0; done < size; turn = (turn + 1) % buffers) {
+    const int64_t at = (offset + done) / 512 * 512;
+    DWORD got = 0;
+    if (FAILED(QzFileHandle_ReadAt(lent, at, buffer.data() + turn * chunk, DWORD(chunk), &got)) || !got) break;
+    done = at + got - offset;
+  }
+  const double seconds = bench::WallSeconds() - start;
+  audio->ReleaseDirectRead(lent);
+  return done >= size ? double(size) / seconds * 1e-9 : -1;
 }
 
 int Sequential(IQzFileIOMgrForApp* manager, const char* file) {
@@ -190,20 +218,23 @@ int Sequential(IQzFileIOMgrForApp* manager, const char* file) {
   DiskReader* reader = nullptr;
   if (FAILED(DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader))) return 1;
   const size_t block = size_t(DiskReader_GetBlockSize(reader));
-  std::vector<double> waited, queued, plain, large;
+  const size_t poolBlocks = std::max<size_t>(1, size_t(settings.poolMinBytes) / block);
+  std::vector<double> waited, queued, plain, large, pooled, positional;
   ReadFilePass(path, offset, size, block);  // the page cache holds the file from here on
   for (int pass = 0; pass < 7; ++pass) {
     waited.push_back(DiskReaderPass(reader, m.audio, m.frames, align, 0));
     plain.push_back(ReadFilePass(path, offset, size, block));
     queued.push_back(DiskReaderPass(reader, m.audio, m.frames, align, kQueuedAhead));
     large.push_back(ReadFilePass(path, offset, size, size_t(1) << 20));
+    pooled.push_back(ReadFilePass(path, offset, size, block, poolBlocks));
+    positional.push_back(ReadAtPass(m.audio, block, poolBlocks));
   }
   DiskReader_Destroy(&reader);
   const double w = Median(waited), p = Median(plain);
   std::printf("sequential read of %.0f MB of %d-bit stereo WAV (cached), medians of 7:\n", double(size) * 1e-6,
               align * 4);
   // One label column, then the figure.
-  char label[4][64];
+  char label[5][80];
   std::snprintf(label[0], sizeof label[0], "disk reader, %zu-byte blocks asked for in order", block);
   std::snprintf(label[1], sizeof label[1], "disk reader, %d blocks queued ahead of each", kQueuedAhead);
   std::snprintf(label[2], sizeof label[2], "ReadFile, %zu-byte reads", block);
@@ -212,6 +243,10 @@ int Sequential(IQzFileIOMgrForApp* manager, const char* file) {
   std::printf("  %-52s %6.2f GB/s\n", label[1], Median(queued));
   std::printf("  %-52s %6.2f GB/s\n", label[2], p);
   std::printf("  %-52s %6.2f GB/s\n", label[3], Median(large));
+  std::snprintf(label[4], sizeof label[4], "ReadFile, %zu-byte reads into %zu buffers in turn", block, poolBlocks);
+  std::printf("  %-52s %6.2f GB/s   disk reader / this: %.2f\n", label[4], Median(pooled), w / Median(pooled));
+  std::printf("  %-52s %6.2f GB/s   disk reader / this: %.2f\n", "positional reads on the lent handle, same buffers",
+              Median(positional), w / Median(positional));
   return 0;
 }
 
