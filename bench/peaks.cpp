@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kReadFrames = 65536;  // the peak builder's chunk
+constexpr int32_t kReadFrames = 262144;  // the peak builder's chunk
 
 std::wstring Widen(const char* text) {
   std::wstring out(strlen(text), L'\0');

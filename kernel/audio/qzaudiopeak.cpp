@@ -21,7 +21,7 @@ const IID IID_IQzAudioPeak = {0x36ab925f, 0x079a, 0x11d2, {0x8f, 0x84, 0x00, 0x0
 namespace {
 
 constexpr HRESULT kPeakFileNotWritten = QzSuccess(0x0F);  // peaks kept in memory: no place took the file
-constexpr int32_t kReadFrames = 128 * kQzPeakFramesPerBlock;
+constexpr int32_t kReadFrames = 512 * kQzPeakFramesPerBlock;
 constexpr int32_t kPeakSettingBeside = 0;
 constexpr uint64_t kMaxPeakEntries = 1ull << 31;  // values of a peak file we accept (4 GB of peaks)
 
