@@ -37,22 +37,22 @@ CImageBuffer* Source_PrepareAlpha(CImageBuffer* buffer, CImageBufferPool* pool, 
 // Direction 1 turns clockwise (the left column becomes the top row), 3 the other way.
 CImageBuffer* Source_Rotate90(CImageBuffer* buffer, CImageBufferPool* pool, int32_t direction);
 CImageBuffer* Source_Rotate180(CImageBuffer* buffer, CImageBufferPool* pool);
-// The take label at the bottom of the frame: the text (white on black)
-// centred, the number (black on white) at the right, both opaque; in the
-// user-interface font. Without a text and a number nothing is drawn.
-CImageBuffer* Source_DrawTakeLabel(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
-                                   const EventLayerRecord* layer);
-// Where the take label's parts go in a frame of that size (for tests and the
-// drawing alike): the text box and the number box, empty when absent.
-void TakeLabel_Layout(int32_t frameWidth, int32_t frameHeight, const SIZE& textSize, const SIZE& numberSize,
-                      bool hasText, bool hasNumber, RECT* textBox, RECT* numberBox);
 // The mask renders itself into the writable frame at the time.
 CImageBuffer* Source_ApplyMask(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                int64_t time, IPanCropMask* mask);
-// The source fitted into a new buffer of the output format: as a textured
-// polygon (layer flag kLayerPolygon with more than 2 vertices), or scaled
-// from the layer's source rectangle into its destination rectangle, the rest
-// transparent black. `uncovered` (may be null) tells that the output has
+// The source fitted into a new buffer of the output format, scaled from the
+// layer's source rectangle into its destination rectangle (QzDibCopy with the
+// copy flags: 18.14 rectangles), the rest transparent black. A layer that
+// asks for a textured polygon (kLayerPolygon with more than 2 vertices) gets
+// the cleared frame and E_NOTIMPL as the context's pending error: the
+// anti-aliased polygon fill is not here yet. `uncovered` (may be null) tells that the output has
 // transparent areas; its alpha flag is then set. The source's use is taken.
 CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRecord* layer, CImageBuffer* source,
                                 const FrameOutputFormat& output, DWORD copyFlags, int32_t* uncovered);
+// The rectangle (18.14, top counted from the top row shown) a picture of the
+// size and pixel aspect takes when fitted whole into the frame, centred: full
+// height when its display aspect is narrower than the frame's, else full width;
+// half the spare pixels (whole pixels, rounded down) before it. Aspects
+// outside 0.01 to 100 count as 1.
+RECT Fit_CenteredRect(int32_t width, int32_t height, double pixelAspect, int32_t frameWidth, int32_t frameHeight,
+                      double framePixelAspect);
