@@ -42,6 +42,11 @@ class CountingStream final : public IQzReadVideoStream {
     return it == readsOf_.end() ? 0 : it->second;
   }
   int MostAtOnce() const { return mostAtOnce_; }
+  // The scale the last read asked for.
+  double LastScale() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lastScale_;
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
@@ -93,6 +98,7 @@ class CountingStream final : public IQzReadVideoStream {
     {
       std::lock_guard<std::mutex> hold(lock_);
       ++readsOf_[frame];
+      lastScale_ = r ? r->scale : 0.0;
       auto it = failures_.find(frame);
       if (it != failures_.end()) fail = it->second;
     }
@@ -123,6 +129,7 @@ class CountingStream final : public IQzReadVideoStream {
   std::mutex lock_;
   std::map<int64_t, int> readsOf_;
   std::map<int64_t, HRESULT> failures_;
+  double lastScale_ = 0.0;
   HANDLE gate_;
   HANDLE entered_;
 };

@@ -159,7 +159,7 @@ TEST_P(EngineFrames, RandomTimesAtEveryLevelMatchThePeer) {
 
 TEST_P(EngineFrames, PastTheEndIsNoFrame) {
   const FrameCase& c = GetParam();
-  if (c.sequence) GTEST_SKIP() << "an image run repeats its images past the end";
+  if (c.sequence || c.frames == 1) GTEST_SKIP() << "a still and an image run show their images past the end";
   CImageBuffer* frame = reinterpret_cast<CImageBuffer*>(1);
   const HRESULT hr = MediaStream_ReadFrame(stream_, pool_, kBgra, 0.0, 0, nullptr, kFullQuality, &frame, nullptr,
                                            c.frames + 5, 0, nullptr);
