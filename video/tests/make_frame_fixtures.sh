@@ -44,6 +44,24 @@ done
 ff -f lavfi -i "testsrc2=size=96x60:rate=1" -frames:v 1 -pix_fmt rgb24 still.png
 ff -i still.png -f rawvideo -pix_fmt bgra still.png.bgra
 
+# Raw YUV frames of the layouts readers may deliver, and ffmpeg's BGRA of each
+# (chroma replicated over its pixels; BT.601 below 720 lines, BT.709 from 720 on).
+yuv() {
+  local name=$1 size=$2 pix=$3 matrix=$4
+  ff -f lavfi -i "testsrc2=size=$size:rate=25" -frames:v 1 -pix_fmt "$pix" -f rawvideo "$name.src"
+  ff -f rawvideo -pix_fmt "$pix" -s "$size" -i "$name.src" \
+     -vf "scale=in_color_matrix=$matrix:in_range=tv:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra" \
+     -f rawvideo "$name.bgra"
+}
+yuv uyvy 320x240 uyvy422 bt601
+yuv yuyv 320x240 yuyv422 bt601
+yuv i420 320x240 yuv420p bt601
+yuv hd_i420 1280x720 yuv420p bt709
+yuv v210 320x240 yuv422p10le bt601
+mv uyvy.src uyvy.raw; mv yuyv.src yuyv.raw; mv i420.src i420.raw; mv hd_i420.src hd_i420.raw
+ff -f rawvideo -pix_fmt yuv422p10le -s 320x240 -i v210.src -c:v v210 -f rawvideo v210.raw
+rm v210.src
+
 # Damaged media.
 size=$(stat -c %s h264_25.mp4)
 head -c $((size / 2)) h264_25.mp4 > truncated.mp4
