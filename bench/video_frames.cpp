@@ -5,7 +5,7 @@
 // (MediaStream_ReadFrame), (3) through the prefetch readers with one reader
 // and one stream, registrations made ahead of need, (4) through all readers,
 // the file opened once per reader and its frames split into as many runs.
-// Prints frames a second of wall time for each and the engine's overhead
+// Prints frames a second of wall time and processor time a frame (all threads) for each, and the engine's overhead
 // against (1). Files open through the program's file-I/O manager (our own
 // DV reader, the system decoders for MP4).
 // Usage: video_frames FILE [--frames N] [--readers N] [--ahead N]
@@ -30,6 +30,27 @@
 namespace {
 
 constexpr int32_t kBgra = 28;
+
+// Processor time of the whole process (every reader thread), in seconds:
+// less swayed than the wall clock by other programs of a busy machine.
+double ProcessSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+  const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) * 1e-7;
+}
+
+// Wall and processor seconds of one way of reading.
+struct Timing {
+  double wall = -1, cpu = -1;
+};
+double g_cpuStart = 0;
+double g_wallStart = 0;
+void StartClock() {
+  g_wallStart = bench::WallSeconds();
+  g_cpuStart = ProcessSeconds();
+}
+Timing StopClock() { return Timing{bench::WallSeconds() - g_wallStart, ProcessSeconds() - g_cpuStart}; }
 constexpr int32_t kQuality = 3;
 
 IQzReadVideoStream* OpenVideo(IQzFileIOMgrForApp* manager, const std::wstring& path) {
@@ -54,50 +75,50 @@ MediaReadParams Params(int64_t frame) {
 }
 
 // (1) The reader's own delivery: 32-bit rows into one block.
-double Direct(IQzReadVideoStream* stream, int64_t frames) {
+Timing Direct(IQzReadVideoStream* stream, int64_t frames) {
   QzFrameRequest request{};
   request.flags = QZFRAMEREQUEST_USE_FORMAT;
   request.bitCount = 32;
   int32_t bytes = 0;
   stream->GetFrameBufferSize(0, &request, &bytes);
   std::vector<uint8_t> block(size_t(std::max(bytes, 1)));
-  const double start = bench::WallSeconds();
+  StartClock();
   for (int64_t n = 0; n < frames; ++n) {
     _qzmemorytoken token;
     QzMemoryToken_Init(&token, block.data(), uint32_t(block.size()));
     QzFrameRecord record{};
     int32_t written = 0;
-    if (stream->ReadFrame(n, &request, token, &record, &written) != S_OK) return -1;
+    if (stream->ReadFrame(n, &request, token, &record, &written) != S_OK) return Timing{};
   }
-  return bench::WallSeconds() - start;
+  return StopClock();
 }
 
 // (2) The engine's frame read into pool buffers.
-double EngineRead(IQzReadVideoStream* stream, CImageBufferPool* pool, int64_t frames) {
-  const double start = bench::WallSeconds();
+Timing EngineRead(IQzReadVideoStream* stream, CImageBufferPool* pool, int64_t frames) {
+  StartClock();
   for (int64_t n = 0; n < frames; ++n) {
     CImageBuffer* frame = nullptr;
     if (FAILED(MediaStream_ReadFrame(stream, pool, kBgra, 0.0, 0, nullptr, kQuality, &frame, nullptr, n, 0,
                                      nullptr)) ||
         !frame)
-      return -1;
+      return Timing{};
     pool->Release(frame);
   }
-  return bench::WallSeconds() - start;
+  return StopClock();
 }
 
 // (3) and (4): the prefetch readers, `ahead` registrations ahead of need on
 // each stream; the streams read runs of the file side by side.
-double Prefetched(const std::vector<IQzReadVideoStream*>& streams, CImageBufferPool* pool, int64_t frames,
+Timing Prefetched(const std::vector<IQzReadVideoStream*>& streams, CImageBufferPool* pool, int64_t frames,
                   int readers, int ahead) {
   CReaderService service;
-  if (FAILED(service.Init(pool))) return -1;
+  if (FAILED(service.Init(pool))) return Timing{};
   service.Configure(1, readers);
   const int64_t runs = int64_t(streams.size());
   const int64_t per = (frames + runs - 1) / runs;
   std::vector<int64_t> next(streams.size()), registered(streams.size());
   for (size_t s = 0; s < streams.size(); ++s) next[s] = registered[s] = int64_t(s) * per;
-  const double start = bench::WallSeconds();
+  StartClock();
   bool more = true;
   while (more) {
     more = false;
@@ -107,24 +128,25 @@ double Prefetched(const std::vector<IQzReadVideoStream*>& streams, CImageBufferP
         service.AddPrefetch(streams[s], int32_t(s), Params(registered[s]++));
       if (next[s] >= end) continue;
       CImageBuffer* frame = nullptr;
-      if (FAILED(service.ReadFrame(&frame, streams[s], int32_t(s), Params(next[s]))) || !frame) return -1;
+      if (FAILED(service.ReadFrame(&frame, streams[s], int32_t(s), Params(next[s]))) || !frame) return Timing{};
       pool->Release(frame);
       ++next[s];
       more = true;
     }
   }
-  const double seconds = bench::WallSeconds() - start;
+  const Timing timing = StopClock();
   service.StopThreads();
-  return seconds;
+  return timing;
 }
 
-void Report(const char* what, int64_t frames, double seconds, double direct) {
-  if (seconds <= 0) {
+void Report(const char* what, int64_t frames, const Timing& t, const Timing& direct) {
+  if (t.wall <= 0) {
     std::printf("%-34s failed\n", what);
     return;
   }
-  std::printf("%-34s %8.1f fps  %+6.1f %% against the reader alone\n", what, frames / seconds,
-              (seconds / direct - 1.0) * 100.0);
+  std::printf("%-34s %8.1f fps  %+6.1f %% against the reader alone; processor %7.2f ms a frame, %+6.1f %%\n", what,
+              frames / t.wall, (t.wall / direct.wall - 1.0) * 100.0, t.cpu * 1e3 / frames,
+              direct.cpu > 0 ? (t.cpu / direct.cpu - 1.0) * 100.0 : 0.0);
 }
 
 }  // namespace
@@ -165,7 +187,7 @@ int main(int argc, char** argv) {
   CImageBufferPool* pools[3] = {CImageBufferPool::Create(), CImageBufferPool::Create(), CImageBufferPool::Create()};
   // A first pass warms the decoder and the file cache; it is not counted.
   Direct(streams[0], std::min<int64_t>(frames, 10));
-  const double direct = Direct(streams[0], frames);
+  const Timing direct = Direct(streams[0], frames);
   std::printf("%s: %lld frames\n", path, static_cast<long long>(frames));
   Report("reader alone (the decode)", frames, direct, direct);
   Report("engine frame read", frames, EngineRead(streams[0], pools[0], frames), direct);

@@ -32,23 +32,27 @@ peer() {
 for case in "hd.mp4 $n1080" "dv.avi $ndv"; do
   set -- $case
   file=$1 frames=$2
-  declare -a alone=() engine=() one=() all=() single=() threaded=()
+  declare -a alone=() engine=() one=() all=() single=() threaded=() aloneMs=() engineMs=() oneMs=()
   for run in $(seq "$runs"); do
     out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/video_frames.exe" "Z:$tmp/$file" --frames "$frames")
-    alone+=("$(echo "$out" | awk '/^reader alone/ {print $(NF-7)}')")
-    engine+=("$(echo "$out" | awk '/^engine frame read/ {print $(NF-7)}')")
-    one+=("$(echo "$out" | awk '/^prefetch, one reader/ {print $(NF-7)}')")
-    all+=("$(echo "$out" | awk '/^prefetch, [0-9]+ readers/ {print $(NF-7)}')")
+    fps() { echo "$out" | awk -v re="$1" '$0 ~ re {for (i = 1; i <= NF; ++i) if ($i == "fps") print $(i - 1)}'; }
+    ms() { echo "$out" | awk -v re="$1" '$0 ~ re {for (i = 1; i <= NF; ++i) if ($i == "ms") print $(i - 1)}'; }
+    alone+=("$(fps '^reader alone')") engine+=("$(fps '^engine frame read')")
+    one+=("$(fps '^prefetch, one reader')") all+=("$(fps '^prefetch, [0-9]+ readers')")
+    aloneMs+=("$(ms '^reader alone')") engineMs+=("$(ms '^engine frame read')") oneMs+=("$(ms '^prefetch, one reader')")
     single+=("$(peer "$frames" -threads 1 -i "$tmp/$file" -threads 1)")
     threaded+=("$(peer "$frames" -i "$tmp/$file")")
   done
   a=$(median "${alone[@]}") e=$(median "${engine[@]}") o=$(median "${one[@]}") l=$(median "${all[@]}")
+  am=$(median "${aloneMs[@]}") em=$(median "${engineMs[@]}") om=$(median "${oneMs[@]}")
   s=$(median "${single[@]}") t=$(median "${threaded[@]}")
   printf '%s (%s frames), frames a second:\n' "$file" "$frames"
   printf '  reader alone %7.1f | engine read %7.1f | prefetch 1 reader %7.1f | prefetch 8 readers %7.1f\n' "$a" "$e" "$o" "$l"
+  printf '  processor a frame: reader alone %.2f ms | engine read %.2f ms | prefetch 1 reader %.2f ms\n' "$am" "$em" "$om"
   printf '  ffmpeg -threads 1 %7.1f | ffmpeg default threads %7.1f\n' "$s" "$t"
-  awk -v a="$a" -v e="$e" -v o="$o" -v l="$l" -v s="$s" -v t="$t" 'BEGIN {
-    printf "  engine overhead over the decode: read %+.1f %%, prefetch one reader %+.1f %%\n", (a / e - 1) * 100, (a / o - 1) * 100
+  awk -v a="$a" -v e="$e" -v o="$o" -v l="$l" -v s="$s" -v t="$t" -v am="$am" -v em="$em" -v om="$om" 'BEGIN {
+    printf "  engine overhead over the decode (wall): read %+.1f %%, prefetch one reader %+.1f %%\n", (a / e - 1) * 100, (a / o - 1) * 100
+    printf "  engine overhead over the decode (processor): read %+.1f %%, prefetch one reader %+.1f %%\n", (em / am - 1) * 100, (om / am - 1) * 100
     printf "  one reader against ffmpeg -threads 1: %.2fx; 8 readers against ffmpeg default threads: %.2fx\n", o / s, l / t
   }'
 done
