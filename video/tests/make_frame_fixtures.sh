@@ -65,6 +65,12 @@ rm v210.src
 # Damaged media.
 size=$(stat -c %s h264_25.mp4)
 head -c $((size / 2)) h264_25.mp4 > truncated.mp4
+# The same with its index in front, so that the half that is left opens and
+# its later frames are missing.
+ff -i h264_25.mp4 -c copy -movflags +faststart faststart.mp4
+fsize=$(stat -c %s faststart.mp4)
+head -c $((fsize / 2)) faststart.mp4 > truncated_indexed.mp4
+rm faststart.mp4
 cp dv625.avi damaged_dv.avi
 # Three stretches of every frame's worth of bytes overwritten inside the picture data.
 for at in 400000 1200000 2000000; do

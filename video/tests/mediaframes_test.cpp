@@ -183,6 +183,7 @@ struct DamageCase {
 };
 const DamageCase kDamage[] = {
     {L"truncated.mp4", L"h264_25.mp4.bgra", 320, 240, 0},
+    {L"truncated_indexed.mp4", L"h264_25.mp4.bgra", 320, 240, 0},
     {L"damaged_dv.avi", L"dv625.avi.bgra", 720, 576, 0},
     {L"half.png", nullptr, 96, 60, 0},
 };
