@@ -1,0 +1,227 @@
+// Our declarations of the OpenFX 1.1 image-effect C interface: the two entry
+// points a plug-in module exports, the host and plug-in structures, the
+// status codes, the suite tables the host serves and the names of actions,
+// suites, property types and properties both sides use. Host and the test
+// plug-ins include only this header; it is plain C so plug-ins can be C.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int OfxStatus;
+typedef double OfxTime;
+
+typedef struct OfxPropertySetStruct* OfxPropertySetHandle;
+typedef struct OfxImageEffectStruct* OfxImageEffectHandle;
+typedef struct OfxImageClipStruct* OfxImageClipHandle;
+typedef struct OfxParamSetStruct* OfxParamSetHandle;
+typedef struct OfxParamStruct* OfxParamHandle;
+typedef struct OfxImageMemoryStruct* OfxImageMemoryHandle;
+
+// What the host hands a plug-in's setHost: its property set and the function
+// through which the plug-in asks for suites by name and version.
+typedef struct OfxHost {
+  OfxPropertySetHandle host;
+  const void* (*fetchSuite)(OfxPropertySetHandle host, const char* suiteName, int suiteVersion);
+} OfxHost;
+
+typedef OfxStatus(OfxPluginEntryPoint)(const char* action, const void* handle, OfxPropertySetHandle inArgs,
+                                       OfxPropertySetHandle outArgs);
+
+// One plug-in entry of a module, as OfxGetPlugin returns it.
+typedef struct OfxPlugin {
+  const char* pluginApi;
+  int apiVersion;
+  const char* pluginIdentifier;
+  unsigned int pluginVersionMajor;
+  unsigned int pluginVersionMinor;
+  void (*setHost)(OfxHost* host);
+  OfxPluginEntryPoint* mainEntry;
+} OfxPlugin;
+
+// The two exports of a plug-in module.
+typedef int (*OfxGetNumberOfPluginsFn)(void);
+typedef OfxPlugin* (*OfxGetPluginFn)(int index);
+#define kOfxExportGetNumberOfPlugins "OfxGetNumberOfPlugins"
+#define kOfxExportGetPlugin "OfxGetPlugin"
+
+// Status codes.
+#define kOfxStatOK 0
+#define kOfxStatFailed ((int)1)
+#define kOfxStatErrFatal ((int)2)
+#define kOfxStatErrUnknown ((int)3)
+#define kOfxStatErrMissingHostFeature ((int)4)
+#define kOfxStatErrUnsupported ((int)5)
+#define kOfxStatErrExists ((int)6)
+#define kOfxStatErrFormat ((int)7)
+#define kOfxStatErrMemory ((int)8)
+#define kOfxStatErrBadHandle ((int)9)
+#define kOfxStatErrBadIndex ((int)10)
+#define kOfxStatErrValue ((int)11)
+#define kOfxStatReplyYes ((int)12)
+#define kOfxStatReplyNo ((int)13)
+#define kOfxStatReplyDefault ((int)14)
+
+// The one plug-in API this host runs, and its version.
+#define kOfxImageEffectPluginApi "OfxImageEffectPluginAPI"
+#define kOfxImageEffectPluginApiVersion 1
+
+// Suite names.
+#define kOfxPropertySuite "OfxPropertySuite"
+#define kOfxImageEffectSuite "OfxImageEffectSuite"
+#define kOfxParameterSuite "OfxParameterSuite"
+#define kOfxMemorySuite "OfxMemorySuite"
+#define kOfxMessageSuite "OfxMessageSuite"
+#define kOfxMultiThreadSuite "OfxMultiThreadSuite"
+#define kOfxHWndInteractSuite "OfxHWndInteractSuite"
+#define kOfxTimeLineSuite "OfxTimeLineSuite"
+#define kOfxProgressSuite "OfxProgressSuite"
+#define kOfxTavroProgressSuite "OfxTavroProgressSuite"
+#define kOfxTavroStereoscopicImageEffectSuite "OfxTavroStereoscopicImageEffectSuite"
+
+// Actions.
+#define kOfxActionLoad "OfxActionLoad"
+#define kOfxActionUnload "OfxActionUnload"
+#define kOfxActionDescribe "OfxActionDescribe"
+#define kOfxActionCreateInstance "OfxActionCreateInstance"
+#define kOfxActionDestroyInstance "OfxActionDestroyInstance"
+#define kOfxActionSyncPrivateData "OfxActionSyncPrivateData"
+#define kOfxImageEffectActionDescribeInContext "OfxImageEffectActionDescribeInContext"
+
+// Property suite, version 1: the 18 functions in their fixed order.
+typedef struct OfxPropertySuiteV1 {
+  OfxStatus (*propSetPointer)(OfxPropertySetHandle properties, const char* property, int index, void* value);
+  OfxStatus (*propSetString)(OfxPropertySetHandle properties, const char* property, int index, const char* value);
+  OfxStatus (*propSetDouble)(OfxPropertySetHandle properties, const char* property, int index, double value);
+  OfxStatus (*propSetInt)(OfxPropertySetHandle properties, const char* property, int index, int value);
+  OfxStatus (*propSetPointerN)(OfxPropertySetHandle properties, const char* property, int count, void* const* value);
+  OfxStatus (*propSetStringN)(OfxPropertySetHandle properties, const char* property, int count,
+                              const char* const* value);
+  OfxStatus (*propSetDoubleN)(OfxPropertySetHandle properties, const char* property, int count, const double* value);
+  OfxStatus (*propSetIntN)(OfxPropertySetHandle properties, const char* property, int count, const int* value);
+  OfxStatus (*propGetPointer)(OfxPropertySetHandle properties, const char* property, int index, void** value);
+  OfxStatus (*propGetString)(OfxPropertySetHandle properties, const char* property, int index, char** value);
+  OfxStatus (*propGetDouble)(OfxPropertySetHandle properties, const char* property, int index, double* value);
+  OfxStatus (*propGetInt)(OfxPropertySetHandle properties, const char* property, int index, int* value);
+  OfxStatus (*propGetPointerN)(OfxPropertySetHandle properties, const char* property, int count, void** value);
+  OfxStatus (*propGetStringN)(OfxPropertySetHandle properties, const char* property, int count, char** value);
+  OfxStatus (*propGetDoubleN)(OfxPropertySetHandle properties, const char* property, int count, double* value);
+  OfxStatus (*propGetIntN)(OfxPropertySetHandle properties, const char* property, int count, int* value);
+  OfxStatus (*propReset)(OfxPropertySetHandle properties, const char* property);
+  OfxStatus (*propGetDimension)(OfxPropertySetHandle properties, const char* property, int* count);
+} OfxPropertySuiteV1;
+
+typedef struct OfxRectD {
+  double x1, y1, x2, y2;
+} OfxRectD;
+
+// Image-effect suite, version 1.
+typedef struct OfxImageEffectSuiteV1 {
+  OfxStatus (*getPropertySet)(OfxImageEffectHandle imageEffect, OfxPropertySetHandle* propHandle);
+  OfxStatus (*getParamSet)(OfxImageEffectHandle imageEffect, OfxParamSetHandle* paramSet);
+  OfxStatus (*clipDefine)(OfxImageEffectHandle imageEffect, const char* name, OfxPropertySetHandle* propertySet);
+  OfxStatus (*clipGetHandle)(OfxImageEffectHandle imageEffect, const char* name, OfxImageClipHandle* clip,
+                             OfxPropertySetHandle* propertySet);
+  OfxStatus (*clipGetPropertySet)(OfxImageClipHandle clip, OfxPropertySetHandle* propHandle);
+  OfxStatus (*clipGetImage)(OfxImageClipHandle clip, OfxTime time, const OfxRectD* region,
+                            OfxPropertySetHandle* imageHandle);
+  OfxStatus (*clipReleaseImage)(OfxPropertySetHandle imageHandle);
+  OfxStatus (*clipGetRegionOfDefinition)(OfxImageClipHandle clip, OfxTime time, OfxRectD* bounds);
+  int (*abort)(OfxImageEffectHandle imageEffect);
+  OfxStatus (*imageMemoryAlloc)(OfxImageEffectHandle instanceHandle, size_t nBytes, OfxImageMemoryHandle* memoryHandle);
+  OfxStatus (*imageMemoryFree)(OfxImageMemoryHandle memoryHandle);
+  OfxStatus (*imageMemoryLock)(OfxImageMemoryHandle memoryHandle, void** returnedPtr);
+  OfxStatus (*imageMemoryUnlock)(OfxImageMemoryHandle memoryHandle);
+} OfxImageEffectSuiteV1;
+
+// Object type names.
+#define kOfxTypeImageEffectHost "OfxTypeImageEffectHost"
+#define kOfxTypeImageEffect "OfxTypeImageEffect"
+#define kOfxTypeImageEffectInstance "OfxTypeImageEffectInstance"
+#define kOfxTypeClip "OfxTypeClip"
+#define kOfxTypeImage "OfxTypeImage"
+#define kOfxTypeParameter "OfxTypeParameter"
+
+// General properties.
+#define kOfxPropType "OfxPropType"
+#define kOfxPropName "OfxPropName"
+#define kOfxPropLabel "OfxPropLabel"
+#define kOfxPropShortLabel "OfxPropShortLabel"
+#define kOfxPropLongLabel "OfxPropLongLabel"
+#define kOfxPropVersion "OfxPropVersion"
+#define kOfxPropAPIVersion "OfxPropAPIVersion"
+#define kOfxPropInstanceData "OfxPropInstanceData"
+#define kOfxPropPluginDescription "OfxPropPluginDescription"
+#define kOfxPropIsInteractive "OfxPropIsInteractive"
+#define kOfxPluginPropFilePath "OfxPluginPropFilePath"
+
+// Host properties.
+#define kOfxImageEffectHostPropIsBackground "OfxImageEffectHostPropIsBackground"
+#define kOfxImageEffectPropSupportsOverlays "OfxImageEffectPropSupportsOverlays"
+#define kOfxImageEffectPropSetableFielding "OfxImageEffectPropSetableFielding"
+#define kOfxImageEffectPropSetableFrameRate "OfxImageEffectPropSetableFrameRate"
+#define kOfxParamHostPropMaxPages "OfxParamHostPropMaxPages"
+#define kOfxParamHostPropMaxParameters "OfxParamHostPropMaxParameters"
+#define kOfxParamHostPropPageRowColumnCount "OfxParamHostPropPageRowColumnCount"
+#define kOfxParamHostPropSupportsBooleanAnimation "OfxParamHostPropSupportsBooleanAnimation"
+#define kOfxParamHostPropSupportsChoiceAnimation "OfxParamHostPropSupportsChoiceAnimation"
+#define kOfxParamHostPropSupportsCustomAnimation "OfxParamHostPropSupportsCustomAnimation"
+#define kOfxParamHostPropSupportsCustomInteract "OfxParamHostPropSupportsCustomInteract"
+#define kOfxParamHostPropSupportsStringAnimation "OfxParamHostPropSupportsStringAnimation"
+
+// Effect properties.
+#define kOfxImageEffectPluginPropGrouping "OfxImageEffectPluginPropGrouping"
+#define kOfxImageEffectPluginPropOverlayInteractV1 "OfxImageEffectPluginPropOverlayInteractV1"
+#define kOfxImageEffectPluginPropHWndInteractV1 "OfxImageEffectPluginPropHWndInteractV1"
+#define kOfxImageEffectPluginRenderThreadSafety "OfxImageEffectPluginRenderThreadSafety"
+#define kOfxImageEffectRenderUnsafe "OfxImageEffectRenderUnsafe"
+#define kOfxImageEffectRenderInstanceSafe "OfxImageEffectRenderInstanceSafe"
+#define kOfxImageEffectRenderFullySafe "OfxImageEffectRenderFullySafe"
+#define kOfxImageEffectPluginPropFieldRenderTwiceAlways "OfxImageEffectPluginPropFieldRenderTwiceAlways"
+#define kOfxImageEffectPluginPropHostFrameThreading "OfxImageEffectPluginPropHostFrameThreading"
+#define kOfxImageEffectPluginPropSingleInstance "OfxImageEffectPluginPropSingleInstance"
+#define kOfxImageEffectPropHelpFile "OfxImageEffectPropHelpFile"
+#define kOfxImageEffectPropHelpContextID "OfxImageEffectPropHelpContextID"
+#define kOfxImageEffectPropContext "OfxImageEffectPropContext"
+#define kOfxImageEffectPropSupportedContexts "OfxImageEffectPropSupportedContexts"
+#define kOfxImageEffectPropSupportedPixelDepths "OfxImageEffectPropSupportedPixelDepths"
+#define kOfxImageEffectPropSupportedComponents "OfxImageEffectPropSupportedComponents"
+#define kOfxImageEffectPropClipPreferencesSlaveParam "OfxImageEffectPropClipPreferencesSlaveParam"
+#define kOfxImageEffectPropSupportsMultiResolution "OfxImageEffectPropSupportsMultiResolution"
+#define kOfxImageEffectPropMultipleClipDepths "OfxImageEffectPropMultipleClipDepths"
+#define kOfxImageEffectPropSupportsMultipleClipPARs "OfxImageEffectPropSupportsMultipleClipPARs"
+#define kOfxImageEffectPropSupportsTiles "OfxImageEffectPropSupportsTiles"
+#define kOfxImageEffectPropTemporalClipAccess "OfxImageEffectPropTemporalClipAccess"
+#define kOfxImageEffectPropProjectSize "OfxImageEffectPropProjectSize"
+#define kOfxImageEffectPropProjectOffset "OfxImageEffectPropProjectOffset"
+#define kOfxImageEffectPropProjectExtent "OfxImageEffectPropProjectExtent"
+#define kOfxImageEffectPropPixelAspectRatio "OfxImageEffectPropPixelAspectRatio"
+#define kOfxImageEffectInstancePropEffectDuration "OfxImageEffectInstancePropEffectDuration"
+#define kOfxImageEffectPropFrameRate "OfxImageEffectPropFrameRate"
+// The host's own: class identifiers of older effects a plug-in replaces.
+#define kOfxImageEffectPropTavroUpliftGUID "OfxImageEffectPropTavroUpliftGUID"
+
+// Contexts.
+#define kOfxImageEffectContextGenerator "OfxImageEffectContextGenerator"
+#define kOfxImageEffectContextFilter "OfxImageEffectContextFilter"
+#define kOfxImageEffectContextTransition "OfxImageEffectContextTransition"
+#define kOfxImageEffectContextPaint "OfxImageEffectContextPaint"
+#define kOfxImageEffectContextGeneral "OfxImageEffectContextGeneral"
+#define kOfxImageEffectContextRetimer "OfxImageEffectContextRetimer"
+
+// Pixel depths and components.
+#define kOfxBitDepthNone "OfxBitDepthNone"
+#define kOfxBitDepthByte "OfxBitDepthByte"
+#define kOfxBitDepthShort "OfxBitDepthShort"
+#define kOfxBitDepthFloat "OfxBitDepthFloat"
+#define kOfxBitDepthByteBGR "OfxBitDepthByteBGR"
+#define kOfxBitDepthShortBGR "OfxBitDepthShortBGR"
+#define kOfxBitDepthFloatBGR "OfxBitDepthFloatBGR"
+#define kOfxImageComponentNone "OfxImageComponentNone"
+#define kOfxImageComponentRGBA "OfxImageComponentRGBA"
+#define kOfxImageComponentAlpha "OfxImageComponentAlpha"
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,156 @@
+// CPlumePlugIn: the host-side object of one OpenFX image-effect plug-in in one
+// context. A descriptor is one row of the plug-in manager's list, made by the
+// scan and never rendered; an instance is made from a descriptor for an
+// effect in a chain (or as a private render copy of another instance). All
+// descriptors and instances of one plug-in entry share one binding.
+//
+// Not here yet: clips and parameters (the image-effect and parameter suites
+// that define them), the state block, presets, resource texts and the
+// instance actions; the cache reader's lazy load.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plumeengine/plumeofxapi.h"
+#include "plumeengine/plumeplugincatalog.h"
+
+class CPlumeLog;
+class CPlumeModule;
+class CPlumePlugInManager;
+class CPlumePlugInOfx1_1;
+class CPlumePropertySetEffectDescriptor;
+
+// Supported-context bits, as the plug-in declares them.
+enum : uint32_t {
+  kPlumeSupportsGenerator = 0x01,
+  kPlumeSupportsFilter = 0x02,
+  kPlumeSupportsTransition = 0x04,
+  kPlumeSupportsPaint = 0x08,
+  kPlumeSupportsGeneral = 0x10,
+  kPlumeSupportsRetimer = 0x20,
+};
+
+// Supported pixel-depth bits.
+enum : uint32_t {
+  kPlumeDepthByteBGR = 0x01,
+  kPlumeDepthShortBGR = 0x02,
+  kPlumeDepthFloatBGR = 0x04,
+  kPlumeDepthDoubleBGR = 0x08,
+  kPlumeDepthByte = 0x10,
+  kPlumeDepthShort = 0x20,
+  kPlumeDepthFloat = 0x40,
+  kPlumeDepthDouble = 0x80,
+};
+
+// Capability bits.
+enum : uint32_t {
+  kPlumeCapMultiResolution = 0x01,
+  kPlumeCapMultipleClipDepths = 0x02,
+  kPlumeCapMultipleClipPARs = 0x04,
+  kPlumeCapTiles = 0x08,
+  kPlumeCapTemporalClipAccess = 0x10,
+  kPlumeCapFieldRenderTwiceAlways = 0x20,
+  kPlumeCapHostFrameThreading = 0x40,
+  kPlumeCapSingleInstance = 0x80,
+  // What a new descriptor starts with: multi-resolution, tiles, field render twice always.
+  kPlumeCapDefaults = kPlumeCapMultiResolution | kPlumeCapTiles | kPlumeCapFieldRenderTwiceAlways,
+};
+
+enum PlumeThreadSafety : int32_t {
+  kPlumeRenderUnsafe = 0,
+  kPlumeRenderInstanceSafe = 1,
+  kPlumeRenderFullySafe = 2,
+};
+
+// Scan state bits.
+enum : uint32_t {
+  kPlumeScanOlderVersion = 0x2,
+  kPlumeScanFromCache = 0x4,
+};
+
+inline constexpr int kPlumeMaxUpliftGuids = 10;
+
+// The name of a context in log file names and log lines ("UNKNOWN" for other values).
+const wchar_t* PlumeContext_Name(int32_t context);
+
+class CPlumePlugIn {
+ public:
+  // Makes a descriptor of entry `index` of the module. With a binding the
+  // descriptor shares it; otherwise a new binding is made and, when the module
+  // is loaded, the entry is loaded and described. *hr gets S_OK, 1 (S_FALSE)
+  // for an incompatible entry, or the failure; the object exists in every case.
+  CPlumePlugIn(CPlumeModule* module, int index, CPlumePlugInOfx1_1* binding, CPlumePlugInManager* manager,
+               PlumeContext context, CPlumeLog* scan_log, HRESULT* hr);
+  ~CPlumePlugIn();
+  CPlumePlugIn(const CPlumePlugIn&) = delete;
+  CPlumePlugIn& operator=(const CPlumePlugIn&) = delete;
+
+  // Copies the context-independent description of a multi-context
+  // descriptor, then describes this object in its own context.
+  HRESULT CopyDescriptorFrom(const CPlumePlugIn* multi);
+  HRESULT DescribeInContext();
+
+  // An instance of a descriptor (render copy false); *hr carries the first failure.
+  static CPlumePlugIn* CreateInstance(CPlumePlugIn* source, HRESULT* hr, bool render_copy);
+
+  bool IsDescriptor() const { return descriptor == nullptr; }
+  const wchar_t* GetIdentifier() const;
+  const wchar_t* GetName() const { return label; }
+  const wchar_t* GetGrouping() const { return grouping; }
+  const wchar_t* GetDescription() const { return description; }
+  const wchar_t* GetHelpFile() const { return help_file; }
+  const wchar_t* GetModulePath() const;
+  bool IsFromModule(HMODULE handle) const;
+  void GetVersion(uint32_t* major, uint32_t* minor) const;
+  HRESULT GetResourceFolder(wchar_t* buffer, int size) const;
+  void SetLabel(const wchar_t* text);
+  void SetGrouping(const wchar_t* text);
+  void SetDescription(const wchar_t* text);
+  bool HasUpliftGuid(REFGUID guid) const;
+
+  // Fields, in the order of the object's record.
+  int32_t compatible = 0;
+  int32_t context = kPlumeContextMultiple;
+  int32_t render_copy = 0;
+  int32_t context_count = 0;
+  CPlumePropertySetEffectDescriptor* property_set = nullptr;
+  int32_t render_thread_safety = kPlumeRenderFullySafe;
+  int32_t input_clip_count = 0;
+  uint32_t supported_contexts = 0;
+  uint32_t supported_pixel_depths = 0;
+  uint32_t capabilities = 0;
+  int32_t property_logging = 0;
+  void* overlay_interact_entry = nullptr;
+  void* instance_data = nullptr;
+  void* hwnd_interact_entry = nullptr;
+  uint32_t scan_state = 0;
+  wchar_t* label = nullptr;
+  wchar_t* short_label = nullptr;
+  wchar_t* long_label = nullptr;
+  wchar_t* grouping = nullptr;
+  wchar_t* description = nullptr;
+  wchar_t* help_file = nullptr;
+  int32_t help_context_id = 0;
+  int64_t current_time = 0;
+  int64_t duration = 0;
+  double frame_rate = 0.0;
+  int32_t user_interface_open = 0;
+  CPlumePlugInOfx1_1* binding = nullptr;
+  CPlumePlugIn* descriptor = nullptr;
+  std::vector<CPlumePlugIn*> instances;
+  CPlumePlugInManager* manager = nullptr;
+  GUID uplift_guids[kPlumeMaxUpliftGuids] = {};
+  int32_t uplift_count = 0;
+  CPlumeLog* scan_log = nullptr;
+  CPlumeLog* plugin_log = nullptr;
+
+ private:
+  CPlumePlugIn() = default;
+  bool instance_created_ = false;
+  void FindHelpFile();
+  void ReleaseBinding();
+};

@@ -1,0 +1,98 @@
+// CPlumePlugInManager: everything the OpenFX host loads at start-up. It owns
+// the plug-in modules, the descriptors (one per plug-in and context) the
+// video plug-in list is built from, the scan log and the private text heap,
+// and carries the facts about the host that the host property set reports.
+// One manager in the process: made by the shell at start-up, scanned once,
+// shut down at exit; a second manager after a shutdown starts afresh.
+//
+// The folder scan here is a stand-in for the full plug-in scan with its
+// cache file and version rules: it loads every module of a folder, splits
+// each plug-in by declared context and lists the context descriptors.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plumeengine/plumelog.h"
+#include "plumeengine/plumeplugincatalog.h"
+
+class CPlumeModule;
+class CPlumePlugIn;
+
+inline constexpr wchar_t kPlumeScanLogName[] = L"plume_video_grovel_x86.log";
+inline constexpr wchar_t kPlumeExeFolderPlugIns[] = L"OFX Video Plug-Ins";
+inline constexpr wchar_t kPlumeFixedCommonFolder[] = L"C:\\Program Files\\Common Files\\OFX\\Plugins";
+inline constexpr int kPlumeLanguageCodeChars = 20;
+inline constexpr int kPlumeHostNameChars = 80;
+
+class CPlumePlugInManager final : public IPlumePlugInCatalog {
+ public:
+  explicit CPlumePlugInManager(HRESULT* hr);
+  ~CPlumePlugInManager();
+  CPlumePlugInManager(const CPlumePlugInManager&) = delete;
+  CPlumePlugInManager& operator=(const CPlumePlugInManager&) = delete;
+
+  void SetLanguageCode(const wchar_t* code);
+  void SetHostName(const wchar_t* name, uint32_t major, uint32_t minor);
+  void SetMainFrame(void* frame) { main_frame_ = frame; }
+  HRESULT SetLoggedPlugIns(const wchar_t* identifiers);
+
+  const wchar_t* LanguageCode() const { return language_; }
+  const wchar_t* HostName() const { return host_name_; }
+  uint32_t HostVersionMajor() const { return version_major_; }
+  uint32_t HostVersionMinor() const { return version_minor_; }
+  void* MainFrame() const { return main_frame_; }
+  // True when the identifier is one of the ";"-separated identifiers to log.
+  bool IsLoggedPlugIn(const wchar_t* identifier) const;
+
+  // Scans the folders in their fixed order: "OFX Video Plug-Ins" beside the
+  // executable, each part of OFX_PLUGIN_PATH, the common program files
+  // folder's "OFX\Plugins" (when it is not the fixed path) and the fixed path.
+  HRESULT ScanAll(const wchar_t* executable_path);
+  HRESULT BeginScan();
+  // 0, or 1 when no scan was running.
+  int EndScan();
+  // Loads every module of the folder (with subfolders when asked); 1 when the
+  // folder does not exist. A module that fails is logged and skipped.
+  HRESULT ScanFolder(const wchar_t* folder, bool subfolders);
+  HRESULT GetScanLogPath(wchar_t* buffer, int size) const;
+  int RemovePlugInsOfModule(HMODULE module);
+  void Clear();
+  void Shutdown();
+
+  int PlugInCount() const { return static_cast<int>(plugins_.size()); }
+  CPlumePlugIn* PlugInAt(int index) const;
+  int ModuleCount() const { return static_cast<int>(modules_.size()); }
+  CPlumeModule* ModuleAt(int index) const;
+  CPlumeLog* ScanLog() { return &scan_log_; }
+  // The folders the scans visited, in order (for diagnostics and tests).
+  const std::vector<std::wstring>& ScannedFolders() const { return scanned_folders_; }
+
+  // IPlumePlugInCatalog
+  int Count() const override { return PlugInCount(); }
+  CPlumePlugIn* At(int index) const override { return PlugInAt(index); }
+  const wchar_t* Identifier(const CPlumePlugIn* plugin) const override;
+  PlumeContext Context(const CPlumePlugIn* plugin) const override;
+  bool DeclaresUpliftGuid(const CPlumePlugIn* plugin, REFGUID guid) const override;
+
+ private:
+  HRESULT ScanPattern(const std::wstring& base, const wchar_t* pattern);
+  HRESULT LoadModule(const std::wstring& path, const wchar_t* file_name);
+  int SplitContexts(CPlumeModule* module, int index, CPlumePlugIn* multi);
+
+  std::vector<CPlumePlugIn*> plugins_;
+  bool scanning_ = false;
+  bool shut_down_ = false;
+  std::vector<CPlumeModule*> modules_;
+  wchar_t language_[kPlumeLanguageCodeChars + 1] = {};
+  wchar_t host_name_[kPlumeHostNameChars] = {};
+  uint32_t version_major_ = 0;
+  uint32_t version_minor_ = 0;
+  wchar_t* logged_plugins_ = nullptr;
+  CPlumeLog scan_log_;
+  void* main_frame_ = nullptr;
+  std::vector<std::wstring> scanned_folders_;
+};

@@ -1,0 +1,281 @@
+// The plug-in manager with real OpenFX plug-ins built beside the test
+// program in "OFX Video Plug-Ins": start-up, the folder scan, modules and
+// bindings, the refusal of bad plug-ins with their reasons in the scan log,
+// instances, shutdown, and a second start in the same process.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <map>
+#include <string>
+
+#include "plumeengine/plumeheap.h"
+#include "plumeengine/plumeofxeffectprops.h"
+#include "plumeengine/plumeofxmodule.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+
+namespace {
+
+constexpr wchar_t kTrace[] = L"TAVRO_TEST_OFX_TRACE";
+
+std::wstring ExePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::wstring PlugInFolder() {
+  std::wstring exe = ExePath();
+  return exe.substr(0, exe.find_last_of(L'\\') + 1) + kPlumeExeFolderPlugIns;
+}
+
+std::wstring TakeTrace() {
+  wchar_t text[8192] = {};
+  GetEnvironmentVariableW(kTrace, text, 8192);
+  SetEnvironmentVariableW(kTrace, nullptr);
+  return text;
+}
+
+// What one listed descriptor is, in one line for comparing whole lists.
+struct Listed {
+  std::wstring identifier;
+  int32_t context;
+  bool operator<(const Listed& other) const {
+    return identifier != other.identifier ? identifier < other.identifier : context < other.context;
+  }
+};
+
+std::map<Listed, CPlumePlugIn*> ListOf(const CPlumePlugInManager& manager) {
+  std::map<Listed, CPlumePlugIn*> list;
+  for (int i = 0; i < manager.Count(); ++i) {
+    CPlumePlugIn* plugin = manager.At(i);
+    list[{manager.Identifier(plugin), manager.Context(plugin)}] = plugin;
+  }
+  return list;
+}
+
+class PlugInManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    TakeTrace();
+    Start();
+  }
+  void TearDown() override { Stop(); }
+  void Start() {
+    HRESULT hr = E_FAIL;
+    manager_ = new CPlumePlugInManager(&hr);
+    ASSERT_EQ(hr, S_OK);
+    manager_->SetHostName(L"Tavro", 10, 469);
+    manager_->SetLanguageCode(L"en-US");
+    ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+  }
+  void Stop() {
+    delete manager_;
+    manager_ = nullptr;
+  }
+  std::wstring Log() const { return manager_->ScanLog()->Text(); }
+  CPlumePlugInManager* manager_ = nullptr;
+};
+
+const Listed kExpected[] = {
+    {L"net.tavro.test.bad.survivor", kPlumeContextFilter},
+    {L"net.tavro.test.colour", kPlumeContextGenerator},
+    {L"net.tavro.test.invert", kPlumeContextFilter},
+    {L"net.tavro.test.invert", kPlumeContextGeneral},
+    {L"net.tavro.test.wipe", kPlumeContextTransition},
+};
+
+TEST_F(PlugInManagerTest, TheFolderBesideTheProgramYieldsOneDescriptorPerPlugInAndContext) {
+  const auto list = ListOf(*manager_);
+  ASSERT_EQ(list.size(), std::size(kExpected)) << Log();
+  for (const Listed& expected : kExpected) {
+    EXPECT_EQ(list.count(expected), 1u) << expected.identifier.c_str() << " context " << expected.context;
+  }
+  // Folders in their order: beside the program, the common files folder, the fixed path.
+  ASSERT_GE(manager_->ScannedFolders().size(), 2u);
+  EXPECT_EQ(manager_->ScannedFolders().front(), PlugInFolder());
+  EXPECT_EQ(manager_->ScannedFolders().back(), kPlumeFixedCommonFolder);
+}
+
+TEST_F(PlugInManagerTest, DescriptorsCarryWhatThePlugInsDescribed) {
+  const auto list = ListOf(*manager_);
+  CPlumePlugIn* invert = list.at({L"net.tavro.test.invert", kPlumeContextFilter});
+  EXPECT_STREQ(invert->GetName(), L"Invert");
+  EXPECT_STREQ(invert->GetGrouping(), L"Tavro Test");
+  EXPECT_STREQ(invert->GetDescription(), L"Inverts the picture, mixed with the source");
+  EXPECT_EQ(invert->supported_contexts, kPlumeSupportsFilter | kPlumeSupportsGeneral);
+  EXPECT_EQ(invert->supported_pixel_depths, kPlumeDepthByte | kPlumeDepthFloat);
+  EXPECT_EQ(invert->capabilities, static_cast<uint32_t>(kPlumeCapMultiResolution | kPlumeCapFieldRenderTwiceAlways));
+  EXPECT_EQ(invert->render_thread_safety, kPlumeRenderFullySafe);
+  uint32_t major = 0, minor = 0;
+  invert->GetVersion(&major, &minor);
+  EXPECT_EQ(major, 1u);
+  EXPECT_EQ(minor, 2u);
+  EXPECT_EQ(std::wstring(invert->GetModulePath()), PlugInFolder() + L"\\invert.ofx");
+  wchar_t resources[MAX_PATH];
+  ASSERT_EQ(invert->GetResourceFolder(resources, MAX_PATH), S_OK);
+  EXPECT_EQ(std::wstring(resources), PlugInFolder() + L"\\..\\Resources\\");
+  // Both contexts of the invert share one binding, described in a context.
+  CPlumePlugIn* general = list.at({L"net.tavro.test.invert", kPlumeContextGeneral});
+  EXPECT_EQ(general->binding, invert->binding);
+  EXPECT_EQ(invert->binding->use_count, 2u);
+  EXPECT_EQ(invert->binding->state, kPlumeBindingLoaded | kPlumeBindingDescribed | kPlumeBindingDescribedInContext);
+
+  CPlumePlugIn* wipe = list.at({L"net.tavro.test.wipe", kPlumeContextTransition});
+  EXPECT_EQ(wipe->render_thread_safety, kPlumeRenderInstanceSafe);
+  EXPECT_EQ(wipe->uplift_count, 1);  // the text that is no GUID is not counted
+  GUID older = {};
+  ASSERT_EQ(CLSIDFromString(L"{5A20FD8E-1B0A-4C8B-9D1C-3E2F4A5B6C7D}", &older), S_OK);
+  EXPECT_TRUE(manager_->DeclaresUpliftGuid(wipe, older));
+  EXPECT_TRUE(wipe->capabilities & kPlumeCapTemporalClipAccess);
+
+  CPlumePlugIn* colour = list.at({L"net.tavro.test.colour", kPlumeContextGenerator});
+  EXPECT_EQ(colour->render_thread_safety, kPlumeRenderUnsafe);
+  // The plug-in's ANSI label, widened in the system code page.
+  wchar_t expected[64] = {};
+  MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, "Solid Colour \xC4", -1, expected, 64);
+  EXPECT_STREQ(colour->GetName(), expected);
+  if (GetACP() == 1252) {
+    EXPECT_STREQ(colour->GetName(), L"Solid Colour \u00C4");
+  }
+}
+
+TEST_F(PlugInManagerTest, BadPlugInsAreRefusedWithTheirReasonsLogged) {
+  const std::wstring log = Log();
+  const wchar_t* reasons[] = {
+      // wrong API version
+      L"           CPlumePlugInOfx1_1::IsPlugInCompatible: apiVersion=2 NOT supported\n"
+      L"    ****CAN'T CREATE PLUG-IN ix=0, hr=00000001\n",
+      // a describe action that fails
+      L"    **** Plug-in net.tavro.test.bad.describefails action OfxActionDescribe Failed\n"
+      L"    ****CAN'T CREATE PLUG-IN ix=1, hr=80004005\n",
+      // a property fetched under a wrong name: describe fails with the property suite's status
+      L"    **** Plug-in net.tavro.test.bad.wrongname action OfxActionDescribe Failed\n"
+      L"    ****CAN'T CREATE PLUG-IN ix=2, hr=80070057\n",
+      // no context declared
+      L"    **** Found 0 Contexts on Plug-in net.tavro.test.bad.nocontexts\n"
+      L"    ****CAN'T CREATE PLUG-IN ix=3, hr=80004005\n",
+      // another API
+      L"           CPlumePlugInOfx1_1::IsPlugInCompatible: pluginApi NOT supported\n"
+      L"    ****CAN'T CREATE PLUG-IN ix=4, hr=00000001\n",
+      L"    ****Found 1 compatible plug-ins in bad.ofx\n",
+      // missing entry points
+      L"    ****MISSING OPENFX ENTRY POINT IN noentry.ofx\n",
+  };
+  for (const wchar_t* reason : reasons) {
+    EXPECT_NE(log.find(reason), std::wstring::npos) << "missing from the scan log:\n" << std::string(reason, reason + wcslen(reason)) << "\nlog:\n" << std::string(log.begin(), log.end());
+  }
+  // The module without entry points is not kept; the bad module is, for its survivor.
+  for (int i = 0; i < manager_->ModuleCount(); ++i) {
+    EXPECT_EQ(std::wstring(manager_->ModuleAt(i)->path).find(L"noentry"), std::wstring::npos);
+  }
+  EXPECT_EQ(GetModuleHandleW((PlugInFolder() + L"\\noentry.ofx").c_str()), nullptr);
+  // The scan log is on disk too.
+  wchar_t path[MAX_PATH];
+  ASSERT_EQ(manager_->GetScanLogPath(path, MAX_PATH), S_OK);
+  EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PlugInManagerTest, InstancesCarryThePlugInsInstanceData) {
+  const auto list = ListOf(*manager_);
+  CPlumePlugIn* wipe = list.at({L"net.tavro.test.wipe", kPlumeContextTransition});
+  TakeTrace();
+  HRESULT hr = E_FAIL;
+  CPlumePlugIn* instance = CPlumePlugIn::CreateInstance(wipe, &hr, false);
+  ASSERT_NE(instance, nullptr);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(instance->descriptor, wipe);
+  EXPECT_STREQ(instance->GetName(), L"Soft Wipe");
+  EXPECT_EQ(instance->context, kPlumeContextTransition);
+  EXPECT_FALSE(instance->HasUpliftGuid(wipe->uplift_guids[0]));
+  ASSERT_NE(instance->instance_data, nullptr);
+  delete instance;
+  EXPECT_TRUE(wipe->instances.empty());
+  EXPECT_EQ(TakeTrace(), L"wipe:create;wipe:destroy;");
+}
+
+TEST_F(PlugInManagerTest, ShutdownUnloadsEveryModuleAndASecondStartBehavesLikeTheFirst) {
+  const auto first = ListOf(*manager_);
+  std::map<Listed, std::wstring> first_names;
+  for (const auto& [key, plugin] : first) first_names[key] = plugin->GetName();
+  const std::wstring first_log = Log();
+  const std::wstring trace = TakeTrace();
+  for (const wchar_t* loaded : {L"invert:load;", L"wipe:load;", L"colour:load;"}) {
+    EXPECT_NE(trace.find(loaded), std::wstring::npos) << std::string(trace.begin(), trace.end());
+  }
+  Stop();
+  EXPECT_FALSE(PlumeHeap_Exists());
+  const std::wstring after = TakeTrace();
+  for (const wchar_t* unloaded : {L"invert:unload;", L"wipe:unload;", L"colour:unload;", L"bad.survivor:unload;"}) {
+    EXPECT_NE(after.find(unloaded), std::wstring::npos) << std::string(after.begin(), after.end());
+  }
+  for (const wchar_t* name : {L"\\invert.ofx", L"\\wipe.ofx", L"\\bad.ofx", L"\\Generators\\colour.ofx"}) {
+    EXPECT_EQ(GetModuleHandleW((PlugInFolder() + name).c_str()), nullptr) << "still loaded";
+  }
+
+  Start();
+  const auto second = ListOf(*manager_);
+  ASSERT_EQ(second.size(), first.size());
+  for (const auto& [key, plugin] : second) {
+    ASSERT_EQ(first_names.count(key), 1u);
+    EXPECT_EQ(first_names[key], plugin->GetName());
+  }
+  EXPECT_EQ(Log(), first_log);  // the second start logs exactly what the first did
+}
+
+TEST_F(PlugInManagerTest, PlugInPathFoldersAreScannedInOrderSkippingEmptyParts) {
+  Stop();
+  const std::wstring path = PlugInFolder() + L"\\Generators;;C:\\no\\such\\folder";
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", path.c_str());
+  Start();
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  const auto& folders = manager_->ScannedFolders();
+  auto at = std::find(folders.begin(), folders.end(), PlugInFolder() + L"\\Generators\\");
+  // The scan walked into Generators from the first folder, then took the path's two parts.
+  std::vector<std::wstring> tops;
+  for (const std::wstring& folder : folders) {
+    if (folder == PlugInFolder() + L"\\Generators" || folder == L"C:\\no\\such\\folder") tops.push_back(folder);
+  }
+  (void)at;
+  ASSERT_EQ(tops.size(), 3u);
+  EXPECT_EQ(tops[1], PlugInFolder() + L"\\Generators");
+  EXPECT_EQ(tops[2], L"C:\\no\\such\\folder");
+  // The colour generator reached twice is listed twice (no version rules in this scan).
+  int colours = 0;
+  for (int i = 0; i < manager_->Count(); ++i) colours += std::wstring(manager_->Identifier(manager_->At(i))) == L"net.tavro.test.colour";
+  EXPECT_EQ(colours, 2);
+}
+
+TEST_F(PlugInManagerTest, SuitesAreServedByNameAndVersionOne) {
+  CPlumePlugIn* any = manager_->At(0);
+  ASSERT_NE(any, nullptr);
+  const OfxPropertySetHandle host = any->binding->host.host;
+  EXPECT_NE(PlumeHost_FetchSuite(host, kOfxPropertySuite, 1), nullptr);
+  EXPECT_NE(PlumeHost_FetchSuite(host, kOfxImageEffectSuite, 1), nullptr);
+  EXPECT_EQ(PlumeHost_FetchSuite(host, kOfxPropertySuite, 2), nullptr);
+  EXPECT_EQ(PlumeHost_FetchSuite(host, "ofxPropertySuite", 1), nullptr);
+  EXPECT_EQ(PlumeHost_FetchSuite(host, kOfxParameterSuite, 2), nullptr);
+  EXPECT_EQ(PlumeHost_FetchSuite(nullptr, kOfxPropertySuite, 1), nullptr);
+}
+
+TEST_F(PlugInManagerTest, PropertyCallsOfALoggedPlugInGoToItsLog) {
+  Stop();
+  HRESULT hr = E_FAIL;
+  manager_ = new CPlumePlugInManager(&hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager_->SetLoggedPlugIns(L"net.tavro.test.other;net.tavro.test.invert"), S_OK);
+  ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+  const auto list = ListOf(*manager_);
+  CPlumePlugIn* invert = list.at({L"net.tavro.test.invert", kPlumeContextFilter});
+  CPlumePlugIn* wipe = list.at({L"net.tavro.test.wipe", kPlumeContextTransition});
+  EXPECT_EQ(invert->property_logging, 1);
+  EXPECT_EQ(wipe->property_logging, 0);
+  ASSERT_NE(invert->plugin_log, nullptr);
+  // Describe-in-context read the context through the property suite.
+  EXPECT_NE(invert->plugin_log->Text().find(L"    Effect                      PropGetString  OfxImageEffectPropContext[0] -> OfxImageEffectContextFilter kOfxStatOK"),
+            std::wstring::npos)
+      << std::string(invert->plugin_log->Text().begin(), invert->plugin_log->Text().end());
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// What the test OpenFX plug-ins share: the suites they fetch from the host,
+// a few property helpers and a process-wide trace of the actions they got
+// (kept in an environment variable, so it outlives an unloaded module).
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "plumeengine/plumeofxapi.h"
+
+#define TEST_OFX_EXPORT extern "C" __declspec(dllexport)
+
+namespace testofx {
+
+inline OfxHost* g_host = nullptr;
+inline const OfxPropertySuiteV1* g_props = nullptr;
+inline const OfxImageEffectSuiteV1* g_effects = nullptr;
+inline const void* g_params = nullptr;
+
+inline constexpr wchar_t kTraceVariable[] = L"TAVRO_TEST_OFX_TRACE";
+
+// Appends "who:what;" to the process-wide trace.
+inline void Trace(const char* who, const char* what) {
+  wchar_t old[8192] = {};
+  GetEnvironmentVariableW(kTraceVariable, old, 8192);
+  std::wstring text(old);
+  for (const char* p = who; *p; ++p) text += static_cast<wchar_t>(*p);
+  text += L':';
+  for (const char* p = what; *p; ++p) text += static_cast<wchar_t>(*p);
+  text += L';';
+  SetEnvironmentVariableW(kTraceVariable, text.c_str());
+}
+
+inline void SetHost(OfxHost* host) {
+  g_host = host;
+  g_props = static_cast<const OfxPropertySuiteV1*>(host->fetchSuite(host->host, kOfxPropertySuite, 1));
+  g_effects = static_cast<const OfxImageEffectSuiteV1*>(host->fetchSuite(host->host, kOfxImageEffectSuite, 1));
+  g_params = host->fetchSuite(host->host, kOfxParameterSuite, 1);
+}
+
+// The load action of every test plug-in: the host must say it is an image
+// effect host running API 1.1, else the plug-in refuses to load.
+inline OfxStatus CheckHost() {
+  if (g_props == nullptr || g_effects == nullptr) return kOfxStatErrMissingHostFeature;
+  char* type = nullptr;
+  if (g_props->propGetString(g_host->host, kOfxPropType, 0, &type) != kOfxStatOK) return kOfxStatFailed;
+  if (strcmp(type, kOfxTypeImageEffectHost) != 0) return kOfxStatFailed;
+  int api[2] = {0, 0};
+  if (g_props->propGetIntN(g_host->host, kOfxPropAPIVersion, 2, api) != kOfxStatOK) return kOfxStatFailed;
+  return (api[0] == 1 && api[1] == 1) ? kOfxStatOK : kOfxStatFailed;
+}
+
+inline OfxPropertySetHandle EffectProps(const void* handle) {
+  OfxPropertySetHandle props = nullptr;
+  g_effects->getPropertySet(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), &props);
+  return props;
+}
+
+// Writes the common description; the first failing call's status is returned.
+inline OfxStatus Describe(const void* handle, const char* label, const char* grouping, const char* const* contexts,
+                          int context_count, const char* safety) {
+  OfxPropertySetHandle props = EffectProps(handle);
+  if (props == nullptr) return kOfxStatErrBadHandle;
+  OfxStatus status = g_props->propSetString(props, kOfxPropLabel, 0, label);
+  if (status == kOfxStatOK) status = g_props->propSetString(props, kOfxImageEffectPluginPropGrouping, 0, grouping);
+  if (status == kOfxStatOK) status = g_props->propSetStringN(props, kOfxImageEffectPropSupportedContexts, context_count, contexts);
+  const char* depths[] = {kOfxBitDepthByte, kOfxBitDepthFloat};
+  if (status == kOfxStatOK) status = g_props->propSetStringN(props, kOfxImageEffectPropSupportedPixelDepths, 2, depths);
+  if (status == kOfxStatOK) status = g_props->propSetString(props, kOfxImageEffectPluginRenderThreadSafety, 0, safety);
+  return status;
+}
+
+// In describe-in-context: the context the host describes us in must be one we declared.
+inline OfxStatus CheckContext(const void* handle, const char* const* contexts, int context_count) {
+  char* context = nullptr;
+  const OfxStatus status = g_props->propGetString(EffectProps(handle), kOfxImageEffectPropContext, 0, &context);
+  if (status != kOfxStatOK) return status;
+  for (int i = 0; i < context_count; ++i) {
+    if (strcmp(context, contexts[i]) == 0) return kOfxStatOK;
+  }
+  return kOfxStatFailed;
+}
+
+// Instance data: a block the plug-in hangs on its instance and checks it gets back.
+struct InstanceData {
+  unsigned magic;
+  double value;
+};
+inline constexpr unsigned kInstanceMagic = 0x7A5E0F17u;
+
+inline OfxStatus CreateInstance(const char* who, const void* handle, double value) {
+  OfxPropertySetHandle props = EffectProps(handle);
+  auto* data = new InstanceData{kInstanceMagic, value};
+  OfxStatus status = g_props->propSetPointer(props, kOfxPropInstanceData, 0, data);
+  void* back = nullptr;
+  if (status == kOfxStatOK) status = g_props->propGetPointer(props, kOfxPropInstanceData, 0, &back);
+  if (status == kOfxStatOK && back != data) status = kOfxStatFailed;
+  if (status != kOfxStatOK) delete data;
+  Trace(who, status == kOfxStatOK ? "create" : "create-failed");
+  return status;
+}
+
+inline OfxStatus DestroyInstance(const char* who, const void* handle) {
+  void* data = nullptr;
+  g_props->propGetPointer(EffectProps(handle), kOfxPropInstanceData, 0, &data);
+  auto* block = static_cast<InstanceData*>(data);
+  const bool ok = block != nullptr && block->magic == kInstanceMagic;
+  delete block;
+  Trace(who, ok ? "destroy" : "destroy-bad-data");
+  return ok ? kOfxStatOK : kOfxStatFailed;
+}
+
+}  // namespace testofx
