@@ -56,6 +56,9 @@ enum : uint32_t {
   kPlumeCapFieldRenderTwiceAlways = 0x20,
   kPlumeCapHostFrameThreading = 0x40,
   kPlumeCapSingleInstance = 0x80,
+  // Set by the clip preferences action.
+  kPlumeCapFrameVarying = 0x100,
+  kPlumeCapContinuousSamples = 0x200,
   // What a new descriptor starts with: multi-resolution, tiles, field render twice always.
   kPlumeCapDefaults = kPlumeCapMultiResolution | kPlumeCapTiles | kPlumeCapFieldRenderTwiceAlways,
 };
