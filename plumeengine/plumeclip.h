@@ -1,0 +1,61 @@
+// The records of OpenFX clips and clip images as their property sets see
+// them: a clip's names, flags, component support, frame rate and range and
+// the image bound to it for a render; an image's pixel header, data, row
+// bytes, aspect ratio and field. The clip objects of the image-effect suite
+// (defining, copying and fetching clips and images) build on these records.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/dib/qzvideoextension.h"
+
+class CPlumePropertySetClip;
+class CPlumePropertySetImage;
+
+// Clip flag bits.
+enum : uint32_t {
+  kPlumeClipTemporalAccess = 0x1,
+  kPlumeClipOptional = 0x2,
+  kPlumeClipIsMask = 0x4,
+  kPlumeClipSupportsTiles = 0x8,
+};
+
+// Supported-component bits of a clip.
+enum : uint32_t {
+  kPlumeComponentNone = 0x1,
+  kPlumeComponentRGBA = 0x2,
+  kPlumeComponentAlpha = 0x4,
+};
+
+enum PlumeFieldExtraction : int32_t { kPlumeExtractBoth = 0, kPlumeExtractSingle = 1, kPlumeExtractDoubled = 2 };
+enum PlumeImageField : int32_t { kPlumeImageFieldNone = 0, kPlumeImageFieldBoth = 1, kPlumeImageFieldUpper = 2, kPlumeImageFieldLower = 3 };
+
+struct PlumeClipImage {
+  const BITMAPINFOHEADER* header = nullptr;
+  bool bgra_order = true;
+  const tQZVIDEOEXTENSION* extension = nullptr;  // null: none
+  void* data = nullptr;
+  int32_t row_bytes = 0;
+  double pixel_aspect_ratio = 1.0;
+  int32_t field = kPlumeImageFieldNone;
+  int32_t width = 0;
+  int32_t height = 0;
+  CPlumePropertySetImage* property_set = nullptr;
+};
+
+struct PlumeClip {
+  wchar_t* name = nullptr;
+  wchar_t* label = nullptr;
+  wchar_t* short_label = nullptr;
+  wchar_t* long_label = nullptr;
+  int32_t field_extraction = kPlumeExtractBoth;
+  bool instance = false;  // the clip belongs to an instance
+  PlumeClipImage* connected = nullptr;
+  double frame_rate = 0.0;
+  double frame_range[2] = {};
+  uint32_t flags = 0;
+  uint32_t component_mask = 0;
+  CPlumePropertySetClip* property_set = nullptr;
+};
