@@ -281,6 +281,35 @@ typedef struct OfxImageEffectSuiteV1 {
 #define kOfxImagePropRegionOfDefinition "OfxImagePropRegionOfDefinition"
 #define kOfxImagePropRowBytes "OfxImagePropRowBytes"
 
+// Parameter properties.
+#define kOfxParamPropDataPtr "OfxParamPropDataPtr"
+#define kOfxParamPropHint "OfxParamPropHint"
+#define kOfxParamPropParent "OfxParamPropParent"
+#define kOfxParamPropType "OfxParamPropType"
+#define kOfxParamPropSecret "OfxParamPropSecret"
+#define kOfxParamPropCanUndo "OfxParamPropCanUndo"
+#define kOfxParamPropEnabled "OfxParamPropEnabled"
+#define kOfxParamPropEvaluateOnChange "OfxParamPropEvaluateOnChange"
+#define kOfxParamPropPluginMayWrite "OfxParamPropPluginMayWrite"
+#define kOfxParamPropAnimates "OfxParamPropAnimates"
+#define kOfxParamPropPersistant "OfxParamPropPersistant"
+#define kOfxParamPropIsAnimating "OfxParamPropIsAnimating"
+#define kOfxParamPropIsAutoKeying "OfxParamPropIsAutoKeying"
+#define kOfxParamPropPageChild "OfxParamPropPageChild"
+#define kOfxParamPropGroupOpen "OfxParamPropGroupOpen"
+#define kOfxParamPropDefault "OfxParamPropDefault"
+#define kOfxParamPropChoiceOption "OfxParamPropChoiceOption"
+#define kOfxParamPropMin "OfxParamPropMin"
+#define kOfxParamPropMax "OfxParamPropMax"
+#define kOfxParamPropDisplayMin "OfxParamPropDisplayMin"
+#define kOfxParamPropDisplayMax "OfxParamPropDisplayMax"
+#define kOfxParamPropIncrement "OfxParamPropIncrement"
+#define kOfxParamPropDigits "OfxParamPropDigits"
+#define kOfxParamPropDoubleType "OfxParamPropDoubleType"
+#define kOfxParamPropDimensionLabel "OfxParamPropDimensionLabel"
+#define kOfxParamPropStringMode "OfxParamPropStringMode"
+#define kOfxParamPropStringFilePathExists "OfxParamPropStringFilePathExists"
+
 #ifdef __cplusplus
 }
 #endif
