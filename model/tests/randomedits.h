@@ -19,6 +19,12 @@ RandomRunResult RandomEdits_Run(uint32_t seed, int steps);
 // Records random edits and runs the ripple in every mode over three tracks.
 RandomRunResult RandomRipples_Run(uint32_t seed, int rounds);
 
+// Shuffles events into the places of others on three tracks of overlapping
+// events, among ripples and new events: no shuffle loses an event.
+RandomRunResult RandomShuffles_Run(uint32_t seed, int rounds);
+
 // The steps the tests run; the benchmark runs ten times as many.
 constexpr int kRandomEditSteps = 1500;
 constexpr int kRandomRippleRounds = 200;
+// Shuffles go wrong only once the tracks are crowded: a few hundred rounds in.
+constexpr int kRandomShuffleRounds = 1000;
