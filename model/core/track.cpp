@@ -74,6 +74,24 @@ void CopyColor(QZCOLOR4& color, const float rgba[4]) {
 
 }  // namespace
 
+namespace {
+volatile LONG g_liveTracks = 0;
+}  // namespace
+
+QZTRACK* Track_AllocRecord() {
+  auto* track = static_cast<QZTRACK*>(App_AllocZeroed(sizeof(QZTRACK)));
+  if (track) InterlockedIncrement(&g_liveTracks);
+  return track;
+}
+
+void Track_FreeRecord(QZTRACK* track) {
+  if (!track) return;
+  App_FreeZeroed(track);
+  InterlockedDecrement(&g_liveTracks);
+}
+
+int32_t Track_LiveCount() { return g_liveTracks; }
+
 void Track_SetIdCounter(int32_t next) { g_trackIdCounter = next; }
 
 HRESULT Track_AssignUniqueId(QZTRACK* track, QZPROJECT* project) {
@@ -111,7 +129,7 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   *out = nullptr;
   if (!project) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  auto* track = static_cast<QZTRACK*>(App_AllocZeroed(sizeof(QZTRACK)));
+  QZTRACK* track = Track_AllocRecord();
   if (!track) return E_OUTOFMEMORY;
   track->tag = QZTRACK_TAG;
   track->project = project;
@@ -293,7 +311,7 @@ HRESULT Track_CreateDetached(QZTRACK** out, QZPROJECT* project, int type, int /*
   *out = nullptr;
   if (!project) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  auto* track = static_cast<QZTRACK*>(App_AllocZeroed(sizeof(QZTRACK)));
+  QZTRACK* track = Track_AllocRecord();
   if (!track) return E_OUTOFMEMORY;
   track->tag = QZTRACK_TAG;
   track->project = project;
@@ -301,7 +319,7 @@ HRESULT Track_CreateDetached(QZTRACK** out, QZPROJECT* project, int type, int /*
   track->callbacks = &track->callbackRecord;
   HRESULT hr = QzList_CreateEx(&track->events, sizeof(void*), 0, 16, QZLIST_F_ZEROED);
   if (FAILED(hr)) {
-    App_FreeZeroed(track);
+    Track_FreeRecord(track);
     return hr;
   }
   if (name) Track_SetName(project, track, name);

@@ -193,6 +193,12 @@ HRESULT Track_ClearEventMarks(QZTRACK* track, BOOL all);
 
 // Frees a track and everything it owns (the track is in no list any more).
 void Track_Destroy(QZTRACK* track);
+// The zeroed record of a new track, and its release once the track has let go
+// of what it holds; every track record is made and freed by these two.
+QZTRACK* Track_AllocRecord();
+void Track_FreeRecord(QZTRACK* track);
+// Track records made and not yet freed.
+int32_t Track_LiveCount();
 // Marks the track dirty and ORs change bit 0x10000.
 void Track_MarkEventsChanged(QZTRACK* track);
 // Sets the program-wide id counter (tests of the wrap-around).

@@ -178,6 +178,6 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
   Track_FreeAutomationInterface(track);
   GenericMetadataContainer_Free(track->metadata);
   track->metadata = nullptr;
-  App_FreeZeroed(track);
+  Track_FreeRecord(track);
   return S_OK;
 }
