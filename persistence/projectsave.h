@@ -15,7 +15,8 @@ constexpr UINT IDS_PROJECT_SAVE_FAILED = 23;
 // Resource string of the error box shown when opening fails.
 constexpr UINT IDS_PROJECT_OPEN_FAILED = 22;
 
-// Writes the project beside `path` and replaces `path` with it. On failure
+// Writes the project beside `path` and replaces `path` with it; temporary
+// files that killed saves left beside it go first (persistence/savetemp.h). On failure
 // the file at `path` is as it was, the temporary file is gone and the result
 // is the failure (a full disk, a read-only or locked target...). With
 // `showError` the error box tells the user. 0x8004E00C when the job is cancelled.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -500,6 +501,43 @@ TEST_F(ProjectFileTest, FailedSavesKeepTheOldFileAndTellTheUser) {
   EXPECT_EQ(Project_SaveToPath(project, nullptr, kProjectSaveNormal, nullptr, FALSE), E_INVALIDARG);
   EXPECT_EQ(Project_SaveToPath(project, path.c_str(), 3, nullptr, FALSE), E_INVALIDARG);
   EXPECT_EQ(ReadAll(path), current);
+}
+
+// Temporary files of killed saves beside the project go with the next save;
+// one that a running save holds (open without sharing), and files of other
+// names, stay.
+TEST_F(ProjectFileTest, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
+  const std::wstring path = Path(L"tidy.tav");
+  for (const wchar_t* name : {L"tav1.tmp", L"tavBEEF.tmp", L"tav0c1a.tmp", L"TAV77.TMP"}) WriteAll(Path(name), {1, 2, 3});
+  const wchar_t* const others[] = {L"tavern.tmp", L"tav12345.tmp", L"tav.tmp", L"tav12.tmp.bak", L"other.tmp", L"xtav1.tmp"};
+  for (const wchar_t* name : others) WriteAll(Path(name), {4});
+  HANDLE held = CreateFileW(Path(L"tavA11.tmp").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Decorate(project, 2, 2);
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<std::wstring> left;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((dir + L"*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) left.push_back(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(left.begin(), left.end(), [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+  std::vector<std::wstring> expected(std::begin(others), std::end(others));
+  expected.push_back(L"tavA11.tmp");
+  expected.push_back(L"tidy.tav");
+  std::sort(expected.begin(), expected.end(), [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+  EXPECT_EQ(left, expected);
+  // Once its save is over the held one is stale too.
+  CloseHandle(held);
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(GetFileAttributesW(Path(L"tavA11.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* back = Open(path, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr));
+  EXPECT_EQ(back->tracks->count, 2);
 }
 
 TEST_F(ProjectFileTest, CancelledJobsStopSaveAndOpen) {
