@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-constexpr int kStepsPerSeed = 1500;
+constexpr int kStepsPerSeed = 2000;
 constexpr int kStartTracks = 4;
 constexpr int kStartEvents = 6;
 constexpr int kMaxTracks = 8;
@@ -32,8 +32,9 @@ constexpr int kEnvelopeKey = 305;
 constexpr int kOutputChoices = 4;
 const CLSID kRandomFx = {0x5a0000a1, 0x11, 0x11, {1, 2, 3, 4, 5, 6, 7, 9}};
 // 1234: a list left out of sorted order by an added event, put back sorted
-// by undoing a split; 3: the same through a removed track.
-const uint32_t kSeeds[] = {1, 3, 7, 42, 1234, 98765};
+// by undoing a split; 3: the same through a removed track; 26: an envelope
+// point overwritten at step 1801 (the insertion answers -1: no point inserted).
+const uint32_t kSeeds[] = {1, 3, 7, 42, 1234, 98765, 26, 2, 4, 5, 6, 8, 9, 10, 11, 12};
 
 enum Edit { kAdd, kMove, kTrim, kSplit, kJoin, kDelete, kTrackAdd, kTrackRemove, kEnvelopePoint, kFxChain,
             kBusRouting, kMarkerAdd, kMarkerMove, kEditKinds };
@@ -85,8 +86,11 @@ class UndoRandomTest : public UndoTest {
   }
   QZEVENT* EventOf(QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
 
-  // One edit inside its own step; true when it changed the project.
-  bool RunEdit(Edit edit) {
+  // One edit inside its own step; true when it changed the project's stored
+  // form (`before`), which is then in `after`. The stored forms decide, not
+  // what the edit answers: an overwritten envelope point, for one, changes
+  // the project while the insertion answers that it inserted none.
+  bool RunEdit(Edit edit, const std::string& before, std::string* after) {
     bool changed = false;
     const std::string name = kEditNames[edit];
     EXPECT_EQ(UndoBegin(project, 1111, std::wstring(name.begin(), name.end()).c_str()), S_OK);
@@ -178,8 +182,7 @@ class UndoRandomTest : public UndoTest {
           points[1].value = 0.75f;
           changed = EnvelopeList_Add(&t->envelopes, 0, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points) == S_OK;
         } else {
-          changed = Envelope_InsertPoint(&t->envelopes, env, Time() + 1, static_cast<float>(Pick(100)) / 100.0f,
-                                         TRUE) >= 0;
+          Envelope_InsertPoint(&t->envelopes, env, Time() + 1, static_cast<float>(Pick(100)) / 100.0f, TRUE);
         }
         break;
       }
@@ -222,6 +225,8 @@ class UndoRandomTest : public UndoTest {
       }
       default: break;
     }
+    *after = State();
+    changed = *after != before;
     if (changed) UndoMarkModified(project);
     EXPECT_EQ(UndoEnd(project, FALSE), S_OK);
     return changed;
@@ -287,14 +292,15 @@ void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
       const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " after" + last.substr(last.size() > 80 ? last.size() - 80 : 0);
       if (roll < 62) {
         const Edit edit = static_cast<Edit>(Pick(editKinds));
-        if (!RunEdit(edit)) {
-          ASSERT_EQ(Differ(State(), states[at]), "") << where << ": an edit that changed nothing";
+        std::string after;
+        if (!RunEdit(edit, states[at], &after)) {
+          ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), static_cast<int>(at)) << where << ": an edit that changed nothing";
           continue;
         }
         last += std::string(" ") + kEditNames[edit];
         ASSERT_EQ(DuplicateIdentity(), "") << where << " " << kEditNames[edit];
         states.resize(at + 1);
-        states.push_back(State());
+        states.push_back(after);
         ++at;
         ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), static_cast<int>(at)) << where << " " << kEditNames[edit];
         ASSERT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 0) << where;
