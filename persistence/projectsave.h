@@ -32,12 +32,13 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
                                BOOL showError, ProjectSaveStreamFactory makeStream, void* context);
 
 
-// Reads the file at `path` into a new project: TRUE in *opened and the
-// project in *project when it read; on failure no project is made. Runs as
-// a job on the job queue (the reading thread owns the new project and holds
-// its lock in modify mode while reading); QZ_S_MEDIAMISSING (0x0004E002)
-// when media are missing.
-HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError);
+// Reads the file at `path` into a new project: the project in *project when
+// it read; on failure no project is made. Runs as a job on the job queue (the
+// reading thread owns the new project and holds its lock in modify mode while
+// reading); QZ_S_MEDIAMISSING (0x0004E002) when media are missing. Damaged
+// records left out are counted in *damagedLeftOut (may be null); with
+// `showError` a box tells the user of them, as of a failure.
+HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError, int* damagedLeftOut = nullptr);
 // Reads the file at `path` into a fresh project that the calling thread owns
 // and nobody else sees yet, under its lock in modify mode (the body of the
 // open job, for callers that run it on a job of their own). On failure the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
+#include "model/tests/projectinvariants.h"
 
 namespace {
 
@@ -324,6 +326,8 @@ TEST_F(ProjectFileTest, EveryCutOfASmallProjectFailsCleanly) {
   }
 }
 
+// A mutation run over a table of seeds: every file answers, and every one
+// that opens holds only what the model can hold (model/tests/projectinvariants.h).
 TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   Decorate(project, 2, 3);
   const std::wstring path = Path(L"mutate.tav");
@@ -352,7 +356,9 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
         }
       }
       const HRESULT hr = ReadBytes(bytes);
-      (void)hr;  // any answer, as long as it is one
+      // Any answer, as long as it is one; a project that opens is one the model can hold.
+      for (QZPROJECT* p : opened)
+        EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "") << "opened with " << std::hex << hr;
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "seed " << seed << " round " << round;
         return;
@@ -360,6 +366,57 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
       for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
       opened.clear();
     }
+  }
+}
+
+// Files holding one record no edit could make (written from a project damaged
+// in memory): the file opens without that record, the user is told, and the
+// project is sound; the undamaged file opens whole and quietly.
+TEST_F(ProjectFileTest, RecordsThatCannotBeValidAreLeftOutAndTheUserTold) {
+  auto firstTrack = [](QZPROJECT* p) { return *QzList_Item<QZTRACK*>(p->tracks, 0); };
+  auto event = [&](QZPROJECT* p, int i) { return *QzList_Item<QZEVENT*>(firstTrack(p)->events, i); };
+  struct Case {
+    const char* name;
+    std::function<void(QZPROJECT*)> damage;
+    int leftOut;
+    int events;  // left in the first track
+  };
+  const Case cases[] = {
+      {"undamaged", [](QZPROJECT*) {}, 0, 3},
+      {"an event before the start", [&](QZPROJECT* p) { event(p, 2)->start = -9200000000000000000ll; }, 1, 2},
+      {"a take of length -1", [&](QZPROJECT* p) { Event_GetTake(event(p, 2), -1)->length = -1; }, 1, 2},
+      {"fades longer than the event", [&](QZPROJECT* p) { event(p, 2)->fade.fadeIn = 3 * kSecond; }, 1, 2},
+      {"an envelope point before the event",
+       [&](QZPROJECT* p) {
+         Envelope* envelope = EnvelopeList_At(&event(p, 1)->envelopes, 0);
+         const_cast<tQZENVELOPE_PT*>(Envelope_Points(envelope))[1].time = -1200000000000000000ll;
+       },
+       1, 2},
+      {"a group naming no event",
+       [](QZPROJECT* p) { *QzList_Item<int64_t>(Project_GetEventGroup(p, 0)->members, 0) = 0x123456789ll; }, 2, 3},
+      {"an event counting groups that do not hold it", [&](QZPROJECT* p) { event(p, 2)->groupCount = 1094795585; }, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZPROJECT* source = Project_Create(TRUE, 0);
+    ASSERT_NE(source, nullptr);
+    Decorate(source, 2, 3);
+    c.damage(source);
+    const std::wstring path = Path(L"damaged.tav");
+    const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(source, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    boxes.clear();
+    QZPROJECT* p = nullptr;
+    int leftOut = -1;
+    const HRESULT hr = Project_OpenFromPath(path.c_str(), &p, TRUE, &leftOut);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    opened.push_back(p);
+    EXPECT_EQ(leftOut, c.leftOut);
+    EXPECT_EQ(boxes.size(), c.leftOut ? 1u : 0u);
+    if (!boxes.empty()) EXPECT_NE(boxes[0].find(path), std::wstring::npos);
+    EXPECT_EQ(firstTrack(p)->events->count, c.events);
+    EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "");
   }
 }
 
