@@ -16,6 +16,7 @@ constexpr int QZ_STREAMTYPE_VIDEO = 2;
 constexpr HRESULT QZ_E_DECODERSTALLED = QzFail(0xC0);  // the decoder gave no sample where one was due
 constexpr HRESULT QZ_E_NOVIDEOTYPE = QzFail(0xC1);     // the decoder offers no picture layout we convert
 constexpr HRESULT QZ_E_IMAGETOOLARGE = QzFail(0xC2);   // a still larger than a DIB may be
+constexpr HRESULT QZ_E_DECODERCRASHED = QzFail(0xC3);  // the decoders ended the checker's process on the file
 
 // Interleaved sample layouts an audio read delivers.
 enum class QzSampleLayout { Pcm16, Float32 };
