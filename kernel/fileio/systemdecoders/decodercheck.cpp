@@ -326,3 +326,9 @@ HRESULT QzDecoderCheck_ServeChild(const wchar_t* pipeName) {
 
 LONG QzDecoderCheck_ChildCount() { return g_children; }
 LONG QzDecoderCheck_FilesAsked() { return g_filesAsked; }
+
+void QzDecoderCheck_ForgetAnswers() {
+  AcquireSRWLockExclusive(&g_answersLock);
+  if (g_answers) g_answers->clear();
+  ReleaseSRWLockExclusive(&g_answersLock);
+}

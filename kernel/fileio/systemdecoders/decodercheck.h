@@ -39,3 +39,5 @@ HRESULT QzDecoderCheck_ServeChild(const wchar_t* pipeName);
 // process (for tests).
 LONG QzDecoderCheck_ChildCount();
 LONG QzDecoderCheck_FilesAsked();
+// Forgets the answers kept so far (for tests that ask again).
+void QzDecoderCheck_ForgetAnswers();

@@ -34,6 +34,8 @@ class DecoderStall : public ::testing::Test {
     REQUIRE_DECODER_FIXTURES();
     ASSERT_EQ(S_OK, QzFileIOMgr_Create(0, &manager_));
     guard_ = QzMf_SetCallTimeout(kShortGuardMs);
+    // Each run asks the checker afresh (the tests run repeated and shuffled).
+    QzDecoderCheck_ForgetAnswers();
   }
   void TearDown() override {
     QzMf_SetCallTimeout(guard_);
