@@ -7,6 +7,7 @@
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/randomedits.h"
 #include "model/video/videocontext.h"
 #include "framework/appprefs.h"
 #include "timeline/timelineservices.h"
@@ -117,7 +118,7 @@ void EditLengthFuzzTest::RunSeed(uint32_t seed, int rounds) {
 // seed and round. The runs are long enough for the tracks to crowd: 1052 once
 // shuffled an event over the events under it, which went before 0 and were lost.
 TEST_F(EditLengthFuzzTest, LengthFollowsEveryEdit) {
-  for (uint32_t seed : {2718u, 1u, 2u, 3u, 42u, 65537u, 1052u}) {
+  for (uint32_t seed : RandomSeedTable({2718u, 1u, 2u, 3u, 42u, 65537u, 1052u})) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     RunSeed(seed, kRounds);
     if (HasFatalFailure()) return;

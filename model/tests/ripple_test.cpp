@@ -657,9 +657,8 @@ namespace {
 // length follows and the other project invariants hold. A failure names its
 // seed and round; RandomRipples_Run(seed, round + 1) replays it.
 TEST_F(RippleTest, RandomRipplesKeepTheInvariants) {
-  const uint32_t seeds[] = {12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024};
-  for (uint32_t seed : seeds) {
-    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds);
+  for (uint32_t seed : RandomSeedTable({12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024})) {
+    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds * kRandomLengthFactor);
     EXPECT_FALSE(result.Failed()) << result.Describe();
   }
 }
@@ -667,9 +666,8 @@ TEST_F(RippleTest, RandomRipplesKeepTheInvariants) {
 // Shuffles among ripples and new events on crowded tracks: none loses an
 // event or leaves one before 0. RandomShuffles_Run(seed, round + 1) replays a failure.
 TEST_F(RippleTest, RandomShufflesKeepEveryEvent) {
-  const uint32_t seeds[] = {1052, 1, 2, 3, 5, 8, 13, 21};
-  for (uint32_t seed : seeds) {
-    const RandomRunResult result = RandomShuffles_Run(seed, kRandomShuffleRounds);
+  for (uint32_t seed : RandomSeedTable({1052, 1, 2, 3, 5, 8, 13, 21})) {
+    const RandomRunResult result = RandomShuffles_Run(seed, kRandomShuffleRounds * kRandomLengthFactor);
     EXPECT_FALSE(result.Failed()) << result.Describe();
   }
 }

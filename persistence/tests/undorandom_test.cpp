@@ -2,6 +2,8 @@
 // project's stored form equals the form before that edit byte for byte, and
 // after every redo the form after it. Each seed of the table runs on its own;
 // a failure names the seed and the step.
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +26,15 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
+// A test run tries the seed table below at 2,000 steps each; the long form
+// (bench program persistence_long) runs seeds 1 to 200 as well, at 15,000.
+#ifdef TAVRO_LONG_SEED_TABLES
+constexpr int kStepsPerSeed = 15000;
+constexpr uint32_t kLongSeedCount = 200;
+#else
 constexpr int kStepsPerSeed = 2000;
+constexpr uint32_t kLongSeedCount = 0;
+#endif
 constexpr int kStartTracks = 4;
 constexpr int kStartEvents = 6;
 constexpr int kMaxTracks = 8;
@@ -41,6 +51,15 @@ enum Edit { kAdd, kMove, kTrim, kSplit, kJoin, kDelete, kTrackAdd, kTrackRemove,
 // The track edits alone: the seeds above were found with these.
 constexpr int kTrackEditKinds = kMarkerAdd;
 const uint32_t kMarkerSeeds[] = {5, 1234};
+
+// The seed table, and in the long form seeds 1 to kLongSeedCount after it.
+template <size_t N>
+std::vector<uint32_t> SeedTable(const uint32_t (&seeds)[N]) {
+  std::vector<uint32_t> table(std::begin(seeds), std::end(seeds));
+  for (uint32_t seed = 1; seed <= kLongSeedCount; ++seed)
+    if (std::find(table.begin(), table.end(), seed) == table.end()) table.push_back(seed);
+  return table;
+}
 const char* const kEditNames[] = {"add", "move", "trim", "split", "join", "delete", "track add", "track remove",
                                   "envelope point", "fx chain", "bus routing", "marker add", "marker move"};
 
@@ -266,21 +285,19 @@ class UndoRandomTest : public UndoTest {
     return state + StreamBytes(stream);
   }
 
-  template <size_t N>
-  void RunSeeds(const uint32_t (&seeds)[N]);
+  void RunSeeds(const std::vector<uint32_t>& seeds);
 
   std::mt19937 random;
   int editKinds = kTrackEditKinds;
 };
 
-TEST_F(UndoRandomTest, UndoAndRedoRestoreTheStoredFormByteForByte) { RunSeeds(kSeeds); }
+TEST_F(UndoRandomTest, UndoAndRedoRestoreTheStoredFormByteForByte) { RunSeeds(SeedTable(kSeeds)); }
 TEST_F(UndoRandomTest, MarkerEditsAmongThemRestoreTheStoredFormToo) {
   editKinds = kEditKinds;
-  RunSeeds(kMarkerSeeds);
+  RunSeeds(SeedTable(kMarkerSeeds));
 }
 
-template <size_t N>
-void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
+void UndoRandomTest::RunSeeds(const std::vector<uint32_t>& seeds) {
   for (uint32_t seed : seeds) {
     random.seed(seed);
     Build();

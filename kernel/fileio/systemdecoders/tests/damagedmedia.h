@@ -20,8 +20,18 @@ struct Damage {
   std::vector<std::pair<size_t, uint8_t>> overwrites;  // mutation: offset and new byte
 };
 
-// Seeds of the tests' table.
-inline const std::vector<uint64_t> kTestSeeds = {1, 2, 3, 4};
+// Seeds of the tests' table: a test run tries the first four, the long form
+// (bench program systemdecoder_long) the first 100.
+#ifdef TAVRO_LONG_SEED_TABLES
+constexpr uint64_t kTestSeedCount = 100;
+#else
+constexpr uint64_t kTestSeedCount = 4;
+#endif
+inline const std::vector<uint64_t> kTestSeeds = [] {
+  std::vector<uint64_t> seeds;
+  for (uint64_t seed = 1; seed <= kTestSeedCount; ++seed) seeds.push_back(seed);
+  return seeds;
+}();
 constexpr int kCutsPerSeed = 3;
 constexpr int kMutationsPerSeed = 3;
 constexpr size_t kHeaderBytes = 4096;
