@@ -334,9 +334,11 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   const std::wstring path = Path(L"mutate.tav");
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
-  // A test run tries the first two seeds; the long form (bench program persistence_long) all ten.
+  // A test run tries the first two seeds; the long form (bench program
+  // persistence_long) all ten and seeds 1000 to 1069 besides: 24,000 files.
 #ifdef TAVRO_LONG_SEED_TABLES
-  const unsigned seeds[] = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+  std::vector<unsigned> seeds = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+  for (unsigned seed = 1000; seed < 1070; ++seed) seeds.push_back(seed);
 #else
   const unsigned seeds[] = {11, 23};
 #endif
