@@ -27,9 +27,10 @@ namespace {
 
 constexpr int64_t kSecond = 10000000;
 // A test run tries the seed table below at 2,000 steps each; the long form
-// (bench program persistence_long) runs seeds 1 to 200 as well, at 15,000.
+// (bench program persistence_long) runs seeds 1 to 200 as well, at 3,000 (the
+// test keeps every state it may undo to: 15,000 steps took gigabytes).
 #ifdef TAVRO_LONG_SEED_TABLES
-constexpr int kStepsPerSeed = 15000;
+constexpr int kStepsPerSeed = 3000;
 constexpr uint32_t kLongSeedCount = 200;
 #else
 constexpr int kStepsPerSeed = 2000;
