@@ -158,7 +158,8 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   QZPROJECT* opened = nullptr;
   // Media must not be purged while the project's records are being read.
   Media_BeginOperation();
-  const HRESULT hr = ProjectFileJobs_Open(full, &opened);
+  int damagedLeftOut = 0;
+  const HRESULT hr = ProjectFileJobs_Open(full, &opened, &damagedLeftOut);
   Media_EndOperation();
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);
@@ -170,6 +171,10 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
     return made;
   }
   Project_RememberAsLastOpen(opened);
+  // The project opened without what could not be valid: the user hears of it.
+  if (damagedLeftOut > 0)
+    QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,
+                          full, 0);
   return hr;
 }
 
