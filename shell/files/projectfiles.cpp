@@ -9,6 +9,7 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
@@ -169,6 +170,11 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
     return made;
   }
   Project_RememberAsLastOpen(opened);
+  // The opened project's audio builds the peaks it has not got yet.
+  if (g_appPrefs.editing.showWaveforms && !g_appPrefs.editing.buildPeaksForVisibleOnly) {
+    ProjectLockGuard lock(opened, QZLOCK_MODIFY);
+    opened->mediaList.ForEach([](QZMEDIA* media, void*) { media->EnsureAudioPeaks(); }, nullptr);
+  }
   return hr;
 }
 
