@@ -28,6 +28,7 @@
 #include "shell/docking/dockframeops.h"
 #include "shell/files/filedrop.h"
 #include "shell/frame/frameactivation.h"
+#include "shell/frame/framekeys.h"
 #include "shell/frame/framenotices.h"
 #include "shell/frame/framedocks.h"
 #include "shell/app/menuimages.h"
@@ -211,6 +212,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   if (!context->statusBar) return -1;
   if (!g_shellPrefs.statusBarShown) ShowWindow(context->statusBar, SW_HIDE);
   FrameToolbar_Create(context);
+  FrameKeys_Load(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
   AudioEngineHost_SetNotifyWindow(window);
@@ -276,6 +278,8 @@ void OnInitComplete(FrameContext* context) {
   if (!App_HasFlag(APPF_NO_WINDOW) && context->startupCommands[0].command) {
     PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
   }
+  // Start-up that left no job running is idle now; jobs it queued say so when they are done.
+  if (!JobManager_IsBusy()) PostMessageW(context->frame, FRAME_MSG_JOBS_IDLE, 0, 0);
 }
 
 void OnNextStartupCommand(FrameContext* context) {
@@ -313,6 +317,9 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       const size_t chars = copy->cbData / sizeof(wchar_t);
       std::wstring line(static_cast<const wchar_t*>(copy->lpData), chars);
       line.resize(wcsnlen(line.c_str(), chars));
+      // The second instance has handed over its line once it is here: it ends
+      // now, not after the line has run (and its boxes have been closed).
+      if (InSendMessage()) ReplyMessage(1);
       ReportCommandLineResult(context->frame, CommandLine_Execute(line.c_str(), TRUE));
       return 1;
     }
@@ -349,6 +356,7 @@ void OnDestroy(FrameContext* context) {
   }
   FrameToolbar_Destroy(context);
   FrameDocks_Destroy(context);
+  FrameKeys_Shutdown();
   Frame_DeInitMenuManager();
   StatusBar_Destroy(context->statusBar);
   context->statusBar = nullptr;
@@ -445,7 +453,11 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   }
   if (context->helpMode && Frame_ContextHelpFilter(context, message, wParam, lParam)) return message == WM_SETCURSOR ? TRUE : 0;
   LRESULT handled = 0;
-  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) return handled;
+  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) {
+    // The notify window hears each time the jobs have all run.
+    if (message == FRAME_MSG_JOBS_IDLE) SendNotifyStatus(window, L"Idle");
+    return handled;
+  }
   switch (message) {
     case FRAME_MSG_RUN_ON_GUI: {
       auto proc = reinterpret_cast<FRAMEGUIPROC>(lParam);
