@@ -162,7 +162,7 @@ const CommandRow kRows[] = {
     // View.
     TIMELINE(32216, L"View.MinimizeAllTracks"),
     TIMELINE(32217, L"View.RebuildAudioPeaks"),
-    TIMELINE(32218, L"View.FocusToTrackView"),
+    RUN(32218, L"View.FocusToTrackView", ViewCommand_FocusToTrackView),
     RUN(32219, L"View.Explorer", ViewCommand_ToolWindow),
     RUN(32220, L"View.Trimmer", ViewCommand_ToolWindow),
     RUN(32221, L"View.Mixer", ViewCommand_ToolWindow),

@@ -263,15 +263,14 @@ void OnInitComplete(FrameContext* context) {
   App_ProcessStartupCommandLine(context->frame);
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
   StatusBar_UpdateRecordTime(FALSE);
-  if (GetForegroundWindow()) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(GetForegroundWindow(), &process);
-    if (process == GetCurrentProcessId()) {
-      if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, TRUE, 0);
-      App_SetFlag(APPF_APP_ACTIVE, true);
-      App_SetStartupComplete(TRUE);
-    }
+  DWORD foregroundProcess = 0;
+  if (GetForegroundWindow()) GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+  if (foregroundProcess == GetCurrentProcessId()) {
+    if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, TRUE, 0);
+    App_SetFlag(APPF_APP_ACTIVE, true);
   }
+  // Activated while starting (before the frame could tell), the program is as foreground.
+  if (App_HasFlag(APPF_APP_ACTIVE)) App_SetStartupComplete(TRUE);
   App_EnableUiTick(TRUE);
   Frame_RegisterDropTarget(context);
   SetTimer(context->frame, FRAME_TIMER_KEEP_IDLE, kKeepIdleIntervalMs, nullptr);
@@ -331,6 +330,13 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
 }
 
 void OnClose(FrameContext* context) {
+  // A close that comes while a command waits for its jobs (a save) is taken up
+  // once that command has finished: it would otherwise ask about changes the
+  // command is saving, or destroy the frame under it. Escape cancels the wait.
+  if (JobManager_IsWaiting()) {
+    SetTimer(context->frame, FRAME_TIMER_CLOSE_AGAIN, kJobTimerIntervalMs, nullptr);
+    return;
+  }
   if (!JobManager_ConfirmShutdown()) return;
   if (!App_HasFlag(APPF_NO_WINDOW) && !Project_PromptSaveChanges(TRUE)) return;
   // Stopping playback and recording comes with the transport's commands.
@@ -629,6 +635,10 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
     case WM_TIMER:
+      if (wParam == FRAME_TIMER_CLOSE_AGAIN) {
+        KillTimer(window, FRAME_TIMER_CLOSE_AGAIN);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+      }
       if (wParam == FRAME_TIMER_CURSOR) {
         KillTimer(window, FRAME_TIMER_CURSOR);
         POINT p;

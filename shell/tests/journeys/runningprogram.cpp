@@ -163,7 +163,8 @@ class FileDataObject final : public IDataObject {
   std::wstring names_;
 };
 
-// The user lets go of the mouse button once the target has seen the drag.
+// The user lets go of the mouse button once the cursor shows that the target
+// takes the files (or gives up with Escape when it never does).
 class ReleasingDropSource final : public IDropSource {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -179,14 +180,17 @@ class ReleasingDropSource final : public IDropSource {
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
-    if (escape) return DRAGDROP_S_CANCEL;
-    // Once over the target and once more, as a hand moving and letting go.
-    return ++asked_ < 3 ? S_OK : DRAGDROP_S_DROP;
+    if (escape || GetTickCount() - start_ > kStepTimeoutMs) return DRAGDROP_S_CANCEL;
+    return accepted_ ? DRAGDROP_S_DROP : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
+    if (effect != DROPEFFECT_NONE) accepted_ = true;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
 
  private:
-  int asked_ = 0;
+  bool accepted_ = false;
+  DWORD start_ = GetTickCount();
 };
 
 }  // namespace
@@ -311,7 +315,13 @@ bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutM
     if (done()) return true;
     if (!allowBoxes_) {
       if (HWND box = OpenBox()) {
-        failure_ = "the program shows a box: " + Narrow(BoxText(box));
+        const std::wstring text = BoxText(box);
+        if (const int button = answer_ ? answer_(text) : 0) {
+          ClickBoxButton(box, button);
+          while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
+          continue;
+        }
+        failure_ = "the program shows a box: " + Narrow(text);
         return false;
       }
     }
@@ -347,6 +357,12 @@ bool RunningProgram::HeardCode(ULONG_PTR code, size_t from) const {
   return false;
 }
 
+HWND RunningProgram::FocusWindow() const {
+  if (!frame_) return nullptr;
+  GUITHREADINFO gui{sizeof(gui)};
+  return GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gui) ? gui.hwndFocus : nullptr;
+}
+
 bool RunningProgram::WaitForStatus(const wchar_t* word, size_t from) {
   return WaitUntil([&] { return HeardStatus(word, from); });
 }
@@ -369,6 +385,7 @@ DWORD RunningProgram::WaitForExit() {
 
 DWORD RunningProgram::Close() {
   if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
+  if (!WaitUntil([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; })) return 0xDEAD;
   return WaitForExit();
 }
 
@@ -464,8 +481,14 @@ HWND RunningProgram::OpenBox() const {
 }
 
 std::wstring RunningProgram::BoxText(HWND box) const {
-  HWND text = GetDlgItem(box, 0xFFFF);  // a message box's static text
-  return TextOf(text ? text : box);
+  if (!box) return L"";
+  // The title and every text of the box, as the user reads them.
+  std::wstring text = TextOf(box);
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring part = TextOf(child);
+    if (!part.empty()) text += L" | " + part;
+  }
+  return text;
 }
 
 void RunningProgram::ClickBoxButton(HWND box, int id) {

@@ -88,9 +88,14 @@ class RunningProgram {
   bool HeardCode(ULONG_PTR code, size_t from = 0) const;
   // Boxes stop waits unless allowed (a journey that expects a box allows it).
   void AllowBoxes(bool allow) { allowBoxes_ = allow; }
+  // Boxes the user answers while a wait goes on: the button to click for a
+  // box's text, 0 for a box that stops the wait.
+  void AnswerBoxes(std::function<int(const std::wstring& text)> answer) { answer_ = std::move(answer); }
   // Why the last wait failed, for the test's message.
   const std::string& Failure() const { return failure_; }
 
+  // The window of the program that has the keyboard focus, or null.
+  HWND FocusWindow() const;
   // The child window of the frame whose class is `className`, or null.
   HWND FindChild(const wchar_t* className) const;
 
@@ -106,6 +111,7 @@ class RunningProgram {
   std::vector<Notice> notices_;
   std::vector<HANDLE> others_;
   bool allowBoxes_ = false;
+  std::function<int(const std::wstring&)> answer_;
   std::string failure_;
 };
 
