@@ -448,7 +448,7 @@ void FxAutomation_SetRecordRateLimit(int32_t ms) { InterlockedExchange(&g_rateLi
 
 CQzFxAutomation_RecordingCallback::CQzFxAutomation_RecordingCallback(const FxAutomationOwner& owner,
                                                                      int32_t pluginKey)
-    : owner_(owner), pluginKey_(pluginKey) {
+    : QzRefCounted(0), owner_(owner), pluginKey_(pluginKey) {
   InterlockedIncrement(&g_liveCallbacks);
 }
 
@@ -465,15 +465,9 @@ HRESULT STDMETHODCALLTYPE CQzFxAutomation_RecordingCallback::QueryInterface(REFI
   return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE CQzFxAutomation_RecordingCallback::AddRef() {
-  return static_cast<ULONG>(InterlockedIncrement(&refs_));
-}
+ULONG STDMETHODCALLTYPE CQzFxAutomation_RecordingCallback::AddRef() { return Add(); }
 
-ULONG STDMETHODCALLTYPE CQzFxAutomation_RecordingCallback::Release() {
-  const LONG refs = InterlockedDecrement(&refs_);
-  if (refs == 0) delete this;
-  return static_cast<ULONG>(refs);
-}
+ULONG STDMETHODCALLTYPE CQzFxAutomation_RecordingCallback::Release() { return Drop(); }
 
 BOOL CQzFxAutomation_RecordingCallback::Active() const {
   return enabled_ && !suspended_ && owner_.envelopes && owner_.automation &&

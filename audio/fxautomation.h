@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/transport/qztransportclock.h"
 
 class CAutomationInterface;
@@ -106,7 +107,7 @@ void FxAutomation_SetRecordRateLimit(int32_t ms);
 
 // The recording callback. It acts only on the GUI thread (the transport's
 // named GUI thread) and ignores calls on any other.
-class CQzFxAutomation_RecordingCallback : public IMediaParamsUICallback {
+class CQzFxAutomation_RecordingCallback : public IMediaParamsUICallback, private QzRefCounted {
  public:
   CQzFxAutomation_RecordingCallback(const FxAutomationOwner& owner, int32_t pluginKey);
   virtual ~CQzFxAutomation_RecordingCallback();
@@ -126,7 +127,6 @@ class CQzFxAutomation_RecordingCallback : public IMediaParamsUICallback {
   BOOL Active() const;
   HRESULT Capture(DWORD count, const DWORD* params, BOOL touched);
 
-  volatile LONG refs_ = 0;
   BOOL firstChange_ = TRUE;
   volatile BOOL enabled_ = TRUE;
   volatile BOOL suspended_ = FALSE;

@@ -6,6 +6,7 @@
 
 #include "framework/timeformat.h"
 #include "kernel/audio/qzfxhostfactory.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/maths/samplestime.h"
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
@@ -86,9 +87,9 @@ int64_t AdjustForLoop(int64_t samples) {
   return start + (samples - start - length) % length;
 }
 
-class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo {
+class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo, private QzRefCounted {
  public:
-  CFXTempo() = default;
+  CFXTempo() : QzRefCounted(0) {}  // the maker adds the first reference
   virtual ~CFXTempo() {
     Disconnect();
     Map_Release(map_);
@@ -104,12 +105,8 @@ class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo {
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG refs = InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
 
   // Tempo map.
   LONG STDMETHODCALLTYPE TickToMillisecond(LONG ticks) override {
@@ -263,7 +260,6 @@ class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo {
     return hr;
   }
 
-  volatile LONG refs_ = 0;
   IFxTempoClient* client_ = nullptr;
   int lastTempoIndex_ = 0;
   int lastMeterIndex_ = 0;
@@ -278,23 +274,9 @@ class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo {
   FxTempoMap* map_ = nullptr;
 };
 
-class CFxHostFactory : public IFxHostFactory {
+class CFxHostFactory : public QzComObject<IFxHostFactory, kIidFxHostFactory> {
  public:
   virtual ~CFxHostFactory() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kIidFxHostFactory)) return E_NOINTERFACE;
-    *out = static_cast<IFxHostFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG refs = InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-  }
   HRESULT STDMETHODCALLTYPE CreateInstance(REFIID iid, void** out, void*) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -305,15 +287,11 @@ class CFxHostFactory : public IFxHostFactory {
     *out = static_cast<IFxHostTempo*>(tempo);
     return S_OK;
   }
-
- private:
-  volatile LONG refs_ = 0;
 };
 
 HRESULT RegisterFactory() {
-  auto* factory = new (std::nothrow) CFxHostFactory;
+  auto* factory = new (std::nothrow) CFxHostFactory;  // one reference, the program's
   if (!factory) return E_OUTOFMEMORY;
-  factory->AddRef();
   g_factory = factory;
   return QzGraph_SetFxHostFactory(factory);
 }

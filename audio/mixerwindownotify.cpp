@@ -1,19 +1,20 @@
 #include "audio/mixerwindownotify.h"
 
 #include "audio/hostmixer.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
-MixerWindowChannelsSink g_sink = nullptr;
-void* g_context = nullptr;
+// Without an installed window: nobody to tell.
+struct NoMixerWindow final : IMixerWindowChannels {
+  void ChannelsChanged(int32_t) override {}
+};
+QzService<IMixerWindowChannels, NoMixerWindow> g_window;
 }  // namespace
 
-void MixerWindow_SetChannelsChangedSink(MixerWindowChannelsSink sink, void* context) {
-  g_sink = sink;
-  g_context = sink ? context : nullptr;
-}
+IMixerWindowChannels* MixerWindow_InstallChannels(IMixerWindowChannels* window) { return g_window.Install(window); }
 
 HRESULT MixerWindow_SignalChannelsChanged(int32_t changeCode) {
   if (!HostMixerEngine_GetMixer()) return S_FALSE;
-  if (g_sink) g_sink(g_context, changeCode);
+  g_window->ChannelsChanged(changeCode);
   return S_OK;
 }

@@ -1,17 +1,27 @@
 #include "audio/previewvideo.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
-IPreviewVideoOutputs* g_outputs = nullptr;  // GUI thread only
+// Without installed outputs nothing is shown: a push answers S_OK (nothing
+// shown), a pop 0 sources left, the loop region goes nowhere.
+class QuietOutputs final : public IPreviewVideoOutputs {
+ public:
+  HRESULT PushTrimmerSource(IQzReadVideoStream*, MediaStream*) override { return S_OK; }
+  int32_t PopTrimmerSource(BOOL) override { return 0; }
+  void SetLoopRegion(int64_t, int64_t, BOOL) override {}
+};
+QzService<IPreviewVideoOutputs, QuietOutputs> g_outputs;  // GUI thread only
 }  // namespace
 
-void PreviewVideo_SetOutputs(IPreviewVideoOutputs* outputs) { g_outputs = outputs; }
+void PreviewVideo_InstallOutputs(IPreviewVideoOutputs* outputs) { g_outputs.Install(outputs); }
 
 HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream) {
-  return g_outputs ? g_outputs->PushTrimmerSource(reader, stream) : S_OK;
+  return g_outputs->PushTrimmerSource(reader, stream);
 }
 
-int32_t TrimmerOutput_PopSource(BOOL clearAll) { return g_outputs ? g_outputs->PopTrimmerSource(clearAll) : 0; }
+int32_t TrimmerOutput_PopSource(BOOL clearAll) { return g_outputs->PopTrimmerSource(clearAll); }
 
 void VideoPreview_SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) {
-  if (g_outputs) g_outputs->SetLoopRegion(start, length, loopOn);
+  g_outputs->SetLoopRegion(start, length, loopOn);
 }

@@ -28,7 +28,7 @@ struct IPreviewVideoOutputs {
 };
 
 // Installs the outputs (null takes them back).
-void PreviewVideo_SetOutputs(IPreviewVideoOutputs* outputs);
+void PreviewVideo_InstallOutputs(IPreviewVideoOutputs* outputs);
 // S_OK (nothing shown) without outputs.
 HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream);
 // 0 without outputs.

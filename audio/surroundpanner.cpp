@@ -1,13 +1,19 @@
 #include "audio/surroundpanner.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
-SurroundPannerRelease g_release;
+// Without an installed window: nothing shows a track, nothing to let go.
+struct NoSurroundPannerWindow final : ISurroundPannerWindow {
+  void ReleaseTrack(QZTRACK*) override {}
+};
+QzService<ISurroundPannerWindow, NoSurroundPannerWindow> g_window;
 
 }  // namespace
 
-void SurroundPanner_SetReleaseHook(SurroundPannerRelease hook) { g_release = hook; }
+ISurroundPannerWindow* SurroundPanner_InstallWindow(ISurroundPannerWindow* window) { return g_window.Install(window); }
 
 void SurroundPannerWindow_ReleaseTrack(QZTRACK* track) {
-  if (g_release && track) g_release(track);
+  if (track) g_window->ReleaseTrack(track);
 }

@@ -3,8 +3,14 @@
 
 struct QZTRACK;
 
-// Makes the surround panner window let go of the track when it shows it; the
-// window installs how (nothing until it does).
-typedef void (*SurroundPannerRelease)(QZTRACK* track);
-void SurroundPanner_SetReleaseHook(SurroundPannerRelease hook);
+// Makes the surround panner window let go of the track when it shows it.
+struct ISurroundPannerWindow {
+  virtual void ReleaseTrack(QZTRACK* track) = 0;
+
+ protected:
+  ~ISurroundPannerWindow() = default;
+};
+// The window installs itself (null takes it back) and gets the one it
+// replaces; without one there is no window to tell.
+ISurroundPannerWindow* SurroundPanner_InstallWindow(ISurroundPannerWindow* window);
 void SurroundPannerWindow_ReleaseTrack(QZTRACK* track);

@@ -143,8 +143,19 @@ void Stop(void* owner, int32_t kind, CQzAudioGraph* graph) {
   ForEachPlugIn(owner, kind, envelopes, graph, 48000.0, 0, 0, events, 1);
 }
 
-const TrackFxAutomationHook kHook = {&Start, &Block, &Stop};
+// The automation the engine's track effects report to.
+struct PlugInAutomation final : ITrackFxAutomation {
+  void Start(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
+             int64_t time) override {
+    ::Start(owner, kind, envelopes, graph, rate, time);
+  }
+  void Block(void* owner, int32_t kind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate, int64_t time,
+             int32_t frames) override {
+    ::Block(owner, kind, envelopes, graph, rate, time, frames);
+  }
+  void Stop(void* owner, int32_t kind, CQzAudioGraph* graph) override { ::Stop(owner, kind, graph); }
+} g_automation;
 
 }  // namespace
 
-const TrackFxAutomationHook* TrackFxAutomation_Hook() { return &kHook; }
+ITrackFxAutomation* TrackFxAutomation_Service() { return &g_automation; }

@@ -1,5 +1,5 @@
 // The effect automation of a track's effect graph while the engine plays it:
-// the engine's track effect hook, answered through FxAutomation_Callback for
+// the engine's track effect automation, answered through FxAutomation_Callback for
 // every plug-in of the graph (its key is its position among the chain's
 // plug-ins, position filters not counted, as the effect envelopes name it);
 // plug-ins with a tempo client get a tempo host of their own that follows the
@@ -8,5 +8,5 @@
 
 #include "audio/engine/trackfx.h"
 
-// The hook to install with TrackFx_SetAutomationHook.
-const TrackFxAutomationHook* TrackFxAutomation_Hook();
+// The automation to install with TrackFx_InstallAutomation.
+ITrackFxAutomation* TrackFxAutomation_Service();

@@ -165,6 +165,32 @@ void OnPreviewStopped(uint32_t status, LONG_PTR extra) {
   TransportPreview_OnStopped();
 }
 
+// The clock's sinks of the engine: recorded input goes to the recorder, the
+// preview's share of each block to the media preview, every block to the
+// MIDI sync outputs.
+class RecorderInput final : public IQzTransportInputSink {
+ public:
+  void InputBlock(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames,
+                  int64_t position) override {
+    Recorder_InputHook(nullptr, device, format, data, frames, position);
+  }
+};
+class PreviewShare final : public IQzTransportPreviewSink {
+ public:
+  void PreviewBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t position, double speed) override {
+    MediaPreview_RenderHook(nullptr, buffer, frames, channels, position, speed);
+  }
+};
+class MidiSyncBlocks final : public IQzTransportSyncSink {
+ public:
+  void SyncBlock(int64_t timeline, uint32_t frames, BOOL running, double speed) override {
+    MidiSync_OnTransportBlock(nullptr, timeline, frames, running, speed);
+  }
+};
+RecorderInput g_recorderInput;
+PreviewShare g_previewShare;
+MidiSyncBlocks g_midiSyncBlocks;
+
 }  // namespace
 
 TransportSettings TransportSettings_Default() {
@@ -214,12 +240,12 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   if (!Recorder_Current()) {
     if (SUCCEEDED(Recorder_Create(RecorderSettings_Default(), &g_ownRecorder))) Recorder_SetCurrent(g_ownRecorder);
   }
-  Transport_SetInputHook(&Recorder_InputHook, nullptr);
+  Transport_InstallInputSink(&g_recorderInput);
   Transport_SetRecordInput(-1);
   // The kernel's playback graph asks the engine's mixer for every node of each block.
   Mixer_SetNodeCallback(&AudioMixer_NodeCallback, &g_mixContext);
-  Transport_SetPreviewHook(&MediaPreview_RenderHook, nullptr);
-  Transport_SetSyncHook(&MidiSync_OnTransportBlock, nullptr);
+  Transport_InstallPreviewSink(&g_previewShare);
+  Transport_InstallSyncSink(&g_midiSyncBlocks);
   return S_OK;
 }
 

@@ -1,14 +1,19 @@
 #include "audio/transportmeters.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
-// Set at start-up and at shutdown, called on the GUI thread only.
-TransportMeterUpdate g_update = nullptr;
+// Without installed meters the idle update draws nothing. Installed at
+// start-up and taken back at shutdown, called on the GUI thread only.
+class QuietMeters final : public ITransportMeters {
+ public:
+  void Update(int64_t, BOOL) override {}
+};
+QzService<ITransportMeters, QuietMeters> g_meters;
 
 }  // namespace
 
-void TransportClient_SetMeterUpdate(TransportMeterUpdate update) { g_update = update; }
+void TransportClient_InstallMeters(ITransportMeters* meters) { g_meters.Install(meters); }
 
-void TransportClient_UpdateMeters(int64_t time, BOOL clear) {
-  if (g_update) g_update(time, clear);
-}
+void TransportClient_UpdateMeters(int64_t time, BOOL clear) { g_meters->Update(time, clear); }

@@ -1,6 +1,6 @@
 // The meter display the transport's idle update drives while it plays: the
-// program installs the function that draws the track views' meters (null
-// takes it back); without one the update draws nothing.
+// program installs what draws the track views' meters (null takes it back);
+// without one the update draws nothing.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,12 @@
 #include <cstdint>
 
 // Draws the meters at a transport time (100-ns units); `clear` shows no signal.
-using TransportMeterUpdate = void (*)(int64_t time, BOOL clear);
-void TransportClient_SetMeterUpdate(TransportMeterUpdate update);
+class ITransportMeters {
+ public:
+  virtual void Update(int64_t time, BOOL clear) = 0;
+
+ protected:
+  ~ITransportMeters() = default;
+};
+void TransportClient_InstallMeters(ITransportMeters* meters);
 void TransportClient_UpdateMeters(int64_t time, BOOL clear);

@@ -34,7 +34,11 @@ constexpr BYTE kButtonChecked = 1, kButtonEnabled = 4;
 bool HasEngine() { return MIDIEngine_Get() != nullptr; }
 
 // The clock master's ticks on the tempo the sync outputs use.
-int64_t SyncTicksToTime(void*, int64_t ticks) { return MidiTempo_TicksToTime(ticks); }
+class SyncTicksToTime final : public IQzSyncTicksToTime {
+ public:
+  int64_t TicksToTime(int64_t ticks) override { return MidiTempo_TicksToTime(ticks); }
+};
+SyncTicksToTime g_syncTicksToTime;
 bool TimelineBusy() {
   return (TransportClient_GetState() & (kTransportPlaying | kTransportRecording)) || TransportState_IsRecording();
 }
@@ -163,7 +167,7 @@ HRESULT TransportClient_ApplySyncSettings() {
   if (HasEngine()) QzMidiInput_FindByName(prefs.inputDeviceName, &port);
   record.inputPort = port;
   hr = Transport_SetSyncSettings(&record, &port);
-  if (SUCCEEDED(hr)) Transport_SetSyncTicksToTime(&SyncTicksToTime, nullptr);
+  if (SUCCEEDED(hr)) Transport_InstallSyncTicksToTime(&g_syncTicksToTime);
   if (HasEngine()) {
     MidiSync_LoadSettings(prefs.outputs);
     // A named device that cannot be opened is the answer (its generator stays without a port).

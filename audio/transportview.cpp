@@ -1,39 +1,51 @@
 #include "audio/transportview.h"
 
 #include "audio/transportengine.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
-TransportView g_view = {};
-void (*g_refreshTimeDisplay)(BOOL force) = nullptr;
+// Without an installed strip there is none to show playback in: no strip, nothing told.
+class QuietView final : public ITransportView {
+ public:
+  void* MainView() override { return nullptr; }
+  void Started(void*, int64_t) override {}
+  void Moved(void*, int64_t) override {}
+  void Stopped(void*) override {}
+};
+QzService<ITransportView, QuietView> g_view;
 
-// The strip now, asked at every call: the main timeline may have been made
-// again since the run started.
-void* View() { return g_view.mainView ? g_view.mainView() : nullptr; }
+// Without an installed time display there is nothing to refresh.
+class QuietTimeDisplay final : public ITransportTimeDisplay {
+ public:
+  void Refresh(BOOL) override {}
+};
+QzService<ITransportTimeDisplay, QuietTimeDisplay> g_timeDisplay;
 
 }  // namespace
 
-void TransportClient_SetView(const TransportView* view) { g_view = view ? *view : TransportView{}; }
+void TransportClient_InstallView(ITransportView* view) { g_view.Install(view); }
 
+// The strip is asked at every call: the main timeline may have been made
+// again since the run started.
 void TransportView_Started(int64_t position) {
-  void* view = View();
+  ITransportView& shown = g_view.Get();
+  void* view = shown.MainView();
   TransportClient_GetPlayContext()->mainView = view;
-  if (view && g_view.started) g_view.started(view, position);
+  if (view) shown.Started(view, position);
 }
 
 void TransportView_Moved(int64_t position) {
-  void* view = View();
-  if (view && g_view.moved) g_view.moved(view, position);
+  ITransportView& shown = g_view.Get();
+  if (void* view = shown.MainView()) shown.Moved(view, position);
 }
 
 void TransportView_Stopped() {
-  void* view = View();
-  if (view && g_view.stopped) g_view.stopped(view);
+  ITransportView& shown = g_view.Get();
+  if (void* view = shown.MainView()) shown.Stopped(view);
   TransportView_RefreshTimeDisplay(TRUE);  // the display shows the cursor again
 }
 
-void TransportClient_SetTimeDisplay(void (*refresh)(BOOL force)) { g_refreshTimeDisplay = refresh; }
+void TransportClient_InstallTimeDisplay(ITransportTimeDisplay* display) { g_timeDisplay.Install(display); }
 
-void TransportView_RefreshTimeDisplay(BOOL force) {
-  if (g_refreshTimeDisplay) g_refreshTimeDisplay(force);
-}
+void TransportView_RefreshTimeDisplay(BOOL force) { g_timeDisplay->Refresh(force); }

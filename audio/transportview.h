@@ -9,14 +9,18 @@
 
 #include <cstdint>
 
-struct TransportView {
-  void* (*mainView)();  // the strip playback shows in now (null: none)
-  void (*started)(void* view, int64_t position);
-  void (*moved)(void* view, int64_t position);
-  void (*stopped)(void* view);
+class ITransportView {
+ public:
+  virtual void* MainView() = 0;  // the strip playback shows in now (null: none)
+  virtual void Started(void* view, int64_t position) = 0;
+  virtual void Moved(void* view, int64_t position) = 0;
+  virtual void Stopped(void* view) = 0;
+
+ protected:
+  ~ITransportView() = default;
 };
-// Installs the strip's functions (copied; null takes them back).
-void TransportClient_SetView(const TransportView* view);
+// Installs the strip (null takes it back).
+void TransportClient_InstallView(ITransportView* view);
 
 // The transport's GUI parts: a run started at a position (the play context
 // takes the strip as its main view), the play position at an idle update,
@@ -29,5 +33,12 @@ void TransportView_Stopped();
 // pane's refresh (null takes it back). The transport asks it at every idle
 // update of a run or a listening external sync (force TRUE), at a stop, and
 // when the tempo, the offset or a sync output changes (force FALSE).
-void TransportClient_SetTimeDisplay(void (*refresh)(BOOL force));
+class ITransportTimeDisplay {
+ public:
+  virtual void Refresh(BOOL force) = 0;
+
+ protected:
+  ~ITransportTimeDisplay() = default;
+};
+void TransportClient_InstallTimeDisplay(ITransportTimeDisplay* display);
 void TransportView_RefreshTimeDisplay(BOOL force);

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: media CASE FILE\n");
     return 2;
   }
-  QzFio_SetDVCodecService(DV_FileCodecService());
+  QzFio_InstallDVCodec(DV_FileCodecService());
   IQzFileIOMgrForApp* manager = nullptr;
   if (FAILED(QzFileIOMgr_Create(0, &manager))) return 1;
   int result = 2;
@@ -153,6 +153,6 @@ int main(int argc, char** argv) {
   if (result) std::fprintf(stderr, "%s %s: failed\n", argv[1], argv[2]);
   manager->Shutdown();
   manager->Release();
-  QzFio_SetDVCodecService(nullptr);
+  QzFio_InstallDVCodec(nullptr);
   return result;
 }

@@ -1,30 +1,34 @@
 #include "controlsurface/controlsurface.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
-ControlSurfaceSink g_sink;
-void* g_context;
-ControlSurfaceModalSink g_modalSink;
-void* g_modalContext;
+// No quiet manager: without one a change is not taken (S_FALSE) and the
+// devices count as inactive.
+QzService<IControlSurfaceManager> g_manager;
+
+// Without an installed modal notice: nobody hears.
+struct NoModalNotice final : IControlSurfaceModal {
+  void ModalDialog(int, int) override {}
+};
+QzService<IControlSurfaceModal, NoModalNotice> g_modal;
 }  // namespace
 
+IControlSurfaceManager* ControlSurface_InstallManager(IControlSurfaceManager* manager) {
+  return g_manager.Install(manager);
+}
+
+void ControlSurface_TakeBackManager(IControlSurfaceManager* manager) { g_manager.TakeBack(manager); }
+
 HRESULT ControlSurfaceManager_QueueChange(const ControlSurfaceChangeEvent& change, void* object) {
-  if (!g_sink) return S_FALSE;
-  g_sink(g_context, change, object);
+  IControlSurfaceManager* manager = g_manager.Installed();
+  if (!manager) return S_FALSE;
+  manager->QueueChange(change, object);
   return S_OK;
 }
 
-void ControlSurface_SetManager(ControlSurfaceSink sink, void* context) {
-  g_sink = sink;
-  g_context = context;
-}
+int ControlSurfaceManager_IsActive() { return g_manager.Installed() ? -1 : 0; }
 
-int ControlSurfaceManager_IsActive() { return g_sink ? -1 : 0; }
+IControlSurfaceModal* ControlSurface_InstallModal(IControlSurfaceModal* modal) { return g_modal.Install(modal); }
 
-void ControlSurface_SetModalSink(ControlSurfaceModalSink sink, void* context) {
-  g_modalSink = sink;
-  g_modalContext = context;
-}
-
-void ControlSurface_SetModalDialog(int open, int second) {
-  if (g_modalSink) g_modalSink(g_modalContext, open, second);
-}
+void ControlSurface_SetModalDialog(int open, int second) { g_modal->ModalDialog(open, second); }

@@ -1,5 +1,5 @@
 // The control-surface manager's hold on the change feed: the manager installs
-// the sink every reported change is handed to.
+// itself and every reported change is handed to it.
 #pragma once
 
 #include <windows.h>
@@ -8,10 +8,16 @@
 #include "model/services/controlsurfacefeed.h"
 
 // The object the control-surface manager hands each change to.
-typedef void (*ControlSurfaceSink)(void* context, const ControlSurfaceChangeEvent& change, void* object);
+struct IControlSurfaceManager {
+  virtual void QueueChange(const ControlSurfaceChangeEvent& change, void* object) = 0;
 
-// Installs the manager (null removes it).
-void ControlSurface_SetManager(ControlSurfaceSink sink, void* context);
+ protected:
+  ~IControlSurfaceManager() = default;
+};
+// Installs the manager (null takes it back) and returns the one it replaces.
+IControlSurfaceManager* ControlSurface_InstallManager(IControlSurfaceManager* manager);
+// Takes the manager back if it is still the installed one.
+void ControlSurface_TakeBackManager(IControlSurfaceManager* manager);
 // Hands a change to the manager; S_FALSE without one.
 HRESULT ControlSurfaceManager_QueueChange(const ControlSurfaceChangeEvent& change, void* object);
 // -1 when a manager exists and its devices are active, else 0.
@@ -19,8 +25,14 @@ int ControlSurfaceManager_IsActive();
 
 // What the manager hears of the program's modal dialogs: 1 when one opens, 0
 // when it closed, with a second word (0 from the program's own dialogs).
-typedef void (*ControlSurfaceModalSink)(void* context, int open, int second);
-// Installs the manager's modal notice (null removes it).
-void ControlSurface_SetModalSink(ControlSurfaceModalSink sink, void* context);
+struct IControlSurfaceModal {
+  virtual void ModalDialog(int open, int second) = 0;
+
+ protected:
+  ~IControlSurfaceModal() = default;
+};
+// Installs the manager's modal notice (null takes it back) and returns the one
+// it replaces; without one nobody hears.
+IControlSurfaceModal* ControlSurface_InstallModal(IControlSurfaceModal* modal);
 // Tells the manager that a modal dialog opens or closed; nothing without one.
 void ControlSurface_SetModalDialog(int open, int second);

@@ -1,17 +1,19 @@
 #include "controlsurface/surfacechannels.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
-void (*g_rebuild)(void*) = nullptr;
-void* g_context = nullptr;
+// Without an installed list: the manager keeps none, nothing to rebuild.
+struct NoChannelList final : IControlSurfaceChannelList {
+  void Rebuild() override {}
+};
+QzService<IControlSurfaceChannelList, NoChannelList> g_list;
 
 }  // namespace
 
-void ControlSurface_SetChannelListRebuild(void (*rebuild)(void* context), void* context) {
-  g_rebuild = rebuild;
-  g_context = rebuild ? context : nullptr;
+IControlSurfaceChannelList* ControlSurface_InstallChannelList(IControlSurfaceChannelList* list) {
+  return g_list.Install(list);
 }
 
-void ControlSurfaceManager_RebuildChannelList() {
-  if (g_rebuild) g_rebuild(g_context);
-}
+void ControlSurfaceManager_RebuildChannelList() { g_list->Rebuild(); }

@@ -3,7 +3,15 @@
 
 #include <windows.h>
 
-// Installs the manager's rebuild of its channel list (null: the manager keeps no list).
-void ControlSurface_SetChannelListRebuild(void (*rebuild)(void* context), void* context);
+// The manager's rebuild of its channel list.
+struct IControlSurfaceChannelList {
+  virtual void Rebuild() = 0;
+
+ protected:
+  ~IControlSurfaceChannelList() = default;
+};
+// Installs the manager's channel list (null takes it back) and returns the one
+// it replaces; without one the manager keeps no list.
+IControlSurfaceChannelList* ControlSurface_InstallChannelList(IControlSurfaceChannelList* list);
 // Rebuilds the manager's channel list when a manager with a list exists.
 void ControlSurfaceManager_RebuildChannelList();

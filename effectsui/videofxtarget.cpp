@@ -2,16 +2,22 @@
 
 #include <map>
 
+#include "kernel/base/qzservice.h"
+
 namespace {
-VideoFxWindowOpen g_openHook;
+// Without an installed opener: E_NOTIMPL, nothing opens.
+struct NoVideoFxWindow final : IVideoFxWindowOpener {
+  HRESULT Open(const VideoFxTarget*, int64_t) override { return E_NOTIMPL; }
+};
+QzService<IVideoFxWindowOpener, NoVideoFxWindow> g_opener;
 std::map<int32_t, VideoFxTarget>* g_open;
 }  // namespace
 
-void VideoFxWindow_SetOpenHook(VideoFxWindowOpen hook) { g_openHook = hook; }
+IVideoFxWindowOpener* VideoFxWindow_InstallOpener(IVideoFxWindowOpener* opener) { return g_opener.Install(opener); }
 
 HRESULT VideoFxWindow_Open(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
-  return g_openHook ? g_openHook(target, time) : E_NOTIMPL;
+  return g_opener->Open(target, time);
 }
 
 void VideoFxWindow_SetOpen(int32_t kind, const VideoFxTarget* target) {

@@ -1,4 +1,4 @@
-// Stand-in until the video FX window is built: opening it goes to the hook the
+// Stand-in until the video FX window is built: opening it goes to the opener the
 // window installs, and an open window only records its target.
 #pragma once
 
@@ -7,9 +7,16 @@
 
 #include "model/services/fxwindows.h"
 
-// Opens the window on the target at the time; E_NOTIMPL until the window installs itself.
-typedef HRESULT (*VideoFxWindowOpen)(const VideoFxTarget* target, int64_t time);
-void VideoFxWindow_SetOpenHook(VideoFxWindowOpen hook);
+// Opens the window on the target at the time.
+struct IVideoFxWindowOpener {
+  virtual HRESULT Open(const VideoFxTarget* target, int64_t time) = 0;
+
+ protected:
+  ~IVideoFxWindowOpener() = default;
+};
+// Installs the opener (null takes it back) and returns the one it replaces;
+// without one opening answers E_NOTIMPL.
+IVideoFxWindowOpener* VideoFxWindow_InstallOpener(IVideoFxWindowOpener* opener);
 HRESULT VideoFxWindow_Open(const VideoFxTarget* target, int64_t time);
 
 // The open window of the target's kind records its target here (null: closed).

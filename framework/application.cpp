@@ -42,14 +42,18 @@ class FileFrameworkPrefs : public IQzFrameworkPrefSet {
 };
 
 // What the preference store asks of the application object.
-HRESULT HostSettingsFolder(wchar_t* folder, int capacity) {
-  return g_pQzApp ? g_pQzApp->GetAppDataFolder(folder, capacity) : E_UNEXPECTED;
-}
-BOOL HostResetRequested() { return g_pQzApp && (g_pQzApp->StateFlags() & 1); }
-HWND HostMainWindow() {
-  HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
-  return main == reinterpret_cast<HWND>(-1) ? nullptr : main;
-}
+class AppPrefsHost final : public IQzPrefsHost {
+ public:
+  HRESULT GetSettingsFolder(wchar_t* folder, int capacity) override {
+    return g_pQzApp ? g_pQzApp->GetAppDataFolder(folder, capacity) : E_UNEXPECTED;
+  }
+  BOOL IsResetRequested() override { return g_pQzApp && (g_pQzApp->StateFlags() & 1); }
+  HWND GetMainWindow() override {
+    HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
+    return main == reinterpret_cast<HWND>(-1) ? nullptr : main;
+  }
+};
+AppPrefsHost g_appPrefsHost;
 
 void ReleasePrefSet(IQzAppPrefSet*& set) {
   if (!set) return;
@@ -65,8 +69,7 @@ void ReleasePrefSet(IQzAppPrefSet*& set) {
 
 CQzExec::CQzExec() {
   g_pQzApp = this;
-  static const tQZPREFSHOST host{&HostSettingsFolder, &HostResetRequested, &HostMainWindow};
-  QzPrefs_SetHost(&host);
+  QzPrefs_InstallHost(&g_appPrefsHost);
 }
 
 CQzExec::~CQzExec() {

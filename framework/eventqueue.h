@@ -5,6 +5,7 @@
 
 #include "framework/refbase.h"
 #include "framework/threads.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/base/qzlist.h"
 
 // One unit of work; subclasses append their payload. Owned by whichever queue or
@@ -21,9 +22,15 @@ class CQzThdEvent {
   HWND target_;
 };
 
-class CQzThreadEventQueueBase : public CQzRefBase {
+// Counted with the kernel's base, starting at 0: the first holder adds the
+// first reference.
+class CQzThreadEventQueueBase : protected QzRefCounted {
  public:
+  CQzThreadEventQueueBase() : QzRefCounted(0) {}
   ~CQzThreadEventQueueBase() override;
+  LONG AddRef() { return static_cast<LONG>(Add()); }
+  LONG Release() { return static_cast<LONG>(Drop()); }
+  using QzRefCounted::RefCount;
   virtual bool IsValid() = 0;
   virtual int GetCount() = 0;
   virtual void GetEventInfo(int index, int* type, HWND* target) = 0;

@@ -3,31 +3,19 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/base/qzrefcounted.h"
+
 namespace {
 
 constexpr uint64_t kPositionLimit = 0xFFFFFFFFull;
 constexpr ULONGLONG kCopyEverything = 0x7FFFFFFFFFFFFFFFull;
 constexpr ULONG kCopyChunk = 65536;
 
-class MemoryBufferStream final : public IQzMemoryBufferStream {
+class MemoryBufferStream final : public QzComObject<IQzMemoryBufferStream, IID_IStream> {
  public:
   explicit MemoryBufferStream(uint64_t maxCapacity) : maxCapacity_(maxCapacity) {}
 
   // IUnknown
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IStream) return E_NOINTERFACE;
-    *out = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // ISequentialStream
   STDMETHODIMP Read(void* buffer, ULONG count, ULONG* read) override {
@@ -187,7 +175,6 @@ class MemoryBufferStream final : public IQzMemoryBufferStream {
     data_ = nullptr;
   }
 
-  ULONG refs_ = 1;
   HGLOBAL handle_ = nullptr;  // the owned block; null for a wrapped buffer
   uint8_t* data_ = nullptr;
   ULONG length_ = 0;

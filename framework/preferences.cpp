@@ -3,9 +3,19 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
-tQZPREFSHOST g_host{};
+// Without an application object there is no settings folder (nothing is read
+// or written), no reset and no main window to tell of changes.
+class QuietHost final : public IQzPrefsHost {
+ public:
+  HRESULT GetSettingsFolder(wchar_t*, int) override { return E_NOTIMPL; }
+  BOOL IsResetRequested() override { return FALSE; }
+  HWND GetMainWindow() override { return nullptr; }
+};
+QzService<IQzPrefsHost, QuietHost> g_host;
 volatile LONG g_changeMessage = 0;
 
 enum class PrefType { Unknown, Int32, Int64, Bool, String, Color, Double };
@@ -51,7 +61,7 @@ struct RowHolder {
 
 }  // namespace
 
-void QzPrefs_SetHost(const tQZPREFSHOST* host) { g_host = host ? *host : tQZPREFSHOST{}; }
+void QzPrefs_InstallHost(IQzPrefsHost* host) { g_host.Install(host); }
 
 UINT QzPrefs_ChangeMessage() {
   if (!g_changeMessage) {
@@ -150,15 +160,14 @@ HRESULT CQzPrefs::FillDefaults(BYTE* block) {
 }
 
 HRESULT CQzPrefs::LoadFile(const wchar_t* fileName) {
-  if (!g_host.getSettingsFolder) return S_OK;
   wchar_t folder[MAX_PATH] = {};
-  if (FAILED(g_host.getSettingsFolder(folder, MAX_PATH))) return S_OK;
+  if (FAILED(g_host->GetSettingsFolder(folder, MAX_PATH))) return S_OK;
   CQzString path(folder);
   if (path.GetLength() > 0 && path[path.GetLength() - 1] != L'\\') path += L'\\';
   path += fileName;
   StrSpan(path).CopyTo(m_path, MAX_PATH);
 
-  if (g_host.isResetRequested && g_host.isResetRequested()) {
+  if (g_host->IsResetRequested()) {
     DeleteFileW(m_path);
     return S_OK;
   }
@@ -327,7 +336,7 @@ BOOL CALLBACK SendToWindow(HWND window, LPARAM context) {
 }  // namespace
 
 HRESULT CQzPrefs::NotifyChanged(const void* newValues, const void* oldValues) {
-  HWND main = g_host.getMainWindow ? g_host.getMainWindow() : nullptr;
+  HWND main = g_host->GetMainWindow();
   tQZPREFCHANGE change{newValues, oldValues, main, this};
   if (main) {
     Broadcast b{main, QzPrefs_ChangeMessage(), m_desc.setId, reinterpret_cast<LPARAM>(&change)};

@@ -20,12 +20,17 @@ struct tQZPREFSDESC {
 };
 
 // What the store needs of the application object.
-struct tQZPREFSHOST {
-  HRESULT (*getSettingsFolder)(wchar_t* folder, int capacity);  // per-user settings folder
-  BOOL (*isResetRequested)();                                  // delete the file instead of reading it
-  HWND (*getMainWindow)();
+class IQzPrefsHost {
+ public:
+  virtual HRESULT GetSettingsFolder(wchar_t* folder, int capacity) = 0;  // per-user settings folder
+  virtual BOOL IsResetRequested() = 0;  // delete the file instead of reading it
+  virtual HWND GetMainWindow() = 0;
+
+ protected:
+  ~IQzPrefsHost() = default;
 };
-void QzPrefs_SetHost(const tQZPREFSHOST* host);
+// Installs the host (null takes it back).
+void QzPrefs_InstallHost(IQzPrefsHost* host);
 
 // The change record sent with the preference-change message.
 struct tQZPREFCHANGE {

@@ -1,27 +1,8 @@
-// Reference-counted objects, their smart pointers and a critical section.
+// Smart pointers to reference-counted objects (any class with AddRef and
+// Release, counted with kernel/qzrefcounted.h) and a critical section.
 #pragma once
 
 #include <windows.h>
-
-class CQzRefBase {
- public:
-  CQzRefBase() = default;
-  virtual ~CQzRefBase() = default;
-  CQzRefBase(const CQzRefBase&) = delete;
-  CQzRefBase& operator=(const CQzRefBase&) = delete;
-
-  LONG AddRef() { return InterlockedIncrement(&refs_); }
-  // Deletes the object when the count drops to 0 or below.
-  LONG Release() {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left <= 0) delete this;
-    return left;
-  }
-  LONG RefCount() const { return InterlockedCompareExchange(const_cast<LONG*>(&refs_), 0, 0); }
-
- private:
-  LONG refs_ = 0;
-};
 
 template <typename T>
 class CQzConstPtr {

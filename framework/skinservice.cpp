@@ -1,11 +1,11 @@
 #include "framework/skinservice.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IQzSkinService*> g_service{nullptr};
+QzService<IQzSkinService> g_service;  // none: the framework draws unskinned
 }  // namespace
 
-IQzSkinService* QzSkinService_Install(IQzSkinService* service) { return g_service.exchange(service); }
+IQzSkinService* QzSkinService_Install(IQzSkinService* service) { return g_service.Install(service); }
 
-IQzSkinService* QzSkinService_Get() { return g_service.load(); }
+IQzSkinService* QzSkinService_Get() { return g_service.Installed(); }

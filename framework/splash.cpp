@@ -92,7 +92,7 @@ LONG CQzSplashThread::FilterException(EXCEPTION_POINTERS* pointers) {
 
 // ---- window ----
 
-CQzSplashWnd::CQzSplashWnd() { InitializeCriticalSection(&renderLock_); }
+CQzSplashWnd::CQzSplashWnd() : QzRefCounted(0) { InitializeCriticalSection(&renderLock_); }
 
 CQzSplashWnd::~CQzSplashWnd() {
   // A thread still running writes into this object: end it first.
@@ -332,13 +332,9 @@ HRESULT CQzSplashWnd::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-ULONG CQzSplashWnd::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+ULONG CQzSplashWnd::AddRef() { return Add(); }
 
-ULONG CQzSplashWnd::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) DeleteObjectSelf();
-  return static_cast<ULONG>(left);
-}
+ULONG CQzSplashWnd::Release() { return Drop(); }
 
 HRESULT CQzSplashWnd::SetTextEx(const wchar_t* text, DWORD_PTR, DWORD_PTR) {
   if (text) lstrcpynW(status_, text, 260);

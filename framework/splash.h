@@ -9,9 +9,10 @@
 
 #include "framework/layeredpicture.h"
 #include "framework/threads.h"
-#include "kernel/base/qzmetric.h"
 #include "kernel/dib/qzdib.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/base/qzrefcounted.h"
 
 // {D6EBCEC1-766C-11D3-9627-00C04F68BE42}
 extern const IID IID_IQzProgress;
@@ -87,7 +88,7 @@ class CQzSplashThread : public CQzThread {
   HANDLE quit_ = nullptr;
 };
 
-class CQzSplashWnd : public IQzProgress {
+class CQzSplashWnd : public IQzProgress, private QzRefCounted {
  public:
   CQzSplashWnd();
   virtual ~CQzSplashWnd();
@@ -147,6 +148,6 @@ class CQzSplashWnd : public IQzProgress {
   wchar_t status_[260] = {};
   QZDIB* image_ = nullptr;
   CQzSplashThread* thread_ = nullptr;
-  LONG refs_ = 0;
+  void LastRelease() override { DeleteObjectSelf(); }  // the progress interface's own delete
   CRITICAL_SECTION renderLock_;
 };

@@ -1,8 +1,7 @@
 #include "framework/windowclassservice.h"
 
-#include <atomic>
-
 #include "framework/application.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -11,7 +10,8 @@ HINSTANCE AppInstance() {
   return instance ? instance : GetModuleHandleW(nullptr);
 }
 
-// Classes with the system's default procedure, for a program without the toolkit.
+// Without an installed service: classes with the system's default procedure,
+// for a program without the toolkit.
 class PlainWindowClasses final : public IQzWindowClassService {
  public:
   HRESULT RegisterWindowClass(const WNDCLASSW* windowClass) override {
@@ -27,16 +27,14 @@ class PlainWindowClasses final : public IQzWindowClassService {
   }
 };
 
-PlainWindowClasses g_plainClasses;
-std::atomic<IQzWindowClassService*> g_installed{nullptr};
+QzService<IQzWindowClassService, PlainWindowClasses> g_service;
 
 }  // namespace
 
 IQzWindowClassService* QzWindowClassService_Install(IQzWindowClassService* service) {
-  return g_installed.exchange(service);
+  return g_service.Install(service);
 }
 
 IQzWindowClassService& QzWindowClassService_Get() {
-  IQzWindowClassService* service = g_installed.load();
-  return service ? *service : static_cast<IQzWindowClassService&>(g_plainClasses);
+  return g_service.Get();
 }

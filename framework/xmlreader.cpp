@@ -1,8 +1,9 @@
 #include <new>
 
 #include "framework/xml.h"
-#include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzfileio.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/qzresult.h"
 
 // MinGW ships the SAX interfaces without their identifiers.
@@ -71,9 +72,9 @@ void CQzXMLParser::ReportError(const wchar_t* text) {
 namespace {
 
 template <typename Interface>
-class ComObject : public Interface {
+class ComObject : public Interface, protected QzRefCounted {
  public:
-  virtual ~ComObject() = default;
+  ~ComObject() override = default;
   HRESULT WINAPI QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, InterfaceId())) {
@@ -84,18 +85,11 @@ class ComObject : public Interface {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG WINAPI AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_refs)); }
-  ULONG WINAPI Release() override {
-    const LONG refs = InterlockedDecrement(&m_refs);
-    if (refs <= 0) delete this;
-    return static_cast<ULONG>(refs);
-  }
+  ULONG WINAPI AddRef() override { return Add(); }
+  ULONG WINAPI Release() override { return Drop(); }
 
  protected:
   virtual const IID& InterfaceId() const = 0;
-
- private:
-  volatile LONG m_refs = 1;
 };
 
 class MemReadSequentialStream final : public ComObject<ISequentialStream> {

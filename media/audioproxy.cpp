@@ -7,10 +7,13 @@
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/fileio/qzriff64.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/audio/qzaudiosamples.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/fileio/qzriff64.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -195,8 +198,13 @@ int32_t g_mediaCreateAudioProxies = 1;
 
 namespace {
 
-IAudioProxyProjectHost* g_proxyHost = nullptr;
-AudioProxyQueuedNotice g_queuedNotice = nullptr;
+QzService<IAudioProxyProjectHost> g_proxyHost;  // none: nothing to lock or suspend
+// Without an installed notice the user is not told that a proxy is being built.
+class QuietNotice final : public IAudioProxyNotice {
+ public:
+  void ProxyQueued() override {}
+};
+QzService<IAudioProxyNotice, QuietNotice> g_queuedNotice;
 
 // The project's modify lock for a scope, through the host.
 class ModifyLockScope {
@@ -242,9 +250,9 @@ class TransportHold {
 
 }  // namespace
 
-void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost = host; }
-void AudioProxy_SetQueuedNotice(AudioProxyQueuedNotice notice) { g_queuedNotice = notice; }
-IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost; }
+void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host) { g_proxyHost.Install(host); }
+void AudioProxy_InstallNotice(IAudioProxyNotice* notice) { g_queuedNotice.Install(notice); }
+IAudioProxyProjectHost* AudioProxy_GetProjectHost() { return g_proxyHost.Installed(); }
 
 HRESULT MediaStream_OpenFromSideFile(MediaStream* stream, const wchar_t* path) {
   if (!stream || !path) return E_INVALIDARG;
@@ -426,6 +434,6 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
   }
   // Told once the locks are left and the transport runs again: the notice may
   // be a modal box.
-  if (queued && g_queuedNotice) g_queuedNotice();
+  if (queued) g_queuedNotice->ProxyQueued();
   return FAILED(hr) ? hr : S_OK;
 }

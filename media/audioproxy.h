@@ -98,10 +98,17 @@ struct IAudioProxyProjectHost {
 void AudioProxy_SetProjectHost(IAudioProxyProjectHost* host);
 IAudioProxyProjectHost* AudioProxy_GetProjectHost();
 
-// Called on the GUI thread after each proxy job was queued, so that the frame
-// can tell the user what is going on; the shell installs it (none: silent).
-typedef void (*AudioProxyQueuedNotice)();
-void AudioProxy_SetQueuedNotice(AudioProxyQueuedNotice notice);
+// Told on the GUI thread after each proxy job was queued, so that the frame
+// can tell the user what is going on; the shell installs it.
+class IAudioProxyNotice {
+ public:
+  virtual void ProxyQueued() = 0;
+
+ protected:
+  ~IAudioProxyNotice() = default;
+};
+// Installs the notice (null takes it back); without one proxies are built silently.
+void AudioProxy_InstallNotice(IAudioProxyNotice* notice);
 
 // Makes the stream read from the proxy: the proxy opens with the Wave reader
 // and becomes the stream's side reader until the stream is closed.

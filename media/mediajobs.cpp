@@ -1,11 +1,13 @@
 #include "media/mediajobs.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
-IMediaJobs* g_jobs = nullptr;
+QzService<IMediaJobs> g_jobs;  // none: the work runs at once on the caller's thread
 }  // namespace
 
-void MediaServices_SetJobs(IMediaJobs* service) { g_jobs = service; }
-IMediaJobs* MediaServices_GetJobs() { return g_jobs; }
+void MediaServices_SetJobs(IMediaJobs* service) { g_jobs.Install(service); }
+IMediaJobs* MediaServices_GetJobs() { return g_jobs.Installed(); }
 
 HRESULT MediaJobs_Queue(MediaJobWork work, MediaJobDone done, MediaJobTitle title, void* context) {
   if (!work || !done) return E_INVALIDARG;

@@ -8,6 +8,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/base/qzservice.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediastreamopen.h"
@@ -160,15 +161,20 @@ void PeakJobDone(void* context, HRESULT result) {
 }  // namespace
 
 namespace {
-MediaPeakReaderFactory volatile g_peakReaderFactory = nullptr;
+// Without an installed factory there is no engine reader: every stream's peaks
+// read over its own audio interface.
+class QuietFactory final : public IMediaPeakReaderFactory {
+ public:
+  CQzAudioPeakStreamReader* Create(MediaStream*) override { return nullptr; }
+};
+QzService<IMediaPeakReaderFactory, QuietFactory> g_peakReaderFactory;
 }  // namespace
 
-void MediaPeaks_SetReaderFactory(MediaPeakReaderFactory factory) { g_peakReaderFactory = factory; }
+void MediaPeaks_InstallReaderFactory(IMediaPeakReaderFactory* factory) { g_peakReaderFactory.Install(factory); }
 
 CQzAudioPeakStreamReader* MediaPeakStreamReader_Create(MediaStream* stream) {
   if (!stream || !stream->media) return nullptr;
-  if (MediaPeakReaderFactory factory = g_peakReaderFactory)
-    if (CQzAudioPeakStreamReader* reader = factory(stream)) return reader;
+  if (CQzAudioPeakStreamReader* reader = g_peakReaderFactory->Create(stream)) return reader;
   IQzReadAudioStream* audio = nullptr;
   if (FAILED(MediaStream_GetAudioStream(stream, &audio)) || !audio) return nullptr;
   _QZFILESTREAMFORMATINFOv2 format{};

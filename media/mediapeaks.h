@@ -25,9 +25,15 @@ enum : UINT {
 // through its disk reader) when it gives one, else one over the stream's
 // audio interface; null when it has none or memory runs out.
 CQzAudioPeakStreamReader* MediaPeakStreamReader_Create(MediaStream* stream);
-using MediaPeakReaderFactory = CQzAudioPeakStreamReader* (*)(MediaStream* stream);
-// Installed at start-up (null: none).
-void MediaPeaks_SetReaderFactory(MediaPeakReaderFactory factory);
+class IMediaPeakReaderFactory {
+ public:
+  virtual CQzAudioPeakStreamReader* Create(MediaStream* stream) = 0;
+
+ protected:
+  ~IMediaPeakReaderFactory() = default;
+};
+// Installed at start-up (null takes it back).
+void MediaPeaks_InstallReaderFactory(IMediaPeakReaderFactory* factory);
 // The peak object of the stream, or null.
 IQzAudioPeak* MediaStream_GetPeak(MediaStream* stream);
 // The stream's peaks-tried flag and whether a peak job runs for it.

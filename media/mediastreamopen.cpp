@@ -1,16 +1,20 @@
 #include "media/mediastreamopen.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/base/qzservice.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 
 namespace {
 
-std::atomic<MediaStreamReleaseHook> g_releaseHook{nullptr};
+// Without an installed release: no engine reads the stream, nothing to tell.
+struct NoStreamRelease final : IMediaStreamRelease {
+  void ReleaseReader(IQzReadAudioStream*) override {}
+};
+QzService<IMediaStreamRelease, NoStreamRelease> g_release;
 
 template <typename T>
 void ReleaseInto(T*& pointer) {
@@ -212,14 +216,13 @@ HRESULT MediaStream_Open(MediaStream* s, QZMEDIA* owner, IQzReadFile* reader, co
   return hr;
 }
 
-void MediaStream_SetReleaseHook(MediaStreamReleaseHook hook) { g_releaseHook.store(hook); }
+IMediaStreamRelease* MediaStream_InstallRelease(IMediaStreamRelease* release) { return g_release.Install(release); }
 
 void MediaStream_Close(MediaStream* s) {
   if (!s) return;
   // The typed interface of an audio stream is its IQzReadAudioStream.
   if (s->type == kMediaStreamAudio && s->typedInterface)
-    if (MediaStreamReleaseHook hook = g_releaseHook.load())
-      hook(static_cast<IQzReadAudioStream*>(s->typedInterface));
+    g_release->ReleaseReader(static_cast<IQzReadAudioStream*>(s->typedInterface));
   ReleaseInto(s->typedInterface);
   ReleaseInto(s->streamInterface);
   ReleaseInto(s->sideReader);

@@ -12,13 +12,20 @@
 HRESULT MediaStream_Open(MediaStream* stream, QZMEDIA* owner, IQzReadFile* reader,
                          const _QZFILESTREAMFORMATINFOv2* format, UINT* messageId);
 // Releases the typed interface, the stream interface and the side reader. An
-// audio stream's reader is first handed to the release hook, so that the
-// audio engine lets go of whatever it reads of it.
+// audio stream's reader is first handed to the installed stream release, so
+// that the audio engine lets go of whatever it reads of it.
 void MediaStream_Close(MediaStream* stream);
 // What lets go of an audio stream's reader about to be released (the audio
-// engine's stream release, installed at start-up); null: nothing to tell.
-typedef void (*MediaStreamReleaseHook)(IQzReadAudioStream* audio);
-void MediaStream_SetReleaseHook(MediaStreamReleaseHook hook);
+// engine's stream release, installed at start-up).
+struct IMediaStreamRelease {
+  virtual void ReleaseReader(IQzReadAudioStream* audio) = 0;
+
+ protected:
+  ~IMediaStreamRelease() = default;
+};
+// Installs it (null takes it back) and returns the one it replaces; without
+// one there is nothing to tell.
+IMediaStreamRelease* MediaStream_InstallRelease(IMediaStreamRelease* release);
 // The stream interface with a reference, opened from the owner's reader when none is held.
 HRESULT MediaStream_GetInterface(MediaStream* stream, IQzReadStream** out);
 // The typed interfaces with a reference; QZ_E_WRONGSTREAMTYPE for a stream of another type.

@@ -30,13 +30,9 @@ HRESULT STDMETHODCALLTYPE CMIDIAutoThru::QueryInterface(REFIID iid, void** out) 
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE CMIDIAutoThru::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+ULONG STDMETHODCALLTYPE CMIDIAutoThru::AddRef() { return Add(); }
 
-ULONG STDMETHODCALLTYPE CMIDIAutoThru::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
+ULONG STDMETHODCALLTYPE CMIDIAutoThru::Release() { return Drop(); }
 
 HRESULT STDMETHODCALLTYPE CMIDIAutoThru::GetPortObject(REFIID, void** out) {
   if (out) *out = nullptr;

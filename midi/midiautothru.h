@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "kernel/midi/qzmidiout.h"
+#include "kernel/base/qzrefcounted.h"
 
 class CMIDIEngine;
 
 // {D4A64F99-80B5-4EC5-BCA8-22992D56BF51}: the sink's port identity.
 extern const GUID MIDIAutoThru_Identity;
 
-class CMIDIAutoThru final : public QzMidiOutBase {
+class CMIDIAutoThru final : public QzMidiOutBase, private QzRefCounted {
  public:
   // The sink of an engine (not referenced: the engine owns the sink).
   static HRESULT Create(CMIDIEngine* engine, CMIDIAutoThru** sink);
@@ -56,7 +57,6 @@ class CMIDIAutoThru final : public QzMidiOutBase {
   void SetFlag(LONG bit, BOOL on);
   BOOL HasFlag(LONG bit) const;
 
-  volatile LONG refs_ = 1;
   CMIDIEngine* volatile engine_;
   volatile LONG flags_ = 0;
   wchar_t name_[260] = {};

@@ -53,13 +53,9 @@ STDMETHODIMP CMIDIEngine::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CMIDIEngine::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+STDMETHODIMP_(ULONG) CMIDIEngine::AddRef() { return Add(); }
 
-STDMETHODIMP_(ULONG) CMIDIEngine::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
+STDMETHODIMP_(ULONG) CMIDIEngine::Release() { return Drop(); }
 
 CMIDIEngine* MIDIEngine_Get() { return g_engine; }
 

@@ -10,13 +10,14 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/base/qzrefcounted.h"
 
 class CMIDIAutoThru;
 
 // {B8A5E018-1C28-47A4-8004-A32D1B4E15AB}
 extern const IID IID_IMIDIEngine;
 
-class CMIDIEngine final : public IUnknown {
+class CMIDIEngine final : public IUnknown, private QzRefCounted {
  public:
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
   STDMETHODIMP_(ULONG) AddRef() override;
@@ -45,7 +46,6 @@ class CMIDIEngine final : public IUnknown {
   ~CMIDIEngine();
   HRESULT Init();
 
-  volatile LONG refs_ = 1;
   volatile LONG playing_ = 0;
   volatile LONG64 timeOffset_ = 0;
   SRWLOCK thruLock_ = SRWLOCK_INIT;

@@ -66,13 +66,9 @@ HRESULT IQzFileStream::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-ULONG IQzFileStream::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+ULONG IQzFileStream::AddRef() { return Add(); }
 
-ULONG IQzFileStream::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0 && ownBlock_) FreeStream(this);
-  return static_cast<ULONG>(left < 0 ? 0 : left);
-}
+ULONG IQzFileStream::Release() { return Drop(); }
 
 HRESULT IQzFileStream::Read(void* buffer, ULONG size, ULONG* read) {
   if (read) *read = 0;

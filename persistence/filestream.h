@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
-class IQzFileStream : public IStream {
+#include "kernel/base/qzrefcounted.h"
+
+class IQzFileStream : public IStream, private QzRefCounted {
  public:
   // Position 0, reference count 1, no handle.
   IQzFileStream();
@@ -59,6 +61,10 @@ class IQzFileStream : public IStream {
   int64_t length_ = 0;
   bool window_ = false;
   bool guard_ = false;
-  volatile LONG refs_ = 1;
+  // A stream made by Create frees its block at the last release; one a caller
+  // keeps elsewhere is the caller's to free.
+  void LastRelease() override {
+    if (ownBlock_) FreeStream(this);
+  }
   bool ownBlock_ = false;  // made by Create: Release frees the block
 };

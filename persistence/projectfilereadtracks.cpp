@@ -1,6 +1,7 @@
 // Reading the tracks of a project file with their events, takes, envelopes,
 // type data and effect chains.
 #include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/automation/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -204,12 +205,12 @@ HRESULT ProjectFileReader_ReadChain(ProjectFileReadContext& c, int64_t bytes, vo
       *slot = new (std::nothrow) CVideoEffectChain();
       if (!*slot) return E_OUTOFMEMORY;
     }
-    const VideoPluginStreamOps* ops = VideoPluginStream_Get();
+    IVideoPluginStream* ops = VideoPluginStream_Get();
     wchar_t name[MAX_PATH] = {};
     CVideoPluginInstance* instance = nullptr;
-    HRESULT hr = ops && ops->load
+    HRESULT hr = ops
                      ? ChunkIO_ReadChunk(c.file, c.stream, e.size, nullptr, [&] {
-                         return ops->load(*slot, c.stream, static_cast<uint32_t>(e.size), &instance, name);
+                         return ops->Load(*slot, c.stream, static_cast<uint32_t>(e.size), &instance, name);
                        })
                      : E_NOTIMPL;
     if (FAILED(hr) || !instance) {

@@ -130,9 +130,16 @@ enum UndoRecordWhat : int {
   kUndoRecordMarker = 6,  // 5 is the mixer bus (persistence/undomixerbus.h)
   kUndoRecordEventGroups,
 };
-// Test seam: called with every record call taken into an open step; null: none.
-typedef void (*UndoRecordObserver)(QZPROJECT* project, int what, const void* object, int kind);
-void UndoBuffer_SetRecordObserver(UndoRecordObserver observer);
+// Hears every record call taken into an open step (tests).
+struct IUndoRecordObserver {
+  virtual void OnRecord(QZPROJECT* project, int what, const void* object, int kind) = 0;
+
+ protected:
+  ~IUndoRecordObserver() = default;
+};
+// Installs the observer (null takes it back) and returns the one it replaces;
+// without one nobody hears.
+IUndoRecordObserver* UndoBuffer_InstallRecordObserver(IUndoRecordObserver* observer);
 // Counts a record call of the open step and tells the observer; S_FALSE while
 // undo is off, E_UNEXPECTED without an open step.
 HRESULT UndoBuffer_CountRecord(QZPROJECT* project, int what, const void* object, int kind);

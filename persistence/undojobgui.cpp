@@ -12,6 +12,8 @@
 #include "model/mixer/channellist.h"
 #include "model/mixer/graphrestore.h"
 #include "model/services/hostmixer.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undoresults.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-IUndoJobWindows* g_windows = nullptr;
+QzService<IUndoJobWindows> g_windows;  // none: the job tells no window
 
 // Change-mask bits of the records a job transferred.
 constexpr uint32_t kMaskMarkers = 0x1;
@@ -95,8 +97,8 @@ void MarkChanges(QZPROJECT* project, uint32_t mask) {
 
 }  // namespace
 
-void UndoJobWindows_Set(IUndoJobWindows* windows) { g_windows = windows; }
-IUndoJobWindows* UndoJobWindows_Get() { return g_windows; }
+void UndoJobWindows_Install(IUndoJobWindows* windows) { g_windows.Install(windows); }
+IUndoJobWindows* UndoJobWindows_Get() { return g_windows.Installed(); }
 
 void UndoJobGui_Begin(QZPROJECT* project, UndoJobGuiState* state) {
   *state = UndoJobGuiState{};

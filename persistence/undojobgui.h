@@ -36,7 +36,7 @@ struct IUndoJobWindows {
 
 // Installs the windows (null takes them back). Without them the job brings
 // the project up to date and no window is told.
-void UndoJobWindows_Set(IUndoJobWindows* windows);
+void UndoJobWindows_Install(IUndoJobWindows* windows);
 IUndoJobWindows* UndoJobWindows_Get();
 
 // What the GUI side keeps across the rounds of one job.

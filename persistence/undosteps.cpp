@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/base/qzservice.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -56,7 +57,11 @@ enum : int {
   kUndoInputBusRemoved = 48,
 };
 
-UndoRecordObserver g_recordObserver;
+// Without an installed observer: nobody hears the record calls.
+struct NoRecordObserver final : IUndoRecordObserver {
+  void OnRecord(QZPROJECT*, int, const void*, int) override {}
+};
+QzService<IUndoRecordObserver, NoRecordObserver> g_recordObserver;
 
 bool UndoOff() { return Undo_ProgramState != 0; }
 
@@ -162,14 +167,16 @@ bool BusTag(int kind, uint32_t* tag, uint32_t* subKind) {
 
 }  // namespace
 
-void UndoBuffer_SetRecordObserver(UndoRecordObserver observer) { g_recordObserver = observer; }
+IUndoRecordObserver* UndoBuffer_InstallRecordObserver(IUndoRecordObserver* observer) {
+  return g_recordObserver.Install(observer);
+}
 
 HRESULT UndoBuffer_CountRecord(QZPROJECT* project, int what, const void* object, int kind) {
   if (!project || !project->undoBuffer) return E_POINTER;
   if (UndoOff()) return S_FALSE;
   if (project->undoBuffer->depth <= 0) return E_UNEXPECTED;
   ++project->undoBuffer->recordCount;
-  if (g_recordObserver) g_recordObserver(project, what, object, kind);
+  g_recordObserver->OnRecord(project, what, object, kind);
   return S_OK;
 }
 

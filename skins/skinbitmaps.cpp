@@ -9,6 +9,7 @@
 #include "framework/errorlog.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/base/qzservice.h"
 #include "skins/builtinskinimages.h"
 #include "skins/skincolours.h"
 #include "kernel/dib/qzdib.h"
@@ -606,24 +607,23 @@ void SkinBitmaps_RemoveCustomGlyphs(SkinBitmapSet* set) {
 }
 
 namespace {
-const SkinButtonCallbacks* g_buttonCallbacks = nullptr;
+// Without an installed painter: a sunken edge pressed, a raised edge hot,
+// nothing in the normal state.
+struct EdgeButtonPainter final : ISkinButtonPainter {
+  void DrawButton(HDC dc, const RECT& rect, int state) override {
+    RECT box = rect;
+    if (state == SKINBUTTON_PRESSED) DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
+    else if (state == SKINBUTTON_HOT) DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
+  }
+};
+QzService<ISkinButtonPainter, EdgeButtonPainter> g_buttonPainter;
 }  // namespace
 
-const SkinButtonCallbacks* Skin_SetButtonCallbacks(const SkinButtonCallbacks* callbacks) {
-  const SkinButtonCallbacks* previous = g_buttonCallbacks;
-  g_buttonCallbacks = callbacks && callbacks->drawButton ? callbacks : nullptr;
-  return previous;
-}
+ISkinButtonPainter* Skin_InstallButtonPainter(ISkinButtonPainter* painter) { return g_buttonPainter.Install(painter); }
 
 void Skin_DrawButtonFrame(HDC dc, const RECT& rect, bool pressed, bool hot) {
-  if (g_buttonCallbacks) {
-    const int state = pressed ? SKINBUTTON_PRESSED : hot ? SKINBUTTON_HOT : SKINBUTTON_NORMAL;
-    g_buttonCallbacks->drawButton(dc, rect, state, g_buttonCallbacks->context);
-    return;
-  }
-  RECT box = rect;
-  if (pressed) DrawEdge(dc, &box, BDR_SUNKENOUTER, BF_RECT);
-  else if (hot) DrawEdge(dc, &box, BDR_RAISEDINNER, BF_RECT);
+  const int state = pressed ? SKINBUTTON_PRESSED : hot ? SKINBUTTON_HOT : SKINBUTTON_NORMAL;
+  g_buttonPainter->DrawButton(dc, rect, state);
 }
 
 uint32_t SkinGlyph_GetParams() {

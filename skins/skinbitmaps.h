@@ -161,13 +161,17 @@ enum : int {
   SKINBUTTON_HOT = 2,
   SKINBUTTON_PRESSED = 3,
 };
-struct SkinButtonCallbacks {
-  // Draws the button's frame and face in the state; the context is the skin's.
-  void (*drawButton)(HDC dc, const RECT& rect, int state, void* context);
-  void* context;
+// What draws the skin's buttons.
+struct ISkinButtonPainter {
+  // Draws the button's frame and face in the state.
+  virtual void DrawButton(HDC dc, const RECT& rect, int state) = 0;
+
+ protected:
+  ~ISkinButtonPainter() = default;
 };
-// Installs the callbacks (null: none); returns the previous ones.
-const SkinButtonCallbacks* Skin_SetButtonCallbacks(const SkinButtonCallbacks* callbacks);
+// Installs the painter (null takes it back) and returns the one it replaces;
+// without one a pressed button gets a sunken edge, a hot one a raised edge.
+ISkinButtonPainter* Skin_InstallButtonPainter(ISkinButtonPainter* painter);
 void Skin_DrawButtonFrame(HDC dc, const RECT& rect, bool pressed, bool hot);
 // Low byte 255 × blend + 0.5, next byte 255 × (1 − saturation) + 0.5, each at
 // most 255; 0x80000 added while the colour scheme is on.

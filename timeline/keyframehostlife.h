@@ -1,10 +1,8 @@
 // Destroying an audio track's keyframe host.
+// Stand-in: no keyframe host is made yet, so there is none to destroy; the
+// surround keyframe host's owner replaces this when it makes hosts.
 #pragma once
 
 class TrackKeyframeHost;
 
-// The host's owner installs how hosts are destroyed; without it nothing is
-// destroyed (no host was made).
-typedef void (*KeyframeHostDestroy)(TrackKeyframeHost* host);
-void KeyframeHost_SetDestroyHook(KeyframeHostDestroy hook);
 void KeyframeHosts_Destroy(TrackKeyframeHost* host);

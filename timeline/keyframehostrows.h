@@ -6,7 +6,14 @@
 
 class TrackKeyframeHost;
 
-// The host's owner installs how a host shows its rows; without it a host has none.
-typedef IKeyframeRowSet* (*KeyframeHostRowsLookup)(TrackKeyframeHost* host);
-void KeyframeHost_SetRowsLookup(KeyframeHostRowsLookup lookup);
+// How a host shows its rows, installed by the hosts' owner.
+class IKeyframeHostRows {
+ public:
+  virtual IKeyframeRowSet* RowsOf(TrackKeyframeHost* host) = 0;
+
+ protected:
+  ~IKeyframeHostRows() = default;
+};
+// Installs the lookup (null takes it back); without it a host has none.
+void KeyframeHost_InstallRows(IKeyframeHostRows* rows);
 IKeyframeRowSet* KeyframeHosts_GetRows(TrackKeyframeHost* host);

@@ -1,7 +1,6 @@
 #include "timeline/miditrackports.h"
 
-#include <atomic>
-
+#include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
@@ -10,24 +9,25 @@
 
 namespace {
 
-std::atomic<MidiTrackPortQuery> g_portQuery{nullptr};
-std::atomic<MidiTrackRereadRequest> g_reread{nullptr};
+// Without the MIDI side no track plays through a port (-1) and nothing is read again.
+class QuietPorts final : public IMidiTrackPortSource {
+ public:
+  int32_t PortOf(const QZTRACK*) override { return -1; }
+  void Reread(QZTRACK*) override {}
+};
+QzService<IMidiTrackPortSource, QuietPorts> g_ports;
 
 }  // namespace
 
-void Timeline_SetMidiTrackPortQuery(MidiTrackPortQuery query) { g_portQuery.store(query); }
+void Timeline_InstallMidiTrackPorts(IMidiTrackPortSource* ports) { g_ports.Install(ports); }
 
 int32_t Timeline_GetMidiTrackPort(const QZTRACK* track) {
-  const MidiTrackPortQuery query = g_portQuery.load();
-  if (!query || !track || track->type != QZTRACK_MIDI || !track->engineObject) return -1;
-  return query(track);
+  if (!track || track->type != QZTRACK_MIDI || !track->engineObject) return -1;
+  return g_ports->PortOf(track);
 }
 
-void Timeline_SetMidiTrackRereadRequest(MidiTrackRereadRequest request) { g_reread.store(request); }
-
 void MidiTrackPorts_Reread(QZTRACK* track) {
-  const MidiTrackRereadRequest request = g_reread.load();
-  if (request && track && track->type == QZTRACK_MIDI && track->engineObject) request(track);
+  if (track && track->type == QZTRACK_MIDI && track->engineObject) g_ports->Reread(track);
 }
 
 HRESULT MidiTrackPorts_RecordTracksOnPort(QZPROJECT* project, int32_t port, BOOL /*search*/, BOOL undo) {

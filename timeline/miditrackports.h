@@ -13,18 +13,25 @@ struct QZTRACK;
 
 constexpr int kUndoTrackMidiPort = kUndoKindMidiTrack;  // a MIDI track's port assignment
 
-// The MIDI output port index a MIDI track's object plays through; -1 when none.
-typedef int32_t (*MidiTrackPortQuery)(const QZTRACK* track);
-// Installs the query the MIDI side answers; null: no track plays through a port.
-void Timeline_SetMidiTrackPortQuery(MidiTrackPortQuery query);
-// The port of a MIDI track with a MIDI object; -1 for other tracks or without a query.
-int32_t Timeline_GetMidiTrackPort(const QZTRACK* track);
+// What the MIDI side answers about a MIDI track's object (asked only for MIDI
+// tracks with one).
+class IMidiTrackPortSource {
+ public:
+  // The MIDI output port index the track's object plays through; -1 when none.
+  virtual int32_t PortOf(const QZTRACK* track) = 0;
+  // Has the track's object read its port assignment again (after the MIDI
+  // driver or the ports changed).
+  virtual void Reread(QZTRACK* track) = 0;
 
-// Asks a MIDI track's object to read its port assignment again (after the
-// MIDI driver or the ports changed); the MIDI side installs the request.
-typedef void (*MidiTrackRereadRequest)(QZTRACK* track);
-void Timeline_SetMidiTrackRereadRequest(MidiTrackRereadRequest request);
-// Nothing for a track that is not MIDI, has no MIDI object, or without a request.
+ protected:
+  ~IMidiTrackPortSource() = default;
+};
+// Installs the MIDI side's answers (null takes them back); without them no
+// track plays through a port and nothing is read again.
+void Timeline_InstallMidiTrackPorts(IMidiTrackPortSource* ports);
+// The port of a MIDI track with a MIDI object; -1 for other tracks or without the MIDI side.
+int32_t Timeline_GetMidiTrackPort(const QZTRACK* track);
+// Nothing for a track that is not MIDI, has no MIDI object, or without the MIDI side.
 void MidiTrackPorts_Reread(QZTRACK* track);
 
 // With `undo`, records (kind 18, under the modify lock) every MIDI track whose

@@ -4,13 +4,14 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/base/qzservice.h"
 #include "ui/dib.h"
 
 namespace {
 
 constexpr int kOverMode = 4;
 constexpr BYTE kOpaque = 255;
-CQzAlphaDrawManager* g_manager = nullptr;
+QzService<CQzAlphaDrawManager> g_manager;  // none until start-up makes it
 
 struct FullInfo {
   BITMAPINFOHEADER header;
@@ -22,13 +23,9 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 }  // namespace
 
-CQzAlphaDrawManager* AlphaDrawManager_Install(CQzAlphaDrawManager* manager) {
-  CQzAlphaDrawManager* previous = g_manager;
-  g_manager = manager;
-  return previous;
-}
+CQzAlphaDrawManager* AlphaDrawManager_Install(CQzAlphaDrawManager* manager) { return g_manager.Install(manager); }
 
-CQzAlphaDrawManager* AlphaDrawManager_Get() { return g_manager; }
+CQzAlphaDrawManager* AlphaDrawManager_Get() { return g_manager.Installed(); }
 
 CQzAlphaDrawManager::~CQzAlphaDrawManager() { Release(); }
 

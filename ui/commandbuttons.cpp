@@ -5,6 +5,7 @@
 
 #include "framework/application.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -113,7 +114,15 @@ Tables& TheTables() {
   return tables;
 }
 
-QZSCRIPTCOMMANDSOURCE g_scripts{};
+// Without the scripting host no script command has an image or a name, and a
+// stored one maps to nothing.
+class QuietScripts final : public IScriptCommandSource {
+ public:
+  int ImageIndex(int) override { return 0; }
+  const wchar_t* Name(int) override { return nullptr; }
+  BOOL MapStoredId(int, int*) override { return FALSE; }
+};
+QzService<IScriptCommandSource, QuietScripts> g_scripts;
 int g_audioEditorKind = 0;
 int g_stripBases[kCommandStripCount + 1] = {};
 
@@ -126,7 +135,7 @@ HQZLANG Language() { return g_pQzApp && g_pQzApp->Language() ? g_pQzApp->Languag
 const TBBUTTON* Command_FindButton(int command) {
   if (IsScriptCommand(command)) {
     static TBBUTTON scriptButton;
-    const int image = g_scripts.imageIndex ? g_scripts.imageIndex(command) : 0;
+    const int image = g_scripts->ImageIndex(command);
     if (image <= 0) return nullptr;
     scriptButton = TBBUTTON{};
     scriptButton.iBitmap = image;
@@ -145,7 +154,7 @@ const TBBUTTON* Command_FindButton(int command) {
 int Command_GetImageIndex(int command) {
   if (command == 0) return -1;
   if (IsScriptCommand(command)) {
-    const int image = g_scripts.imageIndex ? g_scripts.imageIndex(command) : 0;
+    const int image = g_scripts->ImageIndex(command);
     const int base = g_stripBases[kCommandStripCount];
     return base > 0 && image >= base ? image : -1;
   }
@@ -160,7 +169,7 @@ const wchar_t* Command_GetTooltipText(int command) {
     return QzGetString(Language(), kAudioEditorTips[kind]);
   }
   if (IsScriptCommand(command)) {
-    const wchar_t* name = g_scripts.name ? g_scripts.name(command) : nullptr;
+    const wchar_t* name = g_scripts->Name(command);
     return name ? name : L"";
   }
   for (const QZCOMMANDTIP& tip : kTooltips)
@@ -190,13 +199,11 @@ void CommandButtons_Reset() {
   for (int& base : g_stripBases) base = 0;
 }
 
-void CommandButtons_SetScriptSource(const QZSCRIPTCOMMANDSOURCE* source) {
-  g_scripts = source ? *source : QZSCRIPTCOMMANDSOURCE{};
-}
+void CommandButtons_InstallScriptSource(IScriptCommandSource* source) { g_scripts.Install(source); }
 
 void CommandButtons_SetAudioEditorKind(int kind) { g_audioEditorKind = kind; }
 
-const QZSCRIPTCOMMANDSOURCE* CommandButtons_ScriptSource() { return &g_scripts; }
+IScriptCommandSource& CommandButtons_ScriptSource() { return g_scripts.Get(); }
 
 const TBBUTTON* CommandButtons_MainTableEntry(int index) {
   const std::vector<TBBUTTON>& main = TheTables().rows[0];

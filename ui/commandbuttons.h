@@ -29,15 +29,20 @@ constexpr int kMainTableEntries = 83;
 // Puts the tables back as built; for tests that fix them.
 void CommandButtons_Reset();
 
-// Where script commands get their images and names (the scripting host);
-// without one they have neither.
-struct QZSCRIPTCOMMANDSOURCE {
-  int (*imageIndex)(int command);                  // not above 0: no image
-  const wchar_t* (*name)(int command);             // null: unknown
-  BOOL (*mapStoredId)(int storedId, int* current); // FALSE: the script is gone
+// Where script commands get their images and names (the scripting host).
+class IScriptCommandSource {
+ public:
+  virtual int ImageIndex(int command) = 0;                   // not above 0: no image
+  virtual const wchar_t* Name(int command) = 0;              // null: unknown
+  virtual BOOL MapStoredId(int storedId, int* current) = 0;  // FALSE: the script is gone
+
+ protected:
+  ~IScriptCommandSource() = default;
 };
-void CommandButtons_SetScriptSource(const QZSCRIPTCOMMANDSOURCE* source);
+// Installs the source (null takes it back); without one script commands
+// have no image, no name, and stored ones are gone.
+void CommandButtons_InstallScriptSource(IScriptCommandSource* source);
 // The kind of audio editor the "open in audio editor" command names (0 to 2).
 void CommandButtons_SetAudioEditorKind(int kind);
 // The installed script source (never null).
-const QZSCRIPTCOMMANDSOURCE* CommandButtons_ScriptSource();
+IScriptCommandSource& CommandButtons_ScriptSource();

@@ -60,7 +60,7 @@ CQzDib* CQzDib::Create(int pixelType, int width, int height, const RGBQUAD* colo
   return dib;
 }
 
-CQzDib::CQzDib() { VideoExtension_Init(&video_); }
+CQzDib::CQzDib() : QzRefCounted(0) { VideoExtension_Init(&video_); }
 
 CQzDib::~CQzDib() { Free(); }
 

@@ -9,6 +9,7 @@
 
 #include "framework/dibdrawmode.h"
 #include "framework/refbase.h"
+#include "kernel/base/qzrefcounted.h"
 
 // Row stride: `stride` when not 0, else the DWORD-aligned row of the header.
 int Dib_GetStride(const BITMAPINFOHEADER* header, int stride = 0);
@@ -36,8 +37,14 @@ void DibDCCache_Free();
 // Flags of CQzDib::CopyFrom as the toolkit passes them.
 constexpr DWORD kDibCopyFlags = 0x23;
 
-class CQzDib : public CQzRefBase {
+// Counted with the kernel's base, starting at 0: the first holder adds the
+// first reference.
+class CQzDib : protected QzRefCounted {
  public:
+  LONG AddRef() { return static_cast<LONG>(Add()); }
+  LONG Release() { return static_cast<LONG>(Drop()); }
+  using QzRefCounted::RefCount;
+
   // A new object holding an image (a DIB section when dc is given), with a
   // reference count of 0; null when allocation or the image failed.
   static CQzDib* Create(int pixelType, int width, int height, const RGBQUAD* colours = nullptr, int colourCount = 0,

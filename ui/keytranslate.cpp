@@ -1,6 +1,7 @@
 #include "ui/keytranslate.h"
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzservice.h"
 #include "ui/keycontexts.h"
 
 namespace {
@@ -22,14 +23,18 @@ CQzKeyContext* g_mainTimeline = nullptr;
 tQZLIST* g_globalList = nullptr;
 HWND g_hotkeyCapture = nullptr;
 
-UINT KeyboardModifiers() {
-  UINT m = 0;
-  if (GetKeyState(VK_SHIFT) < 0) m |= FHK_SHIFT;
-  if (GetKeyState(VK_CONTROL) < 0) m |= FHK_CTRL;
-  if (GetKeyState(VK_MENU) < 0) m |= FHK_ALT;
-  return m;
-}
-KeyMapModifierSource g_modifiers = &KeyboardModifiers;
+// Without an installed source the keyboard's own state answers.
+class KeyboardModifiers final : public IKeyModifierSource {
+ public:
+  UINT Modifiers() override {
+    UINT m = 0;
+    if (GetKeyState(VK_SHIFT) < 0) m |= FHK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) m |= FHK_CTRL;
+    if (GetKeyState(VK_MENU) < 0) m |= FHK_ALT;
+    return m;
+  }
+};
+QzService<IKeyModifierSource, KeyboardModifiers> g_modifiers;
 
 void StatusChanged() { RefreshFlags_Or(kRefreshMask, kRefreshPendingChord); }
 
@@ -56,11 +61,7 @@ void Fire(const KeyBinding& binding, UINT modifiers, CQzKeyContext* context, con
 
 }  // namespace
 
-KeyMapModifierSource KeyMap_SetModifierSource(KeyMapModifierSource source) {
-  KeyMapModifierSource previous = g_modifiers;
-  g_modifiers = source ? source : &KeyboardModifiers;
-  return previous;
-}
+IKeyModifierSource* KeyMap_InstallModifierSource(IKeyModifierSource* source) { return g_modifiers.Install(source); }
 
 void KeyMap_SetFrame(HWND mainFrame, CQzKeyContext* mainTimeline, tQZLIST* globalList) {
   g_mainFrame = mainFrame;
@@ -72,7 +73,7 @@ int KeyMap_TranslateMessage(CQzKeyContext* context, const MSG* message) {
   if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return 0;
   const UINT pressed = static_cast<UINT>(message->wParam);
   if (IsModifierKey(pressed)) return 0;
-  UINT key = pressed, second = 0, modifiers = g_modifiers() & FHK_MODIFIERS;
+  UINT key = pressed, second = 0, modifiers = g_modifiers->Modifiers() & FHK_MODIFIERS;
   if (g_pending.prefix) {
     if (message->hwnd == g_pending.window) {
       key = LOWORD(g_pending.prefix);
@@ -122,7 +123,7 @@ int KeyMap_TranslateMessage(CQzKeyContext* context, const MSG* message) {
 
 void KeyMap_TranslateKey(const tQZLIST* list, UINT key, LPARAM lParam, DWORD* prefix, UINT* command, int* shift,
                          int* ctrl, int* alt, int* repeat) {
-  const UINT modifiers = g_modifiers() & FHK_MODIFIERS;
+  const UINT modifiers = g_modifiers->Modifiers() & FHK_MODIFIERS;
   int s = (modifiers & FHK_SHIFT) != 0, c = (modifiers & FHK_CTRL) != 0, a = (modifiers & FHK_ALT) != 0;
   int r = (lParam & kPreviousStateBit) != 0;
   UINT result = key;
@@ -176,7 +177,7 @@ int KeyMap_ClaimsAppCommand(const tQZLIST* list, HWND, LPARAM lParam) {
   UINT modifiers = 0;
   if (keys & MK_SHIFT) modifiers |= FHK_SHIFT;
   if (keys & MK_CONTROL) modifiers |= FHK_CTRL;
-  if (g_modifiers() & FHK_ALT) modifiers |= FHK_ALT;
+  if (g_modifiers->Modifiers() & FHK_ALT) modifiers |= FHK_ALT;
   return KeyMap_FindBinding(list, kAppCommandKeyBase + command, 0, modifiers) ? 1 : 0;
 }
 

@@ -45,6 +45,13 @@ void KeyMap_CancelPendingChord();
 int KeyMap_ClaimsAppCommand(const tQZLIST* list, HWND window, LPARAM lParam);
 void KeyMap_SetHotkeyCaptureWindow(HWND window);
 int KeyMap_IsHotkeyCaptureMessage(const MSG* message);
-// The current Shift, Ctrl and Alt state as a modifier word (overridable for tests).
-typedef UINT (*KeyMapModifierSource)();
-KeyMapModifierSource KeyMap_SetModifierSource(KeyMapModifierSource source);
+// The current Shift, Ctrl and Alt state as a modifier word; tests install
+// their own (null takes it back). Returns the previous one.
+class IKeyModifierSource {
+ public:
+  virtual UINT Modifiers() = 0;
+
+ protected:
+  ~IKeyModifierSource() = default;
+};
+IKeyModifierSource* KeyMap_InstallModifierSource(IKeyModifierSource* source);

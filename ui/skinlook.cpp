@@ -1,16 +1,14 @@
 #include "ui/skinlook.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
-IQzSkinLook* g_look = nullptr;
+QzService<IQzSkinLook> g_look;  // none: the system's colours, no skin switch on
 }
 
-IQzSkinLook* QzSkinLook_Install(IQzSkinLook* look) {
-  IQzSkinLook* previous = g_look;
-  g_look = look;
-  return previous;
-}
+IQzSkinLook* QzSkinLook_Install(IQzSkinLook* look) { return g_look.Install(look); }
 
-IQzSkinLook* QzSkinLook_Get() { return g_look; }
+IQzSkinLook* QzSkinLook_Get() { return g_look.Installed(); }
 
 BOOL Skin_IsOn(QZSKINSWITCH which) { return g_look && g_look->IsOn(which); }
 

@@ -93,13 +93,13 @@ int Toolbar_LoadLayout(HQZMETRIC settings, int toolbar, QZTOOLBARLAYOUTENTRY* en
     }
   }
   // Script commands are stored by the id they had; the scripting host knows their current one.
-  const QZSCRIPTCOMMANDSOURCE* scripts = CommandButtons_ScriptSource();
+  IScriptCommandSource& scripts = CommandButtons_ScriptSource();
   int kept = 0;
   for (int i = 0; i < count; ++i) {
     E entry = entries[i];
     if (IsScriptCommand(entry.command)) {
       int current = 0;
-      if (!scripts->mapStoredId || !scripts->mapStoredId(entry.command, &current)) continue;
+      if (!scripts.MapStoredId(entry.command, &current)) continue;
       entry.command = current;
     }
     entries[kept++] = entry;

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
-IQzSkinElementPainter* g_painter = nullptr;
+QzService<IQzSkinElementPainter> g_painter;  // none: the toolbars draw themselves
 constexpr int kMaxButtonText = 258;
 constexpr int kImageLeft = 3;
 constexpr int kTextGap = 2, kTextGapAfterImage = 4;
@@ -23,11 +25,9 @@ bool ButtonInfo(HWND control, int command, TBBUTTONINFOW* info, wchar_t* text, i
 }  // namespace
 
 IQzSkinElementPainter* QzSkinElementPainter_Install(IQzSkinElementPainter* painter) {
-  IQzSkinElementPainter* previous = g_painter;
-  g_painter = painter;
-  return previous;
+  return g_painter.Install(painter);
 }
-IQzSkinElementPainter* QzSkinElementPainter_Get() { return g_painter; }
+IQzSkinElementPainter* QzSkinElementPainter_Get() { return g_painter.Installed(); }
 
 int ToolbarSkin_State(UINT itemState) {
   if (itemState & (CDIS_GRAYED | CDIS_DISABLED)) return QZTBSKIN_DISABLED;

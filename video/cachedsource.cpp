@@ -5,36 +5,19 @@
 #include <new>
 
 #include "media/mediarecord.h"
+#include "kernel/base/qzrefcounted.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "video/videoservices.h"
 
 namespace {
 
-class CachedVideoSource final : public IUnknown {
+class CachedVideoSource final : public QzComObject<IUnknown> {
  public:
   explicit CachedVideoSource(MediaStream* stream) : stream_(stream) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown) {
-      *out = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
  private:
   ~CachedVideoSource() = default;
-  volatile LONG refs_ = 1;
   MediaStream* stream_;
 };
 

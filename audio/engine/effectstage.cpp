@@ -8,6 +8,7 @@
 
 #include "audio/engine/streamworkers.h"
 #include "framework/appprefs.h"
+#include "kernel/base/qzrefcounted.h"
 
 const IID IID_IQzEventFxGraph = {0x8d4b2f61, 0x0c7a, 0x4e39, {0xb5, 0xa2, 0x6f, 0x1e, 0x9d, 0x3c, 0x8b, 0x47}};
 
@@ -21,24 +22,10 @@ constexpr int32_t kMaxDelayBlocks = 16;
 
 // One of our plug-in graphs as an event graph: it processes in place and
 // never holds frames back, so the stage never streams through it.
-class AudioGraphAdapter final : public IQzEventFxGraph {
+class AudioGraphAdapter final : public QzComObject<IQzEventFxGraph, IID_IQzEventFxGraph> {
  public:
   explicit AudioGraphAdapter(CQzAudioGraph* graph) : graph_(graph) { graph_->AddRef(); }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (iid != IID_IUnknown && iid != IID_IQzEventFxGraph) return E_NOINTERFACE;
-    *out = static_cast<IQzEventFxGraph*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return ULONG(left);
-  }
   HRESULT STDMETHODCALLTYPE Prepare(const WAVEFORMATEX* format, int64_t, DWORD, void*) override {
     if (!format || !format->nChannels || !format->nSamplesPerSec) return E_INVALIDARG;
     channels_ = format->nChannels;
@@ -70,7 +57,6 @@ class AudioGraphAdapter final : public IQzEventFxGraph {
  private:
   ~AudioGraphAdapter() { graph_->Release(); }
   CQzAudioGraph* graph_;
-  LONG refs_ = 1;
   uint32_t channels_ = 0;
   uint32_t rate_ = 0;
 };

@@ -48,11 +48,7 @@ CQZAudio5Engine::~CQZAudio5Engine() {
   host_->Release();
 }
 
-LONG CQZAudio5Engine::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return left;
-}
+LONG CQZAudio5Engine::Release() { return LONG(Drop()); }
 
 HRESULT CQZAudio5Engine::Init(const AudioEngineSettings& settings) {
   if (reader_) return E_UNEXPECTED;

@@ -18,6 +18,7 @@
 #include "audio/engine/enginehost.h"
 #include "audio/engine/metronome.h"
 #include "kernel/audio/qzaudiooutput.h"
+#include "kernel/base/qzrefcounted.h"
 
 // Fills one output block; the engine's mix once the engine mixer is built.
 using AudioEngineBlockSource = void (*)(void* context, float* buffer, uint32_t frames, int64_t position);
@@ -32,9 +33,9 @@ struct AudioEngineSettings {
 };
 AudioEngineSettings AudioEngineSettings_Default();
 
-class CQZAudio5Engine {
+class CQZAudio5Engine : private QzRefCounted {
  public:
-  LONG AddRef() { return InterlockedIncrement(&references_); }
+  LONG AddRef() { return LONG(Add()); }
   LONG Release();
   // Creates the parts in order: disk reader (playback mode), converter pool, output.
   HRESULT Init(const AudioEngineSettings& settings);
@@ -71,7 +72,6 @@ class CQZAudio5Engine {
   ~CQZAudio5Engine();
   static void Render(void* context, void* buffer, uint32_t frames, int64_t position);
 
-  volatile LONG references_ = 1;
   CQZTavroInterface* host_;
   AudioEngineSettings settings_ = {};
   std::atomic<DiskReader*> reader_{nullptr};  // read by the previews and peak readers on their threads

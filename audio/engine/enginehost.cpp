@@ -2,16 +2,19 @@
 
 #include <atomic>
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 std::atomic<HWND> g_frame{nullptr};
-std::atomic<AudioEngineStopAll> g_stopAll{nullptr};
+// Without an installed stop nothing plays, so an engine error stops nothing.
+class QuietStop final : public IAudioEngineStop {
+ public:
+  void StopAll() override {}
+};
+QzService<IAudioEngineStop, QuietStop> g_stop;
 }  // namespace
 
-LONG CQZTavroInterface::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return left;
-}
+LONG CQZTavroInterface::Release() { return LONG(Drop()); }
 
 void CQZTavroInterface::ReportError(HRESULT hr) {
   if (InterlockedCompareExchange(&pending_, 1, 0) != 0) return;
@@ -21,14 +24,14 @@ void CQZTavroInterface::ReportError(HRESULT hr) {
 }
 
 LRESULT CQZTavroInterface::OnErrorMessage(WPARAM, LPARAM) {
-  if (AudioEngineStopAll stop = g_stopAll.load()) stop();
+  g_stop->StopAll();
   ClearError();
   return 1;
 }
 
 void AudioEngineHost_SetNotifyWindow(HWND frame) { g_frame.store(frame); }
 
-void AudioEngineHost_SetStopAll(AudioEngineStopAll stop) { g_stopAll.store(stop); }
+void AudioEngineHost_InstallStop(IAudioEngineStop* stop) { g_stop.Install(stop); }
 
 HRESULT CQZTavroInterface::ClearError() {
   error_ = S_OK;

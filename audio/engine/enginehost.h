@@ -10,14 +10,15 @@
 #include <cstdint>
 
 #include "framework/engineprefs.h"
+#include "kernel/base/qzrefcounted.h"
 
 // Posted to the notification window (wParam 0, lParam 0) on the engine's first error.
 constexpr UINT WM_AUDIOENGINE_ERROR = 1937;
 
-class CQZTavroInterface {
+class CQZTavroInterface : private QzRefCounted {
  public:
   explicit CQZTavroInterface(HWND notifyWindow) : notify_(notifyWindow) {}
-  LONG AddRef() { return InterlockedIncrement(&references_); }
+  LONG AddRef() { return LONG(Add()); }
   LONG Release();
   int32_t IsErrorPending() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&pending_), 0, 0); }
   HRESULT GetPendingError() const { return error_; }
@@ -43,7 +44,6 @@ class CQZTavroInterface {
 
  private:
   ~CQZTavroInterface() = default;
-  volatile LONG references_ = 1;
   volatile LONG pending_ = 0;
   HRESULT error_ = S_OK;
   HWND notify_;
@@ -53,6 +53,13 @@ class CQZTavroInterface {
 // window the host was made with).
 void AudioEngineHost_SetNotifyWindow(HWND frame);
 // What stops everything the transport plays or monitors on an engine error
-// (the transport's stop-all, installed at start-up; null: nothing to stop).
-typedef void (*AudioEngineStopAll)();
-void AudioEngineHost_SetStopAll(AudioEngineStopAll stop);
+// (the transport's stop-all, installed at start-up).
+class IAudioEngineStop {
+ public:
+  virtual void StopAll() = 0;
+
+ protected:
+  ~IAudioEngineStop() = default;
+};
+// Installs the stop (null takes it back); without one there is nothing to stop.
+void AudioEngineHost_InstallStop(IAudioEngineStop* stop);

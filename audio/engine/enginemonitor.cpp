@@ -129,11 +129,11 @@ HRESULT MakeRun(QZPROJECT* project, int64_t position, const MonitorRun* compared
   return S_OK;
 }
 
-// Under g_control: the hook goes, the run in force is taken from the clock's
+// Under g_control: the sink goes, the run in force is taken from the clock's
 // thread, and everything is freed.
 void StopLocked() {
   if (!g_session.project) return;
-  Transport_SetMonitorHook(nullptr, nullptr);
+  Transport_InstallMonitorSink(nullptr);
   Transport_SetMonitorInputs(nullptr, 0);
   AcquireSRWLockExclusive(&g_gate);  // waits for the block in hand, if any
   MonitorRun* current = g_current;
@@ -170,6 +170,18 @@ void EngineMonitor_Hook(void*, float* buffer, uint32_t frames, uint32_t channels
   ReleaseSRWLockExclusive(&g_gate);
 }
 
+namespace {
+// Monitoring's sink on the clock: the hook above.
+class MonitorSink final : public IQzTransportMonitorSink {
+ public:
+  void MonitorBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
+                    const QzTransportMonitorInput* inputs, uint32_t inputCount) override {
+    EngineMonitor_Hook(nullptr, buffer, frames, channels, sample, inputs, inputCount);
+  }
+};
+MonitorSink g_monitorSink;
+}  // namespace
+
 HRESULT EngineMonitor_Start(QZPROJECT* project, int64_t position) {
   if (!project) return E_POINTER;
   std::lock_guard<std::mutex> control(g_control);
@@ -187,7 +199,7 @@ HRESULT EngineMonitor_Start(QZPROJECT* project, int64_t position) {
     return hr;
   }
   Publish(run);
-  Transport_SetMonitorHook(&EngineMonitor_Hook, nullptr);
+  Transport_InstallMonitorSink(&g_monitorSink);
   return S_OK;
 }
 

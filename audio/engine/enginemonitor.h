@@ -48,7 +48,7 @@ bool EngineMonitor_IsRunning();
 int32_t EngineMonitor_TrackCount();
 int32_t EngineMonitor_GetInputDevices(int32_t* devices, int32_t capacity);
 int32_t EngineMonitor_PoolState(bool* started);
-// The transport's monitor hook monitoring installs: the run in force mixes
+// What the transport's monitor sink monitoring installs does: the run in force mixes
 // the block from its inputs into `buffer`.
 void EngineMonitor_Hook(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
                         const QzTransportMonitorInput* inputs, uint32_t inputCount);

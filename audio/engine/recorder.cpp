@@ -15,6 +15,7 @@
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/recordpeak.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/transport/qztransportclock.h"
@@ -86,11 +87,11 @@ struct TrackRecord {
 // The track word's bit for input monitoring.
 constexpr uint32_t kTrackMonitorInputOn = 0x2;
 
-RecordWriteFunction g_write = nullptr;
+QzService<IRecordFileWriter> g_writer;  // none: WriteFile
 volatile HWND g_notify = nullptr;
 
 BOOL WriteRecordBytes(HANDLE file, const void* data, DWORD size, DWORD* written) {
-  return g_write ? g_write(file, data, size, written) : WriteFile(file, data, size, written, nullptr);
+  return g_writer ? g_writer->Write(file, data, size, written) : WriteFile(file, data, size, written, nullptr);
 }
 
 bool IsRecordingTrack(const QZTRACK* track) {
@@ -706,7 +707,7 @@ HRESULT Recorder_Destroy(CRecordInstance* recorder) {
 void Recorder_SetCurrent(CRecordInstance* recorder) { g_recorder = recorder; }
 CRecordInstance* Recorder_Current() { return g_recorder; }
 void Recorder_SetNotifyWindow(HWND window) { g_notify = window; }
-void Recorder_SetWriteFunction(RecordWriteFunction write) { g_write = write; }
+void Recorder_InstallWriter(IRecordFileWriter* writer) { g_writer.Install(writer); }
 
 HRESULT Recorder_PrepareTrack(QZPROJECT* project, QZTRACK* track) {
   return g_recorder ? g_recorder->PrepareTrack(project, track) : E_UNEXPECTED;

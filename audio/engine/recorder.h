@@ -34,8 +34,15 @@ struct RecorderSettings {
 };
 RecorderSettings RecorderSettings_Default();
 
-// Writes to a record file; answers like WriteFile. Tests put a full disk in its place.
-using RecordWriteFunction = BOOL (*)(HANDLE file, const void* data, DWORD size, DWORD* written);
+// Writes to a record file; answers like WriteFile. Tests install a full disk
+// in its place; with none installed the recorder calls WriteFile.
+class IRecordFileWriter {
+ public:
+  virtual BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) = 0;
+
+ protected:
+  ~IRecordFileWriter() = default;
+};
 
 class CRecordInstance;
 
@@ -48,7 +55,7 @@ void Recorder_SetCurrent(CRecordInstance* recorder);
 CRecordInstance* Recorder_Current();
 
 void Recorder_SetNotifyWindow(HWND window);
-void Recorder_SetWriteFunction(RecordWriteFunction write);  // null: WriteFile
+void Recorder_InstallWriter(IRecordFileWriter* writer);  // null: WriteFile
 
 // Prepares an armed track: the record file "<track> - n.wav" in the project's
 // recorded-files folder with an empty header, open for writing. E_UNEXPECTED

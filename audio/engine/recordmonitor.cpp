@@ -45,11 +45,7 @@ void CopyFrames(void* context, const void* frames, uint32_t count) {
 
 CQzRecordMonitorBuffer::~CQzRecordMonitorBuffer() { delete ring; }
 
-LONG CQzRecordMonitorBuffer::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return left;
-}
+LONG CQzRecordMonitorBuffer::Release() { return LONG(Drop()); }
 
 HRESULT RecordMonitor_RegisterInput(int32_t inputDevice, int32_t inputKind, const WAVEFORMATEX* format,
                                     uint32_t framesPerBlock) {

@@ -11,15 +11,15 @@
 #include "audio/engine/converterchain.h"
 #include "audio/engine/converterworker.h"
 #include "kernel/audio/qzaudioringbuffer.h"
+#include "kernel/base/qzrefcounted.h"
 
 // One live input's ring: the newest two input blocks.
-class CQzRecordMonitorBuffer {
+class CQzRecordMonitorBuffer : private QzRefCounted {
  public:
   virtual ~CQzRecordMonitorBuffer();
-  LONG AddRef() { return InterlockedIncrement(&references_); }
+  LONG AddRef() { return LONG(Add()); }
   LONG Release();
 
-  volatile LONG references_ = 1;
   int32_t inputDevice = -1;
   int32_t inputKind = 0;
   WAVEFORMATEX format = {};

@@ -11,3 +11,10 @@ void AudioEngine_ReleaseMediaStream(IQzReadAudioStream* stream) {
   CQZAudio5Engine* engine = AudioEngine_Current();
   if (DiskReader* reader = engine ? engine->GetDiskReader() : nullptr) DiskReader_Purge(reader, stream);
 }
+
+IMediaStreamRelease* AudioEngine_StreamRelease() {
+  static struct EngineStreamRelease final : IMediaStreamRelease {
+    void ReleaseReader(IQzReadAudioStream* audio) override { AudioEngine_ReleaseMediaStream(audio); }
+  } release;
+  return &release;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediastreamopen.h"
 
 // The render in hand lets go of the stream (its read-ahead drops the
 // stream's blocks in order with what it was sent, then the render is let go:
@@ -13,3 +14,5 @@
 // found again). Null: every stream. Returns once none of them is in use. The
 // media code calls it as a stream's reader is released (MediaStream_Close).
 void AudioEngine_ReleaseMediaStream(IQzReadAudioStream* stream);
+// The same as the media code's stream release (MediaStream_InstallRelease).
+IMediaStreamRelease* AudioEngine_StreamRelease();

@@ -2,27 +2,25 @@
 
 #include <atomic>
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
 constexpr double kTicksPerSecond = 1e7;
 
-TrackFxAutomationHook g_hook = {};
-SRWLOCK g_hookLock = SRWLOCK_INIT;
+// Without installed automation: the graphs play as they stand.
+struct NoAutomation final : ITrackFxAutomation {
+  void Start(void*, int32_t, EnvelopeList*, CQzAudioGraph*, double, int64_t) override {}
+  void Block(void*, int32_t, EnvelopeList*, CQzAudioGraph*, double, int64_t, int32_t) override {}
+  void Stop(void*, int32_t, CQzAudioGraph*) override {}
+};
+QzService<ITrackFxAutomation, NoAutomation> g_automation;
 std::atomic<bool> g_bypass{false};
-
-TrackFxAutomationHook Hook() {
-  AcquireSRWLockShared(&g_hookLock);
-  const TrackFxAutomationHook hook = g_hook;
-  ReleaseSRWLockShared(&g_hookLock);
-  return hook;
-}
 
 }  // namespace
 
-void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook) {
-  AcquireSRWLockExclusive(&g_hookLock);
-  g_hook = hook ? *hook : TrackFxAutomationHook{};
-  ReleaseSRWLockExclusive(&g_hookLock);
+ITrackFxAutomation* TrackFx_InstallAutomation(ITrackFxAutomation* automation) {
+  return g_automation.Install(automation);
 }
 
 void TrackFx_SetGlobalBypass(bool on) { g_bypass.store(on, std::memory_order_relaxed); }
@@ -43,8 +41,7 @@ TrackFx::~TrackFx() {
 void TrackFx::StopAutomation() {
   if (next_ < 0) return;
   next_ = -1;
-  const TrackFxAutomationHook hook = Hook();
-  if (hook.stop) hook.stop(owner_, ownerKind_, graph_);
+  g_automation->Stop(owner_, ownerKind_, graph_);
 }
 
 HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t channels) {
@@ -55,12 +52,12 @@ HRESULT TrackFx::Process(float* data, int64_t position, int32_t frames, uint32_t
     return S_FALSE;
   }
   const int64_t time = int64_t(double(position) * kTicksPerSecond / rate_ + (position < 0 ? -0.5 : 0.5));
-  const TrackFxAutomationHook hook = Hook();
+  ITrackFxAutomation& automation = g_automation.Get();
   if (position != next_) {
     runStart_ = time;
-    if (hook.start) hook.start(owner_, ownerKind_, envelopes_, graph_, double(rate_), time);
+    automation.Start(owner_, ownerKind_, envelopes_, graph_, double(rate_), time);
   }
-  if (hook.block) hook.block(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, frames);
+  automation.Block(owner_, ownerKind_, envelopes_, graph_, double(rate_), time, frames);
   next_ = position + frames;
   const HRESULT hr = graph_->ProcessInPlace(data, uint32_t(frames), channels, rate_, time - runStart_);
   return FAILED(hr) ? hr : S_OK;

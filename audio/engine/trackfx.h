@@ -20,18 +20,24 @@ struct EnvelopeList;
 constexpr int32_t TRACKFX_OWNER_TRACK = 1;
 constexpr int32_t TRACKFX_OWNER_BUS = 2;
 
-// What a track's effect graph tells the effect automation.
-struct TrackFxAutomationHook {
+// What a track's effect graph tells the effect automation (on the render
+// threads: never blocks).
+struct ITrackFxAutomation {
   // The graph starts playing at `time` (100-ns), or the play jumped there.
-  void (*start)(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
-                int64_t time);
+  virtual void Start(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
+                     int64_t time) = 0;
   // The block of `frames` at `time` comes next.
-  void (*block)(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
-                int64_t time, int32_t frames);
+  virtual void Block(void* owner, int32_t ownerKind, EnvelopeList* envelopes, CQzAudioGraph* graph, double rate,
+                     int64_t time, int32_t frames) = 0;
   // The graph stopped playing.
-  void (*stop)(void* owner, int32_t ownerKind, CQzAudioGraph* graph);
+  virtual void Stop(void* owner, int32_t ownerKind, CQzAudioGraph* graph) = 0;
+
+ protected:
+  ~ITrackFxAutomation() = default;
 };
-void TrackFx_SetAutomationHook(const TrackFxAutomationHook* hook);
+// Installs the automation (null takes it back) and returns the one it
+// replaces; without one the graphs play unautomated.
+ITrackFxAutomation* TrackFx_InstallAutomation(ITrackFxAutomation* automation);
 
 // The mix-wide bypass of every effect graph (tracks, buses, the master):
 // while it is on each graph is heard dry from its next block on, says it

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <new>
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
 // {70A1A1B1-28E0-4CAE-B659-48EF64164C5C}
@@ -12,8 +14,7 @@ constexpr GUID kProvider = {0x70a1a1b1, 0x28e0, 0x4cae, {0xb6, 0x59, 0x48, 0xef,
 constexpr UCHAR kInformationLevel = 4;  // TRACE_LEVEL_INFORMATION
 constexpr size_t kPayloadBytes = 8;     // the first 32-bit word 0, then padding
 
-std::atomic<WorkerTraceRegisterFn> g_register{nullptr};
-std::atomic<WorkerTraceWriteFn> g_write{nullptr};
+QzService<IWorkerTraceRoutines> g_routines;  // none: the system's event tracing
 
 }  // namespace
 
@@ -45,9 +46,9 @@ WorkerTrace* WorkerTrace_Register(ULONG* status) {
   ULONG result = ERROR_OUTOFMEMORY;
   if (trace) {
     uint64_t handle = 0;
-    const WorkerTraceRegisterFn routine = g_register.load();
-    result = routine ? routine(&kProvider, reinterpret_cast<void*>(&OnEnable), trace, &handle)
-                     : EventRegister(&kProvider, &OnEnable, trace, &handle);
+    IWorkerTraceRoutines* routines = g_routines.Installed();
+    result = routines ? routines->Register(&kProvider, reinterpret_cast<void*>(&OnEnable), trace, &handle)
+                      : EventRegister(&kProvider, &OnEnable, trace, &handle);
     trace->registered = result == ERROR_SUCCESS;
     trace->handle = trace->registered ? handle : 0;
     WorkerTrace_Write(trace, WORKERTRACE_POOL_CREATED);
@@ -59,7 +60,7 @@ WorkerTrace* WorkerTrace_Register(ULONG* status) {
 void WorkerTrace_Unregister(WorkerTrace* trace) {
   if (!trace) return;
   WorkerTrace_Write(trace, WORKERTRACE_POOL_DESTROYED);
-  if (trace->registered && !g_register.load()) EventUnregister(trace->handle);
+  if (trace->registered && !g_routines) EventUnregister(trace->handle);
   delete trace;
 }
 
@@ -72,8 +73,9 @@ void WorkerTrace_Write(WorkerTrace* trace, WorkerTraceEvent event) {
   trace->written.fetch_add(1, std::memory_order_relaxed);
   if (!WorkerTrace_IsEnabled(trace)) return;
   uint8_t payload[kPayloadBytes] = {};
-  if (const WorkerTraceWriteFn write = g_write.load()) return write(trace->handle, kInformationLevel, event, payload, ULONG(sizeof payload));
-  if (g_register.load()) return;  // a handle of the test's routine is no system handle
+  // A handle of the test's routines is no system handle.
+  if (IWorkerTraceRoutines* routines = g_routines.Installed())
+    return routines->Write(trace->handle, kInformationLevel, event, payload, ULONG(sizeof payload));
   EVENT_DESCRIPTOR descriptor = {};
   descriptor.Id = event;
   descriptor.Level = kInformationLevel;
@@ -85,7 +87,4 @@ void WorkerTrace_Write(WorkerTrace* trace, WorkerTraceEvent event) {
 
 uint32_t WorkerTrace_Written(const WorkerTrace* trace) { return trace ? trace->written.load() : 0; }
 
-void WorkerTrace_SetRoutines(WorkerTraceRegisterFn registration, WorkerTraceWriteFn write) {
-  g_register.store(registration);
-  g_write.store(write);
-}
+void WorkerTrace_InstallRoutines(IWorkerTraceRoutines* routines) { g_routines.Install(routines); }

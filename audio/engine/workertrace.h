@@ -37,8 +37,14 @@ bool WorkerTrace_IsEnabled(const WorkerTrace* trace);
 uint32_t WorkerTrace_Written(const WorkerTrace* trace);
 
 // For tests: the registration and write routines used instead of the
-// system's (nulls: the system's own). `callback` is the provider's enable
-// callback (PENABLECALLBACK) with its context.
-using WorkerTraceRegisterFn = ULONG (*)(const GUID* provider, void* callback, void* context, uint64_t* handle);
-using WorkerTraceWriteFn = void (*)(uint64_t handle, uint8_t level, uint8_t opcode, const void* data, ULONG bytes);
-void WorkerTrace_SetRoutines(WorkerTraceRegisterFn registration, WorkerTraceWriteFn write);
+// system's (none installed: the system's own). `callback` is the provider's
+// enable callback (PENABLECALLBACK) with its context.
+class IWorkerTraceRoutines {
+ public:
+  virtual ULONG Register(const GUID* provider, void* callback, void* context, uint64_t* handle) = 0;
+  virtual void Write(uint64_t handle, uint8_t level, uint8_t opcode, const void* data, ULONG bytes) = 0;
+
+ protected:
+  ~IWorkerTraceRoutines() = default;
+};
+void WorkerTrace_InstallRoutines(IWorkerTraceRoutines* routines);

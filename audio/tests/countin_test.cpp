@@ -31,14 +31,16 @@ struct Heard {
 };
 Heard* g_heard = nullptr;
 
-void Capture(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) {
-  EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
-  std::lock_guard<std::mutex> guard(g_heard->lock);
-  if (g_heard->left.size() < size_t(stream + frames)) g_heard->left.resize(size_t(stream + frames));
-  for (uint32_t f = 0; f < frames; ++f) g_heard->left[size_t(stream + f)] = buffer[size_t(f) * channels];
-  g_heard->start.push_back(timeline);
-  g_heard->streamOf.push_back(stream);
-}
+struct CaptureSink final : IQzTransportRenderSink {
+  void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
+    std::lock_guard<std::mutex> guard(g_heard->lock);
+    if (g_heard->left.size() < size_t(stream + frames)) g_heard->left.resize(size_t(stream + frames));
+    for (uint32_t f = 0; f < frames; ++f) g_heard->left[size_t(stream + f)] = buffer[size_t(f) * channels];
+    g_heard->start.push_back(timeline);
+    g_heard->streamOf.push_back(stream);
+  }
+} g_capture;
 
 float Peak(const std::vector<float>& s, int64_t from, int64_t to) {
   float peak = 0;
@@ -65,7 +67,7 @@ class CountIn : public TransportFixture {
     ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &settings));
     heard_.project = project_;
     g_heard = &heard_;
-    Transport_SetRenderHook(&Capture, nullptr);
+    Transport_InstallRenderSink(&g_capture);
   }
   void TearDown() override {
     TransportFixture::TearDown();

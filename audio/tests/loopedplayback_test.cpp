@@ -42,14 +42,16 @@ struct Heard {
 };
 Heard* g_heard = nullptr;
 
-void Capture(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) {
-  EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
-  std::lock_guard<std::mutex> guard(g_heard->lock);
-  std::vector<float>& heard = g_heard->frames;
-  if (heard.size() != size_t(2 * stream)) return;  // only a play heard from its start
-  for (uint32_t f = 0; f < frames; ++f)
-    for (uint32_t c = 0; c < 2; ++c) heard.push_back(buffer[size_t(f) * channels + c]);
-}
+struct CaptureSink final : IQzTransportRenderSink {
+  void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
+    std::lock_guard<std::mutex> guard(g_heard->lock);
+    std::vector<float>& heard = g_heard->frames;
+    if (heard.size() != size_t(2 * stream)) return;  // only a play heard from its start
+    for (uint32_t f = 0; f < frames; ++f)
+      for (uint32_t c = 0; c < 2; ++c) heard.push_back(buffer[size_t(f) * channels + c]);
+  }
+} g_capture;
 
 class LoopedPlayback : public EngineTransportFixture {
  protected:
@@ -61,7 +63,7 @@ class LoopedPlayback : public EngineTransportFixture {
     AddTrack(7000, 0.5f);
     heard_.project = project_;
     g_heard = &heard_;
-    Transport_SetRenderHook(&Capture, nullptr);
+    Transport_InstallRenderSink(&g_capture);
   }
   void TearDown() override {
     StopAndReleaseStreams();

@@ -48,18 +48,19 @@ struct PreviewHeard {
 };
 PreviewHeard* g_previewHeard = nullptr;
 
-void CapturePreview(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t position,
-                    double speed) {
-  std::vector<float> block(size_t(frames) * channels, 0.0f);
-  MediaPreview_RenderHook(context, block.data(), frames, channels, position, speed);
-  std::lock_guard<std::mutex> guard(g_previewHeard->lock);
-  for (uint32_t f = 0; f < frames; ++f) {
-    buffer[size_t(f) * channels] += block[size_t(f) * channels];
-    g_previewHeard->positions.push_back(position + f);
-    g_previewHeard->left.push_back(block[size_t(f) * channels]);
-    g_previewHeard->right.push_back(block[size_t(f) * channels + 1]);
+struct CapturePreview final : IQzTransportPreviewSink {
+  void PreviewBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t position, double speed) override {
+    std::vector<float> block(size_t(frames) * channels, 0.0f);
+    MediaPreview_RenderHook(nullptr, block.data(), frames, channels, position, speed);
+    std::lock_guard<std::mutex> guard(g_previewHeard->lock);
+    for (uint32_t f = 0; f < frames; ++f) {
+      buffer[size_t(f) * channels] += block[size_t(f) * channels];
+      g_previewHeard->positions.push_back(position + f);
+      g_previewHeard->left.push_back(block[size_t(f) * channels]);
+      g_previewHeard->right.push_back(block[size_t(f) * channels + 1]);
+    }
   }
-}
+} g_capturePreview;
 
 WAVEFORMATEX StereoFloat() {
   WAVEFORMATEX f = {};
@@ -152,7 +153,7 @@ class MediaPreviewTest : public TransportFixture {
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&mixer_, 2, 2));
     ASSERT_EQ(S_OK, HostMixer_Create(mixer_, FALSE));
     g_previewHeard = &heard_;
-    Transport_SetPreviewHook(&CapturePreview, nullptr);
+    Transport_InstallPreviewSink(&g_capturePreview);
   }
   void TearDown() override {
     TransportClient_StopPreview(0);
@@ -313,7 +314,7 @@ TEST_F(MediaPreviewTest, TheRangeCanMoveWhileThePreviewPlays) {
 }
 
 TEST_F(MediaPreviewTest, TheTrimmerOutputShowsThePreviewsVideoUntilTheEngineStopsIt) {
-  PreviewVideo_SetOutputs(PreviewVideo_Outputs());
+  PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
   FakeMedia fake(SamplesToTime(96000));
   const TransportPreviewRequest request = {fake.media, 0, -1};
   ASSERT_EQ(S_OK, TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, SamplesToTime(9600), SamplesToTime(2400),
@@ -345,7 +346,7 @@ TEST_F(MediaPreviewTest, TheTrimmerOutputShowsThePreviewsVideoUntilTheEngineStop
             TransportClient_PlayPreview(&second, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0));
   EXPECT_EQ(0, closed.media->useCount);
   EXPECT_EQ(0, TrimmerOutput_CountSources());
-  PreviewVideo_SetOutputs(nullptr);
+  PreviewVideo_InstallOutputs(nullptr);
 }
 
 TEST_F(MediaPreviewTest, FromTheMediaPoolTheEntrysLengthIsPlayedAndTheVideoIsLeftOut) {
@@ -431,13 +432,11 @@ TEST_F(MediaPreviewTest, AMixerThatIsNotReadyGivesItsAnswerAndStartsNothing) {
   EXPECT_TRUE(WaitPreviewStopped());
 }
 
-struct BoxCount {
+// Counts the error boxes.
+struct BoxCount final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++count, IDOK; }
   int count = 0;
 };
-int CountBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++static_cast<BoxCount*>(context)->count;
-  return IDOK;
-}
 
 // A stream without a reader cannot be played: the failure is the answer, the
 // hold goes back, and the box shows only while the program has a user interface.
@@ -453,11 +452,11 @@ TEST_F(MediaPreviewTest, AFailedStartShowsItsBoxOnlyWithAUserInterface) {
     fake.audio->typedInterface = nullptr;
     const TransportPreviewRequest request = {fake.media, 0, -1};
     BoxCount boxes;
-    QzErrorHandler_SetBoxHook(&CountBox, &boxes);
+    QzErrorHandler_InstallBox(&boxes);
     TransportClient_SetShowErrors(c.showErrors);
     const HRESULT hr = TransportClient_PlayPreview(&request, 0, 0, nullptr, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0);
     TransportClient_SetShowErrors(TRUE);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     EXPECT_EQ(c.boxes, boxes.count);
     EXPECT_EQ(0, fake.media->useCount);

@@ -106,15 +106,18 @@ inline Captured*& CapturedBlocks() {
   return captured;
 }
 
-// The engine's hook, then a copy of what it made of the block.
-inline void Capture(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
-                    const QzTransportMonitorInput* inputs, uint32_t inputCount) {
-  EngineMonitor_Hook(context, buffer, frames, channels, sample, inputs, inputCount);
-  MonitorSeen seen = {sample, Transport_GetStatus() != 0, std::vector<float>(buffer, buffer + frames * channels)};
-  Captured* captured = CapturedBlocks();
-  std::lock_guard<std::mutex> guard(captured->lock);
-  captured->blocks.push_back(std::move(seen));
-}
+// The engine's sink, then a copy of what it made of the block.
+struct CaptureMonitor final : IQzTransportMonitorSink {
+  void MonitorBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
+                    const QzTransportMonitorInput* inputs, uint32_t inputCount) override {
+    EngineMonitor_Hook(nullptr, buffer, frames, channels, sample, inputs, inputCount);
+    MonitorSeen seen = {sample, Transport_GetStatus() != 0, std::vector<float>(buffer, buffer + frames * channels)};
+    Captured* captured = CapturedBlocks();
+    std::lock_guard<std::mutex> guard(captured->lock);
+    captured->blocks.push_back(std::move(seen));
+  }
+};
+inline CaptureMonitor g_captureMonitor;
 
 class MonitoringFixture : public EngineTransportFixture {
  protected:
@@ -160,7 +163,7 @@ class MonitoringFixture : public EngineTransportFixture {
   void StartMonitoring() {
     Dispatch(AUDIOMIXER_MSG_START_MONITORING);
     ASSERT_TRUE(EngineMonitor_IsRunning());
-    Transport_SetMonitorHook(&Capture, nullptr);
+    Transport_InstallMonitorSink(&g_captureMonitor);
   }
   size_t Seen() {
     std::lock_guard<std::mutex> guard(captured_.lock);

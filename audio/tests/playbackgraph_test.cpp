@@ -70,13 +70,15 @@ struct Heard {
 };
 Heard* g_heard = nullptr;
 
-// The render hook: the engine's mix called directly.
-void ThroughHook(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) {
-  EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->context.project), buffer, frames, channels, timeline,
-                             stream);
-  std::lock_guard<std::mutex> guard(g_heard->lock);
-  g_heard->Keep(buffer, frames, stream);
-}
+// The render sink: the engine's mix called directly.
+struct ThroughSink final : IQzTransportRenderSink {
+  void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->context.project), buffer, frames, channels, timeline,
+                               stream);
+    std::lock_guard<std::mutex> guard(g_heard->lock);
+    g_heard->Keep(buffer, frames, stream);
+  }
+} g_through;
 
 // The graph's node callback: the engine's own, watched.
 int32_t ThroughGraph(const QzMixNodeRequest* node, int32_t message, void* context, LONG_PTR index, void* buffer,
@@ -217,10 +219,10 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
     SCOPED_TRACE(c.name);
     g_transportCountInPrefs.metronomeFlags = c.countIn ? kMetronomeCountInOn | kMetronomeCountInPlayback : 0;
     const int64_t frames = kComparedFrames + (c.countIn ? kBar : 0);
-    Transport_SetRenderHook(&ThroughHook, nullptr);
+    Transport_InstallRenderSink(&g_through);
     const std::vector<float> hooked = Play(c.start, frames, c.format);
 
-    Transport_SetRenderHook(nullptr, nullptr);
+    Transport_InstallRenderSink(nullptr);
     Mixer_SetNodeCallback(&ThroughGraph, &heard_.context);
     const std::vector<float> graphed = Play(c.start, frames, c.format);
     Mixer_SetNodeCallback(nullptr, nullptr);
@@ -256,7 +258,7 @@ TEST_F(PlaybackGraph, TheGraphsNodesPlayWhatTheRenderHookPlaysToTheBit) {
 // The program's own registration: the transport host gives the graph the
 // engine's callback, so a play with no render hook is mixed by the engine.
 TEST_F(PlaybackGraph, TheTransportHostRegistersTheEnginesCallback) {
-  Transport_SetRenderHook(nullptr, nullptr);
+  Transport_InstallRenderSink(nullptr);
   EXPECT_TRUE(Mixer_GetPlaybackGraph()->HasNodeCallback());
   ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(WaitStarted());
@@ -298,7 +300,7 @@ TEST_F(PlaybackGraph, ALoopSetWhilePlayingReachesTheStreamWorkersThroughMessage7
   const QzTransportLoop loop = {5 * kSecond, -1, kSecond, -1, -1, 1, 1, 0, QZTF_TIME, 0};
   IQzInternalTransport* transport = nullptr;
   ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
-  Transport_SetRenderHook(nullptr, nullptr);
+  Transport_InstallRenderSink(nullptr);
   Mixer_SetNodeCallback(&ThroughGraph, &heard_.context);
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "message 7 held back" : "message 7 passed on");
@@ -354,7 +356,7 @@ TEST_F(PlaybackGraph, AnEnvelopeReleasedWhilePlayingIsFreedAtTheStopNeverWhileTh
   const tQZENVELOPE_PT point = {};
   ASSERT_EQ(S_OK, EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 1.0f, kEnvVolume, 1, &point));
   const int32_t live = Envelope_LiveCount();
-  Transport_SetRenderHook(nullptr, nullptr);
+  Transport_InstallRenderSink(nullptr);
   Mixer_SetNodeCallback(&ThroughGraph, &heard_.context);
   ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(WaitStarted());

@@ -80,12 +80,14 @@ struct Heard {
 };
 Heard* g_heard = nullptr;
 
-void Capture(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) {
-  EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
-  std::lock_guard<std::mutex> guard(g_heard->lock);
-  ++g_heard->blocks;
-  g_heard->lastStart = timeline;
-}
+struct CaptureSink final : IQzTransportRenderSink {
+  void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
+    std::lock_guard<std::mutex> guard(g_heard->lock);
+    ++g_heard->blocks;
+    g_heard->lastStart = timeline;
+  }
+} g_capture;
 
 class PlaybackMeters : public EngineTransportFixture {
  protected:
@@ -96,7 +98,7 @@ class PlaybackMeters : public EngineTransportFixture {
     for (const ToneTrack& c : kTracks) AddToneTrack(c);
     heard_.project = project_;
     g_heard = &heard_;
-    Transport_SetRenderHook(&Capture, nullptr);
+    Transport_InstallRenderSink(&g_capture);
   }
   void TearDown() override {
     StopAndReleaseStreams();

@@ -165,10 +165,10 @@ class RecorderFixture : public TransportFixture {
   }
   void TearDown() override {
     TransportFixture::TearDown();
-    Recorder_SetWriteFunction(nullptr);
+    Recorder_InstallWriter(nullptr);
     if (recorder_) Recorder_Destroy(recorder_);
     recorder_ = nullptr;
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     EmptyFolder(folder_);
     RemoveDirectoryW(folder_.c_str());
     MediaList_GetGlobal()->Clear();
@@ -316,30 +316,31 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr DWORD kQuotaBytes = 100000;
 volatile LONG g_quotaUsed = 0;
 
-BOOL QuotaWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
-  const DWORD room = kQuotaBytes - DWORD(g_quotaUsed);
-  const DWORD n = size < room ? size : room;
-  *written = 0;
-  if (n && !WriteFile(file, data, n, written, nullptr)) return FALSE;
-  InterlockedExchangeAdd(&g_quotaUsed, LONG(*written));
-  if (n < size) {
-    SetLastError(ERROR_DISK_FULL);
-    return FALSE;
+struct QuotaWrite final : IRecordFileWriter {
+  BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) override {
+    const DWORD room = kQuotaBytes - DWORD(g_quotaUsed);
+    const DWORD n = size < room ? size : room;
+    *written = 0;
+    if (n && !WriteFile(file, data, n, written, nullptr)) return FALSE;
+    InterlockedExchangeAdd(&g_quotaUsed, LONG(*written));
+    if (n < size) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    return TRUE;
   }
-  return TRUE;
-}
+} g_quotaWrite;
 
-struct BoxSeen {
+// Counts the error boxes and keeps the last one's text.
+struct BoxSeen final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* shown, UINT) override {
+    ++count;
+    text = shown ? shown : L"";
+    return IDOK;
+  }
   int count = 0;
   std::wstring text;
 };
-
-int CaptureBox(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  auto* seen = static_cast<BoxSeen*>(context);
-  ++seen->count;
-  seen->text = text ? text : L"";
-  return IDOK;
-}
 
 using RecorderFailures = RecorderFixture;
 
@@ -353,6 +354,9 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     bool engine;
   } cases[] = {{"through the engine's error path", true}, {"a recorder without an engine", false}};
   UseRecorder(RecorderSettings_Default());
+  struct TransportStop final : IAudioEngineStop {
+    void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
+  } stop;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.engine) {
@@ -360,13 +364,13 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
       engineSettings.systemOutput = false;
       ASSERT_EQ(S_OK, AudioEngine_Startup(nullptr, &engineSettings));
       AudioEngineHost_SetNotifyWindow(frame_);
-      AudioEngineHost_SetStopAll([] { TransportClient_StopAll(FALSE, TRUE, TRUE); });
+      AudioEngineHost_InstallStop(&stop);
     }
     ClearSeen();
     g_quotaUsed = 0;
-    Recorder_SetWriteFunction(&QuotaWrite);
+    Recorder_InstallWriter(&g_quotaWrite);
     BoxSeen box;
-    QzErrorHandler_SetBoxHook(&CaptureBox, &box);
+    QzErrorHandler_InstallBox(&box);
     const std::string name = c.engine ? "Full" : "Full alone";
     QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
     ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
@@ -393,12 +397,12 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
     EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
     EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    Recorder_SetWriteFunction(nullptr);
+    QzErrorHandler_InstallBox(nullptr);
+    Recorder_InstallWriter(nullptr);
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
     if (c.engine) {
-      AudioEngineHost_SetStopAll(nullptr);
+      AudioEngineHost_InstallStop(nullptr);
       AudioEngineHost_SetNotifyWindow(nullptr);
       EngineTransport_EndPlayback();
       AudioEngine_Shutdown();
@@ -412,7 +416,7 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
 TEST_F(RecorderFailures, ATakeThatCannotBecomeMediaIsReportedAsRecordMedia) {
   UseRecorder(RecorderSettings_Default());
   BoxSeen box;
-  QzErrorHandler_SetBoxHook(&CaptureBox, &box);
+  QzErrorHandler_InstallBox(&box);
   QZTRACK* track = ArmedTrack(L"Unread", 0);
   ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(WaitUntil([&] { return Recorder_GetBytesWritten(track) >= 2 * 12288; }));

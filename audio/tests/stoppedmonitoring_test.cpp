@@ -124,7 +124,7 @@ TEST_F(StoppedMonitoringTakeover, TheHostMixersMonitoringSwitchStartsAndEndsTheE
   int32_t device = -1;
   EXPECT_EQ(1, EngineMonitor_GetInputDevices(&device, 1));
   EXPECT_EQ(QzAudioInput_GetTestSignalIndex(), device);
-  Transport_SetMonitorHook(&Capture, nullptr);
+  Transport_InstallMonitorSink(&g_captureMonitor);
   ASSERT_TRUE(WaitMonitored(kBlocksCompared));
   ExpectHeard({kCases[0].track}, 0, kBlocksCompared);
   // The host mixer's refresh hands the engine the track as it is now.

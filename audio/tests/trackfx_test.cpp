@@ -49,10 +49,10 @@ class TrackFxTest : public ModelTest {
     ASSERT_EQ(S_OK, Track_GetFxPlugin(track, 0, &plugin));
     DiskReaderSettings s;
     ASSERT_EQ(S_OK, DiskReader_Create(DISKREADER_MODE_RENDER, &s, &reader));
-    TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
+    TrackFx_InstallAutomation(TrackFxAutomation_Service());
   }
   void TearDown() override {
-    TrackFx_SetAutomationHook(nullptr);
+    TrackFx_InstallAutomation(nullptr);
     FxAutomation_ReleaseAll();
     AudioEngine_SetInputMonitoringEnabled(savedMonitoring_);
     DiskReader_Purge(reader, nullptr);

@@ -84,18 +84,20 @@ struct MeterPass {
   BOOL clear;
 };
 std::vector<MeterPass> g_meterPasses;
-void RecordMeterPass(int64_t time, BOOL clear) { g_meterPasses.push_back({time, clear}); }
+struct RecordMeterPass final : ITransportMeters {
+  void Update(int64_t time, BOOL clear) override { g_meterPasses.push_back({time, clear}); }
+} g_recordMeterPass;
 
 class TransportMeters : public TransportFixture {
  protected:
   void SetUp() override {
     TransportFixture::SetUp();
     g_meterPasses.clear();
-    TransportClient_SetMeterUpdate(&RecordMeterPass);
+    TransportClient_InstallMeters(&g_recordMeterPass);
   }
   void TearDown() override {
     TransportFixture::TearDown();
-    TransportClient_SetMeterUpdate(nullptr);
+    TransportClient_InstallMeters(nullptr);
     g_meterPasses.clear();
   }
 };
@@ -118,7 +120,7 @@ TEST_F(TransportMeters, TheIdleUpdateDrawsTheMetersAtThePlayPositionAndClearsThe
   ASSERT_EQ(1u, g_meterPasses.size());
   EXPECT_TRUE(g_meterPasses.back().clear);
   // Taken back, the stopped update draws nothing.
-  TransportClient_SetMeterUpdate(nullptr);
+  TransportClient_InstallMeters(nullptr);
   EXPECT_EQ(0, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
   EXPECT_EQ(1u, g_meterPasses.size());
 }
@@ -131,31 +133,32 @@ struct ViewCalls {
 };
 ViewCalls g_viewCalls;
 int g_viewToken = 0;  // the strip the installed view answers with
-void* ShownView() { return &g_viewToken; }
-void ViewStarted(void* view, int64_t position) {
-  EXPECT_EQ(&g_viewToken, view);
-  g_viewCalls.started.push_back(position);
-}
-void ViewMoved(void* view, int64_t position) {
-  EXPECT_EQ(&g_viewToken, view);
-  g_viewCalls.moved.push_back(position);
-}
-void ViewStopped(void* view) {
-  EXPECT_EQ(&g_viewToken, view);
-  ++g_viewCalls.stopped;
-}
+struct RecordedView final : ITransportView {
+  void* MainView() override { return &g_viewToken; }
+  void Started(void* view, int64_t position) override {
+    EXPECT_EQ(&g_viewToken, view);
+    g_viewCalls.started.push_back(position);
+  }
+  void Moved(void* view, int64_t position) override {
+    EXPECT_EQ(&g_viewToken, view);
+    g_viewCalls.moved.push_back(position);
+  }
+  void Stopped(void* view) override {
+    EXPECT_EQ(&g_viewToken, view);
+    ++g_viewCalls.stopped;
+  }
+} g_recordedView;
 
 class TransportViewTest : public TransportFixture {
  protected:
   void SetUp() override {
     TransportFixture::SetUp();
     g_viewCalls = ViewCalls{};
-    const TransportView view = {&ShownView, &ViewStarted, &ViewMoved, &ViewStopped};
-    TransportClient_SetView(&view);
+    TransportClient_InstallView(&g_recordedView);
   }
   void TearDown() override {
     TransportFixture::TearDown();
-    TransportClient_SetView(nullptr);
+    TransportClient_InstallView(nullptr);
   }
 };
 
@@ -168,6 +171,8 @@ TEST_F(TransportViewTest, TheStripsPlayLineFollowsTheClocksSampleCount) {
   // The start is told where the transport stands as the frame handles it.
   ASSERT_EQ(1u, g_viewCalls.started.size());
   EXPECT_GE(g_viewCalls.started[0], 2 * kSecond);
+  // The start may be told before the first block has run.
+  ASSERT_TRUE(WaitBlocks(1));
   EXPECT_LE(Samples(g_viewCalls.started[0]), Blocks().back().timeline + Blocks().back().frames);
   EXPECT_EQ(&g_viewToken, TransportClient_GetPlayContext()->mainView);
   for (int pass = 0; pass < 5; ++pass) {
@@ -188,7 +193,7 @@ TEST_F(TransportViewTest, TheStripsPlayLineFollowsTheClocksSampleCount) {
   ASSERT_TRUE(WaitStopped());
   EXPECT_EQ(1, g_viewCalls.stopped);
   // Without a strip nothing is told.
-  TransportClient_SetView(nullptr);
+  TransportClient_InstallView(nullptr);
   ClearSeen();
   ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(WaitStarted());

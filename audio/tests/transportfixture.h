@@ -44,7 +44,7 @@ class TransportFixture : public ::testing::Test {
     TransportSettings settings = TransportSettings_Default();
     settings.silentOutputOnly = TRUE;
     ASSERT_EQ(S_OK, TransportHost_Create(settings));
-    Transport_SetRenderHook(&TransportFixture::OnBlock, this);
+    Transport_InstallRenderSink(&blockSink_);
     project_ = Project_Create(TRUE, 0);
     ASSERT_NE(nullptr, project_);
   }
@@ -129,11 +129,16 @@ class TransportFixture : public ::testing::Test {
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  static void OnBlock(void* context, float*, uint32_t frames, uint32_t, int64_t timeline, int64_t stream) {
-    auto* self = static_cast<TransportFixture*>(context);
-    std::lock_guard<std::mutex> lock(self->mutex_);
-    self->blocks_.push_back({timeline, stream, frames});
-  }
+  // Records every block the clock renders.
+  struct BlockSink final : IQzTransportRenderSink {
+    explicit BlockSink(TransportFixture* fixture) : self(fixture) {}
+    void RenderBlock(float*, uint32_t frames, uint32_t, int64_t timeline, int64_t stream) override {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->blocks_.push_back({timeline, stream, frames});
+    }
+    TransportFixture* self;
+  };
+  BlockSink blockSink_{this};
 
   static inline TransportFixture* self_ = nullptr;
   std::mutex mutex_;

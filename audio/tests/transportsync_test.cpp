@@ -424,13 +424,10 @@ TEST_F(TransportSyncTest, ToolbarButtonsShowTheGeneratorsAndExternalSyncAndKeepT
 
 // What arrives at the loopback inputs while a test listens; the listener
 // before it (the transport's external sync) comes back at the end.
-class LoopbackListener {
+class LoopbackListener final : public IQzMidiInputListener {
  public:
-  LoopbackListener() {
-    QzMidiInput_GetListener(&previous_, &previousContext_);
-    QzMidiInput_SetListener(&Heard, this);
-  }
-  ~LoopbackListener() { QzMidiInput_SetListener(previous_, previousContext_); }
+  LoopbackListener() { previous_ = QzMidiInput_InstallListener(this); }
+  ~LoopbackListener() { QzMidiInput_InstallListener(previous_); }
   size_t Count(const GUID& port, BYTE status) {
     std::lock_guard<std::mutex> guard(lock_);
     size_t n = 0;
@@ -439,13 +436,11 @@ class LoopbackListener {
   }
 
  private:
-  static void Heard(void* context, const GUID& port, const BYTE* data, DWORD size) {
-    auto* self = static_cast<LoopbackListener*>(context);
-    std::lock_guard<std::mutex> guard(self->lock_);
-    if (size) self->heard_.push_back({port, data[0]});
+  void MidiInput(const GUID& port, const BYTE* data, DWORD size) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (size) heard_.push_back({port, data[0]});
   }
-  QzMidiInputListener previous_ = nullptr;
-  void* previousContext_ = nullptr;
+  IQzMidiInputListener* previous_ = nullptr;
   std::mutex lock_;
   std::vector<std::pair<GUID, BYTE>> heard_;
 };

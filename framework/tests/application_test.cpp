@@ -374,19 +374,21 @@ TEST(ApplicationObject, AppDataFolderIsMadeAndCapacityChecked) {
   app.Exit();
 }
 
-struct BoxRecord {
+// Counts the boxes and keeps the last one's owner and text.
+struct BoxRecord final : IQzErrorBox {
+  int Show(HWND shownOwner, const wchar_t*, const wchar_t* shownText, UINT) override {
+    ++count;
+    owner = shownOwner;
+    text = shownText;
+    return IDOK;
+  }
   int count = 0;
   HWND owner = nullptr;
   std::wstring text;
 };
 
-int RecordBox(void* context, HWND owner, const wchar_t*, const wchar_t* text, UINT) {
-  auto* r = static_cast<BoxRecord*>(context);
-  ++r->count;
-  r->owner = owner;
-  r->text = text;
-  return IDOK;
-}
+// An address in the program's own code, for the fault's report.
+void FaultingCode() {}
 
 TEST(ApplicationObject, ExceptionReportShowsOneBoxWithTheDetails) {
   CQzExecInfo d = ShellDescription();
@@ -396,7 +398,7 @@ TEST(ApplicationObject, ExceptionReportShowsOneBoxWithTheDetails) {
   app.SetMainWnd(main);
   EXPECT_EQ(main, app.GetMainWnd());
   BoxRecord box;
-  QzErrorHandler_SetBoxHook(&RecordBox, &box);
+  QzErrorHandler_InstallBox(&box);
 
   EXCEPTION_RECORD record{};
   record.ExceptionCode = 0x80000002;
@@ -406,7 +408,7 @@ TEST(ApplicationObject, ExceptionReportShowsOneBoxWithTheDetails) {
   EXPECT_EQ(0, box.count);
 
   record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
-  record.ExceptionAddress = reinterpret_cast<void*>(&RecordBox);
+  record.ExceptionAddress = reinterpret_cast<void*>(&FaultingCode);
   EXPECT_EQ(EXCEPTION_EXECUTE_HANDLER, CQzExec::ReportException(&app, &pointers, "Dezu EventThread"));
   EXPECT_EQ(1, box.count);
   EXPECT_EQ(main, box.owner);
@@ -419,7 +421,7 @@ TEST(ApplicationObject, ExceptionReportShowsOneBoxWithTheDetails) {
   std::thread([&] { CQzExec::ReportException(&app, &pointers, "Dezu SplashThread"); }).join();
   EXPECT_EQ(2, box.count);
   EXPECT_EQ(reinterpret_cast<HWND>(-1), box.owner);
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   DestroyWindow(main);
   app.Exit();
 }

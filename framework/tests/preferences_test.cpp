@@ -17,10 +17,15 @@ class ComScope {
 
 wchar_t g_folder[MAX_PATH];
 
-HRESULT TestFolder(wchar_t* folder, int capacity) {
-  lstrcpynW(folder, g_folder, capacity);
-  return S_OK;
-}
+// The test's folder, no reset, no main window.
+struct TestHost final : IQzPrefsHost {
+  HRESULT GetSettingsFolder(wchar_t* folder, int capacity) override {
+    lstrcpynW(folder, g_folder, capacity);
+    return S_OK;
+  }
+  BOOL IsResetRequested() override { return FALSE; }
+  HWND GetMainWindow() override { return nullptr; }
+} g_testHost;
 
 // A private settings folder for each test, one per process so that runs side by side keep apart.
 class PrefsTest : public ::testing::Test {
@@ -33,13 +38,12 @@ class PrefsTest : public ::testing::Test {
     CreateDirectoryW(g_folder, nullptr);
     path_ = std::wstring(g_folder) + L"\\QZFWPrefs.xml";
     DeleteFileW(path_.c_str());
-    tQZPREFSHOST host{&TestFolder, nullptr, nullptr};
-    QzPrefs_SetHost(&host);
+    QzPrefs_InstallHost(&g_testHost);
   }
   void TearDown() override {
     DeleteFileW(path_.c_str());
     RemoveDirectoryW(g_folder);
-    QzPrefs_SetHost(nullptr);
+    QzPrefs_InstallHost(nullptr);
   }
   void WriteFile(const std::string& text) {
     HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "kernel/base/qzrefcounted.h"
+
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
 const IID IID_IQzAudioFilter = {0xa7d7f9c1, 0x3e0b, 0x4c52, {0x9a, 0x3e, 0x5b, 0x1d, 0x6e, 0x0c, 0x7f, 0x21}};
 
@@ -53,7 +55,8 @@ HRESULT WriteExact(IStream* stream, const void* buffer, ULONG size) {
 }
 
 // One plug-in instance: parameters, bypass, the second state word and opaque user data.
-class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public IMediaParams, public IMediaParamInfo {
+class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public IMediaParams, public IMediaParamInfo,
+                          private QzRefCounted {
  public:
   AudioPlugIn(const CLSID& id, const wchar_t* name, int paramCount, bool position, QzAudioProcessRoutine process)
       : id_(id), paramCount_(paramCount < 0 ? 0 : paramCount > QZAUDIOFX_MAX_PARAMS ? QZAUDIOFX_MAX_PARAMS : paramCount),
@@ -83,12 +86,8 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     AddRef();
     return S_OK;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs_); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
+  STDMETHODIMP_(ULONG) AddRef() override { return Add(); }
+  STDMETHODIMP_(ULONG) Release() override { return Drop(); }
 
   // IQzAudioFilter
   STDMETHODIMP GetClassId(CLSID* id) override {
@@ -335,7 +334,6 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
   }
 
-  LONG refs_ = 1;
   CLSID id_;
   wchar_t name_[128];
   int paramCount_;
@@ -412,16 +410,12 @@ class FilterEnum final : public CQzAudioFilterEnum {
   size_t next_ = 0;
 };
 
-class AudioGraph final : public CQzAudioGraph {
+class AudioGraph final : public CQzAudioGraph, private QzRefCounted {
  public:
   AudioGraph() { InitializeCriticalSection(&section_); }
 
-  ULONG AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG AddRef() override { return Add(); }
+  ULONG Release() override { return Drop(); }
   HRESULT Init() override {
     initialised_ = true;
     return S_OK;
@@ -555,7 +549,6 @@ class AudioGraph final : public CQzAudioGraph {
     DeleteCriticalSection(&section_);
   }
 
-  LONG refs_ = 1;
   CRITICAL_SECTION section_;
   std::vector<IQzAudioFilter*> filters_;
   DWORD options_ = 0;
@@ -587,14 +580,10 @@ class MixerTrackProcessor final : public CQzMixerTrackProcessor {
   volatile LONG* switch_;
 };
 
-class MixerTrackGraph final : public CQzMixerTrackGraph {
+class MixerTrackGraph final : public CQzMixerTrackGraph, private QzRefCounted {
  public:
-  ULONG AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG AddRef() override { return Add(); }
+  ULONG Release() override { return Drop(); }
   HRESULT Init(const WAVEFORMATEX* format, uint64_t blockValue, DWORD, DWORD) override {
     if (!format) return E_POINTER;
     if (!format->nChannels || !format->nSamplesPerSec) return E_INVALIDARG;
@@ -707,7 +696,6 @@ class MixerTrackGraph final : public CQzMixerTrackGraph {
     stateCallback_(this, QZMIXERGRAPH_MSG_STATE, stateContext_, flags);
   }
 
-  LONG refs_ = 1;
   CQzAudioGraph* graph_ = nullptr;
   WAVEFORMATEX format_{};
   uint64_t blockValue_ = 0;

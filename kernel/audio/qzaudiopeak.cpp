@@ -8,6 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/qzresult.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
@@ -103,7 +106,7 @@ const wchar_t* FileNamePart(const wchar_t* path) {
   return name;
 }
 
-class QzAudioPeak final : public IQzAudioPeak {
+class QzAudioPeak final : public QzComObject<IQzAudioPeak, IID_IQzAudioPeak> {
  public:
   QzAudioPeak(CQzAudioPeakStreamReader* reader, int32_t setting) : reader_(reader), setting_(setting) {
     InitializeCriticalSection(&lock_);
@@ -126,23 +129,6 @@ class QzAudioPeak final : public IQzAudioPeak {
       if (second.size() < MAX_PATH) wcscpy_s(secondPath_, second.c_str());
     }
     return S_OK;
-  }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IQzAudioPeak) {
-      *out = static_cast<IQzAudioPeak*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE IsReady() override { return reader_ || complete_ ? S_OK : S_FALSE; }
@@ -216,7 +202,6 @@ class QzAudioPeak final : public IQzAudioPeak {
   HRESULT WriteFileSomewhere();
   uint64_t Blocks() const { return (static_cast<uint64_t>(frames_) + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock; }
 
-  volatile LONG refs_ = 1;
   CRITICAL_SECTION lock_;
   CQzAudioPeakStreamReader* reader_;
   int32_t setting_;

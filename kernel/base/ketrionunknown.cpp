@@ -15,13 +15,9 @@ HRESULT Unknown::QueryInterface(REFIID iid, void** out) {
   return E_NOINTERFACE;
 }
 
-ULONG Unknown::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+ULONG Unknown::AddRef() { return Add(); }
 
-ULONG Unknown::Release() {
-  const LONG count = InterlockedDecrement(&refs_);
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
-}
+ULONG Unknown::Release() { return Drop(); }
 
 HRESULT FTMUnknown::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;

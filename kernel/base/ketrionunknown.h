@@ -7,9 +7,11 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include "kernel/base/qzrefcounted.h"
+
 namespace Ulvo_Ketrion {
 
-class Unknown : public IUnknown {
+class Unknown : public IUnknown, private QzRefCounted {
  public:
   Unknown() = default;
   virtual ~Unknown() = default;
@@ -19,10 +21,9 @@ class Unknown : public IUnknown {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
-  LONG RefCount() const { return refs_; }
+  using QzRefCounted::RefCount;
 
  private:
-  volatile LONG refs_ = 1;
 };
 
 // The class id of the in-process free-threaded marshaler.

@@ -154,9 +154,69 @@ QZBGRA8 Bilinear(const QZBGRA8* row0, const QZBGRA8* row1, int x0, int x1, int f
 
 }  // namespace
 
+namespace {
+
+// The gamma 8-bit pictures are encoded with; a gamma of 0 stands for it.
+constexpr double kVideoGamma = 2.222;
+constexpr double kGammaTolerance = 1e-6;
+
+double EffectiveGamma(double gamma) { return gamma > 0.0 ? gamma : kVideoGamma; }
+
+bool IsFloatOrExactType(int type) { return type == QZPIXEL_RGBAFLOAT; }
+
+// Rows of the frame types as four floats per pixel (8-bit channels / 255;
+// opaque alpha for 24-bit); other types through their 8-bit reading.
+bool ReadRowFloat(int type, const BITMAPINFOHEADER* header, const BYTE* row, int x, int count, float* out,
+                  QZBGRA8* scratch) {
+  if (type == QZPIXEL_RGBAFLOAT) {
+    std::memcpy(out, row + static_cast<size_t>(x) * 16, static_cast<size_t>(count) * 16);
+    return true;
+  }
+  if (!QzPixel_ReadRow(type, header, row, x, count, scratch)) return false;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* p = &scratch[i].b;
+    for (int c = 0; c < 4; ++c) out[4 * i + c] = p[c] / 255.0f;
+  }
+  return true;
+}
+
+bool WriteRowFloat(int type, BYTE* row, int x, int count, const float* in, QZBGRA8* scratch) {
+  if (type == QZPIXEL_RGBAFLOAT) {
+    std::memcpy(row + static_cast<size_t>(x) * 16, in, static_cast<size_t>(count) * 16);
+    return true;
+  }
+  for (int i = 0; i < count; ++i) {
+    BYTE* p = &scratch[i].b;
+    for (int c = 0; c < 4; ++c) p[c] = ToByte(in[4 * i + c]);
+  }
+  return QzPixel_WriteRow(type, row, x, count, scratch);
+}
+
+// Re-encodes premultiplied colour from one gamma to another: the colour is
+// taken out of its alpha, raised to srcGamma / dstGamma and multiplied back.
+void ConvertGammaRow(float* pixels, int count, double exponent) {
+  for (int i = 0; i < count; ++i) {
+    float* p = pixels + 4 * i;
+    const float alpha = p[3];
+    if (!(alpha > 0.0f)) {
+      p[0] = p[1] = p[2] = 0.0f;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const double straight = p[c] / alpha;
+      const double encoded = straight < 0.0 ? -std::pow(-straight, exponent) : std::pow(straight, exponent);
+      p[c] = static_cast<float>(encoded * alpha);
+    }
+  }
+}
+
+bool SameLayout(int a, int b) { return a == b || (QzPixelType_IsBgra32(a) && QzPixelType_IsBgra32(b)); }
+
+}  // namespace
+
 HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                   const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
-                  DWORD flags, double, double) {
+                  DWORD flags, double dstGamma, double srcGamma) {
   if (!dstHeader || !srcHeader) return E_INVALIDARG;
   Image dst = Describe(dstHeader, dstPixels, dstStride);
   Image src = Describe(srcHeader, srcPixels, srcStride);
@@ -166,8 +226,68 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   const int sw = s.right - s.left, sh = s.bottom - s.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return E_INVALIDARG;
-  std::vector<QZBGRA8> line(static_cast<size_t>(std::max(dw, sw)));
   const bool scaled = dw != sw || dh != sh;
+  const double exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
+  const bool regamma = std::fabs(exponent - 1.0) > kGammaTolerance;
+  const bool inFloat = regamma || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
+  // The same layout unscaled: the bytes as they stand.
+  if (!scaled && !regamma && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
+      (src.type == QZPIXEL_BGR24 || QzPixelType_IsBgra32(src.type) || src.type == QZPIXEL_RGBAFLOAT)) {
+    const size_t bytes = static_cast<size_t>(dw) * (dstHeader->biBitCount / 8);
+    for (int y = 0; y < dh; ++y) {
+      const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride +
+                       static_cast<ptrdiff_t>(s.left) * (srcHeader->biBitCount / 8);
+      BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride +
+                  static_cast<ptrdiff_t>(d.left) * (dstHeader->biBitCount / 8);
+      std::memmove(out, in, bytes);
+    }
+    return S_OK;
+  }
+  std::vector<QZBGRA8> line(static_cast<size_t>(std::max(dw, sw)));
+  const bool bilinear = (flags & kCopyBilinear) != 0;
+  if (inFloat) {
+    std::vector<float> row0(static_cast<size_t>(sw) * 4), row1(static_cast<size_t>(sw) * 4),
+        out(static_cast<size_t>(dw) * 4);
+    for (int y = 0; y < dh; ++y) {
+      BYTE* target = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
+      if (!scaled) {
+        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride, s.left, sw,
+                          out.data(), line.data()))
+          return E_NOTIMPL;
+      } else if (bilinear) {
+        const int64_t fyPos = std::max<int64_t>(
+            0, ((2 * static_cast<int64_t>(y) + 1) * sh * kFixedOne) / (2 * dh) - kFixedOne / 2);
+        const int y0 = static_cast<int>(fyPos >> 14), y1 = std::min(y0 + 1, sh - 1);
+        const float fy = static_cast<float>(fyPos & (kFixedOne - 1)) / kFixedOne;
+        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y0) * src.stride, s.left,
+                          sw, row0.data(), line.data()) ||
+            !ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + y1) * src.stride, s.left,
+                          sw, row1.data(), line.data()))
+          return E_NOTIMPL;
+        for (int x = 0; x < dw; ++x) {
+          const int64_t fxPos = std::max<int64_t>(
+              0, ((2 * static_cast<int64_t>(x) + 1) * sw * kFixedOne) / (2 * dw) - kFixedOne / 2);
+          const int x0 = static_cast<int>(fxPos >> 14), x1 = std::min(x0 + 1, sw - 1);
+          const float fx = static_cast<float>(fxPos & (kFixedOne - 1)) / kFixedOne;
+          for (int c = 0; c < 4; ++c) {
+            const float top = row0[4 * x0 + c] + (row0[4 * x1 + c] - row0[4 * x0 + c]) * fx;
+            const float bottom = row1[4 * x0 + c] + (row1[4 * x1 + c] - row1[4 * x0 + c]) * fx;
+            out[4 * x + c] = top + (bottom - top) * fy;
+          }
+        }
+      } else {
+        const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+        if (!ReadRowFloat(src.type, srcHeader, src.pixels + static_cast<ptrdiff_t>(s.top + sy) * src.stride, s.left,
+                          sw, row0.data(), line.data()))
+          return E_NOTIMPL;
+        for (int x = 0; x < dw; ++x)
+          std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
+      }
+      if (regamma) ConvertGammaRow(out.data(), dw, exponent);
+      if (!WriteRowFloat(dst.type, target, d.left, dw, out.data(), line.data())) return E_NOTIMPL;
+    }
+    return S_OK;
+  }
   if (!scaled) {
     for (int y = 0; y < dh; ++y) {
       const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride;
@@ -178,7 +298,6 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
     return S_OK;
   }
   std::vector<QZBGRA8> row0(static_cast<size_t>(sw)), row1(static_cast<size_t>(sw));
-  const bool bilinear = (flags & kCopyBilinear) != 0;
   for (int y = 0; y < dh; ++y) {
     BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride;
     if (bilinear) {

@@ -21,12 +21,15 @@ bool QzPixel_ReadRow(int pixelType, const BITMAPINFOHEADER* header, const BYTE* 
 bool QzPixel_WriteRow(int pixelType, BYTE* row, int x, int count, const QZBGRA8* in);
 
 // Copies srcRect into dstRect converting pixel types and scaling (nearest
-// sample) when the sizes differ. Flag 0x20 asks for bilinear scaling of 32-bit
-// sources. E_INVALIDARG for missing headers or empty rectangles, E_NOTIMPL for
-// a destination type it cannot write.
+// sample) when the sizes differ. Flag 0x20 asks for bilinear scaling. Pixels
+// of the same layout copy unchanged; float pictures are converted and scaled
+// in float, so nothing is lost between them. The two gammas are those the
+// pixel values are encoded with (0: the 8-bit video gamma, 2.222); when they
+// differ the premultiplied colour is re-encoded. E_INVALIDARG for missing
+// headers or empty rectangles, E_NOTIMPL for a type it cannot read or write.
 HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                   const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
-                  DWORD flags, double reserved1, double reserved2);
+                  DWORD flags, double dstGamma, double srcGamma);
 // Fills a rectangle with a colour of four floats (blue, green, red, alpha, 0 to 1).
 HRESULT QzDibFillRect(const BITMAPINFOHEADER* header, void* pixels, const RECT* rect, int stride,
                       const float colour[4], DWORD mode);

@@ -1,10 +1,11 @@
 #include "kernel/fileio/dvcodecservice.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IQzDVCodecService*> g_service{nullptr};
+// No quiet codec: without one installed the readers answer QZ_E_NOCODEC.
+QzService<IQzDVCodecService> g_service;
 }  // namespace
 
-void QzFio_SetDVCodecService(IQzDVCodecService* service) { g_service.store(service); }
-IQzDVCodecService* QzFio_GetDVCodecService() { return g_service.load(); }
+void QzFio_InstallDVCodec(IQzDVCodecService* service) { g_service.Install(service); }
+IQzDVCodecService* QzFio_GetDVCodecService() { return g_service.Installed(); }

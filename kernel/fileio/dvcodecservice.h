@@ -37,6 +37,7 @@ struct IQzDVCodecService {
   ~IQzDVCodecService() = default;
 };
 
-// Installs the implementation (null takes it back).
-void QzFio_SetDVCodecService(IQzDVCodecService* service);
+// Installs the implementation (null takes it back); without one the DV
+// readers answer QZ_E_NOCODEC.
+void QzFio_InstallDVCodec(IQzDVCodecService* service);
 IQzDVCodecService* QzFio_GetDVCodecService();

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -20,26 +21,10 @@ HRESULT CopyText(const wchar_t* text, wchar_t* buffer, int32_t capacity) {
   return S_OK;
 }
 
-class TableFileClass final : public IQzReadFileClass {
+class TableFileClass final : public QzComObject<IQzReadFileClass, IID_IQzReadFileClass> {
  public:
   explicit TableFileClass(const QzFileFormat* format) : format_(format) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IQzReadFileClass) {
-      *out = static_cast<IQzReadFileClass*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetClassId(GUID* classId) override {
     if (!classId) return E_POINTER;
     *classId = *format_->classId;
@@ -72,7 +57,6 @@ class TableFileClass final : public IQzReadFileClass {
  private:
   ~TableFileClass() = default;
   const QzFileFormat* format_;
-  LONG refs_ = 1;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileformat.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/qzresult.h"
 
 const IID IID_IQzReadFileClass = {0x3b0d7b1e, 0x5c2a, 0x4e61, {0x9a, 0x0f, 0x7c, 0x1d, 0x2e, 0x3f, 0x4a, 0x50}};
@@ -21,26 +22,9 @@ struct Candidate {
   int32_t confidence;
 };
 
-class FileIOManager final : public IQzFileIOMgrForApp {
+class FileIOManager final : public QzComObject<IQzFileIOMgrForApp, IID_IQzFileIOMgrForApp> {
  public:
   FileIOManager() { InitializeCriticalSection(&lock_); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IQzFileIOMgrForApp) {
-      *out = static_cast<IQzFileIOMgrForApp*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE Init(DWORD flags) override {
     if (flags & QZFIO_CREATE_EMPTY) return S_OK;
@@ -280,7 +264,6 @@ class FileIOManager final : public IQzFileIOMgrForApp {
   CRITICAL_SECTION lock_;
   std::vector<IQzReadFileClass*> classes_;
   bool shutDown_ = false;
-  LONG refs_ = 1;
 };
 
 IQzFileIOMgrForApp* g_instance = nullptr;

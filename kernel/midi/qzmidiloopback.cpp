@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/base/qzrefcounted.h"
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/midi/qzmidiports.h"
 #include "kernel/mixer/qzmixerhost.h"
+#include "kernel/base/qzrefcounted.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
@@ -26,25 +27,20 @@ struct LoopbackPort {
 struct Registry {
   std::mutex lock;
   std::vector<LoopbackPort> ports;
-  QzMidiInputListener listener = nullptr;
-  void* context = nullptr;
 };
+
+// Without an installed listener: nobody hears the input.
+struct NoListener final : IQzMidiInputListener {
+  void MidiInput(const GUID&, const BYTE*, DWORD) override {}
+};
+QzService<IQzMidiInputListener, NoListener> g_listener;
 
 Registry& Ports() {
   static Registry* registry = new Registry;  // ports may outlive static destruction order
   return *registry;
 }
 
-void Deliver(const GUID& port, const BYTE* data, DWORD size) {
-  QzMidiInputListener listener;
-  void* context;
-  {
-    std::lock_guard<std::mutex> guard(Ports().lock);
-    listener = Ports().listener;
-    context = Ports().context;
-  }
-  if (listener) listener(context, port, data, size);
-}
+void Deliver(const GUID& port, const BYTE* data, DWORD size) { g_listener->MidiInput(port, data, size); }
 
 HRESULT CopyName(const std::wstring& name, wchar_t* buffer, int capacity) {
   if (!buffer) return E_POINTER;
@@ -240,14 +236,6 @@ HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output) {
   return S_FALSE;
 }
 
-void QzMidiInput_GetListener(QzMidiInputListener* listener, void** context) {
-  std::lock_guard<std::mutex> guard(Ports().lock);
-  if (listener) *listener = Ports().listener;
-  if (context) *context = Ports().context;
-}
-
-void QzMidiInput_SetListener(QzMidiInputListener listener, void* context) {
-  std::lock_guard<std::mutex> guard(Ports().lock);
-  Ports().listener = listener;
-  Ports().context = context;
+IQzMidiInputListener* QzMidiInput_InstallListener(IQzMidiInputListener* listener) {
+  return g_listener.Install(listener);
 }

@@ -23,7 +23,14 @@ HRESULT QzMidiOutput_FindByName(const wchar_t* name, IMIDIOut** output);
 // The identity of the input port of that name: S_OK, or S_FALSE and all zero when there is none.
 HRESULT QzMidiInput_FindByName(const wchar_t* name, GUID* identity);
 
-// Bytes of one MIDI message that arrived at an input port.
-using QzMidiInputListener = void (*)(void* context, const GUID& port, const BYTE* data, DWORD size);
-void QzMidiInput_SetListener(QzMidiInputListener listener, void* context);
-void QzMidiInput_GetListener(QzMidiInputListener* listener, void** context);
+// Hears the bytes of each MIDI message that arrives at an input port (the
+// transport's external sync), on the thread that delivers it.
+struct IQzMidiInputListener {
+  virtual void MidiInput(const GUID& port, const BYTE* data, DWORD size) = 0;
+
+ protected:
+  ~IQzMidiInputListener() = default;
+};
+// Installs the listener (null takes it back) and returns the one it replaces;
+// without one nobody hears.
+IQzMidiInputListener* QzMidiInput_InstallListener(IQzMidiInputListener* listener);

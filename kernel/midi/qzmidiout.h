@@ -130,6 +130,8 @@ class QzMidiNamedOutput : public QzMidiOutBase {
   LONG DropReference() { return InterlockedDecrement(&refs_); }
 
  private:
+  // Counted here, not with QzRefCounted: a loopback port drops its last
+  // reference and leaves its list in one step under the list's lock.
   volatile LONG refs_ = 1;
   volatile LONG disabled_ = 0;
   std::wstring name_;

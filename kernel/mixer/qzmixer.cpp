@@ -39,13 +39,9 @@ void MixerChannel::SetFxChain(void* chain) { HoldGraph(fxChain_, chain); }
 
 void MixerChannel::SetSecondGraph(void* graph) { HoldGraph(secondGraph_, graph); }
 
-LONG MixerChannel::AddRef() { return InterlockedIncrement(&refs_); }
+LONG MixerChannel::AddRef() { return LONG(Add()); }
 
-LONG MixerChannel::Release() {
-  LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
+LONG MixerChannel::Release() { return LONG(Drop()); }
 
 HRESULT MixerChannel::SetName(const wchar_t* name) {
   if (!name) return E_POINTER;

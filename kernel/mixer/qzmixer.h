@@ -11,6 +11,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixercontrols.h"
+#include "kernel/base/qzrefcounted.h"
 
 class QzMixer;
 
@@ -59,7 +60,7 @@ enum MixerChannelKind : int32_t {
 // A routing word with this bit set names a bus id (0 the master, n bus n) in its low 31 bits.
 constexpr uint32_t kMixerRouteToBus = 0x80000000u;
 
-class MixerChannel {
+class MixerChannel : private QzRefCounted {
  public:
   LONG AddRef();
   LONG Release();
@@ -148,7 +149,6 @@ class MixerChannel {
   MixerChannel(QzMixer* mixer, int32_t kind, int32_t index);
   ~MixerChannel();
 
-  volatile LONG refs_ = 1;
   QzMixer* mixer_;
   int32_t kind_;
   int32_t index_;

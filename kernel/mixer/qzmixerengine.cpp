@@ -73,13 +73,9 @@ STDMETHODIMP QzMixerEngine::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) QzMixerEngine::AddRef() { return InterlockedIncrement(&refs_); }
+STDMETHODIMP_(ULONG) QzMixerEngine::AddRef() { return Add(); }
 
-STDMETHODIMP_(ULONG) QzMixerEngine::Release() {
-  LONG left = InterlockedDecrement(&refs_);
-  if (!left) delete this;
-  return left;
-}
+STDMETHODIMP_(ULONG) QzMixerEngine::Release() { return Drop(); }
 
 bool QzMixerEngine::Fails() {
   if (failCountdown_ < 0) return false;

@@ -18,6 +18,7 @@
 
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/mixer/qzrealtimerender.h"
+#include "kernel/base/qzrefcounted.h"
 #include "kernel/qzresult.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
@@ -35,7 +36,7 @@ struct QzMixerMidiPort {
   wchar_t name[260];  // the port's name; empty when the driver gives none
 };
 
-class QzMixerEngine final : public IUnknown {
+class QzMixerEngine final : public IUnknown, private QzRefCounted {
  public:
   // An engine with the given hardware ports, the master and the video bus,
   // driver model 0 selected, not running.
@@ -237,7 +238,6 @@ class QzMixerEngine final : public IUnknown {
   HRESULT CreateOfKind(int32_t kind, int32_t limit, MixerChannel** channel);
   void Forget(MixerChannel* channel);
 
-  LONG refs_ = 1;
   QzMixer* mixer_ = nullptr;
   Config config_;
   std::vector<std::pair<int32_t, std::wstring>> drivers_;

@@ -15,23 +15,13 @@ bool BitsAllowed(WORD tag, WORD bits) {
   return false;
 }
 
-class PortExtension final : public IQzMixerPortExtension {
+class PortExtension final : public QzComObject<IQzMixerPortExtension, IID_IQzMixerPortExtension> {
  public:
   explicit PortExtension(MixerChannel* port) : port_(port) { port_->AddRef(); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    return QzAnswerInterface(static_cast<IQzMixerPortExtension*>(this), iid, IID_IQzMixerPortExtension, out);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
   MixerChannel* STDMETHODCALLTYPE GetPort() override { return port_; }
 
  private:
   ~PortExtension() { port_->Release(); }
-  volatile LONG refs_ = 1;
   MixerChannel* port_;
 };
 

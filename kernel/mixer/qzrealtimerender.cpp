@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/mixer/qzplayformat.h"
+#include "kernel/transport/qztransportclock.h"
 
 struct QzRealTimeRenderSource::State {
   mutable std::mutex lock;
@@ -28,13 +29,9 @@ QzRealTimeRenderSource* g_active = nullptr;  // one reference while begun
 QzRealTimeRenderSource::QzRealTimeRenderSource() : state_(new State) {}
 QzRealTimeRenderSource::~QzRealTimeRenderSource() { delete state_; }
 
-ULONG QzRealTimeRenderSource::AddRef() { return ULONG(InterlockedIncrement(&refs_)); }
+ULONG QzRealTimeRenderSource::AddRef() { return Add(); }
 
-ULONG QzRealTimeRenderSource::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return ULONG(left);
-}
+ULONG QzRealTimeRenderSource::Release() { return Drop(); }
 
 HRESULT QzRealTimeRenderSource::Read(float* frames, uint32_t capacity, uint32_t* got, DWORD waitMs) {
   if (!frames || !got || capacity == 0) return E_INVALIDARG;

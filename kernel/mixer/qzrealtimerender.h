@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "kernel/base/qzrefcounted.h"
+
 class QzRealTimeRenderSource;
 
 // Begins the one render: frames at the clock's rate, QZTRANSPORT_CHANNELS
@@ -29,7 +31,7 @@ BOOL QzRealTimeRender_IsActive();
 // `channels`) whose first frame belongs at timeline sample `timeline`.
 void QzRealTimeRender_OnBlock(const float* buffer, uint32_t frames, uint32_t channels, int64_t timeline);
 
-class QzRealTimeRenderSource {
+class QzRealTimeRenderSource : private QzRefCounted {
  public:
   ULONG AddRef();
   ULONG Release();
@@ -49,5 +51,4 @@ class QzRealTimeRenderSource {
   QzRealTimeRenderSource();
   ~QzRealTimeRenderSource();
   State* state_;
-  volatile LONG refs_ = 1;
 };

@@ -51,9 +51,8 @@ int64_t QzTimeCode_RecordToTime(const QzSmpteRecord& r) {
 
 void QzExternalSync::Configure(const QzSyncSettings& settings) { settings_ = settings; }
 
-void QzExternalSync::SetTicksToTime(QzSyncTicksToTime convert, void* context) {
+void QzExternalSync::SetTicksToTime(IQzSyncTicksToTime* convert) {
   ticksToTime_ = convert;
-  ticksContext_ = context;
 }
 
 void QzExternalSync::Listen(bool on) {
@@ -115,7 +114,7 @@ int64_t QzExternalSync::MasterToTimeline(int64_t masterTime) const {
 }
 
 int64_t QzExternalSync::ClockTicksToTime(int64_t ticks) const {
-  if (ticksToTime_) return ticksToTime_(ticksContext_, ticks);
+  if (ticksToTime_) return ticksToTime_->TicksToTime(ticks);
   // Without a tempo map the ticks count at the transport's tempo.
   return std::llround(double(ticks) * Transport_GetTempo() * kUnitsPerMicrosecond / kTicksPerQuarter);
 }

@@ -25,7 +25,7 @@ struct QzSyncDecision {
 class QzExternalSync {
  public:
   void Configure(const QzSyncSettings& settings);
-  void SetTicksToTime(QzSyncTicksToTime convert, void* context);
+  void SetTicksToTime(IQzSyncTicksToTime* convert);  // null: the transport's tempo
   // Listening starts waiting for the master; off forgets it.
   void Listen(bool on);
   bool Listening() const { return listening_; }
@@ -57,8 +57,7 @@ class QzExternalSync {
   QzSyncDecision Follow(bool driven, int64_t timeline, int64_t target, int64_t tolerance) const;
 
   QzSyncSettings settings_ = {};
-  QzSyncTicksToTime ticksToTime_ = nullptr;
-  void* ticksContext_ = nullptr;
+  IQzSyncTicksToTime* ticksToTime_ = nullptr;
   bool listening_ = false, locked_ = false, wrongFormat_ = false;
   uint32_t pieces_ = 0;       // quarter-frame pieces of the code being assembled
   int32_t nibbles_[8] = {};

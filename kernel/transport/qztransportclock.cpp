@@ -38,7 +38,7 @@ struct BlockEvents {
   int32_t bufferCount = 0;
 };
 
-class TransportClock final : public IQzInternalTransport {
+class TransportClock final : public IQzInternalTransport, public IQzMidiInputListener {
  public:
   TransportClock(QzTransportCallback callback, void* context) : callback_(callback), context_(context) {
     InitializeCriticalSection(&lock_);
@@ -317,9 +317,9 @@ class TransportClock final : public IQzInternalTransport {
     follower_.Configure(syncSettings_);
     return S_OK;
   }
-  void SetSyncTicksToTime(QzSyncTicksToTime convert, void* context) {
+  void SetSyncTicksToTime(IQzSyncTicksToTime* convert) {
     Lock lock(lock_);
-    follower_.SetTicksToTime(convert, context);
+    follower_.SetTicksToTime(convert);
   }
   // After a stop the master caused: wait for it afresh, unless it already
   // started the transport again (or is about to).
@@ -336,6 +336,7 @@ class TransportClock final : public IQzInternalTransport {
 
   // A MIDI message at an input: the one from the sync port goes to the
   // follower, and the clock does what it decides.
+  void MidiInput(const GUID& port, const BYTE* data, DWORD size) override { SyncInput(port, data, size); }
   void SyncInput(const GUID& port, const BYTE* data, DWORD size) {
     Lock lock(lock_);
     if (!follower_.Listening() || !IsEqualGUID(port, syncSettings_.inputPort)) return;
@@ -371,25 +372,21 @@ class TransportClock final : public IQzInternalTransport {
   }
   int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
 
-  void SetRenderHook(QzTransportRenderHook hook, void* context) {
+  void SetRenderSink(IQzTransportRenderSink* sink) {
     Lock lock(lock_);
-    render_ = hook;
-    renderContext_ = context;
+    render_ = sink;
   }
-  void SetSyncHook(QzTransportSyncHook hook, void* context) {
+  void SetSyncSink(IQzTransportSyncSink* sink) {
     Lock lock(lock_);
-    sync_ = hook;
-    syncContext_ = context;
+    sync_ = sink;
   }
-  void SetPreviewHook(QzTransportPreviewHook hook, void* context) {
+  void SetPreviewSink(IQzTransportPreviewSink* sink) {
     Lock lock(lock_);
-    preview_ = hook;
-    previewContext_ = context;
+    preview_ = sink;
   }
-  void SetMonitorHook(QzTransportMonitorHook hook, void* context) {
+  void SetMonitorSink(IQzTransportMonitorSink* sink) {
     Lock lock(lock_);
-    monitor_ = hook;
-    monitorContext_ = context;
+    monitor_ = sink;
   }
   void SetMonitorInputs(const int32_t* devices, uint32_t count) {
     Lock lock(lock_);
@@ -400,10 +397,9 @@ class TransportClock final : public IQzInternalTransport {
       if (device >= 0 && std::find(monitorDevices_, end, device) == end) monitorDevices_[monitorDeviceCount_++] = device;
     }
   }
-  void SetInputHook(QzTransportInputHook hook, void* context) {
+  void SetInputSink(IQzTransportInputSink* sink) {
     Lock lock(lock_);
-    input_ = hook;
-    inputContext_ = context;
+    input_ = sink;
   }
   void SetRecordInput(int32_t device) {
     Lock lock(lock_);
@@ -502,15 +498,12 @@ class TransportClock final : public IQzInternalTransport {
       events.started = true;
     }
     int32_t device = -1;
-    QzTransportRenderHook render = nullptr;
-    QzTransportInputHook input = nullptr;
-    void* renderContext = nullptr;
-    void* inputContext = nullptr;
+    IQzTransportRenderSink* render = nullptr;
+    IQzTransportInputSink* input = nullptr;
     int64_t blockStart = 0, stream = 0, counting = 0;
     uint32_t played = 0;
     double blockSpeed = 1.0;
-    QzTransportMonitorHook monitor = nullptr;
-    void* monitorContext = nullptr;
+    IQzTransportMonitorSink* monitor = nullptr;
     int64_t monitorSample = 0;
     int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
     uint32_t monitorDeviceCount = 0;
@@ -552,7 +545,7 @@ class TransportClock final : public IQzInternalTransport {
         blockStart = timeline_;
         stream = stream_;
         played = frames;
-        // Frames of the count-in come first; the hook sees them at the samples
+        // Frames of the count-in come first; the sink sees them at the samples
         // before the start, and the timeline moves only by the rest.
         counting = std::min<int64_t>(countInLeft_, frames);
         countInLeft_ -= counting;
@@ -592,12 +585,9 @@ class TransportClock final : public IQzInternalTransport {
           events.stopSample = timeline_;
         }
         render = render_;
-        renderContext = renderContext_;
         input = input_;
-        inputContext = inputContext_;
       } else if (monitor_ && !events.stopped) {
         monitor = monitor_;
-        monitorContext = monitorContext_;
         monitorDeviceCount = monitorDeviceCount_;
         std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
       }
@@ -606,7 +596,7 @@ class TransportClock final : public IQzInternalTransport {
       Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
       TellHostPlayState(events.startStatus, true);
     }
-    // A render hook plays the blocks itself; otherwise the mixer graph asks
+    // A render sink plays the blocks itself; otherwise the mixer graph asks
     // the program for its nodes. The graph hears of the output's latency,
     // then of a start or a cue, or else of the loop as it stands (a change
     // while the run plays), before the block.
@@ -624,7 +614,7 @@ class TransportClock final : public IQzInternalTransport {
     }
     if (played) {
       if (render) {
-        render(renderContext, buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
+        render->RenderBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart, stream);
       } else {
         QzMixerNodeBlock block;
         block.buffer = buffer;
@@ -641,9 +631,9 @@ class TransportClock final : public IQzInternalTransport {
       QzRealTimeRender_OnBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart);
       // The count-in's frames have no input to keep.
       if (device >= 0 && input && played > counting)
-        ReadInput(device, input, inputContext, uint32_t(played - counting), blockStart + counting);
+        ReadInput(device, input, uint32_t(played - counting), blockStart + counting);
     }
-    if (monitor) MonitorBlock(monitor, monitorContext, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
+    if (monitor) MonitorBlock(monitor, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
     if (events.stopped) {
       graph->Stop(events.stopSample);
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
@@ -655,20 +645,18 @@ class TransportClock final : public IQzInternalTransport {
 
   // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
   void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
-    QzTransportSyncHook hook = nullptr;
-    void* context = nullptr;
+    IQzTransportSyncSink* sink = nullptr;
     int64_t idleAt = 0;
     double speed = 1.0;
     {
       Lock lock(lock_);
-      hook = sync_;
-      context = syncContext_;
+      sink = sync_;
       idleAt = timeline_;
       speed = scrub_ ? scrubSpeed_ : rate_;
     }
-    if (!hook) return;
-    if (played > counting) hook(context, blockStart + counting, uint32_t(played - counting), TRUE, speed);
-    else hook(context, idleAt, frames, FALSE, speed);
+    if (!sink) return;
+    if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    else sink->SyncBlock(idleAt, frames, FALSE, speed);
   }
 
   // The preview's frames limited by its loop end or its range end, from `sample`
@@ -707,8 +695,7 @@ class TransportClock final : public IQzInternalTransport {
     } parts[4];
     int partCount = 0;
     double speed = 1.0;
-    QzTransportPreviewHook hook = nullptr;
-    void* context = nullptr;
+    IQzTransportPreviewSink* sink = nullptr;
     {
       Lock lock(lock_);
       if (previewPending_) {
@@ -731,8 +718,7 @@ class TransportClock final : public IQzInternalTransport {
       }
       if (previewRunning_) {
         speed = previewRate_;
-        hook = preview_;
-        context = previewContext_;
+        sink = preview_;
         uint32_t done = 0;
         while (done < frames && partCount < 4) {
           bool wraps = false, ends = false;
@@ -757,17 +743,17 @@ class TransportClock final : public IQzInternalTransport {
       }
     }
     if (started) Send(QZTE_PREVIEW_STARTED, startStatus, startTime, 0);
-    if (hook)
+    if (sink)
       for (int i = 0; i < partCount; ++i)
-        hook(context, buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count, QZTRANSPORT_CHANNELS,
-             parts[i].sample, speed);
+        sink->PreviewBlock(buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count,
+                           QZTRANSPORT_CHANNELS, parts[i].sample, speed);
     if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
   // An idle block while monitoring: each monitored input read once at the
-  // clock's count goes to the hook with the block; an input that cannot be
+  // clock's count goes to the sink with the block; an input that cannot be
   // opened or read goes without data, and the others are read all the same.
-  void MonitorBlock(QzTransportMonitorHook hook, void* context, float* buffer, uint32_t frames, int64_t sample,
+  void MonitorBlock(IQzTransportMonitorSink* sink, float* buffer, uint32_t frames, int64_t sample,
                     const int32_t* devices, uint32_t count) {
     QzTransportMonitorInput inputs[QZTRANSPORT_MONITOR_INPUTS];
     for (uint32_t i = 0; i < count; ++i) {
@@ -782,15 +768,15 @@ class TransportClock final : public IQzInternalTransport {
       inputs[i].format = &monitorFormats_[i];
       inputs[i].data = data.data();
     }
-    hook(context, buffer, frames, QZTRANSPORT_CHANNELS, sample, inputs, count);
+    sink->MonitorBlock(buffer, frames, QZTRANSPORT_CHANNELS, sample, inputs, count);
   }
 
-  void ReadInput(int32_t device, QzTransportInputHook input, void* context, uint32_t frames, int64_t position) {
+  void ReadInput(int32_t device, IQzTransportInputSink* input, uint32_t frames, int64_t position) {
     QzAudioInputInfo info;
     if (FAILED(QzAudioInput_GetInfo(device, &info))) return;
     inputBuffer_.resize(size_t(frames) * info.format.nBlockAlign);
     if (FAILED(QzAudioInput_Read(device, position, frames, inputBuffer_.data()))) return;
-    input(context, device, &info.format, inputBuffer_.data(), frames, position);
+    input->InputBlock(device, &info.format, inputBuffer_.data(), frames, position);
   }
 
   QzTransportCallback callback_;
@@ -815,17 +801,14 @@ class TransportClock final : public IQzInternalTransport {
   double scrubSpeed_ = 0;
   int64_t end_ = QZT_NO_END;
   QzTransportLoop loop_ = QZT_NO_LOOP;
-  QzTransportRenderHook render_ = nullptr;
-  void* renderContext_ = nullptr;
+  IQzTransportRenderSink* render_ = nullptr;
   QzMixerNodeLayout pendingLayout_;  // the nodes of the pending start
-  QzTransportInputHook input_ = nullptr;
-  void* inputContext_ = nullptr;
+  IQzTransportInputSink* input_ = nullptr;
   int32_t recordDevice_ = -1;
   bool recordSwitch_ = false;
   bool punchRecord_ = false;  // a punch-in reads the input while playback runs
   std::vector<uint8_t> inputBuffer_;
-  QzTransportMonitorHook monitor_ = nullptr;
-  void* monitorContext_ = nullptr;
+  IQzTransportMonitorSink* monitor_ = nullptr;
   int32_t monitorDevices_[QZTRANSPORT_MONITOR_INPUTS] = {};
   uint32_t monitorDeviceCount_ = 0;
   // The inputs of a monitoring block, one per device slot (the clock's thread's own).
@@ -841,10 +824,8 @@ class TransportClock final : public IQzInternalTransport {
   double previewRate_ = 1.0;
   int64_t previewEnd_ = QZT_NO_END;
   QzTransportLoop previewLoop_ = QZT_NO_LOOP;
-  QzTransportPreviewHook preview_ = nullptr;
-  void* previewContext_ = nullptr;
-  QzTransportSyncHook sync_ = nullptr;
-  void* syncContext_ = nullptr;
+  IQzTransportPreviewSink* preview_ = nullptr;
+  IQzTransportSyncSink* sync_ = nullptr;
   // External sync.
   QzSyncSettings syncSettings_ = {};
   QzExternalSync follower_;
@@ -881,17 +862,13 @@ HRESULT Transport_Init(QzTransportCallback callback, void* context, uint32_t /*t
     return hr;
   }
   g_mixerFlags = mixerFlags;
-  QzMidiInput_SetListener(
-      [](void* context, const GUID& port, const BYTE* data, DWORD size) {
-        static_cast<TransportClock*>(context)->SyncInput(port, data, size);
-      },
-      clock);
+  QzMidiInput_InstallListener(clock);
   return S_OK;
 }
 
 HRESULT Transport_Cleanup() {
   if (!g_clock) return S_FALSE;
-  QzMidiInput_SetListener(nullptr, nullptr);
+  QzMidiInput_InstallListener(nullptr);
   const int64_t at = g_clock->TimelineSample();
   g_clock->Close();
   // A run cut short by the cleanup ends for the program too.
@@ -950,8 +927,8 @@ HRESULT Transport_ReopenOutput() {
   g_clock->Close();
   return OpenClockOutput(g_clock);
 }
-void Transport_SetRenderHook(QzTransportRenderHook hook, void* context) {
-  if (g_clock) g_clock->SetRenderHook(hook, context);
+void Transport_InstallRenderSink(IQzTransportRenderSink* sink) {
+  if (g_clock) g_clock->SetRenderSink(sink);
 }
 HRESULT Transport_CanEnableExternalSync(uint32_t kind) {
   return g_clock ? g_clock->CanEnableSync(kind) : E_UNEXPECTED;
@@ -968,8 +945,8 @@ HRESULT Transport_GetSyncSettings(QzSyncSettings* settings) {
 HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* inputPort) {
   return g_clock ? g_clock->SetSyncSettings(settings, inputPort) : E_UNEXPECTED;
 }
-void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context) {
-  if (g_clock) g_clock->SetSyncTicksToTime(convert, context);
+void Transport_InstallSyncTicksToTime(IQzSyncTicksToTime* convert) {
+  if (g_clock) g_clock->SetSyncTicksToTime(convert);
 }
 HRESULT Transport_GetSMPTE_MTC(int32_t which, QzSmpteRecord* code) {
   if (which != QZT_SMPTE_INCOMING) return E_INVALIDARG;
@@ -977,25 +954,25 @@ HRESULT Transport_GetSMPTE_MTC(int32_t which, QzSmpteRecord* code) {
   if (!g_clock) return E_UNEXPECTED;
   return g_clock->IncomingTimeCode(code);
 }
-void Transport_SetSyncHook(QzTransportSyncHook hook, void* context) {
-  if (g_clock) g_clock->SetSyncHook(hook, context);
+void Transport_InstallSyncSink(IQzTransportSyncSink* sink) {
+  if (g_clock) g_clock->SetSyncSink(sink);
 }
-void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context) {
-  if (g_clock) g_clock->SetPreviewHook(hook, context);
+void Transport_InstallPreviewSink(IQzTransportPreviewSink* sink) {
+  if (g_clock) g_clock->SetPreviewSink(sink);
 }
 int64_t Transport_GetPreviewPos() {
   int64_t position = -1;
   if (g_clock) g_clock->GetPreviewPosition(&position);
   return position;
 }
-void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context) {
-  if (g_clock) g_clock->SetMonitorHook(hook, context);
+void Transport_InstallMonitorSink(IQzTransportMonitorSink* sink) {
+  if (g_clock) g_clock->SetMonitorSink(sink);
 }
 void Transport_SetMonitorInputs(const int32_t* devices, uint32_t count) {
   if (g_clock) g_clock->SetMonitorInputs(devices, count);
 }
-void Transport_SetInputHook(QzTransportInputHook hook, void* context) {
-  if (g_clock) g_clock->SetInputHook(hook, context);
+void Transport_InstallInputSink(IQzTransportInputSink* sink) {
+  if (g_clock) g_clock->SetInputSink(sink);
 }
 void Transport_SetRecordInput(int32_t device) {
   if (g_clock) g_clock->SetRecordInput(device);

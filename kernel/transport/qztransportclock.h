@@ -4,7 +4,7 @@
 // on every output block applies the start and stop requests made since the
 // last block, moves the timeline position by the rate (or the scrub speed),
 // wraps it into the loop, stops at the end, hands the block to the render
-// hook and, while recording, the armed input's samples to the input hook.
+// sink and, while recording, the armed input's samples to the input sink.
 // Starts, stops and record-media requests are reported through the engine
 // callback on the clock's thread.
 #pragma once
@@ -95,22 +95,51 @@ constexpr int64_t QZT_NO_END = 0x7FFFFFFFFFFFFFFF;
 // (transport, code, status (may be null), context, position (may be null), extra).
 using QzTransportCallback = HRESULT (*)(void* transport, uint32_t code, uint32_t* status, void* context,
                                         int64_t* position, LONG_PTR extra);
+// The running clock's sinks. Each is kept by the clock (installing one before
+// Transport_Init or after the clock's cleanup does nothing; cleanup drops
+// them), read under the clock's lock at each block and called on its thread.
+// Without one the clock does without: no render sink, the playback graph
+// plays; no preview, sync or input sink, nothing hears of those blocks; no
+// monitor sink, a standing timeline reads no inputs.
+//
 // One output block of interleaved float frames, already silent; `timeline` is the
 // timeline sample of its first frame, `stream` the samples rendered since the start.
-using QzTransportRenderHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
-                                       int64_t timeline, int64_t stream);
+class IQzTransportRenderSink {
+ public:
+  virtual void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) = 0;
+
+ protected:
+  ~IQzTransportRenderSink() = default;
+};
 // The media preview's share of an output block: adds `frames` frames of the
 // preview into `buffer`; `position` is the previewed media's sample (at the
 // clock's rate) under the first frame, `speed` the preview's rate.
-using QzTransportPreviewHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
-                                        int64_t position, double speed);
+class IQzTransportPreviewSink {
+ public:
+  virtual void PreviewBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t position, double speed) = 0;
+
+ protected:
+  ~IQzTransportPreviewSink() = default;
+};
 // Every output block, for the MIDI sync outputs: the timeline sample of the
 // block's first timeline frame and its frames, whether the transport runs
 // (FALSE for an idle block; `timeline` is then where it stands) and its speed.
-using QzTransportSyncHook = void (*)(void* context, int64_t timeline, uint32_t frames, BOOL running, double speed);
+class IQzTransportSyncSink {
+ public:
+  virtual void SyncBlock(int64_t timeline, uint32_t frames, BOOL running, double speed) = 0;
+
+ protected:
+  ~IQzTransportSyncSink() = default;
+};
 // Recorded input: frames of the device's format whose first frame belongs at timeline sample `position`.
-using QzTransportInputHook = void (*)(void* context, int32_t device, const WAVEFORMATEX* format, const void* data,
-                                      uint32_t frames, int64_t position);
+class IQzTransportInputSink {
+ public:
+  virtual void InputBlock(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames,
+                          int64_t position) = 0;
+
+ protected:
+  ~IQzTransportInputSink() = default;
+};
 // One monitored input of a monitoring block: the device and `frames` frames
 // of its format read at the block's count (format and data null when the
 // device cannot be opened or read).
@@ -125,8 +154,14 @@ constexpr uint32_t QZTRANSPORT_MONITOR_INPUTS = 16;
 // the silent output block, `sample` the clock's sample count at its first
 // frame (the monitoring's own position); `inputs` holds one entry per
 // monitored input device (`inputCount` of them, each device read once).
-using QzTransportMonitorHook = void (*)(void* context, float* buffer, uint32_t frames, uint32_t channels,
-                                        int64_t sample, const QzTransportMonitorInput* inputs, uint32_t inputCount);
+class IQzTransportMonitorSink {
+ public:
+  virtual void MonitorBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
+                            const QzTransportMonitorInput* inputs, uint32_t inputCount) = 0;
+
+ protected:
+  ~IQzTransportMonitorSink() = default;
+};
 
 class IQzInternalTransport {
  public:
@@ -213,13 +248,13 @@ void Transport_SetSilentOutputQueue(uint32_t blocks);
 // (the playback graph's latency change). Not from the clock's own thread.
 // S_FALSE before Transport_Init, or the failure to open (no output then).
 HRESULT Transport_ReopenOutput();
-void Transport_SetRenderHook(QzTransportRenderHook hook, void* context);
-void Transport_SetPreviewHook(QzTransportPreviewHook hook, void* context);
-// While a monitor hook is set, every block the timeline stands reads the
-// monitored input devices and hands the block with them to the hook (null
-// ends it); a running timeline plays through the render hook or the playback
+void Transport_InstallRenderSink(IQzTransportRenderSink* sink);
+void Transport_InstallPreviewSink(IQzTransportPreviewSink* sink);
+// While a monitor sink is installed, every block the timeline stands reads the
+// monitored input devices and hands the block with them to the sink (null
+// ends it); a running timeline plays through the render sink or the playback
 // graph instead.
-void Transport_SetMonitorHook(QzTransportMonitorHook hook, void* context);
+void Transport_InstallMonitorSink(IQzTransportMonitorSink* sink);
 // The devices a monitoring block reads, from the next block on: `count` of
 // them (none with 0), negative ones and repeats left out, at most
 // QZTRANSPORT_MONITOR_INPUTS (those beyond are not read).
@@ -246,9 +281,16 @@ HRESULT Transport_SetSyncSettings(const QzSyncSettings* settings, const GUID* in
 // Ticks (24,576 per quarter note) to timeline time, for a MIDI clock master
 // ("MTC Input Use as Mst Clk"); called on the MIDI input's thread. Without
 // one the clock master's ticks count at the transport's tempo
-// (Transport_SetTempo, kernel/transport/qztransport.h).
-using QzSyncTicksToTime = int64_t (*)(void* context, int64_t ticks);
-void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context);
+// (Transport_SetTempo, kernel/transport/qztransport.h). Kept by the running clock like
+// its sinks.
+class IQzSyncTicksToTime {
+ public:
+  virtual int64_t TicksToTime(int64_t ticks) = 0;
+
+ protected:
+  ~IQzSyncTicksToTime() = default;
+};
+void Transport_InstallSyncTicksToTime(IQzSyncTicksToTime* convert);
 // The incoming MIDI time code. `which` QZT_SMPTE_INCOMING: the last whole code
 // heard at the sync input since listening began (its format and h:m:s:f);
 // S_FALSE with the input's set format and zero fields while none was heard.
@@ -256,8 +298,8 @@ void Transport_SetSyncTicksToTime(QzSyncTicksToTime convert, void* context);
 // before Transport_Init.
 constexpr int32_t QZT_SMPTE_INCOMING = 1;
 HRESULT Transport_GetSMPTE_MTC(int32_t which, QzSmpteRecord* code);
-void Transport_SetSyncHook(QzTransportSyncHook hook, void* context);
-void Transport_SetInputHook(QzTransportInputHook hook, void* context);
+void Transport_InstallSyncSink(IQzTransportSyncSink* sink);
+void Transport_InstallInputSink(IQzTransportInputSink* sink);
 // Which input device the record path reads (-1 none). The input is read while
 // the running status carries QZTS_RECORD (a recording or a monitoring run) or
 // a punch-in runs.
@@ -270,11 +312,11 @@ void Transport_SetRecordInputSwitch(BOOL on);
 int64_t Transport_BeginPunchRecord();
 void Transport_EndPunchRecord();
 // The kernel mixer's count-in (100-ns) for the next start: the clock first
-// plays that long without moving the timeline, handing the render hook the
-// samples before the start (the hook plays the count-in's clicks there), and
+// plays that long without moving the timeline, handing the render sink the
+// samples before the start (the sink plays the count-in's clicks there), and
 // reads no input meanwhile. 0 for none; each start uses it up.
 void Transport_SetCountIn(int64_t time);
-// The running start's count-in in samples (0 without): the render hook's
+// The running start's count-in in samples (0 without): the render sink's
 // frames whose stream sample lies below it are the count-in.
 int64_t Transport_GetCountInSamples();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.

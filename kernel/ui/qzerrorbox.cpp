@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "kernel/qzresult.h"
 
 namespace {
@@ -11,9 +12,17 @@ namespace {
 struct BoxGlobals {
   std::mutex lock;
   std::wstring caption = L"Tavro";
-  QZERRORBOXHOOK hook = nullptr;
-  void* hookContext = nullptr;
 };
+
+// Without an installed box: the system message box.
+struct SystemErrorBox final : IQzErrorBox {
+  int Show(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style) override {
+    // Owner -1: a box of a worker thread, with no owner but on top.
+    if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text, caption, style | MB_TOPMOST);
+    return MessageBoxW(owner, text, caption, style);
+  }
+};
+QzService<IQzErrorBox, SystemErrorBox> g_box;
 
 BoxGlobals& G() {
   static BoxGlobals g;
@@ -42,12 +51,7 @@ HRESULT QzErrorHandler_SetCaption(const wchar_t* caption) {
   return S_OK;
 }
 
-void QzErrorHandler_SetBoxHook(QZERRORBOXHOOK hook, void* context) {
-  BoxGlobals& g = G();
-  std::lock_guard guard(g.lock);
-  g.hook = hook;
-  g.hookContext = context;
-}
+IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box) { return g_box.Install(box); }
 
 int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
                           UINT flags) {
@@ -86,18 +90,11 @@ int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, 
   }
   if (!(style & MB_ICONMASK)) style |= MB_ICONERROR;
 
-  QZERRORBOXHOOK hook;
-  void* context;
   std::wstring caption;
   {
     BoxGlobals& g = G();
     std::lock_guard guard(g.lock);
-    hook = g.hook;
-    context = g.hookContext;
     caption = g.caption;
   }
-  if (hook) return hook(context, owner, caption.c_str(), text.c_str(), style);
-  // Owner -1: a box of a worker thread, with no owner but on top.
-  if (owner == reinterpret_cast<HWND>(-1)) return MessageBoxW(nullptr, text.c_str(), caption.c_str(), style | MB_TOPMOST);
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
+  return g_box->Show(owner, caption.c_str(), text.c_str(), style);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 
 enum : UINT {
   QZERRBOX_PENDING = 0x1,  // show the pending error when `code` is 0, then clear it
@@ -21,8 +22,15 @@ int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, 
 // Caption of the error boxes.
 HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);
 
-// Replaces the system message box (unattended runs and tests). A null hook
-// restores it. The hook returns the answer.
-typedef int (*QZERRORBOXHOOK)(void* context, HWND owner, const wchar_t* caption, const wchar_t* text,
-                              UINT style);
-void QzErrorHandler_SetBoxHook(QZERRORBOXHOOK hook, void* context);
+// What shows the error boxes and gives the answer: the system message box, or
+// one installed in its place (unattended runs and tests). An owner of -1 is a
+// box of a worker thread, with no owner but on top.
+struct IQzErrorBox {
+  virtual int Show(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style) = 0;
+
+ protected:
+  ~IQzErrorBox() = default;
+};
+// Installs a box in place of the system's (null takes it back) and returns
+// the one it replaces.
+IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box);

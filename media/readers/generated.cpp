@@ -10,6 +10,7 @@
 #include "framework/rounding.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/base/qzservice.h"
 #include "media/mediaresult.h"
 #include "media/readerobject.h"
 #include "media/readstreamanswers.h"
@@ -22,7 +23,7 @@ constexpr int32_t kGeneratorRecordVersion = 1;
 constexpr int32_t kStreamRecordVersion = 2;
 constexpr int32_t kAlphaWord = 2;  // the extension's word at +40: the pixels carry alpha
 
-IMediaVideoGeneratorHost* g_host = nullptr;
+QzService<IMediaVideoGeneratorHost> g_host;  // none: no generator is made
 GeneratedMediaFormat g_format = {640, 480, 30.0, 1.0};
 int64_t g_mediaCounter = 1;
 int64_t g_streamCounter = 1;
@@ -708,9 +709,7 @@ HRESULT GeneratorStream::Load(IStream* stream) {
 }  // namespace
 
 IMediaVideoGeneratorHost* GeneratedMedia_SetGeneratorHost(IMediaVideoGeneratorHost* host) {
-  IMediaVideoGeneratorHost* old = g_host;
-  g_host = host;
-  return old;
+  return g_host.Install(host);
 }
 
 void GeneratedMedia_SetDefaultFormat(const GeneratedMediaFormat& format) { g_format = format; }

@@ -12,7 +12,9 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzpathname.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/mediaresult.h"
@@ -25,7 +27,7 @@ namespace {
 
 constexpr int kPathChars = MAX_PATH;
 
-INestedProjectHost* g_host = nullptr;
+QzService<INestedProjectHost> g_host;  // none: nested projects do not open
 int32_t g_maxDepth = kNestedProjectDefaultMaxDepth;
 volatile LONG g_pendingReport = 0;
 DWORD g_guiThread = 0;
@@ -875,9 +877,7 @@ HRESULT NestedFile::OpenStream(IQzReadStream** stream, int32_t, int32_t index, D
 }  // namespace
 
 INestedProjectHost* NestedProject_SetHost(INestedProjectHost* host) {
-  INestedProjectHost* old = g_host;
-  g_host = host;
-  return old;
+  return g_host.Install(host);
 }
 
 void NestedProject_SetMaxDepth(int32_t depth) { g_maxDepth = depth > 0 ? depth : kNestedProjectDefaultMaxDepth; }

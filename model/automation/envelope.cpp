@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "model/automation/envelopeeval.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
@@ -86,7 +87,6 @@ class GraveyardLock {
  private:
   const bool exclusive_;
 };
-BOOL (*g_mustDefer)() = nullptr;
 volatile LONG g_liveEnvelopes = 0;
 volatile LONG g_failCountdown = -1;  // allocations left before they fail; -1 never
 
@@ -102,9 +102,14 @@ bool IsPanKey(int32_t key) {
          key == kEnvSurroundCenter;
 }
 
-BOOL TransportMustDefer() {
-  return TransportClient_IsPlaying() || HostMixer_IsHeld() || AudioEngine_ReadsEnvelopes();
-}
+// Without an installed deferral: defers while the transport plays or records,
+// the host mixer holds the engine or the audio engine reads envelopes.
+struct TransportDeferral final : IEnvelopeDeferral {
+  BOOL MustDefer() override {
+    return TransportClient_IsPlaying() || HostMixer_IsHeld() || AudioEngine_ReadsEnvelopes();
+  }
+};
+QzService<IEnvelopeDeferral, TransportDeferral> g_deferral;
 
 void BumpChangeCount(EnvelopeList* list) {
   if (list->state < 1) list->state = 1;
@@ -210,11 +215,11 @@ void Envelope_Release(Envelope* e) {
   if (!e) return;
   if (e->owner) BumpChangeCount(e->owner);
   e->owner = nullptr;
-  if (g_mustDefer ? g_mustDefer() : TransportMustDefer()) Envelope_DeferFree(e);
+  if (g_deferral->MustDefer()) Envelope_DeferFree(e);
   else Envelope_Destroy(e);
 }
 
-void Envelope_SetDeferralHook(BOOL (*mustDefer)()) { g_mustDefer = mustDefer; }
+IEnvelopeDeferral* Envelope_InstallDeferral(IEnvelopeDeferral* deferral) { return g_deferral.Install(deferral); }
 
 void Envelope_DeferFree(Envelope* e) {
   if (!e) return;

@@ -111,11 +111,19 @@ HRESULT Envelope_Create(Envelope** out, float minimum, float maximum, float defa
                         int32_t typeKey, int32_t count, const tQZENVELOPE_PT* points);
 void Envelope_Destroy(Envelope* envelope);
 // Detaches the envelope from its list and frees it, or defers the freeing
-// while the engines may still read it (see Envelope_SetDeferralHook).
+// while the engines may still read it (see Envelope_InstallDeferral).
 void Envelope_Release(Envelope* envelope);
-// `mustDefer` answers whether the transport plays or records or the mixer
-// holds the engine; null asks the transport client and the host mixer.
-void Envelope_SetDeferralHook(BOOL (*mustDefer)());
+// Whether an envelope let go must wait for a flush: the transport plays or
+// records, or the mixer holds the engine.
+struct IEnvelopeDeferral {
+  virtual BOOL MustDefer() = 0;
+
+ protected:
+  ~IEnvelopeDeferral() = default;
+};
+// Installs the answer (null takes it back) and returns the one it replaces;
+// without one the transport client and the host mixer are asked.
+IEnvelopeDeferral* Envelope_InstallDeferral(IEnvelopeDeferral* deferral);
 // Keeps the envelope until a flush. Any thread may defer and flush at once
 // (the list has a lock of its own).
 void Envelope_DeferFree(Envelope* envelope);

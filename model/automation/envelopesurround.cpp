@@ -1,7 +1,8 @@
 #include "model/automation/envelopesurround.h"
 
-#include "kernel/maths/qzxspline.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/maths/qzxspline.h"
 #include "model/core/fxname.h"
 #include "model/automation/envelopeeval.h"
 #include "model/automation/envelopevalue.h"
@@ -38,24 +39,25 @@ double PanPath_ShapeAt(void* user, int, int i, double x) {
 
 double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-const wchar_t* (*g_stripPrefix)(const wchar_t*) = nullptr;
-
 constexpr int kStatusCapacity = 260;
 
-void DefaultTimeText(int64_t time, wchar_t* text, int capacity) {
-  QzCchPrintF(text, capacity, 0, L"%.3f", static_cast<double>(time) / 10000000.0);
-}
-
-void DefaultValueText(const Envelope* e, float value, wchar_t* text, int capacity) {
-  Envelope_FormatValue(e, value, text, capacity);
-}
-
-EnvelopeTimeTextProc g_timeText = DefaultTimeText;
-EnvelopeValueTextProc g_valueText = DefaultValueText;
+// Without an installed format: the plug-in layer's prefix stripping, times in
+// seconds, values by Envelope_FormatValue.
+class DefaultTextFormat final : public IEnvelopeTextFormat {
+ public:
+  const wchar_t* StripPrefix(const wchar_t* name) override { return FxName_StripMakerPrefix(name, nullptr); }
+  void TimeText(int64_t time, wchar_t* text, int capacity) override {
+    QzCchPrintF(text, capacity, 0, L"%.3f", static_cast<double>(time) / 10000000.0);
+  }
+  void ValueText(const Envelope* e, float value, wchar_t* text, int capacity) override {
+    Envelope_FormatValue(e, value, text, capacity);
+  }
+};
+QzService<IEnvelopeTextFormat, DefaultTextFormat> g_textFormat;
 
 const wchar_t* SourceName(const Envelope* e) {
   const wchar_t* source = e->pluginName;
-  const wchar_t* rest = g_stripPrefix ? g_stripPrefix(source) : FxName_StripMakerPrefix(source, nullptr);
+  const wchar_t* rest = g_textFormat->StripPrefix(source);
   return rest ? rest : source;
 }
 
@@ -123,7 +125,7 @@ HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* ou
       outX, outY, outZ, outCenter, time);
 }
 
-void Envelope_SetNamePrefixStripper(const wchar_t* (*strip)(const wchar_t*)) { g_stripPrefix = strip; }
+void Envelope_InstallTextFormat(IEnvelopeTextFormat* format) { g_textFormat.Install(format); }
 
 void Envelope_FormatName(const Envelope* e, wchar_t* destination, int capacity) {
   if (!destination || capacity <= 0) return;
@@ -134,11 +136,6 @@ void Envelope_FormatName(const Envelope* e, wchar_t* destination, int capacity) 
   QzCchPrintF(destination, capacity, 0, L"%s: %s", SourceName(e), e->paramLabel);
 }
 
-void Envelope_SetPointTextFormatters(EnvelopeTimeTextProc timeText, EnvelopeValueTextProc valueText) {
-  g_timeText = timeText ? timeText : DefaultTimeText;
-  g_valueText = valueText ? valueText : DefaultValueText;
-}
-
 int Envelope_FormatPointStatus(wchar_t* destination, int, const tQZENVELOPE_PT* point,
                                const Envelope* e) {
   if (!destination) return 0;
@@ -147,8 +144,8 @@ int Envelope_FormatPointStatus(wchar_t* destination, int, const tQZENVELOPE_PT* 
   if (point) {
     wchar_t time[64] = L"", value[64] = L"";
     const int64_t start = e->owner ? e->owner->start : 0;
-    g_timeText(start + point->time, time, 64);
-    g_valueText(e, point->value, value, 64);
+    g_textFormat->TimeText(start + point->time, time, 64);
+    g_textFormat->ValueText(e, point->value, value, 64);
     QzCchPrintF(destination, kStatusCapacity, 0, L"%s: %s at %s is %s", SourceName(e), e->paramLabel,
                 time, value);
   } else {

@@ -32,18 +32,24 @@ HRESULT Envelope_EvaluateSurroundPanPathAt(Envelope* pan, Envelope* frontBack, E
 HRESULT EnvelopeList_EvaluateSurroundPanPath(const EnvelopeList* list, float* outX, float* outY,
                                              float* outZ, float* outCenter, int64_t time);
 
-// Removes a maker's prefix from a plug-in name; returns the start of the rest.
-// Null restores the plug-in layer's FxName_StripMakerPrefix.
-void Envelope_SetNamePrefixStripper(const wchar_t* (*strip)(const wchar_t* name));
+// How the status texts of envelopes are made. Without an installed one (null
+// takes it back) the defaults answer: the plug-in layer's
+// FxName_StripMakerPrefix, times in seconds, values by Envelope_FormatValue.
+class IEnvelopeTextFormat {
+ public:
+  // Removes a maker's prefix from a plug-in name; returns the start of the rest.
+  virtual const wchar_t* StripPrefix(const wchar_t* name) = 0;
+  // Texts of a point's time (owner start + point time) and value.
+  virtual void TimeText(int64_t time, wchar_t* text, int capacity) = 0;
+  virtual void ValueText(const Envelope* envelope, float value, wchar_t* text, int capacity) = 0;
+
+ protected:
+  ~IEnvelopeTextFormat() = default;
+};
+void Envelope_InstallTextFormat(IEnvelopeTextFormat* format);
 // "source: display" into `destination`, cut to `capacity`; nothing for capacity <= 0.
 void Envelope_FormatName(const Envelope* envelope, wchar_t* destination, int capacity);
 
-// Texts of a point's time (owner start + point time) and value for status lines.
-// Null restores the defaults: times in seconds, values by Envelope_FormatValue.
-typedef void (*EnvelopeTimeTextProc)(int64_t time, wchar_t* text, int capacity);
-typedef void (*EnvelopeValueTextProc)(const Envelope* envelope, float value, wchar_t* text,
-                                      int capacity);
-void Envelope_SetPointTextFormatters(EnvelopeTimeTextProc timeText, EnvelopeValueTextProc valueText);
 // "source: display at time is value" for a point, "source: display" without
 // one; returns the length written. `destination` must hold 260 characters.
 int Envelope_FormatPointStatus(wchar_t* destination, int reserved, const tQZENVELOPE_PT* point,

@@ -1,8 +1,9 @@
 #include "model/core/compositing.h"
 
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/dib/qzoverlay.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
@@ -11,7 +12,13 @@
 
 namespace {
 
-void (*g_releaseData)(void* data);
+// Without the compositor's release a node's data is not released (the data is the compositor's).
+class QuietNodeData final : public ICompositeNodeData {
+ public:
+  void Release(void*) override {}
+};
+QzService<ICompositeNodeData, QuietNodeData> g_nodeData;
+void ReleaseNodeData(void* data) { g_nodeData->Release(data); }
 
 struct BuiltinMode {
   int32_t mode;
@@ -332,10 +339,10 @@ BOOL Track_IsCompositingDescendant(const QZTRACK* track, const QZTRACK* ancestor
   return TRUE;
 }
 
-void CompositeTree_SetDataRelease(void (*release)(void* data)) { g_releaseData = release; }
+void CompositeTree_InstallDataRelease(ICompositeNodeData* release) { g_nodeData.Install(release); }
 
 void CompositeTree_Free(CompositeNode* root) {
-  if (root) CompositeNode_Free(root, g_releaseData);
+  if (root) CompositeNode_Free(root, &ReleaseNodeData);
 }
 
 void Project_FreeCompositingTree(QZPROJECT* project) {

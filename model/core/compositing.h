@@ -68,7 +68,16 @@ void CompositeTree_Free(CompositeNode* root);
 // Frees the project's tree and its root block.
 void Project_FreeCompositingTree(QZPROJECT* project);
 // The compositor's release of node user data.
-void CompositeTree_SetDataRelease(void (*release)(void* data));
+class ICompositeNodeData {
+ public:
+  virtual void Release(void* data) = 0;
+
+ protected:
+  ~ICompositeNodeData() = default;
+};
+// Installs the compositor's release (null takes it back); without one a
+// freed node lets go of its data without releasing it.
+void CompositeTree_InstallDataRelease(ICompositeNodeData* release);
 
 int Track_GetCompositingModeCount(const QZTRACK* track, int target);
 int Track_GetCompositingModeIndex(const QZTRACK* track, int target, wchar_t* nameBuffer, int size);

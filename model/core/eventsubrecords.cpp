@@ -12,10 +12,11 @@
 #include "framework/streampeek.h"
 #include "framework/appprefs.h"
 #include "framework/crc32.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
-const AudioGraphStreamOps* g_graphOps = nullptr;
+QzService<IAudioGraphStream> g_graphOps;  // none: no graph is written or read
 
 constexpr int32_t kChannelsBoth = 1000;
 constexpr int32_t kChannelsSecond = 1001;
@@ -41,35 +42,32 @@ QZAUDIOEVENTREC LoadDefaults(const QZAUDIOEVENTREC& current) {
 
 }  // namespace
 
-const AudioGraphStreamOps* AudioGraphStream_Install(const AudioGraphStreamOps* ops) {
-  const AudioGraphStreamOps* previous = g_graphOps;
-  g_graphOps = ops;
-  return previous;
-}
+IAudioGraphStream* AudioGraphStream_Install(IAudioGraphStream* format) { return g_graphOps.Install(format); }
 
-const AudioGraphStreamOps* AudioGraphStream_Ops() { return g_graphOps; }
+IAudioGraphStream* AudioGraphStream_Ops() { return g_graphOps.Installed(); }
 
 int AudioGraph_PluginCount(const void* graph) {
-  if (!graph || !g_graphOps || !g_graphOps->pluginCount) return 0;
-  return g_graphOps->pluginCount(graph);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  return graph && format ? format->PluginCount(graph) : 0;
 }
 
 HRESULT AudioGraph_Save(void* graph, IStream* stream) {
   if (!graph || !stream) return E_POINTER;
-  if (!g_graphOps || !g_graphOps->save) return E_NOTIMPL;
-  return g_graphOps->save(graph, stream);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  return format ? format->Save(graph, stream) : E_NOTIMPL;
 }
 
 HRESULT AudioGraph_Load(IStream* stream, void** graph) {
   if (!graph) return E_POINTER;
   *graph = nullptr;
   if (!stream) return E_POINTER;
-  if (!g_graphOps || !g_graphOps->load) return E_NOTIMPL;
-  return g_graphOps->load(stream, graph);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  return format ? format->Load(stream, graph) : E_NOTIMPL;
 }
 
 void AudioGraph_Release(void* graph) {
-  if (graph && g_graphOps && g_graphOps->release) g_graphOps->release(graph);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  if (graph && format) format->Release(graph);
 }
 
 HRESULT AudioGraph_Clone(void* graph, void** out) {
@@ -94,16 +92,18 @@ HRESULT AudioGraph_Clone(void* graph, void** out) {
 }
 
 int AudioGraph_HolderPluginCount(void* holder) {
-  if (!holder || !g_graphOps || !g_graphOps->holderGraph) return AudioGraph_PluginCount(holder);
-  void* graph = g_graphOps->holderGraph(holder);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  if (!holder || !format || !format->HasHolders()) return AudioGraph_PluginCount(holder);
+  void* graph = format->HolderGraph(holder);
   const int count = AudioGraph_PluginCount(graph);
   AudioGraph_Release(graph);
   return count;
 }
 
 HRESULT AudioGraph_SaveHolder(void* holder, IStream* stream) {
-  if (!holder || !g_graphOps || !g_graphOps->holderGraph) return AudioGraph_Save(holder, stream);
-  void* graph = g_graphOps->holderGraph(holder);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  if (!holder || !format || !format->HasHolders()) return AudioGraph_Save(holder, stream);
+  void* graph = format->HolderGraph(holder);
   if (!graph) return E_POINTER;
   HRESULT hr = AudioGraph_Save(graph, stream);
   AudioGraph_Release(graph);
@@ -115,8 +115,9 @@ HRESULT AudioGraph_BindHolder(QZTRACK* track, void** holderSlot, void* graph) {
     AudioGraph_Release(graph);
     return E_POINTER;
   }
-  if (g_graphOps && g_graphOps->bindHolder) {
-    HRESULT hr = g_graphOps->bindHolder(track, holderSlot, graph);
+  IAudioGraphStream* format = g_graphOps.Installed();
+  if (format && format->HasHolders()) {
+    HRESULT hr = format->BindHolder(track, holderSlot, graph);
     AudioGraph_Release(graph);
     return hr;
   }

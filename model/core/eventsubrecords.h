@@ -17,20 +17,26 @@ struct MediaStream;
 
 // The kernel's audio plug-in graph format is the graph owner's; it installs
 // these so records can carry graphs. Without them no graph is written or read.
-struct AudioGraphStreamOps {
-  HRESULT (*save)(void* graph, IStream* stream);
-  HRESULT (*load)(IStream* stream, void** graph);
-  void (*release)(void* graph);
-  int (*pluginCount)(const void* graph);
-  // Optional, for the chain holder in an audio track's settings; without them
-  // the holder slot is taken as a graph. The holder's graph (referenced, or null):
-  void* (*holderGraph)(void* holder);
+class IAudioGraphStream {
+ public:
+  virtual HRESULT Save(void* graph, IStream* stream) = 0;
+  virtual HRESULT Load(IStream* stream, void** graph) = 0;
+  virtual void Release(void* graph) = 0;
+  virtual int PluginCount(const void* graph) = 0;
+  // For the chain holder in an audio track's settings: a format without
+  // holders (the default) takes the holder slot as a graph.
+  virtual bool HasHolders() { return false; }
+  // The holder's graph (referenced, or null).
+  virtual void* HolderGraph(void* /*holder*/) { return nullptr; }
   // Binds a loaded graph (or null: no chain) into the holder slot of the track's settings.
-  HRESULT (*bindHolder)(QZTRACK* track, void** holderSlot, void* graph);
+  virtual HRESULT BindHolder(QZTRACK* /*track*/, void** /*holderSlot*/, void* /*graph*/) { return E_NOTIMPL; }
+
+ protected:
+  ~IAudioGraphStream() = default;
 };
-// Installs the graph operations (null removes them); returns the previous ones.
-const AudioGraphStreamOps* AudioGraphStream_Install(const AudioGraphStreamOps* ops);
-const AudioGraphStreamOps* AudioGraphStream_Ops();
+// Installs the graph format (null removes it); returns the previous one.
+IAudioGraphStream* AudioGraphStream_Install(IAudioGraphStream* format);
+IAudioGraphStream* AudioGraphStream_Ops();
 // Number of plug-ins of a graph; 0 for null or without graph operations.
 int AudioGraph_PluginCount(const void* graph);
 // Writes a graph in the kernel format; E_NOTIMPL without graph operations.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "model/services/audioengine.h"
 #include "model/services/transport.h"
 #include "model/core/project.h"
@@ -15,10 +16,7 @@ constexpr int kPointGrowth = 1024;
 constexpr int64_t kTicksPerWholeNote = 4 * kTempoMapDivision;  // 98,304
 
 int32_t g_rampResolution = 1;
-void (*g_syncHook)(QZTEMPOMAP*) = nullptr;
-BOOL (*g_isPlaying)() = nullptr;
-void (*g_externalTempoChanged)() = nullptr;
-void (*g_externalMeterChanged)() = nullptr;
+QzService<ITempoMapHost, TempoMapProgramHost> g_host;
 double g_externalTempo = 0.0;
 uint32_t g_externalMeter = 0;
 
@@ -79,10 +77,7 @@ int32_t LastTempoPointFrom(const QZTEMPOMAP* map, int32_t i) {
   return -1;
 }
 
-void Sync(QZTEMPOMAP* map) {
-  if (g_syncHook) g_syncHook(map);
-  else FxTempo_SyncWithProject(map);
-}
+void Sync(QZTEMPOMAP* map) { g_host->SyncPluginTempo(map); }
 
 // The polynomial x * (a + x * (b + x * c)) of a ramp curve over the tempo change u.
 struct RampPolynomial {
@@ -105,25 +100,24 @@ RampPolynomial RampFor(int32_t curve, double u) {
 }  // namespace
 
 void TempoMap_SetRampResolution(int32_t n) { g_rampResolution = n < 0 ? 0 : (n > 15 ? 15 : n); }
-void TempoMap_SetSyncHook(void (*hook)(QZTEMPOMAP*)) { g_syncHook = hook; }
-void TempoMap_SetPlayingQuery(BOOL (*isPlaying)()) { g_isPlaying = isPlaying; }
-void TempoMap_SetExternalHooks(void (*tempoChanged)(), void (*meterChanged)()) {
-  g_externalTempoChanged = tempoChanged;
-  g_externalMeterChanged = meterChanged;
+void TempoMapProgramHost::SyncPluginTempo(QZTEMPOMAP* map) { FxTempo_SyncWithProject(map); }
+BOOL TempoMapProgramHost::IsPlaying() { return TransportClient_IsPlaying(); }
+void TempoMapProgramHost::ExternalTempoChanged() {
+  if (App_CurrentProject) TempoMap_Recompute(&App_CurrentProject->tempoMap, FALSE);
 }
+void TempoMapProgramHost::ExternalMeterChanged() { RefreshFlags_Or(2, 0x1); }
+ITempoMapHost* TempoMap_InstallHost(ITempoMapHost* host) { return g_host.Install(host); }
 
 void TempoMap_SetExternalTempo(double bpm) {
   if (bpm == g_externalTempo) return;
   g_externalTempo = bpm;
-  if (g_externalTempoChanged) g_externalTempoChanged();
-  else if (App_CurrentProject) TempoMap_Recompute(&App_CurrentProject->tempoMap, FALSE);
+  g_host->ExternalTempoChanged();
 }
 
 void TempoMap_SetExternalMeter(uint32_t meter) {
   if (meter == g_externalMeter) return;
   g_externalMeter = meter;
-  if (g_externalMeterChanged) g_externalMeterChanged();
-  else RefreshFlags_Or(2, 0x1);  // an external meter changed
+  g_host->ExternalMeterChanged();
 }
 
 double TempoMap_GetExternalTempo() { return g_externalTempo; }
@@ -333,7 +327,7 @@ int64_t TempoMap_TimeToTicksSafe(const QZTEMPOMAP* map, int64_t time) {
 
 int64_t TempoMap_TicksToTimeWithOffsets(const QZTEMPOMAP* map, int64_t tick) {
   if (!map || map->division == 0) return 0;
-  if (g_isPlaying ? g_isPlaying() : TransportClient_IsPlaying()) tick -= map->playTickOffset;
+  if (g_host->IsPlaying()) tick -= map->playTickOffset;
   const int32_t last = LastPointAtOrBefore(map, tick);
   const int32_t t = last >= 0 ? LastTempoPointFrom(map, last) : -1;
   const double tempo = t >= 0 ? At(map, t)->tempo : map->initialTempo;

@@ -78,16 +78,31 @@ HRESULT TempoMap_DeletePoint(QZTEMPOMAP* map, int32_t index);
 
 // Tempo-ramp resolution N: ramps get a point every 2 * division / 2^N ticks.
 void TempoMap_SetRampResolution(int32_t n);
-// Called with the map whenever the plug-in tempo host must reload it; null
-// restores FxTempo_SyncWithProject.
-void TempoMap_SetSyncHook(void (*hook)(QZTEMPOMAP* map));
-// Answers whether the transport plays (for the play tick offset); null asks
-// the transport client.
-void TempoMap_SetPlayingQuery(BOOL (*isPlaying)());
-// Called when a changed external tempo must recompute the current project's map,
-// and when a changed external meter must mark the views. Null hooks recompute
-// the current project's map and set bit 0x1 of RefreshFlags word 2.
-void TempoMap_SetExternalHooks(void (*tempoChanged)(), void (*meterChanged)());
+// What the tempo map asks of the program around it.
+struct ITempoMapHost {
+  // The plug-in tempo host must reload the map.
+  virtual void SyncPluginTempo(QZTEMPOMAP* map) = 0;
+  // Whether the transport plays (for the play tick offset).
+  virtual BOOL IsPlaying() = 0;
+  // A changed external tempo must recompute the current project's map.
+  virtual void ExternalTempoChanged() = 0;
+  // A changed external meter must mark the views.
+  virtual void ExternalMeterChanged() = 0;
+
+ protected:
+  ~ITempoMapHost() = default;
+};
+// Without an installed host: FxTempo_SyncWithProject, the transport client's
+// IsPlaying, a recompute of the current project's map, and bit 0x1 of
+// RefreshFlags word 2. A fake may derive from it to replace one call.
+struct TempoMapProgramHost : ITempoMapHost {
+  void SyncPluginTempo(QZTEMPOMAP* map) override;
+  BOOL IsPlaying() override;
+  void ExternalTempoChanged() override;
+  void ExternalMeterChanged() override;
+};
+// Installs the host (null takes it back) and returns the one it replaces.
+ITempoMapHost* TempoMap_InstallHost(ITempoMapHost* host);
 void TempoMap_SetExternalTempo(double bpm);
 void TempoMap_SetExternalMeter(uint32_t meter);
 double TempoMap_GetExternalTempo();

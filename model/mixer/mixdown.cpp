@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/base/qzservice.h"
 #include "model/services/hostmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/mixerports.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-BusRenderOutputQuery g_outputQuery = nullptr;
+QzService<IBusRenderOutputs> g_outputs;  // none: the default below
 void* g_surroundCallback = nullptr;
 
 struct Candidate {
@@ -28,14 +29,15 @@ BOOL DefaultOutputQuery(const MixerChannel* bus, int32_t width, int32_t* order) 
 
 void AddOutput(std::vector<Candidate>& out, MixerChannel* bus, int32_t width, int32_t position) {
   int32_t order = 0;
-  const BOOL enabled = g_outputQuery ? g_outputQuery(bus, width, &order) : DefaultOutputQuery(bus, width, &order);
-  if (!g_outputQuery) order = position * 8 + (width == 6 ? 0 : width == 2 ? 1 : 2);
+  IBusRenderOutputs* outputs = g_outputs.Installed();
+  const BOOL enabled = outputs ? outputs->Renders(bus, width, &order) : DefaultOutputQuery(bus, width, &order);
+  if (!outputs) order = position * 8 + (width == 6 ? 0 : width == 2 ? 1 : 2);
   if (enabled) out.push_back({bus, width, order});
 }
 
 }  // namespace
 
-void BusRenderLayout_SetOutputQuery(BusRenderOutputQuery query) { g_outputQuery = query; }
+void BusRenderLayout_InstallOutputs(IBusRenderOutputs* outputs) { g_outputs.Install(outputs); }
 void BusRenderLayout_SetSurroundCallback(void* callback) { g_surroundCallback = callback; }
 
 int BusRenderLayout_Compare(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }

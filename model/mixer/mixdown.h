@@ -27,8 +27,14 @@ struct BusRenderEntry {
 // Whether a bus renders its output of a width, and that output's sort value.
 // The bus context decides; the default renders the 2-channel output of every
 // bus and the 6-channel output of a surround master, in list order.
-typedef BOOL (*BusRenderOutputQuery)(const MixerChannel* bus, int32_t width, int32_t* order);
-void BusRenderLayout_SetOutputQuery(BusRenderOutputQuery query);  // null: the default
+class IBusRenderOutputs {
+ public:
+  virtual BOOL Renders(const MixerChannel* bus, int32_t width, int32_t* order) = 0;
+
+ protected:
+  ~IBusRenderOutputs() = default;
+};
+void BusRenderLayout_InstallOutputs(IBusRenderOutputs* outputs);  // null: the default
 // The audio engine's surround callback handed with a surround master's entries.
 void BusRenderLayout_SetSurroundCallback(void* callback);
 

@@ -1,89 +1,85 @@
 #include "model/services/audioengine.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelAudioEngine*> g_engine{nullptr};
 const AudioProps_EngineHooks kNoHooks = {};
 const AudioEngine_RenderCallbacks kNoRenderCallbacks = {};
+
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietAudioEngine final : IModelAudioEngine {
+  HRESULT HoldTrack(QZTRACK*, int) override { return S_FALSE; }
+  HRESULT CreateTrackStream(QZTRACK*, AudioEngineStream** stream) override {
+    if (stream) *stream = nullptr;
+    return S_FALSE;
+  }
+  HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
+  HRESULT GetStreamLevels(AudioEngineStream*, int, int64_t, float[2], int32_t[2]) override { return S_FALSE; }
+  HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
+  HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
+  void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
+  HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
+    if (converter) *converter = nullptr;
+    return S_FALSE;
+  }
+  void DestroyReaderConverter(CQzReaderDataConverter*) override {}
+  const AudioProps_EngineHooks& DefaultHooks() override { return kNoHooks; }
+  const AudioEngine_RenderCallbacks* RenderCallbacks() override { return &kNoRenderCallbacks; }
+  int32_t MixerGeneration() override { return 0; }
+  BOOL ReadsEnvelopes() override { return FALSE; }
+  void SyncTempo(const QZTEMPOMAP*) override {}
+  void FlushStream(MediaStream*) override {}
+};
+
+QzService<IModelAudioEngine, QuietAudioEngine> g_engine;
 }  // namespace
 
-void ModelServices_SetAudioEngine(IModelAudioEngine* service) { g_engine.store(service); }
-IModelAudioEngine* ModelServices_GetAudioEngine() { return g_engine.load(); }
+void ModelServices_SetAudioEngine(IModelAudioEngine* service) { g_engine.Install(service); }
+IModelAudioEngine* ModelServices_GetAudioEngine() { return g_engine.Installed(); }
 
-HRESULT AudioEngine_HoldTrack(QZTRACK* track, int hold) {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->HoldTrack(track, hold) : S_FALSE;
-}
+HRESULT AudioEngine_HoldTrack(QZTRACK* track, int hold) { return g_engine->HoldTrack(track, hold); }
 
 HRESULT AudioEngineHost_CreateTrackStream(QZTRACK* track, AudioEngineStream** stream) {
-  IModelAudioEngine* engine = g_engine.load();
-  if (engine) return engine->CreateTrackStream(track, stream);
-  if (stream) *stream = nullptr;
-  return S_FALSE;
+  return g_engine->CreateTrackStream(track, stream);
 }
 
-HRESULT AudioEngineHost_ReleaseTrackStream(AudioEngineStream* stream) {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->ReleaseTrackStream(stream) : S_FALSE;
-}
+HRESULT AudioEngineHost_ReleaseTrackStream(AudioEngineStream* stream) { return g_engine->ReleaseTrackStream(stream); }
 
 HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
                                   int32_t values[2]) {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->GetStreamLevels(stream, selector, time, levels, values) : S_FALSE;
+  return g_engine->GetStreamLevels(stream, selector, time, levels, values);
 }
 
 HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->GetStreamPeaks(stream, selector, time, peaks) : S_FALSE;
+  return g_engine->GetStreamPeaks(stream, selector, time, peaks);
 }
 
 HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* project, QZTRACK* track) {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->RebuildTrackStream(project, track) : S_FALSE;
+  return g_engine->RebuildTrackStream(project, track);
 }
 
 void AudioEngine_OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position) {
-  if (IModelAudioEngine* engine = g_engine.load()) engine->OnTrackFxGraph(track, graph, position);
+  g_engine->OnTrackFxGraph(track, graph, position);
 }
 
 HRESULT ReaderDataConverter_Create(CQzReaderDataConverter** converter) {
-  IModelAudioEngine* engine = g_engine.load();
-  if (engine) return engine->CreateReaderConverter(converter);
-  if (converter) *converter = nullptr;
-  return S_FALSE;
+  return g_engine->CreateReaderConverter(converter);
 }
 
 void ReaderDataConverter_Destroy(CQzReaderDataConverter* converter) {
   if (!converter) return;
-  if (IModelAudioEngine* engine = g_engine.load()) engine->DestroyReaderConverter(converter);
+  g_engine->DestroyReaderConverter(converter);
 }
 
-const AudioProps_EngineHooks& AudioEngine_DefaultHooks() {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->DefaultHooks() : kNoHooks;
-}
+const AudioProps_EngineHooks& AudioEngine_DefaultHooks() { return g_engine->DefaultHooks(); }
 
-const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks() {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->RenderCallbacks() : &kNoRenderCallbacks;
-}
+const AudioEngine_RenderCallbacks* AudioEngine_GetRenderCallbacks() { return g_engine->RenderCallbacks(); }
 
-int32_t AudioMixer_GetGeneration() {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->MixerGeneration() : 0;
-}
+int32_t AudioMixer_GetGeneration() { return g_engine->MixerGeneration(); }
 
-BOOL AudioEngine_ReadsEnvelopes() {
-  IModelAudioEngine* engine = g_engine.load();
-  return engine ? engine->ReadsEnvelopes() : FALSE;
-}
+BOOL AudioEngine_ReadsEnvelopes() { return g_engine->ReadsEnvelopes(); }
 
-void FxTempo_SyncWithProject(const QZTEMPOMAP* map) {
-  if (IModelAudioEngine* engine = g_engine.load()) engine->SyncTempo(map);
-}
+void FxTempo_SyncWithProject(const QZTEMPOMAP* map) { g_engine->SyncTempo(map); }
 
-void AudioEngine_FlushStream(MediaStream* stream) {
-  if (IModelAudioEngine* engine = g_engine.load()) engine->FlushStream(stream);
-}
+void AudioEngine_FlushStream(MediaStream* stream) { g_engine->FlushStream(stream); }

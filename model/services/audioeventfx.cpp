@@ -1,15 +1,18 @@
 #include "model/services/audioeventfx.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelAudioEventFx*> g_service{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietAudioEventFx final : IModelAudioEventFx {
+  HRESULT Copy(QZEVENT*, const QZEVENT*) override { return S_OK; }
+};
+
+QzService<IModelAudioEventFx, QuietAudioEventFx> g_service;
 }  // namespace
 
-void ModelServices_SetAudioEventFx(IModelAudioEventFx* service) { g_service.store(service); }
-IModelAudioEventFx* ModelServices_GetAudioEventFx() { return g_service.load(); }
+void ModelServices_SetAudioEventFx(IModelAudioEventFx* service) { g_service.Install(service); }
+IModelAudioEventFx* ModelServices_GetAudioEventFx() { return g_service.Installed(); }
 
-HRESULT AudioEventFx_Copy(QZEVENT* destination, const QZEVENT* source) {
-  IModelAudioEventFx* fx = g_service.load();
-  return fx ? fx->Copy(destination, source) : S_OK;
-}
+HRESULT AudioEventFx_Copy(QZEVENT* destination, const QZEVENT* source) { return g_service->Copy(destination, source); }

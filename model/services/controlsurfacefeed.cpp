@@ -1,20 +1,28 @@
 #include "model/services/controlsurfacefeed.h"
 
-#include <atomic>
-
+#include "kernel/base/qzservice.h"
 #include "model/services/controlsurfacechanges.h"
 
 namespace {
-std::atomic<IModelControlSurfaceFeed*> g_feed{nullptr};
 constexpr uint32_t kPerChannelMark = 1;
+
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietControlSurfaceFeed final : IModelControlSurfaceFeed {
+  HRESULT NotifyChange(const ControlSurfaceChangeEvent&, void*) override { return S_FALSE; }
+  int IsActive() override { return 0; }
+  void RefreshChannelList() override {}
+};
+
+QzService<IModelControlSurfaceFeed, QuietControlSurfaceFeed> g_feed;
 }  // namespace
 
-void ModelServices_SetControlSurfaceFeed(IModelControlSurfaceFeed* service) { g_feed.store(service); }
-IModelControlSurfaceFeed* ModelServices_GetControlSurfaceFeed() { return g_feed.load(); }
+void ModelServices_SetControlSurfaceFeed(IModelControlSurfaceFeed* service) { g_feed.Install(service); }
+IModelControlSurfaceFeed* ModelServices_GetControlSurfaceFeed() { return g_feed.Installed(); }
 
 HRESULT ControlSurface_NotifyChange(int type, uint32_t scope, uint32_t mask, void* object, uint32_t w1, uint32_t w2,
                                     uint32_t w3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7) {
-  IModelControlSurfaceFeed* feed = g_feed.load();
+  IModelControlSurfaceFeed* feed = g_feed.Installed();  // builds the change only for a listener
   if (!feed) return S_FALSE;
   ControlSurfaceChangeEvent change{type, scope, mask, {0, w1, w2, w3, w4, w5, w6, w7}};
   change.words[0] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));  // low word; the pointer goes beside
@@ -26,11 +34,6 @@ HRESULT ControlSurface_NotifyChannelChange(void* object, int32_t channel, uint32
                                      kPerChannelMark);
 }
 
-int ControlSurface_IsActive() {
-  IModelControlSurfaceFeed* feed = g_feed.load();
-  return feed ? feed->IsActive() : 0;
-}
+int ControlSurface_IsActive() { return g_feed->IsActive(); }
 
-void ControlSurface_RefreshChannelList() {
-  if (IModelControlSurfaceFeed* feed = g_feed.load()) feed->RefreshChannelList();
-}
+void ControlSurface_RefreshChannelList() { g_feed->RefreshChannelList(); }

@@ -1,18 +1,21 @@
 #include "model/services/eventmotion.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelEventMotion*> g_service{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietEventMotion final : IModelEventMotion {
+  void ReleasePanCropTarget(void*) override {}
+  void ReleaseVideoMotionTarget(void*) override {}
+};
+
+QzService<IModelEventMotion, QuietEventMotion> g_service;
 }  // namespace
 
-void ModelServices_SetEventMotion(IModelEventMotion* service) { g_service.store(service); }
-IModelEventMotion* ModelServices_GetEventMotion() { return g_service.load(); }
+void ModelServices_SetEventMotion(IModelEventMotion* service) { g_service.Install(service); }
+IModelEventMotion* ModelServices_GetEventMotion() { return g_service.Installed(); }
 
-void EventPanCrop_ReleaseTarget(void* event) {
-  if (IModelEventMotion* motion = g_service.load()) motion->ReleasePanCropTarget(event);
-}
+void EventPanCrop_ReleaseTarget(void* event) { g_service->ReleasePanCropTarget(event); }
 
-void VideoMotion_ReleaseTarget(void* event) {
-  if (IModelEventMotion* motion = g_service.load()) motion->ReleaseVideoMotionTarget(event);
-}
+void VideoMotion_ReleaseTarget(void* event) { g_service->ReleaseVideoMotionTarget(event); }

@@ -1,21 +1,26 @@
 #include "model/services/foldersummary.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelFolderSummary*> g_folderSummary{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietFolderSummary final : IModelFolderSummary {
+  HRESULT Build(QZPROJECT*, HQZSUMMARY*) override { return E_NOTIMPL; }
+  HRESULT Apply(QZPROJECT*, HQZSUMMARY) override { return E_NOTIMPL; }
+};
+
+QzService<IModelFolderSummary, QuietFolderSummary> g_folderSummary;
 }  // namespace
 
-void ModelServices_SetFolderSummary(IModelFolderSummary* service) { g_folderSummary.store(service); }
-IModelFolderSummary* ModelServices_GetFolderSummary() { return g_folderSummary.load(); }
+void ModelServices_SetFolderSummary(IModelFolderSummary* service) { g_folderSummary.Install(service); }
+IModelFolderSummary* ModelServices_GetFolderSummary() { return g_folderSummary.Installed(); }
 
 HRESULT ProjectFolders_BuildSummary(HQZSUMMARY* summary, QZPROJECT* project) {
   if (summary) *summary = nullptr;
-  IModelFolderSummary* service = g_folderSummary.load();
-  return service ? service->Build(project, summary) : E_NOTIMPL;
+  return g_folderSummary->Build(project, summary);
 }
 
 HRESULT ProjectFolders_ApplySummary(QZPROJECT* project, HQZSUMMARY summary) {
-  IModelFolderSummary* service = g_folderSummary.load();
-  return service ? service->Apply(project, summary) : E_NOTIMPL;
+  return g_folderSummary->Apply(project, summary);
 }

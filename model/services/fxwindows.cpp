@@ -1,51 +1,56 @@
 #include "model/services/fxwindows.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelFxWindows*> g_service{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return E_NOTIMPL; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  BOOL HasCompositorChooser() override { return FALSE; }
+  BOOL RunCompositorChooser(QZTRACK*, HWND, BOOL) override { return FALSE; }
+};
+
+QzService<IModelFxWindows, QuietFxWindows> g_service;
 }  // namespace
 
-void ModelServices_SetFxWindows(IModelFxWindows* service) { g_service.store(service); }
-IModelFxWindows* ModelServices_GetFxWindows() { return g_service.load(); }
+void ModelServices_SetFxWindows(IModelFxWindows* service) { g_service.Install(service); }
+IModelFxWindows* ModelServices_GetFxWindows() { return g_service.Installed(); }
 
 HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32_t size, int32_t argument,
                            int32_t flag1, int32_t flag2, int32_t pluginIndex) {
   if (!track) return E_POINTER;
-  IModelFxWindows* windows = g_service.load();
-  return windows ? windows->ShowTrackFx(view, track, screen, size, argument, flag1, flag2, pluginIndex) : S_FALSE;
+  return g_service->ShowTrackFx(view, track, screen, size, argument, flag1, flag2, pluginIndex);
 }
 
 HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
                          int32_t pluginIndex) {
   if (!bus) return E_POINTER;
-  IModelFxWindows* windows = g_service.load();
-  return windows ? windows->ShowBusFx(bus, screen, argument, flag1, flag2, pluginIndex) : S_FALSE;
+  return g_service->ShowBusFx(bus, screen, argument, flag1, flag2, pluginIndex);
 }
 
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
-  IModelFxWindows* windows = g_service.load();
-  return windows ? windows->OpenVideoFx(target, time) : E_NOTIMPL;
+  return g_service->OpenVideoFx(target, time);
 }
 
 BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target) {
-  IModelFxWindows* windows = g_service.load();
-  return windows ? windows->GetOpenVideoFx(kind, target) : FALSE;
+  return g_service->GetOpenVideoFx(kind, target);
 }
 
 HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target) {
   if (!target) return E_POINTER;
-  IModelFxWindows* windows = g_service.load();
-  return windows ? windows->RetargetVideoFx(target) : S_FALSE;
+  return g_service->RetargetVideoFx(target);
 }
 
-BOOL CompositorChooser_IsAvailable() {
-  IModelFxWindows* windows = g_service.load();
-  return windows ? windows->HasCompositorChooser() : FALSE;
-}
+BOOL CompositorChooser_IsAvailable() { return g_service->HasCompositorChooser(); }
 
 BOOL CompositorChooser_Run(QZTRACK* track, HWND owner, BOOL child) {
-  IModelFxWindows* windows = g_service.load();
-  return track && windows ? windows->RunCompositorChooser(track, owner, child) : FALSE;
+  return track ? g_service->RunCompositorChooser(track, owner, child) : FALSE;
 }

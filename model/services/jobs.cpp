@@ -1,27 +1,27 @@
 #include "model/services/jobs.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelJobs*> g_jobs{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietJobs final : IModelJobs {
+  void DoIdleWork() override {}
+  void WaitIdle() override {}
+  HRESULT QueueModal(ModelJobWork, ModelJobDone, void*) override { return S_FALSE; }
+};
+
+QzService<IModelJobs, QuietJobs> g_jobs;
 }  // namespace
 
-void ModelServices_SetJobs(IModelJobs* service) { g_jobs.store(service); }
-IModelJobs* ModelServices_GetJobs() { return g_jobs.load(); }
+void ModelServices_SetJobs(IModelJobs* service) { g_jobs.Install(service); }
+IModelJobs* ModelServices_GetJobs() { return g_jobs.Installed(); }
 
-void App_DoIdleWork() {
-  IModelJobs* jobs = g_jobs.load();
-  if (jobs) jobs->DoIdleWork();
-}
+void App_DoIdleWork() { g_jobs->DoIdleWork(); }
 
-void JobManager_WaitIdle() {
-  IModelJobs* jobs = g_jobs.load();
-  if (jobs) jobs->WaitIdle();
-}
+void JobManager_WaitIdle() { g_jobs->WaitIdle(); }
 
 HRESULT JobManager_QueueModal(ModelJobWork work, ModelJobDone done, void* context) {
   if (!work || !done) return E_INVALIDARG;
-  IModelJobs* jobs = g_jobs.load();
-  if (!jobs) return S_FALSE;
-  return jobs->QueueModal(work, done, context);
+  return g_jobs->QueueModal(work, done, context);
 }

@@ -1,37 +1,39 @@
 #include "model/services/mediabins.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelMediaBins*> g_bins{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietMediaBins final : IModelMediaBins {
+  HRESULT CreateBin(QZPROJECT*, MediaBinEntry*, const wchar_t*, MediaBinEntry** bin) override {
+    if (bin) *bin = nullptr;
+    return S_FALSE;
+  }
+  HRESULT DeleteBin(QZPROJECT*, MediaBinEntry*) override { return S_FALSE; }
+  HRESULT RemoveMedia(QZPROJECT*, int32_t) override { return S_FALSE; }
+  HRESULT ReplaceMedia(QZMEDIA*, QZMEDIA*, QZPROJECT*) override { return S_FALSE; }
+  HRESULT AddMediaToCurrentBin(QZPROJECT*, QZMEDIA*) override { return S_FALSE; }
+};
+
+QzService<IModelMediaBins, QuietMediaBins> g_bins;
 }  // namespace
 
-void ModelServices_SetMediaBins(IModelMediaBins* service) { g_bins.store(service); }
-IModelMediaBins* ModelServices_GetMediaBins() { return g_bins.load(); }
+void ModelServices_SetMediaBins(IModelMediaBins* service) { g_bins.Install(service); }
+IModelMediaBins* ModelServices_GetMediaBins() { return g_bins.Installed(); }
 
 HRESULT MediaBins_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) {
-  IModelMediaBins* bins = g_bins.load();
-  if (bins) return bins->CreateBin(project, parent, name, bin);
-  if (bin) *bin = nullptr;
-  return S_FALSE;
+  return g_bins->CreateBin(project, parent, name, bin);
 }
 
-HRESULT MediaBins_DeleteBin(QZPROJECT* project, MediaBinEntry* bin) {
-  IModelMediaBins* bins = g_bins.load();
-  return bins ? bins->DeleteBin(project, bin) : S_FALSE;
-}
+HRESULT MediaBins_DeleteBin(QZPROJECT* project, MediaBinEntry* bin) { return g_bins->DeleteBin(project, bin); }
 
-HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId) {
-  IModelMediaBins* bins = g_bins.load();
-  return bins ? bins->RemoveMedia(project, mediaId) : S_FALSE;
-}
+HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId) { return g_bins->RemoveMedia(project, mediaId); }
 
 HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project) {
-  IModelMediaBins* bins = g_bins.load();
-  return bins ? bins->ReplaceMedia(oldMedia, newMedia, project) : S_FALSE;
+  return g_bins->ReplaceMedia(oldMedia, newMedia, project);
 }
 
 HRESULT MediaBins_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) {
-  IModelMediaBins* bins = g_bins.load();
-  return bins ? bins->AddMediaToCurrentBin(project, media) : S_FALSE;
+  return g_bins->AddMediaToCurrentBin(project, media);
 }

@@ -1,14 +1,18 @@
 #include "model/services/mediadatabase.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelMediaDatabase*> g_database{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietMediaDatabase final : IModelMediaDatabase {
+  void NotifyMediaAdded(QZPROJECT*, QZMEDIA*) override {}
+};
+
+QzService<IModelMediaDatabase, QuietMediaDatabase> g_database;
 }  // namespace
 
-void ModelServices_SetMediaDatabase(IModelMediaDatabase* service) { g_database.store(service); }
-IModelMediaDatabase* ModelServices_GetMediaDatabase() { return g_database.load(); }
+void ModelServices_SetMediaDatabase(IModelMediaDatabase* service) { g_database.Install(service); }
+IModelMediaDatabase* ModelServices_GetMediaDatabase() { return g_database.Installed(); }
 
-void VaultryMgr_NotifyMediaAdded(QZPROJECT* project, QZMEDIA* media) {
-  if (IModelMediaDatabase* database = g_database.load()) database->NotifyMediaAdded(project, media);
-}
+void VaultryMgr_NotifyMediaAdded(QZPROJECT* project, QZMEDIA* media) { g_database->NotifyMediaAdded(project, media); }

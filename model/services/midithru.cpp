@@ -1,35 +1,30 @@
 #include "model/services/midithru.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelMidiThru*> g_thru{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietMidiThru final : IModelMidiThru {
+  HRESULT AddTarget(IUnknown*) override { return S_FALSE; }
+  HRESULT RemoveTarget(IUnknown*) override { return S_FALSE; }
+  HRESULT ReleaseAll() override { return S_FALSE; }
+  HRESULT RemoveSink(IUnknown*) override { return S_FALSE; }
+  HRESULT RemoveObject(void*) override { return S_FALSE; }
+};
+
+QzService<IModelMidiThru, QuietMidiThru> g_thru;
 }  // namespace
 
-void ModelServices_SetMidiThru(IModelMidiThru* service) { g_thru.store(service); }
-IModelMidiThru* ModelServices_GetMidiThru() { return g_thru.load(); }
+void ModelServices_SetMidiThru(IModelMidiThru* service) { g_thru.Install(service); }
+IModelMidiThru* ModelServices_GetMidiThru() { return g_thru.Installed(); }
 
-HRESULT MIDIThru_AddTarget(IUnknown* target) {
-  IModelMidiThru* thru = g_thru.load();
-  return thru ? thru->AddTarget(target) : S_FALSE;
-}
+HRESULT MIDIThru_AddTarget(IUnknown* target) { return g_thru->AddTarget(target); }
 
-HRESULT MIDIThru_RemoveTarget(IUnknown* target) {
-  IModelMidiThru* thru = g_thru.load();
-  return thru ? thru->RemoveTarget(target) : S_FALSE;
-}
+HRESULT MIDIThru_RemoveTarget(IUnknown* target) { return g_thru->RemoveTarget(target); }
 
-HRESULT MIDIEngine_ReleaseThru() {
-  IModelMidiThru* thru = g_thru.load();
-  return thru ? thru->ReleaseAll() : S_FALSE;
-}
+HRESULT MIDIEngine_ReleaseThru() { return g_thru->ReleaseAll(); }
 
-HRESULT MIDIEngine_RemoveThruSink(IUnknown* port) {
-  IModelMidiThru* thru = g_thru.load();
-  return thru ? thru->RemoveSink(port) : S_FALSE;
-}
+HRESULT MIDIEngine_RemoveThruSink(IUnknown* port) { return g_thru->RemoveSink(port); }
 
-HRESULT MIDIEngine_RemoveThruObject(void* object) {
-  IModelMidiThru* thru = g_thru.load();
-  return thru ? thru->RemoveObject(object) : S_FALSE;
-}
+HRESULT MIDIEngine_RemoveThruObject(void* object) { return g_thru->RemoveObject(object); }

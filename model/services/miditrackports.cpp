@@ -1,20 +1,23 @@
 #include "model/services/miditrackports.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelMidiTrackPorts*> g_ports{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietMidiTrackPorts final : IModelMidiTrackPorts {
+  void RereadPort(QZTRACK*) override {}
+  HRESULT RecordTracksOnPort(QZPROJECT*, int32_t, BOOL, BOOL) override { return S_FALSE; }
+};
+
+QzService<IModelMidiTrackPorts, QuietMidiTrackPorts> g_ports;
 }  // namespace
 
-void ModelServices_SetMidiTrackPorts(IModelMidiTrackPorts* service) { g_ports.store(service); }
-IModelMidiTrackPorts* ModelServices_GetMidiTrackPorts() { return g_ports.load(); }
+void ModelServices_SetMidiTrackPorts(IModelMidiTrackPorts* service) { g_ports.Install(service); }
+IModelMidiTrackPorts* ModelServices_GetMidiTrackPorts() { return g_ports.Installed(); }
 
-void MidiTrack_RereadPort(QZTRACK* track) {
-  IModelMidiTrackPorts* ports = g_ports.load();
-  if (ports) ports->RereadPort(track);
-}
+void MidiTrack_RereadPort(QZTRACK* track) { g_ports->RereadPort(track); }
 
 HRESULT Timeline_RecordMidiTracksOnPort(QZPROJECT* project, int32_t port, BOOL search, BOOL undo) {
-  IModelMidiTrackPorts* ports = g_ports.load();
-  return ports ? ports->RecordTracksOnPort(project, port, search, undo) : S_FALSE;
+  return g_ports->RecordTracksOnPort(project, port, search, undo);
 }

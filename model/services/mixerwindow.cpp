@@ -1,24 +1,26 @@
 #include "model/services/mixerwindow.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelMixerWindow*> g_window{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietMixerWindow final : IModelMixerWindow {
+  SProjBusContext* CreateStripContext(QZPROJECT*, IStream*, MixerChannel*, int32_t) override { return nullptr; }
+  HRESULT NotifyChannelsChanged(int32_t) override { return S_FALSE; }
+  void ReleaseSurroundPannerTrack(QZTRACK*) override {}
+};
+
+QzService<IModelMixerWindow, QuietMixerWindow> g_window;
 }  // namespace
 
-void ModelServices_SetMixerWindow(IModelMixerWindow* service) { g_window.store(service); }
-IModelMixerWindow* ModelServices_GetMixerWindow() { return g_window.load(); }
+void ModelServices_SetMixerWindow(IModelMixerWindow* service) { g_window.Install(service); }
+IModelMixerWindow* ModelServices_GetMixerWindow() { return g_window.Installed(); }
 
 SProjBusContext* MixerStripContext_Create(QZPROJECT* project, IStream* stream, MixerChannel* channel, int32_t flag) {
-  IModelMixerWindow* window = g_window.load();
-  return window ? window->CreateStripContext(project, stream, channel, flag) : nullptr;
+  return g_window->CreateStripContext(project, stream, channel, flag);
 }
 
-HRESULT MixerWindow_NotifyChannelsChanged(int32_t changeCode) {
-  IModelMixerWindow* window = g_window.load();
-  return window ? window->NotifyChannelsChanged(changeCode) : S_FALSE;
-}
+HRESULT MixerWindow_NotifyChannelsChanged(int32_t changeCode) { return g_window->NotifyChannelsChanged(changeCode); }
 
-void SurroundPanner_ReleaseTrack(QZTRACK* track) {
-  if (IModelMixerWindow* window = g_window.load()) window->ReleaseSurroundPannerTrack(track);
-}
+void SurroundPanner_ReleaseTrack(QZTRACK* track) { g_window->ReleaseSurroundPannerTrack(track); }

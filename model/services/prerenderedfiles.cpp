@@ -1,18 +1,23 @@
 #include "model/services/prerenderedfiles.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelPrerenderedFiles*> g_service{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietPrerenderedFiles final : IModelPrerenderedFiles {
+  void Invalidate(QZPROJECT*, QZTRACK*, DWORD) override {}
+  void RecheckFiles(QZPROJECT*) override {}
+};
+
+QzService<IModelPrerenderedFiles, QuietPrerenderedFiles> g_service;
 }  // namespace
 
-void ModelServices_SetPrerenderedFiles(IModelPrerenderedFiles* service) { g_service.store(service); }
-IModelPrerenderedFiles* ModelServices_GetPrerenderedFiles() { return g_service.load(); }
+void ModelServices_SetPrerenderedFiles(IModelPrerenderedFiles* service) { g_service.Install(service); }
+IModelPrerenderedFiles* ModelServices_GetPrerenderedFiles() { return g_service.Installed(); }
 
 void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags) {
-  if (IModelPrerenderedFiles* files = g_service.load()) files->Invalidate(project, track, flags);
+  g_service->Invalidate(project, track, flags);
 }
 
-void PrerenderedVideo_RecheckFiles(QZPROJECT* project) {
-  if (IModelPrerenderedFiles* files = g_service.load()) files->RecheckFiles(project);
-}
+void PrerenderedVideo_RecheckFiles(QZPROJECT* project) { g_service->RecheckFiles(project); }

@@ -1,35 +1,32 @@
 #include "model/services/recordinputs.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelRecordInputs*> g_inputs{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietRecordInputs final : IModelRecordInputs {
+  int Acquire(int, int) override { return 0; }
+  HRESULT Release(int, int) override { return S_FALSE; }
+  HRESULT GetLevels(int, float[2], int32_t[2]) override { return S_FALSE; }
+  HRESULT GetPeaks(int, float[2]) override { return S_FALSE; }
+  BOOL IsMonitoringEnabled() override { return FALSE; }
+};
+
+QzService<IModelRecordInputs, QuietRecordInputs> g_inputs;
 }  // namespace
 
-void ModelServices_SetRecordInputs(IModelRecordInputs* service) { g_inputs.store(service); }
-IModelRecordInputs* ModelServices_GetRecordInputs() { return g_inputs.load(); }
+void ModelServices_SetRecordInputs(IModelRecordInputs* service) { g_inputs.Install(service); }
+IModelRecordInputs* ModelServices_GetRecordInputs() { return g_inputs.Installed(); }
 
-int AudioInput_Acquire(int kind, int index) {
-  IModelRecordInputs* inputs = g_inputs.load();
-  return inputs ? inputs->Acquire(kind, index) : 0;
-}
+int AudioInput_Acquire(int kind, int index) { return g_inputs->Acquire(kind, index); }
 
-HRESULT AudioInput_Release(int kind, int index) {
-  IModelRecordInputs* inputs = g_inputs.load();
-  return inputs ? inputs->Release(kind, index) : S_FALSE;
-}
+HRESULT AudioInput_Release(int kind, int index) { return g_inputs->Release(kind, index); }
 
 HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]) {
-  IModelRecordInputs* inputs = g_inputs.load();
-  return inputs ? inputs->GetLevels(device, levels, values) : S_FALSE;
+  return g_inputs->GetLevels(device, levels, values);
 }
 
-HRESULT AudioInput_GetPeaks(int device, float peaks[2]) {
-  IModelRecordInputs* inputs = g_inputs.load();
-  return inputs ? inputs->GetPeaks(device, peaks) : S_FALSE;
-}
+HRESULT AudioInput_GetPeaks(int device, float peaks[2]) { return g_inputs->GetPeaks(device, peaks); }
 
-BOOL AudioEngine_IsInputMonitoringEnabled() {
-  IModelRecordInputs* inputs = g_inputs.load();
-  return inputs ? inputs->IsMonitoringEnabled() : FALSE;
-}
+BOOL AudioEngine_IsInputMonitoringEnabled() { return g_inputs->IsMonitoringEnabled(); }

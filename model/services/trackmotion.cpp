@@ -1,43 +1,48 @@
 #include "model/services/trackmotion.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelTrackMotion*> g_service{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietTrackMotion final : IModelTrackMotion {
+  BOOL HasMotion(const void*, int) override { return TRUE; }
+  void ReleaseTrack(QZTRACK*) override {}
+  void FreeData(void*) override {}
+  ITrackMotionKeyframes* GetKeyframes(void*) override { return nullptr; }
+  HRESULT OpenWindow(QZTRACK*, BOOL, int64_t) override { return E_NOTIMPL; }
+  HRESULT SetMode3D(QZTRACK*, BOOL, BOOL) override { return S_FALSE; }
+};
+
+QzService<IModelTrackMotion, QuietTrackMotion> g_service;
 }  // namespace
 
-void ModelServices_SetTrackMotion(IModelTrackMotion* service) { g_service.store(service); }
-IModelTrackMotion* ModelServices_GetTrackMotion() { return g_service.load(); }
+void ModelServices_SetTrackMotion(IModelTrackMotion* service) { g_service.Install(service); }
+IModelTrackMotion* ModelServices_GetTrackMotion() { return g_service.Installed(); }
 
 BOOL TrackMotion_HasMotion(const void* motion, int mask) {
   if (!motion) return FALSE;
-  IModelTrackMotion* service = g_service.load();
-  return service ? service->HasMotion(motion, mask) : TRUE;
+  return g_service->HasMotion(motion, mask);
 }
 
 void TrackMotion_ReleaseTrack(QZTRACK* track) {
-  IModelTrackMotion* service = g_service.load();
-  if (track && service) service->ReleaseTrack(track);
+  if (track) g_service->ReleaseTrack(track);
 }
 
 void TrackMotion_FreeData(void* motion) {
-  IModelTrackMotion* service = g_service.load();
-  if (motion && service) service->FreeData(motion);
+  if (motion) g_service->FreeData(motion);
 }
 
 ITrackMotionKeyframes* TrackMotion_GetKeyframes(void* motion) {
-  IModelTrackMotion* service = g_service.load();
-  return motion && service ? service->GetKeyframes(motion) : nullptr;
+  return motion ? g_service->GetKeyframes(motion) : nullptr;
 }
 
 HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time) {
   if (!track) return E_POINTER;
-  IModelTrackMotion* service = g_service.load();
-  return service ? service->OpenWindow(track, parentBlock, time) : E_NOTIMPL;
+  return g_service->OpenWindow(track, parentBlock, time);
 }
 
 HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD) {
   if (!track) return E_POINTER;
-  IModelTrackMotion* service = g_service.load();
-  return service ? service->SetMode3D(track, parentBlock, threeD) : S_FALSE;
+  return g_service->SetMode3D(track, parentBlock, threeD);
 }

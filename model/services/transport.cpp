@@ -1,63 +1,48 @@
 #include "model/services/transport.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelTransport*> g_transport{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietTransport final : IModelTransport {
+  int64_t GetPosition(int) override { return 0; }
+  BOOL IsPlaying() override { return FALSE; }
+  BOOL IsPlayingAny() override { return FALSE; }
+  BOOL IsRecording() override { return FALSE; }
+  BOOL IsAnyActive() override { return FALSE; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override {}
+  HRESULT Suspend() override { return S_FALSE; }
+  HRESULT ResumeHeld() override { return S_FALSE; }
+  void StopPlayback() override {}
+};
+
+QzService<IModelTransport, QuietTransport> g_transport;
 }  // namespace
 
-void ModelServices_SetTransport(IModelTransport* service) { g_transport.store(service); }
-IModelTransport* ModelServices_GetTransport() { return g_transport.load(); }
+void ModelServices_SetTransport(IModelTransport* service) { g_transport.Install(service); }
+IModelTransport* ModelServices_GetTransport() { return g_transport.Installed(); }
 
-int64_t TransportClient_GetPosition(int reserved) {
-  IModelTransport* service = g_transport.load();
-  return service ? service->GetPosition(reserved) : 0;
-}
+int64_t TransportClient_GetPosition(int reserved) { return g_transport->GetPosition(reserved); }
 
-BOOL TransportClient_IsPlaying() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->IsPlaying() : FALSE;
-}
+BOOL TransportClient_IsPlaying() { return g_transport->IsPlaying(); }
 
-BOOL TransportClient_IsPlayingAny() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->IsPlayingAny() : FALSE;
-}
+BOOL TransportClient_IsPlayingAny() { return g_transport->IsPlayingAny(); }
 
-BOOL TransportClient_IsRecording() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->IsRecording() : FALSE;
-}
+BOOL TransportClient_IsRecording() { return g_transport->IsRecording(); }
 
-BOOL TransportClient_IsAnyActive() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->IsAnyActive() : FALSE;
-}
+BOOL TransportClient_IsAnyActive() { return g_transport->IsAnyActive(); }
 
-BOOL TransportClient_IsFollowingExternalSync() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->IsFollowingExternalSync() : FALSE;
-}
+BOOL TransportClient_IsFollowingExternalSync() { return g_transport->IsFollowingExternalSync(); }
 
-BOOL TransportClient_IsPreviewPlaying() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->IsPreviewPlaying() : FALSE;
-}
+BOOL TransportClient_IsPreviewPlaying() { return g_transport->IsPreviewPlaying(); }
 
-void TransportClient_StopPreview() {
-  if (IModelTransport* service = g_transport.load()) service->StopPreview();
-}
+void TransportClient_StopPreview() { g_transport->StopPreview(); }
 
-void TransportClient_StopPlayback() {
-  if (IModelTransport* service = g_transport.load()) service->StopPlayback();
-}
+void TransportClient_StopPlayback() { g_transport->StopPlayback(); }
 
-HRESULT TransportClient_Suspend() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->Suspend() : S_FALSE;
-}
+HRESULT TransportClient_Suspend() { return g_transport->Suspend(); }
 
-HRESULT TransportClient_ResumeHeld() {
-  IModelTransport* service = g_transport.load();
-  return service ? service->ResumeHeld() : S_FALSE;
-}
+HRESULT TransportClient_ResumeHeld() { return g_transport->ResumeHeld(); }

@@ -1,14 +1,18 @@
 #include "model/services/tutorialengine.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelTutorialEngine*> g_tutorial{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietTutorialEngine final : IModelTutorialEngine {
+  void ReportEvent(int32_t) override {}
+};
+
+QzService<IModelTutorialEngine, QuietTutorialEngine> g_tutorial;
 }  // namespace
 
-void ModelServices_SetTutorialEngine(IModelTutorialEngine* service) { g_tutorial.store(service); }
-IModelTutorialEngine* ModelServices_GetTutorialEngine() { return g_tutorial.load(); }
+void ModelServices_SetTutorialEngine(IModelTutorialEngine* service) { g_tutorial.Install(service); }
+IModelTutorialEngine* ModelServices_GetTutorialEngine() { return g_tutorial.Installed(); }
 
-void TutorialEngine_ReportEvent(int32_t code) {
-  if (IModelTutorialEngine* tutorial = g_tutorial.load()) tutorial->ReportEvent(code);
-}
+void TutorialEngine_ReportEvent(int32_t code) { g_tutorial->ReportEvent(code); }

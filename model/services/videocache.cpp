@@ -1,20 +1,21 @@
 #include "model/services/videocache.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelVideoCache*> g_cache{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietVideoCache final : IModelVideoCache {
+  void Pause() override {}
+  void Resume() override {}
+};
+
+QzService<IModelVideoCache, QuietVideoCache> g_cache;
 }  // namespace
 
-void ModelServices_SetVideoCache(IModelVideoCache* service) { g_cache.store(service); }
-IModelVideoCache* ModelServices_GetVideoCache() { return g_cache.load(); }
+void ModelServices_SetVideoCache(IModelVideoCache* service) { g_cache.Install(service); }
+IModelVideoCache* ModelServices_GetVideoCache() { return g_cache.Installed(); }
 
-void VideoCache_Pause() {
-  IModelVideoCache* cache = g_cache.load();
-  if (cache) cache->Pause();
-}
+void VideoCache_Pause() { g_cache->Pause(); }
 
-void VideoCache_Resume() {
-  IModelVideoCache* cache = g_cache.load();
-  if (cache) cache->Resume();
-}
+void VideoCache_Resume() { g_cache->Resume(); }

@@ -1,15 +1,18 @@
 #include "model/services/videoeffects.h"
 
-#include <atomic>
+#include "kernel/base/qzservice.h"
 
 namespace {
-std::atomic<IModelVideoEffects*> g_service{nullptr};
+// What the model gets without an installed implementation: each call
+// answers as written here and changes nothing.
+struct QuietVideoEffects final : IModelVideoEffects {
+  void* FindPluginById(const wchar_t*, int) override { return nullptr; }
+};
+
+QzService<IModelVideoEffects, QuietVideoEffects> g_service;
 }  // namespace
 
-void ModelServices_SetVideoEffects(IModelVideoEffects* service) { g_service.store(service); }
-IModelVideoEffects* ModelServices_GetVideoEffects() { return g_service.load(); }
+void ModelServices_SetVideoEffects(IModelVideoEffects* service) { g_service.Install(service); }
+IModelVideoEffects* ModelServices_GetVideoEffects() { return g_service.Installed(); }
 
-void* VideoPluginList_FindById(const wchar_t* id, int kind) {
-  IModelVideoEffects* effects = g_service.load();
-  return effects ? effects->FindPluginById(id, kind) : nullptr;
-}
+void* VideoPluginList_FindById(const wchar_t* id, int kind) { return g_service->FindPluginById(id, kind); }

@@ -5,6 +5,7 @@
 #include "kernel/qzresult.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "model/core/track.h"
@@ -137,19 +138,28 @@ HRESULT KernelBindHolder(QZTRACK* track, void** slot, void* graph) {
   return S_OK;
 }
 
-const AudioGraphStreamOps kKernelOps = {
-    [](void* graph, IStream* stream) { return AudioGraphStream_Save(static_cast<CQzAudioGraph*>(graph), stream); },
-    [](IStream* stream, void** graph) {
-      CQzAudioGraph* loaded = nullptr;
-      HRESULT hr = AudioGraphStream_Load(stream, &loaded);
-      *graph = loaded;
-      return hr;
-    },
-    [](void* graph) { static_cast<CQzAudioGraph*>(graph)->Release(); },
-    [](const void* graph) { return const_cast<CQzAudioGraph*>(static_cast<const CQzAudioGraph*>(graph))->Count(); },
-    KernelHolderGraph,
-    KernelBindHolder,
+class KernelGraphStream final : public IAudioGraphStream {
+ public:
+  HRESULT Save(void* graph, IStream* stream) override {
+    return AudioGraphStream_Save(static_cast<CQzAudioGraph*>(graph), stream);
+  }
+  HRESULT Load(IStream* stream, void** graph) override {
+    CQzAudioGraph* loaded = nullptr;
+    HRESULT hr = AudioGraphStream_Load(stream, &loaded);
+    *graph = loaded;
+    return hr;
+  }
+  void Release(void* graph) override { static_cast<CQzAudioGraph*>(graph)->Release(); }
+  int PluginCount(const void* graph) override {
+    return const_cast<CQzAudioGraph*>(static_cast<const CQzAudioGraph*>(graph))->Count();
+  }
+  bool HasHolders() override { return true; }
+  void* HolderGraph(void* holder) override { return KernelHolderGraph(holder); }
+  HRESULT BindHolder(QZTRACK* track, void** holderSlot, void* graph) override {
+    return KernelBindHolder(track, holderSlot, graph);
+  }
 };
+KernelGraphStream g_kernelGraphs;
 
 }  // namespace
 
@@ -211,8 +221,8 @@ HRESULT AudioGraphStream_Load(IStream* stream, CQzAudioGraph** out) {
   return S_OK;
 }
 
-const AudioGraphStreamOps* AudioGraphStream_KernelOps() { return &kKernelOps; }
+IAudioGraphStream* AudioGraphStream_KernelOps() { return &g_kernelGraphs; }
 
 void AudioGraphStream_InstallDefault() {
-  if (!AudioGraphStream_Ops()) AudioGraphStream_Install(&kKernelOps);
+  if (!AudioGraphStream_Ops()) AudioGraphStream_Install(&g_kernelGraphs);
 }

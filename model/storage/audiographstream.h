@@ -11,7 +11,7 @@
 
 #include "kernel/audio/qzaudiofx.h"
 
-struct AudioGraphStreamOps;
+class IAudioGraphStream;
 
 HRESULT AudioGraphStream_Save(CQzAudioGraph* graph, IStream* stream);
 // Reads a whole graph into a new one (referenced); on failure nothing is made.
@@ -19,7 +19,7 @@ HRESULT AudioGraphStream_Save(CQzAudioGraph* graph, IStream* stream);
 // the error details under QZ_E_FXNOTCREATED.
 HRESULT AudioGraphStream_Load(IStream* stream, CQzAudioGraph** graph);
 
-// The operations over kernel graphs (events hold graphs, audio tracks chain holders).
-const AudioGraphStreamOps* AudioGraphStream_KernelOps();
-// Installs the kernel operations when no operations are installed.
+// The format of kernel graphs (events hold graphs, audio tracks chain holders).
+IAudioGraphStream* AudioGraphStream_KernelOps();
+// Installs the kernel format when no format is installed.
 void AudioGraphStream_InstallDefault();

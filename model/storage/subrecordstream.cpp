@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
@@ -24,7 +26,7 @@ namespace {
 
 constexpr HRESULT kInstanceLoadFailed = static_cast<HRESULT>(0x8004E084);
 constexpr int kPathChars = 260;
-const VideoPluginStreamOps* g_pluginOps = nullptr;
+QzService<IVideoPluginStream> g_pluginOps;  // none: instances are not stored
 
 #pragma pack(push, 1)
 struct EventGroupForm {
@@ -451,21 +453,17 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
 
 // ---- Video effect chains ----
 
-const VideoPluginStreamOps* VideoPluginStream_Install(const VideoPluginStreamOps* ops) {
-  const VideoPluginStreamOps* previous = g_pluginOps;
-  g_pluginOps = ops;
-  return previous;
-}
+IVideoPluginStream* VideoPluginStream_Install(IVideoPluginStream* format) { return g_pluginOps.Install(format); }
 
-const VideoPluginStreamOps* VideoPluginStream_Get() { return g_pluginOps; }
+IVideoPluginStream* VideoPluginStream_Get() { return g_pluginOps.Installed(); }
 
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream) {
   if (!stream) return E_POINTER;
   const int n = chain ? chain->Count() : 0;
   if (n == 0) return S_OK;
-  if (!g_pluginOps || !g_pluginOps->persist) return E_NOTIMPL;
+  if (!g_pluginOps) return E_NOTIMPL;
   HRESULT hr = S_OK;
-  for (int i = 0; i < n && SUCCEEDED(hr); ++i) hr = g_pluginOps->persist(chain->At(i), stream);
+  for (int i = 0; i < n && SUCCEEDED(hr); ++i) hr = g_pluginOps->Persist(chain->At(i), stream);
   return hr;
 }
 
@@ -476,7 +474,7 @@ HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CV
     if (*slot) (*slot)->RemoveAll();
     return S_OK;
   }
-  if (!g_pluginOps || !g_pluginOps->load) return E_NOTIMPL;
+  if (!g_pluginOps) return E_NOTIMPL;
   if (*slot) {
     (*slot)->RemoveAll();
   } else {
@@ -488,7 +486,7 @@ HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CV
     wchar_t name[kPathChars] = {};
     DWORD before = 0, after = 0;
     Stream_GetPosition(stream, &before);
-    HRESULT hr = g_pluginOps->load(*slot, stream, size, &instance, name);
+    HRESULT hr = g_pluginOps->Load(*slot, stream, size, &instance, name);
     if (FAILED(hr) || !instance) {
       // A stream that ran out, or a loader that could not move past the
       // instance, ends the walk: the instances after it cannot be found.

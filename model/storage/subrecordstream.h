@@ -89,17 +89,23 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
                                 QZTRACK* track);
 
 // ---- Video effect chains ----
-// The plug-in instance format is the plug-in host's; it installs these.
-struct VideoPluginStreamOps {
-  HRESULT (*persist)(CVideoPluginInstance* instance, IStream* stream);
+// The plug-in instance format is the plug-in host's; it installs it. Without
+// one no instance is written or read (E_NOTIMPL).
+class IVideoPluginStream {
+ public:
+  virtual HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) = 0;
   // Reads one instance and appends it to the chain; on failure the name of
   // the plug-in (260 characters) for the error details.
-  HRESULT (*load)(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
-                  wchar_t* name);
+  virtual HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
+                       wchar_t* name) = 0;
+
+ protected:
+  ~IVideoPluginStream() = default;
 };
-const VideoPluginStreamOps* VideoPluginStream_Install(const VideoPluginStreamOps* ops);
-// The operations installed now, or null.
-const VideoPluginStreamOps* VideoPluginStream_Get();
+// Installs the format (null takes it back); returns the previous one.
+IVideoPluginStream* VideoPluginStream_Install(IVideoPluginStream* format);
+// The format installed now, or null.
+IVideoPluginStream* VideoPluginStream_Get();
 // Writes every instance of the chain in order; E_NOTIMPL without plug-in
 // operations for a chain that is not empty.
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream);

@@ -23,7 +23,7 @@ class AppActivateTest : public ModelTest {
     InterlockedExchange(&RefreshFlags[2], 0);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     TransportClient_SetState(0);
     TransportClient_SetMidiRecording(FALSE);
     App_SetPrefsDialogOpen(FALSE);
@@ -43,7 +43,10 @@ class AppActivateTest : public ModelTest {
   AppEnginePrefs savedEnginePrefs;
 };
 
-void NoSink(void*, const ControlSurfaceChangeEvent&, void*) {}
+// A manager that takes every change and does nothing with it.
+struct IdleManager final : IControlSurfaceManager {
+  void QueueChange(const ControlSurfaceChangeEvent&, void*) override {}
+} g_idleManager;
 
 TEST_F(AppActivateTest, EachBusyConditionSkipsTheHookAndEveryCallMarksTheViews) {
   struct Case {
@@ -63,8 +66,8 @@ TEST_F(AppActivateTest, EachBusyConditionSkipsTheHookAndEveryCallMarksTheViews) 
       {"external sync", [] { TransportClient_SetState(0x10000); }, [] { TransportClient_SetState(0); }},
       {"ports stay open on focus loss", [] { g_enginePrefs.closePortsOnFocusLoss = 0; },
        [] { g_enginePrefs.closePortsOnFocusLoss = 1; }},
-      {"control surface active", [] { ControlSurface_SetManager(NoSink, nullptr); },
-       [] { ControlSurface_SetManager(nullptr, nullptr); }},
+      {"control surface active", [] { ControlSurface_InstallManager(&g_idleManager); },
+       [] { ControlSurface_InstallManager(nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -75,9 +75,11 @@ struct Notice {
   void* object;
 };
 std::vector<Notice> g_notices;
-void CollectNotice(void*, const ControlSurfaceChangeEvent& change, void* object) {
-  g_notices.push_back({change.mask, object});
-}
+struct NoticeCollector final : IControlSurfaceManager {
+  void QueueChange(const ControlSurfaceChangeEvent& change, void* object) override {
+    g_notices.push_back({change.mask, object});
+  }
+} g_noticeCollector;
 
 class AutomationTest : public ModelTest {
  protected:
@@ -89,7 +91,7 @@ class AutomationTest : public ModelTest {
     delete automation;
     TransportClient_SetState(0);
     TransportClient_SetPosition(0);
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     App_CurrentProject = nullptr;
     g_notices.clear();
     ModelTest::TearDown();
@@ -347,7 +349,7 @@ TEST_F(AutomationTest, IdleReleaseOfImplicitTouches) {
 }
 
 TEST_F(AutomationTest, ControlSurfacesHearTouchesOfTheCurrentProject) {
-  ControlSurface_SetManager(CollectNotice, nullptr);
+  ControlSurface_InstallManager(&g_noticeCollector);
   automation->Touch(kParamVolume, 0, 6, TRUE, FALSE, 0);
   EXPECT_TRUE(g_notices.empty());  // not the current project
   App_CurrentProject = project;

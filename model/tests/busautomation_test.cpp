@@ -16,6 +16,7 @@
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
 #include "model/storage/envelopestream.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/mixerlists.h"
 #include "model/tests/model_fixture.h"
 #include "persistence/undochannel.h"
@@ -28,10 +29,6 @@ struct Report {
   uint32_t channel;     // the channel mask of a per-channel report
   uint32_t perChannel;  // 1 for a per-channel report
 };
-
-void Collect(void* context, const ControlSurfaceChangeEvent& change, void* object) {
-  static_cast<std::vector<Report>*>(context)->push_back({change.mask, object, change.words[1], change.words[2]});
-}
 
 class BusAutomationTest : public ModelTest {
  protected:
@@ -54,10 +51,10 @@ class BusAutomationTest : public ModelTest {
     props->fxSendCount = 1;
     props->softSynthCount = 1;
     ASSERT_EQ(Project_GetFxSendBus(project, 0), fxSend);
-    ControlSurface_SetManager(Collect, &reports);
+    ControlSurface_InstallManager(&manager);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     TransportClient_SetState(0);
     for (MixerChannel* channel : {bus, target, fxSend, synth, inputBus, master}) Channel_DestroyComponents(channel);
     App_CurrentProject = nullptr;
@@ -92,6 +89,9 @@ class BusAutomationTest : public ModelTest {
   MixerChannel *bus = nullptr, *target = nullptr, *fxSend = nullptr, *synth = nullptr, *inputBus = nullptr,
                *master = nullptr;
   std::vector<Report> reports;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void* object) {
+    reports.push_back({change.mask, object, change.words[1], change.words[2]});
+  }};
   volatile LONG changeWord = 0;
 };
 

@@ -14,26 +14,28 @@ struct Recorded {
 };
 std::vector<Recorded> g_records;
 
-void Observe(QZPROJECT*, int what, const void* object, int kind) {
-  Recorded r{what, 0, 0, kind};
-  if (what == kUndoRecordMixerBus) {
-    const auto* key = static_cast<const UndoMixerBusKey*>(object);
-    r.kind = key->channelKind;
-    r.index = key->channelIndex;
+struct RecordsObserver final : IUndoRecordObserver {
+  void OnRecord(QZPROJECT*, int what, const void* object, int kind) override {
+    Recorded r{what, 0, 0, kind};
+    if (what == kUndoRecordMixerBus) {
+      const auto* key = static_cast<const UndoMixerBusKey*>(object);
+      r.kind = key->channelKind;
+      r.index = key->channelIndex;
+    }
+    g_records.push_back(r);
   }
-  g_records.push_back(r);
-}
+} g_observer;
 
 class BusesTest : public MixerTest {
  protected:
   void SetUp() override {
     MixerTest::SetUp();
     g_records.clear();
-    UndoBuffer_SetRecordObserver(Observe);
+    UndoBuffer_InstallRecordObserver(&g_observer);
     ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
   }
   void TearDown() override {
-    UndoBuffer_SetRecordObserver(nullptr);
+    UndoBuffer_InstallRecordObserver(nullptr);
     MixerTest::TearDown();
   }
   void AddBuses(int n, int32_t kind = kMixerBus) {

@@ -1,4 +1,5 @@
 #include "model/services/hostmixer.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/mixerlists.h"
 #include "model/tests/model_fixture.h"
 
@@ -30,10 +31,6 @@ struct Report {
   uint32_t words[2];
 };
 
-void Collect(void* context, const ControlSurfaceChangeEvent& change, void* object) {
-  static_cast<std::vector<Report>*>(context)->push_back({change.type, change.scope, change.mask, object, {change.words[1], change.words[2]}});
-}
-
 bool SameParams(const QzMixerChannelParams& a, const QzMixerChannelParams& b) {
   for (int32_t i = 0; i < kMixerStripChannels; ++i)
     if (a.level[i] != b.level[i] || a.inputLevel[i] != b.inputLevel[i]) return false;
@@ -64,12 +61,12 @@ class ChannelEditTest : public ModelTest {
     video = mixer->FindChannel(kMixerVideoBus, 0);
     // The project's channel list holds the mixer's channels: undo finds them there.
     ASSERT_NO_FATAL_FAILURE(ListMixerObjects(&project->audioProps->channels, mixer));
-    ControlSurface_SetManager(Collect, &reports);
+    ControlSurface_InstallManager(&manager);
     QzPlugIn_RegisterClass(kEcho, L"Echo", 2);
     QzPlugIn_RegisterClass(kGate, L"Gate", 2);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     for (MixerChannel* channel : {busA, busB, master}) Channel_DestroyComponents(channel);
     if (graph) {
       busA->SetFxChain(nullptr);
@@ -122,6 +119,9 @@ class ChannelEditTest : public ModelTest {
   MixerChannel *busA, *busB, *send, *synth1, *synth2, *master, *video;
   CQzAudioGraph* graph = nullptr;
   std::vector<Report> reports;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void* object) {
+    reports.push_back({change.type, change.scope, change.mask, object, {change.words[1], change.words[2]}});
+  }};
   volatile LONG changeWord = 0;
 };
 

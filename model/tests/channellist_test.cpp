@@ -1,4 +1,5 @@
 #include "model/storage/persistbykind.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/mixer_fixture.h"
 
 #include "audio/mixerwindownotify.h"
@@ -167,22 +168,26 @@ TEST_F(ChannelListTest, DeviceResetClampsPortPreferencesAndReadsRouting) {
 TEST_F(ChannelListTest, TheMixerWindowHearsEveryRebuildWithItsCode) {
   static std::vector<int32_t> codes;
   codes.clear();
-  MixerWindow_SetChannelsChangedSink([](void*, int32_t code) { codes.push_back(code); }, nullptr);
+  struct CodesHeard final : IMixerWindowChannels {
+    void ChannelsChanged(int32_t code) override { codes.push_back(code); }
+  } window;
+  MixerWindow_InstallChannels(&window);
   ASSERT_EQ(Project_BuildChannelLists(project, kChannelChangeEngineSync), S_OK);
   ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  MixerWindow_SetChannelsChangedSink(nullptr, nullptr);
+  MixerWindow_InstallChannels(nullptr);
   EXPECT_EQ(codes, (std::vector<int32_t>{kChannelChangeEngineSync, 0}));
 }
 
 TEST_F(ChannelListTest, OnlyADeviceResetRebuildsTheControlSurfaceChannelList) {
   static int rebuilds;
   rebuilds = 0;
-  ControlSurface_SetChannelListRebuild([](void*) { ++rebuilds; }, nullptr);
+  FakeControlSurfaceChannelList list{[] { ++rebuilds; }};
+  ControlSurface_InstallChannelList(&list);
   ASSERT_EQ(Project_ResetMixerFromEngine(project, 0, 0), S_OK);
   EXPECT_EQ(rebuilds, 0);
   ASSERT_EQ(Project_ResetMixerFromEngine(project, 0, kChannelChangeDeviceReset), S_OK);
   EXPECT_EQ(rebuilds, 1);
-  ControlSurface_SetChannelListRebuild(nullptr, nullptr);
+  ControlSurface_InstallChannelList(nullptr);
 }
 
 TEST_F(ChannelListTest, SavedMixerStreamRestoresChannelsNamesOrderAndRouting) {

@@ -7,6 +7,7 @@
 #include "controlsurface/controlsurface.h"
 #include "kernel/dib/qzoverlay.h"
 #include "model/core/projectaccessors.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 
 namespace {
@@ -21,14 +22,10 @@ class CompositingTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    ControlSurface_SetManager(
-        [](void* context, const ControlSurfaceChangeEvent& change, void* object) {
-          static_cast<std::vector<Report>*>(context)->push_back({change.scope, change.mask, object});
-        },
-        &reports);
+    ControlSurface_InstallManager(&manager);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     QzOverlay_Clear();
     ModelTest::TearDown();
   }
@@ -60,6 +57,7 @@ class CompositingTest : public ModelTest {
 
   static constexpr int kAudio = -1000;
   std::vector<Report> reports;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void* object) { reports.push_back({change.scope, change.mask, object}); }};
 };
 
 TEST_F(CompositingTest, LevelsNormalise) {

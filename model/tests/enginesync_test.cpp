@@ -1,4 +1,5 @@
 #include "model/services/hostmixer.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 
 #include <vector>
@@ -29,7 +30,7 @@ class EngineSyncTest : public ModelTest {
     b = project->audioProps;
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     HostMixer_Shutdown();
     ModelTest::TearDown();
     engine->Release();
@@ -326,12 +327,13 @@ TEST_F(EngineSyncTest, NotifyWindowAndEngineProperties) {
 
   // New formats rebuild the control surfaces' channel list; other steps do not.
   int rebuilds = 0;
-  ControlSurface_SetChannelListRebuild([](void* count) { ++*static_cast<int*>(count); }, &rebuilds);
+  FakeControlSurfaceChannelList list{[&] { ++rebuilds; }};
+  ControlSurface_InstallChannelList(&list);
   ASSERT_EQ(Project_SyncAudioEngine(project, kSyncFxSendOutputs), S_OK);
   EXPECT_EQ(rebuilds, 0);
   ASSERT_EQ(Project_SyncAudioEngine(project, kSyncFormats), S_OK);
   EXPECT_EQ(rebuilds, 1);
-  ControlSurface_SetChannelListRebuild(nullptr, nullptr);
+  ControlSurface_InstallChannelList(nullptr);
 
   engine->SetInputMonitoringAvailable(FALSE);
   ASSERT_EQ(Project_SyncAudioEngine(project, 0), S_OK);
@@ -351,11 +353,8 @@ TEST_F(EngineSyncTest, MidiPortsFollowTheSavedSettings) {
   g_enginePrefs.midiOutEnabled[1] = 0;
   g_enginePrefs.midiInEnabled[0] = 1;
   std::vector<int32_t> kinds;
-  ControlSurface_SetManager(
-      [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-        static_cast<std::vector<int32_t>*>(context)->push_back(change.type);
-      },
-      &kinds);
+  FakeControlSurfaceManager manager{[&](const ControlSurfaceChangeEvent& change, void*) { kinds.push_back(change.type); }};
+  ControlSurface_InstallManager(&manager);
   ASSERT_EQ(Project_SyncAudioEngine(project, 0), S_OK);
   QzMixerMidiPort port{};
   engine->GetMidiPort(TRUE, 0, &port);

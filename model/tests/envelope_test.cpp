@@ -61,12 +61,14 @@ TEST(Envelope, ListHoldsOneEnvelopePerKey) {
 }
 
 BOOL g_playing = FALSE;
-BOOL Playing() { return g_playing; }
+struct PlayingDeferral final : IEnvelopeDeferral {
+  BOOL MustDefer() override { return g_playing; }
+} g_playingDeferral;
 
 // A play's plan keeps the envelopes it was built with however long it plays
 // (loop passes and jumps included): what is let go meanwhile waits for a flush.
 TEST(Envelope, RemovalWhilePlayingDefersTheFreeingUntilAFlush) {
-  Envelope_SetDeferralHook(Playing);
+  Envelope_InstallDeferral(&g_playingDeferral);
   OwnedList l;
   for (int32_t key = 0; key < 3; ++key)
     ASSERT_EQ(S_OK, EnvelopeList_Add(&l.list, 0, kEnvelopeEndless, 0, 1, 0, key, 0, nullptr));
@@ -84,7 +86,7 @@ TEST(Envelope, RemovalWhilePlayingDefersTheFreeingUntilAFlush) {
   EXPECT_EQ(0, Envelope_DeferredCount());
   EXPECT_EQ(live - 3, Envelope_LiveCount());
   g_playing = FALSE;
-  Envelope_SetDeferralHook(nullptr);
+  Envelope_InstallDeferral(nullptr);
 }
 
 Envelope* NewEnvelope() {
@@ -156,7 +158,7 @@ TEST(Envelope, TwoThreadsDeferringAndFlushingFreeEveryEnvelopeOnce) {
     EXPECT_EQ(live, Envelope_LiveCount());
     EXPECT_GE(lowest.load(), live) << "an envelope was freed twice";
   }
-  Envelope_SetDeferralHook(nullptr);
+  Envelope_InstallDeferral(nullptr);
 }
 
 TEST(Envelope, InsertKeepsOrderRefusesEqualTimesAndFollowsSelection) {

@@ -151,7 +151,7 @@ class EnvelopeHooksTest : public ModelTest {
   }
   void TearDown() override {
     Envelope_FailAllocationsAfter(-1);
-    Envelope_SetDeferralHook(nullptr);
+    Envelope_InstallDeferral(nullptr);
     TransportClient_SetState(0);
     Envelope_FlushDeferred();
     Timeline_MainWindow = nullptr;

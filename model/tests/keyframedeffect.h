@@ -88,4 +88,13 @@ inline HRESULT LoadKeyframedEffect(CVideoEffectChain* chain, IStream* stream, ui
   return S_OK;
 }
 // Installed with VideoPluginStream_Install while a test stores and restores the effect.
-inline const VideoPluginStreamOps kKeyframedEffectOps = {PersistKeyframedEffect, LoadKeyframedEffect};
+struct KeyframedEffectStream final : IVideoPluginStream {
+  HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) override {
+    return PersistKeyframedEffect(instance, stream);
+  }
+  HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
+               wchar_t* name) override {
+    return LoadKeyframedEffect(chain, stream, size, instance, name);
+  }
+};
+inline KeyframedEffectStream g_keyframedEffectStream;

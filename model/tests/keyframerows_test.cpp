@@ -96,7 +96,9 @@ class FakeHostRows : public VectorRows<IKeyframeRowSet> {
 };
 
 ITrackMotionKeyframes* MotionOf(void* motion) { return static_cast<FakeMotion*>(motion); }
-IKeyframeRowSet* HostRowsOf(TrackKeyframeHost* host) { return reinterpret_cast<FakeHostRows*>(host); }
+struct HostRowsOf final : IKeyframeHostRows {
+  IKeyframeRowSet* RowsOf(TrackKeyframeHost* host) override { return reinterpret_cast<FakeHostRows*>(host); }
+} g_hostRowsOf;
 
 std::vector<double> V(std::initializer_list<double> values) { return values; }
 
@@ -107,7 +109,7 @@ class KeyframeRowsTest : public ModelTest {
     trackMotion.keyframesOf = MotionOf;
     ModelServices_SetTrackMotion(&trackMotion);
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    KeyframeHost_SetRowsLookup(HostRowsOf);
+    KeyframeHost_InstallRows(&g_hostRowsOf);
     video = AddTrack(QZTRACK_VIDEO);
     video->video.fxChain->InsertAtEnd(hidden = new FakePlugin(L"Hidden", true));
     video->video.fxChain->InsertAtEnd(b = new FakePlugin(L"Blur", false));
@@ -119,8 +121,8 @@ class KeyframeRowsTest : public ModelTest {
     if (audio) audio->keyframeHost = nullptr;
     ModelServices_SetTrackMotion(nullptr);
     ModelServices_SetFxWindows(nullptr);
-    KeyframeHost_SetRowsLookup(nullptr);
-    VideoFxWindow_SetOpenHook(nullptr);
+    KeyframeHost_InstallRows(nullptr);
+    VideoFxWindow_InstallOpener(nullptr);
     VideoFxWindow_SetOpen(kVideoFxTrackChain, nullptr);
     ModelTest::TearDown();
   }
@@ -377,11 +379,14 @@ TEST_F(KeyframeRowsTest, KeyframeShiftMovesPushesAndFinishes) {
 TEST_F(KeyframeRowsTest, EditorsAndUndoNamedAfterTheRow) {
   static VideoFxTarget opened;
   static int64_t openedAt;
-  VideoFxWindow_SetOpenHook([](const VideoFxTarget* t, int64_t time) {
-    opened = *t;
-    openedAt = time;
-    return S_OK;
-  });
+  static struct RecordingOpener final : IVideoFxWindowOpener {
+    HRESULT Open(const VideoFxTarget* t, int64_t time) override {
+      opened = *t;
+      openedAt = time;
+      return S_OK;
+    }
+  } opener;
+  VideoFxWindow_InstallOpener(&opener);
   trackMotion.openResult = S_OK;
   ASSERT_EQ(Track_OpenKeyframeRowEditor(video, 1, nullptr, 7 * kSecond), S_OK);
   EXPECT_EQ(opened.kind, kVideoFxTrackChain);

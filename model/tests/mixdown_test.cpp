@@ -41,14 +41,17 @@ TEST_F(MixdownTest, SurroundMasterRendersSixChannelsWithItsCallback) {
 TEST_F(MixdownTest, OutputQueryOrdersTheLayout) {
   ASSERT_NE(Create(kMixerBus), nullptr);
   ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
-  BusRenderLayout_SetOutputQuery([](const MixerChannel* bus, int32_t width, int32_t* order) -> BOOL {
-    *order = bus->GetKind() == kMixerBus ? 0 : 10 + width;
-    return TRUE;
-  });
+  struct OrderedOutputs final : IBusRenderOutputs {
+    BOOL Renders(const MixerChannel* bus, int32_t width, int32_t* order) override {
+      *order = bus->GetKind() == kMixerBus ? 0 : 10 + width;
+      return TRUE;
+    }
+  } outputs;
+  BusRenderLayout_InstallOutputs(&outputs);
   BusRenderEntry entries[8];
   int32_t count = 8;
   EXPECT_EQ(Project_BuildBusRenderLayout(project, &count, entries), S_OK);
-  BusRenderLayout_SetOutputQuery(nullptr);
+  BusRenderLayout_InstallOutputs(nullptr);
   ASSERT_EQ(count, 4);
   EXPECT_EQ(entries[0].busKind, kMixerBus);
   EXPECT_EQ(entries[2].busKind, kMixerMaster);

@@ -9,6 +9,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 
 class MixerTest : public ModelTest {
@@ -21,15 +22,11 @@ class MixerTest : public ModelTest {
     ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 3), S_OK);
     ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
     changes.clear();
-    ControlSurface_SetManager(
-        [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-          static_cast<MixerTest*>(context)->changes.push_back(change);
-        },
-        this);
+    ControlSurface_InstallManager(&manager);
     savedPrefs = g_appPrefs;
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     Project_ReleaseChannelLists(project, 0, TRUE);
     HostMixer_Shutdown();
     engine->Release();
@@ -59,5 +56,6 @@ class MixerTest : public ModelTest {
 
   QzMixerEngine* engine = nullptr;
   std::vector<ControlSurfaceChangeEvent> changes;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
   AppPrefs savedPrefs;
 };

@@ -174,7 +174,11 @@ std::vector<QZTRACK*> g_reread;
 
 TEST_F(MixerTransportTest, TheTrackFixUpHasMidiTracksRereadTheirPorts) {
   g_reread.clear();
-  Timeline_SetMidiTrackRereadRequest([](QZTRACK* track) { g_reread.push_back(track); });
+  struct RecordReread final : IMidiTrackPortSource {
+    int32_t PortOf(const QZTRACK*) override { return -1; }
+    void Reread(QZTRACK* track) override { g_reread.push_back(track); }
+  } reread;
+  Timeline_InstallMidiTrackPorts(&reread);
   QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
   QZTRACK* midi = AddTrack(QZTRACK_AUDIO);
   QZTRACK* noObject = AddTrack(QZTRACK_AUDIO);
@@ -184,7 +188,7 @@ TEST_F(MixerTransportTest, TheTrackFixUpHasMidiTracksRereadTheirPorts) {
   noObject->type = QZTRACK_MIDI;
   audio->engineObject = nullptr;
   EXPECT_EQ(Project_FixTrackRouting(&P(), project, TRUE), 1);
-  Timeline_SetMidiTrackRereadRequest(nullptr);
+  Timeline_InstallMidiTrackPorts(nullptr);
   midi->engineObject = nullptr;
   midi->type = noObject->type = QZTRACK_AUDIO;
   EXPECT_EQ(g_reread, (std::vector<QZTRACK*>{midi}));

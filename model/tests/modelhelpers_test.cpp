@@ -150,17 +150,19 @@ TEST_F(ModelHelpersTest, WholeCopyOfStreams) {
   sound->streams[0].wholeCopy = 1;
   EXPECT_TRUE(MediaStream_CopyWholeCallback(&sound->streams[0]));
   EXPECT_TRUE(MediaStream_CopyWholeCallback(&picture->streams[0]));  // no video source
-  VideoStream_SetCapabilityQuery([](MediaStream*, DWORD* caps) -> HRESULT {
-    *caps = 0x10;
-    return S_OK;
-  });
+  struct FixedCapabilities final : IVideoSourceCapabilities {
+    HRESULT Capabilities(MediaStream*, DWORD* caps) override {
+      *caps = word;
+      return S_OK;
+    }
+    DWORD word = 0;
+  } query;
+  VideoStream_InstallCapabilityQuery(&query);
+  query.word = 0x10;
   EXPECT_FALSE(MediaStream_CopyWholeCallback(&picture->streams[0]));
-  VideoStream_SetCapabilityQuery([](MediaStream*, DWORD* caps) -> HRESULT {
-    *caps = 0x1;
-    return S_OK;
-  });
+  query.word = 0x1;
   EXPECT_TRUE(MediaStream_CopyWholeCallback(&picture->streams[0]));
-  VideoStream_SetCapabilityQuery(nullptr);
+  VideoStream_InstallCapabilityQuery(nullptr);
   EXPECT_FALSE(MediaStream_CopyWholeCallback(nullptr));
 }
 

@@ -20,22 +20,24 @@ struct FakeGraph {
   ~FakeGraph() { --live; }
 };
 
-inline const AudioGraphStreamOps kFakeGraphOps = {
-    [](void* graph, IStream* stream) -> HRESULT {
-      auto* g = static_cast<FakeGraph*>(graph);
-      const uint32_t words[2] = {g->plugins, g->tag};
-      return Stream_WriteAll(stream, words, sizeof(words));
-    },
-    [](IStream* stream, void** graph) -> HRESULT {
-      uint32_t words[2] = {};
-      HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
-      if (FAILED(hr)) return hr;
-      *graph = new FakeGraph(words[0], words[1]);
-      return S_OK;
-    },
-    [](void* graph) { delete static_cast<FakeGraph*>(graph); },
-    [](const void* graph) { return static_cast<int>(static_cast<const FakeGraph*>(graph)->plugins); },
+// A graph format without chain holders.
+struct FakeGraphStream final : IAudioGraphStream {
+  HRESULT Save(void* graph, IStream* stream) override {
+    auto* g = static_cast<FakeGraph*>(graph);
+    const uint32_t words[2] = {g->plugins, g->tag};
+    return Stream_WriteAll(stream, words, sizeof(words));
+  }
+  HRESULT Load(IStream* stream, void** graph) override {
+    uint32_t words[2] = {};
+    HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
+    if (FAILED(hr)) return hr;
+    *graph = new FakeGraph(words[0], words[1]);
+    return S_OK;
+  }
+  void Release(void* graph) override { delete static_cast<FakeGraph*>(graph); }
+  int PluginCount(const void* graph) override { return static_cast<int>(static_cast<const FakeGraph*>(graph)->plugins); }
 };
+inline FakeGraphStream g_fakeGraphStream;
 
 // A plug-in instance stored as a size word and an id; id 0xBAD fails to load.
 class FakeInstance : public CVideoPluginInstance {
@@ -53,36 +55,38 @@ class FakeInstance : public CVideoPluginInstance {
   int ownerKind = 0;
 };
 
-inline const VideoPluginStreamOps kFakePluginOps = {
-    [](CVideoPluginInstance* instance, IStream* stream) -> HRESULT {
-      const uint32_t words[2] = {8, static_cast<FakeInstance*>(instance)->id};
-      return Stream_WriteAll(stream, words, sizeof(words));
-    },
-    [](CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** out, wchar_t* name) -> HRESULT {
-      uint32_t words[2] = {};
-      HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
-      if (FAILED(hr)) return hr;
-      if (words[1] == 0xBAD) {
-        lstrcpyW(name, L"Broken FX");
-        return E_FAIL;
-      }
-      auto* instance = new FakeInstance(words[1]);
-      chain->InsertAtEnd(instance);
-      *out = instance;
-      return S_OK;
-    },
+struct FakePluginStream final : IVideoPluginStream {
+  HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) override {
+    const uint32_t words[2] = {8, static_cast<FakeInstance*>(instance)->id};
+    return Stream_WriteAll(stream, words, sizeof(words));
+  }
+  HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** out,
+               wchar_t* name) override {
+    uint32_t words[2] = {};
+    HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
+    if (FAILED(hr)) return hr;
+    if (words[1] == 0xBAD) {
+      lstrcpyW(name, L"Broken FX");
+      return E_FAIL;
+    }
+    auto* instance = new FakeInstance(words[1]);
+    chain->InsertAtEnd(instance);
+    *out = instance;
+    return S_OK;
+  }
 };
+inline FakePluginStream g_fakePluginStream;
 
 // Installs both fakes for the life of the object.
 struct FakeFormats {
   FakeFormats() {
-    graphs = AudioGraphStream_Install(&kFakeGraphOps);
-    plugins = VideoPluginStream_Install(&kFakePluginOps);
+    graphs = AudioGraphStream_Install(&g_fakeGraphStream);
+    plugins = VideoPluginStream_Install(&g_fakePluginStream);
   }
   ~FakeFormats() {
     AudioGraphStream_Install(graphs);
     VideoPluginStream_Install(plugins);
   }
-  const AudioGraphStreamOps* graphs;
-  const VideoPluginStreamOps* plugins;
+  IAudioGraphStream* graphs;
+  IVideoPluginStream* plugins;
 };

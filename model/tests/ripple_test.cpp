@@ -55,7 +55,7 @@ class RippleTest : public ModelTest {
   }
   void TearDown() override {
     TrackView_SetBusRows(&g_viewTag, nullptr, 0, -1);
-    UndoBuffer_SetRecordObserver(nullptr);
+    UndoBuffer_InstallRecordObserver(nullptr);
     TrackView_Current = savedView_;
     App_CurrentProject = savedCurrent_;
     ModelTest::TearDown();
@@ -479,18 +479,20 @@ TEST_F(RippleTest, UndoRecordsComeBeforeTheChange) {
   AddVolumeEnvelope(track, {0, 25 * S});
   RecordSeen seen{project, {}, 0};
   g_seen = &seen;
-  UndoBuffer_SetRecordObserver([](QZPROJECT* p, int what, const void* object, int kind) {
-    if (what == kUndoRecordProjectPart) {
-      ++g_seen->rippleParts;
-      return;
+  static struct SeenObserver final : IUndoRecordObserver {
+    void OnRecord(QZPROJECT*, int what, const void* object, int kind) override {
+      if (what == kUndoRecordProjectPart) {
+        ++g_seen->rippleParts;
+        return;
+      }
+      if (what != kUndoRecordTrack) return;
+      auto* t = static_cast<const QZTRACK*>(object);
+      const Envelope* volume = EnvelopeList_Find(&t->envelopes, kEnvVolume);
+      g_seen->kinds.emplace_back(kind, (*QzList_Item<QZEVENT*>(t->events, 0))->start +
+                                           Envelope_Points(volume)[1].time);
     }
-    if (what != kUndoRecordTrack) return;
-    auto* t = static_cast<const QZTRACK*>(object);
-    const Envelope* volume = EnvelopeList_Find(&t->envelopes, kEnvVolume);
-    (void)p;
-    g_seen->kinds.emplace_back(kind, (*QzList_Item<QZEVENT*>(t->events, 0))->start +
-                                         Envelope_Points(volume)[1].time);
-  });
+  } observer;
+  UndoBuffer_InstallRecordObserver(&observer);
   UndoBegin(project, 1, nullptr);
   ASSERT_EQ(Project_RecordRippleEdit(project, track, 10 * S, 10 * S, 5 * S, FALSE, 0, FALSE), S_OK);
   UndoEnd(project, FALSE);

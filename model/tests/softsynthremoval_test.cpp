@@ -33,18 +33,24 @@ struct Recorded {
 };
 std::vector<Recorded> g_records;
 
-void Observe(QZPROJECT*, int what, const void* object, int kind) {
-  Recorded r{what, 0, 0, kind, object};
-  if (what == kUndoRecordMixerBus) {
-    const auto* key = static_cast<const UndoMixerBusKey*>(object);
-    r.kind = key->channelKind;
-    r.index = key->channelIndex;
+struct RecordsObserver final : IUndoRecordObserver {
+  void OnRecord(QZPROJECT*, int what, const void* object, int kind) override {
+    Recorded r{what, 0, 0, kind, object};
+    if (what == kUndoRecordMixerBus) {
+      const auto* key = static_cast<const UndoMixerBusKey*>(object);
+      r.kind = key->channelKind;
+      r.index = key->channelIndex;
+    }
+    g_records.push_back(r);
   }
-  g_records.push_back(r);
-}
+} g_observer;
 
 // A MIDI track's object is an int holding its output port.
-int32_t PortOfTrack(const QZTRACK* track) { return *static_cast<const int32_t*>(track->engineObject); }
+// Each MIDI track's object is the port it plays through.
+struct PortOfTrack final : IMidiTrackPortSource {
+  int32_t PortOf(const QZTRACK* track) override { return *static_cast<const int32_t*>(track->engineObject); }
+  void Reread(QZTRACK*) override {}
+} g_portOfTrack;
 
 // Soft synths 0 (a plain plug-in), 1 (a plug-in with four outputs, 1 and 3
 // routed to soft synths 2 and 3 of their own) and 4 (plain). MIDI output
@@ -59,8 +65,8 @@ class SoftSynthRemovalTest : public MixerTest {
     midi->SetPlaying(TRUE);  // keeps all-notes-off out of the way
     g_appPrefs.routeMidiInputAutomatically = 1;
     g_records.clear();
-    UndoBuffer_SetRecordObserver(Observe);
-    Timeline_SetMidiTrackPortQuery(PortOfTrack);
+    UndoBuffer_InstallRecordObserver(&g_observer);
+    Timeline_InstallMidiTrackPorts(&g_portOfTrack);
 
     auto* plain = new FakeSynthPlugIn(kPlainClass, -1);
     plainChannel = AddSynthChannel(static_cast<IPersist*>(plain));
@@ -104,8 +110,8 @@ class SoftSynthRemovalTest : public MixerTest {
       track->type = QZTRACK_AUDIO;
     }
     midiTracks.clear();
-    Timeline_SetMidiTrackPortQuery(nullptr);
-    UndoBuffer_SetRecordObserver(nullptr);
+    Timeline_InstallMidiTrackPorts(nullptr);
+    UndoBuffer_InstallRecordObserver(nullptr);
     MIDIEngine_SetGlobal(nullptr);
     midi->Release();
     for (IQzSoftSynth* synth : synths) synth->Release();
@@ -252,7 +258,7 @@ TEST(MidiTrackPorts, RecordsOnlyWithUndoAndAnOpenStep) {
   EXPECT_EQ(Timeline_GetMidiTrackPort(track), -1);  // not a MIDI track
   track->type = QZTRACK_MIDI;
   EXPECT_EQ(Timeline_GetMidiTrackPort(track), -1);  // no query installed
-  Timeline_SetMidiTrackPortQuery(PortOfTrack);
+  Timeline_InstallMidiTrackPorts(&g_portOfTrack);
   EXPECT_EQ(Timeline_GetMidiTrackPort(track), 2);
   EXPECT_EQ(Timeline_RecordMidiTracksOnPort(project, 2, TRUE, TRUE), E_UNEXPECTED);  // no step open
   ASSERT_EQ(UndoBegin(project, 826, nullptr), S_OK);
@@ -260,7 +266,7 @@ TEST(MidiTrackPorts, RecordsOnlyWithUndoAndAnOpenStep) {
   EXPECT_EQ(Timeline_RecordMidiTracksOnPort(project, 2, TRUE, TRUE), S_OK);
   EXPECT_EQ(project->undoBuffer->recordCount, 1);
   UndoEnd(project, FALSE);
-  Timeline_SetMidiTrackPortQuery(nullptr);
+  Timeline_InstallMidiTrackPorts(nullptr);
   track->engineObject = nullptr;
   track->type = QZTRACK_AUDIO;
   Project_Destroy(project, TRUE, TRUE);

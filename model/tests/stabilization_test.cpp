@@ -150,18 +150,21 @@ TEST(Stabilize, DefaultsDriftWithAnyEdit) {
 }
 
 // The library's own lookup replaces the built-in presets and its failures reach the caller.
-HRESULT LibraryPreset(int32_t index, StabilizeKitBlock* block) {
-  if (index == 24) return E_FAIL;
-  *block = StabilizeKitBlock{};
-  block->values[kKitAccuracy] = 4;
-  block->values[kKitMotionKind] = 2;
-  block->values[kKitFlags] = 0x3;  // the preset's own bits
-  block->values[kKitReserved] = 77;
-  return S_OK;
-}
+struct LibraryPresets final : IStabilizeKitPresets {
+  HRESULT Preset(int32_t index, StabilizeKitBlock* block) override {
+    if (index == 24) return E_FAIL;
+    *block = StabilizeKitBlock{};
+    block->values[kKitAccuracy] = 4;
+    block->values[kKitMotionKind] = 2;
+    block->values[kKitFlags] = 0x3;  // the preset's own bits
+    block->values[kKitReserved] = 77;
+    return S_OK;
+  }
+};
 
 TEST(Stabilize, UsesTheInstalledPresetLookup) {
-  StabilizeKit_SetPresetProc(LibraryPreset);
+  LibraryPresets library;
+  StabilizeKit_InstallPresets(&library);
   StabilizeSettings s = Make(1, 1, 1, 1, 1, 1, 1);
   ASSERT_EQ(S_OK, StabilizeSettings_ResetToProfile(&s, 3));
   EXPECT_EQ(4, s.accuracy);
@@ -173,7 +176,7 @@ TEST(Stabilize, UsesTheInstalledPresetLookup) {
   const StabilizeSettings before = s;
   EXPECT_EQ(E_FAIL, StabilizeSettings_ResetToProfile(&s, 6));
   EXPECT_TRUE(StabilizeSettings_Equals(&s, &before));
-  StabilizeKit_SetPresetProc(nullptr);
+  StabilizeKit_InstallPresets(nullptr);
 }
 
 TEST(Stabilize, PacksSixBytes) {

@@ -179,19 +179,16 @@ TEST(TempoFunctions, BadInputIsRefusedOrHarmless) {
   TempoMap_Destroy(nullptr);
 }
 
-// Counts the plug-in host syncs while it lives; the hook goes with it.
-class SyncSpy {
+// Counts the plug-in host syncs while it lives; the host goes with it.
+class SyncSpy final : public TempoMapProgramHost {
  public:
-  SyncSpy() {
-    syncs_ = 0;
-    TempoMap_SetSyncHook(&SyncSpy::Count);
-  }
-  ~SyncSpy() { TempoMap_SetSyncHook(nullptr); }
+  SyncSpy() { TempoMap_InstallHost(this); }
+  ~SyncSpy() { TempoMap_InstallHost(nullptr); }
   int Syncs() const { return syncs_; }
+  void SyncPluginTempo(QZTEMPOMAP*) override { ++syncs_; }
 
  private:
-  static void Count(QZTEMPOMAP*) { ++syncs_; }
-  static inline int syncs_ = 0;
+  int syncs_ = 0;
 };
 
 TEST(TempoFunctions, PluginHostHearsInitAndLoudRecomputes) {

@@ -5,6 +5,7 @@
 
 #include "audio/audioengine.h"
 #include "controlsurface/controlsurface.h"
+#include "model/tests/fakecontrolsurface.h"
 
 namespace {
 
@@ -133,13 +134,10 @@ TEST_F(TrackTest, ColourIndexWrapsAfter255Tracks) {
 
 TEST_F(TrackTest, AddingATrackIsReportedToTheControlSurfaces) {
   std::vector<ControlSurfaceChangeEvent> changes;
-  ControlSurface_SetManager(
-      [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-        static_cast<std::vector<ControlSurfaceChangeEvent>*>(context)->push_back(change);
-      },
-      &changes);
+  FakeControlSurfaceManager manager{[&](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
+  ControlSurface_InstallManager(&manager);
   AddTrack(QZTRACK_VIDEO);
-  ControlSurface_SetManager(nullptr, nullptr);
+  ControlSurface_InstallManager(nullptr);
   bool added = false;
   for (const auto& change : changes) added |= change.type == 4 && change.scope == 0x20000 && change.mask == 64;
   EXPECT_TRUE(added);

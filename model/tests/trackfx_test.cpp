@@ -9,6 +9,7 @@
 #include "controlsurface/controlsurface.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/trackfx.h"
+#include "model/tests/fakecontrolsurface.h"
 
 namespace {
 
@@ -23,16 +24,12 @@ class TrackFxTest : public ModelTest {
     ModelTest::SetUp();
     QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
     QzPlugIn_RegisterClass(kComp, L"Compressor", 2);
-    ControlSurface_SetManager(
-        [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-          static_cast<std::vector<ControlSurfaceChangeEvent>*>(context)->push_back(change);
-        },
-        &changes);
+    ControlSurface_InstallManager(&manager);
     track = AddTrack(QZTRACK_AUDIO);
     changes.clear();
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     TransportClient_SetPlayState(FALSE, FALSE);
     ModelTest::TearDown();
     QzPlugIn_UnregisterClass(kEq);
@@ -113,6 +110,7 @@ class TrackFxTest : public ModelTest {
 
   QZTRACK* track = nullptr;
   std::vector<ControlSurfaceChangeEvent> changes;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
   LONG instances_ = 0;
 };
 

@@ -10,12 +10,13 @@
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/eventgroups.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 #include "model/mixer/trackfx.h"
 #include "model/edit/trackremoval.h"
 #include "model/tests/faketrackmotion.h"
 #include "model/core/videoeffectchain.h"
-#include "timeline/keyframehostlife.h"
+#include "model/services/keyframehost.h"
 #include "timeline/recordarm.h"
 
 namespace {
@@ -36,6 +37,14 @@ class CountedInstance : public CVideoPluginInstance {
 int g_motionRecords;   // track-motion records made and not freed
 FakeTrackMotion g_trackMotion;
 int g_keyframeHosts;   // keyframe hosts made and not destroyed
+// Counts the hosts destroyed; a track here has no rows.
+struct CountingKeyframeHost final : IModelKeyframeHost {
+  void Destroy(TrackKeyframeHost* host) override {
+    if (host) --g_keyframeHosts;
+  }
+  IKeyframeRowSet* GetRows(TrackKeyframeHost*) override { return nullptr; }
+  int GetRowCount(const TrackKeyframeHost*) override { return 0; }
+} g_keyframeHostService;
 std::vector<std::string>* g_log;
 
 class TrackRemovalTest : public ModelTest {
@@ -43,19 +52,16 @@ class TrackRemovalTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
-    ControlSurface_SetManager(
-        [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-          static_cast<std::vector<ControlSurfaceChangeEvent>*>(context)->push_back(change);
-        },
-        &changes);
+    ControlSurface_InstallManager(&manager);
     g_trackMotion.onFree = [](void*) { --g_motionRecords; };
     ModelServices_SetTrackMotion(&g_trackMotion);
-    KeyframeHost_SetDestroyHook([](TrackKeyframeHost*) { --g_keyframeHosts; });
+    savedKeyframeHost_ = ModelServices_GetKeyframeHost();
+    ModelServices_SetKeyframeHost(&g_keyframeHostService);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     ModelServices_SetTrackMotion(nullptr);
-    KeyframeHost_SetDestroyHook(nullptr);
+    ModelServices_SetKeyframeHost(savedKeyframeHost_);
     ModelTest::TearDown();
     QzPlugIn_UnregisterClass(kEq);
   }
@@ -68,6 +74,8 @@ class TrackRemovalTest : public ModelTest {
   }
   uint32_t TakeChangeWord() { return static_cast<uint32_t>(InterlockedExchange(project->changeWordPtr, 0)); }
   std::vector<ControlSurfaceChangeEvent> changes;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
+  IModelKeyframeHost* savedKeyframeHost_ = nullptr;
 };
 
 TEST_F(TrackRemovalTest, RemovingLiftsTheCompositingSubtreeAndRenumbers) {
@@ -246,13 +254,12 @@ TEST_F(TrackRemovalTest, DestroyFreesEverythingTheTracksOwned) {
 TEST_F(TrackRemovalTest, DestroyingAnArmedTrackDisarmsItFirst) {
   std::vector<std::string> log;
   g_log = &log;
-  ControlSurface_SetManager(
-      [](void*, const ControlSurfaceChangeEvent& change, void* object) {
-        auto* track = static_cast<QZTRACK*>(object);
-        if (change.scope == 0x10000 && change.mask == 1)
-          g_log->push_back(track->flags & QZTRACK_F_ARMED ? "armed report" : "disarmed report");
-      },
-      nullptr);
+  FakeControlSurfaceManager armReports{[](const ControlSurfaceChangeEvent& change, void* object) {
+    auto* track = static_cast<QZTRACK*>(object);
+    if (change.scope == 0x10000 && change.mask == 1)
+      g_log->push_back(track->flags & QZTRACK_F_ARMED ? "armed report" : "disarmed report");
+  }};
+  ControlSurface_InstallManager(&armReports);
   QZTRACK* track = AddTrack(QZTRACK_AUDIO);
   ASSERT_EQ(Track_SetRecordArm(project, track, TRUE), S_OK);
   track->callbackRecord.destroy[0] = [](QZTRACK* t) {

@@ -11,6 +11,7 @@
 #include "kernel/mixer/qzmixer.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/tracksettings.h"
+#include "model/tests/fakecontrolsurface.h"
 #include <climits>
 #include <cstring>
 
@@ -20,14 +21,10 @@ class TrackSettingsTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    ControlSurface_SetManager(
-        [](void* context, const ControlSurfaceChangeEvent& change, void*) {
-          static_cast<std::vector<ControlSurfaceChangeEvent>*>(context)->push_back(change);
-        },
-        &changes);
+    ControlSurface_InstallManager(&manager);
   }
   void TearDown() override {
-    ControlSurface_SetManager(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
     TransportClient_SetPlayState(FALSE, FALSE);
     AudioInput_ClearReadings();
     ModelTest::TearDown();  // drops the project's port references first
@@ -50,6 +47,7 @@ class TrackSettingsTest : public ModelTest {
   uint32_t TakeChangeWord() { return static_cast<uint32_t>(InterlockedExchange(project->changeWordPtr, 0)); }
 
   std::vector<ControlSurfaceChangeEvent> changes;
+  FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
   QzMixer* mixer = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
 #include "model/storage/records/trackrecords.h"
+#include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
@@ -400,11 +401,8 @@ TEST_F(TrackStreamTest, SettingsReportsNameThePlacedTrack) {
     void* object;
   };
   std::vector<Report> changes;
-  ControlSurface_SetManager(
-      [](void* context, const ControlSurfaceChangeEvent& change, void* object) {
-        static_cast<std::vector<Report>*>(context)->push_back({change.scope, change.mask, object});
-      },
-      &changes);
+  FakeControlSurfaceManager manager{[&](const ControlSurfaceChangeEvent& change, void* object) { changes.push_back({change.scope, change.mask, object}); }};
+  ControlSurface_InstallManager(&manager);
   MemoryStream stream(saved);
   ASSERT_EQ(S_OK, Track_LoadRecord(stream.get(), TRUE, project, nullptr, 0, project->tracks, nullptr));
   int settingsReports = 0;
@@ -414,7 +412,7 @@ TEST_F(TrackStreamTest, SettingsReportsNameThePlacedTrack) {
     EXPECT_EQ(static_cast<void*>(track), change.object);
   }
   EXPECT_EQ(3, settingsReports);
-  ControlSurface_SetManager(nullptr, nullptr);
+  ControlSurface_InstallManager(nullptr);
 }
 
 }  // namespace

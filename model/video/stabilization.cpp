@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzprintf.h"
 
 namespace {
@@ -31,7 +32,25 @@ constexpr BuiltInPreset kBuiltInPresets[] = {
     {24, 1, 0, 2, Pct(30), Pct(30)},                  // hand-held, very smooth
 };
 
-StabilizeKitPresetProc g_presetProc = nullptr;
+// Without the library the built-in presets answer: the ones the profiles use,
+// QZ_E_NOTFOUND for the others.
+class BuiltInPresets final : public IStabilizeKitPresets {
+ public:
+  HRESULT Preset(int32_t index, StabilizeKitBlock* block) override {
+    for (const BuiltInPreset& p : kBuiltInPresets) {
+      if (p.index != index) continue;
+      *block = StabilizeKitBlock{};
+      block->values[kKitMotionKind] = p.motionKind;
+      block->values[kKitFlags] = p.flags;
+      block->values[kKitAccuracy] = p.accuracy;
+      block->values[kKitPanTiltStrength] = p.panTilt;
+      block->values[kKitRollStrength] = p.roll;
+      return S_OK;
+    }
+    return QZ_E_NOTFOUND;
+  }
+};
+QzService<IStabilizeKitPresets, BuiltInPresets> g_presets;
 
 bool IsOldRollingCode(int32_t profile) {
   return profile >= kStabilizeOldRollingFirst && profile <= kStabilizeOldRollingLast;
@@ -89,23 +108,12 @@ bool ReadNumber(const wchar_t*& p, int32_t* value) {
 
 }  // namespace
 
-void StabilizeKit_SetPresetProc(StabilizeKitPresetProc proc) { g_presetProc = proc; }
+void StabilizeKit_InstallPresets(IStabilizeKitPresets* presets) { g_presets.Install(presets); }
 
 HRESULT StabilizeKit_GetPreset(int32_t index, StabilizeKitBlock* block) {
   if (!block) return E_POINTER;
   if (index < 0 || index >= kKitPresetCount) return E_INVALIDARG;
-  if (g_presetProc) return g_presetProc(index, block);
-  for (const BuiltInPreset& p : kBuiltInPresets) {
-    if (p.index != index) continue;
-    *block = StabilizeKitBlock{};
-    block->values[kKitMotionKind] = p.motionKind;
-    block->values[kKitFlags] = p.flags;
-    block->values[kKitAccuracy] = p.accuracy;
-    block->values[kKitPanTiltStrength] = p.panTilt;
-    block->values[kKitRollStrength] = p.roll;
-    return S_OK;
-  }
-  return QZ_E_NOTFOUND;
+  return g_presets->Preset(index, block);
 }
 
 int32_t StabilizeProfile_PresetIndex(int32_t profile) {

@@ -63,10 +63,16 @@ constexpr int32_t kKitPresetCount = 34;
 constexpr int kStabilizeTextChars = 80;  // room for the text form of any record
 
 // The library's preset lookup: copies preset `index` (0..33) into `block`.
-typedef HRESULT (*StabilizeKitPresetProc)(int32_t index, StabilizeKitBlock* block);
+class IStabilizeKitPresets {
+ public:
+  virtual HRESULT Preset(int32_t index, StabilizeKitBlock* block) = 0;
+
+ protected:
+  ~IStabilizeKitPresets() = default;
+};
 // Installs the library's lookup; null restores the built-in presets, which
 // hold the presets the profiles use and fail QZ_E_NOTFOUND for the others.
-void StabilizeKit_SetPresetProc(StabilizeKitPresetProc proc);
+void StabilizeKit_InstallPresets(IStabilizeKitPresets* presets);
 HRESULT StabilizeKit_GetPreset(int32_t index, StabilizeKitBlock* block);
 // The preset index of a profile code.
 int32_t StabilizeProfile_PresetIndex(int32_t profile);

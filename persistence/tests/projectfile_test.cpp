@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/fileio/qzriff64.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/fileio/qzriff64.h"
 #include "media/mediaopen.h"
 #include "media/mediaresult.h"
 #include "media/tests/wavfile.h"
@@ -85,12 +87,7 @@ class ProjectFileTest : public ::testing::Test {
   void SetUp() override {
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
     ModelServices_SetFolderSummary(FolderSummary_ModelService());
-    QzErrorHandler_SetBoxHook(
-        [](void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-          static_cast<ProjectFileTest*>(context)->boxes.push_back(text);
-          return IDOK;
-        },
-        this);
+    QzErrorHandler_InstallBox(&errorBox);
     dir = TempDir();
     project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
@@ -98,7 +95,7 @@ class ProjectFileTest : public ::testing::Test {
   void TearDown() override {
     Project_Destroy(project, TRUE, TRUE);
     for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     QzErrorHandler_DetailsInit();
     ModelServices_SetFolderSummary(nullptr);
     ModelServices_SetMarkerStreams(nullptr);
@@ -148,7 +145,11 @@ class ProjectFileTest : public ::testing::Test {
   std::wstring dir;
   QZPROJECT* project = nullptr;
   std::vector<QZPROJECT*> opened;
-  std::vector<std::wstring> boxes;
+  std::vector<std::wstring> boxes;  // texts of the error boxes shown
+  FakeErrorBox errorBox{[this](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  }};
 };
 
 TEST_F(ProjectFileTest, EveryKindOfObjectRoundTripsAndSavesAgainByteIdentical) {
@@ -328,7 +329,12 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   const std::wstring path = Path(L"mutate.tav");
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
+  // A test run tries the first two seeds; the long form (bench program persistence_long) all ten.
+#ifdef TAVRO_LONG_SEED_TABLES
   const unsigned seeds[] = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+#else
+  const unsigned seeds[] = {11, 23};
+#endif
   const int roundsPerSeed = 300;
   for (unsigned seed : seeds) {
     std::mt19937 rng(seed);

@@ -55,7 +55,7 @@ class UndoTest : public ::testing::Test {
   void SetUp() override {
     ProgramServices_InstallTimelineServices();
     // No undo test may leave a modal box open: boxes are counted instead.
-    QzErrorHandler_SetBoxHook(&CountBox, &errorBoxes);
+    QzErrorHandler_InstallBox(&countingBox_);
     saved_ = g_appPrefs;
     g_appPrefs.audioQuickFadeOn = 0;
     UndoFiles_SetFolder(folder_.Path().c_str());
@@ -70,13 +70,15 @@ class UndoTest : public ::testing::Test {
     // A failure the test left pending would show with the next test's job.
     QzErrorHandler_SetLastError(S_OK);
     QzErrorHandler_DetailsInit();
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     ProgramServices_UninstallTimelineServices();
   }
-  static int CountBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
-    ++*static_cast<int*>(context);
-    return IDOK;
-  }
+  // Counts the error boxes.
+  struct CountingBox final : IQzErrorBox {
+    explicit CountingBox(int* count) : count(count) {}
+    int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++*count, IDOK; }
+    int* count;
+  };
 
   UndoStore* Store() { return UndoBuffer_Store(project); }
 
@@ -87,6 +89,7 @@ class UndoTest : public ::testing::Test {
 
   QZPROJECT* project = nullptr;
   int errorBoxes = 0;  // error boxes the test raised
+  CountingBox countingBox_{&errorBoxes};
   ScratchFolder folder_;
 
  private:

@@ -16,6 +16,7 @@
 #include "media/tests/wavfile.h"
 #include "audio/hostmixerengine.h"
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/enginesync.h"
 #include "model/core/projectaccessors.h"
@@ -95,7 +96,7 @@ class UndoHoldFixture : public UndoTest {
     savedWindows = UndoJobWindows_Get();
     transport.recording = true;  // the hold cases start with a recording running
     windows.transport = &transport;
-    UndoJobWindows_Set(&windows);
+    UndoJobWindows_Install(&windows);
     savedFrame = Media_SetMainFrame(frame);
     savedGui = Media_SetGuiThread(GetCurrentThreadId());
     savedCurrent = App_CurrentProject;
@@ -111,7 +112,7 @@ class UndoHoldFixture : public UndoTest {
     App_CurrentProject = savedCurrent;
     Media_SetGuiThread(savedGui);
     Media_SetMainFrame(savedFrame);
-    UndoJobWindows_Set(savedWindows);
+    UndoJobWindows_Install(savedWindows);
     ModelServices_SetTransport(savedTransport);
     ModelServices_SetHostMixer(savedMixer);
     if (ThroughTheJobManager()) {

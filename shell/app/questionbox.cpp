@@ -3,11 +3,10 @@
 #include <string>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzservice.h"
 #include "shell/app/programstate.h"
 
 namespace {
-
-QuestionHook g_hook{};
 
 int DefaultAnswer(UINT style) {
   const UINT buttons = style & MB_TYPEMASK;
@@ -24,6 +23,17 @@ int DefaultAnswer(UINT style) {
   }
 }
 
+// Without an installed question box: the message box, or the default
+// button's answer in no-window mode.
+struct MessageQuestionBox final : IQuestionBox {
+  int Ask(HWND owner, UINT, const wchar_t* text, UINT style) override {
+    if (App_HasFlag(APPF_NO_WINDOW)) return DefaultAnswer(style);
+    const wchar_t* title = g_appState.title[0] ? g_appState.title : kProductName;
+    return MessageBoxW(owner, text, title, style);
+  }
+};
+QzService<IQuestionBox, MessageQuestionBox> g_box;
+
 }  // namespace
 
 int App_AskQuestion(HWND owner, UINT stringId, UINT style) {
@@ -31,23 +41,17 @@ int App_AskQuestion(HWND owner, UINT stringId, UINT style) {
 }
 
 int App_AskQuestionAbout(HWND owner, UINT stringId, const wchar_t* subject, UINT style) {
-  if (g_hook.hook) return g_hook.hook(g_hook.context, stringId, style);
-  if (App_HasFlag(APPF_NO_WINDOW)) return DefaultAnswer(style);
-  const wchar_t* title = g_appState.title[0] ? g_appState.title : kProductName;
   std::wstring text = QzGetString(nullptr, stringId);
   const size_t at = text.find(L"%s");
   if (at != std::wstring::npos) text.replace(at, 2, subject ? subject : L"");
-  return MessageBoxW(owner, text.c_str(), title, style);
+  return g_box->Ask(owner, stringId, text.c_str(), style);
 }
 
-QuestionHook App_SetQuestionHook(QuestionHook hook) {
-  const QuestionHook previous = g_hook;
-  g_hook = hook;
-  return previous;
-}
+IQuestionBox* App_InstallQuestionBox(IQuestionBox* box) { return g_box.Install(box); }
 
-BOOL App_HookAnswersQuestion(UINT stringId, UINT style, int* answer) {
-  if (!g_hook.hook || !answer) return FALSE;
-  *answer = g_hook.hook(g_hook.context, stringId, style);
+BOOL App_InstalledBoxAnswers(UINT stringId, UINT style, int* answer) {
+  IQuestionBox* box = g_box.Installed();
+  if (!box || !answer) return FALSE;
+  *answer = box->Ask(nullptr, stringId, QzGetString(nullptr, stringId), style);
   return TRUE;
 }

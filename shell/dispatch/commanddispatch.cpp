@@ -2,6 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -14,7 +15,11 @@ namespace {
 constexpr HRESULT kShownSuccess = QzSuccess(0x05);
 constexpr int kDetailCapacity = 320;
 
-CommandObserver g_observer{};
+// Without an installed observer: nobody hears the outcomes.
+struct NoCommandObserver final : ICommandObserver {
+  void Observe(const CommandOutcome&) override {}
+};
+QzService<ICommandObserver, NoCommandObserver> g_observer;
 
 // Why a command that is shown disabled cannot run: the part it waits for.
 struct NotBuiltReason {
@@ -97,12 +102,8 @@ HRESULT Frame_OnCommand(FrameContext* context, UINT id, HWND source, UINT code) 
       break;
   }
   result = CommonTail(&call, result);
-  if (g_observer.observe) g_observer.observe(g_observer.context, CommandOutcome{id, state, result});
+  g_observer->Observe(CommandOutcome{id, state, result});
   return result;
 }
 
-CommandObserver CommandDispatch_SetObserver(CommandObserver observer) {
-  const CommandObserver previous = g_observer;
-  g_observer = observer;
-  return previous;
-}
+ICommandObserver* CommandDispatch_InstallObserver(ICommandObserver* observer) { return g_observer.Install(observer); }

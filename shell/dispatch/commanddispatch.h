@@ -46,10 +46,13 @@ struct CommandOutcome {
   CommandState state;  // as the table gave it before the command ran
   HRESULT result;
 };
-typedef void (*COMMANDOBSERVER)(void* context, const CommandOutcome& outcome);
-struct CommandObserver {
-  COMMANDOBSERVER observe;
-  void* context;
+// Hears the outcome of every dispatched command (tests).
+struct ICommandObserver {
+  virtual void Observe(const CommandOutcome& outcome) = 0;
+
+ protected:
+  ~ICommandObserver() = default;
 };
-// Installs the observer (null observe removes it); returns the previous one.
-CommandObserver CommandDispatch_SetObserver(CommandObserver observer);
+// Installs the observer (null takes it back); returns the one it replaces.
+// Without one nobody hears.
+ICommandObserver* CommandDispatch_InstallObserver(ICommandObserver* observer);

@@ -1,16 +1,19 @@
 #include "shell/docking/docksnap.h"
 
+#include "kernel/base/qzservice.h"
+
 namespace {
 
-DockCompanionSnap g_snap{};
+// Without an installed view nothing takes the window: it is left alone.
+class QuietSnap final : public IDockCompanionSnap {
+ public:
+  int Snap(DockWindow*, RECT*) override { return 0; }
+};
+QzService<IDockCompanionSnap, QuietSnap> g_snap;
 
 }  // namespace
 
-DockCompanionSnap DockSnap_Install(DockCompanionSnap snap) {
-  const DockCompanionSnap previous = g_snap;
-  g_snap = snap.snap ? snap : DockCompanionSnap{};
-  return previous;
-}
+IDockCompanionSnap* DockSnap_Install(IDockCompanionSnap* snap) { return g_snap.Install(snap); }
 
 int DockSnap_CompanionRect(POINT viewTopLeft, SIZE companion, RECT* moving) {
   if (!moving) return 0;
@@ -29,7 +32,7 @@ bool DockSnap_IsSnapped(const DockWindow* w) {
 bool DockSnap_TrackDrag(DockWindow* w, RECT* moving, bool ctrl) {
   if (!w || !moving || w->kind != kDockKindTimeDisplay) return false;
   RECT snapped = *moving;
-  if (!ctrl && g_snap.snap && g_snap.snap(g_snap.context, w, &snapped)) {
+  if (!ctrl && g_snap->Snap(w, &snapped)) {
     w->flags |= DOCKF_THIN_BORDER;
     if (!(w->flags & DOCKF_KEEP_FLOAT_SIZE)) {
       // Its size before the snap comes back when the drag leaves the view.

@@ -17,12 +17,15 @@ constexpr int kDockSnapDropBelow = 2;  // the snapped rectangle reaches 2 pixels
 
 // What the timeline view installs: 1 when it takes the window at `moving`
 // (screen), after setting the rectangle's size; 0 leaves it alone.
-struct DockCompanionSnap {
-  int (*snap)(void* context, DockWindow* window, RECT* moving);
-  void* context;
+class IDockCompanionSnap {
+ public:
+  virtual int Snap(DockWindow* window, RECT* moving) = 0;
+
+ protected:
+  ~IDockCompanionSnap() = default;
 };
-// Installs the view's snap (a null function: none); returns the previous one.
-DockCompanionSnap DockSnap_Install(DockCompanionSnap snap);
+// Installs the view's snap (null: none); returns the previous one.
+IDockCompanionSnap* DockSnap_Install(IDockCompanionSnap* snap);
 
 // The view's rule: with the rectangle's top-left corner closer than 40
 // pixels to `viewTopLeft` (screen), its size becomes the companion size less

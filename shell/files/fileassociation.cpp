@@ -1,5 +1,6 @@
 #include "shell/files/fileassociation.h"
 
+#include "kernel/base/qzservice.h"
 #include "shell/app/questionbox.h"
 
 #include <commctrl.h>
@@ -23,8 +24,7 @@ constexpr DWORD kProgIdBytes = 32;
 constexpr DWORD kTextBytes = 520;
 constexpr UINT kCheckAssociationsCommand = 33240;
 
-FILEASSOCASKHOOK g_askHook = nullptr;
-void* g_askContext = nullptr;
+QzService<IFileAssocAnswers> g_answers;
 
 // A string value, or empty when the key or value is not there.
 std::wstring ReadString(HKEY root, const std::wstring& subKey, const wchar_t* name) {
@@ -67,9 +67,9 @@ void DeleteValue(HKEY root, const std::wstring& subKey, const wchar_t* name) {
 }
 
 int AskWithCheckBox(const wchar_t* question, BOOL* notify) {
-  if (g_askHook) return g_askHook(g_askContext, question, notify);
+  if (IFileAssocAnswers* answers = g_answers.Installed()) return answers->AnswerAssociation(question, notify);
   int hooked = IDNO;
-  if (App_HookAnswersQuestion(IDS_ASSOC_QUESTION, MB_YESNO | MB_ICONQUESTION, &hooked)) return hooked;
+  if (App_InstalledBoxAnswers(IDS_ASSOC_QUESTION, MB_YESNO | MB_ICONQUESTION, &hooked)) return hooked;
   if (App_HasFlag(APPF_NO_WINDOW)) return IDNO;
   const std::wstring checkText = QzGetString(nullptr, IDS_ASSOC_NOTIFY);
   TASKDIALOGCONFIG config{sizeof(config)};
@@ -99,10 +99,7 @@ int AskWithCheckBox(const wchar_t* question, BOOL* notify) {
 
 }  // namespace
 
-void FileAssoc_SetAskHook(FILEASSOCASKHOOK hook, void* context) {
-  g_askHook = hook;
-  g_askContext = context;
-}
+IFileAssocAnswers* FileAssoc_InstallAnswers(IFileAssocAnswers* answers) { return g_answers.Install(answers); }
 
 bool Registry_SetString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text, DWORD bytes) {
   HKEY key = nullptr;

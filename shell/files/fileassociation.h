@@ -40,10 +40,17 @@ BOOL FileAssoc_CheckAndAsk(FileAssocList* list, BOOL notify, const wchar_t* ques
 // Creates or opens the key and writes a REG_SZ value of `bytes` bytes.
 bool Registry_SetString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text, DWORD bytes);
 
-// The question with its check box: (question, in/out notify) → IDYES or IDNO.
-typedef int (*FILEASSOCASKHOOK)(void* context, const wchar_t* question, BOOL* notify);
-// Tests answer the question; null restores the box.
-void FileAssoc_SetAskHook(FILEASSOCASKHOOK hook, void* context);
+// Answers the question with its check box in place of the user (tests):
+// (question, in/out notify) → IDYES or IDNO.
+struct IFileAssocAnswers {
+  virtual int AnswerAssociation(const wchar_t* question, BOOL* notify) = 0;
+
+ protected:
+  ~IFileAssocAnswers() = default;
+};
+// Installs the answers (null takes them back: the box asks); returns the ones
+// they replace.
+IFileAssocAnswers* FileAssoc_InstallAnswers(IFileAssocAnswers* answers);
 
 // The start-up check: when the preference is on and a type is not
 // associated, queues command 33240. Returns 1 when it was queued.

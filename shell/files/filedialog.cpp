@@ -7,6 +7,7 @@
 
 #include "controlsurface/controlsurface.h"
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
 #include "shell/files/filedialogpage.h"
 #include "shell/app/programstate.h"
@@ -29,7 +30,7 @@ const DialogKind kKinds[] = {
     {IDS_REAL_TIME_RENDER_TITLE, IDS_WAVE_FILE_FILTER, L"wav", true},
 };
 
-FileDialogHook g_hook{};
+QzService<IFileDialogAnswers> g_answers;
 
 int CALLBACK StartInFolder(HWND window, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED && data) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
@@ -77,11 +78,11 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
   if (openAs) *openAs = FileDialogOpenAs{};
-  if (g_hook.choose) {
-    const HRESULT hr = g_hook.choose(g_hook.context, kind, path, capacity);
+  if (IFileDialogAnswers* answers = g_answers.Installed()) {
+    const HRESULT hr = answers->Choose(kind, path, capacity);
     path[capacity - 1] = 0;
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
-    if (hr == S_OK && openAs && g_hook.page && HasPage(kind)) g_hook.page(g_hook.context, kind, path, openAs);
+    if (hr == S_OK && openAs && HasPage(kind)) answers->AnswerPage(kind, path, openAs);
     return hr;
   }
   if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path);
@@ -170,8 +171,4 @@ std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int c
   return paths;
 }
 
-FileDialogHook FileDialog_SetHook(FileDialogHook hook) {
-  const FileDialogHook previous = g_hook;
-  g_hook = hook;
-  return previous;
-}
+IFileDialogAnswers* FileDialog_InstallAnswers(IFileDialogAnswers* answers) { return g_answers.Install(answers); }

@@ -73,13 +73,16 @@ bool FileDialog_FindImageSequence(const wchar_t* path, FileDialogOpenAs* found);
 // The pseudo path that names the sequence of the chosen still.
 HRESULT FileDialog_ImageSequencePath(const wchar_t* path, const FileDialogOpenAs& openAs, wchar_t* out, int capacity);
 
-typedef HRESULT (*FILEDIALOGHOOK)(void* context, FileDialogKind kind, wchar_t* path, int capacity);
-// What the page was asked for, in place of a user (null: nothing).
-typedef void (*FILEDIALOGPAGEHOOK)(void* context, FileDialogKind kind, const wchar_t* path, FileDialogOpenAs* openAs);
-struct FileDialogHook {
-  FILEDIALOGHOOK choose;
-  void* context;
-  FILEDIALOGPAGEHOOK page;
+// Answers the file dialogs in place of a user (unattended runs and tests).
+struct IFileDialogAnswers {
+  // The chosen path (empty: cancel), in place of the dialog.
+  virtual HRESULT Choose(FileDialogKind kind, wchar_t* path, int capacity) = 0;
+  // What the open page was asked for after a choice; nothing unless overridden.
+  virtual void AnswerPage(FileDialogKind, const wchar_t*, FileDialogOpenAs*) {}
+
+ protected:
+  ~IFileDialogAnswers() = default;
 };
-// Installs the hook (null choose restores the dialogs); returns the previous one.
-FileDialogHook FileDialog_SetHook(FileDialogHook hook);
+// Installs the answers (null takes them back: the dialogs show); returns the
+// ones they replace.
+IFileDialogAnswers* FileDialog_InstallAnswers(IFileDialogAnswers* answers);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "shell/app/questionbox.h"
 
@@ -18,7 +19,7 @@ constexpr int32_t kSampleRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 480
 constexpr int32_t kBitDepths[] = {8, 16, 24, 32};
 constexpr int kNumberCapacity = 32;
 
-NewProjectHook g_hook{};
+QzService<INewProjectAnswers> g_answers;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -249,7 +250,8 @@ QZPROJECT* NewProjectChoice_CreateProject(const NewProjectChoice& choice) {
 
 INT_PTR NewProjectDialog_Run(HWND owner, NewProjectChoice* choice) {
   if (!choice) return IDCANCEL;
-  if (g_hook.answer) return g_hook.answer(g_hook.context, choice) == IDOK ? IDOK : IDCANCEL;
+  if (INewProjectAnswers* answers = g_answers.Installed())
+    return answers->AnswerNewProject(choice) == IDOK ? IDOK : IDCANCEL;
   const INT_PTR result = DialogBoxParamW(Instance(), MAKEINTRESOURCEW(kNewProjectDialog), owner, DialogProc,
                                          reinterpret_cast<LPARAM>(choice));
   return result == IDOK ? IDOK : IDCANCEL;
@@ -265,8 +267,4 @@ HWND NewProjectDialog_Create(HWND owner, NewProjectChoice* choice) {
 
 INT_PTR NewProjectDialog_Result(HWND dialog) { return reinterpret_cast<INT_PTR>(GetPropW(dialog, kResultProperty)); }
 
-NewProjectHook NewProjectDialog_SetHook(NewProjectHook hook) {
-  const NewProjectHook previous = g_hook;
-  g_hook = hook;
-  return previous;
-}
+INewProjectAnswers* NewProjectDialog_InstallAnswers(INewProjectAnswers* answers) { return g_answers.Install(answers); }

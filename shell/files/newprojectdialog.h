@@ -61,9 +61,14 @@ INT_PTR NewProjectDialog_Run(HWND owner, NewProjectChoice* choice);
 HWND NewProjectDialog_Create(HWND owner, NewProjectChoice* choice);
 INT_PTR NewProjectDialog_Result(HWND dialog);
 
-typedef INT_PTR (*NEWPROJECTHOOK)(void* context, NewProjectChoice* choice);
-struct NewProjectHook {
-  NEWPROJECTHOOK answer;
-  void* context;
+// Answers the dialog in place of a user (unattended runs and tests): IDOK
+// with the choice as it leaves it, or IDCANCEL.
+struct INewProjectAnswers {
+  virtual INT_PTR AnswerNewProject(NewProjectChoice* choice) = 0;
+
+ protected:
+  ~INewProjectAnswers() = default;
 };
-NewProjectHook NewProjectDialog_SetHook(NewProjectHook hook);
+// Installs the answers (null takes them back: the dialog shows); returns the
+// ones they replace.
+INewProjectAnswers* NewProjectDialog_InstallAnswers(INewProjectAnswers* answers);

@@ -145,6 +145,12 @@ LRESULT OnSysCommand(FrameContext* context, WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+// The mode's message-loop filter: the frame whose mode is on.
+struct ContextHelpFilter final : IAppMessageFilter {
+  BOOL Filter(MSG* msg) override { return ContextHelp_FilterMessage(msg, context); }
+  FrameContext* context = nullptr;
+} g_helpFilter;
+
 }  // namespace
 
 int Frame_BeginContextHelpMode(FrameContext* context) {
@@ -153,7 +159,8 @@ int Frame_BeginContextHelpMode(FrameContext* context) {
   context->helpMode = TRUE;
   context->helpCapture = TRUE;
   SetCursor(HelpCursor());
-  const int installed = App_SetIdleHook(&ContextHelp_IdleHook, context);
+  g_helpFilter.context = context;
+  const int installed = App_InstallMessageFilter(&g_helpFilter);
   MarkCommandState();
   return installed;
 }
@@ -161,7 +168,7 @@ int Frame_BeginContextHelpMode(FrameContext* context) {
 void Frame_EndContextHelpMode(FrameContext* context) {
   if (!context || !context->helpMode) return;
   context->helpMode = FALSE;
-  if (App_GetIdleHook() == &ContextHelp_IdleHook) App_SetIdleHook(nullptr, nullptr);
+  App_TakeBackMessageFilter(&g_helpFilter);
   const bool hadCapture = context->helpCapture;
   context->helpCapture = FALSE;
   if (hadCapture && GetCapture() == context->frame) ReleaseCapture();
@@ -171,10 +178,11 @@ void Frame_EndContextHelpMode(FrameContext* context) {
 
 BOOL Frame_IsContextHelpMode(const FrameContext* context) { return context && context->helpMode; }
 
-BOOL ContextHelp_IdleHook(MSG* msg, void* data) {
-  auto* context = static_cast<FrameContext*>(data);
+IAppMessageFilter* ContextHelp_MessageFilter() { return &g_helpFilter; }
+
+BOOL ContextHelp_FilterMessage(MSG* msg, FrameContext* context) {
   if (!context || !context->helpMode) {
-    if (App_GetIdleHook() == &ContextHelp_IdleHook) App_SetIdleHook(nullptr, nullptr);
+    App_TakeBackMessageFilter(&g_helpFilter);
     return FALSE;
   }
   if (!msg) return FALSE;
@@ -255,7 +263,7 @@ LRESULT Frame_ContextHelpFilter(FrameContext* context, UINT message, WPARAM wPar
       return context->helpCapture ? OnClick(context, lParam) : 0;
     case WM_CAPTURECHANGED:
       context->helpCapture = FALSE;
-      if (App_GetIdleHook() == &ContextHelp_IdleHook) App_SetIdleHook(nullptr, nullptr);
+      App_TakeBackMessageFilter(&g_helpFilter);
       return 1;
   }
   return 0;

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+struct IAppMessageFilter;
+
 struct FrameContext;
 struct CommandCall;
 
@@ -19,7 +21,9 @@ int Frame_BeginContextHelpMode(FrameContext* context);
 void Frame_EndContextHelpMode(FrameContext* context);
 BOOL Frame_IsContextHelpMode(const FrameContext* context);
 // Re-addresses key messages to the frame while the mode is on.
-BOOL ContextHelp_IdleHook(MSG* msg, void* data);
+BOOL ContextHelp_FilterMessage(MSG* msg, FrameContext* context);
+// The message-loop filter the mode installs (ContextHelp_FilterMessage for its frame).
+IAppMessageFilter* ContextHelp_MessageFilter();
 // Called first by the frame's procedure while the mode is on: 1 consumed.
 LRESULT Frame_ContextHelpFilter(FrameContext* context, UINT message, WPARAM wParam, LPARAM lParam);
 // The frame's WM_HELP: the topic of the HELPINFO's command.

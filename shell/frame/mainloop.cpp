@@ -3,6 +3,7 @@
 #include "audio/enginemeters.h"
 #include "audio/hostmixerlive.h"
 #include "framework/appprefs.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/project.h"
@@ -29,8 +30,7 @@ constexpr UINT kLastNcMouseMessage = 0xA9;
 constexpr uint32_t kDeferredRenderChange = 0x400;
 constexpr UINT kOpenOperation = 22;
 
-APPIDLEHOOK g_idleHook = nullptr;
-void* g_idleHookData = nullptr;
+QzService<IAppMessageFilter> g_filter;
 
 APPIDLETIMER g_idleTimer = nullptr;
 void* g_idleTimerData = nullptr;
@@ -177,7 +177,7 @@ int App_Run() {
   MSG msg;
   for (;;) {
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (g_idleHook && g_idleHook(nullptr, g_idleHookData)) continue;
+      if (IAppMessageFilter* filter = g_filter.Installed(); filter && filter->Filter(nullptr)) continue;
       // The loop sleeps until input arrives or the periodic callback is due.
       if (g_idleTimer) {
         App_WaitIdleTimer();
@@ -187,24 +187,15 @@ int App_Run() {
       continue;
     }
     if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-    if (!(g_idleHook && g_idleHook(&msg, g_idleHookData))) App_TranslateDispatch(&msg);
+    IAppMessageFilter* filter = g_filter.Installed();
+    if (!(filter && filter->Filter(&msg))) App_TranslateDispatch(&msg);
     App_OnIdle();
   }
 }
 
-APPIDLEHOOK App_GetIdleHook() { return g_idleHook; }
-
-int App_SetIdleHook(APPIDLEHOOK hook, void* data) {
-  if (!hook) {
-    g_idleHook = nullptr;
-    g_idleHookData = nullptr;
-    return 1;
-  }
-  if (g_idleHook) return 0;
-  g_idleHook = hook;
-  g_idleHookData = data;
-  return 1;
-}
+IAppMessageFilter* App_InstalledMessageFilter() { return g_filter.Installed(); }
+int App_InstallMessageFilter(IAppMessageFilter* filter) { return !filter || g_filter.InstallIfEmpty(filter) ? 1 : 0; }
+void App_TakeBackMessageFilter(IAppMessageFilter* filter) { g_filter.TakeBack(filter); }
 
 int App_SetIdleTimer(APPIDLETIMER callback, UINT intervalMs, void* data) {
   if (!callback) {

@@ -15,11 +15,21 @@ void App_TranslateDispatch(MSG* msg);
 // The passive flush of the change masks, then the deferred work.
 void App_OnIdle();
 
-// The idle hook: called with a message (non-zero: consumed) or null (non-zero:
-// call again at once). 1, or 0 when another is installed; null removes.
-typedef BOOL (*APPIDLEHOOK)(MSG* msg, void* data);
-int App_SetIdleHook(APPIDLEHOOK hook, void* data);
-APPIDLEHOOK App_GetIdleHook();
+// A filter of the message loop (a mode such as context help): called with a
+// message (TRUE: consumed) or null when the queue is empty (TRUE: call again
+// at once).
+struct IAppMessageFilter {
+  virtual BOOL Filter(MSG* msg) = 0;
+
+ protected:
+  ~IAppMessageFilter() = default;
+};
+// Installs the filter: 1, or 0 when another is installed. Without one every
+// message is dispatched.
+int App_InstallMessageFilter(IAppMessageFilter* filter);
+// Takes the filter back if it is still the installed one.
+void App_TakeBackMessageFilter(IAppMessageFilter* filter);
+IAppMessageFilter* App_InstalledMessageFilter();
 // The periodic idle callback; installing makes it due at once. 1, or 0 when
 // another is installed; null removes.
 typedef int (*APPIDLETIMER)(void* data);

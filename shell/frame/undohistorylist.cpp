@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/base/qzservice.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/frame/contexthelp.h"
@@ -45,8 +46,11 @@ struct HistoryList {
 };
 
 HistoryList* g_open = nullptr;
-UndoHistoryShownHook g_shownHook = nullptr;
-void* g_shownContext = nullptr;
+// Without an installed watcher: nobody hears the list shown.
+struct NoWatcher final : IUndoHistoryListWatcher {
+  void Shown(HWND) override {}
+};
+QzService<IUndoHistoryListWatcher, NoWatcher> g_watcher;
 int g_chosenCount = 0;
 
 void End(HistoryList* h, INT_PTR result) {
@@ -338,9 +342,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return OnInit(dialog, reinterpret_cast<HistoryList*>(lParam));
     case kShownMessage:
       // The dialog manager shows a modal dialog once its queue is empty; the
-      // hook sees the list as the user does.
+      // watcher sees the list as the user does.
       if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
-      if (g_shownHook) g_shownHook(g_shownContext, dialog);
+      g_watcher->Shown(dialog);
       return TRUE;
     case WM_COMMAND:
       if (!h) return FALSE;
@@ -374,9 +378,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void UndoHistoryList_SetShownHook(UndoHistoryShownHook hook, void* context) {
-  g_shownHook = hook;
-  g_shownContext = context;
+IUndoHistoryListWatcher* UndoHistoryList_InstallWatcher(IUndoHistoryListWatcher* watcher) {
+  return g_watcher.Install(watcher);
 }
 
 BOOL UndoHistoryList_IsOpen() { return g_open != nullptr; }

@@ -21,10 +21,17 @@ constexpr INT_PTR UndoHistory_Choice(int count, UINT command) {
   return (static_cast<INT_PTR>(count) << 16) | command;
 }
 
-// Called once the list is shown and its modal loop runs, with the dialog
-// window (tests drive the list from here; null puts the hook away).
-typedef void (*UndoHistoryShownHook)(void* context, HWND dialog);
-void UndoHistoryList_SetShownHook(UndoHistoryShownHook hook, void* context);
+// Hears once the list is shown and its modal loop runs, with the dialog
+// window (tests drive the list from here).
+struct IUndoHistoryListWatcher {
+  virtual void Shown(HWND dialog) = 0;
+
+ protected:
+  ~IUndoHistoryListWatcher() = default;
+};
+// Installs the watcher (null takes it back) and returns the one it replaces;
+// without one nobody hears.
+IUndoHistoryListWatcher* UndoHistoryList_InstallWatcher(IUndoHistoryListWatcher* watcher);
 
 // Runs the list of `command`'s steps (32159 Undo, 32160 Redo) modally below
 // the anchor (screen coordinates). The result: UndoHistory_Choice of the

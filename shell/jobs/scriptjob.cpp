@@ -2,9 +2,11 @@
 
 #include <cwchar>
 
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/commandtable.h"
 #include "shell/app/framecontext.h"
@@ -17,7 +19,7 @@ namespace {
 constexpr ULONG_PTR kNotifyScriptDone = 0;  // the notify window's data kind of a finished script
 constexpr UINT kScriptJobTitle = 18175;     // "Run script"
 
-ScriptFileRunner g_runner = nullptr;
+QzService<IScriptFileRunner> g_runner;  // none: no scripting host, the job says why
 
 HRESULT ScriptJobProc(Job* job, int phase) {
   if (phase == JOB_PHASE_RUN) return S_OK;  // scripts run on the GUI thread at completion
@@ -26,11 +28,7 @@ HRESULT ScriptJobProc(Job* job, int phase) {
 
 }  // namespace
 
-ScriptFileRunner ScriptJob_SetRunner(ScriptFileRunner runner) {
-  const ScriptFileRunner previous = g_runner;
-  g_runner = runner;
-  return previous;
-}
+IScriptFileRunner* ScriptJob_InstallRunner(IScriptFileRunner* runner) { return g_runner.Install(runner); }
 
 const wchar_t* ScriptJob_Arguments(Job* job) { return job ? Job_Data<wchar_t>(job) : nullptr; }
 
@@ -63,7 +61,7 @@ HRESULT NoScriptingHost() {
 HRESULT ScriptJob_RunNow(const wchar_t* path, const wchar_t* arguments) {
   if (!path || !*path) return E_INVALIDARG;
   if (!g_runner) return NoScriptingHost();
-  return g_runner(path, arguments ? arguments : L"");
+  return g_runner->Run(path, arguments ? arguments : L"");
 }
 
 HRESULT ScriptJob_Done(Job* job, bool run) {
@@ -78,7 +76,7 @@ HRESULT ScriptJob_Done(Job* job, bool run) {
     QzErrorHandler_DetailsAddString(E_NOTIMPL, path);
     return E_NOTIMPL;
   }
-  const HRESULT hr = g_runner(path, arguments ? arguments : L"");
+  const HRESULT hr = g_runner->Run(path, arguments ? arguments : L"");
   if (NotifyWindow_Get()) {
     wchar_t text[kScriptNotifyCapacity];
     QzCchPrintF(text, kScriptNotifyCapacity, 0, L"script done. \"%s\" args: %s", path, arguments ? arguments : L"");

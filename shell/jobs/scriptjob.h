@@ -10,10 +10,16 @@ struct FrameContext;
 struct Job;
 
 // Runs a script file with its argument text; installed by the scripting
-// host. Without one, scripts cannot run.
-typedef HRESULT (*ScriptFileRunner)(const wchar_t* path, const wchar_t* arguments);
+// host. Without one, scripts cannot run and the job says why.
+class IScriptFileRunner {
+ public:
+  virtual HRESULT Run(const wchar_t* path, const wchar_t* arguments) = 0;
+
+ protected:
+  ~IScriptFileRunner() = default;
+};
 // Installs the runner (null removes it); returns the previous one.
-ScriptFileRunner ScriptJob_SetRunner(ScriptFileRunner runner);
+IScriptFileRunner* ScriptJob_InstallRunner(IScriptFileRunner* runner);
 
 constexpr HRESULT kScriptCancelled = static_cast<HRESULT>(0x8004E00C);
 constexpr int kScriptNotifyCapacity = 780;  // the done text sent to the notify window, with its terminator

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzservice.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"
@@ -121,12 +122,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-NameSlotHook g_hook{};
+QzService<INameSlotAnswers> g_answers;
 
 }  // namespace
 
 INT_PTR WindowLayouts_NameSlotDialog(HWND parent, FrameContext*, int slot) {
-  if (g_hook.answer) return g_hook.answer(g_hook.context, slot) == IDOK ? IDOK : IDCANCEL;
+  if (INameSlotAnswers* answers = g_answers.Installed()) return answers->AnswerNameSlot(slot) == IDOK ? IDOK : IDCANCEL;
   const INT_PTR result =
       DialogBoxParamW(Instance(), MAKEINTRESOURCEW(kSaveLayoutAsDialog), parent, DialogProc, static_cast<LPARAM>(slot));
   return result == IDOK ? IDOK : IDCANCEL;
@@ -143,8 +144,4 @@ INT_PTR WindowLayouts_DialogResult(HWND dialog) {
   return reinterpret_cast<INT_PTR>(GetPropW(dialog, kResultProperty));
 }
 
-NameSlotHook WindowLayouts_SetNameSlotHook(NameSlotHook hook) {
-  const NameSlotHook previous = g_hook;
-  g_hook = hook;
-  return previous;
-}
+INameSlotAnswers* WindowLayouts_InstallNameSlotAnswers(INameSlotAnswers* answers) { return g_answers.Install(answers); }

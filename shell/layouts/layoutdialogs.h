@@ -21,11 +21,14 @@ INT_PTR WindowLayouts_NameSlotDialog(HWND parent, FrameContext* frame, int slot)
 HWND WindowLayouts_CreateNameSlotDialog(HWND parent, int slot);
 INT_PTR WindowLayouts_DialogResult(HWND dialog);
 
-// Unattended runs and tests answer the modal dialog instead of a user: the
-// hook gives IDOK (after naming the slot) or IDCANCEL. Null restores the dialog.
-typedef INT_PTR (*NAMESLOTHOOK)(void* context, int slot);
-struct NameSlotHook {
-  NAMESLOTHOOK answer;
-  void* context;
+// Unattended runs and tests answer the modal dialog instead of a user: IDOK
+// (after naming the slot) or IDCANCEL.
+struct INameSlotAnswers {
+  virtual INT_PTR AnswerNameSlot(int slot) = 0;
+
+ protected:
+  ~INameSlotAnswers() = default;
 };
-NameSlotHook WindowLayouts_SetNameSlotHook(NameSlotHook hook);
+// Installs the answers (null takes them back: the dialog shows); returns the
+// ones they replace.
+INameSlotAnswers* WindowLayouts_InstallNameSlotAnswers(INameSlotAnswers* answers);

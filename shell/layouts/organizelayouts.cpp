@@ -9,6 +9,7 @@
 
 #include "kernel/base/qzmetric.h"
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "shell/files/filedialog.h"
@@ -25,7 +26,7 @@ constexpr UINT kConfirmDeleteString = 46201;  // "Move the window layout %s to t
 constexpr int kOldestAssignableVersion = 2;
 constexpr int kPathCapacity = 260;
 
-OrganizeHook g_hook{};
+QzService<IOrganizeLayoutsAnswers> g_answers;
 
 // The dialog's working state: the listed folder, the ten slot paths as they
 // will be stored on OK, and the layout the user activated here.
@@ -364,7 +365,7 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 }  // namespace
 
 INT_PTR WindowLayouts_Organize(HWND owner, FrameContext* frame) {
-  if (g_hook.answer) return g_hook.answer(g_hook.context) == IDOK ? IDOK : IDCANCEL;
+  if (IOrganizeLayoutsAnswers* answers = g_answers.Installed()) return answers->AnswerOrganize() == IDOK ? IDOK : IDCANCEL;
   Organizer state;
   state.frame = frame;
   const INT_PTR result = DialogBoxParamW(Instance(), MAKEINTRESOURCEW(kOrganizeLayoutsDialog), owner, DialogProc,
@@ -390,8 +391,6 @@ INT_PTR WindowLayouts_OrganizeResult(HWND dialog) {
   return reinterpret_cast<INT_PTR>(GetPropW(dialog, kResultProperty));
 }
 
-OrganizeHook WindowLayouts_SetOrganizeHook(OrganizeHook hook) {
-  const OrganizeHook previous = g_hook;
-  g_hook = hook;
-  return previous;
+IOrganizeLayoutsAnswers* WindowLayouts_InstallOrganizeAnswers(IOrganizeLayoutsAnswers* answers) {
+  return g_answers.Install(answers);
 }

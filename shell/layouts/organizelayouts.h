@@ -35,9 +35,13 @@ INT_PTR WindowLayouts_Organize(HWND owner, FrameContext* frame);
 HWND WindowLayouts_CreateOrganizeDialog(HWND owner, FrameContext* frame);
 INT_PTR WindowLayouts_OrganizeResult(HWND dialog);
 
-typedef INT_PTR (*ORGANIZEHOOK)(void* context);
-struct OrganizeHook {
-  ORGANIZEHOOK answer;
-  void* context;
+// Answers the dialog in place of a user (unattended runs and tests): IDOK or IDCANCEL.
+struct IOrganizeLayoutsAnswers {
+  virtual INT_PTR AnswerOrganize() = 0;
+
+ protected:
+  ~IOrganizeLayoutsAnswers() = default;
 };
-OrganizeHook WindowLayouts_SetOrganizeHook(OrganizeHook hook);
+// Installs the answers (null takes them back: the dialog shows); returns the
+// ones they replace.
+IOrganizeLayoutsAnswers* WindowLayouts_InstallOrganizeAnswers(IOrganizeLayoutsAnswers* answers);

@@ -17,6 +17,7 @@
 #include "model/media/projectproxies.h"
 #include "ui/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
+#include "video/enginecrashnotes.h"
 #include "video/videoenginemodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
@@ -28,6 +29,7 @@
 #include "shell/jobs/jobsmodelservice.h"
 #include "shell/transport/maintransport.h"
 #include "shell/jobs/mediajobsservice.h"
+#include "shell/app/crashreport.h"
 #include "shell/files/proxynotice.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
 #include "timeline/modelservices/keyframehostmodelservice.h"
@@ -72,9 +74,13 @@ CQzAlphaDrawManager* g_alphaDrawManager = nullptr;
 
 // The timeline's renames edit in the shell's in-place box.
 constexpr int kRenameEditId = 1001;
-int TimelineInPlaceEdit(HWND parent, const RECT* rect, wchar_t* text, int maxChars) {
-  return InPlaceEdit_RunInset(parent, kRenameEditId, rect, 0, text, maxChars);
-}
+class TimelineInPlaceEdit final : public ITimelineInPlaceEditor {
+ public:
+  int Edit(HWND parent, const RECT* rect, wchar_t* text, int maxChars) override {
+    return InPlaceEdit_RunInset(parent, kRenameEditId, rect, 0, text, maxChars);
+  }
+};
+TimelineInPlaceEdit g_timelineInPlaceEdit;
 }  // namespace
 
 // Framework: windows and skins.
@@ -113,18 +119,39 @@ TimelineTransportKeys g_timelineTransportKeys;
 
 // The transport shows playback in the main timeline's strip: its play line
 // moves with the play position and the strip follows it.
-void* MainPlayView() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
-void PlayStarted(void* view, int64_t position) {
-  TrackView_OnPlaybackStarted(static_cast<TrackViewContext*>(view), position);
-}
-void PlayMoved(void* view, int64_t position) {
-  TrackView_SetPlayPosition(static_cast<TrackViewContext*>(view), position);
-}
-void PlayStopped(void* view) { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
-const TransportView g_mainPlayView = {&MainPlayView, &PlayStarted, &PlayMoved, &PlayStopped};
+class MainPlayView final : public ITransportView {
+ public:
+  void* MainView() override { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+  void Started(void* view, int64_t position) override {
+    TrackView_OnPlaybackStarted(static_cast<TrackViewContext*>(view), position);
+  }
+  void Moved(void* view, int64_t position) override {
+    TrackView_SetPlayPosition(static_cast<TrackViewContext*>(view), position);
+  }
+  void Stopped(void* view) override { TrackView_OnPlaybackStopped(static_cast<TrackViewContext*>(view)); }
+};
+MainPlayView g_mainPlayView;
+
+// The transport's meters are the main timeline's.
+class MainMeters final : public ITransportMeters {
+ public:
+  void Update(int64_t time, BOOL clear) override { MainTimeline_UpdateMeters(time, clear); }
+};
+MainMeters g_mainMeters;
+
+// Peak files read through the audio engine's disk reader.
+class EnginePeakReaders final : public IMediaPeakReaderFactory {
+ public:
+  CQzAudioPeakStreamReader* Create(MediaStream* stream) override { return PeakStreamReader_CreateForMedia(stream); }
+};
+EnginePeakReaders g_enginePeakReaders;
 
 // An engine error stops whatever the transport plays or monitors.
-void StopAllOnEngineError() { TransportClient_StopAll(FALSE, TRUE, TRUE); }
+class StopAllOnEngineError final : public IAudioEngineStop {
+ public:
+  void StopAll() override { TransportClient_StopAll(FALSE, TRUE, TRUE); }
+};
+StopAllOnEngineError g_stopAllOnEngineError;
 }  // namespace
 
 // Transport, audio engine, host mixer, MIDI and control surfaces.
@@ -138,27 +165,27 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
-  TrackFx_SetAutomationHook(TrackFxAutomation_Hook());
-  MediaPeaks_SetReaderFactory(&PeakStreamReader_CreateForMedia);
-  MediaStream_SetReleaseHook(&AudioEngine_ReleaseMediaStream);
-  AudioEngineHost_SetStopAll(&StopAllOnEngineError);
-  TimeRuler_SetScrubService(&g_timelineTransportKeys);
-  Shuttle_SetRateService(&g_timelineTransportKeys);
-  TransportClient_SetMeterUpdate(&MainTimeline_UpdateMeters);
-  TransportClient_SetView(&g_mainPlayView);
+  TrackFx_InstallAutomation(TrackFxAutomation_Service());
+  MediaPeaks_InstallReaderFactory(&g_enginePeakReaders);
+  MediaStream_InstallRelease(AudioEngine_StreamRelease());
+  AudioEngineHost_InstallStop(&g_stopAllOnEngineError);
+  TimeRuler_InstallScrub(&g_timelineTransportKeys);
+  Shuttle_InstallRate(&g_timelineTransportKeys);
+  TransportClient_InstallMeters(&g_mainMeters);
+  TransportClient_InstallView(&g_mainPlayView);
   MainTransport_Install(TRUE);
 }
 
 void ProgramServices_UninstallAudioServices() {
   MainTransport_Install(FALSE);
-  TransportClient_SetView(nullptr);
-  TransportClient_SetMeterUpdate(nullptr);
-  AudioEngineHost_SetStopAll(nullptr);
-  MediaStream_SetReleaseHook(nullptr);
-  MediaPeaks_SetReaderFactory(nullptr);
-  TrackFx_SetAutomationHook(nullptr);
-  Shuttle_SetRateService(nullptr);
-  TimeRuler_SetScrubService(nullptr);
+  TransportClient_InstallView(nullptr);
+  TransportClient_InstallMeters(nullptr);
+  AudioEngineHost_InstallStop(nullptr);
+  MediaStream_InstallRelease(nullptr);
+  MediaPeaks_InstallReaderFactory(nullptr);
+  TrackFx_InstallAutomation(nullptr);
+  Shuttle_InstallRate(nullptr);
+  TimeRuler_InstallScrub(nullptr);
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
@@ -185,22 +212,22 @@ void ProgramServices_InstallTimelineServices() {
   MediaServices_SetJobs(JobManager_MediaService());
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
-  PreviewVideo_SetOutputs(PreviewVideo_Outputs());
+  PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
-  UndoJobWindows_Set(UndoJob_Windows());
-  TrackView_SetInPlaceEditor(TimelineInPlaceEdit);
-  PlayRate_SetTransportSetter(TransportClient_SetRate);
+  UndoJobWindows_Install(UndoJob_Windows());
+  TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
+  PlayRate_InstallRate(&g_timelineTransportKeys);
 }
 
 void ProgramServices_UninstallTimelineServices() {
-  TrackView_SetInPlaceEditor(nullptr);
-  UndoJobWindows_Set(nullptr);
+  TrackView_InstallInPlaceEditor(nullptr);
+  UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
-  PlayRate_SetTransportSetter(nullptr);
+  PlayRate_InstallRate(nullptr);
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
   TrimmerOutput_PopSource(TRUE);
-  PreviewVideo_SetOutputs(nullptr);
+  PreviewVideo_InstallOutputs(nullptr);
   ModelServices_SetVideoCache(nullptr);
   MediaServices_SetJobs(nullptr);
   ModelServices_SetJobs(nullptr);
@@ -214,23 +241,41 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetUndoRecorder(nullptr);
 }
 
+// A queued audio proxy is told in the box over the main frame.
+namespace {
+class FrameProxyNotice final : public IAudioProxyNotice {
+ public:
+  void ProxyQueued() override { ProxyNotice_OverFrame(); }
+};
+FrameProxyNotice g_proxyNotice;
+}  // namespace
+
 // Media file readers.
 void ProgramServices_InstallMediaServices() {
-  QzFio_SetDVCodecService(DV_FileCodecService());
+  QzFio_InstallDVCodec(DV_FileCodecService());
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
-  AudioProxy_SetQueuedNotice(&ProxyNotice_OverFrame);
+  AudioProxy_InstallNotice(&g_proxyNotice);
 }
 
 void ProgramServices_UninstallMediaServices() {
-  AudioProxy_SetQueuedNotice(nullptr);
+  AudioProxy_InstallNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
-  QzFio_SetDVCodecService(nullptr);
+  QzFio_InstallDVCodec(nullptr);
 }
+
+// The render engine's lines go into the crash report.
+namespace {
+struct CrashReportNotes final : IVideoCrashNotes {
+  void Add(const wchar_t* text) override { Crashnote_AddText(L"%s", text); }
+};
+CrashReportNotes g_videoCrashNotes;
+}  // namespace
 
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {
+  VideoEngine_InstallCrashNotes(&g_videoCrashNotes);
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
   ModelServices_SetEventMotion(EventMotion_ModelService());
@@ -248,6 +293,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetEventMotion(nullptr);
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);
+  VideoEngine_InstallCrashNotes(nullptr);
 }
 
 void ProgramServices_Install() {

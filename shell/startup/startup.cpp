@@ -55,10 +55,12 @@ int g_afterState[16];
 void CloseSplashForFailure() { Splash_Close(); }
 
 // In no-window mode the kernel's boxes send their text to the notify window.
-int NoUiBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  App_NoUiMessageHook(text);
-  return IDOK;
-}
+struct NoUiBox final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    App_NoUiMessageHook(text);
+    return IDOK;
+  }
+} g_noUiBox;
 
 HRESULT FailStartup(HRESULT hr) {
   CloseSplashForFailure();
@@ -196,7 +198,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   g_appState.otherInstanceRunning = other != nullptr;
   DefineTextTokens();
   CommandLine_ReadEarlyFlags();
-  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_SetBoxHook(&NoUiBox, nullptr);
+  if (App_HasFlag(APPF_NO_WINDOW)) QzErrorHandler_InstallBox(&g_noUiBox);
 
   // A second instance hands its command line to the running one and ends.
   if (other && InstanceHandover_Send(other, GetCommandLineW()) == S_OK) return nullptr;
@@ -299,7 +301,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   if (g_appState.pluginManagerKey) QzMetric_Close(g_appState.pluginManagerKey);
   if (g_appState.applicationKey) QzMetric_Close(g_appState.applicationKey);
   g_appState.pluginManagerKey = g_appState.applicationKey = nullptr;
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   App_DestroyPalette();
   OleUninitialize();
   if (g_appState.restartRequested) {

@@ -42,10 +42,10 @@ class CaptionImportTest : public framefixture::FrameTest {
     FrameTest::SetUp();
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());  // undo records store markers through it
     savedWindows = UndoJobWindows_Get();
-    UndoJobWindows_Set(UndoJob_Windows());
+    UndoJobWindows_Install(UndoJob_Windows());
   }
   void TearDown() override {
-    UndoJobWindows_Set(savedWindows);
+    UndoJobWindows_Install(savedWindows);
     FrameTest::TearDown();
     ModelServices_SetMarkerStreams(nullptr);
   }

@@ -59,7 +59,7 @@ class ContextHelpTest : public framefixture::FrameTest {
 TEST_F(ContextHelpTest, TheCommandCapturesTheMouseAndAMenuChoiceShowsItsTopicInsteadOfRunning) {
   Begin();
   EXPECT_EQ(GetCapture(), frame);
-  EXPECT_EQ(App_GetIdleHook(), &ContextHelp_IdleHook);
+  EXPECT_EQ(App_InstalledMessageFilter(), ContextHelp_MessageFilter());
   SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kFileOpen, 0), 0);
   EXPECT_FALSE(Frame_IsContextHelpMode(context));
   EXPECT_TRUE(outcomes.empty()) << "File.Open did not run";
@@ -68,7 +68,7 @@ TEST_F(ContextHelpTest, TheCommandCapturesTheMouseAndAMenuChoiceShowsItsTopicIns
   EXPECT_EQ(QzHelp_LastRequest().topic, 1150);
   EXPECT_EQ(QzHelp_LastRequest().context, kHelpContextTopic);
   EXPECT_NE(GetCapture(), frame);
-  EXPECT_EQ(App_GetIdleHook(), nullptr);
+  EXPECT_EQ(App_InstalledMessageFilter(), nullptr);
   // What is shown without a help viewer: the topic in the status bar.
   EXPECT_STREQ(StatusBar_GetText(), L"Help topic 1150 (no help viewer is installed)");
 }
@@ -83,10 +83,10 @@ TEST_F(ContextHelpTest, EscapeLeavesWithoutHelpAndOtherKeysDoNothing) {
   EXPECT_EQ(Requests(), 0);
 }
 
-TEST_F(ContextHelpTest, KeysOfOtherWindowsReachTheFrameThroughTheIdleHook) {
+TEST_F(ContextHelpTest, KeysOfOtherWindowsReachTheFrameThroughTheMessageFilter) {
   Begin();
   MSG msg{Frame_GetContext()->mainPane, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
-  EXPECT_FALSE(ContextHelp_IdleHook(&msg, context));
+  EXPECT_FALSE(ContextHelp_FilterMessage(&msg, context));
   EXPECT_EQ(msg.hwnd, frame);
   DispatchMessageW(&msg);
   EXPECT_FALSE(Frame_IsContextHelpMode(context));
@@ -137,7 +137,7 @@ TEST_F(ContextHelpTest, LosingTheCaptureKeepsTheModeForTheMenuThatOpens) {
   Begin();
   ReleaseCapture();  // a menu opening takes the capture
   EXPECT_TRUE(Frame_IsContextHelpMode(context));
-  EXPECT_EQ(App_GetIdleHook(), nullptr);
+  EXPECT_EQ(App_InstalledMessageFilter(), nullptr);
   SendMessageW(frame, WM_COMMAND, MAKEWPARAM(32141, 0), 0);
   EXPECT_FALSE(Frame_IsContextHelpMode(context));
   EXPECT_EQ(QzHelp_LastRequest().topic, 1400);

@@ -633,20 +633,17 @@ TEST_F(DockTest, ACoverLiesOverTheClientAreaAndKeepsTheFocusWithTheMainWindow) {
 // view's snap: sized as the view says while the drag lasts, closed when
 // dropped there, its own size back when the drag leaves; Ctrl never snaps.
 TEST_F(DockTest, TheTimeDisplaySnapsToTheViewWithinFortyPixelsAndClosesThere) {
-  struct View {
-    POINT topLeft;
-    SIZE companion;
+  struct View final : IDockCompanionSnap {
+    int Snap(DockWindow*, RECT* moving) override { return DockSnap_CompanionRect(topLeft, companion, moving); }
+    POINT topLeft{};
+    SIZE companion{};
   };
   static View view;
   POINT corner{100, 450};
   ClientToScreen(host, &corner);
-  view = View{corner, SIZE{204, 62}};
-  const DockCompanionSnap previous = DockSnap_Install(DockCompanionSnap{
-      [](void* context, DockWindow*, RECT* moving) {
-        auto* v = static_cast<View*>(context);
-        return DockSnap_CompanionRect(v->topLeft, v->companion, moving);
-      },
-      &view});
+  view.topLeft = corner;
+  view.companion = SIZE{204, 62};
+  IDockCompanionSnap* const previous = DockSnap_Install(&view);
   struct Case {
     int dx, dy;
     bool ctrl;

@@ -468,11 +468,14 @@ TEST_F(DockFrameTest, ModalToolWindowDisablesTheOthersUntilEscapeEndsIt) {
   ModalSeen seen;
   seen.owner = host;
   seen.floating = floating->window;
-  ControlSurface_SetModalSink([](void* context, int open, int second) {
-    static_cast<ModalSeen*>(context)->notices.push_back(second == 0 ? open : -1);
-  }, &seen);
+  struct Notices final : IControlSurfaceModal {
+    explicit Notices(ModalSeen* seen) : seen(seen) {}
+    void ModalDialog(int open, int second) override { seen->notices.push_back(second == 0 ? open : -1); }
+    ModalSeen* seen;
+  } notices(&seen);
+  ControlSurface_InstallModal(&notices);
   EXPECT_EQ(DockWindow_RunModal(manager, host, L"Modal", RECT{100, 100, 400, 300}, &ModalHandler, &seen), IDCANCEL);
-  ControlSurface_SetModalSink(nullptr, nullptr);
+  ControlSurface_InstallModal(nullptr);
   EXPECT_EQ(seen.notices, (std::vector<int>{1, 0})) << "the control surfaces hear the dialog open and close";
   EXPECT_EQ(seen.noticesAtCreate, 1u) << "told before the window is made";
   EXPECT_EQ(seen.creates, 1);

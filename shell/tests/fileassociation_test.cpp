@@ -28,30 +28,29 @@ std::wstring ModulePath() {
   return path;
 }
 
-struct Asked {
+// Answers as the test set and keeps what it was asked.
+struct Asked final : IFileAssocAnswers {
+  int AnswerAssociation(const wchar_t* asked, BOOL* notify) override {
+    ++count;
+    question = asked;
+    *notify = tick;
+    return answer;
+  }
   int count = 0;
   int answer = IDNO;
   BOOL tick = TRUE;
   std::wstring question;
 };
 
-int Answer(void* context, const wchar_t* question, BOOL* notify) {
-  auto* asked = static_cast<Asked*>(context);
-  ++asked->count;
-  asked->question = question;
-  *notify = asked->tick;
-  return asked->answer;
-}
-
 class FileAssociationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Clean();
-    FileAssoc_SetAskHook(&Answer, &asked);
+    FileAssoc_InstallAnswers(&asked);
     ASSERT_EQ(FileAssoc_AddEntry(&list, kExtension, kProgId, L"Assoc Test"), S_OK);
   }
   void TearDown() override {
-    FileAssoc_SetAskHook(nullptr, nullptr);
+    FileAssoc_InstallAnswers(nullptr);
     Clean();
   }
   static void Clean() {

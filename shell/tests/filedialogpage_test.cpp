@@ -72,26 +72,25 @@ class FileDialogPageTest : public framefixture::FrameTest {
     Write(L"title.bmp", Bitmap(40));
   }
 
-  static void AskForSequence(void* context, FileDialogKind, const wchar_t* path, FileDialogOpenAs* openAs) {
-    auto* self = static_cast<FileDialogPageTest*>(context);
-    self->pageAsked.push_back(path);
-    if (self->askedFrames > 0 && FileDialog_FindImageSequence(path, openAs)) {
+  void AnswerPage(FileDialogKind, const wchar_t* path, FileDialogOpenAs* openAs) override {
+    if (!pageInUse) return;
+    pageAsked.push_back(path);
+    if (askedFrames > 0 && FileDialog_FindImageSequence(path, openAs)) {
       openAs->imageSequence = TRUE;
-      openAs->frameCount = self->askedFrames;
+      openAs->frameCount = askedFrames;
     }
   }
   // The page answers as a user who checks the box and asks for `frames`.
   void UsePage(int frames) {
     askedFrames = frames;
-    FileDialogHook hook = FileDialog_SetHook(FileDialogHook{});
-    hook.page = &AskForSequence;
-    FileDialog_SetHook(hook);
+    pageInUse = true;
   }
 
   framefixture::FileIOManagerScope files;
   std::wstring first;
   std::vector<std::wstring> pageAsked;
   int askedFrames = 0;
+  bool pageInUse = false;
 };
 
 TEST_F(FileDialogPageTest, ANumberedStillWithANextFileStartsASequence) {
@@ -257,7 +256,7 @@ struct DialogUser {
 
 TEST_F(FileDialogPageTest, TheRealDialogOffersASelectedStillsSequence) {
   WriteShots();
-  FileDialogHook none = FileDialog_SetHook(FileDialogHook{});
+  IFileDialogAnswers* answers = FileDialog_InstallAnswers(nullptr);
   struct Case {
     const wchar_t* select;
     const wchar_t* last;
@@ -303,5 +302,5 @@ TEST_F(FileDialogPageTest, TheRealDialogOffersASelectedStillsSequence) {
       EXPECT_TRUE(user.firstShown.empty());
     }
   }
-  FileDialog_SetHook(none);
+  FileDialog_InstallAnswers(answers);
 }

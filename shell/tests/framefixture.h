@@ -56,7 +56,17 @@ class FileIOManagerScope {
   IQzFileIOMgrForApp* previous_ = nullptr;
 };
 
-class FrameTest : public ::testing::Test {
+// Answers every dialog and question in place of a user and hears every
+// command's outcome.
+class FrameTest : public ::testing::Test,
+                  public IQuestionBox,
+                  public IFileDialogAnswers,
+                  public INameSlotAnswers,
+                  public INewProjectAnswers,
+                  public IOrganizeLayoutsAnswers,
+                  public ICommandObserver,
+                  public IPasteDialogAnswers,
+                  public IQzErrorBox {
  protected:
   void SetUp() override {
     // As in the program, the frame's thread runs with OLE initialised.
@@ -72,14 +82,14 @@ class FrameTest : public ::testing::Test {
     ASSERT_NE(project, nullptr);
     App_MarkProjectClean(project);
     ASSERT_TRUE(SUCCEEDED(App_SetActiveProject(project)));
-    previousQuestion = App_SetQuestionHook(QuestionHook{&Answer, this});
-    previousDialog = FileDialog_SetHook(FileDialogHook{&Choose, this});
-    previousNameSlot = WindowLayouts_SetNameSlotHook(NameSlotHook{&NameSlot, this});
-    previousNewProject = NewProjectDialog_SetHook(NewProjectHook{&NewProject, this});
-    previousOrganize = WindowLayouts_SetOrganizeHook(OrganizeHook{&Organize, this});
-    previousObserver = CommandDispatch_SetObserver(CommandObserver{&Observe, this});
-    QzErrorHandler_SetBoxHook(&Box, this);
-    PasteDialogs_SetHook(&PasteDialog, this);
+    previousQuestion = App_InstallQuestionBox(this);
+    previousDialog = FileDialog_InstallAnswers(this);
+    previousNameSlot = WindowLayouts_InstallNameSlotAnswers(this);
+    previousNewProject = NewProjectDialog_InstallAnswers(this);
+    previousOrganize = WindowLayouts_InstallOrganizeAnswers(this);
+    previousObserver = CommandDispatch_InstallObserver(this);
+    QzErrorHandler_InstallBox(this);
+    PasteDialogs_InstallAnswers(this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -95,14 +105,14 @@ class FrameTest : public ::testing::Test {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    PasteDialogs_SetHook(nullptr, nullptr);
-    CommandDispatch_SetObserver(previousObserver);
-    FileDialog_SetHook(previousDialog);
-    WindowLayouts_SetNameSlotHook(previousNameSlot);
-    NewProjectDialog_SetHook(previousNewProject);
-    WindowLayouts_SetOrganizeHook(previousOrganize);
-    App_SetQuestionHook(previousQuestion);
+    QzErrorHandler_InstallBox(nullptr);
+    PasteDialogs_InstallAnswers(nullptr);
+    CommandDispatch_InstallObserver(previousObserver);
+    FileDialog_InstallAnswers(previousDialog);
+    WindowLayouts_InstallNameSlotAnswers(previousNameSlot);
+    NewProjectDialog_InstallAnswers(previousNewProject);
+    WindowLayouts_InstallOrganizeAnswers(previousOrganize);
+    App_InstallQuestionBox(previousQuestion);
     QZPROJECT* project = App_CurrentProject;
     App_SetActiveProject(nullptr);
     Project_Destroy(project, TRUE, FALSE);
@@ -156,68 +166,63 @@ class FrameTest : public ::testing::Test {
   int organizeDialogs = 0;
   int pasteDialogs = 0;               // Paste Repeat and Insert Time dialogs asked for (cancelled)
 
- private:
-  static int Answer(void* context, UINT stringId, UINT) {
-    auto* self = static_cast<FrameTest*>(context);
-    self->questions.push_back(stringId);
-    if (self->answers.empty()) return IDNO;
-    const int answer = self->answers.front();
-    self->answers.erase(self->answers.begin());
+  int Ask(HWND, UINT stringId, const wchar_t*, UINT) override {
+    questions.push_back(stringId);
+    if (answers.empty()) return IDNO;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
     return answer;
   }
-  static HRESULT Choose(void* context, FileDialogKind, wchar_t* path, int capacity) {
-    auto* self = static_cast<FrameTest*>(context);
-    ++self->dialogs;
+  HRESULT Choose(FileDialogKind, wchar_t* path, int capacity) override {
+    ++dialogs;
     // The whole text, with the nulls between the names of a multiple choice.
-    const size_t n = std::min(self->chosenPath.size(), static_cast<size_t>(capacity) - 2);
-    std::copy(self->chosenPath.begin(), self->chosenPath.begin() + static_cast<long>(n), path);
+    const size_t n = std::min(chosenPath.size(), static_cast<size_t>(capacity) - 2);
+    std::copy(chosenPath.begin(), chosenPath.begin() + static_cast<long>(n), path);
     path[n] = 0;
     path[n + 1] = 0;
     return S_OK;
   }
-  static INT_PTR NameSlot(void* context, int slot) {
-    auto* self = static_cast<FrameTest*>(context);
-    self->namedSlots.push_back(slot);
-    if (self->layoutPath.empty()) return IDCANCEL;
+  INT_PTR AnswerNameSlot(int slot) override {
+    namedSlots.push_back(slot);
+    if (layoutPath.empty()) return IDCANCEL;
     const int target = slot >= 0 ? slot : 0;
-    WindowLayouts_SetSlotPath(target, self->layoutPath.c_str());
+    WindowLayouts_SetSlotPath(target, layoutPath.c_str());
     WindowLayouts_SetSelected(target);
     return IDOK;
   }
-  static INT_PTR NewProject(void* context, NewProjectChoice* choice) {
-    auto* self = static_cast<FrameTest*>(context);
-    ++self->newProjectDialogs;
-    self->shownChoice = *choice;
-    if (self->editChoice) self->editChoice(choice);
-    return self->newProjectAnswer;
+  INT_PTR AnswerNewProject(NewProjectChoice* choice) override {
+    ++newProjectDialogs;
+    shownChoice = *choice;
+    if (editChoice) editChoice(choice);
+    return newProjectAnswer;
   }
-  static INT_PTR Organize(void* context) {
-    ++static_cast<FrameTest*>(context)->organizeDialogs;
+  INT_PTR AnswerOrganize() override {
+    ++organizeDialogs;
     return IDCANCEL;
   }
-  static int PasteDialog(void* context, PasteDialogKind) {
-    ++static_cast<FrameTest*>(context)->pasteDialogs;
+  int AnswerPasteDialog(PasteDialogKind) override {
+    ++pasteDialogs;
     return 1;
   }
-  static void Observe(void* context, const CommandOutcome& outcome) {
-    static_cast<FrameTest*>(context)->outcomes.push_back(outcome);
-  }
-  static int Box(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-    static_cast<FrameTest*>(context)->boxes.push_back(text ? text : L"");
+  void Observe(const CommandOutcome& outcome) override { outcomes.push_back(outcome); }
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    boxes.push_back(text ? text : L"");
     return IDOK;
   }
+
+ private:
 
   AppPrefs* savedPrefs = nullptr;
   bool oleInitialized = false;
   ShellPrefs savedShellPrefs;
   LONG savedFlags = 0;
   HINSTANCE savedInstance = nullptr;
-  QuestionHook previousQuestion{};
-  FileDialogHook previousDialog{};
-  NameSlotHook previousNameSlot{};
-  NewProjectHook previousNewProject{};
-  OrganizeHook previousOrganize{};
-  CommandObserver previousObserver{};
+  IQuestionBox* previousQuestion = nullptr;
+  IFileDialogAnswers* previousDialog = nullptr;
+  INameSlotAnswers* previousNameSlot = nullptr;
+  INewProjectAnswers* previousNewProject = nullptr;
+  IOrganizeLayoutsAnswers* previousOrganize = nullptr;
+  ICommandObserver* previousObserver = nullptr;
 };
 
 }  // namespace framefixture

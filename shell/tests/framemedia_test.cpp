@@ -15,8 +15,10 @@
 
 namespace {
 
-int g_notices = 0;
-void CountNotice() { ++g_notices; }
+struct CountNotice final : IAudioProxyNotice {
+  void ProxyQueued() override { ++notices; }
+  int notices = 0;
+};
 
 class FrameMediaTest : public framefixture::FrameTest {
  protected:
@@ -26,8 +28,8 @@ class FrameMediaTest : public framefixture::FrameTest {
     ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
     QzFileIOMgr_SetInstance(manager);
     MediaServices_SetJobs(&jobs);
-    g_notices = 0;
-    AudioProxy_SetQueuedNotice(&CountNotice);
+    notice.notices = 0;
+    AudioProxy_InstallNotice(&notice);
     savedPreference = g_mediaCreateAudioProxies;
     g_mediaCreateAudioProxies = 1;
     wav = TempPath(L"proxied take.wav");
@@ -39,7 +41,7 @@ class FrameMediaTest : public framefixture::FrameTest {
     jobs.cancelled = TRUE;
     jobs.RunAll();
     g_mediaCreateAudioProxies = savedPreference;
-    AudioProxy_SetQueuedNotice(nullptr);
+    AudioProxy_InstallNotice(nullptr);
     MediaServices_SetJobs(nullptr);
     // The proxy file is open while its stream reads it: closed first, so that
     // the fixture can delete it and the next run builds it afresh.
@@ -70,6 +72,7 @@ class FrameMediaTest : public framefixture::FrameTest {
   }
 
   HeldJobs jobs;
+  CountNotice notice;
   std::wstring wav;
   int32_t savedPreference = 0;
   IQzFileIOMgrForApp* manager = nullptr;
@@ -82,7 +85,7 @@ TEST_F(FrameMediaTest, AnAddedMediaGetsItsProxyBuiltThroughTheFrame) {
   EXPECT_TRUE(jobs.jobs.empty()) << "nothing is built before the frame hears of the record";
   Pump();
   ASSERT_EQ(jobs.jobs.size(), 1u);
-  EXPECT_EQ(g_notices, 1) << "the user is told once the job is queued";
+  EXPECT_EQ(notice.notices, 1) << "the user is told once the job is queued";
   jobs.RunAll();
   EXPECT_TRUE(media->FindStream(kMediaStreamAudio)->flags & AUDIOPROXY_F_ATTACHED);
 }

@@ -14,25 +14,24 @@
 
 namespace {
 
-struct Boxes {
+// Counts the error boxes and keeps the last one's text and style.
+struct Boxes final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* shown, UINT shownStyle) override {
+    text = shown ? shown : L"";
+    style = shownStyle;
+    ++count;
+    return IDOK;
+  }
   std::wstring text;
   UINT style = 0;
   int count = 0;
 };
 
-int Box(void* context, HWND, const wchar_t*, const wchar_t* text, UINT style) {
-  auto* boxes = static_cast<Boxes*>(context);
-  boxes->text = text ? text : L"";
-  boxes->style = style;
-  ++boxes->count;
-  return IDOK;
-}
-
 TEST(ClrHostTest, WithoutARuntimeStartUpFailsWithTheErrorBoxAndKeepsNothing) {
   Boxes boxes;
-  QzErrorHandler_SetBoxHook(&Box, &boxes);
+  QzErrorHandler_InstallBox(&boxes);
   const HRESULT hr = App_StartClrHost();
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   ASSERT_TRUE(FAILED(hr)) << "this machine has no .NET runtime";
   EXPECT_EQ(boxes.count, 1);
   EXPECT_TRUE(boxes.style & MB_ICONWARNING);

@@ -75,12 +75,19 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-int CountingBox(void* context, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++*static_cast<int*>(context);
-  return IDOK;
-}
+// Counts the error boxes.
+struct ErrorBoxCount final : IQzErrorBox {
+  explicit ErrorBoxCount(int* count) : count(count) {}
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++*count, IDOK; }
+  int* count;
+};
 
-int AnswerQuestion(void* context, UINT, UINT) { return *static_cast<int*>(context); }
+// Answers every question with what the test set.
+struct AnswerBox final : IQuestionBox {
+  explicit AnswerBox(const int* answer) : answer(answer) {}
+  int Ask(HWND, UINT, const wchar_t*, UINT) override { return *answer; }
+  const int* answer;
+};
 
 class JobManagerTest : public ::testing::Test {
  protected:
@@ -94,7 +101,7 @@ class JobManagerTest : public ::testing::Test {
     RegisterClassW(&wc);
     host = CreateWindowW(kHostClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(host, nullptr);
-    QzErrorHandler_SetBoxHook(&CountingBox, &boxes);
+    QzErrorHandler_InstallBox(&errorBoxes);
     QzErrorHandler_SetLastError(S_OK);
     ASSERT_EQ(JobManager_Start(), 1);
     JobManager_SetFrameWindow(host);
@@ -102,7 +109,7 @@ class JobManagerTest : public ::testing::Test {
   void TearDown() override {
     JobManager_Stop();
     for (HANDLE h : events) CloseHandle(h);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     DestroyWindow(host);
     UnregisterClassW(kHostClass, GetModuleHandleW(nullptr));
     g_log = nullptr;
@@ -138,6 +145,7 @@ class JobManagerTest : public ::testing::Test {
   Log log;
   HWND host = nullptr;
   int boxes = 0;
+  ErrorBoxCount errorBoxes{&boxes};
   std::vector<HANDLE> events;
 };
 
@@ -287,13 +295,14 @@ TEST_F(JobManagerTest, ClosingWhileAJobRunsAsksAndCancelsOnYes) {
   Queue(job);
   WaitFor(job->started);
   int answer = IDNO;
-  const QuestionHook previous = App_SetQuestionHook({&AnswerQuestion, &answer});
+  AnswerBox box(&answer);
+  IQuestionBox* previous = App_InstallQuestionBox(&box);
   EXPECT_EQ(JobManager_ConfirmShutdown(), 0);
   EXPECT_TRUE(JobManager_IsBusy());
   answer = IDYES;
   EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
   EXPECT_FALSE(JobManager_IsBusy());
-  App_SetQuestionHook(previous);
+  App_InstallQuestionBox(previous);
   EXPECT_EQ(JobManager_GetExitCode(), 1);
 }
 
@@ -302,14 +311,15 @@ TEST_F(JobManagerTest, ClosingAsksNothingAboutTheProgramsOwnBookkeeping) {
   job->release = Event();
   Queue(job);
   int asked = 0;
-  const QuestionHook previous = App_SetQuestionHook({[](void* c, UINT, UINT) {
-                                                      ++*static_cast<int*>(c);
-                                                      return IDNO;
-                                                    },
-                                                    &asked});
+  struct CountingBox final : IQuestionBox {
+    int Ask(HWND, UINT, const wchar_t*, UINT) override { return ++*asked, IDNO; }
+    int* asked;
+  } box;
+  box.asked = &asked;
+  IQuestionBox* previous = App_InstallQuestionBox(&box);
   SetEvent(job->release);
   EXPECT_EQ(JobManager_ConfirmShutdown(), 1);
-  App_SetQuestionHook(previous);
+  App_InstallQuestionBox(previous);
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(JobManager_IsBusy());
   EXPECT_EQ(log.completed, (std::vector<int>{1}));

@@ -76,20 +76,24 @@ class PathValidateTest : public ::testing::Test {
     file = folder + L"\\plain.txt";
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(h);
-    previous = App_SetQuestionHook(QuestionHook{&Answer, this});
+    previous = App_InstallQuestionBox(&box);
   }
   void TearDown() override {
-    App_SetQuestionHook(previous);
+    App_InstallQuestionBox(previous);
     DeleteFileW(file.c_str());
     RemoveDirectoryW(folder.c_str());
   }
-  static int Answer(void* self, UINT stringId, UINT) {
-    auto* test = static_cast<PathValidateTest*>(self);
-    test->asked.push_back(stringId);
-    return test->answer;
-  }
+  // Records what it is asked and gives the test's answer.
+  struct RecordingBox final : IQuestionBox {
+    explicit RecordingBox(PathValidateTest* test) : test(test) {}
+    int Ask(HWND, UINT stringId, const wchar_t*, UINT) override {
+      test->asked.push_back(stringId);
+      return test->answer;
+    }
+    PathValidateTest* test;
+  } box{this};
   std::wstring folder, file;
-  QuestionHook previous{};
+  IQuestionBox* previous = nullptr;
   std::vector<UINT> asked;
   int answer = IDYES;
 };

@@ -5,8 +5,9 @@
 #include <cwchar>
 #include <string>
 
-#include "kernel/fileio/qzsummary.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/tests/fakeerrorbox.h"
+#include "kernel/fileio/qzsummary.h"
 #include "shell/jobs/job.h"
 #include "shell/app/notifywindow.h"
 #include "shell/files/publishmetadata.h"
@@ -20,12 +21,14 @@ struct ScriptRun {
 };
 ScriptRun g_run;
 
-HRESULT FakeRunner(const wchar_t* path, const wchar_t* arguments) {
-  g_run.path = path;
-  g_run.arguments = arguments;
-  ++g_run.runs;
-  return S_FALSE;
-}
+struct FakeRunner final : IScriptFileRunner {
+  HRESULT Run(const wchar_t* path, const wchar_t* arguments) override {
+    g_run.path = path;
+    g_run.arguments = arguments;
+    ++g_run.runs;
+    return S_FALSE;
+  }
+} g_fakeRunner;
 
 // A script job as the queue makes it, without the worker.
 Job* MakeJob(const wchar_t* path, const wchar_t* arguments) {
@@ -42,21 +45,21 @@ class ScriptJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_run = ScriptRun{};
-    previous = ScriptJob_SetRunner(nullptr);
+    previous = ScriptJob_InstallRunner(nullptr);
     QzErrorHandler_DetailsInit();
-    QzErrorHandler_SetBoxHook(&Box, this);
+    QzErrorHandler_InstallBox(&errorBox);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
-    ScriptJob_SetRunner(previous);
+    QzErrorHandler_InstallBox(nullptr);
+    ScriptJob_InstallRunner(previous);
     QzErrorHandler_DetailsInit();
   }
-  static int Box(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-    static_cast<ScriptJobTest*>(context)->box = text;
+  std::wstring box;  // the last error box's text
+  FakeErrorBox errorBox{[this](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    box = text;
     return IDOK;
-  }
-  std::wstring box;
-  ScriptFileRunner previous = nullptr;
+  }};
+  IScriptFileRunner* previous = nullptr;
 };
 
 // Cancelled, not run, no scripting host, and run through the host.
@@ -74,7 +77,7 @@ TEST_F(ScriptJobTest, CompletionRunsTheScriptOnlyWhenItMayAndCan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "cancelled " << c.cancelled << " run " << c.run << " host " << c.host);
     g_run = ScriptRun{};
-    ScriptJob_SetRunner(c.host ? &FakeRunner : nullptr);
+    ScriptJob_InstallRunner(c.host ? &g_fakeRunner : nullptr);
     Job* job = MakeJob(path, L"-x 1");
     ASSERT_NE(job, nullptr);
     if (c.cancelled) job->flags |= JOB_F_CANCELLED;
@@ -94,7 +97,7 @@ TEST_F(ScriptJobTest, WithoutAScriptingHostScriptsSayWhatTheyWaitFor) {
   EXPECT_EQ(ScriptJob_RunNow(L"a.js", nullptr), E_NOTIMPL);
   QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, 0, E_NOTIMPL, nullptr, 0);
   EXPECT_NE(box.find(L"scripting host"), std::wstring::npos);
-  ScriptJob_SetRunner(&FakeRunner);
+  ScriptJob_InstallRunner(&g_fakeRunner);
   EXPECT_EQ(ScriptJob_RunNow(L"a.js", nullptr), S_FALSE);
   EXPECT_EQ(g_run.arguments, L"");
   EXPECT_EQ(ScriptJob_RunNow(L"", L""), E_INVALIDARG);

@@ -154,7 +154,7 @@ TEST_F(Showcase, TheImportDialogOffersASequence) {
     WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr);
     CloseHandle(file);
   }
-  FileDialogHook none = FileDialog_SetHook(FileDialogHook{});
+  IFileDialogAnswers* answers = FileDialog_InstallAnswers(nullptr);
   static int shownFor = 0;
   shownFor = seconds;
   HANDLE thread = CreateThread(
@@ -185,7 +185,7 @@ TEST_F(Showcase, TheImportDialogOffersASequence) {
                             static_cast<int>(chosen.size()), &openAs);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  FileDialog_SetHook(none);
+  FileDialog_InstallAnswers(answers);
 }
 
 }  // namespace

@@ -21,16 +21,16 @@ struct DrawnButton {
   int state;
 };
 
-class SkinButtonsTest : public framefixture::FrameTest {
+class SkinButtonsTest : public framefixture::FrameTest, public ISkinButtonPainter {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
     SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(frame, SW_SHOWNOACTIVATE);
-    previous = Skin_SetButtonCallbacks(&callbacks);
+    previous = Skin_InstallButtonPainter(this);
   }
   void TearDown() override {
-    Skin_SetButtonCallbacks(previous);
+    Skin_InstallButtonPainter(previous);
     FrameTest::TearDown();
   }
   // A docked tool window that shows its gripper.
@@ -55,11 +55,8 @@ class SkinButtonsTest : public framefixture::FrameTest {
   }
 
   std::vector<DrawnButton> drawn;
-  SkinButtonCallbacks callbacks{[](HDC, const RECT& rect, int state, void* context) {
-                                  static_cast<SkinButtonsTest*>(context)->drawn.push_back(DrawnButton{rect, state});
-                                },
-                                this};
-  const SkinButtonCallbacks* previous = nullptr;
+  void DrawButton(HDC, const RECT& rect, int state) override { drawn.push_back(DrawnButton{rect, state}); }
+  ISkinButtonPainter* previous = nullptr;
 };
 
 TEST_F(SkinButtonsTest, TheGripperButtonsAreDrawnByTheSkinInTheMousesState) {

@@ -308,17 +308,19 @@ TEST_F(TimeDisplayTest, TheMenuChecksTheModeAndItsFormatsReachTheTimelineAndTheD
 // the menu checks which of the two each colour is.
 COLORREF g_offered = CLR_INVALID;  // what the chooser gives (CLR_INVALID: it is cancelled)
 UINT g_askedTitle = 0;
-bool TestChooser(HWND, UINT title, COLORREF* colour) {
-  g_askedTitle = title;
-  if (g_offered == CLR_INVALID) return false;
-  *colour = g_offered;
-  return true;
-}
+struct TestChooser final : ITimeDisplayColorChooser {
+  bool Choose(HWND, UINT title, COLORREF* colour) override {
+    g_askedTitle = title;
+    if (g_offered == CLR_INVALID) return false;
+    *colour = g_offered;
+    return true;
+  }
+} g_testChooser;
 
 TEST_F(TimeDisplayTest, ChosenColoursAreStoredAndShownAndTheDefaultsAreSkinColours) {
   ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
   TimeDisplayPane* pane = TimeDisplay_GetPane();
-  TimeDisplay_SetColorChooser(&TestChooser);
+  TimeDisplay_InstallColorChooser(&g_testChooser);
   const auto checked = [&](UINT id) {
     HMENU menu = TimeDisplay_BuildMenu(pane);
     const bool on = (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
@@ -374,7 +376,7 @@ TEST_F(TimeDisplayTest, ChosenColoursAreStoredAndShownAndTheDefaultsAreSkinColou
   EXPECT_EQ(kTimeDisplayDefaultBackgroundSkinColor, g_timeDisplayPrefs.backgroundColor);
   EXPECT_TRUE(checked(kTimeDisplayCommandDefaultText));
   EXPECT_FALSE(checked(kTimeDisplayCommandChooseBackground));
-  TimeDisplay_SetColorChooser(nullptr);
+  TimeDisplay_InstallColorChooser(nullptr);
 }
 
 // "TimeDisplayWidth (chars)" outside 4..20 goes back to 9; the time code

@@ -31,15 +31,15 @@ constexpr UINT kUndo = 32159, kRedo = 32160, kAutoRipple = 32550;
 constexpr int kFreeTextStep = 1111;
 constexpr int kTrackAdded = 11;
 
-class ToolbarDropDownTest : public framefixture::FrameOwnSettingsTest {
+class ToolbarDropDownTest : public framefixture::FrameOwnSettingsTest, public IUndoHistoryListWatcher {
  protected:
   ToolbarDropDownTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
-    UndoHistoryList_SetShownHook(&Shown, this);
+    UndoHistoryList_InstallWatcher(this);
   }
   void TearDown() override {
-    UndoHistoryList_SetShownHook(nullptr, nullptr);
+    UndoHistoryList_InstallWatcher(nullptr);
     FrameOwnSettingsTest::TearDown();
   }
 
@@ -120,12 +120,11 @@ class ToolbarDropDownTest : public framefixture::FrameOwnSettingsTest {
   }
 
  private:
-  static void Shown(void* context, HWND dialog) {
-    auto* self = static_cast<ToolbarDropDownTest*>(context);
-    ++self->shown;
+  void Shown(HWND dialog) override {
+    ++shown;
     HWND list = GetDlgItem(dialog, kUndoHistoryListId);
-    self->seen.push_back(Look(dialog, list));
-    if (self->user) self->user(dialog, list);
+    seen.push_back(Look(dialog, list));
+    if (user) user(dialog, list);
     // A user who did nothing that ends the list leaves with Escape (a list
     // already ended is gone before the posted command arrives).
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -30,10 +30,10 @@ class UndoJobWindowsTest : public framefixture::FrameTest {
     FrameTest::SetUp();
     SetWindowPos(frame, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
     savedWindows = UndoJobWindows_Get();
-    UndoJobWindows_Set(UndoJob_Windows());
+    UndoJobWindows_Install(UndoJob_Windows());
   }
   void TearDown() override {
-    UndoJobWindows_Set(savedWindows);
+    UndoJobWindows_Install(savedWindows);
     FrameTest::TearDown();
   }
   QZPROJECT* Project() { return App_CurrentProject; }

@@ -7,8 +7,9 @@
 
 #include "audio/transportview.h"
 #include "framework/application.h"
-#include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzuifont.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/docksnap.h"
@@ -46,17 +47,20 @@ bool g_started = false;
 
 BYTE ToByte(float v) { return BYTE(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-bool SystemColorChooser(HWND owner, UINT /*title*/, COLORREF* colour) {
-  const tQZDIBPIXEL start = {GetBValue(*colour) / 255.0f, GetGValue(*colour) / 255.0f, GetRValue(*colour) / 255.0f,
-                             1.0f};
-  CQzChooseColorDlg dialog(start, g_settings);
-  if (dialog.Run(owner) != kQzChooseColorChosen) return false;
-  const tQZDIBPIXEL& c = dialog.Colour();
-  *colour = RGB(ToByte(c.red), ToByte(c.green), ToByte(c.blue));
-  return true;
-}
-
-TimeDisplayColorChooser g_chooser = &SystemColorChooser;
+// Without an installed chooser the system's colour dialog asks the user.
+class SystemColorChooser final : public ITimeDisplayColorChooser {
+ public:
+  bool Choose(HWND owner, UINT /*title*/, COLORREF* colour) override {
+    const tQZDIBPIXEL start = {GetBValue(*colour) / 255.0f, GetGValue(*colour) / 255.0f,
+                               GetRValue(*colour) / 255.0f, 1.0f};
+    CQzChooseColorDlg dialog(start, g_settings);
+    if (dialog.Run(owner) != kQzChooseColorChosen) return false;
+    const tQZDIBPIXEL& c = dialog.Colour();
+    *colour = RGB(ToByte(c.red), ToByte(c.green), ToByte(c.blue));
+    return true;
+  }
+};
+QzService<ITimeDisplayColorChooser, SystemColorChooser> g_chooser;
 
 void FreeGdi(TimeDisplayPane* pane) {
   if (pane->memoryDc) {
@@ -177,20 +181,29 @@ LRESULT ClientHandler(DockWindow* tool, HWND client, UINT message, WPARAM wParam
 }
 
 // The track list's docked display: the pane while it has no window.
-BOOL IsDocked(void*) { return g_pane && !g_pane->window ? TRUE : FALSE; }
-void PaintDocked(void*, HDC dc, const RECT* rect) {
-  if (g_pane && dc && rect) TimeDisplay_Paint(g_pane, dc, *rect);
-}
-void UndockAt(void*, const RECT* screen) { TimeDisplay_Float(screen, FALSE); }
-void DockedMenu(void*, HWND owner, POINT screen) {
-  if (g_pane) TimeDisplay_ContextMenu(g_pane, owner, screen);
-}
+class DockedDisplay final : public ITrackListTimeDisplay {
+ public:
+  BOOL IsDocked() override { return g_pane && !g_pane->window ? TRUE : FALSE; }
+  void Paint(HDC dc, const RECT* rect) override {
+    if (g_pane && dc && rect) TimeDisplay_Paint(g_pane, dc, *rect);
+  }
+  void Undock(const RECT* screen) override { TimeDisplay_Float(screen, FALSE); }
+  void ContextMenu(HWND owner, POINT screen) override {
+    if (g_pane) TimeDisplay_ContextMenu(g_pane, owner, screen);
+  }
+};
+DockedDisplay g_dockedDisplay;
 
 void OnRefreshMasks(void*, const RefreshMasks&) {
   if (g_pane) TimeDisplay_OnChangeMasks(g_pane);
 }
 
-void RefreshFromTransport(BOOL force) { TimeDisplay_Refresh(force); }
+// The transport keeps the pane up to date.
+class TransportRefresh final : public ITransportTimeDisplay {
+ public:
+  void Refresh(BOOL force) override { TimeDisplay_Refresh(force); }
+};
+TransportRefresh g_transportRefresh;
 
 // The pane's window inside a new floating tool window at the screen rectangle.
 bool OpenWindow(const RECT& screen) {
@@ -453,14 +466,14 @@ BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command) {
   return TRUE;
 }
 
-void TimeDisplay_SetColorChooser(TimeDisplayColorChooser chooser) { g_chooser = chooser ? chooser : &SystemColorChooser; }
+void TimeDisplay_InstallColorChooser(ITimeDisplayColorChooser* chooser) { g_chooser.Install(chooser); }
 
 HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background) {
   if (!pane) return E_POINTER;
   COLORREF& stored = background ? g_timeDisplayPrefs.backgroundColor : g_timeDisplayPrefs.textColor;
   COLORREF colour = TimeDisplay_ResolveColor(stored);
   HWND owner = g_tool && g_tool->window ? g_tool->window : Frame_GetWindow();
-  if (!g_chooser(owner, background ? kStringChooseBackgroundTitle : kStringChooseTextTitle, &colour)) return S_FALSE;
+  if (!g_chooser->Choose(owner, background ? kStringChooseBackgroundTitle : kStringChooseTextTitle, &colour)) return S_FALSE;
   stored = colour & 0x00FFFFFF;  // an RGB, no longer a skin colour
   pane->textCurrent = false;
   if (pane->window) InvalidateRect(pane->window, nullptr, FALSE);
@@ -533,9 +546,8 @@ HRESULT TimeDisplay_Start() {
     if (FAILED(QzMetric_OpenSubKey(app, kSettingsKey, &g_settings))) g_settings = nullptr;
   TimeDisplayPrefs_Load(g_settings);
   TimeDisplay_OnCreate();
-  TransportClient_SetTimeDisplay(&RefreshFromTransport);
-  const TrackListTimeDisplay docked = {&IsDocked, &PaintDocked, &UndockAt, &DockedMenu, nullptr};
-  TrackList_SetTimeDisplay(&docked);
+  TransportClient_InstallTimeDisplay(&g_transportRefresh);
+  TrackList_InstallTimeDisplay(&g_dockedDisplay);
   // The pane is there from the start, docked into the track list's top strip.
   if (!EnsurePane()) return E_OUTOFMEMORY;
   g_started = true;
@@ -545,8 +557,8 @@ HRESULT TimeDisplay_Start() {
 void TimeDisplay_Stop() {
   if (!g_started) return;
   g_started = false;
-  TrackList_SetTimeDisplay(nullptr);
-  TransportClient_SetTimeDisplay(nullptr);
+  TrackList_InstallTimeDisplay(nullptr);
+  TransportClient_InstallTimeDisplay(nullptr);
   Refresh_Unregister(&OnRefreshMasks, nullptr);
   if (g_pane && g_pane->window && g_tool && IsWindow(g_tool->window)) DestroyWindow(g_tool->window);
   g_tool = nullptr;

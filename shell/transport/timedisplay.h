@@ -65,9 +65,15 @@ void TimeDisplay_ContextMenu(TimeDisplayPane* pane, HWND owner, POINT screen);
 BOOL TimeDisplay_OnCommand(TimeDisplayPane* pane, UINT command);
 // The colour chooser the choose commands run: it starts from `colour` and
 // gives the chosen one back (false: cancelled). The system's colour dialog
-// unless another is set (null sets it back).
-using TimeDisplayColorChooser = bool (*)(HWND owner, UINT title, COLORREF* colour);
-void TimeDisplay_SetColorChooser(TimeDisplayColorChooser chooser);
+// unless another is installed (null takes it back).
+class ITimeDisplayColorChooser {
+ public:
+  virtual bool Choose(HWND owner, UINT title, COLORREF* colour) = 0;
+
+ protected:
+  ~ITimeDisplayColorChooser() = default;
+};
+void TimeDisplay_InstallColorChooser(ITimeDisplayColorChooser* chooser);
 // Lets the user choose the text or the background colour; the chosen RGB is
 // stored and shown. S_OK when one was chosen, S_FALSE when cancelled.
 HRESULT TimeDisplay_ChooseColor(TimeDisplayPane* pane, BOOL background);

@@ -81,11 +81,14 @@ struct ShowErrorsApp : CQzApp {
   IQzFrameworkPrefSet* CreateFrameworkPrefs() override { return new ShowErrorsPrefs(); }
 };
 
-int CountBoxes(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  auto* seen = static_cast<std::vector<std::wstring>*>(context);
-  seen->push_back(text);
-  return IDOK;
-}
+// Keeps the texts of the error boxes.
+struct TextBoxes final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    texts.push_back(text);
+    return IDOK;
+  }
+  std::vector<std::wstring> texts;
+};
 
 TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTheCaller) {
   ShowErrorsApp app;
@@ -94,8 +97,9 @@ TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTh
   d.version = 0x0A000000;
   d.frameworkFlags = 0;
   ASSERT_EQ(S_OK, app.Init(GetModuleHandleW(nullptr), nullptr, &d));
-  std::vector<std::wstring> boxes;
-  QzErrorHandler_SetBoxHook(&CountBoxes, &boxes);
+  TextBoxes errorBoxes;
+  const std::vector<std::wstring>& boxes = errorBoxes.texts;
+  QzErrorHandler_InstallBox(&errorBoxes);
   CQzWSkynManagerFramework manager;
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
@@ -110,7 +114,7 @@ TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTh
   EXPECT_EQ(1u, boxes.size());  // the caller collects its errors itself
   EXPECT_EQ(1, own.Count(QZERRORLOG_ALL));
   own.Term();
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   app.Exit();
 }
 

@@ -427,26 +427,26 @@ TEST(SkinButtonFrameTest, ASkinsButtonCallbacksDrawEveryStateAndWithoutThemTheFr
     EXPECT_EQ(GetPixel(dc, 2, 2) != RGB(255, 255, 255) || GetPixel(dc, 14, 14) != RGB(255, 255, 255), c.edge);
   }
 
-  struct Seen {
+  struct Seen final : ISkinButtonPainter {
+    void DrawButton(HDC, const RECT& drawn, int drawnState) override {
+      state = drawnState;
+      rect = drawn;
+    }
     int state = 0;
     RECT rect{};
   } seen;
-  const SkinButtonCallbacks callbacks{[](HDC, const RECT& rect, int state, void* context) {
-                                        static_cast<Seen*>(context)->state = state;
-                                        static_cast<Seen*>(context)->rect = rect;
-                                      },
-                                      &seen};
-  EXPECT_EQ(Skin_SetButtonCallbacks(&callbacks), nullptr);
+  EXPECT_EQ(Skin_InstallButtonPainter(&seen), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     clear();
-    seen = Seen{};
+    seen.state = 0;
+    seen.rect = RECT{};
     Skin_DrawButtonFrame(dc, box, c.pressed, c.hot);
     EXPECT_EQ(seen.state, c.state);
     EXPECT_TRUE(EqualRect(&seen.rect, &box));
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 255)) << "the skin draws, not the edge";
   }
-  EXPECT_EQ(Skin_SetButtonCallbacks(nullptr), &callbacks);
+  EXPECT_EQ(Skin_InstallButtonPainter(nullptr), &seen);
   SelectObject(dc, old);
   DeleteObject(canvas);
   DeleteDC(dc);

@@ -8,6 +8,7 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/automation/envelope.h"
@@ -59,11 +60,16 @@ constexpr int kUndoPartVideoBusEnvelopes = 30;
 // The wait cursor shows when a placement runs longer than this.
 constexpr DWORD kWaitCursorDelayMs = 500;
 
-ClipPlacementAddTrack g_addTrack = nullptr;
+// Without an installed adder: Project_AddTrack, unnamed, no undo of its own.
+struct ProjectTracks final : IClipPlacementTracks {
+  HRESULT AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index) override {
+    return Project_AddTrack(out, project, type, index, nullptr, FALSE);
+  }
+};
+QzService<IClipPlacementTracks, ProjectTracks> g_tracks;
 
 HRESULT AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index) {
-  if (g_addTrack) return g_addTrack(out, project, type, index);
-  return Project_AddTrack(out, project, type, index, nullptr, FALSE);
+  return g_tracks->AddTrack(out, project, type, index);
 }
 
 int TrackCount(const QZPROJECT* p) { return p && p->tracks ? p->tracks->count : 0; }
@@ -390,7 +396,7 @@ HRESULT ApplyAudioAttributes(QZEVENT* event, const ClipEventItem& item) {
 
 }  // namespace
 
-void ClipPlacement_SetAddTrackHook(ClipPlacementAddTrack hook) { g_addTrack = hook; }
+IClipPlacementTracks* ClipPlacement_InstallTracks(IClipPlacementTracks* tracks) { return g_tracks.Install(tracks); }
 
 bool TrackView_ShowsVideoBusRow(void* view) {
   const int rows = view ? BusRows_GetCount(view, TRUE) : 0;

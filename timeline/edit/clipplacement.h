@@ -87,6 +87,13 @@ HRESULT EventClip_ApplyAttributes(QZEVENT* event, const ClipEventItem* item);
 // Whether the strip shows the video bus row among its bus rows.
 bool TrackView_ShowsVideoBusRow(void* view);
 
-// Replaces the track adder (tests: the track limit); null restores it.
-using ClipPlacementAddTrack = HRESULT (*)(QZTRACK** out, QZPROJECT* project, int type, int index);
-void ClipPlacement_SetAddTrackHook(ClipPlacementAddTrack hook);
+// How a placement adds the tracks it needs.
+struct IClipPlacementTracks {
+  virtual HRESULT AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index) = 0;
+
+ protected:
+  ~IClipPlacementTracks() = default;
+};
+// Replaces the track adder (tests: the track limit; null takes it back) and
+// returns the one it replaces; without one Project_AddTrack adds them.
+IClipPlacementTracks* ClipPlacement_InstallTracks(IClipPlacementTracks* tracks);

@@ -6,8 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/base/qzservice.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -162,7 +163,12 @@ QZMEDIA* TakeMedia(const QZEVENT* event, int index) {
   return take ? take->media : nullptr;
 }
 
-TimelineInPlaceEditProc g_inPlaceEditor = nullptr;
+// Without an installed box no text is accepted, so nothing is renamed.
+class QuietEditor final : public ITimelineInPlaceEditor {
+ public:
+  int Edit(HWND, const RECT*, wchar_t*, int) override { return 0; }
+};
+QzService<ITimelineInPlaceEditor, QuietEditor> g_inPlaceEditor;
 
 // The event's rectangle in the strip; false when its row is not shown.
 bool EventRect(const TrackViewContext* ctx, const QZEVENT* event, RECT* rect) {
@@ -181,7 +187,7 @@ bool EventRect(const TrackViewContext* ctx, const QZEVENT* event, RECT* rect) {
 // names), else above the event's bottom (event names).
 bool RunEditBox(TrackViewContext* ctx, const QZEVENT* event, bool atTop, wchar_t* text) {
   RECT e{};
-  if (!g_inPlaceEditor || !ctx->window || !EventRect(ctx, event, &e)) return false;
+  if (!ctx->window || !EventRect(ctx, event, &e)) return false;
   HDC dc = GetDC(ctx->window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW metrics{};
@@ -199,14 +205,14 @@ bool RunEditBox(TrackViewContext* ctx, const QZEVENT* event, bool atTop, wchar_t
   }
   const int limit = ctx->panes[kPaneEventArea]->rect.right - 4;
   if (box.right > limit) OffsetRect(&box, limit - box.right, 0);
-  return g_inPlaceEditor(ctx->window, &box, text, kRenameMaxChars) == 1;
+  return g_inPlaceEditor->Edit(ctx->window, &box, text, kRenameMaxChars) == 1;
 }
 
 bool SameName(const wchar_t* a, const wchar_t* b) { return lstrcmpW(a ? a : L"", b ? b : L"") == 0; }
 
 }  // namespace
 
-void TrackView_SetInPlaceEditor(TimelineInPlaceEditProc editor) { g_inPlaceEditor = editor; }
+void TrackView_InstallInPlaceEditor(ITimelineInPlaceEditor* editor) { g_inPlaceEditor.Install(editor); }
 
 HRESULT TrackView_RenameEvent(TrackViewContext* ctx, QZEVENT* event) {
   if (!event) return S_FALSE;

@@ -56,9 +56,15 @@ constexpr int kRenameMaxChars = 260;
 
 // The in-place edit box the renames run over the event: 1 when the text was
 // accepted (copied back into `text`), else not. The shell's box is installed
-// at start-up; without one nothing is renamed.
-typedef int (*TimelineInPlaceEditProc)(HWND parent, const RECT* rect, wchar_t* text, int maxChars);
-void TrackView_SetInPlaceEditor(TimelineInPlaceEditProc editor);
+// at start-up (null takes it back); without one nothing is renamed.
+class ITimelineInPlaceEditor {
+ public:
+  virtual int Edit(HWND parent, const RECT* rect, wchar_t* text, int maxChars) = 0;
+
+ protected:
+  ~ITimelineInPlaceEditor() = default;
+};
+void TrackView_InstallInPlaceEditor(ITimelineInPlaceEditor* editor);
 // The take submenu shows at most this many takes, the last ones of longer lists.
 constexpr int kTakeMenuItems = 10;
 

@@ -5,8 +5,9 @@
 #include <cwctype>
 #include <string>
 
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/base/qzservice.h"
 #include "timeline/view/timerulertext.h"
 #include "ui/dialogtemplatebuilder.h"
 
@@ -189,19 +190,15 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 }  // namespace
 
 namespace {
-PasteDialogHook g_hook = nullptr;
-void* g_hookContext = nullptr;
+QzService<IPasteDialogAnswers> g_answers;
 }  // namespace
 
-void PasteDialogs_SetHook(PasteDialogHook hook, void* context) {
-  g_hook = hook;
-  g_hookContext = context;
-}
+IPasteDialogAnswers* PasteDialogs_InstallAnswers(IPasteDialogAnswers* answers) { return g_answers.Install(answers); }
 
 int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* count, double* spacing,
                            int32_t* evenSpacing) {
   if (!format || !count || !spacing || !evenSpacing) return kDialogFailed;
-  if (g_hook) return g_hook(g_hookContext, kPasteRepeatDialogKind);
+  if (IPasteDialogAnswers* answers = g_answers.Installed()) return answers->AnswerPasteDialog(kPasteRepeatDialogKind);
   DialogTemplateBuilder b(kDialogStyle, 200, 96, L"");
   b.Add(L"Static", Text(kIdsPasteRepeatCount, L"Number of times to paste:").c_str(), 0xFFFF, WS_VISIBLE | SS_LEFT, 7,
         9, 110, 10);
@@ -229,7 +226,7 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
 
 int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* length) {
   if (!format || !length) return kDialogFailed;
-  if (g_hook) return g_hook(g_hookContext, kInsertTimeDialogKind);
+  if (IPasteDialogAnswers* answers = g_answers.Installed()) return answers->AnswerPasteDialog(kInsertTimeDialogKind);
   DialogTemplateBuilder b(kDialogStyle, 200, 50, L"");
   b.Add(L"Static", Text(kIdsInsertTimeLength, L"Amount of time to insert:").c_str(), 0xFFFF, WS_VISIBLE | SS_LEFT, 7,
         9, 110, 10);
@@ -249,7 +246,7 @@ int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* len
 
 int GeneratedMediaDialog_Show(HWND owner, int32_t* answer) {
   if (!answer) return kDialogFailed;
-  if (g_hook) return g_hook(g_hookContext, kGeneratedMediaDialogKind);
+  if (IPasteDialogAnswers* answers = g_answers.Installed()) return answers->AnswerPasteDialog(kGeneratedMediaDialogKind);
   DialogTemplateBuilder b(kDialogStyle, 230, 92, L"");
   b.Add(L"Static",
         Text(kIdsGeneratedMediaText,

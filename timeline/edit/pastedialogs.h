@@ -64,9 +64,16 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
 // 0 OK (*length updated, positive), 1 cancelled, negative when the dialog could not be made.
 int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* length);
 
-// A hook that answers the dialogs in their place (the frame's tests): it gets
-// which dialog would show and returns its result (0 OK with the values as
-// they are, 1 cancel). Null shows them again.
+// Answers the dialogs in their place (the frame's tests): it gets which
+// dialog would show and returns its result (0 OK with the values as they
+// are, 1 cancel).
 enum PasteDialogKind : int { kPasteRepeatDialogKind = 1, kInsertTimeDialogKind = 2, kGeneratedMediaDialogKind = 3 };
-typedef int (*PasteDialogHook)(void* context, PasteDialogKind kind);
-void PasteDialogs_SetHook(PasteDialogHook hook, void* context);
+struct IPasteDialogAnswers {
+  virtual int AnswerPasteDialog(PasteDialogKind kind) = 0;
+
+ protected:
+  ~IPasteDialogAnswers() = default;
+};
+// Installs the answers (null takes them back: the dialogs show); returns the
+// ones they replace.
+IPasteDialogAnswers* PasteDialogs_InstallAnswers(IPasteDialogAnswers* answers);

@@ -9,8 +9,10 @@
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/qzresult.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/metamediapath.h"
@@ -36,7 +38,7 @@ constexpr uint32_t kRefreshMedia = 0x20;
 constexpr uint32_t kChangeBits = 0x8 | 0x20000 | 0x10000;
 constexpr int kTextChars = 512;
 
-IStabilizeAnalyser* g_analyser = nullptr;
+QzService<IStabilizeAnalyser> g_analyser;  // none: stabilizing is unavailable
 std::atomic<int> g_runningAnalyses{0};
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -237,7 +239,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 
 }  // namespace
 
-void Stabilize_SetAnalyser(IStabilizeAnalyser* analyser) { g_analyser = analyser; }
+void Stabilize_SetAnalyser(IStabilizeAnalyser* analyser) { g_analyser.Install(analyser); }
 
 int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove) {
   DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 220, 96,

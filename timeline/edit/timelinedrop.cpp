@@ -9,9 +9,10 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/base/qzlist.h"
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/base/qzrefcounted.h"
 #include "media/medialist.h"
 #include "media/mediaresult.h"
 #include "media/mediarecord.h"
@@ -95,27 +96,10 @@ int PathsOf(IDataObject* data, wchar_t (*paths)[MAX_PATH], int capacity) {
 }  // namespace
 
 // The strip window's OLE drop target.
-class TimelineDropTarget : public IDropTarget {
+class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
  public:
   explicit TimelineDropTarget(MainTimeline* timeline) : timeline_(timeline) {}
   virtual ~TimelineDropTarget() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
@@ -172,7 +156,6 @@ class TimelineDropTarget : public IDropTarget {
   }
 
   MainTimeline* timeline_;
-  LONG refs_ = 1;
 };
 
 HRESULT TimelineDrop_Register(MainTimeline* timeline) {

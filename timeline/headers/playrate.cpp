@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
@@ -58,7 +59,12 @@ void WheelFrame(TrackViewContext* ctx, HDC dc, const RECT* rect, uint32_t, int d
   PlayRate_WheelLeave(ctx);
 }
 
-PlayRateTransportSetter g_setTransportRate = nullptr;
+// Without an installed transport rate there is no transport: the rate is left.
+class QuietRate final : public ITimelineRate {
+ public:
+  HRESULT SetRate(double) override { return S_FALSE; }
+};
+QzService<ITimelineRate, QuietRate> g_transportRate;
 uint32_t g_rateFlags = 0;
 
 int32_t RoundAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
@@ -67,7 +73,7 @@ bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 void SetTransport(double rate) {
-  if (g_setTransportRate) g_setTransportRate(rate);
+  g_transportRate->SetRate(rate);
 }
 
 void Repaint(TrackViewContext* ctx, const RECT& r) {
@@ -168,7 +174,7 @@ double Rate_FromSliderPosition(int32_t position, const PlayRateMapping& m) {
   return position < 0 ? -rate : rate;
 }
 
-void PlayRate_SetTransportSetter(PlayRateTransportSetter setter) { g_setTransportRate = setter; }
+void PlayRate_InstallRate(ITimelineRate* rate) { g_transportRate.Install(rate); }
 
 void TrackView_SetPlaybackRate(TrackViewContext* ctx, double rate) {
   TrackListState* state = TrackList_GetState(ctx);

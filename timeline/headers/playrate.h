@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "timeline/rulers/shuttle.h"
+
 struct TrackViewContext;
 struct TrackListState;
 
@@ -27,9 +29,9 @@ constexpr int32_t kNormalRateRange = 1152;
 int32_t Rate_ToSliderPosition(double rate, const PlayRateMapping& mapping);
 double Rate_FromSliderPosition(int32_t position, const PlayRateMapping& mapping);
 
-// Sets the transport's rate; null (no transport) leaves it.
-typedef HRESULT (*PlayRateTransportSetter)(double rate);
-void PlayRate_SetTransportSetter(PlayRateTransportSetter setter);
+// The transport's rate the rate controls set (the shuttle's interface); null
+// takes it back, and without one (no transport) the rate is left.
+void PlayRate_InstallRate(ITimelineRate* rate);
 
 // The strip's current rate, shown by the shuttle slider and the rate text.
 void TrackView_SetPlaybackRate(TrackViewContext* ctx, double rate);

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzerrortext.h"
-#include "kernel/text/qzlang.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
@@ -368,21 +370,24 @@ LRESULT DeleteAllFx(TrackViewContext* ctx, QZTRACK* track) {
   return FAILED(hr) ? hr : 0;
 }
 
-BOOL PickWithDialog(HWND owner, float colour[4]) {
-  tQZDIBPIXEL pixel{colour[0], colour[1], colour[2], colour[3]};
-  if (ColorPicker_DoModal(owner, &pixel, nullptr, nullptr, 0, 0) != 0) return FALSE;
-  colour[0] = pixel.blue, colour[1] = pixel.green, colour[2] = pixel.red, colour[3] = pixel.alpha;
-  return TRUE;
-}
-
-FadeColourPicker g_picker = PickWithDialog;
+// Without an installed picker the colour picker dialog asks the user.
+class PickWithDialog final : public IFadeColourPicker {
+ public:
+  BOOL Pick(HWND owner, float colour[4]) override {
+    tQZDIBPIXEL pixel{colour[0], colour[1], colour[2], colour[3]};
+    if (ColorPicker_DoModal(owner, &pixel, nullptr, nullptr, 0, 0) != 0) return FALSE;
+    colour[0] = pixel.blue, colour[1] = pixel.green, colour[2] = pixel.red, colour[3] = pixel.alpha;
+    return TRUE;
+  }
+};
+QzService<IFadeColourPicker, PickWithDialog> g_picker;
 
 LRESULT SetFadeColour(TrackViewContext* ctx, QZTRACK* track, int kind) {
   if (track->type != QZTRACK_VIDEO) return 1;
   const auto slot = [kind] { return kind == kColourFirst ? 0 : kind == kColourTopFade ? 1 : 2; };
   const QZCOLOR4& stored = track->video.colors[slot()];
   float colour[4] = {stored.c[0], stored.c[1], stored.c[2], stored.c[3]};
-  if (!g_picker || !g_picker(ctx->window, colour)) return 1;
+  if (!g_picker->Pick(ctx->window, colour)) return 1;
   QZPROJECT* project = ctx->project;
   return EditTracks(ctx, track, kUndoOpFadeColour, kUndoKindVideoTrackData, [&](QZTRACK* t, bool apply) {
     const QZCOLOR4& now = t->video.colors[slot()];
@@ -547,7 +552,7 @@ LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
   return chosen ? TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], chosen, 0, track) : 0;
 }
 
-void TrackHeader_SetFadeColourPicker(FadeColourPicker picker) { g_picker = picker ? picker : PickWithDialog; }
+void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker) { g_picker.Install(picker); }
 
 HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord) {
   if (!ctx || !menu) return menu;

@@ -81,10 +81,17 @@ enum : int {
   kUndoOpVideoFxChain = 1138,
 };
 
-// Picks a colour for the fade colour commands (the colour picker dialog);
-// tests put their own in. TRUE with the colour chosen.
-typedef BOOL (*FadeColourPicker)(HWND owner, float colour[4]);
-void TrackHeader_SetFadeColourPicker(FadeColourPicker picker);
+// Picks a colour for the fade colour commands (the colour picker dialog
+// unless another is installed; tests install their own, null takes it back).
+// TRUE with the colour chosen.
+class IFadeColourPicker {
+ public:
+  virtual BOOL Pick(HWND owner, float colour[4]) = 0;
+
+ protected:
+  ~IFadeColourPicker() = default;
+};
+void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker);
 
 // The envelope menu of an audio track (none: of every selected track): volume,
 // pan and mute, a column of bus envelopes and one of effect-send envelopes,

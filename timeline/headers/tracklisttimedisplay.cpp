@@ -1,5 +1,6 @@
 #include "timeline/headers/tracklisttimedisplay.h"
 
+#include "kernel/base/qzservice.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewtypes.h"
 #include "ui/skinlook.h"
@@ -14,8 +15,15 @@ constexpr int kGripWidth = 3;
 constexpr int kBarWidth = 2;    // the bar the display stands beside
 constexpr int kDisplayInset = 10;
 
-TrackListTimeDisplay g_display{};
-bool g_installed = false;
+// Without an installed time display none is docked: the top strip stays empty.
+class QuietDisplay final : public ITrackListTimeDisplay {
+ public:
+  BOOL IsDocked() override { return FALSE; }
+  void Paint(HDC, const RECT*) override {}
+  void Undock(const RECT*) override {}
+  void ContextMenu(HWND, POINT) override {}
+};
+QzService<ITrackListTimeDisplay, QuietDisplay> g_display;
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
   if (r.left >= r.right || r.top >= r.bottom) return;
@@ -27,14 +35,9 @@ bool Shown(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
 
 }  // namespace
 
-void TrackList_SetTimeDisplay(const TrackListTimeDisplay* display) {
-  g_installed = display != nullptr;
-  g_display = display ? *display : TrackListTimeDisplay{};
-}
+void TrackList_InstallTimeDisplay(ITrackListTimeDisplay* display) { g_display.Install(display); }
 
-BOOL TrackList_IsTimeDisplayDocked() {
-  return g_installed && g_display.isDocked && g_display.isDocked(g_display.data) ? TRUE : FALSE;
-}
+BOOL TrackList_IsTimeDisplayDocked() { return g_display->IsDocked() ? TRUE : FALSE; }
 
 void TrackList_PaintTimeDisplay(TrackViewContext* ctx, HDC dc) {
   const TrackListState* state = TrackList_GetState(ctx);
@@ -45,7 +48,7 @@ void TrackList_PaintTimeDisplay(TrackViewContext* ctx, HDC dc) {
   const RECT& r = state->timeDisplay;
   Fill(target, RECT{r.left, r.top - 1, r.left + kBarWidth, r.bottom + 1}, Skin_GetColor(kShadow));
   const RECT display = {r.left + kBarWidth + kDisplayInset, r.top, r.right, r.bottom};
-  if (g_display.paint && Shown(display)) g_display.paint(g_display.data, target, &display);
+  if (Shown(display)) g_display->Paint(target, &display);
   if (own) ReleaseDC(ctx->window, own);
 }
 
@@ -70,20 +73,20 @@ void TrackList_PaintTopStrip(TrackViewContext* ctx, HDC dc, const RECT* strip) {
 
 BOOL TrackList_TimeDisplayUndock(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
-  if (!state || !TrackList_IsTimeDisplayDocked() || !g_display.undock || !Shown(state->timeDisplay)) return FALSE;
+  if (!state || !TrackList_IsTimeDisplayDocked() || !Shown(state->timeDisplay)) return FALSE;
   RECT screen = state->timeDisplay;
   if (ctx->window) {
     InvalidateRect(ctx->window, &state->timeDisplay, TRUE);
     if (GetCapture() == ctx->window) ReleaseCapture();
     MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&screen), 2);
   }
-  g_display.undock(g_display.data, &screen);
+  g_display->Undock(&screen);
   state->timeDisplay = RECT{};
   return TRUE;
 }
 
 BOOL TrackList_TimeDisplayMenu(TrackViewContext* ctx, POINT screen) {
-  if (!TrackList_IsTimeDisplayDocked() || !g_display.contextMenu) return FALSE;
-  g_display.contextMenu(g_display.data, ctx->window, screen);
+  if (!TrackList_IsTimeDisplayDocked()) return FALSE;
+  g_display->ContextMenu(ctx->window, screen);
   return TRUE;
 }

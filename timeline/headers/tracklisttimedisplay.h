@@ -9,20 +9,23 @@
 
 struct TrackViewContext;
 
-struct TrackListTimeDisplay {
+class ITrackListTimeDisplay {
+ public:
   // True while the time display has no window of its own.
-  BOOL (*isDocked)(void* data);
+  virtual BOOL IsDocked() = 0;
   // Draws the display into the rectangle (it sizes its font to it).
-  void (*paint)(void* data, HDC dc, const RECT* rect);
+  virtual void Paint(HDC dc, const RECT* rect) = 0;
   // Floats the display in a window of its own at the rectangle (screen coordinates).
-  void (*undock)(void* data, const RECT* screen);
+  virtual void Undock(const RECT* screen) = 0;
   // The display's own context menu at the screen point.
-  void (*contextMenu)(void* data, HWND owner, POINT screen);
-  void* data;
+  virtual void ContextMenu(HWND owner, POINT screen) = 0;
+
+ protected:
+  ~ITrackListTimeDisplay() = default;
 };
 
-// Installs the docked time display (null takes it back); the table is copied.
-void TrackList_SetTimeDisplay(const TrackListTimeDisplay* display);
+// Installs the docked time display (null takes it back).
+void TrackList_InstallTimeDisplay(ITrackListTimeDisplay* display);
 // True while an installed time display is docked.
 BOOL TrackList_IsTimeDisplayDocked();
 // Draws the docked time display into its rectangle of the top strip: a bar at

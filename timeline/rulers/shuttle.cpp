@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/base/qzservice.h"
 #include "model/services/transport.h"
 #include "timeline/view/eventkeyfocus.h"
 #include "timeline/view/maintimelinestate.h"
@@ -29,7 +30,11 @@ constexpr double kStepRates[kShuttleSpeedRows][kShuttleSteps] = {
 constexpr double kMaximumRates[kShuttleSpeedRows] = {2.0, 4.0, 20.0};
 constexpr DWORD kRepeatedJumpMs = 1000;
 
-ITimelineRate* g_rate = nullptr;
+// Without an installed rate: nothing plays (S_FALSE).
+struct NoRate final : ITimelineRate {
+  HRESULT SetRate(double) override { return S_FALSE; }
+};
+QzService<ITimelineRate, NoRate> g_rate;
 bool g_hold = false;
 UINT g_scrubKey = 0;
 DWORD g_lastBackJump = 0;
@@ -54,7 +59,7 @@ void ApplyRate(TrackViewContext* ctx, double rate, bool mayStart) {
     TrackView_HostPlay(ctx, 0);
     ctx->state |= kStatePlayedByRate;
   }
-  if (g_rate) g_rate->SetRate(rate);
+  g_rate->SetRate(rate);
   if (TrackListState* state = RateState()) state->rate = rate;
   if (MainTimeline_Current && MainTimeline_Current->ctx->window)
     TrackView_InvalidatePaneRect(MainTimeline_Current->ctx, kPaneTrackList);
@@ -63,7 +68,7 @@ void ApplyRate(TrackViewContext* ctx, double rate, bool mayStart) {
 
 }  // namespace
 
-void Shuttle_SetRateService(ITimelineRate* service) { g_rate = service; }
+void Shuttle_InstallRate(ITimelineRate* service) { g_rate.Install(service); }
 
 double Shuttle_MaximumRate(int row) { return kMaximumRates[std::clamp(row, 0, kShuttleSpeedRows - 1)]; }
 

@@ -48,7 +48,8 @@ struct ITimelineRate {
  protected:
   ~ITimelineRate() = default;
 };
-void Shuttle_SetRateService(ITimelineRate* service);
+// Installs the rate (null takes it back); without one nothing plays.
+void Shuttle_InstallRate(ITimelineRate* service);
 
 // The maximum rate of a row of the step table and one entry (steps 7 to 9
 // give the row's maximum).

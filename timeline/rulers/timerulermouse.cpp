@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cwchar>
 
-#include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
@@ -58,7 +59,13 @@ constexpr int32_t kMenuFormats[] = {
     kTimeFormatSmpteDrop,     kTimeFormatSmpte30,      kTimeFormatCdTime,
 };
 
-ITimelineScrub* g_scrub = nullptr;
+// Without an installed scrub: nothing plays (S_FALSE).
+struct NoScrub final : ITimelineScrub {
+  HRESULT BeginScrub(QZPROJECT*, void*, int64_t) override { return S_FALSE; }
+  HRESULT ScrubBy(QZPROJECT*, int64_t, double) override { return S_FALSE; }
+  HRESULT EndScrub(QZPROJECT*, int64_t) override { return S_FALSE; }
+};
+QzService<ITimelineScrub, NoScrub> g_scrub;
 
 // The one cursor drag of the program.
 struct ScrubState {
@@ -190,7 +197,7 @@ void ScrubTo(TrackViewContext* ctx, int64_t samples) {
                                : 1.0;
   if (rate >= kNormalRateLow && rate <= kNormalRateHigh) rate = 1.0;
   if (g_timeRulerSettings.maxScrubRate > 0) rate = std::min(rate, g_timeRulerSettings.maxScrubRate);
-  while (delta != 0 && g_scrub) {
+  while (delta != 0 && g_scrub.Installed()) {
     const int64_t piece = std::clamp<int64_t>(delta, -kScrubPieceLimit, kScrubPieceLimit);
     g_scrub->ScrubBy(ScrubProject(ctx), piece, rate);
     delta -= piece;
@@ -200,7 +207,7 @@ void ScrubTo(TrackViewContext* ctx, int64_t samples) {
 
 }  // namespace
 
-void TimeRuler_SetScrubService(ITimelineScrub* service) { g_scrub = service; }
+void TimeRuler_InstallScrub(ITimelineScrub* service) { g_scrub.Install(service); }
 
 int TimeRuler_CursorDragMode() { return g_state.mode; }
 
@@ -221,7 +228,7 @@ void TimeRuler_BeginCursorDrag(TrackViewContext* ctx, TrackViewPane*, int x, int
   g_state.repaints = g_timeRulerRepaintCount;
   ctx->dragMode = kDragModeCursor;
   if (mode == kRulerCursorScrub) {
-    if (g_scrub) g_scrub->BeginScrub(ScrubProject(ctx), ScrubSource(ctx), t);
+    g_scrub->BeginScrub(ScrubProject(ctx), ScrubSource(ctx), t);
     ShowCursor(FALSE);
     g_state.pointerHidden = true;
     g_state.reference = SamplesAt(ctx, t);
@@ -265,7 +272,7 @@ void TimeRuler_DragCursor(TrackViewContext* ctx, TrackViewPane* pane, int x, int
 void TimeRuler_EndCursorDrag(TrackViewContext* ctx, TrackViewPane*, int, int, bool cancel) {
   if (g_state.mode == kRulerCursorScrub) {
     const int64_t at = cancel ? ctx->cursor : TrackView_QuantizeToFrame(ctx, ctx->playPosition);
-    if (g_scrub) g_scrub->EndScrub(ScrubProject(ctx), at);
+    g_scrub->EndScrub(ScrubProject(ctx), at);
     if (g_state.pointerHidden) ShowCursor(TRUE);
     g_state.pointerHidden = false;
   } else {

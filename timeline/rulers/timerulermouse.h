@@ -82,7 +82,8 @@ struct ITimelineScrub {
  protected:
   ~ITimelineScrub() = default;
 };
-void TimeRuler_SetScrubService(ITimelineScrub* service);
+// Installs the scrub (null takes it back); without one nothing plays.
+void TimeRuler_InstallScrub(ITimelineScrub* service);
 
 uint32_t TimeRuler_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, int y);
 LRESULT TimeRuler_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam);

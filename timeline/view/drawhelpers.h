@@ -1,12 +1,15 @@
 // Small drawing routines the painters share: colour blends, frames, a centred
-// label, tool buttons, pop-up placement, the caption animation, red-eye
-// reduction over a DIB rectangle and three questions about events and media.
+// label, tool buttons, pop-up placement, the caption animation and three
+// questions about events and media; the red-eye reduction over a DIB
+// rectangle is the kernel's (kernel/dib/qzredeye.h).
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdint>
+
+#include "kernel/dib/qzredeye.h"
 
 struct QZMEDIA;
 struct QZEVENT;
@@ -61,11 +64,6 @@ void DrawToolButtonFrame(HDC dc, const RECT* rect, const ToolButtonState& state)
 void PlacePopupRect(RECT* out, const RECT* reference, int width, int height);
 void AnimateRectToWindow(HWND window, const wchar_t* caption, const RECT* from);
 void AnimateRect_DestroyWindow();
-
-// Red-eye reduction in the ellipse of the rectangle; strength 0..1. Pixel
-// types 27, 28, 29 and 32 are changed, 30 and 31 left alone, others E_NOTIMPL.
-HRESULT Dib_ReduceRedEye(const BITMAPINFOHEADER* header, void* bits, int stride, const RECT* rect, int pixelType,
-                         double strength);
 
 bool Media_IsStillImage(const QZMEDIA* media);
 bool Event_IsStillImage(const QZEVENT* event);

@@ -17,7 +17,7 @@ class CommandButtons : public ::testing::Test {
  protected:
   void TearDown() override {
     CommandButtons_Reset();
-    CommandButtons_SetScriptSource(nullptr);
+    CommandButtons_InstallScriptSource(nullptr);
     CommandButtons_SetAudioEditorKind(0);
   }
 };
@@ -62,10 +62,12 @@ TEST_F(CommandButtons, FixingResolvesStripIndicesAndRemovesWhatStartUpDoesNotOff
 TEST_F(CommandButtons, ScriptCommandsTakeTheirImagesAndNamesFromTheScriptingHost) {
   EXPECT_EQ(nullptr, Command_FindButton(40310));
   EXPECT_STREQ(L"", Command_GetTooltipText(40310));
-  QZSCRIPTCOMMANDSOURCE source{};
-  source.imageIndex = [](int command) { return command == 40310 ? 512 : 0; };
-  source.name = [](int command) -> const wchar_t* { return command == 40310 ? L"Normalize all" : nullptr; };
-  CommandButtons_SetScriptSource(&source);
+  struct Source final : IScriptCommandSource {
+    int ImageIndex(int command) override { return command == 40310 ? 512 : 0; }
+    const wchar_t* Name(int command) override { return command == 40310 ? L"Normalize all" : nullptr; }
+    BOOL MapStoredId(int, int*) override { return FALSE; }
+  } source;
+  CommandButtons_InstallScriptSource(&source);
   const TBBUTTON* b = Command_FindButton(40310);
   ASSERT_NE(nullptr, b);
   EXPECT_EQ(512, b->iBitmap);
@@ -92,7 +94,7 @@ class ToolbarLayouts : public ::testing::Test {
   void TearDown() override {
     QzMetric_Close(key_);
     QzMetric_DeleteUserMetrics(kProduct, kVersion);
-    CommandButtons_SetScriptSource(nullptr);
+    CommandButtons_InstallScriptSource(nullptr);
   }
   std::vector<QZTOOLBARLAYOUTENTRY> Load(int toolbar) {
     std::vector<QZTOOLBARLAYOUTENTRY> entries(kMaxLayoutEntries);
@@ -164,13 +166,16 @@ TEST_F(ToolbarLayouts, SavingTheDefaultDeletesTheStoredValue) {
 TEST_F(ToolbarLayouts, ScriptCommandsAreMappedAndDeletedScriptsDropped) {
   const QZTOOLBARLAYOUTENTRY stored[] = {{32130}, {40301}, {40302}, {32132}};
   ASSERT_EQ(S_OK, Toolbar_SaveLayout(key_, 101, stored, 4));
-  QZSCRIPTCOMMANDSOURCE source{};
-  source.mapStoredId = [](int storedId, int* current) {
-    if (storedId != 40301) return FALSE;  // the script of 40302 was deleted
-    *current = 40350;
-    return TRUE;
-  };
-  CommandButtons_SetScriptSource(&source);
+  struct Source final : IScriptCommandSource {
+    int ImageIndex(int) override { return 0; }
+    const wchar_t* Name(int) override { return nullptr; }
+    BOOL MapStoredId(int storedId, int* current) override {
+      if (storedId != 40301) return FALSE;  // the script of 40302 was deleted
+      *current = 40350;
+      return TRUE;
+    }
+  } source;
+  CommandButtons_InstallScriptSource(&source);
   const std::vector<QZTOOLBARLAYOUTENTRY> loaded = Load(101);
   ASSERT_EQ(3u, loaded.size());
   EXPECT_EQ(40350, loaded[1].command);

@@ -18,7 +18,9 @@ namespace {
 // ---- fixtures ----
 
 UINT g_modifiers = 0;
-UINT TestModifiers() { return g_modifiers; }
+struct TestModifiers final : IKeyModifierSource {
+  UINT Modifiers() override { return g_modifiers; }
+} g_testModifiers;
 
 // A window that records the WM_COMMAND messages it receives.
 class CommandSink {
@@ -68,7 +70,7 @@ class KeyMapFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = ui_test::MakeTestFolder(L"tavro_keymap_");
-    previousModifiers_ = KeyMap_SetModifierSource(&TestModifiers);
+    previousModifiers_ = KeyMap_InstallModifierSource(&g_testModifiers);
     g_modifiers = 0;
     log_.Init();
   }
@@ -76,7 +78,7 @@ class KeyMapFixture : public ::testing::Test {
     KeyMap_FreeAllLists();
     KeyMap_CancelPendingChord();
     KeyMap_SetFrame(nullptr, nullptr);
-    KeyMap_SetModifierSource(previousModifiers_);
+    KeyMap_InstallModifierSource(previousModifiers_);
     log_.Term();
     ui_test::RemoveTestFolder(folder_);
   }
@@ -126,7 +128,7 @@ class KeyMapFixture : public ::testing::Test {
 
   std::wstring folder_;
   CQzErrorLog log_;
-  KeyMapModifierSource previousModifiers_ = nullptr;
+  IKeyModifierSource* previousModifiers_ = nullptr;
 };
 
 bool SameBindings(const std::vector<KeyBinding>& a, const std::vector<KeyBinding>& b) {

@@ -40,8 +40,10 @@ TEST(AudioEngineHost, TheFirstErrorIsLatchedAndPostedOnceUntilCleared) {
   EXPECT_EQ(0, host->Release());
 }
 
-int g_stops = 0;
-void CountStop() { ++g_stops; }
+struct CountStop final : IAudioEngineStop {
+  void StopAll() override { ++stops; }
+  int stops = 0;
+};
 
 // The main frame, once it exists, gets the message in place of the window the
 // host was made with; its answer stops the transport and clears the latch.
@@ -49,21 +51,21 @@ TEST(AudioEngineHost, TheFramesAnswerStopsTheTransportAndClearsTheLatch) {
   NotifyWindow first, frame;
   auto* host = new CQZTavroInterface(first.hwnd);
   AudioEngineHost_SetNotifyWindow(frame.hwnd);
-  AudioEngineHost_SetStopAll(&CountStop);
-  g_stops = 0;
+  CountStop stop;
+  AudioEngineHost_InstallStop(&stop);
   host->ReportError(E_OUTOFMEMORY);
   EXPECT_EQ(0, CountPosted(first.hwnd, WM_AUDIOENGINE_ERROR));
   EXPECT_EQ(1, CountPosted(frame.hwnd, WM_AUDIOENGINE_ERROR));
   EXPECT_EQ(1, host->OnErrorMessage(0, 0));
-  EXPECT_EQ(1, g_stops);
+  EXPECT_EQ(1, stop.stops);
   EXPECT_EQ(0, host->IsErrorPending());
   // The next error of a later burst is told again.
   AudioEngineHost_SetNotifyWindow(nullptr);
   host->ReportError(E_FAIL);
   EXPECT_EQ(1, CountPosted(first.hwnd, WM_AUDIOENGINE_ERROR));
-  AudioEngineHost_SetStopAll(nullptr);
+  AudioEngineHost_InstallStop(nullptr);
   EXPECT_EQ(1, host->OnErrorMessage(0, 0));
-  EXPECT_EQ(1, g_stops);
+  EXPECT_EQ(1, stop.stops);
   EXPECT_EQ(0, host->Release());
 }
 

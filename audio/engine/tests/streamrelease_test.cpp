@@ -47,7 +47,7 @@ class StreamReleaseTest : public ::testing::Test {
     audio->channels = 2;
   }
   void TearDown() override {
-    MediaStream_SetReleaseHook(nullptr);
+    MediaStream_InstallRelease(nullptr);
     MediaPreview_Close();
     EventStream_Close();
     AudioEngine_Shutdown();
@@ -116,7 +116,7 @@ TEST_F(StreamReleaseTest, ClosingTheMediaStreamReleasesItInTheEngineFirst) {
   ASSERT_EQ(S_OK, MediaPreview_Open(nullptr, audio, &format, nullptr));
   ExpectPreviewRead(0);
   ASSERT_TRUE(Cached(0));
-  MediaStream_SetReleaseHook(&AudioEngine_ReleaseMediaStream);
+  MediaStream_InstallRelease(AudioEngine_StreamRelease());
   stream.AddRef();  // the close releases the media's reference
   MediaStream_Close(audio);
   EXPECT_EQ(nullptr, audio->typedInterface);

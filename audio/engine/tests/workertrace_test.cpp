@@ -29,29 +29,44 @@ struct Session {
 };
 Session* g_session = nullptr;
 
-ULONG Register(const GUID* provider, void* callback, void* context, uint64_t* handle) {
+ULONG SessionRegister(const GUID* provider, void* callback, void* context, uint64_t* handle) {
   g_session->provider = provider;
   g_session->callback = reinterpret_cast<PENABLECALLBACK>(callback);
   g_session->context = context;
   *handle = 0x1234;
   return g_session->answer;
 }
-void Write(uint64_t handle, uint8_t level, uint8_t opcode, const void* data, ULONG bytes) {
+void SessionWrite(uint64_t handle, uint8_t level, uint8_t opcode, const void* data, ULONG bytes) {
   uint32_t first = 1;
   if (bytes >= sizeof first) std::memcpy(&first, data, sizeof first);
   if (handle != 0x1234 || level != 4 || bytes != 8 || first != 0) g_session->wellFormed = false;
   g_session->opcodes.push_back(opcode);
 }
 
+// The test's routines; `enableAtRegistration` is a session already listening.
+struct TestRoutines final : IWorkerTraceRoutines {
+  explicit TestRoutines(bool enable = false) : enableAtRegistration(enable) {}
+  ULONG Register(const GUID* provider, void* callback, void* context, uint64_t* handle) override {
+    const ULONG answer = SessionRegister(provider, callback, context, handle);
+    if (enableAtRegistration) reinterpret_cast<PENABLECALLBACK>(callback)(provider, 1, 4, 0, 0, nullptr, context);
+    return answer;
+  }
+  void Write(uint64_t handle, uint8_t level, uint8_t opcode, const void* data, ULONG bytes) override {
+    SessionWrite(handle, level, opcode, data, bytes);
+  }
+  bool enableAtRegistration;
+};
+
 struct Routines {
   explicit Routines(Session* s) {
     g_session = s;
-    WorkerTrace_SetRoutines(&Register, &Write);
+    WorkerTrace_InstallRoutines(&routines);
   }
   ~Routines() {
-    WorkerTrace_SetRoutines(nullptr, nullptr);
+    WorkerTrace_InstallRoutines(nullptr);
     g_session = nullptr;
   }
+  TestRoutines routines;
 };
 
 std::vector<float> Play(int32_t workers) {
@@ -123,20 +138,16 @@ TEST(WorkerTraceTest, ASessionAtInformationLevelHearsEachEventOfThePlay) {
 // Enabled at registration (a session already listening), a mixer's play
 // writes: created, start, an update per chunk that follows, a reposition's
 // begin and end, stop, destroyed.
-ULONG RegisterEnabled(const GUID* provider, void* callback, void* context, uint64_t* handle) {
-  const ULONG answer = Register(provider, callback, context, handle);
-  reinterpret_cast<PENABLECALLBACK>(callback)(provider, 1, 4, 0, 0, nullptr, context);
-  return answer;
-}
 
 TEST(WorkerTraceTest, AMixersPlayWritesItsStartUpdatesRepositionAndStopAndARefusedProviderChangesNoSample) {
   const std::vector<float> plain = Play(4);
   {
     Session session;
     g_session = &session;
-    WorkerTrace_SetRoutines(&RegisterEnabled, &Write);
+    TestRoutines enabledAtRegistration(true);
+    WorkerTrace_InstallRoutines(&enabledAtRegistration);
     const std::vector<float> traced = Play(4);
-    WorkerTrace_SetRoutines(nullptr, nullptr);
+    WorkerTrace_InstallRoutines(nullptr);
     g_session = nullptr;
     const std::vector<uint8_t> expected = {WORKERTRACE_POOL_CREATED,    WORKERTRACE_PLAYBACK_START,
                                            WORKERTRACE_POSITION_UPDATE, WORKERTRACE_POSITION_UPDATE,

@@ -37,13 +37,9 @@ HRESULT QzReadFileBase::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG QzReadFileBase::AddRef() { return InterlockedIncrement(&refs_); }
+ULONG QzReadFileBase::AddRef() { return Add(); }
 
-ULONG QzReadFileBase::Release() {
-  const LONG left = InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return left;
-}
+ULONG QzReadFileBase::Release() { return Drop(); }
 
 HRESULT QzReadFileBase::GetFileClass(IQzReadFileClass** fileClass) {
   if (fileClass) *fileClass = nullptr;

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/base/qzrefcounted.h"
 
-class QzReadFileBase : public IQzReadFile, public IQzReadMeta {
+class QzReadFileBase : public IQzReadFile, public IQzReadMeta, private QzRefCounted {
  public:
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -80,6 +81,5 @@ class QzReadFileBase : public IQzReadFile, public IQzReadMeta {
 
  private:
   CRITICAL_SECTION lock_;
-  volatile LONG refs_ = 1;
   std::wstring path_;
 };

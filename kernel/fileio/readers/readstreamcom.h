@@ -19,6 +19,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/base/qzrefcounted.h"
 
 // Holds a reader file's lock for a scope.
 template <typename File>
@@ -34,7 +35,7 @@ class QzFileHeld {
 };
 
 template <typename Base, typename Typed, typename File>
-class QzReadStreamCom : public Base, public Typed {
+class QzReadStreamCom : public Base, public Typed, private QzRefCounted {
  public:
   QzReadStreamCom(File* file, int32_t index, REFIID typedIid) : Base(file, index), typedIid_(typedIid) {}
   IQzReadStream* Face() override { return static_cast<Typed*>(this); }
@@ -47,17 +48,8 @@ class QzReadStreamCom : public Base, public Typed {
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) {
-      File* file = this->file_;
-      file->Forget(this);
-      delete this;
-      file->Release();
-    }
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** fileClass) override {
     if (fileClass) *fileClass = nullptr;
     return E_NOTIMPL;
@@ -101,8 +93,14 @@ class QzReadStreamCom : public Base, public Typed {
   using Held = QzFileHeld<File>;
 
  private:
+  // The file forgets the stream before it goes, and loses the stream's reference after.
+  void LastRelease() override {
+    File* file = this->file_;
+    file->Forget(this);
+    delete this;
+    file->Release();
+  }
   const IID& typedIid_;
-  volatile LONG refs_ = 1;
 };
 
 // The delivered format and the format requests answered from it.

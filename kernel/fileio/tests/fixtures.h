@@ -48,7 +48,7 @@ inline bool WriteAll(const std::wstring& path, const uint8_t* data, size_t bytes
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QzFio_SetDVCodecService(DV_FileCodecService());
+    QzFio_InstallDVCodec(DV_FileCodecService());
     ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
     ASSERT_EQ(manager->UnregisterFileClass(CLSID_QzMfFileClass), S_OK);
     ASSERT_EQ(manager->UnregisterFileClass(CLSID_QzWicFileClass), S_OK);
@@ -58,7 +58,7 @@ class ReaderTest : public ::testing::Test {
       manager->Shutdown();
       manager->Release();
     }
-    QzFio_SetDVCodecService(nullptr);
+    QzFio_InstallDVCodec(nullptr);
   }
   IQzReadFile* Open(const std::wstring& path, HRESULT* result = nullptr) {
     IQzReadFile* reader = nullptr;

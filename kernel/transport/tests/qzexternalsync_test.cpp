@@ -171,14 +171,16 @@ TEST(ExternalSyncFollower, SilenceStopsAfterTheSlackAndTheFreeWheelTime) {
 }
 
 // The clock master's ticks at 60 beats per minute: a quarter note a second.
-int64_t Sixty(void*, int64_t ticks) { return ticks * kSecond / 24576; }
+struct Sixty final : IQzSyncTicksToTime {
+  int64_t TicksToTime(int64_t ticks) override { return ticks * kSecond / 24576; }
+} g_sixty;
 
 TEST(ExternalSyncFollower, AMidiClockMasterStartsContinuesChasesAndStopsTheTransport) {
   QzSyncSettings settings = Settings();
   settings.useAsMasterClock = 1;
   QzExternalSync sync;
   sync.Configure(settings);
-  sync.SetTicksToTime(&Sixty, nullptr);
+  sync.SetTicksToTime(&g_sixty);
   sync.Listen(true);
   const struct {
     const char* name;

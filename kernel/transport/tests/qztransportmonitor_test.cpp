@@ -23,7 +23,7 @@ struct InputSeen {
   bool matches;  // every frame is its test signal at the block's count
 };
 
-struct MonitorBlock {
+struct SeenBlock {
   int64_t sample;
   uint32_t frames;
   bool running;  // the transport said it ran while the block was handed over
@@ -33,7 +33,7 @@ struct MonitorBlock {
 
 struct Seen {
   std::mutex lock;
-  std::vector<MonitorBlock> blocks;
+  std::vector<SeenBlock> blocks;
   size_t Count() {
     std::lock_guard<std::mutex> guard(lock);
     return blocks.size();
@@ -52,18 +52,22 @@ bool MatchesSignal(const QzTransportMonitorInput& input, uint32_t frames, int64_
   return true;
 }
 
-void OnMonitor(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
-               const QzTransportMonitorInput* inputs, uint32_t inputCount) {
-  MonitorBlock b = {sample, frames, Transport_GetStatus() != 0, true, {}};
-  for (uint32_t i = 0; i < frames * channels; ++i) b.silent = b.silent && buffer[i] == 0.0f;
-  for (uint32_t i = 0; i < inputCount; ++i) {
-    const bool read = inputs[i].format && inputs[i].data;
-    b.inputs.push_back({inputs[i].device, read, read && MatchesSignal(inputs[i], frames, sample)});
+// Records every monitoring block into `seen`.
+struct MonitorRecorder final : IQzTransportMonitorSink {
+  explicit MonitorRecorder(Seen* into) : seen(into) {}
+  void MonitorBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
+                    const QzTransportMonitorInput* inputs, uint32_t inputCount) override {
+    SeenBlock b = {sample, frames, Transport_GetStatus() != 0, true, {}};
+    for (uint32_t i = 0; i < frames * channels; ++i) b.silent = b.silent && buffer[i] == 0.0f;
+    for (uint32_t i = 0; i < inputCount; ++i) {
+      const bool read = inputs[i].format && inputs[i].data;
+      b.inputs.push_back({inputs[i].device, read, read && MatchesSignal(inputs[i], frames, sample)});
+    }
+    std::lock_guard<std::mutex> guard(seen->lock);
+    seen->blocks.push_back(std::move(b));
   }
-  auto* seen = static_cast<Seen*>(context);
-  std::lock_guard<std::mutex> guard(seen->lock);
-  seen->blocks.push_back(std::move(b));
-}
+  Seen* seen;
+};
 
 bool WaitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 30000 && !done(); ++i) Sleep(2);  // a guard against a hang, not a measure of pace
@@ -82,7 +86,8 @@ TEST(TransportMonitorTest, IdleBlocksCarryEachInputAtTheClocksCountAndStopWhileT
   // Repeats and negative devices are left out; each device is read once.
   const int32_t devices[] = {first, -1, missing, second, first};
   Transport_SetMonitorInputs(devices, 5);
-  Transport_SetMonitorHook(&OnMonitor, &seen);
+  MonitorRecorder recorder(&seen);
+  Transport_InstallMonitorSink(&recorder);
   ASSERT_TRUE(WaitFor([&] { return seen.Count() >= 8; }));
 
   IQzInternalTransport* transport = nullptr;
@@ -102,7 +107,7 @@ TEST(TransportMonitorTest, IdleBlocksCarryEachInputAtTheClocksCountAndStopWhileT
   Transport_SetMonitorInputs(nullptr, 0);
   const size_t withoutInput = seen.Count();
   ASSERT_TRUE(WaitFor([&] { return seen.Count() >= withoutInput + 4; }));
-  Transport_SetMonitorHook(nullptr, nullptr);
+  Transport_InstallMonitorSink(nullptr);
   const size_t cleared = seen.Count();
   const int64_t blocks = Transport_GetClockBlocks();
   ASSERT_TRUE(WaitFor([&] { return Transport_GetClockBlocks() >= blocks + 6; }));
@@ -115,7 +120,7 @@ TEST(TransportMonitorTest, IdleBlocksCarryEachInputAtTheClocksCountAndStopWhileT
   int64_t next = seen.blocks.front().sample;
   bool gap = false;
   for (size_t i = 0; i < seen.blocks.size(); ++i) {
-    const MonitorBlock& b = seen.blocks[i];
+    const SeenBlock& b = seen.blocks[i];
     SCOPED_TRACE(testing::Message() << "monitor block " << i << " at " << b.sample);
     EXPECT_FALSE(b.running) << "no block of a running timeline is a monitoring block";
     EXPECT_TRUE(b.silent) << "the hook gets the silent output block";

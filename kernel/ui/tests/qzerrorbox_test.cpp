@@ -9,28 +9,27 @@
 
 namespace {
 
-struct Box {
+// Keeps the last box and answers Retry.
+struct Box final : IQzErrorBox {
+  int Show(HWND, const wchar_t* shownCaption, const wchar_t* shownText, UINT shownStyle) override {
+    ++shown;
+    caption = shownCaption;
+    text = shownText;
+    style = shownStyle;
+    return IDRETRY;
+  }
   int shown = 0;
   std::wstring caption, text;
   UINT style = 0;
 };
 
-int CaptureBox(void* context, HWND, const wchar_t* caption, const wchar_t* text, UINT style) {
-  auto* box = static_cast<Box*>(context);
-  ++box->shown;
-  box->caption = caption;
-  box->text = text;
-  box->style = style;
-  return IDRETRY;
-}
-
 class ErrorBox : public ::testing::Test {
  protected:
   void SetUp() override {
-    QzErrorHandler_SetBoxHook(CaptureBox, &box);
+    QzErrorHandler_InstallBox(&box);
     QzErrorHandler_DetailsInit();
   }
-  void TearDown() override { QzErrorHandler_SetBoxHook(nullptr, nullptr); }
+  void TearDown() override { QzErrorHandler_InstallBox(nullptr); }
   Box box;
 };
 

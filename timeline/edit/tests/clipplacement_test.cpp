@@ -57,7 +57,7 @@ class ClipPlacementTest : public RangeEditTest {
     picture_ = GlobalMedia(L"C:\\placement\\ten seconds.avi", QZTRACK_VIDEO);
   }
   void TearDown() override {
-    ClipPlacement_SetAddTrackHook(nullptr);
+    ClipPlacement_InstallTracks(nullptr);
     EventClipboard_DestroyList(clip_);
     RangeEditTest::TearDown();
     for (QZMEDIA* media : {sound_, picture_}) MediaList_GetGlobal()->ReleaseEntry(media);
@@ -324,10 +324,12 @@ TEST_F(ClipPlacementTest, TheMapperIsAskedForEachTrackItemWithItsTimeAndTheAncho
 // A paste whose new track cannot be added ends there without an error: what
 // was placed before stays, in one undo step that takes it all back.
 int g_addsAllowed = 0;
-HRESULT LimitedAddTrack(QZTRACK** out, QZPROJECT* project, int type, int index) {
-  if (g_addsAllowed-- <= 0) return kTrackLimitReached;
-  return Project_AddTrack(out, project, type, index, nullptr, FALSE);
-}
+struct LimitedTracks final : IClipPlacementTracks {
+  HRESULT AddTrack(QZTRACK** out, QZPROJECT* project, int type, int index) override {
+    if (g_addsAllowed-- <= 0) return kTrackLimitReached;
+    return Project_AddTrack(out, project, type, index, nullptr, FALSE);
+  }
+} g_limitedTracks;
 
 TEST_F(ClipPlacementTest, ATrackThatCannotBeAddedEndsThePasteQuietly) {
   QZTRACK* only = Track();
@@ -347,7 +349,7 @@ TEST_F(ClipPlacementTest, ATrackThatCannotBeAddedEndsThePasteQuietly) {
        1,
        {{0, 0, S(1), false}, {0, S(5), S(1), true}, {1, S(5), S(1), true}}},
   };
-  ClipPlacement_SetAddTrackHook(LimitedAddTrack);
+  ClipPlacement_InstallTracks(&g_limitedTracks);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_addsAllowed = c.addsAllowed;

@@ -15,10 +15,12 @@ namespace {
 using namespace edit_test;
 
 std::vector<double> g_rates;
-HRESULT RecordRate(double rate) {
-  g_rates.push_back(rate);
-  return S_OK;
-}
+struct RecordRate final : ITimelineRate {
+  HRESULT SetRate(double rate) override {
+    g_rates.push_back(rate);
+    return S_OK;
+  }
+} g_recordRate;
 
 class CursorScrubTest : public MainTimelineTest {
  protected:
@@ -29,10 +31,10 @@ class CursorScrubTest : public MainTimelineTest {
     TrackView_SetCursorAndSelection(ctx, 5 * kSecond, 0, 0);
     Pump();
     g_rates.clear();
-    PlayRate_SetTransportSetter(&RecordRate);
+    PlayRate_InstallRate(&g_recordRate);
   }
   void TearDown() override {
-    PlayRate_SetTransportSetter(nullptr);
+    PlayRate_InstallRate(nullptr);
     MainTimelineTest::TearDown();
   }
 };

@@ -28,10 +28,12 @@ const CLSID kDelay = {0x5a0000e2, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 CVideoPluginInstance* MakeInstance(const FxDropPlugIn*) { return new FakeInstance(7); }
 
 std::wstring g_boxText;
-int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  g_boxText = text ? text : L"";
-  return IDOK;
-}
+struct ErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    g_boxText = text ? text : L"";
+    return IDOK;
+  }
+} g_errorBox;
 
 FxDropPlugIn Video(int kind = 1) { return {kFxPlugInVideo, kind, MakeInstance, {}, L"Blur", 0}; }
 FxDropPlugIn Audio(const CLSID& id, const wchar_t* name, bool trackInsert) {
@@ -47,8 +49,8 @@ class EffectDropTest : public MainTimelineTest {
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO});
     QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
     QzPlugIn_RegisterClass(kDelay, L"Delay", 2);
-    savedOps_ = VideoPluginStream_Install(&kFakePluginOps);
-    QzErrorHandler_SetBoxHook(BoxHook, nullptr);
+    savedOps_ = VideoPluginStream_Install(&g_fakePluginStream);
+    QzErrorHandler_InstallBox(&g_errorBox);
     g_boxText.clear();
     g_allowAnyFxAsTrackInsert = 0;
     QZMEDIA* media = nullptr;
@@ -68,7 +70,7 @@ class EffectDropTest : public MainTimelineTest {
     TrackView_AddToSelection(ctx, v2);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     MainTimelineTest::TearDown();
     VideoPluginStream_Install(savedOps_);
     QzPlugIn_UnregisterClass(kEq);
@@ -85,7 +87,7 @@ class EffectDropTest : public MainTimelineTest {
   QZEVENT* a = nullptr;
   QZEVENT* v1 = nullptr;
   QZEVENT* v2 = nullptr;
-  const VideoPluginStreamOps* savedOps_ = nullptr;
+  IVideoPluginStream* savedOps_ = nullptr;
 };
 
 TEST_F(EffectDropTest, CursorCodesWhileDragging) {

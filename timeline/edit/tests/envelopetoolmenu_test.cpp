@@ -506,19 +506,22 @@ class EnvelopeToolFxMenuTest : public EnvelopeToolMenuTest {
     EnvelopeToolMenuTest::SetUp();
     QzPlugIn_RegisterClass(kEffect, L"Effect", 4);
     QzPlugIn_RegisterClass(kPlain, L"Plain", 0);
-    QzErrorHandler_SetBoxHook(&CountBox, nullptr);
+    QzErrorHandler_InstallBox(&countBox_);
     boxes_ = 0;
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     EnvelopeToolMenuTest::TearDown();
     QzPlugIn_UnregisterClass(kEffect);
     QzPlugIn_UnregisterClass(kPlain);
   }
-  static int CountBox(void*, HWND, const wchar_t*, const wchar_t*, UINT) {
-    ++boxes_;
-    return IDOK;
-  }
+  struct CountBoxFake final : IQzErrorBox {
+    int Show(HWND, const wchar_t*, const wchar_t*, UINT) override {
+      ++boxes_;
+      return IDOK;
+    }
+  };
+  CountBoxFake countBox_;
   void AddFx(int32_t key, int32_t slot, int32_t param) {
     tQZENVELOPE_PT point{};
     point.value = 0.25f;

@@ -110,7 +110,10 @@ struct Pt {
   float value;
 };
 
-int AnswerOk(void*, PasteDialogKind) { return 0; }
+// Answers every paste dialog with OK and the values as they are.
+struct OkPasteDialogs final : IPasteDialogAnswers {
+  int AnswerPasteDialog(PasteDialogKind) override { return 0; }
+} g_okPasteDialogs;
 
 class EnvelopeToolTest : public MainTimelineTest {
  protected:
@@ -120,7 +123,7 @@ class EnvelopeToolTest : public MainTimelineTest {
     savedRepeat_ = g_pasteRepeatSettings;
   }
   void TearDown() override {
-    PasteDialogs_SetHook(nullptr, nullptr);
+    PasteDialogs_InstallAnswers(nullptr);
     g_pasteRepeatSettings = savedRepeat_;
     if (timeline) TrackView_SetEditTool(ctx, 0);
     EnvelopeTool_ReleaseClipboard();
@@ -342,7 +345,7 @@ TEST_F(EnvelopeToolTest, CopyAndThePastesPlaceThePointsAsOneUndoStepEach) {
     UINT command;
     int copies;
   } cases[] = {{kCmdPaste, 1}, {kCmdPasteInsert, 1}, {kCmdPasteRepeat, 3}};
-  PasteDialogs_SetHook(AnswerOk, nullptr);
+  PasteDialogs_InstallAnswers(&g_okPasteDialogs);
   g_pasteRepeatSettings.count = 3;
   g_pasteRepeatSettings.evenSpacing = 1;  // seamless
   for (const Case& c : cases) {

@@ -29,11 +29,13 @@ using namespace edit_test;
 
 std::wstring g_boxText;
 int g_boxes = 0;
-int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  g_boxText = text ? text : L"";
-  ++g_boxes;
-  return IDOK;
-}
+struct ErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    g_boxText = text ? text : L"";
+    ++g_boxes;
+    return IDOK;
+  }
+} g_errorBox;
 
 // Pixels of the square of side 2 * half around c that differ between a and b.
 int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, POINT c, int half) {
@@ -62,10 +64,10 @@ class EventButtonsTest : public MainTimelineTest {
     Pump();
     g_boxes = 0;
     g_boxText.clear();
-    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
+    QzErrorHandler_InstallBox(&g_errorBox);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     MainTimelineTest::TearDown();
   }
 

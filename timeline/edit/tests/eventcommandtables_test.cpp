@@ -18,11 +18,13 @@ using namespace edit_test;
 
 std::wstring g_boxText;
 int g_boxes = 0;
-int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  g_boxText = text ? text : L"";
-  ++g_boxes;
-  return IDOK;
-}
+struct ErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    g_boxText = text ? text : L"";
+    ++g_boxes;
+    return IDOK;
+  }
+} g_errorBox;
 
 class EventCommandTablesTest : public MainTimelineTest {
  protected:
@@ -37,10 +39,10 @@ class EventCommandTablesTest : public MainTimelineTest {
     Pump();
     g_boxes = 0;
     g_boxText.clear();
-    QzErrorHandler_SetBoxHook(&BoxHook, nullptr);
+    QzErrorHandler_InstallBox(&g_errorBox);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     MainTimelineTest::TearDown();
   }
 

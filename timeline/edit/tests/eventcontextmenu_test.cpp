@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/mediarecord.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -295,12 +296,11 @@ TEST_F(EventMenuTest, AWaitingItemTellsWhyAndASwitchIsOneStep) {
                         {"properties", 32340, true, 0},
                         {"invert phase", kCmdInvertPhase, false, 1}};
   static std::vector<std::wstring> boxes;
-  QzErrorHandler_SetBoxHook(
-      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-        boxes.push_back(text ? text : L"");
-        return IDOK;
-      },
-      nullptr);
+  static FakeErrorBox errorBox([](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
+    return IDOK;
+  });
+  QzErrorHandler_InstallBox(&errorBox);
   const int x = X(2 * kSecond), y = RowY(0);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -321,7 +321,7 @@ TEST_F(EventMenuTest, AWaitingItemTellsWhyAndASwitchIsOneStep) {
       EXPECT_TRUE(Stored() == before);
     }
   }
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
 }
 
 // A right click inside a fade puts that fade's curves first in the menu;
@@ -379,12 +379,11 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
   }
   static std::vector<std::wstring> boxes;
   boxes.clear();
-  QzErrorHandler_SetBoxHook(
-      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-        boxes.push_back(text ? text : L"");
-        return IDOK;
-      },
-      nullptr);
+  static FakeErrorBox errorBox([](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
+    return IDOK;
+  });
+  QzErrorHandler_InstallBox(&errorBox);
   TrackView_HitTest(ctx, overlap, y);
   TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
   // The transition popup follows the fade-type popup when the overlap carries
@@ -419,7 +418,7 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
     PostMessageW(window, WM_KEYUP, key, 0xC0000001);
   }
   Pump();
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(L"Transitions"), std::wstring::npos);
   EXPECT_EQ(UndoSteps(), steps);

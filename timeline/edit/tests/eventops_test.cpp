@@ -170,15 +170,17 @@ TEST_F(EventOpsTest, InsertingATrackIsOneStepAndSelectsIt) {
 // The edit box of the tests types the text it is given and says how it ended.
 const wchar_t* g_typed = nullptr;
 RECT g_editRect{};
-int TypingEditor(HWND, const RECT* rect, wchar_t* text, int maxChars) {
-  g_editRect = *rect;
-  if (!g_typed) return 2;
-  lstrcpynW(text, g_typed, maxChars);
-  return 1;
-}
+struct TypingEditor final : ITimelineInPlaceEditor {
+  int Edit(HWND, const RECT* rect, wchar_t* text, int maxChars) override {
+    g_editRect = *rect;
+    if (!g_typed) return 2;
+    lstrcpynW(text, g_typed, maxChars);
+    return 1;
+  }
+} g_typingEditor;
 
 TEST_F(EventOpsTest, RenamesAreOneStepAndUnchangedTextsNone) {
-  TrackView_SetInPlaceEditor(TypingEditor);
+  TrackView_InstallInPlaceEditor(&g_typingEditor);
   Take_SetName(a->activeTake, L"Take A");
   struct Case {
     const char* name;
@@ -210,7 +212,7 @@ TEST_F(EventOpsTest, RenamesAreOneStepAndUnchangedTextsNone) {
     }
     EXPECT_TRUE(Stored() == before);
   }
-  TrackView_SetInPlaceEditor(nullptr);
+  TrackView_InstallInPlaceEditor(nullptr);
 }
 
 TEST_F(EventOpsTest, RefusalsChangeNothing) {

@@ -377,7 +377,7 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
 // the effect: that side's chain goes, the other side's stays, in the one
 // step of the choice, and undo brings the chain back byte for byte.
 TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
-  const VideoPluginStreamOps* savedOps = VideoPluginStream_Install(&kFakePluginOps);
+  IVideoPluginStream* savedOps = VideoPluginStream_Install(&g_fakePluginStream);
   v->fade.fadeIn = v->fade.fadeOut = kSecond / 2;
   v->video.fadeInChain = new CVideoEffectChain();
   ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new FakeInstance(3)), S_OK);

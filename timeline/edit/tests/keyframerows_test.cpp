@@ -33,7 +33,7 @@ class KeyframeLaneTest : public MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedOps_ = VideoPluginStream_Install(&kKeyframedEffectOps);
+    savedOps_ = VideoPluginStream_Install(&g_keyframedEffectStream);
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_VIDEO, QZTRACK_AUDIO});
     AddEvent(0, 1 * kSecond, 6 * kSecond);
@@ -62,7 +62,7 @@ class KeyframeLaneTest : public MainTimelineTest {
   }
 
  private:
-  const VideoPluginStreamOps* savedOps_ = nullptr;
+  IVideoPluginStream* savedOps_ = nullptr;
 };
 
 TEST_F(KeyframeLaneTest, OnlyTracksWithKeyframeRowsShowLanes) {

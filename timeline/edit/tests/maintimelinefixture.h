@@ -86,23 +86,26 @@ class ScopedBoxCounter {
  public:
   ScopedBoxCounter() {
     current_ = this;
-    QzErrorHandler_SetBoxHook(&Hook, nullptr);
+    QzErrorHandler_InstallBox(&box_);
   }
   ~ScopedBoxCounter() {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     current_ = nullptr;
   }
   int boxes = 0;
   std::wstring text;
 
  private:
-  static int Hook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-    if (current_) {
-      ++current_->boxes;
-      current_->text = text ? text : L"";
+  struct CountingBox final : IQzErrorBox {
+    int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+      if (current_) {
+        ++current_->boxes;
+        current_->text = text ? text : L"";
+      }
+      return IDOK;
     }
-    return IDOK;
-  }
+  };
+  CountingBox box_;
   static inline ScopedBoxCounter* current_ = nullptr;
 };
 

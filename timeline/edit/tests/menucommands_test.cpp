@@ -36,10 +36,12 @@ constexpr UINT kCmdInsertTime = 32184;
 constexpr UINT kCmdPasteInsert = 32195;
 
 int g_errorBoxes = 0;
-int CountErrorBox(void*, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++g_errorBoxes;
-  return IDOK;
-}
+struct CountErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override {
+    ++g_errorBoxes;
+    return IDOK;
+  }
+} g_countErrorBox;
 
 class MenuCommandTest : public MainTimelineTest {
  protected:
@@ -49,7 +51,7 @@ class MenuCommandTest : public MainTimelineTest {
     savedRepeat_ = g_pasteRepeatSettings;
     g_pasteRepeatSettings = PasteRepeatSettings{};
     g_errorBoxes = 0;
-    QzErrorHandler_SetBoxHook(&CountErrorBox, nullptr);
+    QzErrorHandler_InstallBox(&g_countErrorBox);
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     CloseClipboard();
@@ -63,7 +65,7 @@ class MenuCommandTest : public MainTimelineTest {
   }
   void TearDown() override {
     EventClipboard_ReleaseAll();
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     g_pasteRepeatSettings = savedRepeat_;
     MainTimelineTest::TearDown();
   }

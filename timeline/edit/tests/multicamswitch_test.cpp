@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/projectlength.h"
@@ -159,12 +160,11 @@ TEST_F(MulticamSwitchTest, DigitKeysAreTakeKeysInMulticameraEditingMode) {
 TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCut) {
   static std::vector<std::wstring> boxes;
   boxes.clear();
-  QzErrorHandler_SetBoxHook(
-      [](void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-        boxes.push_back(text ? text : L"");
-        return IDOK;
-      },
-      nullptr);
+  static FakeErrorBox errorBox([](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
+    return IDOK;
+  });
+  QzErrorHandler_InstallBox(&errorBox);
   g_appPrefs.editing.multicamAudioWithVideo = 0;
   TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
   const int steps = UndoSteps();
@@ -172,7 +172,7 @@ TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCu
     ScopedModifiers ctrl(false, true);
     TakeKey(1);
   }
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}}));
   EXPECT_EQ(UndoSteps(), steps + 1);
   ASSERT_EQ(boxes.size(), 1u);

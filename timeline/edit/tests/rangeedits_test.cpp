@@ -995,14 +995,16 @@ std::wstring TimeText(const TrackViewContext* ctx, int64_t time) {
 }
 
 int g_errorBoxes = 0;
-int CountErrorBox(void*, HWND, const wchar_t*, const wchar_t*, UINT) {
-  ++g_errorBoxes;
-  return IDOK;
-}
+struct CountErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t*, UINT) override {
+    ++g_errorBoxes;
+    return IDOK;
+  }
+} g_countErrorBox;
 
 TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
   const PasteRepeatSettings saved = g_pasteRepeatSettings;
-  QzErrorHandler_SetBoxHook(CountErrorBox, nullptr);
+  QzErrorHandler_InstallBox(&g_countErrorBox);
   using D = DialogDriver;
   struct DialogCase {
     const char* name;
@@ -1058,12 +1060,12 @@ TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
     EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo) - stepsBefore, c.starts.empty() ? 0 : 1);
     if (c.result == S_OK) EXPECT_EQ(g_pasteRepeatSettings.count, int(c.starts.size())) << "the choice is kept";
   }
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
   g_pasteRepeatSettings = saved;
 }
 
 TEST_F(RangeEditTest, InsertTimeAsksForTheLengthAtTheSelection) {
-  QzErrorHandler_SetBoxHook(CountErrorBox, nullptr);
+  QzErrorHandler_InstallBox(&g_countErrorBox);
   g_errorBoxes = 0;
   QZTRACK* a = Track();
   Event(a, 0, 1);
@@ -1088,7 +1090,7 @@ TEST_F(RangeEditTest, InsertTimeAsksForTheLengthAtTheSelection) {
     EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 1);
   }
   EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(5), S(1), false}})) << "cancel changes nothing";
-  QzErrorHandler_SetBoxHook(nullptr, nullptr);
+  QzErrorHandler_InstallBox(nullptr);
 }
 
 }  // namespace

@@ -60,11 +60,13 @@ std::function<void(HWND)> Press(int id) {
 }
 
 HRESULT g_boxCode = S_OK;
-int BoxHook(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  g_boxCode = E_FAIL;
-  if (text && wcsstr(text, L"stabilization component")) g_boxCode = kStabilizeUnavailable;
-  return IDOK;
-}
+struct ErrorBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    g_boxCode = E_FAIL;
+    if (text && wcsstr(text, L"stabilization component")) g_boxCode = kStabilizeUnavailable;
+    return IDOK;
+  }
+} g_errorBox;
 
 // The analyser of the tests: marks the media stabilized, or is cancelled.
 struct FakeAnalyser : IStabilizeAnalyser {
@@ -129,7 +131,7 @@ class StabilizeTest : public MainTimelineTest {
     Project_UpdateLength(project, TRUE, FALSE);
     TrackView_AddToSelection(ctx, v);
     g_hook = SetWindowsHookExW(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
-    QzErrorHandler_SetBoxHook(BoxHook, nullptr);
+    QzErrorHandler_InstallBox(&g_errorBox);
     g_answers.clear();
     g_dialogs = 0;
     g_boxCode = S_OK;
@@ -137,7 +139,7 @@ class StabilizeTest : public MainTimelineTest {
   void TearDown() override {
     Stabilize_SetAnalyser(nullptr);
     ModelServices_SetJobs(nullptr);
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     UnhookWindowsHookEx(g_hook);
     g_answers.clear();
     MainTimelineTest::TearDown();

@@ -99,10 +99,12 @@ class FileDataObject : public IDataObject {
 };
 
 std::wstring g_boxText;
-int CaptureBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  g_boxText = text ? text : L"";
-  return IDOK;
-}
+struct CaptureBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    g_boxText = text ? text : L"";
+    return IDOK;
+  }
+} g_captureBox;
 
 class TimelineDropTest : public MainTimelineTest {
  protected:
@@ -112,11 +114,11 @@ class TimelineDropTest : public MainTimelineTest {
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO});
     wav = folder_ + L"\\tone.wav";
     WriteWav(wav, kRate);  // one second
-    QzErrorHandler_SetBoxHook(CaptureBox, nullptr);
+    QzErrorHandler_InstallBox(&g_captureBox);
     g_boxText.clear();
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     MainTimelineTest::TearDown();
   }
 

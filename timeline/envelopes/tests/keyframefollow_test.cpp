@@ -21,7 +21,7 @@ class KeyframeFollowTest : public MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedOps_ = VideoPluginStream_Install(&kKeyframedEffectOps);
+    savedOps_ = VideoPluginStream_Install(&g_keyframedEffectStream);
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_VIDEO});
     AddEvent(0, 1 * kSecond, 2 * kSecond);  // [1 s, 3 s]
@@ -41,7 +41,7 @@ class KeyframeFollowTest : public MainTimelineTest {
   KeyframedEffect* plugin = nullptr;
 
  private:
-  const VideoPluginStreamOps* savedOps_ = nullptr;
+  IVideoPluginStream* savedOps_ = nullptr;
 };
 
 TEST_F(KeyframeFollowTest, KeyframesUnderADraggedEventMoveWithItInOneStep) {

@@ -53,22 +53,24 @@ TEST(PlayRateMapping, PositionsAndRatesMapBothWays) {
 }
 
 std::vector<double> g_transportRates;
-HRESULT RecordRate(double rate) {
-  g_transportRates.push_back(rate);
-  return S_OK;
-}
+struct RecordRate final : ITimelineRate {
+  HRESULT SetRate(double rate) override {
+    g_transportRates.push_back(rate);
+    return S_OK;
+  }
+} g_recordRate;
 
 class PlayRateTest : public TrackListTest {
  protected:
   void SetUp() override {
     TrackListTest::SetUp();
     g_transportRates.clear();
-    PlayRate_SetTransportSetter(RecordRate);
+    PlayRate_InstallRate(&g_recordRate);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
   }
   void TearDown() override {
-    PlayRate_SetTransportSetter(nullptr);
+    PlayRate_InstallRate(nullptr);
     TrackListTest::TearDown();
   }
   LRESULT Command(UINT command) {

@@ -20,11 +20,13 @@ using namespace tracklist_test;
 
 int g_errorBoxes = 0;
 std::wstring g_errorText;
-int CountBox(void*, HWND, const wchar_t*, const wchar_t* text, UINT) {
-  ++g_errorBoxes;
-  g_errorText = text ? text : L"";
-  return IDOK;
-}
+struct CountBoxFake final : IQzErrorBox {
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    ++g_errorBoxes;
+    g_errorText = text ? text : L"";
+    return IDOK;
+  }
+} g_countBox;
 
 class TrackGroupTest : public HeaderMenuTest {
  protected:
@@ -36,10 +38,10 @@ class TrackGroupTest : public HeaderMenuTest {
   void SetUp() override {
     HeaderMenuTest::SetUp();
     g_errorBoxes = 0;
-    QzErrorHandler_SetBoxHook(CountBox, nullptr);
+    QzErrorHandler_InstallBox(&g_countBox);
   }
   void TearDown() override {
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     HeaderMenuTest::TearDown();
   }
 

@@ -130,10 +130,12 @@ class LanePlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
 };
 
 float g_pickedColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // blue, green, red, alpha: red
-BOOL PickRed(HWND, float colour[4]) {
-  for (int i = 0; i < 4; ++i) colour[i] = g_pickedColour[i];
-  return TRUE;
-}
+struct PickRed final : IFadeColourPicker {
+  BOOL Pick(HWND, float colour[4]) override {
+    for (int i = 0; i < 4; ++i) colour[i] = g_pickedColour[i];
+    return TRUE;
+  }
+} g_pickRed;
 
 class TrackHeaderMenusTest : public TrackListTest {
  protected:
@@ -141,11 +143,11 @@ class TrackHeaderMenusTest : public TrackListTest {
     TrackListTest::SetUp();
     ASSERT_NE(project->audioProps, nullptr);
     savedProps_ = *project->audioProps;
-    TrackHeader_SetFadeColourPicker(PickRed);
+    TrackHeader_InstallFadeColourPicker(&g_pickRed);
     savedPrefs_ = g_appPrefs;
   }
   void TearDown() override {
-    TrackHeader_SetFadeColourPicker(nullptr);
+    TrackHeader_InstallFadeColourPicker(nullptr);
     g_appPrefs = savedPrefs_;
     *project->audioProps = savedProps_;
     TrackListTest::TearDown();
@@ -580,12 +582,11 @@ TEST_F(TrackHeaderMenusTest, NamedHeightCommandsStepResetAndMinimiseTheRows) {
 TEST_F(TrackHeaderMenusTest, PanSliderMenuRoutesTheTrackAndOffersThePanLaws) {
   static int boxes = 0;
   boxes = 0;
-  struct BoxGuard {
-    BoxGuard() {
-      QzErrorHandler_SetBoxHook([](void*, HWND, const wchar_t*, const wchar_t*, UINT) { return ++boxes, IDOK; }, nullptr);
-    }
-    ~BoxGuard() { QzErrorHandler_SetBoxHook(nullptr, nullptr); }
-  } hook;
+  struct CountingBox final : IQzErrorBox {
+    CountingBox() { QzErrorHandler_InstallBox(this); }
+    ~CountingBox() { QzErrorHandler_InstallBox(nullptr); }
+    int Show(HWND, const wchar_t*, const wchar_t*, UINT) override { return ++boxes, IDOK; }
+  } box;
   QZTRACK* audio = Track(0);
   const HeaderLayout* h = Header(0);
   const HeaderSlider* pan = &h->pan;
@@ -675,7 +676,13 @@ HRESULT LoadBypassPlugin(CVideoEffectChain* chain, IStream* stream, uint32_t, CV
   if (instance) *instance = plugin;
   return S_OK;
 }
-const VideoPluginStreamOps kBypassPluginOps = {PersistBypassPlugin, LoadBypassPlugin};
+struct BypassPluginStream final : IVideoPluginStream {
+  HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) override { return PersistBypassPlugin(instance, stream); }
+  HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
+               wchar_t* name) override {
+    return LoadBypassPlugin(chain, stream, size, instance, name);
+  }
+} g_bypassPluginStream;
 
 // A video track's FX button menu: greyed without effects; bypass, enable and
 // delete every effect of the chain, each one undo step that undo restores.
@@ -687,7 +694,7 @@ TEST_F(TrackHeaderMenusTest, VideoFxButtonMenuActsOnTheWholeChainInOneStep) {
     EXPECT_TRUE(GetMenuState(empty, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   DestroyMenu(empty);
   struct OpsGuard {
-    const VideoPluginStreamOps* saved = VideoPluginStream_Install(&kBypassPluginOps);
+    IVideoPluginStream* saved = VideoPluginStream_Install(&g_bypassPluginStream);
     ~OpsGuard() { VideoPluginStream_Install(saved); }
   } ops;
   if (!video->video.fxChain) video->video.fxChain = new CVideoEffectChain();

@@ -12,37 +12,33 @@ using namespace tracklist_test;
 
 const COLORREF kDisplayColour = RGB(10, 200, 120);
 
-struct FakeDisplay {
+struct FakeDisplay final : ITrackListTimeDisplay {
   BOOL docked = TRUE;
   int paints = 0, undocks = 0, menus = 0;
   RECT painted{}, floated{};
-  static BOOL IsDocked(void* data) { return static_cast<FakeDisplay*>(data)->docked; }
-  static void Paint(void* data, HDC dc, const RECT* rect) {
-    auto* self = static_cast<FakeDisplay*>(data);
-    ++self->paints;
-    self->painted = *rect;
+  BOOL IsDocked() override { return docked; }
+  void Paint(HDC dc, const RECT* rect) override {
+    ++paints;
+    painted = *rect;
     SetBkColor(dc, kDisplayColour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
   }
-  static void Undock(void* data, const RECT* screen) {
-    auto* self = static_cast<FakeDisplay*>(data);
-    ++self->undocks;
-    self->floated = *screen;
-    self->docked = FALSE;
+  void Undock(const RECT* screen) override {
+    ++undocks;
+    floated = *screen;
+    docked = FALSE;
   }
-  static void Menu(void* data, HWND, POINT) { ++static_cast<FakeDisplay*>(data)->menus; }
+  void ContextMenu(HWND, POINT) override { ++menus; }
 };
 
 class TimeDisplayTest : public TrackListTest {
  protected:
   void SetUp() override {
     TrackListTest::SetUp();
-    const TrackListTimeDisplay table = {&FakeDisplay::IsDocked, &FakeDisplay::Paint, &FakeDisplay::Undock,
-                                        &FakeDisplay::Menu, &display};
-    TrackList_SetTimeDisplay(&table);
+    TrackList_InstallTimeDisplay(&display);
   }
   void TearDown() override {
-    TrackList_SetTimeDisplay(nullptr);
+    TrackList_InstallTimeDisplay(nullptr);
     TrackListTest::TearDown();
   }
   FakeDisplay display;

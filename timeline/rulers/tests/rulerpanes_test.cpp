@@ -56,10 +56,10 @@ class RulerPanesTest : public edit_test::MainTimelineTest {
     savedBars_ = g_markerBarSettings;
     savedDefault_ = g_appPrefs.defaultTime;
     MakeTimeline({2, 2}, 10 * kSecond);
-    TimeRuler_SetScrubService(&scrub_);
+    TimeRuler_InstallScrub(&scrub_);
   }
   void TearDown() override {
-    TimeRuler_SetScrubService(nullptr);
+    TimeRuler_InstallScrub(nullptr);
     MainTimelineTest::TearDown();
     g_timeRulerSettings = savedRuler_;
     g_cursorDragSettings = savedDrag_;

@@ -37,7 +37,7 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
     saved_ = g_shuttleSettings;
     savedSnap_ = g_snapOffsetSettings;
     ModelServices_SetTransport(&transport_);
-    Shuttle_SetRateService(&rate_);
+    Shuttle_InstallRate(&rate_);
     MakeTimeline({2, 2}, 10 * kSecond);
     state_ = TrackList_GetState(ctx);
     ASSERT_NE(state_, nullptr);
@@ -47,7 +47,7 @@ class ShuttleKeysTest : public edit_test::MainTimelineTest {
     TrackView_SetScrubKey(0);
   }
   void TearDown() override {
-    Shuttle_SetRateService(nullptr);
+    Shuttle_InstallRate(nullptr);
     ModelServices_SetTransport(nullptr);
     TrackView_SetScrubKey(0);
     TrackView_ShuttleClearHold();

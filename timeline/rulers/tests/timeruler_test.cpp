@@ -303,7 +303,7 @@ class TrimmerRulerTest : public TimeRulerTest {
   }
   void TearDown() override {
     Trimmer_SetView(nullptr);
-    TimeRuler_SetScrubService(nullptr);
+    TimeRuler_InstallScrub(nullptr);
     ModelServices_SetTrimmer(savedTrimmer_);
     Media_Destroy(clip);
     g_appPrefs.defaultTime = savedDefault_;
@@ -374,7 +374,7 @@ TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
 
 TEST_F(TrimmerRulerTest, AnAltDragOnTheTrimmersRulerScrubsItsMediaInTheCurrentProject) {
   ScrubStart scrub;
-  TimeRuler_SetScrubService(&scrub);
+  TimeRuler_InstallScrub(&scrub);
   ShowRange(60 * kSecond, 0, 10 * kSecond);
   const int x = TrackView_TimeToX(ctx, 5 * kSecond), y = RulerRect().top + 4;
   QZPROJECT* const current = project;

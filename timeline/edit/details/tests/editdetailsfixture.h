@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/base/qzmetric.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerpersist.h"
@@ -45,7 +46,7 @@ class EditDetailsTest : public edit_test::MainTimelineTest {
     g_appPrefs.defaultTime.beatNoteValue = 4;
     QzMetric_DeleteUserMetrics(kProduct, kVersion);
     ASSERT_EQ(QzMetric_Open(kProduct, kVersion, L"Details", &settings), S_OK);
-    QzErrorHandler_SetBoxHook(&OnBox, this);
+    QzErrorHandler_InstallBox(&errorBox_);
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -61,7 +62,7 @@ class EditDetailsTest : public edit_test::MainTimelineTest {
     details = nullptr;
     if (host_) DestroyWindow(host_);
     UnregisterClassW(L"TavroDetailsTestHost", GetModuleHandleW(nullptr));
-    QzErrorHandler_SetBoxHook(nullptr, nullptr);
+    QzErrorHandler_InstallBox(nullptr);
     if (settings) QzMetric_Close(settings);
     QzMetric_DeleteUserMetrics(kProduct, kVersion);
     g_editDetailsPrefs = savedDetails_;
@@ -194,11 +195,10 @@ class EditDetailsTest : public edit_test::MainTimelineTest {
     return op;
   }
 
-  static int OnBox(void* context, HWND, const wchar_t*, const wchar_t* text, UINT) {
-    auto* self = static_cast<EditDetailsTest*>(context);
-    self->boxes.push_back(text ? text : L"");
+  FakeErrorBox errorBox_{[this](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
     return IDOK;
-  }
+  }};
 
   EditDetailsWindow* details = nullptr;
   HWND grid = nullptr;
