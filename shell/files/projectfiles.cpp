@@ -2,6 +2,7 @@
 
 #include "audio/fxtempo.h"
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "interchange/activeproject.h"
 #include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
@@ -170,12 +171,22 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
     return made;
   }
   Project_RememberAsLastOpen(opened);
-  // The opened project's audio builds the peaks it has not got yet.
-  if (g_appPrefs.editing.showWaveforms && !g_appPrefs.editing.buildPeaksForVisibleOnly) {
-    ProjectLockGuard lock(opened, QZLOCK_MODIFY);
-    opened->mediaList.ForEach([](QZMEDIA* media, void*) { media->EnsureAudioPeaks(); }, nullptr);
-  }
+  App_BuildMissingPeaks(opened);
   return hr;
+}
+
+void App_BuildMissingPeaks(QZPROJECT* project) {
+  if (!project || !g_appPrefs.editing.showWaveforms || g_appPrefs.editing.buildPeaksForVisibleOnly) return;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  project->mediaList.ForEach([](QZMEDIA* media, void*) { media->EnsureAudioPeaks(); }, nullptr);
+}
+
+void App_CompleteStartup() {
+  if (App_IsStartupComplete()) return;
+  App_SetStartupComplete(TRUE);
+  // Media added while the program started (its command line) were added
+  // before peaks were built for added media.
+  App_BuildMissingPeaks(App_CurrentProject);
 }
 
 HRESULT App_SaveProject() {

@@ -270,7 +270,7 @@ void OnInitComplete(FrameContext* context) {
     App_SetFlag(APPF_APP_ACTIVE, true);
   }
   // Activated while starting (before the frame could tell), the program is as foreground.
-  if (App_HasFlag(APPF_APP_ACTIVE)) App_SetStartupComplete(TRUE);
+  if (App_HasFlag(APPF_APP_ACTIVE)) App_CompleteStartup();
   App_EnableUiTick(TRUE);
   Frame_RegisterDropTarget(context);
   SetTimer(context->frame, FRAME_TIMER_KEEP_IDLE, kKeepIdleIntervalMs, nullptr);

@@ -42,10 +42,17 @@ std::wstring Copy(const std::wstring& file, const std::wstring& folder, const st
   return to;
 }
 
+// Compressed audio gets a proxy file first; the notice the program gives about
+// it is read and closed as a user does.
+void AnswerProxyNotice(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+}
+
 // A saved project made by the program from the command line: the files
 // opened into a new project and saved under the path.
 void MakeProject(const std::wstring& files, const std::wstring& path) {
   RunningProgram program;
+  AnswerProxyNotice(program);
   ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT"));
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
@@ -100,7 +107,7 @@ double ShownSeconds(const std::wstring& text) {
 // Opened again it is the program's project, and a Save As handed to the
 // running program writes the same events.
 void OpenMediaByCommandLine(const std::wstring& media, const std::wstring& work) {
-  const std::wstring file = media + L"clip.mp4";
+  const std::wstring file = Copy(media + L"clip.mp4", work, L"clip.mp4");
   const std::wstring saved = work + L"opened.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(file), saved));
   const ProjectSeen project = ReadProject(saved);
@@ -124,6 +131,29 @@ void OpenMediaByCommandLine(const std::wstring& media, const std::wstring& work)
   ASSERT_TRUE(SUCCEEDED(copy.opened));
   EXPECT_EQ(copy.CountEvents(QZTRACK_VIDEO, file), 1);
   EXPECT_EQ(copy.CountEvents(QZTRACK_AUDIO, file), 1);
+}
+
+// Media named on the command line of a program that starts: their events
+// are in the new project and the audio of each builds its peak file beside it
+// once the program is up.
+void PeaksOfMediaOnTheCommandLine(const std::wstring& media, const std::wstring& work) {
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
+  const std::wstring clip = Copy(media + L"clip.mp4", work, L"clip.mp4");
+  const std::vector<std::wstring> peaks = {work + L"tone.qzk", work + L"camera.qzk", work + L"clip.qzk"};
+  RunningProgram program;
+  AnswerProxyNotice(program);
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(tone) + L" " + Quoted(camera) + L" " + Quoted(clip)));
+  for (const std::wstring& peak : peaks)
+    EXPECT_TRUE(program.WaitUntil([&] { return FileExists(peak); })) << Narrow(peak) << ": " << program.Failure();
+  const std::wstring saved = work + L"started.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, camera), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(project);
 }
 
 // Files dragged from the shell onto the timeline: their events appear, the
@@ -150,8 +180,7 @@ void DropFilesAndSave(const std::wstring& media, const std::wstring& work) {
     ClientToScreen(strip, &screen);
     if (WindowFromPoint(screen) == strip) break;
   }
-  // Compressed audio gets a proxy file first; the notice about it is read and closed.
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  AnswerProxyNotice(program);
   ASSERT_EQ(program.DropFiles(strip, at, files), S_OK);
   const ULONGLONG before = WriteTime(saved);
   program.PressKeys({VK_CONTROL, 'S'});
@@ -213,7 +242,7 @@ void PlayTwoSeconds(const std::wstring& media, const std::wstring& work) {
 // it still takes command lines.
 void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
   const std::wstring saved = work + L"render.tav";
-  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(media + L"tone.wav"), saved));
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(Copy(media + L"tone.wav", work, L"tone.wav")), saved));
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
   program.AllowBoxes(true);
@@ -241,6 +270,7 @@ struct Journey {
 
 const Journey kJourneys[] = {
     {"OpenMediaByCommandLine", &OpenMediaByCommandLine},
+    {"PeaksOfMediaOnTheCommandLine", &PeaksOfMediaOnTheCommandLine},
     {"DropFilesAndSave", &DropFilesAndSave},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
