@@ -15,6 +15,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
+#include "timeline/view/timerulertext.h"
 
 namespace journey {
 namespace {
@@ -114,6 +115,7 @@ void OpenMediaByCommandLine(const std::wstring& media, const std::wstring& work)
   ASSERT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
   EXPECT_EQ(project.CountEvents(QZTRACK_VIDEO, file), 1);
   EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, file), 1);
+  EXPECT_EQ(project.timeFormat, kTimeFormatTimeAndFrames) << "a new project shows time and frames";
   for (const EventSeen& e : project.events) {
     EXPECT_EQ(e.start, 0);
     EXPECT_NEAR(static_cast<double>(e.length), 2.0 * kSecond, 0.1 * kSecond);
@@ -131,6 +133,36 @@ void OpenMediaByCommandLine(const std::wstring& media, const std::wstring& work)
   ASSERT_TRUE(SUCCEEDED(copy.opened));
   EXPECT_EQ(copy.CountEvents(QZTRACK_VIDEO, file), 1);
   EXPECT_EQ(copy.CountEvents(QZTRACK_AUDIO, file), 1);
+}
+
+// File > Open (Ctrl+O) with a media file chosen in the Open dialog: the
+// media go onto the timeline of the project, which a Save As handed to the
+// program then writes.
+void OpenMediaByTheOpenDialog(const std::wstring& media, const std::wstring& work) {
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  // An empty project of its own (started bare, the program reopens its last project).
+  const std::wstring saved = work + L"chosen.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  // The file name box of the Open dialog, typed into as a user does.
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tone.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(project);
 }
 
 // Media named on the command line of a program that starts: their events
@@ -270,6 +302,7 @@ struct Journey {
 
 const Journey kJourneys[] = {
     {"OpenMediaByCommandLine", &OpenMediaByCommandLine},
+    {"OpenMediaByTheOpenDialog", &OpenMediaByTheOpenDialog},
     {"PeaksOfMediaOnTheCommandLine", &PeaksOfMediaOnTheCommandLine},
     {"DropFilesAndSave", &DropFilesAndSave},
     {"PlayTwoSeconds", &PlayTwoSeconds},

@@ -24,6 +24,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
   seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
   if (FAILED(seen.opened) || !project) return seen;
   seen.trackCount = Project_GetTrackCount(project);
+  seen.timeFormat = project->time.timeFormat;
   for (int t = 0; t < seen.trackCount; ++t) {
     const QZTRACK* track = Project_GetTrackAt(project, t);
     if (!track || !track->events) continue;

@@ -1,5 +1,5 @@
 // What a saved project file holds, as the journeys check it: the events of
-// every track with the file each plays, and the markers.
+// every track with the file each plays, the markers and the time format.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +22,7 @@ struct ProjectSeen {
   int trackCount = 0;
   std::vector<EventSeen> events;
   std::vector<int64_t> markers;  // positions, in list order
+  int timeFormat = -1;            // the format its rulers and time display show time in
   // The events of the given kind that play the file.
   int CountEvents(int trackType, const std::wstring& mediaPath) const;
 };

@@ -42,6 +42,9 @@ BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
+// Covers the frame while a job the user waits for runs.
+constexpr wchar_t kBusyOverlayClass[] = L"Tavro.Class.Plexi";
+
 std::wstring TextOf(HWND window) {
   wchar_t text[2048] = {};
   SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
@@ -417,7 +420,17 @@ HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::
 }
 
 void RunningProgram::PressKeys(const std::vector<WORD>& keys) {
-  if (frame_) SetForegroundWindow(frame_);
+  if (frame_) {
+    SetForegroundWindow(frame_);
+    // Keys go to the foreground window: typed once the program's is in front
+    // and not covered as busy (a busy program lets keys pass by).
+    const DWORD own = GetProcessId(process_);
+    WaitUntil([&] {
+      DWORD process = 0;
+      GetWindowThreadProcessId(GetForegroundWindow(), &process);
+      return process == own && !FindChild(kBusyOverlayClass);
+    });
+  }
   std::vector<INPUT> input;
   for (WORD key : keys) {
     INPUT down{};
