@@ -295,13 +295,13 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          QZEVENT* event = nullptr;
          ASSERT_EQ(Track_AddEvent(&event, t->project, track, 0, kSecond), S_OK);
          event->video.fxChain = new CVideoEffectChain();
-         event->video.fxChain->InsertAtEnd(new FakeInstance(1));
+         event->video.fxChain->InsertInstance(new FakeInstance(1));
        },
        [](UndoRecordsTest* t) {
          t->Step([t] {
            QZEVENT* event = *QzList_Item<QZEVENT*>(t->TrackAt(0)->events, 0);
            ASSERT_EQ(UndoRecordEvent(t->project, event, kUndoKindEventVideoFx, 0), S_OK);
-           event->video.fxChain->InsertAtEnd(new FakeInstance(2));
+           event->video.fxChain->InsertInstance(new FakeInstance(2));
          });
        },
        &UndoRecordsTest::Stored},
