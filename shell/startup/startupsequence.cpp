@@ -19,6 +19,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
+#include "plumeengine/videopluginhost.h"
 #include "shell/app/shellstrings.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewwindow.h"
@@ -95,6 +96,11 @@ void StopTempoHost() { FxHost_Shutdown(); }
 HRESULT StartAudioEngine() { return AudioEngine_Startup(nullptr, nullptr); }
 void StopAudioEngine() { AudioEngine_Shutdown(); }
 
+// The plug-in list from the installed DirectX Transform filters (the plug-in
+// manager's own plug-ins join it once the manager exists).
+HRESULT StartVideoPlugIns() { return VideoPlugInHost_Startup(nullptr); }
+void StopVideoPlugIns() { VideoPlugInHost_Shutdown(); }
+
 HRESULT StartFirstProject() {
   QZPROJECT* project = Project_Create(TRUE, 0);
   if (!project) return E_OUTOFMEMORY;
@@ -119,7 +125,7 @@ void StopFirstProject() {
 const StartupStep kBeforeFrame[] = {
     {L"file-I/O manager", IDS_STARTUP_FILEIO, &StartFileIOManager, &StopFileIOManager},
     {L"stabilisation library", 0, nullptr, nullptr},
-    {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, nullptr, nullptr},
+    {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, &StartVideoPlugIns, &StopVideoPlugIns},
     {L"job manager", 0, &StartJobManager, &StopJobManager},
     {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
     {L"FX package manager", 0, nullptr, nullptr},
