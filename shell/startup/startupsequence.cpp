@@ -1,5 +1,9 @@
 #include "shell/startup/startupsequence.h"
 
+#include <shlobj.h>
+
+#include <string>
+
 #include "audio/engine/engine.h"
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
@@ -19,6 +23,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
+#include "plumeengine/fxpackages.h"
 #include "plumeengine/videopluginhost.h"
 #include "shell/app/shellstrings.h"
 #include "timeline/view/eventclipboard.h"
@@ -101,6 +106,18 @@ void StopAudioEngine() { AudioEngine_Shutdown(); }
 HRESULT StartVideoPlugIns() { return VideoPlugInHost_Startup(nullptr); }
 void StopVideoPlugIns() { VideoPlugInHost_Shutdown(); }
 
+// The FX package manager, its packages in the user's application data folder.
+HRESULT StartFxPackages() {
+  const HRESULT hr = FXPackageManager_Startup(FXPackageManager_Global());
+  wchar_t appData[MAX_PATH] = {};
+  if (SUCCEEDED(hr) && SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) {
+    const std::wstring folder = std::wstring(appData) + L"\\Tavro Raz\\10.0\\FX Packages";
+    (*FXPackageManager_Global())->SetDefaultSavePath(folder.c_str());
+  }
+  return hr;
+}
+void StopFxPackages() { FXPackageManager_Shutdown(FXPackageManager_Global()); }
+
 HRESULT StartFirstProject() {
   QZPROJECT* project = Project_Create(TRUE, 0);
   if (!project) return E_OUTOFMEMORY;
@@ -128,7 +145,7 @@ const StartupStep kBeforeFrame[] = {
     {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, &StartVideoPlugIns, &StopVideoPlugIns},
     {L"job manager", 0, &StartJobManager, &StopJobManager},
     {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
-    {L"FX package manager", 0, nullptr, nullptr},
+    {L"FX package manager", 0, &StartFxPackages, &StopFxPackages},
     {L"transport client and host mixer", 0, &StartHostMixer, &StopHostMixer},
     {L"video services", IDS_STARTUP_VIDEO_SERVICES, nullptr, nullptr},
     {L"scanner and camera import", 0, nullptr, nullptr},
