@@ -11,9 +11,9 @@
 
 #include "audio/recordinputs.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/services/transport.h"
 
 const IID kIidMediaParamsUICallback = {0xb8e0480a, 0xe08d, 0x4a5d, {0x92, 0x28, 0x24, 0x80, 0x17, 0x03, 0x23, 0x68}};

@@ -1,7 +1,7 @@
 #include "audio/hostmixerengine.h"
 
 #include "kernel/mixer/qzmixersettings.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;

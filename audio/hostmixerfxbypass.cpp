@@ -2,7 +2,7 @@
 
 #include "audio/engine/trackfx.h"
 #include "audio/hostmixer.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 
 namespace {

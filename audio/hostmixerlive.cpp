@@ -7,7 +7,7 @@
 #include "audio/engine/enginemonitor.h"
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/transport/qztransportclock.h"
 
 namespace {

@@ -65,7 +65,7 @@ constexpr int32_t kDriverModelDefault = 0;
 constexpr int32_t kDriverModelSpecial = 13;
 constexpr int32_t kDriverModelResetToDefault = 12;
 HRESULT HostMixer_SelectDriverModel();
-// A change of driver model: 0x0004E001 when the id is unchanged and either
+// A change of driver model: QZ_S_NOTRUN when the id is unchanged and either
 // is the default or the name is unchanged; else the engine switches, the
 // preferences keep the new model and the transport's output is opened again
 // (Transport_ReopenOutput; its failure is the answer).

@@ -16,9 +16,10 @@
 #include "audio/transportresume.h"
 #include "audio/transportview.h"
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/mixer/qzmixernodegraph.h"
 #include "kernel/transport/qztransport.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "midi/midisync.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
@@ -30,7 +31,7 @@ constexpr uint32_t kStopBySync = 0x8000;
 constexpr uint32_t kHandledStopMask = 0xCF7FFFFFu;
 // A stop request of the host: the engine stopped, so the timeline stops where it is.
 constexpr WPARAM kStopRequestWhereItIs = 1;
-constexpr HRESULT kStopEverything = 0x0004E00D;
+constexpr HRESULT kStopEverything = QZ_S_STOPEVERYTHING;
 constexpr UINT_PTR kIdleTimerId = 0x5452;  // the transport's idle-update timer on the frame
 constexpr UINT kErrorBoxStyle = MB_ICONEXCLAMATION;
 constexpr UINT kStringRecordMediaFailed = 45650;  // "Unable to open record media"

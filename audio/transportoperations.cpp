@@ -21,7 +21,7 @@
 #include "model/core/tempomap.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 
 namespace {

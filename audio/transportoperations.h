@@ -4,7 +4,7 @@
 // on the GUI thread; starts and stops take effect when the engine reports
 // them (audio/transportengine.h).
 //
-// Results: S_OK done; 1 nothing to do in this state; 0x0004E001 refused while
+// Results: S_OK done; 1 nothing to do in this state; QZ_S_NOTRUN refused while
 // recording; E_UNEXPECTED without the transport client.
 #pragma once
 
@@ -13,12 +13,13 @@
 #include <cstdint>
 
 #include "kernel/transport/qztransportclock.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
 
 constexpr HRESULT kTransportNotDone = 1;
-constexpr HRESULT kTransportRefusedWhileRecording = 0x0004E001;
-constexpr HRESULT kTransportNoProject = static_cast<HRESULT>(0x8004E001);
+constexpr HRESULT kTransportRefusedWhileRecording = QZ_S_NOTRUN;
+constexpr HRESULT kTransportNoProject = QZ_E_NOPROJECT;
 constexpr double kScrubSpeedMin = 0.1;
 constexpr double kScrubSpeedMax = 4.0;
 

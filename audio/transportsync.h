@@ -3,18 +3,19 @@
 // which follow the transport's clock while they are on. All on the GUI thread.
 //
 // Results follow the transport operations: 0 done, 1 nothing to do in this
-// state, 0x0004E005 no MIDI engine or no such generator.
+// state, QZ_S_SYNC_UNAVAILABLE no MIDI engine or no such generator.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "midi/midisync.h"
 
 struct QZPROJECT;
 
-constexpr HRESULT kTransportNoMidiEngine = 0x0004E005;
+constexpr HRESULT kTransportNoMidiEngine = QZ_S_SYNC_UNAVAILABLE;
 // Status word bits of the sending generators.
 constexpr uint32_t kStatusTimeCodeSending = 0x00100000u;
 constexpr uint32_t kStatusClockSending = 0x00400000u;

@@ -25,6 +25,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace bench {
 

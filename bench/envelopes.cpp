@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/tempomap.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "model/core/project.h"
 #include "model/edit/ripple.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

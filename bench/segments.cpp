@@ -12,6 +12,8 @@
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
 #include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "model/services/undorecordkinds.h"
 #include "persistence/undocommands.h"
 #include "persistence/undorecordermodelservice.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

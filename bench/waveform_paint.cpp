@@ -29,6 +29,9 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/waveformpaint.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

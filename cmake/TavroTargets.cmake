@@ -11,21 +11,57 @@ target_link_options(tavro_options INTERFACE
   -static -static-libgcc -static-libstdc++ -fopenmp)
 target_include_directories(tavro_options INTERFACE ${PROJECT_SOURCE_DIR})
 
-set(TAVRO_PCH_HEADERS
-  <windows.h> <cstdint> <cstring> <string> <vector> <memory> <algorithm>)
-# Without precompiled headers the same headers are included ahead of every
-# C++ source, so both builds see the same declarations.
-set(TAVRO_FORCED_INCLUDES)
-foreach(h windows.h cstdint cstring string vector memory algorithm)
-  list(APPEND TAVRO_FORCED_INCLUDES "$<$<COMPILE_LANGUAGE:CXX>:-include${h}>")
-endforeach()
+# The headers nearly every source includes, ahead of each C++ source: precompiled
+# once (tavro_pch) and reused by every target, or included as text. A target
+# whose flags GCC finds incompatible with the precompiled header's gets the
+# warning "not used because" (-Winvalid-pch) and compiles the headers as text.
+set(TAVRO_COMMON_HEADERS windows.h cstdint cstring string vector memory algorithm)
+# The test programs' sources see GoogleTest and GoogleMock as well (tavro_test_pch).
+set(TAVRO_TEST_HEADERS gtest/gtest.h gmock/gmock.h)
 
-# tavro_common_headers(target): precompiled, or included ahead of each source.
+# tavro_forced_includes(var header...): -include options for the C++ sources.
+function(tavro_forced_includes var)
+  set(options)
+  foreach(h ${ARGN})
+    list(APPEND options "$<$<COMPILE_LANGUAGE:CXX>:-include${h}>")
+  endforeach()
+  set(${var} ${options} PARENT_SCOPE)
+endfunction()
+
+# tavro_pch_owner(name LIBS ... HEADERS ...): a target that only builds the
+# precompiled header which the targets with the same flags reuse.
+function(tavro_pch_owner name)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS})
+  set(headers)
+  foreach(h ${ARG_HEADERS})
+    list(APPEND headers <${h}>)
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
+if(TAVRO_PRECOMPILED_HEADERS)
+  tavro_pch_owner(tavro_pch HEADERS ${TAVRO_COMMON_HEADERS})
+endif()
+
+# tavro_common_headers(target): the common headers, precompiled or as text.
 function(tavro_common_headers name)
-  if(TAVRO_PCH)
-    target_precompile_headers(${name} PRIVATE ${TAVRO_PCH_HEADERS})
+  if(TAVRO_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM tavro_pch)
   else()
-    target_compile_options(${name} PRIVATE ${TAVRO_FORCED_INCLUDES})
+    tavro_forced_includes(options ${TAVRO_COMMON_HEADERS})
+    target_compile_options(${name} PRIVATE ${options})
+  endif()
+endfunction()
+
+# tavro_test_headers(target): the common headers and GoogleTest's.
+function(tavro_test_headers name)
+  if(TAVRO_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM tavro_test_pch)
+  else()
+    tavro_forced_includes(options ${TAVRO_COMMON_HEADERS} ${TAVRO_TEST_HEADERS})
+    target_compile_options(${name} PRIVATE ${options})
   endif()
 endfunction()
 
@@ -43,6 +79,9 @@ function(tavro_library name)
   tavro_common_headers(${name})
 endfunction()
 
+# Test programs that put data on the clipboard and read it back.
+set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*)_tests$")
+
 # tavro_test(name SOURCES ... [LIBS ...]): one test executable and two ctest
 # entries: the tests in order, and ${name}_shuffled, shuffled with a fixed seed
 # and run twice in one process, so that a test that depends on the ones before
@@ -54,11 +93,16 @@ function(tavro_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
-  tavro_common_headers(${name})
+  tavro_test_headers(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_color=no --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
   # The two runs share the program's files, registry keys and windows: never at once.
-  set_tests_properties(${name} ${name}_shuffled PROPERTIES TIMEOUT 900 RESOURCE_LOCK ${name})
+  # Programs whose windows copy and paste share the prefix's one clipboard too.
+  set(locks ${name})
+  if(name MATCHES "${TAVRO_CLIPBOARD_TESTS}")
+    list(APPEND locks clipboard)
+  endif()
+  set_tests_properties(${name} ${name}_shuffled PROPERTIES TIMEOUT 900 RESOURCE_LOCK "${locks}")
 endfunction()
 
 # tavro_bench(name SOURCES ... [LIBS ...]): a benchmark program, never run by ctest.
@@ -66,5 +110,22 @@ function(tavro_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS})
+  tavro_common_headers(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# tavro_long_tests(name SOURCES ... [LIBS ...]): the long form of test sources
+# whose seed tables a test run shortens: the same sources built with
+# TAVRO_LONG_SEED_TABLES into a program under bench/. Its ctest entry (made
+# beside it, with CONFIGURATIONS Long) runs only on request: ctest -C Long -R _long
+function(tavro_long_tests name)
+  if(NOT TAVRO_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock)
+  target_compile_definitions(${name} PRIVATE TAVRO_LONG_SEED_TABLES)
+  tavro_test_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "kernel/vocabulary/results.h"
+
 namespace {
 
-constexpr HRESULT kUnsupported = HRESULT(0x8004E000);
-constexpr HRESULT kTooFewSamples = HRESULT(0x8004E023);
+constexpr HRESULT kUnsupported = DV_E_UNSUPPORTED;
+constexpr HRESULT kTooFewSamples = DV_E_TOOFEWSAMPLES;
 
 struct RateLimits { uint32_t rate; uint32_t min525, max525, const525, min625, max625, const625; };
 constexpr RateLimits kLimits[3] = {

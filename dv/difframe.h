@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 constexpr int DV_BLOCK_BYTES = 80;
 constexpr int DV_SEQUENCE_BYTES = 12000;
 constexpr int DV_BLOCKS_PER_SEQUENCE = 150;
@@ -13,11 +15,6 @@ constexpr int DV_SEQUENCES_525 = 10;
 constexpr int DV_SEQUENCES_625 = 12;
 constexpr int DV_FRAME_BYTES_525 = 120000;
 constexpr int DV_FRAME_BYTES_625 = 144000;
-
-constexpr HRESULT DV_E_NOTDIF = static_cast<HRESULT>(0x8004E00B);       // not a DIF frame
-constexpr HRESULT DV_E_NOTFOUND = static_cast<HRESULT>(0x8004E00A);     // pack or time code not found
-constexpr HRESULT DV_E_UNSUPPORTED = static_cast<HRESULT>(0x8004E000);  // unsupported format or audio rate
-constexpr HRESULT DV_E_TOOFEWSAMPLES = static_cast<HRESULT>(0x8004E023);
 
 // Pack headers.
 constexpr uint8_t DV_PACK_TIMECODE = 0x13;
@@ -89,7 +86,7 @@ inline bool DV_IsDifHeader(const uint8_t* frame) {
   return (frame[0] & 0xE0) == 0 && (frame[1] & 0xF0) == 0 && frame[2] == 0;
 }
 // Checks that a buffer of size bytes holds one whole DV frame of the system its header names;
-// S_OK, or 0x8004E00B (not a DIF frame, or the size does not match).
+// S_OK, or DV_E_NOTDIF (not a DIF frame, or the size does not match).
 HRESULT DV_CheckFrame(const void* frame, size_t size, bool* is625 = nullptr);
 
 HRESULT DV_ReadFramePacks(const uint8_t* frame, DVFramePackInfo* out);

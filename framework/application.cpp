@@ -9,10 +9,10 @@
 #include "framework/drawdibmanager.h"
 #include "framework/fwprefs.h"
 #include "framework/skinservice.h"
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzexception.h"
 #include "kernel/text/qzprintf.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "framework/draghandler.h"
 #include "framework/windowclassservice.h"
 
@@ -20,8 +20,8 @@ CQzExec* g_pQzApp = nullptr;
 
 namespace {
 
-constexpr HRESULT kCommonControlsFailed = QzFail(0x701);
-constexpr HRESULT kBufferTooSmall = QzFail(0x3C);
+constexpr HRESULT kCommonControlsFailed = QZ_E_COMMONCONTROLS;
+constexpr HRESULT kBufferTooSmall = QZ_E_BUFFERTOOSMALL;
 
 // The framework preference set "QZFWPrefs.xml" as the application object drives it.
 class FileFrameworkPrefs : public IQzFrameworkPrefSet {

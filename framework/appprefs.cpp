@@ -6,8 +6,6 @@ wchar_t App_LastProjectPath[260];
 DWORD App_GuiThreadId;
 QZPROJECT* App_CurrentProject;
 LONG App_SelectionCounter;
-MainFrameToolWindows MainFrame_ToolWindows;
-HWND MainFrame_WindowTable[32];
 
 static volatile LONG g_liveBlocks;
 

@@ -9,6 +9,7 @@
 #include "framework/engineprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/videoprefs.h"
+#include "kernel/vocabulary/commandids.h"
 
 struct QZPROJECT;
 
@@ -133,7 +134,7 @@ struct AppPrefs {
   int32_t enableSyncDetection = 1;           // "Enable Synchronization Detection"
   // Post-edit ripple.
   int32_t autoPostEditRipple = 0;            // "Auto-execute Post Edit Ripple"
-  int32_t autoPostEditRippleCommand = 32192; // "Auto-execute Post Edit Ripple Command"
+  int32_t autoPostEditRippleCommand = CMD_EDIT_RIPPLE_AFFECTED_TRACKS; // "Auto-execute Post Edit Ripple Command"
   uint32_t defaultEventGroupFlags = 3;       // "Default Event Group Flags", metric 10474: groups the timeline makes
   int32_t eventCenterRipple = 1;             // "Use Event Center Ripple Method for Meta-Data"
   // Automation writing (added with the automation writers).
@@ -178,7 +179,7 @@ struct AppPrefs {
   // Asking before a compositing mode change converts track motion.
   int32_t askMotionInto3d = 1;               // metric 10813: before converting 2-D motion to 3-D
   int32_t askMotionOutOf3d = 1;              // metric 10814: before converting 3-D motion to 2-D
-  // The keyframe strips' cursor follows the timeline's cursor when set (command 32722).
+  // The keyframe strips' cursor follows the timeline's cursor when set (command CMD_KEYFRAME_SYNC_CURSOR).
   int32_t keyframeSyncMode = 0;              // metric 10443
   // Saturation and lightness of envelope colours (sat x 1000 + lum, sat 0-240)
   // out of and in the envelope tool.
@@ -199,17 +200,6 @@ extern DWORD App_GuiThreadId;
 extern QZPROJECT* App_CurrentProject;
 // Incremented whenever a track's selection bit changes.
 extern LONG App_SelectionCounter;
-
-// The main frame and its tool windows; null while they do not exist.
-struct MainFrameToolWindows {
-  HWND frame;
-  HWND videoFx;
-  HWND mediaGenerator;
-  HWND trackMotion;
-};
-extern MainFrameToolWindows MainFrame_ToolWindows;
-// The shell's window table (entries 23, 24, 25 and 30 follow the current event).
-extern HWND MainFrame_WindowTable[32];
 
 // The program-wide allocator: a zero-filled block or null. App_FreeZeroed accepts null.
 void* App_AllocZeroed(size_t size);

@@ -1,6 +1,6 @@
 #include "framework/drawdibmanager.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 CQzDrawDibManager::~CQzDrawDibManager() { CloseAll(); }
 

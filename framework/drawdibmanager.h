@@ -14,9 +14,9 @@ class CQzDrawDibManager {
   virtual ~CQzDrawDibManager();
 
   HRESULT Init();
-  // A free handle (opening one when all are lent); 0x8004E01B before Init.
+  // A free handle (opening one when all are lent); QZ_E_NOTCREATED before Init.
   HRESULT Acquire(HDRAWDIB* handle);
-  // Gives a handle back: 0x0004E001 for null, 0x8004E00A for a handle the pool does not know.
+  // Gives a handle back: QZ_S_NOTRUN for null, QZ_E_NOTFOUND for a handle the pool does not know.
   HRESULT Release(const HDRAWDIB* handle);
   // Closes every handle, lent ones too, and destroys the list.
   void CloseAll();

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 bool CQzErrorLogEntry::IsEqual(const CQzErrorLogEntry& other) const {
   return kind == other.kind && stringId == other.stringId && value1 == other.value1 && value2 == other.value2 &&

@@ -52,7 +52,7 @@ class CQzThreadEventQueue : public CQzThreadEventQueueBase {
   HRESULT Post(CQzThdEvent* event);
   // The first event in posting order of that type (0: any) and target (null: any).
   // With an out pointer the event is removed and handed over; without one the
-  // result only tells whether one exists. 0x8004E00A when none.
+  // result only tells whether one exists. QZ_E_NOTFOUND when none.
   HRESULT Take(CQzThdEvent** event, int type, HWND target);
   void Close();
   void Wake();

@@ -4,14 +4,14 @@
 #include <new>
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/results.h"
 
 const IID IID_IQzProgress = {0xD6EBCEC1, 0x766C, 0x11D3, {0x96, 0x27, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x42}};
 
 namespace {
 
-constexpr HRESULT kNoWindow = QzFail(0x0F);
+constexpr HRESULT kNoWindow = QZ_E_NOWINDOW;
 // The window property that leads the splash's window procedure to its object.
 const wchar_t kSplashProperty[] = L"Tavro.SplashWindow";
 

@@ -130,7 +130,7 @@ class CQzSplashWnd : public IQzProgress, private QzRefCounted {
 
  private:
   friend class CQzSplashThread;
-  // On the splash thread: makes the window and readies it (0x8004E00F when
+  // On the splash thread: makes the window and readies it (QZ_E_NOWINDOW when
   // either fails), and gives the focus back and destroys it.
   HRESULT OpenWindow();
   void CloseWindow();

@@ -3,7 +3,7 @@
 #include <mmsystem.h>
 #include <process.h>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ HRESULT Window_PostMessageRetry(HWND window, UINT message, WPARAM wParam, LPARAM
     if (PostMessageW(window, message, wParam, lParam)) return S_OK;
     if (!IsWindow(window)) break;
     Sleep(0);
-    if (timeoutMs != 0xFFFFFFFF && timeGetTime() - start >= timeoutMs) return QzFail(0x2C);
+    if (timeoutMs != 0xFFFFFFFF && timeGetTime() - start >= timeoutMs) return QZ_E_TIMEOUT;
   }
   return QZ_S_NOTRUN;
 }

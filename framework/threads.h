@@ -63,8 +63,8 @@ void Thread_SetName(const char* name);
 // The name the calling thread was given through Thread_SetName; "" when none.
 const char* Thread_GetName();
 
-// Posts to a window that may be busy: S_OK once posted, 0x0004E001 when the window
-// is gone, 0x8004E02C after `timeoutMs` (0xFFFFFFFF: retry for as long as it exists).
+// Posts to a window that may be busy: S_OK once posted, QZ_S_NOTRUN when the window
+// is gone, QZ_E_TIMEOUT after `timeoutMs` (0xFFFFFFFF: retry for as long as it exists).
 HRESULT Window_PostMessageRetry(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs);
 
 // Whether the window's queue holds a mouse move but no mouse-button message.

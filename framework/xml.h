@@ -135,7 +135,7 @@ StrSpan QzXml_ParseInt32(const StrSpan& text, UINT flags, int32_t* value);
 StrSpan QzXml_ParseUInt32(const StrSpan& text, UINT flags, uint32_t* value);
 StrSpan QzXml_ParseInt64(const StrSpan& text, UINT flags, int64_t* value);
 StrSpan QzXml_ParseDouble(const StrSpan& text, UINT flags, double* value);
-// 0x8004E00B for empty, non-numeric or trailing text.
+// QZ_E_MALFORMED for empty, non-numeric or trailing text.
 HRESULT QzXml_ReadInt32(const StrSpan& text, int32_t* value);
 HRESULT QzXml_ReadUInt32(const StrSpan& text, uint32_t* value);
 HRESULT QzXml_ReadInt64(const StrSpan& text, int64_t* value);

@@ -1,6 +1,6 @@
 #include "framework/xmlnodes.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 HRESULT CQzXMLNode_String::OnStartElement(ISAXAttributes* attributes) {
   HRESULT hr = CQzXMLNode::OnStartElement(attributes);

@@ -3,8 +3,8 @@
 #include "framework/xml.h"
 #include "kernel/fileio/qzfileio.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
-#include "kernel/qzresult.h"
 
 // MinGW ships the SAX interfaces without their identifiers.
 extern "C" {
@@ -302,7 +302,7 @@ HRESULT CQzXMLParser::ParseMemory(const void* bytes, DWORD count, CQzXMLNode* ro
 
 HRESULT CQzXMLParser::ParseFile(const wchar_t* path, CQzXMLNode* root, CQzErrorLog* log) {
   HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return QzFail(0x07);
+  if (file == INVALID_HANDLE_VALUE) return QZ_E_FILEMISSING;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) {
     CloseHandle(file);

@@ -2,8 +2,8 @@
 #include <cwctype>
 
 #include "framework/xml.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
 
 // Spans ---------------------------------------------------------------------
 

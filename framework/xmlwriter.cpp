@@ -3,7 +3,7 @@
 #include "framework/files.h"
 #include "framework/xml.h"
 #include "kernel/fileio/qzfileio.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 constexpr int kPendingCapacity = 1 << 16;

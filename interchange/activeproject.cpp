@@ -1,5 +1,6 @@
 #include "interchange/activeproject.h"
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 
@@ -10,8 +11,8 @@ HRESULT App_SetActiveProject(QZPROJECT* project) {
   if (previous) previous->changeWordPtr = &previous->changeWord;
   App_CurrentProject = project;
   if (project) {
-    project->changeWordPtr = &RefreshFlags[0];
-    InterlockedOr(&RefreshFlags[0], static_cast<LONG>(project->changeWord));
+    project->changeWordPtr = &RefreshFlags[REFRESH_WORD_PROJECT];
+    InterlockedOr(&RefreshFlags[REFRESH_WORD_PROJECT], static_cast<LONG>(project->changeWord));
   }
   return S_OK;
 }

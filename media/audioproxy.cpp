@@ -7,11 +7,11 @@
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/audio/qzaudiosamples.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/fileio/qzriff64.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/mediajobs.h"
@@ -19,9 +19,6 @@
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "media/mediastreamside.h"
-
-const GUID kAudioProxyStampChunk = {0x1d185a19, 0xdd87, 0x11d3, {0x81, 0x02, 0x00, 0xc0, 0x4f, 0x60, 0xc0, 0xfa}};
-const GUID kWave64Form = {0x65766177, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
 
 namespace {
 
@@ -79,25 +76,6 @@ HRESULT AudioProxy_CreateFile(wchar_t* path, int capacity, int ordinal, const wc
   }
   if (path && capacity > 0) path[0] = 0;
   return hr;
-}
-
-HRESULT AudioProxy_Validate(HANDLE file, uint16_t channels, uint32_t rate, uint16_t bits, const FILETIME& sourceWrite) {
-  int64_t size = 0;
-  GUID form{};
-  HRESULT hr = riff64_ReadFileID(file, &size, &form);
-  if (FAILED(hr)) return hr == QZ_E_BADCHUNK || hr == QZ_E_CHUNKEND ? QZ_E_NOTPROXY : hr;
-  if (form != kWave64Form) return QZ_E_NOTPROXY;
-  int64_t payload = 0;
-  hr = riff64_FindChunkHeader(file, kAudioProxyStampChunk, &payload, nullptr);
-  if (FAILED(hr)) return hr == QZ_E_CHUNKNOTFOUND || hr == QZ_E_CHUNKEND ? QZ_E_NOTPROXY : hr;
-  if (payload < int64_t(sizeof(AudioProxyStamp))) return QZ_E_NOTPROXY;
-  AudioProxyStamp stamp{};
-  hr = riff64_ReadData(file, &stamp, sizeof(stamp));
-  if (FAILED(hr)) return QZ_E_NOTPROXY;
-  if (stamp.version != kAudioProxyStampVersion) return QZ_E_NOTPROXY;
-  const bool same = CompareFileTime(&stamp.sourceWrite, &sourceWrite) == 0 && stamp.channels == channels &&
-                    stamp.sampleRate == rate && stamp.bitsPerSample == bits;
-  return same ? S_OK : QZ_S_PROXYSTALE;
 }
 
 HRESULT AudioProxy_Check(wchar_t* path, int capacity, int ordinal, const wchar_t* mediaPath, uint16_t channels,
@@ -291,7 +269,7 @@ HRESULT AudioProxy_Attach(QZPROJECT* project, MediaStream* stream, const wchar_t
     ModifyLockScope lock(project);
     hr = MediaStream_OpenFromSideFile(stream, path);
     if (g_proxyHost && stream->media) g_proxyHost->MediaReadersChanged(project, stream->media, SUCCEEDED(hr));
-    RefreshFlags_Or(1, 0x60);
+    RefreshFlags_Or(REFRESH_WORD_PROJECT_EXTRA, 0x60);
   }
   return hr;
 }
@@ -350,7 +328,7 @@ void ProxyDone(void* context, HRESULT result) {
   } else if (FAILED(result)) {
     DeleteFileW(job->proxyPath);
   }
-  RefreshFlags_Or(1, 0x40);
+  RefreshFlags_Or(REFRESH_WORD_PROJECT_EXTRA, 0x40);
   if (MediaList* list = MediaList_GetGlobal()) list->ReleaseByPath(job->mediaPath, FALSE, nullptr, FALSE);
   delete job;
 }
@@ -429,7 +407,7 @@ HRESULT Media_BuildAudioProxies(QZMEDIA* media, QZPROJECT* project) {
   }
   if (queued && g_proxyHost) g_proxyHost->MediaReadersChanged(project, media, FALSE);
   if (hold.Suspended()) {
-    RefreshFlags_Or(1, 0x60);
+    RefreshFlags_Or(REFRESH_WORD_PROJECT_EXTRA, 0x60);
     hold.Resume();
   }
   // Told once the locks are left and the transport runs again: the notice may

@@ -10,27 +10,10 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/vocabulary/results.h"
 
-#pragma pack(push, 2)
-// The stamp chunk's 20-byte payload.
-struct AudioProxyStamp {
-  uint32_t version;       // 1
-  FILETIME sourceWrite;   // the source's last write
-  uint16_t channels;
-  uint32_t sampleRate;
-  uint16_t bitsPerSample;
-};
-#pragma pack(pop)
-static_assert(sizeof(AudioProxyStamp) == 20, "stored record");
+#include "media/readers/audioproxystamp.h"
 
-constexpr uint32_t kAudioProxyStampVersion = 1;
-constexpr HRESULT QZ_E_NOTPROXY = static_cast<HRESULT>(0x8004E00B);    // not a proxy file
-constexpr HRESULT QZ_E_PROXYMISSING = static_cast<HRESULT>(0x8004E00A);
-constexpr HRESULT QZ_S_PROXYSTALE = 1;
-constexpr HRESULT QZ_S_PROXYTRUNCATED = static_cast<HRESULT>(0x0004E00C);  // cut where the format changed
-
-extern const GUID kAudioProxyStampChunk;  // {1D185A19-DD87-11D3-8102-00C04F60C0FA}
-extern const GUID kWave64Form;            // {65766177-ACF3-11D3-8CD1-00C04F8EDB8A}
 
 // The proxy's path at the first place (beside the media) or, with `second`,
 // in the temporary-files folder (empty when that folder is not set).
@@ -38,8 +21,6 @@ HRESULT AudioProxy_Path(const wchar_t* mediaPath, int ordinal, bool second, wcha
 // Creates the proxy empty at the first place, else the second: S_OK or the
 // translated Win32 error (the path is then emptied).
 HRESULT AudioProxy_CreateFile(wchar_t* path, int capacity, int ordinal, const wchar_t* mediaPath);
-// Checks an open proxy: S_OK valid, QZ_S_PROXYSTALE stale, QZ_E_NOTPROXY, or the chunk reader's error.
-HRESULT AudioProxy_Validate(HANDLE file, uint16_t channels, uint32_t rate, uint16_t bits, const FILETIME& sourceWrite);
 // Finds and checks the proxy of the stream: S_OK valid (path set), QZ_S_PROXYSTALE,
 // QZ_E_NOTPROXY, or QZ_E_PROXYMISSING (path emptied).
 HRESULT AudioProxy_Check(wchar_t* path, int capacity, int ordinal, const wchar_t* mediaPath, uint16_t channels,

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/captiontext.h"
 #include "media/line21.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
 
 namespace {
 

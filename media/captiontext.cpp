@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/line21.h"
 
 const IID IID_IQzReadCaptionData = {0x6f0b7c2e, 0x3a51, 0x4d8e, {0x9c, 0x47, 0x2b, 0x18, 0xe5, 0xa0, 0xd9, 0x13}};

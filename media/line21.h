@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/vocabulary/results.h"
+
 // The captions' data rate: 32 times the NTSC line rate.
 constexpr double kLine21BitRate = 503496.5;
 // Samples per second of a 720-sample row (Rec. 601).
@@ -25,7 +27,6 @@ constexpr uint8_t kLine21NullByte = 0x80;
 // full row). S_OK with the pair (parity bits kept), S_FALSE when the row
 // carries no line-21 signal, QZ_E_LINE21PARITY when a byte fails its parity.
 HRESULT Line21_DecodeRow(const uint8_t* luma, int width, uint8_t pair[2]);
-constexpr HRESULT QZ_E_LINE21PARITY = static_cast<HRESULT>(0x8004E0A1);
 
 // True when the byte has odd parity.
 bool Line21_OddParity(uint8_t byte);

@@ -2,7 +2,7 @@
 
 #include "kernel/base/qzjobqueue.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 

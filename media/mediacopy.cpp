@@ -4,7 +4,7 @@
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/generated.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 
 struct MediaListTree;
@@ -31,9 +32,6 @@ enum : DWORD {
   MEDIALIST_RANGE_LAYOUT = 0x8,
 };
 
-// The media-pool refresh: bit 0x20 of the third change mask.
-constexpr int kMediaPoolRefreshMask = 2;
-constexpr uint32_t kMediaPoolRefreshBit = 0x20;
 // Posted to the main frame for a record newly added on the GUI thread
 // (wParam the caller's message word, lParam the media id).
 constexpr UINT WM_QZ_MEDIAADDED = 1863;

@@ -7,7 +7,7 @@
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/captionextract.h"
 #include "media/captionfile.h"
 

@@ -6,7 +6,7 @@
 #include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

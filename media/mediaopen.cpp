@@ -9,14 +9,14 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "media/medialist.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediastreamopen.h"
 #include "media/usedranges.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/generated.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/nestedproject.h"
-#include "media/readers/subclip.h"
+#include "media/subclipreader.h"
 
 namespace {
 

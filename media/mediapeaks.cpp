@@ -5,9 +5,10 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr uint32_t kStreamProxyHints = 0x20 | 0x40;
 constexpr uint32_t kStreamProxyCancelled = 0x10;
-constexpr int kRefreshWaveformsMask = 2;
+constexpr int kRefreshWaveformsMask = REFRESH_WORD_UI;
 constexpr uint32_t kRefreshWaveforms = 0x40;
 constexpr HRESULT kJobStopped = 1;
 

@@ -6,10 +6,10 @@
 
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

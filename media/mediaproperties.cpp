@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
-#include "media/metamediapath.h"
-#include "media/mediaresult.h"
+#include "media/readers/metamediapath.h"
 #include "media/usedranges.h"
 
 namespace {

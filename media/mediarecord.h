@@ -1,6 +1,6 @@
 // Media records and their streams. A media record is the shared record of
 // one media source: a media file, or a pseudo media (generated media, image
-// sequence, sub-clip) named by a pseudo path (media/metamediapath.h).
+// sequence, sub-clip) named by a pseudo path (media/readers/metamediapath.h).
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "media/metadataitems.h"
-#include "media/stereo3dlayout.h"
+#include "media/readers/stereo3dlayout.h"
 
 struct QZMEDIA;
 struct tQZLIST;

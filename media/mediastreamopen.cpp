@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/streampeek.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 
 GenericMetadataContainer::~GenericMetadataContainer() { ClearItems(); }
 

@@ -1,4 +1,4 @@
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 #include <cstring>
 #include <string>

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "media/loopinfo.h"
 
 struct QZMEDIA;
@@ -66,7 +67,6 @@ struct StretchInfo {
 
 // Reads a stretch stream. S_OK; QZ_E_STRETCHDAMAGED for a short or
 // inconsistent stream (then `info` is unchanged).
-constexpr HRESULT QZ_E_STRETCHDAMAGED = static_cast<HRESULT>(0x8004E0A2);
 HRESULT StretchMarkers_Read(IStream* stream, StretchInfo* info);
 // Writes the stored form (the file writers' side and tests).
 HRESULT StretchMarkers_Write(const StretchInfo& info, IStream* stream);

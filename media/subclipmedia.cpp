@@ -1,7 +1,7 @@
 #include "media/subclipmedia.h"
 
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kernel/dib/qzvideoextension.h"
+#include "kernel/vocabulary/results.h"
 
 constexpr int kVideoProfileNameChars = 260;
 
@@ -29,9 +30,6 @@ struct VideoMediaProfile {
 enum : UINT {
   IDS_VIDEO_PROFILE_SAVE_FAILED = 1814,
 };
-
-constexpr HRESULT QZ_E_PROFILEABSENT = static_cast<HRESULT>(0x8004E008);  // a line is missing or empty
-constexpr HRESULT QZ_E_PROFILEWRITE = static_cast<HRESULT>(0x8004E009);   // a line could not be written
 
 enum : int {
   VIDEO_PROFILES_MAIN = 0,

@@ -1,7 +1,7 @@
 #include "mediapool/mediapoolcurrentbin.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "kernel/vocabulary/results.h"
 #include "midi/midiengineobject.h"
 
 const GUID MIDIAutoThru_Identity = {0xd4a64f99, 0x80b5, 0x4ec5, {0xbc, 0xa8, 0x22, 0x99, 0x2d, 0x56, 0xbf, 0x51}};
@@ -11,7 +12,7 @@ namespace {
 constexpr LONG kStateBit5 = 0x20;
 constexpr LONG kStateBit6 = 0x40;
 constexpr LONG kFlagDisabled = 0x80;
-constexpr HRESULT kStatusThru = 0x0004E012;
+constexpr HRESULT kStatusThru = QZ_S_MIDITHRU;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/streampeek.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ constexpr uint32_t kMarkerMaxTextChars = 32768;
 // Writes the marker; the first failing write's result.
 HRESULT Marker_PersistToStream(const _qzmarker* marker, IStream* stream, int unused);
 // Reads one marker into the list: it replaces the marker at `index` when the
-// list holds one there, else a new marker is appended. 0x8004E083 for an
-// unknown header size (nothing read), 0x8004E008 for a short record, E_FAIL
+// list holds one there, else a new marker is appended. QZ_E_HEADERSIZE for an
+// unknown header size (nothing read), QZ_E_SHORTRECORD for a short record, E_FAIL
 // for a null item at the index. A new marker that fails to read is not left
 // in the list; a replaced one keeps the fields read so far.
 HRESULT Marker_CreateFromStream(IStream* stream, int unused, tQZLIST* list, int index, BOOL assignNumber);

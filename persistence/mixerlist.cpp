@@ -1,6 +1,6 @@
 #include "persistence/mixerlist.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/storage/audiopropsrecord.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "persistence/filestream.h"
 #include "persistence/projectreadjob.h"
 
@@ -17,9 +17,8 @@ struct QZPROJECT;
 struct QZAUDIOPROPS;
 struct MixerBusRecord;
 
-// The detail an oldest mixer list adds for a project that did not come from a
-// file of the second or third class, and the string that explains it.
-constexpr HRESULT QZ_S_MIXERSETTINGSLOST = QzSuccess(0x0E);
+// The string that explains QZ_S_MIXERSETTINGSLOST, the detail an oldest mixer
+// list adds for a project that did not come from a file of the second or third class.
 constexpr UINT kIdsMixerSettingsLost = 1551;
 
 // Reads the mixer list of an older file by its first chunk. Any failure puts

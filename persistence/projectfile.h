@@ -9,18 +9,10 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "persistence/filestream.h"
 
 struct QZPROJECT;
-
-// Project file failures of their own.
-constexpr HRESULT QZ_E_NOTPROJECTFILE = QZ_E_SHORTRECORD;      // 0x8004E008
-constexpr HRESULT QZ_E_TRACKLIMIT = QzFail(0x14);              // no room for another track of the type
-constexpr HRESULT QZ_E_FXINSTANCE = QzFail(0x84);              // an effect instance could not be recreated
-constexpr HRESULT QZ_E_FXPLACEHOLDER = QzFail(0x09);           // a list could not be opened for writing
-constexpr HRESULT QZ_E_RECAPTURESHORT = QzFail(0x39);          // kept recapture bytes not all written back
-constexpr HRESULT QZ_E_RECAPTUREREAD = QzFail(0x38);           // recapture bytes could not be kept
 
 constexpr uint32_t kProjectFileVersion = 0x000A0100;
 constexpr uint32_t kProjectFileEarlyTestVersion = 0x00020000;
@@ -40,13 +32,13 @@ struct ProjectFileJob {
 };
 
 // Writes the whole project at the handle's start. Mode 0, 1 or 4
-// (E_INVALIDARG otherwise); 0x8004E00C when the job is cancelled.
+// (E_INVALIDARG otherwise); QZ_E_CANCELLED when the job is cancelled.
 HRESULT Project_WriteFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int saveMode, ProjectFileJob* job);
 
 // Reads a project file into a fresh project (the caller holds its lock in
 // modify mode). `droppedTrack` (may be null) tells that a track could not be
 // added; `version` (may be null) gets the file's format version. With
-// `skipMedia` the media list is not read. 0x8004E008 when it is not a
+// `skipMedia` the media list is not read. QZ_E_SHORTRECORD when it is not a
 // project file or a list is damaged, E_FAIL when a chunk reaches past the file.
 HRESULT Project_ReadFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int unused, ProjectFileJob* job,
                          const wchar_t* path, BOOL* droppedTrack, DWORD* version, BOOL skipMedia);

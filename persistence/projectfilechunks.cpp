@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "kernel/fileio/qzsummary.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/markers.h"
@@ -21,6 +21,8 @@
 #include "persistence/markerpersist.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilechunks.h"
+#include "model/storage/eventsubrecordstream.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 
 #include <cwchar>
 
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzfilehandle.h"
-#include "kernel/fileio/qzsummary.h"
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
-#include "media/mediaresult.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/storage/subrecordstream.h"

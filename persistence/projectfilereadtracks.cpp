@@ -2,7 +2,7 @@
 // type data and effect chains.
 #include "kernel/text/qzerrortext.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -6,6 +6,7 @@
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
 #include "persistence/filestream.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ constexpr UINT IDS_PROJECT_OPEN_FAILED = 22;
 // Writes the project beside `path` and replaces `path` with it. On failure
 // the file at `path` is as it was, the temporary file is gone and the result
 // is the failure (a full disk, a read-only or locked target...). With
-// `showError` the error box tells the user. 0x8004E00C when the job is cancelled.
+// `showError` the error box tells the user. QZ_E_CANCELLED when the job is cancelled.
 HRESULT Project_SaveToPath(QZPROJECT* project, const wchar_t* path, int saveMode, ProjectFileJob* job,
                            BOOL showError);
 
@@ -34,7 +34,7 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
 // Reads the file at `path` into a new project: TRUE in *opened and the
 // project in *project when it read; on failure no project is made. Runs as
 // a job on the job queue (the reading thread owns the new project and holds
-// its lock in modify mode while reading); QZ_S_MEDIAMISSING (0x0004E002)
+// its lock in modify mode while reading); QZ_S_MEDIAMISSING
 // when media are missing.
 HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError);
 // Reads the file at `path` into a fresh project that the calling thread owns

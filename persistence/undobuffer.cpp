@@ -7,6 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "persistence/undocompress.h"
@@ -22,8 +23,8 @@ constexpr wchar_t kUndoFilePrefix[] = L"Tavro Undo Buffer ";
 constexpr wchar_t kRedoFilePrefix[] = L"Tavro Redo Buffer ";
 constexpr wchar_t kStaleFilePattern[] = L"*.tmp";
 constexpr SIZE_T kFirstScratchSize = 4096;
-constexpr int kHistoryRefreshMask = 2;
-constexpr uint32_t kHistoryRefreshBits = 0x208;
+constexpr int kHistoryRefreshMask = REFRESH_WORD_UI;
+constexpr uint32_t kHistoryRefreshBits = REFRESH_UI_FRAME_TITLE | REFRESH_UI_COMMAND_STATE;
 constexpr int kRecordingOpCode = 24;
 constexpr uint32_t kMaskMixerRunning = 0x10 | 0x5E00;
 constexpr uint32_t kMaskPendingMixer = 0x300 | 0x40;

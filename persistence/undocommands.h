@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZPROJECT;
 
 enum : UINT {
-  kCmdEditUndo = 32159,
-  kCmdEditRedo = 32160,
-  kCmdEditUndoAll = 32193,
-  kCmdEditClearHistory = 32194,
+  kCmdEditUndo = CMD_EDIT_UNDO,
+  kCmdEditRedo = CMD_EDIT_REDO,
+  kCmdEditUndoAll = CMD_EDIT_UNDO_ALL,
+  kCmdEditClearHistory = CMD_EDIT_CLEAR_EDIT_HISTORY,
 };
 
 // Asks the user a yes/no question; TRUE for yes. Null: the answer is yes.

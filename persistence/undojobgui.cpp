@@ -2,6 +2,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/mediaopen.h"
 #include "model/core/compositing.h"
@@ -10,14 +12,14 @@
 #include "model/core/projectlength.h"
 #include "model/edit/mediaops.h"
 #include "model/mixer/channellist.h"
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 #include "model/services/hostmixer.h"
 #include "kernel/base/qzservice.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undoresults.h"
 #include "persistence/undostepfile.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 
@@ -47,9 +49,9 @@ constexpr uint32_t kChangeMarkers = 0x100;
 constexpr uint32_t kChangeMediaList = 0x200;
 
 // The second and third refresh masks and their bits.
-constexpr int kRefreshSecond = 1;
+constexpr int kRefreshSecond = REFRESH_WORD_PROJECT_EXTRA;
 constexpr uint32_t kRefreshSecondUndo = 0x80;
-constexpr int kRefreshThird = 2;
+constexpr int kRefreshThird = REFRESH_WORD_UI;
 constexpr uint32_t kRefreshMediaRestored = 0x60;
 constexpr uint32_t kRefreshTimeFormat = 0x80;
 constexpr uint32_t kRefreshAfterUndo = 0x8001;

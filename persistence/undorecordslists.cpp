@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "framework/streampeek.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"

@@ -8,7 +8,7 @@
 #include "framework/streampeek.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixer.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"

@@ -1,7 +1,7 @@
 // Undo records of the project as a whole: its own record ("prja", "prjv"),
 // the post-edit ripple block, the summaries, the video bus envelopes and the
 // edit cursor marker record that carries only keys.
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/storage/envelopestream.h"
 #include "model/storage/persistbykind.h"

@@ -11,7 +11,7 @@
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/trackremoval.h"
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/envelopestream.h"
 #include "model/storage/eventstream.h"
@@ -19,6 +19,8 @@
 #include "model/storage/trackstream.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undorecords.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 QZTRACK* UndoRecords_TrackAt(QZPROJECT* project, uint32_t index) {
   if (!project) return nullptr;

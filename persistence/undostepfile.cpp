@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernel/fileio/qzpathname.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "persistence/filestream.h"
 #include "persistence/undoresults.h"
 

@@ -86,7 +86,7 @@ struct UndoStepFile {
 
 // Creates the temporary file "<folder>\<prefix><unique>.tmp", opens it for
 // reading and writing without sharing and writes the empty RIFF header.
-// 0x8004E007 when it cannot be created or opened; on failure nothing is left.
+// QZ_E_FILEMISSING when it cannot be created or opened; on failure nothing is left.
 HRESULT UndoStepFile_Create(UndoStepFile* file, QZPROJECT* project, int32_t kind, const wchar_t* folder,
                             const wchar_t* prefix);
 // Closes the file and deletes it.
@@ -97,9 +97,9 @@ HRESULT UndoStepFile_Clear(UndoStepFile* file);
 
 HRESULT UndoStepFile_Seek(UndoStepFile* file, uint32_t offset);
 HRESULT UndoStepFile_Tell(UndoStepFile* file, uint32_t* offset);
-// 0x8004E009 on a short write.
+// QZ_E_UNDOSHORTWRITE on a short write.
 HRESULT UndoStepFile_Write(UndoStepFile* file, const void* data, uint32_t bytes);
-// 0x8004E008 on a short read.
+// QZ_E_SHORTRECORD on a short read.
 HRESULT UndoStepFile_Read(UndoStepFile* file, void* data, uint32_t bytes);
 
 // Opens a step at the write offset: E_FAIL when one is open already.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/videoeffectchain.h"
 
 const CLSID CLSID_VideoFxChainPackage = {0x3e9b27c4, 0x8d1a, 0x4f60, {0xb5, 0xc2, 0x7a, 0x04, 0xd9, 0xe1, 0xf3, 0x16}};

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "plumeengine/videoplugininstancefactory.h"
 #include "plumeengine/videopluginlist.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/videofx/qzfilterpresets.h"
 #include "plumeengine/persiststreammapper.h"
 #include "plumeengine/videopluginlist.h"

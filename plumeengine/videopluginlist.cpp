@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "plumeengine/videoplugininstancefactory.h"
 
 namespace {

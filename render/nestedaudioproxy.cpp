@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiosamples.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzriff64.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
 #include "media/mediajobs.h"

@@ -16,7 +16,7 @@
 
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -28,10 +28,10 @@
 #include "model/core/track.h"
 #include "model/edit/mediaops.h"
 #include "media/mediarecord.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
-#include "media/metamediapath.h"
-#include "kernel/qzresult.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
+#include "media/readers/metamediapath.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
@@ -40,6 +40,8 @@
 #include "persistence/filestream.h"
 #include "persistence/projectfile.h"
 #include "video/projectframes.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
@@ -176,7 +178,6 @@ bool IsSubClip(const QZMEDIA* media) {
 }
 
 enum : UINT { IDS_NESTED_MEDIA_MISSING = 1616 };
-constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
 
 // A fully loaded nested project names its first offline media (in the media
 // list's order) among the error details the next box shows. A sub-clip is

@@ -10,6 +10,14 @@ Any cycle in either graph fails the check (exit 1); each cycle is printed with
 one example include or CMake line per edge. An include that goes upward in
 the layer table below (a folder including a later one) fails it too.
 
+Two more rules fail it:
+  - a window call in an engine folder (ENGINE_FOLDERS): a call of a window
+    function (WINDOW_CALL) outside tests/ folders; posting a message stays
+    allowed, and a function of the file's own with such a name is not one;
+  - a cycle between the sub-folders of one library (its root files are the
+    node "."; tests/ folders and library folders inside it are left out),
+    printed with one example include per edge.
+
   check-layers.py ROOT      check the tree at ROOT
   check-layers.py --self-test
 """
@@ -18,7 +26,7 @@ import os
 import re
 import sys
 import tempfile
-from collections import defaultdict, deque
+from collections import defaultdict, deque, namedtuple
 
 # Lowest first: a folder may include the folders before it. Folders that are
 # not listed are reported once as unplaced.
@@ -27,6 +35,29 @@ LAYERS = [
     "audio/engine", "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange", "shell",
 ]
+
+# Folders whose code runs without windows: they call no window function (a
+# message posted to a window handle a caller gave stays allowed). The later
+# motion data folders count as soon as they exist. In kernel/ only the UI
+# controls in kernel/ui/ may.
+ENGINE_FOLDERS = ["model", "persistence", "media", "audio/engine", "dv", "video", "motion/pancrop", "motion/masks",
+                  "motion/trackmotion", "kernel"]
+KERNEL_UI_FOLDER = "kernel/ui"
+# Window functions: creating, registering, showing, moving, measuring,
+# painting and destroying windows and dialogs, sending them messages, their
+# timers, the focus, the capture and the cursor.
+WINDOW_CALL = re.compile(
+    r"(?:CreateWindow|CreateDialog|DialogBox|MessageBox|SendMessage|SendDlgItemMessage|SendNotifyMessage|"
+    r"SetDlgItemText|GetDlgItemText|SetWindowText|TrackPopupMenu|LoadCursor|SetWindowLong|GetWindowLong|"
+    r"PropertySheet|RegisterClass|DefWindowProc|CallWindowProc|SetWindowsHook)\w*|"
+    r"SetFocus|GetFocus|GetDlgItem|SetDlgItemInt|CheckDlgButton|SetCursor|InvalidateRect|InvalidateRgn|"
+    r"ValidateRect|UpdateWindow|RedrawWindow|ShowWindow|SetWindowPos|MoveWindow|DestroyWindow|EndDialog|"
+    r"EnableWindow|SetCapture|ReleaseCapture|GetCapture|SetForegroundWindow|SetActiveWindow|GetActiveWindow|"
+    r"GetForegroundWindow|IsWindow|IsWindowVisible|IsWindowEnabled|GetClientRect|GetWindowRect|"
+    r"ScreenToClient|ClientToScreen|MapWindowPoints|WindowFromPoint|SetTimer|KillTimer|GetDC|GetDCEx|"
+    r"GetWindowDC|ReleaseDC|BeginPaint|EndPaint")
+# A word before a function name that leaves it a call, not a declaration.
+CALL_KEYWORDS = {"return", "else", "do", "case", "throw", "co_return", "co_await", "co_yield", "not", "and", "or"}
 
 NOT_LIBRARIES = {"bench", "build", "cmake", "scripts", "tests"}
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".inl", ".rc")
@@ -210,14 +241,160 @@ def upward_includes(include_edges, layers):
     return upward
 
 
+def strip_comments_and_literals(text):
+    """The text with comments, strings and character literals blanked; lines keep their numbers."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+            out.append(" " * (end - i))
+            i = end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("".join(ch if ch == "\n" else " " for ch in text[i:end]))
+            i = end
+        elif c == "'" and i and text[i - 1].isdigit() and i + 1 < n and text[i + 1].isalnum():
+            out.append(c)  # a digit separator
+            i += 1
+        elif c in "\"'":
+            raw = re.match(r'R"([^(\s]*)\(', text[i - 1:i + 20]) if c == '"' and i and text[i - 1] == "R" else None
+            if raw:
+                close = ")" + raw.group(1) + '"'
+                end = text.find(close, i)
+                end = n if end < 0 else end + len(close)
+            else:
+                end = i + 1
+                while end < n and text[end] != c and text[end] != "\n":
+                    end += 2 if text[end] == "\\" else 1
+                end = min(end + 1, n)
+            out.append(c + "".join(ch if ch == "\n" else " " for ch in text[i + 1:end - 1]) + (c if end - i > 1 else ""))
+            i = end
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+WINDOW_NAME = re.compile(r"\b(" + WINDOW_CALL.pattern + r")\s*\(")
+
+
+def window_calls_in(text):
+    """[(line, name)] of the window-function calls in a source text."""
+    code = strip_comments_and_literals(text)
+    found, own = [], set()
+    for match in WINDOW_NAME.finditer(code):
+        name, start = match.group(1), match.start(1)
+        if not re.fullmatch(WINDOW_CALL.pattern, name):
+            continue
+        before = code[:start].rstrip()
+        if before.endswith((".", "->")):
+            continue  # a member of an object of ours
+        if before.endswith("::"):
+            qualifier = re.search(r"(\w*)\s*::$", before)
+            if qualifier and qualifier.group(1):
+                continue  # a member of a class or namespace of ours
+        else:
+            word = re.search(r"(\w+)$", before)
+            if word and word.group(1) not in CALL_KEYWORDS:
+                own.add(name)  # declared or defined here: the file's own function
+                continue
+        found.append((code.count("\n", 0, start) + 1, name))
+    return [(line, name) for line, name in found if name not in own]
+
+
+def is_engine_path(relative):
+    """Whether a source path lies in an engine folder (tests and the kernel's UI controls are not)."""
+    parts = relative.split("/")
+    if "tests" in parts[:-1]:
+        return False
+    engine = next((e for e in ENGINE_FOLDERS if relative.startswith(e + "/")), None)
+    if engine is None:
+        return False
+    if engine == "kernel" and relative.startswith(KERNEL_UI_FOLDER + "/"):
+        return False
+    return True
+
+
+def engine_window_calls(root):
+    """[(path, line, name)] of the window calls in the engine folders' sources."""
+    calls = []
+    for engine in ENGINE_FOLDERS:
+        base = os.path.join(root, engine)
+        if not os.path.isdir(base):
+            continue
+        for directory, subdirs, files in os.walk(base):
+            subdirs[:] = sorted(d for d in subdirs if d != "tests")
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES) or name.endswith(".rc"):
+                    continue
+                path = os.path.join(directory, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                if any(relative.startswith(e + "/") for e in ENGINE_FOLDERS if e != engine and e.startswith(engine + "/")):
+                    continue  # counted under the deeper engine folder
+                if not is_engine_path(relative):
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for line, call in window_calls_in(source.read()):
+                        calls.append((relative, line, call))
+    return calls
+
+
+def subfolder_graphs(root, folders):
+    """{library: {from: {to: [include, ...]}}} between the sub-folders of each library folder.
+
+    A library's root files are the node "."; its tests/ folders and the library
+    folders inside it are left out."""
+    graphs = {}
+    for library in sorted(folders):
+        edges = defaultdict(lambda: defaultdict(list))
+        base = os.path.join(root, library)
+        for directory, subdirs, files in os.walk(base):
+            below = os.path.relpath(directory, root).replace(os.sep, "/")
+            subdirs[:] = sorted(d for d in subdirs if d != "tests" and f"{below}/{d}" not in folders)
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(directory, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                source_node = subfolder_of(relative, library)
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE_LINE.match(line)
+                        if not match:
+                            continue
+                        header = match.group(1)
+                        if not header.startswith(library + "/") or include_target(header, folders) != library:
+                            continue
+                        target_node = subfolder_of(header, library)
+                        if target_node != source_node:
+                            edges[source_node][target_node].append(f'{relative}:{number} includes "{header}"')
+        if edges:
+            graphs[library] = edges
+    return graphs
+
+
+def subfolder_of(path, library):
+    parts = path[len(library) + 1:].split("/")
+    return parts[0] if len(parts) > 1 else "."
+
+
 def check(root, layers=LAYERS, out=sys.stdout):
-    """Prints the report; returns (include cycles, library cycles, upward includes)."""
+    """Prints the report; returns a Report of everything found."""
     folders = library_folders(root)
     includes = include_graph(root, folders)
     libraries = library_graph(root, folders)
     include_cycles = cycles(includes)
     library_cycles = cycles(libraries)
     upward = upward_includes(includes, layers)
+    window_calls = engine_window_calls(root)
+    subfolder_cycles = []
+    subgraphs = subfolder_graphs(root, folders)
+    for library, graph in sorted(subgraphs.items()):
+        for cycle in cycles(graph):
+            subfolder_cycles.append((library, cycle))
 
     for name in sorted(folders - set(layers)):
         print(f"warning: folder {name} has no place in the layer table", file=out)
@@ -228,11 +405,26 @@ def check(root, layers=LAYERS, out=sys.stdout):
             print(f"error: {kind} cycle: {' -> '.join(cycle)}", file=out)
             for a, b in zip(cycle, cycle[1:]):
                 print(f"  {a} -> {b}: {graph[a][b][0]}", file=out)
-    failed = bool(include_cycles or library_cycles or upward)
+    for path, line, name in window_calls:
+        print(f"error: window call in an engine folder: {path}:{line}: {name}", file=out)
+    for library, cycle in subfolder_cycles:
+        print(f"error: sub-folder cycle in {library}: {' -> '.join(cycle)}", file=out)
+        for a, b in zip(cycle, cycle[1:]):
+            print(f"  {library}/{a} -> {library}/{b}: {subgraphs[library][a][b][0]}", file=out)
+    failed = bool(include_cycles or library_cycles or upward or window_calls or subfolder_cycles)
     print(f"library_layers: {'FAILED' if failed else 'PASSED'}: {len(include_cycles)} include cycle(s), "
           f"{len(library_cycles)} library cycle(s), {len(upward)} upward include(s), "
+          f"{len(window_calls)} window call(s) in engine folders, {len(subfolder_cycles)} sub-folder cycle(s), "
           f"{len(folders)} folders", file=out)
-    return include_cycles, library_cycles, upward
+    return Report(include_cycles, library_cycles, upward, window_calls, subfolder_cycles)
+
+
+Report = namedtuple("Report", "include_cycles library_cycles upward window_calls subfolder_cycles")
+
+
+def failed(report):
+    return bool(report.include_cycles or report.library_cycles or report.upward or report.window_calls or
+                report.subfolder_cycles)
 
 
 # ---- self-test ----
@@ -336,25 +528,129 @@ SELF_TESTS = [
 ]
 
 
+# name, files, window calls expected as (path, line, function)
+WINDOW_SELF_TESTS = [
+    ("window calls in an engine folder fail; posting stays allowed", {
+        "model/CMakeLists.txt": library("model"),
+        "model/core/project.cpp": (
+            "void CloseTools(HWND frame) {\n"
+            "  SendMessageW(frame, WM_CLOSE, 0, 0);\n"
+            "  PostMessageW(frame, WM_APP, 0, 0);\n"
+            "  if (frame) ::SetFocus(frame);\n"
+            "  HWND was = GetFocus ();\n"
+            "  InvalidateRect(\n      frame, nullptr, FALSE);\n"
+            "  return MessageBoxW(frame, L\"text\", L\"caption\", MB_OK);\n"
+            "}\n"
+            "void Measure(HWND frame, RECT* area) { if (IsWindow(frame)) GetClientRect(frame, area); }\n"
+            "void Tick(HWND frame) { SetTimer(frame, 1, 10, nullptr); HDC dc = GetDC(frame); ReleaseDC(frame, dc); }\n"),
+    }, [("model/core/project.cpp", 2, "SendMessageW"), ("model/core/project.cpp", 4, "SetFocus"),
+        ("model/core/project.cpp", 5, "GetFocus"), ("model/core/project.cpp", 6, "InvalidateRect"),
+        ("model/core/project.cpp", 8, "MessageBoxW"), ("model/core/project.cpp", 10, "IsWindow"),
+        ("model/core/project.cpp", 10, "GetClientRect"), ("model/core/project.cpp", 11, "SetTimer"),
+        ("model/core/project.cpp", 11, "GetDC"), ("model/core/project.cpp", 11, "ReleaseDC")]),
+    ("mentions, members and the file's own functions are not window calls", {
+        "media/CMakeLists.txt": library("media"),
+        "media/reader.cpp": (
+            "// SendMessageW(frame, WM_CLOSE, 0, 0) would block the reader.\n"
+            "/* SetCursor(LoadCursorW(nullptr, IDC_WAIT)); */\n"
+            "const wchar_t* kText = L\"ShowWindow(window, SW_HIDE)\";\n"
+            "const char* kRaw = R\"x(UpdateWindow(w);\n DestroyWindow(w);)x\";\n"
+            "int Mask() { return 1'000 + 'S'; }\n"
+            "void Seek(Cursor* cursor, View& view) { cursor->SetCursor(4); view.ShowWindow(1); Ui::SetFocus(2); }\n"
+            "HRESULT MoveWindow(Buffer* b, int64_t at) { return S_OK; }\n"
+            "HRESULT Read(Buffer* b) { return MoveWindow(b, 0); }\n"
+            "void MySendMessageW(int);\n"),
+        "media/tests/reader_test.cpp": "TEST(Reader, Box) { MessageBoxW(nullptr, L\"\", L\"\", MB_OK); }\n",
+        "media/readers/tests/deeper/more_test.cpp": "void F() { SetFocus(nullptr); }\n",
+    }, []),
+    ("only the engine folders; in kernel/ not its UI folder", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "kernel/ui/qzmeter.cpp": "void Paint(HWND w) { InvalidateRect(w, nullptr, FALSE); }\n",
+        "kernel/ui/qzbutton.cpp": "void Press(HWND w) { SetCapture(w); }\n",
+        "kernel/text/qzuifont.cpp": "void Font(HWND w) { SendMessageW(w, WM_SETFONT, 0, 0); }\n",
+        "kernel/qzmixer.cpp": "void Fail() { MessageBoxW(nullptr, L\"\", L\"\", MB_OK); }\n",
+        "kernel/fileio/qzformatinfo.cpp": "void Tell(HWND w) { MessageBoxA(w, \"\", \"\", MB_OK); }\n",
+        "audio/CMakeLists.txt": library("audio", "audioengine"),
+        "audio/transport.cpp": "void Wait() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }\n",
+        "audio/engine/CMakeLists.txt": library("audioengine"),
+        "audio/engine/recorder.cpp": "void Report(HWND w) { PostMessageW(w, WM_APP, 0, 0); UpdateWindow(w); }\n",
+        "motion/CMakeLists.txt": library("motion"),
+        "motion/motionwindow.cpp": "void Show(HWND w) { ShowWindow(w, SW_SHOW); }\n",
+        "motion/pancrop/pancropdata.cpp": "void Show(HWND w) { ShowWindow(w, SW_SHOW); }\n",
+        "shell/CMakeLists.txt": library("shell"),
+        "shell/frame.cpp": "void Close(HWND w) { DestroyWindow(w); }\n",
+    }, [("audio/engine/recorder.cpp", 1, "UpdateWindow"), ("kernel/fileio/qzformatinfo.cpp", 1, "MessageBoxA"),
+        ("kernel/qzmixer.cpp", 1, "MessageBoxW"), ("kernel/text/qzuifont.cpp", 1, "SendMessageW"),
+        ("motion/pancrop/pancropdata.cpp", 1, "ShowWindow")]),
+]
+
+# name, files, sub-folder cycles expected, each as (library, members)
+SUBFOLDER_SELF_TESTS = [
+    ("sub-folders in a circle fail; one way is fine", {
+        "model/CMakeLists.txt": library("model"),
+        "model/core/project.h": '#include "model/services/jobs.h"\n',
+        "model/services/jobs.h": "",
+        "model/edit/ripple.cpp": '#include "model/core/project.h"\n',
+        "model/core/project.cpp": '#include "model/edit/ripple.h"\n',
+    }, [("model", ["core", "edit"])]),
+    ("root files are one node; deeper folders belong to their sub-folder", {
+        "media/CMakeLists.txt": library("media"),
+        "media/medialist.cpp": '#include "media/readers/wavreader.h"\n',
+        "media/readers/wav/wavreader.cpp": '#include "media/mediarecord.h"\n',
+        "model/CMakeLists.txt": library("model"),
+        "model/storage/records/eventrecords.h": '#include "model/core/event.h"\n',
+        "model/core/event.cpp": '#include "model/storage/subrecordstream.h"\n',
+    }, [("media", [".", "readers"]), ("model", ["core", "storage"])]),
+    ("tests are left out", {
+        "model/CMakeLists.txt": library("model"),
+        "model/core/project.cpp": '#include "model/edit/ripple.h"\n',
+        "model/edit/tests/ripple_test.cpp": '#include "model/core/project.h"\n',
+        "model/tests/model_fixture.h": '#include "model/core/project.h"\n',
+    }, []),
+    ("a library folder inside a library is no sub-folder of it and has sub-folders of its own", {
+        "audio/CMakeLists.txt": library("audio", "audioengine"),
+        "audio/transport/client.cpp": '#include "audio/engine/enginehost.h"\n',
+        "audio/engine/CMakeLists.txt": library("audioengine"),
+        "audio/engine/enginehost.cpp": '#include "audio/engine/mix/mixrun.h"\n',
+        "audio/engine/mix/mixrun.cpp": '#include "audio/engine/render/trackrender.h"\n',
+        "audio/engine/render/trackrender.cpp": '#include "audio/engine/mix/mixrun.h"\n',
+    }, [("audio/engine", ["mix", "render"])]),
+]
+
+
+def run_check(files, **arguments):
+    with tempfile.TemporaryDirectory(prefix="check-layers-") as root:
+        write_tree(root, files)
+        with open(os.devnull, "w") as report:
+            return check(root, out=report, **arguments)
+
+
 def self_test():
-    failures = 0
+    results = []
     for name, files, include_expected, library_expected, upward_expected, *layers in SELF_TESTS:
-        with tempfile.TemporaryDirectory(prefix="check-layers-") as root:
-            write_tree(root, files)
-            report = open(os.devnull, "w")
-            try:
-                include_found, library_found, upward = check(root, layers=layers[0] if layers else LAYERS, out=report)
-            finally:
-                report.close()
-        got = (members(include_found), members(library_found), len(upward))
+        found = run_check(files, layers=layers[0] if layers else LAYERS)
+        got = (members(found.include_cycles), members(found.library_cycles), len(found.upward))
         expected = (include_expected, library_expected, upward_expected)
+        results.append((name, "(include cycles, library cycles, upward)", expected, got))
+    for name, files, calls_expected in WINDOW_SELF_TESTS:
+        found = run_check(files)
+        results.append((name, "(window calls, failed)", (sorted(calls_expected), bool(calls_expected)),
+                        (sorted(found.window_calls), failed(found))))
+    for name, files, cycles_expected in SUBFOLDER_SELF_TESTS:
+        found = run_check(files)
+        def by_library(cycles):
+            return sorted((library, sorted(set(cycle))) for library, cycle in cycles)
+        results.append((name, "(sub-folder cycles, failed)", (sorted(cycles_expected), bool(cycles_expected)),
+                        (by_library(found.subfolder_cycles), failed(found))))
+    failures = 0
+    for name, what, expected, got in results:
         if got != expected:
             failures += 1
-            print(f"FAILED: {name}: expected (include cycles, library cycles, upward) {expected}, got {got}")
+            print(f"FAILED: {name}: expected {what} {expected}, got {got}")
         else:
             print(f"ok: {name}")
     print(f"library_layers_self_test: {'FAILED' if failures else 'PASSED'}: "
-          f"{len(SELF_TESTS) - failures} of {len(SELF_TESTS)} cases")
+          f"{len(results) - failures} of {len(results)} cases")
     return 1 if failures else 0
 
 
@@ -364,8 +660,7 @@ def main(argv):
     if len(argv) != 2 or not os.path.isdir(argv[1]):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    include_cycles, library_cycles, upward = check(argv[1])
-    return 1 if include_cycles or library_cycles or upward else 0
+    return 1 if failed(check(argv[1])) else 0
 
 
 if __name__ == "__main__":

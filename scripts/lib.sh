@@ -39,16 +39,39 @@ tavro_install_media_decoders() {
   tavro_install gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 }
 
+# Configures the build folder once. TAVRO_BUILD_TYPE and TAVRO_DEBUG_INFO (ON
+# or OFF) choose the build of a new folder; an existing folder keeps the
+# choice it was configured with.
 tavro_configure_and_build() {
   local type=${TAVRO_BUILD_TYPE:-RelWithDebInfo}
   if [ ! -f "$TAVRO_BUILD/CMakeCache.txt" ]; then
     log "configuring $TAVRO_BUILD"
+    local options=()
+    [ -n "${TAVRO_DEBUG_INFO:-}" ] && options+=("-DTAVRO_DEBUG_INFO=$TAVRO_DEBUG_INFO")
     cmake -S "$TAVRO_ROOT" -B "$TAVRO_BUILD" \
       -DCMAKE_TOOLCHAIN_FILE="$TAVRO_ROOT/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE="$type" >/dev/null
+      -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
   fi
   log "building"
   cmake --build "$TAVRO_BUILD" --parallel "$TAVRO_JOBS" "$@"
+}
+
+# tavro_timed NAME COMMAND...: runs the command and keeps its wall time in
+# TAVRO_TIMES, for tavro_print_times.
+TAVRO_TIMES=()
+tavro_timed() {
+  local name=$1 start status=0
+  shift
+  start=$(date +%s)
+  "$@" || status=$?
+  local took=$(($(date +%s) - start))
+  TAVRO_TIMES+=("$name $((took / 60))m$(printf '%02d' $((took % 60)))s ($took s)")
+  return $status
+}
+
+tavro_print_times() {
+  local t
+  for t in "${TAVRO_TIMES[@]}"; do log "wall time of the $t"; done
 }
 
 # Creates the private prefix once, with the null graphics driver unless a display is wanted.

@@ -6,8 +6,8 @@
 #include <cwctype>
 
 #include "framework/errorlog.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

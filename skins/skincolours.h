@@ -126,7 +126,7 @@ void SkinColourPrefs_Save(HQZMETRIC key, const SkinColourPrefs& prefs);
 BOOL SkinsFile_GetPath(wchar_t* buffer, int capacity);
 // Loads the scheme: nothing unless wanted; from the skins file (its UI
 // colours and its colour set over the custom set), else the built-in UI
-// colours. S_OK with *applied TRUE on success; QZ_E_FILEMISSING (0x8004E007)
+// colours. S_OK with *applied TRUE on success; QZ_E_FILEMISSING
 // when the skins file is missing, or QzLoadUIColors's failure. Slots 149 and
 // 150 take the custom set's pan grid colours in every case past "wanted".
 HRESULT SkinColors_Load(BOOL wanted, BOOL* applied, BOOL fromFile);

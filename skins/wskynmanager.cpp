@@ -5,7 +5,7 @@
 #include <new>
 
 #include "framework/errorlog.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <windows.h>
 #include <cstdint>
 
-// Change bit: markers or regions moved.
-constexpr uint32_t QZCHANGE_MARKERS = 0x100;
+#include "kernel/vocabulary/refreshflags.h"
 
 // On the main timeline view (TrackView_Current) only: moves the markers and
 // regions of the current project that start at or after `from` by `amount`

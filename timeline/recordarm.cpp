@@ -5,7 +5,7 @@
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;

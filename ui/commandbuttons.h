@@ -6,11 +6,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 // Image indices at or above 0x1000 name image n of additional strip s as s * 0x1000 + n.
 constexpr int kCommandStripCount = 5;
 constexpr int kCommandStripUnit = 0x1000;
-constexpr int kFirstScriptCommand = 40300;
-constexpr int kLastScriptCommand = 40500;
+constexpr int kFirstScriptCommand = CMD_SCRIPT_FIRST;
+constexpr int kLastScriptCommand = CMD_SCRIPT_LAST;
 
 // The command's button from the tables (a shared record for script commands
 // with an image); null when there is none.

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
-constexpr HRESULT kNoDialog = QzFail(0x0E);
+constexpr HRESULT kNoDialog = QZ_E_NODIALOG;
 constexpr UINT kTemplateIdMask = 0xFFFF;
 constexpr int kLoopEnd = 0, kLoopGoOn = 1;
 

@@ -4,13 +4,13 @@
 #include <cwchar>
 
 #include "kernel/dib/qzpixeltype.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
-constexpr HRESULT kNoFactory = QzFail(0x1B);
-constexpr HRESULT kNoPixelType = QzFail(0x35);
-constexpr HRESULT kNothingDone = QzSuccess(0x01);
+constexpr HRESULT kNoFactory = QZ_E_NOTCREATED;
+constexpr HRESULT kNoPixelType = QZ_E_UNKNOWNFORMAT;
+constexpr HRESULT kNothingDone = QZ_S_NOTRUN;
 
 IWICImagingFactory* g_factory = nullptr;
 

@@ -7,10 +7,10 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/results.h"
+
 // The general kind: a source of any kind also accepts a target of this kind.
 constexpr int kDragKindGeneral = 1;
-// End found no target: nothing was dropped (a success code).
-constexpr HRESULT QZDROP_S_NOTHING_DROPPED = 0x0004E001;
 // DragOver's answer where nothing may be dropped.
 constexpr int kDropEffectNone = -1;
 

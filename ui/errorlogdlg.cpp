@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <new>
 
+// The dialogs' texts by text id (not command ids).
 const ErrorLogDlgConfig kErrorLogDlgProblems = {33061, 33060, 33059, 1, 0, 7};
 const ErrorLogDlgConfig kErrorLogDlgSkin = {33062, 33060, 33058, 2, 0, 7};
 const ErrorLogDlgConfig kErrorLogDlgPlain = {33063, 0, 0, 2, 3, 15};
 
 namespace {
 
-constexpr UINT kCloseCaptionId = 33057;
+constexpr UINT kCloseCaptionId = 33057;  // a text id, not a command
 constexpr int kMargin = 8;
 
 const DLGTEMPLATE* ErrorLogTemplate() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "ui/keymapfile.h"
 
 // A context shown in the dialog.
@@ -30,8 +31,6 @@ enum : UINT {
   IDS_KEYS_DEFAULT_READ_ONLY = 33309,
 };
 constexpr wchar_t kDefaultKeyMapFile[] = L"keyboard.ini";
-// A refused name or question; the edit did not happen.
-constexpr HRESULT QZKEYS_E_REFUSED = static_cast<HRESULT>(0x8004E040);
 
 // The built-in contexts of the dialog, and the working table that run-time
 // contexts join.

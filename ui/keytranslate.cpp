@@ -1,12 +1,13 @@
 #include "ui/keytranslate.h"
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
 #include "ui/keycontexts.h"
 
 namespace {
 
-constexpr int kRefreshMask = 2;
+constexpr int kRefreshMask = REFRESH_WORD_UI;
 constexpr UINT kAppCommandKeyBase = 165;
 constexpr UINT kLastAppCommand = 18;
 constexpr LPARAM kPreviousStateBit = 1 << 30;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "ui/keybinding.h"
 
 // The window record the frame names as active, as the key map sees it.
@@ -25,8 +26,6 @@ enum : DWORD {
   QZKEYCTX_F_OWN_SINGLE_KEYS = 0x4000,    // the window translates its single keys itself
   QZKEYCTX_F_AS_TIMELINE = 0x80000,       // keys go as if the main timeline were active
 };
-// The status bit set in the third refresh mask whenever the pending chord changes.
-constexpr uint32_t kRefreshPendingChord = 0x800000;
 
 // Where commands go without a context, the context that stands for the main
 // timeline, and the Global list (null: the built-in Global context's list).

@@ -17,7 +17,8 @@ constexpr int kTextBufferSize = 1039;
 constexpr int kEntryTextMax = 780;
 constexpr int kToolbarEdgeGap = 1;
 
-// Texts of the log control and the error log dialog.
+// Texts of the log control and the error log dialog, by text id (not command ids,
+// apart from the toolbar's).
 struct LogTextRow {
   UINT id;
   const wchar_t* text;
@@ -25,9 +26,9 @@ struct LogTextRow {
 constexpr LogTextRow kLogTexts[] = {
     {33048, L"Message"},
     {33049, L"There is nothing to show."},
-    {33051, L"Copy"},
-    {33052, L"Help"},
-    {32053, L"Clear"},
+    {IDM_LOG_COPY, L"Copy"},
+    {IDM_LOG_HELP, L"Help"},
+    {IDM_LOG_CLEAR, L"Clear"},
     {33054, L"All entries"},
     {33055, L"Errors and warnings"},
     {33056, L"Errors only"},
@@ -40,6 +41,7 @@ constexpr LogTextRow kLogTexts[] = {
     {33063, L"Log"},
 };
 
+// The filter's choices, by text id (not command ids).
 constexpr struct {
   UINT textId;
   UINT mask;
@@ -196,7 +198,7 @@ HRESULT CQzLogCtl::Refresh(UINT options) {
     if (inserted == 0) {
       LVITEMW item{};
       item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-      item.pszText = const_cast<wchar_t*>(LogText(33049));
+      item.pszText = const_cast<wchar_t*>(LogText(33049));  // a text id, not a command
       item.iImage = kLogIconInfo;
       SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
@@ -210,7 +212,7 @@ HRESULT CQzLogCtl::Refresh(UINT options) {
       item.iItem = i;
       SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
       const CQzString text = item.lParam ? LogEntry_DisplayText(*reinterpret_cast<CQzErrorLogEntry*>(item.lParam))
-                                         : CQzString(LogText(33049));
+                                         : CQzString(LogText(33049));  // a text id, not a command
       const int textWidth =
           static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(
                                                                           static_cast<const wchar_t*>(text))));
@@ -254,7 +256,7 @@ void CQzLogCtl::OnInitDialog() {
   GetClientRect(list, &client);
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
-  column.pszText = const_cast<wchar_t*>(LogText(33048));
+  column.pszText = const_cast<wchar_t*>(LogText(33048));  // a text id, not a command
   column.cx = client.right + 1;
   SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 

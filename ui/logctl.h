@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include "framework/errorlog.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/dialog.h"
 
 // Image lists and image indexes for the toolbar; all 0 gives text buttons and
@@ -29,7 +31,7 @@ enum : int {
   IDC_LOG_TOOLBAR = 17011,
 };
 // Commands of the toolbar (clear is 32053, not 33053).
-enum : int { IDM_LOG_COPY = 33051, IDM_LOG_HELP = 33052, IDM_LOG_CLEAR = 32053 };
+enum : int { IDM_LOG_COPY = CMD_LOG_COPY, IDM_LOG_HELP = CMD_LOG_HELP, IDM_LOG_CLEAR = CMD_LOG_CLEAR };
 // logControlFlags.
 enum : UINT {
   QZLOGCTL_FILTER = 1,
@@ -45,8 +47,6 @@ enum : int { kLogIconError = 0, kLogIconWarning = 1, kLogIconInfo = 2 };
 constexpr UINT kLogFilterAll = 0xFFFFFFFFu;
 constexpr UINT kLogFilterProblems = QZERRORLOG_ERROR | QZERRORLOG_WARNING;
 constexpr UINT kLogFilterErrors = QZERRORLOG_ERROR;
-// SetLog with the log already shown.
-constexpr HRESULT QZLOGCTL_S_SAME_LOG = 0x0004E001;
 
 // The texts of the log control and the error log dialog, by id.
 const wchar_t* LogText(UINT id);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "ui/commandbuttons.h"
 #include "ui/shortcuttext.h"
 #include "ui/toolbarhelpers.h"
@@ -14,10 +15,10 @@ namespace {
 constexpr int kToolbarX = 3, kToolbarY = 1;
 constexpr int kPaneBaseWidth = 5, kPaneHeight = 21;
 constexpr int kTooltipCapacity = 80;
-constexpr UINT kMakeMovieCommand = 32861, kTutorialCommand = 33227;
+constexpr UINT kMakeMovieCommand = CMD_FILE_MAKE_MOVIE, kTutorialCommand = CMD_HELP_TUTORIAL;
 constexpr UINT kMakeMovieText = 519, kTutorialText = 520;
-constexpr int kUndoCommand = 32159, kRedoCommand = 32160, kAutoRippleCommand = 32550;
-constexpr int kHoldCommands[] = {30102, 30106, 31004, 31007};
+constexpr int kUndoCommand = CMD_EDIT_UNDO, kRedoCommand = CMD_EDIT_REDO, kAutoRippleCommand = CMD_OPTIONS_DO_AUTO_RIPPLE;
+constexpr int kHoldCommands[] = {CMD_CURSOR_TO_LEFT_BY_FRAME, CMD_CURSOR_TO_RIGHT_BY_FRAME, CMD_TRANSPORT_REWIND, CMD_TRANSPORT_FAST_FORWARD};
 
 CQzMainToolbarPane* g_mainToolbar = nullptr;
 

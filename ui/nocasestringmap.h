@@ -35,9 +35,9 @@ class NoCaseStringMap {
 
   // The node with an equal key, or the nil node (null when not set up).
   Iterator Find(const wchar_t* key) const;
-  // E_FAIL when not set up, 0x8004E00A when absent.
+  // E_FAIL when not set up, QZ_E_NOTFOUND when absent.
   HRESULT LookupNode(const wchar_t* key, Iterator* node) const;
-  // The value is set to 0 first; E_FAIL when not set up, 0x8004E00A when absent.
+  // The value is set to 0 first; E_FAIL when not set up, QZ_E_NOTFOUND when absent.
   HRESULT Lookup(const wchar_t* key, uintptr_t* value) const;
   // The smallest key, the nil node for an empty map, null when not set up.
   void Begin(Iterator* it) const;
@@ -50,7 +50,7 @@ class NoCaseStringMap {
   // S_OK for a new key, S_FALSE when an equal key's value was replaced;
   // E_INVALIDARG for a null key, E_FAIL when not set up, E_OUTOFMEMORY.
   HRESULT Insert(const wchar_t* key, uintptr_t value);
-  // S_OK, or 0x8004E00A when no key matches.
+  // S_OK, or QZ_E_NOTFOUND when no key matches.
   HRESULT Remove(const wchar_t* key);
   void Clear();
 

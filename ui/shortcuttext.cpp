@@ -4,10 +4,11 @@
 #include <string>
 
 #include "kernel/text/qzkeyname.h"
+#include "kernel/vocabulary/commandids.h"
 
 namespace {
 
-constexpr UINT kPlay = 31001, kPlayToggle = 31017;
+constexpr UINT kPlay = CMD_TRANSPORT_PLAY, kPlayToggle = CMD_TRANSPORT_PLAY_TOGGLE;
 constexpr int kKeyNameBuffer = 128;
 constexpr int kCompareCopy = 256;
 constexpr int kMenuTextBuffer = 520;

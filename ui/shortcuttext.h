@@ -7,7 +7,7 @@
 #include "ui/keybinding.h"
 
 // The n-th binding (from 0) of the command in the lists in order; null when fewer.
-// Command 31001 (play) shows the keys of 31017 (play toggle).
+// Command CMD_TRANSPORT_PLAY (play) shows the keys of CMD_TRANSPORT_PLAY_TOGGLE (play toggle).
 const KeyBinding* KeyMap_FindBindingForCommand(const tQZLIST* const* lists, int listCount, UINT command, int n);
 // The names of every key bound to the command joined by "; " (each name once);
 // the characters written.

@@ -7,14 +7,12 @@
 #include <windows.h>
 
 #include "kernel/dib/qzdib.h"
+#include "kernel/vocabulary/results.h"
 
 struct SkinNineGrid {
   const QZDIB* source;
   int left, top, right, bottom;  // border widths and heights
 };
-
-// Not a 32-bit image with alpha: the region is the full rectangle.
-constexpr HRESULT QZSKINWND_E_NO_ALPHA = static_cast<HRESULT>(0x8004E003);
 
 // Stretches into *image (reused when it has the size and pixel type, else
 // replaced); a width or height below 1 frees *image and leaves null.

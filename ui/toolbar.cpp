@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/toolbarskin.h"
 
 namespace {
 
-constexpr HRESULT kNoSystemObject = QzFail(0x03);
+constexpr HRESULT kNoSystemObject = QZ_E_SYSOBJECT;
 constexpr DWORD kControlStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CCS_NORESIZE | CCS_NOPARENTALIGN;
 constexpr DWORD kTransparentBit = 0x8000;
 constexpr UINT_PTR kControlId = 1;

@@ -45,7 +45,7 @@ class CQzToolBar : public CQzWnd {
   ~CQzToolBar() override;
 
   // Buttons whose text field is a string id (below 0x10000) show that string;
-  // 0 and -1 show none. 0x8004E00F when the wrapper cannot be made, 0x8004E003
+  // 0 and -1 show none. QZ_E_NOWINDOW when the wrapper cannot be made, QZ_E_SYSOBJECT
   // when the control cannot.
   HRESULT Create(HWND parent, DWORD styleBits, DWORD extendedStyle, UINT id, const TBBUTTON* buttons, int count,
                  HIMAGELIST imageList, HIMAGELIST hotImageList, HIMAGELIST disabledImageList);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/skinlook.h"
 #include "ui/skinrestyle.h"
 #include "ui/toolbarwrapper.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr HRESULT kNoToolbar = QzFail(0x1B);
+constexpr HRESULT kNoToolbar = QZ_E_NOTCREATED;
 constexpr int kMaxStringLength = 257;
 constexpr int kMaxKeptButtons = 87;
 constexpr INT_PTR kNoString = -1;

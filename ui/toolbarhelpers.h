@@ -36,7 +36,7 @@ int Toolbar_Recreate(HWND* toolbar, HWND* tooltipOut, HWND newParent);
 // Detaches the shared image lists and destroys the window; 0 for a null window.
 int Toolbar_Destroy(HWND toolbar);
 // The command's button rectangle: E_INVALIDARG for a null rect or an empty
-// rectangle (a command the toolbar does not hold), 0x8004E01B without a toolbar.
+// rectangle (a command the toolbar does not hold), QZ_E_NOTCREATED without a toolbar.
 HRESULT Toolbar_GetButtonRect(HWND toolbar, UINT command, RECT* rect);
 // The same for a docked window's toolbar (its wrapper or bare toolbar child).
 HRESULT Toolbar_GetButtonRectOfWindow(HWND docked, UINT command, RECT* rect);

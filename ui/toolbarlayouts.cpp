@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "ui/commandbuttons.h"
 
 namespace {
@@ -12,18 +13,18 @@ constexpr int kLowestCommand = 256;
 
 using E = QZTOOLBARLAYOUTENTRY;
 
-const E kMain[] = {{32155}, {32130}, {32132}, {32133}, {32134}, {32141}, {0},     {32162}, {32163}, {32164},
-                   {0},     {32159}, {32160}, {0},     {32309}, {32174}, {32550}, {32176}, {32177}, {0},
-                   {32178}, {32179}, {32180}, {32181}, {0},     {33228}, {0},     {32651}};
-const E kTimeline[] = {{31010, 4},  {31015, 6}, {31008, 5}, {31001, 0}, {31003, 3},  {31002, 2},
-                       {31005, 7},  {31006, 8}, {30102, 9}, {30106, 10}, {33299, 1, 33299, 1}};
-const E kTrimmer[] = {{31015, 7},  {31008, 6},  {31001, 0},  {31003, 5},  {31002, 4},  {31005, 13},
-                      {31006, 14}, {30102, 15}, {30106, 16}, {0, 8},      {32730, 11}, {32744, 8},
-                      {32745, 10}, {32746, 12}, {33064, 9},  {0, 17},     {30001, 17}, {30002, 18},
-                      {33051, 19}, {33052, 20}, {33053, 21}, {33404, 2, 33404, 1}};
-const E kKeyframes[] = {{32722}, {0}, {32723}, {32724}, {32725}, {32726}, {32727}, {32728}};
-const E kPreview[] = {{31010, 4},  {31015, 6}, {31008, 5}, {31001, 0}, {31003, 3},  {31002, 2},
-                      {31005, 7},  {31006, 8}, {30102, 9}, {30106, 10}, {33412, 1, 33412, 1}};
+const E kMain[] = {{CMD_FILE_NEW_QUICK}, {CMD_FILE_OPEN}, {CMD_FILE_SAVE}, {CMD_FILE_SAVE_AS}, {CMD_FILE_RENDER_AS}, {CMD_FILE_PROPERTIES}, {0},     {CMD_EDIT_CUT}, {CMD_EDIT_COPY}, {CMD_EDIT_PASTE},
+                   {0},     {CMD_EDIT_UNDO}, {CMD_EDIT_REDO}, {0},     {CMD_OPTIONS_ENABLE_SNAPPING}, {CMD_OPTIONS_AUTO_CROSSFADE}, {CMD_OPTIONS_DO_AUTO_RIPPLE}, {CMD_OPTIONS_LOCK_ENVELOPES_TO_EVENTS}, {CMD_OPTIONS_IGNORE_EVENT_GROUPING}, {0},
+                   {CMD_EDIT_TOOL_NORMAL}, {CMD_EDIT_TOOL_ENVELOPE}, {CMD_EDIT_TOOL_SELECTION}, {CMD_EDIT_TOOL_ZOOM}, {0},     {CMD_HELP_INTERACTIVE_TUTORIALS}, {0},     {CMD_HELP_WHATS_THIS}};
+const E kTimeline[] = {{CMD_TRANSPORT_RECORD, 4},  {CMD_TRANSPORT_LOOP_PLAYBACK, 6}, {CMD_TRANSPORT_PLAY_FROM_START, 5}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 3},  {CMD_TRANSPORT_STOP, 2},
+                       {CMD_TRANSPORT_STEP_BACK, 7},  {CMD_TRANSPORT_STEP_FORWARD, 8}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 9}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 10}, {CMD_TIMELINE_TOOLBAR_MORE, 1, CMD_TIMELINE_TOOLBAR_MORE, 1}};
+const E kTrimmer[] = {{CMD_TRANSPORT_LOOP_PLAYBACK, 7},  {CMD_TRANSPORT_PLAY_FROM_START, 6},  {CMD_TRANSPORT_PLAY, 0},  {CMD_TRANSPORT_PAUSE, 5},  {CMD_TRANSPORT_STOP, 4},  {CMD_TRANSPORT_STEP_BACK, 13},
+                      {CMD_TRANSPORT_STEP_FORWARD, 14}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 15}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 16}, {0, 8},      {CMD_EDIT_TRIMMER_OVERWRITE, 11}, {CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, 8},
+                      {CMD_EDIT_TRIMMER_CUT_TO_CURSOR, 10}, {CMD_EDIT_TRIMMER_FIT_TO_FILL, 12}, {CMD_TRIMMER_CREATE_SUBCLIP, 9},  {0, 17},     {CMD_TRACK_VIEW_SELECT_MARK_IN, 17}, {CMD_TRACK_VIEW_SELECT_MARK_OUT, 18},
+                      {CMD_TRIMMER_INSERT_MARKER, 19}, {CMD_TRIMMER_INSERT_REGION, 20}, {CMD_TRIMMER_SAVE_MARKERS, 21}, {CMD_TRIMMER_TOOLBAR_MORE, 2, CMD_TRIMMER_TOOLBAR_MORE, 1}};
+const E kKeyframes[] = {{CMD_KEYFRAME_SYNC_CURSOR}, {0}, {CMD_KEYFRAME_FIRST_KEYFRAME}, {CMD_KEYFRAME_PREVIOUS}, {CMD_KEYFRAME_NEXT}, {CMD_KEYFRAME_LAST_KEYFRAME}, {CMD_KEYFRAME_ADD}, {CMD_KEYFRAME_REMOVE}};
+const E kPreview[] = {{CMD_TRANSPORT_RECORD, 4},  {CMD_TRANSPORT_LOOP_PLAYBACK, 6}, {CMD_TRANSPORT_PLAY_FROM_START, 5}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 3},  {CMD_TRANSPORT_STOP, 2},
+                      {CMD_TRANSPORT_STEP_BACK, 7},  {CMD_TRANSPORT_STEP_FORWARD, 8}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 9}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 10}, {CMD_PREVIEW_TOOLBAR_MORE, 1, CMD_PREVIEW_TOOLBAR_MORE, 1}};
 
 struct Default {
   const E* entries;
@@ -34,10 +35,10 @@ struct Default {
 Default DefaultOf(int toolbar) {
   switch (toolbar) {
     case 101: return {kMain, static_cast<int>(std::size(kMain)), 0};
-    case 102: return {kTimeline, static_cast<int>(std::size(kTimeline)), 33299};
-    case 103: return {kTrimmer, static_cast<int>(std::size(kTrimmer)), 33404};
+    case 102: return {kTimeline, static_cast<int>(std::size(kTimeline)), CMD_TIMELINE_TOOLBAR_MORE};
+    case 103: return {kTrimmer, static_cast<int>(std::size(kTrimmer)), CMD_TRIMMER_TOOLBAR_MORE};
     case 104: return {kKeyframes, static_cast<int>(std::size(kKeyframes)), 0};
-    case 105: return {kPreview, static_cast<int>(std::size(kPreview)), 33412};
+    case 105: return {kPreview, static_cast<int>(std::size(kPreview)), CMD_PREVIEW_TOOLBAR_MORE};
     default: return {nullptr, 0, 0};
   }
 }

@@ -1,13 +1,13 @@
 #include "ui/tooltiphandler.h"
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/wnd.h"
 
 namespace {
 
-constexpr HRESULT kNoItem = QzFail(0x0A);
+constexpr HRESULT kNoItem = QZ_E_NOTFOUND;
 constexpr INT_PTR kTextCallback = -1;  // the text is asked for when needed
 
 HRESULT LastError() {

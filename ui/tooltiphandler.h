@@ -31,7 +31,7 @@ class CQzToolTipHandler {
   HRESULT AddToolRect(int left, int top, int right, int bottom, UINT_PTR toolId, const wchar_t* text);
   HRESULT AddToolRect(int left, int top, int right, int bottom, UINT_PTR toolId, UINT stringId);
   HRESULT AddToolCallback(UINT_PTR toolId, const RECT& rect);
-  // 0x8004E00A when the item does not exist.
+  // QZ_E_NOTFOUND when the item does not exist.
   HRESULT AddToolForItem(HWND dialog, int itemId, UINT stringId);
   void MoveTool(UINT_PTR toolId, const RECT& rect);
   void DeleteTool(UINT_PTR toolId);

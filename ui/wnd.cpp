@@ -1,11 +1,11 @@
 #include "ui/wnd.h"
 
 #include "framework/application.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
-constexpr HRESULT kNoWindow = QzFail(0x0F);
+constexpr HRESULT kNoWindow = QZ_E_NOWINDOW;
 constexpr wchar_t kControlProperty[] = L"QzCtl";
 
 }  // namespace

@@ -15,7 +15,7 @@ class CQzWnd {
 
   // Creates the window with the application's instance and this object as the
   // creation parameter; parent becomes the owner that gets the focus back.
-  // S_OK, or 0x8004E00F when no window was made.
+  // S_OK, or QZ_E_NOWINDOW when no window was made.
   HRESULT Create(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y,
                  int width, int height, HWND parent, HMENU menuOrId);
   // Hands the focus back to the owner when this window (or a child) has it,

@@ -7,7 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 
 static_assert(int32_t(AUDIOMIXER_MSG_STOP) == QZMIXNODE_STOP && int32_t(AUDIOMIXER_MSG_START) == QZMIXNODE_START &&

@@ -6,7 +6,7 @@
 #include "audio/engine/mixrun.h"
 #include "audio/engine/panlaw.h"
 #include "audio/engine/trackmix.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 
 namespace {
 

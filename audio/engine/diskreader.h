@@ -18,12 +18,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzresult.h"
-
-constexpr HRESULT QZ_E_DISKREADER_NOQUEUE = QZ_E_SYSOBJECT;  // a queue or system object could not be made
-constexpr HRESULT QZ_E_DISKREADER_READ = QzFail(0x08);      // a block's read failed
-constexpr HRESULT QZ_E_DISKREADER_CANCELLED = QZ_E_CANCELLED; // a load was cancelled by a flush or purge
-constexpr HRESULT QZ_E_DISKREADER_NOSTREAM = QzFail(0xA3);  // the stream has no audio reader
+#include "kernel/vocabulary/results.h"
 
 constexpr int32_t DISKREADER_MODE_PLAYBACK = 0;
 constexpr int32_t DISKREADER_MODE_RENDER = 1;

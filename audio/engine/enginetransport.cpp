@@ -11,7 +11,7 @@
 #include "audio/engine/metronome.h"
 #include "framework/appprefs.h"
 #include "kernel/transport/qztransportclock.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct EnvelopeSegment {
   int32_t curve;      // point curve code (EnvelopeCurve; other codes are classified)

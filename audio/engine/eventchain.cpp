@@ -16,7 +16,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventsettings.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 
 struct EventLoopCopy {
   QzLoopSource source = {};

@@ -12,7 +12,7 @@
 #include "audio/engine/eventchain.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZTRACK;
 

@@ -10,7 +10,7 @@
 #include "audio/engine/panramp.h"
 #include "kernel/audio/qzaudiolowlevel.h"
 #include "kernel/audio/qzaudiosamples.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/envelopesurround.h"
 
 namespace {

@@ -11,11 +11,10 @@
 
 #include "audio/engine/diskreader.h"
 #include "kernel/audio/qzaudiopeak.h"
+#include "kernel/vocabulary/results.h"
 
 struct MediaStream;
 
-// Frames a read asked for but could not copy (nothing in the block): a read failure.
-constexpr HRESULT QZ_E_PEAKREADER_NODATA = QZ_E_DISKREADER_READ;
 constexpr int32_t PEAKREADER_AHEAD_SLOTS = 8;
 
 // The reader over `stream` (referenced) through `reader`; `index` is the

@@ -12,7 +12,7 @@
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
-#include "model/core/projectpropswork.h"
+#include "model/edit/projectpropswork.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/take.h"
@@ -23,7 +23,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/mixer/busrowcontext.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/channelviews.h"
 
 namespace {

@@ -15,10 +15,11 @@
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordmonitor.h"
 #include "audio/engine/recordpeak.h"
-#include "kernel/base/qzservice.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/transport/qztransportclock.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/base/qzservice.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
@@ -32,6 +33,8 @@
 #include "model/edit/eventedit.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
@@ -134,12 +137,12 @@ class CRecordInstance {
 
   HRESULT StartWriter() {
     dataEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!dataEvent_) return static_cast<HRESULT>(0x8004E003);
+    if (!dataEvent_) return QZ_E_SYSOBJECT;
     running_ = 1;
     writer_ = CreateThread(nullptr, 0, &CRecordInstance::WriterProc, this, 0, nullptr);
     if (!writer_) {
       running_ = 0;
-      return static_cast<HRESULT>(0x8004E003);
+      return QZ_E_SYSOBJECT;
     }
     return S_OK;
   }
@@ -188,7 +191,7 @@ class CRecordInstance {
     }
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD)) || !folder[0])
-      return static_cast<HRESULT>(0x8004E007);
+      return QZ_E_FILEMISSING;
     std::wstring base = folder;
     if (base.back() != L'\\' && base.back() != L'/') base += L'\\';
     const std::wstring name = SafeName(Track_GetDisplayName(track));
@@ -202,12 +205,12 @@ class CRecordInstance {
     }
     state.file = CreateFileW(state.path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-    if (state.file == INVALID_HANDLE_VALUE) return static_cast<HRESULT>(0x8004E007);
+    if (state.file == INVALID_HANDLE_VALUE) return QZ_E_FILEMISSING;
     int64_t empty = 0;
     const HRESULT hr = RecordFile_WriteWaveHeader(state.file, HeaderInfo(state), &empty);
     if (FAILED(hr)) {
       CloseFile(state, true);
-      return static_cast<HRESULT>(0x8004E007);
+      return QZ_E_FILEMISSING;
     }
     FlushFileBuffers(state.file);
     state.peak = std::make_unique<RecordPeak>();
@@ -269,7 +272,7 @@ class CRecordInstance {
   }
 
   HRESULT Begin(QZPROJECT* project, int64_t start, int64_t end) {
-    if (!project) return static_cast<HRESULT>(0x8004E001);
+    if (!project) return QZ_E_NOPROJECT;
     const int64_t length = end < 0 || end == QZT_NO_END ? -1 : end - start;
     // Called on the clock's thread: the record events are made on the GUI thread (CreateEvents).
     Lock lock(instanceLock_);
@@ -288,7 +291,7 @@ class CRecordInstance {
       state.taking = true;
       ++open;
     }
-    if (!open) return static_cast<HRESULT>(0x8004E007);
+    if (!open) return QZ_E_FILEMISSING;
     drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
     recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
     stopSample_ = length < 0 ? INT64_MAX : Transport_TimeToSamples(end);

@@ -69,7 +69,7 @@ HRESULT Recorder_ClosePendingFile(QZTRACK* track);
 HRESULT Recorder_SetArmedStart(QZPROJECT* project, int64_t time);
 // Starts a take from `start` (100-ns) to `end` (negative: open): record events
 // are created on the armed tracks by Recorder_CreateRecordEvents. E_UNEXPECTED without a recorder;
-// 0x8004E007 when no armed track has an open file.
+// QZ_E_FILEMISSING when no armed track has an open file.
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL loop);
 // A take that starts where the input starts (a punch-in while playback runs):
 // `startInput` switches the input on and answers the time of its first frame,

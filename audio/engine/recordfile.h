@@ -11,11 +11,13 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 constexpr uint32_t kRecordHeaderBytes = 1024;
 constexpr uint32_t kBextBytes = 602;
 constexpr int64_t kDefaultWavSizeLimit = 2000000000;
-constexpr HRESULT kRecordOpenFailed = static_cast<HRESULT>(0x8004E007);
-constexpr HRESULT kRecordWriteFailed = static_cast<HRESULT>(0x8004E009);
+constexpr HRESULT kRecordOpenFailed = QZ_E_FILEMISSING;
+constexpr HRESULT kRecordWriteFailed = QZ_E_WRITEFAILED;
 
 struct RecordHeaderInfo {
   const WAVEFORMATEX* format;  // followed by its cbSize extra bytes

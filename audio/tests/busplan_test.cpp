@@ -16,11 +16,12 @@
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channellist.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/hostmixer.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "audio/transportmodelservice.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "kernel/audio/qzfxhostfactory.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

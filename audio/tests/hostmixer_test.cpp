@@ -3,7 +3,7 @@
 #include "audio/hostmixerengine.h"
 #include "audio/hostmixermodelservice.h"
 #include "model/services/hostmixer.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "midi/midiengineobject.h"
 
 namespace {

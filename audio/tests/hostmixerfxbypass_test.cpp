@@ -9,7 +9,7 @@
 #include "audio/hostmixer.h"
 #include "audio/hostmixerfxbypass.h"
 #include "kernel/mixer/qzmixerengine.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "kernel/midi/qzmidiports.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "audio/mixerhold.h"
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
 #include "kernel/mixer/qzmixersettings.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/mixerprefcodes.h"
 #include "model/tests/model_fixture.h"

@@ -25,8 +25,9 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/hostmixer.h"
 #include "model/services/mixerwindow.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

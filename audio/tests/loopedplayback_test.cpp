@@ -23,6 +23,8 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/channellist.h"
 #include "model/services/hostmixer.h"
 

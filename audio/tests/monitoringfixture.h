@@ -26,6 +26,7 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace monitoring {
 

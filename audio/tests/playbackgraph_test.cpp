@@ -27,7 +27,7 @@
 #include "kernel/mixer/qzmixerhost.h"
 #include "kernel/mixer/qzmixernodegraph.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/tempomap.h"
 #include "model/core/take.h"
@@ -35,6 +35,8 @@
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
 #include "model/services/transport.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

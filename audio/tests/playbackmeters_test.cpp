@@ -26,6 +26,9 @@
 #include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
+#include "model/mixer/trackmeters.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "model/automation/automation.h"
 #include "model/automation/trackautomation.h"
 #include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

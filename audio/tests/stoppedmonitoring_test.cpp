@@ -24,7 +24,7 @@
 #include "audio/hostmixerlive.h"
 #include "audio/tests/monitoringfixture.h"
 #include "kernel/mixer/qzmixerengine.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "audio/fxtempo.h"
 #include "framework/timeformat.h"
 #include "audio/trackfxautomation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/model_fixture.h"
 

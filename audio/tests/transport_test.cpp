@@ -171,6 +171,8 @@ TEST_F(TransportViewTest, TheStripsPlayLineFollowsTheClocksSampleCount) {
   // The start is told where the transport stands as the frame handles it.
   ASSERT_EQ(1u, g_viewCalls.started.size());
   EXPECT_GE(g_viewCalls.started[0], 2 * kSecond);
+  // The start may be told before the first block has run.
+  ASSERT_TRUE(WaitBlocks(1));
   EXPECT_LE(Samples(g_viewCalls.started[0]), Blocks().back().timeline + Blocks().back().frames);
   EXPECT_EQ(&g_viewToken, TransportClient_GetPlayContext()->mainView);
   for (int pass = 0; pass < 5; ++pass) {

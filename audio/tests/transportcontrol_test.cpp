@@ -14,7 +14,7 @@
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/transport/qztransportsuspend.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "midi/midiengineobject.h"

@@ -4,6 +4,7 @@
 
 #include "model/core/project.h"
 #include "model/core/tempomap.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

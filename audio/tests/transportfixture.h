@@ -17,6 +17,7 @@
 #include "audio/transportoperations.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 constexpr DWORD kWaitMs = 60000;  // a guard against a hang, not a measure of pace
 constexpr int64_t kSecond = 10000000;

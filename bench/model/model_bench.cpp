@@ -14,6 +14,9 @@
 #include "model/core/project.h"
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/storage/trackstream.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

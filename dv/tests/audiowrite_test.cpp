@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dv/audiowrite.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(DVAudioWriting, SilentFrameStatesItsCount) {
   EXPECT_EQ(PackAt(frame.data(), 0, 3) & 63, 24u);
   EXPECT_EQ(PackAt(frame.data(), 11, 1), 0xFFA0FF3Fu);
   EXPECT_EQ(frame[480 + 8], 0);
-  EXPECT_EQ(HRESULT(0x8004E000), DVAudio_WriteSilentFrame(frame.data(), 0, 0, 22050, 0, 6, 0, 0, 0, 0));
+  EXPECT_EQ(DV_E_UNSUPPORTED, DVAudio_WriteSilentFrame(frame.data(), 0, 0, 22050, 0, 6, 0, 0, 0, 0));
 }
 
 BITMAPINFOHEADER DvFormat(LONG lines) {
@@ -78,7 +79,7 @@ WAVEFORMATEX Pcm(DWORD rate, WORD channels) {
 TEST(DVAudioWriting, WriterRefusesWhatItCannotCarry) {
   DVAudioWriter* w = nullptr;
   BITMAPINFOHEADER bad = DvFormat(486);
-  EXPECT_EQ(HRESULT(0x8004E000), DVAudioWriter_Create(&bad, 0, &w));
+  EXPECT_EQ(DV_E_UNSUPPORTED, DVAudioWriter_Create(&bad, 0, &w));
   EXPECT_EQ(w, nullptr);
   BITMAPINFOHEADER ntsc = DvFormat(480);
   ASSERT_EQ(S_OK, DVAudioWriter_Create(&ntsc, DVAUDIOWRITER_UNLOCKED, &w));
@@ -117,7 +118,7 @@ TEST(DVAudioWriting, WriterPadsOnlyWhenAsked) {
   st.count = 2;
   st.entry[0] = {0, left.data(), 1500, 0, 0, 0};
   st.entry[1] = {1, right.data(), 1500, 0, 0, 0};
-  EXPECT_EQ(HRESULT(0x8004E023), DVAudioWriter_WriteFrame(w, 0, frame.data(), &st));
+  EXPECT_EQ(DV_E_TOOFEWSAMPLES, DVAudioWriter_WriteFrame(w, 0, frame.data(), &st));
   ASSERT_EQ(S_OK, DVAudioWriter_WriteFrame(w, DVAUDIOWRITE_PAD, frame.data(), &st));
   EXPECT_EQ(st.entry[0].written, 1500);
   EXPECT_EQ(st.entry[0].padded, 100);

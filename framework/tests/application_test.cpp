@@ -9,8 +9,8 @@
 #include "framework/drawdibmanager.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "skins/frameworkskinmanager.h"
 #include "skins/wskynservice.h"
 #include "ui/toolkitclasses.h"
@@ -366,7 +366,7 @@ TEST(ApplicationObject, AppDataFolderIsMadeAndCapacityChecked) {
 
   wchar_t small[MAX_PATH];
   small[0] = L'x';
-  EXPECT_EQ(QzFail(0x3C), app.GetAppDataFolder(small, static_cast<int>(folder.size())));
+  EXPECT_EQ(QZ_E_BUFFERTOOSMALL, app.GetAppDataFolder(small, static_cast<int>(folder.size())));
   EXPECT_STREQ(L"", small);
   EXPECT_EQ(S_OK, app.GetAppDataFolder(small, static_cast<int>(folder.size()) + 1));
   EXPECT_EQ(E_INVALIDARG, app.GetAppDataFolder(nullptr, 10));

@@ -5,7 +5,7 @@
 #include "framework/errorlog.h"
 #include "framework/files.h"
 #include "framework/rounding.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -104,10 +104,10 @@ TEST(FilesTest, PathsAndReads) {
 
 TEST(CQzErrorLogTest, OrderDuplicatesAndCounts) {
   CQzErrorLog log;
-  EXPECT_EQ(log.RemoveAll(), QzSuccess(1));
+  EXPECT_EQ(log.RemoveAll(), QZ_S_NOTRUN);
   ASSERT_EQ(log.Init(), S_OK);
   EXPECT_EQ(log.Init(), E_FAIL);
-  EXPECT_EQ(log.RemoveAll(), QzSuccess(1));
+  EXPECT_EQ(log.RemoveAll(), QZ_S_NOTRUN);
   EXPECT_EQ(log.Count(QZERRORLOG_ALL), 0);
   EXPECT_EQ(log.Add(2, 0, L"warning one", 0, 0, FALSE), S_OK);
   EXPECT_EQ(log.Add(1, 0, L"error", 0, 0, FALSE), S_OK);

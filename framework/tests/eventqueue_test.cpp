@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

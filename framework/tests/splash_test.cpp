@@ -4,7 +4,7 @@
 
 #include "framework/application.h"
 #include "framework/drawdibmanager.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ TEST_F(Splash, HiddenSplashAndBadImagesMakeNoWindow) {
   missing->AddRef();
   d = Description();
   d.imageId = 4242;
-  EXPECT_EQ(QzFail(0x0F), missing->Create(&d));
+  EXPECT_EQ(QZ_E_NOWINDOW, missing->Create(&d));
   EXPECT_EQ(nullptr, missing->Window());
   EXPECT_EQ(S_OK, missing->SetStatus(L"no window"));
   EXPECT_EQ(0, missing->Close());
@@ -177,7 +177,7 @@ TEST_F(Splash, HiddenSplashAndBadImagesMakeNoWindow) {
   wrongKind->AddRef();
   d = Description();
   d.imageKind = 5;
-  EXPECT_EQ(QzFail(0x0F), wrongKind->Create(&d));
+  EXPECT_EQ(QZ_E_NOWINDOW, wrongKind->Create(&d));
   wrongKind->Release();
 }
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

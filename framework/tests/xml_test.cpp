@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/xmlnodes.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -287,20 +287,20 @@ TEST(QzXmlReaderTest, FileErrors) {
   CloseHandle(file);
   EXPECT_EQ(parser.ParseFile(empty, &doc, nullptr), QZ_E_MALFORMED);
   DeleteFileW(empty);
-  EXPECT_EQ(parser.ParseFile(L"C:\\no\\such\\file.xml", &doc, nullptr), QzFail(0x07));
+  EXPECT_EQ(parser.ParseFile(L"C:\\no\\such\\file.xml", &doc, nullptr), QZ_E_FILEMISSING);
   EXPECT_EQ(parser.ParseMemory("<a/>", 4, nullptr, nullptr), E_INVALIDARG);
 }
 
 class RejectingParser : public CQzXMLParser {
  public:
-  HRESULT CheckVersion(UINT major, UINT) override { return major > 1 ? QzFail(0x89) : S_OK; }
+  HRESULT CheckVersion(UINT major, UINT) override { return major > 1 ? QZ_E_NEWERVERSION : S_OK; }
 };
 
 TEST(QzXmlReaderTest, VersionHookCanRefuseADocument) {
   ComScope com;
   Doc doc;
   RejectingParser parser;
-  EXPECT_EQ(Parse("<doc version=\"2.0\"><count>5</count></doc>", &doc, nullptr, &parser), QzFail(0x89));
+  EXPECT_EQ(Parse("<doc version=\"2.0\"><count>5</count></doc>", &doc, nullptr, &parser), QZ_E_NEWERVERSION);
   EXPECT_EQ(doc.count.value, -1);
   EXPECT_EQ(Parse("<doc><count>5</count></doc>", &doc, nullptr, &parser), S_OK);
   EXPECT_EQ(parser.VersionMajor(), 0u);

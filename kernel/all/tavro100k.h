@@ -26,7 +26,7 @@
 #include "kernel/mixer/qzmixergraph.h"
 #include "kernel/mixer/qzmixerports.h"
 #include "kernel/mixer/qzmixerrender.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzexception.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzname.h"

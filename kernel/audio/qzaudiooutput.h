@@ -14,10 +14,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
-
-// No output device of the kind exists, or it refused the format.
-constexpr HRESULT QZ_E_NOAUDIODEVICE = QzFail(0xA4);
+#include "kernel/vocabulary/results.h"
 
 // Fills `frames` frames of the opened format at `buffer`; `position` counts
 // the frames asked for since the start (the first block is at 0).

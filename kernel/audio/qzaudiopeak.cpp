@@ -10,16 +10,15 @@
 
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzerrortext.h"
-#include "kernel/text/qzprintf.h"
 
 const IID IID_IQzAudioPeak = {0x36ab925f, 0x079a, 0x11d2, {0x8f, 0x84, 0x00, 0x00, 0xb4, 0x52, 0x9b, 0x0e}};
 
 namespace {
 
-constexpr HRESULT kPeakFileNotWritten = QzSuccess(0x0F);  // peaks kept in memory: no place took the file
+constexpr HRESULT kPeakFileNotWritten = QZ_S_PEAKFILENOTWRITTEN;  // peaks kept in memory: no place took the file
 constexpr int32_t kReadFrames = 128 * kQzPeakFramesPerBlock;
 constexpr int32_t kPeakSettingBeside = 0;
 constexpr uint64_t kMaxPeakEntries = 1ull << 31;  // values of a peak file we accept (4 GB of peaks)

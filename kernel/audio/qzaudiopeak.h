@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzwaveformat.h"
+#include "kernel/vocabulary/results.h"
 
 constexpr uint32_t kQzPeakMagic = 0x4B505A51;  // "QZPK"
 constexpr uint32_t kQzPeakVersion = 1;
@@ -131,9 +132,6 @@ HRESULT QzAudioPeak_SourceStamp(const wchar_t* path, uint32_t* dosLocal, uint32_
 // peak file; the translated Win32 error when it cannot be read.
 HRESULT QzAudioPeak_ReadFile(const wchar_t* path, uint32_t channels, uint64_t frames, uint32_t dosUtc,
                              int16_t** entries, uint64_t* entryCount);
-
-constexpr HRESULT QZ_E_PEAKFILECREATE = static_cast<HRESULT>(0x8004E007);  // the peak file cannot be created
-constexpr HRESULT QZ_E_PEAKFILEWRITE = static_cast<HRESULT>(0x8004E009);   // writing the peak file failed
 
 // Writes a peak file for a source of `channels` and `frames` with the given
 // stamps and `entryCount` values (channels x blocks x 2, all blocks or the

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

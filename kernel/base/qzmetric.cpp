@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZMETRICKEY {
   HKEY key;

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 HRESULT QzDib_Create(int width, int height, int bitsPerPixel, QZDIB** out) {
   if (!out) return E_POINTER;

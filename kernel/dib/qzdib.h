@@ -44,7 +44,7 @@ void QzDib_EndGdi(QZDIB* dib);
 
 enum QZIMAGEKIND { QZIMAGE_JPEG = 0, QZIMAGE_PNG = 1 };
 // Decodes an image resource (type "JPEG"/"JPG" or "PNG") of `module` into a
-// 32-bit DIB (PNG keeps its alpha; JPEG is opaque). 0x8004E003 for another kind.
+// 32-bit DIB (PNG keeps its alpha; JPEG is opaque). QZ_E_SYSOBJECT for another kind.
 HRESULT QzDib_LoadFromResource(HMODULE module, UINT id, int kind, QZDIB** dib);
 // Decodes an image held in memory (any format the system's codecs read).
 HRESULT QzDib_LoadFromMemory(const void* data, DWORD size, QZDIB** dib);

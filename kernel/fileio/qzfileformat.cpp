@@ -4,8 +4,8 @@
 
 #include <new>
 
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
-#include "kernel/qzresult.h"
 
 namespace {
 

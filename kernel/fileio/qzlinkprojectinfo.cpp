@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/fileio/qzriff64.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -223,7 +223,7 @@ struct IQzReadTextStream : public IQzReadStream {};
 // {3E0C5A7B-6F0D-4B8A-9F31-52D1C7A4E610}: MIDI; its own operations come with the MIDI readers.
 struct IQzReadMIDIStream : public IQzReadStream {};
 
-// What a source says of itself. 0x8004E00A (QZ_E_NOMETADATA) where it has none of a kind.
+// What a source says of itself. QZ_E_NOTFOUND where it has none of a kind.
 // {001420E1-938C-11D3-A483-00105A24AA37}
 struct IQzReadMeta : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) = 0;

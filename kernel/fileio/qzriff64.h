@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 constexpr int64_t kRiff64HeaderSize = 24;      // chunk GUID and u64 size
 constexpr int64_t kRiff64FileHeaderSize = 40;  // riff GUID, u64 size, form GUID
@@ -30,11 +30,6 @@ constexpr GUID kRiff64ListGuid = {0x7473696C, 0x912F, 0x11CF, {0xA5, 0xD6, 0x28,
 // Chunk I/O failures of their own. The end of the file while a header or
 // payload was expected:
 constexpr HRESULT QZ_E_CHUNKEND = static_cast<HRESULT>(0x80070026);  // ERROR_HANDLE_EOF
-// A chunk or file header whose size cannot be right (below its header's size,
-// or a header that is not the expected one):
-constexpr HRESULT QZ_E_BADCHUNK = QZ_E_SHORTRECORD;
-// A chunk or list searched for is not within the bytes given:
-constexpr HRESULT QZ_E_CHUNKNOTFOUND = QZ_E_NOTFOUND;
 
 // `size` rounded up to the chunk alignment.
 constexpr int64_t Riff64_Padded(int64_t size) { return (size + kRiff64Alignment - 1) & ~(kRiff64Alignment - 1); }

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "kernel/fileio/qzsummary.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "kernel/mixer/qzmixernodegraph.h"
 #include "kernel/mixer/qzmixerports.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
 const IID IID_IQzKernelMixer = {0xcbbb1d74, 0x20b9, 0x11d1, {0x82, 0x6d, 0x08, 0x00, 0x2b, 0xe5, 0xd6, 0x09}};

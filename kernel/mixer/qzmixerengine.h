@@ -18,8 +18,8 @@
 
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/mixer/qzrealtimerender.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
-#include "kernel/qzresult.h"
 
 // {CBBB1D74-20B9-11D1-826D-08002BE5D609}
 extern const IID IID_IQzKernelMixer;

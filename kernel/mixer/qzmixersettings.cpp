@@ -1,7 +1,7 @@
 #include "kernel/mixer/qzmixersettings.h"
 
 #include "kernel/mixer/qzmixerengine.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "kernel/mixer/qzplayformat.h"
-#include "kernel/transport/qztransportclock.h"
 
 struct QzRealTimeRenderSource::State {
   mutable std::mutex lock;

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/base/qzthreadslot.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/base/qzthreadslot.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

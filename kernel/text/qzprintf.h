@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // Bounded forms cut to capacity - 1 characters and terminate; a cut result gives
 // STRSAFE_E_INSUFFICIENT_BUFFER; a null format gives E_INVALIDARG and an empty buffer.

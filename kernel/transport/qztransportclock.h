@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "kernel/mixer/qzplayformat.h"
 
 // Engine status bits.
@@ -47,7 +48,6 @@ constexpr uint32_t QZTS_SYNC_WRONG_FORMAT = 0x00020000u;
 constexpr uint32_t QZTS_SYNC_LOCKED = 0x00040000u;
 constexpr uint32_t QZTS_SYNC_BITS = 0x00070000u;
 constexpr uint32_t QZT_SYNC_TIMECODE = 1;
-constexpr HRESULT QZ_S_SYNC_UNAVAILABLE = 0x0004E005;
 
 // A time code record: format first (0 24, 1 25, 2 29.97 drop, 3 30 fps).
 struct QzSmpteRecord {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/base/qzservice.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 
@@ -89,12 +89,17 @@ int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, 
     }
   }
   if (!(style & MB_ICONMASK)) style |= MB_ICONERROR;
+  return QzErrorHandler_ShowText(owner, nullptr, text.c_str(), style);
+}
 
-  std::wstring caption;
-  {
+int QzErrorHandler_ShowText(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style) {
+  std::wstring shownCaption;
+  if (caption) {
+    shownCaption = caption;
+  } else {
     BoxGlobals& g = G();
     std::lock_guard guard(g.lock);
-    caption = g.caption;
+    shownCaption = g.caption;
   }
-  return g_box->Show(owner, caption.c_str(), text.c_str(), style);
+  return g_box->Show(owner, shownCaption.c_str(), text ? text : L"", style);
 }

@@ -15,9 +15,14 @@ enum : UINT {
 // Shows the error box for `code` over `owner`: the operation's text (resource
 // string id `operation`, its "%s" filled with `subject`), the code's text, the
 // subject and the detail lines. Returns the button pressed. A cancel code
-// (0x8004E00C) or S_OK with no details shows nothing and gives IDCANCEL / IDOK.
+// (QZ_E_CANCELLED) or S_OK with no details shows nothing and gives IDCANCEL / IDOK.
 int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
                           UINT flags);
+
+// Shows a text in the box over `owner` (-1: a worker's box, on top), under
+// `caption` or, for null, the error boxes' caption; through the installed box
+// when there is one. Returns the button pressed.
+int QzErrorHandler_ShowText(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style);
 
 // Caption of the error boxes.
 HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QzMeter;
 
 // Option bits (handed to `MeterInst_Init`, read with kMeterGetOptions and
@@ -67,12 +69,12 @@ constexpr int kMeterColourRangeMax = 10;
 // The meter's own menu commands (WM_COMMAND through `MeterInst_Message`,
 // wParam the id): floors from -12 dB to -138 dB, labels, reset clip and the holds.
 enum : UINT {
-  kMeterCmdFloorFirst = 40001,
-  kMeterCmdFloorLast = 40008,
-  kMeterCmdShowLabels = 40010,
-  kMeterCmdResetClip = 40011,
-  kMeterCmdHoldPeaks = 40012,
-  kMeterCmdHoldValleys = 40013,
+  kMeterCmdFloorFirst = CMD_METER_FLOOR_FIRST,
+  kMeterCmdFloorLast = CMD_METER_FLOOR_LAST,
+  kMeterCmdShowLabels = CMD_METER_SHOW_LABELS,
+  kMeterCmdResetClip = CMD_METER_RESET_CLIP,
+  kMeterCmdHoldPeaks = CMD_METER_HOLD_PEAKS,
+  kMeterCmdHoldValleys = CMD_METER_HOLD_VALLEYS,
 };
 
 constexpr int kMeterMaxChannels = 8;

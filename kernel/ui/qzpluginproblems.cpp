@@ -1,5 +1,7 @@
 #include "kernel/ui/qzpluginproblems.h"
 
+#include "kernel/ui/qzerrorbox.h"
+
 void QzFio_DisclosePluginProblems(IQzReadFileClass* fileClass, HWND owner) {
   if (!fileClass) return;
   const HRESULT problem = fileClass->CheckAccessible();
@@ -9,5 +11,5 @@ void QzFio_DisclosePluginProblems(IQzReadFileClass* fileClass, HWND owner) {
   wchar_t text[512];
   wsprintfW(text, L"The file format plug-in \"%s\" cannot be used (error 0x%08lX).", name,
             static_cast<unsigned long>(problem));
-  MessageBoxW(owner, text, name, MB_OK | MB_ICONWARNING);
+  QzErrorHandler_ShowText(owner, name, text, MB_OK | MB_ICONWARNING);
 }

@@ -10,10 +10,10 @@
 #include "framework/rounding.h"
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
-#include "media/mediaresult.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
 #include "media/readers/videogenerator.h"
 
 namespace {

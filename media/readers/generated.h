@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 constexpr uint32_t kGeneratorFileRecordBytes = 548;
 constexpr uint32_t kGeneratorStreamRecordBytes = 176;

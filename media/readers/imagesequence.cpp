@@ -9,9 +9,9 @@
 
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "kernel/vocabulary/results.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
 #include "media/readers/imagesequencenames.h"
 
 namespace {

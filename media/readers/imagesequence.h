@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 // At most this many images stay open; opening one more first closes the least used.
 constexpr int kImageSequenceMaxOpenFrames = 32;

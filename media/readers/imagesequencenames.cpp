@@ -6,7 +6,7 @@
 #include <cwctype>
 
 #include "kernel/fileio/qzpathname.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

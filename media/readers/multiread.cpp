@@ -4,8 +4,8 @@
 #include <new>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
 
 namespace {
 

@@ -14,12 +14,13 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzpathname.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/audioproxy.h"
-#include "media/mediaresult.h"
-#include "media/readerobject.h"
-#include "media/readstreamanswers.h"
+#include "media/readers/readerobject.h"
+#include "media/readers/readstreamanswers.h"
+#include "media/readers/audioproxystamp.h"
 
 const IID IID_IVideoStreamScaleAndQuality = {0x822ee15a, 0x83de, 0x4790, {0xa7, 0x0b, 0x9c, 0xb2, 0x71, 0x98, 0x6c, 0x83}};
 

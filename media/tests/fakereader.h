@@ -13,7 +13,7 @@
 #include "framework/rounding.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace reader_test {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "framework/rounding.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediacopy.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
 #include "media/readers/generated.h"
 #include "media/readers/videogenerator.h"
 #include "media/tests/fakereader.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/mediaresult.h"
-#include "media/metamediapath.h"
+#include "kernel/vocabulary/results.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/imagesequence.h"
 #include "media/readers/imagesequencenames.h"
 #include "media/tests/fakereader.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/medianames.h"
-#include "media/mediaresult.h"
 #include "media/metadataitems.h"
 
 namespace {

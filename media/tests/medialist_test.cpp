@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
-#include "media/mediaresult.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 #include "media/mediastreamopen.h"
 #include "media/tests/diskfiles.h"
 #include "media/tests/wavfile.h"

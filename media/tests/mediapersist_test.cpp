@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "kernel/tests/memorystream.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/mediapersist.h"
-#include "media/mediaresult.h"
 
 namespace {
 

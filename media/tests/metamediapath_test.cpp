@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

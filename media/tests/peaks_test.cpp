@@ -8,7 +8,7 @@
 
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediajobs.h"
 #include "media/medialist.h"
 #include "media/mediapeaks.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "media/readers/subclip.h"
+#include "media/subclipreader.h"
 #include "media/tests/fakereader.h"
 
 using namespace reader_test;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 #include "media/mediastreamopen.h"
 #include "media/subclipmedia.h"
 #include "media/tests/fakereader.h"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kernel/midi/qzmidiports.h"
+#include "kernel/vocabulary/results.h"
 #include "midi/midiautothru.h"
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"
@@ -180,7 +181,7 @@ TEST_F(MidiThruTest, SinkSlots) {
   EXPECT_EQ(sink->GetIdentity(&identity), S_OK);
   EXPECT_TRUE(IsEqualGUID(identity, MIDIAutoThru_Identity));
   EXPECT_EQ(sink->GetPortKind(), -2);
-  EXPECT_EQ(sink->GetStatus(), static_cast<HRESULT>(0x0004E012));
+  EXPECT_EQ(sink->GetStatus(), QZ_S_MIDITHRU);
   int32_t model = 0;
   EXPECT_EQ(sink->GetDriverModel(&model), S_OK);
   EXPECT_EQ(model, -1);

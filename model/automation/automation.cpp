@@ -5,19 +5,19 @@
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/automation/automationwriter.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/automation/videobusautomation.h"
 #include "framework/appprefs.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/services/timelinebusrows.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecorder.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
-
-volatile LONG g_gangGeneration = 1;
 
 bool g_editGroup = false;
 QZPROJECT* g_editGroupStep = nullptr;
@@ -129,8 +129,6 @@ float DefaultValueOf(int32_t type) {
 
 }  // namespace
 
-LONG Automation_GetGangGeneration() { return g_gangGeneration; }
-void Automation_BumpGangGeneration() { InterlockedIncrement(&g_gangGeneration); }
 
 int32_t EnvelopeType_SelectVariant(BOOL automationControls, int32_t type) {
   if (automationControls) return type;
@@ -525,7 +523,7 @@ void CAutomationInterface::ResetParam(int32_t type, int32_t index) {
   if (!record) return;
   if (type >= 1 && type <= 26 && type != kParamFxParameter && type != kParamTransitionProgress)
     StoreValue(type, index, 0, DefaultValueOf(type));
-  record->gangGeneration = g_gangGeneration - 1;
+  record->gangGeneration = Automation_GetGangGeneration() - 1;
 }
 
 void CAutomationInterface::ResetAllParams() {

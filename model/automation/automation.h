@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
+#include "model/core/automationmodes.h"
+#include "model/core/ganggeneration.h"
 
 struct QZPROJECT;
 
@@ -45,20 +47,6 @@ enum AutomationParamType : int32_t {
   kParamLastType = 50,
 };
 
-// Interface automation states, parameter record states, write and adjustment modes.
-enum : int32_t {
-  kAutomationOff = 0,
-  kAutomationRead = 1,
-  kAutomationWrite = 2,
-  kParamStateOff = 0,
-  kParamStateRead = 1,
-  kParamStateArmed = 2,
-  kParamStateWriting = 3,
-  kWriteModeTouch = 0,
-  kWriteModeLatch = 1,
-  kAdjustLevel = 0,
-  kAdjustTrim = 1,
-};
 
 // Touch holders: 0 none, 1 an implicit touch (a value was set), 2 and up the
 // id of a source that holds an explicit touch.
@@ -67,9 +55,6 @@ enum : int32_t {
   kTouchImplicit = 1,
   kTouchSurroundPanner = 6,
 };
-
-// The envelope flag that keeps the engines off an envelope.
-constexpr uint32_t kEnvelopeInactive = 0x4;
 
 // One parameter's record.
 struct QZAUTOMATIONPARAM {
@@ -86,9 +71,6 @@ struct QZAUTOMATIONPARAM {
   volatile LONG changed;      // set by StoreValue, cleared by ReleaseTouch
 };
 
-// The program-wide gang generation, bumped whenever a track's flag word changes.
-LONG Automation_GetGangGeneration();
-void Automation_BumpGangGeneration();
 
 // The automation type when the automation controls are shown, else its trim.
 int32_t EnvelopeType_SelectVariant(BOOL automationControls, int32_t type);

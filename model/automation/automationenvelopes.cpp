@@ -7,6 +7,7 @@
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/services/timelinebusrows.h"
 #include "model/services/timelineview.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 class CAutomationInterface;

@@ -4,7 +4,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 #include "model/services/timelineview.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 class CAutomationInterface;
 struct QZPROJECT;

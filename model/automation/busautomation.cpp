@@ -1,22 +1,26 @@
 #include "model/automation/busautomation.h"
 
+#include <new>
+
 #include <medparam.h>
 
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/mixer/busundokinds.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
-#include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 
@@ -45,7 +49,7 @@ constexpr int32_t kUndoOpAddBusEnvelope = 1085;
 constexpr uint32_t kChangeAutomationValue = 0x20000000;
 constexpr uint32_t kChangeFxParameter = 0x4000000;
 // The refresh bit that redraws the envelope lanes.
-constexpr uint32_t kRefreshEnvelopeLanes = 0x200;
+constexpr uint32_t kRefreshEnvelopeLanes = REFRESH_UI_COMMAND_STATE;
 
 // The strip channel mask of a channel gain index: front left, front right,
 // rear left, rear right, centre, LFE.
@@ -461,7 +465,7 @@ Envelope* CBusAutomationInterface::GetOrCreateEnvelope(int32_t type, int32_t ind
     UndoEnd(project, FALSE);
   }
   if (hr != S_OK) return nullptr;
-  RefreshFlags_Or(2, kRefreshEnvelopeLanes);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshEnvelopeLanes);
   return FindEnvelope(type, index);
 }
 
@@ -474,3 +478,23 @@ void CBusAutomationInterface::ResetAutomationValues() {
     }
   }
 }
+
+namespace {
+
+// Makes the buses' automation interfaces for their bus-track contexts.
+struct BusAutomationMaker final : IBusAutomationMaker {
+  HRESULT Create(QZPROJECT* project, STrackViewBusContext* context, CAutomationInterface** made) override {
+    auto* bus = new (std::nothrow) CBusAutomationInterface(project, context);
+    *made = bus;
+    if (!bus) return E_OUTOFMEMORY;
+    bus->ResetAutomationValues();
+    return S_OK;
+  }
+  void Destroy(CAutomationInterface* automation) override { delete automation; }
+};
+
+BusAutomationMaker g_busAutomationMaker;
+
+}  // namespace
+
+void BusAutomation_InstallMaker() { BusContext_InstallAutomationMakerIfNone(&g_busAutomationMaker); }

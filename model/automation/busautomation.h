@@ -61,3 +61,7 @@ class CBusAutomationInterface : public CAutomationInterface {
   QZAUTOMATIONPARAM busSendPanTrims_[26];
   QZAUTOMATIONPARAM fxRecords_[100];
 };
+
+// Installs the maker of bus contexts' automation interfaces
+// (model/mixer/busrowcontext.h) when none is installed.
+void BusAutomation_InstallMaker();

@@ -4,7 +4,7 @@
 #include "kernel/base/qzservice.h"
 #include "kernel/maths/qzxspline.h"
 #include "model/core/fxname.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/envelopevalue.h"
 
 namespace {

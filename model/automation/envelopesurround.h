@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 // E_UNEXPECTED, writing nothing, when an envelope is missing. Every output may be null.
 HRESULT Envelope_EvaluateSurroundPanPath(Envelope* pan, Envelope* frontBack, Envelope* smoothness,

@@ -4,7 +4,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 namespace {
 

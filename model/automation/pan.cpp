@@ -4,23 +4,24 @@
 
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/text/qzlang.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/envelopesurround.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
 
 constexpr int32_t kUndoPanMode = 111;
 // The channel-group commands of the surround pan menu: front, center, LFE, rear.
-constexpr int32_t kCommandSurroundFront = 32958;
-constexpr int32_t kCommandSurroundRear = 32961;
+constexpr int32_t kCommandSurroundFront = CMD_TRACK_SURROUND_FRONT;
+constexpr int32_t kCommandSurroundRear = CMD_TRACK_SURROUND_REAR;
 
 Envelope* LaneEnvelope(const EnvelopeList* list, int32_t lane) {
   if (!list) return nullptr;

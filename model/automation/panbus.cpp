@@ -14,7 +14,8 @@
 #include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "model/services/timelinebusrows.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/mixer/busrowcontext.h"
 
 namespace {
 

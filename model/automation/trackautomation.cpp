@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "model/services/transport.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/trackfx.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 
@@ -252,7 +254,7 @@ BOOL CTrackAutomationInterface::StoreValue(int32_t type, int32_t index, int32_t 
       case 1: if (!running) Report(type, 8); break;
       case 2: case 22:
         Report(type, 2056);
-        if (!running && type == 22) RefreshFlags_Or(2, 0x1000000);
+        if (!running && type == 22) RefreshFlags_Or(REFRESH_WORD_UI, 0x1000000);
         break;
       case 3: case 5: case 7: case 9:
         if (!running) {
@@ -277,7 +279,7 @@ BOOL CTrackAutomationInterface::StoreValue(int32_t type, int32_t index, int32_t 
       case 21: case 23:
         if (!running) {
           Report(type, type == 21 ? 8 : 16);
-          RefreshFlags_Or(2, 0x1000000);
+          RefreshFlags_Or(REFRESH_WORD_UI, 0x1000000);
         }
         break;
       default: break;  // keyframe strips refresh with the tool windows' own change masks
@@ -391,7 +393,7 @@ Envelope* CTrackAutomationInterface::GetOrCreateEnvelope(int32_t type, int32_t i
   if (!track_ || GetAutomationMode() != kAutomationWrite || FAILED(MapParamToEnvelopeKey(type, index, &key)))
     return nullptr;
   if (EnvelopeList_CreateTyped(track_->project, &track_->envelopes, track_->type, key, this) != S_OK) return nullptr;
-  RefreshFlags_Or(2, 0x200);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_COMMAND_STATE);
   return FindEnvelope(type, index);
 }
 

@@ -3,12 +3,13 @@
 #include <new>
 
 #include "model/services/transport.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ BOOL CVideoBusAutomationInterface::StoreValue(int32_t type, int32_t index, int32
     } else {
       if (type == kParamMute && GetAutomationMode() == kAutomationOff) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
       if (const uint32_t code = StoppedCode(type)) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, code, GetOwner());
-      RefreshFlags_Or(2, 0x1000000);
+      RefreshFlags_Or(REFRESH_WORD_UI, 0x1000000);
     }
     Project_SetChanged(project, 0x20000000);
   }
@@ -91,7 +92,7 @@ Envelope* CVideoBusAutomationInterface::GetOrCreateEnvelope(int32_t type, int32_
   int32_t key = -1;
   if (GetAutomationMode() != kAutomationWrite || FAILED(MapParamToEnvelopeKey(type, index, &key))) return nullptr;
   if (EnvelopeList_CreateTyped(GetProject(), GetEnvelopeList(), QZTRACK_VIDEO, key, this) != S_OK) return nullptr;
-  RefreshFlags_Or(2, 0x200);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_COMMAND_STATE);
   return FindEnvelope(type, index);
 }
 

@@ -3,11 +3,12 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/dib/qzoverlay.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
@@ -454,7 +455,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
   if (changed) {
     UndoMarkModified(project);
     Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
-    RefreshFlags_Or(2, 0x18000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x18000);
   }
   UndoEnd(project, FAILED(hr));
   if (FAILED(hr)) return hr;

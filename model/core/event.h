@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/motiondata.h"
 
 struct QZPROJECT;
@@ -174,7 +174,3 @@ QZPROJECT* Event_GetProject(const QZEVENT* event);
 void Event_ApplyChangeRule(QZEVENT* event);
 // The fade record of a new event of the type.
 void Event_InitFadeRecord(QZFADERECORD* record, int type);
-// Creates a copy of the event on the target track at the source's start:
-// takes (with their media uses), fades, envelopes, name and type settings. On
-// failure the part-made copy is in the track's list and *out names it.
-HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out);

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

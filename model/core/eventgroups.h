@@ -6,11 +6,19 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "model/storage/subrecordstream.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
+
+struct QZEVENTGROUPMEMBER {
+  int64_t identity;
+};
+struct QZEVENTGROUP {
+  tQZLIST* members;          // 8-byte member entries
+  int32_t id;
+  uint32_t flags;
+};
 
 // Group flags.
 enum : uint32_t {

@@ -1,5 +1,6 @@
-// Event sub-records: their defaults and their stored forms (fades, audio
-// settings, takes), and the event signature kept with the media bookkeeping.
+// Event sub-records: their defaults, the graph operations their stored forms
+// use (the forms are in model/storage/eventsubrecordstream.h), and the event
+// signature kept with the media bookkeeping.
 #pragma once
 
 #include <windows.h>
@@ -59,24 +60,6 @@ bool AudioEventFx_HasPlugIns(const QZAUDIOEVENTREC* record);
 void Event_InitAudioRecord(QZAUDIOEVENTREC* record);
 // Fills the video sub-record; its two transition envelope lists get `event` as owner.
 void Event_InitVideoRecord(QZVIDEOEVENTREC* record, QZEVENT* event);
-
-// The 72-byte fade form.
-HRESULT Event_PersistFadeRecord(const QZFADERECORD* record, IStream* stream);
-// Reads the fade form into the event's fade record; 0x8004E008 for another
-// size or a short read, the record then unchanged.
-HRESULT Event_LoadFadeRecord(IStream* stream, QZEVENT* event);
-
-// The audio settings form, followed by the graph when `withGraph` and the
-// record has one with plug-ins.
-HRESULT Event_PersistAudioRecord(const QZAUDIOEVENTREC* record, IStream* stream, BOOL withGraph);
-// Reads any stored audio settings form. With `withGraph` the record's graph is
-// replaced by the stored one or cleared. On failure the record is unchanged.
-HRESULT Event_LoadAudioRecord(IStream* stream, BOOL withGraph, QZAUDIOEVENTREC* record);
-
-// The 42-byte take form of the project file, then the name.
-HRESULT Take_PersistForFile(const QZTAKE* take, IStream* stream);
-// The 44-byte take form of undo records, then the name and the media path.
-HRESULT Take_PersistForUndo(const QZTAKE* take, IStream* stream);
 
 // The channels of its media that an audio event plays; 1 when the active
 // take's media has an audio format, else 0 with both outputs 0.

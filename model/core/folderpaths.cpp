@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kernel/fileio/qzdirectory.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectfolders.h"
 

@@ -2,6 +2,7 @@
 
 #include "model/core/keyframerowshift.h"
 #include "model/services/trackmotion.h"
+#include "model/core/trackmotionkeyframes.h"
 
 HRESULT KeyframeList_EditTimes(void* motion, int64_t from, int64_t amount, int mode, BOOL keepMarked) {
   if (mode != 3) return E_INVALIDARG;

@@ -13,6 +13,8 @@
 #include "model/core/videoeffectchain.h"
 #include "model/services/keyframehost.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/keyframerowset.h"
+#include "model/core/trackmotionkeyframes.h"
 
 namespace {
 

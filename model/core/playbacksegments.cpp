@@ -9,7 +9,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
-#include "model/edit/eventsettings.h"
+#include "model/core/eventmodes.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"

@@ -6,10 +6,11 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/qzsummary.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlock.h"
-#include "model/edit/ripplestate.h"
+#include "model/core/ripplestate.h"
 #include "model/core/tempomap.h"
 #include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
@@ -24,33 +25,6 @@ struct PrerenderedSegment;
 struct _qzmarker;
 class CVideoEffectChain;
 class CVideoBusAutomationInterface;
-
-// Change bits of the project change word.
-enum : uint32_t {
-  QZCHANGE_MEDIABINS = 0x1,
-  QZCHANGE_EVENTS_ADDED = 0x4,
-  QZCHANGE_EVENT_CONTENT = 0x8,
-  QZCHANGE_EVENT_ORDER = 0x20,
-  QZCHANGE_EVENT_PLAYBACK = 0x40,
-  QZCHANGE_EVENT_POSITION = 0x80,
-  QZCHANGE_MEDIA_OFFLINE = 0x400,
-  QZCHANGE_BUS_SETTING = 0x800,
-  QZCHANGE_MASTER_MODE = 0x1000,
-  QZCHANGE_BUSES = 0x2000,
-  QZCHANGE_MUTE_SOLO = 0x4000,
-  QZCHANGE_TRACK_REMOVED = 0x8000,
-  QZCHANGE_TRACK_EVENTS = 0x10000,
-  QZCHANGE_TRACK_SWITCHES = 0x20000,
-  QZCHANGE_VIDEO_FORMAT = 0x40000,
-  QZCHANGE_EVENT_EXTENTS = 0x80000,
-  QZCHANGE_ENVELOPES = 0x100000,
-  QZCHANGE_LENGTH = 0x200000,
-  QZCHANGE_TRACK_LIST = 0x400000,
-  QZCHANGE_TRACK_FLAGS = 0x800000,
-  QZCHANGE_NAMES = 0x1000000,
-  QZCHANGE_PREVIEW_QUALITY = 0x2000000,
-  QZCHANGE_AUDIO_FX_REMOVED = 0x10000000,
-};
 
 constexpr uint32_t QZPROJECT_VERSION = 0x000A0100;
 constexpr int QZPROJECT_FOLDER_SLOTS = 31;
@@ -114,7 +88,7 @@ struct QZCAMERASETTINGS {
 
 struct QZPROJECT {
   // Head.
-  volatile LONG* changeWordPtr;  // the own change word, or RefreshFlags[0] while current
+  volatile LONG* changeWordPtr;  // the own change word, or RefreshFlags[REFRESH_WORD_PROJECT] while current
   volatile LONG changeWord;
   QZPROJECTLOCK lock;
 
@@ -197,7 +171,7 @@ struct QZPROJECT {
   int32_t renderFinished;     // set on a snapshot project when its render ends
   uint32_t recordFolderConfirmed;  // bit 0: the user confirmed the recorded-files folder
   wchar_t discImageName[260]; // empty until chosen
-  RippleState ripple;         // the post-edit ripple record (model/ripple.h)
+  RippleState ripple;         // the post-edit ripple record (model/core/ripplestate.h)
   // Video output FX rows: the bus area's layout record of the video bus header (not owned).
   int32_t* videoBusHeaderLayout;
   uint32_t mixerStateWord;  // the host mixer's pending changes; 0 when settled
@@ -206,17 +180,7 @@ struct QZPROJECT {
   volatile LONG proxyRenderFailed;
 };
 
-// Creates a project; null on failure. The calling thread becomes its owner.
-QZPROJECT* Project_Create(BOOL withDefaults, int detachedLevel);
-// Frees the project and everything in it; null does nothing. Returns 0.
-HRESULT Project_Destroy(QZPROJECT* project, BOOL destroyContexts, BOOL purge);
-HRESULT Project_ResetDefaults(QZPROJECT* project, BOOL withDefaults);
-void Project_FreeContents(QZPROJECT* project);
-void Project_FreeVideoContexts(QZPROJECT* project);
 MediaBinEntry* Project_GetMediaBins(const QZPROJECT* project);
-HRESULT Project_CreateLists(QZPROJECT* project);
-HRESULT Project_CreateVideoContexts(QZPROJECT* project);
-
 // ORs change bits into the word the change-word pointer names.
 inline void Project_SetChanged(QZPROJECT* project, uint32_t bits) {
   if (project && project->changeWordPtr) InterlockedOr(project->changeWordPtr, static_cast<LONG>(bits));

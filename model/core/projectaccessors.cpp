@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "kernel/fileio/qzpathname.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/folderpaths.h"
-#include "model/video/renderfile.h"
 #include "model/core/track.h"
 #include "model/core/markers.h"
 #include "framework/timeformat.h"
@@ -134,7 +134,7 @@ BOOL Project_IsMulticamEditing(const QZPROJECT* p) { return p->multicamera != 0;
 
 void Project_SetMulticamEditing(QZPROJECT* p, BOOL on) {
   p->multicamera = on ? 1 : 0;
-  RefreshFlags_Or(2, 0x18000);
+  RefreshFlags_Or(REFRESH_WORD_UI, 0x18000);
 }
 
 int32_t Project_BumpFormatGeneration(QZPROJECT* p, int32_t delta) {
@@ -217,10 +217,6 @@ void Project_SetCameraSettings(QZPROJECT* p, const QZCAMERASETTINGS* in) {
   p->camera = *in;
 }
 
-HRESULT Project_SetCachedRenderFile(QZPROJECT* p, int64_t start, int64_t length, const wchar_t* path) {
-  return CachedRender_Store(p, start, length, path);
-}
-
 void Project_ClearAutosavePending(QZPROJECT* p) {
   if (p->undoBuffer) p->undoBuffer->autosaveFlag = 0;
 }
@@ -236,7 +232,7 @@ void Project_SetPrerenderedChangedFlag(QZPROJECT* p, BOOL on) {
   if (p)
     p->saveStateBits =
         on ? p->saveStateBits | QZSAVESTATE_PRERENDERED_CHANGED : p->saveStateBits & ~QZSAVESTATE_PRERENDERED_CHANGED;
-  RefreshFlags_Or(2, 0x208);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE | REFRESH_UI_COMMAND_STATE);
 }
 
 void Project_SetSurroundPromptAnswered(QZPROJECT* p, BOOL on) {

@@ -93,8 +93,6 @@ void Project_SetRecordFolderConfirmed(QZPROJECT* p);
 BOOL Project_IsRecordFolderUsable(QZPROJECT* p);
 void Project_GetCameraSettings(QZPROJECT* p, QZCAMERASETTINGS* out, int ignored1, int ignored2);
 void Project_SetCameraSettings(QZPROJECT* p, const QZCAMERASETTINGS* in);
-// Records a file just rendered (CachedRender_Store: undo state, file size and time).
-HRESULT Project_SetCachedRenderFile(QZPROJECT* p, int64_t start, int64_t length, const wchar_t* path);
 void Project_ClearAutosavePending(QZPROJECT* p);
 BOOL Project_IsAutosavePending(const QZPROJECT* p);
 

@@ -29,18 +29,14 @@ int Event_GetTakeCount(const QZEVENT* event);
 QZTAKE* Event_GetTake(const QZEVENT* event, int index);
 int Event_GetActiveTakeIndex(const QZEVENT* event);
 HRESULT Take_SetName(QZTAKE* take, const wchar_t* text);
+// Tells the event's owner, and the video engine for a video event, that the
+// media the event plays changed.
+void Event_NotifyTakeChange(QZEVENT* event);
 HRESULT Take_CreateCopy(QZEVENT* event, QZMEDIA* media, const QZTAKE* templateTake, QZTAKE** take);
-HRESULT Event_InsertTake(QZPROJECT* project, QZEVENT* event, QZTAKE* take, BOOL atEnd, BOOL makeActive);
-HRESULT Event_AddTake(QZPROJECT* project, QZEVENT* event, QZMEDIA* media, const QZTAKE* templateTake, BOOL atEnd,
-                      BOOL makeActive);
-HRESULT Event_SetActiveTake(QZPROJECT* project, QZEVENT* event, int index);
 HRESULT Event_DeleteTake(QZPROJECT* project, QZEVENT* event, QZTAKE* take);
 HRESULT Event_DropTakeListIfSingle(QZPROJECT* project, QZEVENT* event);
 HRESULT Event_GetTakeRange(QZPROJECT* project, const QZEVENT* event, const QZTAKE* take, int64_t* offset,
                            int64_t* length, BOOL fromMedia);
-HRESULT Event_SetTakeRange(QZEVENT* event, QZTAKE* take, int64_t* offset, int64_t* length);
-HRESULT Take_ReplaceMedia(QZTAKE* take, QZMEDIA* media);
-HRESULT Event_Reverse(QZPROJECT* project, QZEVENT* event);
 double Event_GetTakeVideoFormat(QZPROJECT* project, const QZEVENT* event, int takeIndex, int* pixelType,
                                 tQZVIDEOEXTENSION* extension, SIZE* frameSize);
 double Event_GetEffectiveRate(const QZEVENT* event);

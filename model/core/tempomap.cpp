@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/base/qzservice.h"
 #include "model/services/audioengine.h"
 #include "model/services/transport.h"
@@ -105,7 +106,7 @@ BOOL TempoMapProgramHost::IsPlaying() { return TransportClient_IsPlaying(); }
 void TempoMapProgramHost::ExternalTempoChanged() {
   if (App_CurrentProject) TempoMap_Recompute(&App_CurrentProject->tempoMap, FALSE);
 }
-void TempoMapProgramHost::ExternalMeterChanged() { RefreshFlags_Or(2, 0x1); }
+void TempoMapProgramHost::ExternalMeterChanged() { RefreshFlags_Or(REFRESH_WORD_UI, 0x1); }  // an external meter changed
 ITempoMapHost* TempoMap_InstallHost(ITempoMapHost* host) { return g_host.Install(host); }
 
 void TempoMap_SetExternalTempo(double bpm) {

@@ -1,10 +1,10 @@
-// Mapping event times to media positions, splitting and joining events.
+// Mapping event times to media positions; splitting a fade record.
 #pragma once
 
 #include <windows.h>
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 struct QZEVENT;
@@ -29,7 +29,4 @@ int64_t Event_MapTimeToMedia(QZPROJECT* project, const QZEVENT* event, int takeI
                              double* fraction, int64_t* loopCount, int* pointIndex, int64_t* mediaPosition);
 int64_t Event_MapTimelineTimeToMedia(QZPROJECT* project, const QZEVENT* event, int takeIndex, int64_t time,
                                      int ignored1, int ignored2, double* rate, double* fraction);
-HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* event, int64_t splitTime, int64_t shift, BOOL noShiftOfStart,
-                      QZEVENT** newEvent, int32_t leftTag, int32_t rightTag);
 void FadeRecord_Split(QZFADERECORD* left, QZFADERECORD* right, int64_t length, int64_t offset);
-HRESULT Event_Join(QZPROJECT* project, QZEVENT* left, QZEVENT* right);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -166,17 +166,6 @@ struct QZTRACK {
   tQZLIST* savedFxStreams;
 };
 
-HRESULT Project_AddTrack(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name,
-                         BOOL joinGroup);
-HRESULT Project_AddTrackToList(QZTRACK** track, QZPROJECT* project, int type, tQZLIST* list, int index,
-                               const wchar_t* name, const wchar_t* groupName, BOOL joinGroup);
-HRESULT Project_CreateTrack(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name,
-                            const wchar_t* groupName, BOOL joinGroup);
-HRESULT Track_CreateInList(QZTRACK** track, QZPROJECT* project, int type, tQZLIST* list, int index,
-                           const wchar_t* name, const wchar_t* groupName, BOOL joinGroup);
-HRESULT Track_InitByType(QZPROJECT* project, QZTRACK* track);
-HRESULT Track_InitAudioEngineState(QZTRACK* track);
-HRESULT Track_CreateDetached(QZTRACK** track, QZPROJECT* project, int type, int index, const wchar_t* name);
 HRESULT Project_KeepRemovedTrack(QZPROJECT* project, QZTRACK* track);
 HRESULT Track_AssignUniqueId(QZTRACK* track, QZPROJECT* project);
 QZTRACK* Project_FindTrackById(const QZPROJECT* project, int32_t id);
@@ -188,11 +177,8 @@ HRESULT Track_SetGroupName(QZPROJECT* project, QZTRACK* track, const wchar_t* te
 const wchar_t* Track_GetGroupName(const QZTRACK* track);
 // The name, or the numbered default text in a buffer the next call overwrites.
 const wchar_t* Track_GetDisplayName(const QZTRACK* track);
-HRESULT Project_DuplicateTrack(QZPROJECT* project, QZTRACK* track, QZTRACK** newTrack, int index);
 HRESULT Track_ClearEventMarks(QZTRACK* track, BOOL all);
 
-// Frees a track and everything it owns (the track is in no list any more).
-void Track_Destroy(QZTRACK* track);
 // Marks the track dirty and ORs change bit 0x10000.
 void Track_MarkEventsChanged(QZTRACK* track);
 // Sets the program-wide id counter (tests of the wrap-around).

@@ -6,11 +6,10 @@
 
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"
-#include "model/media/mediaranges.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -66,19 +65,7 @@ int MotionRows(const QZCOMPOSITINGBLOCK& block) {
   return block.mode == QZCOMPMODE_3D_SOURCE_ALPHA ? 1 : 3;
 }
 
-struct Replacement {
-  QZEVENT* event;
-  QZTAKE pattern;
-  int previousActive;
-};
-
 }  // namespace
-
-BOOL Track_CanRecord(const QZTRACK* track) {
-  if (!track) return FALSE;
-  if (track->type == QZTRACK_MIDI) return TRUE;
-  return Project_GetInputPortCount(track->project) > 0;
-}
 
 int32_t Track_GetRecordInputKind(const QZTRACK* track) {
   return track && track->type == QZTRACK_AUDIO ? ReadKind(track->audio.recordInputKind) : 0;
@@ -254,62 +241,6 @@ HRESULT Project_MarkTracksUsingMedia(QZPROJECT* project, const QZMEDIA* media) {
   if (!marked) return S_FALSE;
   Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
   return S_OK;
-}
-
-HRESULT Project_ReplaceMediaInEvents(QZPROJECT* project, QZMEDIA* oldMedia, QZMEDIA* newMedia, QZEVENT* except) {
-  if (!project || !project->tracks || !oldMedia || !newMedia) return E_POINTER;
-  if (oldMedia == newMedia) return S_FALSE;
-  wchar_t name[260] = {};
-  newMedia->GetDisplayName(name, 260);
-  std::vector<Replacement> plan;
-  // First every range, so that a failure changes nothing.
-  try {
-    for (int i = 0; i < project->tracks->count; ++i) {
-      QZTRACK* track = TrackAt(project->tracks, i);
-      for (int j = 0; track->events && j < track->events->count; ++j) {
-        QZEVENT* event = EventAt(track->events, j);
-        QZTAKE* take = event->activeTake;
-        if (event == except || !take || take->media != oldMedia) continue;
-        int64_t start = 0, length = 0;
-        int32_t whole = 0;
-        HRESULT hr = Event_GetUsedMediaRange(event, &start, &length, &whole, g_appPrefs.mediaHandleLength, FALSE);
-        if (FAILED(hr)) return hr;
-        Replacement r{event, *take, Event_GetActiveTakeIndex(event)};
-        r.pattern.name = name;
-        if (hr == S_OK && length > 0) {
-          // The new media holds the used range: the event keeps its place inside it.
-          double rate = Event_GetEffectiveRate(event);
-          int64_t m0 = static_cast<int64_t>(std::llround(rate * static_cast<double>(take->offset)));
-          r.pattern.offset = static_cast<int64_t>(std::llround((m0 - start) / rate));
-          if (r.pattern.offset < 0) r.pattern.offset = 0;
-          r.pattern.length = static_cast<int64_t>(std::llround(length / rate));
-        }
-        plan.push_back(r);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  if (plan.empty()) return S_FALSE;
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  HRESULT hr = S_OK;
-  for (const Replacement& r : plan) {
-    hr = UndoRecordEvent(project, r.event, kUndoKindEvent, 0);
-    if (FAILED(hr)) return hr;
-  }
-  size_t done = 0;
-  for (; done < plan.size(); ++done) {
-    hr = Event_AddTake(project, plan[done].event, newMedia, &plan[done].pattern, TRUE, TRUE);
-    if (FAILED(hr)) break;
-  }
-  if (SUCCEEDED(hr)) return S_OK;
-  // Take the new takes out again.
-  for (size_t i = 0; i < done; ++i) {
-    QZEVENT* event = plan[i].event;
-    if (event->activeTake && event->activeTake->media == newMedia) Event_DeleteTake(project, event, event->activeTake);
-    Event_SetActiveTake(project, event, plan[i].previousActive);
-  }
-  return hr;
 }
 
 HRESULT Project_UpgradeEventPitchModes(QZPROJECT* project) {

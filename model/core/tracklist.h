@@ -47,10 +47,9 @@ struct TrackMotionSummary {
 };
 
 // Recording input.
-BOOL Track_CanRecord(const QZTRACK* track);
 int32_t Track_GetRecordInputKind(const QZTRACK* track);
 int32_t Track_GetRecordChannelMode(const QZTRACK* track);
-// 0x0004E001 when nothing changes; else 0, or the acquisition's nonzero answer.
+// QZ_S_NOTRUN when nothing changes; else 0, or the acquisition's nonzero answer.
 HRESULT Track_SetRecordInput(QZTRACK* track, int32_t index, int32_t kind, int32_t channels);
 BOOL Project_IsInputUsedByTrack(const QZPROJECT* project, int type, int32_t index, BOOL recordSide);
 
@@ -70,10 +69,6 @@ HRESULT Project_ForEachEvent(QZPROJECT* project, ProjectEventVisit callback, int
 HRESULT Project_CollectEventsByFlags(QZPROJECT* project, tQZLIST* list, uint32_t mask, uint32_t value,
                                      BOOL skipVideo);
 HRESULT Project_MarkTracksUsingMedia(QZPROJECT* project, const QZMEDIA* media);
-// Inside an open undo step: every event but `except` whose active take plays
-// oldMedia gets a new active take of newMedia over the range it uses.
-HRESULT Project_ReplaceMediaInEvents(QZPROJECT* project, QZMEDIA* oldMedia, QZMEDIA* newMedia, QZEVENT* except);
-
 // Other.
 HRESULT Project_UpgradeEventPitchModes(QZPROJECT* project);
 int Track_GetMotionState(QZTRACK* track, BOOL forDisplay, TrackMotionSummary* summary);

@@ -1,19 +1,19 @@
-#include "model/automation/automation.h"
 #include "model/core/tracksettings.h"
 
+#include "model/core/ganggeneration.h"
 #include "model/services/audioengine.h"
 #include "model/mixer/fxautomationhook.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/midithru.h"
 #include "kernel/mixer/qzmixer.h"
-#include "model/mixer/audioproperties.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/prerenderedfiles.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {
@@ -55,27 +55,6 @@ void StepCount(volatile LONG& count, bool add) {
   }
 }
 
-int64_t TimelineTime(QZTRACK* track, int64_t time, int timeMode) {
-  if (timeMode != QZTIMEMODE_TICKS || !track->project) return time;
-  ProjectLockGuard lock(track->project, QZLOCK_READ);
-  return TempoMap_TicksToTime(&track->project->tempoMap, time);
-}
-
-// Input monitoring is in effect when the track monitors and the program allows it.
-bool MonitoringInEffect(const QZTRACK* track) {
-  return (track->audio.monitorPhase & 2u) && g_appPrefs.enableRecordInputMonitoring;
-}
-
-bool ReadsRecordInput(const QZTRACK* track, bool* monitoring) {
-  *monitoring = MonitoringInEffect(track);
-  return (track->flags & QZTRACK_F_ARMED) && !TransportClient_IsPlaying();
-}
-
-void ApplyRecordChannelMode(const QZTRACK* track, float pair[2]) {
-  if (track->audio.recordChannelMode == 1) pair[1] = pair[0];
-  if (track->audio.recordChannelMode == 2) pair[0] = pair[1];
-}
-
 }  // namespace
 
 int Track_GetRecordDevice(const QZTRACK* track) {
@@ -111,7 +90,7 @@ HRESULT Track_SetFlags(QZTRACK* track, uint32_t values, uint32_t mask) {
   }
   if (changed & QZTRACK_F_SELECTED) {
     InterlockedIncrement(&App_SelectionCounter);
-    RefreshFlags_Or(2, 0x1000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x1000);
   }
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, (changed & kReportedFlags) ? kChangeMaskState : kChangeMaskNone, track);
   return S_OK;
@@ -175,49 +154,6 @@ void Track_AddRemoveMeterClient(QZTRACK* track, BOOL add) {
 
 void Track_AddRemovePeakClient(QZTRACK* track, BOOL add) {
   if (IsAudio(track)) StepCount(track->audio.meterClients[1], add != FALSE);
-}
-
-HRESULT Track_GetMeterLevels(QZTRACK* track, int64_t time, int timeMode, int selector, float levels[2],
-                             int32_t values[2]) {
-  if (!levels || !values) return E_POINTER;
-  if (!IsAudio(track)) return S_FALSE;
-  time = TimelineTime(track, time, timeMode);
-  bool monitoring = false;
-  HRESULT hr = S_FALSE;
-  if (ReadsRecordInput(track, &monitoring) && !monitoring) {
-    const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
-    if (port) hr = AudioInput_GetLevels(port->GetIndex(), levels, values);
-    if (hr == S_OK) ApplyRecordChannelMode(track, levels);
-  } else if (InterlockedCompareExchange(&track->audio.meterClients[0], 0, 0) > 0) {
-    hr = AudioEngineHost_GetLevels(track->audio.engineStream, selector, time, levels, values);
-  }
-  if (hr != S_OK) {
-    levels[0] = levels[1] = 0.0f;
-    values[0] = values[1] = 0;
-    return S_FALSE;
-  }
-  return S_OK;
-}
-
-HRESULT Track_GetPeakLevels(QZTRACK* track, int64_t time, int timeMode, int selector, float peaks[2]) {
-  if (!peaks) return E_POINTER;
-  if (!IsAudio(track)) return S_FALSE;
-  time = TimelineTime(track, time, timeMode);
-  bool monitoring = false;
-  bool input = ReadsRecordInput(track, &monitoring);
-  HRESULT hr = S_FALSE;
-  if (input && !monitoring) {
-    const MixerChannel* port = Project_GetInputPort(track->project, Track_GetRecordDevice(track));
-    if (port) hr = AudioInput_GetPeaks(port->GetIndex(), peaks);
-    if (hr == S_OK) ApplyRecordChannelMode(track, peaks);
-  } else if (InterlockedCompareExchange(&track->audio.meterClients[1], 0, 0) > 0) {
-    hr = AudioEngineHost_GetPeaks(track->audio.engineStream, selector, input ? -1 : time, peaks);
-  }
-  if (hr != S_OK) {
-    peaks[0] = peaks[1] = 0.0f;
-    return S_FALSE;
-  }
-  return S_OK;
 }
 
 void Track_ReleaseMidiThru(QZTRACK* track) {

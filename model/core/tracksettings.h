@@ -28,10 +28,6 @@ BOOL Track_IsPlainPanMode(const QZTRACK* track);
 // Interlocked counts of the level and peak readings' clients (audio tracks only; never below 0).
 void Track_AddRemoveMeterClient(QZTRACK* track, BOOL add);
 void Track_AddRemovePeakClient(QZTRACK* track, BOOL add);
-// 0 with a reading; 1 with zeros when there is none. Time mode 2: the time is in ticks.
-HRESULT Track_GetMeterLevels(QZTRACK* track, int64_t time, int timeMode, int selector, float levels[2],
-                             int32_t values[2]);
-HRESULT Track_GetPeakLevels(QZTRACK* track, int64_t time, int timeMode, int selector, float peaks[2]);
 // Releases a MIDI track's thru routing.
 void Track_ReleaseMidiThru(QZTRACK* track);
 // Records the group header at the index into the open undo step when the

@@ -12,16 +12,13 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/videoplugininstance.h"
 
 // A chain holds at most this many effects; an insertion beyond it is refused.
 constexpr int kVideoFxChainMaxEffects = 32;
 // The first chain id a chain gives: max(16, largest id in the chain) + 1.
 constexpr int32_t kVideoFxChainIdFloor = 16;
-// The chain is full: the effect was not added and the chain is unchanged (the
-// code an audio FX chain that is full answers too).
-constexpr HRESULT QZ_E_VIDEOFXCHAINFULL = QzFail(0x2E);
 
 // Which pin TogglePin toggles.
 enum : int { kVideoFxPinFirst = 1, kVideoFxPinLast = 2 };

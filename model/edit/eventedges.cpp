@@ -2,18 +2,17 @@
 
 #include <cstring>
 
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/eventmotion.h"
+#include "model/services/toolwindows.h"
 #include "model/core/videoeffectchain.h"
 
 namespace {
-
-constexpr UINT kMsgEventChanged = 1878;
 
 int64_t Clamp(int64_t value, int64_t low, int64_t high) { return value < low ? low : value > high ? high : value; }
 
@@ -30,7 +29,7 @@ HRESULT ShiftVideoKeyframes(QZEVENT* event, int64_t shift, int64_t rangeStart, i
     hr = event->video.fxChain->TrimKeyframes(shift, rangeStart, rangeEnd);
     if (FAILED(hr)) return hr;
   }
-  Event_NotifyFollowingWindows(event);
+  ToolWindows_NotifyEventChanged(event);
   return S_OK;
 }
 
@@ -55,18 +54,6 @@ void TrimTakeStart(QZEVENT* event, QZTAKE* take, int64_t d) {
 }
 
 }  // namespace
-
-void Event_NotifyFollowingWindows(QZEVENT* event) {
-  const int slots[] = {24, 25, 23, 30};
-  bool any = false;
-  for (int slot : slots) any |= MainFrame_WindowTable[slot] != nullptr;
-  if (!any) return;
-  HWND focus = GetFocus();
-  for (int slot : slots)
-    if (HWND window = MainFrame_WindowTable[slot])
-      SendMessageW(window, kMsgEventChanged, 0, reinterpret_cast<LPARAM>(event));
-  if (focus) SetFocus(focus);
-}
 
 HRESULT Event_SetFadeRecord(QZEVENT* event, QZFADERECORD* record) {
   if (!event || !record) return E_POINTER;

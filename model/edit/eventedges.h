@@ -19,5 +19,3 @@ HRESULT Event_TrimStartTo(QZPROJECT* project, QZEVENT* event, int64_t newStart);
 // Moves the right edge earlier to the end. 1 for an end at or before the
 // start, 0 for one that is not earlier.
 HRESULT Event_TrimEndTo(QZPROJECT* project, QZEVENT* event, int64_t newEnd);
-// Sends message 1878 with the event to the open tool windows that follow the current event.
-void Event_NotifyFollowingWindows(QZEVENT* event);

@@ -19,12 +19,6 @@ HRESULT Event_SetStartAndLength(QZEVENT* event, int64_t* start, int64_t* length,
                                 BOOL keepOrder, BOOL allTakes);
 HRESULT Take_AdjustForEdgeChange(QZPROJECT* project, QZEVENT* event, QZTAKE* take, int64_t startDelta,
                                  int64_t lengthDelta, int takeMode);
-// Releases what the event owns; the record stays for the caller to free.
-HRESULT Event_Free(QZPROJECT* project, QZTRACK* track, QZEVENT* event);
-HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD listFlag, BOOL rebuildSegments);
-HRESULT Track_DeleteEvent(QZPROJECT* project, QZEVENT* event, DWORD listFlag);
-HRESULT Track_DeleteAllEvents(QZPROJECT* project, QZTRACK* track);
-
 // Moves an event whose length changed to its sorted place among the events
 // with its start (longer first). S_FALSE when it was in place.
 HRESULT Track_KeepEventInOrder(QZPROJECT* project, QZEVENT* event);

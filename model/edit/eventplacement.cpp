@@ -12,6 +12,8 @@
 #include "model/core/track.h"
 #include "model/edit/trackremoval.h"
 #include "model/services/videocache.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/trackcopy.h"
 
 namespace {
 

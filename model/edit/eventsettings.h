@@ -5,42 +5,11 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "model/core/eventmodes.h"
+
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
-
-// Audio channel modes.
-enum : int32_t {
-  QZCHANNELS_BOTH = 1000,
-  QZCHANNELS_RIGHT = 1001,
-  QZCHANNELS_LEFT = 1002,
-  QZCHANNELS_RIGHT_MONO = 1003,
-  QZCHANNELS_LEFT_MONO = 1004,
-  QZCHANNELS_COMBINED = 1005,
-  QZCHANNELS_SWAPPED = 1006,
-};
-
-// Audio stretch flag word.
-enum : uint32_t {
-  QZSTRETCH_F_PHASE_INVERT = 0x1,
-  QZSTRETCH_F_PITCH_TIED = 0x2,
-  QZSTRETCH_METHOD_MASK = 0xC,
-  QZSTRETCH_F_PITCH_OPTION = 0x10,
-};
-
-// Video switch word.
-enum : uint32_t {
-  QZVIDEOSW_MAINTAIN_ASPECT = 0x1,
-  QZVIDEOSW_FORCE_RESAMPLE = 0x80,
-  QZVIDEOSW_REDUCE_FLICKER = 0x100,
-  QZVIDEOSW_SMART_RESAMPLE = 0x200,
-};
-
-// Event envelope keys besides volume and velocity.
-enum : int32_t {
-  kEnvEventKey199 = 199,
-  kEnvEventKey201 = 201,
-};
 
 // Clamps the rate to [0.25, 4]; with rescaleOffset the active take keeps its
 // media position. No lock, no change bits.
@@ -58,7 +27,6 @@ HRESULT Event_SetNormalize(QZEVENT* event, BOOL on, float gain);
 // The gain that brings the event's peak to the normalize level; 0 when the
 // media cannot be read.
 float Event_ComputeNormalizeGain(QZEVENT* event);
-double Pitch_SemitonesToRatio(double semitones);
 
 // 1 when unchanged or not a video event; E_NOTIMPL for a kind outside 0 to 8.
 HRESULT Event_SetVideoSwitch(QZPROJECT* project, QZEVENT* event, int kind, BOOL on);

@@ -5,7 +5,7 @@
 
 #include "media/medialist.h"
 #include "media/medianames.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/subclipmedia.h"
 #include "model/services/mediabins.h"
 #include "model/core/project.h"
@@ -196,12 +196,3 @@ HRESULT Project_QueuePendingAudioOpens(QZPROJECT* project) {
   return S_OK;
 }
 
-void Project_SetMediaAudioStreamsOption(QZPROJECT* project, int mode, BOOL wait) {
-  if (project)
-    for (QZMEDIA* media : ListedMedia(&project->mediaList)) media->SetAudioStreamsOption(mode);
-  if (QZMEDIA* trimmed = Trimmer_GetMedia()) trimmed->SetAudioStreamsOption(mode);
-  if (wait && GetCurrentThreadId() == App_GuiThreadId) {
-    App_DoIdleWork();
-    JobManager_WaitIdle();
-  }
-}

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/media/mediaranges.h"
 #include "model/services/undorecordkinds.h"
 
@@ -66,9 +66,6 @@ HRESULT Media_ResolveMissingPath(wchar_t* path, int size, const wchar_t* project
 
 // Queues the background open of every online record whose first audio stream has no reader yet.
 HRESULT Project_QueuePendingAudioOpens(QZPROJECT* project);
-// Passes the mode to the audio streams of the project's and the trimmer's
-// media; with wait on the GUI thread, waits until no job is pending.
-void Project_SetMediaAudioStreamsOption(QZPROJECT* project, int mode, BOOL wait);
 // Idle: events whose active take's media is marked changed (0x80) pick the change up.
 void Project_RefreshEventsOfChangedMedia(QZPROJECT* project);
 

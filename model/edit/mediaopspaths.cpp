@@ -3,8 +3,8 @@
 #include <string>
 
 #include "kernel/fileio/qzpathname.h"
-#include "kernel/qzresult.h"
-#include "media/metamediapath.h"
+#include "kernel/vocabulary/results.h"
+#include "media/readers/metamediapath.h"
 
 namespace {
 

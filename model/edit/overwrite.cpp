@@ -1,7 +1,7 @@
 #include "model/edit/overwrite.h"
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventedit.h"
@@ -11,6 +11,8 @@
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
 #include "model/services/recordarm.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 
@@ -105,25 +107,3 @@ HRESULT Track_ClearUnderEvent(QZTRACK* track, QZEVENT* placed) {
   return FAILED(trimResult) ? trimResult : S_OK;
 }
 
-HRESULT Project_PurgeRemovedTracks(QZPROJECT* project) {
-  if (!project) return E_POINTER;
-  HRESULT result = S_OK;
-  if (HostMixer_IsHeld()) {
-    {
-      ProjectLockGuard lock(project, QZLOCK_READ);
-      for (int i = project->removedTracks ? project->removedTracks->count - 1 : -1; i >= 0; --i) {
-        QZTRACK* track = *QzList_Item<QZTRACK*>(project->removedTracks, i);
-        if (!track || !(track->flags & QZTRACK_F_ARMED)) continue;
-        if (FAILED(Track_SetRecordArm(project, track, FALSE))) break;
-      }
-    }
-    result = Project_RefreshArmedInputs(project, nullptr);
-  }
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  for (int i = project->removedTracks ? project->removedTracks->count - 1 : -1; i >= 0; --i) {
-    QZTRACK* track = *QzList_Item<QZTRACK*>(project->removedTracks, i);
-    QzList_DeleteList(project->removedTracks, i, 1, 0);
-    if (track) Track_Destroy(track);
-  }
-  return result;
-}

@@ -1,20 +1,16 @@
-// Overwrite placement, trimmed-copy takes and the purge of removed tracks.
+// Overwrite placement and trimmed-copy takes.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "model/media/mediaranges.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
-
-// Success codes of Event_UseTrimmedCopy.
-constexpr HRESULT QZ_S_COPYMEDIAMISSING = static_cast<HRESULT>(0x0004E003);  // the copy's record could not be had
-constexpr HRESULT QZ_S_NORANGE = static_cast<HRESULT>(0x0004E007);           // no used range covers the event
-constexpr HRESULT QZ_S_TAKESTREAMUNUSABLE = static_cast<HRESULT>(0x0004E008);  // missing, offline or excluded
 
 // Overlap classes of an event P against a placed event E: the sum of
 // 8 (P ends after E starts), 4 (P starts at or after E's start),
@@ -33,7 +29,3 @@ HRESULT Track_ClearUnderEvent(QZTRACK* track, QZEVENT* event);
 // (they keep their takes). With `deleteOtherTakes` a moved event keeps only the new take.
 HRESULT Event_UseTrimmedCopy(QZPROJECT* project, QZEVENT* event, BOOL deleteOtherTakes,
                              UsedRangeWholeCallback callback);
-
-// Disarms (while the host mixer is held) and destroys the tracks on the
-// removed-track list. The armed-input refresh's result, or 0.
-HRESULT Project_PurgeRemovedTracks(QZPROJECT* project);

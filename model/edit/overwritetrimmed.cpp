@@ -11,6 +11,7 @@
 #include "model/core/projectlock.h"
 #include "model/video/stabilization.h"
 #include "model/core/take.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

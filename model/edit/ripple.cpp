@@ -2,10 +2,10 @@
 #include "model/edit/ripple.h"
 
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
-#include "model/storage/subrecordstream.h"
 #include "model/core/track.h"
 #include "model/core/chainkeyframes.h"
 #include "model/services/undorecorder.h"
@@ -20,15 +20,6 @@ int FindValue(const tQZLIST* list, T value) {
   for (int i = 0; list && i < list->count; ++i)
     if (*QzList_Item<T>(list, i) == value) return i;
   return -1;
-}
-
-void DestroyList(tQZLIST*& list) {
-  if (list) QzList_Destroy(list);
-  list = nullptr;
-}
-
-void EmptyList(tQZLIST* list) {
-  if (list && list->count) QzList_DeleteList(list, 0, list->count, 0);
 }
 
 bool TrackIsInProject(const QZPROJECT* project, const QZTRACK* track) {
@@ -86,109 +77,6 @@ HRESULT RippleProjectMetadata(QZPROJECT* project, int64_t pivot, int64_t delta) 
 
 }  // namespace
 
-HRESULT RippleState_Init(RippleState* state) {
-  if (!state) return E_POINTER;
-  *state = RippleState{};
-  HRESULT hr = QzList_CreateEx(&state->affectedTracks, sizeof(int32_t), 0, 16, QZLIST_F_ZEROED);
-  if (SUCCEEDED(hr)) hr = QzList_CreateEx(&state->movedEvents, sizeof(int64_t), 0, 16, QZLIST_F_ZEROED);
-  if (SUCCEEDED(hr)) hr = QzList_CreateEx(&state->includedEvents, sizeof(int64_t), 0, 16, QZLIST_F_ZEROED);
-  if (FAILED(hr)) RippleState_Free(state);
-  return FAILED(hr) ? hr : S_OK;
-}
-
-void RippleState_Clear(RippleState* state) {
-  if (!state) return;
-  EmptyList(state->affectedTracks);
-  EmptyList(state->movedEvents);
-  EmptyList(state->includedEvents);
-  tQZLIST* lists[3] = {state->affectedTracks, state->movedEvents, state->includedEvents};
-  *state = RippleState{};
-  state->affectedTracks = lists[0];
-  state->movedEvents = lists[1];
-  state->includedEvents = lists[2];
-}
-
-void RippleState_Free(RippleState* state) {
-  if (!state) return;
-  DestroyList(state->affectedTracks);
-  DestroyList(state->movedEvents);
-  DestroyList(state->includedEvents);
-  *state = RippleState{};
-}
-
-HRESULT Project_InitRippleState(QZPROJECT* project) {
-  if (!project) return E_POINTER;
-  return RippleState_Init(&project->ripple);
-}
-
-void Project_FreeRippleState(QZPROJECT* project) {
-  if (project) RippleState_Free(&project->ripple);
-}
-
-namespace {
-
-void PutInt64(int32_t* words, int64_t value) {
-  words[0] = static_cast<int32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
-  words[1] = static_cast<int32_t>(static_cast<uint64_t>(value) >> 32);
-}
-
-int64_t GetInt64(const int32_t* words) {
-  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(words[1])) << 32 |
-                              static_cast<uint32_t>(words[0]));
-}
-
-bool HoldsItems(const tQZLIST* list, int itemSize) { return !list || list->itemSize == itemSize; }
-
-}  // namespace
-
-void RippleState_GetStoredForm(const RippleState* state, QZRIPPLESTATE* stored) {
-  if (!state || !stored) return;
-  PutInt64(&stored->head[0], state->sourceStart);
-  PutInt64(&stored->head[2], state->rippleStart);
-  PutInt64(&stored->head[4], state->delta);
-  stored->head[6] = static_cast<int32_t>(state->flags);
-  stored->listA = state->affectedTracks;
-  stored->listB = state->movedEvents;
-  stored->listC = state->includedEvents;
-  PutInt64(&stored->tail[0], state->lastEditX);
-  PutInt64(&stored->tail[2], state->lastEditY);
-  stored->tail[4] = state->editType;
-}
-
-HRESULT RippleState_TakeStoredForm(RippleState* state, QZRIPPLESTATE* stored) {
-  if (!state || !stored) return E_POINTER;
-  if (!HoldsItems(stored->listA, sizeof(int32_t)) || !HoldsItems(stored->listB, sizeof(int64_t)) ||
-      !HoldsItems(stored->listC, sizeof(int64_t)))
-    return E_INVALIDARG;
-  // Missing lists are made first, so that a failure leaves both records as they were.
-  tQZLIST* lists[3] = {stored->listA, stored->listB, stored->listC};
-  const int sizes[3] = {sizeof(int32_t), sizeof(int64_t), sizeof(int64_t)};
-  bool made[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    if (lists[i]) continue;
-    HRESULT hr = QzList_CreateEx(&lists[i], sizes[i], 0, 16, QZLIST_F_ZEROED);
-    if (FAILED(hr)) {
-      for (int k = 0; k < i; ++k)
-        if (made[k]) QzList_Destroy(lists[k]);
-      return hr;
-    }
-    made[i] = true;
-  }
-  RippleState_Free(state);
-  state->sourceStart = GetInt64(&stored->head[0]);
-  state->rippleStart = GetInt64(&stored->head[2]);
-  state->delta = GetInt64(&stored->head[4]);
-  state->flags = static_cast<uint32_t>(stored->head[6]);
-  state->affectedTracks = lists[0];
-  state->movedEvents = lists[1];
-  state->includedEvents = lists[2];
-  state->lastEditX = GetInt64(&stored->tail[0]);
-  state->lastEditY = GetInt64(&stored->tail[2]);
-  state->editType = stored->tail[4];
-  stored->listA = stored->listB = stored->listC = nullptr;
-  return S_OK;
-}
-
 int64_t RippleState_Pivot(const RippleState* state) {
   if (state->flags & QZRIPPLE_F_PIVOT_SOURCE) return state->sourceStart;
   if (g_appPrefs.eventCenterRipple && state->rippleStart > state->sourceStart)
@@ -239,7 +127,7 @@ HRESULT Project_RecordRippleEdit(QZPROJECT* project, QZTRACK* track, int64_t x, 
     }
   }
   if (track && SUCCEEDED(hr)) hr = AddAffectedTrack(state, track);
-  RefreshFlags_Or(2, QZREFRESH_RIPPLE);
+  RefreshFlags_Or(REFRESH_WORD_UI, QZREFRESH_RIPPLE);
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -263,7 +151,7 @@ HRESULT Project_UpdateRippleRange(QZPROJECT* project, int64_t x, int64_t d) {
     default:
       break;
   }
-  RefreshFlags_Or(2, QZREFRESH_RIPPLE);
+  RefreshFlags_Or(REFRESH_WORD_UI, QZREFRESH_RIPPLE);
   return S_OK;
 }
 
@@ -343,7 +231,7 @@ HRESULT Project_RunRipple(RippleRunArgs* args) {
   if (SUCCEEDED(hr) && (flags & QZRIPPLE_FINISH)) {
     UndoRecordRipplePart(project, QZUNDO_KIND_RIPPLE_PART);
     RippleState_Clear(&state);
-    RefreshFlags_Or(2, QZREFRESH_RIPPLE);
+    RefreshFlags_Or(REFRESH_WORD_UI, QZREFRESH_RIPPLE);
   }
   if (ownStep) {
     if (SUCCEEDED(hr)) UndoMarkModified(project);

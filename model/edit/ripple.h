@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
-#include "model/edit/ripplestate.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/ripplestate.h"
 #include "model/services/undorecordkinds.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
-struct QZRIPPLESTATE;
 
 // Ripple run flags: the mode in bits 0-2 and the switches.
 constexpr uint32_t QZRIPPLE_MODE_TRACK = 1;         // the one track whose id is given
@@ -44,29 +45,12 @@ constexpr int QZUNDO_OP_POST_EDIT_RIPPLE = 1170;
 constexpr UINT IDS_POST_EDIT_RIPPLE = 16442;
 constexpr int QZUNDO_KIND_RIPPLE_PART = kUndoKindRipplePart;
 // The three post-edit ripple commands.
-constexpr int QZCMD_RIPPLE_ALL = 32190;
-constexpr int QZCMD_RIPPLE_AFFECTED_ALL = 32191;
-constexpr int QZCMD_RIPPLE_AFFECTED = 32192;
-// RefreshFlags word 2: the ripple record changed.
-constexpr uint32_t QZREFRESH_RIPPLE = 0x100000;
+constexpr int QZCMD_RIPPLE_ALL = CMD_EDIT_RIPPLE_ALL;
+constexpr int QZCMD_RIPPLE_AFFECTED_ALL = CMD_EDIT_RIPPLE_ALL_AFFECTED;
+constexpr int QZCMD_RIPPLE_AFFECTED = CMD_EDIT_RIPPLE_AFFECTED_TRACKS;
 // Track flag of the tracks the add-all switch of a recorded edit takes.
 constexpr uint32_t QZTRACK_F_RIPPLE_CANDIDATE = 0x100000;
 
-// Record upkeep. Init creates the three lists and zeroes the rest (on failure
-// nothing is left allocated); Clear empties the lists and zeroes every other
-// field; Free destroys the lists and zeroes the record.
-HRESULT RippleState_Init(RippleState* state);
-void RippleState_Clear(RippleState* state);
-void RippleState_Free(RippleState* state);
-HRESULT Project_InitRippleState(QZPROJECT* project);
-void Project_FreeRippleState(QZPROJECT* project);
-// The stored view of the record (model/subrecordstream.h): the values copied,
-// the lists shared with the record.
-void RippleState_GetStoredForm(const RippleState* state, QZRIPPLESTATE* stored);
-// Takes over a loaded stored form: its values and lists replace the record's
-// (whose lists are destroyed) and the stored form is left without lists.
-// E_INVALIDARG, changing nothing, for lists of the wrong item sizes.
-HRESULT RippleState_TakeStoredForm(RippleState* state, QZRIPPLESTATE* stored);
 
 // Records an edit from X to Y moving the rest by D. Edit types 1 to 3 extend
 // the recorded edit; 0 (and any other) starts a new one. With `addAllFlagged`

@@ -21,6 +21,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/keyframehost.h"
 #include "model/services/undorecordkinds.h"
+#include "model/core/trackmotionkeyframes.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

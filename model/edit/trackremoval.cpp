@@ -11,7 +11,6 @@
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/core/eventgroups.h"
-#include "model/mixer/graphrestore.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -23,7 +22,7 @@
 #include "model/services/keyframehost.h"
 #include "model/services/recordarm.h"
 #include "model/services/timelineview.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 
@@ -64,44 +63,6 @@ uint32_t ControlSurfaceMask(const QZTRACK* track) {
   return kChangeObjectMidiTrack;
 }
 
-void DestroyAudioState(QZTRACK* track) {
-  QZAUDIOTRACKSETTINGS& audio = track->audio;
-  if (audio.engineStream) {
-    AudioEngineHost_ReleaseTrackStream(audio.engineStream);
-    audio.engineStream = nullptr;
-  }
-  Track_CommitAudioFxChain(track);
-  if (audio.engineList) {
-    QzList_SetThreadOwner(audio.engineList, GetCurrentThreadId());
-    QzList_Destroy(audio.engineList);
-    audio.engineList = nullptr;
-  }
-  if (audio.idleEvent) {
-    CloseHandle(audio.idleEvent);
-    audio.idleEvent = nullptr;
-  }
-  DeleteCriticalSection(&audio.section);
-  track->hasEngineState = 0;
-}
-
-void DestroyVideoObjects(QZTRACK* track) {
-  QZVIDEOTRACKSETTINGS& video = track->video;
-  CVideoEffectChain** chains[4] = {&video.secondChain, &video.blocks[0].chain, &video.blocks[1].chain,
-                                   &video.fxChain};
-  for (CVideoEffectChain** chain : chains) {
-    delete *chain;
-    *chain = nullptr;
-  }
-  if (video.motion) {
-    VideoMotion_FreeData(video.motion, FALSE);
-    video.motion = nullptr;
-  }
-  for (QZCOMPOSITINGBLOCK& block : video.blocks) {
-    TrackMotion_FreeData(block.motion);
-    block.motion = nullptr;
-  }
-}
-
 }  // namespace
 
 HRESULT Project_RemoveTrack(QZPROJECT* project, QZTRACK* track, DWORD listFlag) {
@@ -126,58 +87,5 @@ HRESULT Project_RemoveTrack(QZPROJECT* project, QZTRACK* track, DWORD listFlag) 
     Project_UpdateCompositingHierarchy(project);
   }
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeRemoved, ControlSurfaceMask(track), track);
-  return S_OK;
-}
-
-HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
-  if (!track) return E_POINTER;
-  if (!project) project = track->project;
-  if (track->flags & QZTRACK_F_ARMED) {
-    {
-      ProjectLockGuard lock(project, QZLOCK_READ);
-      if (project && track->type == QZTRACK_AUDIO) Track_SetRecordArm(project, track, FALSE);
-      track->flags &= ~QZTRACK_F_ARMED;  // a track of another type only loses the flag
-    }
-    if (project) Project_RefreshArmedInputs(project, TrackView_Current);
-  }
-  ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  if (track->callbacks) {
-    if (track->callbacks->destroy[0]) track->callbacks->destroy[0](track);
-    if (track->callbacks->destroy[1]) track->callbacks->destroy[1](track);
-  }
-  if (track->events) Track_DeleteAllEvents(project, track);
-
-  for (CQzReaderDataConverter*& converter : track->converters) {
-    ReaderDataConverter_Destroy(converter);
-    converter = nullptr;
-  }
-  if (track->events) {
-    QzList_Destroy(track->events);
-    track->events = nullptr;
-  }
-  EnvelopeList_Clear(&track->envelopes);
-  KeyframeHost_Destroy(track->keyframeHost);
-  track->keyframeHost = nullptr;
-  if (track->playbackSegments) {
-    QzList_Destroy(track->playbackSegments);
-    track->playbackSegments = nullptr;
-  }
-  if (track->fxAutomationEntries) {
-    QzList_Destroy(track->fxAutomationEntries);
-    track->fxAutomationEntries = nullptr;
-  }
-  if (track->type == QZTRACK_AUDIO && track->hasEngineState) DestroyAudioState(track);
-  if (track->type == QZTRACK_AUDIO) Track_SetAudioFxGraph(track, nullptr);  // the chain goes after its last commit
-  Track_FreeSavedGraph(track);
-  if (track->type == QZTRACK_VIDEO && track->video.kind == 34) DestroyVideoObjects(track);
-
-  // The texts go without a change report: nothing may refer to the track afterwards.
-  std::free(track->name);
-  std::free(track->groupName);
-  track->name = track->groupName = nullptr;
-  Track_FreeAutomationInterface(track);
-  GenericMetadataContainer_Free(track->metadata);
-  track->metadata = nullptr;
-  App_FreeZeroed(track);
   return S_OK;
 }

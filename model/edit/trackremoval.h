@@ -1,4 +1,5 @@
-// Track removal (kept for undo on the removed-tracks list) and destruction.
+// Track removal (kept for undo on the removed-tracks list); the destruction is
+// in model/lifecycle/tracklifecycle.h.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,3 @@ struct QZTRACK;
 // goes to the kernel's list removal. E_UNEXPECTED when the track is not in
 // the project track list; then, as on any failure, nothing has changed.
 HRESULT Project_RemoveTrack(QZPROJECT* project, QZTRACK* track, DWORD listFlag);
-// Frees the track and everything it owns; the track is in no list any more.
-// An armed track is disarmed first. S_OK; E_POINTER for a null track.
-HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track);

@@ -5,7 +5,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/generated.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"

@@ -5,7 +5,7 @@
 #include "framework/appprefs.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/services/transport.h"

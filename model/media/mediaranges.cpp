@@ -4,7 +4,7 @@
 
 #include "kernel/maths/samplestime.h"
 #include "framework/rounding.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"

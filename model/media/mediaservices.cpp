@@ -1,15 +1,16 @@
 #include "model/media/mediaservices.h"
 
-#include "model/storage/records/mediastreamform.h"
+#include "model/media/mediastreamform.h"
 
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
 #include "media/mediastreamopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "framework/streampeek.h"
 
 #include <cstdlib>

@@ -9,15 +9,14 @@
 #include <cstdint>
 
 #include "kernel/dib/qzdibstats.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
-#include "model/storage/subrecordstream.h"
+#include "model/core/streamio.h"
 
 enum : UINT {
   IDS_STREAM_PROPERTIES_DROPPED = 16953,
 };
 
-// A success code: the stored stream properties could not be applied.
-constexpr HRESULT QZ_S_STREAMPROPSDROPPED = static_cast<HRESULT>(0x0004E007);
 constexpr int kPosterFrameTries = 8;
 constexpr double kPosterFrameSpread = 0.3;
 
@@ -34,7 +33,7 @@ HRESULT Media_PersistReaderState(QZMEDIA* media, IStream* stream, const wchar_t*
 HRESULT Media_LoadReaderState(QZMEDIA* media, IStream* stream, const wchar_t* path);
 
 // Applies a stored stream record (80, 72, 64 or 56 bytes) to the medium's
-// streams. 0x8004E083 for another size, 0x8004E008 for a short record,
+// streams. QZ_E_HEADERSIZE for another size, QZ_E_SHORTRECORD for a short record,
 // QZ_S_STREAMPROPSDROPPED when an online medium has no such stream any more.
 HRESULT Media_LoadStreamRecord(IStream* stream, QZMEDIA* media, void* owner, BOOL apply, BOOL keepUserFlags);
 

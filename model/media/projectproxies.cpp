@@ -9,7 +9,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
 #include "model/core/tracklist.h"
-#include "model/edit/mediaops.h"
+#include "model/media/audiostreamsoption.h"
 #include "model/mixer/transportsuspension.h"
 #include "model/services/audioengine.h"
 

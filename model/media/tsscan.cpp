@@ -1,6 +1,6 @@
 #include "model/media/tsscan.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

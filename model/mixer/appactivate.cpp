@@ -1,5 +1,6 @@
 #include "model/mixer/appactivate.h"
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/hostmixer.h"
 #include "model/services/transport.h"
 #include "model/services/controlsurfacefeed.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kRefreshActivation = 0x200;
+constexpr uint32_t kRefreshActivation = REFRESH_UI_COMMAND_STATE;
 
 bool MayTouchPorts(const QZPROJECT* project) {
   return !App_IsPrefsDialogOpen() && project && App_GetBusyCount() < 1 && !TransportClient_IsAnyActive() &&
@@ -32,7 +33,7 @@ HRESULT Project_OnAppActivate(QZPROJECT* project, BOOL activating) {
       hr = S_OK;
     }
   }
-  RefreshFlags_Or(2, kRefreshActivation);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshActivation);
   return hr;
 }
 

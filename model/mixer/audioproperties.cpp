@@ -4,9 +4,11 @@
 
 #include "model/services/transport.h"
 #include "kernel/mixer/qzmixercontrols.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/channellist.h"
 #include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "framework/appprefs.h"
 
 namespace {
@@ -488,4 +490,10 @@ void Channel_ApplyDefaultPan(MixerChannel* channel) {
   controls.pan[3] = 0.0f;
   controls.panMode = g_appPrefs.busSurroundMask;
   controls.panType = g_appPrefs.defaultTrackPanType;
+}
+
+BOOL Track_CanRecord(const QZTRACK* track) {
+  if (!track) return FALSE;
+  if (track->type == QZTRACK_MIDI) return TRUE;
+  return Project_GetInputPortCount(track->project) > 0;
 }

@@ -158,3 +158,7 @@ HRESULT Project_SetAudioRenderOption(QZPROJECT* project, uint32_t value);
 // Gives a new mixer channel the default pan: the preferred bus pan values, full
 // depth, the preferred surround speakers and pan type.
 void Channel_ApplyDefaultPan(MixerChannel* channel);
+
+// Whether the track can record: a MIDI track always, others when the project has input ports.
+struct QZTRACK;
+BOOL Track_CanRecord(const QZTRACK* track);

@@ -9,9 +9,10 @@
 #include <new>
 
 #include "model/mixer/buscontext.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 class CAutomationInterface;
+struct IBusAutomationMaker;
 class MixerChannel;
 
 struct QZPROJECT;
@@ -46,6 +47,7 @@ class STrackViewBusContext : public SProjBusContext {
   MixerChannel* channel = nullptr;
   EnvelopeList envelopes{};                  // the bus's automation envelopes
   CAutomationInterface* automation = nullptr;  // the bus's CBusAutomationInterface
+  IBusAutomationMaker* automationMaker = nullptr;  // the maker of `automation`, which frees it
   int32_t showAutomationControls = 0;
   void* view = nullptr;                      // the timeline view the row belongs to
   QZPROJECT* project = nullptr;              // set by Attach
@@ -54,6 +56,25 @@ class STrackViewBusContext : public SProjBusContext {
   tQZLIST* fxAutomationEntries[2] = {};      // per master bus mode (stereo, surround)
   int32_t lastChange = 0;                    // the last change code told
 };
+
+// The automation interface of a bus context comes from the automation folder
+// (model/automation/busautomation.h), which installs its maker when a project
+// is created. Without one the quiet maker makes none: a context then has no
+// interface.
+struct IBusAutomationMaker {
+  // A new interface for the context, its values at their defaults, in `made`:
+  // S_OK; S_FALSE (and null) when there is none to make; E_OUTOFMEMORY.
+  virtual HRESULT Create(QZPROJECT* project, STrackViewBusContext* context, CAutomationInterface** made) = 0;
+  // Frees an interface this maker made.
+  virtual void Destroy(CAutomationInterface* automation) = 0;
+
+ protected:
+  ~IBusAutomationMaker() = default;
+};
+// Installs the maker (null takes it back) and returns the one it replaces.
+IBusAutomationMaker* BusContext_InstallAutomationMaker(IBusAutomationMaker* maker);
+// Installs the maker only when none is; false when another is installed.
+bool BusContext_InstallAutomationMakerIfNone(IBusAutomationMaker* maker);
 
 // One entry of an FX automation entry list (a track's, or a bus context's per master bus mode).
 struct FxAutomationEntry {

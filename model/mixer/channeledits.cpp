@@ -9,12 +9,12 @@
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channelviews.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "framework/appprefs.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ constexpr uint32_t kReportPan = 2064;
 constexpr uint32_t kReportSolo = 1;
 constexpr uint32_t kReportMute = 2049;
 constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
+constexpr DWORD kBusEffectsOffBit = 1;  // the graph option bit of bus effects switched off
 
 uint32_t Word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -348,4 +349,20 @@ BOOL Channel_ChainHasFlaggedPlugIn(const MixerChannel* channel) {
     filter->Release();
   }
   return flagged;
+}
+
+HRESULT Project_SetBusEffectsOption(QZPROJECT* project, BOOL on) {
+  if (!project) return E_POINTER;
+  QzMixer* mixer = HostMixer_GetMixer();
+  if (!mixer) return S_OK;
+  for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+    MixerChannel* channel = mixer->GetObject(i);
+    auto* graph = channel ? static_cast<CQzAudioGraph*>(channel->GetFxChain()) : nullptr;
+    if (!graph) continue;
+    const DWORD options = graph->GetProperty(QZAUDIOGRAPH_PROP_OPTIONS);
+    HRESULT hr = graph->SetProperty(QZAUDIOGRAPH_PROP_OPTIONS,
+                                    on ? options & ~kBusEffectsOffBit : options | kBusEffectsOffBit);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
 }

@@ -87,3 +87,6 @@ HRESULT Channel_RemovePlugIn(QZPROJECT* project, MixerChannel* channel, IUnknown
 HRESULT Channel_ClearFxChain(QZPROJECT* project, MixerChannel* channel, BOOL undo);
 // True as soon as one plug-in of the chain is bypassed; false without chain.
 BOOL Channel_ChainHasFlaggedPlugIn(const MixerChannel* channel);
+// Hands the bus effect preference to every bus's FX chain (option bit 0 set while off).
+HRESULT Project_SetBusEffectsOption(QZPROJECT* project, BOOL on);
+

@@ -7,15 +7,15 @@
 #include "model/services/hostmixer.h"
 #include "model/services/mixerwindow.h"
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
 #include "model/mixer/channelviews.h"
-#include "model/mixer/enginesync.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 BOOL g_suppressBusTrackUpdates = FALSE;
 
@@ -296,7 +296,7 @@ HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream) {
   }
   if (any) {
     Project_SetChanged(project, QZCHANGE_TRACK_LIST);
-    RefreshFlags_Or(2, 0x1000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x1000);
   }
   GlobalFree(memory);
   return S_OK;

@@ -1,7 +1,7 @@
 // The project's channel, input port and output port lists as a mirror of the
 // kernel mixer's objects: thrown away and rebuilt from the mixer's
-// enumeration, named and sorted, and the mixer state that arrives with a
-// loaded project or the saved mixer stream applied to the mixer. GUI thread.
+// enumeration, named and sorted. The saved mixer stream and the mixer state
+// of a loaded project are model/mixersync/channellistrestore.h. GUI thread.
 #pragma once
 
 #include <windows.h>
@@ -68,15 +68,3 @@ HRESULT Project_ApplyPendingFxGraphs(tQZLIST* entries, QZPROJECT* project);
 // Frees the entries of such a list without applying them.
 void MixerGraphEntries_Free(tQZLIST* entries);
 
-// Writes the project's channels as a saved mixer stream: a 32-bit count, then
-// one bus record (model/storage/mixerbusrecord.h) per channel in list order.
-HRESULT Project_WriteMixerStream(const QZPROJECT* project, IStream* stream);
-// Applies the block's saved mixer stream to the kernel mixer (buses, FX sends
-// and input buses it names are made when missing, then the sends between
-// them) and the block's routing words, then releases the stream. S_OK
-// without a stream; a stream that cannot be read changes nothing and stays.
-HRESULT Project_RestoreMixerFromStream(QZPROJECT* project, QZAUDIOPROPS* block);
-// Applies the state that came with a loaded project (pending rebuild flags,
-// bus-track order, the pending bus records stream in the saved mixer stream's
-// form) once, clearing it. The records apply to the buses the mixer has.
-HRESULT Project_ApplyLoadedMixerState(QZPROJECT* project);

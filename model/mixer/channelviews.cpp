@@ -3,11 +3,12 @@
 #include <new>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/base/qzservice.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
-#include "model/automation/busautomation.h"
 #include "model/services/timelineview.h"
 
 namespace {
@@ -45,6 +46,29 @@ HRESULT ReadKind(IStream* stream, int32_t* kind) {
 
 // The bus-track context.
 
+namespace {
+
+// Without an installed maker a bus context has no automation interface.
+struct QuietBusAutomationMaker final : IBusAutomationMaker {
+  HRESULT Create(QZPROJECT*, STrackViewBusContext*, CAutomationInterface** made) override {
+    *made = nullptr;
+    return S_FALSE;
+  }
+  void Destroy(CAutomationInterface*) override {}
+};
+
+QzService<IBusAutomationMaker, QuietBusAutomationMaker> g_automationMaker;
+
+}  // namespace
+
+IBusAutomationMaker* BusContext_InstallAutomationMaker(IBusAutomationMaker* maker) {
+  return g_automationMaker.Install(maker);
+}
+
+bool BusContext_InstallAutomationMakerIfNone(IBusAutomationMaker* maker) {
+  return g_automationMaker.InstallIfEmpty(maker);
+}
+
 void* STrackViewBusContext::operator new(size_t size, const std::nothrow_t&) noexcept { return App_AllocZeroed(size); }
 void STrackViewBusContext::operator delete(void* block) { App_FreeZeroed(block); }
 
@@ -56,8 +80,9 @@ STrackViewBusContext::STrackViewBusContext(void* timelineView, MixerChannel* bus
 
 void STrackViewBusContext::Destroy(BOOL deleteSelf) {
   EnvelopeList_Clear(&envelopes);
-  delete automation;
+  if (automation) automationMaker->Destroy(automation);
   automation = nullptr;
+  automationMaker = nullptr;
   for (tQZLIST*& entries : fxAutomationEntries) {
     if (entries) QzList_Destroy(entries);
     entries = nullptr;
@@ -67,11 +92,14 @@ void STrackViewBusContext::Destroy(BOOL deleteSelf) {
 
 HRESULT STrackViewBusContext::Attach(QZPROJECT* attachTo) {
   project = attachTo;
-  if (!automation) {
-    auto* bus = new (std::nothrow) CBusAutomationInterface(attachTo, this);
-    if (!bus) return E_OUTOFMEMORY;
-    bus->ResetAutomationValues();  // levels at their defaults, pans centred, unmuted
-    automation = bus;
+  if (automation) return S_OK;
+  IBusAutomationMaker& maker = g_automationMaker.Get();
+  CAutomationInterface* made = nullptr;
+  const HRESULT hr = maker.Create(attachTo, this, &made);  // levels at their defaults, pans centred, unmuted
+  if (FAILED(hr)) return hr;
+  if (made) {
+    automation = made;
+    automationMaker = &maker;
   }
   return S_OK;
 }

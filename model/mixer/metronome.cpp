@@ -3,7 +3,7 @@
 #include "model/services/hostmixer.h"
 #include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 
 HRESULT Mixer_SetMetronomeActive(BOOL on) {
   QzMixerEngine* mixer = nullptr;

@@ -1,8 +1,8 @@
 #include "model/mixer/mixergraphstream.h"
 
 #include "model/services/hostmixer.h"
-#include "kernel/qzresult.h"
-#include "model/storage/audiographstream.h"
+#include "kernel/vocabulary/results.h"
+#include "model/mixer/audiographstream.h"
 #include "model/mixer/channellist.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/text/qzlang.h"
 #include "model/mixer/audioproperties.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/undorecordkinds.h"
 
 namespace {

@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZAUDIOTRACKSETTINGS;
 
 constexpr int QZTRACK_MAX_AUDIO_FX = 32;
-constexpr HRESULT QZ_E_FXCHAINFULL = QzFail(0x2E);
-constexpr HRESULT QZ_E_FXNOTCREATED = QzFail(0x84);
-constexpr HRESULT QZ_E_FXPASSTHROUGH = QzFail(0x87);
 constexpr int QZUNDO_OP_AUDIO_FX_CHAIN = 1095;
 
 // The chain object of an audio track, or null.

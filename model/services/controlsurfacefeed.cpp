@@ -1,7 +1,9 @@
 #include "model/services/controlsurfacefeed.h"
 
+#include <atomic>
+
+#include "kernel/vocabulary/changecodes.h"
 #include "kernel/base/qzservice.h"
-#include "model/services/controlsurfacechanges.h"
 
 namespace {
 constexpr uint32_t kPerChannelMark = 1;

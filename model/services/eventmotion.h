@@ -3,7 +3,6 @@
 // start-up installs it.
 #pragma once
 
-#include "model/core/motiondata.h"
 
 struct IModelEventMotion {
   virtual void ReleasePanCropTarget(void* event) = 0;

@@ -3,8 +3,9 @@
 // The timeline implements it; start-up installs it.
 #pragma once
 
-#include "model/core/keyframerowset.h"
+#include <windows.h>
 
+class IKeyframeRowSet;
 class TrackKeyframeHost;
 
 struct IModelKeyframeHost {

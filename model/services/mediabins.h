@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
 struct QZMEDIA;
@@ -18,8 +19,6 @@ struct MediaBinEntry {
   tQZLIST* children;  // MediaBinEntry pointers
   tQZLIST* media;     // media ids (int32)
 };
-
-constexpr HRESULT QZ_E_BINEXISTS = static_cast<HRESULT>(0x8004E032);
 
 struct IModelMediaBins {
   virtual HRESULT CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin) = 0;

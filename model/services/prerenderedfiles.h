@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-#include "model/core/prerendered.h"
+struct QZPROJECT;
+struct QZTRACK;
 
 struct IModelPrerenderedFiles {
   virtual void Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags) = 0;

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "model/mixer/busrowcontext.h"
+class STrackViewBusContext;
 
 struct IModelTimelineBusRows {
   virtual int GetRowCount(void* view, BOOL shown) = 0;

@@ -27,6 +27,7 @@ struct QuietTimelineView final : IModelTimelineView {
   HRESULT ShiftMarkers(void*, int64_t, int64_t, int, BOOL, BOOL) override { return S_FALSE; }
   HRESULT ShiftBusEnvelopes(QZPROJECT*, int64_t, int64_t, int, BOOL, BOOL) override { return S_FALSE; }
   EnvelopeViewServices* MainEnvelopeServices() override { return nullptr; }
+  void InvalidateArea(HWND, const RECT&) override {}
 };
 
 QzService<IModelTimelineView, QuietTimelineView> g_view;
@@ -68,3 +69,7 @@ HRESULT BusTracks_ShiftEnvelopes(QZPROJECT* project, int64_t from, int64_t amoun
 }
 
 EnvelopeViewServices* EnvelopeView_MainServices() { return g_view->MainEnvelopeServices(); }
+
+void TimelineView_InvalidateArea(HWND window, const RECT* area) {
+  if (area) g_view->InvalidateArea(window, *area);
+}

@@ -1,8 +1,8 @@
 // What the model asks of the timeline view: the current view and main window,
 // its clipboard, track groups, scrollable length, time selection and frame
-// snapping, moving its markers and bus-row envelopes after an edit, and the
-// window its envelopes repaint in. The timeline implements it; start-up
-// installs it.
+// snapping, moving its markers and bus-row envelopes after an edit, the
+// window its envelopes repaint in and the repaint itself. The timeline
+// implements it; start-up installs it.
 #pragma once
 
 #include <windows.h>
@@ -35,6 +35,7 @@ struct IModelTimelineView {
   virtual HRESULT ShiftBusEnvelopes(QZPROJECT* project, int64_t from, int64_t amount, int direction,
                                     BOOL keepMarked, BOOL repaint) = 0;
   virtual EnvelopeViewServices* MainEnvelopeServices() = 0;
+  virtual void InvalidateArea(HWND window, const RECT& area) = 0;
 
  protected:
   ~IModelTimelineView() = default;
@@ -78,3 +79,6 @@ HRESULT BusTracks_ShiftEnvelopes(QZPROJECT* project, int64_t from, int64_t amoun
 // The main timeline's envelope services, or null while there is no main
 // timeline or no view service.
 EnvelopeViewServices* EnvelopeView_MainServices();
+// Marks the area of a timeline window (an envelope list's display rectangle)
+// to be repainted. Nothing without a view service.
+void TimelineView_InvalidateArea(HWND window, const RECT* area);

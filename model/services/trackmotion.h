@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-#include "model/core/trackmotionkeyframes.h"
-
+class ITrackMotionKeyframes;
 struct QZTRACK;
 
 // Masks of TrackMotion_HasMotion.

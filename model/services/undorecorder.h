@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <cstdint>
 
-#include "model/core/undostate.h"
+#include "model/services/undostate.h"
 
 struct QZPROJECT;
 struct QZTRACK;

@@ -6,8 +6,6 @@
 #include <windows.h>
 #include <objidl.h>
 
-#include "model/core/videoeffectchain.h"
-
 struct IModelVideoEffects {
   // The descriptor of the installed plug-in of the kind (2 video effects,
   // 3 compositors, 5 transitions, 11 media generators) with the id; null when absent.

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-#include "model/core/projectenginelists.h"
-
 struct QZEVENT;
 struct MediaStream;
 

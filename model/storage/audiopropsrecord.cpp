@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/mixer/channellist.h"
 #include "model/storage/mixerbusrecord.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/records/enveloperecords.h"
 #include "framework/streampeek.h"
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <objidl.h>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"
@@ -19,6 +20,9 @@
 #include "model/core/track.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/storage/eventsubrecordstream.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include "framework/memorystream.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixerengine.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/mixergraphstream.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/hostmixer.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/automation/pan.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -7,7 +7,7 @@
 #include <objidl.h>
 
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // A stored state shorter than its two words, or of another class.
 constexpr HRESULT kObjectStateMismatch = QZ_E_SHORTRECORD;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -23,11 +23,12 @@
 #include "model/core/videoeffectchain.h"
 #include "model/services/foldersummary.h"
 #include "model/services/markerstreams.h"
-#include "model/mixer/audiopropchanges.h"
 #include "model/storage/audiopropsrecord.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/objectstate.h"
 #include "model/storage/recordstreamio.h"
+#include "model/storage/eventsubrecordstream.h"
+#include "model/storage/audiopropsapply.h"
 
 namespace {
 

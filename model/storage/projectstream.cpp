@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/storage/records/projectrecords.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr HRESULT QZ_E_OBSOLETE_DETAIL = QzFail(0x84);
-constexpr HRESULT QZ_E_METADATA_SHORT = QzFail(0x38);
-constexpr HRESULT QZ_E_METADATA_HEADER = QzFail(0xB0);
 constexpr UINT IDS_OBSOLETE_PRERELEASE = 1554;
 constexpr int kTextChars = 260;
 constexpr uint32_t kMaxMetadataItemBytes = 64u << 20;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "framework/memorystream.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Stored forms of project sub-records (event groups, ripple state,
-// prerendered segments, the 3-D camera, media streams, audio track settings),
-// the loader of video effect chains and the stream routines every persist
-// routine shares.
+// prerendered segments, the 3-D camera, media streams, audio track settings)
+// and the loader of video effect chains. The stream routines every persist
+// routine shares are in model/core/streamio.h.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "model/core/eventgroups.h"
+#include "model/core/streamio.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -20,29 +22,7 @@ struct PrerenderedSegment;
 class CVideoEffectChain;
 class CVideoPluginInstance;
 
-// ---- Shared stream routines ----
-HRESULT Stream_CreateOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** out);
-void Stream_Release(IStream* stream);
-// Stores the low 32 bits of the current position in `out` (0 first).
-HRESULT Stream_GetPosition(IStream* stream, DWORD* out);
-// Writes the text as exactly `size` bytes (callers pass the byte size with the terminator).
-HRESULT Stream_WriteText(uint32_t size, const wchar_t* text, IStream* stream);
-// Reads `size` bytes into `out` (`capacity` characters, always terminated);
-// the bytes beyond the capacity are consumed and dropped.
-HRESULT Stream_ReadText(uint32_t size, IStream* stream, wchar_t* out, int capacity);
-// Reads a stored text of `size` bytes into a heap copy (null for size 0).
-// Sizes above `maxChars` characters are malformed.
-HRESULT Stream_ReadHeapText(uint32_t size, IStream* stream, wchar_t** out, int maxChars);
-
 // ---- Event groups ----
-struct QZEVENTGROUPMEMBER {
-  int64_t identity;
-};
-struct QZEVENTGROUP {
-  tQZLIST* members;          // 8-byte member entries
-  int32_t id;
-  uint32_t flags;
-};
 constexpr uint32_t kEventGroupFormSize = 16;
 HRESULT EventGroup_Persist(const QZEVENTGROUP* group, IStream* stream);
 // On failure the group is unchanged.
@@ -94,6 +74,6 @@ HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* s
 // Empties (count <= 0) or fills the chain in the slot, creating it when null;
 // each loaded instance is attached to the owner as kind `a` (owner length b,
 // 0 when negative). Instances that fail to load are reported under
-// 0x8004E084 and skipped.
+// QZ_E_FXINSTANCE and skipped.
 HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CVideoEffectChain** slot, void* owner,
                                    int a, int64_t b, int64_t c, const wchar_t* ownerName);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/event.h"
@@ -17,6 +17,7 @@
 #include "model/mixer/trackfx.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "model/services/controlsurfacefeed.h"
-#include "kernel/qzresult.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "model/automation/automation.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
@@ -17,7 +17,8 @@
 #include "model/core/motiondata.h"
 #include "framework/streampeek.h"
 #include "model/services/videoeffects.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/core/videoeffectchain.h"
 
 namespace {
 

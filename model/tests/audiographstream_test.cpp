@@ -1,17 +1,19 @@
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/storage/trackstream.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

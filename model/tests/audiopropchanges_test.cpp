@@ -1,8 +1,9 @@
 #include "model/tests/mixer_fixture.h"
 
-#include "kernel/qzresult.h"
-#include "model/mixer/audiopropchanges.h"
-#include "model/mixer/enginesync.h"
+#include "kernel/vocabulary/results.h"
+#include "model/mixersync/audiopropchanges.h"
+#include "model/mixersync/enginesync.h"
+#include "model/storage/audiopropsapply.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 #include "model/automation/busautomation.h"
 #include "kernel/mixer/qzmixer.h"
 #include "model/services/timelinebusrows.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 

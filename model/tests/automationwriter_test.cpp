@@ -6,8 +6,8 @@
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
 #include "model/automation/automationwriter.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/model_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "model/tests/mixer_fixture.h"
 
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undomixerbus.h"
 #include "timeline/busrows.h"

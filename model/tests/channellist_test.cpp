@@ -4,8 +4,9 @@
 
 #include "audio/mixerwindownotify.h"
 #include "controlsurface/surfacechannels.h"
-#include "kernel/qzresult.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "audio/buscontext.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/automation/automation.h"
 #include "model/mixer/channelviews.h"
 #include "timeline/timelineservices.h"
@@ -21,6 +22,15 @@ class CountedContext : public SNotifiedBusContext {
     ++g_destroyed;
     SNotifiedBusContext::Destroy(deleteSelf);
   }
+};
+
+// An automation interface that has nothing to automate.
+class MadeAutomation : public CAutomationInterface {
+ public:
+  Envelope* GetOrCreateEnvelope(int32_t, int32_t) override { return nullptr; }
+  void* GetOwner() override { return this; }
+  QZPROJECT* GetProject() override { return nullptr; }
+  EnvelopeList* GetEnvelopeList() override { return nullptr; }
 };
 
 IStream* StreamOf(std::initializer_list<int32_t> words) {
@@ -165,6 +175,60 @@ TEST_F(ChannelViewTest, CreatingContexts) {
   stream = StreamOf({});
   ASSERT_EQ(midi.SaveKind(stream), S_OK);
   stream->Release();
+}
+
+// A maker that counts what it makes and frees, or fails as told.
+class CountingMaker final : public IBusAutomationMaker {
+ public:
+  HRESULT Create(QZPROJECT*, STrackViewBusContext*, CAutomationInterface** made) override {
+    *made = nullptr;
+    if (failWith != S_OK) return failWith;
+    ++madeCount;
+    *made = handed = new MadeAutomation();
+    return S_OK;
+  }
+  void Destroy(CAutomationInterface* automation) override {
+    ++freedCount;
+    delete automation;
+  }
+  HRESULT failWith = S_OK;
+  int madeCount = 0, freedCount = 0;
+  CAutomationInterface* handed = nullptr;
+};
+
+// The bus-track context's automation interface comes from the installed maker
+// and goes back to the maker that made it, even when another is installed by
+// then; a maker out of memory makes no context, and without a maker the
+// context has no interface.
+TEST_F(ChannelViewTest, BusTrackContextsTakeTheirAutomationFromTheInstalledMaker) {
+  CountingMaker counting, later;
+  struct Restore {
+    IBusAutomationMaker* maker;
+    ~Restore() { BusContext_InstallAutomationMaker(maker); }
+  } const installed{BusContext_InstallAutomationMaker(&counting)};
+  ASSERT_NE(installed.maker, nullptr);  // the project's creation installed the automation folder's
+  EXPECT_FALSE(BusContext_InstallAutomationMakerIfNone(&later));
+  MixerChannel* bus = Add(kMixerBus, 1);
+
+  auto* context = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(counting.madeCount, 1);
+  EXPECT_EQ(context->automation, counting.handed);
+  BusContext_InstallAutomationMaker(&later);
+  Channel_DestroyComponents(bus);
+  EXPECT_EQ(counting.freedCount, 1);
+  EXPECT_EQ(later.freedCount, 0);
+
+  later.failWith = E_OUTOFMEMORY;
+  EXPECT_EQ(Channel_CreateComponent(project, bus, kContextBusTrack), nullptr);
+  EXPECT_EQ(later.freedCount, 0);
+
+  BusContext_InstallAutomationMaker(nullptr);
+  context = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->automation, nullptr);
+  Channel_DestroyComponents(bus);
+  EXPECT_TRUE(BusContext_InstallAutomationMakerIfNone(&later));
 }
 
 TEST_F(ChannelViewTest, LoadingKeepsTheSelectedWord) {

@@ -9,6 +9,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include "controlsurface/surfacechannels.h"
 #include "controlsurface/controlsurface.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 #include "framework/engineprefs.h"
+#include "model/tests/servicefakes.h"
+#include "model/mixer/audiopropsdiff.h"
 
 namespace {
 
@@ -21,8 +23,6 @@ class EngineSyncTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     savedEnginePrefs_ = g_enginePrefs;
-    savedFrame_ = MainFrame_ToolWindows.frame;
-    MainFrame_ToolWindows.frame = kMainWindow;
     ASSERT_EQ(QzMixerEngine::Create(&engine, 4, 2), S_OK);
     engine->SetNotifyWindow(kMainWindow);
     ASSERT_EQ(HostMixer_Create(engine, FALSE), S_OK);
@@ -35,7 +35,6 @@ class EngineSyncTest : public ModelTest {
     ModelTest::TearDown();
     engine->Release();
     g_enginePrefs = savedEnginePrefs_;
-    MainFrame_ToolWindows.frame = savedFrame_;
     AudioEngineHooks_SetContextProject(nullptr);
   }
   MixerChannel* Get(int32_t kind, int32_t n) {
@@ -91,7 +90,7 @@ class EngineSyncTest : public ModelTest {
 
  private:
   AppEnginePrefs savedEnginePrefs_;
-  HWND savedFrame_ = nullptr;
+  FakeToolWindows frame_{kMainWindow};  // the engine's notify window is the frame
 };
 
 TEST_F(EngineSyncTest, DifferenceNamesEachChangedConcern) {

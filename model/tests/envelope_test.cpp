@@ -1,4 +1,4 @@
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/envelopepoint.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/envelopepoint.h"
 
 #include <gtest/gtest.h>

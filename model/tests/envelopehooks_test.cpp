@@ -5,7 +5,7 @@
 #include "audio/fxtempo.h"
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/storage/envelopestream.h"
 #include "model/automation/envelopesurround.h"
 #include "model/core/tempomap.h"
@@ -15,6 +15,7 @@
 #include "timeline/edit/envelopeview.h"
 #include "timeline/timelineservices.h"
 #include "model/tests/envelopepoint.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

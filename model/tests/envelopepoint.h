@@ -1,7 +1,7 @@
 // Building envelope points in tests.
 #pragma once
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 inline tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve = kCurveLinear) {
   tQZENVELOPE_PT p{};

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "kernel/qzresult.h"
-#include "model/automation/envelopeeval.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/envelopeeval.h"
 #include "model/tests/streamtestutil.h"
 
 namespace {

@@ -1,10 +1,14 @@
 // Envelope lists and the tempo map inside projects, tracks and events.
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/tempomap.h"
 #include "model/tests/model_fixture.h"
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/trackcopy.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

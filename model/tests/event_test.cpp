@@ -1,4 +1,6 @@
 #include "model/tests/model_fixture.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 #include <string>
 

@@ -4,7 +4,9 @@
 
 #include "model/edit/eventedges.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/servicefakes.h"
 #include "model/core/videoeffectchain.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 
@@ -323,39 +325,15 @@ TEST_F(EventEdgesTest, VideoTrimsShiftKeyframesAndStopAtTheFirstFailure) {
   EXPECT_EQ(clip->length, 2 * kSecond);
 }
 
-// A tool window that follows the current event counts message 1878.
-int g_followed = 0;
-LPARAM g_followedEvent = 0;
-LRESULT CALLBACK FollowerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == 1878) {
-    ++g_followed;
-    g_followedEvent = lParam;
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 TEST_F(EventEdgesTest, VideoTrimsTellTheFollowingToolWindows) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = FollowerProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"EventEdgesFollower";
-  RegisterClassW(&windowClass);
-  HWND follower = CreateWindowW(L"EventEdgesFollower", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
-                                windowClass.hInstance, nullptr);
-  ASSERT_NE(follower, nullptr);
-  MainFrame_WindowTable[25] = follower;
-  g_followed = 0;
+  FakeToolWindows windows;
   QZEVENT* clip = AddEvent(video, 0, 10 * kSecond);
   QZEVENT* sound = AddEvent(audio, 0, 10 * kSecond);
   EXPECT_EQ(Event_TrimStartTo(project, clip, kSecond), S_OK);
   EXPECT_EQ(Event_TrimEndTo(project, clip, 5 * kSecond), S_OK);
   EXPECT_EQ(Event_TrimStartTo(project, sound, kSecond), S_OK);
   EXPECT_EQ(Event_TrimEndTo(project, clip, 9 * kSecond), S_OK);  // refused: not earlier
-  EXPECT_EQ(g_followed, 2);
-  EXPECT_EQ(g_followedEvent, reinterpret_cast<LPARAM>(clip));
-  MainFrame_WindowTable[25] = nullptr;
-  DestroyWindow(follower);
+  EXPECT_EQ(windows.changedEvents, std::vector<QZEVENT*>({clip, clip}));
 }
 
 }  // namespace

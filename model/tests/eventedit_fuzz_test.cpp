@@ -7,6 +7,7 @@
 #include "model/edit/eventplacement.h"
 #include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

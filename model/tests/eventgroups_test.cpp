@@ -7,6 +7,8 @@
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
 #include "persistence/undobuffer.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -5,6 +5,10 @@
 #include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
 #include "preview/videocache.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -4,12 +4,13 @@
 
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/records/eventrecords.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
 #include "framework/crc32.h"
+#include "model/storage/eventsubrecordstream.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "model/tests/scopedvideoservice.h"
 #include "render/prerenderedmodelservice.h"
 #include "video/videoenginemodelservice.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/trackcopy.h"
 #include <climits>
 #include <cstring>
 

@@ -6,7 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/storage/envelopestream.h"
 #include "model/core/eventsubrecords.h"
@@ -14,6 +15,8 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/tests/model_fixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

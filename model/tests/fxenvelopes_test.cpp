@@ -11,11 +11,12 @@
 #include "effectsui/fxwindowsmodelservice.h"
 #include "kernel/audio/qzfxguidmap.h"
 #include "model/mixer/channelviews.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/scopedvideoservice.h"
 #include "model/automation/busautomation.h"
 #include "timeline/timelineservices.h"
+#include "model/automation/fxautomationrefresh.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "kernel/audio/qzaudiofx.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/tests/mixer_fixture.h"
+#include "model/tests/servicefakes.h"
 #include "persistence/undobuffer.h"
 
 namespace {
@@ -51,7 +52,13 @@ TEST_F(FxSendPlugInTest, NewFxSendCarriesThePlugInAsItsPreparedChain) {
   TakeChanges();
   const int32_t steps = Steps();
   MixerChannel* send = nullptr;
-  ASSERT_EQ(Project_AddFxSendWithPlugIn(project, &send, kReverb, TRUE), S_OK);
+  {
+    FakeWaitCursor cursor;
+    ASSERT_EQ(Project_AddFxSendWithPlugIn(project, &send, kReverb, TRUE), S_OK);
+    EXPECT_EQ(cursor.shown, 1);  // the plug-in is made under the wait cursor
+    EXPECT_EQ(cursor.restored, 1);
+    EXPECT_TRUE(cursor.restoredToken);
+  }
   ASSERT_NE(send, nullptr);
   EXPECT_EQ(send->GetKind(), kMixerFxSend);
   EXPECT_EQ(send, Project_GetFxSendBus(project, 1));

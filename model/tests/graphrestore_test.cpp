@@ -1,14 +1,15 @@
-#include "model/mixer/graphrestore.h"
+#include "model/storage/graphrestore.h"
 
 #include <gtest/gtest.h>
 
 #include "audio/hostmixer.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzerrortext.h"
-#include "model/storage/audiographstream.h"
+#include "model/mixer/audiographstream.h"
 #include "model/core/eventsubrecords.h"
 #include "model/mixer/trackfx.h"
 #include "model/tests/model_fixture.h"
+#include "model/mixer/channeledits.h"
 
 namespace {
 

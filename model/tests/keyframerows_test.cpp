@@ -7,6 +7,7 @@
 #include "effectsui/videofxtarget.h"
 #include "model/automation/automation.h"
 #include "model/core/keyframerows.h"
+#include "model/core/trackmotionkeyframes.h"
 #include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/faketrackmotion.h"

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "kernel/base/qzjobqueue.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "mediapool/mediabins.h"
 #include "model/edit/mediaops.h"
 #include "model/core/projectlength.h"
 #include "model/video/stabilization.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/videopluginkeyframes.h"
+#include "model/edit/takeedit.h"
+#include "model/media/audiostreamsoption.h"
 
 namespace {
 

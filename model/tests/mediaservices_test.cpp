@@ -4,11 +4,12 @@
 #include <functional>
 #include <vector>
 
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
-#include "kernel/qzresult.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediaopen.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/media/mediaservices.h"
 #include "framework/streampeek.h"
 

@@ -11,6 +11,7 @@
 #include "model/storage/mixerbusrecord.h"
 #include "model/tests/mixer_fixture.h"
 #include "framework/engineprefs.h"
+#include "model/mixersync/channellistrestore.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "audio/transportclient.h"
 #include "audio/transportpreview.h"
 #include "kernel/transport/qztransportsuspend.h"
-#include "model/mixer/audiopropchanges.h"
-#include "model/mixer/buses.h"
+#include "model/mixersync/audiopropchanges.h"
+#include "model/edit/buses.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(MixerTransportTest, TheSurroundMasterReportsPerChannel) {
 
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 #include "model/tests/softsynthfakes.h"
 
 namespace {
@@ -124,7 +124,8 @@ TEST_F(MixerTransportTest, SoftSynthSyncReleasesTheThru) {
 }  // namespace
 
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
+#include "model/mixer/busrowcontext.h"
 
 namespace {
 

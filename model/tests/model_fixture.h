@@ -10,6 +10,9 @@
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 constexpr int64_t kSecond = 10000000;
 

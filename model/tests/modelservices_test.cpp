@@ -2,9 +2,14 @@
 // installed, and give their quiet answers while nothing is installed.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/hostmixer.h"
+#include "model/services/toolwindows.h"
 #include "model/services/transport.h"
+#include "model/services/waitcursor.h"
 
 namespace {
 
@@ -49,11 +54,17 @@ class ModelServicesTest : public ::testing::Test {
     savedTransport = ModelServices_GetTransport();
     savedFeed = ModelServices_GetControlSurfaceFeed();
     savedMixer = ModelServices_GetHostMixer();
+    savedWindows = ModelServices_GetToolWindows();
+    savedCursor = ModelServices_GetWaitCursor();
+    ModelServices_SetToolWindows(nullptr);
+    ModelServices_SetWaitCursor(nullptr);
     ModelServices_SetTransport(nullptr);
     ModelServices_SetControlSurfaceFeed(nullptr);
     ModelServices_SetHostMixer(nullptr);
   }
   void TearDown() override {
+    ModelServices_SetWaitCursor(savedCursor);
+    ModelServices_SetToolWindows(savedWindows);
     ModelServices_SetHostMixer(savedMixer);
     ModelServices_SetControlSurfaceFeed(savedFeed);
     ModelServices_SetTransport(savedTransport);
@@ -61,6 +72,8 @@ class ModelServicesTest : public ::testing::Test {
   IModelTransport* savedTransport = nullptr;
   IModelControlSurfaceFeed* savedFeed = nullptr;
   IModelHostMixer* savedMixer = nullptr;
+  IModelToolWindows* savedWindows = nullptr;
+  IModelWaitCursor* savedCursor = nullptr;
 };
 
 TEST_F(ModelServicesTest, WithoutServicesTheModelSeesAStillProgram) {
@@ -84,6 +97,11 @@ TEST_F(ModelServicesTest, WithoutServicesTheModelSeesAStillProgram) {
   EXPECT_EQ(HostMixer_GetMixer(), nullptr);
   EXPECT_EQ(HostMixer_SetDriver(0, L"none", 5), E_UNEXPECTED);
   EXPECT_EQ(HostMixer_CountMIDIOutPorts(TRUE), 0);
+
+  EXPECT_EQ(ToolWindows_GetMainFrame(), nullptr);
+  ToolWindows_CloseProjectWindows();
+  ToolWindows_NotifyEventChanged(nullptr);
+  { ModelWaitCursor wait; }
 }
 
 TEST_F(ModelServicesTest, CallsReachTheInstalledTransportUntilItIsTakenBack) {
@@ -125,6 +143,45 @@ TEST_F(ModelServicesTest, ChangesReachTheFeedWithTheirWords) {
   EXPECT_EQ(feed.changes[1].words[1], 3u);
   EXPECT_EQ(feed.changes[1].words[2], 1u);
   EXPECT_EQ(feed.refreshes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what it is asked; the wait cursor hands out a token per show.
+class FakeWindows : public IModelToolWindows, public IModelWaitCursor {
+ public:
+  HWND GetMainFrame() override { return reinterpret_cast<HWND>(0x51); }
+  void CloseProjectToolWindows() override { log.push_back("close"); }
+  void NotifyEventChanged(QZEVENT* event) override { log.push_back(event ? "event" : "null event"); }
+  void* Show() override {
+    log.push_back("show");
+    return &token;
+  }
+  void Restore(void* previous) override { log.push_back(previous == &token ? "restore" : "restore other"); }
+  std::vector<std::string> log;
+  int token = 0;
+};
+
+TEST_F(ModelServicesTest, WindowCallsReachTheShellUntilItIsTakenBack) {
+  FakeWindows shell;
+  ModelServices_SetToolWindows(&shell);
+  ModelServices_SetWaitCursor(&shell);
+  EXPECT_EQ(ToolWindows_GetMainFrame(), reinterpret_cast<HWND>(0x51));
+  ToolWindows_CloseProjectWindows();
+  int event = 0;
+  ToolWindows_NotifyEventChanged(reinterpret_cast<QZEVENT*>(&event));
+  {
+    ModelWaitCursor wait;
+    // Taken back while the cursor shows: it still goes back through the shell that showed it.
+    ModelServices_SetWaitCursor(nullptr);
+  }
+  { ModelWaitCursor quiet; }
+  ModelServices_SetToolWindows(nullptr);
+  ToolWindows_CloseProjectWindows();
+  EXPECT_EQ(ToolWindows_GetMainFrame(), nullptr);
+  EXPECT_EQ(shell.log, (std::vector<std::string>{"close", "event", "show", "restore"}));
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "model/edit/overwrite.h"
 #include "model/core/projectlength.h"
 #include "model/tests/model_fixture.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "audio/transportclient.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "model/automation/pan.h"
 #include "model/tests/model_fixture.h"
 #include "model/core/tracksettings.h"
@@ -128,8 +129,8 @@ TEST_F(PanTest, KeyframeLanesWorkOnTheirEnvelopes) {
 }
 
 TEST(SurroundCommands, ChannelGroupsAndMasks) {
-  for (int32_t command = 32957; command <= 32962; ++command) {
-    const bool group = command >= 32958 && command <= 32961;
+  for (int32_t command = CMD_TRACK_SURROUND_PAN; command <= CMD_TRACK_PAN_TYPE_MENU; ++command) {
+    const bool group = command >= CMD_TRACK_SURROUND_FRONT && command <= CMD_TRACK_SURROUND_REAR;
     EXPECT_EQ(SurroundCommand_IsChannelGroup(command) != FALSE, group) << command;
     if (!group) {
       EXPECT_EQ(SurroundCommand_GetChannelName(command), nullptr) << command;

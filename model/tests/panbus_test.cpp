@@ -8,6 +8,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
 #include "model/automation/automationenvelopes.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "model/automation/pan.h"
 #include "persistence/undochannel.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
 #include "model/tests/model_fixture.h"

@@ -14,6 +14,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/scopedvideoservice.h"
 #include "video/videoenginemodelservice.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "interchange/activeproject.h"
 #include "mediapool/mediabins.h"
 #include "model/core/tempolimits.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

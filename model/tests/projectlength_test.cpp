@@ -16,6 +16,10 @@
 #include "render/prerenderedmodelservice.h"
 #include "timeline/timelinelength.h"
 #include "timeline/timelineservices.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/core/folderpaths.h"
 #include "model/core/project.h"
@@ -13,6 +14,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/streamtestutil.h"
 #include "model/video/videocontext.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 
@@ -433,8 +435,8 @@ TEST_F(ProjectStreamTest, BadRecordsAreRefusedAndLeaveTheProjectUnchanged) {
       {"context size unknown", badContextSize, QZ_E_SHORTRECORD},
       {"second context bad", secondContextBad, QZ_E_SHORTRECORD},
       {"context cut", std::vector<uint8_t>(validWithContext.begin(), validWithContext.end() - 1), QZ_E_SHORTRECORD},
-      {"metadata header bad", badItem, QzFail(0xB0)},
-      {"metadata short", shortItem, QzFail(0x38)},
+      {"metadata header bad", badItem, QZ_E_METADATA_HEADER},
+      {"metadata short", shortItem, QZ_E_METADATA_SHORT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,11 @@
 #include "model/services/timelineview.h"
 #include "model/tests/projectinvariants.h"
 #include "model/video/videocontext.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

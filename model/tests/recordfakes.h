@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "model/core/eventsubrecords.h"
 #include "model/storage/subrecordstream.h"
 #include "framework/streampeek.h"
@@ -30,7 +31,7 @@ struct FakeGraphStream final : IAudioGraphStream {
   }
   HRESULT Load(IStream* stream, void** graph) override {
     uint32_t words[2] = {};
-    HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
+    HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), QZ_E_SHORTRECORD);
     if (FAILED(hr)) return hr;
     *graph = new FakeGraph(words[0], words[1]);
     return S_OK;
@@ -66,7 +67,7 @@ class FakeInstance : public CVideoPluginInstance {
 inline HRESULT LoadFakeInstance(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** out,
                                 wchar_t* name) {
   uint32_t words[2] = {};
-  HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), 0x8004E008);
+  HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
   if (words[1] == 0xBAD) {
     lstrcpyW(name, L"Broken FX");

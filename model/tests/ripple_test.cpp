@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "persistence/undobuffer.h"
 #include "model/core/eventgroups.h"
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
+#include "model/storage/ripplestateform.h"
 #include "model/storage/subrecordstream.h"
 #include "model/tests/keyframedeffect.h"
 #include "model/tests/model_fixture.h"
@@ -18,6 +20,9 @@
 #include "model/core/markers.h"
 #include "timeline/busrows.h"
 #include "timeline/timelineservices.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 
@@ -551,7 +556,7 @@ TEST_F(RippleTest, PostEditRippleFollowsThePreferences) {
   EXPECT_EQ(Project_PostEditRipple(project, TRUE), 0);
   EXPECT_EQ(ea->start, 20 * S);
   g_appPrefs.autoPostEditRipple = 1;
-  g_appPrefs.autoPostEditRippleCommand = 32195;
+  g_appPrefs.autoPostEditRippleCommand = CMD_EDIT_PASTE_INSERT;
   EXPECT_EQ(Project_PostEditRipple(project, TRUE), 3);
   // Ripple all tracks, also with the group timelock defeated.
   g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_ALL;

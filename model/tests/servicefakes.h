@@ -1,8 +1,9 @@
 // Stand-ins for the services the model asks of later subsystems, for tests
 // that install them in place of the real ones: a transport that plays,
 // records or previews as the test sets it, a host mixer with no engine
-// behind it, and an audio engine that has nothing to give (its levels are
-// the test's to override).
+// behind it, an audio engine that has nothing to give (its levels are the
+// test's to override), the frame's tool windows and a wait cursor that
+// count what they are asked.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +12,9 @@
 
 #include "model/services/audioengine.h"
 #include "model/services/hostmixer.h"
+#include "model/services/toolwindows.h"
 #include "model/services/transport.h"
+#include "model/services/waitcursor.h"
 
 // Timeline playback, a recording and a media preview run as the switches
 // say; stopping the preview clears its switch. There is no engine to hold.
@@ -91,4 +94,52 @@ class QuietAudioEngine : public IModelAudioEngine {
 
  private:
   AudioProps_EngineHooks hooks_{};
+};
+
+// A frame the test names and tool windows that count what they are told;
+// installed for the life of the object (the previous service comes back).
+class FakeToolWindows : public IModelToolWindows {
+ public:
+  explicit FakeToolWindows(HWND frame = nullptr) : frame(frame), previous_(ModelServices_GetToolWindows()) {
+    ModelServices_SetToolWindows(this);
+  }
+  ~FakeToolWindows() { ModelServices_SetToolWindows(previous_); }
+  FakeToolWindows(const FakeToolWindows&) = delete;
+  FakeToolWindows& operator=(const FakeToolWindows&) = delete;
+  HWND GetMainFrame() override { return frame; }
+  void CloseProjectToolWindows() override { ++closes; }
+  void NotifyEventChanged(QZEVENT* event) override { changedEvents.push_back(event); }
+
+  HWND frame;
+  int closes = 0;
+  std::vector<QZEVENT*> changedEvents;
+
+ private:
+  IModelToolWindows* previous_;
+};
+
+// A wait cursor that keeps a log of its shows and restores ("show", then
+// "restore" with the token Show gave); installed for the life of the object.
+class FakeWaitCursor : public IModelWaitCursor {
+ public:
+  FakeWaitCursor() : previous_(ModelServices_GetWaitCursor()) { ModelServices_SetWaitCursor(this); }
+  ~FakeWaitCursor() { ModelServices_SetWaitCursor(previous_); }
+  FakeWaitCursor(const FakeWaitCursor&) = delete;
+  FakeWaitCursor& operator=(const FakeWaitCursor&) = delete;
+  void* Show() override {
+    ++shown;
+    return &token;
+  }
+  void Restore(void* previous) override {
+    ++restored;
+    restoredToken = previous == &token;
+  }
+
+  int shown = 0;
+  int restored = 0;
+  bool restoredToken = false;
+
+ private:
+  int token = 0;
+  IModelWaitCursor* previous_;
 };

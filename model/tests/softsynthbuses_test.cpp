@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/softsynthbuses.h"
+#include "model/edit/softsynthbuses.h"
 #include "model/tests/mixer_fixture.h"
+#include "model/tests/servicefakes.h"
 #include "model/tests/softsynthfakes.h"
 
 namespace {
@@ -182,6 +183,7 @@ TEST_F(SoftSynthBusesTest, EveryDescriptionTextIsFreed) {
 }
 
 TEST_F(SoftSynthBusesTest, InputBusObjectGuids) {
+  FakeWaitCursor cursor;  // every object is made under the wait cursor
   const GUID given = {0x77, 0x1, 0x2, {9}};
   const GUID own = {0x88, 0x1, 0x2, {9}};
   QZINPUTDESCRIPTION d{};
@@ -214,6 +216,9 @@ TEST_F(SoftSynthBusesTest, InputBusObjectGuids) {
   EXPECT_EQ(Mixer_CreateInputBusObject(&d, &object, given), E_FAIL);
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(Mixer_CreateInputBusObject(nullptr, &object, given), E_POINTER);
+  EXPECT_EQ(cursor.shown, 5);  // not for the missing description
+  EXPECT_EQ(cursor.restored, 5);
+  EXPECT_TRUE(cursor.restoredToken);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "kernel/mixer/qzmixerports.h"
 #include "midi/midiengineobject.h"
 #include "midi/midithru.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/midiports.h"
-#include "model/mixer/softsynthbuses.h"
+#include "model/edit/softsynthbuses.h"
 #include "model/tests/mixer_fixture.h"
 #include "model/tests/softsynthfakes.h"
 #include "model/core/tracksettings.h"
@@ -18,6 +18,8 @@
 #include "persistence/undomixerbus.h"
 #include "framework/appprefs.h"
 #include "timeline/miditrackports.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "model/core/project.h"
 #include "model/media/mediachannels.h"
 #include "model/mixer/audioproperties.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"

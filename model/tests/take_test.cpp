@@ -1,5 +1,6 @@
 #include "media/usedranges.h"
 #include "model/tests/model_fixture.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

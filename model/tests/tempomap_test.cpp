@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

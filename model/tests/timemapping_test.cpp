@@ -4,6 +4,10 @@
 #include "model/edit/eventsettings.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/projectinvariants.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "audio/audioengine.h"
 #include "controlsurface/controlsurface.h"
 #include "model/tests/fakecontrolsurface.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/trackcopy.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/automation/trackautomation.h"
 #include "model/core/tracksettings.h"
+#include "model/core/ganggeneration.h"
 
 namespace {
 

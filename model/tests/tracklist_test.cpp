@@ -11,6 +11,8 @@
 #include "model/tests/model_fixture.h"
 #include "model/core/tracksettings.h"
 #include "model/core/videoeffectchain.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

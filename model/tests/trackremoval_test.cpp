@@ -18,6 +18,8 @@
 #include "model/core/videoeffectchain.h"
 #include "model/services/keyframehost.h"
 #include "timeline/recordarm.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

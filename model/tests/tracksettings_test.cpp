@@ -12,6 +12,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/core/tracksettings.h"
 #include "model/tests/fakecontrolsurface.h"
+#include "model/mixer/trackmeters.h"
 #include <climits>
 #include <cstring>
 

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/records/trackrecords.h"
 #include "model/tests/fakecontrolsurface.h"
 #include "model/tests/model_fixture.h"
 #include "model/tests/recordfakes.h"
 #include "model/tests/streamtestutil.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "video/previewbuffers.h"
 #include "model/core/projectenginelists.h"
 #include "video/videoenginemodelservice.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -149,3 +149,7 @@ HRESULT Project_ObtainCachedRenderFile(QZPROJECT* project, int64_t start, int64_
   if (rebuilt) *rebuilt = TRUE;
   return S_OK;
 }
+
+HRESULT Project_SetCachedRenderFile(QZPROJECT* p, int64_t start, int64_t length, const wchar_t* path) {
+  return CachedRender_Store(p, start, length, path);
+}

@@ -15,6 +15,8 @@ struct QZPROJECT;
 // before is deleted. E_POINTER, E_INVALIDARG for an empty or too long path or a
 // negative length, the file-system error when the file cannot be read.
 HRESULT CachedRender_Store(QZPROJECT* project, int64_t start, int64_t length, const wchar_t* path);
+// Records a file just rendered (CachedRender_Store: undo state, file size and time).
+HRESULT Project_SetCachedRenderFile(QZPROJECT* p, int64_t start, int64_t length, const wchar_t* path);
 
 // The stored path when the stored stretch covers the asked one, the project is
 // in the recorded state and the file is unchanged; else null. A file that is

@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstring>
 
-#include "kernel/qzresult.h"
-#include "kernel/base/qzservice.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 

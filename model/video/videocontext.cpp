@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/services/videoengine.h"
 #include "model/services/trimmer.h"
@@ -360,6 +361,6 @@ HRESULT Project_SetVideoBusMuted(QZPROJECT* project, int index, BOOL on) {
   HRESULT hr = ChangeContext(project, index, 0, [&](QZVIDEOCONTEXTSETTINGS& s) {
     s.flagWord = on ? s.flagWord | QZVIDEOCONTEXT_F_BUS_MUTED : s.flagWord & ~QZVIDEOCONTEXT_F_BUS_MUTED;
   });
-  if (SUCCEEDED(hr)) RefreshFlags_Or(2, 0x10000);
+  if (SUCCEEDED(hr)) RefreshFlags_Or(REFRESH_WORD_UI, 0x10000);
   return hr;
 }

@@ -4,13 +4,14 @@
 #include <random>
 
 #include "framework/streampeek.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/storage/persistbykind.h"
 #include "persistence/markerpersist.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectfolders.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

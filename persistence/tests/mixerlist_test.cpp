@@ -12,6 +12,8 @@
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/tests/scratchfile.h"
+#include "kernel/vocabulary/results.h"
+#include "model/mixersync/channellistrestore.h"
 #include "model/storage/audiopropsrecord.h"
 #include "persistence/chunkio.h"
 #include "persistence/mixerlist.h"
@@ -480,7 +482,7 @@ TEST_F(OldMixerLayoutTest, TheOldestLayoutKeepsTheDefaultsAndTellsTheJob) {
       EXPECT_TRUE(job.details.empty());
     } else {
       ASSERT_EQ(job.details.size(), 1u);
-      EXPECT_EQ(job.details[0].first, static_cast<HRESULT>(0x0004E00E));
+      EXPECT_EQ(job.details[0].first, QZ_S_MIXERSETTINGSLOST);
       EXPECT_EQ(job.details[0].second, 1551u);
     }
   }

@@ -6,6 +6,7 @@
 
 #include "framework/memorystream.h"
 #include "kernel/mixer/qzmixergraph.h"
+#include "kernel/vocabulary/results.h"
 #include "model/storage/objectstate.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST_F(ObjectStateTest, AnotherClassIsRefusedAfterTheWordsWereGiven) {
   filters[2]->SetUserData("keep", 4);
   ASSERT_EQ(S_OK, ObjectState_Save(stream, TRUE, filters[0]));
   Rewind();
-  EXPECT_EQ(static_cast<HRESULT>(0x8004E008), ObjectState_Load(stream, TRUE, filters[2]));
+  EXPECT_EQ(QZ_E_SHORTRECORD, ObjectState_Load(stream, TRUE, filters[2]));
   EXPECT_TRUE(filters[2]->GetBypass());
   EXPECT_EQ(99u, filters[2]->GetStateWord());
   EXPECT_EQ("keep", Data(filters[2]));  // its own data stays
@@ -91,7 +92,7 @@ TEST_F(ObjectStateTest, ShortStatesAndMissingArguments) {
   const uint32_t one = 1;
   stream->Write(&one, sizeof one, nullptr);
   Rewind();
-  EXPECT_EQ(static_cast<HRESULT>(0x8004E008), ObjectState_Load(stream, FALSE, filters[0]));
+  EXPECT_EQ(QZ_E_SHORTRECORD, ObjectState_Load(stream, FALSE, filters[0]));
   EXPECT_EQ(E_INVALIDARG, ObjectState_Load(nullptr, FALSE, filters[0]));
   EXPECT_EQ(E_INVALIDARG, ObjectState_Save(stream, FALSE, nullptr));
 }

@@ -8,12 +8,10 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "kernel/tests/fakeerrorbox.h"
-#include "kernel/qzresult.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzriff64.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/tests/fakeerrorbox.h"
 #include "media/mediaopen.h"
-#include "media/mediaresult.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
@@ -25,6 +23,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 
@@ -382,7 +381,12 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   const std::wstring path = Path(L"mutate.tav");
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
+  // A test run tries the first two seeds; the long form (bench program persistence_long) all ten.
+#ifdef TAVRO_LONG_SEED_TABLES
   const unsigned seeds[] = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+#else
+  const unsigned seeds[] = {11, 23};
+#endif
   const int roundsPerSeed = 300;
   for (unsigned seed : seeds) {
     std::mt19937 rng(seed);

@@ -13,7 +13,7 @@
 #include "kernel/fileio/qzsummary.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"
@@ -22,6 +22,8 @@
 #include "model/core/track.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/trackstream.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace projectfixture {
 

@@ -12,6 +12,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

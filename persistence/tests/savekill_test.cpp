@@ -7,6 +7,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 
@@ -63,8 +64,14 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
   const std::wstring helper = HelperPath();
   ASSERT_NE(GetFileAttributesW(helper.c_str()), INVALID_FILE_ATTRIBUTES) << "the save helper is built beside the tests";
   constexpr int kChildren = 4;
+  // A test run tries the first two seeds (48 kills); the long form (bench program
+  // persistence_long) all eight: 8 seeds x 6 rounds x 4 children, 192 kills.
+#ifdef TAVRO_LONG_SEED_TABLES
   const unsigned seeds[] = {3, 5, 8, 13, 21, 34, 55, 89};
-  const int roundsPerSeed = 6;  // 8 seeds x 6 rounds x 4 children: 192 kills
+#else
+  const unsigned seeds[] = {3, 5};
+#endif
+  const int roundsPerSeed = 6;
   for (unsigned seed : seeds) {
     std::mt19937 rng(seed);
     for (int round = 0; round < roundsPerSeed; ++round) {

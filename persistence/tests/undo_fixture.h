@@ -18,6 +18,7 @@
 #include "model/tests/storedform.h"
 #include "persistence/undobuffer.h"
 #include "shell/startup/programservices.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 // A fresh folder under the temporary folder, removed with what is left in it.
 class ScratchFolder {

@@ -11,6 +11,9 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "persistence/undoresults.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/memorystream.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"
@@ -17,6 +17,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/jobsmodelservice.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/channellist.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/services/hostmixer.h"
 #include "model/services/jobs.h"
 #include "model/services/transport.h"
@@ -33,6 +33,7 @@
 #include "persistence/undoresults.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/jobsmodelservice.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/timemapping.h"
@@ -20,6 +20,9 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "model/core/markers.h"
 #include "model/edit/trackremoval.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/channellist.h"
-#include "model/mixer/enginesync.h"
+#include "model/mixersync/enginesync.h"
 #include "model/services/undorecordkinds.h"
 #include "model/storage/audiopropsrecord.h"
 #include "model/storage/subrecordstream.h"
@@ -25,6 +25,7 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/tests/memorystream.h"
 #include "kernel/videofx/tests/packagefolder.h"
 #include "model/tests/keyframedeffect.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/tests/memorystream.h"
 #include "model/tests/fakevideoeffects.h"
 #include "plumeengine/tests/plugintables.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/videofx/qzfilterpresets.h"
 #include "kernel/tests/memorystream.h"
 #include "model/tests/fakevideoeffects.h"

@@ -31,6 +31,9 @@
 #include "render/nestedprojectsource.h"
 #include "shell/frame/mainloop.h"
 #include "shell/startup/programservices.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/mediaresult.h"
 #include "media/readers/nestedproject.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlength.h"
@@ -23,6 +24,7 @@
 #include "render/deferredrender.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedfiles.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

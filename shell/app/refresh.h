@@ -9,28 +9,9 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/refreshflags.h"
+
 struct FrameContext;
-
-// Where each mask lives in RefreshFlags: the active project's change word
-// comes first (the project points its change-word pointer at it), then the
-// word after it, the user-interface mask and the track-header mask.
-enum : int {
-  REFRESH_WORD_PROJECT = 0,
-  REFRESH_WORD_PROJECT_EXTRA = 1,
-  REFRESH_WORD_UI = 2,
-  REFRESH_WORD_TRACK_HEADER = 3,
-};
-
-// User-interface mask bits the frame itself acts on.
-enum : uint32_t {
-  REFRESH_UI_FRAME_TITLE = 0x8,       // the project's modified state changed: rebuild the title
-  REFRESH_UI_COMMAND_STATE = 0x200,   // commands, tools, selection and frame state
-  REFRESH_UI_MENU_BAR = 0x20000000,   // redraw the menu bar
-};
-// Project mask bits the frame itself acts on.
-enum : uint32_t {
-  REFRESH_PROJECT_CREATED = 0x20000000,  // cleared in the project's word after the refresh
-};
 
 struct RefreshMasks {
   uint32_t ui = 0;

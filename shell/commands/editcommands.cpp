@@ -1,9 +1,9 @@
 // The Edit menu's commands carried out here: undo and redo through the
 // project's history, and the clipboard commands sent to the focused window.
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 #include "persistence/undocommands.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandids.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/app/questionbox.h"
 #include "shell/frame/undohistorylist.h"
 

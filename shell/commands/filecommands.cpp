@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
-#include "shell/commandhandlers.h"
+#include "kernel/vocabulary/results.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"

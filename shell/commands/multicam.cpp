@@ -7,7 +7,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
@@ -25,12 +25,14 @@
 #include "model/services/timelineview.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "shell/app/questionbox.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 // A segment that a source track does not cover gets a take of the placeholder
 // camera: a generated medium made once per merged type, named "no camera" in

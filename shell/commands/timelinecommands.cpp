@@ -2,7 +2,7 @@
 // same WM_COMMAND. While there is no timeline window they are not available;
 // those the timeline does not carry out yet count as not built.
 #include "model/services/timelineview.h"
-#include "shell/commandhandlers.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "timeline/edit/timelinerouting.h"
 
 BOOL TimelineCommand_HasTimeline() { return Timeline_MainWindow && IsWindow(Timeline_MainWindow); }

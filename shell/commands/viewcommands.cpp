@@ -2,7 +2,7 @@
 // dock area together with the track list, and the dock area's automatic
 // minimising switch.
 #include "shell/app/shellprefs.h"
-#include "shell/commandhandlers.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/frame/frame.h"
 #include "timeline/edit/maintimeline.h"

@@ -1,18 +1,19 @@
 #include "shell/dispatch/commanddispatch.h"
 
 #include "framework/appprefs.h"
-#include "kernel/qzresult.h"
-#include "kernel/base/qzservice.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/app/refresh.h"
 #include "shell/app/splashscreen.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 
 // A success the error box still shows.
-constexpr HRESULT kShownSuccess = QzSuccess(0x05);
+constexpr HRESULT kShownSuccess = QZ_S_SYNC_UNAVAILABLE;
 constexpr int kDetailCapacity = 320;
 
 // Without an installed observer: nobody hears the outcomes.
@@ -27,12 +28,12 @@ struct NotBuiltReason {
   UINT reason;
 };
 constexpr NotBuiltReason kNotBuiltReasons[] = {
-    {32156, 32157, IDS_PUBLISH_COMPONENT_MISSING},  // publish, publish setup
-    {32861, 32861, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},
-    {32864, 32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},
-    {33119, 33119, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // run script
-    {33121, 33121, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // rescan the script menu
-    {40300, 40500, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // the scripting host's command objects
+    {CMD_FILE_PUBLISH, CMD_FILE_PUBLISH_SETUP, IDS_PUBLISH_COMPONENT_MISSING},  // publish, publish setup
+    {CMD_FILE_MAKE_MOVIE, CMD_FILE_MAKE_MOVIE, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},
+    {CMD_FILE_IMPORT_AAF, CMD_FILE_IMPORT_AAF, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},
+    {CMD_TOOLS_RUN_SCRIPT, CMD_TOOLS_RUN_SCRIPT, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // run script
+    {CMD_TOOLS_RESCAN_SCRIPT_MENU, CMD_TOOLS_RESCAN_SCRIPT_MENU, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // rescan the script menu
+    {CMD_SCRIPT_FIRST, CMD_SCRIPT_LAST, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // the scripting host's command objects
 };
 
 }  // namespace

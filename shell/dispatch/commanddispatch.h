@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandtable.h"
 
 struct FrameContext;
 

@@ -7,8 +7,7 @@
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/frame/frame.h"
-#include "shell/frame/framedocks.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 struct DockManager;
 struct DockWindow;
 struct FrameContext;
@@ -18,9 +20,9 @@ struct FrameContext;
 // docked tool window to the main pane.
 void Frame_SetDockMinimized(FrameContext* context, bool minimized);
 // The splitter strip in the frame's client coordinates: the whole width, from
-// 2 above to 2 below the split on the dock side. 0x8004E01B without a frame.
+// 2 above to 2 below the split on the dock side. QZ_E_NOTCREATED without a frame.
 HRESULT Frame_GetDockSplitterRect(RECT* out);
-constexpr HRESULT kFrameMissing = static_cast<HRESULT>(0x8004E01B);
+constexpr HRESULT kFrameMissing = QZ_E_NOTCREATED;
 // The frame window is at least "Min Usable X Frame Size" wide and "Min Usable
 // Y Frame Size" high; false without a frame.
 bool Frame_IsLargeEnough();

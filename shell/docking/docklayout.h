@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "shell/docking/docktypes.h"
 
 struct DockLayoutColumn {
@@ -51,7 +52,7 @@ struct DockLayoutTree {
   bool operator==(const DockLayoutTree&) const = default;
 };
 
-constexpr HRESULT kDockLayoutDamaged = static_cast<HRESULT>(0x8004E0A1);
+constexpr HRESULT kDockLayoutDamaged = QZ_E_DOCKLAYOUTDAMAGED;
 
 DockLayoutTree DockLayout_Capture(const DockManager* manager);
 // Kinds 1 to 23, each once; columns left to right; each active kind in its

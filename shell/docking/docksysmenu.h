@@ -4,12 +4,13 @@
 // it), and the gripper's maximise command.
 #pragma once
 
+#include "kernel/vocabulary/commandids.h"
 #include "shell/docking/docktypes.h"
 
-constexpr UINT kDockSysFloatToggle = 32201;
-constexpr UINT kDockSysAllowDocking = 32202;
-constexpr UINT kDockSysToolbarStyle = 32203;
-constexpr UINT kDockSysMaximizeInColumn = 32204;
+constexpr UINT kDockSysFloatToggle = CMD_DOCK_FLOAT_TOGGLE;
+constexpr UINT kDockSysAllowDocking = CMD_DOCK_ALLOW_DOCKING;
+constexpr UINT kDockSysToolbarStyle = CMD_DOCK_TOOLBAR_STYLE;
+constexpr UINT kDockSysMaximizeInColumn = CMD_DOCK_MAXIMIZE_IN_COLUMN;
 constexpr UINT IDS_DOCK_MENU_FLOAT = 16626;
 constexpr UINT IDS_DOCK_MENU_ALLOW_DOCKING = 16627;
 constexpr UINT IDS_DOCK_MENU_TOOLBAR = 16628;

@@ -8,6 +8,7 @@
 // Stand-in for the kernel's tab control until the windows toolkit supplies it.
 #pragma once
 
+#include "kernel/vocabulary/results.h"
 #include "shell/docking/docktypes.h"
 
 extern const wchar_t kDockTabsClassName[];  // "Tavro.Class.DockTabs"
@@ -47,5 +48,5 @@ enum DockInfoRequest : int {
   DOCKINFO_FLASH_UNTIL_STOPPED = 2,   // flash the tab until request 3
   DOCKINFO_STOP_FLASHING = 3,
 };
-constexpr HRESULT kDockKindNotInArea = static_cast<HRESULT>(0x8004E00A);  // no window of the kind in the area
+constexpr HRESULT kDockKindNotInArea = QZ_E_NOTFOUND;  // no window of the kind in the area
 HRESULT DockArea_GetWindowInfo(DockArea* area, int kind, int request, RECT* out);

@@ -4,6 +4,7 @@
 // tab is dragged far enough.
 #pragma once
 
+#include "kernel/vocabulary/commandids.h"
 #include "shell/docking/docktypes.h"
 
 extern const wchar_t kDockWindowClassName[];  // "Tavro.Class.Doc"
@@ -11,8 +12,8 @@ constexpr int kDockGripperWidth = 15;
 constexpr int kDockRightBorder = 4;
 constexpr int kDockCloseButtonBottom = 15;
 constexpr int kDockMaximizeButtonBottom = 31;
-constexpr UINT kDockSysMaximize = 32204;
-constexpr UINT kDockSysFloat = 32201;
+constexpr UINT kDockSysMaximize = CMD_DOCK_MAXIMIZE_IN_COLUMN;
+constexpr UINT kDockSysFloat = CMD_DOCK_FLOAT_TOGGLE;
 
 // A floating tool window of a kind at rect (screen), docking allowed.
 DockWindow* DockWindow_Create(DockManager* manager, uint16_t kind, const wchar_t* title, const RECT& rect);

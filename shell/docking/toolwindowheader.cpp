@@ -8,7 +8,6 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
-#include "shell/frame/contexthelp.h"
 #include "ui/skinlook.h"
 
 namespace {

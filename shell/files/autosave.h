@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
+
 struct QZPROJECT;
 
 enum : UINT {
@@ -19,9 +21,6 @@ enum : UINT {
 
 // The previous copy's backup: the copy's name followed by this.
 constexpr wchar_t kRecoveryBackupSuffix[] = L".bak";
-
-// The copy could not be created.
-constexpr HRESULT QZ_E_AUTOSAVECREATE = static_cast<HRESULT>(0x8004E006);
 
 // Name kinds of CrashRecovery_FormatName.
 enum : int {

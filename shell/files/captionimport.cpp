@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/captionfile.h"
 #include "media/cc608codec.h"
 #include "media/mediamarkers.h"
@@ -17,7 +17,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/video/videocontext.h"
-#include "shell/commandhandlers.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"

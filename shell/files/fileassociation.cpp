@@ -10,7 +10,8 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
-#include "shell/commandtable.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 
@@ -22,7 +23,7 @@ constexpr wchar_t kOpenVerbKey[] = L"\\shell\\Open";
 constexpr wchar_t kCommandKey[] = L"\\shell\\Open\\command";
 constexpr DWORD kProgIdBytes = 32;
 constexpr DWORD kTextBytes = 520;
-constexpr UINT kCheckAssociationsCommand = 33240;
+constexpr UINT kCheckAssociationsCommand = CMD_FILE_CHECK_ASSOCIATIONS;
 
 QzService<IFileAssocAnswers> g_answers;
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "controlsurface/controlsurface.h"
-#include "kernel/qzresult.h"
-#include "kernel/base/qzservice.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/files/filedialogpage.h"
 #include "shell/app/programstate.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "kernel/fileio/formats/mediasniff.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "media/readers/imagesequencenames.h"
 
 namespace {

@@ -17,7 +17,7 @@ enum : UINT {
 
 // Cursors of the drop answers.
 constexpr LRESULT kDropCursorAccept = 15;
-constexpr LRESULT kDropCursorRefused = 32648;  // IDC_NO
+constexpr LRESULT kDropCursorRefused = 32648;  // IDC_NO, not a command
 
 // Open types a drop accepts (2-9, 12, 18, 19, 20, 22) and those that make it
 // more than files only (3, 4, 5, 8, 9, 20, 22).

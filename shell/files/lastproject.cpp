@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzpathname.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
 

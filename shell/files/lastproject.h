@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct AppPrefs;
 
 // The project to open again, or null: only when no other instance was up,
@@ -18,6 +20,6 @@ HRESULT App_ReopenLastProject();
 void App_QueuePreferredStartupCommands();
 
 enum : unsigned {
-  kCommandWelcomeScreen = 33276,
-  kCommandGettingStartedTutorial = 33227,
+  kCommandWelcomeScreen = CMD_HELP_WELCOME_SCREEN,
+  kCommandGettingStartedTutorial = CMD_HELP_TUTORIAL,
 };

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "shell/files/mediaimport.h"
 
-#include "shell/commandhandlers.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"

@@ -10,6 +10,7 @@
 #include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "shell/app/questionbox.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 #include "shell/files/projectfilejobs.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "persistence/projectsave.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/shellstrings.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "audio/fxtempo.h"
 #include "framework/appprefs.h"
 #include "interchange/activeproject.h"
-#include "kernel/qzresult.h"
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -13,7 +13,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "persistence/undobuffer.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -21,6 +21,7 @@
 #include "shell/files/projectfilejobs.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
 
@@ -11,7 +12,7 @@ const wchar_t kRecentFilesKeyName[] = L"Recent File List";
 
 namespace {
 
-constexpr UINT kFileExitCommand = 32142;
+constexpr UINT kFileExitCommand = CMD_FILE_EXIT;
 constexpr int kPathCapacity = MAX_PATH;
 constexpr int kMenuTextCapacity = MAX_PATH * 2 + 8;
 constexpr ULONG_PTR kSeparatorMark = 0x52435446;  // item data of the separator before the entries

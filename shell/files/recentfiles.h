@@ -1,15 +1,17 @@
 // The recent-files list: the ten projects opened or saved last, entry 0 the
 // most recent, kept in the settings store (sub-key "Recent File List",
-// values 0 to 9) and shown in the File menu above Exit as commands 32145 to
-// 32154 after a separator.
+// values 0 to 9) and shown in the File menu above Exit as commands CMD_FILE_RECENT_FIRST to
+// CMD_FILE_RECENT_LAST after a separator.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "kernel/vocabulary/commandids.h"
+
 constexpr int kRecentFilesMax = 10;
-constexpr UINT kRecentFilesFirstCommand = 32145;
+constexpr UINT kRecentFilesFirstCommand = CMD_FILE_RECENT_FIRST;
 extern const wchar_t kRecentFilesKeyName[];
 
 // Reads the list from the settings store (empty without one).

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/results.h"
+
 // The buffer is too small; the needed size (characters) is reported.
-constexpr HRESULT kHrBufferTooSmall = static_cast<HRESULT>(0x8004E03C);
+constexpr HRESULT kHrBufferTooSmall = QZ_E_BUFFERTOOSMALL;
 constexpr int kComponentReportMinimum = 8192;
 
 // "a.b.c.d\r\n" of the file's fixed version; E_FAIL without a version resource.

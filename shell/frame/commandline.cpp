@@ -2,9 +2,9 @@
 
 #include <cwctype>
 
-#include "kernel/qzresult.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/frame/frame.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
@@ -13,6 +13,7 @@
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/scriptjob.h"
+#include "kernel/text/qzerrortext.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
+
 enum : int {
   CMDOPT_SEPARATOR = 0,
   CMDOPT_NOWINDOW = 1,
@@ -28,11 +30,11 @@ enum : int {
   CMDOPT_NODXGROVEL = 36,
   CMDOPT_NOVSTGROVEL = 37,
   CMDOPT_COLORS = 38,
-  CMDOPT_OPEN = 32130,
-  CMDOPT_SAVEAS = 32133,
-  CMDOPT_RENDERAS = 32134,
-  CMDOPT_EXIT = 32142,
-  CMDOPT_SCRIPT = 33118,
+  CMDOPT_OPEN = CMD_FILE_OPEN,
+  CMDOPT_SAVEAS = CMD_FILE_SAVE_AS,
+  CMDOPT_RENDERAS = CMD_FILE_RENDER_AS,
+  CMDOPT_EXIT = CMD_FILE_EXIT,
+  CMDOPT_SCRIPT = CMD_SCRIPT_RUN_FILE,
 };
 
 struct CommandLineItem {
@@ -52,7 +54,7 @@ HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector
 // output options after it. The result of the last group, or the first failure
 // (the groups after it are not applied).
 HRESULT CommandLine_ApplyAll(const std::vector<std::wstring>& arguments, size_t first);
-// Applies the UTF-16 command line held in the file: 0x8004E007 when it cannot
+// Applies the UTF-16 command line held in the file: QZ_E_FILEMISSING when it cannot
 // be read, 1 when it holds no argument.
 HRESULT CommandLine_ReadResponseFile(const wchar_t* path);
 // Reads the process command line and applies the flags that start-up needs

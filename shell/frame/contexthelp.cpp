@@ -3,7 +3,8 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
-#include "shell/commandtable.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/frame/mainloop.h"
@@ -25,9 +26,9 @@ struct TopicRange {
 
 // Tested in this order; the first range that holds the command wins.
 const TopicRange kRanges[] = {
-    {32145, 32154, 1450},  {40103, 40134, 3150},  {40135, 40161, 3200},  {40203, 40234, 3801},
-    {40235, 40261, 3802},  {32108, 32117, 11150}, {41027, 41282, 11200}, {40768, 41021, 11400},
-    {41022, 43857, 11400}, {40512, 40767, 11450}, {32260, 32269, 2855},
+    {CMD_FILE_RECENT_FIRST, CMD_FILE_RECENT_LAST, 1450},  {CMD_VIEW_ENVELOPE_FX_SEND_FIRST, CMD_VIEW_ENVELOPE_FX_SEND_LAST, 3150},  {CMD_VIEW_ENVELOPE_BUS_FIRST, CMD_VIEW_ENVELOPE_BUS_LAST, 3200},  {CMD_INSERT_ENVELOPE_FX_SEND_FIRST, CMD_INSERT_ENVELOPE_FX_SEND_LAST, 3801},
+    {CMD_INSERT_ENVELOPE_BUS_FIRST, CMD_INSERT_ENVELOPE_BUS_LAST, 3802},  {CMD_EVENT_TAKE_FIRST, CMD_EVENT_TAKE_LAST, 11150}, {CMD_TRACK_COLOUR_FIRST, CMD_TRACK_COLOUR_LAST, 11200}, {CMD_TRACK_INPUT_STEREO_FIRST, CMD_TRACK_INPUT_STEREO_LAST, 11400},
+    {CMD_TRACK_INPUT_CHANNELS_FIRST, CMD_TRACK_INPUT_DEFAULT_RIGHT, 11400}, {CMD_TRACK_OUTPUT_FIRST, CMD_TRACK_OUTPUT_LAST, 11450}, {CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0, CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_9, 2855},
 };
 
 struct TopicPair {
@@ -37,8 +38,8 @@ struct TopicPair {
 
 // The menu commands' topics, searched from the start; ends with {0, 0}.
 const TopicPair kTopics[] = {
-    {2, 1090},     {32129, 1100}, {32155, 1100}, {32130, 1150}, {32142, 1200},
-    {32131, 1250}, {32132, 1300}, {32133, 1350}, {32134, 1410}, {32141, 1400},
+    {CMD_CANCEL_JOB, 1090},     {CMD_FILE_NEW, 1100}, {CMD_FILE_NEW_QUICK, 1100}, {CMD_FILE_OPEN, 1150}, {CMD_FILE_EXIT, 1200},
+    {CMD_FILE_CLOSE, 1250}, {CMD_FILE_SAVE, 1300}, {CMD_FILE_SAVE_AS, 1350}, {CMD_FILE_RENDER_AS, 1410}, {CMD_FILE_PROPERTIES, 1400},
     {0, 0},
 };
 

@@ -6,12 +6,13 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 struct IAppMessageFilter;
 
 struct FrameContext;
 struct CommandCall;
 
-constexpr UINT kCommandWhatsThis = 32651;
+constexpr UINT kCommandWhatsThis = CMD_HELP_WHATS_THIS;
 constexpr int kHelpTopicStatusBar = 1060;
 constexpr int kHelpContextTopic = 15;
 

@@ -4,8 +4,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/application.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"

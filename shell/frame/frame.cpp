@@ -12,10 +12,10 @@
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
-#include "kernel/base/qzmetric.h"
-#include "kernel/qzresult.h"
-#include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
@@ -62,7 +62,7 @@ constexpr int kFramePlacementMetric = 100;
 constexpr int kPlacementKind = 2;
 constexpr UINT kErrorOperationStartup = 26;
 constexpr UINT kErrorOperationCommandLine = 45213;  // "... could not carry out its command line."
-constexpr HRESULT kFrameWindowFailed = QzFail(0x0F);
+constexpr HRESULT kFrameWindowFailed = QZ_E_NOWINDOW;
 // The size grip at the bottom right of the client area.
 constexpr int kSizeGripPixels = 16;
 // Answer to a suspend query that refuses it.

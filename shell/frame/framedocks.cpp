@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockband.h"
 #include "shell/docking/dockframeops.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kDockHeightShareNumerator = 2;  // two fifths of the work area
 constexpr int kDockHeightShareDenominator = 5;
 constexpr DWORD kLayoutRecordCapacity = 4096;
-constexpr UINT kCustomizeToolbarCommand = 33117;  // "Options.CustomizeToolbar"
+constexpr UINT kCustomizeToolbarCommand = CMD_OPTIONS_CUSTOMIZE_TOOLBAR;  // "Options.CustomizeToolbar"
 constexpr int kFrameSurfaceSlack = 2;  // the frame's surface ends this far above the splitter
 
 int DefaultDockHeight() {

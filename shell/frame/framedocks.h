@@ -14,7 +14,7 @@ bool FrameDocks_Create(FrameContext* context);
 // grows the band's height to hold them.
 void FrameDocks_LayoutBand(FrameContext* context);
 // WM_PARENTNOTIFY of the main pane: a button pressed in the timeline
-// minimises the dock area while it minimises itself (View, 33037); activating
+// minimises the dock area while it minimises itself (View, CMD_VIEW_DOCK_AUTO_MINIMIZE); activating
 // a docked window brings it back.
 void FrameDocks_OnMainPaneNotify(FrameContext* context, UINT event);
 // Mouse messages on the frame's own surface: the dock splitter. True when handled.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/transportsync.h"
+#include "kernel/vocabulary/commandids.h"
 #include "midi/midisync.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzmetric.h"
@@ -16,8 +17,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/services/transport.h"
 #include "shell/app/appservices.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandids.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/frame/contexthelp.h"
 #include "kernel/text/qzlang.h"
 #include "shell/docking/dockband.h"
@@ -51,7 +51,7 @@ constexpr int kMinBandClient = 4;
 // A pane in the band is a docked, toolbar-style window of the band's area (index 1).
 constexpr uint32_t kBandPaneFlags = DOCKF_ALLOWED | DOCKF_ATTACHED | DOCKF_TOOLBAR_STYLE;
 constexpr int kBandAreaIndex = 1;
-constexpr int kFirstEditToolCommand = 32178;
+constexpr int kFirstEditToolCommand = CMD_EDIT_TOOL_NORMAL;
 constexpr int kEditToolCount = 5;
 constexpr int kStandardImageSize = 16;
 

@@ -1,6 +1,7 @@
 #include "shell/frame/frametoolbardropdowns.h"
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 #include "persistence/undocommands.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-constexpr int kAutoRippleCommand = 32550;
+constexpr int kAutoRippleCommand = CMD_OPTIONS_DO_AUTO_RIPPLE;
 constexpr int kMenuTextMax = 128;
-constexpr UINT kDefaultRippleMode = 32192;
+constexpr UINT kDefaultRippleMode = CMD_EDIT_RIPPLE_AFFECTED_TRACKS;
 // The texts of the Edit menu's post-edit ripple items, for a frame without that menu.
 constexpr const wchar_t* kRippleModeTexts[kRippleModeCount] = {
     L"&Affected Tracks", L"Affected Tracks, &Bus Tracks, Markers, and Envelopes",

@@ -7,10 +7,12 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 constexpr int kRippleModeMenuId = 365;
 constexpr int kRippleModeCount = 3;
 // The modes in the menu's order.
-constexpr UINT kRippleModeCommands[kRippleModeCount] = {32192, 32191, 32190};
+constexpr UINT kRippleModeCommands[kRippleModeCount] = {CMD_EDIT_RIPPLE_AFFECTED_TRACKS, CMD_EDIT_RIPPLE_ALL_AFFECTED, CMD_EDIT_RIPPLE_ALL};
 
 // The toolbar's drop-down request for a button (screen rectangle of the button).
 void FrameToolbar_OpenDropDown(int command, const RECT& screen);
@@ -20,7 +22,7 @@ HMENU FrameToolbar_BuildRippleModeMenu(HWND frame);
 // Shows menu 365 below the anchor and stores the mode chosen; the mode's
 // command, or 0 when the menu was closed without a choice.
 UINT FrameToolbar_ShowRippleModeMenu(HWND frame, const RECT& anchor);
-// The post-edit ripple mode (32190 to 32192) and its change; another value is
+// The post-edit ripple mode (CMD_EDIT_RIPPLE_ALL to CMD_EDIT_RIPPLE_AFFECTED_TRACKS) and its change; another value is
 // refused with E_INVALIDARG.
 UINT FrameToolbar_RippleMode();
 HRESULT FrameToolbar_SetRippleMode(UINT command);

@@ -17,6 +17,7 @@
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "timeline/edit/mainmeters.h"
+#include "model/media/audiostreamsoption.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include "audio/hostmixerrealtime.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/transport.h"
 #include "persistence/undocommands.h"
 #include "shell/app/appservices.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandids.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/frame/frametoolbar.h"
 #include "shell/prefs/preferencecommands.h"
 #include "shell/app/programstate.h"
@@ -24,8 +24,8 @@
 namespace {
 
 constexpr int kMenuTextCapacity = 128;
-constexpr UINT kViewStatusBarCommand = 32954;         // "View.StatusBar"
-constexpr UINT kViewDockAutoMinimizeCommand = 33037;  // the dock area's automatic minimising
+constexpr UINT kViewStatusBarCommand = CMD_VIEW_STATUS_BAR;         // "View.StatusBar"
+constexpr UINT kViewDockAutoMinimizeCommand = CMD_VIEW_DOCK_AUTO_MINIMIZE;  // the dock area's automatic minimising
 
 // Enabled only when the condition holds and the command can run now.
 void Enable(HMENU menu, UINT id, bool condition) {
@@ -95,7 +95,7 @@ void UpdateFileMenu(HMENU popup, QZPROJECT* project) {
   // close on an untitled project without changes.
   Enable(popup, CMD_FILE_CLOSE, !untitled || (project && Project_IsDirty(project)));
   for (UINT id : {CMD_FILE_IMPORT_MEDIA, CMD_FILE_IMPORT_CAMCORDER_DISC, CMD_FILE_CAPTURE_VIDEO,
-                  CMD_FILE_EXTRACT_CD_AUDIO, CMD_FILE_PUBLISH, CMD_FILE_GET_MEDIA_FROM_WEB, CMD_FILE_GET_PHOTO}) {
+                  CMD_FILE_EXTRACT_AUDIO_FROM_CD, CMD_FILE_PUBLISH, CMD_FILE_GET_MEDIA_FROM_WEB, CMD_FILE_GET_PHOTO}) {
     Enable(popup, id, !untitled);
   }
   Enable(popup, CMD_FILE_PROPERTIES, !untitled && !recording);
@@ -116,13 +116,13 @@ void SetUndoItem(HMENU popup, QZPROJECT* project, UINT id) {
 }
 
 void UpdateEditMenu(HMENU popup, QZPROJECT* project) {
-  Enable(popup, 32167, project && Project_GetTrackCount(project) > 0);  // Edit.Select.All
+  Enable(popup, CMD_EDIT_SELECT_ALL, project && Project_GetTrackCount(project) > 0);  // Edit.Select.All
   SetUndoItem(popup, project, CMD_EDIT_UNDO);
   SetUndoItem(popup, project, CMD_EDIT_REDO);
 }
 
 void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
-  Enable(popup, 32216, project && Project_GetTrackCount(project) > 0);  // View.MinimizeAllTracks
+  Enable(popup, CMD_VIEW_MINIMIZE_ALL_TRACKS, project && Project_GetTrackCount(project) > 0);  // View.MinimizeAllTracks
   // The tool windows' items are checked while their window is open.
   for (int kind = kDockFirstToolKind; kind < kWindowSetKinds; ++kind) {
     const UINT command = WindowSet_KindCommand(kind);
@@ -136,18 +136,18 @@ void UpdateViewMenu(HMENU popup, QZPROJECT* project) {
 
 void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
   const bool multicam = project && Project_IsMulticamEditing(project);
-  Check(popup, CMD_TOOLS_MULTICAM_EDITING, multicam);
+  Check(popup, CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, multicam);
   for (UINT id : {33209u, 33210u, 33211u, 33243u}) Enable(popup, id, multicam);
   // Checked while it renders (and not startable again meanwhile).
   const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
-  Enable(popup, CMD_TOOLS_RENDER_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
-  Check(popup, CMD_TOOLS_RENDER_REAL_TIME, rendering);
+  Enable(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
+  Check(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, rendering);
 }
 
 // The MIDI sync items, wherever they are in the popup: from the transport
 // client's generators and its external sync state.
 void UpdateSyncItems(HMENU popup) {
-  TransportClient_UpdateSyncMenu(popup, CMD_SYNC_GENERATE_MTC, CMD_SYNC_GENERATE_MIDI_CLOCK, CMD_SYNC_LISTEN_TO_MTC);
+  TransportClient_UpdateSyncMenu(popup, CMD_SYNC_GENERATE_MTC, CMD_SYNC_GENERATE_MIDI, CMD_SYNC_LISTEN_TO_MTC);
 }
 
 void UpdateOptionsMenu(HMENU popup) {
@@ -156,7 +156,7 @@ void UpdateOptionsMenu(HMENU popup) {
   for (UINT id : {CMD_OPTIONS_SNAP_TO_GRID, CMD_OPTIONS_SNAP_TO_MARKERS, CMD_OPTIONS_SNAP_TO_ALL_EVENTS}) {
     Enable(popup, id, snapping);
   }
-  Check(popup, CMD_OPTIONS_BYPASS_AUDIO_FX, App_IsAudioFxBypassed() != FALSE);
+  Check(popup, CMD_OPTIONS_BYPASS_ALL_AUDIO_FX, App_IsAudioFxBypassed() != FALSE);
   TrackViewContext* timeline = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
   Check(popup, CMD_TRANSPORT_LOOP_PLAYBACK, timeline && TrackView_IsLoopOn(timeline));
   UpdateSyncItems(popup);

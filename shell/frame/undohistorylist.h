@@ -16,7 +16,7 @@ constexpr UINT_PTR kUndoHistoryScrollTimer = 1919;
 constexpr UINT kUndoHistoryScrollMs = 200;
 constexpr int kUndoHistoryHelpTopic = 99049;
 
-// The dialog's result for `count` chosen steps of `command` (32159 or 32160).
+// The dialog's result for `count` chosen steps of `command` (CMD_EDIT_UNDO or CMD_EDIT_REDO).
 constexpr INT_PTR UndoHistory_Choice(int count, UINT command) {
   return (static_cast<INT_PTR>(count) << 16) | command;
 }
@@ -33,9 +33,9 @@ struct IUndoHistoryListWatcher {
 // without one nobody hears.
 IUndoHistoryListWatcher* UndoHistoryList_InstallWatcher(IUndoHistoryListWatcher* watcher);
 
-// Runs the list of `command`'s steps (32159 Undo, 32160 Redo) modally below
+// Runs the list of `command`'s steps (CMD_EDIT_UNDO Undo, CMD_EDIT_REDO Redo) modally below
 // the anchor (screen coordinates). The result: UndoHistory_Choice of the
-// steps chosen, 32194 for the right-click menu's Clear Edit History, IDCANCEL
+// steps chosen, CMD_EDIT_CLEAR_EDIT_HISTORY for the right-click menu's Clear Edit History, IDCANCEL
 // when nothing was chosen, -1 when the list could not be shown or filled (a
 // history that cannot be read is cleared and the error box shown).
 INT_PTR UndoHistoryList_Run(HWND owner, QZPROJECT* project, UINT command, const RECT& anchor);
@@ -44,7 +44,7 @@ BOOL UndoHistoryList_IsOpen();
 
 // The toolbar's drop-down: closes the list when it is open, else runs it for
 // the current project and sends the choice to the main frame as WM_COMMAND
-// ((count << 16) | command, or 32194); nothing for a cancel.
+// ((count << 16) | command, or CMD_EDIT_CLEAR_EDIT_HISTORY); nothing for a cancel.
 void Undo_ShowHistoryList(UINT command, const RECT& anchor);
 // While the frame carries out the list's choice: the step count it chose
 // (the notification code of that WM_COMMAND); 0 at any other time, so that

@@ -1,6 +1,6 @@
 #include "shell/jobs/jobsmodelservice.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/jobs/jobmanager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "shell/dispatch/commanddispatch.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/results.h"
+
 struct FrameContext;
 struct Job;
 
@@ -21,14 +23,14 @@ class IScriptFileRunner {
 // Installs the runner (null removes it); returns the previous one.
 IScriptFileRunner* ScriptJob_InstallRunner(IScriptFileRunner* runner);
 
-constexpr HRESULT kScriptCancelled = static_cast<HRESULT>(0x8004E00C);
+constexpr HRESULT kScriptCancelled = QZ_E_CANCELLED;
 constexpr int kScriptNotifyCapacity = 780;  // the done text sent to the notify window, with its terminator
 
 // Queues the script job for the path and argument text (null: none):
 // E_INVALIDARG for an empty or too long path, E_OUTOFMEMORY, or the job
 // manager's result (the job is freed when it is not queued).
 HRESULT FileCommand_QueueScript(FrameContext* frame, const wchar_t* path, const wchar_t* arguments);
-// The job's completion: 0x8004E00C for a cancelled job, 0 when run is false,
+// The job's completion: QZ_E_CANCELLED for a cancelled job, 0 when run is false,
 // else the script's result; E_NOTIMPL with the reason in the error details
 // without a scripting host. A script run tells the notify window
 // "script done. "<path>" args: <arguments>".

@@ -3,7 +3,7 @@
 // default layout).
 #include <cstring>
 
-#include "shell/commandhandlers.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"

@@ -9,8 +9,8 @@ struct FrameContext;
 constexpr UINT kSaveLayoutAsDialog = 33172;
 constexpr int kLayoutShortcutCombo = 33166;
 constexpr int kLayoutNameEdit = 33168;
-constexpr int kLayoutFolderEdit = 33170;
-constexpr int kLayoutBrowseButton = 33171;
+constexpr int kLayoutFolderEdit = 33170;    // a control id, not a command
+constexpr int kLayoutBrowseButton = 33171;  // a control id, not a command
 constexpr UINT kSaveLayoutBrowseTitle = 33174;
 
 // Modal: IDOK once the slot has its path, IDCANCEL. slot -1: no preselected

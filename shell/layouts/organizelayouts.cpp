@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/base/qzmetric.h"
-#include "kernel/qzresult.h"
-#include "kernel/base/qzservice.h"
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/files/filedialog.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/layouts/windowlayouts.h"
+#include "kernel/base/qzservice.h"
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "framework/strings.h"
-#include "kernel/base/qzmetric.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/prefs/xmlprefsfile.h"
@@ -35,8 +37,8 @@ struct BuiltInLayout {
   UINT textId;
 };
 constexpr BuiltInLayout kBuiltIns[kLayoutBuiltInCount] = {
-    {44770, L"Audio Mixing", 44781},
-    {44771, L"Color Correction", 44782},
+    {CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING, L"Audio Mixing", 44781},
+    {CMD_VIEW_WINDOW_LAYOUTS_LOAD_COLOR_CORRECTION, L"Color Correction", 44782},
 };
 
 HQZMETRIC Key() { return g_appState.applicationKey; }

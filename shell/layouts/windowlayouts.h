@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/vocabulary/commandids.h"
 #include "shell/layouts/windowset.h"
 
 struct FrameContext;
@@ -18,15 +19,15 @@ constexpr int kLayoutSlotPathMetric = 10941;  // 10941 to 10950
 constexpr int kLastWindowLayoutMetric = 10938;
 constexpr int kLastSaveLayoutAsDirMetric = 10939;
 constexpr int kLastOrganizeLayoutsDirMetric = 10940;
-constexpr UINT kLayoutCommandSaveSlotFirst = 32250;
-constexpr UINT kLayoutCommandLoadSlotFirst = 32260;
-constexpr UINT kLayoutCommandBuiltInFirst = 44770;
-constexpr UINT kLayoutCommandBuiltInLast = 44779;
-constexpr UINT kLayoutCommandOrganize = 33143;
-constexpr UINT kLayoutCommandSaveCurrent = 33144;
-constexpr UINT kLayoutCommandSaveAs = 33145;
-constexpr UINT kLayoutCommandLoadDefault = 33146;
-constexpr UINT kLayoutCommandReloadSelected = 33147;
+constexpr UINT kLayoutCommandSaveSlotFirst = CMD_VIEW_WINDOW_LAYOUTS_SAVE_USER_LAYOUT_0;
+constexpr UINT kLayoutCommandLoadSlotFirst = CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0;
+constexpr UINT kLayoutCommandBuiltInFirst = CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING;
+constexpr UINT kLayoutCommandBuiltInLast = CMD_VIEW_WINDOW_LAYOUTS_BUILT_IN_LAST;
+constexpr UINT kLayoutCommandOrganize = CMD_VIEW_WINDOW_LAYOUTS_ORGANIZE;
+constexpr UINT kLayoutCommandSaveCurrent = CMD_VIEW_WINDOW_LAYOUTS_SAVE_CURRENT;
+constexpr UINT kLayoutCommandSaveAs = CMD_VIEW_WINDOW_LAYOUTS_SAVE_AS;
+constexpr UINT kLayoutCommandLoadDefault = CMD_VIEW_WINDOW_LAYOUTS_LOAD_DEFAULT;
+constexpr UINT kLayoutCommandReloadSelected = CMD_VIEW_WINDOW_LAYOUTS_RELOAD_SELECTED;
 
 // Message strings.
 constexpr UINT kLayoutStringFileNotFound = 33177;

@@ -7,14 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "shell/app/shellprefs.h"
 #include "shell/docking/dockarea.h"
-#include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/docksnap.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/app/framecontext.h"
+#include "shell/frame/frame.h"
+#include "shell/frame/framedocks.h"
 #include "shell/transport/timedisplay.h"
+#include "shell/docking/dockframeops.h"
+#include "shell/app/framecontext.h"
 
 namespace {
 
@@ -23,9 +26,9 @@ constexpr int kReservedBytes = 4;
 constexpr int kEntryBytes = sizeof(WindowSetEntry);
 constexpr int kMaxCoordinate = 32767;
 
-constexpr uint32_t kTimelineCommand = 32218;
-constexpr uint32_t kVideoPreviewCommand = 32222;
-constexpr uint32_t kMixerCommand = 32221;
+constexpr uint32_t kTimelineCommand = CMD_VIEW_FOCUS_TO_TRACK_VIEW;
+constexpr uint32_t kVideoPreviewCommand = CMD_VIEW_VIDEO_PREVIEW;
+constexpr uint32_t kMixerCommand = CMD_VIEW_MIXER;
 constexpr uint32_t kTimeDisplayExists = 0xFFFFFFFFu;
 
 constexpr int kReferenceWidth = 1680;
@@ -94,13 +97,13 @@ int NextDockedLeft(const WindowSet& set, int x) {
 }  // namespace
 
 uint32_t WindowSet_KindCommand(int kind) {
-  // Kinds 0 (the timeline) to 13 open with the View commands 32218 to 32231.
+  // Kinds 0 (the timeline) to 13 open with the View commands CMD_VIEW_FOCUS_TO_TRACK_VIEW to 32231.
   constexpr int kLastSequentialKind = 13;
   if (kind >= 0 && kind <= kLastSequentialKind) return kTimelineCommand + static_cast<uint32_t>(kind);
   switch (kind) {
-    case 19: return 32237;  // script editor
-    case 20: return 32238;  // mix console
-    case 21: return 32566;  // device explorer
+    case 19: return CMD_VIEW_SCRIPT_EDIT;  // script editor
+    case 20: return CMD_VIEW_MIX_CONSOLE;  // mix console
+    case 21: return CMD_VIEW_DEVICE_EXPLORER;  // device explorer
   }
   return 0;
 }

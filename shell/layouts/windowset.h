@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "shell/docking/docklayout.h"
 
 struct FrameContext;
@@ -52,8 +53,8 @@ static_assert(offsetof(WindowSet, areaRects) == 68, "window-set header layout");
 static_assert(offsetof(WindowSet, entries) == 264, "window-set entry offset");
 static_assert(sizeof(WindowSet) == 1264, "a window set is 1,264 bytes");
 
-constexpr HRESULT kWindowSetBadSize = static_cast<HRESULT>(0x8004E00B);
-constexpr HRESULT kWindowSetBadVersion = static_cast<HRESULT>(0x8004E0B0);
+constexpr HRESULT kWindowSetBadSize = QZ_E_MALFORMED;
+constexpr HRESULT kWindowSetBadVersion = QZ_E_BADITEMHEADER;
 
 // The View command that opens a kind's window, or 0 for a kind without one.
 uint32_t WindowSet_KindCommand(int kind);

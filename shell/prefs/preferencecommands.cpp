@@ -1,11 +1,11 @@
 #include "shell/prefs/preferencecommands.h"
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/timelineview.h"
 #include "shell/app/appservices.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandids.h"
+#include "shell/dispatch/commandhandlers.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 
@@ -22,31 +22,31 @@ struct FlipRow {
 #define PREF(member) []() -> int32_t* { return &g_appPrefs.member; }
 
 const FlipRow kFlips[] = {
-    {32174, PREF(autoCrossfade), false},
-    {32176, PREF(editing.lockEnvelopesToEvents), false},
-    {32177, PREF(editing.ignoreEventGrouping), true},
-    {32199, PREF(editing.slipAllTakes), false},
-    {32315, PREF(audioQuickFadeOn), false},
-    {32550, PREF(editing.autoRipple), false},
-    {32305, PREF(editing.quantizeToFrames), true},
-    {32309, PREF(editing.enableSnapping), true},
-    {32310, PREF(editing.snapToGrid), true},
-    {32311, PREF(editing.snapToMarkers), true},
-    {32312, PREF(editing.snapToAllEvents), false},
-    {33007, PREF(editing.showAudioBusTracks), true},
-    {33040, PREF(editing.showVideoBusTrack), true},
-    {33038, PREF(editing.showEdgeFramesInEdits), false},
-    {33039, PREF(editing.showEventMediaMarkers), true},
-    {33044, PREF(editing.showMediaMarkerLabels), true},
-    {33087, PREF(editing.showEnvelopes), true},
-    {33089, PREF(editing.showActiveTakeInfo), true},
-    {33090, PREF(editing.showWaveforms), true},
-    {33091, PREF(editing.showEventButtons), true},
-    {33092, PREF(editing.showFadeLengths), true},
-    {33209, PREF(editing.multicamShowTakeNames), true},
-    {33210, PREF(editing.multicamShowTakeNumbers), true},
-    {33211, PREF(editing.multicamAudioWithVideo), false},
-    {33243, PREF(editing.externalMonitorFullFrame), false},
+    {CMD_OPTIONS_AUTO_CROSSFADE, PREF(autoCrossfade), false},
+    {CMD_OPTIONS_LOCK_ENVELOPES_TO_EVENTS, PREF(editing.lockEnvelopesToEvents), false},
+    {CMD_OPTIONS_IGNORE_EVENT_GROUPING, PREF(editing.ignoreEventGrouping), true},
+    {CMD_OPTIONS_SLIP_ALL_TAKES, PREF(editing.slipAllTakes), false},
+    {CMD_OPTIONS_QUICKFADE_AUDIO_EDITS, PREF(audioQuickFadeOn), false},
+    {CMD_OPTIONS_DO_AUTO_RIPPLE, PREF(editing.autoRipple), false},
+    {CMD_OPTIONS_QUANTIZE_TO_FRAMES, PREF(editing.quantizeToFrames), true},
+    {CMD_OPTIONS_ENABLE_SNAPPING, PREF(editing.enableSnapping), true},
+    {CMD_OPTIONS_SNAP_TO_GRID, PREF(editing.snapToGrid), true},
+    {CMD_OPTIONS_SNAP_TO_MARKERS, PREF(editing.snapToMarkers), true},
+    {CMD_OPTIONS_SNAP_TO_ALL_EVENTS, PREF(editing.snapToAllEvents), false},
+    {CMD_VIEW_AUDIO_BUS_TRACKS, PREF(editing.showAudioBusTracks), true},
+    {CMD_VIEW_VIDEO_BUS_TRACK, PREF(editing.showVideoBusTrack), true},
+    {CMD_VIEW_SHOW_VIDEO_EVENT_EDGE_FRAMES_DURING_EDITS, PREF(editing.showEdgeFramesInEdits), false},
+    {CMD_VIEW_EVENT_MEDIA_MARKERS, PREF(editing.showEventMediaMarkers), true},
+    {CMD_VIEW_MEDIA_MARKER_LABELS, PREF(editing.showMediaMarkerLabels), true},
+    {CMD_VIEW_SHOW_ENVELOPES, PREF(editing.showEnvelopes), true},
+    {CMD_VIEW_SHOW_ACTIVE_TAKE_INFORMATION, PREF(editing.showActiveTakeInfo), true},
+    {CMD_VIEW_SHOW_WAVEFORMS_IN_EVENTS, PREF(editing.showWaveforms), true},
+    {CMD_VIEW_SHOW_EVENT_BUTTONS, PREF(editing.showEventButtons), true},
+    {CMD_VIEW_SHOW_FADE_LENGTHS, PREF(editing.showFadeLengths), true},
+    {CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES, PREF(editing.multicamShowTakeNames), true},
+    {CMD_OPTIONS_MULTICAM_SHOW_TAKE_NUMBERS, PREF(editing.multicamShowTakeNumbers), true},
+    {CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO, PREF(editing.multicamAudioWithVideo), false},
+    {CMD_OPTIONS_EXTERNAL_MONITOR_FULL_FRAME, PREF(editing.externalMonitorFullFrame), false},
 };
 
 #undef PREF
@@ -61,9 +61,9 @@ constexpr int64_t kSecond = 10000000;
 constexpr int64_t kMinute = 600000000;
 
 const GridRow kGrid[] = {
-    {32280, kMillisecond}, {32281, kSecond}, {32282, kMinute}, {32283, 1}, {32284, 1}, {32285, 1},
-    {32286, 0},            {32287, -1},      {32288, -2},      {32289, -4}, {32290, -5}, {32291, -8},
-    {32292, -9},           {32293, -16},     {32294, -17},     {32295, -32}, {32296, -33},
+    {CMD_OPTIONS_SNAP_TO_MILLISECONDS, kMillisecond}, {CMD_OPTIONS_SNAP_TO_SECONDS, kSecond}, {CMD_OPTIONS_SNAP_TO_MINUTES, kMinute}, {CMD_OPTIONS_SNAP_TO_UNNAMED_1, 1}, {CMD_OPTIONS_SNAP_TO_UNNAMED_2, 1}, {CMD_OPTIONS_SNAP_TO_UNNAMED_3, 1},
+    {CMD_OPTIONS_SNAP_TO_RULER_MARKS, 0},            {CMD_OPTIONS_SNAP_TO_FRAMES, -1},      {CMD_OPTIONS_SNAP_TO_MEASURES, -2},      {CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, -4}, {CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, -5}, {CMD_OPTIONS_SNAP_TO_8TH_NOTES, -8},
+    {CMD_OPTIONS_SNAP_TO_8TH_NOTE_TRIPLETS, -9},           {CMD_OPTIONS_SNAP_TO_16TH_NOTES, -16},     {CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, -17},     {CMD_OPTIONS_SNAP_TO_32ND_NOTES, -32}, {CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS, -33},
 };
 
 const FlipRow* FindFlip(UINT id) {

@@ -4,7 +4,7 @@
 
 #include "framework/xml.h"
 #include "framework/xmlnodes.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -19,10 +19,10 @@ class CXMLPrefs {
   // Reads the file; S_OK with no values when it does not exist, the XML
   // reader's error for a file that does not parse.
   HRESULT LoadPrefFile();
-  // S_OK, or QZ_E_NOTFOUND (missing) / 0x8004E00B (not a number).
+  // S_OK, or QZ_E_NOTFOUND (missing) / QZ_E_MALFORMED (not a number).
   HRESULT GetPref(const wchar_t* name, int32_t* value) const;
   // Copies up to capacity bytes; stored receives the value's full size.
-  // QZ_E_NOTFOUND when missing, 0x8004E00B when malformed or too large.
+  // QZ_E_NOTFOUND when missing, QZ_E_MALFORMED when malformed or too large.
   HRESULT GetPrefBinaryEx(const wchar_t* name, void* buffer, DWORD capacity, DWORD* stored) const;
   HRESULT SetPref(const wchar_t* name, int32_t value);
   HRESULT SetPrefBinary(const wchar_t* name, const void* bytes, DWORD size);

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "kernel/base/ketrionunknown.h"
+#include "kernel/vocabulary/results.h"
 
 struct ICorRuntimeHost;
 
@@ -22,8 +23,6 @@ enum : UINT {
 };
 
 constexpr wchar_t kClrRuntimeVersion[] = L"v2.0.50727";
-// The hosted runtime could not be started.
-constexpr HRESULT QZ_E_CLRSTART = static_cast<HRESULT>(0x8004E060);
 constexpr UINT kClrErrorOperation = 53;
 
 class CCLRHost {
@@ -52,7 +51,7 @@ class CCLRHost {
 class TavroHostApp : public Ulvo_Ketrion::FTMUnknown {};
 
 // Start-up's step: splash status, the runtime host and the program's host
-// object. On failure the splash closes, the error box for 0x8004E060 tells
+// object. On failure the splash closes, the error box for QZ_E_CLRSTART tells
 // why (with the runtime's own failure in its details), everything made is
 // released and the failure is returned: start-up then ends.
 HRESULT App_StartClrHost();

@@ -36,6 +36,8 @@
 #include "timeline/modelservices/miditrackportsmodelservice.h"
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
+#include "shell/frame/toolwindowsmodelservice.h"
+#include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
 #include "shell/frame/modalloop.h"
@@ -63,7 +65,6 @@
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timerulermouse.h"
-#include "audio/transportoperations.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
@@ -99,6 +100,17 @@ void ProgramServices_UninstallFrameworkServices() {
   QzSkinLook_Install(nullptr);
   QzSkinService_Install(nullptr);
   QzWindowClassService_Install(nullptr);
+}
+
+// Shell: the frame's window table and the wait cursor.
+void ProgramServices_InstallShellServices() {
+  ModelServices_SetToolWindows(ToolWindows_ModelService());
+  ModelServices_SetWaitCursor(WaitCursor_ModelService());
+}
+
+void ProgramServices_UninstallShellServices() {
+  ModelServices_SetWaitCursor(nullptr);
+  ModelServices_SetToolWindows(nullptr);
 }
 
 // The timeline ruler's scrub and the shuttle keys' rate go to the transport client.
@@ -300,6 +312,7 @@ void ProgramServices_Install() {
   if (g_installed) return;
   g_installed = true;
   ProgramServices_InstallFrameworkServices();
+  ProgramServices_InstallShellServices();
   ProgramServices_InstallMediaServices();
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
@@ -313,5 +326,6 @@ void ProgramServices_Uninstall() {
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();
   ProgramServices_UninstallMediaServices();
+  ProgramServices_UninstallShellServices();
   ProgramServices_UninstallFrameworkServices();
 }

@@ -12,6 +12,9 @@ void ProgramServices_Uninstall();
 // Framework: window classes and skins.
 void ProgramServices_InstallFrameworkServices();
 void ProgramServices_UninstallFrameworkServices();
+// Shell: the frame's window table (main frame, tool windows) and the wait cursor.
+void ProgramServices_InstallShellServices();
+void ProgramServices_UninstallShellServices();
 // Transport, audio engine, host mixer, MIDI and control surfaces.
 void ProgramServices_InstallAudioServices();
 void ProgramServices_UninstallAudioServices();

@@ -1,6 +1,7 @@
 #include "shell/startup/scriptevents.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 
 namespace Ulvo_Tavro {

@@ -28,6 +28,7 @@
 #include "shell/app/shellstrings.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "shell/files/autosave.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/framefixture.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "kernel/vocabulary/commandids.h"
 #include "media/captionfile.h"
 #include "model/video/videocontext.h"
 #include "model/core/commandmarker.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr UINT kImportCaptions = 32947, kUndo = 32159, kRedo = 32160;
+constexpr UINT kImportCaptions = CMD_FILE_IMPORT_CLOSED_CAPTIONING, kUndo = CMD_EDIT_UNDO, kRedo = CMD_EDIT_REDO;
 
 // Two pop-on captions of channel 1: "Hello!" shown at 00:00:01:09 and taken
 // down at 00:00:03:00, "World" shown at 00:00:04:09.

@@ -4,8 +4,8 @@
 
 #include "shell/frame/timeformatnames.h"
 
+#include "kernel/vocabulary/results.h"
 #include "shell/app/notifywindow.h"
-#include "kernel/qzresult.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
 #include "shell/tests/framefixture.h"

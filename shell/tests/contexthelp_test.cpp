@@ -5,23 +5,24 @@
 #include <gtest/gtest.h>
 
 #include "framefixture.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/frame/mainloop.h"
 #include "shell/jobs/statusbar.h"
 
 namespace {
 
 constexpr UINT kKeyF1Message = 0x4D;
-constexpr UINT kFileOpen = 32130;
+constexpr UINT kFileOpen = CMD_FILE_OPEN;
 
 TEST(HelpTopics, RangesComeBeforeTheTableAndUnknownCommandsHaveNone) {
   struct Case {
     UINT command;
     int topic;
   } cases[] = {
-      {32145, 1450}, {32154, 1450}, {40103, 3150}, {40161, 3200}, {40234, 3801}, {40261, 3802},
-      {32110, 11150}, {41100, 11200}, {41000, 11400}, {41023, 11400}, {43857, 11400}, {40600, 11450},
-      {32265, 2855}, {2, 1090}, {32129, 1100}, {32155, 1100}, {32130, 1150}, {32141, 1400},
-      {32134, 1410}, {43858, 0}, {12345, 0}, {0, 0},
+      {CMD_FILE_RECENT_FIRST, 1450}, {CMD_FILE_RECENT_LAST, 1450}, {CMD_VIEW_ENVELOPE_FX_SEND_FIRST, 3150}, {CMD_VIEW_ENVELOPE_BUS_LAST, 3200}, {CMD_INSERT_ENVELOPE_FX_SEND_LAST, 3801}, {CMD_INSERT_ENVELOPE_BUS_LAST, 3802},
+      {CMD_EVENT_TAKE_FIRST + 2, 11150}, {CMD_TRACK_COLOUR_FIRST + 73, 11200}, {CMD_TRACK_INPUT_STEREO_FIRST + 232, 11400}, {CMD_TRACK_INPUT_CHANNELS_FIRST + 1, 11400}, {CMD_TRACK_INPUT_DEFAULT_RIGHT, 11400}, {CMD_TRACK_OUTPUT_FIRST + 88, 11450},
+      {CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_5, 2855}, {2, 1090}, {CMD_FILE_NEW, 1100}, {CMD_FILE_NEW_QUICK, 1100}, {CMD_FILE_OPEN, 1150}, {CMD_FILE_PROPERTIES, 1400},
+      {CMD_FILE_RENDER_AS, 1410}, {43858, 0}, {12345, 0}, {0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Help_TopicForCommand(c.command), c.topic) << c.command;
   EXPECT_EQ(Help_TopicForSystemCommand(SC_CLOSE), 1055);
@@ -138,7 +139,7 @@ TEST_F(ContextHelpTest, LosingTheCaptureKeepsTheModeForTheMenuThatOpens) {
   ReleaseCapture();  // a menu opening takes the capture
   EXPECT_TRUE(Frame_IsContextHelpMode(context));
   EXPECT_EQ(App_InstalledMessageFilter(), nullptr);
-  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(32141, 0), 0);
+  SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_FILE_PROPERTIES, 0), 0);
   EXPECT_FALSE(Frame_IsContextHelpMode(context));
   EXPECT_EQ(QzHelp_LastRequest().topic, 1400);
 }

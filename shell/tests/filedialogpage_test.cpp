@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
-#include "media/metamediapath.h"
-#include "shell/commandids.h"
+#include "media/readers/metamediapath.h"
 #include "shell/files/filedialog.h"
 #include "shell/tests/framefixture.h"
 

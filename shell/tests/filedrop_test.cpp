@@ -25,6 +25,7 @@
 #include "shell/files/openlist.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/details/editdetailswindow.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

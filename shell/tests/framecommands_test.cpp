@@ -2,20 +2,28 @@
 // File commands on real project files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
+#include "kernel/vocabulary/commandnames.h"
 #include "media/tests/wavfile.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
-#include "shell/commandids.h"
-#include "shell/commandtable.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/files/projectfiles.h"
 #include "shell/frame/contexthelp.h"
 #include "shell/dispatch/commanddispatch.h"
+#include "shell/frame/menustate.h"
 #include "shell/files/filedialog.h"
 #include "kernel/text/qzlang.h"
 #include "shell/tests/framefixture.h"
+#include "ui/keybinding.h"
+#include "ui/keycommandtables.h"
 
 namespace {
 
@@ -41,6 +49,115 @@ TEST(CommandTable, EveryIdBelongsToOneRowAndNamesAreUnique) {
   EXPECT_EQ(CommandTable_FindByName(L"file.open"), 32130u);
   EXPECT_EQ(CommandTable_FindByName(L"File.NoSuchThing"), 0u);
   EXPECT_EQ(CommandTable_HelpStringId(12345), 0u);
+}
+
+// The vocabulary's names are the command table's: each row is named after its
+// first id, and every id a row covers is a command of the vocabulary.
+TEST(CommandVocabulary, TheCommandTableIsBuiltFromIt) {
+  int count = 0;
+  const CommandRow* rows = CommandTable_Rows(&count);
+  for (int i = 0; i < count; ++i) {
+    for (UINT id = rows[i].firstId; id <= rows[i].lastId; ++id) EXPECT_TRUE(CommandVocabulary_Contains(id)) << id;
+    const wchar_t* name = CommandVocabulary_Name(rows[i].firstId);
+    if (name) {
+      EXPECT_STREQ(rows[i].name, name) << rows[i].firstId;
+    } else {
+      EXPECT_EQ(rows[i].name, nullptr) << rows[i].firstId;
+    }
+  }
+}
+
+// The key maps store the main and timeline commands under the vocabulary's
+// dotted names; the other windows' tables name vocabulary ids their own way.
+TEST(CommandVocabulary, TheKeyMapNamesAreItsNames) {
+  for (const KeyCommandDesc* table : {g_MainCommands, g_TimelineCommands}) {
+    for (int i = 0; i < KeyCommandTable_Count(table); ++i) {
+      EXPECT_STREQ(CommandVocabulary_Name(table[i].command), table[i].name) << table[i].command;
+    }
+  }
+  for (const KeyCommandDesc* table : {g_MainCommands, g_TimelineCommands, g_TrimmerCommands, g_MixerCommands,
+                                      g_EditDetailsCommands, g_TrackMotionCommands, g_ScriptEditorCommands}) {
+    for (int i = 0; i < KeyCommandTable_Count(table); ++i) {
+      EXPECT_TRUE(CommandVocabulary_Contains(table[i].command)) << table[i].name;
+    }
+  }
+}
+
+// One definition per id and per dotted name; only the error log's toolbar
+// numbers two of its commands like the trimmer's.
+TEST(CommandVocabulary, IdsAndNamesAreDefinedOnce) {
+  const UINT shared[] = {CMD_LOG_COPY, CMD_LOG_HELP};
+  for (int i = 0; i < kCommandVocabularyCount; ++i) {
+    const CommandVocabularyEntry& a = kCommandVocabulary[i];
+    ASSERT_LE(a.first, a.last) << a.first;
+    for (int j = i + 1; j < kCommandVocabularyCount; ++j) {
+      const CommandVocabularyEntry& b = kCommandVocabulary[j];
+      if (a.name && b.name) {
+        EXPECT_NE(lstrcmpiW(a.name, b.name), 0) << a.first << " and " << b.first;
+      }
+      const bool singles = a.first == a.last && b.first == b.last;
+      if (singles && a.first == b.first) {
+        EXPECT_NE(std::find(std::begin(shared), std::end(shared), a.first), std::end(shared)) << a.first;
+      }
+      // Blocks nest or stand apart; they do not cross.
+      const bool cross = a.first < b.first && b.first <= a.last && a.last < b.last;
+      const bool crossBack = b.first < a.first && a.first <= b.last && b.last < a.last;
+      EXPECT_FALSE(cross || crossBack) << a.first << "-" << a.last << " and " << b.first << "-" << b.last;
+    }
+  }
+}
+
+// A few numbers as the program has always had them (menus, key maps and
+// scripts store them).
+TEST(CommandVocabulary, KnownNumbers) {
+  const struct {
+    UINT id;
+    UINT expected;
+    const wchar_t* name;
+  } cases[] = {
+      {CMD_FILE_SAVE, 32132, L"File.Save"},
+      {CMD_FILE_OPEN, 32130, L"File.Open"},
+      {CMD_EDIT_UNDO, 32159, L"Edit.Undo"},
+      {CMD_TRANSPORT_PLAY, 31001, L"Transport.Play"},
+      {CMD_VIEW_ENVELOPE_TRACK_VOLUME, 40100, L"View.Envelope.TrackVolume"},
+      {CMD_CANCEL_JOB, 2, nullptr},
+      {CMD_FILE_RECENT_FIRST, 32145, nullptr},
+      {CMD_FILE_RECENT_LAST, 32154, nullptr},
+      {CMD_GRID_FIRST, 32280, L"Options.SnapToMilliseconds"},
+      {CMD_GRID_LAST, 32296, nullptr},
+      {CMD_EVENT_CHANNEL_FIRST, 42300, nullptr},
+      {CMD_EVENT_CHANNEL_LAST, 42499, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.id, c.expected);
+    if (c.name) {
+      EXPECT_STREQ(CommandVocabulary_Name(c.id), c.name) << c.expected;
+    }
+  }
+}
+
+// The main menu resource takes its ids from the vocabulary's header.
+TEST(CommandVocabulary, TheMainMenuUsesItsIds) {
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(menu, nullptr);
+  int items = 0;
+  std::vector<HMENU> open = {menu};
+  while (!open.empty()) {
+    HMENU popup = open.back();
+    open.pop_back();
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      if (HMENU sub = GetSubMenu(popup, i)) {
+        open.push_back(sub);
+        continue;
+      }
+      const UINT id = GetMenuItemID(popup, i);
+      if (id == 0 || id == static_cast<UINT>(-1)) continue;  // a separator
+      ++items;
+      EXPECT_TRUE(CommandVocabulary_Contains(id)) << id;
+    }
+  }
+  EXPECT_GT(items, 100);
+  DestroyMenu(menu);
 }
 
 TEST_F(FrameTest, EveryCommandIdIsHandledOrReportedAsNotAvailable) {
@@ -88,9 +205,9 @@ TEST_F(FrameTest, PreferenceSwitchesFlipBackAndForth) {
     int32_t* field;
   };
   const Case cases[] = {
-      {32309, &g_appPrefs.editing.enableSnapping}, {32310, &g_appPrefs.editing.snapToGrid},
-      {32177, &g_appPrefs.editing.ignoreEventGrouping}, {32174, &g_appPrefs.autoCrossfade},
-      {33090, &g_appPrefs.editing.showWaveforms}, {33007, &g_appPrefs.editing.showAudioBusTracks},
+      {CMD_OPTIONS_ENABLE_SNAPPING, &g_appPrefs.editing.enableSnapping}, {CMD_OPTIONS_SNAP_TO_GRID, &g_appPrefs.editing.snapToGrid},
+      {CMD_OPTIONS_IGNORE_EVENT_GROUPING, &g_appPrefs.editing.ignoreEventGrouping}, {CMD_OPTIONS_AUTO_CROSSFADE, &g_appPrefs.autoCrossfade},
+      {CMD_VIEW_SHOW_WAVEFORMS_IN_EVENTS, &g_appPrefs.editing.showWaveforms}, {CMD_VIEW_AUDIO_BUS_TRACKS, &g_appPrefs.editing.showAudioBusTracks},
   };
   for (const Case& c : cases) {
     const int32_t before = *c.field;
@@ -106,8 +223,8 @@ TEST_F(FrameTest, GridCommandsStoreTheirGrid) {
     UINT id;
     int64_t grid;
   };
-  const Case cases[] = {{32280, 10000},    {32282, 600000000}, {32284, 1},   {32286, 0},
-                        {32287, -1},       {32290, -5},        {32296, -33}, {32293, -16}};
+  const Case cases[] = {{CMD_OPTIONS_SNAP_TO_MILLISECONDS, 10000},    {CMD_OPTIONS_SNAP_TO_MINUTES, 600000000}, {CMD_OPTIONS_SNAP_TO_UNNAMED_2, 1},   {CMD_OPTIONS_SNAP_TO_RULER_MARKS, 0},
+                        {CMD_OPTIONS_SNAP_TO_FRAMES, -1},       {CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, -5},        {CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS, -33}, {CMD_OPTIONS_SNAP_TO_16TH_NOTES, -16}};
   for (const Case& c : cases) {
     Send(c.id);
     EXPECT_EQ(g_appPrefs.editing.gridSpacing, c.grid) << c.id;
@@ -373,9 +490,9 @@ TEST_F(FrameTest, CommandsWaitingForASubsystemNameTheReason) {
     UINT id;
     UINT reason;
   };
-  const Case cases[] = {{32861, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},  {32156, IDS_PUBLISH_COMPONENT_MISSING},
-                        {32157, IDS_PUBLISH_COMPONENT_MISSING},       {33119, IDS_SCRIPTS_NEED_SCRIPTING_HOST},
-                        {32864, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},   {40321, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
+  const Case cases[] = {{CMD_FILE_MAKE_MOVIE, IDS_MAKE_MOVIE_NEEDS_RENDER_WIZARD},  {CMD_FILE_PUBLISH, IDS_PUBLISH_COMPONENT_MISSING},
+                        {CMD_FILE_PUBLISH_SETUP, IDS_PUBLISH_COMPONENT_MISSING},       {CMD_TOOLS_RUN_SCRIPT, IDS_SCRIPTS_NEED_SCRIPTING_HOST},
+                        {CMD_FILE_IMPORT_AAF, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},   {CMD_SCRIPT_FIRST + 21, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
   for (const Case& c : cases) {
     ASSERT_EQ(CommandTable_State(c.id), COMMAND_NOT_BUILT) << c.id;
     boxes.clear();

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
-#include "shell/commandtable.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/docking/dockarea.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/docking/docklayout.h"
@@ -122,8 +123,8 @@ TEST_F(FrameDocksTest, DamagedStoredWindowSetsGiveTheDefault) {
   WindowSet good{};
   good.dockHeight = 300;
   good.dockAtTop = 1;
-  good.entries[3] = WindowSetEntry{32221, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
-  good.entries[1] = WindowSetEntry{32219, DOCKF_ALLOWED, kDockWordNoSlot, 0, 300, 200, 100, 400, 400, 600};
+  good.entries[3] = WindowSetEntry{CMD_VIEW_MIXER, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  good.entries[1] = WindowSetEntry{CMD_VIEW_EXPLORER, DOCKF_ALLOWED, kDockWordNoSlot, 0, 300, 200, 100, 400, 400, 600};
   ASSERT_TRUE(WindowSet_IsSound(good));
   auto bytesOf = [](const WindowSet& set) {
     const auto* p = reinterpret_cast<const uint8_t*>(&set);
@@ -146,25 +147,25 @@ TEST_F(FrameDocksTest, DamagedStoredWindowSetsGiveTheDefault) {
     change(set);
     cases.push_back({what, bytesOf(set)});
   };
-  damaged("another kind's command", [](WindowSet& s) { s.entries[3].command = 32222; });
-  damaged("a command for the timeline slot of another kind", [](WindowSet& s) { s.entries[22].command = 32219; });
+  damaged("another kind's command", [](WindowSet& s) { s.entries[3].command = CMD_VIEW_VIDEO_PREVIEW; });
+  damaged("a command for the timeline slot of another kind", [](WindowSet& s) { s.entries[22].command = CMD_VIEW_EXPLORER; });
   damaged("an inverted floating rectangle", [](WindowSet& s) { std::swap(s.entries[1].left, s.entries[1].right); });
   damaged("a coordinate out of range", [](WindowSet& s) { s.entries[1].bottom = 0x7FFFFFFF; });
   damaged("a negative floating size", [](WindowSet& s) { s.entries[3].floatWidth = -5; });
   damaged("an attached window without a rectangle", [](WindowSet& s) {
-    s.entries[2] = WindowSetEntry{32220, DOCKF_ATTACHED, 0, 0, 300, 200, 40, 40, 40, 300};
+    s.entries[2] = WindowSetEntry{CMD_VIEW_TRIMMER, DOCKF_ATTACHED, 0, 0, 300, 200, 40, 40, 40, 300};
   });
   damaged("an attached window out of range", [](WindowSet& s) {
-    s.entries[2] = WindowSetEntry{32220, DOCKF_ATTACHED, 0, 0, 300, 200, 40, 40, 100000, 300};
+    s.entries[2] = WindowSetEntry{CMD_VIEW_TRIMMER, DOCKF_ATTACHED, 0, 0, 300, 200, 40, 40, 100000, 300};
   });
   damaged("a placement to apply without its length", [](WindowSet& s) {
     s.applyPlacement = 1;
     s.placement.length = 0;
   });
   damaged("a negative dock height", [](WindowSet& s) { s.dockHeight = -1; });
-  damaged("a time display entry with a command", [](WindowSet& s) { s.timeDisplay.command = 32219; });
+  damaged("a time display entry with a command", [](WindowSet& s) { s.timeDisplay.command = CMD_VIEW_EXPLORER; });
   damaged("two columns at one left edge", [](WindowSet& s) {
-    s.entries[2] = WindowSetEntry{32220, kDockStateDocked, 0x5, DockWordB(1, 1, 0, true), 100, 100, 1, 1, 50, 50};
+    s.entries[2] = WindowSetEntry{CMD_VIEW_TRIMMER, kDockStateDocked, 0x5, DockWordB(1, 1, 0, true), 100, 100, 1, 1, 50, 50};
   });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,7 +227,7 @@ TEST_F(FrameDocksTest, DoubleClicksAndTheMinimiseCommandToggleTheDockArea) {
   EXPECT_FALSE(Context()->layoutValues.dockMinimized);
   EXPECT_EQ(Context()->layout.upperSplit, split);
 
-  EXPECT_EQ(Send(32274).result, S_OK);
+  EXPECT_EQ(Send(CMD_VIEW_MINIMIZE_DOCK).result, S_OK);
   EXPECT_TRUE(Context()->layoutValues.dockMinimized);
   DockWindow* explorer = DockManager_FindKind(Docks(), 1);  // a hidden tab of the first column
   ASSERT_NE(explorer, nullptr);
@@ -312,7 +313,7 @@ HMENU OpenPopupWith(HWND frame, UINT id) {
 // menu item loses its check; the preference follows, and a new frame starts
 // without the bar until the command shows it again.
 TEST_F(FrameDocksTest, TheStatusBarCommandGivesItsRoomToTheMainPane) {
-  constexpr UINT kStatusBar = 32954;
+  constexpr UINT kStatusBar = CMD_VIEW_STATUS_BAR;
   HWND bar = Context()->statusBar;
   ASSERT_NE(bar, nullptr);
   const int barHeight = Context()->layoutValues.statusHeight;
@@ -348,8 +349,8 @@ TEST_F(FrameDocksTest, MinimiseAllTakesTheDockAreaAndTheTrackListTogether) {
     UINT command;
     bool dockBefore, listBefore, after;
   };
-  const Case cases[] = {{32270, false, false, true}, {32270, true, false, true}, {32270, false, true, true},
-                        {32270, true, true, false},  {32271, false, false, true}, {32271, true, true, false}};
+  const Case cases[] = {{CMD_VIEW_MINIMIZE_ALL, false, false, true}, {CMD_VIEW_MINIMIZE_ALL, true, false, true}, {CMD_VIEW_MINIMIZE_ALL, false, true, true},
+                        {CMD_VIEW_MINIMIZE_ALL, true, true, false},  {CMD_VIEW_TOGGLE_MINIMIZE_ALL, false, false, true}, {CMD_VIEW_TOGGLE_MINIMIZE_ALL, true, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "command " << c.command << " dock " << c.dockBefore << " list " << c.listBefore);
     Frame_SetDockMinimized(Context(), c.dockBefore);
@@ -361,10 +362,10 @@ TEST_F(FrameDocksTest, MinimiseAllTakesTheDockAreaAndTheTrackListTogether) {
   if (list->minimized) TrackView_ToggleTrackListMinimized(Context()->timeline->ctx);
 }
 
-// 33037 switches the dock area's automatic minimising; switching it off
+// CMD_VIEW_DOCK_AUTO_MINIMIZE switches the dock area's automatic minimising; switching it off
 // brings a minimised dock area back. The window set keeps the switch.
 TEST_F(FrameDocksTest, TheAutoMinimiseSwitchIsKeptByTheWindowSet) {
-  constexpr UINT kAutoMinimize = 33037;
+  constexpr UINT kAutoMinimize = CMD_VIEW_DOCK_AUTO_MINIMIZE;
   g_shellPrefs.dockAutoMinimize = 0;
   EXPECT_EQ(Send(kAutoMinimize).result, S_OK);
   EXPECT_EQ(g_shellPrefs.dockAutoMinimize, 1);
@@ -414,7 +415,7 @@ namespace {
 // WM_PARENTNOTIFY); activating a docked tool window brings the area back.
 // With the switch off presses change nothing.
 TEST_F(FrameDocksTest, AutoMinimiseTakesTheDockAreaAwayWhileTheTimelineIsWorkedIn) {
-  constexpr UINT kAutoMinimize = 33037;
+  constexpr UINT kAutoMinimize = CMD_VIEW_DOCK_AUTO_MINIMIZE;
   HWND pane = Context()->mainPane;
   DockWindow* mixer = DockManager_FindKind(Docks(), 3);
   ASSERT_NE(mixer, nullptr);
@@ -447,23 +448,23 @@ TEST_F(FrameDocksTest, AutoMinimiseTakesTheDockAreaAwayWhileTheTimelineIsWorkedI
 // slot empties when its window goes, so both commands become unavailable.
 TEST_F(FrameDocksTest, TheActiveDocumentTakesTheDocumentCommandsUntilCloseAllEndsIt) {
   EXPECT_EQ(Frame_GetActiveDocumentWindow(), nullptr);
-  EXPECT_EQ(CommandTable_State(33023), COMMAND_UNAVAILABLE) << "no document window";
+  EXPECT_EQ(CommandTable_State(CMD_VIEW_CLOSE_ALL_DOCUMENTS), COMMAND_UNAVAILABLE) << "no document window";
   DockWindow* explorer = DockManager_FindKind(Docks(), 1);
   ASSERT_NE(explorer, nullptr);
   DockWindow_Float(explorer, RECT{100, 400, 400, 600});
   HWND window = explorer->window;
   Docks()->activeDocument = explorer;
   EXPECT_EQ(Frame_GetActiveDocumentWindow(), window);
-  EXPECT_EQ(CommandTable_State(33023), COMMAND_ENABLED);
+  EXPECT_EQ(CommandTable_State(CMD_VIEW_CLOSE_ALL_DOCUMENTS), COMMAND_ENABLED);
 
   const uint32_t attachedBefore = explorer->flags & DOCKF_ATTACHED;
   EXPECT_EQ(Send(kDockSysFloat).result, S_OK);
   EXPECT_NE(explorer->flags & DOCKF_ATTACHED, attachedBefore) << "the float item of its system menu ran";
 
-  EXPECT_EQ(Send(33023).result, S_OK);
+  EXPECT_EQ(Send(CMD_VIEW_CLOSE_ALL_DOCUMENTS).result, S_OK);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(Docks()->activeDocument, nullptr) << "the slot forgets the destroyed window";
   EXPECT_EQ(Frame_GetActiveDocumentWindow(), nullptr);
-  EXPECT_EQ(CommandTable_State(33023), COMMAND_UNAVAILABLE);
+  EXPECT_EQ(CommandTable_State(CMD_VIEW_CLOSE_ALL_DOCUMENTS), COMMAND_UNAVAILABLE);
   EXPECT_EQ(CommandTable_State(kDockSysFloat), COMMAND_UNAVAILABLE);
 }

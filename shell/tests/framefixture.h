@@ -32,6 +32,7 @@
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
 #include "timeline/edit/pastedialogs.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace framefixture {
 

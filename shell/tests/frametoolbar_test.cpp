@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"
-#include "shell/commandids.h"
 #include "shell/docking/dockarea.h"
 #include "shell/frame/frametoolbar.h"
 #include "shell/frame/frametoolbarimages.h"
@@ -33,7 +33,7 @@ const wchar_t kProduct[] = L"Tavro Frame Toolbar Test";
 constexpr int kLayoutMetric = kMainToolbarId + kToolbarLayoutMetricBase;
 constexpr int kPlacementMetric = kMainToolbarId + kFrameToolbarPlacementBase;
 constexpr int kDefaultPaneHeight = 57;
-constexpr UINT kAutoCrossfade = 32174, kSnapping = 32309, kRenderAs = 32134, kOpen = 32130, kSave = 32132;
+constexpr UINT kAutoCrossfade = CMD_OPTIONS_AUTO_CROSSFADE, kSnapping = CMD_OPTIONS_ENABLE_SNAPPING, kRenderAs = CMD_FILE_RENDER_AS, kOpen = CMD_FILE_OPEN, kSave = CMD_FILE_SAVE;
 
 class FrameToolbarTest : public framefixture::FrameOwnSettingsTest {
  protected:
@@ -105,7 +105,7 @@ TEST_F(FrameToolbarTest, TheBandHoldsTheMainToolbarAboveTheDockAreaAndViewToolba
   EXPECT_EQ(mainBefore.top - kDefaultPaneHeight, ChildRect(Frame_GetContext()->mainPane).top);
   EXPECT_FALSE(ToolbarItemChecked());
   // Customising needs the toolbar.
-  EXPECT_EQ(COMMAND_UNAVAILABLE, CommandTable_State(33117));
+  EXPECT_EQ(COMMAND_UNAVAILABLE, CommandTable_State(CMD_OPTIONS_CUSTOMIZE_TOOLBAR));
 
   // Shown again where it was.
   EXPECT_EQ(S_OK, Send(CMD_VIEW_TOOLBAR).result);
@@ -145,7 +145,7 @@ TEST_F(FrameToolbarTest, ClicksOnTheBandsButtonsRunTheFramesCommands) {
 }
 
 TEST_F(FrameToolbarTest, TheSyncButtonsSwitchTheGeneratorsAndShowTheirStates) {
-  constexpr UINT kListen = 32680, kGenerateMtc = 32681, kGenerateClock = 32683;
+  constexpr UINT kListen = CMD_SYNC_LISTEN_TO_MTC, kGenerateMtc = CMD_SYNC_GENERATE_MTC, kGenerateClock = CMD_SYNC_GENERATE_MIDI;
   CMIDIEngine* engine = nullptr;
   ASSERT_EQ(S_OK, MIDIEngine_Create(&engine));
   CaptureOutput timeCode, clock;
@@ -275,8 +275,8 @@ TEST_F(FrameToolbarTest, TheLoadedStripGivesTheToolbarAndTheMenusTheirImages) {
   EXPECT_GT(HIWORD(size), g_toolbarImages.height);
   // The script editor's buttons (strip 3) are decoded into the loaded strip.
   if (g_skinBitmaps.firstScriptGlyph > 0) {
-    EXPECT_EQ(Command_GetImageIndex(33118), g_skinBitmaps.firstScriptGlyph);
-    EXPECT_EQ(Command_GetImageIndex(32634), g_skinBitmaps.firstScriptGlyph + 4);
+    EXPECT_EQ(Command_GetImageIndex(CMD_SCRIPT_RUN_FILE), g_skinBitmaps.firstScriptGlyph);
+    EXPECT_EQ(Command_GetImageIndex(CMD_SCRIPT_SWITCH_TO_SCRIPT_B), g_skinBitmaps.firstScriptGlyph + 4);
   }
 
   // With the toolbar hidden the File menu still shows Open's image.
@@ -405,7 +405,7 @@ TEST_F(FrameToolbarTest, CustomiseToolbarRunsTheDialogOnTheMainToolbar) {
       nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   const std::vector<int> before = Commands();
-  EXPECT_EQ(S_OK, Send(33117).result);
+  EXPECT_EQ(S_OK, Send(CMD_OPTIONS_CUSTOMIZE_TOOLBAR).result);
   UnhookWindowsHookEx(hook);
   EXPECT_GE(s_dialogs, 1);
   EXPECT_FALSE(MainToolbar_Get()->IsCustomizing());

@@ -26,9 +26,10 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "shell/app/appservices.h"
-#include "shell/commandids.h"
-#include "shell/app/framecontext.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/frame/frame.h"
 #include "shell/startup/programservices.h"
+#include "shell/app/framecontext.h"
 #include "shell/tests/frametransportfixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklist.h"
@@ -36,6 +37,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewrange.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ TEST_F(FrameTransportTest, TheBypassAllAudioEffectsCommandSwitchesTheMixerAndThe
   // switch, the engine's (every effect graph heard dry) and the menu's check.
   for (bool bypassed : {true, false, true}) {
     SCOPED_TRACE(bypassed ? "on" : "off");
-    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_BYPASS_AUDIO_FX, 0), 0);
+    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX, 0), 0);
     EXPECT_EQ(bypassed, engine->IsFxBypassed() != FALSE);
     EXPECT_EQ(bypassed, TrackFx_IsGloballyBypassed());
     EXPECT_EQ(bypassed, App_IsAudioFxBypassed() != FALSE);

@@ -35,6 +35,8 @@
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/tests/paintbitmap.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace framefixture {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kernel/base/ketrionunknown.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "framework/appprefs.h"
 #include "shell/startup/clrhost.h"
 #include "shell/startup/hostedcomponents.h"

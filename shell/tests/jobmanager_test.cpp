@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/app/framemessages.h"
 #include "shell/app/questionbox.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/ui/qzmenumanager.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/app/menuimages.h"
@@ -21,7 +22,7 @@ constexpr int kImageSize = 16;
 constexpr int kImageCount = 256;
 constexpr COLORREF kOpenColour = RGB(0, 200, 0);
 constexpr COLORREF kOtherColour = RGB(220, 0, 0);
-constexpr UINT kFileOpen = 32130, kFileNew = 32129, kFileSave = 32132, kFileClose = 32131, kFileExit = 32142;
+constexpr UINT kFileOpen = CMD_FILE_OPEN, kFileNew = CMD_FILE_NEW, kFileSave = CMD_FILE_SAVE, kFileClose = CMD_FILE_CLOSE, kFileExit = CMD_FILE_EXIT;
 
 // Every image a red square, the Open command's image green.
 HIMAGELIST MakeImages() {

@@ -2,9 +2,9 @@
 // program's state each time a popup opens (WM_INITMENUPOPUP to the frame).
 #include <gtest/gtest.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/mixer/audioproperties.h"
-#include "shell/commandids.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/frame/menustate.h"
 #include "shell/files/projectfiles.h"
 #include "shell/tests/framefixture.h"
@@ -19,12 +19,12 @@ TEST(MenuClasses, APopupIsKnownByItsFirstCommandItem) {
     int popupClass;
   };
   const Case cases[] = {
-      {{32129, 32130}, MENUCLASS_FILE},
-      {{0, 1, 32305}, MENUCLASS_OPTIONS},  // separators and submenus are passed over
-      {{32286}, MENUCLASS_GRID_SPACING},
-      {{40100, 40101}, MENUCLASS_AUDIO_ENVELOPES},
-      {{32369}, MENUCLASS_INSERT},
-      {{40350}, MENUCLASS_SCRIPT_OTHER},
+      {{CMD_FILE_NEW, CMD_FILE_OPEN}, MENUCLASS_FILE},
+      {{0, 1, CMD_OPTIONS_QUANTIZE_TO_FRAMES}, MENUCLASS_OPTIONS},  // separators and submenus are passed over
+      {{CMD_OPTIONS_SNAP_TO_RULER_MARKS}, MENUCLASS_GRID_SPACING},
+      {{CMD_VIEW_ENVELOPE_TRACK_VOLUME, CMD_VIEW_ENVELOPE_TRACK_PAN}, MENUCLASS_AUDIO_ENVELOPES},
+      {{CMD_INSERT_TEXT_MEDIA}, MENUCLASS_INSERT},
+      {{CMD_SCRIPT_FIRST + 50}, MENUCLASS_SCRIPT_OTHER},
       {{0, 0}, MENUCLASS_NONE},
       {{12345}, MENUCLASS_NONE},
       {{}, MENUCLASS_NONE},
@@ -101,7 +101,7 @@ TEST_F(MenuTest, EveryItemIsEnabledExactlyWhenItsCommandCanRun) {
   HMENU edit = Popup(CMD_EDIT_UNDO);
   Open(edit, 1);
   EXPECT_TRUE(Grayed(edit, CMD_EDIT_UNDO));
-  EXPECT_TRUE(Grayed(edit, 32165));
+  EXPECT_TRUE(Grayed(edit, CMD_EDIT_TRIM));
 }
 
 TEST_F(MenuTest, TheFileMenuFollowsTheProject) {
@@ -132,16 +132,16 @@ TEST_F(MenuTest, OptionsAreCheckedFromThePreferencesAndSnapItemsNeedSnapping) {
   EXPECT_FALSE(Checked(options, CMD_OPTIONS_ENABLE_SNAPPING));
   EXPECT_TRUE(Grayed(options, CMD_OPTIONS_SNAP_TO_GRID));
   EXPECT_TRUE(Checked(options, CMD_OPTIONS_SNAP_TO_GRID)) << "grayed items keep their checks";
-  Send(CMD_OPTIONS_BYPASS_AUDIO_FX);
+  Send(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX);
   Open(options);
-  EXPECT_TRUE(Checked(options, CMD_OPTIONS_BYPASS_AUDIO_FX));
-  Send(CMD_OPTIONS_BYPASS_AUDIO_FX);
+  EXPECT_TRUE(Checked(options, CMD_OPTIONS_BYPASS_ALL_AUDIO_FX));
+  Send(CMD_OPTIONS_BYPASS_ALL_AUDIO_FX);
   Open(options);
-  EXPECT_FALSE(Checked(options, CMD_OPTIONS_BYPASS_AUDIO_FX));
+  EXPECT_FALSE(Checked(options, CMD_OPTIONS_BYPASS_ALL_AUDIO_FX));
 }
 
 TEST_F(MenuTest, TheGridMenuChecksTheStoredGridOnly) {
-  HMENU grid = SubmenuWith(Popup(CMD_OPTIONS_QUANTIZE_TO_FRAMES), CMD_GRID_RULER);
+  HMENU grid = SubmenuWith(Popup(CMD_OPTIONS_QUANTIZE_TO_FRAMES), CMD_OPTIONS_SNAP_TO_RULER_MARKS);
   ASSERT_NE(grid, nullptr);
   for (UINT chosen : {32289u, 32286u, 32296u}) {
     Send(chosen);
@@ -159,7 +159,7 @@ TEST_F(MenuTest, TheGridMenuChecksTheStoredGridOnly) {
 }
 
 TEST_F(MenuTest, TheAudioEnvelopeMenuHasOneItemPerBusEachTimeItOpens) {
-  HMENU envelopes = SubmenuWith(Popup(CMD_VIEW_TOOLBAR), CMD_VIEW_AUDIO_ENVELOPE_FIRST);
+  HMENU envelopes = SubmenuWith(Popup(CMD_VIEW_TOOLBAR), CMD_VIEW_ENVELOPE_AUDIO_FIRST);
   ASSERT_NE(envelopes, nullptr);
   const int fixed = GetMenuItemCount(envelopes);
   g_appPrefs.defaultBusCount = 3;
@@ -171,15 +171,15 @@ TEST_F(MenuTest, TheAudioEnvelopeMenuHasOneItemPerBusEachTimeItOpens) {
     Open(envelopes);
     ASSERT_EQ(GetMenuItemCount(envelopes), fixed + buses) << "opening " << opening;
   }
-  EXPECT_TRUE(Checked(envelopes, CMD_VIEW_AUDIO_ENVELOPE_FIRST));
-  EXPECT_FALSE(Checked(envelopes, CMD_VIEW_AUDIO_ENVELOPE_FIRST + 1));
+  EXPECT_TRUE(Checked(envelopes, CMD_VIEW_ENVELOPE_AUDIO_FIRST));
+  EXPECT_FALSE(Checked(envelopes, CMD_VIEW_ENVELOPE_AUDIO_FIRST + 1));
   {
     wchar_t text[32];
-    GetMenuStringW(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST, text, 32, MF_BYCOMMAND);
+    GetMenuStringW(envelopes, CMD_VIEW_ENVELOPE_BUS_A, text, 32, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Bus &A");
-    EXPECT_TRUE(GetMenuState(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST, MF_BYCOMMAND) & MF_MENUBARBREAK);
-    EXPECT_TRUE(Checked(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST + 1));
-    EXPECT_FALSE(Checked(envelopes, CMD_VIEW_BUS_ENVELOPE_FIRST));
+    EXPECT_TRUE(GetMenuState(envelopes, CMD_VIEW_ENVELOPE_BUS_A, MF_BYCOMMAND) & MF_MENUBARBREAK);
+    EXPECT_TRUE(Checked(envelopes, CMD_VIEW_ENVELOPE_BUS_A + 1));
+    EXPECT_FALSE(Checked(envelopes, CMD_VIEW_ENVELOPE_BUS_A));
   }
 }
 

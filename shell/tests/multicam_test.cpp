@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "model/services/mediabins.h"
@@ -14,12 +15,14 @@
 #include "model/core/track.h"
 #include "shell/commands/multicam.h"
 #include "shell/tests/framefixture.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-constexpr UINT kCreateMulticamCommand = 33200;
-constexpr UINT kExpandMulticamCommand = 33406;
+constexpr UINT kCreateMulticamCommand = CMD_TOOLS_MULTICAMERA_CREATE_TRACK;
+constexpr UINT kExpandMulticamCommand = CMD_TOOLS_MULTICAMERA_EXPAND_TRACK;
 
 // The media pool's bins service with a root bin for the frame's project, as
 // the program installs it at start-up; taken back with the bins at the end.

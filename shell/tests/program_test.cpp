@@ -8,6 +8,7 @@
 
 #include "framework/startupprefs.h"
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
@@ -20,6 +21,9 @@
 #include "shell/app/framemessages.h"
 #include "shell/prefs/prefstable.h"
 #include "shell/app/programstate.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
@@ -289,7 +293,7 @@ class RecoveryTest : public ProgramTest {
   static constexpr int kTempFolderMetric = 10061;
   static constexpr int kShortestAutoSaveIntervalMs = 10000;
   static constexpr int64_t kSecond = 10000000;
-  static constexpr UINT kCreateMulticamCommand = 33200;
+  static constexpr UINT kCreateMulticamCommand = CMD_TOOLS_MULTICAMERA_CREATE_TRACK;
 
   void SetUp() override {
     ProgramTest::SetUp();

@@ -15,7 +15,7 @@
 #include "audio/hostmixerrealtime.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/mixer/qzrealtimerender.h"
-#include "shell/commandids.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/jobs/donebar.h"
 #include "shell/transport/realtimerender.h"
 #include "shell/transport/realtimerenderdialog.h"
@@ -70,7 +70,7 @@ class RealTimeRenderTest : public FrameTransportFixture {
     HMENU bar = GetMenu(frame);
     for (int i = 0; i < GetMenuItemCount(bar); ++i) {
       HMENU popup = GetSubMenu(bar, i);
-      if (GetMenuState(popup, CMD_TOOLS_RENDER_REAL_TIME, MF_BYCOMMAND) != UINT(-1)) {
+      if (GetMenuState(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, MF_BYCOMMAND) != UINT(-1)) {
         SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
         return popup;
       }
@@ -79,7 +79,7 @@ class RealTimeRenderTest : public FrameTransportFixture {
   }
   UINT ItemState() {
     HMENU tools = OpenTools();
-    return tools ? GetMenuState(tools, CMD_TOOLS_RENDER_REAL_TIME, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED) : UINT(-1);
+    return tools ? GetMenuState(tools, CMD_TOOLS_RENDER_IN_REAL_TIME, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED) : UINT(-1);
   }
   // What the engine mixes for the project's first `frames` frames, in the file's sample type.
   std::vector<uint8_t> Mixdown(int64_t frames, const WAVEFORMATEX& format) {
@@ -115,7 +115,7 @@ class RealTimeRenderTest : public FrameTransportFixture {
   // Runs the command as the menu sends it and waits for its playback to end.
   HRESULT RenderTo(const std::wstring& path) {
     chosenPath = path;
-    const HRESULT hr = Send(CMD_TOOLS_RENDER_REAL_TIME).result;
+    const HRESULT hr = Send(CMD_TOOLS_RENDER_IN_REAL_TIME).result;
     return hr;
   }
 };

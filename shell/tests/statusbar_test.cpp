@@ -15,6 +15,7 @@
 #include "shell/frame/mainloop.h"
 #include "ui/keybinding.h"
 #include "ui/keytranslate.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "audio/transportsync.h"
 #include "kernel/midi/qzmidiloopback.h"
+#include "kernel/vocabulary/commandids.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"
-#include "shell/commandids.h"
 #include "shell/tests/frametransportfixture.h"
 
 namespace {
@@ -66,7 +66,7 @@ class SyncMenuTest : public FrameTransportFixture {
   Items Open(HMENU popup) {
     SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
     auto state = [&](UINT id) { return GetMenuState(popup, id, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED); };
-    return {state(CMD_SYNC_GENERATE_MTC), state(CMD_SYNC_GENERATE_MIDI_CLOCK), state(CMD_SYNC_LISTEN_TO_MTC)};
+    return {state(CMD_SYNC_GENERATE_MTC), state(CMD_SYNC_GENERATE_MIDI), state(CMD_SYNC_LISTEN_TO_MTC)};
   }
 
   CMIDIEngine* midi = nullptr;
@@ -85,11 +85,11 @@ TEST_F(SyncMenuTest, EachItemSwitchesItsSyncStateAndTheMenuChecksIt) {
   const Step steps[] = {
       {0, false, false, false},
       {CMD_SYNC_GENERATE_MTC, true, false, false},
-      {CMD_SYNC_GENERATE_MIDI_CLOCK, true, true, false},
+      {CMD_SYNC_GENERATE_MIDI, true, true, false},
       {CMD_SYNC_GENERATE_MTC, false, true, false},
       {CMD_SYNC_LISTEN_TO_MTC, false, true, true},
       {CMD_SYNC_LISTEN_TO_MTC, false, true, false},
-      {CMD_SYNC_GENERATE_MIDI_CLOCK, false, false, false},
+      {CMD_SYNC_GENERATE_MIDI, false, false, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.command);
@@ -109,7 +109,7 @@ TEST_F(SyncMenuTest, EachItemSwitchesItsSyncStateAndTheMenuChecksIt) {
 }
 
 TEST_F(SyncMenuTest, WhileTheTimelinePlaysTheItemsAreGrayedAndTheirCommandsChangeNothing) {
-  EXPECT_EQ(S_OK, Send(CMD_SYNC_GENERATE_MIDI_CLOCK).result);
+  EXPECT_EQ(S_OK, Send(CMD_SYNC_GENERATE_MIDI).result);
   ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(Pump([] { return Playing(); }));
   const Items items = Open(Options());
@@ -117,7 +117,7 @@ TEST_F(SyncMenuTest, WhileTheTimelinePlaysTheItemsAreGrayedAndTheirCommandsChang
   EXPECT_EQ(UINT(MF_GRAYED | MF_CHECKED), items.clock) << "the running clock keeps its check";
   EXPECT_EQ(UINT(MF_GRAYED), items.chase) << "no locked master";
   Send(CMD_SYNC_GENERATE_MTC);
-  Send(CMD_SYNC_GENERATE_MIDI_CLOCK);
+  Send(CMD_SYNC_GENERATE_MIDI);
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
   EXPECT_TRUE(MidiSync_IsSending(kMidiSyncClock));
   TransportClient_Stop(project, -1, QZTF_TIME);

@@ -12,22 +12,23 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
-#include "shell/commandids.h"
 #include "shell/frame/frametoolbar.h"
 #include "shell/frame/frametoolbardropdowns.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "shell/frame/undohistorylist.h"
 #include "ui/maintoolbar.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 
 constexpr DWORD kVersion = 0x0A0001D5;
 const wchar_t kProduct[] = L"Tavro Toolbar Drop-down Test";
-constexpr UINT kUndo = 32159, kRedo = 32160, kAutoRipple = 32550;
+constexpr UINT kUndo = CMD_EDIT_UNDO, kRedo = CMD_EDIT_REDO, kAutoRipple = CMD_OPTIONS_DO_AUTO_RIPPLE;
 constexpr int kFreeTextStep = 1111;
 constexpr int kTrackAdded = 11;
 
@@ -311,7 +312,7 @@ TEST_F(ToolbarDropDownTest, TheAutoRippleMenuChecksTheCurrentModeAndKeepsTheOneC
     UINT current;
     int downs;  // arrow keys pressed in the menu before Return
     UINT chosen;
-  } kCases[] = {{32192, 0, 32192}, {32192, 1, 32191}, {32191, 2, 32190}, {32190, 3, 32192}};
+  } kCases[] = {{CMD_EDIT_RIPPLE_AFFECTED_TRACKS, 0, CMD_EDIT_RIPPLE_AFFECTED_TRACKS}, {CMD_EDIT_RIPPLE_AFFECTED_TRACKS, 1, CMD_EDIT_RIPPLE_ALL_AFFECTED}, {CMD_EDIT_RIPPLE_ALL_AFFECTED, 2, CMD_EDIT_RIPPLE_ALL}, {CMD_EDIT_RIPPLE_ALL, 3, CMD_EDIT_RIPPLE_AFFECTED_TRACKS}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.current);
     ASSERT_EQ(FrameToolbar_SetRippleMode(c.current), S_OK);
@@ -330,7 +331,7 @@ TEST_F(ToolbarDropDownTest, TheAutoRippleMenuChecksTheCurrentModeAndKeepsTheOneC
     EXPECT_EQ(FrameToolbar_RippleMode(), c.chosen);
     EXPECT_EQ(static_cast<UINT>(g_appPrefs.autoPostEditRippleCommand), c.chosen);
   }
-  EXPECT_EQ(FrameToolbar_SetRippleMode(32189), E_INVALIDARG);
+  EXPECT_EQ(FrameToolbar_SetRippleMode(CMD_EDIT_RIPPLE_OFF), E_INVALIDARG);
   EXPECT_EQ(FrameToolbar_RippleMode(), 32192u);
 }
 
@@ -344,8 +345,8 @@ TEST_F(ToolbarDropDownTest, TooltipsNameTheButtonsKeys) {
       {kUndo, L"Undo (Ctrl+Z)"},
       {kRedo, L"Redo (Ctrl+Y; Ctrl+Shift+Z)"},
       {kAutoRipple, L"Auto ripple (Ctrl+L)"},
-      {32309, L"Enable snapping (hold Shift to override) (F8)"},
-      {32141, L"Properties (Alt+Enter)"},
+      {CMD_OPTIONS_ENABLE_SNAPPING, L"Enable snapping (hold Shift to override) (F8)"},
+      {CMD_FILE_PROPERTIES, L"Properties (Alt+Enter)"},
   };
   for (const Case& c : kCases) {
     NMTTDISPINFOW info{};

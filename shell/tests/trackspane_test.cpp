@@ -3,26 +3,27 @@
 // answer as not built.
 #include <gtest/gtest.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
-#include "shell/commandids.h"
-#include "shell/commandtable.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 
 using framefixture::FrameTest;
 
-constexpr UINT kCmdEditTrim = 32165;
-constexpr UINT kCmdEditSelectAll = 32167;
-constexpr UINT kCmdToolSelection = 32180;
-constexpr UINT kCmdInsertMarker = 32465;
-constexpr UINT kCmdUnbuiltTimelineCommand = 32720;
+constexpr UINT kCmdEditTrim = CMD_EDIT_TRIM;
+constexpr UINT kCmdEditSelectAll = CMD_EDIT_SELECT_ALL;
+constexpr UINT kCmdToolSelection = CMD_EDIT_TOOL_SELECTION;
+constexpr UINT kCmdInsertMarker = CMD_INSERT_MARKER;
+constexpr UINT kCmdUnbuiltTimelineCommand = CMD_INSERT_COMMAND;
 
 class TracksPaneTest : public FrameTest {
  protected:

@@ -6,12 +6,13 @@
 
 #include "audio/engine/recorder.h"
 #include "kernel/audio/qzaudioinput.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/folderpaths.h"
-#include "shell/commandids.h"
 #include "shell/tests/frametransportfixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewplayback.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ TEST_F(TransportCommandTest, PauseAndTheToggleStopWhereThePlayLineIsAndStopLeave
 TEST_F(TransportCommandTest, CursorCommandsMoveTheCursorAndLoopPlaybackSwitchesTheLoop) {
   const int64_t length = Project_GetLength(project);
   PlaceCursor(5 * kSecond);
-  ASSERT_EQ(S_OK, Send(CMD_TRANSPORT_GO_TO_START).result);
+  ASSERT_EQ(S_OK, Send(CMD_TRANSPORT_STEP_BACK).result);
   EXPECT_EQ(0, Strip()->cursor);
-  ASSERT_EQ(S_OK, Send(CMD_TRANSPORT_GO_TO_END).result);
+  ASSERT_EQ(S_OK, Send(CMD_TRANSPORT_STEP_FORWARD).result);
   EXPECT_EQ(TrackView_QuantizeToFrame(Strip(), length), TrackView_QuantizeToFrame(Strip(), Strip()->cursor));
   // A wind from the menu steps once; the released button's code ends a step without moving.
   PlaceCursor(5 * kSecond);

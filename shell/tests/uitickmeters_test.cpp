@@ -38,6 +38,8 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewrange.h"
 #include "kernel/dib/qzdib.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

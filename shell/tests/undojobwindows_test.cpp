@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
@@ -17,10 +18,11 @@
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/maintoolbar.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 
-constexpr UINT kUndo = 32159, kRedo = 32160;
+constexpr UINT kUndo = CMD_EDIT_UNDO, kRedo = CMD_EDIT_REDO;
 constexpr int kFreeTextStep = 1111;
 constexpr int kTrackAdded = 11;
 

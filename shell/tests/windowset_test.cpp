@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/layouts/layoutdialogs.h"
@@ -156,7 +157,7 @@ class WindowLayoutTest : public framefixture::FrameOwnSettingsTest {
 
 TEST_F(WindowLayoutTest, LayoutFilesReadBackAndRefuseWhatTheyCannotHold) {
   WindowSet set{};
-  set.entries[3] = WindowSetEntry{32221, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  set.entries[3] = WindowSetEntry{CMD_VIEW_MIXER, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
   const std::wstring six = WriteLayout(L"six.TavroWindowLayout", 6, &set, sizeof(set), false);
   int32_t version = 0, width = 0, height = 0;
   WindowSet read{};
@@ -172,7 +173,7 @@ TEST_F(WindowLayoutTest, LayoutFilesReadBackAndRefuseWhatTheyCannotHold) {
 
   // Version 3 of its own size converts; of another size it is refused with the kernel's text.
   std::vector<uint8_t> three(1112, 0);
-  const WindowSetEntry mixer{32221, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  const WindowSetEntry mixer{CMD_VIEW_MIXER, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
   std::memcpy(&three[68 + 10 * 16 + 4 + 3 * 40], &mixer, sizeof(mixer));
   const std::wstring v3 = WriteLayout(L"three.TavroWindowLayout", 3, three.data(), 1112);
   ASSERT_EQ(Frame_ReadLayoutFile(&read, v3.c_str(), false), S_OK);
@@ -246,9 +247,9 @@ TEST_F(WindowLayoutTest, SlotCommandsSaveAndRestoreTheArrangement) {
   const DockLayoutTree saved = DockLayout_Capture(Docks());
   ASSERT_NE(DockManager_FindKind(Docks(), 3), nullptr);
 
-  EXPECT_EQ(Send(32221).result, S_OK);  // View.Mixer closes the mixer
+  EXPECT_EQ(Send(CMD_VIEW_MIXER).result, S_OK);  // View.Mixer closes the mixer
   EXPECT_EQ(DockManager_FindKind(Docks(), 3), nullptr);
-  EXPECT_EQ(Send(32228).result, S_OK);  // View.Plug-InManager opens a floating window
+  EXPECT_EQ(Send(CMD_VIEW_PLUG_IN_MANAGER).result, S_OK);  // View.Plug-InManager opens a floating window
   ASSERT_NE(DockManager_FindKind(Docks(), 10), nullptr);
   EXPECT_FALSE(DockWindow_IsDocked(DockManager_FindKind(Docks(), 10)));
   EXPECT_TRUE(Frame_IsLayoutSlotChanged(Frame_GetContext(), 3));
@@ -270,25 +271,25 @@ TEST_F(WindowLayoutTest, SlotCommandsSaveAndRestoreTheArrangement) {
     return std::wstring(text);
   };
   auto state = [&](UINT id) { return GetMenuState(layouts, id, MF_BYCOMMAND); };
-  EXPECT_EQ(itemText(32263), L"&3 My Layout *");
-  EXPECT_TRUE(state(32263) & MF_CHECKED);
-  EXPECT_EQ(itemText(32260), L"&0 (empty)");
-  EXPECT_TRUE(state(32260) & MF_GRAYED);
+  EXPECT_EQ(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_3), L"&3 My Layout *");
+  EXPECT_TRUE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_3) & MF_CHECKED);
+  EXPECT_EQ(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0), L"&0 (empty)");
+  EXPECT_TRUE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_0) & MF_GRAYED);
   EXPECT_FALSE(state(kLayoutCommandSaveCurrent) & MF_GRAYED);
   // The built-in layouts are not installed beside the test program.
-  EXPECT_NE(itemText(44770).find(L"could not be found"), std::wstring::npos);
-  EXPECT_TRUE(state(44770) & MF_GRAYED);
+  EXPECT_NE(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING).find(L"could not be found"), std::wstring::npos);
+  EXPECT_TRUE(state(CMD_VIEW_WINDOW_LAYOUTS_LOAD_AUDIO_MIXING) & MF_GRAYED);
   // View items are checked by their open windows.
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 2);
-  EXPECT_TRUE(GetMenuState(view, 32228, MF_BYCOMMAND) & MF_CHECKED);
-  EXPECT_FALSE(GetMenuState(view, 32221, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(view, CMD_VIEW_PLUG_IN_MANAGER, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(view, CMD_VIEW_MIXER, MF_BYCOMMAND) & MF_CHECKED);
 
   EXPECT_EQ(Send(kLayoutCommandLoadSlotFirst + 3).result, S_OK);
   EXPECT_EQ(DockLayout_Capture(Docks()), saved);
   EXPECT_EQ(DockManager_FindKind(Docks(), 10), nullptr);
   EXPECT_FALSE(Frame_IsLayoutSlotChanged(Frame_GetContext(), 3));
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(layouts), 0);
-  EXPECT_EQ(itemText(32263), L"&3 My Layout");
+  EXPECT_EQ(itemText(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_3), L"&3 My Layout");
 
   // Save Layout (the selected slot) asks before overwriting; the default layout deselects.
   questions.clear();
@@ -306,9 +307,9 @@ TEST_F(WindowLayoutTest, AToolWindowClosedAndReopenedReturnsToItsColumn) {
   ASSERT_NE(trimmer, nullptr);
   ASSERT_TRUE(DockWindow_IsDocked(trimmer));
   const DockLayoutTree before = DockLayout_Capture(Docks());
-  EXPECT_EQ(Send(32220).result, S_OK);
+  EXPECT_EQ(Send(CMD_VIEW_TRIMMER).result, S_OK);
   EXPECT_EQ(DockManager_FindKind(Docks(), 2), nullptr);
-  EXPECT_EQ(Send(32220).result, S_OK);
+  EXPECT_EQ(Send(CMD_VIEW_TRIMMER).result, S_OK);
   ASSERT_NE(DockManager_FindKind(Docks(), 2), nullptr);
   EXPECT_TRUE(DockWindow_IsDocked(DockManager_FindKind(Docks(), 2)));
   EXPECT_EQ(DockLayout_Capture(Docks()).columns.size(), before.columns.size());
@@ -386,7 +387,7 @@ TEST_F(WindowLayoutTest, NextAndPreviousWindowWalkTheOpenKindsAndTheTimeline) {
     UINT command;
     int kind;
   };
-  const Step steps[] = {{32275, 2}, {32275, 5}, {32275, 9}, {32275, 0}, {32276, 9}, {32276, 5}, {32276, 2}, {32276, 0}};
+  const Step steps[] = {{CMD_VIEW_NEXT, 2}, {CMD_VIEW_NEXT, 5}, {CMD_VIEW_NEXT, 9}, {CMD_VIEW_NEXT, 0}, {CMD_VIEW_PREV, 9}, {CMD_VIEW_PREV, 5}, {CMD_VIEW_PREV, 2}, {CMD_VIEW_PREV, 0}};
   for (const Step& step : steps) {
     EXPECT_EQ(Send(step.command).result, S_OK);
     EXPECT_EQ(focusedKind(), step.kind) << "step " << (&step - steps);
@@ -499,7 +500,7 @@ TEST_F(WindowLayoutTest, OrganizeLayoutsAssignsMovesAndRemovesSlotsOnlyOnOk) {
 
   // The View menu's command runs the dialog.
   const int shown = organizeDialogs;
-  Send(33143);
+  Send(CMD_VIEW_WINDOW_LAYOUTS_ORGANIZE);
   EXPECT_EQ(organizeDialogs, shown + 1);
 }
 
@@ -528,7 +529,7 @@ TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) 
   const std::wstring project = TempPath(L"recent & one.tav");
   ASSERT_EQ(App_SaveProjectAs(project.c_str()), S_OK);
   chosenPath = project;
-  EXPECT_EQ(Send(32133).result, S_OK);  // File.SaveAs through the dialog hook
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);  // File.SaveAs through the dialog hook
   EXPECT_EQ(RecentFiles_Get(0), project);
   HMENU file = GetSubMenu(GetMenu(frame), 0);
   ASSERT_NE(file, nullptr);
@@ -538,7 +539,7 @@ TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) 
   EXPECT_EQ(std::wstring(text), L"&1 " + tempFolder + L"recent && one.tav");
   int exitAt = -1, firstAt = -1;
   for (int i = 0; i < GetMenuItemCount(file); ++i) {
-    if (GetMenuItemID(file, i) == 32142) exitAt = i;
+    if (GetMenuItemID(file, i) == CMD_FILE_EXIT) exitAt = i;
     if (GetMenuItemID(file, i) == kRecentFilesFirstCommand) firstAt = i;
   }
   EXPECT_GT(exitAt, firstAt + kRecentFilesMax - 1);

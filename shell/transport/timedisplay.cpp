@@ -14,7 +14,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/docksnap.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/frame/frame.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/jobs/statusbar.h"
 #include "timeline/edit/maintimeline.h"

@@ -8,14 +8,15 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "shell/transport/timedisplaytext.h"
 
 // Context menu commands: the four modes, and the colours back to their defaults.
-constexpr UINT kTimeDisplayCommandMode = 32205;  // + mode, 32205..32208
-constexpr UINT kTimeDisplayCommandDefaultText = 32779;
-constexpr UINT kTimeDisplayCommandDefaultBackground = 32781;
-constexpr UINT kTimeDisplayCommandChooseText = 32780;
-constexpr UINT kTimeDisplayCommandChooseBackground = 32782;
+constexpr UINT kTimeDisplayCommandMode = CMD_TIME_DISPLAY_MODE_FIRST;  // + mode, 32205..32208
+constexpr UINT kTimeDisplayCommandDefaultText = CMD_TIME_DISPLAY_DEFAULT_TEXT;
+constexpr UINT kTimeDisplayCommandDefaultBackground = CMD_TIME_DISPLAY_DEFAULT_BACKGROUND;
+constexpr UINT kTimeDisplayCommandChooseText = CMD_TIME_DISPLAY_CHOOSE_TEXT;
+constexpr UINT kTimeDisplayCommandChooseBackground = CMD_TIME_DISPLAY_CHOOSE_BACKGROUND;
 constexpr UINT kStringChooseBackgroundTitle = 17504, kStringChooseTextTitle = 17505;
 // The skin colours the colour commands go back to.
 constexpr COLORREF kTimeDisplayDefaultTextSkinColor = kTimeDisplaySkinColor | 21;

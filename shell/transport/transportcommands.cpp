@@ -3,9 +3,10 @@
 // Real Time.
 #include "model/core/projectaccessors.h"
 #include "framework/appprefs.h"
-#include "shell/commandhandlers.h"
-#include "shell/commandids.h"
-#include "shell/commandtable.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/dispatch/commandtable.h"
 #include "shell/transport/maintransport.h"
 #include "shell/transport/realtimerender.h"
 #include "shell/app/refresh.h"
@@ -21,7 +22,7 @@ constexpr int kPlayFromCursor = 0;
 constexpr int kPlayFromStart = 1;
 constexpr int kPlayInReverse = 2;
 constexpr int kWindStep = 100;         // thousandths of the visible duration per step
-constexpr uint32_t kRefreshTransport = 0x200;
+constexpr uint32_t kRefreshTransport = REFRESH_UI_COMMAND_STATE;
 // Notification codes of a stepping button: pressed or repeating, released.
 constexpr UINT kStepPressed = 2, kStepRepeated = 42, kStepReleased = 3;
 
@@ -47,11 +48,11 @@ HRESULT TransportCommand_Run(CommandCall* call) {
     case CMD_TRANSPORT_PAUSE: MainTransport_Pause(ctx); break;
     case CMD_TRANSPORT_REWIND: Wind(ctx, call, -1); return S_OK;
     case CMD_TRANSPORT_FAST_FORWARD: Wind(ctx, call, 1); return S_OK;
-    case CMD_TRANSPORT_GO_TO_START:
+    case CMD_TRANSPORT_STEP_BACK:
       TrackView_MoveCursor(ctx, 0, 0);
       TrackView_EnsureCursorVisible(ctx, 0);
       return S_OK;
-    case CMD_TRANSPORT_GO_TO_END:
+    case CMD_TRANSPORT_STEP_FORWARD:
       TrackView_MoveCursor(ctx, ctx->project ? Project_GetLength(ctx->project) : 0, 0);
       TrackView_EnsureCursorVisible(ctx, 0);
       return S_OK;

@@ -6,8 +6,8 @@
 
 #include "framework/application.h"
 #include "framework/errorlog.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/errorlog.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzmeter.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -35,6 +35,8 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/eventsubrecords.h"
@@ -26,7 +26,7 @@
 #include "model/edit/ripple.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/channelviews.h"
 #include "model/services/audioengine.h"
 #include "model/services/mediadatabase.h"
@@ -38,6 +38,8 @@
 #include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewpaint.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

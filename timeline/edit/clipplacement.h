@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "timeline/edit/clipvideoattributes.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -28,7 +29,7 @@ class QZEventMapper;
 
 // A track the placement needed could not be added: the placement ends there,
 // quietly (the caller shows no error box).
-constexpr HRESULT kTrackLimitReached = static_cast<HRESULT>(0x8004E014);
+constexpr HRESULT kTrackLimitReached = QZ_E_TRACKLIMIT;
 
 // What a placement made: every new event, the ones that become the new
 // selection (all but those with the extents flag 0x400), and the end of the

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/motiondata.h"
 #include "model/core/project.h"

@@ -7,6 +7,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
@@ -37,7 +38,7 @@ namespace {
 
 constexpr uint32_t kPartMask = 0xffff;
 constexpr int kPixelLimit = 16384;
-constexpr uint32_t kRefreshToolViews = 0x200;
+constexpr uint32_t kRefreshToolViews = REFRESH_UI_COMMAND_STATE;
 constexpr uint32_t kBandsTransientTool = 0x2000;
 constexpr uint32_t kBandAutoScroll = kAutoHorizontal | kAutoRows;
 
@@ -99,7 +100,7 @@ void ReturnToRememberedTool(TrackViewContext* ctx) {
   const int remembered = ctx->panes[kPaneEventArea]->data.eventArea.rememberedTool;
   if (remembered < kToolNormal || remembered > kToolTransient) return;
   TrackView_SetEditTool(ctx, remembered);
-  RefreshFlags_Or(2, kRefreshToolViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolViews);
 }
 
 // The time a click of the selection tool puts the cursor at.
@@ -540,7 +541,7 @@ LRESULT TrackView_TransientToolMessage(TrackViewContext* ctx, TrackViewPane* pan
   int tool = ctx->panes[kPaneEventArea]->data.eventArea.rememberedTool;
   if (tool < kToolNormal || tool >= kToolTransient) tool = kToolNormal;
   TrackView_SetEditTool(ctx, tool);
-  RefreshFlags_Or(2, kRefreshToolViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolViews);
   TrackViewPane* area = ctx->panes[kPaneEventArea];
   area->handlers->OnMessage(ctx, area, message, keys, point);
   return 0;

@@ -5,9 +5,10 @@
 
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/base/qzlist.h"
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
@@ -30,7 +31,7 @@ constexpr uint32_t kPartMask = 0xffff;
 constexpr uint32_t kChangeVideoFx = 0x20000;
 constexpr uint32_t kChangeAudioFx = 0x800000;
 constexpr int kOwnerEvent = 1, kOwnerTrack = 2;
-constexpr UINT kCmdAddAsEventFx = 32068;
+constexpr UINT kCmdAddAsEventFx = CMD_EVENT_DROP_AS_EVENT_FX;
 constexpr int kTextChars = 300;
 
 bool OverEvent(uint32_t part) {

@@ -18,11 +18,12 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "timeline/edit/maintimeline.h"
 
 class CVideoPluginInstance;
 
-// Cursor codes of a drag.
+// Cursor codes of a drag (not command ids).
 constexpr LRESULT kFxDropRefuse = 32648;
 constexpr LRESULT kFxDropAccept = 16;
 constexpr LRESULT kFxDropAcceptSelected = 56;  // a video effect goes to the selected events too
@@ -40,9 +41,9 @@ constexpr int kUndoOpVideoFxToSelected = 1120;
 constexpr int kTrackFxDropLimit = 32;
 
 // Error details and texts.
-constexpr HRESULT kFxNotTrackInsert = static_cast<HRESULT>(0x8004E02F);
-constexpr HRESULT kFxWrongTrackType = static_cast<HRESULT>(0x8004E030);
-constexpr HRESULT kFxChainFull = static_cast<HRESULT>(0x8004E02E);
+constexpr HRESULT kFxNotTrackInsert = QZ_E_FXNOTTRACKINSERT;
+constexpr HRESULT kFxWrongTrackType = QZ_E_FXWRONGTRACKTYPE;
+constexpr HRESULT kFxChainFull = QZ_E_FXCHAINFULL;
 enum : UINT {
   IDS_FXDROP_NOT_TRACK_INSERT = 16907,  // "%s" the plug-in name
   IDS_FXDROP_WRONG_TRACK = 16908,

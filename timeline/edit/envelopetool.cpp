@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopesection.h"
 #include "timeline/view/eventclipboard.h"

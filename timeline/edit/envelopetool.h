@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct ClipEventItem;
 

@@ -1,6 +1,7 @@
 #include "timeline/edit/envelopetoolmenu.h"
 
-#include "model/automation/envelope.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/edit/edittools.h"
@@ -17,22 +18,22 @@
 namespace {
 
 enum : UINT {
-  kCmdCut = 32162,
-  kCmdCopy = 32163,
-  kCmdPaste = 32164,
-  kCmdDelete = 32166,
-  kCmdOpen = 32130,
-  kCmdPreferences = 32313,
+  kCmdCut = CMD_EDIT_CUT,
+  kCmdCopy = CMD_EDIT_COPY,
+  kCmdPaste = CMD_EDIT_PASTE,
+  kCmdDelete = CMD_EDIT_DELETE,
+  kCmdOpen = CMD_FILE_OPEN,
+  kCmdPreferences = CMD_OPTIONS_PREFERENCES,
   // Show or hide envelope kinds (the view commands).
-  kCmdShowVolume = 40100,
-  kCmdShowPan = 40101,
-  kCmdShowMute = 40102,
-  kCmdShowCompositeLevel = 40162,
-  kCmdShowFadeToColour = 40163,
-  kCmdShowVideoMute = 40166,
-  kCmdShowVelocity = 40190,
-  kCmdShowColourFade = 40191,
-  kCmdShowTransitionProgress = 40192,
+  kCmdShowVolume = CMD_VIEW_ENVELOPE_TRACK_VOLUME,
+  kCmdShowPan = CMD_VIEW_ENVELOPE_TRACK_PAN,
+  kCmdShowMute = CMD_VIEW_ENVELOPE_TRACK_MUTE,
+  kCmdShowCompositeLevel = CMD_VIEW_ENVELOPE_TRACK_COMPOSITE_LEVEL,
+  kCmdShowFadeToColour = CMD_VIEW_ENVELOPE_TRACK_FADE_TO_COLOR,
+  kCmdShowVideoMute = CMD_VIEW_ENVELOPE_VIDEO_MUTE,
+  kCmdShowVelocity = CMD_VIEW_ENVELOPE_EVENT_VELOCITY,
+  kCmdShowColourFade = CMD_VIEW_ENVELOPE_EVENT_COLOUR_FADE,
+  kCmdShowTransitionProgress = CMD_VIEW_ENVELOPE_TRANSITION_PROGRESS,
 };
 
 enum : int32_t {

@@ -8,10 +8,12 @@
 #include <initializer_list>
 
 #include "framework/appprefs.h"
-#include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/envelope.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -50,22 +52,22 @@ namespace {
 constexpr int kEnvelopeTool = 1;
 constexpr int kToolLeaving = 1;
 constexpr int kToolEntering = 2;
-constexpr uint32_t kRefreshEnvelopes = 0x200;
+constexpr uint32_t kRefreshEnvelopes = REFRESH_UI_COMMAND_STATE;
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kErrorBoxKind = 8;
 constexpr int32_t kEnvCompositeLevel = 29;
 
 // Commands the envelope tool takes from the event commands.
 enum : UINT {
-  kCmdCut = 32162,
-  kCmdCopy = 32163,
-  kCmdPaste = 32164,
-  kCmdDelete = 32166,
-  kCmdPasteRepeat = 32172,
-  kCmdPasteInsert = 32195,
+  kCmdCut = CMD_EDIT_CUT,
+  kCmdCopy = CMD_EDIT_COPY,
+  kCmdPaste = CMD_EDIT_PASTE,
+  kCmdDelete = CMD_EDIT_DELETE,
+  kCmdPasteRepeat = CMD_EDIT_PASTE_REPEAT,
+  kCmdPasteInsert = CMD_EDIT_PASTE_INSERT,
 };
 
-// Edit queries of the strip (answered 1 or 0).
+// Edit queries of the strip (answered 1 or 0): messages, not command ids.
 enum : UINT {
   kQueryCanCut = 32513,
   kQueryCanCopy = 32514,
@@ -165,7 +167,7 @@ void ShowError(TrackViewContext* ctx, HRESULT hr) {
 }
 
 void Changed(TrackViewContext* ctx) {
-  RefreshFlags_Or(2, kRefreshEnvelopes);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshEnvelopes);
   TrackView_InvalidateAll(ctx, FALSE);
 }
 

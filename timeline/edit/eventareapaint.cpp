@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
-#include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"
@@ -418,7 +419,7 @@ void TrackView_PaintEventArea(TrackViewContext* ctx, TrackViewPane* pane, HDC dc
   // segments and the project length first, so crossfades and fade zones are
   // current (only when a track is still stale: the update also runs the
   // synchronization pass over every event, too much for every paint).
-  if ((RefreshFlags[0] & QZCHANGE_TRACK_EVENTS) && AnyTrackStale(ctx->project))
+  if ((RefreshFlags[REFRESH_WORD_PROJECT] & QZCHANGE_TRACK_EVENTS) && AnyTrackStale(ctx->project))
     Project_UpdateLength(ctx->project, FALSE, TRUE);
   RECT clip = {pane->rect.left, pane->rect.top, pane->rect.left + pane->width, pane->rect.top + pane->height};
   if (update && !IntersectRect(&clip, &clip, update)) return;

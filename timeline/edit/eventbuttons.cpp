@@ -4,6 +4,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -25,14 +26,14 @@ constexpr int kPieceInset = 2;        // event pieces stand 2 pixels inside the 
 constexpr int kPieceBottomInset = 3;  // and 3 above its bottom (the row's separator line)
 
 // Commands of the buttons.
-constexpr UINT kCmdAudioEventFx = 33421;
-constexpr UINT kCmdVideoEventFx = 32535;
-constexpr UINT kCmdEventPanCrop = 32536;
-constexpr UINT kCmdTransitionIn = 32543;
-constexpr UINT kCmdTransitionOut = 32544;
-constexpr UINT kCmdMediaFx = 32545;
-constexpr UINT kCmdEditGeneratedMedia = 32613;
-constexpr UINT kCmdRegenerateMusic = 44707;
+constexpr UINT kCmdAudioEventFx = CMD_EVENT_AUDIO_FX;
+constexpr UINT kCmdVideoEventFx = CMD_TOOLS_VIDEO_VIDEO_EVENT_FX;
+constexpr UINT kCmdEventPanCrop = CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP;
+constexpr UINT kCmdTransitionIn = CMD_EVENT_TRANSITION_IN;
+constexpr UINT kCmdTransitionOut = CMD_EVENT_TRANSITION_OUT;
+constexpr UINT kCmdMediaFx = CMD_TOOLS_VIDEO_MEDIA_FX;
+constexpr UINT kCmdEditGeneratedMedia = CMD_EVENT_EDIT_GENERATED_MEDIA;
+constexpr UINT kCmdRegenerateMusic = CMD_EVENT_REGENERATE_MUSIC;
 
 // Tooltip strings.
 constexpr UINT IDS_EVENT_FX_BUTTON = 16057;

@@ -3,6 +3,8 @@
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
@@ -21,36 +23,37 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kErrorBoxKind = 8;
-constexpr uint32_t kRefreshSelectionViews = 0x200;
+constexpr uint32_t kRefreshSelectionViews = REFRESH_UI_COMMAND_STATE;
 constexpr uint32_t kChangeEventSwitches = 0x10000;
 
 // Commands that need no target.
 enum : UINT {
-  kCmdCopyWithGroups = 16462,
-  kCmdCut = 32162,
-  kCmdCopy = 32163,
-  kCmdPaste = 32164,
-  kCmdTrim = 32165,
-  kCmdPasteRepeat = 32172,
-  kCmdDelete = 32166,
-  kCmdToolFirst = 32178,
-  kCmdToolLast = 32181,
-  kCmdSplit = 32183,
-  kCmdInsertTime = 32184,
-  kCmdPasteAttributes = 32187,
-  kCmdPasteInsert = 32195,
-  kCmdNextTool = 32197,
-  kCmdPreviousTool = 32198,
-  kCmdSelectToEnd = 32318,
-  kCmdSplitAlternative = 32357,
-  kCmdTrimAlternative = 32358,
-  kCmdDeleteWithGroups = 33078,
-  kCmdCutWithGroups = 33079,
+  kCmdCopyWithGroups = CMD_EDIT_GROUP_COPY_ALL,
+  kCmdCut = CMD_EDIT_CUT,
+  kCmdCopy = CMD_EDIT_COPY,
+  kCmdPaste = CMD_EDIT_PASTE,
+  kCmdTrim = CMD_EDIT_TRIM,
+  kCmdPasteRepeat = CMD_EDIT_PASTE_REPEAT,
+  kCmdDelete = CMD_EDIT_DELETE,
+  kCmdToolFirst = CMD_EDIT_TOOL_NORMAL,
+  kCmdToolLast = CMD_EDIT_TOOL_ZOOM,
+  kCmdSplit = CMD_EDIT_SPLIT_AT_CURSOR,
+  kCmdInsertTime = CMD_INSERT_TIME,
+  kCmdPasteAttributes = CMD_EDIT_PASTE_EVENT_ATTRIBUTES,
+  kCmdPasteInsert = CMD_EDIT_PASTE_INSERT,
+  kCmdNextTool = CMD_EDIT_TOOL_NEXT,
+  kCmdPreviousTool = CMD_EDIT_TOOL_PREV,
+  kCmdSelectToEnd = CMD_EDIT_SELECT_EVENT_TO_END,
+  kCmdSplitAlternative = CMD_EDIT_SPLIT,
+  kCmdTrimAlternative = CMD_EDIT_TRIM_ALTERNATIVE,
+  kCmdDeleteWithGroups = CMD_EDIT_GROUP_DELETE_ALL,
+  kCmdCutWithGroups = CMD_EDIT_GROUP_CUT_ALL,
 };
 // Commands on one event: its take n.
 constexpr UINT kCmdTakeFirst = 1000;
@@ -65,12 +68,12 @@ struct EventSwitch {
   bool touch;      // the tracks are marked dirty for playback
 };
 constexpr EventSwitch kEventSwitches[] = {
-    {32328, QZEVENT_F_LOOP, false, true, true},           // loop
-    {32339, QZEVENT_F_POSITION_LOCK, false, true, false},  // lock position only
-    {32346, QZEVENT_F_MUTE, false, true, true},           // mute
-    {32348, QZEVENT_F_SWITCH4, false, false, false},
-    {32349, QZEVENT_F_LOCKED, true, true, false},         // lock: any locked event unlocks all
-    {32351, QZEVENT_F_SWITCH20, false, false, true},
+    {CMD_EDIT_EVENT_LOOP, QZEVENT_F_LOOP, false, true, true},           // loop
+    {CMD_EDIT_EVENT_LOCK_POSITION, QZEVENT_F_POSITION_LOCK, false, true, false},  // lock position only
+    {CMD_EDIT_EVENT_MUTE, QZEVENT_F_MUTE, false, true, true},           // mute
+    {CMD_EDIT_EVENT_SWITCH_4, QZEVENT_F_SWITCH4, false, false, false},
+    {CMD_EDIT_EVENT_LOCK, QZEVENT_F_LOCKED, true, true, false},         // lock: any locked event unlocks all
+    {CMD_EDIT_EVENT_SWITCH_20, QZEVENT_F_SWITCH20, false, false, true},
 };
 
 const EventSwitch* FindSwitch(UINT id) {
@@ -129,8 +132,8 @@ struct CommandRange {
   UINT first, last;
 };
 constexpr CommandRange kCommandsWhileAddingTakes[] = {
-    {2, 2},         {32130, 32130}, {32169, 32170}, {32200, 32200}, {32214, 32214}, {32313, 32313},
-    {32367, 32367}, {32373, 32374}, {32392, 32392}, {40200, 40261}, {40266, 40266},
+    {CMD_CANCEL_JOB, CMD_CANCEL_JOB}, {CMD_FILE_OPEN, CMD_FILE_OPEN}, {CMD_INSERT_AUDIO_TRACK, CMD_INSERT_VIDEO_TRACK}, {CMD_TIMELINE_THUMBNAILS_READY, CMD_TIMELINE_THUMBNAILS_READY}, {CMD_TRIMMER_ZOOM_SELECTION, CMD_TRIMMER_ZOOM_SELECTION}, {CMD_OPTIONS_PREFERENCES, CMD_OPTIONS_PREFERENCES},
+    {CMD_VIEW_SCROLL_TO_FOCUS_TRACK, CMD_VIEW_SCROLL_TO_FOCUS_TRACK}, {CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO}, {CMD_TRACK_INVERT_PHASE, CMD_TRACK_INVERT_PHASE}, {CMD_INSERT_ENVELOPE_TRACK_VOLUME, CMD_INSERT_ENVELOPE_BUS_LAST}, {CMD_INSERT_ENVELOPE_VIDEO_MUTE, CMD_INSERT_ENVELOPE_VIDEO_MUTE},
 };
 bool WaitsWhileAddingTakes(UINT id) {
   if (!App_IsAddingRecordedTakes()) return false;
@@ -171,12 +174,12 @@ bool RunNoTarget(TrackViewContext* ctx, UINT id, const TrackViewCommandTarget* t
     case kCmdNextTool:
     case kCmdPreviousTool:
       TrackView_CycleEditTool(ctx, id == kCmdNextTool);
-      RefreshFlags_Or(2, kRefreshSelectionViews);
+      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
       break;
     case kCmdSelectToEnd: TrackView_SelectToEnd(ctx); break;
     default:
       TrackView_SetEditTool(ctx, static_cast<int>(id - kCmdToolFirst));
-      RefreshFlags_Or(2, kRefreshSelectionViews);
+      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
       break;
   }
   return true;
@@ -225,7 +228,7 @@ LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/,
                                  const TrackViewCommandTarget* target) {
   if (!ctx) return 1;
   if (WaitsWhileAddingTakes(id)) {
-    RefreshFlags_Or(2, kRefreshSelectionViews);
+    RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
     return 1;
   }
   QZEVENT* event = target && target->event ? target->event : TrackView_SelectedEventAt(ctx, 0);
@@ -254,6 +257,6 @@ LRESULT TrackView_OnEventCommand(TrackViewContext* ctx, TrackViewPane* /*pane*/,
   if (FAILED(result) && ctx->window)
     QzErrorHandler_MsgBox(ctx->window, kErrorBoxStyle, 0, result, nullptr, kErrorBoxKind);
   if (handled || id >= kCmdTakeFirst && id <= kCmdTakeLast) TrackView_Invalidate(ctx, 0);
-  RefreshFlags_Or(2, kRefreshSelectionViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
   return handled ? 0 : 1;
 }

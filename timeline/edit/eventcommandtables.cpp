@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/base/qzlist.h"
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/text/qzerrortext.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -31,9 +34,9 @@ namespace {
 
 constexpr uint32_t kChangeEventSwitches = 0x10000;
 constexpr int32_t kChannelModes[] = {1001, 1002, 1003, 1004, 1005, 1006, 1000};  // 32906..32912
-constexpr UINT kCmdChannelFirst = 42300;   // channel n of a wide stream
-constexpr UINT kCmdChannelPairFirst = 42400;
-constexpr UINT kCmdChannelPairLast = 42499;
+constexpr UINT kCmdChannelFirst = CMD_EVENT_CHANNEL_FIRST;   // channel n of a wide stream
+constexpr UINT kCmdChannelPairFirst = CMD_EVENT_CHANNEL_PAIR_FIRST_ITEM;
+constexpr UINT kCmdChannelPairLast = CMD_EVENT_CHANNEL_LAST;
 constexpr int32_t kChannelsBoth = 1000;
 constexpr int32_t kChannelsSecond = 1001;
 constexpr int32_t kChannelsFirst = 1002;
@@ -45,27 +48,27 @@ struct WaitingRange {
   UINT reason;
 };
 constexpr WaitingRange kWaiting[] = {
-    {32793, 32801, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut, transition slots 0-7
-    {32802, 32804, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
-    {32806, 32806, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
-    {32535, 32536, IDS_WAITS_FOR_VIDEO_FX},  // video event FX, pan/crop
-    {32543, 32545, IDS_WAITS_FOR_VIDEO_FX},  // transition properties, media effects
-    {44653, 44653, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
-    {33421, 33421, IDS_WAITS_FOR_AUDIO_FX},  // audio event FX
-    {32341, 32341, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
-    {44740, 44740, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
-    {32317, 32317, IDS_WAITS_FOR_WINDOW},    // select in the project media list
-    {32325, 32325, IDS_WAITS_FOR_WINDOW},    // open in the trimmer
-    {32329, 32329, IDS_WAITS_FOR_WINDOW},    // open the parent media in the trimmer
-    {32340, 32340, IDS_WAITS_FOR_WINDOW},    // properties
-    {32344, 32344, IDS_WAITS_FOR_WINDOW},
-    {33088, 33088, IDS_WAITS_FOR_WINDOW},    // edit the source project
-    {32066, 32066, IDS_WAITS_FOR_EXTERNAL_EDITOR},
-    {32326, 32326, IDS_WAITS_FOR_EXTERNAL_EDITOR},
-    {32342, 32342, IDS_WAITS_FOR_EXTERNAL_EDITOR},
-    {32613, 32613, IDS_WAITS_FOR_GENERATOR},  // edit generated media
-    {44707, 44707, IDS_WAITS_FOR_GENERATOR},  // regenerate music
-    {44735, 44735, IDS_WAITS_FOR_GENERATOR},  // replace with music
+    {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut, transition slots 0-7
+    {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, CMD_EVENT_STORE_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
+    {CMD_EVENT_OTHER_TRANSITION, CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
+    {CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // video event FX, pan/crop
+    {CMD_EVENT_TRANSITION_IN, CMD_TOOLS_VIDEO_MEDIA_FX, IDS_WAITS_FOR_VIDEO_FX},  // transition properties, media effects
+    {CMD_EVENT_RED_EYE_REDUCTION, CMD_EVENT_RED_EYE_REDUCTION, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
+    {CMD_EVENT_AUDIO_FX, CMD_EVENT_AUDIO_FX, IDS_WAITS_FOR_AUDIO_FX},  // audio event FX
+    {CMD_TOOLS_AUDIO_APPLY_EVENT_FX, CMD_TOOLS_AUDIO_APPLY_EVENT_FX, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
+    {CMD_INSERT_AUDIO_TRANSITION, CMD_INSERT_AUDIO_TRANSITION, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
+    {CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, IDS_WAITS_FOR_WINDOW},    // select in the project media list
+    {CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, IDS_WAITS_FOR_WINDOW},    // open in the trimmer
+    {CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER, CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER, IDS_WAITS_FOR_WINDOW},    // open the parent media in the trimmer
+    {CMD_EVENT_PROPERTIES, CMD_EVENT_PROPERTIES, IDS_WAITS_FOR_WINDOW},    // properties
+    {CMD_EVENT_MEDIA_PROPERTIES, CMD_EVENT_MEDIA_PROPERTIES, IDS_WAITS_FOR_WINDOW},
+    {CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT, CMD_TRACK_VIEW_EVENT_EDIT_SOURCE_PROJECT, IDS_WAITS_FOR_WINDOW},    // edit the source project
+    {CMD_EDIT_OPEN_IN_IMAGE_EDITOR, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR},
+    {CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR},
+    {CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR},
+    {CMD_EVENT_EDIT_GENERATED_MEDIA, CMD_EVENT_EDIT_GENERATED_MEDIA, IDS_WAITS_FOR_GENERATOR},  // edit generated media
+    {CMD_EVENT_REGENERATE_MUSIC, CMD_EVENT_REGENERATE_MUSIC, IDS_WAITS_FOR_GENERATOR},  // regenerate music
+    {CMD_EVENT_REPLACE_WITH_MUSIC, CMD_EVENT_REPLACE_WITH_MUSIC, IDS_WAITS_FOR_GENERATOR},  // replace with music
 };
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -128,7 +131,7 @@ void SelectGroup(TrackViewContext* ctx, QZEVENT* target) {
     for (QZEVENT* e : Selection(ctx)) AddGroupOf(ctx, e);
   }
   Project_MarkGroupedEvents(ctx->project, ctx->selectedEvents);
-  RefreshFlags_Or(2, 0x200);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_COMMAND_STATE);
 }
 
 HRESULT NewGroup(TrackViewContext* ctx) {
@@ -260,7 +263,7 @@ bool ChangeVideo(QZPROJECT* project, QZEVENT* e, UINT id, uint32_t all, HRESULT*
     case kCmdVideoForceResample: set(6, true); break;
     case kCmdVideoDisableResample: set(6, false); set(8, false); break;
     default: {
-      const int kind = id == 32504 ? 4 : id == 32505 ? 5 : 7;
+      const int kind = id == CMD_EDIT_EVENT_FIELD_ORDER_4 ? 4 : id == CMD_EDIT_EVENT_FIELD_ORDER_5 ? 5 : 7;
       set(kind, !(all & VideoSwitchBit(kind)));
       break;
     }
@@ -273,7 +276,7 @@ EventChange ChangeFor(UINT id) {
   if (id == kCmdInvertPhase) return &ChangePhase;
   if (id >= kCmdChannelsDisableLeft && id <= kCmdChannelsDefault) return &ChangeChannelMode;
   if (id >= kCmdChannelFirst && id <= kCmdChannelPairLast) return &ChangeChannels;
-  if (id >= kCmdVideoMaintainAspect && id <= 32506) return &ChangeVideo;
+  if (id >= kCmdVideoMaintainAspect && id <= CMD_EDIT_EVENT_REDUCE_INTERLACE_FLICKER) return &ChangeVideo;
   return nullptr;
 }
 
@@ -322,12 +325,12 @@ bool RunTrackCommand(TrackViewContext* ctx, UINT id, QZTRACK* track, HRESULT* re
       if (static_cast<HRESULT>(r) < 0) *result = static_cast<HRESULT>(r);
       return true;
     }
-    case 40200: key = 0; break;
-    case 40201: key = 1; break;
-    case 40202:
-    case 40266: key = 31; break;
-    case 40262: key = 29; break;
-    case 40263: key = 30; break;
+    case CMD_INSERT_ENVELOPE_TRACK_VOLUME: key = 0; break;
+    case CMD_INSERT_ENVELOPE_TRACK_PAN: key = 1; break;
+    case CMD_INSERT_ENVELOPE_TRACK_MUTE:
+    case CMD_INSERT_ENVELOPE_VIDEO_MUTE: key = 31; break;
+    case CMD_INSERT_ENVELOPE_TRACK_COMPOSITE_LEVEL: key = 29; break;
+    case CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR: key = 30; break;
     default: return false;
   }
   *result = Track_ToggleEnvelope(ctx->project, track, key, 0);

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -20,24 +21,24 @@ constexpr int kUndoOpRemoveFromGroup = 56;
 constexpr int kUndoOpDissolveGroup = 57;
 
 enum : UINT {
-  kCmdSelectGroup = 32321,
-  kCmdSelectGroupAlternative = 32542,
-  kCmdNewGroup = 32322,
-  kCmdNewGroupAlternative = 32532,
-  kCmdRemoveFromGroup = 32323,
-  kCmdRemoveFromGroupAlternative = 32533,
-  kCmdDissolveGroup = 32324,
-  kCmdDissolveGroupAlternative = 32534,
-  kCmdNormalize = 32319,
-  kCmdInvertPhase = 32331,
-  kCmdChannelsDisableLeft = 32906,  // modes 1001..1006, then 1000 (32912)
-  kCmdChannelsDefault = 32912,
-  kCmdVideoMaintainAspect = 32500,
-  kCmdVideoSmartResample = 32501,
-  kCmdVideoForceResample = 32502,
-  kCmdVideoDisableResample = 32503,
-  kCmdFadeCurveFirst = 32427,
-  kCmdFadeCurveLast = 32461,
+  kCmdSelectGroup = CMD_EDIT_GROUP_SELECT_ALL,
+  kCmdSelectGroupAlternative = CMD_EDIT_GROUP_SELECT_ALL_ALTERNATIVE,
+  kCmdNewGroup = CMD_EDIT_GROUP_CREATE_NEW,
+  kCmdNewGroupAlternative = CMD_EDIT_GROUP_CREATE_NEW_ALTERNATIVE,
+  kCmdRemoveFromGroup = CMD_EDIT_GROUP_REMOVE_FROM,
+  kCmdRemoveFromGroupAlternative = CMD_EDIT_GROUP_REMOVE_FROM_ALTERNATIVE,
+  kCmdDissolveGroup = CMD_EDIT_GROUP_CLEAR,
+  kCmdDissolveGroupAlternative = CMD_EDIT_GROUP_CLEAR_ALTERNATIVE,
+  kCmdNormalize = CMD_EDIT_EVENT_NORMALIZE,
+  kCmdInvertPhase = CMD_EDIT_EVENT_INVERT_PHASE,
+  kCmdChannelsDisableLeft = CMD_EVENT_CHANNELS_DISABLE_LEFT,  // modes 1001..1006, then 1000 (CMD_EVENT_CHANNELS_DEFAULT)
+  kCmdChannelsDefault = CMD_EVENT_CHANNELS_DEFAULT,
+  kCmdVideoMaintainAspect = CMD_EDIT_EVENT_MAINTAIN_ASPECT_RATIO,
+  kCmdVideoSmartResample = CMD_EDIT_EVENT_SMART_RESAMPLE,
+  kCmdVideoForceResample = CMD_EDIT_EVENT_FORCE_RESAMPLE,
+  kCmdVideoDisableResample = CMD_EDIT_EVENT_DISABLE_RESAMPLE,
+  kCmdFadeCurveFirst = CMD_FADE_CROSSFADE_PAIR_FIRST,
+  kCmdFadeCurveLast = CMD_FADE_OUT_LAST,
 };
 
 // String ids of the reasons a command is not available yet.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -31,7 +32,7 @@
 namespace {
 
 constexpr int kTextChars = 300;
-constexpr UINT kCmdStabilize = 33282;
+constexpr UINT kCmdStabilize = CMD_EVENT_STABILIZE;
 constexpr UINT IDS_ACTIVE_TAKE_ITEM = 16459;
 constexpr UINT kCmdActiveTakeItem = 16459;  // the item names the active take; choosing it changes nothing
 
@@ -41,22 +42,22 @@ struct MenuItem {
   UINT id;
   const wchar_t* text;
 };
-constexpr UINT kCmdPaste = 32164;
-constexpr UINT kCmdPasteAttributes = 32187;
-constexpr UINT kCmdSelectInMediaPool = 32317;
-constexpr UINT kCmdOpenInTrimmer = 32325;
-constexpr UINT kCmdOpenParentInTrimmer = 32329;
-constexpr UINT kCmdProperties = 32340;
-constexpr UINT kCmdReduceFlicker = 32506;
+constexpr UINT kCmdPaste = CMD_EDIT_PASTE;
+constexpr UINT kCmdPasteAttributes = CMD_EDIT_PASTE_EVENT_ATTRIBUTES;
+constexpr UINT kCmdSelectInMediaPool = CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL;
+constexpr UINT kCmdOpenInTrimmer = CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER;
+constexpr UINT kCmdOpenParentInTrimmer = CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
+constexpr UINT kCmdProperties = CMD_EVENT_PROPERTIES;
+constexpr UINT kCmdReduceFlicker = CMD_EDIT_EVENT_REDUCE_INTERLACE_FLICKER;
 constexpr uint32_t kVideoKeepsAspect = 0x1, kVideoForceResample = 0x80, kVideoReducesFlicker = 0x100,
                    kVideoSmartResample = 0x200;
 constexpr UINT IDS_FADE_TYPE_MENU = 16715;
 
 constexpr MenuItem kEditItems[] = {
-    {32162, L"Cu&t"}, {32163, L"&Copy"}, {kCmdPaste, L"&Paste"}, {kCmdPasteAttributes, L"Paste Event &Attributes"},
-    {32166, L"&Delete"}, {0, nullptr},
-    {32183, L"&Split"}, {32318, L"Select Event to &End"}, {0, nullptr},
-    {32346, L"&Mute"}, {32328, L"&Loop"}, {32349, L"Loc&k"}, {0, nullptr},
+    {CMD_EDIT_CUT, L"Cu&t"}, {CMD_EDIT_COPY, L"&Copy"}, {kCmdPaste, L"&Paste"}, {kCmdPasteAttributes, L"Paste Event &Attributes"},
+    {CMD_EDIT_DELETE, L"&Delete"}, {0, nullptr},
+    {CMD_EDIT_SPLIT_AT_CURSOR, L"&Split"}, {CMD_EDIT_SELECT_EVENT_TO_END, L"Select Event to &End"}, {0, nullptr},
+    {CMD_EDIT_EVENT_MUTE, L"&Mute"}, {CMD_EDIT_EVENT_LOOP, L"&Loop"}, {CMD_EDIT_EVENT_LOCK, L"Loc&k"}, {0, nullptr},
 };
 constexpr MenuItem kGroupItems[] = {
     {kCmdSelectGroup, L"&Select All"}, {kCmdNewGroup, L"Create &New"}, {kCmdRemoveFromGroup, L"&Remove From"},
@@ -74,23 +75,23 @@ constexpr MenuItem kResampleItems[] = {
     {kCmdVideoDisableResample, L"&Disable Resample"}};
 constexpr MenuItem kPropertiesItems[] = {{0, nullptr}, {kCmdProperties, L"P&roperties..."}};
 constexpr MenuItem kTakeItems[] = {
-    {32362, L"C&hoose Active Take..."}, {32363, L"Ne&xt Take"}, {32364, L"Pre&vious Take"},
-    {32327, L"Delete Active Take"}, {32361, L"Delete Takes..."}, {0, nullptr},
-    {32359, L"Re&name"}, {32360, L"Rename Active Take"}, {0, nullptr},
-    {33065, L"Create S&ubclip"}, {33066, L"&Reverse"},
-    {33075, L"Synchronize with Grouped Events by Moving"}, {33076, L"Synchronize with Grouped Events by Slipping"},
+    {CMD_EDIT_TAKE_CHOOSE_ACTIVE, L"C&hoose Active Take..."}, {CMD_EDIT_TAKE_NEXT_TAKE, L"Ne&xt Take"}, {CMD_EDIT_TAKE_PREVIOUS_TAKE, L"Pre&vious Take"},
+    {CMD_EDIT_TAKE_DELETE_ACTIVE, L"Delete Active Take"}, {CMD_EDIT_TAKE_DELETE, L"Delete Takes..."}, {0, nullptr},
+    {CMD_EVENT_RENAME, L"Re&name"}, {CMD_EDIT_TAKE_RENAME_ACTIVE, L"Rename Active Take"}, {0, nullptr},
+    {CMD_EVENT_CREATE_SUBCLIP, L"Create S&ubclip"}, {CMD_EVENT_REVERSE, L"&Reverse"},
+    {CMD_EVENT_SYNC_BY_MOVING, L"Synchronize with Grouped Events by Moving"}, {CMD_EVENT_SYNC_BY_SLIPPING, L"Synchronize with Grouped Events by Slipping"},
 };
 constexpr MenuItem kPitchItems[] = {
-    {32557, L"+1 Cent"}, {32558, L"-1 Cent"}, {32559, L"+1 Semitone"}, {32560, L"-1 Semitone"},
-    {32561, L"+4 Semitones"}, {32562, L"-4 Semitones"}, {32563, L"+1 Octave"}, {32564, L"-1 Octave"},
-    {32565, L"Reset"},
+    {CMD_TRACK_VIEW_EVENT_PITCH_CENT_UP, L"+1 Cent"}, {CMD_TRACK_VIEW_EVENT_PITCH_CENT_DOWN, L"-1 Cent"}, {CMD_TRACK_VIEW_EVENT_PITCH_SEMI_UP, L"+1 Semitone"}, {CMD_TRACK_VIEW_EVENT_PITCH_SEMI_DOWN, L"-1 Semitone"},
+    {CMD_TRACK_VIEW_EVENT_PITCH_THIRD_UP, L"+4 Semitones"}, {CMD_TRACK_VIEW_EVENT_PITCH_THIRD_DOWN, L"-4 Semitones"}, {CMD_TRACK_VIEW_EVENT_PITCH_OCTAVE_UP, L"+1 Octave"}, {CMD_TRACK_VIEW_EVENT_PITCH_OCTAVE_DOWN, L"-1 Octave"},
+    {CMD_TRACK_VIEW_EVENT_PITCH_RESET, L"Reset"},
 };
 constexpr MenuItem kVideoItems[] = {
-    {32332, L"Event Colour &1..."}, {32333, L"Event Colour &2..."}, {32334, L"Event Colour &3..."},
+    {CMD_EVENT_COLOUR_FIRST, L"Event Colour &1..."}, {CMD_EVENT_COLOUR_FIRST + 1, L"Event Colour &2..."}, {CMD_EVENT_COLOUR_LAST, L"Event Colour &3..."},
     {kCmdStabilize, L"St&abilize Media..."},
 };
 constexpr MenuItem kTrackItems[] = {
-    {32164, L"&Paste"}, {0, nullptr}, {32169, L"Insert &Audio Track"}, {32170, L"Insert &Video Track"}};
+    {CMD_EDIT_PASTE, L"&Paste"}, {0, nullptr}, {CMD_INSERT_AUDIO_TRACK, L"Insert &Audio Track"}, {CMD_INSERT_VIDEO_TRACK, L"Insert &Video Track"}};
 constexpr UINT IDS_STREAM_ITEM = 18358;  // "Stream %s"
 constexpr UINT kCmdStreamPlaceholder = kCmdStreamFirst;
 
@@ -197,11 +198,11 @@ void AddFadeTypeMenu(TrackViewContext* ctx, HMENU menu, QZEVENT* event) {
   InsertMenuW(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 
-constexpr UINT kCmdConvertToCut = 32793;
-constexpr UINT kCmdDefaultTransition = 32794;
-constexpr UINT kCmdOtherTransition = 32806;
-constexpr UINT kCmdTransitionInProperties = 32543;
-constexpr UINT kCmdTransitionOutProperties = 32544;
+constexpr UINT kCmdConvertToCut = CMD_EDIT_CONVERT_TRANSITION_TO_CUT;
+constexpr UINT kCmdDefaultTransition = CMD_INSERT_TRANSITION_1;
+constexpr UINT kCmdOtherTransition = CMD_EVENT_OTHER_TRANSITION;
+constexpr UINT kCmdTransitionInProperties = CMD_EVENT_TRANSITION_IN;
+constexpr UINT kCmdTransitionOutProperties = CMD_EVENT_TRANSITION_OUT;
 
 // Over an overlap of the clicked video event with its neighbour (and no
 // audio event selected): the transition submenu second, the transition's
@@ -319,28 +320,28 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
     CheckMenuRadioItem(menu, kCmdVideoSmartResample, kCmdVideoDisableResample, mode, MF_BYCOMMAND);
   }
   // Switches.
-  Check(menu, 32328, (all & QZEVENT_F_LOOP) != 0);
-  Check(menu, 32346, (all & QZEVENT_F_MUTE) != 0);
-  Check(menu, 32349, (any & QZEVENT_F_LOCKED) != 0);
+  Check(menu, CMD_EDIT_EVENT_LOOP, (all & QZEVENT_F_LOOP) != 0);
+  Check(menu, CMD_EDIT_EVENT_MUTE, (all & QZEVENT_F_MUTE) != 0);
+  Check(menu, CMD_EDIT_EVENT_LOCK, (any & QZEVENT_F_LOCKED) != 0);
   for (UINT id : {32346u, 32349u, 32328u}) Enable(menu, id, count > 0);
   const bool cutCopy = TrackView_CanCutCopy(ctx) != 0;
   for (UINT id : {32166u, 32162u, 32163u}) Enable(menu, id, cutCopy);
   // Sub-clips and reversing need online media.
-  Enable(menu, 33065, online > 0);
-  Enable(menu, 33066, online > 0);
-  Check(menu, 33066, online > 0 && allReversed);
-  Enable(menu, 33075, syncs > 0);
-  Enable(menu, 33076, syncs > 0);
+  Enable(menu, CMD_EVENT_CREATE_SUBCLIP, online > 0);
+  Enable(menu, CMD_EVENT_REVERSE, online > 0);
+  Check(menu, CMD_EVENT_REVERSE, online > 0 && allReversed);
+  Enable(menu, CMD_EVENT_SYNC_BY_MOVING, syncs > 0);
+  Enable(menu, CMD_EVENT_SYNC_BY_SLIPPING, syncs > 0);
   // Takes.
-  Enable(menu, 32362, clicked && Event_GetTakeCount(clicked) > 0);
-  Enable(menu, 32361, count == 1 && withTakes == 1);
-  Enable(menu, 32327, withTakes > 0);
-  Enable(menu, 32363, maxTakes >= 2);
-  Enable(menu, 32364, maxTakes >= 2);
+  Enable(menu, CMD_EDIT_TAKE_CHOOSE_ACTIVE, clicked && Event_GetTakeCount(clicked) > 0);
+  Enable(menu, CMD_EDIT_TAKE_DELETE, count == 1 && withTakes == 1);
+  Enable(menu, CMD_EDIT_TAKE_DELETE_ACTIVE, withTakes > 0);
+  Enable(menu, CMD_EDIT_TAKE_NEXT_TAKE, maxTakes >= 2);
+  Enable(menu, CMD_EDIT_TAKE_PREVIOUS_TAKE, maxTakes >= 2);
   if (clicked) AddTakeList(menu, clicked);
   const int oneWithTake = count == 1 && withTakes == 1;
-  Enable(menu, 32359, clicked != nullptr);
-  Enable(menu, 32360, clicked && oneWithTake);
+  Enable(menu, CMD_EVENT_RENAME, clicked != nullptr);
+  Enable(menu, CMD_EDIT_TAKE_RENAME_ACTIVE, clicked && oneWithTake);
   FillStreams(ctx, menu);
   // Pitch shifts are for audio events, colours and stabilizing for one video event.
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {

@@ -8,7 +8,7 @@
 
 #include "timeline/view/trackviewtypes.h"
 
-// The edit queries of the strip (private messages of the owner).
+// The edit queries of the strip (private messages of the owner, not command ids).
 enum : UINT {
   kEditQueryCanCut = 32513,
   kEditQueryCanCopy = 32514,

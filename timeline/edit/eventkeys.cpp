@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelope.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -48,22 +49,22 @@ constexpr uint32_t kCursorFlagJump = 0x1;
 constexpr int kGridStep = 100;
 
 enum : UINT {
-  kCmdCursorToCdTrackFirst = 30128,  // left, left extending, right, right extending
-  kCmdCursorToCdTrackLast = 30131,
-  kCmdCursorToCdIndexFirst = 30138,
-  kCmdCursorToCdIndexLast = 30141,
-  kCmdRecord = 31010,
-  kCmdSetPathAndRecord = 32005,
-  kCmdSetMarkerTime = 32905,
-  kCmdMulticamTakeLast = 42599,
-  kCmdViewTrackVolume = 40100,
-  kCmdViewTrackPan = 40101,
-  kCmdViewMuteEnvelope = 40102,
-  kCmdViewMuteEnvelopeAlt = 40166,
-  kCmdInsertTrackVolume = 40200,
-  kCmdInsertTrackPan = 40201,
-  kCmdInsertMuteEnvelope = 40202,
-  kCmdInsertMuteEnvelopeAlt = 40266,
+  kCmdCursorToCdTrackFirst = CMD_CURSOR_TO_LEFT_BY_CD_TRACK,  // left, left extending, right, right extending
+  kCmdCursorToCdTrackLast = CMD_CURSOR_TO_RIGHT_BY_CD_TRACK_EXTEND,
+  kCmdCursorToCdIndexFirst = CMD_CURSOR_TO_LEFT_BY_CD_INDEX,
+  kCmdCursorToCdIndexLast = CMD_CURSOR_TO_RIGHT_BY_CD_INDEX_EXTEND,
+  kCmdRecord = CMD_TRANSPORT_RECORD,
+  kCmdSetPathAndRecord = CMD_TRANSPORT_SET_PATH_AND_RECORD,
+  kCmdSetMarkerTime = CMD_EDIT_SET_MARKER_TIME,
+  kCmdMulticamTakeLast = CMD_MULTICAM_TAKE_LAST,
+  kCmdViewTrackVolume = CMD_VIEW_ENVELOPE_TRACK_VOLUME,
+  kCmdViewTrackPan = CMD_VIEW_ENVELOPE_TRACK_PAN,
+  kCmdViewMuteEnvelope = CMD_VIEW_ENVELOPE_TRACK_MUTE,
+  kCmdViewMuteEnvelopeAlt = CMD_VIEW_ENVELOPE_VIDEO_MUTE,
+  kCmdInsertTrackVolume = CMD_INSERT_ENVELOPE_TRACK_VOLUME,
+  kCmdInsertTrackPan = CMD_INSERT_ENVELOPE_TRACK_PAN,
+  kCmdInsertMuteEnvelope = CMD_INSERT_ENVELOPE_TRACK_MUTE,
+  kCmdInsertMuteEnvelopeAlt = CMD_INSERT_ENVELOPE_VIDEO_MUTE,
 };
 
 struct KeyId {
@@ -145,8 +146,8 @@ int TrimMode(int edge, bool ctrl, bool alt) {
 
 // Keys that leave the key focus as it is.
 bool KeepsFocus(UINT id) {
-  return id == VK_SHIFT || id == VK_CONTROL || id == VK_MENU || id == VK_NUMLOCK || id == 31019 || id == 31031 ||
-         id == 31032 || In(id, 32190, 32192);
+  return id == VK_SHIFT || id == VK_CONTROL || id == VK_MENU || id == VK_NUMLOCK || id == CMD_TRANSPORT_CURSOR_PREVIEW || id == CMD_TRACK_VIEW_SHUTTLE_JOG_REVERSE ||
+         id == CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD || In(id, CMD_EDIT_RIPPLE_ALL, CMD_EDIT_RIPPLE_AFFECTED_TRACKS);
 }
 
 // 1 when the key belonged to edge trimming of the focus event.
@@ -203,28 +204,28 @@ void Send(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam) {
 // Rows of the table allowed during a drag (the upper part).
 int UpperTable(TrackViewContext* ctx, const KeyId& key) {
   const UINT id = key.id;
-  if (In(id, 31001, 31008) || id == 31015 || id == 31016) {
+  if (In(id, CMD_TRANSPORT_PLAY, CMD_TRANSPORT_PLAY_FROM_START) || id == CMD_TRANSPORT_LOOP_PLAYBACK || id == CMD_TRANSPORT_PLAY_IN_REVERSE) {
     TrackView_PostFrameCommand(ctx, id);
     return 1;
   }
   switch (id) {
-    case 31017:
-    case 31018:
+    case CMD_TRANSPORT_PLAY_TOGGLE:
+    case CMD_TRANSPORT_TOGGLE_PLAY_FROM_START:
       if (!TrackView_HostStop(ctx, g_trackViewSettings.spacebarPauses))
-        TrackView_HostPlay(ctx, id == 31018 || key.shift ? 1 : 0);
+        TrackView_HostPlay(ctx, id == CMD_TRANSPORT_TOGGLE_PLAY_FROM_START || key.shift ? 1 : 0);
       return 1;
-    case 32174:
-    case 32550:
+    case CMD_OPTIONS_AUTO_CROSSFADE:
+    case CMD_OPTIONS_DO_AUTO_RIPPLE:
       TrackView_RunFrameCommand(ctx, id);
       return 1;
-    case 32305:
-    case 32309:
-    case 32310:
-    case 32311:
-    case 32312:
+    case CMD_OPTIONS_QUANTIZE_TO_FRAMES:
+    case CMD_OPTIONS_ENABLE_SNAPPING:
+    case CMD_OPTIONS_SNAP_TO_GRID:
+    case CMD_OPTIONS_SNAP_TO_MARKERS:
+    case CMD_OPTIONS_SNAP_TO_ALL_EVENTS:
       if (!key.repeat) TrackView_RunFrameCommand(ctx, id);
       return 1;
-    case 32495:
+    case CMD_TRACK_VIEW_SELECT_LOOP:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
       return 1;
     case kCmdMarkIn:
@@ -249,34 +250,34 @@ int UpperTable(TrackViewContext* ctx, const KeyId& key) {
 int CursorTable(TrackViewContext* ctx, const KeyId& key) {
   const UINT id = key.id;
   const bool extend = (id & 1) != 0 || key.shift;
-  if (In(id, 30100, 30107)) {
-    const int n = id < 30104 ? -1 : 1;
-    const bool frames = (id - 30100) % 4 >= 2;
+  if (In(id, CMD_CURSOR_TO_LEFT_BY_PIXEL, CMD_CURSOR_TO_RIGHT_BY_FRAME_EXTEND)) {
+    const int n = id < CMD_CURSOR_TO_RIGHT_BY_PIXEL ? -1 : 1;
+    const bool frames = (id - CMD_CURSOR_TO_LEFT_BY_PIXEL) % 4 >= 2;
     TrackView_NudgeCursor(ctx, n, extend, frames);
     return 1;
   }
-  if (In(id, 30108, 30111)) {
-    TrackView_StepCursor(ctx, id < 30110 ? -kGridStep : kGridStep, extend, 1);
+  if (In(id, CMD_CURSOR_TO_LEFT_BY_GRID, CMD_CURSOR_TO_RIGHT_BY_GRID_EXTEND)) {
+    TrackView_StepCursor(ctx, id < CMD_CURSOR_TO_RIGHT_BY_GRID ? -kGridStep : kGridStep, extend, 1);
     return 1;
   }
-  if (In(id, 30112, 30115)) {
+  if (In(id, CMD_CURSOR_TO_HOME, CMD_CURSOR_TO_END_EXTEND)) {
     const int64_t end = ctx->project ? Project_GetLength(ctx->project) : 0;
-    MoveCursorTo(ctx, id < 30114 ? 0 : end, kCursorFlagJump | (extend ? uint32_t{kSelectExtend} : 0u));
+    MoveCursorTo(ctx, id < CMD_CURSOR_TO_END ? 0 : end, kCursorFlagJump | (extend ? uint32_t{kSelectExtend} : 0u));
     return 1;
   }
-  if (In(id, 30116, 30119)) {
-    TrackView_CursorToEdge(ctx, id < 30118 ? -1 : 1, extend, 0);
+  if (In(id, CMD_CURSOR_TO_LOOP_HOME, CMD_CURSOR_TO_LOOP_END_EXTEND)) {
+    TrackView_CursorToEdge(ctx, id < CMD_CURSOR_TO_LOOP_END ? -1 : 1, extend, 0);
     return 1;
   }
-  if (In(id, 30120, 30123)) {
+  if (In(id, CMD_CURSOR_TO_LEFT_BY_MARKER, CMD_CURSOR_TO_RIGHT_BY_MARKER_EXTEND)) {
     int found = 0;
-    const int64_t t = TrackView_SnapTimeToTargets(ctx, ctx->cursor, id < 30122 ? -1 : 1, &found);
+    const int64_t t = TrackView_SnapTimeToTargets(ctx, ctx->cursor, id < CMD_CURSOR_TO_RIGHT_BY_MARKER ? -1 : 1, &found);
     if (found) MoveCursorTo(ctx, t, extend ? uint32_t{kSelectExtend} : 0u);
     return 1;
   }
-  if (In(id, 30124, 30127)) {
+  if (In(id, CMD_CURSOR_TO_LEFT_BY_EDIT, CMD_CURSOR_TO_RIGHT_BY_EDIT_EXTEND)) {
     const QZTRACK* track = FocusTrack(ctx);
-    if (track) MoveCursorTo(ctx, TrackView_EventEdgeNear(ctx, track, ctx->cursor, id < 30126 ? -1 : 1),
+    if (track) MoveCursorTo(ctx, TrackView_EventEdgeNear(ctx, track, ctx->cursor, id < CMD_CURSOR_TO_RIGHT_BY_EDIT ? -1 : 1),
                             extend ? uint32_t{kSelectExtend} : 0u);
     return 1;
   }
@@ -287,10 +288,10 @@ int CursorTable(TrackViewContext* ctx, const KeyId& key) {
     return 1;
   }
   switch (id) {
-    case 30142:
+    case CMD_CURSOR_TO_CENTER:
       TrackView_ResumeFollowingPlayback(ctx);
       return 1;
-    case 30143:
+    case CMD_TRACK_VIEW_SELECT_SWAP_CURSOR:
       if (ctx->selectionLength != 0) {
         TrackView_SetCursorAndSelection(ctx, ctx->cursor + ctx->selectionLength, -ctx->selectionLength, 0);
         TrackView_ScrollToCursor(ctx, kScrollKeepVisible);
@@ -338,26 +339,26 @@ void ToggleEnvelopeKey(TrackViewContext* ctx, const KeyId& key) {
 }
 
 bool IsEventCommand(UINT id) {
-  static constexpr UINT kIds[] = {32165, 32172, 32188, 32360, 32363, 32364, 32337, 32338, 16462, 32178,
-                                  32179, 32180, 32181, 32197, 32198, 32317, 32325, 32329, 33078, 33079};
+  static constexpr UINT kIds[] = {CMD_EDIT_TRIM, CMD_EDIT_PASTE_REPEAT, CMD_EDIT_SELECT_EVENTS_TO_END, CMD_EDIT_TAKE_RENAME_ACTIVE, CMD_EDIT_TAKE_NEXT_TAKE, CMD_EDIT_TAKE_PREVIOUS_TAKE, CMD_EDIT_SELECT_EVENT_START, CMD_EDIT_SELECT_EVENT_END, CMD_EDIT_GROUP_COPY_ALL, CMD_EDIT_TOOL_NORMAL,
+                                  CMD_EDIT_TOOL_ENVELOPE, CMD_EDIT_TOOL_SELECTION, CMD_EDIT_TOOL_ZOOM, CMD_EDIT_TOOL_NEXT, CMD_EDIT_TOOL_PREV, CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER, CMD_EDIT_GROUP_DELETE_ALL, CMD_EDIT_GROUP_CUT_ALL};
   return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
 bool IsFrameCommand(UINT id) {
-  static constexpr UINT kIds[] = {32169, 32170, 32177, 32190, 32191, 32192, 32193, 32199, 32321, 32322,
-                                  32323, 32324, 32600, 32601, 32614, 32616, 33187, 33209, 33210, 33211, 33243};
-  return In(id, 32557, 32565) || In(id, 40300, 40500) ||
+  static constexpr UINT kIds[] = {CMD_INSERT_AUDIO_TRACK, CMD_INSERT_VIDEO_TRACK, CMD_OPTIONS_IGNORE_EVENT_GROUPING, CMD_EDIT_RIPPLE_ALL, CMD_EDIT_RIPPLE_ALL_AFFECTED, CMD_EDIT_RIPPLE_AFFECTED_TRACKS, CMD_EDIT_UNDO_ALL, CMD_OPTIONS_SLIP_ALL_TAKES, CMD_EDIT_GROUP_SELECT_ALL, CMD_EDIT_GROUP_CREATE_NEW,
+                                  CMD_EDIT_GROUP_REMOVE_FROM, CMD_EDIT_GROUP_CLEAR, CMD_TOOLS_RENDER_TO_NEW, CMD_TOOLS_PREVIEW_IN_PLAYER, CMD_TOOLS_PRERENDER_VIDEO, CMD_TOOLS_BUILD_RAM_PREVIEW, CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES, CMD_OPTIONS_MULTICAM_SHOW_TAKE_NUMBERS, CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO, CMD_OPTIONS_EXTERNAL_MONITOR_FULL_FRAME};
+  return In(id, CMD_TRACK_VIEW_EVENT_PITCH_CENT_UP, CMD_TRACK_VIEW_EVENT_PITCH_RESET) || In(id, CMD_SCRIPT_FIRST, CMD_SCRIPT_LAST) ||
          std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
 bool IsTrackCommand(UINT id) {
-  static constexpr UINT kIds[] = {32373, 32374, 32379, 32393, 32394, 32599, 33082, 33083, 33084};
-  return In(id, 44601, 44604) || In(id, 44630, 44632) ||
+  static constexpr UINT kIds[] = {CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO, CMD_TRACK_VIEW_TRACK_RENAME, CMD_TRACK_VIEW_TRACK_SHOW_NEXT_FX_ENVELOPE, CMD_TRACK_VIEW_TRACK_SHOW_PREV_FX_ENVELOPE, CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE, CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE, CMD_TRACK_VIEW_TRACK_TOGGLE_NON_AUTOMATED_MUTE};
+  return In(id, CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH) || In(id, CMD_TRACK_VIEW_TRACK_INPUT_OFF, CMD_TRACK_VIEW_TRACK_INPUT_AUTO) ||
          std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
 // The named track-height commands.
-bool IsTrackHeightCommand(UINT id) { return In(id, 30154, 30156) || In(id, 30159, 30162); }
+bool IsTrackHeightCommand(UINT id) { return In(id, CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT, CMD_TRACK_VIEW_ZOOM_DEFAULT_TRACK_HEIGHT) || In(id, CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT, CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT_BY_1); }
 
 int MarkerBarCommand(TrackViewContext* ctx, int pane, const KeyId& key) {
   if (!key.repeat) MarkerBar_OnCommand(ctx, ctx->panes[pane], key.id, nullptr, nullptr);
@@ -372,12 +373,12 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     Shuttle_OnCommand(ctx, id);
     return 1;
   }
-  if (In(id, '0', '9') || In(id, 30144, 30153)) {
+  if (In(id, '0', '9') || In(id, CMD_CURSOR_TO_MARKER_0, CMD_CURSOR_TO_MARKER_9)) {
     TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
     return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, kNotifyKeyCommand, wparam, lparam) : 0;
   }
-  if (id == 30003 || id == 30004) {
-    CycleFocusPane(ctx, (id == 30003) != key.shift);
+  if (id == CMD_TRACK_VIEW_FOCUS_TO_NEXT || id == CMD_TRACK_VIEW_FOCUS_TO_PREV) {
+    CycleFocusPane(ctx, (id == CMD_TRACK_VIEW_FOCUS_TO_NEXT) != key.shift);
     return 1;
   }
   if (CursorTable(ctx, key)) return 1;
@@ -398,7 +399,7 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     case kCmdNudgeUp:
       TrackView_NudgeEventsToRow(ctx, id == kCmdNudgeDown ? 1 : -1);
       return 1;
-    case 31060:
+    case CMD_TRACK_VIEW_TRACK_EDIT_TO_PLAY_CURSOR:
       if (TransportClient_IsPlaying()) MoveCursorTo(ctx, TransportClient_GetPosition(0), 0);
       return 1;
     case kCmdRecord:
@@ -427,31 +428,31 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     case kCmdInsertMuteEnvelopeAlt:
       ToggleEnvelopeKey(ctx, key);
       return 1;
-    case 32066:
-    case 32326:
+    case CMD_EDIT_OPEN_IN_IMAGE_EDITOR:
+    case CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR:
       Send(ctx, WM_COMMAND, id, 0);
       return 1;
-    case 32159:
-    case 32160:
-      Send(ctx, WM_UNDO, id == 32160 || key.shift ? 1 : 0, 0);
+    case CMD_EDIT_UNDO:
+    case CMD_EDIT_REDO:
+      Send(ctx, WM_UNDO, id == CMD_EDIT_REDO || key.shift ? 1 : 0, 0);
       return 1;
-    case 32162:
+    case CMD_EDIT_CUT:
       Send(ctx, WM_CUT, 0, 0);
       return 1;
-    case 32163:
+    case CMD_EDIT_COPY:
       Send(ctx, WM_COPY, 0, 0);
       return 1;
-    case 32164:
+    case CMD_EDIT_PASTE:
       Send(ctx, WM_PASTE, 0, 0);
       return 1;
-    case 32166:
+    case CMD_EDIT_DELETE:
       Send(ctx, WM_CLEAR, 0, 0);
       return 1;
-    case 32167:
-    case 32168:
-      Send(ctx, kMsgSelectAll, id == 32168 || key.shift ? 1 : 0, 0);
+    case CMD_EDIT_SELECT_ALL:
+    case CMD_EDIT_SELECT_NONE:
+      Send(ctx, kMsgSelectAll, id == CMD_EDIT_SELECT_NONE || key.shift ? 1 : 0, 0);
       return 1;
-    case 32195:
+    case CMD_EDIT_PASTE_INSERT:
       Send(ctx, kMsgPasteInsert, 0, 0);
       return 1;
     case kKeySelectEventStart:
@@ -459,19 +460,19 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
       // The event command dispatcher has no row for these yet; its row moves the focus edge.
       TrackView_SelectEdgeForKeys(ctx, id == kKeySelectEventStart ? -1 : 1);
       return 1;
-    case 32357:
+    case CMD_EDIT_SPLIT:
       if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
       return 1;
-    case 32465:
-    case 32491:
+    case CMD_INSERT_MARKER:
+    case CMD_INSERT_REGION:
       return MarkerBarCommand(ctx, kPaneMarkerBar, key);
-    case 32626:
-    case 32628:
+    case CMD_INSERT_AUDIO_CD_TRACK_REGION:
+    case CMD_INSERT_AUDIO_CD_TRACK_INDEX:
       return MarkerBarCommand(ctx, kPaneCdLayoutBar, key);
-    case 32720:
+    case CMD_INSERT_COMMAND:
       return MarkerBarCommand(ctx, kPaneCommandMarkerBar, key);
-    case 33007:
-    case 33040:
+    case CMD_VIEW_AUDIO_BUS_TRACKS:
+    case CMD_VIEW_VIDEO_BUS_TRACK:
       if (!key.repeat) TrackView_RunFrameCommand(ctx, id);
       return 1;
     default:

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/eventkeyfocus.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -24,9 +25,9 @@ constexpr LPARAM kKeyIdRepeat = 0x40000000;
 
 // Key command ids with a meaning beyond the plain table.
 enum : UINT {
-  kKeyExitEventTrimMode = 30163,
-  kKeySelectEventStart = 32337,
-  kKeySelectEventEnd = 32338,
+  kKeyExitEventTrimMode = CMD_TRACK_VIEW_EXIT_EVENT_TRIM_MODE,
+  kKeySelectEventStart = CMD_EDIT_SELECT_EVENT_START,
+  kKeySelectEventEnd = CMD_EDIT_SELECT_EVENT_END,
 };
 
 // The OnNotify handler of every edit tool: 1 when the key was handled.

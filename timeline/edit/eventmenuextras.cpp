@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaxChannelItems = 99;
 constexpr int kMenuTextChars = 64;
 
-// The channel mappings 32906-32912 and the modes they set.
+// The channel mappings CMD_EVENT_CHANNELS_DISABLE_LEFT-CMD_EVENT_CHANNELS_DEFAULT and the modes they set.
 struct Mapping {
   UINT id;
   int32_t mode;

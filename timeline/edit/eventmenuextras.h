@@ -7,14 +7,15 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
 
 enum : UINT {
-  kCmdRedEyeReduction = 44653,
-  kCmdChannelItemFirst = 42300,      // channel k of a wide stream: first + k (from 0)
-  kCmdChannelPairItemFirst = 42400,  // channels k and k + 1
+  kCmdRedEyeReduction = CMD_EVENT_RED_EYE_REDUCTION,
+  kCmdChannelItemFirst = CMD_EVENT_CHANNEL_FIRST,      // channel k of a wide stream: first + k (from 0)
+  kCmdChannelPairItemFirst = CMD_EVENT_CHANNEL_PAIR_FIRST_ITEM,  // channels k and k + 1
 };
 
 // Adds the submenus and items the clicked event asks for (audio: channels;

@@ -26,6 +26,7 @@
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -36,6 +36,8 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/colorpicker.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -27,27 +28,27 @@ constexpr int kUndoOpSyncGroup = 75;
 
 // Commands.
 enum : UINT {
-  kCmdTakeMenuFirst = 32108,  // the take submenu, up to ten items
-  kCmdTakeMenuLast = 32117,
-  kCmdDeleteActiveTake = 32327,
-  kCmdEventColourFirst = 32332,  // colour values 1 to 3 (kinds 2 to 4)
-  kCmdEventColourLast = 32334,
-  kCmdDeleteTakes = 32361,
-  kCmdChooseTake = 32362,
-  kCmdNextTake = 32363,
-  kCmdPreviousTake = 32364,
-  kCmdPitchFirst = 32557,  // +1, -1, +100, -100, +400, -400, +1200, -1200 cents, reset
-  kCmdPitchLast = 32565,
-  kCmdCreateSubclip = 33065,
-  kCmdReverse = 33066,
-  kCmdSyncByMoving = 33075,
-  kCmdSyncBySlipping = 33076,
-  kCmdRenameEvent = 32359,
-  kCmdRenameTake = 32360,
-  kCmdStreamFirst = 43900,  // stream n of the active take's media
-  kCmdStreamLast = 43999,
-  kCmdInsertAudioTrack = 32169,
-  kCmdInsertVideoTrack = 32170,
+  kCmdTakeMenuFirst = CMD_EVENT_TAKE_FIRST,  // the take submenu, up to ten items
+  kCmdTakeMenuLast = CMD_EVENT_TAKE_LAST,
+  kCmdDeleteActiveTake = CMD_EDIT_TAKE_DELETE_ACTIVE,
+  kCmdEventColourFirst = CMD_EVENT_COLOUR_FIRST,  // colour values 1 to 3 (kinds 2 to 4)
+  kCmdEventColourLast = CMD_EVENT_COLOUR_LAST,
+  kCmdDeleteTakes = CMD_EDIT_TAKE_DELETE,
+  kCmdChooseTake = CMD_EDIT_TAKE_CHOOSE_ACTIVE,
+  kCmdNextTake = CMD_EDIT_TAKE_NEXT_TAKE,
+  kCmdPreviousTake = CMD_EDIT_TAKE_PREVIOUS_TAKE,
+  kCmdPitchFirst = CMD_TRACK_VIEW_EVENT_PITCH_CENT_UP,  // +1, -1, +100, -100, +400, -400, +1200, -1200 cents, reset
+  kCmdPitchLast = CMD_TRACK_VIEW_EVENT_PITCH_RESET,
+  kCmdCreateSubclip = CMD_EVENT_CREATE_SUBCLIP,
+  kCmdReverse = CMD_EVENT_REVERSE,
+  kCmdSyncByMoving = CMD_EVENT_SYNC_BY_MOVING,
+  kCmdSyncBySlipping = CMD_EVENT_SYNC_BY_SLIPPING,
+  kCmdRenameEvent = CMD_EVENT_RENAME,
+  kCmdRenameTake = CMD_EDIT_TAKE_RENAME_ACTIVE,
+  kCmdStreamFirst = CMD_EVENT_STREAM_FIRST,  // stream n of the active take's media
+  kCmdStreamLast = CMD_EVENT_STREAM_LAST,
+  kCmdInsertAudioTrack = CMD_INSERT_AUDIO_TRACK,
+  kCmdInsertVideoTrack = CMD_INSERT_VIDEO_TRACK,
 };
 constexpr int kUndoOpInsertTrack = 23;
 constexpr int kUndoOpRename = 61;

@@ -4,6 +4,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-constexpr uint32_t kRefreshSelectionViews = 0x200;
+constexpr uint32_t kRefreshSelectionViews = REFRESH_UI_COMMAND_STATE;
 constexpr uint32_t kChangeSelection = 0x40;
-constexpr int kRefreshMaskSelection = 2;
+constexpr int kRefreshMaskSelection = REFRESH_WORD_UI;
 
 QZEVENT* EventAt(const TrackViewContext* ctx, int trackIndex, int eventIndex) {
   QZTRACK* track = TrackView_TrackAt(ctx, trackIndex);

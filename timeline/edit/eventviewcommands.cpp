@@ -4,7 +4,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelope.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -28,14 +29,14 @@ struct MaskBit {
 
 MaskBit MaskOf(UINT id) {
   AppPrefs& p = g_appPrefs;
-  if (id == 40100) return {&p.shownEnvelopeMask, 0, false};
-  if (id == 40101) return {&p.shownEnvelopeMask, 1, true};
-  if (id == 40102 || id == 40166) return {&p.shownEnvelopeMask, 31, false};
-  if (id >= 40103 && id <= 40134) return {&p.editing.shownFxSendEnvelopes, static_cast<int>(id - 40103), false};
-  if (id >= 40135 && id <= 40163) return {&p.shownEnvelopeMask, static_cast<int>(id - 40133), false};
-  if (id == 40164 || id == 40165) return {&p.shownEnvelopeMaskB, static_cast<int>(id - 40164), false};
-  if (id >= 40190 && id <= 40193) return {&p.shownEnvelopeMaskC, static_cast<int>(40193 - id), false};
-  if (id == 40194 || id == 40195) return {&p.shownKeyframeMask, static_cast<int>(40195 - id), true};
+  if (id == CMD_VIEW_ENVELOPE_TRACK_VOLUME) return {&p.shownEnvelopeMask, 0, false};
+  if (id == CMD_VIEW_ENVELOPE_TRACK_PAN) return {&p.shownEnvelopeMask, 1, true};
+  if (id == CMD_VIEW_ENVELOPE_TRACK_MUTE || id == CMD_VIEW_ENVELOPE_VIDEO_MUTE) return {&p.shownEnvelopeMask, 31, false};
+  if (id >= CMD_VIEW_ENVELOPE_FX_SEND_FIRST && id <= CMD_VIEW_ENVELOPE_FX_SEND_LAST) return {&p.editing.shownFxSendEnvelopes, static_cast<int>(id - CMD_VIEW_ENVELOPE_FX_SEND_FIRST), false};
+  if (id >= CMD_VIEW_ENVELOPE_BUS_FIRST && id <= CMD_VIEW_ENVELOPE_TRACK_FADE_TO_COLOR) return {&p.shownEnvelopeMask, static_cast<int>(id - (CMD_VIEW_ENVELOPE_FX_SEND_FIRST + 30)), false};
+  if (id == CMD_VIEW_ENVELOPE_MOTION_BLUR_AMOUNT || id == CMD_VIEW_ENVELOPE_VIDEO_SUPERSAMPLING) return {&p.shownEnvelopeMaskB, static_cast<int>(id - CMD_VIEW_ENVELOPE_MOTION_BLUR_AMOUNT), false};
+  if (id >= CMD_VIEW_ENVELOPE_EVENT_VELOCITY && id <= CMD_VIEW_ENVELOPE_EVENT_VOLUME) return {&p.shownEnvelopeMaskC, static_cast<int>(CMD_VIEW_ENVELOPE_EVENT_VOLUME - id), false};
+  if (id == CMD_VIEW_ENVELOPE_TRACK_KEYFRAMES || id == CMD_VIEW_ENVELOPE_PROJECT_KEYFRAMES) return {&p.shownKeyframeMask, static_cast<int>(CMD_VIEW_ENVELOPE_PROJECT_KEYFRAMES - id), true};
   return {nullptr, 0, false};
 }
 

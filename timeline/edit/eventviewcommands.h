@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Undo steps of the event envelope commands.
@@ -15,13 +16,13 @@ constexpr int kUndoOpAddEventEnvelope = 68;
 constexpr int kUndoOpRemoveEventEnvelope = 70;
 
 enum : UINT {
-  kCmdZoomToSelection = 32214,
-  kCmdScrollToFocusTrack = 32367,
-  kCmdEventTransitionEnvelope = 32537,
-  kCmdEventColourFadeEnvelope = 32538,
-  kCmdEventVelocityEnvelope = 32539,
-  kCmdShowEnvelopeFirst = 40100,
-  kCmdShowEnvelopeLast = 40195,
+  kCmdZoomToSelection = CMD_TRIMMER_ZOOM_SELECTION,
+  kCmdScrollToFocusTrack = CMD_VIEW_SCROLL_TO_FOCUS_TRACK,
+  kCmdEventTransitionEnvelope = CMD_INSERT_ENVELOPE_TRANSITION_PROGRESS,
+  kCmdEventColourFadeEnvelope = CMD_INSERT_ENVELOPE_COLOUR_FADE,
+  kCmdEventVelocityEnvelope = CMD_INSERT_ENVELOPE_EVENT_VELOCITY,
+  kCmdShowEnvelopeFirst = CMD_VIEW_ENVELOPE_TRACK_VOLUME,
+  kCmdShowEnvelopeLast = CMD_VIEW_ENVELOPE_PROJECT_KEYFRAMES,
 };
 
 // Envelope keys of the event envelopes of video events.

@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/maintimeline.h"
 
 // Drop actions (the drop menu's command ids).
 enum : int {
   kDropCancel = 2,
-  kDropShuffle = 32336,
-  kDropMove = 32353,
-  kDropCopy = 32354,
+  kDropShuffle = CMD_DROP_SHUFFLE,
+  kDropMove = CMD_DROP_MOVE,
+  kDropCopy = CMD_DROP_COPY,
 };
 
 // Menu texts of the drop menu.

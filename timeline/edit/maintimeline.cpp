@@ -6,6 +6,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -47,7 +48,7 @@ constexpr int kStripControlId = 770;
 constexpr uint32_t kPaneFlagHorizontalBarCleared = 0x4;
 constexpr uint32_t kPaneFlagHorizontalBarSet = 0x3;
 constexpr uint32_t kEventAreaInitFlag = 0x20;
-constexpr uint32_t kChangeSelectionViews = 0x200;
+constexpr uint32_t kChangeSelectionViews = REFRESH_UI_COMMAND_STATE;
 constexpr int kTimelineSecond = 10000000;
 constexpr int64_t kDefaultVisibleDuration = 20LL * kTimelineSecond;
 constexpr int kMainViewTracksShown = 8;
@@ -235,7 +236,7 @@ void TrackView_AttachProject(TrackViewContext* ctx, QZPROJECT* project) {
   TrackView_SyncSelectedEvents(ctx);
   if (TrackView_GetEditTool(ctx) == kToolTransient) {
     TrackView_SetEditTool(ctx, kToolNormal);
-    RefreshFlags_Or(2, kChangeSelectionViews);
+    RefreshFlags_Or(REFRESH_WORD_UI, kChangeSelectionViews);
     TrackView_SetFocusPane(ctx, kPaneEventArea);
   }
   MarkerBar_AttachProjectLists(ctx, project);

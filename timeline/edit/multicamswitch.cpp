@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -27,10 +28,13 @@
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 
-constexpr UINT kCmdInsertDefaultTransition = 32794;  // Insert.Transition1
+constexpr UINT kCmdInsertDefaultTransition = CMD_INSERT_TRANSITION_1;  // Insert.Transition1
 
 constexpr UINT IDS_NO_CAMERA = 33204;
 constexpr uint32_t kChangeEvents = 0x2;

@@ -9,14 +9,15 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
 
 constexpr int kUndoOpMulticamTake = 1186;
 // The take keys: take n is key id kCmdMulticamTakeFirst + n.
-constexpr UINT kCmdMulticamTakeFirst = 42500;
-constexpr UINT kCmdMulticamTakeLast = 42508;
+constexpr UINT kCmdMulticamTakeFirst = CMD_MULTICAM_TAKE_FIRST;
+constexpr UINT kCmdMulticamTakeLast = CMD_MULTICAM_TAKE_FIRST + 8;
 // Event flag of the pieces of one switch run.
 constexpr uint32_t kMulticamPieceFlag = 0x20000;
 // How far after the switch time the audio event below is looked up.
@@ -35,12 +36,12 @@ void TrackView_MulticamApplyToSelection(TrackViewContext* ctx, int takeIndex);
 // the following pieces; records into the open undo step.
 HRESULT TrackView_SwitchTakeAt(TrackViewContext* ctx, QZEVENT* event, int64_t time, int takeIndex,
                                BOOL withTransition);
-// The main timeline's refresh (commands 32144, and 32217 or Shift to re-check
+// The main timeline's refresh (commands CMD_TRACK_VIEW_REFRESH, and CMD_VIEW_REBUILD_AUDIO_PEAKS or Shift to re-check
 // every media of the project first): the scroll extent shrinks back to the
 // project, the selected-event list is rebuilt from the events' flags, and the
 // cursor and the selection end are limited to the timeline.
-constexpr UINT kCmdTimelineRefresh = 32144;
-constexpr UINT kCmdTimelineRecheckMedia = 32217;
+constexpr UINT kCmdTimelineRefresh = CMD_TRACK_VIEW_REFRESH;
+constexpr UINT kCmdTimelineRecheckMedia = CMD_VIEW_REBUILD_AUDIO_PEAKS;
 void TrackView_RefreshCommand(TrackViewContext* ctx, BOOL recheckMedia);
 void TrackView_RecheckAllMedia(TrackViewContext* ctx);
 // A "No Camera" take: no media or generated media, named as such.

@@ -2,7 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediacopy.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"

@@ -5,7 +5,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlength.h"

@@ -15,6 +15,7 @@
 #include "timeline/edit/eventmapper.h"
 #include "timeline/edit/rangeedits.h"
 #include "timeline/view/eventclipboard.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "framework/appprefs.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -36,6 +36,8 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
@@ -31,10 +32,8 @@ enum : int {
 bool Event_IsExcluded(const QZEVENT* event);
 
 // What ends every edit of the clipboard and range commands: the edit bit
-// (0x200) in the third refresh mask, the selection handed to the project, a
-// repaint of the strip.
-constexpr int kEditRefreshMask = 2;
-constexpr uint32_t kEditRefreshBit = 0x200;
+// (kEditRefreshBit) in the third refresh mask, the selection handed to the
+// project, a repaint of the strip.
 void TrackView_EndEdit(TrackViewContext* ctx);
 
 // Split at `time` (0: the selection's ends, or the cursor). With selected

@@ -8,7 +8,7 @@
 #include "kernel/base/qzlist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"

@@ -7,15 +7,16 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
-#include "kernel/text/qzlang.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
-#include "media/metamediapath.h"
+#include "media/readers/metamediapath.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -27,6 +28,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/maintimeline.h"
 #include "ui/dialogtemplatebuilder.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
@@ -300,7 +302,7 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
   const int choice = Stabilize_RunDialog(ctx->window, &settings, stabilized);
   if (choice == kStabilizeCancel) return S_FALSE;
   const HRESULT hr = choice == kStabilizeRemove ? Remove(project, event) : Apply(project, event, settings, subclipOfEvent, allReferences);
-  RefreshFlags_Or(2, kRefreshMedia);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMedia);
   Project_SetChanged(project, kChangeBits);
   MainTimeline_InvalidateEvents(ctx);
   return hr;

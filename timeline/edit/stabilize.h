@@ -1,4 +1,4 @@
-// Stabilizing the media of a timeline event (command 33282): the event's take
+// Stabilizing the media of a timeline event (command CMD_EVENT_STABILIZE): the event's take
 // is replaced by a take of a stabilized sub-clip of its media, analysed in a
 // background job; removing stabilization gives it a take of an unstabilized
 // sub-clip again. Each is one undo step.
@@ -12,13 +12,14 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/video/stabilization.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZEVENT;
 struct QZMEDIA;
 
-constexpr UINT kCmdStabilizeMedia = 33282;
+constexpr UINT kCmdStabilizeMedia = CMD_EVENT_STABILIZE;
 constexpr int kUndoOpStabilizeApply = 1191;
 constexpr int kUndoOpStabilizeRemove = 1192;
 constexpr HRESULT kStabilizeUnavailable = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);

@@ -12,9 +12,9 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
 #include "media/medialist.h"
-#include "media/mediaresult.h"
 #include "media/mediarecord.h"
 #include "model/automation/automation.h"
 #include "model/core/event.h"
@@ -34,6 +34,8 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "timeline/edit/timelinerouting.h"
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/services/transport.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventeditmessages.h"
@@ -16,10 +18,10 @@
 
 namespace {
 
-constexpr uint32_t kRefreshSelectionViews = 0x200;
+constexpr uint32_t kRefreshSelectionViews = REFRESH_UI_COMMAND_STATE;
 
 bool FrameBound(UINT id) {
-  return id == 30102 || id == 30106 || (id >= 31001 && id <= 31016) || (id >= 40300 && id <= 40500);
+  return id == CMD_CURSOR_TO_LEFT_BY_FRAME || id == CMD_CURSOR_TO_RIGHT_BY_FRAME || (id >= CMD_TRANSPORT_PLAY && id <= CMD_TRANSPORT_PLAY_IN_REVERSE) || (id >= CMD_SCRIPT_FIRST && id <= CMD_SCRIPT_LAST);
 }
 
 int64_t Position(TrackViewContext*) { return TransportClient_GetPosition(0); }
@@ -94,14 +96,14 @@ LRESULT TrackView_OnCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM lparam)
     case kCmdNextTool:
     case kCmdPreviousTool:
       TrackView_CycleEditTool(ctx, id == kCmdNextTool);
-      RefreshFlags_Or(2, kRefreshSelectionViews);
+      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
       return 0;
     default:
       break;
   }
   if (id >= kCmdToolNormal && id <= kCmdToolZoom) {
     TrackView_SetEditTool(ctx, static_cast<int>(id - kCmdToolNormal));
-    RefreshFlags_Or(2, kRefreshSelectionViews);
+    RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
     return 0;
   }
   return TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);

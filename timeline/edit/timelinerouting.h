@@ -6,22 +6,23 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Command ids the main timeline runs itself.
 enum : UINT {
-  kCmdNudgeLeftByPixels = 30164,
-  kCmdNudgeLeftByFrames = 30165,
-  kCmdNudgeRightByPixels = 30170,
-  kCmdNudgeRightByFrames = 30171,
-  kCmdNudgeDown = 30172,
-  kCmdNudgeUp = 30173,
-  kCmdSelectAll = 32167,
-  kCmdToolNormal = 32178,
-  kCmdToolZoom = 32181,
-  kCmdNextTool = 32197,
-  kCmdPreviousTool = 32198,
-  kCmdSelectToEnd = 32318,
+  kCmdNudgeLeftByPixels = CMD_TRACK_VIEW_NUDGE_LEFT_BY_PIXELS,
+  kCmdNudgeLeftByFrames = CMD_TRACK_VIEW_NUDGE_LEFT_BY_FRAMES,
+  kCmdNudgeRightByPixels = CMD_TRACK_VIEW_NUDGE_RIGHT_BY_PIXELS,
+  kCmdNudgeRightByFrames = CMD_TRACK_VIEW_NUDGE_RIGHT_BY_FRAMES,
+  kCmdNudgeDown = CMD_TRACK_VIEW_NUDGE_DOWN,
+  kCmdNudgeUp = CMD_TRACK_VIEW_NUDGE_UP,
+  kCmdSelectAll = CMD_EDIT_SELECT_ALL,
+  kCmdToolNormal = CMD_EDIT_TOOL_NORMAL,
+  kCmdToolZoom = CMD_EDIT_TOOL_ZOOM,
+  kCmdNextTool = CMD_EDIT_TOOL_NEXT,
+  kCmdPreviousTool = CMD_EDIT_TOOL_PREV,
+  kCmdSelectToEnd = CMD_EDIT_SELECT_EVENT_TO_END,
 };
 
 // Whether TrackView_OnCommand carries out the id itself (the ids it hands to

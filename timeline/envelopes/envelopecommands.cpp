@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelopeeval.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/timelineview.h"
 #include "timeline/envelopes/envelopeedit.h"
@@ -75,9 +76,9 @@ bool SurroundPanned(EnvelopeList* list, const Envelope* e) {
 
 UINT EnvelopeCommand_Canonical(UINT command) {
   switch (command) {
-    case 32407: case 32408: case 32412: case 32414: case 32422: return kCmdEnvelopeMaximum;
-    case 32409: case 32415: case 32423: return kCmdEnvelopeDefault;
-    case 32410: case 32411: case 32413: case 32416: case 32424: return kCmdEnvelopeMinimum;
+    case CMD_ENVELOPE_MAXIMUM_2: case CMD_ENVELOPE_MAXIMUM_3: case CMD_ENVELOPE_MAXIMUM_4: case CMD_ENVELOPE_MAXIMUM_5: case CMD_ENVELOPE_MAXIMUM_6: return kCmdEnvelopeMaximum;
+    case CMD_ENVELOPE_DEFAULT_2: case CMD_ENVELOPE_DEFAULT_3: case CMD_ENVELOPE_DEFAULT_4: return kCmdEnvelopeDefault;
+    case CMD_ENVELOPE_MINIMUM_2: case CMD_ENVELOPE_MINIMUM_3: case CMD_ENVELOPE_MINIMUM_4: case CMD_ENVELOPE_MINIMUM_5: case CMD_ENVELOPE_MINIMUM_6: return kCmdEnvelopeMinimum;
     default: return command;
   }
 }

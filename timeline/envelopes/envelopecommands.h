@@ -6,26 +6,27 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 
 // Command ids of the envelope menus.
 enum EnvelopeCommand : UINT {
-  kCmdEnvelopeLinear = 32401,
-  kCmdEnvelopeFast = 32402,
-  kCmdEnvelopeSlow = 32403,
-  kCmdEnvelopeMaximum = 32404,
-  kCmdEnvelopeDefault = 32405,
-  kCmdEnvelopeMinimum = 32406,
-  kCmdEnvelopeDelete = 32417,
-  kCmdEnvelopeAddPoint = 32418,
-  kCmdEnvelopeSelectAll = 32419,
-  kCmdEnvelopeReset = 32420,
-  kCmdEnvelopeSetValue = 32421,
-  kCmdEnvelopeSmooth = 32425,
-  kCmdEnvelopeSharp = 32426,
-  kCmdEnvelopeFlip = 32553,
-  kCmdEnvelopeHold = 32554,
-  kCmdEnvelopeThin = 32555,
+  kCmdEnvelopeLinear = CMD_ENVELOPE_LINEAR,
+  kCmdEnvelopeFast = CMD_ENVELOPE_FAST,
+  kCmdEnvelopeSlow = CMD_ENVELOPE_SLOW,
+  kCmdEnvelopeMaximum = CMD_ENVELOPE_MAXIMUM,
+  kCmdEnvelopeDefault = CMD_ENVELOPE_DEFAULT,
+  kCmdEnvelopeMinimum = CMD_ENVELOPE_MINIMUM,
+  kCmdEnvelopeDelete = CMD_ENVELOPE_DELETE,
+  kCmdEnvelopeAddPoint = CMD_ENVELOPE_ADD_POINT,
+  kCmdEnvelopeSelectAll = CMD_ENVELOPE_SELECT_ALL,
+  kCmdEnvelopeReset = CMD_ENVELOPE_RESET,
+  kCmdEnvelopeSetValue = CMD_ENVELOPE_SET_VALUE,
+  kCmdEnvelopeSmooth = CMD_ENVELOPE_SMOOTH,
+  kCmdEnvelopeSharp = CMD_ENVELOPE_SHARP,
+  kCmdEnvelopeFlip = CMD_ENVELOPE_FLIP,
+  kCmdEnvelopeHold = CMD_ENVELOPE_HOLD,
+  kCmdEnvelopeThin = CMD_ENVELOPE_THIN,
   kCmdEnvelopeProperties = 374,
 };
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/services/timelineview.h"
 
 struct QZPROJECT;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "framework/memorystream.h"
 #include "model/core/event.h"
 #include "model/core/keyframerows.h"

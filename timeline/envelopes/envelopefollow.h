@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 struct QZPROJECT;
 struct QZTRACK;
@@ -20,7 +20,7 @@ struct EnvelopeTimeRange {
 static_assert(sizeof(EnvelopeTimeRange) == 16, "a time range is two 64-bit words");
 using EnvelopeTimeRanges = std::vector<EnvelopeTimeRange>;
 
-// Program-wide: track envelopes follow their events (command 32176).
+// Program-wide: track envelopes follow their events (command CMD_OPTIONS_LOCK_ENVELOPES_TO_EVENTS).
 extern int32_t g_envelopesFollowEvents;
 
 // Follow sets of Event_IsInFollowSet.

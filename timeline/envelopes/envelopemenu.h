@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 // Which menu shows for a click: the point menu, the line menu, or none.
 enum EnvelopeMenuKind : int {

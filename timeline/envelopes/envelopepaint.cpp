@@ -6,8 +6,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixer.h"
-#include "model/automation/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelopeeval.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"

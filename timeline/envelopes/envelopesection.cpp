@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "model/automation/envelopeeval.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelopeeval.h"
+#include "model/mixer/fxenvelopes.h"
 #include "timeline/envelopes/envelopeedit.h"
 
 EnvelopeSectionSettings g_envelopeSectionSettings;

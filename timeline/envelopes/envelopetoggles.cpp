@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
-#include "model/mixer/buses.h"
+#include "model/edit/buses.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 #include "kernel/mixer/qzmixer.h"
@@ -73,7 +74,7 @@ std::vector<QZTRACK*> SelectedTracks(const QZPROJECT* project) {
 }
 
 void MarkChanged(QZPROJECT* project) {
-  RefreshFlags_Or(2, kRefreshEnvelopeVisibility);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshEnvelopeVisibility);
   if (project) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
 }
 

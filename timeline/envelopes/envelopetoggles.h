@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automationenvelopes.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 class MixerChannel;
 struct QZPROJECT;
@@ -32,9 +33,6 @@ enum : uint32_t {
   kToggleHideOnly = 0x1,  // a shown envelope that exists is hidden rather than removed
   kToggleNoAdd = 0x2,     // a missing envelope is not added
 };
-
-// Refresh bit (UI word) of a change in which envelopes are shown.
-constexpr uint32_t kRefreshEnvelopeVisibility = 0x200;
 
 // Whether the key's envelopes are shown: keys 0-31, 32-63, 64-95 and 199-202
 // by their visibility masks, effect keys 301-400 by the envelope's own hidden

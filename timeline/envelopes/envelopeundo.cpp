@@ -2,7 +2,7 @@
 // an event, a bus or the project's video bus), committed when points changed,
 // closed unmodified otherwise.
 #include "framework/appprefs.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

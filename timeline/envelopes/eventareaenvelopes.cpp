@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "timeline/envelopes/envelopepaint.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "model/automation/envelope.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/core/envelope.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/track.h"
 #include "timeline/view/trackviewpaint.h"
 

@@ -6,20 +6,22 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct EnvelopeList;
 struct QZTRACK;
 struct TrackViewContext;
 
 enum : UINT {
   kCmdFxEnvelopeBase = 44049,  // + the envelope's type key
-  kCmdFxLaneFirst = 44350,
-  kCmdFxLaneLast = 44479,
-  kCmdShowAllFxEnvelopes = 44480,
-  kCmdHideAllFxEnvelopes = 44481,
-  kCmdShowTrackFxEnvelopes = 32393,   // the track's keys: every FX automation envelope shown
-  kCmdHideTrackFxEnvelopes = 32394,   // or hidden
-  kCmdFxAutomationChooser = 33009,
-  kCmdFxAutomationEnvelopes = 32395,  // the item that carries the menu
+  kCmdFxLaneFirst = CMD_TRACK_FX_LANE_FIRST,
+  kCmdFxLaneLast = CMD_TRACK_FX_LANE_LAST,
+  kCmdShowAllFxEnvelopes = CMD_TRACK_FX_SHOW_ALL_ENVELOPES,
+  kCmdHideAllFxEnvelopes = CMD_TRACK_FX_HIDE_ALL_ENVELOPES,
+  kCmdShowTrackFxEnvelopes = CMD_TRACK_VIEW_TRACK_SHOW_NEXT_FX_ENVELOPE,   // the track's keys: every FX automation envelope shown
+  kCmdHideTrackFxEnvelopes = CMD_TRACK_VIEW_TRACK_SHOW_PREV_FX_ENVELOPE,   // or hidden
+  kCmdFxAutomationChooser = CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION,
+  kCmdFxAutomationEnvelopes = CMD_TRACK_FX_AUTOMATION_ENVELOPES,  // the item that carries the menu
 };
 
 // A new popup menu; null when none can be made.

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

@@ -8,15 +8,17 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZTRACK;
 struct QZSENDENTRY;
 struct TrackViewContext;
 
 // Send commands of the slider's menu.
 enum : UINT {
-  kCmdSendPreVolume = 32399,
-  kCmdSendPostVolume = 32400,
-  kCmdSendLinkToPan = 33148,
+  kCmdSendPreVolume = CMD_TRACK_SEND_PRE_VOLUME,
+  kCmdSendPostVolume = CMD_TRACK_SEND_POST_VOLUME,
+  kCmdSendLinkToPan = CMD_TRACK_SEND_LINK_TO_PAN,
 };
 
 // Flags of a send entry.
@@ -39,7 +41,7 @@ enum : int {
 QZSENDENTRY* AudioHeader_SendOf(QZTRACK* track, int32_t mode, bool* bus = nullptr);
 // True when the mode shows a send that sends after the track's volume.
 bool AudioHeader_IsSendPostVolume(const QZTRACK* track, int32_t mode);
-// 32399, 32400 or 33148 on the mode's send: S_OK when it changed, S_FALSE when
+// CMD_TRACK_SEND_PRE_VOLUME, CMD_TRACK_SEND_POST_VOLUME or CMD_TRACK_SEND_LINK_TO_PAN on the mode's send: S_OK when it changed, S_FALSE when
 // nothing changed (no undo step), E_INVALIDARG for a mode without a send.
 HRESULT AudioHeader_OnSendCommand(TrackViewContext* ctx, QZTRACK* track, int32_t mode, UINT command);
 // The pre/post button: switches the shown send the other way.

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "timeline/rulers/shuttle.h"
+#include "timeline/timelinerate.h"
 
 struct TrackViewContext;
 struct TrackListState;
@@ -35,7 +35,7 @@ void PlayRate_InstallRate(ITimelineRate* rate);
 
 // The strip's current rate, shown by the shuttle slider and the rate text.
 void TrackView_SetPlaybackRate(TrackViewContext* ctx, double rate);
-// Commands 32849-32852: a normal rate in (0, 2]; S_FALSE for any other.
+// Commands CMD_TRACK_NORMAL_RATE_QUARTER-CMD_TRACK_NORMAL_RATE_TWO: a normal rate in (0, 2]; S_FALSE for any other.
 HRESULT TrackList_SetNormalRate(TrackViewContext* ctx, double rate);
 // A rate typed into the rate text (in percent): outside -U..U nothing
 // changes (S_FALSE); a positive rate also becomes the normal rate.

@@ -19,7 +19,7 @@
 #include "model/core/tracklist.h"
 #include "model/core/tracksettings.h"
 #include "model/edit/trackremoval.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/storage/trackstream.h"
@@ -39,6 +39,8 @@
 #include "timeline/headers/tracklistcompositing.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
+#include "model/core/ganggeneration.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

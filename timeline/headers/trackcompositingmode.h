@@ -9,19 +9,21 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZTRACK;
 struct TrackViewContext;
 
 // Commands of the compositing mode menu.
 enum : UINT {
-  kCmdCompositeAdd = 43501,
-  kCmdCompositeSubtract = 43502,
-  kCmdCompositeMultiply = 43503,
-  kCmdCompositeSourceAlpha = 43504,
-  kCmdComposite3dSourceAlpha = 43512,
-  kCmdCompositorFirst = 43550,  // + the compositor's index in the overlay list
-  kCmdCompositorLast = 43598,
-  kCmdCompositeCustom = 43599,
+  kCmdCompositeAdd = CMD_TRACK_COMPOSITE_ADD,
+  kCmdCompositeSubtract = CMD_TRACK_COMPOSITE_SUBTRACT,
+  kCmdCompositeMultiply = CMD_TRACK_COMPOSITE_MULTIPLY,
+  kCmdCompositeSourceAlpha = CMD_TRACK_COMPOSITE_SOURCE_ALPHA,
+  kCmdComposite3dSourceAlpha = CMD_TRACK_COMPOSITE_3D_SOURCE_ALPHA,
+  kCmdCompositorFirst = CMD_TRACK_COMPOSITOR_FIRST,  // + the compositor's index in the overlay list
+  kCmdCompositorLast = CMD_TRACK_COMPOSITOR_LAST,
+  kCmdCompositeCustom = CMD_TRACK_COMPOSITE_CUSTOM,
 };
 
 // The confirmation dialog's "do not show again" box.

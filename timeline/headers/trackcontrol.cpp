@@ -10,9 +10,10 @@
 #include <new>
 
 #include "framework/appprefs.h"
-#include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -467,7 +468,7 @@ int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* ty
     WriteParam(track, parameter, 0, permille / 1000.0);
     if (track->type == QZTRACK_VIDEO)
       track->video.videoRevision = track->video.videoRevision + 1 > 0 ? track->video.videoRevision + 1 : 1;
-    RefreshFlags_Or(2, 0x18000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x18000);
     return 1;
   }
   return 0;

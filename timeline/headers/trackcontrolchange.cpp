@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -32,7 +33,7 @@ bool TakesPart(const QZTRACK* dragged, const QZTRACK* other) {
 void Write(QZTRACK* track, int32_t control, int32_t value) {
   if (control == kControlCompositeLevel) {
     TrackControl_SetCompositeLevel(track, value);
-    RefreshFlags_Or(2, 0x10000);
+    RefreshFlags_Or(REFRESH_WORD_UI, 0x10000);
     // Prerendered video of the track no longer shows it.
     PrerenderedVideo_Invalidate(track->project, track, 0);
   } else {

@@ -8,13 +8,14 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/edit/trackremoval.h"
-#include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -24,6 +25,7 @@
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/edit/trackcopy.h"
 
 namespace {
 
@@ -154,7 +156,7 @@ HRESULT Track_Duplicate(TrackViewContext* ctx, QZTRACK* track) {
   TrackView_SyncSelectedEvents(ctx);
   if (SUCCEEDED(hr)) UndoMarkModified(project);
   UndoEnd(project, FALSE);
-  if (anyVideo) RefreshFlags_Or(2, kRefreshVideoTracks);
+  if (anyVideo) RefreshFlags_Or(REFRESH_WORD_UI, kRefreshVideoTracks);
   TrackView_UpdateProjectExtent(ctx);
   SetCursor(oldCursor);
   return hr;
@@ -232,6 +234,6 @@ HRESULT Track_DeleteSelected(QZPROJECT* project, QZTRACK* track, TrackViewContex
     if (TrackListState* state = TrackList_GetState(strip)) state->flags &= ~kListTrackMaximized;
   if (strip) TrackView_UpdateProjectExtent(strip);
   TrackGroup_HeaderPass(project);
-  if (anyVideo) RefreshFlags_Or(2, kRefreshVideoTracksGone);
+  if (anyVideo) RefreshFlags_Or(REFRESH_WORD_UI, kRefreshVideoTracksGone);
   return hr;
 }

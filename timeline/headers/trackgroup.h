@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "model/core/track.h"
 #include "timeline/trackgroupstate.h"
 
@@ -25,7 +26,7 @@ enum : int {
 };
 
 // Grouping refused: fewer than two tracks, or tracks that are not adjacent.
-constexpr HRESULT kGroupNotContiguous = static_cast<HRESULT>(0x8004E045L);
+constexpr HRESULT kGroupNotContiguous = QZ_E_GROUPNOTCONTIGUOUS;
 
 // Bit operations over [first, last] of the list; E_INVALIDARG unless 0 <= first < last < count.
 HRESULT TrackGroup_MakeRange(QZPROJECT* project, int headerIndex, int lastIndex);
@@ -43,7 +44,7 @@ void TrackGroup_SetGroupSelected(QZPROJECT* project, int index, bool value, bool
 // track at the index; E_UNEXPECTED when the track is in no group.
 HRESULT TrackGroup_SetCollapsed(QZPROJECT* project, TrackViewContext* ctx, int index, bool useValue, bool value);
 
-// Groups the selected tracks (with the groups around them); 0x8004E045 when
+// Groups the selected tracks (with the groups around them); QZ_E_GROUPNOTCONTIGUOUS when
 // they are fewer than two or not adjacent. `header` gets the new header.
 HRESULT TrackGroup_GroupSelected(QZPROJECT* project, TrackViewContext* ctx, bool recordUndo, QZTRACK** header);
 // Every selected grouped track leaves its group; S_FALSE when none is grouped.

@@ -9,50 +9,52 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZTRACK;
 struct TrackViewContext;
 
 // Commands of the header menus.
 enum : UINT {
-  kCmdEnvelopeVolume = 40200,
-  kCmdEnvelopePan = 40201,
-  kCmdEnvelopeMute = 40202,
-  kCmdEnvelopeFxSendFirst = 40203,  // + effect send, 32 of them
-  kCmdEnvelopeFxSendLast = 40234,
-  kCmdEnvelopeBusFirst = 40236,     // + bus, 26 of them
-  kCmdEnvelopeBusLast = 40261,
-  kCmdEnvelopeCompositeLevel = 40262,
-  kCmdEnvelopeFadeToColour = 40263,
-  kCmdEnvelopeVideoMute = 40266,
-  kCmdOutputMaster = 40512,         // + bus number (the master 0)
-  kCmdOutputLast = 40512 + 26,
-  kCmdInputPortStereoFirst = 40768, // + port
-  kCmdInputDefaultStereo = 41020,
-  kCmdInputStereo = 41022,          // + channel mode (0 stereo, 1 left, 2 right)
-  kCmdInputRight = 41024,
-  kCmdInputPortMonoFirst = 43600,   // + 2 x port (+ 1 for the right channel)
-  kCmdInputDefaultLeft = 43856,
-  kCmdInputDefaultRight = 43857,
-  kCmdMonitorOff = 44630,
-  kCmdMonitorOn = 44631,
-  kCmdMonitorAuto = 44632,
-  kCmdPanLawFirst = 44300,          // + pan law, 0 to 5
-  kCmdPanLawLast = 44305,
-  kCmdSurroundPan = 32957,          // the pan menu: route the track for surround panning
-  kCmdLfeOnly = 32960,              // route the track to the LFE alone
-  kCmdPanTypeMenu = 32962,          // the pan laws' sub-menu
-  kCmdSurroundPanner = 32963,       // open the surround panner window
+  kCmdEnvelopeVolume = CMD_INSERT_ENVELOPE_TRACK_VOLUME,
+  kCmdEnvelopePan = CMD_INSERT_ENVELOPE_TRACK_PAN,
+  kCmdEnvelopeMute = CMD_INSERT_ENVELOPE_TRACK_MUTE,
+  kCmdEnvelopeFxSendFirst = CMD_INSERT_ENVELOPE_FX_SEND_FIRST,  // + effect send, 32 of them
+  kCmdEnvelopeFxSendLast = CMD_INSERT_ENVELOPE_FX_SEND_LAST,
+  kCmdEnvelopeBusFirst = CMD_INSERT_ENVELOPE_BUS_FIRST + 1,     // + bus, 26 of them
+  kCmdEnvelopeBusLast = CMD_INSERT_ENVELOPE_BUS_LAST,
+  kCmdEnvelopeCompositeLevel = CMD_INSERT_ENVELOPE_TRACK_COMPOSITE_LEVEL,
+  kCmdEnvelopeFadeToColour = CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR,
+  kCmdEnvelopeVideoMute = CMD_INSERT_ENVELOPE_VIDEO_MUTE,
+  kCmdOutputMaster = CMD_TRACK_OUTPUT_FIRST,         // + bus number (the master 0)
+  kCmdOutputLast = CMD_TRACK_OUTPUT_FIRST + 26,
+  kCmdInputPortStereoFirst = CMD_TRACK_INPUT_STEREO_FIRST, // + port
+  kCmdInputDefaultStereo = CMD_TRACK_INPUT_DEFAULT_STEREO,
+  kCmdInputStereo = CMD_TRACK_INPUT_CHANNELS_FIRST,          // + channel mode (0 stereo, 1 left, 2 right)
+  kCmdInputRight = CMD_TRACK_INPUT_CHANNELS_LAST,
+  kCmdInputPortMonoFirst = CMD_TRACK_INPUT_PORT_MONO_FIRST,   // + 2 x port (+ 1 for the right channel)
+  kCmdInputDefaultLeft = CMD_TRACK_INPUT_DEFAULT_LEFT,
+  kCmdInputDefaultRight = CMD_TRACK_INPUT_DEFAULT_RIGHT,
+  kCmdMonitorOff = CMD_TRACK_VIEW_TRACK_INPUT_OFF,
+  kCmdMonitorOn = CMD_TRACK_VIEW_TRACK_INPUT_ON,
+  kCmdMonitorAuto = CMD_TRACK_VIEW_TRACK_INPUT_AUTO,
+  kCmdPanLawFirst = CMD_TRACK_PAN_LAW_FIRST,          // + pan law, 0 to 5
+  kCmdPanLawLast = CMD_TRACK_PAN_LAW_LAST,
+  kCmdSurroundPan = CMD_TRACK_SURROUND_PAN,          // the pan menu: route the track for surround panning
+  kCmdLfeOnly = CMD_TRACK_LFE_ONLY,              // route the track to the LFE alone
+  kCmdPanTypeMenu = CMD_TRACK_PAN_TYPE_MENU,          // the pan laws' sub-menu
+  kCmdSurroundPanner = CMD_TRACK_SURROUND_PANNER,       // open the surround panner window
   kCmdTrackSurroundPanner = 203,    // the dispatcher's command that opens it
-  kCmdFxChooser = 32713,
-  kCmdFxBypassAll = 32714,
-  kCmdFxEnableAll = 32715,
-  kCmdFxDeleteAll = 32716,
-  kCmdOpenKeyframeLane = 32915,
-  kCmdAutomationModeFirst = 44601,  // off, read, write (touch), write (latch)
-  kCmdFadeColourFirst = 32520,     // the video track's first colour, edited as the fade colours are
-  kCmdFadeColourTop = 32521,
-  kCmdFadeColourBottom = 32522,
-  kCmdExpandLayers = 32523,
+  kCmdFxChooser = CMD_TRACK_FX_CHOOSER,
+  kCmdFxBypassAll = CMD_TRACK_FX_BYPASS_ALL,
+  kCmdFxEnableAll = CMD_TRACK_FX_ENABLE_ALL,
+  kCmdFxDeleteAll = CMD_TRACK_FX_DELETE_ALL,
+  kCmdOpenKeyframeLane = CMD_TRACK_OPEN_KEYFRAME_LANE,
+  kCmdAutomationModeFirst = CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF,  // off, read, write (touch), write (latch)
+  kCmdFadeColourFirst = CMD_TRACK_FADE_COLOUR_FIRST_COLOUR,     // the video track's first colour, edited as the fade colours are
+  kCmdFadeColourTop = CMD_TRACK_FADE_COLOUR_TOP,
+  kCmdFadeColourBottom = CMD_TRACK_FADE_COLOUR_BOTTOM,
+  kCmdExpandLayers = CMD_TRACK_EXPAND_LAYERS,
   kCmdEnvelopeMenu = 46990,         // sub-menu items of the header menu
   kCmdOutputMenu = 46991,
   kCmdInputMenu = 46992,
@@ -60,13 +62,13 @@ enum : UINT {
   kCmdCompositingMenu = 46994,
   kCmdFadeColourMenu = 46995,
   // The named height commands.
-  kCmdMinTrackHeight = 30154,
-  kCmdMaxTrackHeight = 30155,
-  kCmdDefaultTrackHeight = 30156,
-  kCmdLessTrackHeight = 30159,
-  kCmdLessTrackHeightBy1 = 30160,
-  kCmdMoreTrackHeight = 30161,
-  kCmdMoreTrackHeightBy1 = 30162,
+  kCmdMinTrackHeight = CMD_TRACK_VIEW_ZOOM_MIN_TRACK_HEIGHT,
+  kCmdMaxTrackHeight = CMD_TRACK_VIEW_ZOOM_MAX_TRACK_HEIGHT,
+  kCmdDefaultTrackHeight = CMD_TRACK_VIEW_ZOOM_DEFAULT_TRACK_HEIGHT,
+  kCmdLessTrackHeight = CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT,
+  kCmdLessTrackHeightBy1 = CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT_BY_1,
+  kCmdMoreTrackHeight = CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT,
+  kCmdMoreTrackHeightBy1 = CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT_BY_1,
 };
 
 // Undo steps of these commands.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/maintimelinestate.h"
@@ -40,7 +41,7 @@ void KeepGroupSelection(TrackViewContext* ctx) {
 
 void SelectionChanged(TrackViewContext* ctx) {
   KeepGroupSelection(ctx);
-  RefreshFlags_Or(0, kRefreshTrackSelection);
+  RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshTrackSelection);
   TrackView_Invalidate(ctx, kBandTrackList);
   TrackView_InvalidateEventArea(ctx);
 }
@@ -57,7 +58,7 @@ void MoveFocusTo(TrackViewContext* ctx, int index) {
     TrackView_CreateCaret(ctx);
     TrackView_StartCaretBlink(ctx);
   }
-  RefreshFlags_Or(0, kRefreshFocusChanged);
+  RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshFocusChanged);
   TrackView_Invalidate(ctx, kBandTrackList);
 }
 

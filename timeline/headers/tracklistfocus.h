@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "timeline/headers/tracklistlayout.h"
 
 struct TrackViewContext;
@@ -21,10 +22,6 @@ enum : int {
   kFocusAddRange = 3,
   kFocusKeepSelected = 4,
 };
-
-// Refresh bits the focus and the selection set.
-constexpr uint32_t kRefreshFocusChanged = 0x400;
-constexpr uint32_t kRefreshTrackSelection = 0x1000;
 
 int TrackView_SetFocusTrack(TrackViewContext* ctx, int index, int mode, BOOL scroll = FALSE);
 void TrackList_SelectRangeFromAnchor(TrackViewContext* ctx, int index, BOOL additive);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -26,14 +27,14 @@ namespace {
 
 // Key commands of the track list's key tables.
 enum : UINT {
-  kKeyFirstDigit = 30174,  // '0' ... '9' through 30183
-  kKeyUp = 30184, kKeyUpExtend = 30185, kKeyDown = 30186, kKeyDownExtend = 30187,
-  kKeyHome = 30188, kKeyHomeExtend = 30189, kKeyEnd = 30190, kKeyEndExtend = 30191,
-  kKeyPageUp = 30192, kKeyPageUpExtend = 30193, kKeyPageDown = 30194, kKeyPageDownExtend = 30195,
-  kKeyPanPadFirst = 30201,  // numeric keypad 1 ... 9 through 30209
-  kKeyPanPadLast = 30209,
-  kKeyFirstControlDown = 30210, kKeyFirstControlUp = 30211,
-  kKeySecondControlDown = 30212, kKeySecondControlUp = 30213,
+  kKeyFirstDigit = CMD_TRACK_VIEW_TRACK_CURSOR_TO_0,  // '0' ... '9' through CMD_TRACK_VIEW_TRACK_CURSOR_TO_9
+  kKeyUp = CMD_TRACK_VIEW_TRACK_CURSOR_UP, kKeyUpExtend = CMD_TRACK_VIEW_TRACK_CURSOR_UP_EXTEND, kKeyDown = CMD_TRACK_VIEW_TRACK_CURSOR_DOWN, kKeyDownExtend = CMD_TRACK_VIEW_TRACK_CURSOR_DOWN_EXTEND,
+  kKeyHome = CMD_TRACK_VIEW_TRACK_CURSOR_HOME, kKeyHomeExtend = CMD_TRACK_VIEW_TRACK_CURSOR_HOME_EXTEND, kKeyEnd = CMD_TRACK_VIEW_TRACK_CURSOR_END, kKeyEndExtend = CMD_TRACK_VIEW_TRACK_CURSOR_END_EXTEND,
+  kKeyPageUp = CMD_TRACK_VIEW_TRACK_CURSOR_PAGE_UP, kKeyPageUpExtend = CMD_TRACK_VIEW_TRACK_CURSOR_PAGE_UP_EXTEND, kKeyPageDown = CMD_TRACK_VIEW_TRACK_CURSOR_PAGE_DOWN, kKeyPageDownExtend = CMD_TRACK_VIEW_TRACK_CURSOR_PAGE_DOWN_EXTEND,
+  kKeyPanPadFirst = CMD_TRACK_VIEW_TRACK_PAN_NUM_1,  // numeric keypad 1 ... 9 through CMD_TRACK_VIEW_TRACK_PAN_NUM_9
+  kKeyPanPadLast = CMD_TRACK_VIEW_TRACK_PAN_NUM_9,
+  kKeyFirstControlDown = CMD_TRACK_VIEW_TRACK_VOLUME_DOWN, kKeyFirstControlUp = CMD_TRACK_VIEW_TRACK_VOLUME_UP,
+  kKeySecondControlDown = CMD_TRACK_VIEW_TRACK_PAN_LEFT, kKeySecondControlUp = CMD_TRACK_VIEW_TRACK_PAN_RIGHT,
 };
 
 // Modifier bits of a key command handed on as the strip's key notification.

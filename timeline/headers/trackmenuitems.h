@@ -12,11 +12,11 @@ struct TrackViewContext;
 constexpr int kFadeImageWidth = 32;
 constexpr int kFadeImageHeight = 16;
 
-// The track colour menu: one owner-drawn item per track colour (41027 + the
+// The track colour menu: one owner-drawn item per track colour (CMD_TRACK_COLOUR_FIRST + the
 // colour's index, the colour index as the item's data), the track's own
 // colour checked.
 HMENU TrackHeader_BuildColorMenu(const QZTRACK* track);
-// Makes an existing fade type item (32427-32461) owner-drawn, keeping its text.
+// Makes an existing fade type item (CMD_FADE_CROSSFADE_PAIR_FIRST-CMD_FADE_OUT_LAST) owner-drawn, keeping its text.
 void TrackHeader_MakeFadeItemOwnerDrawn(HMENU menu, UINT command);
 // WM_MEASUREITEM and WM_DRAWITEM of a colour or fade type item; FALSE for
 // any other item (the message is left to others).

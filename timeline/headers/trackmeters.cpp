@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
@@ -19,6 +21,7 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/view/trackviewtypes.h"
 #include "ui/skinlook.h"
+#include "model/mixer/trackmeters.h"
 
 namespace {
 
@@ -32,11 +35,11 @@ constexpr int kPairMasks[3] = {0x3, 0x30, 0xC};
 constexpr float kClipShown = 1.00001f;
 constexpr int kLabelInset = 2;
 // The meter menu's strings: the range items, then show labels, reset clip and the holds.
-constexpr UINT kIdsMeterRangeFirst = 40001;
-constexpr UINT kIdsMeterShowLabels = 40010;
-constexpr UINT kIdsMeterResetClip = 40011;
-constexpr UINT kIdsMeterHoldPeaks = 40012;
-constexpr UINT kIdsMeterHoldValleys = 40013;
+constexpr UINT kIdsMeterRangeFirst = CMD_METER_FLOOR_FIRST;
+constexpr UINT kIdsMeterShowLabels = CMD_METER_SHOW_LABELS;
+constexpr UINT kIdsMeterResetClip = CMD_METER_RESET_CLIP;
+constexpr UINT kIdsMeterHoldPeaks = CMD_METER_HOLD_PEAKS;
+constexpr UINT kIdsMeterHoldValleys = CMD_METER_HOLD_VALLEYS;
 constexpr UINT kIdsInputShort = 1530;
 constexpr UINT kIdsOutputShort = 1529;
 // The stored look takes only the user's bits.
@@ -466,7 +469,7 @@ BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTR
     BOOL& setting = command == kCmdShowOutputMeters ? state->outputMetersShown : state->outputMetersHorizontal;
     setting = !setting;
     // The headers of every view lay out their meters again.
-    RefreshFlags_Or(3, 1);
+    RefreshFlags_Or(REFRESH_WORD_TRACK_HEADER, 1);
     state->flags |= kListRelayout;
     ctx->interaction |= kInteractHitStale;
     if (ctx->window) InvalidateRect(ctx->window, &state->rows, FALSE);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "kernel/ui/qzmeter.h"
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/headers/tracklist.h"
 
 struct QZTRACK;
@@ -69,9 +70,9 @@ HMENU TrackMeters_CreateMenu(const QzMeter* meter);
 // menu, "Use Vertical Meters" (checked while output meters are columns rather
 // than rows) and "Show Output Meters" (checked while they show); and its
 // commands (FALSE when the command is none of them).
-constexpr UINT kCmdMetersMenu = 33222;
-constexpr UINT kCmdVerticalMeters = 33170;
-constexpr UINT kCmdShowOutputMeters = 33171;
+constexpr UINT kCmdMetersMenu = CMD_TRACK_METERS_MENU;
+constexpr UINT kCmdVerticalMeters = CMD_TRACK_VERTICAL_METERS;
+constexpr UINT kCmdShowOutputMeters = CMD_TRACK_SHOW_OUTPUT_METERS;
 HMENU TrackMeters_CreateHeaderMenu(TrackViewContext* ctx, const QZTRACK* track);
 BOOL TrackMeters_OnHeaderCommand(TrackViewContext* ctx, UINT command, const QZTRACK* track, LRESULT* result);
 // Runs a meter menu command on the meter and applies the result to its kind.

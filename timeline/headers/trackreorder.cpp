@@ -14,9 +14,10 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
-#include "model/services/controlsurfacechanges.h"
+#include "kernel/vocabulary/changecodes.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -461,7 +462,7 @@ HRESULT TrackList_MoveSelectedTracks(TrackViewContext* ctx, int index, int kind)
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
   if (focus) ctx->focusTrack = Project_FindTrackIndex(project, focus);
-  RefreshFlags_Or(0, kRefreshTrackSelection);
+  RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshTrackSelection);
   if (TrackListState* state = TrackList_GetState(ctx)) state->flags |= kListRelayout;
   ctx->interaction |= kInteractHitStale;
   TrackView_InvalidateAll(ctx, 0);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "kernel/vocabulary/changecodes.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
-#include "model/services/controlsurfacechanges.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"

@@ -2,18 +2,20 @@
 // away, and the multipurpose slider of the audio headers, which must not keep
 // showing a bus send or effect send that no longer exists; with the chooser
 // menu of that slider. The sends and outputs of the tracks themselves follow
-// bus and effect-send removals in the mixer's own code (model/mixer/buses.cpp).
+// bus and effect-send removals in the model's bus edits (model/edit/buses.cpp).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZTRACK;
 struct TrackViewContext;
 
 // Commands of the multipurpose chooser: the base plus the control type.
-constexpr UINT kCmdMultipurposeBase = 41283;
+constexpr UINT kCmdMultipurposeBase = CMD_TRACK_MULTIPURPOSE_FIRST;
 constexpr UINT kCmdMultipurposeLast = kCmdMultipurposeBase + 1023;
 // The record input every track falls back to: the default input of the audio devices.
 constexpr int32_t kDefaultRecordInput = -1;

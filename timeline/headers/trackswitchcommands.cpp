@@ -7,8 +7,10 @@
 
 #include <vector>
 
-#include "kernel/text/qzerrortext.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
@@ -29,7 +31,7 @@ enum : UINT {
   IDS_DEFAULTS_WAIT_FOR_DIALOG = 47057,
 };
 
-// Video switches 0 to 4 by command: 32510, 32511, 32512, 32513 and 32515.
+// Video switches 0 to 4 by command: CMD_TRACK_VIDEO_SWITCH_0, CMD_TRACK_VIDEO_SWITCH_1, CMD_TRACK_VIDEO_SWITCH_2, CMD_TRACK_VIDEO_SWITCH_3 and 32515.
 struct SwitchCommand {
   UINT command;
   int kind;
@@ -81,7 +83,7 @@ LRESULT ToggleVideoSwitch(TrackViewContext* ctx, QZTRACK* track, int kind, const
   }
   if (SUCCEEDED(hr) && changed) UndoMarkModified(project);
   UndoEnd(project, FAILED(hr));
-  if (changed) RefreshFlags_Or(2, 0x10000);
+  if (changed) RefreshFlags_Or(REFRESH_WORD_UI, 0x10000);
   Repaint(ctx);
   return FAILED(hr) ? hr : (changed ? 0 : 1);
 }
@@ -102,7 +104,7 @@ LRESULT SetTrackSwitch(TrackViewContext* ctx, QZTRACK* track, uint32_t flag, LPA
       video |= t->type == QZTRACK_VIDEO;
     }
   }
-  if (video && flag == QZTRACK_F_UNNUMBERED) RefreshFlags_Or(2, 0x10000);
+  if (video && flag == QZTRACK_F_UNNUMBERED) RefreshFlags_Or(REFRESH_WORD_UI, 0x10000);
   Repaint(ctx);
   return changed ? 0 : 1;
 }

@@ -33,6 +33,7 @@ class TimelineView final : public IModelTimelineView {
     return BusRows_ShiftEnvelopes(project, from, amount, direction, keepMarked, repaint);
   }
   EnvelopeViewServices* MainEnvelopeServices() override { return EnvelopeView_GetMainServices(); }
+  void InvalidateArea(HWND window, const RECT& area) override { InvalidateRect(window, &area, FALSE); }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 enum : int32_t {
@@ -20,8 +21,8 @@ enum : int32_t {
 
 // Command ids of Mark In and Mark Out.
 enum : UINT {
-  kCmdMarkIn = 30001,
-  kCmdMarkOut = 30002,
+  kCmdMarkIn = CMD_TRACK_VIEW_SELECT_MARK_IN,
+  kCmdMarkOut = CMD_TRACK_VIEW_SELECT_MARK_OUT,
 };
 
 struct CursorDragSettings {

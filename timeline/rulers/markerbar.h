@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -56,7 +57,7 @@ constexpr LRESULT kCommandBarHelpTopic = 38050;
 constexpr LRESULT kCdBarHelpTopic = 38110;
 constexpr int kLoopStripHeight = 8;
 constexpr int kPrerenderedStripHeight = 8;
-constexpr int32_t kTimeFormatCommandTimeAndFrames = 44504;
+constexpr int32_t kTimeFormatCommandTimeAndFrames = CMD_OPTIONS_RULER_FORMAT_TIME_FRAMES;
 
 struct MarkerSnapPoint {
   int64_t time;

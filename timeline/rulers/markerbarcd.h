@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/markers.h"
 #include "timeline/view/trackviewtypes.h"
 
 enum : UINT {
-  kCmdCdLayoutFromEvents = 32623,
-  kCmdInsertCdTrack = 32626,
-  kCmdInsertCdIndex = 32628,
+  kCmdCdLayoutFromEvents = CMD_TOOLS_LAY_OUT_AUDIO_CD,
+  kCmdInsertCdTrack = CMD_INSERT_AUDIO_CD_TRACK_REGION,
+  kCmdInsertCdIndex = CMD_INSERT_AUDIO_CD_TRACK_INDEX,
 };
 
 // Undo step codes of the CD bar.
@@ -39,7 +41,7 @@ constexpr int64_t kCdMinimumTrackFrames = 300;       // 4 seconds
 constexpr int64_t kCdMinimumTrackLength = 40000000;  // 4 seconds in 100-ns units
 constexpr int kCdMaximumIndices = 99;
 // The result of an insert the CD rules refuse (ends silently).
-constexpr HRESULT kCdInsertRefused = static_cast<HRESULT>(0x8004E00C);
+constexpr HRESULT kCdInsertRefused = QZ_E_CANCELLED;
 
 int64_t CDLayout_TimeToFrames(int64_t time);
 int64_t CDLayout_FramesToTime(int64_t frames);

@@ -121,7 +121,7 @@ void Relayout(TrackViewContext* ctx) {
   if (ctx->project && ctx->window) TrackView_RelayoutPanes(ctx);
 }
 
-// A CD track from the time selection (32626) or a CD index at the edit time;
+// A CD track from the time selection (CMD_INSERT_AUDIO_CD_TRACK_REGION) or a CD index at the edit time;
 // refused silently where the CD rules forbid it. The ruler then shows CD time.
 void InsertCdItem(TrackViewContext* ctx, TrackViewPane* pane, UINT id) {
   const bool track = id == kCmdInsertCdTrack;

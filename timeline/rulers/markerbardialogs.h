@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/markers.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Results of the dialogs beside S_OK.
-constexpr HRESULT kDialogCancelled = static_cast<HRESULT>(0x8004E00C);
-constexpr HRESULT kDialogNotCreated = static_cast<HRESULT>(0x8004E00F);
+constexpr HRESULT kDialogCancelled = QZ_E_CANCELLED;
+constexpr HRESULT kDialogNotCreated = QZ_E_NOWINDOW;
 
 constexpr UINT IDS_COMMAND_DATA_TOO_LONG = 16522;
 
@@ -64,10 +65,10 @@ HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data);
 // The values of a new command marker: the dialog (again after a "too long"
 // message while the texts do not fit). S_OK, or the dialog's cancel or failure.
 HRESULT MarkerBar_AskCommandMarker(HWND owner, CommandMarkerDialogData* data);
-// 32470 on a command marker: the dialog (again after a "too long" message
+// CMD_MARKER_EDIT on a command marker: the dialog (again after a "too long" message
 // while the texts do not fit), then one undo step.
 HRESULT MarkerBar_EditCommandMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker);
-// 32470 on a CD item.
+// CMD_MARKER_EDIT on a CD item.
 HRESULT MarkerBar_EditCdItem(TrackViewContext* ctx, TrackViewPane* pane, _qzmarker* marker);
 
 // Applies edited values to a command marker as one undo step.

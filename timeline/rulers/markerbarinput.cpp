@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "timeline/rulers/cursordrag.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
@@ -239,7 +240,7 @@ void MarkerBar_FocusMarker(TrackViewContext* ctx, TrackViewPane* pane, int index
     state->focusIndex = index;
     if (ctx->window && GetFocus() == ctx->window) TrackView_StartCaretBlink(ctx);
   }
-  if (before != state->selected) RefreshFlags_Or(2, kRefreshMarkerSelection);
+  if (before != state->selected) RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMarkerSelection);
   InvalidatePane(ctx, pane);
 }
 
@@ -270,7 +271,7 @@ void MarkerBar_SelectOnly(TrackViewContext* ctx, TrackViewPane* pane, const _qzm
   SyncSelection(state, count);
   const int index = MarkerBar_IndexOf(ctx, pane, marker);
   for (int i = 0; i < count; ++i) state->selected[i] = i == index ? kSelectedBit : 0;
-  RefreshFlags_Or(2, kRefreshMarkerSelection);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMarkerSelection);
   InvalidatePane(ctx, pane);
 }
 

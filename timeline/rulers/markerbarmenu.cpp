@@ -7,6 +7,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
@@ -74,20 +75,20 @@ constexpr MenuText kMarkerMenuTexts[] = {
     {kCmdSnapToGrid, 46911, L"Snap to &Grid"},
     {kCmdSnapToMarkers, 46912, L"Snap to &Markers"},
     {kCmdSnapToAllEvents, 46913, L"Snap to &All Events"},
-    {32286, 46914, L"&Ruler Marks"},
-    {32287, 46915, L"&Frames"},
-    {32280, 46916, L"Milliseconds"},
-    {32281, 46917, L"Seconds"},
-    {32282, 46918, L"Minutes"},
-    {32288, 46933, L"&Measures"},
-    {32289, 46934, L"&Quarter Notes"},
-    {32290, 46935, L"Quarter Note Triplets"},
-    {32291, 46936, L"&8th Notes"},
-    {32292, 46937, L"8th Note Triplets"},
-    {32293, 46938, L"1&6th Notes"},
-    {32294, 46939, L"16th Note Triplets"},
-    {32295, 46940, L"&32nd Notes"},
-    {32296, 46941, L"32nd Note Triplets"},
+    {CMD_OPTIONS_SNAP_TO_RULER_MARKS, 46914, L"&Ruler Marks"},
+    {CMD_OPTIONS_SNAP_TO_FRAMES, 46915, L"&Frames"},
+    {CMD_OPTIONS_SNAP_TO_MILLISECONDS, 46916, L"Milliseconds"},
+    {CMD_OPTIONS_SNAP_TO_SECONDS, 46917, L"Seconds"},
+    {CMD_OPTIONS_SNAP_TO_MINUTES, 46918, L"Minutes"},
+    {CMD_OPTIONS_SNAP_TO_MEASURES, 46933, L"&Measures"},
+    {CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, 46934, L"&Quarter Notes"},
+    {CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, 46935, L"Quarter Note Triplets"},
+    {CMD_OPTIONS_SNAP_TO_8TH_NOTES, 46936, L"&8th Notes"},
+    {CMD_OPTIONS_SNAP_TO_8TH_NOTE_TRIPLETS, 46937, L"8th Note Triplets"},
+    {CMD_OPTIONS_SNAP_TO_16TH_NOTES, 46938, L"1&6th Notes"},
+    {CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, 46939, L"16th Note Triplets"},
+    {CMD_OPTIONS_SNAP_TO_32ND_NOTES, 46940, L"&32nd Notes"},
+    {CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS, 46941, L"32nd Note Triplets"},
 };
 constexpr UINT IDS_MARKERS_SUBMENU = IDS_MARKER_MENU_FIRST + 20;
 constexpr UINT IDS_GRID_SUBMENU = 46919;
@@ -99,8 +100,8 @@ struct GridItem {
   int64_t spacing;
 };
 constexpr GridItem kGridItems[] = {
-    {32286, 0},  {32282, 600000000}, {32281, 10000000}, {32280, 10000}, {32287, -1},  {32288, -2},  {32289, -4},
-    {32290, -5}, {32291, -8},        {32292, -9},       {32293, -16},   {32294, -17}, {32295, -32}, {32296, -33},
+    {CMD_OPTIONS_SNAP_TO_RULER_MARKS, 0},  {CMD_OPTIONS_SNAP_TO_MINUTES, 600000000}, {CMD_OPTIONS_SNAP_TO_SECONDS, 10000000}, {CMD_OPTIONS_SNAP_TO_MILLISECONDS, 10000}, {CMD_OPTIONS_SNAP_TO_FRAMES, -1},  {CMD_OPTIONS_SNAP_TO_MEASURES, -2},  {CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, -4},
+    {CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, -5}, {CMD_OPTIONS_SNAP_TO_8TH_NOTES, -8},        {CMD_OPTIONS_SNAP_TO_8TH_NOTE_TRIPLETS, -9},       {CMD_OPTIONS_SNAP_TO_16TH_NOTES, -16},   {CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, -17}, {CMD_OPTIONS_SNAP_TO_32ND_NOTES, -32}, {CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS, -33},
 };
 
 void Text(UINT id, wchar_t* out) {
@@ -245,8 +246,8 @@ HMENU MarkerBar_BuildMenu(TrackViewContext* ctx, TrackViewPane* pane, uint32_t p
     AppendAll(menu, {kMenuSeparator, kCmdQuantizeToFrames, kCmdEnableSnapping, kCmdSnapToGrid, kCmdSnapToMarkers,
                      kCmdSnapToAllEvents});
     HMENU grid = AppendSubmenu(menu, IDS_GRID_SUBMENU, L"Grid &Spacing",
-                               {32286, 32282, 32281, 32280, 32287, kMenuSeparator, 32288, 32289, 32290, 32291, 32292,
-                                32293, 32294, 32295, 32296});
+                               {CMD_OPTIONS_SNAP_TO_RULER_MARKS, CMD_OPTIONS_SNAP_TO_MINUTES, CMD_OPTIONS_SNAP_TO_SECONDS, CMD_OPTIONS_SNAP_TO_MILLISECONDS, CMD_OPTIONS_SNAP_TO_FRAMES, kMenuSeparator, CMD_OPTIONS_SNAP_TO_MEASURES, CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, CMD_OPTIONS_SNAP_TO_QUARTER_NOTE_TRIPLETS, CMD_OPTIONS_SNAP_TO_8TH_NOTES, CMD_OPTIONS_SNAP_TO_8TH_NOTE_TRIPLETS,
+                                CMD_OPTIONS_SNAP_TO_16TH_NOTES, CMD_OPTIONS_SNAP_TO_16TH_NOTE_TRIPLETS, CMD_OPTIONS_SNAP_TO_32ND_NOTES, CMD_OPTIONS_SNAP_TO_32ND_NOTE_TRIPLETS});
     for (const GridItem& g : kGridItems)
       if (grid && g.spacing == prefs.gridSpacing)
         CheckMenuRadioItem(grid, kCmdGridFirst, kCmdGridLast, g.id, MF_BYCOMMAND);

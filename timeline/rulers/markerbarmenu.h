@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
 #include "timeline/view/trackviewtypes.h"
 
 enum : UINT {
-  kCmdRenameMarker = 32467,
-  kCmdEditCommandMarker = 32470,
+  kCmdRenameMarker = CMD_MARKER_RENAME,
+  kCmdEditCommandMarker = CMD_MARKER_EDIT,
 };
 
 // Undo codes of a rename by bar (marker, region, command bar, keyframe markers).

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct PrerenderedSegment;
@@ -21,10 +22,10 @@ enum : uint32_t {
 };
 
 enum : UINT {
-  kCmdSegmentGoToStart = 32484,
-  kCmdSegmentGoToEnd = 32485,
-  kCmdSegmentSelectTime = 32486,
-  kCmdSegmentDelete = 32487,
+  kCmdSegmentGoToStart = CMD_SEGMENT_GO_TO_START,
+  kCmdSegmentGoToEnd = CMD_SEGMENT_GO_TO_END,
+  kCmdSegmentSelectTime = CMD_SEGMENT_SELECT_TIME,
+  kCmdSegmentDelete = CMD_SEGMENT_DELETE,
 };
 
 constexpr UINT IDS_PRERENDERED_RANGE_TIP = 17346;
@@ -44,7 +45,7 @@ const PrerenderedSegment* MarkerBar_HoveredSegment(const TrackViewContext* ctx);
 bool MarkerBar_SegmentTooltip(const TrackViewContext* ctx, uint32_t part, wchar_t* text, size_t capacity);
 // The menu of a segment part, null without a hovered segment. The caller destroys it.
 HMENU MarkerBar_BuildSegmentMenu(const TrackViewContext* ctx, uint32_t part);
-// 32484 to 32487 on the hovered segment; false for another id.
+// CMD_SEGMENT_GO_TO_START to CMD_SEGMENT_DELETE on the hovered segment; false for another id.
 bool MarkerBar_SegmentCommand(TrackViewContext* ctx, UINT id);
 // A double click on a segment selects its time.
 void MarkerBar_SelectSegment(TrackViewContext* ctx);

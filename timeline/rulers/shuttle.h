@@ -11,19 +11,21 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+#include "timeline/timelinerate.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Command ids of the keys.
 enum : UINT {
-  kCmdCursorPreview = 31019,
-  kCmdScrubLeft = 31020,
-  kCmdScrubPause = 31021,
-  kCmdScrubRight = 31022,
-  kCmdShuttleStop = 31030,
-  kCmdJogReverse = 31031,
-  kCmdJogForward = 31032,
-  kCmdStepReverseFirst = 31040,
-  kCmdStepForwardFirst = 31050,
+  kCmdCursorPreview = CMD_TRANSPORT_CURSOR_PREVIEW,
+  kCmdScrubLeft = CMD_TRANSPORT_SCRUB_LEFT,
+  kCmdScrubPause = CMD_TRANSPORT_SCRUB_PAUSE,
+  kCmdScrubRight = CMD_TRANSPORT_SCRUB_RIGHT,
+  kCmdShuttleStop = CMD_TRACK_VIEW_SHUTTLE_STOP,
+  kCmdJogReverse = CMD_TRACK_VIEW_SHUTTLE_JOG_REVERSE,
+  kCmdJogForward = CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD,
+  kCmdStepReverseFirst = CMD_TRACK_VIEW_SHUTTLE_STEP_REVERSE_0,
+  kCmdStepForwardFirst = CMD_TRACK_VIEW_SHUTTLE_STEP_FORWARD_0,
   kShuttleStepCommands = 10,
 };
 
@@ -40,14 +42,6 @@ struct ShuttleSettings {
 };
 extern ShuttleSettings g_shuttleSettings;
 
-// The transport rate, set by the audio side; without one the rate controls
-// change alone.
-struct ITimelineRate {
-  virtual HRESULT SetRate(double rate) = 0;
-
- protected:
-  ~ITimelineRate() = default;
-};
 // Installs the rate (null takes it back); without one nothing plays.
 void Shuttle_InstallRate(ITimelineRate* service);
 

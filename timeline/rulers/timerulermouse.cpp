@@ -8,8 +8,9 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/base/qzservice.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/base/qzservice.h"
 #include "media/mediarecord.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
@@ -186,7 +187,7 @@ void PublishFormat(TrackViewContext* ctx) {
   g_appPrefs.defaultTime.timeFormat = ctx->timeFormat.timeFormat;
   g_appPrefs.defaultTime.rulerOffset = ctx->timeFormat.rulerOffset;
   g_timeRulerSettings.rulerFormat = ctx->timeFormat.timeFormat;
-  RefreshFlags_Or(2, kRefreshRulerFormat);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshRulerFormat);
   if (ctx->project) ctx->project->time = ctx->timeFormat;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 struct QZPROJECT;
@@ -35,12 +36,12 @@ enum : int32_t {
 };
 
 enum : UINT {
-  kCmdRulerFormatFirst = 44501,
-  kCmdRulerFormatLast = 44520,
-  kCmdRulerFormatCdTime = 44518,
-  kCmdUseMediaFrameRate = 44530,
-  kCmdUseProjectFrameRate = 44531,
-  kCmdSetTimeAtCursor = 32300,
+  kCmdRulerFormatFirst = CMD_OPTIONS_RULER_FORMAT_SAMPLES,
+  kCmdRulerFormatLast = CMD_RULER_FORMAT_LAST,
+  kCmdRulerFormatCdTime = CMD_OPTIONS_RULER_FORMAT_CD_TIME,
+  kCmdUseMediaFrameRate = CMD_RULER_USE_MEDIA_FRAME_RATE,
+  kCmdUseProjectFrameRate = CMD_RULER_USE_PROJECT_FRAME_RATE,
+  kCmdSetTimeAtCursor = CMD_OPTIONS_SET_TIME_AT_CURSOR,
 };
 constexpr UINT IDS_SET_TIME_AT_CURSOR = 16622;
 constexpr UINT IDS_USE_MEDIA_FRAME_RATE = 46784;

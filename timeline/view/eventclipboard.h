@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 
@@ -196,7 +196,7 @@ HRESULT EventClipboard_SaveToStream(const tQZLIST* list, IStream* stream);
 HRESULT ClipItem_SaveToStream(const ClipEventItem* item, IStream* stream);
 // Reads a header and the items it announces, appending them to the list;
 // takes find their media by path in the global media list. Reading stops at
-// the first damaged item (0x8004E008, E_FAIL for a short header) and keeps
+// the first damaged item (QZ_E_SHORTRECORD, E_FAIL for a short header) and keeps
 // the items read before it.
 HRESULT EventClipboard_LoadFromStream(QZPROJECT* project, tQZLIST* list, IStream* stream);
 HRESULT ClipItem_LoadFromStream(IStream* stream, QZPROJECT* project, tQZLIST* list);

@@ -8,7 +8,7 @@
 
 #include "framework/streampeek.h"
 #include "kernel/base/qzlist.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
@@ -18,11 +18,12 @@
 #include "model/storage/envelopestream.h"
 #include "model/storage/eventstream.h"
 #include "timeline/view/eventclipboard.h"
+#include "model/storage/eventsubrecordstream.h"
 
 namespace {
 
-constexpr HRESULT kNotAClip = static_cast<HRESULT>(0x8004E008);
-constexpr HRESULT kShortWrite = static_cast<HRESULT>(0x8004E009);
+constexpr HRESULT kNotAClip = QZ_E_SHORTRECORD;
+constexpr HRESULT kShortWrite = QZ_E_WRITEFAILED;
 constexpr int32_t kAudio = 2;
 constexpr int32_t kVideo = 3;
 // The longest name an item keeps; longer stored names are cut.

@@ -7,7 +7,7 @@
 #include "framework/appprefs.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"

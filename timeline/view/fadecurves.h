@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZEVENT;
 struct EventViewState;
 struct VisibleItem;
@@ -35,12 +37,12 @@ enum : int32_t {
 };
 
 // Fade-curve menu commands.
-constexpr UINT kCmdCrossfadePairFirst = 32427;  // + 5 * incoming index + outgoing index
-constexpr UINT kCmdFadeInFirst = 32452;         // fast, linear, slow, smooth, sharp
-constexpr UINT kCmdFadeOutFirst = 32457;        // slow, linear, fast, smooth, sharp
+constexpr UINT kCmdCrossfadePairFirst = CMD_FADE_CROSSFADE_PAIR_FIRST;  // + 5 * incoming index + outgoing index
+constexpr UINT kCmdFadeInFirst = CMD_FADE_IN_FIRST;         // fast, linear, slow, smooth, sharp
+constexpr UINT kCmdFadeOutFirst = CMD_FADE_OUT_FIRST;        // slow, linear, fast, smooth, sharp
 constexpr int kFadeCurveMenuRows = 35;
 
-// Cursor ids of the kernel's UI cursor set.
+// Cursor ids of the kernel's UI cursor set (not command ids).
 constexpr int kCursorArrow = 32512;
 constexpr int kCursorFadeIn = 102;
 constexpr int kCursorFadeOut = 103;

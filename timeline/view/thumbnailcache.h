@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZEVENT;
 struct QZPROJECT;
 struct MediaStream;
@@ -20,7 +22,7 @@ struct TrackViewContext;
 struct ThumbCache;
 
 // The command the cache posts to the owning strip when asked frames arrived.
-constexpr UINT kCmdThumbnailsReady = 32200;
+constexpr UINT kCmdThumbnailsReady = CMD_TIMELINE_THUMBNAILS_READY;
 // Cached frames per event unless more are in view ("Default Cached Thumbnails Per Event").
 constexpr int32_t kDefaultCachedThumbnails = 6;
 // The most frames one event keeps, however many a paint shows.

@@ -8,7 +8,7 @@
 
 #include "kernel/ui/qzuifont.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/timemapping.h"

@@ -11,8 +11,9 @@
 #include <cstdint>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 
-// Format codes of the ruler; the command that selects code c is 44501 + c.
+// Format codes of the ruler; the command that selects code c is CMD_OPTIONS_RULER_FORMAT_SAMPLES + c.
 enum TimeFormatCode : int32_t {
   kTimeFormatSamples = 0,
   kTimeFormatTime = 1,
@@ -36,7 +37,7 @@ enum TimeFormatCode : int32_t {
   kTimeFormatUnitsAlt = 19,
   kTimeFormatCodeCount = 20,
 };
-constexpr int32_t kTimeFormatCommandBase = 44501;
+constexpr int32_t kTimeFormatCommandBase = CMD_OPTIONS_RULER_FORMAT_SAMPLES;
 
 constexpr int64_t kUnitsPerSecond = 10000000;
 constexpr int64_t kUnitsPerDay = 864000000000;

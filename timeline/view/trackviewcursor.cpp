@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/timelineview.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kHistorySize = 5;
 constexpr uint32_t kSettingsNoScrub = 0x1000;
 constexpr uint32_t kProjectSelectionChanged = 0x20000000;
-constexpr uint32_t kRefreshTransportViews = 0x200;
+constexpr uint32_t kRefreshTransportViews = REFRESH_UI_COMMAND_STATE;
 constexpr int kTransportStateChange = 2;
 constexpr size_t kLoopTextMax = 80;
 
@@ -91,7 +92,7 @@ void RepaintSelectionChange(TrackViewContext* ctx) {
   ctx->interaction |= kInteractHitStale;
   for (int pane : {kPaneBottomToolbar, kPaneTimeBoxes, kPaneRuler}) TrackView_InvalidatePaneRect(ctx, pane);
   TrackView_InvalidateTimeReadouts(ctx);
-  RefreshFlags_Or(2, kRefreshTransportViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshTransportViews);
 }
 
 void ScrubPreview(TrackViewContext* ctx) {

@@ -2,6 +2,7 @@
 
 #include "framework/appstate.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
@@ -14,7 +15,7 @@ const wchar_t kClipboardSummaryFormat[] = L"Ulvo Tavro Meta-Data 5.0";
 namespace {
 
 constexpr int kEnvelopeTool = 1;
-constexpr uint32_t kRefreshSelectionViews = 0x200;
+constexpr uint32_t kRefreshSelectionViews = REFRESH_UI_COMMAND_STATE;
 constexpr int kListGrowth = 64;
 
 int TrackCount(const TrackViewContext* ctx) {
@@ -26,7 +27,7 @@ QZTRACK* TrackAtIndex(const QZPROJECT* project, int i) { return *QzList_Item<QZT
 // What follows every change of the list: group marks and the views that show it.
 void AfterListChange(TrackViewContext* ctx) {
   if (ctx->project) Project_MarkGroupedEvents(ctx->project, ctx->selectedEvents);
-  RefreshFlags_Or(2, kRefreshSelectionViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
 }
 
 bool Busy() { return App_GetBusyCount() > 0; }
@@ -74,7 +75,7 @@ void TrackView_ClearSelection(TrackViewContext* ctx) {
     QzList_DeleteList(ctx->selectedEvents, 0, ctx->selectedEvents->count, 0);
     ++ctx->selectionChangeCount;
   }
-  RefreshFlags_Or(2, kRefreshSelectionViews);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshSelectionViews);
 }
 
 void TrackView_SelectAll(TrackViewContext* ctx, int select) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Boxes, 1-based as the hit parts.
@@ -22,7 +23,7 @@ enum : uint32_t {
 
 constexpr int32_t kTimeBoxIconWidth = 16;
 // Commands that edit box 1 to 3 of the time-box pane.
-constexpr int kCommandEditPaneBoxFirst = 33407;
+constexpr int kCommandEditPaneBoxFirst = CMD_TRIMMER_SELECTION_START;
 
 const TrackViewPaneHandlers* TrackView_TimeBoxPaneHandlers();
 

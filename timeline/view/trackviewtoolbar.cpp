@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
@@ -33,7 +34,7 @@ constexpr int kDragMode = 3;
 constexpr int kDragModeOutside = 1;
 constexpr int kDragModeMoved = 4;
 constexpr uint32_t kStateDoubleClick = 0x20000;
-constexpr int kMoreMain = 33299, kMoreTrimmer = 33404, kMorePreview = 33412;
+constexpr int kMoreMain = CMD_TIMELINE_TOOLBAR_MORE, kMoreTrimmer = CMD_TRIMMER_TOOLBAR_MORE, kMorePreview = CMD_PREVIEW_TOOLBAR_MORE;
 
 struct DefaultButton {
   int32_t command;
@@ -42,17 +43,17 @@ struct DefaultButton {
 
 // The factory layouts of the strip toolbars; the user's customisation of
 // them belongs to the toolbar definitions store of the windows toolkit.
-const DefaultButton kMainButtons[] = {{31010, 2}, {31015, 1}, {31008, 1}, {31001, 0}, {31003, 1}, {31002, 0},
-                                      {31005, 1}, {31006, 1}, {30102, 2}, {30106, 2}, {kMoreMain, 0}};
+const DefaultButton kMainButtons[] = {{CMD_TRANSPORT_RECORD, 2}, {CMD_TRANSPORT_LOOP_PLAYBACK, 1}, {CMD_TRANSPORT_PLAY_FROM_START, 1}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 1}, {CMD_TRANSPORT_STOP, 0},
+                                      {CMD_TRANSPORT_STEP_BACK, 1}, {CMD_TRANSPORT_STEP_FORWARD, 1}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 2}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 2}, {kMoreMain, 0}};
 const DefaultButton kTrimmerButtons[] = {
-    {31015, 1}, {31008, 1}, {31001, 0}, {31003, 1}, {31002, 0}, {31005, 1}, {31006, 1}, {30102, 2},
-    {30106, 2}, {0, 2},     {32730, 3}, {32744, 3}, {32745, 3}, {32746, 3}, {33064, 3}, {0, 3},
-    {30001, 2}, {30002, 2}, {33051, 3}, {33052, 3}, {33053, 3}, {kMoreTrimmer, 0}};
-const DefaultButton kKeyframeButtons[] = {{32722, 0}, {0, 0},     {32723, 1}, {32724, 0},
-                                          {32725, 0}, {32726, 1}, {32727, 0}, {32728, 0}};
-const DefaultButton kPreviewButtons[] = {{31010, 2}, {31015, 1}, {31008, 1}, {31001, 0}, {31003, 1}, {31002, 0},
-                                         {31005, 1}, {31006, 1}, {30102, 2}, {30106, 2}, {kMorePreview, 0}};
-const int32_t kRepeatingCommands[] = {30102, 30106, 31004, 31007};
+    {CMD_TRANSPORT_LOOP_PLAYBACK, 1}, {CMD_TRANSPORT_PLAY_FROM_START, 1}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 1}, {CMD_TRANSPORT_STOP, 0}, {CMD_TRANSPORT_STEP_BACK, 1}, {CMD_TRANSPORT_STEP_FORWARD, 1}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 2},
+    {CMD_CURSOR_TO_RIGHT_BY_FRAME, 2}, {0, 2},     {CMD_EDIT_TRIMMER_OVERWRITE, 3}, {CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, 3}, {CMD_EDIT_TRIMMER_CUT_TO_CURSOR, 3}, {CMD_EDIT_TRIMMER_FIT_TO_FILL, 3}, {CMD_TRIMMER_CREATE_SUBCLIP, 3}, {0, 3},
+    {CMD_TRACK_VIEW_SELECT_MARK_IN, 2}, {CMD_TRACK_VIEW_SELECT_MARK_OUT, 2}, {CMD_TRIMMER_INSERT_MARKER, 3}, {CMD_TRIMMER_INSERT_REGION, 3}, {CMD_TRIMMER_SAVE_MARKERS, 3}, {kMoreTrimmer, 0}};
+const DefaultButton kKeyframeButtons[] = {{CMD_KEYFRAME_SYNC_CURSOR, 0}, {0, 0},     {CMD_KEYFRAME_FIRST_KEYFRAME, 1}, {CMD_KEYFRAME_PREVIOUS, 0},
+                                          {CMD_KEYFRAME_NEXT, 0}, {CMD_KEYFRAME_LAST_KEYFRAME, 1}, {CMD_KEYFRAME_ADD, 0}, {CMD_KEYFRAME_REMOVE, 0}};
+const DefaultButton kPreviewButtons[] = {{CMD_TRANSPORT_RECORD, 2}, {CMD_TRANSPORT_LOOP_PLAYBACK, 1}, {CMD_TRANSPORT_PLAY_FROM_START, 1}, {CMD_TRANSPORT_PLAY, 0}, {CMD_TRANSPORT_PAUSE, 1}, {CMD_TRANSPORT_STOP, 0},
+                                         {CMD_TRANSPORT_STEP_BACK, 1}, {CMD_TRANSPORT_STEP_FORWARD, 1}, {CMD_CURSOR_TO_LEFT_BY_FRAME, 2}, {CMD_CURSOR_TO_RIGHT_BY_FRAME, 2}, {kMorePreview, 0}};
+const int32_t kRepeatingCommands[] = {CMD_CURSOR_TO_LEFT_BY_FRAME, CMD_CURSOR_TO_RIGHT_BY_FRAME, CMD_TRANSPORT_REWIND, CMD_TRANSPORT_FAST_FORWARD};
 
 bool IsMore(int32_t command) { return command == kMoreMain || command == kMoreTrimmer || command == kMorePreview; }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "timeline/view/trackviewtypes.h"
 
 // Toolbar definitions.
@@ -42,9 +43,6 @@ enum : WORD {
   kButtonNotifyClick = 3,
   kButtonNotifyRepeat = 42,
 };
-
-// The toolbar has no button with that command.
-constexpr HRESULT E_TOOLBAR_NO_BUTTON = static_cast<HRESULT>(0x8004E00A);
 
 const TrackViewPaneHandlers* TrackView_ToolbarHandlers();
 

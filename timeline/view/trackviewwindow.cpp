@@ -12,6 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "timeline/view/trackviewcaret.h"
 #include "timeline/view/trackviewcursor.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr int kPaneCount = kTrackViewPaneCount;
 constexpr uint32_t kHitPaneShift = 16;
 constexpr uint32_t kHitPaneMask = 0x1f;
-constexpr uint32_t kRefreshToolChanged = 0x200;
+constexpr uint32_t kRefreshToolChanged = REFRESH_UI_COMMAND_STATE;
 constexpr uint32_t kHorizontalBarFlags = 0x2;
 constexpr uint32_t kVerticalBarFlags = 0x80;
 constexpr int kMenuPointInset = 16;
@@ -354,12 +355,12 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
       TrackView_CreateCaret(ctx);
       TrackView_StartCaretBlink(ctx);
       if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, 3);
-      RefreshFlags_Or(2, kRefreshToolChanged);
+      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
       return 0;
     case WM_KILLFOCUS:
       TrackView_DestroyCaret(ctx);
       if (host && host->OnFocusPane) host->OnFocusPane(ctx, ctx->focusPane, 0);
-      RefreshFlags_Or(2, kRefreshToolChanged);
+      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
       return 0;
     case WM_PAINT: {
       if (TrackView_PaintGuard) return 1;
@@ -645,7 +646,7 @@ void TrackView_CycleEditTool(TrackViewContext* ctx, int forward) {
   else
     next = (tool + (forward ? 1 : kCycled - 1)) % kCycled;
   TrackView_SetEditTool(ctx, next);
-  RefreshFlags_Or(2, kRefreshToolChanged);
+  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshToolChanged);
 }
 
 int TrackView_GetEditTool(const TrackViewContext* ctx) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "ui/toolbarlayouts.h"
 
 namespace {
@@ -27,11 +28,11 @@ TEST_F(CommandButtons, ImageIndicesAndStylesComeFromTheTablesInOrder) {
     int command, image;
     BYTE style;
   };
-  const Case cases[] = {{32129, 178, BTNS_BUTTON | BTNS_AUTOSIZE}, {32159, 11, BTNS_DROPDOWN | BTNS_AUTOSIZE},
-                        {32178, 32, BTNS_CHECKGROUP | BTNS_AUTOSIZE}, {32550, 134, BTNS_CHECK | BTNS_DROPDOWN | BTNS_AUTOSIZE},
-                        {32722, 99, BTNS_CHECK | BTNS_AUTOSIZE}, {32633, 0x3003, BTNS_DROPDOWN | BTNS_AUTOSIZE},
-                        {33118, 0x3000, BTNS_BUTTON | BTNS_AUTOSIZE},  // the script table comes before the last one
-                        {32392, 210, BTNS_BUTTON | BTNS_AUTOSIZE}};
+  const Case cases[] = {{CMD_FILE_NEW, 178, BTNS_BUTTON | BTNS_AUTOSIZE}, {CMD_EDIT_UNDO, 11, BTNS_DROPDOWN | BTNS_AUTOSIZE},
+                        {CMD_EDIT_TOOL_NORMAL, 32, BTNS_CHECKGROUP | BTNS_AUTOSIZE}, {CMD_OPTIONS_DO_AUTO_RIPPLE, 134, BTNS_CHECK | BTNS_DROPDOWN | BTNS_AUTOSIZE},
+                        {CMD_KEYFRAME_SYNC_CURSOR, 99, BTNS_CHECK | BTNS_AUTOSIZE}, {CMD_SCRIPT_NEW_TEMPLATE, 0x3003, BTNS_DROPDOWN | BTNS_AUTOSIZE},
+                        {CMD_SCRIPT_RUN_FILE, 0x3000, BTNS_BUTTON | BTNS_AUTOSIZE},  // the script table comes before the last one
+                        {CMD_TRACK_INVERT_PHASE, 210, BTNS_BUTTON | BTNS_AUTOSIZE}};
   for (const Case& c : cases) {
     const TBBUTTON* b = Command_FindButton(c.command);
     ASSERT_NE(nullptr, b) << c.command;
@@ -48,44 +49,44 @@ TEST_F(CommandButtons, ImageIndicesAndStylesComeFromTheTablesInOrder) {
 TEST_F(CommandButtons, FixingResolvesStripIndicesAndRemovesWhatStartUpDoesNotOffer) {
   const int bases[kCommandStripCount + 1] = {0, 0, 0, 400, 0, 0};
   MainToolbar_FixButtonTables(bases, FALSE);
-  EXPECT_EQ(403, Command_GetImageIndex(32633));
-  EXPECT_EQ(400, Command_GetImageIndex(33118));
-  EXPECT_EQ(178, Command_GetImageIndex(32129)) << "main strip indices stay";
-  for (int removed : {32861, 33241, 33272, 33276, 33227, 33093})
+  EXPECT_EQ(403, Command_GetImageIndex(CMD_SCRIPT_NEW_TEMPLATE));
+  EXPECT_EQ(400, Command_GetImageIndex(CMD_SCRIPT_RUN_FILE));
+  EXPECT_EQ(178, Command_GetImageIndex(CMD_FILE_NEW)) << "main strip indices stay";
+  for (int removed : {CMD_FILE_MAKE_MOVIE, CMD_FILE_UPLOAD, CMD_FILE_CREATE_SLIDE_SHOW, CMD_HELP_WELCOME_SCREEN, CMD_HELP_TUTORIAL, CMD_INSERT_GENERATED_MUSIC})
     EXPECT_EQ(nullptr, Command_FindButton(removed)) << removed;
-  EXPECT_NE(nullptr, Command_FindButton(33228)) << "offered in place of 33227";
+  EXPECT_NE(nullptr, Command_FindButton(CMD_HELP_INTERACTIVE_TUTORIALS)) << "offered in place of 33227";
   CommandButtons_Reset();
   MainToolbar_FixButtonTables(bases, TRUE);
-  EXPECT_NE(nullptr, Command_FindButton(33093)) << "the music generator's button when it is there";
+  EXPECT_NE(nullptr, Command_FindButton(CMD_INSERT_GENERATED_MUSIC)) << "the music generator's button when it is there";
 }
 
 TEST_F(CommandButtons, ScriptCommandsTakeTheirImagesAndNamesFromTheScriptingHost) {
-  EXPECT_EQ(nullptr, Command_FindButton(40310));
-  EXPECT_STREQ(L"", Command_GetTooltipText(40310));
+  EXPECT_EQ(nullptr, Command_FindButton(CMD_SCRIPT_FIRST + 10));
+  EXPECT_STREQ(L"", Command_GetTooltipText(CMD_SCRIPT_FIRST + 10));
   struct Source final : IScriptCommandSource {
-    int ImageIndex(int command) override { return command == 40310 ? 512 : 0; }
-    const wchar_t* Name(int command) override { return command == 40310 ? L"Normalize all" : nullptr; }
+    int ImageIndex(int command) override { return command == CMD_SCRIPT_FIRST + 10 ? 512 : 0; }
+    const wchar_t* Name(int command) override { return command == CMD_SCRIPT_FIRST + 10 ? L"Normalize all" : nullptr; }
     BOOL MapStoredId(int, int*) override { return FALSE; }
   } source;
   CommandButtons_InstallScriptSource(&source);
-  const TBBUTTON* b = Command_FindButton(40310);
+  const TBBUTTON* b = Command_FindButton(CMD_SCRIPT_FIRST + 10);
   ASSERT_NE(nullptr, b);
   EXPECT_EQ(512, b->iBitmap);
-  EXPECT_EQ(40310, b->idCommand);
-  EXPECT_EQ(nullptr, Command_FindButton(40311));
-  EXPECT_STREQ(L"Normalize all", Command_GetTooltipText(40310));
-  EXPECT_EQ(-1, Command_GetImageIndex(40310)) << "no script strip loaded";
+  EXPECT_EQ(CMD_SCRIPT_FIRST + 10, b->idCommand);
+  EXPECT_EQ(nullptr, Command_FindButton(CMD_SCRIPT_FIRST + 11));
+  EXPECT_STREQ(L"Normalize all", Command_GetTooltipText(CMD_SCRIPT_FIRST + 10));
+  EXPECT_EQ(-1, Command_GetImageIndex(CMD_SCRIPT_FIRST + 10)) << "no script strip loaded";
   const int bases[kCommandStripCount + 1] = {0, 0, 0, 0, 0, 500};
   MainToolbar_FixButtonTables(bases, TRUE);
-  EXPECT_EQ(512, Command_GetImageIndex(40310));
+  EXPECT_EQ(512, Command_GetImageIndex(CMD_SCRIPT_FIRST + 10));
 }
 
 TEST_F(CommandButtons, TooltipTexts) {
   EXPECT_EQ(nullptr, Command_GetTooltipText(0));
-  EXPECT_STREQ(L"New project", Command_GetTooltipText(32129));
+  EXPECT_STREQ(L"New project", Command_GetTooltipText(CMD_FILE_NEW));
   EXPECT_STREQ(L"", Command_GetTooltipText(12345));
   CommandButtons_SetAudioEditorKind(2);
-  EXPECT_STREQ(L"Open in the light audio editor", Command_GetTooltipText(32326));
+  EXPECT_STREQ(L"Open in the light audio editor", Command_GetTooltipText(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR));
 }
 
 class ToolbarLayouts : public ::testing::Test {
@@ -108,8 +109,8 @@ TEST_F(ToolbarLayouts, DefaultsOfEachToolbar) {
   struct Case {
     int toolbar, length, first, last;
   };
-  for (const Case& c : {Case{101, 28, 32155, 32651}, Case{102, 11, 31010, 33299}, Case{103, 22, 31015, 33404},
-                        Case{104, 8, 32722, 32728}, Case{105, 11, 31010, 33412}, Case{106, 0, 0, 0}}) {
+  for (const Case& c : {Case{101, 28, CMD_FILE_NEW_QUICK, CMD_HELP_WHATS_THIS}, Case{102, 11, CMD_TRANSPORT_RECORD, CMD_TIMELINE_TOOLBAR_MORE}, Case{103, 22, CMD_TRANSPORT_LOOP_PLAYBACK, CMD_TRIMMER_TOOLBAR_MORE},
+                        Case{104, 8, CMD_KEYFRAME_SYNC_CURSOR, CMD_KEYFRAME_REMOVE}, Case{105, 11, CMD_TRANSPORT_RECORD, CMD_PREVIEW_TOOLBAR_MORE}, Case{106, 0, 0, 0}}) {
     const std::vector<QZTOOLBARLAYOUTENTRY> entries = Load(c.toolbar);
     ASSERT_EQ(static_cast<size_t>(c.length), entries.size()) << c.toolbar;
     if (!c.length) continue;
@@ -120,12 +121,12 @@ TEST_F(ToolbarLayouts, DefaultsOfEachToolbar) {
   const std::vector<QZTOOLBARLAYOUTENTRY> strip = Load(102);
   EXPECT_EQ(1, strip.back().overflowFlag);
   EXPECT_EQ(4, strip.front().hideLevel);
-  EXPECT_EQ(33299, strip.front().overflowCommand);
+  EXPECT_EQ(CMD_TIMELINE_TOOLBAR_MORE, strip.front().overflowCommand);
   EXPECT_EQ(0, strip[3].hideLevel) << "play has no bracket";
 }
 
 TEST_F(ToolbarLayouts, AStoredLayoutThatFailsTheChecksGivesTheDefault) {
-  const QZTOOLBARLAYOUTENTRY custom[] = {{32130}, {0}, {32132}};
+  const QZTOOLBARLAYOUTENTRY custom[] = {{CMD_FILE_OPEN}, {0}, {CMD_FILE_SAVE}};
   struct Case {
     const char* what;
     std::vector<BYTE> bytes;
@@ -135,13 +136,13 @@ TEST_F(ToolbarLayouts, AStoredLayoutThatFailsTheChecksGivesTheDefault) {
     const BYTE* p = reinterpret_cast<const BYTE*>(entries.data());
     return std::vector<BYTE>(p, p + entries.size() * sizeof(QZTOOLBARLAYOUTENTRY));
   };
-  std::vector<BYTE> short15 = bytesOf({{32130}});
+  std::vector<BYTE> short15 = bytesOf({{CMD_FILE_OPEN}});
   short15.resize(15);
   const Case cases[] = {{"valid", bytesOf({custom, custom + 3}), 3},
                         {"15 bytes", short15, 28},
-                        {"command 200", bytesOf({{32130}, {200}}), 28},
-                        {"twice", bytesOf({{32130}, {32132}, {32130}}), 28},
-                        {"two separators", bytesOf({{32130}, {0}, {0}, {32132}}), 4}};
+                        {"command 200", bytesOf({{CMD_FILE_OPEN}, {200}}), 28},
+                        {"twice", bytesOf({{CMD_FILE_OPEN}, {CMD_FILE_SAVE}, {CMD_FILE_OPEN}}), 28},
+                        {"two separators", bytesOf({{CMD_FILE_OPEN}, {0}, {0}, {CMD_FILE_SAVE}}), 4}};
   for (const Case& c : cases) {
     ASSERT_EQ(S_OK, QzSetMetricBinary(key_, 101 + kToolbarLayoutMetricBase, c.bytes.data(),
                                       static_cast<DWORD>(c.bytes.size())));
@@ -150,12 +151,12 @@ TEST_F(ToolbarLayouts, AStoredLayoutThatFailsTheChecksGivesTheDefault) {
 }
 
 TEST_F(ToolbarLayouts, SavingTheDefaultDeletesTheStoredValue) {
-  const QZTOOLBARLAYOUTENTRY custom[] = {{32130}, {0}, {32132}};
+  const QZTOOLBARLAYOUTENTRY custom[] = {{CMD_FILE_OPEN}, {0}, {CMD_FILE_SAVE}};
   ASSERT_EQ(S_OK, Toolbar_SaveLayout(key_, 101, custom, 3));
   EXPECT_TRUE(QzDoesMetricExist(key_, 300));
   std::vector<QZTOOLBARLAYOUTENTRY> loaded = Load(101);
   ASSERT_EQ(3u, loaded.size());
-  EXPECT_EQ(32132, loaded[2].command);
+  EXPECT_EQ(CMD_FILE_SAVE, loaded[2].command);
   std::vector<QZTOOLBARLAYOUTENTRY> defaults(kMaxLayoutEntries);
   defaults.resize(Toolbar_GetDefaultLayout(101, defaults.data(), kMaxLayoutEntries));
   ASSERT_EQ(S_OK, Toolbar_SaveLayout(key_, 101, defaults.data(), static_cast<int>(defaults.size())));
@@ -164,22 +165,22 @@ TEST_F(ToolbarLayouts, SavingTheDefaultDeletesTheStoredValue) {
 }
 
 TEST_F(ToolbarLayouts, ScriptCommandsAreMappedAndDeletedScriptsDropped) {
-  const QZTOOLBARLAYOUTENTRY stored[] = {{32130}, {40301}, {40302}, {32132}};
+  const QZTOOLBARLAYOUTENTRY stored[] = {{CMD_FILE_OPEN}, {CMD_SCRIPT_FIRST + 1}, {CMD_SCRIPT_FIRST + 2}, {CMD_FILE_SAVE}};
   ASSERT_EQ(S_OK, Toolbar_SaveLayout(key_, 101, stored, 4));
   struct Source final : IScriptCommandSource {
     int ImageIndex(int) override { return 0; }
     const wchar_t* Name(int) override { return nullptr; }
     BOOL MapStoredId(int storedId, int* current) override {
-      if (storedId != 40301) return FALSE;  // the script of 40302 was deleted
-      *current = 40350;
+      if (storedId != CMD_SCRIPT_FIRST + 1) return FALSE;  // the script of CMD_SCRIPT_FIRST + 2 was deleted
+      *current = CMD_SCRIPT_FIRST + 50;
       return TRUE;
     }
   } source;
   CommandButtons_InstallScriptSource(&source);
   const std::vector<QZTOOLBARLAYOUTENTRY> loaded = Load(101);
   ASSERT_EQ(3u, loaded.size());
-  EXPECT_EQ(40350, loaded[1].command);
-  EXPECT_EQ(32132, loaded[2].command);
+  EXPECT_EQ(CMD_SCRIPT_FIRST + 50, loaded[1].command);
+  EXPECT_EQ(CMD_FILE_SAVE, loaded[2].command);
 }
 
 TEST_F(ToolbarLayouts, ALayoutGoesOnAToolbarAndComesBack) {
@@ -187,11 +188,11 @@ TEST_F(ToolbarLayouts, ALayoutGoesOnAToolbarAndComesBack) {
                                  nullptr);
   ASSERT_TRUE(toolbar);
   SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  const QZTOOLBARLAYOUTENTRY layout[] = {{32130}, {0}, {99999}, {32178}, {32179}};
+  const QZTOOLBARLAYOUTENTRY layout[] = {{CMD_FILE_OPEN}, {0}, {99999}, {CMD_EDIT_TOOL_NORMAL}, {CMD_EDIT_TOOL_ENVELOPE}};
   Toolbar_SetButtons(toolbar, layout, 5);
   QZTOOLBARLAYOUTENTRY back[8] = {};
   ASSERT_EQ(4, Toolbar_ReadButtons(toolbar, back, 8)) << "a command without a button is skipped";
-  const int expected[] = {32130, 0, 32178, 32179};
+  const int expected[] = {CMD_FILE_OPEN, 0, CMD_EDIT_TOOL_NORMAL, CMD_EDIT_TOOL_ENVELOPE};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(expected[i], back[i].command) << i;
   Toolbar_SetButtons(toolbar, layout, 1);
   EXPECT_EQ(1, Toolbar_ReadButtons(toolbar, back, 8)) << "the old buttons are gone";
@@ -202,9 +203,9 @@ TEST_F(ToolbarLayouts, ButtonRecordsCarryHideLevelsAndOverflow) {
   QZTOOLBARBUTTONRECORD records[kMaxLayoutEntries] = {};
   const int count = Toolbar_BuildButtons(key_, 102, records, kMaxLayoutEntries);
   ASSERT_EQ(11, count);
-  EXPECT_EQ(31010, records[0].command);
+  EXPECT_EQ(CMD_TRANSPORT_RECORD, records[0].command);
   EXPECT_EQ(4, records[0].hideLevel);
-  EXPECT_EQ(33299, records[10].command);
+  EXPECT_EQ(CMD_TIMELINE_TOOLBAR_MORE, records[10].command);
   EXPECT_EQ(1, records[10].overflowFlag);
   EXPECT_EQ(202, records[10].image);
 }

@@ -17,6 +17,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/vocabulary/results.h"
 #include "ui/dibwic.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST_F(ImageLoading, DamagedFilesGiveHresultsOnEverySeed) {
 }
 
 TEST(ImageLoadingFactory, DecodingOutsideTheFactorysLifetimeFails) {
-  constexpr HRESULT kNoFactory = static_cast<HRESULT>(0x8004E01B);
+  constexpr HRESULT kNoFactory = QZ_E_NOTCREATED;
   const uint8_t bytes[] = {'B', 'M', 0, 0, 0, 0};
   CQzPtr<CQzDib> dib;
   EXPECT_EQ(kNoFactory, QzLoadDibFromMemory(bytes, sizeof(bytes), &dib));

@@ -8,6 +8,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/errorlog.h"
+#include "kernel/vocabulary/commandids.h"
 #include "ui/keycommandtables.h"
 #include "ui/keydefaults.h"
 #include "ui/keytranslate.h"
@@ -202,7 +203,7 @@ TEST_F(KeyMapFixture, GlobalChordRunsItsCommandAndPassesModifiers) {
   EXPECT_EQ(1, KeyMap_TranslateMessage(nullptr, &m));
   EXPECT_EQ(0u, KeyMap_GetPendingChord());
   ASSERT_EQ(1u, frame.commands.size());
-  EXPECT_EQ(32261, LOWORD(frame.commands[0]));
+  EXPECT_EQ(CMD_VIEW_WINDOW_LAYOUTS_LOAD_USER_LAYOUT_1, LOWORD(frame.commands[0]));
   EXPECT_EQ(FHK_ALT | 1, HIWORD(frame.commands[0]));
   RefreshFlags[2] = refreshBefore;
 }
@@ -235,7 +236,7 @@ TEST_F(KeyMapFixture, ChordStartedInOneWindowIsCancelledByAnother) {
   EXPECT_EQ(1, KeyMap_TranslateMessage(nullptr, &m));
   EXPECT_EQ(0u, KeyMap_GetPendingChord());
   ASSERT_EQ(1u, frame.commands.size());
-  EXPECT_EQ(32219, LOWORD(frame.commands[0]));
+  EXPECT_EQ(CMD_VIEW_EXPLORER, LOWORD(frame.commands[0]));
 }
 
 TEST_F(KeyMapFixture, ContextListsComeFirstAndUsesBitsIgnoreModifiers) {
@@ -247,10 +248,10 @@ TEST_F(KeyMapFixture, ContextListsComeFirstAndUsesBitsIgnoreModifiers) {
     UINT modifiers, key, command, highWord;
     bool toContext;
   } cases[] = {
-      {0, 'S', 32357, 1, true},                        // Edit.Split in the timeline
-      {FHK_SHIFT, '5', 30149, FHK_SHIFT | 1, true},    // CursorTo.Marker5 reads Shift itself
-      {0, '5', 30149, 1, true},
-      {FHK_CTRL, 'N', 32129, FHK_CTRL | 1, false},     // not in TrackView: Global's File.New
+      {0, 'S', CMD_EDIT_SPLIT, 1, true},                        // Edit.Split in the timeline
+      {FHK_SHIFT, '5', CMD_CURSOR_TO_MARKER_5, FHK_SHIFT | 1, true},    // CursorTo.Marker5 reads Shift itself
+      {0, '5', CMD_CURSOR_TO_MARKER_5, 1, true},
+      {FHK_CTRL, 'N', CMD_FILE_NEW, FHK_CTRL | 1, false},     // not in TrackView: Global's File.New
       {FHK_CTRL | FHK_ALT, 'D', 0, 0, false},          // Ctrl+Alt+D starts a Global chord
   };
   for (const Case& c : cases) {
@@ -335,10 +336,10 @@ TEST_F(KeyMapFixture, ChangesRoundTripThroughTheFileAndSavingIsStable) {
   tQZLIST* trackView = KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW);
   // Rebind S (Edit.Split) to Edit.Trim, remove the default I, add Ctrl+F9 and a
   // chord on OEM plus; each with the flags its command gets when read from a file.
-  const KeyBinding changes[] = {{'S', 0, 0, 32165},
+  const KeyBinding changes[] = {{'S', 0, 0, CMD_EDIT_TRIM},
                                 {'I', 0, 0, 0},
-                                {VK_F9, 0, FHK_CTRL | FHK_USES_REPEAT, 32357},
-                                {VK_OEM_PLUS, 'X', FHK_ALT, 32144}};
+                                {VK_F9, 0, FHK_CTRL | FHK_USES_REPEAT, CMD_EDIT_SPLIT},
+                                {VK_OEM_PLUS, 'X', FHK_ALT, CMD_TRACK_VIEW_REFRESH}};
   ASSERT_EQ(S_OK, KeyMap_ApplyOverrides(trackView, changes, 4));
   const auto edited = Snapshot(QZKEYCTX_TRACKVIEW);
   ASSERT_EQ(S_OK, KeyMap_SaveAllContexts(QZKEYSAVE_CHANGES));
@@ -362,7 +363,7 @@ TEST_F(KeyMapFixture, SingleKeyFromTheFileReplacesTheChordsOnThatKey) {
   const tQZLIST* global = KeyMap_BuiltInList(QZKEYCTX_GLOBAL);
   const KeyBinding* b = KeyMap_FindBinding(global, 'D', 0, FHK_ALT);
   ASSERT_NE(nullptr, b);
-  EXPECT_EQ(32219, b->command);
+  EXPECT_EQ(CMD_VIEW_EXPLORER, b->command);
   EXPECT_EQ(0, b->secondKey);
   EXPECT_EQ(nullptr, KeyMap_FindBinding(global, 'D', '1', FHK_ALT));
   EXPECT_EQ(nullptr, KeyMap_FindBinding(global, 'N', 0, FHK_CTRL));
@@ -398,7 +399,7 @@ TEST_F(KeyMapFixture, DamagedFileFallsBackToTheFactoryMapAndIsKept) {
 TEST_F(KeyMapFixture, RegisteredContextsLoadAndLeave) {
   ASSERT_EQ(S_OK, Load());
   static tQZLIST* surfaceList = nullptr;
-  static const KeyBinding surfaceDefaults[] = {{'P', 0, FHK_DEFAULT, 32159}, {kKeyTableEnd, 0, 0, 0}};
+  static const KeyBinding surfaceDefaults[] = {{'P', 0, FHK_DEFAULT, CMD_EDIT_UNDO}, {kKeyTableEnd, 0, 0, 0}};
   const KeyContextDesc surface{&surfaceList, L"Surface", surfaceDefaults, g_MainCommands};
   ASSERT_EQ(S_OK, KeyMap_AddContext(&surface));
   ASSERT_NE(nullptr, surfaceList);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "ui/commandbuttons.h"
 #include "ui/maintoolbarstate.h"
 #include "ui/toolbarwrapper.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr wchar_t kProduct[] = L"Tavro Main Toolbar Tests";
 constexpr DWORD kVersion = 0x01000000;
 constexpr wchar_t kFrameClass[] = L"TavroMainToolbarTestFrame";
-constexpr int kRewind = 31004, kOpen = 32130;
+constexpr int kRewind = CMD_TRANSPORT_REWIND, kOpen = CMD_FILE_OPEN;
 constexpr int kLayoutMetric = kMainToolbarId + kToolbarLayoutMetricBase;
 
 std::vector<WPARAM> g_commands;
@@ -159,7 +160,7 @@ TEST_F(MainToolbarPane, TheCustomiseDialogIsOfferedTheMainCommands) {
     int item;
     BOOL given;
     int command;
-  } kCases[] = {{0, TRUE, 0}, {1, TRUE, 32155}, {kMainTableEntries - 1, TRUE, 32491}, {kMainTableEntries, FALSE, 0}};
+  } kCases[] = {{0, TRUE, 0}, {1, TRUE, CMD_FILE_NEW_QUICK}, {kMainTableEntries - 1, TRUE, CMD_INSERT_REGION}, {kMainTableEntries, FALSE, 0}};
   for (const auto& c : kCases) {
     wchar_t text[128] = L"?";
     NMTOOLBARW n{};
@@ -178,7 +179,7 @@ TEST_F(MainToolbarPane, TheCustomiseDialogIsOfferedTheMainCommands) {
 }
 
 TEST_F(MainToolbarPane, ButtonStatesFollowTheProgramsState) {
-  const int kCommands[] = {32162, 32173, 32178, 32180, 31004, 32303, 32302, 32134, 32155, 40100, 32783, 32169};
+  const int kCommands[] = {CMD_EDIT_CUT, CMD_EDIT_LOCK_EVENTS, CMD_EDIT_TOOL_NORMAL, CMD_EDIT_TOOL_SELECTION, CMD_TRANSPORT_REWIND, CMD_OPTIONS_MUTE_ALL_VIDEO, CMD_OPTIONS_MUTE_ALL_AUDIO, CMD_FILE_RENDER_AS, CMD_FILE_NEW_QUICK, CMD_VIEW_ENVELOPE_TRACK_VOLUME, CMD_OPTIONS_METRONOME, CMD_INSERT_AUDIO_TRACK};
   std::vector<QZTOOLBARLAYOUTENTRY> layout;
   for (int command : kCommands) layout.push_back({command, 0, 0, 0});
   ASSERT_EQ(S_OK, Toolbar_SaveLayout(settings, kMainToolbarId, layout.data(), static_cast<int>(layout.size())));
@@ -195,27 +196,27 @@ TEST_F(MainToolbarPane, ButtonStatesFollowTheProgramsState) {
     int command;
     UINT expected;
   } kCases[] = {
-      {"cut without a selection", [](QZMAINTOOLBARSTATE*) {}, 32162, 0},
-      {"cut with one", [](QZMAINTOOLBARSTATE* s) { s->canCutCopy = TRUE; }, 32162, TBSTATE_ENABLED},
-      {"cut without the timeline's focus", [](QZMAINTOOLBARSTATE* s) { s->canCutCopy = TRUE, s->timelineFocused = FALSE; }, 32162, 0},
-      {"a locked selected event", [](QZMAINTOOLBARSTATE* s) { s->eventsSelected = s->selectedEventLocked = TRUE; }, 32173,
+      {"cut without a selection", [](QZMAINTOOLBARSTATE*) {}, CMD_EDIT_CUT, 0},
+      {"cut with one", [](QZMAINTOOLBARSTATE* s) { s->canCutCopy = TRUE; }, CMD_EDIT_CUT, TBSTATE_ENABLED},
+      {"cut without the timeline's focus", [](QZMAINTOOLBARSTATE* s) { s->canCutCopy = TRUE, s->timelineFocused = FALSE; }, CMD_EDIT_CUT, 0},
+      {"a locked selected event", [](QZMAINTOOLBARSTATE* s) { s->eventsSelected = s->selectedEventLocked = TRUE; }, CMD_EDIT_LOCK_EVENTS,
        TBSTATE_ENABLED | TBSTATE_CHECKED},
-      {"the normal tool", [](QZMAINTOOLBARSTATE*) {}, 32178, TBSTATE_ENABLED | TBSTATE_CHECKED},
-      {"the selection tool", [](QZMAINTOOLBARSTATE* s) { s->editTool = 2; }, 32180, TBSTATE_ENABLED | TBSTATE_CHECKED},
-      {"the normal tool while another is chosen", [](QZMAINTOOLBARSTATE* s) { s->editTool = 2; }, 32178, TBSTATE_ENABLED},
-      {"rewind while recording", [](QZMAINTOOLBARSTATE* s) { s->recording = TRUE; }, 31004, TBSTATE_INDETERMINATE},
-      {"rewind otherwise", [](QZMAINTOOLBARSTATE*) {}, 31004, TBSTATE_ENABLED},
-      {"video muted", [](QZMAINTOOLBARSTATE* s) { s->trackMuteMode = 2; }, 32303, TBSTATE_ENABLED | TBSTATE_CHECKED},
-      {"audio muted", [](QZMAINTOOLBARSTATE* s) { s->trackMuteMode = 3; }, 32302, TBSTATE_ENABLED | TBSTATE_CHECKED},
-      {"render an untitled project", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = TRUE; }, 32134, 0},
-      {"render a named one", [](QZMAINTOOLBARSTATE*) {}, 32134, TBSTATE_ENABLED},
-      {"new empty project outside the mode", [](QZMAINTOOLBARSTATE*) {}, 32155, 0},
-      {"new audio track of an untitled project", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = TRUE; }, 32169, 0},
-      {"new audio track in the mode", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = s->modeFlag = TRUE; }, 32169,
+      {"the normal tool", [](QZMAINTOOLBARSTATE*) {}, CMD_EDIT_TOOL_NORMAL, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"the selection tool", [](QZMAINTOOLBARSTATE* s) { s->editTool = 2; }, CMD_EDIT_TOOL_SELECTION, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"the normal tool while another is chosen", [](QZMAINTOOLBARSTATE* s) { s->editTool = 2; }, CMD_EDIT_TOOL_NORMAL, TBSTATE_ENABLED},
+      {"rewind while recording", [](QZMAINTOOLBARSTATE* s) { s->recording = TRUE; }, CMD_TRANSPORT_REWIND, TBSTATE_INDETERMINATE},
+      {"rewind otherwise", [](QZMAINTOOLBARSTATE*) {}, CMD_TRANSPORT_REWIND, TBSTATE_ENABLED},
+      {"video muted", [](QZMAINTOOLBARSTATE* s) { s->trackMuteMode = 2; }, CMD_OPTIONS_MUTE_ALL_VIDEO, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"audio muted", [](QZMAINTOOLBARSTATE* s) { s->trackMuteMode = 3; }, CMD_OPTIONS_MUTE_ALL_AUDIO, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"render an untitled project", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = TRUE; }, CMD_FILE_RENDER_AS, 0},
+      {"render a named one", [](QZMAINTOOLBARSTATE*) {}, CMD_FILE_RENDER_AS, TBSTATE_ENABLED},
+      {"new empty project outside the mode", [](QZMAINTOOLBARSTATE*) {}, CMD_FILE_NEW_QUICK, 0},
+      {"new audio track of an untitled project", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = TRUE; }, CMD_INSERT_AUDIO_TRACK, 0},
+      {"new audio track in the mode", [](QZMAINTOOLBARSTATE* s) { s->projectUntitled = s->modeFlag = TRUE; }, CMD_INSERT_AUDIO_TRACK,
        TBSTATE_ENABLED},
-      {"volume envelopes shown", [](QZMAINTOOLBARSTATE* s) { s->envelopeBits = 1u; }, 40100, TBSTATE_ENABLED | TBSTATE_CHECKED},
-      {"volume envelopes hidden", [](QZMAINTOOLBARSTATE* s) { s->envelopeBits = 2u; }, 40100, TBSTATE_ENABLED},
-      {"the metronome setting", [](QZMAINTOOLBARSTATE* s) { s->settingOn[0] = TRUE; }, 32783, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"volume envelopes shown", [](QZMAINTOOLBARSTATE* s) { s->envelopeBits = 1u; }, CMD_VIEW_ENVELOPE_TRACK_VOLUME, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {"volume envelopes hidden", [](QZMAINTOOLBARSTATE* s) { s->envelopeBits = 2u; }, CMD_VIEW_ENVELOPE_TRACK_VOLUME, TBSTATE_ENABLED},
+      {"the metronome setting", [](QZMAINTOOLBARSTATE* s) { s->settingOn[0] = TRUE; }, CMD_OPTIONS_METRONOME, TBSTATE_ENABLED | TBSTATE_CHECKED},
   };
   for (const auto& c : kCases) {
     QZMAINTOOLBARSTATE state = base;
@@ -225,9 +226,9 @@ TEST_F(MainToolbarPane, ButtonStatesFollowTheProgramsState) {
     EXPECT_EQ(c.expected, got) << c.what;
   }
   // The pressed bit stays as it is.
-  SendMessageW(pane->Toolbar(), TB_PRESSBUTTON, 32162, TRUE);
+  SendMessageW(pane->Toolbar(), TB_PRESSBUTTON, CMD_EDIT_CUT, TRUE);
   MainToolbar_UpdateButtonStates(pane->Toolbar(), base);
-  EXPECT_TRUE(SendMessageW(pane->Toolbar(), TB_GETSTATE, 32162, 0) & TBSTATE_PRESSED);
+  EXPECT_TRUE(SendMessageW(pane->Toolbar(), TB_GETSTATE, CMD_EDIT_CUT, 0) & TBSTATE_PRESSED);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "kernel/vocabulary/results.h"
 #include "ui/nocasestringmap.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x8004E00A);
+constexpr HRESULT kNotFound = QZ_E_NOTFOUND;
 
 TEST(NoCaseStringMap, MapNeverSetUpAnswersAsAbsent) {
   NoCaseStringMap map;

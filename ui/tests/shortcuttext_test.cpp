@@ -6,10 +6,13 @@
 #include <string>
 
 #include "kernel/text/qzkeyname.h"
+#include "kernel/vocabulary/commandids.h"
 
 namespace {
 
-constexpr UINT kPlay = 31001, kPlayToggle = 31017, kSave = 40001, kCut = 40002, kUnbound = 40999;
+constexpr UINT kPlay = CMD_TRANSPORT_PLAY, kPlayToggle = CMD_TRANSPORT_PLAY_TOGGLE;
+// Made-up ids of the other commands.
+constexpr UINT kSave = 40001, kCut = 40002, kUnbound = 40999;
 
 // Two lists the way a window sees them: its own context first, then the global map.
 class ShortcutLists : public ::testing::Test {

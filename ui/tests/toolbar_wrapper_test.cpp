@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kernel/vocabulary/results.h"
 #include "ui/tests/fakeskinlook.h"
 #include "ui/tests/uitestwindows.h"
 #include "ui/toolbarhelpers.h"
@@ -139,7 +140,7 @@ TEST_F(ToolbarWrapperTest, ButtonRectsStatesAndTexts) {
   EXPECT_EQ(E_INVALIDARG, Toolbar_GetButtonRect(toolbar_, 9999, &r));
   EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0);
   EXPECT_EQ(Toolbar_NoToolbar(), Toolbar_GetButtonRect(nullptr, kOpen, &r));
-  EXPECT_EQ(static_cast<HRESULT>(0x8004E01B), Toolbar_NoToolbar());
+  EXPECT_EQ(QZ_E_NOTCREATED, Toolbar_NoToolbar());
   EXPECT_EQ(E_INVALIDARG, Toolbar_GetButtonRect(toolbar_, kOpen, nullptr));
   EXPECT_EQ(S_OK, Toolbar_GetButtonRectOfWindow(parent_.Window(), kOpen, &r));
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/vocabulary/results.h"
 #include "ui/tests/uitestwindows.h"
 #include "ui/tooltiphandler.h"
 
@@ -113,7 +114,7 @@ TEST(ToolTipHandler, ToolsByRectangleAndItemAndTheirTexts) {
   HWND item = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 100, 60, 20, owner.window,
                               reinterpret_cast<HMENU>(42), nullptr, nullptr);
   EXPECT_EQ(S_OK, handler.AddToolForItem(owner.window, 42, 7001));
-  EXPECT_EQ(static_cast<HRESULT>(0x8004E00A), handler.AddToolForItem(owner.window, 43, 7001));
+  EXPECT_EQ(QZ_E_NOTFOUND, handler.AddToolForItem(owner.window, 43, 7001));
   EXPECT_EQ((std::vector<UINT_PTR>{5, 42}), handler.ToolIds());
 
   NMTTDISPINFOW info{};

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "ui/dialog.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(ToolkitWindow, BindsAtCreateAndUnbindsAtDestroy) {
   EXPECT_EQ(nullptr, w.Window());
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(0, w.Destroy());  // nothing left to destroy
-  EXPECT_EQ(static_cast<HRESULT>(0x8004E00F), w.Create(0, L"NoSuchClassAnywhere", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+  EXPECT_EQ(QZ_E_NOWINDOW, w.Create(0, L"NoSuchClassAnywhere", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
   EXPECT_EQ(nullptr, w.Window());
 }
 
@@ -248,7 +249,7 @@ TEST(ToolkitDialog, PlainDialogIsEndedOnlyByDestroying) {
   d.Destroy();
   EXPECT_EQ(nullptr, d.Window());
   EXPECT_EQ(E_INVALIDARG, d.CreateIndirect(nullptr, nullptr, 0));
-  EXPECT_EQ(static_cast<HRESULT>(0x8004E00E), d.Create(0x7ABC, nullptr, 0));
+  EXPECT_EQ(QZ_E_NODIALOG, d.Create(0x7ABC, nullptr, 0));
 }
 
 TEST(ToolkitDialog, ModelessLoopRunsUntilItsEndMessageIsTaken) {

@@ -11,8 +11,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/project.h"
 
 namespace {

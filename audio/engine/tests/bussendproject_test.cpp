@@ -13,6 +13,7 @@
 #include "kernel/mixer/qzmixer.h"
 #include "model/automation/automation.h"
 #include "model/core/track.h"
+#include "model/mixer/busrowcontext.h"
 #include "model/mixer/channelviews.h"
 
 namespace {

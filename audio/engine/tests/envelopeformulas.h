@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 inline double Shape(int32_t curve, double s, double e, double t) {
   switch (curve) {

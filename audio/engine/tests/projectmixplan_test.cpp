@@ -10,7 +10,9 @@
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

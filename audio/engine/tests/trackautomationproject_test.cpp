@@ -10,7 +10,7 @@
 
 #include "audio/engine/tests/projectmixdown.h"
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/track.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/readers/mediafile.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

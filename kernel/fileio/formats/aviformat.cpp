@@ -11,7 +11,7 @@
 #include "kernel/fileio/formats/dvframes.h"
 #include "kernel/fileio/readers/mediafile.h"
 #include "kernel/fileio/readers/riffinfo.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

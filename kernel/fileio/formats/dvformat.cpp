@@ -4,7 +4,7 @@
 #include "kernel/fileio/formats/dvaudiostreams.h"
 #include "kernel/fileio/formats/dvframes.h"
 #include "kernel/fileio/readers/mediafile.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

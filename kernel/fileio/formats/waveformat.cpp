@@ -6,7 +6,7 @@
 #include "kernel/fileio/formats/wavemarkers.h"
 #include "kernel/fileio/readers/mediafile.h"
 #include "kernel/fileio/readers/riffinfo.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/decodedfile.h"
 #include "kernel/fileio/readers/readstreamcom.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

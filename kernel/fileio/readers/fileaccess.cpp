@@ -1,6 +1,6 @@
 #include "kernel/fileio/readers/fileaccess.h"
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 HRESULT QzFileAccess::Open(const wchar_t* path) {
   Close();

@@ -8,7 +8,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzmarkerstream.h"
 #include "kernel/fileio/readers/mediastreams.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

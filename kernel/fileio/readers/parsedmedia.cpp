@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 HRESULT QzParsed_AddSegment(QzParsedAudio* audio, int64_t fileOffset, int64_t bytes) {
   if (bytes <= 0) return S_OK;

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <new>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 // Longer paths are taken for a caller's mistake.

@@ -7,7 +7,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/mediastreams.h"
 #include "kernel/fileio/readers/readstreamcom.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 HRESULT QzVideo_DeliveredFor(const QzParsedVideo& video, const QzFrameRequest* request, QzDeliveredVideo* out) {
   const bool dv = video.coding == QzVideoCoding::kDV;

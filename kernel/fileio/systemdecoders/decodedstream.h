@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 // Stream types as readers report them.
 constexpr int QZ_STREAMTYPE_AUDIO = 1;
 constexpr int QZ_STREAMTYPE_VIDEO = 2;
-
-// Failures of the system decoders.
-constexpr HRESULT QZ_E_DECODERSTALLED = QzFail(0xC0);  // the decoder gave no sample where one was due
-constexpr HRESULT QZ_E_NOVIDEOTYPE = QzFail(0xC1);     // the decoder offers no picture layout we convert
-constexpr HRESULT QZ_E_IMAGETOOLARGE = QzFail(0xC2);   // a still larger than a DIB may be
 
 // Interleaved sample layouts an audio read delivers.
 enum class QzSampleLayout { Pcm16, Float32 };

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "kernel/fileio/tests/fixtures.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 using namespace fileio_test;
 
@@ -22,7 +22,12 @@ const Kind kKinds[] = {
     {"dv525.avi", ".avi", 400000},    {"dv625_type1.avi", ".avi", 450000}, {"dv525.dv", ".dv", 360000},
     {"dva525_48000.dv", ".dv", 360000}, {"dva625_32000_type1.avi", ".avi", 450000},
 };
+// A test run tries the first 60 seeds; the long form (bench program fileio_long) all 300.
+#ifdef TAVRO_LONG_SEED_TABLES
 constexpr int kMutantsPerKind = 300;
+#else
+constexpr int kMutantsPerKind = 60;
+#endif
 
 std::wstring TempPath(const wchar_t* extension) {
   wchar_t folder[MAX_PATH] = {};

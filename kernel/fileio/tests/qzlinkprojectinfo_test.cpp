@@ -7,7 +7,7 @@
 
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzreadinterfaces.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

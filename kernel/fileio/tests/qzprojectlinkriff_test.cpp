@@ -8,7 +8,7 @@
 
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/fileio/qzriff64.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/tests/scratchfile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/mixer/qzmixer.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

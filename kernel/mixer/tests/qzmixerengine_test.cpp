@@ -4,7 +4,7 @@
 
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixerengine.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

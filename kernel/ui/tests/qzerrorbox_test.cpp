@@ -5,7 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
+#include "kernel/ui/qzpluginproblems.h"
 
 namespace {
 
@@ -62,6 +63,71 @@ TEST_F(ErrorBox, PendingErrorAndDetailsBelongToTheirThread) {
   EXPECT_EQ(1, box.shown);
   EXPECT_EQ(L"Error 0x8004E0EE", box.text);
   EXPECT_EQ(S_OK, QzErrorHandler_GetLastError());
+}
+
+TEST_F(ErrorBox, PlainTextsGoThroughTheSameBoxUnderTheirOwnOrTheErrorCaption) {
+  QzErrorHandler_MsgBox(nullptr, MB_OK, 0, E_FAIL, nullptr, 0);
+  const std::wstring errorCaption = box.caption;
+  box.shown = 0;
+  EXPECT_EQ(IDRETRY, QzErrorHandler_ShowText(nullptr, L"Format plug-in", L"cannot be used", MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(1, box.shown);
+  EXPECT_EQ(L"Format plug-in", box.caption);
+  EXPECT_EQ(L"cannot be used", box.text);
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), box.style);
+  QzErrorHandler_ShowText(nullptr, nullptr, nullptr, MB_OK);
+  EXPECT_EQ(2, box.shown);
+  EXPECT_EQ(errorCaption, box.caption);
+  EXPECT_EQ(L"", box.text);
+  EXPECT_EQ(0, QzErrorHandler_DetailsCount());  // no details taken
+}
+
+// A file-format plug-in that answers only its name and whether it can be used.
+class ProblemPlugin final : public IQzReadFileClass {
+ public:
+  explicit ProblemPlugin(HRESULT accessible) : accessible_(accessible) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetClassId(GUID* classId) override {
+    *classId = GUID{};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override {
+    return wcsncpy_s(buffer, capacity, L"Odd Format", _TRUNCATE) == 0 ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE GetExtensions(wchar_t* buffer, int32_t capacity) override {
+    return wcsncpy_s(buffer, capacity, L".odd", _TRUNCATE) == 0 ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE Probe(const BYTE*, uint32_t, int64_t, const wchar_t*, int32_t* confidence) override {
+    *confidence = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateReader(IQzReadFile** reader) override {
+    *reader = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CheckAccessible() override { return accessible_; }
+
+ private:
+  HRESULT accessible_;
+};
+
+// The box about an unusable plug-in goes through the installed box under the
+// plug-in's name and names its code; a usable one (or none) shows nothing.
+TEST_F(ErrorBox, PluginProblemsShowThroughTheInstalledBox) {
+  ProblemPlugin usable(S_OK), broken(QzFail(0x31));
+  QzFio_DisclosePluginProblems(&usable, nullptr);
+  QzFio_DisclosePluginProblems(nullptr, nullptr);
+  EXPECT_EQ(0, box.shown);
+  QzFio_DisclosePluginProblems(&broken, nullptr);
+  EXPECT_EQ(1, box.shown);
+  EXPECT_EQ(L"Odd Format", box.caption);
+  EXPECT_NE(box.text.find(L"\"Odd Format\""), std::wstring::npos) << box.text;
+  EXPECT_NE(box.text.find(L"0x8004E031"), std::wstring::npos) << box.text;
+  EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), box.style);
 }
 
 }  // namespace

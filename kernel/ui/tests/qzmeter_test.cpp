@@ -1,4 +1,5 @@
 #include "kernel/ui/qzmeter.h"
+#include "kernel/vocabulary/commandids.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -158,15 +159,15 @@ TEST_F(QzMeterTest, MenuCommandsSetTheFloorWithinTheRangeAndToggleTheLook) {
   struct Case {
     UINT id;
     int32_t floor;
-  } const floors[] = {{40001, 4}, {40004, 1024}, {40007, 1048576}, {40008, 8388608}};
+  } const floors[] = {{CMD_METER_FLOOR_FIRST, 4}, {CMD_METER_FLOOR_FIRST + 3, 1024}, {CMD_METER_FLOOR_FIRST + 6, 1048576}, {CMD_METER_FLOOR_LAST, 8388608}};
   for (const Case& c : floors) {
     EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, c.id, 0), 0) << c.id;
     EXPECT_EQ(MeterInst_Message(meter, kMeterGetFloor, 0, 0), c.floor) << c.id;
   }
   MeterInst_Message(meter, kMeterSetRange, 0x10000, 1024);
   EXPECT_EQ(MeterInst_Message(meter, kMeterGetRange, 0, 0), 1024);
-  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, 40005, 0), 1) << "beyond the range";
-  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, 40002, 0), 0);
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, CMD_METER_FLOOR_FIRST + 4, 0), 1) << "beyond the range";
+  EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, CMD_METER_FLOOR_FIRST + 1, 0), 0);
   EXPECT_EQ(MeterInst_Message(meter, kMeterGetFloor, 0, 0), 16);
   const LRESULT before = MeterInst_Message(meter, kMeterGetOptions, 0, 0);
   EXPECT_EQ(MeterInst_Message(meter, WM_COMMAND, kMeterCmdShowLabels, 0), 0);

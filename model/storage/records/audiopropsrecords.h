@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 #pragma pack(push, 1)
 
@@ -62,7 +62,3 @@ constexpr uint32_t kAudioPropsUndoForm = 0x80000000u;  // with the bus records b
 constexpr uint32_t kAudioPropsBlockSize = sizeof(AudioPropsForm);
 constexpr uint32_t kOldAudioPropsVersion = 4;
 constexpr uint32_t kOldBusRecordVersion = 1;
-
-// A stored mixer record of a version this reader does not take; the stream
-// position is put back to the record's start.
-constexpr HRESULT QZ_E_MIXERRECORDVERSION = QzFail(0x1C);

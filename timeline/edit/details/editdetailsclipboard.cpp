@@ -28,6 +28,7 @@
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

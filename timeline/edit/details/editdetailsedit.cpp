@@ -34,6 +34,8 @@
 #include "timeline/view/trackviewselection.h"
 #include "ui/keycontexts.h"
 #include "ui/keytranslate.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 bool g_editDetailsBatch = false;
 

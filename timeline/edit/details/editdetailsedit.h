@@ -5,25 +5,26 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/details/editdetailsgrid.h"
 
 struct EditDetailsWindow;
 
 // Window commands (menu items and key-map commands).
 enum : UINT {
-  kDetailsCmdCut = 32690,
-  kDetailsCmdCopy = 32691,
-  kDetailsCmdPaste = 32692,
-  kDetailsCmdDelete = 32693,
-  kDetailsCmdEdit = 32694,
-  kDetailsCmdChooseTake = 32362,
-  kDetailsCmdSelectInMediaPool = 32317,
-  kDetailsCmdOpenInTrimmer = 32325,
-  kDetailsCmdStampPlayPosition = 32905,
-  kFrameCmdUndo = 32159,
-  kFrameCmdRedo = 32160,
-  kScriptCommandFirst = 40300,
-  kScriptCommandLast = 40500,
+  kDetailsCmdCut = CMD_DETAILS_CUT,
+  kDetailsCmdCopy = CMD_DETAILS_COPY,
+  kDetailsCmdPaste = CMD_DETAILS_PASTE,
+  kDetailsCmdDelete = CMD_DETAILS_DELETE,
+  kDetailsCmdEdit = CMD_DETAILS_EDIT,
+  kDetailsCmdChooseTake = CMD_EDIT_TAKE_CHOOSE_ACTIVE,
+  kDetailsCmdSelectInMediaPool = CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL,
+  kDetailsCmdOpenInTrimmer = CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER,
+  kDetailsCmdStampPlayPosition = CMD_EDIT_SET_MARKER_TIME,
+  kFrameCmdUndo = CMD_EDIT_UNDO,
+  kFrameCmdRedo = CMD_EDIT_REDO,
+  kScriptCommandFirst = CMD_SCRIPT_FIRST,
+  kScriptCommandLast = CMD_SCRIPT_LAST,
 };
 
 // Set while a paste holds one undo step open around many cell edits.

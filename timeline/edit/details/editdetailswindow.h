@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/details/editdetailscolumns.h"
 #include "timeline/edit/details/editdetailsgrid.h"
 
 struct QZPROJECT;
 struct tQZLIST;
 
-constexpr UINT kEditDetailsToggleCommand = 32224;  // View.EditDetails
+constexpr UINT kEditDetailsToggleCommand = CMD_VIEW_EDIT_DETAILS;  // View.EditDetails
 constexpr int kEditDetailsToolWindow = 6;
 constexpr int kEditDetailsGridId = 20;
 constexpr int kEditDetailsViewBoxId = 1210;

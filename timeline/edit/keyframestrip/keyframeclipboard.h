@@ -12,18 +12,19 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/keyframestrip/keyframesource.h"
 
 struct tQZLIST;
 
 // Keyframe menu items.
 enum : UINT {
-  kCmdKeyframeMenuCut = 32095,
-  kCmdKeyframeMenuCopy = 32096,
-  kCmdKeyframeMenuPaste = 32097,
-  kCmdKeyframeMenuDelete = 32098,
-  kCmdKeyframeMenuLinear = 32099,  // + interpolation type, up to 32104 sharp
-  kCmdKeyframeMenuSharp = 32104,
+  kCmdKeyframeMenuCut = CMD_KEYFRAME_CUT,
+  kCmdKeyframeMenuCopy = CMD_KEYFRAME_COPY,
+  kCmdKeyframeMenuPaste = CMD_KEYFRAME_PASTE,
+  kCmdKeyframeMenuDelete = CMD_KEYFRAME_DELETE,
+  kCmdKeyframeMenuLinear = CMD_KEYFRAME_INTERPOLATION_FIRST,  // + interpolation type, up to CMD_KEYFRAME_INTERPOLATION_LAST sharp
+  kCmdKeyframeMenuSharp = CMD_KEYFRAME_INTERPOLATION_LAST,
 };
 
 // The checked stream form: magic, version, item size, count, then the items.

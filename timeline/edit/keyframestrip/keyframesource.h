@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct tQZLIST;
 
 // Source kinds.
@@ -138,12 +140,12 @@ int KeyframeStrip_NearestKeyframe(KeyframeStripState* strip, int64_t tolerance, 
 // Toolbar and key commands of the strip.
 enum : UINT {
   kCmdKeyframeCentre = 1225,
-  kCmdKeyframeFirst = 32723,
-  kCmdKeyframePrevious = 32724,
-  kCmdKeyframeNext = 32725,
-  kCmdKeyframeLast = 32726,
-  kCmdKeyframeAdd = 32727,
-  kCmdKeyframeDelete = 32728,
+  kCmdKeyframeFirst = CMD_KEYFRAME_FIRST_KEYFRAME,
+  kCmdKeyframePrevious = CMD_KEYFRAME_PREVIOUS,
+  kCmdKeyframeNext = CMD_KEYFRAME_NEXT,
+  kCmdKeyframeLast = CMD_KEYFRAME_LAST_KEYFRAME,
+  kCmdKeyframeAdd = CMD_KEYFRAME_ADD,
+  kCmdKeyframeDelete = CMD_KEYFRAME_REMOVE,
 };
 // 0 when handled, 1 when not the strip's (or no row).
 LRESULT KeyframeStrip_OnCommand(KeyframeStripState* strip, UINT id);

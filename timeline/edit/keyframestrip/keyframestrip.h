@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/keyframestrip/keyframesource.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -57,11 +58,11 @@ extern int32_t KeyframeStrip_SharedHeaderWidth;
 constexpr int32_t kSyncButtonOff = 4;
 constexpr int32_t kSyncButtonOn = 5;
 constexpr int32_t kSyncButtonDisabled = 16;
-constexpr UINT kCmdKeyframeSyncCursor = 32722;
+constexpr UINT kCmdKeyframeSyncCursor = CMD_KEYFRAME_SYNC_CURSOR;
 
-// Drop menu and its items beside copy (32096).
-constexpr UINT kCmdKeyframeDropMove = 32105;
-constexpr UINT kCmdKeyframeDropCancel = 32106;
+// Drop menu and its items beside copy (CMD_KEYFRAME_COPY).
+constexpr UINT kCmdKeyframeDropMove = CMD_KEYFRAME_DROP_MOVE;
+constexpr UINT kCmdKeyframeDropCancel = CMD_KEYFRAME_DROP_CANCEL;
 
 constexpr uintptr_t kKeyframeStripTag = 0x4B465354;  // "KFST"
 

@@ -12,7 +12,7 @@
 
 #include "framework/appstate.h"
 #include "media/mediapeaks.h"
-#include "media/mediaresult.h"
+#include "kernel/vocabulary/results.h"
 #include "media/tests/fileiomanager.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -29,6 +29,8 @@
 #include "timeline/headers/trackgroup.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

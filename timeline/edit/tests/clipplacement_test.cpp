@@ -37,6 +37,8 @@
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

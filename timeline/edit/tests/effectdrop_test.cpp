@@ -18,6 +18,7 @@
 #include "timeline/edit/effectdrop.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

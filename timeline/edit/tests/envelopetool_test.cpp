@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "kernel/base/qzlist.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/view/eventclipboard.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

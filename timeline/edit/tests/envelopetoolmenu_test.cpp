@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
 #include "timeline/edit/envelopetoolmenu.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventselection.h"
@@ -23,7 +24,7 @@
 #include "timeline/envelopes/fxautomationmenu.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "model/core/projectaccessors.h"
@@ -37,10 +38,10 @@ namespace edit_test {
 namespace {
 
 constexpr int kEnvelopeTool = 1;
-constexpr UINT kCmdCut = 32162;
-constexpr UINT kCmdPaste = 32164;
-constexpr UINT kCmdOpen = 32130;
-constexpr UINT kCmdInsertAudioTrack = 32169;
+constexpr UINT kCmdCut = CMD_EDIT_CUT;
+constexpr UINT kCmdPaste = CMD_EDIT_PASTE;
+constexpr UINT kCmdOpen = CMD_FILE_OPEN;
+constexpr UINT kCmdInsertAudioTrack = CMD_INSERT_AUDIO_TRACK;
 constexpr int32_t kKeyVolume = 0;
 constexpr int32_t kKeyCompositeLevel = 29;
 constexpr int32_t kKeyVelocity = 202;
@@ -166,8 +167,8 @@ TEST_F(EnvelopeToolMenuTest, TheMenuFollowsWhatLiesUnderTheClick) {
       EXPECT_FALSE(Checked(menu, kCmdEnvelopeMute));
     }
     if (kind == kEnvelopeToolMenuVideoTrack) {
-      EXPECT_FALSE(Checked(menu, 40162)) << "composite level envelopes are hidden";
-      EXPECT_TRUE(Checked(menu, 40163)) << "fade-to-colour envelopes are shown";
+      EXPECT_FALSE(Checked(menu, CMD_VIEW_ENVELOPE_TRACK_COMPOSITE_LEVEL)) << "composite level envelopes are hidden";
+      EXPECT_TRUE(Checked(menu, CMD_VIEW_ENVELOPE_TRACK_FADE_TO_COLOR)) << "fade-to-colour envelopes are shown";
     }
     if (kind == kEnvelopeToolMenuVideoEvent)
       EXPECT_EQ(Grayed(menu, kCmdEventTransitionEnvelope), c.present == kCmdEventTransitionEnvelope)
@@ -238,7 +239,7 @@ TEST_F(EnvelopeToolMenuTest, AChosenEnvelopeIsAddedAsOneUndoStep) {
   // A visibility item flips what shows and adds no step.
   const uint32_t mask = g_appPrefs.shownEnvelopeMaskC;
   const int steps = UndoSteps();
-  RightClick(X(3 * kSecond), RowInside(1), KeysFor(X(3 * kSecond), RowInside(1), 40190));
+  RightClick(X(3 * kSecond), RowInside(1), KeysFor(X(3 * kSecond), RowInside(1), CMD_VIEW_ENVELOPE_EVENT_VELOCITY));
   EXPECT_EQ(g_appPrefs.shownEnvelopeMaskC, mask ^ (1u << 3)) << "velocity envelopes hidden";
   EXPECT_EQ(UndoSteps(), steps);
 }
@@ -603,7 +604,7 @@ TEST_F(EnvelopeToolFxMenuTest, ParameterEnvelopesAreListedInChainOrderAndChoosin
   HMENU fx = FxMenu(menu);
   ASSERT_NE(fx, nullptr);
   const std::vector<std::pair<UINT, std::wstring>> expected = {
-      {44350, L"Parameter 1"}, {44351, L"Parameter 4"}, {44354, L"Parameter 3"}, {0, L""},
+      {CMD_TRACK_FX_LANE_FIRST, L"Parameter 1"}, {CMD_TRACK_FX_LANE_FIRST + 1, L"Parameter 4"}, {CMD_TRACK_FX_LANE_FIRST + 4, L"Parameter 3"}, {0, L""},
       {kCmdShowAllFxEnvelopes, L"&Show All FX Automation Envelopes"},
       {kCmdHideAllFxEnvelopes, L"&Hide All FX Automation Envelopes"}, {0, L""},
       {kCmdFxAutomationChooser, L"F&X Automation..."}};
@@ -622,8 +623,8 @@ TEST_F(EnvelopeToolFxMenuTest, ParameterEnvelopesAreListedInChainOrderAndChoosin
     UINT command;
     int32_t lane;
   };
-  for (const Choice c : {Choice{44354, 305}, Choice{kCmdHideAllFxEnvelopes, kShownLaneNone},
-                         Choice{44350, 301}, Choice{kCmdShowAllFxEnvelopes, kShownLaneAll}}) {
+  for (const Choice c : {Choice{CMD_TRACK_FX_LANE_FIRST + 4, 305}, Choice{kCmdHideAllFxEnvelopes, kShownLaneNone},
+                         Choice{CMD_TRACK_FX_LANE_FIRST, 301}, Choice{kCmdShowAllFxEnvelopes, kShownLaneAll}}) {
     SCOPED_TRACE(c.command);
     RightClick(x, y, PathKeys(x, y, c.command));
     EXPECT_EQ(Track(0)->envelopes.shownLane, c.lane);

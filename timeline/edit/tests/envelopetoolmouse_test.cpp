@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "model/automation/envelope.h"
-#include "model/automation/fxenvelopes.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/services/fxwindows.h"
 #include "timeline/edit/envelopetool.h"
 #include "timeline/edit/envelopetoolmouse.h"
@@ -80,12 +81,12 @@ class MenuReader {
   std::thread thread_;
 };
 
-constexpr UINT kCmdCut = 32162;
-constexpr UINT kCmdCopy = 32163;
-constexpr UINT kCmdPaste = 32164;
-constexpr UINT kCmdDelete = 32166;
-constexpr UINT kCmdPasteRepeat = 32172;
-constexpr UINT kCmdPasteInsert = 32195;
+constexpr UINT kCmdCut = CMD_EDIT_CUT;
+constexpr UINT kCmdCopy = CMD_EDIT_COPY;
+constexpr UINT kCmdPaste = CMD_EDIT_PASTE;
+constexpr UINT kCmdDelete = CMD_EDIT_DELETE;
+constexpr UINT kCmdPasteRepeat = CMD_EDIT_PASTE_REPEAT;
+constexpr UINT kCmdPasteInsert = CMD_EDIT_PASTE_INSERT;
 
 // FX windows that only count the chain windows asked for and keep the last request.
 struct FakeFxWindows : IModelFxWindows {

@@ -2,6 +2,7 @@
 // key messages to the strip window, then the model checked. Every edit is
 // one undo step, and undoing it restores the project's stored form byte for
 // byte.
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
@@ -262,11 +263,11 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
     bool expected;  // both afterwards
   };
   const Case cases[] = {
-      {"mute, mixed: on", 32346, QZEVENT_F_MUTE, true, true},
-      {"loop, mixed: on", 32328, QZEVENT_F_LOOP, true, true},
-      {"lock, mixed: off", 32349, QZEVENT_F_LOCKED, true, false},
-      {"lock, none: on", 32349, QZEVENT_F_LOCKED, false, true},
-      {"lock position, mixed: on", 32339, QZEVENT_F_POSITION_LOCK, true, true},
+      {"mute, mixed: on", CMD_EDIT_EVENT_MUTE, QZEVENT_F_MUTE, true, true},
+      {"loop, mixed: on", CMD_EDIT_EVENT_LOOP, QZEVENT_F_LOOP, true, true},
+      {"lock, mixed: off", CMD_EDIT_EVENT_LOCK, QZEVENT_F_LOCKED, true, false},
+      {"lock, none: on", CMD_EDIT_EVENT_LOCK, QZEVENT_F_LOCKED, false, true},
+      {"lock position, mixed: on", CMD_EDIT_EVENT_LOCK_POSITION, QZEVENT_F_POSITION_LOCK, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -296,11 +297,11 @@ TEST_F(EventAreaTest, EventSwitchCommandsFlipTheSelectionAsOneUndoStep) {
   }
   TrackView_ClearSelection(ctx);
   const int steps = UndoSteps();
-  SendMessageW(window, WM_COMMAND, 32346, 0);
+  SendMessageW(window, WM_COMMAND, CMD_EDIT_EVENT_MUTE, 0);
   EXPECT_EQ(UndoSteps(), steps);
-  EXPECT_TRUE(MainTimeline_RunsCommand(32346));
-  EXPECT_TRUE(MainTimeline_RunsCommand(33170));   // the headers' meters
-  EXPECT_FALSE(MainTimeline_RunsCommand(32165));  // the menu's Trim is not claimed yet
+  EXPECT_TRUE(MainTimeline_RunsCommand(CMD_EDIT_EVENT_MUTE));
+  EXPECT_TRUE(MainTimeline_RunsCommand(CMD_TRACK_VERTICAL_METERS));   // the headers' meters
+  EXPECT_FALSE(MainTimeline_RunsCommand(CMD_EDIT_TRIM));  // the menu's Trim is not claimed yet
 }
 
 TEST_F(EventAreaTest, ThePaneShowsRowsEventsTheSelectionAndTheSnapLine) {

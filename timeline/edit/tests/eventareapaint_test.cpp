@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include "framework/appprefs.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 
 #include <memory>
 #include <random>
@@ -48,6 +48,9 @@
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/waveformpaint.h"
 #include "ui/skinlook.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/take.h"
 #include "model/edit/eventsettings.h"
 #include "timeline/edit/eventareahit.h"
@@ -22,6 +23,8 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 
@@ -231,18 +234,18 @@ TEST_F(EventButtonsTest, VisibilitySwitchesFlipTheirMaskBitsAndBack) {
     uint32_t* word;
     uint32_t bit;
   } cases[] = {
-      {40100, &g_appPrefs.shownEnvelopeMask, 1u << 0},
-      {40101, &g_appPrefs.shownEnvelopeMask, 1u << 1},
-      {40102, &g_appPrefs.shownEnvelopeMask, 1u << 31},
-      {40166, &g_appPrefs.shownEnvelopeMask, 1u << 31},
-      {40105, &g_appPrefs.editing.shownFxSendEnvelopes, 1u << 2},
-      {40135, &g_appPrefs.shownEnvelopeMask, 1u << 2},
-      {40162, &g_appPrefs.shownEnvelopeMask, 1u << 29},
-      {40165, &g_appPrefs.shownEnvelopeMaskB, 1u << 1},
-      {40190, &g_appPrefs.shownEnvelopeMaskC, 1u << 3},
-      {40193, &g_appPrefs.shownEnvelopeMaskC, 1u << 0},
-      {40194, &g_appPrefs.shownKeyframeMask, 1u << 1},
-      {40195, &g_appPrefs.shownKeyframeMask, 1u << 0},
+      {CMD_VIEW_ENVELOPE_TRACK_VOLUME, &g_appPrefs.shownEnvelopeMask, 1u << 0},
+      {CMD_VIEW_ENVELOPE_TRACK_PAN, &g_appPrefs.shownEnvelopeMask, 1u << 1},
+      {CMD_VIEW_ENVELOPE_TRACK_MUTE, &g_appPrefs.shownEnvelopeMask, 1u << 31},
+      {CMD_VIEW_ENVELOPE_VIDEO_MUTE, &g_appPrefs.shownEnvelopeMask, 1u << 31},
+      {CMD_VIEW_ENVELOPE_FX_SEND_FIRST + 2, &g_appPrefs.editing.shownFxSendEnvelopes, 1u << 2},
+      {CMD_VIEW_ENVELOPE_BUS_FIRST, &g_appPrefs.shownEnvelopeMask, 1u << 2},
+      {CMD_VIEW_ENVELOPE_TRACK_COMPOSITE_LEVEL, &g_appPrefs.shownEnvelopeMask, 1u << 29},
+      {CMD_VIEW_ENVELOPE_VIDEO_SUPERSAMPLING, &g_appPrefs.shownEnvelopeMaskB, 1u << 1},
+      {CMD_VIEW_ENVELOPE_EVENT_VELOCITY, &g_appPrefs.shownEnvelopeMaskC, 1u << 3},
+      {CMD_VIEW_ENVELOPE_EVENT_VOLUME, &g_appPrefs.shownEnvelopeMaskC, 1u << 0},
+      {CMD_VIEW_ENVELOPE_TRACK_KEYFRAMES, &g_appPrefs.shownKeyframeMask, 1u << 1},
+      {CMD_VIEW_ENVELOPE_PROJECT_KEYFRAMES, &g_appPrefs.shownKeyframeMask, 1u << 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/eventgroups.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventcommandtables.h"
@@ -120,7 +121,7 @@ TEST_F(EventCommandTablesTest, ChannelAndPhaseSwitchesChangeEverySelectedAudioEv
   const struct {
     UINT id;
     int32_t mode;
-  } cases[] = {{32906, 1001}, {32907, 1002}, {32908, 1003}, {32909, 1004}, {32910, 1005}, {32911, 1006}};
+  } cases[] = {{CMD_EVENT_CHANNELS_DISABLE_LEFT, 1001}, {CMD_EVENT_CHANNELS_FIRST + 1, 1002}, {CMD_EVENT_CHANNELS_FIRST + 2, 1003}, {CMD_EVENT_CHANNELS_FIRST + 3, 1004}, {CMD_EVENT_CHANNELS_FIRST + 4, 1005}, {CMD_EVENT_CHANNELS_FIRST + 5, 1006}};
   ClickEvent(a, 0);
   ClickEvent(c, 1, MK_CONTROL);
   for (const auto& k : cases) {
@@ -178,10 +179,10 @@ TEST_F(EventCommandTablesTest, CommandsWaitingForAComponentSayWhyAndChangeNothin
     UINT id;
     UINT reason;
   } cases[] = {
-      {32806, IDS_WAITS_FOR_VIDEO_FX},        {32795, IDS_WAITS_FOR_VIDEO_FX},
-      {32535, IDS_WAITS_FOR_VIDEO_FX},        {33421, IDS_WAITS_FOR_AUDIO_FX},
-      {32325, IDS_WAITS_FOR_WINDOW},          {32340, IDS_WAITS_FOR_WINDOW},
-      {32326, IDS_WAITS_FOR_EXTERNAL_EDITOR}, {44707, IDS_WAITS_FOR_GENERATOR},
+      {CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},        {CMD_INSERT_TRANSITION_2, IDS_WAITS_FOR_VIDEO_FX},
+      {CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, IDS_WAITS_FOR_VIDEO_FX},        {CMD_EVENT_AUDIO_FX, IDS_WAITS_FOR_AUDIO_FX},
+      {CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, IDS_WAITS_FOR_WINDOW},          {CMD_EVENT_PROPERTIES, IDS_WAITS_FOR_WINDOW},
+      {CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR}, {CMD_EVENT_REGENERATE_MUSIC, IDS_WAITS_FOR_GENERATOR},
   };
   ClickEvent(a, 0);
   const TrackViewCommandTarget target{0, a->track, 0, a};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "kernel/tests/fakeerrorbox.h"
 #include "model/core/projectlength.h"
@@ -23,6 +24,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {
@@ -125,7 +127,7 @@ TEST_F(EventMenuTest, TheTakeListShowsTheLastTenTakesAndChoosesOne) {
   EXPECT_NE(std::wstring(text).find(L"Take 0"), std::wstring::npos);
   EXPECT_TRUE(GetMenuState(menu, 16459, MF_BYCOMMAND) & MF_CHECKED);
   DestroyMenu(menu);
-  // Item 32108 + 3 is take 5.
+  // Item CMD_EVENT_TAKE_FIRST + 3 is take 5.
   const int steps = StepsTo(x, y, kCmdTakeMenuFirst + 3);
   ASSERT_GT(steps, 0);
   const std::string before = Stored();
@@ -146,19 +148,19 @@ TEST_F(EventMenuTest, ItemsFollowTheSelectionAndTheClick) {
     bool enabled;
   };
   const Case cases[] = {
-      {"mute on an event", 0, 2 * kSecond, 32346, true},
+      {"mute on an event", 0, 2 * kSecond, CMD_EDIT_EVENT_MUTE, true},
       {"next take with twelve takes", 0, 2 * kSecond, kCmdNextTake, true},
       {"sync without a sync offset", 0, 2 * kSecond, kCmdSyncByMoving, false},
-      {"paste on an empty track after a copy", 1, 2 * kSecond, 32164, true},
+      {"paste on an empty track after a copy", 1, 2 * kSecond, CMD_EDIT_PASTE, true},
       {"no take commands on an empty track", 1, 2 * kSecond, kCmdNextTake, false},
-      {"the trimmer for one online event", 0, 2 * kSecond, 32325, true},
-      {"parent media needs a sub-clip", 0, 2 * kSecond, 32329, false},
-      {"the media window for an event with media", 0, 2 * kSecond, 32317, true},
+      {"the trimmer for one online event", 0, 2 * kSecond, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, true},
+      {"parent media needs a sub-clip", 0, 2 * kSecond, CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER, false},
+      {"the media window for an event with media", 0, 2 * kSecond, CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, true},
       {"a new group needs two selected events", 0, 2 * kSecond, kCmdNewGroup, false},
       {"nothing to leave outside a group", 0, 2 * kSecond, kCmdRemoveFromGroup, false},
       {"invert phase for audio", 0, 2 * kSecond, kCmdInvertPhase, true},
       {"no video switches on audio", 0, 2 * kSecond, kCmdVideoMaintainAspect, false},
-      {"properties for one event", 0, 2 * kSecond, 32340, true},
+      {"properties for one event", 0, 2 * kSecond, CMD_EVENT_PROPERTIES, true},
   };
   ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
   for (const Case& k : cases) {
@@ -174,7 +176,7 @@ TEST_F(EventMenuTest, MuteThroughTheMenuAndEscapeDismisses) {
   RightClickChoose(x, y, 0);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
-  RightClickChoose(x, y, StepsTo(x, y, 32346));
+  RightClickChoose(x, y, StepsTo(x, y, CMD_EDIT_EVENT_MUTE));
   EXPECT_TRUE(a->flags & QZEVENT_F_MUTE);
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
@@ -275,7 +277,7 @@ TEST_F(EventMenuTest, ATimeSelectionOffersItsZoomAndItemsShowTheirKeys) {
   TrackView_HitTest(ctx, X(2 * kSecond), RowY(0));
   HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
   wchar_t text[64];
-  ASSERT_GT(GetMenuStringW(menu, 32163, text, 64, MF_BYCOMMAND), 0);
+  ASSERT_GT(GetMenuStringW(menu, CMD_EDIT_COPY, text, 64, MF_BYCOMMAND), 0);
   const wchar_t* keys = wcschr(text, L'\b');  // the right-aligned part
   ASSERT_NE(keys, nullptr) << "no keys after the Copy item";
   EXPECT_NE(std::wstring(keys).find(L"C"), std::wstring::npos);
@@ -291,9 +293,9 @@ TEST_F(EventMenuTest, AWaitingItemTellsWhyAndASwitchIsOneStep) {
     bool box;    // the error box names what the command waits for
     int steps;   // undo steps it adds
   };
-  const Case cases[] = {{"open in the trimmer", 32325, true, 0},
-                        {"select in the media window", 32317, true, 0},
-                        {"properties", 32340, true, 0},
+  const Case cases[] = {{"open in the trimmer", CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, true, 0},
+                        {"select in the media window", CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, true, 0},
+                        {"properties", CMD_EVENT_PROPERTIES, true, 0},
                         {"invert phase", kCmdInvertPhase, false, 1}};
   static std::vector<std::wstring> boxes;
   static FakeErrorBox errorBox([](HWND, const wchar_t*, const wchar_t* text, UINT) {
@@ -374,7 +376,7 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
     ASSERT_TRUE(timeline->hit.event == first || timeline->hit.event == second);
     HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(GetMenuState(menu, 32794, MF_BYCOMMAND) != static_cast<UINT>(-1), x == overlap);
+    EXPECT_EQ(GetMenuState(menu, CMD_INSERT_TRANSITION_1, MF_BYCOMMAND) != static_cast<UINT>(-1), x == overlap);
     DestroyMenu(menu);
   }
   static std::vector<std::wstring> boxes;
@@ -399,7 +401,7 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
     for (int i = 0; i < GetMenuItemCount(menu) && transitionAt < 0; ++i) {
       HMENU sub = GetSubMenu(menu, i);
       for (int k = 0; sub && k < GetMenuItemCount(sub) && transitionAt < 0; ++k)
-        if (GetMenuItemID(sub, k) == 32794) transitionAt = i, crossfadeAt = k;
+        if (GetMenuItemID(sub, k) == CMD_INSERT_TRANSITION_1) transitionAt = i, crossfadeAt = k;
     }
     DestroyMenu(menu);
   }

@@ -4,10 +4,11 @@
 // project checked. Edits are one undo step that restores the project.
 #include "timeline/edit/eventkeys.h"
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/projectlength.h"
 #include "model/services/recordarm.h"
 #include "timeline/modelservices/recordarmmodelservice.h"
@@ -66,10 +67,10 @@ TEST_F(EventKeysTest, CursorKeysMoveOrExtendFromTheCursor) {
       {"Ctrl+Alt+Left goes to the previous edge", 0, VK_LEFT, false, true, true, 45 * kSecond / 10, 3 * kSecond, 0},
       {"W goes home", 0, 'W', false, false, false, 4 * kSecond, 0, 0},
       {"Shift+W extends home", 0, 'W', true, false, false, 4 * kSecond, 0, 4 * kSecond},
-      {"the odd id extends without Shift", 30115, 0, false, false, false, 4 * kSecond, 6 * kSecond,
+      {"the odd id extends without Shift", CMD_CURSOR_TO_END_EXTEND, 0, false, false, false, 4 * kSecond, 6 * kSecond,
        -2 * kSecond},
-      {"the even id with Shift extends", 30114, 0, true, false, false, 4 * kSecond, 6 * kSecond, -2 * kSecond},
-      {"the even id alone moves", 30114, 0, false, false, false, 4 * kSecond, 6 * kSecond, 0},
+      {"the even id with Shift extends", CMD_CURSOR_TO_END, 0, true, false, false, 4 * kSecond, 6 * kSecond, -2 * kSecond},
+      {"the even id alone moves", CMD_CURSOR_TO_END, 0, false, false, false, 4 * kSecond, 6 * kSecond, 0},
   };
   for (const CursorCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -184,7 +185,7 @@ TEST_F(EventKeysTest, ToolCommandsSwitchTheEventAreaTool) {
   const struct {
     UINT id;
     int tool;
-  } cases[] = {{32180, kToolSelection}, {32181, kToolZoom}, {32178, kToolNormal}};
+  } cases[] = {{CMD_EDIT_TOOL_SELECTION, kToolSelection}, {CMD_EDIT_TOOL_ZOOM, kToolZoom}, {CMD_EDIT_TOOL_NORMAL, kToolNormal}};
   for (const auto& k : cases) {
     Command(k.id);
     EXPECT_EQ(TrackView_GetEditTool(ctx), k.tool) << k.id;
@@ -198,36 +199,36 @@ TEST_F(EventKeysTest, RecordArmJogAndEnvelopeKeysReachTheirTargets) {
   QZTRACK* first = Track(0);
   QZTRACK* second = Track(1);
   second->flags |= QZTRACK_F_SELECTED;
-  Command(31010, false, false, false, true);  // Alt+Record
+  Command(CMD_TRANSPORT_RECORD, false, false, false, true);  // Alt+Record
   EXPECT_TRUE(first->flags & QZTRACK_F_ARMED);
   EXPECT_TRUE(second->flags & QZTRACK_F_ARMED);
-  Command(31010, false, false, false, true);
+  Command(CMD_TRANSPORT_RECORD, false, false, false, true);
   EXPECT_FALSE(first->flags & QZTRACK_F_ARMED);
   EXPECT_FALSE(second->flags & QZTRACK_F_ARMED);
   ModelServices_SetRecordArm(nullptr);
 
   // Stopped, a jog moves the cursor by the count in frames.
   Cursor(4 * kSecond);
-  for (int i = 0; i < 3; ++i) Command(31032);
+  for (int i = 0; i < 3; ++i) Command(CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD);
   const int64_t threeFrames = ctx->cursor;
   EXPECT_GT(threeFrames, 4 * kSecond);
   Cursor(4 * kSecond);
-  Command(31032, false, false, false, false, 3);
+  Command(CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD, false, false, false, false, 3);
   EXPECT_EQ(ctx->cursor, threeFrames);
-  Command(31031, false, false, false, false, 6);
+  Command(CMD_TRACK_VIEW_SHUTTLE_JOG_REVERSE, false, false, false, false, 6);
   EXPECT_LT(ctx->cursor, 4 * kSecond);
-  Command(31032, false, false, false, false, 6);
+  Command(CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD, false, false, false, false, 6);
   EXPECT_EQ(ctx->cursor, threeFrames);
 
   // The insert key toggles the volume envelope on the selected tracks.
   const std::string before = Stored();
   const int steps = UndoSteps();
   first->flags &= ~QZTRACK_F_SELECTED;
-  Command(40200);
+  Command(CMD_INSERT_ENVELOPE_TRACK_VOLUME);
   EXPECT_NE(EnvelopeList_Find(&second->envelopes, kEnvVolume), nullptr);
   EXPECT_EQ(EnvelopeList_Find(&first->envelopes, kEnvVolume), nullptr);
   EXPECT_EQ(UndoSteps(), steps + 1);
-  Command(40101, true);  // Shift with the pan view key: the selected tracks too
+  Command(CMD_VIEW_ENVELOPE_TRACK_PAN, true);  // Shift with the pan view key: the selected tracks too
   EXPECT_NE(EnvelopeList_Find(&second->envelopes, kEnvPan), nullptr);
   EXPECT_EQ(UndoSteps(), steps + 2);
   Undo();

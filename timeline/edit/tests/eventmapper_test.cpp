@@ -14,6 +14,8 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "timeline/edit/takechooser.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "ui/colorpicker.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

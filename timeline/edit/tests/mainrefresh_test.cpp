@@ -4,6 +4,7 @@
 #include "timeline/edit/mainrefresh.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/eventfree.h"
 
 namespace {
 

@@ -36,6 +36,8 @@
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
 #include "kernel/dib/qzdib.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace edit_test {
 

@@ -8,6 +8,7 @@
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/markers.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerstreamsmodelservice.h"
@@ -26,14 +27,14 @@ namespace {
 
 using namespace edit_test;
 
-constexpr UINT kCmdCut = 32162;
-constexpr UINT kCmdCopy = 32163;
-constexpr UINT kCmdPaste = 32164;
-constexpr UINT kCmdDelete = 32166;
-constexpr UINT kCmdSplit = 32183;
-constexpr UINT kCmdPasteRepeat = 32172;
-constexpr UINT kCmdInsertTime = 32184;
-constexpr UINT kCmdPasteInsert = 32195;
+constexpr UINT kCmdCut = CMD_EDIT_CUT;
+constexpr UINT kCmdCopy = CMD_EDIT_COPY;
+constexpr UINT kCmdPaste = CMD_EDIT_PASTE;
+constexpr UINT kCmdDelete = CMD_EDIT_DELETE;
+constexpr UINT kCmdSplit = CMD_EDIT_SPLIT_AT_CURSOR;
+constexpr UINT kCmdPasteRepeat = CMD_EDIT_PASTE_REPEAT;
+constexpr UINT kCmdInsertTime = CMD_INSERT_TIME;
+constexpr UINT kCmdPasteInsert = CMD_EDIT_PASTE_INSERT;
 
 int g_errorBoxes = 0;
 struct CountErrorBoxFake final : IQzErrorBox {

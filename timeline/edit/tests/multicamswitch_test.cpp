@@ -21,6 +21,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

@@ -5,7 +5,7 @@
 // track's effect-parameter envelope points, which go back only onto the
 // track they came from. Through the program's own list and through the
 // Windows clipboard; each paste one undo step that undo takes back exactly.
-#include "model/automation/fxenvelopes.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/motiondata.h"
 #include "model/core/videoeffectchain.h"

@@ -15,6 +15,7 @@
 #include "timeline/edit/pastetargets.h"
 #include "timeline/edit/pasteplace.h"
 #include "timeline/view/eventclipboardmedia.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

@@ -9,6 +9,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/edit/prerendered.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "framework/memorystream.h"
 #include "kernel/mixer/qzmixer.h"
 #include "media/medialist.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
@@ -29,7 +29,8 @@
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
-#include "kernel/qzresult.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/eventcopy.h"
@@ -40,6 +41,7 @@
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewselection.h"
 #include "ui/tests/dialogdriver.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

@@ -10,6 +10,8 @@
 #include "model/services/prerenderedfiles.h"
 #include "model/services/tutorialengine.h"
 #include "model/services/videocache.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

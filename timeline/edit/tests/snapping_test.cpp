@@ -9,7 +9,7 @@
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/markers.h"
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
@@ -17,6 +17,8 @@
 #include "timeline/edit/snapping.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "model/core/take.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Stabilizing an event's media through command 33282 sent to the strip, the
+// Stabilizing an event's media through command CMD_EVENT_STABILIZE sent to the strip, the
 // questions and the settings dialog answered like a user, the analysis run
 // as a job by a stand-in analyser; without an analyser nothing changes.
 #include <windows.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "kernel/qzresult.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
@@ -19,6 +19,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/stabilize.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/edit/takeedit.h"
 
 namespace edit_test {
 namespace {

@@ -25,6 +25,7 @@
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

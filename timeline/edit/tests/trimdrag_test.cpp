@@ -12,6 +12,7 @@
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

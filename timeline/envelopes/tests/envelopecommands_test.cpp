@@ -7,8 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopecommands.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/envelopes/envelopepaint.h"
@@ -57,9 +58,9 @@ TEST_F(EnvelopeCommandTest, CommandsOnOnePoint) {
       {kCmdEnvelopeHold, 1, 1, 0.5f, kCurveHold, 3},    {kCmdEnvelopeFast, 1, 1, 0.5f, kCurveFast, 3},
       {kCmdEnvelopeSlow, 1, 1, 0.5f, kCurveSlow, 3},    {kCmdEnvelopeSmooth, 1, 1, 0.5f, kCurveSmooth, 3},
       {kCmdEnvelopeSharp, 1, 1, 0.5f, kCurveSharp, 3},  {kCmdEnvelopeLinear, 1, 0, 0.5f, kCurveLinear, 3},
-      {kCmdEnvelopeMaximum, 1, 1, 2.0f, kCurveLinear, 3}, {32412, 1, 1, 2.0f, kCurveLinear, 3},
-      {kCmdEnvelopeDefault, 1, 1, 1.0f, kCurveLinear, 3}, {32423, 1, 1, 1.0f, kCurveLinear, 3},
-      {kCmdEnvelopeMinimum, 1, 1, 0.0f, kCurveLinear, 3}, {32424, 1, 1, 0.0f, kCurveLinear, 3},
+      {kCmdEnvelopeMaximum, 1, 1, 2.0f, kCurveLinear, 3}, {CMD_ENVELOPE_MAXIMUM_4, 1, 1, 2.0f, kCurveLinear, 3},
+      {kCmdEnvelopeDefault, 1, 1, 1.0f, kCurveLinear, 3}, {CMD_ENVELOPE_DEFAULT_4, 1, 1, 1.0f, kCurveLinear, 3},
+      {kCmdEnvelopeMinimum, 1, 1, 0.0f, kCurveLinear, 3}, {CMD_ENVELOPE_MINIMUM_6, 1, 1, 0.0f, kCurveLinear, 3},
       {kCmdEnvelopeFlip, 1, 1, 1.5f, kCurveLinear, 3},  {kCmdEnvelopeDelete, 1, 1, 0.25f, kCurveLinear, 2},
       {kCmdEnvelopeDelete, 0, 0, 0.25f, kCurveLinear, 3},  // the first point stays
       {kCmdEnvelopeHold, 7, 0, 0.5f, kCurveLinear, 3},     // no such point

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "model/core/track.h"
 #include "model/tests/storedform.h"
 #include "persistence/tests/undo_fixture.h"
@@ -24,6 +24,7 @@
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewcursor.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

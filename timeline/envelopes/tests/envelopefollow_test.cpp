@@ -5,12 +5,14 @@
 
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/envelopes/envelopefollow.h"
 #include "timeline/envelopes/envelopesection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // envelopes with the events byte for byte, and Escape leaves them unmoved.
 #include <vector>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/envelopes/envelopefollow.h"
 #include "timeline/envelopes/envelopesection.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopepaint.h"
 #include "timeline/view/tests/paintbitmap.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "model/automation/envelope.h"
-#include "model/automation/envelopeeval.h"
+#include "model/core/envelope.h"
+#include "model/core/envelopeeval.h"
 #include "timeline/envelopes/envelopesection.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/automation/automation.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
 #include "model/tests/mixerlists.h"
@@ -24,6 +24,7 @@
 #include "model/storage/envelopestream.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "framework/tests/streambytes.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

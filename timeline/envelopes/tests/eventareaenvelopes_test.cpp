@@ -5,7 +5,7 @@
 // the rectangle and time range the envelope editing hit-tests against.
 #include <gtest/gtest.h>
 
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
@@ -19,6 +19,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

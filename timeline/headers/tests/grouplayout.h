@@ -15,6 +15,7 @@
 #include "model/core/track.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackgroup.h"
+#include "model/storage/subrecordstream.h"
 #include "framework/tests/streambytes.h"
 
 namespace tracklist_test {

@@ -11,6 +11,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/track.h"
@@ -68,11 +69,11 @@ TEST_F(TrackCommandTest, EditsOfTheDispatcherAreOneUndoStepThatUndoRestores) {
     std::function<bool()> applied;
   };
   const Case cases[] = {
-      {"pan law of the selected audio tracks", {0, 2}, 0, 44301,
+      {"pan law of the selected audio tracks", {0, 2}, 0, CMD_TRACK_PAN_LAW_FIRST + 1,
        [this] { return Track(0)->audio.panType == 1 && Track(2)->audio.panType == 1; }},
       {"phase invert by its menu id", {}, 2, kCmdTrackInvertPhase,
        [this] { return (Track(2)->audio.monitorPhase & 1) != 0 && !(Track(0)->audio.monitorPhase & 1); }},
-      {"record input, left channel", {}, 0, 41023, [this] { return Track(0)->audio.recordChannelMode == 1; }},
+      {"record input, left channel", {}, 0, CMD_TRACK_INPUT_CHANNELS_FIRST + 1, [this] { return Track(0)->audio.recordChannelMode == 1; }},
       {"video switch 0 of the selected video tracks", {1, 3}, 3, kCmdVideoSwitch0,
        [this] { return (Track(1)->video.switches & 0x2) && (Track(3)->video.switches & 0x2); }},
       {"video switch 4 of one track", {}, 3, kCmdVideoSwitch4,

@@ -11,6 +11,8 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/storage/trackstream.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include <thread>
 
 #include "framework/appprefs.h"
-#include "kernel/dib/qzoverlay.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/dib/qzoverlay.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/videoeffectchain.h"
@@ -804,7 +805,7 @@ TEST_F(TrackHeaderMenusTest, ColourAndFadeTypeItemsAreOwnerDrawn) {
   EXPECT_EQ(f.itemHeight, static_cast<UINT>(kFadeImageHeight + 4));
   MEASUREITEMSTRUCT other{};
   other.CtlType = ODT_MENU;
-  other.itemID = 32373;
+  other.itemID = CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE;
   EXPECT_EQ(SendMessageW(window, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&other)), 0);
   // Drawing into a bitmap: the swatch shows the colour; a checked item its bullet.
   const int w = 80, hgt = 24;
@@ -840,12 +841,12 @@ TEST_F(TrackHeaderMenusTest, ColourAndFadeTypeItemsAreOwnerDrawn) {
   // for reading the menu).
   HMENU fades = CreatePopupMenu();
   AppendMenuW(fades, MF_STRING | MF_CHECKED, kCmdFadeInFirst, L"&Fast");
-  AppendMenuW(fades, MF_STRING, 32373, L"&Mute");
+  AppendMenuW(fades, MF_STRING, CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, L"&Mute");
   TrackHeader_MakeFadeItemOwnerDrawn(fades, kCmdFadeInFirst);
-  TrackHeader_MakeFadeItemOwnerDrawn(fades, 32373);
+  TrackHeader_MakeFadeItemOwnerDrawn(fades, CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE);
   EXPECT_TRUE(GetMenuState(fades, kCmdFadeInFirst, MF_BYCOMMAND) & MF_OWNERDRAW);
   EXPECT_TRUE(GetMenuState(fades, kCmdFadeInFirst, MF_BYCOMMAND) & MF_CHECKED);
-  EXPECT_FALSE(GetMenuState(fades, 32373, MF_BYCOMMAND) & MF_OWNERDRAW);
+  EXPECT_FALSE(GetMenuState(fades, CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE, MF_BYCOMMAND) & MF_OWNERDRAW);
   wchar_t text[32] = {};
   GetMenuStringW(fades, kCmdFadeInFirst, text, 32, MF_BYCOMMAND);
   EXPECT_STREQ(text, L"&Fast");

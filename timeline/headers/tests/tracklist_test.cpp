@@ -21,6 +21,7 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtooltip.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

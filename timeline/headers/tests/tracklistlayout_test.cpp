@@ -14,6 +14,7 @@
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/markerstreams.h"
 #include "persistence/markerpersist.h"
@@ -456,8 +457,8 @@ TEST_F(CdBarTest, TheMarkerBarMenuChecksSnappingAndGridAndNamesKeys) {
   EXPECT_TRUE(GetMenuState(menu, kCmdEnableSnapping, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_FALSE(GetMenuState(menu, kCmdSnapToGrid, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_TRUE(GetMenuState(menu, kCmdSnapToMarkers, MF_BYCOMMAND) & MF_CHECKED);
-  EXPECT_TRUE(GetMenuState(menu, 32289, MF_BYCOMMAND) & MF_CHECKED);  // quarter notes
-  EXPECT_FALSE(GetMenuState(menu, 32286, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(menu, CMD_OPTIONS_SNAP_TO_QUARTER_NOTES, MF_BYCOMMAND) & MF_CHECKED);  // quarter notes
+  EXPECT_FALSE(GetMenuState(menu, CMD_OPTIONS_SNAP_TO_RULER_MARKS, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_EQ(GetMenuState(menu, kCmdSelectAllMedia, MF_BYCOMMAND), UINT(-1));  // the trimmer's
   wchar_t text[128] = {};
   GetMenuStringW(menu, kCmdEnableSnapping, text, 128, MF_BYCOMMAND);

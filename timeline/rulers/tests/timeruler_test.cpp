@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/services/trimmer.h"
 #include "timeline/rulers/timeruler.h"
@@ -334,13 +335,13 @@ class TrimmerRulerTest : public TimeRulerTest {
 };
 
 constexpr UINT kSeparator = 0;
-const std::vector<UINT> kFormatItems = {44501, 44502, 44503, 44504, 44505, 44506, 44516, 44517,
-                                        44519, 44511, 44510, 44507, 44509, 44508, 44518};
+const std::vector<UINT> kFormatItems = {CMD_OPTIONS_RULER_FORMAT_SAMPLES, CMD_OPTIONS_RULER_FORMAT_TIME, CMD_OPTIONS_RULER_FORMAT_SECONDS, CMD_OPTIONS_RULER_FORMAT_TIME_FRAMES, CMD_OPTIONS_RULER_FORMAT_ABSOLUTE_FRAMES, CMD_OPTIONS_RULER_FORMAT_MEASURES_AND_BEATS, CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_16MM, CMD_OPTIONS_RULER_FORMAT_FEET_AND_FRAMES_35MM,
+                                        CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC_IVTC, CMD_OPTIONS_RULER_FORMAT_SMPTE_FILM_SYNC, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU, CMD_OPTIONS_RULER_FORMAT_SMPTE_NON_DROP, CMD_OPTIONS_RULER_FORMAT_SMPTE_DROP, CMD_OPTIONS_RULER_FORMAT_SMPTE_30, CMD_OPTIONS_RULER_FORMAT_CD_TIME};
 
 TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
   ctx->timeFormat.timeFormat = kTimeFormatSmpteEbu;
   EXPECT_EQ(MenuIds(), kFormatItems);  // another strip: the formats alone
-  EXPECT_EQ(checked, std::vector<UINT>{44510});
+  EXPECT_EQ(checked, std::vector<UINT>{CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU});
   TimeRuler_OnCommand(ctx, Ruler(), kCmdUseProjectFrameRate);
   EXPECT_EQ(ctx->timeFormat.frameRate, 25.0);
 
@@ -348,7 +349,7 @@ TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
   std::vector<UINT> want = {kCmdUseMediaFrameRate, kCmdUseProjectFrameRate, kSeparator};
   want.insert(want.end(), kFormatItems.begin(), kFormatItems.end());
   EXPECT_EQ(MenuIds(), want);
-  EXPECT_EQ(checked, (std::vector<UINT>{kCmdUseMediaFrameRate, 44510}));
+  EXPECT_EQ(checked, (std::vector<UINT>{kCmdUseMediaFrameRate, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU}));
 
   struct Row {
     UINT command;
@@ -368,7 +369,7 @@ TEST_F(TrimmerRulerTest, OnlyTheTrimmersRulerPicksWhoseFrameRateItCounts) {
     EXPECT_EQ(TimeRuler_OnCommand(ctx, Ruler(), row.command), 0);
     EXPECT_EQ(ctx->timeFormat.frameRate, row.wantRate);
     MenuIds();
-    EXPECT_EQ(checked, (std::vector<UINT>{row.wantChecked, 44510}));
+    EXPECT_EQ(checked, (std::vector<UINT>{row.wantChecked, CMD_OPTIONS_RULER_FORMAT_SMPTE_EBU}));
   }
 }
 

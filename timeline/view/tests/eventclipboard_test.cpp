@@ -5,6 +5,7 @@
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "timeline/view/eventclipboard.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

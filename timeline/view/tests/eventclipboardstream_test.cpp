@@ -12,11 +12,12 @@
 #include "media/medialist.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/tests/clipitems.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 

@@ -27,6 +27,8 @@
 #include "timeline/view/tests/clipitems.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "media/mediamarkers.h"
 #include "media/mediarecord.h"
-#include "model/automation/envelope.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -24,6 +24,9 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

@@ -5,12 +5,15 @@
 
 #include <cmath>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/tests/paintbitmap.h"
 #include "timeline/view/visibleitems.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace {
 
@@ -119,9 +122,9 @@ TEST(FadeCurvesTest, CurveMenuCommandsAndCursors) {
   const struct {
     int first, second;
     UINT command;
-  } commands[] = {{1, 1, 32427},  {1, 2, 32428},  {2, 1, 32432},  {-4, -4, 32451}, {4, -2, 32444},
-                  {2, 0, 32452},  {1, 0, 32453},  {-4, 0, 32456}, {0, -2, 32457},  {0, 2, 32459},
-                  {0, -4, 32461}, {0, 0, 0},      {3, 1, 0}};
+  } commands[] = {{1, 1, CMD_FADE_CROSSFADE_PAIR_FIRST},  {1, 2, CMD_FADE_CROSSFADE_PAIR_FIRST + 1},  {2, 1, CMD_FADE_CROSSFADE_PAIR_FIRST + 5},  {-4, -4, CMD_FADE_CROSSFADE_PAIR_LAST}, {4, -2, CMD_FADE_CROSSFADE_PAIR_FIRST + 17},
+                  {2, 0, CMD_FADE_IN_FIRST},  {1, 0, CMD_FADE_IN_FIRST + 1},  {-4, 0, CMD_FADE_IN_LAST}, {0, -2, CMD_FADE_OUT_FIRST},  {0, 2, CMD_FADE_OUT_FIRST + 2},
+                  {0, -4, CMD_FADE_OUT_LAST}, {0, 0, 0},      {3, 1, 0}};
   for (const auto& c : commands)
     EXPECT_EQ(FadeCurveMenu_FindCommand(c.first, c.second), c.command) << c.first << "," << c.second;
   const struct {
@@ -143,19 +146,19 @@ TEST(FadeCurvesTest, CurveCommandsSetTheirSide) {
     int part;
     int curves[4];  // fade-in, fade-out, crossfade-in partner, crossfade-out partner after the command
   } cases[] = {
-      {32453, kFadePartInEdge, {1, 1, 1, 1}},          // fade-in linear
-      {32452, kFadePartInHandle, {2, 1, 1, 1}},        // fade-in fast
-      {32461, kFadePartOutEdge, {2, -4, 1, 1}},        // fade-out sharp
-      {32428, kFadePartInEdgeCrossfade, {1, -4, 2, 1}},  // pair linear in, fast out on the fade-in side
-      {32444, kFadePartOutEdgeCrossfade, {1, -2, 2, 4}}, // pair smooth in, slow out on the fade-out side
+      {CMD_FADE_IN_FIRST + 1, kFadePartInEdge, {1, 1, 1, 1}},          // fade-in linear
+      {CMD_FADE_IN_FIRST, kFadePartInHandle, {2, 1, 1, 1}},        // fade-in fast
+      {CMD_FADE_OUT_LAST, kFadePartOutEdge, {2, -4, 1, 1}},        // fade-out sharp
+      {CMD_FADE_CROSSFADE_PAIR_FIRST + 1, kFadePartInEdgeCrossfade, {1, -4, 2, 1}},  // pair linear in, fast out on the fade-in side
+      {CMD_FADE_CROSSFADE_PAIR_FIRST + 17, kFadePartOutEdgeCrossfade, {1, -2, 2, 4}}, // pair smooth in, slow out on the fade-out side
   };
   for (int i = 0; i < 4; ++i) event->fade.curves[i] = 1;
   for (const auto& c : cases) {
     EXPECT_EQ(Event_ApplyFadeCurveCommand(event, c.command, c.part), S_OK) << c.command;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(event->fade.curves[i], c.curves[i]) << c.command << " curve " << i;
   }
-  EXPECT_EQ(Event_ApplyFadeCurveCommand(event, 32462, kFadePartInEdge), E_INVALIDARG);
-  EXPECT_EQ(Event_ApplyFadeCurveCommand(nullptr, 32453, kFadePartInEdge), E_POINTER);
+  EXPECT_EQ(Event_ApplyFadeCurveCommand(event, CMD_MARKER_SELECT_PROJECT, kFadePartInEdge), E_INVALIDARG);
+  EXPECT_EQ(Event_ApplyFadeCurveCommand(nullptr, CMD_FADE_IN_FIRST + 1, kFadePartInEdge), E_POINTER);
   Project_Destroy(project, TRUE, TRUE);
 }
 

@@ -19,6 +19,7 @@
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
 #include "ui/skinlook.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

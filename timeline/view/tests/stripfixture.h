@@ -26,6 +26,7 @@
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewwindow.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace strip_test {
 

@@ -22,6 +22,8 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/visibleitems.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace strip_test {
 namespace {

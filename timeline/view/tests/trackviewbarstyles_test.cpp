@@ -16,6 +16,7 @@
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewvbar.h"
 #include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

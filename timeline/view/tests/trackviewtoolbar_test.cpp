@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewtimeboxes.h"
 #include "timeline/view/trackviewtoolbar.h"
@@ -50,7 +51,7 @@ class ToolbarTest : public StripTest {
   TrackViewHost host_{};
 };
 
-constexpr int32_t kPlay = 31001, kStop = 31002, kNextFrame = 30106;
+constexpr int32_t kPlay = CMD_TRANSPORT_PLAY, kStop = CMD_TRANSPORT_STOP, kNextFrame = CMD_CURSOR_TO_RIGHT_BY_FRAME;
 
 TEST_F(ToolbarTest, AClickSendsTheButtonsCommandOnRelease) {
   const POINT play = Centre(kPlay);
@@ -137,11 +138,11 @@ TEST_F(ToolbarTest, NarrowToolbarsHideButtonsByLevelAndShowMoreButtons) {
     EXPECT_EQ(hidden == 0, c.allShown);
     EXPECT_EQ(moreShown, c.allShown ? 0 : 1);  // the More buttons button appears only when needed
     HMENU menu = CreatePopupMenu();
-    EXPECT_EQ(TrackView_FillMoreButtonsMenu(ctx, 33299, menu), hidden);
+    EXPECT_EQ(TrackView_FillMoreButtonsMenu(ctx, CMD_TIMELINE_TOOLBAR_MORE, menu), hidden);
     DestroyMenu(menu);
   }
   int32_t r[4];
-  EXPECT_EQ(TrackView_GetToolbarButton(ctx, 44444, r), E_TOOLBAR_NO_BUTTON);
+  EXPECT_EQ(TrackView_GetToolbarButton(ctx, CMD_TRACK_FX_LANE_FIRST + 94, r), E_TOOLBAR_NO_BUTTON);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "timeline/view/tests/stripfixture.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

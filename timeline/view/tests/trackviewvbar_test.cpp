@@ -7,6 +7,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewbars.h"
 #include "timeline/view/trackviewvbar.h"
+#include "model/lifecycle/tracklifecycle.h"
 
 namespace strip_test {
 namespace {

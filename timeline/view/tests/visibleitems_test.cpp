@@ -13,6 +13,8 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/visibleitems.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
 
 namespace strip_test {
 namespace {

@@ -25,6 +25,9 @@
 #include "timeline/view/visibleitems.h"
 #include "timeline/view/waveformpaint.h"
 #include "ui/skinlook.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/edit/takeedit.h"
 
 namespace {
 

@@ -16,7 +16,12 @@ using decodertest::Fixture;
 
 constexpr DWORD kWatchdogMs = 120000;  // one open and its reads: a guard against a hang, not a measure of pace
 constexpr int kMutationsPerSeed = 10;
+// A test run tries the first seed; the long form (bench program systemdecoder_long) tries them all.
+#ifdef TAVRO_LONG_SEED_TABLES
 const uint64_t kMutationSeeds[] = {1, 2, 3, 4};
+#else
+const uint64_t kMutationSeeds[] = {1};
+#endif
 constexpr int kTruncationsPerFile = 12;
 
 // Opens `path` as a film and reads a few frames and samples from it; the

@@ -14,7 +14,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
-#include "kernel/qzresult.h"
+#include "kernel/vocabulary/results.h"
 
 namespace {
 

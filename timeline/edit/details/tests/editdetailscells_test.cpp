@@ -10,6 +10,7 @@
 #include "model/services/transport.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/trackviewselection.h"
+#include "model/edit/takeedit.h"
 
 namespace details_test {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/services/timelineview.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
@@ -447,7 +448,7 @@ TEST_F(KeyframeStripWindowTest, CopyDragsPlaceCopiesAndTheDropMenuDecides) {
   };
   const Case cases[] = {
       {"ctrl drag copies without asking", false, true, 0, 4, false},
-      {"right drag, copy chosen", true, false, 32096, 4, true},
+      {"right drag, copy chosen", true, false, CMD_KEYFRAME_COPY, 4, true},
       {"right drag, move chosen", true, false, kCmdKeyframeDropMove, 3, true},
       {"right drag, cancel chosen", true, false, kCmdKeyframeDropCancel, 3, true},
       {"right drag, menu dismissed", true, false, 0, 3, true},
@@ -674,9 +675,9 @@ TEST_F(KeyframeStripWindowTest, JogKeysAndCommandsStepTheCursor) {
   EXPECT_GT(forward, 5 * kSecond);
   Press(VK_F3);
   EXPECT_EQ(Ctx()->cursor, 5 * kSecond);
-  SendMessageW(window, WM_COMMAND, MAKEWPARAM(31032, 0), 0);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_SHUTTLE_JOG_FORWARD, 0), 0);
   EXPECT_EQ(Ctx()->cursor, forward);
-  SendMessageW(window, WM_COMMAND, MAKEWPARAM(31031, 0), 0);
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_SHUTTLE_JOG_REVERSE, 0), 0);
   EXPECT_EQ(Ctx()->cursor, 5 * kSecond);
 }
 

@@ -1,0 +1,108 @@
+// The handlers the command table names, by menu group. Each takes the
+// dispatch's call record (shell/dispatch/commandtable.h).
+#pragma once
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/dispatch/commandtable.h"
+
+// File (shell/commands/filecommands.cpp).
+HRESULT FileCommand_Cancel(CommandCall* call);
+HRESULT FileCommand_New(CommandCall* call);
+HRESULT FileCommand_Open(CommandCall* call);
+HRESULT FileCommand_Close(CommandCall* call);
+HRESULT FileCommand_NewQuick(CommandCall* call);
+BOOL FileCommand_IsLegacyPathBehavior();  // File.New.Quick exists only with it
+HRESULT FileCommand_Save(CommandCall* call);
+HRESULT FileCommand_SaveAs(CommandCall* call);
+HRESULT FileCommand_Exit(CommandCall* call);
+HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
+HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
+HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
+
+// Edit (shell/commands/editcommands.cpp).
+HRESULT EditCommand_Undo(CommandCall* call);
+HRESULT EditCommand_Clipboard(CommandCall* call);
+BOOL EditCommand_HasFocusWindow();
+
+// MIDI sync (shell/commands/synccommands.cpp).
+HRESULT SyncCommand_ListenToMtc(CommandCall* call);
+HRESULT SyncCommand_GenerateMtc(CommandCall* call);
+HRESULT SyncCommand_GenerateMidiClock(CommandCall* call);
+
+// The Transport commands on the main timeline (shell/transport/transportcommands.cpp)
+// and the render in real time.
+HRESULT TransportCommand_Run(CommandCall* call);
+HRESULT ToolsCommand_RenderInRealTime(CommandCall* call);
+
+// Preference switches and the grid (shell/prefs/preferencecommands.cpp).
+HRESULT PreferenceCommand_Flip(CommandCall* call);
+HRESULT PreferenceCommand_SetGrid(CommandCall* call);
+HRESULT PreferenceCommand_BypassAudioFx(CommandCall* call);
+HRESULT PreferenceCommand_Multicam(CommandCall* call);
+HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
+
+// Commands the main timeline carries out (shell/commands/timelinecommands.cpp).
+HRESULT TimelineCommand_Forward(CommandCall* call);
+BOOL TimelineCommand_HasTimeline();
+// Whether the timeline carries out the id yet (else the command is not built).
+BOOL TimelineCommand_IsBuilt(UINT id);
+
+// The what's-this help mode (shell/frame/contexthelp.cpp).
+HRESULT HelpCommand_WhatsThis(CommandCall* call);
+
+// Tool windows and window layouts (shell/layouts/layoutcommands.cpp).
+HRESULT ViewCommand_ToolWindow(CommandCall* call);
+BOOL ViewCommand_IsToolWindowOpen(UINT command);
+HRESULT LayoutCommand_LoadSlot(CommandCall* call);
+HRESULT LayoutCommand_SaveSlot(CommandCall* call);
+HRESULT LayoutCommand_BuiltIn(CommandCall* call);
+HRESULT LayoutCommand_SaveCurrent(CommandCall* call);
+HRESULT LayoutCommand_ReloadSelected(CommandCall* call);
+HRESULT LayoutCommand_LoadDefault(CommandCall* call);
+HRESULT LayoutCommand_SaveAs(CommandCall* call);
+HRESULT LayoutCommand_Organize(CommandCall* call);
+// View.Next and View.Prev: the focus to the next (previous) open tool window, past either end the timeline.
+constexpr UINT kViewNextWindowCommand = CMD_VIEW_NEXT;
+constexpr UINT kViewPreviousWindowCommand = CMD_VIEW_PREV;
+HRESULT ViewCommand_NextWindow(CommandCall* call);
+// "View.MinimizeDock" and "View.ToggleDock": the main dock area minimised or back.
+HRESULT ViewCommand_MinimizeDock(CommandCall* call);
+// CMD_DOCK_FLOAT_TOGGLE-CMD_DOCK_TOOLBAR_STYLE from the menu bar: the system command to the active document window.
+HRESULT ViewCommand_DocumentWindow(CommandCall* call);
+// CMD_VIEW_CLOSE_ALL_DOCUMENTS: WM_CLOSE to the active document window while there is one.
+HRESULT ViewCommand_CloseDocuments(CommandCall* call);
+BOOL ViewCommand_HasDocumentWindow();
+
+// The frame's own layout (shell/commands/viewcommands.cpp): "View.StatusBar" shows or
+// hides the status bar; "View.MinimizeAll" and "View.ToggleMinimizeAll"
+// minimise the dock area and the track list together, or bring both back when
+// both were minimised; CMD_VIEW_DOCK_AUTO_MINIMIZE switches the dock area's automatic minimising
+// (turning it off brings a minimised dock area back).
+HRESULT ViewCommand_StatusBar(CommandCall* call);
+BOOL ViewCommand_IsStatusBarShown();
+HRESULT ViewCommand_MinimizeAll(CommandCall* call);
+HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);
+
+// The toolbar band (shell/frame/frametoolbar.cpp): "View.Toolbar"
+// (CMD_VIEW_TOOLBAR to CMD_VIEW_TOOLBAR_LAST) and "Options.CustomizeToolbar"
+// (CMD_OPTIONS_CUSTOMIZE_TOOLBAR), available while the main toolbar is shown.
+HRESULT ViewCommand_Toolbar(CommandCall* call);
+HRESULT OptionsCommand_CustomizeToolbar(CommandCall* call);
+BOOL FrameToolbar_IsMainShown();
+
+// View.EditDetails (shell/frame/editdetailspane.cpp): opens or closes the tool
+// window, then fills it.
+HRESULT EditDetailsPane_Toggle(CommandCall* call);
+
+// Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types
+// and asks; the check box's state becomes the preference.
+HRESULT FileAssocCommand_CheckAndAsk(CommandCall* call);
+
+// Multicamera tracks (shell/commands/multicam.cpp). Command
+// CMD_TOOLS_MULTICAMERA_EXPAND_TRACK: asks whether to keep the unused takes as
+// muted events (Yes, No, Cancel) and expands the first selected track; Ctrl
+// held keeps it. Command CMD_TOOLS_MULTICAMERA_CREATE_TRACK: creates a
+// multicamera track from the current project's selected tracks; Ctrl held
+// keeps the source tracks.
+HRESULT MulticamCommand_Expand(CommandCall* call);
+HRESULT MulticamCommand_Create(CommandCall* call);

@@ -1,0 +1,130 @@
+// The shell's answers to the model's window calls, on real windows: the tool
+// windows that follow the current event hear of a changed event and the focus
+// stays where it was, a new project closes the frame's three tool windows,
+// and the wait cursor shows and goes back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "shell/startup/programservices.h"
+#include "shell/frame/toolwindowsmodelservice.h"
+#include "shell/app/waitcursormodelservice.h"
+
+namespace {
+
+// Every window of the class logs the messages of interest; a follower takes
+// the focus while it updates, as a tool window refreshing its controls does.
+std::map<HWND, std::vector<UINT>> g_heard;
+LPARAM g_lastEvent = 0;
+
+LRESULT CALLBACK ToolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TOOLWINDOW_MSG_EVENT_CHANGED) {
+    g_heard[window].push_back(message);
+    g_lastEvent = lParam;
+    SetFocus(window);
+    return 0;
+  }
+  if (message == WM_CLOSE) {
+    g_heard[window].push_back(message);
+    return 0;  // stays open: the test destroys it
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class ToolWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ToolProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ToolWindowsTestTool";
+    RegisterClassW(&windowClass);
+    g_heard.clear();
+    savedTable = MainFrame_ToolWindows;
+    ProgramServices_InstallShellServices();
+  }
+  void TearDown() override {
+    ProgramServices_UninstallShellServices();
+    for (HWND& slot : MainFrame_WindowTable) slot = nullptr;
+    MainFrame_ToolWindows = savedTable;
+    for (HWND window : made) DestroyWindow(window);
+  }
+  HWND Tool(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND parent = nullptr) {
+    HWND window = CreateWindowW(L"ToolWindowsTestTool", L"tool", style, 0, 0, 200, 100, parent, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(window, nullptr);
+    if (!parent) made.push_back(window);  // children go with their parent
+    return window;
+  }
+  MainFrameToolWindows savedTable{};
+  std::vector<HWND> made;
+};
+
+TEST_F(ToolWindowsTest, FollowingWindowsHearOfTheEventAndTheFocusStays) {
+  // The tool windows sit in the frame beside the box that has the focus.
+  HWND frame = Tool();
+  HWND owner = CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, frame, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  SetForegroundWindow(frame);
+  SetFocus(owner);
+  ASSERT_EQ(GetFocus(), owner);
+
+  // Slots 23, 25 and 30 follow the event; 26 (video motion) does not.
+  const DWORD docked = WS_CHILD | WS_VISIBLE;
+  HWND followers[] = {Tool(docked, frame), Tool(docked, frame), Tool(docked, frame)};
+  MainFrame_WindowTable[23] = followers[0];
+  MainFrame_WindowTable[25] = followers[1];
+  MainFrame_WindowTable[30] = followers[2];
+  HWND other = Tool(docked, frame);
+  MainFrame_WindowTable[26] = other;
+  int event = 0;
+  ToolWindows_NotifyEventChanged(reinterpret_cast<QZEVENT*>(&event));
+  for (HWND follower : followers) EXPECT_EQ(g_heard[follower], std::vector<UINT>{TOOLWINDOW_MSG_EVENT_CHANGED});
+  EXPECT_TRUE(g_heard[other].empty());
+  EXPECT_EQ(g_lastEvent, reinterpret_cast<LPARAM>(&event));
+  EXPECT_EQ(GetFocus(), owner);  // taken by each follower, given back
+
+  // With no follower open nothing is sent and the focus is not touched.
+  for (HWND& slot : MainFrame_WindowTable) slot = nullptr;
+  g_heard.clear();
+  ToolWindows_NotifyEventChanged(reinterpret_cast<QZEVENT*>(&event));
+  EXPECT_TRUE(g_heard.empty());
+}
+
+TEST_F(ToolWindowsTest, ANewProjectClosesTheThreeToolWindowsOnlyWithAFrame) {
+  MainFrame_ToolWindows = {nullptr, Tool(), Tool(), Tool()};
+  ToolWindows_CloseProjectWindows();
+  EXPECT_TRUE(g_heard.empty());  // no frame yet
+  EXPECT_EQ(ToolWindows_GetMainFrame(), nullptr);
+
+  HWND frame = Tool();
+  MainFrame_ToolWindows.frame = frame;
+  MainFrame_ToolWindows.mediaGenerator = nullptr;  // not open
+  EXPECT_EQ(ToolWindows_GetMainFrame(), frame);
+  ToolWindows_CloseProjectWindows();
+  EXPECT_EQ(g_heard[MainFrame_ToolWindows.videoFx], std::vector<UINT>{WM_CLOSE});
+  EXPECT_EQ(g_heard[MainFrame_ToolWindows.trackMotion], std::vector<UINT>{WM_CLOSE});
+  EXPECT_TRUE(g_heard[frame].empty());
+  EXPECT_EQ(g_heard.size(), 3u);
+}
+
+TEST_F(ToolWindowsTest, TheWaitCursorShowsAndGoesBack) {
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  {
+    ModelWaitCursor wait;
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+  }
+  EXPECT_EQ(GetCursor(), arrow);
+  ProgramServices_UninstallShellServices();
+  {
+    ModelWaitCursor quiet;  // nothing installed: the cursor stays
+    EXPECT_EQ(GetCursor(), arrow);
+  }
+  EXPECT_EQ(ModelServices_GetWaitCursor(), nullptr);
+  EXPECT_EQ(ModelServices_GetToolWindows(), nullptr);
+}
+
+}  // namespace
