@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/vocabulary/results.h"
+#include "model/core/videoeffectchain.h"
 #include "plumeengine/videoplugininstancefactory.h"
 #include "plumeengine/videopluginlist.h"
 

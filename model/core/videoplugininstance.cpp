@@ -271,3 +271,11 @@ HRESULT CVideoPluginInstance::ApplyTransition(const VideoFxImage&, const VideoFx
 HRESULT CVideoPluginInstance_Create(IStream*, DWORD, CVideoEffectChain*, const GUID*, int, const GUID*, IUnknown*) {
   return S_OK;
 }
+
+HRESULT VideoPluginInstance_ApplyPresetByIndex(CVideoPluginInstance* instance, int presetIndex) {
+  if (!instance) return E_POINTER;
+  wchar_t name[kVideoFxPresetNameChars] = {};
+  HRESULT hr = instance->GetPresetName(presetIndex, name, kVideoFxPresetNameChars);
+  if (FAILED(hr)) return hr;
+  return instance->LoadPreset(name);
+}

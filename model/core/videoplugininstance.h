@@ -289,3 +289,7 @@ class CVideoPluginInstance {
 // made through the plug-in host's descriptors and the chains).
 HRESULT CVideoPluginInstance_Create(IStream* stream, DWORD flags, CVideoEffectChain* chain, const GUID* translation,
                                     int count, const GUID* id, IUnknown* outer);
+
+// The instance's preset at the index: its name, then LoadPreset with it; the
+// first failure.
+HRESULT VideoPluginInstance_ApplyPresetByIndex(CVideoPluginInstance* instance, int presetIndex);

@@ -40,11 +40,3 @@ CVideoPluginInstance* VideoEffectChain_LoadInstance(CVideoEffectChain* chain, IS
                                                     HRESULT* result, wchar_t* name, int nameSize, BOOL allowUplift) {
   return g_service->LoadInstance(chain, stream, flags, result, name, nameSize, allowUplift);
 }
-
-HRESULT VideoPluginInstance_ApplyPresetByIndex(CVideoPluginInstance* instance, int presetIndex) {
-  if (!instance) return E_POINTER;
-  wchar_t name[kVideoFxPresetNameChars] = {};
-  HRESULT hr = instance->GetPresetName(presetIndex, name, kVideoFxPresetNameChars);
-  if (FAILED(hr)) return hr;
-  return instance->LoadPreset(name);
-}

@@ -6,6 +6,10 @@
 #include <windows.h>
 #include <objidl.h>
 
+class CVideoEffectChain;
+class CVideoPluginInstance;
+class VideoPlugInDescriptor;  // the plug-in host's descriptor of an installed plug-in
+
 struct IModelVideoEffects {
   // The descriptor of the installed plug-in of the kind (2 video effects,
   // 3 compositors, 5 transitions, 11 media generators) with the id; null when absent.
@@ -36,6 +40,3 @@ CVideoPluginInstance* VideoPlugInDescriptor_CreateInstance(const VideoPlugInDesc
 // One instance read and appended; null and E_NOTIMPL without a host.
 CVideoPluginInstance* VideoEffectChain_LoadInstance(CVideoEffectChain* chain, IStream* stream, DWORD flags,
                                                     HRESULT* result, wchar_t* name, int nameSize, BOOL allowUplift);
-// The instance's preset at the index: its name, then LoadPreset with it; the
-// first failure.
-HRESULT VideoPluginInstance_ApplyPresetByIndex(CVideoPluginInstance* instance, int presetIndex);
