@@ -1,6 +1,7 @@
 #include "plumeengine/videopluginhost.h"
 
 #include "kernel/videofx/qzvideofilters.h"
+#include "plumeengine/transformfactory.h"
 #include "plumeengine/videopluginlist.h"
 
 namespace {
@@ -17,6 +18,7 @@ HRESULT VideoPlugInHost_Startup(const IPlumePlugInCatalog* catalog) {
 
 void VideoPlugInHost_Shutdown() {
   VideoPlugInList_Shutdown();
+  VideoFx_ReleaseTransformFactory();
   QzVideoPlugin_FreePlugins(g_filterTable);
   g_filterTable = nullptr;
 }

@@ -8,6 +8,10 @@
 
 #include "kernel/vocabulary/results.h"
 #include "kernel/videofx/qzfilterpresets.h"
+#include "kernel/videofx/qzvideoapply.h"
+#include "kernel/base/qzsectionlock.h"
+#include "plumeengine/cookeddxt.h"
+#include "plumeengine/transformfactory.h"
 #include "plumeengine/persiststreammapper.h"
 #include "plumeengine/videopluginlist.h"
 
@@ -50,6 +54,7 @@ void DeleteAt(tQZLIST* list, int index) {
 }  // namespace
 
 CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* d, HRESULT* result) {
+  InitializeCriticalSection(&renderLock_);
   descriptor = d;
   HRESULT hr = S_OK;
   cache_ = new (std::nothrow) tQZVIDEOFILTERCACHE();
@@ -69,11 +74,15 @@ CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlug
 CVideoPluginInstanceDXTransform::CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* d,
                                                                  tQZVIDEOFILTERCACHE* cache)
     : cache_(cache) {
+  InitializeCriticalSection(&renderLock_);
   descriptor = d;
   if (cache_) lstrcpynW(presetName, cache_->name, kVideoFxPresetNameChars);
 }
 
-CVideoPluginInstanceDXTransform::~CVideoPluginInstanceDXTransform() { QzVideoFilterCache_Free(cache_); }
+CVideoPluginInstanceDXTransform::~CVideoPluginInstanceDXTransform() {
+  QzVideoFilterCache_Free(cache_);
+  DeleteCriticalSection(&renderLock_);
+}
 
 QZVIDEOKEYFRAME* CVideoPluginInstanceDXTransform::Key(int index) const {
   tQZLIST* list = Keys();
@@ -462,4 +471,83 @@ CVideoPluginInstance* CVideoPluginInstanceDXTransform::CreateCopy(HRESULT* resul
   }
   if (result) *result = hr;
   return copy;
+}
+
+namespace {
+
+template <class Face>
+HRESULT FilterFace(const tQZVIDEOFILTERCACHE* cache, REFIID iid, Face** face) {
+  *face = nullptr;
+  return QzVideoPlugin_GetInterface(iid, reinterpret_cast<void**>(face), cache ? cache->filter : nullptr);
+}
+
+}  // namespace
+
+HRESULT CVideoPluginInstanceDXTransform::SetTimeContext(int64_t duration, const VideoFxFormat* format) {
+  IQzVideoTransformTimeContext* face = nullptr;
+  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformTimeContext, &face);
+  if (FAILED(hr)) return hr;
+  hr = format ? face->SetTimeContext(duration, format->width, format->height, format->frameRate)
+              : face->SetTimeContext(duration, 0, 0, 0.0);
+  face->Release();
+  return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::SetVideoFormat(const VideoFxFormat* format) {
+  IQzVideoTransformFormat* face = nullptr;
+  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformFormat, &face);
+  if (FAILED(hr)) return hr;
+  hr = format ? face->SetVideoFormat(format->width, format->height, format->frameRate, format->pixelAspect)
+              : face->SetVideoFormat(0, 0, 0.0, 0.0);
+  face->Release();
+  return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::SetOutputSize(int width, int height) {
+  IQzVideoTransformOutputSize* face = nullptr;
+  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformOutputSize, &face);
+  if (FAILED(hr)) return hr;
+  hr = face->SetOutputSize(SIZE{width, height}, TRUE);
+  face->Release();
+  return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::SetRenderDuration(int64_t duration, LPARAM a, LPARAM b) {
+  IQzVideoTransformDuration* face = nullptr;
+  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformDuration, &face);
+  if (FAILED(hr)) return hr;
+  hr = face->SetDuration(duration, a, b);
+  face->Release();
+  return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::CallFilterOption(LPARAM a, LPARAM b) {
+  IQzVideoTransformOption* face = nullptr;
+  HRESULT hr = FilterFace(cache_, IID_IQzVideoTransformOption, &face);
+  if (FAILED(hr)) return hr;
+  hr = face->CallOption(a, b);
+  face->Release();
+  return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time,
+                                                      int64_t start, int64_t length, double frameRate) {
+  return VideoPluginCookedDXT_Create(cache_, *this, &renderLock_, privateCopy, time, start, length, frameRate, cooked);
+}
+
+HRESULT CVideoPluginInstanceDXTransform::ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source,
+                                                     double position, const DWORD* further) {
+  if (!cache_ || !cache_->filter) return E_UNEXPECTED;
+  QzSectionLock hold(renderLock_);
+  return QzVideoPlugin_ApplyFilterAuto(VideoFx_KernelImage(destination), VideoFx_KernelImage(source), cache_,
+                                       VideoFx_TransformFactory(), position, further);
+}
+
+HRESULT CVideoPluginInstanceDXTransform::ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from,
+                                                         const VideoFxImage& to, double position,
+                                                         const DWORD* further) {
+  if (!cache_ || !cache_->filter) return E_UNEXPECTED;
+  QzSectionLock hold(renderLock_);
+  return QzVideoPlugin_ApplyTransition(VideoFx_KernelImage(destination), VideoFx_KernelImage(from),
+                                       VideoFx_KernelImage(to), cache_, VideoFx_TransformFactory(), position, further);
 }

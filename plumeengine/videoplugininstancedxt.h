@@ -69,6 +69,25 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   HRESULT DeleteParamKey(int param, int64_t time) override;
   HRESULT ClearParamKeys(int param) override;
 
+  // Time, format, output size, duration and options: the filter's own
+  // interfaces; the query's failure when the filter has none.
+  HRESULT SetTimeContext(int64_t duration, const VideoFxFormat* format) override;
+  HRESULT SetVideoFormat(const VideoFxFormat* format) override;
+  HRESULT SetOutputSize(int width, int height) override;
+  HRESULT SetRenderDuration(int64_t duration, LPARAM a, LPARAM b) override;
+  HRESULT CallFilterOption(LPARAM a, LPARAM b) override;
+
+  // A cooked state at the time: with `privateCopy` a transform of its own
+  // (for instances that are thread-safe), else the cache's filter, rendered
+  // under this instance's render lock.
+  HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
+                       int64_t length, double frameRate) override;
+  // Uncooked renders with the cache's filter, under the render lock.
+  HRESULT ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source, double position,
+                      const DWORD* further) override;
+  HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
+                          double position, const DWORD* further) override;
+
   CVideoPluginInstance* CreateCopy(HRESULT* result) const override;
 
  protected:
@@ -83,6 +102,8 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   IPersistStream* Mapper() const;
   tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }
   tQZVIDEOFILTERCACHE* cache_ = nullptr;
+  // Held by every render on the cache's own filter object.
+  CRITICAL_SECTION renderLock_;
 };
 
 // The script type of the one pseudo-parameter ("plugin") whose keys are the keyframes.

@@ -3,9 +3,12 @@
 #include <objbase.h>
 #include <ocidl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cwchar>
 #include <new>
+
+#include "kernel/videofx/qzvideotransform.h"
 
 namespace {
 
@@ -16,7 +19,34 @@ LONG g_locks = 0;
 // The stored state: a tag and the strength.
 constexpr uint32_t kStateTag = 0x54535454;  // "TTST"
 
-class Transform final : public IPersistStreamInit, public ITestTransformSetting {
+constexpr int kPixelBytes = 4;
+constexpr int32_t kFullStrength = 100;
+
+int StrideOf(const QZVIDEOFXIMAGE& image) {
+  return image.stride ? image.stride : image.header->biWidth * kPixelBytes;
+}
+RECT RectOf(const QZVIDEOFXIMAGE& image) {
+  if (image.rect) return *image.rect;
+  const LONG height = image.header->biHeight < 0 ? -image.header->biHeight : image.header->biHeight;
+  return RECT{0, 0, image.header->biWidth, height};
+}
+BYTE* PixelAt(const QZVIDEOFXIMAGE& image, int x, int y) {
+  const RECT r = RectOf(image);
+  return static_cast<BYTE*>(image.pixels) + static_cast<ptrdiff_t>(r.top + y) * StrideOf(image) +
+         static_cast<ptrdiff_t>(r.left + x) * kPixelBytes;
+}
+bool IsBgra(const QZVIDEOFXIMAGE& image) {
+  return image.header && image.pixels && image.header->biBitCount == 32 &&
+         (image.header->biCompression == BI_RGB || image.header->biCompression == BI_BITFIELDS);
+}
+
+class Transform final : public IPersistStreamInit,
+                        public ITestTransformSetting,
+                        public IQzVideoTransform,
+                        public IQzVideoTransformEffect,
+                        public IQzVideoTransformOutputSize,
+                        public IQzVideoTransformDuration,
+                        public IQzVideoTransformOption {
  public:
   Transform() { InterlockedIncrement(&g_objects); }
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -25,6 +55,16 @@ class Transform final : public IPersistStreamInit, public ITestTransformSetting 
       *out = static_cast<IPersistStreamInit*>(this);
     else if (IsEqualIID(iid, IID_ITestTransformSetting))
       *out = static_cast<ITestTransformSetting*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransform))
+      *out = static_cast<IQzVideoTransform*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransformEffect))
+      *out = static_cast<IQzVideoTransformEffect*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransformOutputSize))
+      *out = static_cast<IQzVideoTransformOutputSize*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransformDuration))
+      *out = static_cast<IQzVideoTransformDuration*>(this);
+    else if (IsEqualIID(iid, IID_IQzVideoTransformOption))
+      *out = static_cast<IQzVideoTransformOption*>(this);
     else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -70,11 +110,68 @@ class Transform final : public IPersistStreamInit, public ITestTransformSetting 
   }
   int32_t STDMETHODCALLTYPE Strength() override { return strength_; }
   void STDMETHODCALLTYPE SetStrength(int32_t strength) override { strength_ = strength; }
+  SIZE STDMETHODCALLTYPE OutputSize() override { return outputSize_; }
+  int64_t STDMETHODCALLTYPE Duration() override { return duration_; }
+  LPARAM STDMETHODCALLTYPE Option() override { return option_; }
+
+  HRESULT STDMETHODCALLTYPE Execute(const QZVIDEOFXIMAGE* output, const QZVIDEOFXIMAGE* inputs, ULONG count,
+                                    DWORD) override {
+    if (!output || !inputs || (count != 1 && count != 2)) return E_INVALIDARG;
+    if (!IsBgra(*output) || !IsBgra(inputs[0]) || (count == 2 && !IsBgra(inputs[1]))) return E_NOTIMPL;
+    if (strength_ == kTestTransformFails) return E_FAIL;
+    if (strength_ == kTestTransformNoImage) return S_FALSE;
+    const RECT r = RectOf(*output);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int32_t strength = strength_ > kFullStrength ? kFullStrength : strength_;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        BYTE* out = PixelAt(*output, x, y);
+        const BYTE* a = PixelAt(inputs[0], x, y);
+        if (strength_ == kTestTransformOutOfRange) {
+          out[0] = out[1] = out[2] = 255;
+          out[3] = 0;
+        } else if (count == 2) {
+          const BYTE* b = PixelAt(inputs[1], x, y);
+          for (int c = 0; c < kPixelBytes; ++c)
+            out[c] = static_cast<BYTE>(std::lround(a[c] + (b[c] - a[c]) * static_cast<double>(progress_)));
+        } else {
+          for (int c = 0; c < 3; ++c) out[c] = static_cast<BYTE>((a[c] * strength + kFullStrength / 2) / kFullStrength);
+          out[3] = a[3];
+        }
+      }
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetProgress(float progress) override {
+    progress_ = progress;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetProgress(float* progress) override {
+    if (!progress) return E_POINTER;
+    *progress = progress_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetOutputSize(SIZE size, BOOL) override {
+    outputSize_ = size;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetDuration(int64_t duration, LPARAM, LPARAM) override {
+    duration_ = duration;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CallOption(LPARAM a, LPARAM) override {
+    option_ = a;
+    return S_OK;
+  }
 
  private:
   ~Transform() { InterlockedDecrement(&g_objects); }
   LONG refs_ = 1;
   int32_t strength_ = 0;
+  float progress_ = 0.0f;
+  SIZE outputSize_ = {};
+  int64_t duration_ = 0;
+  LPARAM option_ = 0;
 };
 
 class Factory final : public IClassFactory {
