@@ -551,3 +551,120 @@ HRESULT CVideoPluginInstanceDXTransform::ApplyTransition(const VideoFxImage& des
   return QzVideoPlugin_ApplyTransition(VideoFx_KernelImage(destination), VideoFx_KernelImage(from),
                                        VideoFx_KernelImage(to), cache_, VideoFx_TransformFactory(), position, further);
 }
+
+namespace {
+enum : int {
+  kInsertAddsTime = 1 << 0,
+  kInsertClassFlag = 1 << 1,
+  kInsertReplaces = 1 << 2,
+  kInsertSelects = 1 << 3,
+};
+constexpr int kLoadParamKeyMode = kInsertAddsTime | kInsertClassFlag | kInsertReplaces;
+}  // namespace
+
+HRESULT CVideoPluginInstanceDXTransform::PersistKeyframes(tQZLIST* list, IStream* stream) {
+  if (!list || !stream) return E_POINTER;
+  const uint32_t count = static_cast<uint32_t>(list->count);
+  HRESULT hr = stream->Write(&count, sizeof(count), nullptr);
+  if (SUCCEEDED(hr) && count) hr = QzVideoKeyframe_Persist(stream, list, 0, list->count);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::LoadKeyframes(tQZLIST* list, IStream* stream) {
+  if (!list || !stream) return E_POINTER;
+  uint32_t count = 0;
+  ULONG read = 0;
+  HRESULT hr = stream->Read(&count, sizeof(count), &read);
+  if (FAILED(hr)) return hr;
+  if (read != sizeof(count)) return QZ_E_SHORTRECORD;
+  if (count > kQzVideoFilterRecordMax) return QZ_E_MALFORMED;
+  return count ? QzVideoKeyframe_Load(list, stream, static_cast<int>(count)) : S_OK;
+}
+
+int64_t CVideoPluginInstanceDXTransform::InsertKeyframeRecord(int64_t time, int mode, const void* record) {
+  const auto* k = static_cast<const QZVIDEOKEYFRAME*>(record);
+  if (!k || !Keys()) return -1;
+  if (mode & kInsertAddsTime) time += k->time;
+  const bool replace = (mode & kInsertReplaces) != 0;
+  while (!replace && QzVideoKeyframe_Find(cache_, nullptr, time, -1, -1) >= 0) ++time;
+  uint32_t flags = k->flags & ~(kQzKeyFlagClass | kQzKeyFlagSelected);
+  if (mode & kInsertClassFlag) flags |= kQzKeyFlagClass;
+  if (mode & kInsertSelects) flags |= kQzKeyFlagSelected;
+  int index = -1;
+  const HRESULT hr = QzVideoKeyframe_Insert(cache_, time, k->curve, flags, nullptr, k->state, k->stateLength, &index,
+                                            replace);
+  if (FAILED(hr)) return -1;
+  QZVIDEOKEYFRAME* inserted = Key(index);
+  inserted->valueA = k->valueA;
+  inserted->valueB = k->valueB;
+  return time;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::MoveParamKey(int param, int64_t from, int64_t to) {
+  if (param != 0) return E_INVALIDARG;
+  QZVIDEOKEYFRAME* found = nullptr;
+  const int at = QzVideoKeyframe_Find(cache_, &found, from, -1, -1);
+  if (at < 0) return QZ_E_NOTFOUND;
+  if (from == to) return S_OK;
+  QZVIDEOKEYFRAME moved = *found;
+  QzList_DeleteList(Keys(), at, 1, 0);  // the state block goes with `moved`
+  int index = -1;
+  HRESULT hr = QzVideoKeyframe_Insert(cache_, to, moved.curve, moved.flags, nullptr, moved.state, moved.stateLength,
+                                      &index, TRUE);
+  if (SUCCEEDED(hr)) {
+    QZVIDEOKEYFRAME* target = Key(index);
+    target->valueA = moved.valueA;
+    target->valueB = moved.valueB;
+  } else if (FAILED(QzList_InsertList(Keys(), at, &moved, 1))) {
+    QzVideoKeyframe_FreeState(&moved);
+    return hr;
+  } else {
+    return hr;  // put back as it was
+  }
+  QzVideoKeyframe_FreeState(&moved);
+  return S_OK;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::CopyParamKey(int param, int64_t from, int64_t to) {
+  if (param != 0) return E_INVALIDARG;
+  QZVIDEOKEYFRAME* found = nullptr;
+  if (QzVideoKeyframe_Find(cache_, &found, from, -1, -1) < 0) return QZ_E_NOTFOUND;
+  if (from == to) return S_OK;
+  const QZVIDEOKEYFRAME source = *found;  // the list may move as the copy goes in
+  return QzVideoKeyframe_Insert(cache_, to, source.curve, source.flags, nullptr, source.state, source.stateLength,
+                                nullptr, TRUE);
+}
+
+HRESULT CVideoPluginInstanceDXTransform::KeyParamAtTime(int, int64_t time) {
+  if (!Keys()) return S_OK;
+  IStream* stream = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  if (FAILED(hr)) return hr;
+  hr = cache_->state->Save(stream, FALSE);
+  if (SUCCEEDED(hr)) hr = QzVideoKeyframe_Insert(cache_, time, kQzKeyCurveLinear, 0, stream, nullptr, 0, nullptr, TRUE);
+  stream->Release();
+  return hr;
+}
+
+HRESULT CVideoPluginInstanceDXTransform::KeyParamByNameAtTime(const wchar_t*, int64_t time) {
+  return KeyParamAtTime(0, time);
+}
+
+HRESULT CVideoPluginInstanceDXTransform::PersistParamKey(int, int key, IStream* stream) {
+  if (!stream) return E_POINTER;
+  if (!Key(key)) return E_INVALIDARG;
+  return QzVideoKeyframe_Persist(stream, Keys(), key, 1);
+}
+
+HRESULT CVideoPluginInstanceDXTransform::LoadParamKey(int64_t time, IStream* stream) {
+  if (!stream) return E_POINTER;
+  if (!Keys()) return S_OK;
+  tQZLIST* read = nullptr;
+  HRESULT hr = QzVideoKeyframe_CreateList(&read);
+  if (FAILED(hr)) return hr;
+  hr = QzVideoKeyframe_Load(read, stream, 1);
+  if (SUCCEEDED(hr) && InsertKeyframeRecord(time, kLoadParamKeyMode, QzList_Item<QZVIDEOKEYFRAME>(read, 0)) < 0)
+    hr = E_OUTOFMEMORY;
+  QzVideoKeyframe_FreeList(read);
+  return hr;
+}

@@ -59,6 +59,14 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   HRESULT FreeKeyframeRecord(void* record) override;
   int GetKeyframeRecordSize() const override { return static_cast<int>(sizeof(QZVIDEOKEYFRAME)); }
   void SwapKeyframes(int a, int b) override;
+  // The list's keyframes on a stream: their count (32-bit), then each one.
+  HRESULT PersistKeyframes(tQZLIST* list, IStream* stream) override;
+  HRESULT LoadKeyframes(tQZLIST* list, IStream* stream) override;
+  // `record` is a QZVIDEOKEYFRAME. Mode bits: 0 adds the record's time to
+  // `time`, 1 marks the new keyframe with the class flag, 2 replaces a
+  // keyframe at that time (else the time moves on by 1 until it is free), 3
+  // selects it. The time it went in at; -1 when it could not.
+  int64_t InsertKeyframeRecord(int64_t time, int mode, const void* record) override;
   HRESULT SetParamsFromTime(int64_t time) override;
   BOOL HasAnimatedParams() override { return GetKeyframeCount() > 1; }
   int GetAnimatedParamCount() override { return !GetFlagBit5(); }
@@ -68,6 +76,15 @@ class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
   HRESULT SetParamKeyInterpolation(int param, int key, int interpolation) override;
   HRESULT DeleteParamKey(int param, int64_t time) override;
   HRESULT ClearParamKeys(int param) override;
+  HRESULT MoveParamKey(int param, int64_t from, int64_t to) override;
+  HRESULT CopyParamKey(int param, int64_t from, int64_t to) override;
+  // A keyframe at the time holding the filter's current state.
+  HRESULT KeyParamAtTime(int param, int64_t time) override;
+  HRESULT KeyParamByNameAtTime(const wchar_t* name, int64_t time) override;
+  // One keyframe on a stream, and one read back in at a time (mode 7 of
+  // InsertKeyframeRecord).
+  HRESULT PersistParamKey(int param, int key, IStream* stream) override;
+  HRESULT LoadParamKey(int64_t time, IStream* stream) override;
 
   // Time, format, output size, duration and options: the filter's own
   // interfaces; the query's failure when the filter has none.

@@ -195,6 +195,101 @@ HRESULT QzVideoKeyframe_SetTransformParam(tQZVIDEOFILTERCACHE* cache, int64_t ti
   return LoadState(cache->state, QzList_Item<QZVIDEOKEYFRAME>(cache->keyframes, at));
 }
 
+HRESULT QzVideoKeyframe_CreateList(tQZLIST** list) {
+  if (!list) return E_POINTER;
+  return CreateKeyframeList(list);
+}
+
+void QzVideoKeyframe_FreeList(tQZLIST* list) { FreeKeyframes(list); }
+
+HRESULT QzVideoKeyframe_Insert(tQZVIDEOFILTERCACHE* cache, int64_t time, int32_t curve, uint32_t flags,
+                               IStream* stream, const void* state, uint32_t stateLength, int* index, BOOL replace) {
+  if (index) *index = -1;
+  if (!cache) return E_POINTER;
+  if (!cache->keyframes) return QZ_E_NOLIST;
+  QZVIDEOKEYFRAME* existing = nullptr;
+  const int at = QzVideoKeyframe_Find(cache, &existing, time, -1, -1);
+  if (at >= 0 && !replace) return QZ_E_DUPLICATEKEY;
+  QZVIDEOKEYFRAME k = {};
+  k.time = time;
+  k.curve = curve;
+  k.flags = flags;
+  HRESULT hr = S_OK;
+  if (stream) {
+    STATSTG stat = {};
+    const LARGE_INTEGER zero = {};
+    hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (SUCCEEDED(hr) && stat.cbSize.QuadPart > kQzVideoFilterRecordMax) hr = E_OUTOFMEMORY;
+    k.stateLength = static_cast<uint32_t>(stat.cbSize.QuadPart);
+    if (SUCCEEDED(hr)) hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    if (SUCCEEDED(hr) && k.stateLength && !(k.state = GlobalAlloc(GMEM_FIXED, k.stateLength))) hr = E_OUTOFMEMORY;
+    if (SUCCEEDED(hr) && k.stateLength) hr = ReadExact(stream, k.state, k.stateLength);
+  } else if (stateLength) {
+    if (!state) return E_POINTER;
+    k.stateLength = stateLength;
+    if (!(k.state = GlobalAlloc(GMEM_FIXED, stateLength))) hr = E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) std::memcpy(k.state, state, stateLength);
+  }
+  if (FAILED(hr)) {
+    QzVideoKeyframe_FreeState(&k);
+    return hr;
+  }
+  if (at >= 0) {
+    QzVideoKeyframe_FreeState(existing);
+    *existing = k;
+    if (index) *index = at;
+    return S_OK;
+  }
+  tQZLIST* list = cache->keyframes;
+  int where = 0;
+  while (where < list->count && QzList_Item<QZVIDEOKEYFRAME>(list, where)->time < time) ++where;
+  hr = QzList_InsertList(list, where, &k, 1);
+  if (FAILED(hr)) {
+    QzVideoKeyframe_FreeState(&k);
+    return hr;
+  }
+  if (index) *index = where;
+  return S_OK;
+}
+
+HRESULT QzVideoKeyframe_Persist(IStream* stream, const tQZLIST* list, int first, int count) {
+  if (!stream || !list) return E_POINTER;
+  if (first < 0 || count < 0 || first + count > list->count) return E_INVALIDARG;
+  HRESULT hr = S_OK;
+  for (int i = first; i < first + count && SUCCEEDED(hr); ++i) {
+    const QZVIDEOKEYFRAME* k = QzList_Item<QZVIDEOKEYFRAME>(list, i);
+    const KeyframeHead kh = {k->time, k->valueA, k->valueB, k->curve, k->flags, k->stateLength};
+    hr = stream->Write(&kh, sizeof(kh), nullptr);
+    if (SUCCEEDED(hr) && k->stateLength) hr = stream->Write(k->state, k->stateLength, nullptr);
+  }
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT QzVideoKeyframe_Load(tQZLIST* list, IStream* stream, int count) {
+  if (!stream || !list) return E_POINTER;
+  if (count < 0) return E_INVALIDARG;
+  const int before = list->count;
+  HRESULT hr = S_OK;
+  for (int i = 0; i < count && SUCCEEDED(hr); ++i) {
+    KeyframeHead kh = {};
+    hr = ReadExact(stream, &kh, sizeof(kh));
+    if (SUCCEEDED(hr) && kh.stateLength > kQzVideoFilterRecordMax) hr = QZ_E_MALFORMED;
+    QZVIDEOKEYFRAME k = {};
+    if (SUCCEEDED(hr)) {
+      k = {kh.time, kh.valueA, kh.valueB, kh.stateLength, nullptr, kh.curve, 0, kh.flags, 0};
+      if (kh.stateLength && !(k.state = GlobalAlloc(GMEM_FIXED, kh.stateLength))) hr = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(hr) && kh.stateLength) hr = ReadExact(stream, k.state, kh.stateLength);
+    if (SUCCEEDED(hr)) hr = QzList_InsertList(list, list->count, &k, 1);
+    if (FAILED(hr)) QzVideoKeyframe_FreeState(&k);
+  }
+  if (FAILED(hr)) {
+    for (int i = before; i < list->count; ++i) QzVideoKeyframe_FreeState(QzList_Item<QZVIDEOKEYFRAME>(list, i));
+    if (list->count > before) QzList_DeleteList(list, before, list->count - before, 0);
+  }
+  return hr;
+}
+
 HRESULT tQZVIDEOFILTERCACHE::Persist(IStream* stream, DWORD) {
   if (!stream) return E_POINTER;
   RecordHead head = {};

@@ -88,6 +88,23 @@ int QzVideoKeyframe_Find(const tQZVIDEOFILTERCACHE* cache, QZVIDEOKEYFRAME** fou
 // Loads the state of the last keyframe at or before the time (the first one
 // before every keyframe) into the filter.
 HRESULT QzVideoKeyframe_SetTransformParam(tQZVIDEOFILTERCACHE* cache, int64_t time, int a, int b);
+// Inserts a keyframe at the time with the curve and flags; its state is the
+// whole content of `stream` when one is given, else a copy of `state`
+// (`stateLength` bytes; may be 0). A keyframe already at that time is
+// replaced when `replace` is set, else the call fails with QZ_E_DUPLICATEKEY
+// and changes nothing. The new keyframe's index goes to `index`.
+HRESULT QzVideoKeyframe_Insert(tQZVIDEOFILTERCACHE* cache, int64_t time, int32_t curve, uint32_t flags,
+                               IStream* stream, const void* state, uint32_t stateLength, int* index, BOOL replace);
+// Writes `count` keyframes of the list from `first` on, each as in the
+// stored record (time, values A and B, curve, flags, state length, state).
+HRESULT QzVideoKeyframe_Persist(IStream* stream, const tQZLIST* list, int first, int count);
+// Reads `count` keyframes written so and appends them to the list (items
+// QZVIDEOKEYFRAME); on any failure the list is left as it was.
+HRESULT QzVideoKeyframe_Load(tQZLIST* list, IStream* stream, int count);
+// A list for keyframe records (QZVIDEOKEYFRAME), and its release with the
+// state blocks of its keyframes.
+HRESULT QzVideoKeyframe_CreateList(tQZLIST** list);
+void QzVideoKeyframe_FreeList(tQZLIST* list);
 // Frees a keyframe's state block.
 void QzVideoKeyframe_FreeState(QZVIDEOKEYFRAME* keyframe);
 // A copy of the state block (GlobalAlloc) for a copied keyframe; null for an empty one.
