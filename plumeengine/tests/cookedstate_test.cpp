@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/videofx/qzvideofiltercache.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/fakevideoeffects.h"
 #include "plumeengine/fxrenderguard.h"
@@ -48,6 +49,27 @@ TEST_F(CookedStateTest, AFilterRendersTheKeyframeStatesAroundItsTimeMixedByThePo
       EXPECT_EQ(Render(cooked.get(), input), expected) << "time " << c.time << " private " << privateCopy;
       EXPECT_DOUBLE_EQ(cooked->position, c.position);
     }
+  }
+}
+
+TEST_F(CookedStateTest, TheFirstKeyframesCurveShapesThePositionAndAHoldCurveKeepsItsState) {
+  CVideoPluginInstance* instance = NewInstance(40, kStrongKey);
+  const Frame input(9);
+  const auto low = Scaled(input.Bytes(), 40), high = Scaled(input.Bytes(), kStrongKey);
+  struct Case {
+    int32_t curve;
+    double position;  // at a quarter of the way
+  } cases[] = {{kQzKeyCurveLinear, 0.25},   {kQzKeyCurveFast, 0.4375},  {kQzKeyCurveSlow, 0.0625},
+               {kQzKeyCurveSmooth, 0.15625}, {kQzKeyCurveSharp, 0.0625}, {kQzKeyCurveHold, 0.0},
+               {6, 0.0},                     {7, 0.0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(instance->SetKeyframeCurve(0, c.curve), S_OK);
+    CookedPtr cooked = Cook(instance, FALSE, kSecondKey / 4);
+    auto* dxt = static_cast<CVideoPluginCookedDXT*>(cooked.get());
+    EXPECT_DOUBLE_EQ(dxt->position, c.position) << "curve " << c.curve;
+    EXPECT_EQ(dxt->size2 == 0, c.position == 0.0) << "curve " << c.curve;
+    EXPECT_EQ(Render(cooked.get(), input), c.position == 0.0 ? low : Mixed(low, high, c.position))
+        << "curve " << c.curve;
   }
 }
 
