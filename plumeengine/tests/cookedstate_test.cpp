@@ -20,6 +20,7 @@
 #include "kernel/videofx/qzvideofiltercache.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/fakevideoeffects.h"
+#include "plumeengine/chainframe.h"
 #include "plumeengine/fxrenderguard.h"
 #include "plumeengine/tests/plugintables.h"
 #include "plumeengine/tests/transformserver.h"
@@ -322,6 +323,47 @@ TEST_F(CookedStateTest, AFailingPluginIsBypassedForTheFrameAndLoggedByName) {
     }
   }
   EXPECT_NE(lines.back().find("\"Test Wipe\""), std::string::npos);
+  DeleteFileW(logPath.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plume_test;
+using ChainFrameTest = TransformServerTest;
+
+std::vector<std::string> LogLines(const std::wstring& path) {
+  std::ifstream file(std::string(path.begin(), path.end()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// A chain whose middle effect misbehaves: the frame comes out with the other
+// effects applied, and the one line of the log names the plug-in.
+TEST_F(ChainFrameTest, AMisbehavingEffectIsLeftOutOfTheFrameAndTheOthersRender) {
+  const std::wstring logPath = folder_ + L"chainframe_render.log";
+  const VideoFxFrameRequest request = {250, 0, -1, 30.0, 0, 1, 0};
+  for (int32_t bad : {kTestTransformFails, kTestTransformNoImage, kTestTransformOutOfRange}) {
+    chain = std::make_unique<CVideoEffectChain>();
+    DeleteFileW(logPath.c_str());
+    ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
+    NewInstance(50);
+    NewInstance(bad)->GetFilterCache()->flags |= kVideoFxFlagThreadSafe;  // cooked with a private copy
+    NewInstance(80);
+    NewInstance(10)->SetBypass(TRUE);
+    Frame frame(31);
+    const auto expected = Scaled(Scaled(frame.Bytes(), 50), 80);
+    int bypassed = -1;
+    ASSERT_EQ(VideoFxChain_RenderFrameInPlace(chain.get(), frame.Image(250), &request, &bypassed), S_OK);
+    VideoFx_RenderLog().Close();
+    EXPECT_EQ(frame.Bytes(), expected) << "strength " << bad;
+    EXPECT_EQ(bypassed, 1);
+    const auto lines = LogLines(logPath);
+    ASSERT_EQ(lines.size(), 1u) << "strength " << bad;
+    EXPECT_NE(lines[0].find("\"Test Dimmer\""), std::string::npos) << lines[0];
+  }
   DeleteFileW(logPath.c_str());
 }
 
