@@ -1,5 +1,7 @@
 #include "plumeengine/cookeddxt.h"
 
+#include <ocidl.h>
+
 #include <cstring>
 #include <new>
 
@@ -119,6 +121,13 @@ HRESULT VideoPluginCookedDXT_Create(const tQZVIDEOFILTERCACHE* cache, const CVid
                  : E_OUTOFMEMORY;
     if (SUCCEEDED(hr))
       hr = state->transform->QueryInterface(IID_IQzVideoTransformEffect, reinterpret_cast<void**>(&state->second));
+    // A new transform starts from its defaults until a block is loaded into it.
+    IPersistStreamInit* fresh = nullptr;
+    if (SUCCEEDED(hr) &&
+        SUCCEEDED(state->transform->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&fresh)))) {
+      hr = fresh->InitNew();
+      fresh->Release();
+    }
   } else {
     state->transform = cache->filter;
     state->transform->AddRef();

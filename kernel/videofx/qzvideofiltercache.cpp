@@ -1,5 +1,6 @@
 #include "kernel/videofx/qzvideofiltercache.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -151,10 +152,21 @@ void QzVideoFilterCache_Free(tQZVIDEOFILTERCACHE* cache) {
   delete cache;
 }
 
+namespace {
+std::atomic<int32_t> g_defaultCurve{kQzKeyCurveLinear};
+}  // namespace
+
+void QzVideoKeyframe_SetDefaultKeyframeType(int32_t curve) {
+  if (curve >= kQzKeyCurveLinear && curve <= kQzKeyCurveSharp) g_defaultCurve.store(curve);
+}
+
+int32_t QzVideoKeyframe_DefaultKeyframeType() { return g_defaultCurve.load(); }
+
 int QzVideoKeyframe_InsertSmart(tQZVIDEOFILTERCACHE* cache, int64_t time, int, int) {
   if (!cache || !cache->keyframes || !cache->state) return -1;
   QZVIDEOKEYFRAME keyframe = {};
   keyframe.time = time;
+  keyframe.curve = g_defaultCurve.load();
   if (FAILED(SaveState(cache->state, &keyframe.state, &keyframe.stateLength))) return -1;
   QZVIDEOKEYFRAME* existing = nullptr;
   const int at = QzVideoKeyframe_Find(cache, &existing, time, -1, -1);

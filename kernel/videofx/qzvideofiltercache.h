@@ -83,6 +83,10 @@ void QzVideoFilterCache_Free(tQZVIDEOFILTERCACHE* cache);
 // A keyframe holding the filter's current state at the time; an existing one
 // at that time takes the state. The keyframe's index.
 int QzVideoKeyframe_InsertSmart(tQZVIDEOFILTERCACHE* cache, int64_t time, int a, int b);
+// The curve new keyframes of a smart insert get (kQzKeyCurve*; linear at
+// start-up); a value outside the curves is ignored.
+void QzVideoKeyframe_SetDefaultKeyframeType(int32_t curve);
+int32_t QzVideoKeyframe_DefaultKeyframeType();
 // The index of the keyframe exactly at the time, or -1.
 int QzVideoKeyframe_Find(const tQZVIDEOFILTERCACHE* cache, QZVIDEOKEYFRAME** found, int64_t time, int a, int b);
 // Loads the state of the last keyframe at or before the time (the first one

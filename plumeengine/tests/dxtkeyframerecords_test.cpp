@@ -120,4 +120,16 @@ TEST_F(DxtKeyframeRecordTest, KeysAreMadeMovedCopiedAndCarriedToAnotherInstance)
   EXPECT_EQ(Times(other), (std::vector<int64_t>{0, 1200}));
 }
 
+TEST_F(DxtKeyframeRecordTest, NewKeyframesTakeTheDefaultCurveAndKeptOnesKeepTheirs) {
+  CVideoPluginInstance* instance = NewInstance(30);
+  QzVideoKeyframe_SetDefaultKeyframeType(kQzKeyCurveSmooth);
+  QzVideoKeyframe_SetDefaultKeyframeType(42);  // not a curve: ignored
+  EXPECT_EQ(QzVideoKeyframe_DefaultKeyframeType(), kQzKeyCurveSmooth);
+  ASSERT_EQ(instance->InsertKeyframe(500), S_OK);
+  ASSERT_EQ(instance->InsertKeyframe(0), S_OK);  // the keyframe at 0 takes the state, not the curve
+  QzVideoKeyframe_SetDefaultKeyframeType(kQzKeyCurveLinear);
+  EXPECT_EQ(instance->GetKeyframeCurve(1), kQzKeyCurveSmooth);
+  EXPECT_EQ(instance->GetKeyframeCurve(0), kQzKeyCurveLinear);
+}
+
 }  // namespace
