@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -365,6 +366,45 @@ TEST_F(ChainFrameTest, AMisbehavingEffectIsLeftOutOfTheFrameAndTheOthersRender) 
     EXPECT_NE(lines[0].find("\"Test Dimmer\""), std::string::npos) << lines[0];
   }
   DeleteFileW(logPath.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The range test of the guard on 8-bit and float pictures, one bad pixel at a time.
+TEST(VideoFxPixelRange, OneBadPixelPutsAPictureOutOfRange) {
+  BITMAPINFOHEADER* bgra = nullptr;
+  BITMAPINFOHEADER* floats = nullptr;
+  ASSERT_EQ(QzDibAlloc(QZPIXEL_BGRA32, 3, 2, nullptr, 0, &bgra), S_OK);
+  ASSERT_EQ(QzDibAlloc(QZPIXEL_RGBAFLOAT, 3, 2, nullptr, 0, &floats), S_OK);
+  BYTE* bytes = QzDib_PackedBits(bgra);
+  auto* values = reinterpret_cast<float*>(QzDib_PackedBits(floats));
+  const VideoFxImage byteImage = {bgra, bytes, nullptr, 0, nullptr, 0};
+  const VideoFxImage floatImage = {floats, values, nullptr, 0, nullptr, 0};
+  EXPECT_TRUE(VideoFx_PixelsInRange(byteImage));
+  EXPECT_TRUE(VideoFx_PixelsInRange(floatImage));
+  struct ByteCase {
+    BYTE pixel[4];
+    bool inRange;
+  } byteCases[] = {{{10, 20, 30, 30}, true}, {{31, 20, 30, 30}, false}, {{0, 0, 1, 0}, false}, {{255, 255, 255, 255}, true}};
+  for (const ByteCase& c : byteCases) {
+    std::memcpy(bytes + 5 * 4, c.pixel, 4);
+    EXPECT_EQ(VideoFx_PixelsInRange(byteImage), c.inRange) << int(c.pixel[0]) << " " << int(c.pixel[3]);
+  }
+  struct FloatCase {
+    float pixel[4];
+    bool inRange;
+  } floatCases[] = {{{0.2f, 0.3f, 0.4f, 0.5f}, true},        {{0.6f, 0.3f, 0.4f, 0.5f}, false},
+                    {{0.f, 0.f, 0.f, 1.5f}, false},           {{-0.5f, 0.f, 0.f, 1.f}, false},
+                    {{NAN, 0.f, 0.f, 1.f}, false},            {{0.f, 0.f, 0.f, INFINITY}, false},
+                    {{1.f, 1.f, 1.f, 1.f}, true}};
+  for (const FloatCase& c : floatCases) {
+    std::memcpy(values + 4 * 4, c.pixel, sizeof(c.pixel));
+    EXPECT_EQ(VideoFx_PixelsInRange(floatImage), c.inRange) << c.pixel[0] << " " << c.pixel[3];
+  }
+  QzDibFree(bgra, 0);
+  QzDibFree(floats, 0);
 }
 
 }  // namespace
