@@ -17,7 +17,6 @@
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
-#include "media/audioproxy.h"
 #include "media/readers/readerobject.h"
 #include "media/readers/readstreamanswers.h"
 #include "media/readers/audioproxystamp.h"

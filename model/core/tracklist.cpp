@@ -7,7 +7,6 @@
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
 #include "kernel/vocabulary/results.h"
-#include "model/mixer/audioproperties.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/project.h"

@@ -2,7 +2,6 @@
 
 #include "model/core/ganggeneration.h"
 #include "model/services/audioengine.h"
-#include "model/mixer/fxautomationhook.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"

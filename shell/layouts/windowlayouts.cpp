@@ -10,7 +10,6 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
-#include "shell/frame/frame.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"

@@ -13,8 +13,6 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/docksnap.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/frame/frame.h"
-#include "shell/frame/framedocks.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/docking/dockframeops.h"
 #include "shell/app/framecontext.h"
