@@ -193,6 +193,7 @@ HRESULT CVideoPluginInstanceDXTransform::GetPresetName(int index, wchar_t* buffe
 
 HRESULT CVideoPluginInstanceDXTransform::InsertKeyframe(int64_t time) {
   if (!Keys()) return 0;
+  QzSectionLock hold(renderLock_);  // renders load states into the same filter
   return QzVideoKeyframe_InsertSmart(cache_, time, -1, -1) < 0 ? E_OUTOFMEMORY : S_OK;
 }
 
@@ -401,6 +402,7 @@ void CVideoPluginInstanceDXTransform::SwapKeyframes(int a, int b) {
 }
 
 HRESULT CVideoPluginInstanceDXTransform::SetParamsFromTime(int64_t time) {
+  QzSectionLock hold(renderLock_);
   return cache_ ? QzVideoKeyframe_SetTransformParam(cache_, time, -1, -1) : E_UNEXPECTED;
 }
 
@@ -637,6 +639,7 @@ HRESULT CVideoPluginInstanceDXTransform::CopyParamKey(int param, int64_t from, i
 
 HRESULT CVideoPluginInstanceDXTransform::KeyParamAtTime(int, int64_t time) {
   if (!Keys()) return S_OK;
+  QzSectionLock hold(renderLock_);
   IStream* stream = nullptr;
   HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
   if (FAILED(hr)) return hr;
