@@ -4,10 +4,26 @@
 // readers and the disk reader, starting from an empty cache.
 // bench/audio_engine.sh makes the files and runs it beside an ffmpeg graph of
 // the same mix. A last pass with all workers gives every track a meter, as
-// the track headers do while they show their output meters. Usage: audio_engine.exe FOLDER [tracks...] (32 128 by default),
-// FOLDER holding track01.wav, track02.wav, ... (48 kHz 16-bit stereo).
+// the track headers do while they show their output meters.
+//
+// Usage: audio_engine.exe FOLDER [--files N] [--workers W] [tracks...] (32 128 by default),
+// FOLDER holding track01.wav, track02.wav, ... (48 kHz stereo, 16- or
+// 24-bit): the first N files (all by default) are used by the tracks in turn,
+// so with as many files as tracks each track reads a file of its own. Every
+// line names the input: its sample width and how many tracks share a file.
+// --workers W runs only the pass with W stream workers (1, or 0 for all), for profiles.
+//
+// audio_engine.exe --sequential FILE.wav reads the file's samples in order
+// through the disk reader (the blocks the mix reads, each asked for and
+// waited for as the reader stage does; then with blocks queued ahead for the
+// reader thread) and with plain ReadFile calls of the same size on the same
+// file into one buffer (and into as many buffers in turn as the reader's first
+// pool has blocks), with positional reads on the stream's lent handle into
+// those buffers (the reader's own reads without the reader), and prints the
+// speeds, medians of 7 passes taken in turns over a file the page cache holds.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +36,7 @@
 #include "audio/engine/trackenginestream.h"
 #include "bench/benchutil.h"
 #include "kernel/base/qzmemorytoken.h"
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "model/core/project.h"
@@ -72,35 +89,196 @@ double ProcessSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
-double MixSeconds(const MixPlan& plan, DiskReader* reader, int32_t workers, int32_t* used, double* cpu) {
+// FNV-1a over the bits of the mix: the same figure for every worker count
+// and from one version of the engine to the next shows the mix unchanged.
+uint64_t HashOf(const float* data, size_t count, uint64_t hash) {
+  constexpr uint64_t kPrime = 1099511628211ull;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, data + i, sizeof bits);
+    hash = (hash ^ bits) * kPrime;
+  }
+  return hash;
+}
+constexpr uint64_t kHashBasis = 14695981039346656037ull;
+
+double MixSeconds(const MixPlan& plan, DiskReader* reader, int32_t workers, int32_t* used, double* cpu,
+                  uint64_t* hash) {
   EngineMixer* mixer = nullptr;
   if (FAILED(EngineMixer::Create(&plan, reader, workers, &mixer))) return -1;
   *used = mixer->GetWorkerCount();
   std::vector<float> out(size_t(kBlock) * 2);
+  *hash = kHashBasis;
   const double start = bench::WallSeconds(), cpuStart = ProcessSeconds();
-  for (int64_t at = 0; at < kFrames; at += kBlock)
+  for (int64_t at = 0; at < kFrames; at += kBlock) {
     if (FAILED(mixer->Render(MIXPLAN_MASTER, at, out.data(), kBlock, 2))) break;
+    *hash = HashOf(out.data(), out.size(), *hash);
+  }
   const double seconds = bench::WallSeconds() - start;
   *cpu = ProcessSeconds() - cpuStart;
   delete mixer;
   return seconds;
 }
 
+// Median of the passes' figures.
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The file's samples in order through the disk reader: each block asked for
+// as the mix's reader stage asks (direct reads, waiting for the load), with
+// `ahead` blocks after it queued for the reader thread, as the read-ahead
+// queues them (nothing is done with the samples meanwhile, so the queued
+// loads measure the hand-over between the threads). GB/s of sample bytes.
+constexpr int kQueuedAhead = 4;
+double DiskReaderPass(DiskReader* reader, IQzReadAudioStream* audio, int64_t frames, int32_t align, int ahead) {
+  DiskReader_Purge(reader, nullptr);
+  const double start = bench::WallSeconds();
+  int64_t bytes = 0;
+  uint32_t sum = 0;
+  for (int64_t at = 0; at < frames;) {
+    HRESULT hr = S_OK;
+    ReadBuffer* b = DiskReader_RequestBlock(1, reader, audio, 0, DISKREADER_LOAD_DIRECT, at, 0,
+                                            DISKREADER_WAIT_LOADED, &hr);
+    if (!b || FAILED(hr) || b->samples <= 0) return -1;
+    const int64_t next = b->firstSample + b->samples;
+    for (int k = 0; k < ahead; ++k) {
+      const int64_t queued = next + int64_t(k) * b->samples;
+      if (queued < frames)
+        DiskReader_RequestBlock(1, reader, audio, 0, DISKREADER_LOAD_DIRECT, queued, 0, DISKREADER_QUEUE_ONLY, &hr);
+    }
+    const int64_t n = std::min(next, frames) - at;
+    sum += b->begin[size_t(at - b->firstSample) * align];
+    bytes += n * align;
+    at += n;
+    DiskReader_ReleaseBlock(b);
+  }
+  const double seconds = bench::WallSeconds() - start;
+  DiskReader_Purge(reader, nullptr);
+  return sum == 0xFFFFFFFFu ? -1 : double(bytes) / seconds * 1e-9;
+}
+
+// The same bytes with plain ReadFile calls of `chunk` bytes one after the
+// other (the file pointer moving on), into one buffer (or `buffers` in turn,
+// as many as the disk reader's first pool holds: the same destination bytes
+// that its blocks give the copies out of the system's cache).
+double ReadFilePass(const std::wstring& path, int64_t offset, int64_t bytes, size_t chunk, size_t buffers = 1) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return -1;
+  std::vector<uint8_t> buffer(chunk * buffers);
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+  const double start = bench::WallSeconds();
+  int64_t done = 0;
+  for (size_t turn = 0; done < bytes; turn = (turn + 1) % buffers) {
+    DWORD got = 0;
+    if (!ReadFile(f, buffer.data() + turn * chunk, DWORD(std::min<int64_t>(int64_t(chunk), bytes - done)), &got,
+                  nullptr) ||
+        !got)
+      break;
+    done += got;
+  }
+  const double seconds = bench::WallSeconds() - start;
+  CloseHandle(f);
+  return done == bytes ? double(bytes) / seconds * 1e-9 : -1;
+}
+
+// The reader's own reads alone: positional reads of its block size (sector
+// aligned, as its direct loads are) on the stream's lent handle, into as many
+// buffers in turn as the first pool has blocks.
+double ReadAtPass(IQzReadAudioStream* audio, size_t chunk, size_t buffers) {
+  int64_t offset = 0, size = 0;
+  HANDLE lent = INVALID_HANDLE_VALUE;
+  if (FAILED(audio->GetDirectReadInfo(&offset, &size, &lent))) return -1;
+  std::vector<uint8_t> buffer(chunk * buffers);
+  const double start = bench::WallSeconds();
+  int64_t done = 0;
+  for (size_t turn = 0; done < size; turn = (turn + 1) % buffers) {
+    const int64_t at = (offset + done) / 512 * 512;
+    DWORD got = 0;
+    if (FAILED(QzFileHandle_ReadAt(lent, at, buffer.data() + turn * chunk, DWORD(chunk), &got)) || !got) break;
+    done = at + got - offset;
+  }
+  const double seconds = bench::WallSeconds() - start;
+  audio->ReleaseDirectRead(lent);
+  return done >= size ? double(size) / seconds * 1e-9 : -1;
+}
+
+int Sequential(IQzFileIOMgrForApp* manager, const char* file) {
+  const std::wstring path = Widen(file);
+  Media m;
+  if (!OpenMedia(manager, path, &m)) return 1;
+  int32_t align = 0;
+  int64_t offset = 0, size = 0;
+  HANDLE lent = INVALID_HANDLE_VALUE;
+  m.audio->GetBlockAlign(&align);
+  if (FAILED(m.audio->GetDirectReadInfo(&offset, &size, &lent))) return 1;
+  m.audio->ReleaseDirectRead(lent);
+  DiskReaderSettings settings;
+  DiskReader* reader = nullptr;
+  if (FAILED(DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader))) return 1;
+  const size_t block = size_t(DiskReader_GetBlockSize(reader));
+  const size_t poolBlocks = std::max<size_t>(1, size_t(settings.poolMinBytes) / block);
+  std::vector<double> waited, queued, plain, large, pooled, positional;
+  ReadFilePass(path, offset, size, block);  // the page cache holds the file from here on
+  for (int pass = 0; pass < 7; ++pass) {
+    waited.push_back(DiskReaderPass(reader, m.audio, m.frames, align, 0));
+    plain.push_back(ReadFilePass(path, offset, size, block));
+    queued.push_back(DiskReaderPass(reader, m.audio, m.frames, align, kQueuedAhead));
+    large.push_back(ReadFilePass(path, offset, size, size_t(1) << 20));
+    pooled.push_back(ReadFilePass(path, offset, size, block, poolBlocks));
+    positional.push_back(ReadAtPass(m.audio, block, poolBlocks));
+  }
+  DiskReader_Destroy(&reader);
+  const double w = Median(waited), p = Median(plain);
+  std::printf("sequential read of %.0f MB of %d-bit stereo WAV (cached), medians of 7:\n", double(size) * 1e-6,
+              align * 4);
+  // One label column, then the figure.
+  char label[5][80];
+  std::snprintf(label[0], sizeof label[0], "disk reader, %zu-byte blocks asked for in order", block);
+  std::snprintf(label[1], sizeof label[1], "disk reader, %d blocks queued ahead of each", kQueuedAhead);
+  std::snprintf(label[2], sizeof label[2], "ReadFile, %zu-byte reads", block);
+  std::snprintf(label[3], sizeof label[3], "ReadFile, 1 MiB reads");
+  std::printf("  %-52s %6.2f GB/s   disk reader / ReadFile: %.2f\n", label[0], w, w / p);
+  std::printf("  %-52s %6.2f GB/s\n", label[1], Median(queued));
+  std::printf("  %-52s %6.2f GB/s\n", label[2], p);
+  std::printf("  %-52s %6.2f GB/s\n", label[3], Median(large));
+  std::snprintf(label[4], sizeof label[4], "ReadFile, %zu-byte reads into %zu buffers in turn", block, poolBlocks);
+  std::printf("  %-52s %6.2f GB/s   disk reader / this: %.2f\n", label[4], Median(pooled), w / Median(pooled));
+  std::printf("  %-52s %6.2f GB/s   disk reader / this: %.2f\n", "positional reads on the lent handle, same buffers",
+              Median(positional), w / Median(positional));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: audio_engine FOLDER [tracks...]\n");
+    std::fprintf(stderr, "usage: audio_engine FOLDER [--files N] [tracks...] | audio_engine --sequential FILE\n");
     return 2;
   }
-  std::vector<int> counts;
-  for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
-  if (counts.empty()) counts = {32, 128};
   IQzFileIOMgrForApp* manager = nullptr;
   if (FAILED(QzFileIOMgr_Create(0, &manager))) return 1;
+  if (!std::strcmp(argv[1], "--sequential")) {
+    const int result = argc > 2 ? Sequential(manager, argv[2]) : 2;
+    manager->Shutdown();
+    manager->Release();
+    return result;
+  }
+  std::vector<int> counts;
+  size_t mostFiles = SIZE_MAX;
+  int32_t onlyWorkers = -1;  // --workers N: that pass alone (for profiles)
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--files") && i + 1 < argc) mostFiles = size_t(std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--workers") && i + 1 < argc) onlyWorkers = std::atoi(argv[++i]);
+    else counts.push_back(std::atoi(argv[i]));
+  }
+  if (counts.empty()) counts = {32, 128};
   // The media: track01.wav ... in the folder, used by the tracks in turn.
   std::vector<std::unique_ptr<Media>> media;
-  for (int i = 1;; ++i) {
+  for (int i = 1; media.size() < mostFiles; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/track%02d.wav", i);
     auto m = std::make_unique<Media>();
@@ -111,15 +289,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no track01.wav in %s\n", argv[1]);
     return 1;
   }
+  int32_t align = 0;
+  media[0]->audio->GetBlockAlign(&align);
   DiskReaderSettings settings;
   DiskReader* reader = nullptr;
   if (FAILED(DiskReader_Create(DISKREADER_MODE_RENDER, &settings, &reader))) return 1;
   for (int tracks : counts) {
+    // What the tracks read: the sample width, and how many tracks read each file.
+    char input[96];
+    const size_t files = std::min(media.size(), size_t(tracks));
+    if (files == size_t(tracks))
+      std::snprintf(input, sizeof input, "%d-bit, %zu distinct files", align * 4, files);
+    else
+      std::snprintf(input, sizeof input, "%d-bit, %zu files shared by %zu tracks each", align * 4, files,
+                    (size_t(tracks) + files - 1) / files);
     std::vector<Envelope*> envelopes;
     MixPlan plan;
     plan.format = MixPlan_Format(kRate);
     for (int t = 0; t < tracks; ++t) {
-      const Media& m = *media[size_t(t) % media.size()];
+      const Media& m = *media[size_t(t) % files];
       MixPlanTrack track = MixPlanTrack_Default();
       track.volume = 1.0f / float(tracks);
       track.pan = float(t % 9) / 4.0f - 1.0f;
@@ -144,13 +332,17 @@ int main(int argc, char** argv) {
       plan.tracks.push_back(track);
     }
     for (int32_t workers : {1, 0}) {
+      if (onlyWorkers >= 0 && workers != onlyWorkers) continue;
       int32_t used = 0;
       double cpu = 0;
       // The cache starts empty: every pass reads the files.
       DiskReader_Purge(reader, nullptr);
-      const double seconds = MixSeconds(plan, reader, workers, &used, &cpu);
-      std::printf("%4d tracks, %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
-                  tracks, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
+      uint64_t hash = 0;
+      const double seconds = MixSeconds(plan, reader, workers, &used, &cpu, &hash);
+      std::printf("%4d tracks (%s), %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time, "
+                  "%6.1f x per core (processor %.2f s), mix %016llx\n",
+                  tracks, input, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds,
+                  double(kSeconds) / cpu, cpu, (unsigned long long)hash);
     }
     // Every track of a project, first without meters, then each with its meter shown.
     QZPROJECT* project = Project_Create(TRUE, 0);
@@ -161,15 +353,19 @@ int main(int argc, char** argv) {
       track.owner = owner;
     }
     for (const char* pass : {"tracks", "metered"}) {
+      if (onlyWorkers >= 0) break;
       if (pass[0] == 'm')
         for (MixPlanTrack& track : plan.tracks)
           if (track.owner) Track_AddRemoveMeterClient(track.owner, TRUE);
       int32_t used = 0;
       double cpu = 0;
       DiskReader_Purge(reader, nullptr);
-      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu);
-      std::printf("%4d tracks, %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time (processor %.2f s)\n",
-                  tracks, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu);
+      uint64_t hash = 0;
+      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu, &hash);
+      std::printf("%4d tracks (%s), %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time "
+                  "(processor %.2f s), mix %016llx\n",
+                  tracks, input, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu,
+                  (unsigned long long)hash);
     }
     for (MixPlanTrack& track : plan.tracks) {
       if (!track.owner) continue;

@@ -5,6 +5,7 @@
 // so a short loop would round the figure by several per cent.
 // Each line also gives the least and the median cycles of one frame (time-stamp counter).
 // Usage: dv_bench [file525.dv file625.dv] [--set N] [--frames N] [--seconds S] [--dump out.bgra]
+//        [--offset BYTES]
 #include <windows.h>
 #include <x86intrin.h>
 
@@ -21,13 +22,14 @@
 int main(int argc, char** argv) {
   const char* files[2] = {nullptr, nullptr};
   const char* dump = nullptr;
-  int set = -1, nf = 0, total = 600;
+  int set = -1, nf = 0, total = 600, offset = 0;
   double seconds = 2.0;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--set") && i + 1 < argc) set = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--frames") && i + 1 < argc) total = std::max(1, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::max(0.0, atof(argv[++i]));
     else if (!strcmp(argv[i], "--dump") && i + 1 < argc) dump = argv[++i];
+    else if (!strcmp(argv[i], "--offset") && i + 1 < argc) offset = std::clamp(atoi(argv[++i]), 0, 63);
     else if (nf < 2) files[nf++] = argv[i];
   }
   DVCodecContext* ctx = nullptr;
@@ -46,12 +48,16 @@ int main(int argc, char** argv) {
     const int h = is625 ? 576 : 480;
     const int slot = is625 ? DV_SLOT_DECODE625_32 : DV_SLOT_DECODE525_32;
     DVKernel k = set >= 0 ? DV_DecodeKernelSet(DVKernelSetId(set)).slot[slot] : DVCodec_Kernels[slot].load();
-    std::vector<uint8_t> out(size_t(720) * h * 4);
+    // The picture starts on a cache line, as a bitmap's bits or a page-aligned frame
+    // buffer do (--offset N moves it off by N bytes).
+    std::vector<uint8_t> storage(size_t(720) * h * 4 + 64);
+    uint8_t* const picture = storage.data() + ((64 - reinterpret_cast<uintptr_t>(storage.data()) % 64) % 64) + offset;
+    const size_t pictureBytes = size_t(720) * h * 4;
     if (dump) {
       FILE* f = fopen(dump, "wb");
       for (int i = 0; i < frames; ++i) {
-        k(ctx, dv.data() + i * fb, out.data(), 720 * 4);
-        fwrite(out.data(), 1, out.size(), f);
+        k(ctx, dv.data() + i * fb, picture, 720 * 4);
+        fwrite(picture, 1, pictureBytes, f);
       }
       fclose(f);
       continue;
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
     std::vector<uint64_t> cycles;
     int timed = 0;
     const auto run = [&](DVKernel kernel, int pitch) {
-      kernel(ctx, dv.data(), out.data(), pitch);  // warm up
+      kernel(ctx, dv.data(), picture, pitch);  // warm up
       cycles.clear();
       const double t0 = bench::ThreadSeconds();
       double t = 0.0;
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
           break;
         }
         const uint64_t c0 = __rdtsc();
-        kernel(ctx, dv.data() + (i % frames) * fb, out.data(), pitch);
+        kernel(ctx, dv.data() + (i % frames) * fb, picture, pitch);
         cycles.push_back(__rdtsc() - c0);
       }
       std::sort(cycles.begin(), cycles.end());

@@ -2,6 +2,8 @@
 // full-size decoder over every segment of a picture with a cycle counter around each stage,
 // and prints each stage's least cycles of one frame.
 // Usage: dv_stages [src525.bgra src625.bgra] [--frames N] [--repeats R]
+// A source named *.dv holds DV frames (an outside encoder's, say): only the decoder's
+// stages are timed, over its frames in turn.
 // With R > 1 the choice of quantisation numbers, quantisation and packing are each
 // timed as their least of R runs on every segment.
 #include <windows.h>
@@ -175,6 +177,24 @@ int main(int argc, char** argv) {
     const int rows = is625 ? 576 : 480;
     const size_t picBytes = size_t(720) * rows * 4;
     std::vector<uint8_t> src = bench::ReadAll(files[s]);
+    const size_t nameLength = strlen(files[s]);
+    if (nameLength > 3 && !strcmp(files[s] + nameLength - 3, ".dv")) {
+      const size_t frameBytes = is625 ? 144000 : 120000;
+      const size_t frames = src.size() / frameBytes;
+      if (!frames) { fprintf(stderr, "no frames\n"); return 1; }
+      std::vector<uint8_t> pixels(picBytes);
+      Stages dec{{"vld+dequant", "idct", "write"}, {}, 3};
+      for (int i = 0; i < count; ++i) {
+        DecodeStages(ctx, &src[frameBytes * (size_t(i) % frames)], pixels.data(), is625, dec);
+        dec.EndFrame();
+      }
+      uint64_t least = ~0ull;
+      for (size_t f = 0; f < frames; ++f)
+        least = std::min(least, LeastSegmentDecodeCycles(&src[frameBytes * f], is625, 5));
+      printf("  vld+dequant, least of each segment (least frame): %.0f kcycles\n", least / 1e3);
+      dec.Print(is625 ? "decode 625/50" : "decode 525/60");
+      continue;
+    }
     if (src.size() < picBytes) { fprintf(stderr, "no source\n"); return 1; }
     const size_t pictures = src.size() / picBytes;
     std::vector<uint8_t> frame(is625 ? 144000 : 120000), pixels(picBytes);

@@ -1,10 +1,11 @@
 // Peak building of a WAV file beside reading the file alone, through the same
-// reader: seconds for each (best of the runs after a warm-up read) and their
-// ratio. bench/peaks.sh makes an hour of noisy 48 kHz stereo audio and times
-// ffmpeg reading it in the same run.
+// reader and in chunks of the same size: seconds for each (medians of the
+// runs, in turns, after a warm-up read) and their ratio. bench/peaks.sh makes
+// noisy 16- and 24-bit stereo audio and times ffmpeg reading it in the same run.
 // Usage: peaks FILE.wav [runs]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kReadFrames = 65536;
+constexpr int32_t kReadFrames = 262144;  // the peak builder's chunk
 
 std::wstring Widen(const char* text) {
   std::wstring out(strlen(text), L'\0');
@@ -88,6 +89,11 @@ double BuildPeaks(IQzReadAudioStream* audio, const std::wstring& path, int32_t s
   return FAILED(hr) ? -1 : seconds;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: peaks FILE.wav [runs]\n");
     return 2;
   }
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
   IQzFileIOMgrForApp* manager = nullptr;
   if (FAILED(QzFileIOMgr_Create(0, &manager))) return 1;
   const std::wstring path = Widen(argv[1]);
@@ -109,17 +115,27 @@ int main(int argc, char** argv) {
   }
   int64_t samples = 0;
   audio->GetSampleCount(&samples);
+  _QZFILESTREAMFORMATINFOv2 format{};
+  format.size = QZFILESTREAMFORMATINFO_SIZE;
+  audio->GetFormat(&format);
+  const int rate = int(format.format.wave.sampleRate);
   ReadAlone(audio);  // warm-up: the file in the system's cache
-  double read = 1e30, memory = 1e30, withFile = 1e30;
+  // In turns, so that the machine's load falls on all three alike.
+  std::vector<double> read, memory, withFile;
   for (int i = 0; i < runs; ++i) {
-    read = std::min(read, ReadAlone(audio));
-    memory = std::min(memory, BuildPeaks(audio, path, 1));
-    withFile = std::min(withFile, BuildPeaks(audio, path, 0));
+    read.push_back(ReadAlone(audio));
+    memory.push_back(BuildPeaks(audio, path, 1));
+    withFile.push_back(BuildPeaks(audio, path, 0));
   }
-  std::printf("frames %lld (%.1f min at 48 kHz)\n", static_cast<long long>(samples), samples / 48000.0 / 60);
-  std::printf("read alone:              %8.3f s\n", read);
-  std::printf("peaks in memory:         %8.3f s  %.2fx the read\n", memory, memory / read);
-  std::printf("peaks with the peak file:%8.3f s  %.2fx the read\n", withFile, withFile / read);
+  int32_t align = 0;
+  audio->GetBlockAlign(&align);
+  const double r = Median(read), m = Median(memory), f = Median(withFile);
+  std::printf("input: %.1f min of %d-bit %d Hz stereo WAV (noisy: pink noise under a swept tone), cached; "
+              "medians of %d runs\n",
+              samples / double(rate) / 60, align * 4, rate, runs);
+  std::printf("  read alone                %8.3f s\n", r);
+  std::printf("  peaks in memory           %8.3f s  %.2fx the read\n", m, m / r);
+  std::printf("  peaks with the peak file  %8.3f s  %.2fx the read\n", f, f / r);
   audio->Release();
   stream->Release();
   file->Release();

@@ -1,5 +1,10 @@
 #!/bin/bash
-# Resampler quality against sox on tones and a sweep: bench/resample.sh [build folder]
+# Resampler quality and speed against sox `rate -v` on long sweeps over the
+# whole band (up and back down) and on tones; the inputs are made here from
+# their formulas, which the bench also evaluates at the output times.
+# sox's speed is its user + system time (median of three runs) for the
+# conversion alone; each case prints the load average beside it.
+# Usage: bench/resample.sh [build folder]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 tavro_install sox
@@ -7,15 +12,27 @@ BUILD=${1:-$TAVRO_BUILD}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 raw="-t raw -e floating-point -b 32 -c 1"
-run() {  # name, input rate, output rate, synth arguments, tone Hz (0 for none)
-  local name=$1 from=$2 to=$3 synth=$4 tone=$5
-  sox -n $raw -r "$from" "$work/in.f32" synth 4 $synth vol 0.5
-  sox $raw -r "$from" "$work/in.f32" $raw "$work/sox.f32" rate -v "$to"
-  echo "$name, $from -> $to Hz:"
-  "$BUILD/wine-exec.sh" "$BUILD/bench/resample_bench.exe" "Z:$work/in.f32" "$from" "$to" "Z:$work/sox.f32" "$tone"
+bench() { "$BUILD/wine-exec.sh" "$BUILD/bench/resample_bench.exe" "$@" | tr -d '\r'; }
+# Processor seconds sox takes for the conversion: the median of three runs.
+sox_seconds() {
+  local from=$1 to=$2 times=()
+  for _ in 1 2 3; do
+    times+=("$( { /usr/bin/time -f '%U %S' sox $raw -r "$from" "$work/in.f32" $raw "$work/sox.f32" rate -v "$to"; } 2>&1 |
+      awk '{print $1 + $2}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | sed -n 2p
 }
-run "1 kHz tone" 48000 44100 "sine 1000" 1000
-run "15 kHz tone" 44100 48000 "sine 15000" 15000
-run "5 kHz tone" 44100 96000 "sine 5000" 5000
-run "sweep 20 Hz - 20 kHz" 48000 44100 "sine 20-20000" 0
-run "sweep 20 Hz - 20 kHz" 44100 48000 "sine 20-20000" 0
+run() {  # signal (sweep or tone:HZ), seconds, input rate, output rate
+  local signal=$1 seconds=$2 from=$3 to=$4
+  bench make "$signal" "$seconds" "$from" "$to" "Z:$work/in.f32"
+  local s
+  s=$(sox_seconds "$from" "$to")
+  echo "[load $(cut -d' ' -f1-3 /proc/loadavg)]"
+  bench compare "$signal" "$seconds" "$from" "$to" "Z:$work/in.f32" "Z:$work/sox.f32" "$s"
+}
+run sweep 60 48000 44100
+run sweep 60 44100 48000
+run sweep 60 44100 96000
+run sweep 60 96000 44100
+run tone:1000 600 48000 44100
+run tone:15000 60 44100 48000

@@ -85,7 +85,8 @@ set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*)_tests$")
 # tavro_test(name SOURCES ... [LIBS ...]): one test executable and two ctest
 # entries: the tests in order, and ${name}_shuffled, shuffled with a fixed seed
 # and run twice in one process, so that a test that depends on the ones before
-# it or leaves state behind fails.
+# it or leaves state behind fails. Both print only the tests that fail, so a
+# failure's lines are never cut from ctest's output.
 function(tavro_test name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
@@ -94,8 +95,8 @@ function(tavro_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
   tavro_test_headers(${name})
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_color=no --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_brief=1)
+  add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_color=no --gtest_brief=1 --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
   # The two runs share the program's files, registry keys and windows: never at once.
   # Programs whose windows copy and paste share the prefix's one clipboard too.
   set(locks ${name})

@@ -38,6 +38,10 @@ struct DVSegmentCoefficients {
 };
 // DV_DecodeSegment straight into that form: no run/amplitude lists in between.
 void DV_DecodeSegmentCoefficients(const uint8_t* videoBlocks, DVSegmentCoefficients* out);
+// The full-size inverse DCTs of such a segment into 30 blocks of 16-bit samples in
+// raster order (DC-only blocks flat), as the SSE2 walk forms them block by block, with
+// AVX2 (only where the processor has it).
+void DV_IdctSegmentNarrow_AVX2(const DVSegmentCoefficients* segment, int16_t* out);
 
 // Per scan index of one mode, QNO and class: the position in the transposed block
 // (column by column) and the weight << shift (coefficient = (amplitude x mul) >> 9).

@@ -10,6 +10,7 @@
 #include "dv/pixels.h"
 #include "dv/pixelwriters_sse2.h"
 #include "dv/transforms.h"
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -285,25 +286,19 @@ void DV_Decode625H_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
 
 namespace {
 
-// The flat result of a DC-only block in the narrow form.
-inline void FillFlatNarrow(int16_t* b, uint32_t dcField) {
-  const int32_t dc = (int32_t(dcField << 23) >> 23) * 64;
-  const int64_t r = (int64_t(dc) * 11585) >> 13;
-  const int32_t v = int32_t((r * 11585) >> 15);
-  const __m128i w = _mm_set1_epi16(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
-  for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * i), w);
-}
-
 // The SSE2 full-size walk: each segment decoded straight into 16-bit coefficients,
 // each block transformed into the narrow 16-bit form (in the context's work area) and
 // written from there. The transforms and writers are inline here, so that the SIMD
 // registers the calling convention preserves are saved once a frame, not once a block.
-template <bool Is625, int Bpp>
+// Stream: the pixels are stored past the caches (every line of 16 pixels a whole cache
+// line), so that a picture larger than the caches does not evict the code tables and
+// the work blocks, and no line is read before it is overwritten. Avx2: each segment's
+// blocks are transformed two at a time (DV_IdctSegmentNarrow_AVX2) before its writers.
+template <bool Is625, int Bpp, bool Stream, bool Avx2>
 void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
   constexpr int n = Is625 ? 12 : 10;
-  constexpr int rows = Is625 ? 576 : 480;
-  if (stride < 0) dst += int64_t(-stride) * (rows - 1);
-  int16_t* narrow = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
+  int16_t* const work = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
+  static_assert(sizeof(ctx->work) >= 30 * 64 * sizeof(int16_t), "the work area holds a segment's narrow blocks");
   DVSegmentCoefficients segment;
   const auto& positions = Positions().pos[Is625 ? 1 : 0];
   for (int s = 0; s < n; ++s) {
@@ -311,13 +306,15 @@ void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
     for (int k = 0; k < 27; ++k) {
       PrefetchNextSegment(seq, k, s == n - 1);
       DV_DecodeSegmentCoefficients(DV_VideoBlock(seq, 5 * k), &segment);
+      if constexpr (Avx2) DV_IdctSegmentNarrow_AVX2(&segment, work);
       for (int i = 0; i < 5; ++i) {
-        for (int b = 0; b < 6; ++b) {
+        int16_t* const narrow = Avx2 ? work + 6 * 64 * i : work;
+        for (int b = 0; b < 6 && !Avx2; ++b) {
           const int index = 6 * i + b;
           int16_t* out = narrow + 64 * b;
           if (segment.acCount[index] == 0) {
             // The DC field is the coefficient / 64 (never saturated).
-            FillFlatNarrow(out, uint32_t(segment.block[index][0] / 64));
+            dv_sse2::FillFlatNarrow(out, uint32_t(segment.block[index][0] / 64));
             continue;
           }
           if (segment.mode248[index])
@@ -328,9 +325,9 @@ void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
         const DVMacroblockPos p = positions[s][k][i];
         uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
         if constexpr (Is625)
-          dv_sse2::Write420<Bpp>(out, dv_sse2::Narrow(narrow), stride);
+          dv_sse2::Write420<Bpp, Stream>(out, dv_sse2::Narrow(narrow), stride);
         else
-          dv_sse2::Write411<Bpp>(out, dv_sse2::Narrow(narrow), stride, p.edge ? stride * 8 - 16 * Bpp : 0);
+          dv_sse2::Write411<Bpp, Stream>(out, dv_sse2::Narrow(narrow), stride, p.edge ? stride * 8 - 16 * Bpp : 0);
       }
     }
   }
@@ -338,15 +335,41 @@ void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
 
 }  // namespace
 
+namespace {
+
+constexpr uintptr_t kCacheLineBytes = 64;
+
+// The 24-bit walk; the 32-bit one streams its pixels when every line of a macroblock
+// begins a cache line (the picture and its stride aligned to one), as in the frame
+// buffers the players decode into.
+template <bool Is625, int Bpp>
+void DecodeFullFrameSse2Any(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  constexpr int rows = Is625 ? 576 : 480;
+  if (stride < 0) dst += int64_t(-stride) * (rows - 1);
+  const bool aligned = ((reinterpret_cast<uintptr_t>(dst) | uintptr_t(stride < 0 ? -stride : stride)) & (kCacheLineBytes - 1)) == 0;
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  if (Bpp == 4 && aligned) {
+    if (avx2) DecodeFullFrameSse2<Is625, Bpp, true, true>(ctx, frame, dst, stride);
+    else DecodeFullFrameSse2<Is625, Bpp, true, false>(ctx, frame, dst, stride);
+    _mm_sfence();
+  } else if (avx2) {
+    DecodeFullFrameSse2<Is625, Bpp, false, true>(ctx, frame, dst, stride);
+  } else {
+    DecodeFullFrameSse2<Is625, Bpp, false, false>(ctx, frame, dst, stride);
+  }
+}
+
+}  // namespace
+
 void DV_Decode525_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<false, 3>(c, f, d, s);
+  DecodeFullFrameSse2Any<false, 3>(c, f, d, s);
 }
 void DV_Decode525_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<false, 4>(c, f, d, s);
+  DecodeFullFrameSse2Any<false, 4>(c, f, d, s);
 }
 void DV_Decode625_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<true, 3>(c, f, d, s);
+  DecodeFullFrameSse2Any<true, 3>(c, f, d, s);
 }
 void DV_Decode625_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
-  DecodeFullFrameSse2<true, 4>(c, f, d, s);
+  DecodeFullFrameSse2Any<true, 4>(c, f, d, s);
 }

@@ -131,4 +131,13 @@ inline void StoreNarrow(int16_t* b, const __m128i* lo, const __m128i* hi) {
   StoreNarrow(out, lo, hi);
 }
 
+// The flat result of a DC-only block (its DC field) in the narrow form.
+inline void FillFlatNarrow(int16_t* b, uint32_t dcField) {
+  const int32_t dc = (int32_t(dcField << 23) >> 23) * 64;
+  const int64_t r = (int64_t(dc) * 11585) >> 13;
+  const int32_t v = int32_t((r * 11585) >> 15);
+  const __m128i w = _mm_set1_epi16(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+  for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(b + 8 * i), w);
+}
+
 }  // namespace dv_sse2

@@ -66,9 +66,14 @@ inline void Pixels16(__m128i y0, __m128i y1, const __m128i* tr, const __m128i* t
   px[3] = _mm_unpackhi_epi16(bgh, rah);
 }
 
-template <int Bpp>
+// Stream: 32-bit pixels stored past the caches (out 16-byte aligned); the caller
+// fences once after the picture.
+template <int Bpp, bool Stream = false>
 inline void Store8(uint8_t* out, __m128i lo, __m128i hi) {
-  if constexpr (Bpp == 4) {
+  if constexpr (Bpp == 4 && Stream) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), lo);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + 16), hi);
+  } else if constexpr (Bpp == 4) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hi);
   } else {
@@ -91,7 +96,7 @@ inline __m128i Spread4(__m128i t, int pair) {
   }
 }
 
-template <int Bpp, typename Blocks>
+template <int Bpp, bool Stream = false, typename Blocks>
 [[gnu::always_inline]] inline void Write411(uint8_t* dst, const Blocks& b, int pitch, int edgeStep) {
   for (int y = 0; y < 8; ++y) {
     const ChromaTerms t = Terms(&b[4][8 * y], &b[5][8 * y]);
@@ -104,13 +109,13 @@ template <int Bpp, typename Blocks>
       const __m128i tb[2] = {Spread4(t.b, 2 * h), Spread4(t.b, 2 * h + 1)};
       __m128i px[4];
       Pixels16(LoadY8(&b[2 * h][8 * y]), LoadY8(&b[2 * h + 1][8 * y]), tr, tg, tb, px);
-      Store8<Bpp>(out, px[0], px[1]);
-      Store8<Bpp>(out + 8 * Bpp, px[2], px[3]);
+      Store8<Bpp, Stream>(out, px[0], px[1]);
+      Store8<Bpp, Stream>(out + 8 * Bpp, px[2], px[3]);
     }
   }
 }
 
-template <int Bpp, typename Blocks>
+template <int Bpp, bool Stream = false, typename Blocks>
 [[gnu::always_inline]] inline void Write420(uint8_t* dst, const Blocks& b, int pitch) {
   // Chroma row c serves lines 4 (c div 2) + (c mod 2) and that line + 2. Unrolled, so
   // that every line's address and blocks are constants.
@@ -125,8 +130,8 @@ template <int Bpp, typename Blocks>
       uint8_t* out = dst + y * pitch;
       __m128i px[4];
       Pixels16(LoadY8(&b[2 * (y >> 3)][8 * (y & 7)]), LoadY8(&b[2 * (y >> 3) + 1][8 * (y & 7)]), tr, tg, tb, px);
-      Store8<Bpp>(out, px[0], px[1]);
-      Store8<Bpp>(out + 8 * Bpp, px[2], px[3]);
+      Store8<Bpp, Stream>(out, px[0], px[1]);
+      Store8<Bpp, Stream>(out + 8 * Bpp, px[2], px[3]);
     }
   }
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"

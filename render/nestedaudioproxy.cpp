@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiosamples.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"

@@ -31,7 +31,6 @@
 #include "media/readers/readerobject.h"
 #include "media/readers/readstreamanswers.h"
 #include "media/readers/metamediapath.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"

@@ -372,6 +372,12 @@ void CImageBufferPool::Release(CImageBuffer* buffer) {
   if (ImageBufferPoolEntry* entry = FindEntry(buffer, nullptr)) DropUse(entry, -1);
 }
 
+int32_t CImageBufferPool::CountUses(const CImageBuffer* buffer) {
+  PoolLock hold(this);
+  const ImageBufferPoolEntry* entry = FindEntry(buffer, nullptr);
+  return entry ? entry->uses : 0;
+}
+
 void CImageBufferPool::AddUses(CImageBuffer* buffer, int32_t delta) {
   PoolLock hold(this);
   if (ImageBufferPoolEntry* entry = FindEntry(buffer, nullptr)) DropUse(entry, delta);

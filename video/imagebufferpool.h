@@ -92,6 +92,8 @@ class CImageBufferPool {
   CImageBuffer* Lookup(IHash* key, HRESULT* code);
   // 1 when Lookup would find a frame; nothing changes.
   int IsCached(IHash* key, HRESULT* code);
+  // The holders of a buffer of the pool (0 for one it does not hold).
+  int32_t CountUses(const CImageBuffer* buffer);
   // A new buffer in that format holding the converted picture; the source
   // use is released either way. Null on failure.
   CImageBuffer* ConvertCopy(CImageBuffer* source, int32_t pixelType, double gamma, DWORD copyMode);

@@ -6,6 +6,7 @@
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/outputfold.h"
 #include "audio/engine/trackmix.h"
+#include "kernel/audio/qzaudiolowlevel.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void FoldChannels(const float* stereo, float* out, int32_t frames, int32_t chann
 }
 
 void AddInto(float* destination, const float* source, size_t from, size_t count) {
-  for (size_t i = from; i < from + count; ++i) destination[i] += source[i];
+  LowLevel_Add_Float(source + from, destination + from, count);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ struct ConverterPool {
   std::vector<int32_t> inUse;     // lock counts
   int32_t lockedBuffers = 0;
   size_t capacity = 0;            // bytes per buffer
+  // Working space of the one thread that pulls through this pool, for use
+  // between its pulls (the engine mixer's track render and its scratch): one
+  // per thread stays in that processor's cache, where one per track would not.
+  std::vector<float> work;
 };
 
 constexpr int32_t CONVERTERPOOL_BUFFERS = 8;

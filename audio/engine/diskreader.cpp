@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <list>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/threads.h"
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/base/qzmemorytoken.h"
 
 namespace {
@@ -20,8 +22,14 @@ constexpr uint32_t kUseBitsMask = 0x7;
 // A stream reader's answers that count as a successful read.
 constexpr HRESULT kEndOfStream = S_FALSE;
 constexpr HRESULT kReaderEndOfData = static_cast<HRESULT>(0x800A0026);
+// How many times a waiter looks at a block another thread loads before it
+// sleeps (each look a pause of the processor: about a block's load).
+constexpr int32_t kWaitSpins = 2000;
 // Direct reads start at and span multiples of a sector.
 constexpr int64_t kSectorBytes = 2048;
+// The reader's threads: loads of different streams run side by side, as
+// overlapped reads of different files would, up to this many at once.
+constexpr int32_t kReaderThreads = 4;
 
 }  // namespace
 
@@ -35,11 +43,31 @@ struct DiskReader {
   std::vector<ReadBuffer*> records;      // every block, one allocation per growth step
   std::list<ReadBuffer*> free;
   std::list<ReadBuffer*> inUse;          // head = newest
+  // The blocks of inUse by stream, so that a look-up goes through one
+  // stream's few blocks rather than the whole pool; `recency` grows each
+  // time a block goes to the head, the newest of a stream's blocks being the
+  // one nearest the head.
+  std::unordered_map<const IQzReadAudioStream*, std::vector<std::list<ReadBuffer*>::iterator>> byStream;
+  uint64_t recency = 0;
   std::vector<ReadBuffer*> queue;        // loads waiting for the thread
   // Loads running now, on the thread or on waiters that took theirs from the
   // queue; one stream is never read by two loads at a time.
   std::vector<ReadBuffer*> reading;
-  HANDLE thread = nullptr;
+  std::vector<HANDLE> threads;
+  // Threads asleep on `loaded`, and reader threads asleep on `work`: a wake
+  // nobody waits for is not made (under Wine each costs the waking thread a
+  // look through the process's wait lists, and a wake of a thread with
+  // nothing to do a round of sleeping and waking).
+  int32_t loadWaiters = 0;
+  int32_t threadsAsleep = 0;
+  // Threads that wait for one block's load, each on its own variable, so
+  // that a load's end wakes only the threads waiting for that block.
+  struct BlockWait {
+    const ReadBuffer* block;
+    CONDITION_VARIABLE done;
+    BlockWait* next;
+  };
+  BlockWait* blockWaits = nullptr;
   bool quit = false;
   bool seekReads = false;  // "Reader Disable OverlappedIO"
   bool multipleReadsPerStream = false;  // "Allow multiple audio reads per stream"
@@ -99,6 +127,32 @@ void EndDirect(ReadBuffer* b) {
 
 int64_t PositiveModulo(int64_t v, int64_t m) { return ((v % m) + m) % m; }
 
+// Under the lock: sleeps until a load finishes (or a cancel).
+void SleepUntilLoaded(DiskReader* r) {
+  ++r->loadWaiters;
+  SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  --r->loadWaiters;
+}
+
+// Under the lock: the load of `b` ended (null: of any block).
+void WakeLoadWaiters(DiskReader* r, const ReadBuffer* b) {
+  if (r->loadWaiters > 0) WakeAllConditionVariable(&r->loaded);
+  for (DiskReader::BlockWait* w = r->blockWaits; w; w = w->next)
+    if (!b || w->block == b) WakeConditionVariable(&w->done);
+}
+
+// Under the lock: a reader thread looks at the queue again.
+void WakeThread(DiskReader* r) {
+  if (r->threadsAsleep > 0) WakeConditionVariable(&r->work);
+}
+
+// Under the lock: whether a thread waits for the block's load.
+bool Awaited(const DiskReader* r, const ReadBuffer* b) {
+  for (const DiskReader::BlockWait* w = r->blockWaits; w; w = w->next)
+    if (w->block == b) return true;
+  return false;
+}
+
 // Reads the file's bytes of a direct read into the block (outside the lock).
 void LoadDirect(ReadBuffer* b, bool seek) {
   const int64_t rounded = (int64_t(b->readBytes) + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
@@ -110,13 +164,8 @@ void LoadDirect(ReadBuffer* b, bool seek) {
     at.QuadPart = b->fileOffset;
     ok = SetFilePointerEx(b->file, at, nullptr, FILE_BEGIN) && ReadFile(b->file, b->data, size, &got, nullptr);
   } else {
-    OVERLAPPED at = {};
-    at.Offset = DWORD(uint64_t(b->fileOffset));
-    at.OffsetHigh = DWORD(uint64_t(b->fileOffset) >> 32);
-    ok = ReadFile(b->file, b->data, size, &got, &at);
-    if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(b->file, &at, &got, TRUE);
-    // Reading on past the file's end is a short read, not a failure.
-    if (!ok && GetLastError() == ERROR_HANDLE_EOF) ok = TRUE, got = 0;
+    // A positional read (reading on past the file's end is a short read, not a failure).
+    ok = SUCCEEDED(QzFileHandle_ReadAt(b->file, b->fileOffset, b->data, size, &got));
   }
   if (!ok) {
     b->result = QZ_E_DISKREADER_READ;
@@ -165,11 +214,13 @@ bool MayStartRead(const DiskReader* r, const IQzReadAudioStream* stream) {
   return r->multipleReadsPerStream || !StreamBeingRead(r, stream);
 }
 
-// Under the lock: the most urgent queued load whose stream may be read now.
-std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r) {
+// Under the lock: the most urgent queued load whose stream may be read now
+// (`awaitedOnly`: of those a thread waits for).
+std::vector<ReadBuffer*>::iterator PickNext(DiskReader* r, bool awaitedOnly = false) {
   auto best = r->queue.end();
   for (auto it = r->queue.begin(); it != r->queue.end(); ++it)
-    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && MayStartRead(r, (*it)->stream))
+    if ((best == r->queue.end() || (*it)->priority < (*best)->priority) && MayStartRead(r, (*it)->stream) &&
+        (!awaitedOnly || Awaited(r, *it)))
       best = it;
   return best;
 }
@@ -184,10 +235,10 @@ void LoadQueued(DiskReader* r, std::vector<ReadBuffer*>::iterator at) {
   Load(b);
   EnterCriticalSection(&r->lock);
   r->reading.erase(std::find(r->reading.begin(), r->reading.end(), b));
-  b->loading = 0;
-  WakeAllConditionVariable(&r->loaded);
+  __atomic_store_n(&b->loading, 0, __ATOMIC_RELEASE);  // a waiter may look without the lock
+  WakeLoadWaiters(r, b);
   // A load the thread held back for this stream may go now.
-  WakeConditionVariable(&r->work);
+  if (!r->queue.empty()) WakeThread(r);
 }
 
 DWORD WINAPI ThreadProc(void* context) {
@@ -198,9 +249,13 @@ DWORD WINAPI ThreadProc(void* context) {
   EnterCriticalSection(&r->lock);
   for (;;) {
     // The most urgent load first; equal priorities keep the order of asking.
+    // While the reader is busy only a load a thread waits for may start.
     auto next = r->queue.end();
-    while (!r->quit && (r->busy || (next = PickNext(r)) == r->queue.end()))
+    while (!r->quit && (next = PickNext(r, r->busy != 0)) == r->queue.end()) {
+      ++r->threadsAsleep;
       SleepConditionVariableCS(&r->work, &r->lock, INFINITE);
+      --r->threadsAsleep;
+    }
     if (r->quit) break;
     LoadQueued(r, next);
   }
@@ -209,17 +264,47 @@ DWORD WINAPI ThreadProc(void* context) {
   return 0;
 }
 
-// Under the lock.
+// Under the lock: the block goes to the head of inUse, and into its stream's index.
+void AddInUse(DiskReader* r, ReadBuffer* b) {
+  r->inUse.push_front(b);
+  b->recency = ++r->recency;
+  r->byStream[b->stream].push_back(r->inUse.begin());
+}
+
+// Under the lock: the block at `it` leaves inUse and its stream's index; the next position.
+std::list<ReadBuffer*>::iterator RemoveInUse(DiskReader* r, std::list<ReadBuffer*>::iterator it) {
+  const auto found = r->byStream.find((*it)->stream);
+  if (found != r->byStream.end()) {
+    std::vector<std::list<ReadBuffer*>::iterator>& blocks = found->second;
+    const auto at = std::find(blocks.begin(), blocks.end(), it);
+    if (at != blocks.end()) {
+      *at = blocks.back();
+      blocks.pop_back();
+    }
+    if (blocks.empty()) r->byStream.erase(found);
+  }
+  return r->inUse.erase(it);
+}
+
+// Under the lock: the newest block of the stream covering the position, moved to the head.
 ReadBuffer* Find(DiskReader* r, IQzReadAudioStream* stream, uint32_t stamp, int64_t position) {
-  for (auto it = r->inUse.begin(); it != r->inUse.end(); ++it) {
+  const auto found = r->byStream.find(stream);
+  if (found == r->byStream.end()) return nullptr;
+  std::list<ReadBuffer*>::iterator best;
+  ReadBuffer* newest = nullptr;
+  for (const auto& it : found->second) {
     ReadBuffer* b = *it;
-    if (!b->stale && b->stream == stream && b->stamp == stamp && b->firstSample <= position &&
-        position < b->firstSample + b->samples) {
-      r->inUse.splice(r->inUse.begin(), r->inUse, it);
-      return b;
+    if (!b->stale && b->stamp == stamp && b->firstSample <= position && position < b->firstSample + b->samples &&
+        (!newest || b->recency > newest->recency)) {
+      newest = b;
+      best = it;
     }
   }
-  return nullptr;
+  if (newest) {
+    r->inUse.splice(r->inUse.begin(), r->inUse, best);  // the index's iterators stay valid
+    newest->recency = ++r->recency;
+  }
+  return newest;
 }
 
 void Take(ReadBuffer* b, uint32_t useBits, uint32_t priority) {
@@ -238,7 +323,7 @@ ReadBuffer* TakeFree(DiskReader* r) {
   for (auto it = r->inUse.rbegin(); it != r->inUse.rend(); ++it) {
     ReadBuffer* b = *it;
     if (b->references == 0 && !b->loading) {
-      r->inUse.erase(std::next(it).base());
+      RemoveInUse(r, std::next(it).base());
       Clear(b);
       return b;
     }
@@ -267,7 +352,7 @@ void CancelQueued(DiskReader* r, IQzReadAudioStream* stream) {
     b->loading = 0;
     it = r->queue.erase(it);
   }
-  WakeAllConditionVariable(&r->loaded);
+  WakeLoadWaiters(r, nullptr);
 }
 
 // Under the lock: a load that may read the file directly is mapped onto the
@@ -364,7 +449,21 @@ HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, Disk
     hr = Grow(r, std::min(r->sizes.growBlocks, r->sizes.maxBlocks - r->total));
   LeaveCriticalSection(&r->lock);
   // A missing thread is no error: its loads are done on the caller.
-  if (SUCCEEDED(hr)) r->thread = CreateThread(nullptr, 0, &ThreadProc, r, 0, nullptr);
+  for (int32_t i = 0; SUCCEEDED(hr) && i < kReaderThreads; ++i) {
+    HANDLE thread = CreateThread(nullptr, 0, &ThreadProc, r, 0, nullptr);
+    if (!thread) break;
+    try {
+      r->threads.push_back(thread);
+    } catch (const std::bad_alloc&) {
+      EnterCriticalSection(&r->lock);
+      r->quit = true;  // (no other thread has seen the reader yet)
+      WakeAllConditionVariable(&r->work);
+      LeaveCriticalSection(&r->lock);
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+      hr = E_OUTOFMEMORY;
+    }
+  }
   if (FAILED(hr)) {
     DiskReader_Destroy(&r);
     return hr;
@@ -382,9 +481,9 @@ void DiskReader_Destroy(DiskReader** reader) {
   r->quit = true;
   WakeAllConditionVariable(&r->work);
   LeaveCriticalSection(&r->lock);
-  if (r->thread) {
-    WaitForSingleObject(r->thread, INFINITE);
-    CloseHandle(r->thread);
+  for (HANDLE thread : r->threads) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
   }
   for (ReadBuffer* recs : r->records) delete[] recs;
   for (uint8_t* m : r->memory) VirtualFree(m, 0, MEM_RELEASE);
@@ -440,15 +539,15 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
   b->useBits = q->useBits & kUseBitsMask;
   if (q->loadMode == DISKREADER_LOAD_DIRECT && MapDirect(b, q->stream, q->position) == S_FALSE) {
     // Outside the stream's data: silence, at once.
-    r->inUse.push_front(b);
+    AddInUse(r, b);
     LeaveCriticalSection(&r->lock);
     return b;
   }
-  if (q->loadMode < DISKREADER_LOAD_CALLER && r->thread) {
+  if (q->loadMode < DISKREADER_LOAD_CALLER && !r->threads.empty()) {
     b->loading = 1;
     r->queue.push_back(b);
-    r->inUse.push_front(b);
-    WakeConditionVariable(&r->work);
+    AddInUse(r, b);
+    if (!q->waitAtOnce) WakeThread(r);
     *result = S_FALSE;
     LeaveCriticalSection(&r->lock);
     return b;
@@ -466,7 +565,7 @@ ReadBuffer* DiskReader_GetBlock(const DiskReadRequest* q) {
     LeaveCriticalSection(&r->lock);
     return nullptr;
   }
-  r->inUse.push_front(b);
+  AddInUse(r, b);
   LeaveCriticalSection(&r->lock);
   return b;
 }
@@ -480,7 +579,8 @@ ReadBuffer* DiskReader_RequestBlock(uint32_t useBits, DiskReader* reader, IQzRea
   if (kind < DISKREADER_QUEUE_ONLY || kind > DISKREADER_WAIT_LOADED) return nullptr;
   ReadBuffer* b = DiskReader_FindBlock(useBits, reader, stream, stamp, position, priority);
   if (!b) {
-    const DiskReadRequest q = {useBits, reader, stream, stamp, loadMode, position, priority, result};
+    const DiskReadRequest q = {useBits, reader,   stream, stamp, loadMode,
+                               position, priority, result, kind == DISKREADER_WAIT_LOADED};
     b = DiskReader_GetBlock(&q);
     if (FAILED(*result)) return nullptr;
   }
@@ -510,10 +610,50 @@ HRESULT DiskReader_WaitBlock(ReadBuffer* b) {
   // would only sleep until the reader thread came to it, and waiters on
   // several threads then load in parallel instead of one after another (a
   // held-back thread could not finish it at all).
+  // A load another thread runs ends within a block's copy, tens of
+  // microseconds, sooner than a sleep and a wake take on a busy machine: the
+  // caller looks again for a while before it sleeps.
+  int32_t spins = kWaitSpins;
   while (b->loading) {
     auto it = std::find(r->queue.begin(), r->queue.end(), b);
-    if (it != r->queue.end() && MayStartRead(r, b->stream)) LoadQueued(r, it);
-    else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+    if (it != r->queue.end() && MayStartRead(r, b->stream)) {
+      LoadQueued(r, it);
+    } else if (spins > 0 && std::find(r->reading.begin(), r->reading.end(), b) != r->reading.end()) {
+      LeaveCriticalSection(&r->lock);
+      while (spins-- > 0 && __atomic_load_n(&b->loading, __ATOMIC_ACQUIRE)) YieldProcessor();
+      EnterCriticalSection(&r->lock);
+    } else {
+      SleepUntilLoaded(r);
+    }
+  }
+  const HRESULT hr = b->result;
+  LeaveCriticalSection(&r->lock);
+  return hr;
+}
+
+HRESULT DiskReader_AwaitBlock(ReadBuffer* b) {
+  if (!b) return E_INVALIDARG;
+  DiskReader* r = b->owner;
+  if (r->threads.empty()) return DiskReader_WaitBlock(b);
+  EnterCriticalSection(&r->lock);
+  DiskReader::BlockWait wait = {b, CONDITION_VARIABLE_INIT, nullptr};
+  int32_t spins = kWaitSpins;
+  while (b->loading) {
+    if (spins > 0 && std::find(r->reading.begin(), r->reading.end(), b) != r->reading.end()) {
+      // Being read: it ends within a block's copy (see DiskReader_WaitBlock).
+      LeaveCriticalSection(&r->lock);
+      while (spins-- > 0 && __atomic_load_n(&b->loading, __ATOMIC_ACQUIRE)) YieldProcessor();
+      EnterCriticalSection(&r->lock);
+      continue;
+    }
+    wait.next = r->blockWaits;
+    r->blockWaits = &wait;
+    // Queued: a reader thread takes it now, even in a pass.
+    if (std::find(r->queue.begin(), r->queue.end(), b) != r->queue.end()) WakeThread(r);
+    SleepConditionVariableCS(&wait.done, &r->lock, INFINITE);
+    DiskReader::BlockWait** at = &r->blockWaits;
+    while (*at != &wait) at = &(*at)->next;
+    *at = wait.next;
   }
   const HRESULT hr = b->result;
   LeaveCriticalSection(&r->lock);
@@ -532,7 +672,7 @@ void DiskReader_Flush(DiskReader* r) {
   if (!r) return;
   EnterCriticalSection(&r->lock);
   CancelQueued(r, nullptr);
-  while (!r->reading.empty()) SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+  while (!r->reading.empty()) SleepUntilLoaded(r);
   LeaveCriticalSection(&r->lock);
 }
 
@@ -541,7 +681,7 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
   EnterCriticalSection(&r->lock);
   CancelQueued(r, stream);
   while (stream ? StreamBeingRead(r, stream) : !r->reading.empty())
-    SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+    SleepUntilLoaded(r);
   for (auto it = r->inUse.begin(); it != r->inUse.end();) {
     ReadBuffer* b = *it;
     if (stream && b->stream != stream) {
@@ -549,7 +689,7 @@ void DiskReader_Purge(DiskReader* r, IQzReadAudioStream* stream) {
       continue;
     }
     if (b->references == 0) {
-      it = r->inUse.erase(it);
+      it = RemoveInUse(r, it);
       Clear(b);
       r->free.push_front(b);
     } else {
@@ -567,7 +707,7 @@ void DiskReader_Drain(DiskReader* r) {
   while (!r->queue.empty() || !r->reading.empty()) {
     auto next = PickNext(r);
     if (next != r->queue.end()) LoadQueued(r, next);
-    else SleepConditionVariableCS(&r->loaded, &r->lock, INFINITE);
+    else SleepUntilLoaded(r);
   }
   LeaveCriticalSection(&r->lock);
 }

@@ -7,10 +7,10 @@
 // lends out its file and where its sample data lies reads the file's PCM
 // bytes straight into the block: from a sector multiple (2,048 bytes) at or
 // before the position, the block beginning at the first whole frame, by a
-// read at the file offset (the OVERLAPPED offset, or a seek with "Reader
-// Disable OverlappedIO"), on the reader thread or a waiting caller; a
-// position outside the stream's data is a silent block. Every other load
-// reads through the stream's reader interface.
+// read at the file offset (a positional read, QzFileHandle_ReadAt, or a
+// seek with "Reader Disable OverlappedIO"), on the reader thread or a
+// waiting caller; a position outside the stream's data is a silent block.
+// Every other load reads through the stream's reader interface.
 #pragma once
 
 #include <windows.h>
@@ -77,6 +77,7 @@ struct ReadBuffer {
   int32_t loading;             // a load is queued or running
   int32_t blockAlign;
   int32_t stale;               // cancelled or purged while held: never found again
+  uint64_t recency;            // when it last went to the head of the reader's list
   // A direct read: the file handle the stream's reader lent (null when the
   // load reads through the reader), where in the file and how many bytes.
   HANDLE file;
@@ -109,6 +110,10 @@ struct DiskReadRequest {
   int64_t position;
   uint32_t priority;
   HRESULT* result;             // 0 loaded or cached, 1 pending, or a failure
+  // The caller waits for the load at once (DiskReader_WaitBlock, which loads
+  // a queued block on the caller's thread): the reader thread is not woken
+  // for it, which would only find the caller there before it.
+  bool waitAtOnce = false;
 };
 
 HRESULT DiskReader_Create(int32_t mode, const DiskReaderSettings* settings, DiskReader** out);
@@ -137,6 +142,11 @@ class DiskBlockRequester {
 };
 int32_t DiskReader_IsLoaded(ReadBuffer* block);
 HRESULT DiskReader_WaitBlock(ReadBuffer* block);
+// Waits until the block's load ended and gives its result, the load being
+// made by the reader's threads (never on the caller's, unless the reader
+// has no thread); a queued load a thread waits for is taken even while the
+// reader is busy with a pass.
+HRESULT DiskReader_AwaitBlock(ReadBuffer* block);
 void DiskReader_AddRefBlock(ReadBuffer* block);
 void DiskReader_ReleaseBlock(ReadBuffer* block);
 // Cancels every queued load (QZ_E_DISKREADER_CANCELLED; such blocks are never

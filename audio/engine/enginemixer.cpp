@@ -80,8 +80,6 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
   const int32_t prebuffer = std::max(steady, RenderAhead::ChunksFor(CQZTavroInterface::GetTrackRenderPrebuffer()));
   const int32_t slots = threaded ? prebuffer + 1 : 1;
   try {
-    trackBuffers_.assign(tracks, std::vector<float>(kChunkSamples));
-    trackScratch_.assign(tracks, std::vector<float>(kChunkSamples));
     trackOut_.resize(tracks);
     trackSends_.resize(tracks);
     renderers_.reserve(tracks);
@@ -188,8 +186,18 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadP
     for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
     return S_OK;
   }
-  float* rendered = self->trackBuffers_[track].data();
-  float* scratch = self->trackScratch_[track].data();
+  // The render and its scratch live in the thread's own pool: nothing of
+  // them outlasts this call.
+  if (!pool) return E_POINTER;
+  if (pool->work.size() < 2 * kChunkSamples) {
+    try {
+      pool->work.resize(2 * kChunkSamples);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  float* rendered = pool->work.data();
+  float* scratch = rendered + kChunkSamples;
   TrackRenderer* renderer = self->renderers_[track];
   renderer->SetWaitForDisk(waitForDisk);
   const HRESULT hr =

@@ -104,8 +104,6 @@ class EngineMixer {
   DiskReader* reader_ = nullptr;
   StreamWorkerPool* workers_ = nullptr;
   std::vector<TrackRenderer*> renderers_;
-  std::vector<std::vector<float>> trackBuffers_;
-  std::vector<std::vector<float>> trackScratch_;
   // Per track and render-ahead slot: the track's share of its output and of each send.
   std::vector<std::vector<std::vector<float>>> trackOut_;
   std::vector<std::vector<std::vector<std::vector<float>>>> trackSends_;

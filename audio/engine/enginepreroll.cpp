@@ -120,10 +120,9 @@ void EnginePreroll::LetGo(int32_t track, IQzReadAudioStream* stream) {
 
 void EnginePreroll::HandleRequest(PrerollBlockRequest& q) {
   HRESULT result = S_OK;
-  const DiskReadRequest request = {q.useBits, reader_,    q.stream,   q.stamp,
-                                   q.loadMode, q.position, q.priority, &result};
+  const DiskReadRequest request = {q.useBits,  reader_,    q.stream, q.stamp,  q.loadMode,
+                                   q.position, q.priority, &result};
   ReadBuffer* block = DiskReader_GetBlock(&request);
-  if (block && q.waitLoaded) result = DiskReader_WaitBlock(block);
   if (block && q.release) {
     DiskReader_ReleaseBlock(block);
     block = nullptr;
@@ -143,7 +142,7 @@ ReadBuffer* EnginePreroll::RequestBlock(uint32_t useBits, IQzReadAudioStream* st
   if (kind < DISKREADER_QUEUE_ONLY || kind > DISKREADER_WAIT_LOADED || !stream) return nullptr;
   PrerollMessage m = {};
   m.type = PrerollMessageType::RequestBlock;
-  m.request = {useBits, stream, stamp, loadMode, position, priority, false, false, nullptr, S_OK};
+  m.request = {useBits, stream, stamp, loadMode, position, priority, false, nullptr, S_OK};
   if (ReadBuffer* cached = DiskReader_FindBlock(useBits, reader_, stream, stamp, position, priority)) {
     if (kind == DISKREADER_QUEUE_ONLY) {
       DiskReader_ReleaseBlock(cached);
@@ -154,10 +153,9 @@ ReadBuffer* EnginePreroll::RequestBlock(uint32_t useBits, IQzReadAudioStream* st
       *result = loaded ? S_OK : S_FALSE;
       return cached;
     }
-    // Still loading: the thread waits for it.
-    m.request.waitLoaded = m.request.release = true;
-    if (thread_->Send(m)) *result = m.request.result;
-    else *result = DiskReader_WaitBlock(cached);
+    // Still loading: issued already, it is waited for here while the
+    // reader's threads load it.
+    *result = DiskReader_AwaitBlock(cached);
     return cached;
   }
   if (kind == DISKREADER_QUEUE_ONLY) {
@@ -165,15 +163,20 @@ ReadBuffer* EnginePreroll::RequestBlock(uint32_t useBits, IQzReadAudioStream* st
     thread_->PostUnwaited(m);
     return nullptr;
   }
-  m.request.waitLoaded = kind == DISKREADER_WAIT_LOADED;
+  // The thread issues it, in order with its passes, flushes and purges; a
+  // load the caller waits for is waited for on the caller's own thread, so
+  // that the waits of several stream workers overlap rather than queue up
+  // on the thread one after another (the reader's threads make the loads).
   if (!thread_->Send(m)) {
     *result = E_OUTOFMEMORY;
     return nullptr;
   }
   *result = m.request.result;
-  if (m.request.block && kind == DISKREADER_WAIT_ISSUED && SUCCEEDED(*result))
-    *result = DiskReader_IsLoaded(m.request.block) ? S_OK : S_FALSE;
-  return m.request.block;
+  ReadBuffer* block = m.request.block;
+  if (!block || FAILED(*result)) return block;
+  if (kind == DISKREADER_WAIT_LOADED) *result = DiskReader_AwaitBlock(block);
+  else *result = DiskReader_IsLoaded(block) ? S_OK : S_FALSE;
+  return block;
 }
 
 namespace {

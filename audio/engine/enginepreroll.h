@@ -67,8 +67,9 @@ class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
   void ClearStream(int32_t track, IQzReadAudioStream* stream);
   // The disk reader's front door through the read-ahead's thread, kinds as
   // for DiskReader_RequestBlock: kind 0 queues the load on the thread and
-  // returns null at once; kinds 1 and 2 wait there until it was issued or
-  // loaded. The block returned has one reference for the caller.
+  // returns null at once; kinds 1 and 2 wait until the thread issued it, and
+  // kind 2 then waits on the caller's thread until the reader's threads
+  // loaded it. The block returned has one reference for the caller.
   ReadBuffer* RequestBlock(uint32_t useBits, IQzReadAudioStream* stream, uint32_t stamp, int32_t loadMode,
                            int64_t position, uint32_t priority, int32_t kind, HRESULT* result) override;
   // The reader's drain, flush and purge (null: every stream), in order with

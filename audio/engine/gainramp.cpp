@@ -94,8 +94,8 @@ void GainRamp_MixHeld(const EventGainRecord* gain, const float* source, float* d
       LowLevel_1To1_StaticGain_Float(source + 2 * at, destination + 2 * at, count, gains, 2);
       return;
     }
-    // Frame by frame, so the destination may be the source.
-    for (uint32_t i = 2 * at; i < 2 * (at + count); ++i) destination[i] = value * source[i];
+    // The destination may be the source.
+    LowLevel_Gain_Float(source + 2 * at, destination + 2 * at, size_t(2) * count, value);
   };
   const int64_t length = gain->length < 1 ? 1 : gain->length;
   int64_t offset = gain->offset;

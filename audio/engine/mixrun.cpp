@@ -35,11 +35,7 @@ void StaticPan(const float* s, float* d, uint32_t frames, const tQZENGINE_PAN2ST
     LowLevel_1To1_StaticPan_Float(s, d, frames, &g, kStereo);
     return;
   }
-  for (uint32_t f = 0; f < frames; ++f) {
-    const float l = s[2 * f], r = s[2 * f + 1];
-    d[2 * f] = g.g0 * l + g.g3 * r;
-    d[2 * f + 1] = g.g1 * r + g.g2 * l;
-  }
+  LowLevel_StaticPanSet_Float(s, d, frames, &g);
 }
 
 // The run's source block; null (and the frames to report) when it has none.

@@ -158,12 +158,8 @@ void PanRamp_Mix(const EnvelopeSegment* segment, const EnvelopeSegment* pan, con
       LowLevel_1To1_StaticPan_Float(source, destination, frames, &g, 2);
       return;
     }
-    // Frame by frame, so the destination may be the source.
-    for (uint32_t f = 0; f < frames; ++f) {
-      const float l = source[2 * f], r = source[2 * f + 1];
-      destination[2 * f] = g.g0 * l + g.g3 * r;
-      destination[2 * f + 1] = g.g1 * r + g.g2 * l;
-    }
+    // The destination may be the source.
+    LowLevel_StaticPanSet_Float(source, destination, frames, &g);
     return;
   }
   const bool balance = law >= PANLAW_BALANCE_0DB && law <= PANLAW_BALANCE_6DB;

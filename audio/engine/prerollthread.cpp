@@ -56,19 +56,22 @@ void PrerollThread::Post(const PrerollPass& pass) {
   PrerollMessage message = {};
   message.type = PrerollMessageType::Run;
   message.pass = pass;
-  Enqueue({message, nullptr, nullptr});
+  Enqueue({message, nullptr, nullptr, nullptr});
 }
 
 void PrerollThread::PostUnwaited(const PrerollMessage& message) {
   if (message.type == PrerollMessageType::Run) return Post(message.pass);
-  Enqueue({message, nullptr, nullptr});
+  Enqueue({message, nullptr, nullptr, nullptr});
 }
 
 bool PrerollThread::Send(PrerollMessage& message) {
   bool handled = false;
-  if (!Enqueue({message, &message, &handled})) return false;
+  // The sender waits on its own variable: the answer wakes it alone, not
+  // every thread with a message in the queue.
+  CONDITION_VARIABLE answered = CONDITION_VARIABLE_INIT;
+  if (!Enqueue({message, &message, &handled, &answered})) return false;
   AcquireSRWLockExclusive(&lock_);
-  while (!handled) SleepConditionVariableSRW(&handled_, &lock_, INFINITE, 0);
+  while (!handled) SleepConditionVariableSRW(&answered, &lock_, INFINITE, 0);
   ReleaseSRWLockExclusive(&lock_);
   return true;
 }
@@ -142,7 +145,7 @@ void PrerollThread::Loop() {
     if (item.answer) *item.answer = item.message;
     if (item.handled) {
       *item.handled = true;
-      WakeAllConditionVariable(&handled_);
+      WakeConditionVariable(item.answered);  // the sender cannot leave before the lock is let go
     }
     if (type == PrerollMessageType::Quit) break;
   }

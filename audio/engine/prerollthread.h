@@ -49,10 +49,9 @@ struct PrerollBlockRequest {
   int32_t loadMode;
   int64_t position;
   uint32_t priority;
-  bool release;     // drop the thread's reference again (the sender only wants it loading)
-  bool waitLoaded;  // wait on the thread until the block is loaded
-  ReadBuffer* block;          // out: with one reference for the sender, unless released
-  HRESULT result;            // out
+  bool release;  // drop the thread's reference again (the sender only wants it loading)
+  ReadBuffer* block;  // out: with one reference for the sender, unless released
+  HRESULT result;     // out
 };
 
 struct PrerollMessage {
@@ -108,6 +107,7 @@ class PrerollThread {
     PrerollMessage message;
     PrerollMessage* answer;  // the sender's copy, written back when handled
     bool* handled;           // set when handled (a sender waits for it)
+    CONDITION_VARIABLE* answered;  // the sender's, woken when handled
   };
   PrerollThread(PrerollHandler* handler, int32_t strobeMs) : handler_(handler), strobeMs_(strobeMs) {}
   bool Enqueue(const Queued& item);
@@ -120,8 +120,7 @@ class PrerollThread {
   HANDLE thread_ = nullptr;
   DWORD threadId_ = 0;
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
-  CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;     // a message waits
-  CONDITION_VARIABLE handled_ = CONDITION_VARIABLE_INIT;  // a sent message was handled
+  CONDITION_VARIABLE wake_ = CONDITION_VARIABLE_INIT;  // a message waits
   std::deque<Queued> queue_;
   bool inProgress_ = false;  // a read-ahead whose pass is kept for its visits
   PrerollPass kept_{};

@@ -15,16 +15,22 @@
 
 namespace {
 
-struct Worker {
+// Each thread sleeps on its own condition variable: a wake of one touches
+// no other thread's wait (under Wine the waits of one variable share a spin
+// lock, which a wake of all of them held through one system call per thread
+// while the woken ones spun on it), and a pass wakes only the threads it wants.
+struct alignas(64) Worker {
   StreamWorkerPool* pool = nullptr;
   int32_t index = 0;
   ConverterPool* converters = nullptr;
   HANDLE thread = nullptr;
+  CONDITION_VARIABLE wake;  // a new pass, ahead work or the quit
+  bool asleep = false;      // waits on `wake` (under the pool's lock)
 };
 
 }  // namespace
 
-// Passes are handed to the threads through a condition variable rather than
+// Passes are handed to the threads through condition variables rather than
 // events: waking and waiting on one stays inside the process, where an event
 // costs a round trip to the system (under Wine, to its server) per thread and
 // pass, which made more workers slower than one.
@@ -37,7 +43,6 @@ struct Worker {
 struct StreamWorkerPool {
   std::vector<Worker> workers;
   CRITICAL_SECTION lock;
-  CONDITION_VARIABLE wake;      // a new pass or the quit
   CONDITION_VARIABLE passDone;  // the pass's last item is done
   bool lockMade = false;
   // The pass being run; set before the pass is published in `claim`.
@@ -108,7 +113,9 @@ DWORD WINAPI WorkerThread(void* param) {
     const auto aheadWaits = [&] { return pool->ahead && pool->aheadWakes != idleAt; };
     while (!pool->quit && !passWaits() && !aheadWaits()) {
       if (pool->pass != seen) seen = pool->pass;
-      SleepConditionVariableCS(&pool->wake, &pool->lock, INFINITE);
+      w->asleep = true;
+      SleepConditionVariableCS(&w->wake, &pool->lock, INFINITE);
+      w->asleep = false;
     }
     if (pool->quit) break;
     if (passWaits()) {
@@ -131,6 +138,26 @@ DWORD WINAPI WorkerThread(void* param) {
   LeaveCriticalSection(&pool->lock);
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
+}
+
+// Under the pool's lock: the sleeping threads numbered first to last are
+// marked woken and listed, to be woken once the lock is left (a woken thread
+// would only wait for it).
+struct Wakes {
+  CONDITION_VARIABLE* list[STREAMWORKERS_MAX_WORKERS];
+  int32_t count = 0;
+};
+void MarkWakes(StreamWorkerPool* pool, size_t first, size_t last, Wakes* wakes) {
+  for (size_t i = first; i <= last && i < pool->workers.size(); ++i) {
+    Worker& w = pool->workers[i];
+    if (!w.asleep) continue;
+    w.asleep = false;  // one wake is enough: it looks at the pool's state when it has the lock
+    wakes->list[wakes->count++] = &w.wake;
+  }
+}
+// Outside the lock: the listed threads wake (each variable lives as long as the pool).
+void Ring(const Wakes& wakes) {
+  for (int32_t i = 0; i < wakes.count; ++i) WakeConditionVariable(wakes.list[i]);
 }
 
 int32_t ProcessorCount() {
@@ -171,7 +198,6 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   // A provider the system refuses only leaves the events unwritten.
   pool->trace = WorkerTrace_Register();
   InitializeCriticalSection(&pool->lock);
-  InitializeConditionVariable(&pool->wake);
   InitializeConditionVariable(&pool->passDone);
   InitializeConditionVariable(&pool->aheadLeft);
   pool->lockMade = true;
@@ -187,6 +213,7 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
     Worker& w = pool->workers[size_t(i)];
     w.pool = pool;
     w.index = i;
+    InitializeConditionVariable(&w.wake);
     hr = ConverterPool_Create(&w.converters);
     if (FAILED(hr) || i == 0) continue;
     w.thread = CreateThread(nullptr, 0, WorkerThread, &w, 0, nullptr);
@@ -205,10 +232,12 @@ void StreamWorkerPool_Destroy(StreamWorkerPool** pool) {
   if (!pool || !*pool) return;
   StreamWorkerPool* p = *pool;
   *pool = nullptr;
+  Wakes wakes;
   EnterCriticalSection(&p->lock);
   p->quit = true;
-  WakeAllConditionVariable(&p->wake);
+  MarkWakes(p, 0, p->workers.size(), &wakes);
   LeaveCriticalSection(&p->lock);
+  Ring(wakes);
   for (Worker& w : p->workers) {
     if (w.thread) {
       WaitForSingleObject(w.thread, INFINITE);
@@ -247,14 +276,16 @@ HRESULT StreamWorkerPool_Run(StreamWorkerPool* pool, int32_t items, StreamWorker
   pool->job = job;
   pool->context = context;
   pool->done.store(0, std::memory_order_relaxed);
+  Wakes wakes;
   EnterCriticalSection(&pool->lock);
   ++pool->pass;
   pool->claim.store(ClaimWord(pool->pass, uint32_t(items), 0), std::memory_order_release);
   if (threads > 0) {
     pool->wanted = threads;
-    WakeAllConditionVariable(&pool->wake);
+    MarkWakes(pool, 1, size_t(threads), &wakes);
   }
   LeaveCriticalSection(&pool->lock);
+  Ring(wakes);
   TakeItems(pool, pool->workers[0].converters);
   if (pool->done.load(std::memory_order_acquire) < items) {
     EnterCriticalSection(&pool->lock);
@@ -272,23 +303,27 @@ bool StreamWorkerPool_IsThreaded(const StreamWorkerPool* pool) { return pool && 
 HRESULT StreamWorkerPool_StartAhead(StreamWorkerPool* pool, StreamWorkerAheadJob job, void* context) {
   if (!pool || !job) return E_INVALIDARG;
   if (!StreamWorkerPool_IsThreaded(pool)) return S_FALSE;
+  Wakes wakes;
   EnterCriticalSection(&pool->lock);
   pool->ahead = job;
   pool->aheadContext = context;
   ++pool->aheadWakes;
-  WakeAllConditionVariable(&pool->wake);
+  MarkWakes(pool, 1, pool->workers.size(), &wakes);
   LeaveCriticalSection(&pool->lock);
+  Ring(wakes);
   return S_OK;
 }
 
 void StreamWorkerPool_WakeAhead(StreamWorkerPool* pool) {
   if (!StreamWorkerPool_IsThreaded(pool)) return;
+  Wakes wakes;
   EnterCriticalSection(&pool->lock);
   if (pool->ahead) {
     ++pool->aheadWakes;
-    WakeAllConditionVariable(&pool->wake);
+    MarkWakes(pool, 1, pool->workers.size(), &wakes);
   }
   LeaveCriticalSection(&pool->lock);
+  Ring(wakes);
 }
 
 void StreamWorkerPool_StopAhead(StreamWorkerPool* pool) {

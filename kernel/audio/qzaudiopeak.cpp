@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/audio/qzpeakblocks.h"
+#include "kernel/audio/qzpeakchunks.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
@@ -19,7 +21,7 @@ const IID IID_IQzAudioPeak = {0x36ab925f, 0x079a, 0x11d2, {0x8f, 0x84, 0x00, 0x0
 namespace {
 
 constexpr HRESULT kPeakFileNotWritten = QZ_S_PEAKFILENOTWRITTEN;  // peaks kept in memory: no place took the file
-constexpr int32_t kReadFrames = 128 * kQzPeakFramesPerBlock;
+constexpr int32_t kReadFrames = 512 * kQzPeakFramesPerBlock;
 constexpr int32_t kPeakSettingBeside = 0;
 constexpr uint64_t kMaxPeakEntries = 1ull << 31;  // values of a peak file we accept (4 GB of peaks)
 
@@ -303,52 +305,30 @@ HRESULT QzAudioPeak::Build(BOOL rebuild, CQzPeakBuildProgress* progress) {
   if (FAILED(hr)) return hr;
 
   const QzSampleType type = static_cast<QzSampleType>(format_.sampleType);
-  const uint32_t align = format_.blockAlign;
-  std::vector<uint8_t> buffer(size_t(kReadFrames) * align);
-  std::vector<int16_t> chunk(size_t(kReadFrames / kQzPeakFramesPerBlock) * channels_ * 2);
-  int16_t lo[kQzPeakMaxChannels], hi[kQzPeakMaxChannels];
-  int64_t at = 0;
-  while (at < frames_) {
-    const int32_t want = static_cast<int32_t>(std::min<int64_t>(kReadFrames, frames_ - at));
-    int32_t got = 0;
-    while (got < want) {
-      int32_t read = 0;
-      hr = reader_->Read(at + got, want - got, buffer.data() + size_t(got) * align, want - got, &read);
-      if (FAILED(hr)) break;
-      if (read <= 0) break;
-      got += read;
-    }
-    if (FAILED(hr)) break;
-    if (got < want) std::memset(buffer.data() + size_t(got) * align, 0, size_t(want - got) * align);  // a short stream reads as silence
-    const uint32_t chunkBlocks = (static_cast<uint32_t>(want) + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock;
-    for (uint32_t b = 0; b < chunkBlocks; ++b) {
-      const uint32_t from = b * kQzPeakFramesPerBlock;
-      const uint32_t n = std::min<uint32_t>(kQzPeakFramesPerBlock, static_cast<uint32_t>(want) - from);
-      std::fill(lo, lo + channels_, kQzPeakEmptyMin);
-      std::fill(hi, hi + channels_, kQzPeakEmptyMax);
-      QzAudioPeak_MinMax(buffer.data() + size_t(from) * align, type, n, channels_, lo, hi);
-      for (uint32_t c = 0; c < channels_; ++c) {
-        chunk[(size_t(b) * channels_ + c) * 2] = lo[c];
-        chunk[(size_t(b) * channels_ + c) * 2 + 1] = hi[c];
-      }
-    }
+  // Two threads read the chunks in turn, each finding the peaks of its own.
+  const auto found = [&](const QzPeakChunk& c) {
+    int16_t chunk[kReadFrames / kQzPeakFramesPerBlock * kQzPeakMaxChannels * 2];
+    const uint32_t chunkBlocks = (static_cast<uint32_t>(c.frames) + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock;
+    QzPeakBlocks_Find(c.bytes, type, static_cast<uint32_t>(c.frames), channels_, chunk);
+    HRESULT stored = S_OK;
     EnterCriticalSection(&lock_);
-    const uint64_t firstBlock = static_cast<uint64_t>(at) / kQzPeakFramesPerBlock;
-    if (entries_.size() >= (firstBlock + chunkBlocks) * channels_ * 2) {
-      std::memcpy(entries_.data() + firstBlock * channels_ * 2, chunk.data(),
-                  size_t(chunkBlocks) * channels_ * 2 * sizeof(int16_t));
-      blocksDone_ = firstBlock + chunkBlocks;
-    } else {
-      hr = E_UNEXPECTED;  // detached meanwhile
-    }
+    const uint64_t firstBlock = static_cast<uint64_t>(c.first) / kQzPeakFramesPerBlock;
+    if (entries_.size() >= (firstBlock + chunkBlocks) * channels_ * 2)
+      std::memcpy(entries_.data() + firstBlock * channels_ * 2, chunk, size_t(chunkBlocks) * channels_ * 2 * sizeof(int16_t));
+    else
+      stored = E_UNEXPECTED;  // detached meanwhile
     LeaveCriticalSection(&lock_);
-    if (FAILED(hr)) break;
-    at += want;
-    if (progress && !progress->Progress(at)) {
-      hr = QZ_E_CANCELLED;
-      break;
-    }
-  }
+    return stored;
+  };
+  const auto done = [&](int64_t frames) {
+    // The peaks before `frames` are all there.
+    EnterCriticalSection(&lock_);
+    blocksDone_ = (static_cast<uint64_t>(frames) + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock;
+    LeaveCriticalSection(&lock_);
+    return !progress || progress->Progress(frames) != 0;
+  };
+  hr = QzPeakChunks_Run(reader_, format_.blockAlign, frames_, kReadFrames, found, done);
+  if (hr == S_FALSE) hr = QZ_E_CANCELLED;
   if (SUCCEEDED(hr)) {
     complete_ = true;
     hr = setting_ == kPeakSettingBeside ? WriteFileSomewhere() : kPeakFileNotWritten;

@@ -1,8 +1,13 @@
 #include "kernel/audio/qzaudioresample.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
+
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -10,9 +15,21 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinRatio = 1.0 / 256.0;
 constexpr double kMaxRatio = 256.0;
 constexpr uint32_t kMaxChannels = 32;
+// Coefficient rows are padded at their start to a multiple of this many taps.
+constexpr int32_t kRowAlign = 8;
+// A ratio of two whole numbers with a denominator up to this many has a row
+// for each of its phases; another ratio interpolates between table phases.
+constexpr int64_t kMostExactPhases = 2048;
+constexpr double kRationalTolerance = 1e-9;
+// An origin this close to a phase of an exact ratio is that phase.
+constexpr double kOriginSnap = 1e-6;
+// Fewest table phases per input frame of an interpolated ratio.
+constexpr int32_t kFewestPhases = 16;
 
-// Filter design per quality: zero crossings each side, Kaiser beta, passband
-// edge as a share of the lower Nyquist frequency, table points per input frame.
+// Filter design per quality: zero crossings each side, Kaiser beta, the
+// cutoff as a share of the lower Nyquist frequency, table points per input
+// frame of an interpolated ratio. Each holds the passband the header promises
+// (measured against the exact signal over long sweeps in the tests).
 struct FilterDesign {
   int32_t zeroCrossings;
   double beta;
@@ -20,7 +37,7 @@ struct FilterDesign {
   int32_t phases;
 };
 constexpr FilterDesign kPreview = {8, 6.0, 0.85, 256};
-constexpr FilterDesign kGood = {24, 9.0, 0.92, 512};
+constexpr FilterDesign kGood = {32, 10.5, 0.92, 512};
 constexpr FilterDesign kBest = {64, 12.0, 0.96, 1024};
 
 const FilterDesign& DesignOf(int32_t quality) {
@@ -39,6 +56,55 @@ double BesselI0(double x) {
   return sum;
 }
 
+// The ratio's input frames per output frame as num / den in lowest terms with
+// a small denominator, when it is one.
+bool RationalStep(double step, int64_t* num, int64_t* den) {
+  for (int64_t d = 1; d <= kMostExactPhases; ++d) {
+    const double n = std::round(step * double(d));
+    if (n >= 1.0 && std::fabs(step * double(d) - n) < kRationalTolerance * double(d)) {
+      *num = int64_t(n);
+      *den = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sum of row[i] x data[i] for i < n (n a multiple of kRowAlign).
+float DotSse(const float* row, const float* data, int32_t n) {
+  __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+  for (int32_t i = 0; i < n; i += 8) {
+    a = _mm_add_ps(a, _mm_mul_ps(_mm_loadu_ps(row + i), _mm_loadu_ps(data + i)));
+    b = _mm_add_ps(b, _mm_mul_ps(_mm_loadu_ps(row + i + 4), _mm_loadu_ps(data + i + 4)));
+  }
+  a = _mm_add_ps(a, b);
+  a = _mm_add_ps(a, _mm_movehl_ps(a, a));
+  a = _mm_add_ss(a, _mm_shuffle_ps(a, a, 1));
+  return _mm_cvtss_f32(a);
+}
+
+__attribute__((target("avx2,fma"))) float DotFma(const float* row, const float* data, int32_t n) {
+  __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    a = _mm256_fmadd_ps(_mm256_loadu_ps(row + i), _mm256_loadu_ps(data + i), a);
+    b = _mm256_fmadd_ps(_mm256_loadu_ps(row + i + 8), _mm256_loadu_ps(data + i + 8), b);
+  }
+  if (i < n) a = _mm256_fmadd_ps(_mm256_loadu_ps(row + i), _mm256_loadu_ps(data + i), a);
+  a = _mm256_add_ps(a, b);
+  __m128 s = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+  s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+  s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+  return _mm_cvtss_f32(s);
+}
+
+using DotFunction = float (*)(const float*, const float*, int32_t);
+
+DotFunction PickDot() {
+  const DWORD cpu = QzGetCPUSupport(QZCPU_AVX2);
+  return (cpu & QZCPU_AVX2) ? &DotFma : &DotSse;
+}
+
 }  // namespace
 
 struct QzResampler {
@@ -48,91 +114,174 @@ struct QzResampler {
   double step = 1.0;          // input frames per output frame
   int32_t quality = 0;
   int32_t halfLength = 0;     // taps each side of the centre
+  int32_t taps = 0;           // 2 x halfLength
+  int32_t rowLength = 0;      // taps rounded up to kRowAlign, the padding first
+  double cutoff = 0.0;        // of the input's Nyquist frequency
+  double beta = 0.0;
+  double windowNorm = 1.0;    // the window's value at its centre before scaling
+  int32_t designPhases = 0;
+  // A ratio of whole numbers: output frame j lies at input time
+  // (phase0 + j x num) / den, each of the den phases with its row.
+  bool rational = false;
+  int64_t num = 0, den = 0;
+  std::vector<float> exactRows;
+  // Any other ratio, or an origin off the ratio's phases: output frame j lies
+  // at origin + j x step, between two of `phases` + 1 table rows.
   int32_t phases = 0;
-  std::vector<float> table;   // h(i / phases) for i = 0 .. halfLength x phases + 1
-  std::vector<float> input;   // interleaved float frames from bufferStart on
-  int64_t bufferStart = 0;    // input index of input[0]
+  std::vector<float> tableRows;
+  bool exact = false;         // the run uses exactRows
+  int64_t phase0 = 0;
+  double origin = 0.0;        // input time of output frame 0, 0 <= origin < 1
+  // The input as float, one plane per channel, from bufferStart on; the
+  // first `pad` frames of a plane lie before the history the API names.
+  std::vector<std::vector<float>> planes;
+  int32_t pad = 0;
+  int64_t bufferStart = 0;    // input index of planes[c][0]
   int64_t fed = 0;            // input index of the next frame given
   int64_t made = 0;           // index of the next output frame
-  double origin = 0.0;        // input time of output frame 0, 0 <= origin < 1
   std::vector<float> convert; // scratch for type conversion
-  std::vector<double> accumulator;
   QzAudioCopyFunction toFloat = nullptr;
   QzAudioCopyFunction fromFloat = nullptr;
+  DotFunction dot = nullptr;
+
+  // The kernel at x input frames from the output time.
+  double Kernel(double x) const {
+    const double w = x / halfLength;
+    if (!(std::fabs(w) < 1.0)) return 0.0;
+    const double window = BesselI0(beta * std::sqrt(1.0 - w * w)) / windowNorm;
+    const double arg = kPi * cutoff * x;
+    const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
+    return cutoff * sinc * window;
+  }
+
+  // The row of an output time `fraction` past an input frame n0: tap i of the
+  // row (after the padding) weighs input frame n0 - halfLength + 1 + i.
+  void FillRow(float* row, double fraction) const {
+    const int32_t lead = rowLength - taps;
+    std::fill(row, row + lead, 0.0f);
+    for (int32_t i = 0; i < taps; ++i) row[lead + i] = float(Kernel(fraction + double(halfLength - 1 - i)));
+  }
 
   HRESULT Design(QzSampleType t, uint32_t c, double r, int32_t q) {
-    if (!QzAudio_SampleBytes(t) || c == 0 || c > kMaxChannels || !(r >= kMinRatio) ||
-        !(r <= kMaxRatio))
+    if (!QzAudio_SampleBytes(t) || c == 0 || c > kMaxChannels || !(r >= kMinRatio) || !(r <= kMaxRatio))
       return E_INVALIDARG;
     const FilterDesign& d = DesignOf(q);
     const double narrow = r < 1.0 ? r : 1.0;
     const int32_t half = int32_t(std::ceil(d.zeroCrossings / narrow));
-    const double cutoff = narrow * d.rolloff;  // of the input's Nyquist frequency
+    halfLength = half;
+    taps = 2 * half;
+    rowLength = (taps + kRowAlign - 1) / kRowAlign * kRowAlign;
+    cutoff = narrow * d.rolloff;
+    beta = d.beta;
+    windowNorm = BesselI0(d.beta);
+    designPhases = d.phases;
+    step = 1.0 / r;
+    rational = RationalStep(step, &num, &den);
     try {
-      table.assign(size_t(half) * d.phases + 2, 0.0f);
-      accumulator.assign(c, 0.0);
+      exactRows.clear();
+      tableRows.clear();
+      if (rational) {
+        exactRows.resize(size_t(den) * rowLength);
+        for (int64_t p = 0; p < den; ++p) FillRow(&exactRows[size_t(p) * rowLength], double(p) / double(den));
+      }
+      planes.assign(c, {});
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
-    }
-    const double norm = BesselI0(d.beta);
-    for (size_t i = 0; i + 1 < table.size(); ++i) {
-      const double x = double(i) / d.phases;
-      const double w = x / half;
-      const double window = w < 1.0 ? BesselI0(d.beta * std::sqrt(1.0 - w * w)) / norm : 0.0;
-      const double arg = kPi * cutoff * x;
-      const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
-      table[i] = float(cutoff * sinc * window);
     }
     type = t;
     channels = c;
     ratio = r;
-    step = 1.0 / r;
     quality = q;
-    halfLength = half;
-    phases = d.phases;
+    pad = rowLength - taps + 1;
     toFloat = QzAudio_GetCopyFunction2(QZSAMPLE_FLOAT32, t);
     fromFloat = QzAudio_GetCopyFunction2(t, QZSAMPLE_FLOAT32);
-    Clear();
+    dot = PickDot();
+    return Clear();
+  }
+
+  // The table of an interpolated run, made when a run first needs it: the
+  // design's phases per input frame, fewer where the kernel is stretched.
+  HRESULT NeedTable() {
+    if (!tableRows.empty()) return S_OK;
+    const double narrow = ratio < 1.0 ? ratio : 1.0;
+    phases = std::max(kFewestPhases, int32_t(std::ceil(designPhases * narrow)));
+    try {
+      tableRows.resize(size_t(phases + 1) * rowLength);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (int32_t p = 0; p <= phases; ++p) FillRow(&tableRows[size_t(p) * rowLength], double(p) / phases);
     return S_OK;
   }
 
-  void Clear() {
-    input.assign(size_t(halfLength + 1) * channels, 0.0f);
-    bufferStart = -(halfLength + 1);
+  HRESULT Clear() {
+    const size_t history = size_t(halfLength + 1 + pad);
+    try {
+      for (std::vector<float>& plane : planes) plane.assign(history, 0.0f);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    bufferStart = -int64_t(history);
     fed = 0;
     made = 0;
     origin = 0.0;
+    phase0 = 0;
+    exact = rational;
+    return exact ? S_OK : NeedTable();
+  }
+
+  // The input frame at or before output frame j's time.
+  int64_t FloorOf(int64_t j) const {
+    if (exact) return (phase0 + j * num) / den;
+    return int64_t(std::floor(origin + double(j) * step));
   }
 
   // Input index of the last frame output frame j reads.
-  int64_t LastInputOf(int64_t j) const { return int64_t(std::floor(origin + double(j) * step)) + halfLength; }
+  int64_t LastInputOf(int64_t j) const { return FloorOf(j) + halfLength; }
 
-  float Tap(double x) const {
-    const double a = std::fabs(x) * phases;
-    const size_t i = size_t(a);
-    if (i + 1 >= table.size()) return 0.0f;
-    const double f = a - double(i);
-    return float(table[i] + (table[i + 1] - table[i]) * f);
-  }
-
-  void MakeOne(int64_t j, float* out) {
-    const double t = origin + double(j) * step;
-    const int64_t n0 = int64_t(std::floor(t));
-    for (uint32_t c = 0; c < channels; ++c) accumulator[c] = 0.0;
-    for (int64_t k = n0 - halfLength + 1; k <= n0 + halfLength; ++k) {
-      const double h = Tap(t - double(k));
-      const float* frame = &input[size_t(k - bufferStart) * channels];
-      for (uint32_t c = 0; c < channels; ++c) accumulator[c] += h * frame[c];
+  void MakeOne(int64_t j, float* out) const {
+    int64_t n0;
+    const float* row;
+    const float* next = nullptr;
+    float blend = 0.0f;
+    if (exact) {
+      const int64_t q = phase0 + j * num;
+      n0 = q / den;
+      row = &exactRows[size_t(q - n0 * den) * rowLength];
+    } else {
+      const double t = origin + double(j) * step;
+      n0 = int64_t(std::floor(t));
+      const double at = (t - double(n0)) * phases;
+      const int32_t p = std::min(int32_t(at), phases - 1);
+      row = &tableRows[size_t(p) * rowLength];
+      next = row + rowLength;
+      blend = float(at - p);
     }
-    for (uint32_t c = 0; c < channels; ++c) out[c] = float(accumulator[c]);
+    const size_t first = size_t(n0 - halfLength + 1 - (rowLength - taps) - bufferStart);
+    for (uint32_t c = 0; c < channels; ++c) {
+      const float* data = planes[c].data() + first;
+      const float a = dot(row, data, rowLength);
+      out[c] = next ? a + blend * (dot(next, data, rowLength) - a) : a;
+    }
   }
 
   void Compact() {
-    const int64_t keep = int64_t(std::floor(origin + double(made) * step)) - halfLength + 1;
+    const int64_t keep = FloorOf(made) - halfLength + 1 - pad;
     const int64_t drop = keep - bufferStart;
     if (drop > 4096) {
-      input.erase(input.begin(), input.begin() + size_t(drop) * channels);
+      for (std::vector<float>& plane : planes) plane.erase(plane.begin(), plane.begin() + size_t(drop));
       bufferStart += drop;
+    }
+  }
+
+  // Appends interleaved float frames to the planes.
+  void Append(const float* frames, uint32_t count) {
+    for (uint32_t c = 0; c < channels; ++c) {
+      std::vector<float>& plane = planes[c];
+      const size_t at = plane.size();
+      plane.resize(at + count);
+      float* to = plane.data() + at;
+      for (uint32_t f = 0; f < count; ++f) to[f] = frames[size_t(f) * channels + c];
     }
   }
 };
@@ -167,9 +316,13 @@ int32_t QzAudio_Resample2Process(QZRESAMPLE2 r, const void* input, uint32_t inpu
   const uint32_t c = r->channels;
   try {
     if (inputFrames) {
-      const size_t at = r->input.size();
-      r->input.resize(at + size_t(inputFrames) * c);
-      r->toFloat(&r->input[at], input, inputFrames * c, 1.0f);
+      if (r->type == QZSAMPLE_FLOAT32 && c == 1) {
+        r->Append(static_cast<const float*>(input), inputFrames);
+      } else {
+        r->convert.resize(size_t(inputFrames) * c);
+        r->toFloat(r->convert.data(), input, inputFrames * c, 1.0f);
+        r->Append(r->convert.data(), inputFrames);
+      }
       r->fed += inputFrames;
     }
     const bool direct = r->type == QZSAMPLE_FLOAT32;
@@ -191,8 +344,7 @@ int32_t QzAudio_Resample2Process(QZRESAMPLE2 r, const void* input, uint32_t inpu
 
 HRESULT QzAudio_Resample2Reset(QZRESAMPLE2 r) {
   if (!r) return E_INVALIDARG;
-  r->Clear();
-  return S_OK;
+  return r->Clear();
 }
 
 HRESULT QzAudio_Resample2ResetEx(QZRESAMPLE2 r, QzSampleType type, uint32_t channels, double ratio,
@@ -216,8 +368,16 @@ HRESULT QzAudio_Resample2SetHistory(QZRESAMPLE2 r, const void* input, uint32_t f
   const uint32_t room = uint32_t(r->halfLength + 1);
   const uint32_t take = frames < room ? frames : room;
   const size_t skip = size_t(frames - take) * QzAudio_SampleBytes(r->type) * r->channels;
-  float* at = &r->input[size_t(room - take) * r->channels];
-  r->toFloat(at, static_cast<const uint8_t*>(input) + skip, take * r->channels, 1.0f);
+  try {
+    r->convert.resize(size_t(take) * r->channels);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  r->toFloat(r->convert.data(), static_cast<const uint8_t*>(input) + skip, take * r->channels, 1.0f);
+  // The history's last frames end where the input begins.
+  const size_t at = r->planes[0].size() - take;
+  for (uint32_t c = 0; c < r->channels; ++c)
+    for (uint32_t f = 0; f < take; ++f) r->planes[c][at + f] = r->convert[size_t(f) * r->channels + c];
   return S_OK;
 }
 
@@ -226,6 +386,20 @@ void QzAudio_Resample2Close(QZRESAMPLE2 r) { delete r; }
 HRESULT QzAudio_Resample2SetOrigin(QZRESAMPLE2 r, double origin) {
   if (!r || !(origin >= 0.0) || !(origin < 1.0)) return E_INVALIDARG;
   if (r->fed != 0 || r->made != 0) return E_UNEXPECTED;
+  if (r->rational) {
+    // On one of the ratio's phases the run stays exact.
+    const double at = origin * double(r->den);
+    const double phase = std::round(at);
+    if (std::fabs(at - phase) < kOriginSnap && phase < double(r->den)) {
+      r->exact = true;
+      r->phase0 = int64_t(phase);
+      r->origin = phase / double(r->den);
+      return S_OK;
+    }
+    const HRESULT hr = r->NeedTable();
+    if (FAILED(hr)) return hr;
+    r->exact = false;
+  }
   r->origin = origin;
   return S_OK;
 }

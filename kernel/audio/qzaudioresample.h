@@ -1,5 +1,9 @@
 // The kernel's sample-rate converter: a Kaiser-windowed sinc interpolator over
-// a polyphase table, streaming interleaved frames of any sample type.
+// a polyphase table, streaming interleaved frames of any sample type. A ratio
+// of two whole numbers with a small denominator (44.1 and 48 kHz and their
+// multiples) has a coefficient row for each of its phases and keeps output
+// times exact in whole numbers; any other ratio interpolates between the rows
+// of a finer table.
 //
 // After a reset, output frame j lies at input time origin + j / ratio, counted
 // from the first input frame given (origin 0 unless set); the frames before it are the history (silence, or
@@ -14,9 +18,17 @@
 #include "kernel/audio/qzaudiosamples.h"
 
 // Quality codes: passband, stopband and filter length grow with the code.
+// Each promises a passband, as a share of the lower of the two Nyquist
+// frequencies, and there an output within the signal-to-error ratio given of
+// the band-limited signal at the output times (20 Hz up to the passband edge):
+// preview 60% and 60 dB, good 80% and 105 dB, best 90% and 118 dB (17.6 and
+// 19.8 kHz at 44.1 kHz for good and best).
 constexpr int32_t QZRESAMPLE_QUALITY_PREVIEW = 1;
 constexpr int32_t QZRESAMPLE_QUALITY_GOOD = 17;
 constexpr int32_t QZRESAMPLE_QUALITY_BEST = 68;
+constexpr double QZRESAMPLE_PASSBAND_PREVIEW = 0.6;
+constexpr double QZRESAMPLE_PASSBAND_GOOD = 0.8;
+constexpr double QZRESAMPLE_PASSBAND_BEST = 0.9;
 
 struct QzResampler;
 using QZRESAMPLE2 = QzResampler*;

@@ -1,8 +1,13 @@
 #include "kernel/audio/qzaudiosamples.h"
 
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -84,8 +89,93 @@ constexpr uint32_t Size(QzSampleType t) {
   }
 }
 
+// Integers to floats at unity gain, the reader stage's conversion of every
+// file's samples. value x 2^-(bits-1) is what the general path makes of
+// value / 2^(bits-1) x 1.0 rounded to a float: scaling by a power of two is
+// exact, so both round the integer once, to the same float.
+constexpr float kFloatScale16 = 1.0f / 32768.0f;
+constexpr float kFloatScale24 = 1.0f / 8388608.0f;
+constexpr float kFloatScale32 = 1.0f / 2147483648.0f;
+
+void Pcm16ToFloat(float* d, const uint8_t* s, uint32_t samples) {
+  uint32_t i = 0;
+  const __m128 scale = _mm_set1_ps(kFloatScale16);
+  for (; i + 8 <= samples; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * 2));
+    const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+    const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+    _mm_storeu_ps(d + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
+    _mm_storeu_ps(d + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
+  }
+  for (; i < samples; ++i) {
+    int16_t v;
+    std::memcpy(&v, s + size_t(i) * 2, 2);
+    d[i] = float(v) * kFloatScale16;
+  }
+}
+
+// Sixteen 24-bit samples (48 bytes) at a time: each group of three bytes goes
+// to the top of a 32-bit lane, then an arithmetic shift extends its sign.
+__attribute__((target("ssse3"))) uint32_t Pcm24ToFloatSsse3(float* d, const uint8_t* s, uint32_t samples) {
+  const __m128i spread = _mm_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+  const __m128 scale = _mm_set1_ps(kFloatScale24);
+  uint32_t i = 0;
+  // Each load reads 16 bytes of which 12 are used: the last group stops 4 bytes early.
+  for (; i + 16 <= samples && (samples - i) * 3 >= 52; i += 16) {
+    const uint8_t* p = s + size_t(i) * 3;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12 * k));
+      const __m128i w = _mm_srai_epi32(_mm_shuffle_epi8(v, spread), 8);
+      _mm_storeu_ps(d + i + 4 * k, _mm_mul_ps(_mm_cvtepi32_ps(w), scale));
+    }
+  }
+  return i;
+}
+
+void Pcm24ToFloat(float* d, const uint8_t* s, uint32_t samples) {
+  static const bool ssse3 = (QzGetCPUSupport(QZCPU_SSSE3) & QZCPU_SSSE3) != 0;
+  uint32_t i = ssse3 ? Pcm24ToFloatSsse3(d, s, samples) : 0;
+  for (; i < samples; ++i) {
+    const uint8_t* p = s + size_t(i) * 3;
+    const int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+    d[i] = float(v) * kFloatScale24;
+  }
+}
+
+void Pcm32ToFloat(float* d, const uint8_t* s, uint32_t samples) {
+  uint32_t i = 0;
+  const __m128 scale = _mm_set1_ps(kFloatScale32);
+  for (; i + 4 <= samples; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * 4));
+    _mm_storeu_ps(d + i, _mm_mul_ps(_mm_cvtepi32_ps(v), scale));
+  }
+  for (; i < samples; ++i) {
+    int32_t v;
+    std::memcpy(&v, s + size_t(i) * 4, 4);
+    d[i] = float(v) * kFloatScale32;
+  }
+}
+
+// The unity-gain integer-to-float routines above, for buffers apart.
+template <QzSampleType S>
+bool FastToFloat(void* destination, const void* source, uint32_t samples) {
+  auto* d = static_cast<uint8_t*>(destination);
+  auto* s = static_cast<const uint8_t*>(source);
+  const size_t in = size_t(samples) * Size(S), out = size_t(samples) * sizeof(float);
+  if (d < s + in && s < d + out) return false;  // overlapping: the general path
+  auto* f = reinterpret_cast<float*>(d);
+  if constexpr (S == QZSAMPLE_PCM16) Pcm16ToFloat(f, s, samples);
+  else if constexpr (S == QZSAMPLE_PCM24) Pcm24ToFloat(f, s, samples);
+  else if constexpr (S == QZSAMPLE_PCM32) Pcm32ToFloat(f, s, samples);
+  else return false;
+  return true;
+}
+
 template <QzSampleType D, QzSampleType S>
 void CopyConvert(void* destination, const void* source, uint32_t samples, float gain) {
+  if constexpr (D == QZSAMPLE_FLOAT32 && (S == QZSAMPLE_PCM16 || S == QZSAMPLE_PCM24 || S == QZSAMPLE_PCM32)) {
+    if (gain == 1.0f && FastToFloat<S>(destination, source, samples)) return;
+  }
   auto* d = static_cast<uint8_t*>(destination);
   auto* s = static_cast<const uint8_t*>(source);
   if (D == S && gain == 1.0f) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/dib/qzpixeltype.h"
 
 namespace {
@@ -217,6 +218,9 @@ bool SameLayout(int a, int b) { return a == b || (QzPixelType_IsBgra32(a) && QzP
 HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                   const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
                   DWORD flags, double dstGamma, double srcGamma) {
+  if (flags & QZDIBCOPY_FIXEDPOINT)
+    return QzDibCopyFixedPoint(dstHeader, dstPixels, dstRect, dstStride, srcHeader, srcPixels, srcRect, srcStride,
+                               flags, dstGamma, srcGamma);
   if (!dstHeader || !srcHeader) return E_INVALIDARG;
   Image dst = Describe(dstHeader, dstPixels, dstStride);
   Image src = Describe(srcHeader, srcPixels, srcStride);

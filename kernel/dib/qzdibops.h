@@ -27,6 +27,8 @@ bool QzPixel_WriteRow(int pixelType, BYTE* row, int x, int count, const QZBGRA8*
 // pixel values are encoded with (0: the 8-bit video gamma, 2.222); when they
 // differ the premultiplied colour is re-encoded. E_INVALIDARG for missing
 // headers or empty rectangles, E_NOTIMPL for a type it cannot read or write.
+// With flag 0x1000000 the rectangles are 18.14 fixed point counted from the
+// top row shown, and the copy is QzDibCopyFixedPoint's (kernel/dib/qzdibcopyfixed.h).
 HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT* dstRect, int dstStride,
                   const BITMAPINFOHEADER* srcHeader, const void* srcPixels, const RECT* srcRect, int srcStride,
                   DWORD flags, double dstGamma, double srcGamma);

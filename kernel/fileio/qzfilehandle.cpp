@@ -194,6 +194,74 @@ HRESULT QzFileHandle_Read(HANDLE file, void* buffer, DWORD size, DWORD* got) {
   return ReadFile(file, buffer, size, got, nullptr) ? S_OK : LastError();
 }
 
+namespace {
+
+// The system's positional read: ReadFile with an OVERLAPPED offset is this
+// call with the OVERLAPPED as completion context.
+struct IoStatus {
+  union {
+    LONG status;
+    void* pointer;
+  };
+  ULONG_PTR information;
+};
+using NtReadFileFn = LONG(WINAPI*)(HANDLE file, HANDLE event, void* apc, void* apcContext, IoStatus* io,
+                                   void* buffer, ULONG length, LARGE_INTEGER* offset, ULONG* key);
+constexpr LONG kStatusPending = 0x00000103;
+constexpr LONG kStatusEndOfFile = static_cast<LONG>(0xC0000011);
+using RtlNtStatusToDosErrorFn = ULONG(WINAPI*)(LONG status);
+
+struct NativeRead {
+  NtReadFileFn read = nullptr;
+  RtlNtStatusToDosErrorFn toWin32 = nullptr;
+  NativeRead() {
+    if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+      read = reinterpret_cast<NtReadFileFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")));
+      toWin32 = reinterpret_cast<RtlNtStatusToDosErrorFn>(
+          reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    }
+  }
+};
+
+const NativeRead& Native() {
+  static const NativeRead native;
+  return native;
+}
+
+}  // namespace
+
+HRESULT QzFileHandle_ReadAt(HANDLE file, int64_t offset, void* buffer, DWORD size, DWORD* got) {
+  DWORD dummy = 0;
+  if (!got) got = &dummy;
+  *got = 0;
+  if (!ValidHandle(file) || (!buffer && size) || offset < 0) return E_INVALIDARG;
+  const NativeRead& native = Native();
+  if (!native.read || !native.toWin32) {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(uint64_t(offset));
+    at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+    if (ReadFile(file, buffer, size, got, &at)) return S_OK;
+    if (GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(file, &at, got, TRUE)) return S_OK;
+    return GetLastError() == ERROR_HANDLE_EOF ? S_OK : LastError();
+  }
+  IoStatus io = {};
+  LARGE_INTEGER at;
+  at.QuadPart = offset;
+  LONG status = native.read(file, nullptr, nullptr, nullptr, &io, buffer, size, &at, nullptr);
+  // A handle opened for overlapped I/O signals itself when the read is done.
+  if (status == kStatusPending) {
+    WaitForSingleObject(file, INFINITE);
+    status = io.status;
+  }
+  if (status == kStatusEndOfFile) return S_OK;
+  if (status < 0) {
+    const ULONG error = native.toWin32(status);
+    return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+  }
+  *got = DWORD(io.information);
+  return S_OK;
+}
+
 HRESULT QzFileHandle_Write(HANDLE file, const void* data, DWORD size) {
   if (!ValidHandle(file) || (!data && size)) return E_INVALIDARG;
   if (HandleBuffer* b = Find(file)) return BufferedWrite(b, static_cast<const uint8_t*>(data), size);

@@ -22,6 +22,13 @@ HRESULT QzFileHandle_Flush(HANDLE file);
 // Reads up to `size` bytes at the position; `got` gets the count (fewer at
 // the end of the file). A failed read gives its Win32 error as an HRESULT.
 HRESULT QzFileHandle_Read(HANDLE file, void* buffer, DWORD size, DWORD* got);
+// Reads up to `size` bytes at file offset `offset` straight from the file,
+// past any buffer attached, safe to call from several threads on one handle;
+// `got` gets the count (0 at or past the end). On a handle opened for
+// synchronous I/O the position moves to where the read ended, as ReadFile
+// with an offset in an OVERLAPPED moves it; unlike that call it posts no
+// completion (under Wine, that post costs a round trip to the server per read).
+HRESULT QzFileHandle_ReadAt(HANDLE file, int64_t offset, void* buffer, DWORD size, DWORD* got);
 // Writes all `size` bytes at the position; a failed or short write gives its
 // Win32 error as an HRESULT (disk full: ERROR_DISK_FULL).
 HRESULT QzFileHandle_Write(HANDLE file, const void* data, DWORD size);

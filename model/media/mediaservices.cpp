@@ -2,7 +2,6 @@
 
 #include "model/media/mediastreamform.h"
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"

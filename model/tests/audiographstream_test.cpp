@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/core/eventsubrecords.h"

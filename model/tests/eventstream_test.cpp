@@ -6,7 +6,6 @@
 #include <limits>
 #include <random>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/storage/envelopestream.h"

@@ -4,7 +4,6 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/fileio/qzreadinterfaces.h"

@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/core/folderpaths.h"

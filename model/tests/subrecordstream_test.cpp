@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "model/tests/model_fixture.h"

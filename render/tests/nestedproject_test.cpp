@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/medialist.h"

@@ -224,4 +224,38 @@ TEST_F(DiskDirectTest, AFlushOfQueuedDirectLoadsGivesEveryLentFileBack) {
   DiskReader_Destroy(&reader);
 }
 
+// The file lends every direct read the same handle, made at the first lend;
+// a file closed while a read holds it keeps that handle readable until the
+// read gives it back, and closes it then (a closed handle has no information).
+TEST_F(DiskDirectTest, DirectReadsShareOneLentHandleThatOutlivesACloseUntilGivenBack) {
+  int64_t offset = 0, size = 0;
+  HANDLE first = INVALID_HANDLE_VALUE, second = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, audio->GetDirectReadInfo(&offset, &size, &first));
+  ASSERT_EQ(S_OK, audio->GetDirectReadInfo(&offset, &size, &second));
+  EXPECT_EQ(first, second) << "one handle for the file";
+  EXPECT_EQ(S_OK, audio->ReleaseDirectRead(second));
+  ASSERT_EQ(S_OK, file->Close());
+  DWORD flags = 0;
+  ASSERT_TRUE(GetHandleInformation(first, &flags)) << "still held by a read";
+  int16_t frame[2] = {};
+  DWORD got = 0;
+  LARGE_INTEGER at;
+  at.QuadPart = kDataOffset + 5 * kAlign;
+  ASSERT_TRUE(SetFilePointerEx(first, at, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(ReadFile(first, frame, sizeof frame, &got, nullptr));
+  EXPECT_EQ(Sample(5, 0), frame[0]);
+  EXPECT_EQ(Sample(5, 1), frame[1]);
+  EXPECT_EQ(S_OK, audio->ReleaseDirectRead(first));
+  EXPECT_FALSE(GetHandleInformation(first, &flags)) << "closed with its last read";
+  HANDLE closed = INVALID_HANDLE_VALUE;
+  EXPECT_TRUE(FAILED(audio->GetDirectReadInfo(&offset, &size, &closed)));
+  EXPECT_EQ(INVALID_HANDLE_VALUE, closed);
+  // Opened again, the file lends a handle anew.
+  ASSERT_EQ(S_OK, file->Open(0, 0));
+  HANDLE again = INVALID_HANDLE_VALUE;
+  ASSERT_EQ(S_OK, audio->GetDirectReadInfo(&offset, &size, &again));
+  EXPECT_TRUE(GetHandleInformation(again, &flags));
+  EXPECT_EQ(S_OK, audio->ReleaseDirectRead(again));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/panramp.h"
 #include "audio/engine/tests/envelopeformulas.h"
+#include "kernel/audio/qzaudiolowlevel.h"
 
 namespace {
 
@@ -369,6 +370,76 @@ TEST(PanRamp, TheSse2AddChannelsLoopGivesThePortableLoopsFramesToTheBit) {
         ASSERT_EQ(0, std::memcmp(x.data(), y.data(), x.size() * sizeof(float)))
             << "seed " << seed << " curve " << curve << " add " << add;
       }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The static gains and pans the track mix runs per chunk, four samples at a
+// time, against the plain per-sample loops written here: every length up to
+// a few vectors, apart and in place, to the bit (the same float operations
+// in the same order).
+TEST(LowLevelMix, VectorLoopsGiveThePlainLoopsSamplesToTheBitAtEveryLengthAndInPlace) {
+  for (uint32_t seed : {31u, 32u, 33u}) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> value(-1.5f, 1.5f);
+    const tQZENGINE_PAN2STEREO pan = {value(rng), value(rng), value(rng), value(rng)};
+    const float gains[2] = {value(rng), value(rng)};
+    for (uint32_t frames = 0; frames <= 21; ++frames) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " frames " << frames);
+      const size_t n = size_t(frames) * 2;
+      std::vector<float> s(n + 1), d(n + 1);
+      for (float& x : s) x = value(rng);
+      for (float& x : d) x = value(rng);
+      // Plain loops.
+      std::vector<float> gainAdd = d, panAdd = d, panSet(n + 1, 9.0f), gain(n + 1, 9.0f), add = d, monoAdd = d;
+      for (size_t i = 0; i < n; i += 2) {
+        gainAdd[i] += gains[0] * s[i];
+        gainAdd[i + 1] += gains[1] * s[i + 1];
+        panAdd[i] += pan.g0 * s[i] + pan.g3 * s[i + 1];
+        panAdd[i + 1] += pan.g1 * s[i + 1] + pan.g2 * s[i];
+        panSet[i] = pan.g0 * s[i] + pan.g3 * s[i + 1];
+        panSet[i + 1] = pan.g1 * s[i + 1] + pan.g2 * s[i];
+      }
+      for (size_t i = 0; i < n; ++i) {
+        gain[i] = gains[0] * s[i];
+        add[i] += s[i];
+        monoAdd[i] += gains[0] * s[i];
+      }
+      auto same = [&](const std::vector<float>& want, const std::vector<float>& got, const char* what) {
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(want[i], got[i]) << what << " sample " << i;
+        EXPECT_EQ(want[n], got[n]) << what << " wrote past the frames";
+      };
+      std::vector<float> out = d;
+      LowLevel_1To1_StaticGain_Float(s.data(), out.data(), frames, gains, 2);
+      same(gainAdd, out, "static gain");
+      out = d;
+      LowLevel_1To1_StaticGain_Float(s.data(), out.data(), uint32_t(n), gains, 1);
+      same(monoAdd, out, "mono static gain");
+      out = d;
+      LowLevel_1To1_StaticPan_Float(s.data(), out.data(), frames, &pan, 2);
+      same(panAdd, out, "static pan");
+      out.assign(n + 1, 9.0f);
+      LowLevel_StaticPanSet_Float(s.data(), out.data(), frames, &pan);
+      same(panSet, out, "pan set");
+      out.assign(n + 1, 9.0f);
+      LowLevel_Gain_Float(s.data(), out.data(), n, gains[0]);
+      same(gain, out, "gain");
+      out = d;
+      LowLevel_Add_Float(s.data(), out.data(), n);
+      same(add, out, "add");
+      // In place: the destination is the source.
+      std::vector<float> inPlace = s;
+      inPlace[n] = 9.0f;
+      LowLevel_StaticPanSet_Float(inPlace.data(), inPlace.data(), frames, &pan);
+      same(panSet, inPlace, "pan set in place");
+      inPlace = s;
+      inPlace[n] = 9.0f;
+      LowLevel_Gain_Float(inPlace.data(), inPlace.data(), n, gains[0]);
+      same(gain, inPlace, "gain in place");
     }
   }
 }

@@ -4,10 +4,12 @@
 // have no routine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "kernel/audio/qzaudiopeak.h"
+#include "kernel/audio/qzpeakblocks.h"
 
 namespace {
 
@@ -57,6 +59,72 @@ TEST(QzAudioPeakMinMax, EachSourceTypesRoutineFindsTheChannelsExtremesAcrossCall
   }
   EXPECT_EQ(nullptr, QzAudioPeak_GetMinMaxFunction(QZSAMPLE_PCM16, QZSAMPLE_NONE));
   EXPECT_EQ(nullptr, QzAudioPeak_GetMinMaxFunction(QZSAMPLE_PCM24, QZSAMPLE_PCM16)) << "only 16-bit accumulators";
+}
+
+}  // namespace
+
+namespace {
+
+// The peaks of whole blocks at once are each block's min/max as a plain loop
+// finds them (the per-call routine's scalar loop for floats), for the vectored sample types and channel
+// counts and for the others, over lengths that end inside a block and at
+// buffers that start off any alignment; the samples are random (the seed is named).
+TEST(QzPeakBlocks, EachBlocksEntriesAreItsMinMaxAtAnyLengthChannelCountAndAlignment) {
+  for (const QzSampleType type : {QZSAMPLE_PCM16, QZSAMPLE_PCM24, QZSAMPLE_FLOAT32}) {
+    for (const uint32_t channels : {1u, 2u, 3u, 4u, 6u, 8u}) {
+      for (const uint32_t frames : {1u, 7u, 511u, 512u, 513u, 3 * 512u + 77}) {
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+          SCOPED_TRACE(testing::Message() << "type " << int(type) << ", " << channels << " channels, " << frames
+                                          << " frames, seed " << seed);
+          const size_t bytes = size_t(QzSampleType_Bytes(type)) * channels * frames;
+          std::vector<uint8_t> buffer(bytes + 16);
+          uint8_t* at = buffer.data() + seed;  // off any alignment
+          uint32_t x = seed * 2654435761u;
+          for (size_t i = 0; i < bytes; ++i) {
+            x = x * 1664525u + 1013904223u;
+            at[i] = uint8_t(x >> 24);
+          }
+          if (type == QZSAMPLE_FLOAT32)  // finite values in [-1, 1)
+            for (size_t i = 0; i < bytes / 4; ++i) {
+              const float v = float(int32_t(i * 2654435761u) >> 8) / 8388608.0f;
+              std::memcpy(at + 4 * i, &v, 4);
+            }
+          // Extremes at the ends of a block, where a lane fold would lose them.
+          if (type == QZSAMPLE_PCM16) {
+            const int16_t low = -32768, high = 32767;
+            std::memcpy(at, &low, 2);
+            std::memcpy(at + bytes - 2, &high, 2);
+          }
+          const uint32_t blocks = (frames + kQzPeakFramesPerBlock - 1) / kQzPeakFramesPerBlock;
+          std::vector<int16_t> entries(size_t(blocks) * channels * 2, 7);
+          QzPeakBlocks_Find(at, type, frames, channels, entries.data());
+          const size_t frameBytes = bytes / frames;
+          for (uint32_t b = 0; b < blocks; ++b) {
+            const uint32_t from = b * kQzPeakFramesPerBlock;
+            const uint32_t n = std::min(kQzPeakFramesPerBlock, frames - from);
+            int16_t lo[8], hi[8];
+            QzAudioPeak_InitMinMaxArray(lo, hi, channels);
+            if (type == QZSAMPLE_FLOAT32) {
+              QzAudioPeak_MinMax(at + from * frameBytes, type, n, channels, lo, hi);  // its scalar loop
+            } else {
+              // Plain: each sample's top sixteen bits.
+              for (uint32_t f = from; f < from + n; ++f)
+                for (uint32_t c = 0; c < channels; ++c) {
+                  const uint8_t* p = at + f * frameBytes + c * (frameBytes / channels);
+                  const int16_t v = type == QZSAMPLE_PCM16 ? int16_t(p[0] | p[1] << 8) : int16_t(p[1] | p[2] << 8);
+                  lo[c] = std::min(lo[c], v);
+                  hi[c] = std::max(hi[c], v);
+                }
+            }
+            for (uint32_t c = 0; c < channels; ++c) {
+              ASSERT_EQ(lo[c], entries[(size_t(b) * channels + c) * 2]) << "block " << b << " channel " << c;
+              ASSERT_EQ(hi[c], entries[(size_t(b) * channels + c) * 2 + 1]) << "block " << b << " channel " << c;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

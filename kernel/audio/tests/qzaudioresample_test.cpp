@@ -174,3 +174,92 @@ TEST(QzAudioResample, AnOriginBetweenFramesShiftsTheOutputByThatMuch) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exponential sweep from 20 Hz to just under the lower Nyquist frequency
+// and back over `seconds`: its value and frequency at any time, so that the
+// output is compared with the signal itself at the output times.
+class UpDownSweep {
+ public:
+  static constexpr double kBottom = 20.0, kAmplitude = 0.5;
+  UpDownSweep(double seconds, double top)
+      : seconds_(seconds), half_(seconds / 2), rise_(std::log(top / kBottom)),
+        scale_(2 * kPi * kBottom * half_ / rise_), turn_(scale_ * (std::exp(rise_) - 1)) {}
+  // The phase of the rising half is scale x (e^(rise x t / half) - 1); the
+  // falling half mirrors it about the turn.
+  double At(double t, double* frequency) const {
+    const bool up = t <= half_;
+    const double e = std::exp(rise_ * (up ? t : seconds_ - t) / half_);
+    const double phase = up ? scale_ * (e - 1) : 2 * turn_ - scale_ * (e - 1);
+    if (frequency) *frequency = kBottom * e;
+    return kAmplitude * std::sin(phase);
+  }
+
+ private:
+  double seconds_, half_, rise_, scale_, turn_;
+};
+
+// Over a minute of the whole band up and down, each quality's output matches
+// the sweep at the output times within the passband it promises, by ratio
+// (exact rows) and off it (interpolated rows): over the passband as a whole,
+// in each twentieth of the band, and alike on the way up and on the way
+// down, so that nothing drifts over the minute.
+TEST(QzAudioResample, AMinuteLongSweepMatchesTheSignalWithinEachQualitysPassbandWithoutDrift) {
+  constexpr double kSeconds = 60;
+  constexpr int kBands = 20;  // of the lower Nyquist frequency
+  constexpr double kEdgeSeconds = 0.1;
+  const struct {
+    double from, to;
+  } rates[] = {{48000, 44100}, {44100, 48000}, {44100, 48000 * 1.0001}};
+  const struct {
+    int32_t quality;
+    double passband, wholeDb, bandDb;
+  } qualities[] = {{QZRESAMPLE_QUALITY_PREVIEW, QZRESAMPLE_PASSBAND_PREVIEW, 65, 60},
+                   {QZRESAMPLE_QUALITY_GOOD, QZRESAMPLE_PASSBAND_GOOD, 110, 100},
+                   {QZRESAMPLE_QUALITY_BEST, QZRESAMPLE_PASSBAND_BEST, 125, 115}};
+  for (const auto& r : rates) {
+    const double nyquist = std::min(r.from, r.to) / 2;
+    const UpDownSweep sweep(kSeconds, 0.99 * nyquist);
+    std::vector<float> in(size_t(r.from * kSeconds));
+    for (size_t i = 0; i < in.size(); ++i) in[i] = float(sweep.At(double(i) / r.from, nullptr));
+    // The sweep at the output times (output frame j lies at input time j / ratio), and their band and half.
+    const double ratio = r.to / r.from;
+    const size_t edge = size_t(kEdgeSeconds * r.to), frames = size_t(double(in.size()) * ratio) - 2 * edge;
+    std::vector<double> want(frames);
+    std::vector<uint8_t> where(frames);
+    for (size_t j = 0; j < frames; ++j) {
+      const double t = double(j + edge) / ratio / r.from;
+      double frequency;
+      want[j] = sweep.At(t, &frequency);
+      where[j] = uint8_t(std::min(kBands - 1, int(frequency / nyquist * kBands)) + (t <= kSeconds / 2 ? 0 : kBands));
+    }
+    for (const auto& q : qualities) {
+      SCOPED_TRACE(testing::Message() << r.from << " -> " << r.to << " Hz, quality " << q.quality);
+      Resampler rs;
+      ASSERT_EQ(S_OK, QzAudio_Resample2OpenEx(QZSAMPLE_FLOAT32, 1, ratio, q.quality, &rs.handle));
+      std::vector<float> out = RunAll(rs.handle, in, 1, int(in.size() * ratio) + 16);
+      ASSERT_GE(out.size(), frames + edge);
+      double signal[2][kBands] = {}, error[2][kBands] = {};
+      for (size_t j = 0; j < frames; ++j) {
+        const double e = double(out[j + edge]) - want[j];
+        signal[where[j] / kBands][where[j] % kBands] += want[j] * want[j];
+        error[where[j] / kBands][where[j] % kBands] += e * e;
+      }
+      double wholeSignal = 0, wholeError = 0;
+      for (int b = 0; b < kBands && double(b + 1) / kBands <= q.passband + 1e-9; ++b) {
+        double db[2];
+        for (int h = 0; h < 2; ++h) {
+          db[h] = 10 * std::log10(signal[h][b] / error[h][b]);
+          EXPECT_GT(db[h], q.bandDb) << "band " << b << (h ? " on the way down" : " on the way up");
+          wholeSignal += signal[h][b];
+          wholeError += error[h][b];
+        }
+        EXPECT_NEAR(db[0], db[1], 3.0) << "band " << b << ": the way down differs from the way up";
+      }
+      EXPECT_GT(10 * std::log10(wholeSignal / wholeError), q.wholeDb) << "over the passband";
+    }
+  }
+}
+
+}  // namespace

@@ -89,6 +89,63 @@ TEST(QzAudioSamples, IntegersSurviveARoundTripThroughFloatAndWideningInPlaceMatc
   }
 }
 
+// The value / 2^(bits-1) x gain rounded once to a float, computed here in
+// double from the raw integer as the conversion promises.
+float ReferenceToFloat(int64_t value, int bits, float gain) {
+  return float(double(value) / std::ldexp(1.0, bits - 1) * double(gain));
+}
+
+int64_t RawInteger(const uint8_t* p, int bytes) {
+  uint32_t u = 0;
+  for (int k = 0; k < bytes; ++k) u |= uint32_t(p[k]) << (8 * k);
+  const int shift = 32 - 8 * bytes;
+  return int64_t(int32_t(u << shift) >> shift);
+}
+
+// The unity-gain integer-to-float routines run many samples at a time: every
+// 16-bit value, and seeded random 24- and 32-bit ones at every length up to
+// a few vectors and from every alignment, against the value computed here;
+// a gain other than 1 and overlapping buffers take the one-by-one path and
+// must agree with it too.
+TEST(QzAudioSamples, IntegersToFloatsAtAnyLengthAndAlignmentGiveTheRoundedValue) {
+  {
+    std::vector<uint8_t> in(65536 * 2);
+    for (int v = 0; v < 65536; ++v) {
+      const int16_t x = int16_t(v - 32768);
+      std::memcpy(&in[size_t(v) * 2], &x, 2);
+    }
+    std::vector<float> out(65536);
+    ASSERT_EQ(S_OK, QzAudio_Copy(out.data(), QZSAMPLE_FLOAT32, in.data(), QZSAMPLE_PCM16, 65536, 1, 1.0f));
+    for (int v = 0; v < 65536; ++v) ASSERT_EQ(ReferenceToFloat(v - 32768, 16, 1.0f), out[size_t(v)]) << v;
+  }
+  const struct { QzSampleType type; int bits; } types[] = {
+      {QZSAMPLE_PCM16, 16}, {QZSAMPLE_PCM24, 24}, {QZSAMPLE_PCM32, 32}};
+  for (uint32_t seed : {5u, 6u, 7u}) {
+    std::mt19937 rng(seed);
+    for (const auto& t : types) {
+      const int bytes = t.bits / 8;
+      for (uint32_t n = 0; n <= 70; ++n) {
+        for (uint32_t skew = 0; skew < 4; ++skew) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << " bits " << t.bits << " samples " << n << " skew "
+                                          << skew);
+          std::vector<uint8_t> in(size_t(n) * bytes + skew + 16);
+          for (auto& b : in) b = uint8_t(rng());
+          const uint8_t* src = in.data() + skew;
+          for (float gain : {1.0f, 0.7f}) {
+            std::vector<float> out(n + 2, -7.0f);
+            ASSERT_EQ(S_OK, QzAudio_Copy(out.data() + 1, QZSAMPLE_FLOAT32, src, t.type, n, 1, gain));
+            for (uint32_t i = 0; i < n; ++i)
+              ASSERT_EQ(ReferenceToFloat(RawInteger(src + size_t(i) * bytes, bytes), t.bits, gain), out[i + 1])
+                  << "sample " << i << " gain " << gain;
+            EXPECT_EQ(-7.0f, out[0]);
+            EXPECT_EQ(-7.0f, out[n + 1]) << "wrote past the samples";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(QzAudioSamples, NamesTheSampleTypeOfEachFormat) {
   struct Case { WORD tag; WORD bits; QzSampleType type; } cases[] = {
       {WAVE_FORMAT_PCM, 8, QZSAMPLE_PCM8},        {WAVE_FORMAT_PCM, 16, QZSAMPLE_PCM16},

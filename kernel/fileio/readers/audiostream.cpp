@@ -77,10 +77,12 @@ class AudioStream final : public QzReadAudioStreamCom<QzMediaStreamBase, QzMedia
     if (!s) return E_UNEXPECTED;
     // Only one run of samples stored as delivered can be read straight from the file.
     if (!s->audio.contiguous() || s->audio.coding != QzSampleCoding::kAsStored) return E_NOTIMPL;
-    HANDLE own = INVALID_HANDLE_VALUE;
-    if (!DuplicateHandle(GetCurrentProcess(), file_->Access().Handle(), GetCurrentProcess(), &own, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS))
-      return HRESULT_FROM_WIN32(GetLastError());
+    // The file's one lent handle: it stays open for the next read.
+    HANDLE own = file_->LendHandle();
+    if (own == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      return error ? HRESULT_FROM_WIN32(error) : E_OUTOFMEMORY;
+    }
     *dataOffset = s->audio.segments.front().fileOffset;
     *dataSize = s->audio.totalBytes;
     *file = own;
@@ -88,6 +90,10 @@ class AudioStream final : public QzReadAudioStreamCom<QzMediaStreamBase, QzMedia
   }
   HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE file) override {
     if (file == INVALID_HANDLE_VALUE || file == nullptr) return S_OK;
+    {
+      Held held(file_);
+      if (file_->TakeBackHandle(file)) return S_OK;
+    }
     return CloseHandle(file) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
   }
 

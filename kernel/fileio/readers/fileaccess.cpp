@@ -1,5 +1,6 @@
 #include "kernel/fileio/readers/fileaccess.h"
 
+#include "kernel/fileio/qzfilehandle.h"
 #include "kernel/vocabulary/results.h"
 
 HRESULT QzFileAccess::Open(const wchar_t* path) {
@@ -29,14 +30,9 @@ HRESULT QzFileAccess::ReadAt(int64_t offset, void* buffer, uint32_t bytes) const
   if (!Holds(offset, bytes)) return QZ_E_MALFORMED;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   while (bytes > 0) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(file_, out, bytes, &got, &at)) {
-      const DWORD error = GetLastError();
-      return error == ERROR_HANDLE_EOF ? QZ_E_MALFORMED : HRESULT_FROM_WIN32(error);
-    }
+    const HRESULT hr = QzFileHandle_ReadAt(file_, offset, out, bytes, &got);
+    if (FAILED(hr)) return hr;
     if (got == 0) return QZ_E_MALFORMED;
     out += got;
     offset += got;

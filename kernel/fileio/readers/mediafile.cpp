@@ -59,7 +59,52 @@ HRESULT QzMediaFile::Create(QzContainerParser parser, IQzReadFile** reader) {
 
 QzMediaFile::QzMediaFile(QzContainerParser parser) : parser_(parser) {}
 
-QzMediaFile::~QzMediaFile() = default;
+QzMediaFile::~QzMediaFile() {
+  // Every reader gave its handle back before the last reference went.
+  for (const LentHandle& h : lent_) CloseHandle(h.handle);
+}
+
+HANDLE QzMediaFile::LendHandle() {
+  if (!access_.IsOpen()) return INVALID_HANDLE_VALUE;
+  if (!lendable_) {
+    HANDLE own = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), access_.Handle(), GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      return INVALID_HANDLE_VALUE;
+    try {
+      lent_.insert(lent_.begin(), LentHandle{own, 0});
+    } catch (const std::bad_alloc&) {
+      CloseHandle(own);
+      return INVALID_HANDLE_VALUE;
+    }
+    lendable_ = true;
+  }
+  ++lent_.front().reads;
+  return lent_.front().handle;
+}
+
+bool QzMediaFile::TakeBackHandle(HANDLE handle) {
+  for (size_t i = 0; i < lent_.size(); ++i) {
+    if (lent_[i].handle != handle) continue;
+    if (--lent_[i].reads <= 0 && !(i == 0 && lendable_)) {
+      CloseHandle(handle);
+      lent_.erase(lent_.begin() + std::ptrdiff_t(i));
+    }
+    return true;
+  }
+  return false;
+}
+
+// The file closes: its lent handle is lent no more, and closes now unless a
+// read still holds it.
+void QzMediaFile::RetireLentHandle() {
+  if (!lendable_) return;
+  lendable_ = false;
+  if (lent_.front().reads <= 0) {
+    CloseHandle(lent_.front().handle);
+    lent_.erase(lent_.begin());
+  }
+}
 
 void* QzMediaFile::QueryMoreInterface(REFIID iid) {
   return iid == IID_IQzReadLoopMeta && HasLoopInfo() ? static_cast<IQzReadLoopMeta*>(this) : nullptr;
@@ -156,6 +201,7 @@ HRESULT QzMediaFile::GetStreamInfo(void* buffer, int32_t bytes, int32_t stream, 
 
 HRESULT QzMediaFile::Close() {
   Lock();
+  RetireLentHandle();
   access_.Close();
   media_ = QzParsedMedia();
   Unlock();

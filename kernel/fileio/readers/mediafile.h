@@ -53,6 +53,16 @@ class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
   bool IsOpenLocked() const override { return access_.IsOpen(); }
   // A stream object going away takes itself out of the file's table.
   void Forget(QzMediaStreamBase* stream);
+  // Direct reads (under the lock): one duplicate of the file's handle is lent
+  // to every direct read while the file stays open, made at the first lend,
+  // so that a read costs no handle of its own (under Wine each new handle is
+  // a round trip to the server, and so is each close). INVALID_HANDLE_VALUE
+  // when the handle cannot be duplicated or the file is closed.
+  HANDLE LendHandle();
+  // A lent handle given back (under the lock): it closes once the file has
+  // closed and no read holds it any more. False for a handle the file did
+  // not lend (the caller closes it).
+  bool TakeBackHandle(HANDLE handle);
   // Fills a format record of a stream (the delivered format).
   void FillFormat(int32_t index, _QZFILESTREAMFORMATINFOv2* record) const;
   // The length of a stream in 100-ns units.
@@ -74,4 +84,14 @@ class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
   QzFileAccess access_;
   QzParsedMedia media_;
   std::vector<QzMediaStreamBase*> streams_;  // not counted: each stream counts the file
+  // Handles lent to direct reads and how many reads hold each; only the
+  // first (while `lendable_`) is lent anew, the others wait for their last
+  // read after a close.
+  struct LentHandle {
+    HANDLE handle;
+    int32_t reads;
+  };
+  std::vector<LentHandle> lent_;
+  bool lendable_ = false;  // lent_.front() belongs to the open file
+  void RetireLentHandle();
 };

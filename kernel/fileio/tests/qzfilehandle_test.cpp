@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/tests/scratchfile.h"
@@ -72,6 +75,46 @@ TEST(QzFileHandle, AttachDetachAndBadHandles) {
   DWORD got = 7;
   EXPECT_EQ(QzFileHandle_Read(nullptr, nullptr, 0, &got), E_INVALIDARG);
   EXPECT_EQ(got, 0u);
+}
+
+// Positional reads: the bytes at the offset, a short read at the end and none
+// past it, from several threads on one handle at once (each thread's reads
+// land at its own offsets whatever the others do), and the bad arguments.
+TEST(QzFileHandle, ReadAtReadsTheBytesAtTheOffsetFromAnyThread) {
+  ScratchFile file;
+  std::vector<uint8_t> bytes(300000);
+  std::mt19937 rng(41);
+  for (uint8_t& b : bytes) b = uint8_t(rng());
+  file.SetBytes(bytes);
+  std::vector<uint8_t> out(5000);
+  DWORD got = 0;
+  ASSERT_EQ(S_OK, QzFileHandle_ReadAt(file.handle(), 123457, out.data(), 5000, &got));
+  ASSERT_EQ(5000u, got);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 123457));
+  ASSERT_EQ(S_OK, QzFileHandle_ReadAt(file.handle(), int64_t(bytes.size()) - 100, out.data(), 5000, &got));
+  EXPECT_EQ(100u, got) << "short at the end";
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 100, bytes.end() - 100));
+  ASSERT_EQ(S_OK, QzFileHandle_ReadAt(file.handle(), int64_t(bytes.size()) + 10, out.data(), 5000, &got));
+  EXPECT_EQ(0u, got) << "nothing past the end";
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937 pick(100 + t);
+      std::vector<uint8_t> buffer(4096);
+      for (int i = 0; i < 300; ++i) {
+        const int64_t at = int64_t(pick() % (bytes.size() - buffer.size()));
+        DWORD n = 0;
+        if (FAILED(QzFileHandle_ReadAt(file.handle(), at, buffer.data(), DWORD(buffer.size()), &n)) ||
+            n != buffer.size() || !std::equal(buffer.begin(), buffer.end(), bytes.begin() + at))
+          ++wrong[size_t(t)];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(0, wrong[size_t(t)]) << "thread " << t;
+  EXPECT_EQ(E_INVALIDARG, QzFileHandle_ReadAt(nullptr, 0, out.data(), 1, &got));
+  EXPECT_EQ(E_INVALIDARG, QzFileHandle_ReadAt(file.handle(), -1, out.data(), 1, &got));
+  EXPECT_EQ(0u, got);
 }
 
 }  // namespace

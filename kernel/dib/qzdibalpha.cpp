@@ -1,0 +1,77 @@
+#include "kernel/dib/qzdibalpha.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kernel/dib/qzpixeltype.h"
+
+namespace {
+
+bool HasMatte(const QZALPHAPREP& p) { return p.matte[0] + p.matte[1] + p.matte[2] > 0.0f; }
+bool IsPremultiplied(int32_t mode) { return mode == QZALPHA_PREMULTIPLIED || mode == QZALPHA_PREMULTIPLIED_DIRTY; }
+
+// One pixel of four floats in 0..1 (alpha last).
+void Prepare(float* c, const QZALPHAPREP& p, bool hasAlpha) {
+  switch (p.mode) {
+    case QZALPHA_STRAIGHT:
+      if (hasAlpha)
+        for (int i = 0; i < 3; ++i) c[i] *= c[3];
+      break;
+    case QZALPHA_PREMULTIPLIED_DIRTY:
+      for (int i = 0; i < 3; ++i) c[i] = std::min(c[i], c[3]);
+      break;
+    case QZALPHA_PREMULTIPLIED:
+      break;
+    default:
+      if (p.companion != 1) c[3] = 1.0f;
+      break;
+  }
+  if (IsPremultiplied(p.mode) && HasMatte(p))
+    for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i] - (1.0f - c[3]) * p.matte[i], 0.0f, std::max(c[3], 0.0f));
+}
+
+}  // namespace
+
+bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep) {
+  if (!prep) return false;
+  if (!QzPixelType_IsBgra32(pixelType) && pixelType != QZPIXEL_RGBAFLOAT && pixelType != QZPIXEL_RGBA64) return false;
+  const bool plain = prep->mode == QZALPHA_PREMULTIPLIED || (prep->mode == QZALPHA_NONE && prep->companion == 1);
+  return !plain || HasMatte(*prep);
+}
+
+HRESULT QzDibPrepAlpha(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
+                       int alphaState, DWORD) {
+  if (!header || !prep) return E_INVALIDARG;
+  const int type = QzGetPixelType(header);
+  if (!QzPixelType_IsBgra32(type) && type != QZPIXEL_RGBAFLOAT) return E_NOTIMPL;
+  if (header->biWidth <= 0 || header->biHeight == 0) return E_INVALIDARG;
+  BYTE* base = static_cast<BYTE*>(pixels ? pixels : QzDib_PackedBits(header));
+  const ptrdiff_t rowStride = QzDib_DefaultStride(header, stride);
+  const int width = header->biWidth, height = std::abs(header->biHeight);
+  const bool hasAlpha = alphaState != 0;
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = base + static_cast<ptrdiff_t>(y) * rowStride;
+    if (type == QZPIXEL_RGBAFLOAT) {
+      float* p = reinterpret_cast<float*>(row);
+      for (int x = 0; x < width; ++x) Prepare(p + 4 * x, *prep, hasAlpha);
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      BYTE* p = row + 4 * x;
+      // The common cases on bytes, exactly: opaque alpha and straight alpha.
+      if (prep->mode != QZALPHA_STRAIGHT && !IsPremultiplied(prep->mode) && !HasMatte(*prep)) {
+        if (prep->companion != 1) p[3] = 255;
+        continue;
+      }
+      if (prep->mode == QZALPHA_STRAIGHT && !HasMatte(*prep)) {
+        if (hasAlpha)
+          for (int i = 0; i < 3; ++i) p[i] = static_cast<BYTE>((p[i] * p[3] + 127) / 255);
+        continue;
+      }
+      float c[4] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+      Prepare(c, *prep, hasAlpha);
+      for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+  }
+  return S_OK;
+}

@@ -1,0 +1,41 @@
+// Alpha preparation of frames in caller memory: what a media stream's alpha
+// type asks before its pictures can be composited as premultiplied colour
+// over transparent black. Pixel types 28, 29 and 32 (E_NOTIMPL for others;
+// a 24-bit picture has no alpha to prepare); E_INVALIDARG without a header
+// or parameters. A null pixel pointer means the pixels behind a packed
+// header, a stride of 0 the natural row.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Alpha types of media streams.
+enum : int32_t {
+  QZALPHA_UNDEFINED = -1,
+  QZALPHA_NONE = 0,
+  QZALPHA_STRAIGHT = 1,
+  QZALPHA_PREMULTIPLIED = 2,
+  QZALPHA_PREMULTIPLIED_DIRTY = 3,  // premultiplied, with colour that may exceed its alpha
+};
+
+// The alpha type with its companion value and the matte colour (blue, green,
+// red, 0 to 1) the picture was premultiplied against.
+struct QZALPHAPREP {
+  int32_t mode;
+  int32_t companion;  // with QZALPHA_NONE: 1 keeps the stored alpha as it is
+  float matte[3];
+};
+
+// By mode: none or undefined: alpha becomes opaque (kept with companion 1);
+// straight: each colour is multiplied by its alpha; premultiplied: kept;
+// premultiplied dirty: each colour is held to at most its alpha. Then, for
+// the premultiplied modes with a matte, the matte's share (1 - alpha) x
+// matte is taken out of each colour (held to 0..alpha). `alphaState` is the
+// picture's alpha flag as it stands; a picture without one counts as opaque
+// for the straight mode (nothing to multiply).
+HRESULT QzDibPrepAlpha(const BITMAPINFOHEADER* header, void* pixels, int stride, const QZALPHAPREP* prep,
+                       int alphaState, DWORD flags);
+// True when QzDibPrepAlpha would change a picture of that type: a type with
+// alpha, and a mode other than premultiplied or none-with-companion-1, or a matte.
+bool QzDibPrepAlpha_IsNeeded(int pixelType, const QZALPHAPREP* prep);

@@ -1,0 +1,310 @@
+// Source frame adjustments and fitting on frames read from real media:
+// eye extraction, crop, line shift, borders and turns checked pixel by pixel,
+// and a table of fittings into output frames of other sizes and pixel
+// aspects with their known rectangles, each against a plain sampling
+// reference written here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "kernel/dib/qzdibcopyfixed.h"
+#include "video/eventlayer.h"
+#include "video/imagebufferpool.h"
+#include "video/mediaframeread.h"
+#include "video/sourceadjust.h"
+#include "video/tests/framefixtures.h"
+
+namespace {
+
+using frametest::Fixture;
+
+constexpr int32_t kBgra = 28;
+constexpr int kOne = QZDIB_FIXED_ONE;
+
+struct Pixel {
+  uint8_t c[4];
+  bool operator==(const Pixel& o) const { return std::memcmp(c, o.c, 4) == 0; }
+};
+
+// Pixel (x, y) of a 32-bit buffer, y counted from the top row shown.
+Pixel At(CImageBuffer* b, int x, int y) {
+  const uint8_t* p = b->GetData(1) + ptrdiff_t(y) * b->GetStride(1) + ptrdiff_t(x) * 4;
+  return Pixel{{p[0], p[1], p[2], p[3]}};
+}
+// Pixel (x, y) in memory row order.
+Pixel AtMemory(CImageBuffer* b, int x, int row) {
+  const uint8_t* p = b->GetData(0) + ptrdiff_t(row) * b->GetStride(0) + ptrdiff_t(x) * 4;
+  return Pixel{{p[0], p[1], p[2], p[3]}};
+}
+int Rows(CImageBuffer* b) { return std::abs(b->GetHeight()); }
+
+RECT Fixed(int l, int t, int r, int b) { return RECT{l * kOne, t * kOne, r * kOne, b * kOne}; }
+
+class SourceAdjust : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_FRAME_FIXTURES();
+    pool_ = CImageBufferPool::Create();
+    ASSERT_NE(pool_, nullptr);
+    context_.pool = pool_;
+    context_.pixelType = kBgra;
+  }
+  void TearDown() override { delete pool_; }
+  // Frame n of a media file, in 8-bit BGRA.
+  CImageBuffer* Read(const wchar_t* file, int64_t n) {
+    IQzReadVideoStream* stream = frametest::OpenVideo(manager_.get(), Fixture(file));
+    EXPECT_NE(stream, nullptr) << "fixture";
+    if (!stream) return nullptr;
+    CImageBuffer* frame = nullptr;
+    EXPECT_EQ(MediaStream_ReadFrame(stream, pool_, kBgra, 0.0, 0, nullptr, 3, &frame, nullptr, n, 0, nullptr), S_OK);
+    stream->Release();
+    return frame;
+  }
+  CImageBuffer* Copy(CImageBuffer* b) {
+    pool_->AddUses(b, 1);
+    return pool_->MakeWritable(b, b->GetPixelType(), b->GetGamma(), 3, 1);
+  }
+  void ExpectNothingHeld() {
+    ImageBufferPoolStats stats{};
+    pool_->GetStatistics(&stats);
+    EXPECT_EQ(stats.inUse, 0);
+  }
+
+  frametest::ManagerScope manager_;
+  CImageBufferPool* pool_ = nullptr;
+  FrameRenderContext context_{};
+};
+
+TEST_F(SourceAdjust, EyesAreTakenFromTheirPartOfTheFrame) {
+  CImageBuffer* frame = Read(L"h264_25.mp4", 12);
+  ASSERT_NE(frame, nullptr);
+  const int w = frame->GetWidth(), h = Rows(frame);
+  const struct {
+    int32_t layout, swap, eye;
+    int left, top;  // where the view starts, shown order
+    bool sideBySide;
+  } kCases[] = {
+      {kStereoSideBySideHalf, 1, 1, 0, 0, true},  // eye 1 swapped: the left half
+      {kStereoSideBySideFull, 0, 1, 160, 0, true},
+      {kStereoOverUnderHalf, 0, 0, 0, 0, false},  // view 0 is the top
+      {kStereoOverUnderFull, 1, 0, 0, 120, false},
+  };
+  for (const auto& c : kCases) {
+    CImageBuffer* eye = Source_ExtractEye(Copy(frame), pool_, 0, c.layout, c.swap, c.eye, 2);
+    ASSERT_EQ(eye->GetWidth(), w);
+    ASSERT_EQ(Rows(eye), h);
+    // Scaled back to the full frame by two along the split: each pixel
+    // comes from the one it covers.
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = c.sideBySide ? c.left + x / 2 : x, sy = c.sideBySide ? y : c.top + y / 2;
+        ASSERT_EQ(At(eye, x, y), At(frame, sx, sy)) << "layout " << c.layout << " at " << x << "," << y;
+      }
+    pool_->Release(eye);
+  }
+  // Alternate lines: view 0 is every second memory row from row 1.
+  CImageBuffer* lines = Source_ExtractEye(Copy(frame), pool_, 0, kStereoAlternateLines, 0, 0, 2);
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; x += 7) ASSERT_EQ(AtMemory(lines, x, row), AtMemory(frame, x, (row / 2) * 2 + 1)) << row;
+  pool_->Release(lines);
+  // Other layouts leave the frame as it is.
+  CImageBuffer* same = Source_ExtractEye(frame, pool_, 0, kStereoNone, 0, 0, 2);
+  EXPECT_EQ(same, frame);
+  pool_->Release(same);
+  ExpectNothingHeld();
+}
+
+TEST_F(SourceAdjust, CropLineShiftAndBorders) {
+  CImageBuffer* frame = Read(L"dv625.avi", 3);
+  ASSERT_NE(frame, nullptr);
+  auto* layer = new EventLayerRecord{};
+  // Crop: the rectangle, rows counted from the top.
+  layer->cropOn = 1;
+  layer->crop = RECT{100, 51, 300, 251};
+  CImageBuffer* cropped = Source_CropShiftBorders(Copy(frame), pool_, layer);
+  ASSERT_EQ(cropped->GetWidth(), 200);
+  ASSERT_EQ(Rows(cropped), 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(At(cropped, x, y), At(frame, 100 + x, 51 + y)) << x << "," << y;
+  pool_->Release(cropped);
+  // Line shift, in memory rows: positive moves down and repeats row 1 in
+  // row 0; negative moves up and repeats row h - 2 in row h - 1.
+  layer->cropOn = 0;
+  const int h = Rows(frame), w = frame->GetWidth();
+  for (int shift : {1, -1}) {
+    layer->lineShift = shift;
+    CImageBuffer* shifted = Source_CropShiftBorders(Copy(frame), pool_, layer);
+    ASSERT_EQ(Rows(shifted), h);
+    for (int row = 0; row < h; ++row) {
+      const int from = shift > 0 ? (row == 0 ? 1 : row - 1) : (row == h - 1 ? h - 2 : row + 1);
+      for (int x = 0; x < w; x += 5) ASSERT_EQ(AtMemory(shifted, x, row), AtMemory(frame, x, from)) << shift << " " << row;
+    }
+    pool_->Release(shifted);
+  }
+  // Borders: 10 rows above and none below make the frame 10 rows taller
+  // with an opaque black band on top.
+  layer->lineShift = 0;
+  layer->rowsAbove = 10;
+  CImageBuffer* bordered = Source_CropShiftBorders(Copy(frame), pool_, layer);
+  ASSERT_EQ(Rows(bordered), h + 10);
+  for (int y = 0; y < h + 10; ++y)
+    for (int x = 0; x < w; x += 3) {
+      const Pixel want = y < 10 ? Pixel{{0, 0, 0, 255}} : At(frame, x, y - 10);
+      ASSERT_EQ(At(bordered, x, y), want) << x << "," << y;
+    }
+  pool_->Release(bordered);
+  pool_->Release(frame);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+TEST_F(SourceAdjust, TurnsMovePixelsWhereTheyBelong) {
+  CImageBuffer* frame = Read(L"still.png", 0);
+  ASSERT_NE(frame, nullptr);
+  const int w = frame->GetWidth(), h = Rows(frame);
+  CImageBuffer* clockwise = Source_Rotate90(Copy(frame), pool_, 1);
+  CImageBuffer* counter = Source_Rotate90(Copy(frame), pool_, 3);
+  CImageBuffer* half = Source_Rotate180(Copy(frame), pool_);
+  ASSERT_EQ(clockwise->GetWidth(), h);
+  ASSERT_EQ(Rows(clockwise), w);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Clockwise: the left column becomes the top row.
+      ASSERT_EQ(At(clockwise, h - 1 - y, x), At(frame, x, y));
+      ASSERT_EQ(At(counter, y, w - 1 - x), At(frame, x, y));
+      ASSERT_EQ(At(half, w - 1 - x, h - 1 - y), At(frame, x, y));
+    }
+  for (CImageBuffer* b : {clockwise, counter, half, frame}) pool_->Release(b);
+  ExpectNothingHeld();
+}
+
+// Nearest or bilinear sampling of the source rectangle into the destination
+// rectangle (both 18.14, rows from the top), done plainly in doubles: what a
+// fitted frame must hold, pixel by pixel; transparent black elsewhere.
+Pixel Reference(CImageBuffer* src, const RECT& s, const RECT& d, int x, int y, bool bilinear) {
+  const double cx = (x + 0.5) * kOne, cy = (y + 0.5) * kOne;
+  if (cx < d.left || cx >= d.right || cy < d.top || cy >= d.bottom) return Pixel{{0, 0, 0, 0}};
+  const double sx = (s.left + (cx - d.left) * (s.right - s.left) / (d.right - d.left)) / kOne;
+  const double sy = (s.top + (cy - d.top) * (s.bottom - s.top) / (d.bottom - d.top)) / kOne;
+  const int loX = std::max(0, int(std::floor(double(s.left) / kOne)));
+  const int hiX = std::min(src->GetWidth() - 1, int(std::ceil(double(s.right) / kOne)) - 1);
+  const int loY = std::max(0, int(std::floor(double(s.top) / kOne)));
+  const int hiY = std::min(Rows(src) - 1, int(std::ceil(double(s.bottom) / kOne)) - 1);
+  if (!bilinear) return At(src, std::clamp(int(std::floor(sx)), loX, hiX), std::clamp(int(std::floor(sy)), loY, hiY));
+  const double ux = sx - 0.5, uy = sy - 0.5;
+  const int px = int(std::floor(ux)), py = int(std::floor(uy));
+  const double fx = ux - px, fy = uy - py;
+  Pixel out{};
+  const Pixel p00 = At(src, std::clamp(px, loX, hiX), std::clamp(py, loY, hiY));
+  const Pixel p10 = At(src, std::clamp(px + 1, loX, hiX), std::clamp(py, loY, hiY));
+  const Pixel p01 = At(src, std::clamp(px, loX, hiX), std::clamp(py + 1, loY, hiY));
+  const Pixel p11 = At(src, std::clamp(px + 1, loX, hiX), std::clamp(py + 1, loY, hiY));
+  for (int c = 0; c < 4; ++c)
+    out.c[c] = uint8_t(std::lround((1 - fx) * (1 - fy) * p00.c[c] + fx * (1 - fy) * p10.c[c] +
+                                   (1 - fx) * fy * p01.c[c] + fx * fy * p11.c[c]));
+  return out;
+}
+
+struct FitCase {
+  const char* name;
+  const wchar_t* file;
+  int64_t frame;
+  double mediaAspect;
+  int outWidth, outHeight;
+  double outAspect;
+  RECT expected;   // the fitted rectangle, whole pixels (0: use `source` given below as is)
+  RECT source;     // the part of the media shown, pixels (empty: all of it)
+  int32_t quality;
+};
+
+const FitCase kFits[] = {
+    {"wide_still_letterboxed", L"still.png", 0, 1.0, 320, 240, 1.0, {0, 20, 320, 220}, {}, 1},
+    {"square_4x3_pillarboxed_in_pal_wide", L"h264_25.mp4", 40, 1.0, 720, 576, 1.4568, {96, 0, 623, 576}, {}, 1},
+    {"pal_dv_into_square_4x3", L"dv625.avi", 9, 1.0926, 320, 240, 1.0, {0, 3, 320, 237}, {}, 1},
+    {"aspect_0_counts_as_1", L"still.png", 0, 0.0, 320, 240, 1000.0, {0, 20, 320, 220}, {}, 1},
+    {"bilinear_zoom_of_a_part", L"h264_25.mp4", 70, 1.0, 320, 240, 1.0, {0, 0, 320, 240}, {40, 30, 200, 150}, 3},
+    {"bilinear_shrink", L"dv625.avi", 20, 1.0926, 320, 240, 1.0, {0, 3, 320, 237}, {}, 3},
+};
+
+class SourceFitting : public SourceAdjust, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(SourceFitting, FittedFramesHoldTheirRectangleAndNothingElse) {
+  const FitCase& c = GetParam();
+  CImageBuffer* frame = Read(c.file, c.frame);
+  ASSERT_NE(frame, nullptr);
+  auto* layer = new EventLayerRecord{};
+  const bool part = c.source.right > c.source.left;
+  const RECT shown = part ? c.source : RECT{0, 0, frame->GetWidth(), Rows(frame)};
+  layer->source = Fixed(shown.left, shown.top, shown.right, shown.bottom);
+  const RECT fitted = part ? Fixed(c.expected.left, c.expected.top, c.expected.right, c.expected.bottom)
+                           : Fit_CenteredRect(frame->GetWidth(), Rows(frame), c.mediaAspect, c.outWidth,
+                                              c.outHeight, c.outAspect);
+  EXPECT_EQ(fitted.left, c.expected.left * kOne) << c.name;
+  EXPECT_EQ(fitted.top, c.expected.top * kOne) << c.name;
+  EXPECT_EQ(fitted.right, c.expected.right * kOne) << c.name;
+  EXPECT_EQ(fitted.bottom, c.expected.bottom * kOne) << c.name;
+  layer->destination = fitted;
+  FrameOutputFormat output{c.outWidth, c.outHeight, kBgra, 0.0, {}};
+  int32_t uncovered = -1;
+  CImageBuffer* out =
+      Source_FitToFrame(&context_, layer, Copy(frame), output, Quality_FitCopyFlags(c.quality), &uncovered);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(context_.pendingError, S_OK);
+  ASSERT_EQ(out->GetWidth(), c.outWidth);
+  ASSERT_EQ(Rows(out), c.outHeight);
+  const bool covers = fitted.left == 0 && fitted.top == 0 && fitted.right == c.outWidth * kOne &&
+                      fitted.bottom == c.outHeight * kOne;
+  EXPECT_EQ(uncovered, covers ? 0 : 1) << c.name;
+  EXPECT_EQ(out->GetAlpha() != 0, !covers) << c.name;
+  const bool bilinear = c.quality != 1;
+  int worst = 0;
+  for (int y = 0; y < c.outHeight; ++y)
+    for (int x = 0; x < c.outWidth; ++x) {
+      const Pixel want = Reference(frame, layer->source, fitted, x, y, bilinear);
+      const Pixel got = At(out, x, y);
+      for (int ch = 0; ch < 4; ++ch) worst = std::max(worst, std::abs(int(got.c[ch]) - int(want.c[ch])));
+      if (!bilinear) ASSERT_EQ(got, want) << c.name << " at " << x << "," << y;
+    }
+  // Bilinear weights are 14-bit fractions: a code of rounding at most.
+  EXPECT_LE(worst, 1) << c.name;
+  pool_->Release(out);
+  pool_->Release(frame);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SourceFitting, ::testing::ValuesIn(kFits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SourceAdjust, AFrameHoldingPartOfTheMediaIsPlacedAsThatPart) {
+  CImageBuffer* frame = Read(L"h264_25.mp4", 33);
+  ASSERT_NE(frame, nullptr);
+  auto* layer = new EventLayerRecord{};
+  // The source frame holds the media region (40, 30)-(200, 150) only.
+  layer->cropOn = 1;
+  layer->crop = RECT{40, 30, 200, 150};
+  CImageBuffer* part = Source_CropShiftBorders(Copy(frame), pool_, layer);
+  layer->mediaRegion = layer->crop;
+  layer->fullMediaSize = SIZE{320, 240};
+  layer->source = Fixed(60, 50, 180, 130);  // in full media pixels
+  layer->destination = Fixed(10, 10, 250, 170);
+  FrameOutputFormat output{320, 240, kBgra, 0.0, {}};
+  CImageBuffer* out = Source_FitToFrame(&context_, layer, part, output, Quality_FitCopyFlags(1), nullptr);
+  ASSERT_NE(out, nullptr);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(At(out, x, y), Reference(frame, layer->source, layer->destination, x, y, false)) << x << "," << y;
+  // A destination of zero width leaves the whole output transparent.
+  layer->destination = RECT{5 * kOne, 5 * kOne, 5 * kOne, 100 * kOne};
+  int32_t uncovered = 0;
+  CImageBuffer* empty = Source_FitToFrame(&context_, layer, Copy(frame), output, Quality_FitCopyFlags(1), &uncovered);
+  EXPECT_EQ(uncovered, 1);
+  for (int y = 0; y < 240; y += 3)
+    for (int x = 0; x < 320; x += 3) ASSERT_EQ(At(empty, x, y), (Pixel{{0, 0, 0, 0}}));
+  for (CImageBuffer* b : {out, empty, frame}) pool_->Release(b);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+}  // namespace

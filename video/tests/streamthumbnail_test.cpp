@@ -1,0 +1,180 @@
+// Frames of real media drawn into DIBs as thumbnails: the reduction asked
+// of the stream, the centred fit with its bars, quarter and half turns, the
+// pixel aspects, and the picture itself against ffmpeg's decode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/dib/qzdibalpha.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "video/streamthumbnail.h"
+#include "video/tests/countingstream.h"
+#include "video/tests/framefixtures.h"
+
+namespace {
+
+using frametest::CountingStream;
+using frametest::Fixture;
+
+// A DIB of the program's own kind: header and pixels.
+struct Dib {
+  Dib(int width, int height, int type = QZPIXEL_BGRA32) {
+    DWORD bytes = 0;
+    QzDibInfo(type, width, height, nullptr, 0, &header, nullptr, &bytes);
+    pixels.assign(bytes, 0xCD);
+  }
+  const uint8_t* Pixel(int x, int y) const {  // y from the top
+    const int h = std::abs(header.biHeight), bpp = header.biBitCount / 8;
+    const size_t stride = QzFrameStride(header.biBitCount, header.biWidth);
+    return pixels.data() + size_t(h - 1 - y) * stride + size_t(x) * bpp;
+  }
+  BITMAPINFOHEADER header{};
+  std::vector<uint8_t> pixels;
+};
+
+class Thumbnails : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_FRAME_FIXTURES();
+    IQzReadVideoStream* inner = frametest::OpenVideo(manager_.get(), Fixture(L"h264_25.mp4"));
+    ASSERT_NE(inner, nullptr);
+    stream_ = new CountingStream(inner);
+    inner->Release();
+    ref_ = frametest::ReadAll(Fixture(L"h264_25.mp4.bgra"));
+    ASSERT_EQ(ref_.size(), size_t(320) * 240 * 4 * 100);
+  }
+  void TearDown() override {
+    if (stream_) stream_->Release();
+  }
+  HRESULT Draw(Dib* dib, int64_t n, int32_t quality, int32_t rotation, RECT* fitted, double destinationAspect = 0.0,
+               const tQZVIDEOEXTENSION* ext = nullptr) {
+    static const BYTE kBackground[4] = {10, 20, 30, 255};
+    return VideoStream_DrawToDib(stream_, n, &dib->header, dib->pixels.data(), 0, quality, rotation, nullptr,
+                                 kBackground, fitted, 0, ext, destinationAspect);
+  }
+  const uint8_t* Ref(int64_t n, int x, int y) const { return ref_.data() + (size_t(n) * 320 * 240 + y * 320 + x) * 4; }
+
+  frametest::ManagerScope manager_;
+  CountingStream* stream_ = nullptr;
+  std::vector<uint8_t> ref_;
+};
+
+TEST(ThumbnailLevels, TheSmallestPowerOfTwoThatStillCoversTheDib) {
+  const struct {
+    int fw, fh, w, h, quality, layout, level;
+  } kCases[] = {
+      {1920, 1080, 160, 90, 3, 0, 3},   // factor 12
+      {1920, 1080, 160, 90, 1, 0, 3},
+      {1920, 1080, 1920, 1080, 3, 0, 0},
+      {1920, 1080, 480, 135, 3, 0, 2},  // the smaller ratio (4) above quality 2
+      {1920, 1080, 480, 135, 2, 0, 2},  // the mean (6) at quality 2 and below
+      {1920, 1080, 240, 270, 2, 0, 2},  // mean of 8 and 4
+      {1920, 1080, 240, 270, 3, 0, 2},
+      {1920, 2160, 160, 180, 3, 6, 0},  // alternate lines read full size
+      {5000, 2000, 500, 200, 3, 6, 3},
+      {320, 240, 640, 480, 3, 0, 0},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(DrawToDib_MipLevel(c.fw, c.fh, c.w, c.h, c.quality, c.layout), c.level)
+        << c.fw << "x" << c.fh << " into " << c.w << "x" << c.h << " q" << c.quality;
+}
+
+TEST_F(Thumbnails, TheFrameIsAskedForAtItsLevelAndFittedCentred) {
+  Dib small(26, 20);
+  RECT fitted{};
+  ASSERT_EQ(Draw(&small, 10, 3, 0, &fitted), S_OK);
+  EXPECT_DOUBLE_EQ(stream_->LastScale(), 1.0 / 8) << "factor 12: mip level 3";
+  // A 4:3 picture in a 16:9 DIB: equal bars left and right, in the background colour.
+  Dib wide(320, 180);
+  ASSERT_EQ(Draw(&wide, 10, 3, 0, &fitted), S_OK);
+  EXPECT_EQ(fitted.left, 40);
+  EXPECT_EQ(fitted.right, 280);
+  EXPECT_EQ(fitted.top, 0);
+  EXPECT_EQ(fitted.bottom, 180);
+  for (int y = 0; y < 180; y += 7)
+    for (int x : {0, 39, 280, 319}) {
+      const uint8_t* p = wide.Pixel(x, y);
+      ASSERT_EQ(p[0], 10);
+      ASSERT_EQ(p[1], 20);
+      ASSERT_EQ(p[2], 30);
+    }
+  // Pixel aspects of 0 and 1000 count as 1.
+  for (double aspect : {0.0, 1000.0}) {
+    tQZVIDEOEXTENSION ext{};
+    ext.pixelAspect = aspect;
+    RECT other{};
+    ASSERT_EQ(Draw(&wide, 10, 3, 0, &other, 0.0, &ext), S_OK);
+    EXPECT_TRUE(EqualRect(&other, &fitted)) << aspect;
+  }
+  // A destination of narrow pixels (320 x 180 of them shown at 4:3) takes the picture whole.
+  ASSERT_EQ(Draw(&wide, 10, 3, 0, &fitted, 0.75), S_OK);
+  EXPECT_EQ(fitted.left, 0);
+  EXPECT_EQ(fitted.right, 320);
+}
+
+TEST_F(Thumbnails, ThePictureIsTheFrameAsked) {
+  // Half size: each pixel one of the 2 x 2 it stands for.
+  Dib half(160, 120);
+  ASSERT_EQ(Draw(&half, 42, 3, 0, nullptr), S_OK);
+  double se[3] = {0, 0, 0};
+  for (int64_t n : {41, 42, 43}) {
+    double sum = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x)
+        for (int c = 0; c < 3; ++c) {
+          double best = 1e9;
+          for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) {
+              const double d = double(half.Pixel(x, y)[c]) - Ref(n, 2 * x + i, 2 * y + j)[c];
+              best = std::min(best, d * d);
+            }
+          sum += best;
+        }
+    se[n - 41] = sum;
+  }
+  const double psnr = 10 * std::log10(255.0 * 255.0 * 3 * 160 * 120 / std::max(se[1], 1.0));
+  EXPECT_GE(psnr, 45.0);
+  EXPECT_LT(se[1], se[0]);
+  EXPECT_LT(se[1], se[2]);
+}
+
+TEST_F(Thumbnails, TurnsDrawAsIfIntoTheTurnedDibAndTurnIt) {
+  Dib upright(90, 160), clockwise(160, 90), counter(160, 90), half(90, 160), plain(90, 160);
+  ASSERT_EQ(Draw(&upright, 5, 3, 0, nullptr), S_OK);
+  ASSERT_EQ(Draw(&clockwise, 5, 3, 1, nullptr), S_OK);
+  ASSERT_EQ(Draw(&counter, 5, 3, 3, nullptr), S_OK);
+  ASSERT_EQ(Draw(&half, 5, 3, 2, nullptr), S_OK);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 90; ++x) {
+      // Clockwise: the upright picture's left column becomes the top row.
+      ASSERT_EQ(std::memcmp(clockwise.Pixel(159 - y, x), upright.Pixel(x, y), 4), 0) << x << "," << y;
+      ASSERT_EQ(std::memcmp(counter.Pixel(y, 89 - x), upright.Pixel(x, y), 4), 0) << x << "," << y;
+      ASSERT_EQ(std::memcmp(half.Pixel(89 - x, 159 - y), upright.Pixel(x, y), 4), 0) << x << "," << y;
+    }
+}
+
+TEST_F(Thumbnails, ACheckerboardNeedsAlphaInTheDestination) {
+  tQZVIDEOEXTENSION ext{};
+  ext.pixelAspect = 1.0;
+  ext.reserved1 = QZALPHA_PREMULTIPLIED;
+  Dib plain(80, 60, QZPIXEL_BGR24), checked(80, 60, QZPIXEL_BGR24);
+  static const BYTE kClear[4] = {0, 0, 0, 0};
+  ASSERT_EQ(VideoStream_DrawToDib(stream_, 3, &plain.header, plain.pixels.data(), 0, 3, 0, nullptr, kClear, nullptr, 0,
+                                  &ext, 0.0),
+            S_OK);
+  ASSERT_EQ(VideoStream_DrawToDib(stream_, 3, &checked.header, checked.pixels.data(), 0, 3, 0, nullptr, kClear,
+                                  nullptr, 1, &ext, 0.0),
+            S_OK);
+  EXPECT_EQ(plain.pixels, checked.pixels);
+  // In a 32-bit DIB the transparent bars show the checkerboard's greys.
+  Dib wide(120, 60), wideChecked(120, 60);
+  ASSERT_EQ(VideoStream_DrawToDib(stream_, 3, &wideChecked.header, wideChecked.pixels.data(), 0, 3, 0, nullptr, kClear,
+                                  nullptr, 1, &ext, 0.0),
+            S_OK);
+  EXPECT_EQ(wideChecked.Pixel(0, 0)[0], kChecker1[0]);
+  EXPECT_EQ(wideChecked.Pixel(8, 0)[0], kChecker2[0]);
+  EXPECT_EQ(wideChecked.Pixel(8, 0)[3], 255);
+}
+
+}  // namespace
