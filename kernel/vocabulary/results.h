@@ -113,6 +113,8 @@ constexpr HRESULT QZ_E_PEAKREADER_NODATA = QZ_E_DISKREADER_READ;
 
 // Mixer and effects.
 constexpr HRESULT QZ_E_FXCHAINFULL = QzFail(0x2E);
+// A video effect chain is full: the effect was not added and the chain is unchanged.
+constexpr HRESULT QZ_E_VIDEOFXCHAINFULL = QZ_E_FXCHAINFULL;
 constexpr HRESULT QZ_E_FXNOTTRACKINSERT = QzFail(0x2F);  // the effect may not be a track insert
 constexpr HRESULT QZ_E_FXWRONGTRACKTYPE = QzFail(0x30);  // the effect is not for this kind of track
 constexpr HRESULT QZ_E_FXNOTCREATED = QzFail(0x84);

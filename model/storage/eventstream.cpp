@@ -193,9 +193,9 @@ void RebindOwner(QZEVENT* event, const QZEVENT* from) {
   if (event->type == 3) {
     QZVIDEOEVENTREC& video = event->video;
     for (EnvelopeList& list : video.transitionEnvelopes) rebindList(list);
-    if (video.fxChain) video.fxChain->AttachAll(event, kOwnerEvent);
-    if (video.fadeInChain) video.fadeInChain->AttachAll(event, kOwnerFadeIn);
-    if (video.fadeOutChain) video.fadeOutChain->AttachAll(event, kOwnerFadeOut);
+    if (video.fxChain) video.fxChain->AttachAll(event, kOwnerEvent, event->length);
+    if (video.fadeInChain) video.fadeInChain->AttachAll(event, kOwnerFadeIn, event->length);
+    if (video.fadeOutChain) video.fadeOutChain->AttachAll(event, kOwnerFadeOut, event->length);
   }
 }
 

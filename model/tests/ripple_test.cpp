@@ -29,13 +29,16 @@ namespace {
 // One row of keyframes kept in a vector; it takes no new keyframes and gives none up.
 class KeyedPlugin : public CVideoPluginInstance, public KeyframeVector {
  public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new KeyedPlugin(); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new KeyedPlugin();
+  }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
+  bool IsRowBypassed() const override { return false; }
+  HRESULT SetRowBypass(bool) override { return S_OK; }
   HRESULT SetKeyframe(int row, int index, const KeyframeInfo& info) override {
     if (failSet) return E_ACCESSDENIED;
     return KeyframeVector::SetKeyframe(row, index, info);
@@ -247,11 +250,11 @@ TEST_F(RippleTest, EveryModeMovesItsTracksMarkersAndMetadata) {
     tracks[1]->flags |= QZTRACK_F_SELECTED;
     auto* keyed = new KeyedPlugin();
     keyed->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{25 * S, 0, 0, 0}};
-    tracks[0]->video.fxChain->InsertAtEnd(keyed);
+    tracks[0]->video.fxChain->InsertInstance(keyed);
     auto* outputFx = new KeyedPlugin();
     outputFx->keys = {KeyframeInfo{25 * S, 0, 0, 0}};
     project->videoOutputFx = new CVideoEffectChain();
-    project->videoOutputFx->InsertAtEnd(outputFx);
+    project->videoOutputFx->InsertInstance(outputFx);
     Envelope* volume[3];
     for (int i = 0; i < 3; ++i) {
       AddEvent(tracks[i], 20 * S, 5 * S);
@@ -627,7 +630,7 @@ TEST_F(RippleTest, FailingKeyframeMoveEndsTheRippleAfterTheEvents) {
   auto* keyed = new KeyedPlugin();
   keyed->keys = {KeyframeInfo{30 * S, 0, 0, 0}};
   keyed->failSet = true;
-  video->video.fxChain->InsertAtEnd(keyed);
+  video->video.fxChain->InsertInstance(keyed);
   QZEVENT* moved = AddEvent(video, 20 * S, S);
   QZEVENT* untouched = AddEvent(later, 20 * S, S);
   Project_RecordRippleEdit(project, video, 10 * S, 10 * S, S, FALSE, 0, FALSE);
@@ -641,7 +644,7 @@ TEST_F(RippleTest, MarkedPointsAndKeyframesStayUntilTheMarksAreCleared) {
   QZTRACK* video = AddTrack(QZTRACK_VIDEO);
   auto* keyed = new KeyedPlugin();
   keyed->keys = {KeyframeInfo{30 * S, 0, 0, QZKEYFRAME_F_RIPPLE}};
-  video->video.fxChain->InsertAtEnd(keyed);
+  video->video.fxChain->InsertInstance(keyed);
   Envelope* volume = AddVolumeEnvelope(video, {0, 25 * S});
   QzList_Item<tQZENVELOPE_PT>(volume->editPoints, 1)->flags |= QZENVPT_F_RIPPLE_MARK;
   EXPECT_EQ(Track_Ripple(video, 0, 10 * S, S, -1, nullptr, nullptr, TRUE, FALSE), S_OK);
@@ -721,11 +724,11 @@ TEST_F(RippleTest, EveryModeByEditTable) {
       tracks[1]->flags |= QZTRACK_F_SELECTED;
       auto* keyed = new KeyedPlugin();
       keyed->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{25 * S, 0, 0, 0}};
-      tracks[0]->video.fxChain->InsertAtEnd(keyed);
+      tracks[0]->video.fxChain->InsertInstance(keyed);
       auto* outputFx = new KeyedPlugin();
       outputFx->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{35 * S, 0, 0, 0}};
       project->videoOutputFx = new CVideoEffectChain();
-      project->videoOutputFx->InsertAtEnd(outputFx);
+      project->videoOutputFx->InsertInstance(outputFx);
       Envelope* volume[3];
       for (int i = 0; i < 3; ++i) {
         AddEvent(tracks[i], 20 * S, 5 * S);
@@ -776,7 +779,7 @@ TEST_F(RippleTest, AFailedRunLeavesTheLengthOfWhatMoved) {
   auto* keyed = new KeyedPlugin();
   keyed->keys = {KeyframeInfo{30 * S, 0, 0, 0}};
   keyed->failSet = true;
-  failing->video.fxChain->InsertAtEnd(keyed);
+  failing->video.fxChain->InsertInstance(keyed);
   QZEVENT* a = AddEvent(first, 20 * S, S);
   QZEVENT* b = AddEvent(failing, 20 * S, S);
   ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));

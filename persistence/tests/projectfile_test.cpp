@@ -15,6 +15,10 @@
 #include "kernel/tests/fakeerrorbox.h"
 #include "media/mediaopen.h"
 #include "media/tests/wavfile.h"
+#include "model/core/event.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/tests/recordfakes.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
@@ -169,6 +173,55 @@ TEST_F(ProjectFileTest, EveryKindOfObjectRoundTripsAndSavesAgainByteIdentical) {
   ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(Difference(before, ReadAll(first)), "");
   EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left behind";
+}
+
+// The ids of the fake effects of a chain, front to back.
+std::vector<uint32_t> EffectIds(const CVideoEffectChain* chain) {
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < VideoEffectChain_Count(chain); ++i)
+    ids.push_back(static_cast<const FakeInstance*>(chain->GetAt(i))->id);
+  return ids;
+}
+
+// Gives the holder's chain effects with the ids.
+void GiveEffects(CVideoEffectChain** holder, std::initializer_list<uint32_t> ids) {
+  if (!*holder) *holder = new CVideoEffectChain();
+  for (uint32_t id : ids) ASSERT_EQ((*holder)->InsertInstance(new FakeInstance(id)), S_OK);
+}
+
+TEST_F(ProjectFileTest, EffectChainsOnTracksEventsAndTheOutputSaveAndOpenByteIdentical) {
+  FakeFormats formats;
+  Decorate(project);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(project->tracks, 1);
+  ASSERT_EQ(video->type, QZTRACK_VIDEO);
+  GiveEffects(&video->video.fxChain, {11, 12});
+  GiveEffects(&video->video.blocks[0].chain, {13});
+  QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 2);
+  GiveEffects(&event->video.fxChain, {21, 22, 23});
+  GiveEffects(&event->video.fadeInChain, {24});
+  GiveEffects(&event->video.fadeOutChain, {25});
+  GiveEffects(&project->videoOutputFx, {31, 32});
+  const std::wstring first = Path(L"chains.tav");
+  ASSERT_EQ(Project_SaveToPath(project, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(first, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  QZTRACK* loadedVideo = *QzList_Item<QZTRACK*>(loaded->tracks, 1);
+  QZEVENT* loadedEvent = *QzList_Item<QZEVENT*>(loadedVideo->events, 2);
+  EXPECT_EQ(EffectIds(loadedVideo->video.fxChain), (std::vector<uint32_t>{11, 12}));
+  EXPECT_EQ(EffectIds(loadedVideo->video.blocks[0].chain), (std::vector<uint32_t>{13}));
+  EXPECT_EQ(EffectIds(loadedEvent->video.fxChain), (std::vector<uint32_t>{21, 22, 23}));
+  EXPECT_EQ(EffectIds(loadedEvent->video.fadeInChain), (std::vector<uint32_t>{24}));
+  EXPECT_EQ(EffectIds(loadedEvent->video.fadeOutChain), (std::vector<uint32_t>{25}));
+  EXPECT_EQ(EffectIds(loaded->videoOutputFx), (std::vector<uint32_t>{31, 32}));
+  // Each loaded effect is attached to its holder.
+  EXPECT_EQ(static_cast<FakeInstance*>(loadedEvent->video.fadeInChain->GetAt(0))->owner, loadedEvent);
+  EXPECT_EQ(static_cast<FakeInstance*>(loadedVideo->video.fxChain->GetAt(1))->owner, loadedVideo);
+  const std::vector<uint8_t> before = ReadAll(first);
+  ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(Difference(before, ReadAll(first)), "");
 }
 
 TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {

@@ -378,12 +378,12 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
 // the effect: that side's chain goes, the other side's stays, in the one
 // step of the choice, and undo brings the chain back byte for byte.
 TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
-  IVideoPluginStream* savedOps = VideoPluginStream_Install(&g_fakePluginStream);
+  IModelVideoEffects* savedOps = ModelServices_SetVideoEffects(&g_fakePluginStream);
   v->fade.fadeIn = v->fade.fadeOut = kSecond / 2;
   v->video.fadeInChain = new CVideoEffectChain();
-  ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new FakeInstance(3)), S_OK);
+  ASSERT_EQ(v->video.fadeInChain->InsertInstance(new FakeInstance(3)), S_OK);
   v->video.fadeOutChain = new CVideoEffectChain();
-  ASSERT_EQ(v->video.fadeOutChain->InsertAtEnd(new FakeInstance(4)), S_OK);
+  ASSERT_EQ(v->video.fadeOutChain->InsertInstance(new FakeInstance(4)), S_OK);
   MainTimeline_InvalidateEvents(ctx);
   Pump();
   struct Case {
@@ -413,9 +413,9 @@ TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
     EXPECT_TRUE(Stored() == before) << "undo brings the chain back";
     ASSERT_NE(v->video.fadeInChain, nullptr);
     ASSERT_NE(v->video.fadeOutChain, nullptr);
-    EXPECT_EQ(static_cast<FakeInstance*>(v->video.fadeInChain->At(0))->id, 3u);
+    EXPECT_EQ(static_cast<FakeInstance*>(v->video.fadeInChain->GetAt(0))->id, 3u);
   }
-  VideoPluginStream_Install(savedOps);
+  ModelServices_SetVideoEffects(savedOps);
 }
 
 TEST_F(FadeDragTest, TheCurveMenuChecksTheCurrentCurveAndIsAbsentBetweenTheFades) {
