@@ -107,7 +107,9 @@ HRESULT CRenderer::MergeFields(CImageBuffer** main, CImageBuffer* field, int32_t
   const BYTE* src = field ? field->GetData(0) : nullptr;
   if (SUCCEEDED(hr) && (!dst || !src)) hr = E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) {
-    int parity = RendererSettings_FieldOrder(settings_) == kFieldOrderLowerFirst ? 1 : 0;
+    // The field buffer holds the later instant: with upper field first it
+    // fills the lower field (odd rows shown), with lower field first the upper.
+    int parity = RendererSettings_FieldOrder(settings_) == kFieldOrderLowerFirst ? 0 : 1;
     const BITMAPINFOHEADER* dh = (*main)->GetHeader();
     const BITMAPINFOHEADER* sh = field->GetHeader();
     const bool turned = rotation == 1 || rotation == 3;
@@ -131,7 +133,7 @@ HRESULT CRenderer::RenderPass(CImageBuffer** out, int listIndex, const VideoFram
   const int64_t start = RenderClock_Microseconds();
   const int32_t fieldOrder = RendererSettings_FieldOrder(settings_);
   const bool twoFields = (fieldOrder == kFieldOrderUpperFirst || fieldOrder == kFieldOrderLowerFirst) &&
-                         settings_.scaleX == 1 && settings_.scaleY == 1 && settings_.quality >= kFieldQuality &&
+                         settings_.scaleX == 1 && settings_.scaleY == 1 && settings_.quality >= kSubFrameFieldQuality &&
                          active >= 2;
   void* first = nullptr;
   void* second = nullptr;

@@ -14,14 +14,12 @@
 #include <cstdint>
 
 #include "video/rendersettings.h"
+#include "video/subframelist.h"  // kSubFrameDirect
 
 class CRenderer;
 class CImageBuffer;
 class CImageBufferPool;
 struct IHash;
-
-// Sub-frame flag bit 0: served from a direct source, no per-sub-frame cache lookup.
-constexpr uint32_t kSubFrameDirect = 0x1;
 
 struct RendererSubFrameOps {
   int32_t recordSize;  // bytes of one record in the lists

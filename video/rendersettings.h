@@ -10,19 +10,10 @@
 
 #include "framework/videoprefs.h"
 #include "kernel/dib/qzvideoextension.h"
+#include "video/subframelist.h"  // field order codes, the field quality
 
 struct QZPROJECT;
 struct QZVIDEOCONTEXTSETTINGS;
-
-// Field order codes of the settings' video extension (its field word).
-enum : int32_t {
-  kFieldOrderProgressive = 0,
-  kFieldOrderUpperFirst = 1,
-  kFieldOrderLowerFirst = 2,
-};
-
-// Fields render separately only from this quality on.
-constexpr int32_t kFieldQuality = 3;
 
 struct RendererSettings {
   int32_t pixelType;        // rendered into: 27, 28/29, 32

@@ -156,9 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PassCase{"progressive averages", 3, kFieldOrderProgressive, 1, 0, false, 0},
                       PassCase{"quality 2 averages", 2, kFieldOrderUpperFirst, 1, 0, false, 0},
                       PassCase{"half size averages", 3, kFieldOrderUpperFirst, 2, 0, false, 0},
-                      PassCase{"upper first", 3, kFieldOrderUpperFirst, 1, 0, true, 0},
-                      PassCase{"lower first", 3, kFieldOrderLowerFirst, 1, 0, true, 1},
-                      PassCase{"half turn, even height", 3, kFieldOrderUpperFirst, 1, 2, true, 1}),
+                      PassCase{"upper first", 3, kFieldOrderUpperFirst, 1, 0, true, 1},
+                      PassCase{"lower first", 3, kFieldOrderLowerFirst, 1, 0, true, 0},
+                      PassCase{"half turn, even height", 3, kFieldOrderUpperFirst, 1, 2, true, 0},
+                      PassCase{"lower first, half turn", 3, kFieldOrderLowerFirst, 1, 2, true, 1}),
     [](const ::testing::TestParamInfo<PassCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)
