@@ -66,7 +66,7 @@ struct TrackFrameRecord {
   int32_t groupEffectCount;       // applied to the composite of the children
   CookedEffectEntry* groupEffects;
   float fadeAmount;
-  float fadeColour[4];            // red, green and blue multiplied by alpha
+  float fadeColour[4];            // B, G, R, A, the colour multiplied by alpha
   MotionLayerRecord own;
   MotionLayerRecord parent;
   int32_t perField;               // the track's picture is made field by field
