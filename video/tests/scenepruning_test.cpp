@@ -16,7 +16,7 @@ constexpr int kW = 64;
 constexpr int kH = 36;
 constexpr LONG kOne = 1 << 14;
 
-struct TrackSpec {
+struct TrackSetup {
   float level = 1.0f;     // track opacity
   int sources = 1;
   float opacity = 1.0f;   // of the event
@@ -32,7 +32,7 @@ struct NullMask : IPanCropMask {
   HRESULT Render(const BITMAPINFOHEADER*, void*, int32_t, int64_t) override { return S_OK; }
 } nullMask;
 
-void AddTrack(CompositingNode* root, int32_t id, const TrackSpec& t) {
+void AddTrack(CompositingNode* root, int32_t id, const TrackSetup& t) {
   CompositingNode node;
   ASSERT_EQ(CompositingNode_Init(&node, id, t.nodeFlags), S_OK);
   TrackFrameRecord* r = TrackFrame_Create();
@@ -54,7 +54,7 @@ void AddTrack(CompositingNode* root, int32_t id, const TrackSpec& t) {
 
 struct PruneCase {
   const char* name;
-  std::vector<TrackSpec> tracks;  // front to back
+  std::vector<TrackSetup> tracks;  // front to back
   std::string kept;               // track ids kept, front to back
 };
 
@@ -74,9 +74,9 @@ TEST_P(PruneTable, KeepsExactlyWhatCanBeSeen) {
   CompositingNode_DestroyTree(&root, NodeRecord_Free);
 }
 
-TrackSpec Opaque() { return TrackSpec{}; }
-TrackSpec With(float level, float opacity) {
-  TrackSpec t;
+TrackSetup Opaque() { return TrackSetup{}; }
+TrackSetup With(float level, float opacity) {
+  TrackSetup t;
   t.level = level;
   t.opacity = opacity;
   return t;
@@ -90,21 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
         PruneCase{"a half-opaque event covers nothing", {With(1.0f, 0.5f), Opaque()}, "12"},
         PruneCase{"the last track is never tested", {With(0.5f, 1.0f), Opaque()}, "12"},
         PruneCase{"a moved top track covers nothing",
-                  {[] { TrackSpec t; t.offset = 8; return t; }(), Opaque()}, "12"},
-        PruneCase{"a quad never covers", {[] { TrackSpec t; t.quad = true; return t; }(), Opaque()}, "12"},
-        PruneCase{"a masked event never covers", {[] { TrackSpec t; t.mask = true; return t; }(), Opaque()}, "12"},
-        PruneCase{"a multiply track does not cover", {[] { TrackSpec t; t.mode = 3; return t; }(), Opaque()}, "12"},
+                  {[] { TrackSetup t; t.offset = 8; return t; }(), Opaque()}, "12"},
+        PruneCase{"a quad never covers", {[] { TrackSetup t; t.quad = true; return t; }(), Opaque()}, "12"},
+        PruneCase{"a masked event never covers", {[] { TrackSetup t; t.mask = true; return t; }(), Opaque()}, "12"},
+        PruneCase{"a multiply track does not cover", {[] { TrackSetup t; t.mode = 3; return t; }(), Opaque()}, "12"},
         PruneCase{"an empty transparent track goes",
-                  {[] { TrackSpec t; t.level = 0.0f; t.sources = 0; return t; }(), Opaque()}, "2"},
+                  {[] { TrackSetup t; t.level = 0.0f; t.sources = 0; return t; }(), Opaque()}, "2"},
         PruneCase{"an empty track in another mode stays",
-                  {[] { TrackSpec t; t.level = 0.0f; t.sources = 0; t.mode = 3; return t; }(), With(0.5f, 1.0f)},
+                  {[] { TrackSetup t; t.level = 0.0f; t.sources = 0; t.mode = 3; return t; }(), With(0.5f, 1.0f)},
                   "12"},
-        PruneCase{"a hidden track goes", {With(0.5f, 1.0f), [] { TrackSpec t; t.hidden = true; return t; }(),
+        PruneCase{"a hidden track goes", {With(0.5f, 1.0f), [] { TrackSetup t; t.hidden = true; return t; }(),
                                           With(0.5f, 1.0f)}, "13"},
         PruneCase{"a hidden 2-D track between 3-D tracks stays",
-                  {[] { TrackSpec t; t.nodeFlags = kNodeInside3D; t.mode = 12; return t; }(),
-                   [] { TrackSpec t; t.hidden = true; return t; }(),
-                   [] { TrackSpec t; t.nodeFlags = kNodeInside3D; t.mode = 12; return t; }()},
+                  {[] { TrackSetup t; t.nodeFlags = kNodeInside3D; t.mode = 12; return t; }(),
+                   [] { TrackSetup t; t.hidden = true; return t; }(),
+                   [] { TrackSetup t; t.nodeFlags = kNodeInside3D; t.mode = 12; return t; }()},
                   "123"}),
     [](const ::testing::TestParamInfo<PruneCase>& info) {
       std::string n = info.param.name;
