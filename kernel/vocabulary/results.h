@@ -78,6 +78,7 @@ constexpr HRESULT QZ_E_PROFILEWRITE = QzFail(0x09);    // a line could not be wr
 constexpr HRESULT QZ_E_DECODERSTALLED = QzFail(0xC0);  // the decoder gave no sample where one was due
 constexpr HRESULT QZ_E_NOVIDEOTYPE = QzFail(0xC1);     // the decoder offers no picture layout we convert
 constexpr HRESULT QZ_E_IMAGETOOLARGE = QzFail(0xC2);   // a still larger than a DIB may be
+constexpr HRESULT QZ_E_DECODERCRASHED = QzFail(0xC3);  // the decoders ended the checker's process on the file
 
 // 64-bit RIFF chunks.
 // A chunk or file header whose size cannot be right (below its header's size,

@@ -592,6 +592,35 @@ TEST_F(RippleTest, ShuffleSwapsEventsInBothDirections) {
   EXPECT_EQ(c->start, 0);
 }
 
+
+// Events stacked under the shuffled one stay where they are: moved by its
+// length they would go before 0 and be lost. A target lying inside the
+// shuffled event has no place after it to give.
+TEST_F(RippleTest, ShuffleOverStackedEventsKeepsThemAll) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  QZEVENT* moved = AddEvent(track, 0, 6 * S);
+  QZEVENT* under[] = {AddEvent(track, 1 * S, 2 * S), AddEvent(track, 2 * S, 1 * S)};
+  QZEVENT* after = AddEvent(track, 6 * S, 2 * S);
+  QZEVENT* target = AddEvent(track, 9 * S, 4 * S);
+  Track_SortEvents(track);
+  EXPECT_EQ(Project_ShuffleEvent(project, moved, 10 * S, TRUE), 1);
+  EXPECT_EQ(track->events->count, 5);
+  EXPECT_EQ(moved->start, 7 * S);  // ends where the target ends
+  EXPECT_EQ(under[0]->start, 1 * S);
+  EXPECT_EQ(under[1]->start, 2 * S);
+  EXPECT_EQ(after->start, 0);       // closes the gap
+  EXPECT_EQ(target->start, 3 * S);
+  EXPECT_TRUE(InOrder(track));
+  ExpectLengthIsLastEnd();
+
+  QZEVENT* outer = AddEvent(track, 20 * S, 10 * S);
+  QZEVENT* inner = AddEvent(track, 22 * S, 2 * S);
+  Track_SortEvents(track);
+  EXPECT_EQ(Project_ShuffleEvent(project, outer, 23 * S, TRUE), 0);
+  EXPECT_EQ(outer->start, 20 * S);
+  EXPECT_EQ(inner->start, 22 * S);
+  EXPECT_EQ(track->events->count, 7);
+}
 TEST_F(RippleTest, FailingKeyframeMoveEndsTheRippleAfterTheEvents) {
   QZTRACK* video = AddTrack(QZTRACK_VIDEO);
   QZTRACK* later = AddTrack(QZTRACK_VIDEO);
@@ -633,9 +662,17 @@ namespace {
 // length follows and the other project invariants hold. A failure names its
 // seed and round; RandomRipples_Run(seed, round + 1) replays it.
 TEST_F(RippleTest, RandomRipplesKeepTheInvariants) {
-  const uint32_t seeds[] = {12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024};
-  for (uint32_t seed : seeds) {
-    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds);
+  for (uint32_t seed : RandomSeedTable({12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024})) {
+    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds * kRandomLengthFactor);
+    EXPECT_FALSE(result.Failed()) << result.Describe();
+  }
+}
+
+// Shuffles among ripples and new events on crowded tracks: none loses an
+// event or leaves one before 0. RandomShuffles_Run(seed, round + 1) replays a failure.
+TEST_F(RippleTest, RandomShufflesKeepEveryEvent) {
+  for (uint32_t seed : RandomSeedTable({1052, 1, 2, 3, 5, 8, 13, 21})) {
+    const RandomRunResult result = RandomShuffles_Run(seed, kRandomShuffleRounds * kRandomLengthFactor);
     EXPECT_FALSE(result.Failed()) << result.Describe();
   }
 }

@@ -289,10 +289,11 @@ TEST_F(FadeDragTest, TheTipFollowsTheDragInsideTheRowAndGoesAtTheRelease) {
     // The event area's paint draws it in the tip colours.
     HDC screen = GetDC(window);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, ctx->width, ctx->height);
+    // The whole client: the tip may reach past the time mapping's width into the right margin.
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, ctx->clientWidth, ctx->clientHeight);
     ReleaseDC(window, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all = {0, 0, ctx->width, ctx->height};
+    RECT all = {0, 0, ctx->clientWidth, ctx->clientHeight};
     TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], dc, &all);
     EXPECT_EQ(GetPixel(dc, box.right - 1, box.top), Skin_GetColor(24)) << k.name;
     SelectObject(dc, old);
