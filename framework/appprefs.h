@@ -88,7 +88,7 @@ struct AppPrefs {
   double normalizePeakLevel = 0.98;          // metric 10142
 
   // Projects.
-  QZTIMESETTINGS defaultTime = {0, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" ...
+  QZTIMESETTINGS defaultTime = {3, 48000, 29.97, 120.0, 0, 4, 4, 0};  // "Default Time Format" (time and frames) ...
   int32_t insertVideoTracksAtTop = 1;
   int32_t emptyClipboardOnClose = 1;         // "Empty Clipboard when closing projects"
   int32_t useProjectFolderPrefs = 0;         // the program-wide folder preference flag

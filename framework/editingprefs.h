@@ -14,7 +14,7 @@ struct PasteRepeatSettings {
 };
 
 struct AppEditingPrefs {
-  int32_t legacyPathBehavior = 0;     // "Legacy Raz Path Behavior", metric 11110 (read at start-up)
+  int32_t legacyPathBehavior = 1;     // "Legacy Raz Path Behavior", metric 11110 (read at start-up)
   int32_t enableSnapping = 1;         // metric 10192
   int32_t snapToGrid = 1;             // metric 10062
   int64_t gridSpacing = 0;            // metric 10063: 100-ns units, 0 the ruler, negative a musical grid

@@ -1,5 +1,5 @@
 // Smart pointers to reference-counted objects (any class with AddRef and
-// Release, counted with kernel/qzrefcounted.h) and a critical section.
+// Release, counted with kernel/base/qzrefcounted.h) and a critical section.
 #pragma once
 
 #include <windows.h>

@@ -98,8 +98,8 @@ HRESULT Marker_CreateFromStream(IStream* stream, int, tQZLIST* list, int index, 
   if (FAILED(hr)) return hr;
   if (!ValidTextSize(header.nameBytes, false) || !ValidTextSize(header.commentBytes, true)) return QZ_E_MALFORMED;
   if (!replacing) {
-    target = static_cast<_qzmarker*>(std::calloc(1, sizeof(_qzmarker)));
-    if (!target) return E_OUTOFMEMORY;
+    hr = Marker_Create(&target, 0, 0, 0, nullptr, nullptr);
+    if (FAILED(hr)) return hr;
   }
   target->position = header.position;
   target->length = header.length;

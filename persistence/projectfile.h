@@ -17,6 +17,8 @@ struct QZPROJECT;
 constexpr uint32_t kProjectFileVersion = 0x000A0100;
 constexpr uint32_t kProjectFileEarlyTestVersion = 0x00020000;
 constexpr UINT IDS_EARLY_TEST_PROJECT = 1554;
+// Resource string of the box telling that damaged parts of a project were left out ("%s" the path).
+constexpr UINT IDS_PROJECT_DAMAGED_LEFT_OUT = 25;
 
 // Save modes the writer accepts.
 constexpr int kProjectSaveNormal = 0;
@@ -29,6 +31,7 @@ struct ProjectFileJob {
   BOOL (*cancelled)(void* context);
   void* context;
   BOOL missingMedia;  // set by the reader when media are missing
+  int damagedLeftOut;  // set by the reader: records of the file that could not be valid, left out
 };
 
 // Writes the whole project at the handle's start. Mode 0, 1 or 4
@@ -40,6 +43,8 @@ HRESULT Project_WriteFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project
 // added; `version` (may be null) gets the file's format version. With
 // `skipMedia` the media list is not read. QZ_E_SHORTRECORD when it is not a
 // project file or a list is damaged, E_FAIL when a chunk reaches past the file.
+// Records that cannot be valid are left out (persistence/projectfilecheck.h);
+// their number goes to the job's damagedLeftOut.
 HRESULT Project_ReadFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int unused, ProjectFileJob* job,
                          const wchar_t* path, BOOL* droppedTrack, DWORD* version, BOOL skipMedia);
 

@@ -16,6 +16,7 @@
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
+#include "persistence/projectfilecheck.h"
 #include "persistence/projectfilechunks.h"
 #include "persistence/projectfilemixer.h"
 #include "persistence/projectfolders.h"
@@ -215,6 +216,10 @@ HRESULT ReadWhole(ProjectFileReadContext& c) {
   hr = riff64_RestoreLocation(c.file, start);
   if (FAILED(hr)) return hr;
   c.project->eventIdentityCounter = identityCounter;
+  ProjectFileLeftOut leftOut;
+  hr = ProjectFile_LeaveOutImpossibleRecords(c.project, c.droppedTrack, &leftOut);
+  if (FAILED(hr)) return hr;
+  c.leftOut = leftOut.Total();
   hr = Progress(c, kProgressAll);
   if (FAILED(hr)) return hr;
   if (c.path) lstrcpynW(c.project->path, c.path, MAX_PATH);
@@ -241,6 +246,7 @@ HRESULT Project_ReadFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project,
   if (buffered) QzFileHandle_EndBuffered(file);
   if (droppedTrack) *droppedTrack = c.droppedTrack;
   if (version) *version = c.version;
+  if (job) job->damagedLeftOut = SUCCEEDED(hr) ? c.leftOut : 0;
   if (SUCCEEDED(hr) && c.missingMedia) {
     if (job) job->missingMedia = TRUE;
     hr = S_OK;

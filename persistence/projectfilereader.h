@@ -18,6 +18,7 @@ struct ProjectFileReadContext {
   BOOL skipMedia;
   BOOL droppedTrack;
   BOOL missingMedia;
+  int leftOut;      // records that could not be valid, left out
   int idClass;
   DWORD version;
   int depth;        // nesting of the list being read

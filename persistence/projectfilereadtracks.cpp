@@ -198,28 +198,29 @@ HRESULT ProjectFileReader_ReadEnvelopeBlock(ProjectFileReadContext& c, int64_t b
 HRESULT ProjectFileReader_ReadChain(ProjectFileReadContext& c, int64_t bytes, void* chainSlot, void* owner,
                                     int ownerContext) {
   auto** slot = static_cast<CVideoEffectChain**>(chainSlot);
-  bool stopped = false;
   return WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) -> HRESULT {
-    if (stopped || !IsChunk(e, kChunkFxInstance)) return S_OK;
+    if (!IsChunk(e, kChunkFxInstance)) return S_OK;
     if (!*slot) {
       *slot = new (std::nothrow) CVideoEffectChain();
-      if (!*slot) return E_OUTOFMEMORY;
+      if (!*slot || !(*slot)->IsValid()) {
+        delete *slot;
+        *slot = nullptr;
+        return E_OUTOFMEMORY;
+      }
     }
-    IVideoPluginStream* ops = VideoPluginStream_Get();
     wchar_t name[MAX_PATH] = {};
     CVideoPluginInstance* instance = nullptr;
-    HRESULT hr = ops
-                     ? ChunkIO_ReadChunk(c.file, c.stream, e.size, nullptr, [&] {
-                         return ops->Load(*slot, c.stream, static_cast<uint32_t>(e.size), &instance, name);
-                       })
-                     : E_NOTIMPL;
+    HRESULT hr = ChunkIO_ReadChunk(c.file, c.stream, e.size, nullptr, [&] {
+      HRESULT loaded = S_OK;
+      instance = (*slot)->LoadInstance(c.stream, 0, &loaded, name, MAX_PATH, TRUE);
+      return loaded;
+    });
     if (FAILED(hr) || !instance) {
-      // The rest of this chain is not read; the file goes on.
+      // The instance is left out; its chunk is skipped and the chain goes on.
       QzErrorHandler_DetailsAddString(QZ_E_FXINSTANCE, name);
-      stopped = true;
       return S_OK;
     }
-    instance->AttachToOwner(owner, ownerContext);
+    instance->AttachToOwner(owner, ownerContext, 0);
     return S_OK;
   });
 }

@@ -70,11 +70,9 @@ HRESULT WriteEnvelopeBlock(Writer& w, const GUID& type, const EnvelopeList* list
 HRESULT WriteChain(Writer& w, const GUID& type, const CVideoEffectChain* chain) {
   if (!chain) return S_OK;
   return w.List(type, [&] {
-    IVideoPluginStream* ops = VideoPluginStream_Get();
-    if (chain->Count() && !ops) return E_NOTIMPL;
     HRESULT hr = S_OK;
     for (int i = 0; i < chain->Count() && SUCCEEDED(hr); ++i)
-      hr = ChunkIO_WriteChunk(w.file, kChunkFxInstance, [&] { return ops->Persist(chain->At(i), w.stream); });
+      hr = ChunkIO_WriteChunk(w.file, kChunkFxInstance, [&] { return chain->GetAt(i)->Persist(w.stream, 0); });
     return hr;
   });
 }

@@ -58,7 +58,8 @@ HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFil
   return hr;
 }
 
-HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError) {
+HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError, int* damagedLeftOut) {
+  if (damagedLeftOut) *damagedLeftOut = 0;
   if (!project) return E_POINTER;
   *project = nullptr;
   if (!path || !path[0]) return E_INVALIDARG;
@@ -76,6 +77,9 @@ HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL show
     // The caller's thread owns the project from now on.
     Project_SetOwnerThread(job.project, GetCurrentThreadId());
     *project = job.project;
+    if (damagedLeftOut) *damagedLeftOut = job.progress.damagedLeftOut;
+    if (showError && job.progress.damagedLeftOut > 0)
+      QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE, path, 0);
     return job.progress.missingMedia ? QZ_S_MEDIAMISSING : S_OK;
   }
   if (showError && hr != QZ_E_CANCELLED) QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, path, 0);

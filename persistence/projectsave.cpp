@@ -6,10 +6,9 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "model/core/project.h"
 #include "persistence/filestream.h"
+#include "persistence/savetemp.h"
 
 namespace {
-
-constexpr wchar_t kTempPrefix[] = L"tav";
 
 HRESULT Win32Failure() {
   const DWORD error = GetLastError();
@@ -37,17 +36,14 @@ HRESULT CheckTarget(const wchar_t* path) {
   return S_OK;
 }
 
-HRESULT WriteTemporary(QZPROJECT* project, const wchar_t* temp, int saveMode, ProjectFileJob* job,
+// Writes the project through the held temporary file and flushes it.
+HRESULT WriteTemporary(QZPROJECT* project, HANDLE file, int saveMode, ProjectFileJob* job,
                        ProjectSaveStreamFactory makeStream, void* context) {
-  HANDLE file = CreateFileW(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Win32Failure();
   IQzFileStream* stream = makeStream ? makeStream(file, context) : IQzFileStream::Create(file);
   HRESULT hr = stream ? Project_WriteFile(file, stream, project, saveMode, job) : E_OUTOFMEMORY;
   IQzFileStream::FreeStream(stream);
   // Nothing replaces the target before every byte is on the disk.
   if (SUCCEEDED(hr) && !FlushFileBuffers(file)) hr = Win32Failure();
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = Win32Failure();
   return hr;
 }
 
@@ -64,19 +60,23 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
   if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
   HRESULT hr = CheckTarget(path);
   wchar_t folder[MAX_PATH] = {}, temp[MAX_PATH] = {};
+  HANDLE file = INVALID_HANDLE_VALUE;
   if (SUCCEEDED(hr)) {
     FolderOf(path, folder, MAX_PATH);
-    if (!GetTempFileNameW(folder, kTempPrefix, 0, temp)) hr = Win32Failure();
+    // What killed saves left beside the target goes first.
+    SaveTemp_DeleteStale(folder);
+    hr = SaveTemp_Create(folder, &file, temp);
   }
   // The record names the file it is saved in; a failed save keeps the old name.
   wchar_t previous[MAX_PATH];
   lstrcpynW(previous, project->path, MAX_PATH);
   if (SUCCEEDED(hr)) {
     lstrcpynW(project->path, path, MAX_PATH);
-    hr = WriteTemporary(project, temp, saveMode, job, makeStream, context);
-    if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      hr = Win32Failure();
-    if (FAILED(hr)) DeleteFileW(temp);
+    hr = WriteTemporary(project, file, saveMode, job, makeStream, context);
+    // Renamed while still held: no other save can take it for a stale one.
+    if (SUCCEEDED(hr)) hr = SaveTemp_RenameTo(file, path);
+    if (FAILED(hr)) SaveTemp_DeleteOnClose(file);
+    if (!CloseHandle(file) && SUCCEEDED(hr)) hr = Win32Failure();
   }
   if (SUCCEEDED(hr)) {
     project->untitled = 0;

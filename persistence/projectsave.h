@@ -15,7 +15,8 @@ constexpr UINT IDS_PROJECT_SAVE_FAILED = 23;
 // Resource string of the error box shown when opening fails.
 constexpr UINT IDS_PROJECT_OPEN_FAILED = 22;
 
-// Writes the project beside `path` and replaces `path` with it. On failure
+// Writes the project beside `path` and replaces `path` with it; temporary
+// files that killed saves left beside it go first (persistence/savetemp.h). On failure
 // the file at `path` is as it was, the temporary file is gone and the result
 // is the failure (a full disk, a read-only or locked target...). With
 // `showError` the error box tells the user. QZ_E_CANCELLED when the job is cancelled.
@@ -31,12 +32,13 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
                                BOOL showError, ProjectSaveStreamFactory makeStream, void* context);
 
 
-// Reads the file at `path` into a new project: TRUE in *opened and the
-// project in *project when it read; on failure no project is made. Runs as
-// a job on the job queue (the reading thread owns the new project and holds
-// its lock in modify mode while reading); QZ_S_MEDIAMISSING
-// when media are missing.
-HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError);
+// Reads the file at `path` into a new project: the project in *project when
+// it read; on failure no project is made. Runs as a job on the job queue (the
+// reading thread owns the new project and holds its lock in modify mode while
+// reading); QZ_S_MEDIAMISSING when media are missing. Damaged
+// records left out are counted in *damagedLeftOut (may be null); with
+// `showError` a box tells the user of them, as of a failure.
+HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL showError, int* damagedLeftOut = nullptr);
 // Reads the file at `path` into a fresh project that the calling thread owns
 // and nobody else sees yet, under its lock in modify mode (the body of the
 // open job, for callers that run it on a job of their own). On failure the

@@ -29,9 +29,12 @@ import tempfile
 from collections import defaultdict, deque, namedtuple
 
 # Lowest first: a folder may include the folders before it. Folders that are
-# not listed are reported once as unplaced.
+# not listed are reported once as unplaced. The motion data libraries (pan/crop,
+# masks, track motion) sit below the render engine that reads them, their
+# windows in motion/ above it.
 LAYERS = [
-    "kernel", "dv", "framework", "media", "model", "persistence", "ui", "skins", "timeline", "midi",
+    "kernel", "dv", "framework", "media", "model", "motion/pancrop", "motion/masks", "motion/trackmotion",
+    "persistence", "ui", "skins", "timeline", "midi",
     "audio/engine", "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange", "shell",
 ]

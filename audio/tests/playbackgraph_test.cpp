@@ -314,9 +314,13 @@ TEST_F(PlaybackGraph, ALoopSetWhilePlayingReachesTheStreamWorkersThroughMessage7
     ClearSeen();
     ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
     ASSERT_TRUE(WaitStarted());
-    ASSERT_TRUE(WaitUntil([] { return AudioMixer_GetPlayedTotal(AudioMixer_Current()) >= kComparedFrames; }));
+    // The start reaches the engine after the transport tells it: until the
+    // play's mix is live, the played count may still be the last play's.
     QzTransportLoop record = {};
-    ASSERT_TRUE(EngineMixdown_GetPlayLoopRecord(&record));
+    ASSERT_TRUE(WaitUntil([&] {
+      return EngineMixdown_GetPlayLoopRecord(&record) &&
+             AudioMixer_GetPlayedTotal(AudioMixer_Current()) >= kComparedFrames;
+    }));
     EXPECT_FALSE(QzTransportLoop_IsOn(record)) << "the play started without a loop";
     ASSERT_EQ(S_OK, transport->SetLoop(&loop));
     ASSERT_TRUE(WaitUntil([&] {

@@ -2,7 +2,7 @@
 // times the tests' length, reporting every seed whose run breaks an invariant
 // (with the step, to replay it in the tests) and the time the runs took.
 //
-//   model_invariants [seeds [first seed [length factor [edits|ripples]]]]
+//   model_invariants [seeds [first seed [length factor [edits|ripples|shuffles]]]]
 //
 // 2000 seeds from 1 at ten times the tests' steps by default. An edit run of
 // that length takes tens of seconds (its tracks grow to thousands of events),
@@ -47,13 +47,16 @@ int main(int argc, char** argv) {
   const int factor = argc > 3 ? std::atoi(argv[3]) : kDefaultLengthFactor;
   const char* only = argc > 4 ? argv[4] : "";
   if (seeds <= 0 || factor <= 0) {
-    std::fprintf(stderr, "usage: model_invariants [seeds [first seed [length factor [edits|ripples]]]]\n");
+    std::fprintf(stderr, "usage: model_invariants [seeds [first seed [length factor [edits|ripples|shuffles]]]]\n");
     return 2;
   }
   int failed = 0;
-  if (std::strcmp(only, "ripples") != 0)
+  const bool all = !*only;
+  if (all || std::strcmp(only, "edits") == 0)
     failed += RunSeeds("edits", RandomEdits_Run, kRandomEditSteps * factor, first, seeds);
-  if (std::strcmp(only, "edits") != 0)
+  if (all || std::strcmp(only, "ripples") == 0)
     failed += RunSeeds("ripples", RandomRipples_Run, kRandomRippleRounds * factor, first, seeds);
+  if (all || std::strcmp(only, "shuffles") == 0)
+    failed += RunSeeds("shuffles", RandomShuffles_Run, kRandomShuffleRounds * factor, first, seeds);
   return failed ? 1 : 0;
 }

@@ -15,6 +15,8 @@ constexpr int kDefaultCapacity = 8;
 constexpr int kDefaultGrowth = 16;
 constexpr uint32_t kListMagic = 0x5453494C;  // "LIST"
 
+volatile LONG g_liveLists = 0;
+
 struct QzListImpl : tQZLIST {
   uint32_t magic;
   int32_t capacity;
@@ -94,6 +96,7 @@ HRESULT QzList_CreateExZ(tQZLIST** out, int itemSize, int initialCapacity, int g
   if (itemSize <= 0) return E_INVALIDARG;
   auto* list = new (std::nothrow) QzListImpl();
   if (!list) return E_OUTOFMEMORY;
+  InterlockedIncrement(&g_liveLists);
   list->magic = kListMagic;
   list->itemSize = itemSize;
   list->growth = growth > 0 ? growth : kDefaultGrowth;
@@ -125,7 +128,10 @@ void QzList_Destroy(tQZLIST* list) {
   std::free(impl->items);
   impl->magic = 0;
   delete impl;
+  InterlockedDecrement(&g_liveLists);
 }
+
+int32_t QzList_LiveCount() { return g_liveLists; }
 
 BOOL QzList_IsListFast(const tQZLIST* list) { return Impl(list) != nullptr; }
 

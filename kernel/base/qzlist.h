@@ -28,6 +28,8 @@ HRESULT QzList_CreateExZ(tQZLIST** list, int itemSize, int initialCapacity, int 
 HRESULT QzList_CreateEx(tQZLIST** list, int itemSize, int initialCapacity, int growth,
                         DWORD flags);
 void QzList_Destroy(tQZLIST* list);
+// Lists created and not yet destroyed, in the whole process.
+int32_t QzList_LiveCount();
 
 BOOL QzList_IsListFast(const tQZLIST* list);
 void* QzList_GetCallbackContext(const tQZLIST* list);

@@ -146,17 +146,25 @@ class FileIOManager final : public QzComObject<IQzFileIOMgrForApp, IID_IQzFileIO
       if (FAILED(hr)) return hr;
     }
     // The surest class first; when it cannot open the file the next one may,
-    // and the surest class's failure is the answer when none can.
+    // and the surest class's failure is the answer when none can. A class
+    // certain of the content that finds it damaged has the last word: the
+    // file is what it reads and is broken, and no other class is handed it
+    // (the system decoders can stall for long on such files).
     HRESULT first = S_OK;
+    bool settled = false;
     for (Candidate& c : candidates) {
-      if (!*reader) {
+      if (!*reader && !settled) {
         IQzReadFile* opened = nullptr;
         HRESULT tried = OpenWith(c.fileClass, path, flags, &opened);
         if (SUCCEEDED(tried)) {
           *reader = opened;
           c.fileClass->GetClassId(classId);
-        } else if (first == S_OK) {
-          first = tried;
+        } else {
+          if (first == S_OK) first = tried;
+          if (tried == QZ_E_MALFORMED && c.confidence >= QZPROBE_CERTAIN) {
+            first = tried;
+            settled = true;
+          }
         }
       }
       c.fileClass->Release();

@@ -66,7 +66,9 @@ struct IQzFileIOMgrForApp : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE FindFileClass(const wchar_t* path, IQzReadFileClass** fileClass) = 0;
   virtual HRESULT STDMETHODCALLTYPE Reserved17() = 0;
   // An open reader for the path (slot 18); the reader holds the file open.
-  // QZ_E_NOREADER for a file no plug-in reads.
+  // QZ_E_NOREADER for a file no plug-in reads. The plug-ins that accept the
+  // content are tried surest first; one certain of the content that finds it
+  // damaged (QZ_E_MALFORMED) ends the search with that answer.
   virtual HRESULT STDMETHODCALLTYPE OpenFile(const wchar_t* path, IQzReadFile** reader, DWORD flags) = 0;
   // The same with a class id (slot 19): a zero id lets the manager choose and
   // is set to the chosen class; a given id names the plug-in to use.

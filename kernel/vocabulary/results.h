@@ -78,6 +78,7 @@ constexpr HRESULT QZ_E_PROFILEWRITE = QzFail(0x09);    // a line could not be wr
 constexpr HRESULT QZ_E_DECODERSTALLED = QzFail(0xC0);  // the decoder gave no sample where one was due
 constexpr HRESULT QZ_E_NOVIDEOTYPE = QzFail(0xC1);     // the decoder offers no picture layout we convert
 constexpr HRESULT QZ_E_IMAGETOOLARGE = QzFail(0xC2);   // a still larger than a DIB may be
+constexpr HRESULT QZ_E_DECODERCRASHED = QzFail(0xC3);  // the decoders ended the checker's process on the file
 
 // 64-bit RIFF chunks.
 // A chunk or file header whose size cannot be right (below its header's size,
@@ -112,6 +113,8 @@ constexpr HRESULT QZ_E_PEAKREADER_NODATA = QZ_E_DISKREADER_READ;
 
 // Mixer and effects.
 constexpr HRESULT QZ_E_FXCHAINFULL = QzFail(0x2E);
+// A video effect chain is full: the effect was not added and the chain is unchanged.
+constexpr HRESULT QZ_E_VIDEOFXCHAINFULL = QZ_E_FXCHAINFULL;
 constexpr HRESULT QZ_E_FXNOTTRACKINSERT = QzFail(0x2F);  // the effect may not be a track insert
 constexpr HRESULT QZ_E_FXWRONGTRACKTYPE = QzFail(0x30);  // the effect is not for this kind of track
 constexpr HRESULT QZ_E_FXNOTCREATED = QzFail(0x84);

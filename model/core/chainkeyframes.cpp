@@ -8,7 +8,7 @@ HRESULT VideoEffectChain_EditKeyframes(CVideoEffectChain* chain, int64_t from, i
   if (mode != 3) return E_INVALIDARG;
   if (!chain) return S_OK;
   for (int i = 0; i < chain->Count(); ++i) {
-    HRESULT hr = KeyframeRowSet_ShiftFrom(VideoPlugin_GetKeyframes(chain->At(i)), from, amount, keepMarked != FALSE);
+    HRESULT hr = KeyframeRowSet_ShiftFrom(VideoPlugin_GetKeyframes(chain->GetAt(i)), from, amount, keepMarked != FALSE);
     if (FAILED(hr)) return hr;
   }
   return S_OK;

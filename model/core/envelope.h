@@ -216,7 +216,9 @@ void Envelope_Publish(Envelope* envelope);
 // Points (edit list).
 int32_t Envelope_PointCount(const Envelope* envelope);
 const tQZENVELOPE_PT* Envelope_Points(const Envelope* envelope);
-// Index of the new point, or -1 when none was inserted.
+// Index of the new point, or -1 when none was inserted: also when `overwrite`
+// gave the point already at `time` (or the first point, for a time before it)
+// the new value. Callers that must know whether anything changed compare.
 int32_t Envelope_InsertPoint(EnvelopeList* list, Envelope* envelope, int64_t time, float value,
                              BOOL overwrite);
 HRESULT Envelope_InsertPointAt(Envelope* envelope, int32_t index, const tQZENVELOPE_PT* point);

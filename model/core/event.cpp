@@ -14,6 +14,24 @@ int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
 }  // namespace
 
+namespace {
+volatile LONG g_liveEvents = 0;
+}  // namespace
+
+QZEVENT* Event_AllocRecord() {
+  auto* event = static_cast<QZEVENT*>(App_AllocZeroed(sizeof(QZEVENT)));
+  if (event) InterlockedIncrement(&g_liveEvents);
+  return event;
+}
+
+void Event_FreeRecord(QZEVENT* event) {
+  if (!event) return;
+  App_FreeZeroed(event);
+  InterlockedDecrement(&g_liveEvents);
+}
+
+int32_t Event_LiveCount() { return g_liveEvents; }
+
 QZPROJECT* Event_GetProject(const QZEVENT* event) {
   return event && event->track ? event->track->project : nullptr;
 }
@@ -118,11 +136,11 @@ HRESULT Track_CreateEvent(QZEVENT** out, QZPROJECT* project, QZTRACK* track, int
   QZEVENT* probePtr = &probe;
   int index = QzList_FindSortedInsertIndexRange(track->events, &probePtr, 0, -1, Event_CompareOrder);
   if (index < 0) index = track->events->count;
-  auto* event = static_cast<QZEVENT*>(App_AllocZeroed(sizeof(QZEVENT)));
+  QZEVENT* event = Event_AllocRecord();
   if (!event) return E_OUTOFMEMORY;
   HRESULT hr = QzList_InsertList(track->events, index, &event, 1);
   if (FAILED(hr)) {
-    App_FreeZeroed(event);
+    Event_FreeRecord(event);
     return hr;
   }
   hr = Event_Init(event, project, track, type, start, name);

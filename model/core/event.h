@@ -144,6 +144,12 @@ HRESULT Track_CreateEvent(QZEVENT** event, QZPROJECT* project, QZTRACK* track, i
                           const wchar_t* name, int64_t probeLength);
 HRESULT Track_AddEvent(QZEVENT** event, QZPROJECT* project, QZTRACK* track, int64_t start, int64_t length);
 HRESULT Event_Init(QZEVENT* event, QZPROJECT* project, QZTRACK* track, int type, int64_t start, const wchar_t* name);
+// The zeroed record of a new event, and its release once Event_Free has let
+// go of what it holds; every event record is made and freed by these two.
+QZEVENT* Event_AllocRecord();
+void Event_FreeRecord(QZEVENT* event);
+// Event records made and not yet freed.
+int32_t Event_LiveCount();
 uint32_t Event_GetDefaultFlags(int type);
 HRESULT Event_SetName(QZPROJECT* project, QZTRACK* track, QZEVENT* event, const wchar_t* text);
 int Event_CompareOrder(void* context, const void* a, const void* b);

@@ -10,6 +10,7 @@
 #include "model/core/track.h"
 #include "model/services/trackmotion.h"
 #include "model/core/videopluginkeyframes.h"
+#include "model/core/videoeffectchain.h"
 #include "model/services/keyframehost.h"
 #include "model/services/undorecordkinds.h"
 #include "model/core/keyframerowset.h"
@@ -37,7 +38,7 @@ struct RowRef {
 
 IVideoPluginKeyframes* PluginAt(const CVideoEffectChain* chain, int index) {
   if (!chain || index < 0 || index >= chain->Count()) return nullptr;
-  return VideoPlugin_GetKeyframes(chain->At(index));
+  return VideoPlugin_GetKeyframes(chain->GetAt(index));
 }
 
 bool PluginHidden(const CVideoEffectChain* chain, int index) {
@@ -262,7 +263,7 @@ HRESULT Track_GetKeyframeRowName(QZTRACK* track, int row, KeyframeRowDescriptor*
   if (!ref) return E_INVALIDARG;
   if (ref.plugin) {
     wchar_t name[260] = {};
-    ref.plugin->GetName(name, 260);
+    ref.plugin->GetRowName(name, 260);
     name[259] = 0;
     if (ref.kind == kKeyframeRowFx) {
       lstrcpynW(text, name, size);
@@ -273,7 +274,7 @@ HRESULT Track_GetKeyframeRowName(QZTRACK* track, int row, KeyframeRowDescriptor*
                   parent ? L"Parent Composite Mode ($s)" : L"Composite Mode ($s)", format, 260);
       QzCchPrintF(text, size, 0, format, name);
     }
-    if (enabled) *enabled = !ref.plugin->IsBypassed();
+    if (enabled) *enabled = !ref.plugin->IsRowBypassed();
     return S_OK;
   }
   if (ref.motion) {
@@ -303,8 +304,8 @@ HRESULT Track_SetKeyframeRowEnabled(QZTRACK* track, int row, KeyframeRowDescript
   RowRef ref = Resolve(track, row, UseDescriptor(track, descriptor, &local));
   if (!ref) return E_INVALIDARG;
   if (!ref.plugin) return S_FALSE;
-  if (ref.plugin->IsBypassed() == !enabled) return S_FALSE;
-  return ref.plugin->SetBypass(!enabled);
+  if (ref.plugin->IsRowBypassed() == !enabled) return S_FALSE;
+  return ref.plugin->SetRowBypass(!enabled);
 }
 
 BOOL Track_GetKeyframeAt(QZTRACK* track, int row, int index, KeyframeRowDescriptor* descriptor,

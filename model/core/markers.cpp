@@ -7,6 +7,8 @@
 
 namespace {
 
+volatile LONG g_liveMarkers = 0;
+
 HRESULT CopyText(const wchar_t* text, wchar_t** out) {
   *out = nullptr;
   if (!text) return S_OK;
@@ -26,6 +28,7 @@ HRESULT Marker_Create(_qzmarker** marker, int64_t position, int64_t length, uint
   *marker = nullptr;
   auto* record = static_cast<_qzmarker*>(std::calloc(1, sizeof(_qzmarker)));
   if (!record) return E_OUTOFMEMORY;
+  InterlockedIncrement(&g_liveMarkers);
   record->position = position;
   record->length = length;
   record->flags = flags;
@@ -44,7 +47,10 @@ void Marker_Free(_qzmarker* marker) {
   std::free(marker->name);
   marker->FreeData();
   std::free(marker);
+  InterlockedDecrement(&g_liveMarkers);
 }
+
+int32_t Marker_LiveCount() { return g_liveMarkers; }
 
 void _qzmarker::FreeData() {
   std::free(comment);

@@ -50,3 +50,5 @@ HRESULT Marker_Create(_qzmarker** marker, int64_t position, int64_t length, uint
                       const wchar_t* comment);
 // Frees a marker and its buffers; null does nothing.
 void Marker_Free(_qzmarker* marker);
+// Marker records made by Marker_Create and not yet freed.
+int32_t Marker_LiveCount();

@@ -47,11 +47,24 @@ int64_t Take_MediaSpan(const QZEVENT* event, const QZTAKE* take) {
   return static_cast<int64_t>(stream->length / Event_GetEffectiveRate(event) + 0.5);
 }
 
+namespace {
+volatile LONG g_liveTakes = 0;
+}  // namespace
+
+QZTAKE* Take_AllocRecord() {
+  auto* take = static_cast<QZTAKE*>(std::calloc(1, sizeof(QZTAKE)));
+  if (take) InterlockedIncrement(&g_liveTakes);
+  return take;
+}
+
 void Take_Free(QZTAKE* take) {
   if (!take) return;
   std::free(take->name);
   std::free(take);
+  InterlockedDecrement(&g_liveTakes);
 }
+
+int32_t Take_LiveCount() { return g_liveTakes; }
 
 int Event_GetTakeCount(const QZEVENT* event) {
   if (!event) return 0;
@@ -96,7 +109,7 @@ HRESULT Take_CreateCopy(QZEVENT* event, QZMEDIA* media, const QZTAKE* templateTa
   *out = nullptr;
   if (!templateTake) return E_POINTER;
   if (media && media->streams && media->streamCount == 0) return E_OUTOFMEMORY;
-  auto* take = static_cast<QZTAKE*>(std::calloc(1, sizeof(QZTAKE)));
+  QZTAKE* take = Take_AllocRecord();
   if (!take) return E_OUTOFMEMORY;
   *take = *templateTake;
   take->tag = QZTAKE_TAG;

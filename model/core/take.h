@@ -48,5 +48,9 @@ MediaList* Event_GetMediaList(const QZEVENT* event);
 // The media length in timeline units at the event's effective rate: stream
 // length / rate + 0.5, truncated; 0 without a stream.
 int64_t Take_MediaSpan(const QZEVENT* event, const QZTAKE* take);
+// The zeroed record of a new take; Take_Free frees it.
+QZTAKE* Take_AllocRecord();
 // Frees a take and its heap name (no media reference is touched).
 void Take_Free(QZTAKE* take);
+// Take records made and not yet freed.
+int32_t Take_LiveCount();

@@ -63,6 +63,24 @@ HRESULT SetTrackText(QZPROJECT* project, wchar_t*& field, const wchar_t* text) {
 
 }  // namespace
 
+namespace {
+volatile LONG g_liveTracks = 0;
+}  // namespace
+
+QZTRACK* Track_AllocRecord() {
+  auto* track = static_cast<QZTRACK*>(App_AllocZeroed(sizeof(QZTRACK)));
+  if (track) InterlockedIncrement(&g_liveTracks);
+  return track;
+}
+
+void Track_FreeRecord(QZTRACK* track) {
+  if (!track) return;
+  App_FreeZeroed(track);
+  InterlockedDecrement(&g_liveTracks);
+}
+
+int32_t Track_LiveCount() { return g_liveTracks; }
+
 void Track_SetIdCounter(int32_t next) { g_trackIdCounter = next; }
 
 HRESULT Track_AssignUniqueId(QZTRACK* track, QZPROJECT* project) {

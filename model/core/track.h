@@ -179,6 +179,12 @@ const wchar_t* Track_GetGroupName(const QZTRACK* track);
 const wchar_t* Track_GetDisplayName(const QZTRACK* track);
 HRESULT Track_ClearEventMarks(QZTRACK* track, BOOL all);
 
+// The zeroed record of a new track, and its release once the track has let go
+// of what it holds; every track record is made and freed by these two.
+QZTRACK* Track_AllocRecord();
+void Track_FreeRecord(QZTRACK* track);
+// Track records made and not yet freed.
+int32_t Track_LiveCount();
 // Marks the track dirty and ORs change bit 0x10000.
 void Track_MarkEventsChanged(QZTRACK* track);
 // Sets the program-wide id counter (tests of the wrap-around).

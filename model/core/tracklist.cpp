@@ -51,7 +51,7 @@ bool PlaysMedia(const QZEVENT* event, const QZMEDIA* media) {
 int KeyframedRows(const CVideoEffectChain* chain, int32_t* flag) {
   int rows = 0;
   for (int i = 0; chain && i < chain->Count(); ++i) {
-    if (chain->At(i)->IsNotKeyframed())
+    if (chain->GetAt(i)->GetFlagBit5())
       *flag = 1;
     else
       ++rows;

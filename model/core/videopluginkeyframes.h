@@ -1,5 +1,6 @@
-// The keyframe side of a video effect instance: its one row of keyframes, its
-// name, whether the chain hides it and its bypass switch.
+// The keyframe side of a video effect instance as the project model's
+// keyframe rows see it: its one row of keyframes, whether the rows hide it,
+// and the name and bypass switch shown on its row.
 #pragma once
 
 #include "model/core/keyframerowset.h"
@@ -10,9 +11,9 @@ class IVideoPluginKeyframes : public IKeyframeRowSet {
   int RowCount() const override { return 1; }
   virtual bool IsHidden() const = 0;
   // The display name, at most `size` characters with the terminator.
-  virtual void GetName(wchar_t* buffer, int size) const = 0;
-  virtual bool IsBypassed() const = 0;
-  virtual HRESULT SetBypass(bool bypass) = 0;
+  virtual void GetRowName(wchar_t* buffer, int size) const = 0;
+  virtual bool IsRowBypassed() const = 0;
+  virtual HRESULT SetRowBypass(bool bypass) = 0;
 };
 
 // The keyframe side of an instance, null for an instance without one.

@@ -26,7 +26,7 @@ HRESULT ShiftVideoKeyframes(QZEVENT* event, int64_t shift, int64_t rangeStart, i
   if (FAILED(hr)) return hr;
   VideoMotion_ReleaseTarget(event);
   if (event->video.fxChain) {
-    hr = event->video.fxChain->ShiftKeyframes(shift, rangeStart, rangeEnd);
+    hr = event->video.fxChain->TrimKeyframes(shift, rangeStart, rangeEnd);
     if (FAILED(hr)) return hr;
   }
   ToolWindows_NotifyEventChanged(event);

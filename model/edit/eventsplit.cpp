@@ -173,16 +173,18 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     dst.motion = src.motion;
     dst.motion.keyframes = nullptr;
     dst.motion.keyframeCount = 0;
+    dst.fxChain = dst.fadeInChain = dst.fadeOutChain = nullptr;
     if (src.fxChain) {
-      dst.fxChain = src.fxChain->Copy();
-      if (!dst.fxChain) return E_OUTOFMEMORY;
-      src.fxChain->ShiftKeyframes(0, 0, d);
-      dst.fxChain->ShiftKeyframes(-d, 0, INT64_MAX);
-      dst.fxChain->AttachAll(s, 1);
+      hr = CVideoEffectChain::CopyInto(&dst.fxChain, src.fxChain, -1, nullptr);
+      if (FAILED(hr)) return hr;
+      src.fxChain->TrimKeyframes(0, 0, d);
+      dst.fxChain->TrimKeyframes(-d, 0, INT64_MAX);
+      dst.fxChain->AttachAll(s, kVideoFxOwnerEvent, s->length);
     }
-    if (src.fadeInChain && (dst.fadeInChain = src.fadeInChain->Copy()) != nullptr) dst.fadeInChain->AttachAll(s, 7);
-    if (src.fadeOutChain && (dst.fadeOutChain = src.fadeOutChain->Copy()) != nullptr)
-      dst.fadeOutChain->AttachAll(s, 8);
+    if (src.fadeInChain && SUCCEEDED(CVideoEffectChain::CopyInto(&dst.fadeInChain, src.fadeInChain, -1, nullptr)))
+      dst.fadeInChain->AttachAll(s, kVideoFxOwnerFadeIn, s->length);
+    if (src.fadeOutChain && SUCCEEDED(CVideoEffectChain::CopyInto(&dst.fadeOutChain, src.fadeOutChain, -1, nullptr)))
+      dst.fadeOutChain->AttachAll(s, kVideoFxOwnerFadeOut, s->length);
     for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
       hr = EnvelopeList_CopyFrom(&dst.transitionEnvelopes[i], &src.transitionEnvelopes[i], 0);
       dst.transitionEnvelopes[i].start = src.transitionEnvelopes[i].start;
@@ -256,7 +258,7 @@ HRESULT Event_Join(QZPROJECT* project, QZEVENT* a, QZEVENT* b) {
     delete a->video.fadeOutChain;
     a->video.fadeOutChain = b->video.fadeOutChain;
     b->video.fadeOutChain = nullptr;
-    a->video.fadeOutChain->AttachAll(a, 8);
+    a->video.fadeOutChain->AttachAll(a, kVideoFxOwnerFadeOut, a->length);
   }
   a->callbackRecord.value += b->callbackRecord.value;
   for (int i = 0; i < count; ++i) {

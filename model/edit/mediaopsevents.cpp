@@ -196,10 +196,10 @@ HRESULT Selection_AddEventsUsingMedia(tQZLIST* selection, QZPROJECT* project, co
 
 bool Chain_HasActivePlugin(const CVideoEffectChain* chain) {
   for (int i = 0; chain && i < chain->Count(); ++i) {
-    CVideoPluginInstance* instance = chain->At(i);
+    CVideoPluginInstance* instance = chain->GetAt(i);
     if (!instance) continue;
     const IVideoPluginKeyframes* keyframes = VideoPlugin_GetKeyframes(instance);
-    if (!keyframes || !keyframes->IsBypassed()) return true;
+    if (!keyframes || !keyframes->IsRowBypassed()) return true;
   }
   return false;
 }

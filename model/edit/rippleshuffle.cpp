@@ -73,10 +73,18 @@ HRESULT Project_ShuffleEvent(QZPROJECT* project, QZEVENT* event, int64_t time, B
       tail && ((tail->eventB == event && tail->eventA) || (tail->eventA && tail->eventA != event && !tail->eventB)))
     b1 = tail->start;
 
+  // Overlaps deeper than one crossfade can leave no body at all.
+  if (b1 < b0) b1 = b0;
+
   int64_t newStart, rangeStart, delta, endLimit;
   if (target->start > event->start) {
+    // A target that ends inside the event has no place after it to take.
+    if (EndOf(target) <= EndOf(event)) return 0;
     newStart = EndOf(target) - event->length;
-    rangeStart = b0;
+    // What follows the body closes the gap. Events that start inside the body
+    // lie under the moved event, not after it: they stay where they are (moved
+    // by the body's length they would land before it, or before 0 and be lost).
+    rangeStart = b1;
     delta = -(b1 - b0);
     endLimit = target->start + 1;
   } else {

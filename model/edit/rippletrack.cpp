@@ -72,7 +72,7 @@ template <typename Visit>
 void ForEachKeyframeRowSet(QZTRACK* track, Visit visit) {
   auto chain = [&](CVideoEffectChain* fx) {
     for (int i = 0; fx && i < fx->Count(); ++i)
-      if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(fx->At(i))) visit(rows);
+      if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(fx->GetAt(i))) visit(rows);
   };
   if (track->type == QZTRACK_VIDEO && track->video.kind == 34) {
     chain(track->video.fxChain);

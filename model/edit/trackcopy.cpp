@@ -47,9 +47,10 @@ HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* so
       video.transitionEnvelopes[i].length = from.length;
       hr = EnvelopeList_CopyFrom(&video.transitionEnvelopes[i], &from, 0);
     }
-    video.fxChain = source->video.fxChain ? source->video.fxChain->Copy() : nullptr;
-    video.fadeInChain = source->video.fadeInChain ? source->video.fadeInChain->Copy() : nullptr;
-    video.fadeOutChain = source->video.fadeOutChain ? source->video.fadeOutChain->Copy() : nullptr;
+    video.fxChain = video.fadeInChain = video.fadeOutChain = nullptr;
+    if (SUCCEEDED(hr)) hr = CVideoEffectChain::CopyInto(&video.fxChain, source->video.fxChain, -1, nullptr);
+    if (SUCCEEDED(hr)) hr = CVideoEffectChain::CopyInto(&video.fadeInChain, source->video.fadeInChain, -1, nullptr);
+    if (SUCCEEDED(hr)) hr = CVideoEffectChain::CopyInto(&video.fadeOutChain, source->video.fadeOutChain, -1, nullptr);
   }
   if (SUCCEEDED(hr)) {
     hr = EnvelopeList_CopyFrom(&event->envelopes, &source->envelopes, 0);

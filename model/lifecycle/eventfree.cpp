@@ -70,7 +70,7 @@ HRESULT Track_DeleteEventAt(QZPROJECT* project, QZTRACK* track, int index, DWORD
   if (!event) return E_FAIL;
   HRESULT hr = Event_Free(project, track, event);
   QzList_DeleteList(track->events, index, 1, listFlag);
-  App_FreeZeroed(event);
+  Event_FreeRecord(event);
   Track_MarkEventsChanged(track);
   if (rebuildSegments) Track_RebuildPlaybackSegments(track, FALSE, FALSE);
   Project_SetChanged(project, QZCHANGE_EVENTS_ADDED);

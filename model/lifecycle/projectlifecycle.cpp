@@ -11,6 +11,7 @@
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/folderpaths.h"
+#include "model/core/markers.h"
 #include "model/core/modelhelpers.h"
 #include "model/core/prerendered.h"
 #include "model/core/project.h"
@@ -222,10 +223,11 @@ void Project_FreeContents(QZPROJECT* project) {
     }
     DestroyList(project->tracks);
   }
-  DestroyList(project->markers);
-  DestroyList(project->commandMarkers);
-  DestroyList(project->keyframeMarkers);
-  DestroyList(project->cdTracks);
+  // The marker lists own their records.
+  for (tQZLIST** list : {&project->markers, &project->commandMarkers, &project->keyframeMarkers, &project->cdTracks}) {
+    if (*list) _qzmarker::MarkerListDeleteAll(*list);
+    DestroyList(*list);
+  }
   DestroyList(project->trimmerHistory);
   if (project->prerendered[0] || project->prerendered[1]) PrerenderedVideo_FreeLists(project);
   project->cachedRender = {};

@@ -84,7 +84,7 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   *out = nullptr;
   if (!project) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  auto* track = static_cast<QZTRACK*>(App_AllocZeroed(sizeof(QZTRACK)));
+  QZTRACK* track = Track_AllocRecord();
   if (!track) return E_OUTOFMEMORY;
   track->tag = QZTRACK_TAG;
   track->project = project;
@@ -266,7 +266,7 @@ HRESULT Track_CreateDetached(QZTRACK** out, QZPROJECT* project, int type, int /*
   *out = nullptr;
   if (!project) return E_POINTER;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
-  auto* track = static_cast<QZTRACK*>(App_AllocZeroed(sizeof(QZTRACK)));
+  QZTRACK* track = Track_AllocRecord();
   if (!track) return E_OUTOFMEMORY;
   track->tag = QZTRACK_TAG;
   track->project = project;
@@ -274,7 +274,7 @@ HRESULT Track_CreateDetached(QZTRACK** out, QZPROJECT* project, int type, int /*
   track->callbacks = &track->callbackRecord;
   HRESULT hr = QzList_CreateEx(&track->events, sizeof(void*), 0, 16, QZLIST_F_ZEROED);
   if (FAILED(hr)) {
-    App_FreeZeroed(track);
+    Track_FreeRecord(track);
     return hr;
   }
   if (name) Track_SetName(project, track, name);
@@ -335,7 +335,7 @@ HRESULT Track_Destroy(QZPROJECT* project, QZTRACK* track) {
   Track_FreeAutomationInterface(track);
   GenericMetadataContainer_Free(track->metadata);
   track->metadata = nullptr;
-  App_FreeZeroed(track);
+  Track_FreeRecord(track);
   return S_OK;
 }
 

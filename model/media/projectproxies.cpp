@@ -40,6 +40,10 @@ class ProjectProxyHost final : public IAudioProxyProjectHost {
     if (attached) Project_SetChanged(open, kProjectChangedMediaReaders);
     Project_MarkTracksUsingMedia(open, media);
     if (attached) Project_UpdateLength(open, FALSE, TRUE);
+    // A stream waits for its proxy before it builds peaks: they are built from
+    // the proxy once it reads from it.
+    if (attached && g_appPrefs.editing.showWaveforms && !g_appPrefs.editing.buildPeaksForVisibleOnly)
+      media->EnsureAudioPeaks();
   }
   void FlushStream(MediaStream* stream) override { AudioEngine_FlushStream(stream); }
 };

@@ -193,9 +193,9 @@ void RebindOwner(QZEVENT* event, const QZEVENT* from) {
   if (event->type == 3) {
     QZVIDEOEVENTREC& video = event->video;
     for (EnvelopeList& list : video.transitionEnvelopes) rebindList(list);
-    if (video.fxChain) video.fxChain->AttachAll(event, kOwnerEvent);
-    if (video.fadeInChain) video.fadeInChain->AttachAll(event, kOwnerFadeIn);
-    if (video.fadeOutChain) video.fadeOutChain->AttachAll(event, kOwnerFadeOut);
+    if (video.fxChain) video.fxChain->AttachAll(event, kOwnerEvent, event->length);
+    if (video.fadeInChain) video.fadeInChain->AttachAll(event, kOwnerFadeIn, event->length);
+    if (video.fadeOutChain) video.fadeOutChain->AttachAll(event, kOwnerFadeOut, event->length);
   }
 }
 
@@ -206,7 +206,7 @@ void DiscardStaged(QZPROJECT* project, QZEVENT* event) {
     event->audio.fxGraph = nullptr;
   }
   Event_Free(project, event->track, event);
-  App_FreeZeroed(event);
+  Event_FreeRecord(event);
 }
 
 double ClampRate(double rate) {
@@ -268,7 +268,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     track->flags = trackFlags;  // staging marked the track dirty
     return result;
   };
-  auto* staged = static_cast<QZEVENT*>(App_AllocZeroed(sizeof(QZEVENT)));
+  QZEVENT* staged = Event_AllocRecord();
   if (!staged) {
     std::free(name);
     return E_OUTOFMEMORY;
@@ -336,7 +336,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     event->callbackRecord = engineRecord;
     event->callbacks = &event->callbackRecord;
     RebindOwner(event, staged);
-    App_FreeZeroed(staged);
+    Event_FreeRecord(staged);
     Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
   } else {
     QZEVENT* probe = staged;
@@ -506,7 +506,7 @@ HRESULT Take_LoadRecord(IStream* stream, QZPROJECT* project, BOOL useGlobalList,
     std::free(name);
     return hr;
   }
-  auto* take = static_cast<QZTAKE*>(std::calloc(1, sizeof(QZTAKE)));
+  QZTAKE* take = Take_AllocRecord();
   if (!take) {
     std::free(name);
     return E_OUTOFMEMORY;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr HRESULT kInstanceLoadFailed = QZ_E_FXINSTANCE;
 constexpr int kPathChars = 260;
-QzService<IVideoPluginStream> g_pluginOps;  // none: instances are not stored
 
 #pragma pack(push, 1)
 struct EventGroupForm {
@@ -378,40 +377,35 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
 
 // ---- Video effect chains ----
 
-IVideoPluginStream* VideoPluginStream_Install(IVideoPluginStream* format) { return g_pluginOps.Install(format); }
-
-IVideoPluginStream* VideoPluginStream_Get() { return g_pluginOps.Installed(); }
-
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream) {
   if (!stream) return E_POINTER;
-  const int n = chain ? chain->Count() : 0;
-  if (n == 0) return S_OK;
-  if (!g_pluginOps) return E_NOTIMPL;
-  HRESULT hr = S_OK;
-  for (int i = 0; i < n && SUCCEEDED(hr); ++i) hr = g_pluginOps->Persist(chain->At(i), stream);
-  return hr;
+  if (VideoEffectChain_Count(chain) == 0) return S_OK;
+  return const_cast<CVideoEffectChain*>(chain)->PersistAll(stream, 0);
 }
 
-HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CVideoEffectChain** slot, void* owner,
-                                   int a, int64_t, int64_t, const wchar_t* ownerName) {
+HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t, CVideoEffectChain** slot, void* owner,
+                                   int a, int64_t ownerLength, int64_t, const wchar_t* ownerName) {
   if (!stream || !slot) return E_POINTER;
   if (count <= 0) {
     if (*slot) (*slot)->RemoveAll();
     return S_OK;
   }
-  if (!g_pluginOps) return E_NOTIMPL;
   if (*slot) {
     (*slot)->RemoveAll();
   } else {
     *slot = new (std::nothrow) CVideoEffectChain();
-    if (!*slot) return E_OUTOFMEMORY;
+    if (!*slot || !(*slot)->IsValid()) {
+      delete *slot;
+      *slot = nullptr;
+      return E_OUTOFMEMORY;
+    }
   }
   for (int i = 0; i < count; ++i) {
-    CVideoPluginInstance* instance = nullptr;
     wchar_t name[kPathChars] = {};
     DWORD before = 0, after = 0;
     Stream_GetPosition(stream, &before);
-    HRESULT hr = g_pluginOps->Load(*slot, stream, size, &instance, name);
+    HRESULT hr = S_OK;
+    CVideoPluginInstance* instance = (*slot)->LoadInstance(stream, 0, &hr, name, kPathChars, TRUE);
     if (FAILED(hr) || !instance) {
       // A stream that ran out, or a loader that could not move past the
       // instance, ends the walk: the instances after it cannot be found.
@@ -425,7 +419,7 @@ HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CV
       QzErrorHandler_DetailsAddString(kInstanceLoadFailed, text);
       continue;
     }
-    instance->AttachToOwner(owner, a);
+    instance->AttachToOwner(owner, a, ownerLength < 0 ? 0 : ownerLength);
   }
   return S_OK;
 }

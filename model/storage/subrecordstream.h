@@ -69,27 +69,11 @@ HRESULT Track_LoadAudioSettings(IStream* stream, BOOL withGraph, QZAUDIOTRACKSET
                                 QZTRACK* track);
 
 // ---- Video effect chains ----
-// The plug-in instance format is the plug-in host's; it installs it. Without
-// one no instance is written or read (E_NOTIMPL).
-class IVideoPluginStream {
- public:
-  virtual HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) = 0;
-  // Reads one instance and appends it to the chain; on failure the name of
-  // the plug-in (260 characters) for the error details.
-  virtual HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
-                       wchar_t* name) = 0;
-
- protected:
-  ~IVideoPluginStream() = default;
-};
-// Installs the format (null takes it back); returns the previous one.
-IVideoPluginStream* VideoPluginStream_Install(IVideoPluginStream* format);
-// The format installed now, or null.
-IVideoPluginStream* VideoPluginStream_Get();
-// Writes every instance of the chain in order; E_NOTIMPL without plug-in
-// operations for a chain that is not empty.
+// Writes every instance of the chain in order (each in its class's record).
 HRESULT VideoFxChain_PersistInstances(const CVideoEffectChain* chain, IStream* stream);
-// Empties (count <= 0) or fills the chain in the slot, creating it when null.
-// Instances that fail to load are reported under QZ_E_FXINSTANCE and skipped.
+// Empties (count <= 0) or fills the chain in the slot, creating it when null;
+// each loaded instance is attached to the owner as kind `a` (owner length b,
+// 0 when negative). Instances that fail to load are reported under
+// QZ_E_FXINSTANCE and skipped.
 HRESULT VideoFxChain_LoadInstances(IStream* stream, int count, uint32_t size, CVideoEffectChain** slot, void* owner,
                                    int a, int64_t b, int64_t c, const wchar_t* ownerName);

@@ -122,7 +122,7 @@ void TakeContent(QZTRACK* to, QZTRACK* from) {
       CVideoEffectChain* t = x;
       x = y;
       y = t;
-      if (x) x->AttachAll(to, kOwnerTrack);
+      if (x) x->AttachAll(to, kOwnerTrack, 0);
     };
     swapChain(a.fxChain, b.fxChain);
     for (int i = 0; i < 2; ++i) {

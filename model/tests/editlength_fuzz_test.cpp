@@ -7,11 +7,15 @@
 #include "model/core/projectlength.h"
 #include "model/edit/ripple.h"
 #include "model/tests/model_fixture.h"
+#include "model/tests/randomedits.h"
 #include "model/video/videocontext.h"
 #include "framework/appprefs.h"
 #include "timeline/timelineservices.h"
 
 namespace {
+
+// Rounds per seed: long enough for the tracks to crowd.
+constexpr int kRounds = 3000;
 
 int g_viewTag;
 
@@ -46,10 +50,10 @@ class EditLengthFuzzBase : public ModelTest {
 
 class EditLengthFuzzTest : public EditLengthFuzzBase {
  protected:
-  void RunSeed(uint32_t seed);
+  void RunSeed(uint32_t seed, int rounds);
 };
 
-void EditLengthFuzzTest::RunSeed(uint32_t seed) {
+void EditLengthFuzzTest::RunSeed(uint32_t seed, int rounds) {
   auto next = [&seed](uint32_t range) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % range;
@@ -62,7 +66,7 @@ void EditLengthFuzzTest::RunSeed(uint32_t seed) {
   ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));
   const uint32_t modes[] = {QZRIPPLE_MODE_TRACK, QZRIPPLE_MODE_ALL, QZRIPPLE_MODE_AFFECTED, QZRIPPLE_MODE_SELECTED,
                             QZRIPPLE_MODE_AFFECTED_ALL};
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     QZTRACK* track = tracks[next(3)];
     const uint32_t op = next(3);
@@ -96,7 +100,9 @@ void EditLengthFuzzTest::RunSeed(uint32_t seed) {
       default: {  // shuffle an event into the place of another
         if (track->events->count == 0) break;
         QZEVENT* event = EventAt(track, static_cast<int>(next(static_cast<uint32_t>(track->events->count))));
+        const int count = track->events->count;
         ASSERT_TRUE(SUCCEEDED(Project_ShuffleEvent(project, event, next(400) * unit, next(2))));
+        ASSERT_EQ(track->events->count, count) << "a shuffle lost events";
         break;
       }
     }
@@ -108,11 +114,13 @@ void EditLengthFuzzTest::RunSeed(uint32_t seed) {
   }
 }
 
-// A table of seeds, the first the one this test ran alone; a failure names its seed and round.
+// A table of seeds, the first the one this test ran alone; a failure names its
+// seed and round. The runs are long enough for the tracks to crowd: 1052 once
+// shuffled an event over the events under it, which went before 0 and were lost.
 TEST_F(EditLengthFuzzTest, LengthFollowsEveryEdit) {
-  for (uint32_t seed : {2718u, 1u, 2u, 3u, 42u, 65537u}) {
+  for (uint32_t seed : RandomSeedTable({2718u, 1u, 2u, 3u, 42u, 65537u, 1052u})) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    RunSeed(seed);
+    RunSeed(seed, kRounds);
     if (HasFatalFailure()) return;
     TearDown();
     SetUp();

@@ -173,8 +173,11 @@ TEST(Envelope, InsertKeepsOrderRefusesEqualTimesAndFollowsSelection) {
   EXPECT_EQ(2, list.selectedFirst);
   EXPECT_EQ(-1, Envelope_InsertPoint(&list, e, 50, 0.9f, FALSE));
   EXPECT_EQ(0.5f, Envelope_Points(e)[1].value);
-  EXPECT_EQ(-1, Envelope_InsertPoint(&list, e, 50, 0.9f, TRUE));
+  EXPECT_EQ(-1, Envelope_InsertPoint(&list, e, 50, 0.9f, TRUE));  // overwritten, not inserted
   EXPECT_EQ(0.9f, Envelope_Points(e)[1].value);
+  EXPECT_EQ(-1, Envelope_InsertPoint(&list, e, -5, 0.25f, TRUE));  // before the first point: that one takes it
+  EXPECT_EQ(0.25f, Envelope_Points(e)[0].value);
+  EXPECT_EQ(3, Envelope_PointCount(e));
   EXPECT_EQ(3, Envelope_InsertPoint(&list, e, 200, 0.1f, FALSE));
   EXPECT_EQ((std::vector<int64_t>{0, 50, 100, 200}), Times(e));
   EXPECT_EQ(0, Envelope_DeletePoint(&list, e, 0));

@@ -15,12 +15,15 @@ constexpr int64_t kMs = 10000;
 // An effect instance that records its keyframe shifts and can fail them.
 class ShiftRecorder : public CVideoPluginInstance {
  public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t shift, int64_t rangeStart, int64_t rangeEnd) override {
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t shift, int64_t rangeStart, int64_t rangeEnd) override {
     calls.push_back({shift, rangeStart, rangeEnd});
     return result;
   }
-  CVideoPluginInstance* Clone() const override { return new ShiftRecorder(); }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new ShiftRecorder();
+  }
   struct Call {
     int64_t shift, rangeStart, rangeEnd;
   };
@@ -302,7 +305,7 @@ TEST_F(EventEdgesTest, VideoTrimsShiftKeyframesAndStopAtTheFirstFailure) {
   QZEVENT* clip = AddEvent(video, 0, 10 * kSecond, Media(L"C:\\m\\clip.avi", 3, 60 * kSecond));
   auto* chain = new CVideoEffectChain();
   auto* recorder = new ShiftRecorder();
-  ASSERT_EQ(chain->InsertAtEnd(recorder), S_OK);
+  ASSERT_EQ(chain->InsertInstance(recorder), S_OK);
   clip->video.fxChain = chain;
   ASSERT_EQ(Event_TrimStartTo(project, clip, 2 * kSecond), S_OK);
   ASSERT_EQ(recorder->calls.size(), 1u);

@@ -326,10 +326,10 @@ TEST_F(EventStreamTest, DeepVideoEventRoundTrips) {
   v.panCrop.frameHeight = 576;
   v.panCrop.pixelAspect = 1.0926;
   v.fadeInChain = new CVideoEffectChain();
-  v.fadeInChain->InsertAtEnd(new FakeInstance(31));
+  v.fadeInChain->InsertInstance(new FakeInstance(31));
   v.fxChain = new CVideoEffectChain();
-  v.fxChain->InsertAtEnd(new FakeInstance(41));
-  v.fxChain->InsertAtEnd(new FakeInstance(42));
+  v.fxChain->InsertInstance(new FakeInstance(41));
+  v.fxChain->InsertInstance(new FakeInstance(42));
   tQZENVELOPE_PT points[] = {Pt(0, 0.0f), Pt(kSecond, 1.0f)};
   ASSERT_EQ(S_OK, EnvelopeList_Add(&v.transitionEnvelopes[1], 0, kSecond, 0, 1, 0, 200, 2, points));
 
@@ -348,12 +348,12 @@ TEST_F(EventStreamTest, DeepVideoEventRoundTrips) {
   EXPECT_EQ(720, w.panCrop.frameWidth);
   ASSERT_NE(nullptr, w.fadeInChain);
   ASSERT_EQ(1, w.fadeInChain->Count());
-  EXPECT_EQ(31u, static_cast<FakeInstance*>(w.fadeInChain->At(0))->id);
-  EXPECT_EQ(loaded, static_cast<FakeInstance*>(w.fadeInChain->At(0))->owner);
-  EXPECT_EQ(7, static_cast<FakeInstance*>(w.fadeInChain->At(0))->ownerKind);
+  EXPECT_EQ(31u, static_cast<FakeInstance*>(w.fadeInChain->GetAt(0))->id);
+  EXPECT_EQ(loaded, static_cast<FakeInstance*>(w.fadeInChain->GetAt(0))->owner);
+  EXPECT_EQ(7, static_cast<FakeInstance*>(w.fadeInChain->GetAt(0))->ownerKind);
   ASSERT_NE(nullptr, w.fxChain);
   ASSERT_EQ(2, w.fxChain->Count());
-  EXPECT_EQ(1, static_cast<FakeInstance*>(w.fxChain->At(1))->ownerKind);
+  EXPECT_EQ(1, static_cast<FakeInstance*>(w.fxChain->GetAt(1))->ownerKind);
   EXPECT_EQ(nullptr, w.fadeOutChain);
   ASSERT_EQ(1, EnvelopeList_Count(&w.transitionEnvelopes[1]));
   EXPECT_EQ(&loaded->video.transitionEnvelopes[1], EnvelopeList_At(&w.transitionEnvelopes[1], 0)->owner);
@@ -497,7 +497,7 @@ TEST_F(EventStreamTest, MutatedRecordsAreRefusedOrLoaded) {
   QZTRACK* videoTrack = AddTrack(3);
   QZEVENT* video = AddEvent(videoTrack, 0, kSecond, Media(L"C:\\media\\m.avi", 3, 10 * kSecond));
   video->video.fxChain = new CVideoEffectChain();
-  video->video.fxChain->InsertAtEnd(new FakeInstance(8));
+  video->video.fxChain->InsertInstance(new FakeInstance(8));
   const std::vector<uint8_t> sources[2] = {Persist(audio, TRUE), Persist(video, TRUE)};
   QZTRACK* tracks[2] = {audioTrack, videoTrack};
   AudioGraph_Release(audio->audio.fxGraph);

@@ -12,6 +12,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/storage/subrecordstream.h"
+#include "model/tests/fakevideoeffects.h"
 
 // One row of keyframes in a vector; an inserted keyframe goes after those at
 // or before its time.
@@ -53,24 +54,34 @@ class KeyframeVector : public IVideoPluginKeyframes {
 // A track effect named "Glow" that is only its keyframe row; never hidden or bypassed.
 class KeyframedEffect : public CVideoPluginInstance, public KeyframeVector {
  public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new KeyframedEffect(*this); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    auto* copy = new KeyframedEffect;
+    copy->keys = keys;
+    return copy;
+  }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Glow", size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Glow", size); }
+  bool IsRowBypassed() const override { return false; }
+  HRESULT SetRowBypass(bool) override { return S_OK; }
+  HRESULT Persist(IStream* stream, DWORD flags) override;
+  // While false the effect cannot be stored (its Persist fails).
+  static inline bool storable = true;
 };
 
 inline HRESULT PersistKeyframedEffect(CVideoPluginInstance* instance, IStream* stream) {
   const auto* effect = dynamic_cast<KeyframedEffect*>(instance);
   if (!effect) return E_INVALIDARG;
+  if (!KeyframedEffect::storable) return E_NOTIMPL;
   const int32_t count = static_cast<int32_t>(effect->keys.size());
   HRESULT hr = stream->Write(&count, sizeof(count), nullptr);
   if (SUCCEEDED(hr) && count)
     hr = stream->Write(effect->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), nullptr);
   return hr;
 }
+inline HRESULT KeyframedEffect::Persist(IStream* stream, DWORD) { return PersistKeyframedEffect(this, stream); }
 inline HRESULT LoadKeyframedEffect(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** instance,
                                    wchar_t*) {
   int32_t count = 0;
@@ -78,23 +89,14 @@ inline HRESULT LoadKeyframedEffect(CVideoEffectChain* chain, IStream* stream, ui
   if (FAILED(stream->Read(&count, sizeof(count), &read)) || read != sizeof(count) || count < 0) return E_FAIL;
   auto* effect = new KeyframedEffect;
   effect->keys.resize(static_cast<size_t>(count));
-  if (count && (FAILED(stream->Read(effect->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), &read)) ||
-                read != count * sizeof(KeyframeInfo))) {
+  if ((count && (FAILED(stream->Read(effect->keys.data(), static_cast<ULONG>(count * sizeof(KeyframeInfo)), &read)) ||
+                 read != count * sizeof(KeyframeInfo))) ||
+      FAILED(chain->InsertInstance(effect))) {
     delete effect;
     return E_FAIL;
   }
-  chain->InsertAtEnd(effect);
   if (instance) *instance = effect;
   return S_OK;
 }
-// Installed with VideoPluginStream_Install while a test stores and restores the effect.
-struct KeyframedEffectStream final : IVideoPluginStream {
-  HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) override {
-    return PersistKeyframedEffect(instance, stream);
-  }
-  HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
-               wchar_t* name) override {
-    return LoadKeyframedEffect(chain, stream, size, instance, name);
-  }
-};
-inline KeyframedEffectStream g_keyframedEffectStream;
+// Installed while a test stores and restores the effect.
+inline FakeVideoEffects g_keyframedEffectStream{&LoadKeyframedEffect};

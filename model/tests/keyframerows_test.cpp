@@ -66,13 +66,16 @@ class VectorRows : public Base {
 class FakePlugin : public CVideoPluginInstance, public VectorRows<IVideoPluginKeyframes> {
  public:
   FakePlugin(const wchar_t* name, bool hidden) : VectorRows(1), name_(name), hidden_(hidden) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new FakePlugin(name_, hidden_); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new FakePlugin(name_, hidden_);
+  }
   bool IsHidden() const override { return hidden_; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
-  bool IsBypassed() const override { return bypassed; }
-  HRESULT SetBypass(bool bypass) override {
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
+  bool IsRowBypassed() const override { return bypassed; }
+  HRESULT SetRowBypass(bool bypass) override {
     bypassed = bypass;
     return S_OK;
   }
@@ -112,9 +115,9 @@ class KeyframeRowsTest : public ModelTest {
     ModelServices_SetFxWindows(FxWindows_ModelService());
     KeyframeHost_InstallRows(&g_hostRowsOf);
     video = AddTrack(QZTRACK_VIDEO);
-    video->video.fxChain->InsertAtEnd(hidden = new FakePlugin(L"Hidden", true));
-    video->video.fxChain->InsertAtEnd(b = new FakePlugin(L"Blur", false));
-    video->video.fxChain->InsertAtEnd(c = new FakePlugin(L"Glow", false));
+    video->video.fxChain->InsertInstance(hidden = new FakePlugin(L"Hidden", true));
+    video->video.fxChain->InsertInstance(b = new FakePlugin(L"Blur", false));
+    video->video.fxChain->InsertInstance(c = new FakePlugin(L"Glow", false));
   }
   void TearDown() override {
     video->video.blocks[0].motion = nullptr;
@@ -173,8 +176,8 @@ TEST_F(KeyframeRowsTest, RowsMapToTheirOwnersInKindOrder) {
 
   // A custom compositor's chain, and the parent's motion and compositor.
   video->video.blocks[0].mode = 1000;
-  video->video.blocks[0].chain->InsertAtEnd(new FakePlugin(L"Mix", false));
-  video->video.blocks[1].chain->InsertAtEnd(new FakePlugin(L"Parent mix", false));
+  video->video.blocks[0].chain->InsertInstance(new FakePlugin(L"Mix", false));
+  video->video.blocks[1].chain->InsertInstance(new FakePlugin(L"Parent mix", false));
   video->video.blocks[1].motion = &parentMotion;
   parentMotion.SetTimes(2, {3});
   EXPECT_EQ(Rows(video), 6);  // not a parent yet
@@ -214,7 +217,7 @@ TEST_F(KeyframeRowsTest, NamesAndEnabledStates) {
   EXPECT_FALSE(enabled);
 
   video->video.blocks[0].mode = 1000;
-  video->video.blocks[0].chain->InsertAtEnd(new FakePlugin(L"Mix", false));
+  video->video.blocks[0].chain->InsertInstance(new FakePlugin(L"Mix", false));
   video->video.blocks[0].motion = &motion;
   motion.SetTimes(0, {1});
   motion.flags = QZTRACKMOTION_F_GLOW;
@@ -233,7 +236,7 @@ TEST_F(KeyframeRowsTest, NamesAndEnabledStates) {
   video->video.switches |= 0x40;
   video->video.blocks[1].motion = &parentMotion;
   parentMotion.SetTimes(1, {2});
-  video->video.blocks[1].chain->InsertAtEnd(new FakePlugin(L"Top", false));
+  video->video.blocks[1].chain->InsertInstance(new FakePlugin(L"Top", false));
   ASSERT_EQ(Track_GetKeyframeRowName(video, 7, nullptr, text, 64, &enabled), S_OK);
   EXPECT_STREQ(text, L"Parent 2D Shadow");
   ASSERT_EQ(Track_GetKeyframeRowName(video, 9, nullptr, text, 64, &enabled), S_OK);
@@ -395,7 +398,7 @@ TEST_F(KeyframeRowsTest, EditorsAndUndoNamedAfterTheRow) {
   EXPECT_EQ(opened.chainIndex, 2);
   EXPECT_EQ(openedAt, 7 * kSecond);
   video->video.blocks[0].mode = 1000;
-  video->video.blocks[0].chain->InsertAtEnd(new FakePlugin(L"Mix", false));
+  video->video.blocks[0].chain->InsertInstance(new FakePlugin(L"Mix", false));
   ASSERT_EQ(Track_OpenKeyframeRowEditor(video, 2, nullptr, 0), S_OK);
   EXPECT_EQ(opened.kind, kVideoFxCompositorChain);
   EXPECT_EQ(opened.chainIndex, 0);

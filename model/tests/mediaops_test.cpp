@@ -217,9 +217,12 @@ TEST_F(MediaOpsTest, SelectionGetsTheEventsOfTheMedia) {
 class BypassPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
  public:
   explicit BypassPlugin(bool bypassed) : bypassed_(bypassed) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new BypassPlugin(bypassed_); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new BypassPlugin(bypassed_);
+  }
   int KeyframeCount(int) const override { return 0; }
   bool GetKeyframe(int, int, KeyframeInfo*) const override { return false; }
   HRESULT SetKeyframe(int, int, const KeyframeInfo&) override { return E_NOTIMPL; }
@@ -227,9 +230,9 @@ class BypassPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
   HRESULT DeleteKeyframe(int, int) override { return E_NOTIMPL; }
   HRESULT SwapKeyframes(int, int, int) override { return E_NOTIMPL; }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Fx", size); }
-  bool IsBypassed() const override { return bypassed_; }
-  HRESULT SetBypass(bool bypass) override {
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Fx", size); }
+  bool IsRowBypassed() const override { return bypassed_; }
+  HRESULT SetRowBypass(bool bypass) override {
     bypassed_ = bypass;
     return S_OK;
   }
@@ -241,9 +244,9 @@ class BypassPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
 TEST_F(MediaOpsTest, ActiveFxNeedsOnePluginThatIsNotBypassed) {
   QZTRACK* track = AddTrack(QZTRACK_VIDEO);
   EXPECT_FALSE(Track_HasActiveFx(track));
-  track->video.fxChain->InsertAtEnd(new BypassPlugin(true));
+  track->video.fxChain->InsertInstance(new BypassPlugin(true));
   EXPECT_FALSE(Track_HasActiveFx(track));
-  track->video.fxChain->InsertAtEnd(new BypassPlugin(false));
+  track->video.fxChain->InsertInstance(new BypassPlugin(false));
   EXPECT_TRUE(Track_HasActiveFx(track));
   EXPECT_FALSE(Chain_HasActivePlugin(nullptr));
   EXPECT_FALSE(Track_HasActiveFx(AddTrack(QZTRACK_AUDIO)));

@@ -68,10 +68,10 @@ TEST_F(PersistByKindTest, EveryObjectKindRoundTrips) {
   const int64_t item = 0x1122334455667788LL;
   QzList_InsertList(ripple.listB, -1, &item, 1);
   audioEvent->audio.fxGraph = new FakeGraph(1, 0x10);
-  video->video.fxChain->InsertAtEnd(new FakeInstance(0x61));
+  video->video.fxChain->InsertInstance(new FakeInstance(0x61));
   videoEvent->video.fxChain = new CVideoEffectChain();
   project->videoOutputFx = new CVideoEffectChain();
-  project->videoOutputFx->InsertAtEnd(new FakeInstance(0x63));
+  project->videoOutputFx->InsertInstance(new FakeInstance(0x63));
 
   struct Case {
     const char* name;
@@ -90,13 +90,13 @@ TEST_F(PersistByKindTest, EveryObjectKindRoundTrips) {
       {"audio track settings", kModelAudioTrackSettings, FALSE, &audio->audio, audio, audio, 0,
        [&] { audio->audio.fxSends[4].value = 0.75f; audio->audio.panType = 5; }},
       {"video track settings", kModelVideoTrackSettings, TRUE, &video->video, video, video, 0,
-       [&] { video->video.blocks[0].level = 0.25f; video->video.fxChain->InsertAtEnd(new FakeInstance(0x71)); }},
+       [&] { video->video.blocks[0].level = 0.25f; video->video.fxChain->InsertInstance(new FakeInstance(0x71)); }},
       {"event", kModelEvent, TRUE, audioEvent, nullptr, audio, 1,
        [&] { Event_SetName(project, audio, audioEvent, L"Renamed"); audioEvent->fade.fadeIn = 999; }},
       {"audio event settings", kModelAudioEventSettings, TRUE, &audioEvent->audio, nullptr, audioEvent, 0,
        [&] { audioEvent->audio.pitch = 3.0; }},
       {"video event settings", kModelVideoEventSettings, TRUE, &videoEvent->video, nullptr, videoEvent, 0,
-       [&] { videoEvent->video.switches ^= 0x5; videoEvent->video.fxChain->InsertAtEnd(new FakeInstance(0x72)); }},
+       [&] { videoEvent->video.switches ^= 0x5; videoEvent->video.fxChain->InsertInstance(new FakeInstance(0x72)); }},
       {"track envelopes", kModelEnvelopeList, TRUE, &audio->envelopes, nullptr, audio, 0,
        [&] { EnvelopeList_Clear(&audio->envelopes); }},
       {"event envelopes", kModelEnvelopeList, TRUE, &videoEvent->envelopes, nullptr, videoEvent, 0,
@@ -112,13 +112,13 @@ TEST_F(PersistByKindTest, EveryObjectKindRoundTrips) {
       {"video motion", kModelVideoMotion, FALSE, &videoEvent->video.motion, nullptr, videoEvent, 0,
        [&] { videoEvent->video.motion.kind = 99; }},
       {"track chain", kModelEffectChain, FALSE, video, nullptr, video, 0,
-       [&] { video->video.fxChain->InsertAtEnd(new FakeInstance(0x81)); }},
+       [&] { video->video.fxChain->InsertInstance(new FakeInstance(0x81)); }},
       {"event chain", kModelEffectChain, FALSE, videoEvent, nullptr, videoEvent, 0,
-       [&] { videoEvent->video.fxChain->InsertAtEnd(new FakeInstance(0x82)); }},
+       [&] { videoEvent->video.fxChain->InsertInstance(new FakeInstance(0x82)); }},
       {"output chain", kModelEffectChain, FALSE, project, nullptr, project, 0,
        [&] { project->videoOutputFx->RemoveAll(); }},
       {"second track chain", kModelSecondTrackChain, FALSE, video, nullptr, video, 0,
-       [&] { video->video.secondChain->InsertAtEnd(new FakeInstance(0x83)); }},
+       [&] { video->video.secondChain->InsertInstance(new FakeInstance(0x83)); }},
       {"ripple state", kModelRippleState, FALSE, &ripple, nullptr, &ripple, 0,
        [&] { ripple.head[2] = 8; QzList_InsertList(ripple.listB, -1, &item, 1); }},
       {"pan/crop", kModelPanCrop, FALSE, &videoEvent->video.panCrop, nullptr, videoEvent, 0,
@@ -233,13 +233,13 @@ TEST_F(PersistByKindTest, OwnersAndKindsWithoutContent) {
 TEST_F(PersistByKindTest, ChainReaderChoosesByOwner) {
   // A chain written for an event and read with a track as owner goes to the track FX chain.
   videoEvent->video.fxChain = new CVideoEffectChain();
-  videoEvent->video.fxChain->InsertAtEnd(new FakeInstance(0x91));
-  videoEvent->video.fxChain->InsertAtEnd(new FakeInstance(0x92));
+  videoEvent->video.fxChain->InsertInstance(new FakeInstance(0x91));
+  videoEvent->video.fxChain->InsertInstance(new FakeInstance(0x92));
   const std::vector<uint8_t> bytes = Persist(videoEvent, kModelEffectChain, nullptr, FALSE);
   MemoryStream stream(bytes);
   ASSERT_EQ(S_OK, Model_LoadObject(kModelEffectChain, project, video, 0, stream.get(), FALSE, nullptr));
   ASSERT_EQ(2, video->video.fxChain->Count());
-  auto* second = static_cast<FakeInstance*>(video->video.fxChain->At(1));
+  auto* second = static_cast<FakeInstance*>(video->video.fxChain->GetAt(1));
   EXPECT_EQ(0x92u, second->id);
   EXPECT_EQ(video, second->owner);
   EXPECT_EQ(2, videoEvent->video.fxChain->Count());

@@ -1,6 +1,13 @@
 #include "model/tests/model_fixture.h"
 
+#include <cstdlib>
+#include <ostream>
+
 #include "interchange/activeproject.h"
+#include "kernel/base/qzlist.h"
+#include "model/core/envelope.h"
+#include "model/core/eventgroups.h"
+#include "model/core/markers.h"
 #include "mediapool/mediabins.h"
 #include "model/core/tempolimits.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -92,6 +99,87 @@ TEST_F(ProjectTest, DestroyFreesTracksEventsAndMediaReferences) {
   Project_Destroy(doomed, TRUE, TRUE);
   QZMEDIA* found = nullptr;
   EXPECT_EQ(MediaList_GetGlobal()->FindByPath(L"C:\\media\\a.wav", &found), QZ_E_NOTFOUND);
+}
+
+// Live records of every kind a project owns, in the whole process.
+struct LiveRecords {
+  int32_t tracks, events, takes, markers, envelopes, lists;
+  LONG blocks;
+  bool operator==(const LiveRecords&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const LiveRecords& r) {
+  return out << r.tracks << " tracks, " << r.events << " events, " << r.takes << " takes, " << r.markers
+             << " markers, " << r.envelopes << " envelopes, " << r.lists << " lists, " << r.blocks << " blocks";
+}
+LiveRecords CountLiveRecords() {
+  Envelope_FlushDeferred();
+  return {Track_LiveCount(),    Event_LiveCount(),  Take_LiveCount(),    Marker_LiveCount(),
+          Envelope_LiveCount(), QzList_LiveCount(), App_LiveBlockCount()};
+}
+
+// A project holding a record of every kind, destroyed: nothing it made is
+// left, the markers of all four marker lists among them.
+TEST_F(ProjectTest, DestroyFreesEveryRecordItOwns) {
+  auto fill = [this](QZPROJECT* p) {
+    QZMEDIA* media = Media(L"C:\\media\\owned.wav", 2, 100 * kSecond);
+    for (int type : {QZTRACK_AUDIO, QZTRACK_VIDEO}) {
+      QZTRACK* track = nullptr;
+      ASSERT_EQ(Project_AddTrack(&track, p, type, -1, L"track", FALSE), S_OK);
+      tQZENVELOPE_PT points[2] = {{0, 1.0f, 1, {}, 0}, {kSecond, 0.5f, 1, {}, 0}};
+      ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0, 2, 1, kEnvVolume, 2, points), S_OK);
+      for (int i = 0; i < 3; ++i) {
+        QZEVENT* event = nullptr;
+        ASSERT_EQ(Track_AddEvent(&event, p, track, i * 2 * kSecond, kSecond), S_OK);
+        QZTAKE pattern{};
+        pattern.length = kSecond;
+        if (type == QZTRACK_AUDIO) {
+          for (int k = 0; k < 2; ++k) ASSERT_EQ(Event_AddTake(p, event, media, &pattern, TRUE, k == 0), S_OK);
+        }
+        tQZENVELOPE_PT point{0, 1.0f, 1, {}, 0};
+        ASSERT_EQ(EnvelopeList_Add(&event->envelopes, event->start, event->length, 0, 2, 1, kEnvVolume, 1, &point),
+                  S_OK);
+      }
+    }
+    QZEVENTGROUP* group = nullptr;
+    ASSERT_EQ(Project_CreateEventGroup(p, 0, &group, nullptr), S_OK);
+    for (int t = 0; t < 2; ++t)
+      ASSERT_EQ(EventGroup_AddEvent(p, group, EventAt(*QzList_Item<QZTRACK*>(p->tracks, t), 0)), S_OK);
+    int n = 0;
+    for (tQZLIST* list : {p->markers, p->commandMarkers, p->keyframeMarkers, p->cdTracks}) {
+      for (int i = 0; i < 42 / 4 + (list == p->markers ? 42 % 4 : 0); ++i, ++n) {
+        _qzmarker* marker = nullptr;
+        ASSERT_EQ(Marker_Create(&marker, n * kSecond, list == p->cdTracks ? kSecond : 0, 0, L"name", L"comment"), S_OK);
+        if (list == p->cdTracks) {
+          marker->tag = QZMARKER_TAG_CDTRACK;
+          marker->extra = std::calloc(1, sizeof(QZCDTRACKEXTRA));
+          marker->extraSize = sizeof(QZCDTRACKEXTRA);
+        }
+        ASSERT_EQ(QzList_InsertList(list, -1, &marker, 1), S_OK);
+      }
+    }
+    ASSERT_EQ(n, 42);
+  };
+  // A first project makes what lives on for the process (media, caches).
+  QZPROJECT* first = Project_Create(TRUE, 0);
+  ASSERT_NE(first, nullptr);
+  fill(first);
+  Project_Destroy(first, TRUE, FALSE);
+  const LiveRecords before = CountLiveRecords();
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    QZPROJECT* p = Project_Create(TRUE, 0);
+    ASSERT_NE(p, nullptr);
+    fill(p);
+    if (HasFatalFailure()) return;
+    const LiveRecords full = CountLiveRecords();
+    EXPECT_EQ(full.tracks - before.tracks, 3);  // with the video bus track
+    EXPECT_EQ(full.events - before.events, 6);
+    EXPECT_EQ(full.takes - before.takes, 6);
+    EXPECT_EQ(full.markers - before.markers, 42);
+    EXPECT_GE(full.envelopes - before.envelopes, 8);
+    Project_Destroy(p, TRUE, FALSE);
+    EXPECT_EQ(CountLiveRecords(), before);
+  }
 }
 
 TEST_F(ProjectTest, TempoIsClampedToTheMidiEngineLimits) {

@@ -7,6 +7,7 @@
 #include "kernel/transport/qztransport.h"
 #include "model/edit/eventedges.h"
 #include "model/edit/eventplacement.h"
+#include "model/core/markers.h"
 #include "model/core/playbacksegments.h"
 #include "model/core/projectlength.h"
 #include "model/storage/subrecordstream.h"
@@ -195,9 +196,6 @@ TEST_F(ProjectLengthTest, DetachedProjectsReachTheirLastMarkerOrRegionEnd) {
   ASSERT_EQ(Project_AddTrack(&track, nested, QZTRACK_AUDIO, -1, nullptr, FALSE), S_OK);
   QZEVENT* e = nullptr;
   ASSERT_EQ(Track_AddEvent(&e, nested, track, 0, 10 * kSecond), S_OK);
-  struct MarkerHead {
-    int64_t position, length;
-  };
   const struct {
     tQZLIST* list;
     int64_t position, length, want;
@@ -208,9 +206,10 @@ TEST_F(ProjectLengthTest, DetachedProjectsReachTheirLastMarkerOrRegionEnd) {
       {nested->markers, 13 * kSecond, 4 * kSecond, 17 * kSecond},
   };
   for (const auto& m : marks) {
-    void* block = nullptr;
-    ASSERT_EQ(QzList_AllocAndInsertItem(m.list, -1, 64, &block), S_OK);
-    *static_cast<MarkerHead*>(block) = MarkerHead{m.position, m.length};
+    // The marker lists hold records of Marker_Create, freed with the project.
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, m.position, m.length, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(m.list, m.list->count, &marker, 1), S_OK);
     ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(nested, FALSE, FALSE)));
     EXPECT_EQ(nested->length, m.want);
   }

@@ -7,6 +7,7 @@
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
+#include "media/mediapeaks.h"
 #include "media/mediastreamopen.h"
 #include "media/tests/heldjobs.h"
 #include "media/tests/wavfile.h"
@@ -46,6 +47,7 @@ class ProjectProxiesTest : public ModelTest {
     manager_->Shutdown();
     manager_->Release();
     DeleteFileW((source + L".qzap0").c_str());
+    DeleteFileW(PeakFile().c_str());
     DeleteFileW(source.c_str());
   }
   // The media on an event of an audio track, its stream hinting at a proxy.
@@ -64,6 +66,9 @@ class ProjectProxiesTest : public ModelTest {
     project->changeWord = 0;
     return media;
   }
+
+  // The peak file beside the source: its name without the extension.
+  std::wstring PeakFile() const { return source.substr(0, source.size() - 4) + L".qzk"; }
 
   HeldJobs jobs;
   std::wstring source;
@@ -91,6 +96,11 @@ TEST_F(ProjectProxiesTest, TheProjectsMediaGetTheirProxyAndItsTracksFollowTheSwa
   EXPECT_TRUE(project->changeWord & QZCHANGE_TRACK_EVENTS);
   EXPECT_FALSE(track->flags & QZTRACK_F_DIRTY);
   EXPECT_TRUE(project->changeWord & 0x200);
+  // The stream reads the proxy now, and its peaks are built from it.
+  ASSERT_EQ(jobs.jobs.size(), 1u) << "the attached proxy starts the peaks";
+  jobs.RunAll();
+  EXPECT_NE(MediaStream_GetPeak(stream), nullptr);
+  EXPECT_NE(GetFileAttributesW(PeakFile().c_str()), INVALID_FILE_ATTRIBUTES);
 
   // Built again by id: the valid proxy is attached without a job.
   MediaStream_Close(stream);

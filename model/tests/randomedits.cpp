@@ -225,3 +225,64 @@ RandomRunResult RandomRipples_Run(uint32_t seed, int rounds) {
   }
   return result;
 }
+
+RandomRunResult RandomShuffles_Run(uint32_t seed, int rounds) {
+  RandomRunResult result;
+  result.seed = seed;
+  RunProject run;
+  if (!run.project) {
+    result.step = 0;
+    result.what = "no project";
+    return result;
+  }
+  QZPROJECT* project = run.project;
+  Project_GetVideoContext(project, Project_GetActiveVideoContext(project, FALSE))->settings.format.frameRate =
+      kVideoFrameRate;
+  uint32_t state = seed;
+  auto next = [&state](uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % range;
+  };
+  const int64_t unit = kSecond / 5;  // five frames: positions stay on frames
+  QZTRACK* tracks[3] = {run.AddTrack(QZTRACK_AUDIO), run.AddTrack(QZTRACK_VIDEO), run.AddTrack(QZTRACK_AUDIO)};
+  for (QZTRACK* track : tracks) {
+    for (int i = 0; i < 8; ++i) run.AddEvent(track, next(300) * unit, (1 + next(40)) * unit);
+    Track_SortEvents(track);
+  }
+  const InvariantChecks checks;
+  for (int round = 0; round < rounds; ++round) {
+    QZTRACK* track = tracks[next(3)];
+    std::ostringstream what;
+    const uint32_t op = next(5);
+    if (op == 0) {  // a new event, often over others
+      run.AddEvent(track, next(400) * unit, (1 + next(30)) * unit);
+      Track_SortEvents(track);
+    } else if (op == 1) {  // a recorded edit and its ripple
+      const int64_t x = next(400) * unit;
+      const int64_t d = (static_cast<int64_t>(next(60)) - 30) * unit;
+      HRESULT hr = Project_RecordRippleEdit(project, track, x, x, d, FALSE, 0, next(2));
+      RippleRunArgs args{project, track->id, QZRIPPLE_MODE_AFFECTED | QZRIPPLE_FINISH | QZRIPPLE_EVENTS_ONLY,
+                         next(3) ? -1 : next(500) * unit, 0};
+      if (SUCCEEDED(hr)) hr = Project_RunRipple(&args);
+      if (FAILED(hr)) what << "the ripple failed with " << std::hex << hr;
+    } else if (track->events->count > 0) {  // a shuffle
+      QZEVENT* event = EventAt(track, static_cast<int>(next(static_cast<uint32_t>(track->events->count))));
+      const int64_t start = event->start, length = event->length, at = next(400) * unit;
+      int counts[3];
+      for (int t = 0; t < 3; ++t) counts[t] = tracks[t]->events->count;
+      const HRESULT hr = Project_ShuffleEvent(project, event, at, next(2));
+      if (FAILED(hr)) what << "the shuffle failed with " << std::hex << hr;
+      for (int t = 0; t < 3 && what.tellp() == 0; ++t)
+        if (tracks[t]->events->count != counts[t])
+          what << "shuffling the event at " << start << " (length " << length << ") to " << at << " left track " << t
+               << " with " << tracks[t]->events->count << " of its " << counts[t] << " events";
+    }
+    if (what.tellp() == 0) what << Project_FindBrokenInvariant(project, checks);
+    if (what.tellp() != 0) {
+      result.step = round;
+      result.what = what.str();
+      return result;
+    }
+  }
+  return result;
+}

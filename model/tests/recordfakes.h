@@ -11,6 +11,7 @@
 #include "model/storage/subrecordstream.h"
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
+#include "model/tests/fakevideoeffects.h"
 
 // A graph of `plugins` plug-ins stored as two words.
 struct FakeGraph {
@@ -44,50 +45,49 @@ inline FakeGraphStream g_fakeGraphStream;
 class FakeInstance : public CVideoPluginInstance {
  public:
   explicit FakeInstance(uint32_t id) : id(id) {}
-  HRESULT AttachToOwner(void* o, int kind) override {
+  HRESULT AttachToOwner(void* o, int kind, int64_t) override {
     owner = o;
     ownerKind = kind;
     return S_OK;
   }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new FakeInstance(id); }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  HRESULT Persist(IStream* stream, DWORD) override {
+    const uint32_t words[2] = {8, id};
+    return Stream_WriteAll(stream, words, sizeof(words));
+  }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new FakeInstance(id);
+  }
   uint32_t id;
   void* owner = nullptr;
   int ownerKind = 0;
 };
 
-struct FakePluginStream final : IVideoPluginStream {
-  HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) override {
-    const uint32_t words[2] = {8, static_cast<FakeInstance*>(instance)->id};
-    return Stream_WriteAll(stream, words, sizeof(words));
+inline HRESULT LoadFakeInstance(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** out,
+                                wchar_t* name) {
+  uint32_t words[2] = {};
+  HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), QZ_E_SHORTRECORD);
+  if (FAILED(hr)) return hr;
+  if (words[1] == 0xBAD) {
+    lstrcpyW(name, L"Broken FX");
+    return E_FAIL;
   }
-  HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t, CVideoPluginInstance** out,
-               wchar_t* name) override {
-    uint32_t words[2] = {};
-    HRESULT hr = Stream_ReadExact(stream, words, sizeof(words), QZ_E_SHORTRECORD);
-    if (FAILED(hr)) return hr;
-    if (words[1] == 0xBAD) {
-      lstrcpyW(name, L"Broken FX");
-      return E_FAIL;
-    }
-    auto* instance = new FakeInstance(words[1]);
-    chain->InsertAtEnd(instance);
-    *out = instance;
-    return S_OK;
+  auto* instance = new FakeInstance(words[1]);
+  hr = chain->InsertInstance(instance);
+  if (FAILED(hr)) {
+    delete instance;
+    return hr;
   }
-};
-inline FakePluginStream g_fakePluginStream;
+  *out = instance;
+  return S_OK;
+}
+inline FakeVideoEffects g_fakePluginStream{&LoadFakeInstance};
 
 // Installs both fakes for the life of the object.
 struct FakeFormats {
-  FakeFormats() {
-    graphs = AudioGraphStream_Install(&g_fakeGraphStream);
-    plugins = VideoPluginStream_Install(&g_fakePluginStream);
-  }
-  ~FakeFormats() {
-    AudioGraphStream_Install(graphs);
-    VideoPluginStream_Install(plugins);
-  }
+  FakeFormats() : plugins(&g_fakePluginStream) { graphs = AudioGraphStream_Install(&g_fakeGraphStream); }
+  ~FakeFormats() { AudioGraphStream_Install(graphs); }
   IAudioGraphStream* graphs;
-  IVideoPluginStream* plugins;
+  ScopedVideoEffects plugins;
 };

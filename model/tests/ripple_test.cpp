@@ -29,13 +29,16 @@ namespace {
 // One row of keyframes kept in a vector; it takes no new keyframes and gives none up.
 class KeyedPlugin : public CVideoPluginInstance, public KeyframeVector {
  public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new KeyedPlugin(); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new KeyedPlugin();
+  }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
+  bool IsRowBypassed() const override { return false; }
+  HRESULT SetRowBypass(bool) override { return S_OK; }
   HRESULT SetKeyframe(int row, int index, const KeyframeInfo& info) override {
     if (failSet) return E_ACCESSDENIED;
     return KeyframeVector::SetKeyframe(row, index, info);
@@ -247,11 +250,11 @@ TEST_F(RippleTest, EveryModeMovesItsTracksMarkersAndMetadata) {
     tracks[1]->flags |= QZTRACK_F_SELECTED;
     auto* keyed = new KeyedPlugin();
     keyed->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{25 * S, 0, 0, 0}};
-    tracks[0]->video.fxChain->InsertAtEnd(keyed);
+    tracks[0]->video.fxChain->InsertInstance(keyed);
     auto* outputFx = new KeyedPlugin();
     outputFx->keys = {KeyframeInfo{25 * S, 0, 0, 0}};
     project->videoOutputFx = new CVideoEffectChain();
-    project->videoOutputFx->InsertAtEnd(outputFx);
+    project->videoOutputFx->InsertInstance(outputFx);
     Envelope* volume[3];
     for (int i = 0; i < 3; ++i) {
       AddEvent(tracks[i], 20 * S, 5 * S);
@@ -592,13 +595,42 @@ TEST_F(RippleTest, ShuffleSwapsEventsInBothDirections) {
   EXPECT_EQ(c->start, 0);
 }
 
+
+// Events stacked under the shuffled one stay where they are: moved by its
+// length they would go before 0 and be lost. A target lying inside the
+// shuffled event has no place after it to give.
+TEST_F(RippleTest, ShuffleOverStackedEventsKeepsThemAll) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  QZEVENT* moved = AddEvent(track, 0, 6 * S);
+  QZEVENT* under[] = {AddEvent(track, 1 * S, 2 * S), AddEvent(track, 2 * S, 1 * S)};
+  QZEVENT* after = AddEvent(track, 6 * S, 2 * S);
+  QZEVENT* target = AddEvent(track, 9 * S, 4 * S);
+  Track_SortEvents(track);
+  EXPECT_EQ(Project_ShuffleEvent(project, moved, 10 * S, TRUE), 1);
+  EXPECT_EQ(track->events->count, 5);
+  EXPECT_EQ(moved->start, 7 * S);  // ends where the target ends
+  EXPECT_EQ(under[0]->start, 1 * S);
+  EXPECT_EQ(under[1]->start, 2 * S);
+  EXPECT_EQ(after->start, 0);       // closes the gap
+  EXPECT_EQ(target->start, 3 * S);
+  EXPECT_TRUE(InOrder(track));
+  ExpectLengthIsLastEnd();
+
+  QZEVENT* outer = AddEvent(track, 20 * S, 10 * S);
+  QZEVENT* inner = AddEvent(track, 22 * S, 2 * S);
+  Track_SortEvents(track);
+  EXPECT_EQ(Project_ShuffleEvent(project, outer, 23 * S, TRUE), 0);
+  EXPECT_EQ(outer->start, 20 * S);
+  EXPECT_EQ(inner->start, 22 * S);
+  EXPECT_EQ(track->events->count, 7);
+}
 TEST_F(RippleTest, FailingKeyframeMoveEndsTheRippleAfterTheEvents) {
   QZTRACK* video = AddTrack(QZTRACK_VIDEO);
   QZTRACK* later = AddTrack(QZTRACK_VIDEO);
   auto* keyed = new KeyedPlugin();
   keyed->keys = {KeyframeInfo{30 * S, 0, 0, 0}};
   keyed->failSet = true;
-  video->video.fxChain->InsertAtEnd(keyed);
+  video->video.fxChain->InsertInstance(keyed);
   QZEVENT* moved = AddEvent(video, 20 * S, S);
   QZEVENT* untouched = AddEvent(later, 20 * S, S);
   Project_RecordRippleEdit(project, video, 10 * S, 10 * S, S, FALSE, 0, FALSE);
@@ -612,7 +644,7 @@ TEST_F(RippleTest, MarkedPointsAndKeyframesStayUntilTheMarksAreCleared) {
   QZTRACK* video = AddTrack(QZTRACK_VIDEO);
   auto* keyed = new KeyedPlugin();
   keyed->keys = {KeyframeInfo{30 * S, 0, 0, QZKEYFRAME_F_RIPPLE}};
-  video->video.fxChain->InsertAtEnd(keyed);
+  video->video.fxChain->InsertInstance(keyed);
   Envelope* volume = AddVolumeEnvelope(video, {0, 25 * S});
   QzList_Item<tQZENVELOPE_PT>(volume->editPoints, 1)->flags |= QZENVPT_F_RIPPLE_MARK;
   EXPECT_EQ(Track_Ripple(video, 0, 10 * S, S, -1, nullptr, nullptr, TRUE, FALSE), S_OK);
@@ -633,9 +665,17 @@ namespace {
 // length follows and the other project invariants hold. A failure names its
 // seed and round; RandomRipples_Run(seed, round + 1) replays it.
 TEST_F(RippleTest, RandomRipplesKeepTheInvariants) {
-  const uint32_t seeds[] = {12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024};
-  for (uint32_t seed : seeds) {
-    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds);
+  for (uint32_t seed : RandomSeedTable({12345, 1, 2, 3, 4, 7, 11, 19, 23, 42, 99, 2024})) {
+    const RandomRunResult result = RandomRipples_Run(seed, kRandomRippleRounds * kRandomLengthFactor);
+    EXPECT_FALSE(result.Failed()) << result.Describe();
+  }
+}
+
+// Shuffles among ripples and new events on crowded tracks: none loses an
+// event or leaves one before 0. RandomShuffles_Run(seed, round + 1) replays a failure.
+TEST_F(RippleTest, RandomShufflesKeepEveryEvent) {
+  for (uint32_t seed : RandomSeedTable({1052, 1, 2, 3, 5, 8, 13, 21})) {
+    const RandomRunResult result = RandomShuffles_Run(seed, kRandomShuffleRounds * kRandomLengthFactor);
     EXPECT_FALSE(result.Failed()) << result.Describe();
   }
 }
@@ -684,11 +724,11 @@ TEST_F(RippleTest, EveryModeByEditTable) {
       tracks[1]->flags |= QZTRACK_F_SELECTED;
       auto* keyed = new KeyedPlugin();
       keyed->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{25 * S, 0, 0, 0}};
-      tracks[0]->video.fxChain->InsertAtEnd(keyed);
+      tracks[0]->video.fxChain->InsertInstance(keyed);
       auto* outputFx = new KeyedPlugin();
       outputFx->keys = {KeyframeInfo{5 * S, 0, 0, 0}, KeyframeInfo{35 * S, 0, 0, 0}};
       project->videoOutputFx = new CVideoEffectChain();
-      project->videoOutputFx->InsertAtEnd(outputFx);
+      project->videoOutputFx->InsertInstance(outputFx);
       Envelope* volume[3];
       for (int i = 0; i < 3; ++i) {
         AddEvent(tracks[i], 20 * S, 5 * S);
@@ -739,7 +779,7 @@ TEST_F(RippleTest, AFailedRunLeavesTheLengthOfWhatMoved) {
   auto* keyed = new KeyedPlugin();
   keyed->keys = {KeyframeInfo{30 * S, 0, 0, 0}};
   keyed->failSet = true;
-  failing->video.fxChain->InsertAtEnd(keyed);
+  failing->video.fxChain->InsertInstance(keyed);
   QZEVENT* a = AddEvent(first, 20 * S, S);
   QZEVENT* b = AddEvent(failing, 20 * S, S);
   ASSERT_TRUE(SUCCEEDED(Project_UpdateLength(project, TRUE, FALSE)));

@@ -279,6 +279,15 @@ TEST_F(SubRecordStreamTest, AudioTrackSettingsForm) {
   }
 }
 
+// An effect with no stored form of its own.
+class NamelessInstance : public CVideoPluginInstance {
+ public:
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new NamelessInstance();
+  }
+};
+
 TEST_F(SubRecordStreamTest, VideoFxChainLoading) {
   FakeFormats fakes;
   // Count 0 empties an existing chain and creates none.
@@ -287,7 +296,7 @@ TEST_F(SubRecordStreamTest, VideoFxChainLoading) {
   EXPECT_EQ(S_OK, VideoFxChain_LoadInstances(empty.get(), 0, 0, &none, nullptr, 1, -1, 0, L"x"));
   EXPECT_EQ(nullptr, none);
   auto* chain = new CVideoEffectChain();
-  chain->InsertAtEnd(new FakeInstance(1));
+  chain->InsertInstance(new FakeInstance(1));
   EXPECT_EQ(S_OK, VideoFxChain_LoadInstances(empty.get(), -3, 0, &chain, nullptr, 1, -1, 0, L"x"));
   EXPECT_EQ(0, chain->Count());
 
@@ -297,9 +306,9 @@ TEST_F(SubRecordStreamTest, VideoFxChainLoading) {
   QzErrorHandler_DetailsInit();
   EXPECT_EQ(S_OK, VideoFxChain_LoadInstances(stream.get(), 3, 0, &chain, &owner, 7, -1, 0, L"Transition"));
   ASSERT_EQ(2, chain->Count());
-  EXPECT_EQ(6u, static_cast<FakeInstance*>(chain->At(1))->id);
-  EXPECT_EQ(&owner, static_cast<FakeInstance*>(chain->At(0))->owner);
-  EXPECT_EQ(7, static_cast<FakeInstance*>(chain->At(0))->ownerKind);
+  EXPECT_EQ(6u, static_cast<FakeInstance*>(chain->GetAt(1))->id);
+  EXPECT_EQ(&owner, static_cast<FakeInstance*>(chain->GetAt(0))->owner);
+  EXPECT_EQ(7, static_cast<FakeInstance*>(chain->GetAt(0))->ownerKind);
   EXPECT_EQ(1, QzErrorHandler_DetailsCount());
   // A count beyond the stream ends at the first short instance.
   MemoryStream shortStream(Bytes().u32(8).u32(5).u32(8).data());
@@ -310,13 +319,20 @@ TEST_F(SubRecordStreamTest, VideoFxChainLoading) {
   QzErrorHandler_DetailsInit();
   delete chain;
 
-  // Without the plug-in host's format nothing is written or read in its place.
-  VideoPluginStream_Install(nullptr);
+  // An instance that cannot store itself stops the chain's record, and
+  // without the plug-in host nothing is read in its place.
   CVideoEffectChain full;
-  full.InsertAtEnd(new FakeInstance(3));
+  full.InsertInstance(new NamelessInstance());
+  full.InsertInstance(new FakeInstance(3));
   MemoryStream out;
   EXPECT_EQ(E_NOTIMPL, VideoFxChain_PersistInstances(&full, out.get()));
   EXPECT_EQ(0u, out.Bytes().size());
+  ScopedVideoEffects noHost(nullptr);
+  CVideoEffectChain* unread = nullptr;
+  MemoryStream stored(Bytes().u32(8).u32(5).data());
+  EXPECT_EQ(E_NOTIMPL, VideoFxChain_LoadInstances(stored.get(), 1, 0, &unread, &owner, 7, -1, 0, L"Transition"));
+  EXPECT_EQ(VideoEffectChain_Count(unread), 0);
+  delete unread;
 }
 
 TEST_F(SubRecordStreamTest, SharedTextRoutines) {

@@ -19,10 +19,13 @@ namespace {
 class FakeEffect : public CVideoPluginInstance {
  public:
   explicit FakeEffect(bool notKeyframed) : notKeyframed_(notKeyframed) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new FakeEffect(notKeyframed_); }
-  bool IsNotKeyframed() const override { return notKeyframed_; }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new FakeEffect(notKeyframed_);
+  }
+  BOOL GetFlagBit5() const override { return notKeyframed_; }
 
  private:
   bool notKeyframed_;
@@ -310,15 +313,15 @@ TEST_F(TrackListTest, KeyframeRowsOfTracks) {
   std::vector<QZTRACK*> t = Layout({0, 1, A});
   QZTRACK* parent = t[0];
   int motion = 1;
-  parent->video.fxChain->InsertAtEnd(new FakeEffect(false));
-  parent->video.fxChain->InsertAtEnd(new FakeEffect(true));
-  parent->video.fxChain->InsertAtEnd(new FakeEffect(false));
+  parent->video.fxChain->InsertInstance(new FakeEffect(false));
+  parent->video.fxChain->InsertInstance(new FakeEffect(true));
+  parent->video.fxChain->InsertInstance(new FakeEffect(false));
   parent->video.blocks[QZCOMPOSITE_OWN].motion = &motion;
   parent->video.blocks[QZCOMPOSITE_OWN].mode = QZCOMPMODE_CUSTOM;
-  parent->video.blocks[QZCOMPOSITE_OWN].chain->InsertAtEnd(new FakeEffect(false));
+  parent->video.blocks[QZCOMPOSITE_OWN].chain->InsertInstance(new FakeEffect(false));
   parent->video.blocks[QZCOMPOSITE_PARENT].motion = &motion;
   parent->video.blocks[QZCOMPOSITE_PARENT].mode = QZCOMPMODE_3D_SOURCE_ALPHA;
-  parent->video.blocks[QZCOMPOSITE_PARENT].chain->InsertAtEnd(new FakeEffect(true));
+  parent->video.blocks[QZCOMPOSITE_PARENT].chain->InsertInstance(new FakeEffect(true));
 
   TrackMotionSummary s{};
   EXPECT_EQ(Track_GetMotionState(parent, FALSE, &s), 2 + 3 + 1 + 1 + 0);

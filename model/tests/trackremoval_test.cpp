@@ -30,9 +30,12 @@ class CountedInstance : public CVideoPluginInstance {
  public:
   CountedInstance() { ++live; }
   ~CountedInstance() override { --live; }
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new CountedInstance(); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new CountedInstance();
+  }
   static inline int live = 0;
 };
 
@@ -228,7 +231,7 @@ TEST_F(TrackRemovalTest, DestroyFreesEverythingTheTracksOwned) {
   ++g_keyframeHosts;
   QZVIDEOTRACKSETTINGS& v = video->video;
   for (CVideoEffectChain* chain : {v.fxChain, v.secondChain, v.blocks[0].chain, v.blocks[1].chain})
-    chain->InsertAtEnd(new CountedInstance());
+    chain->InsertInstance(new CountedInstance());
   static int motionTag[2];
   for (int i = 0; i < 2; ++i) {
     v.blocks[i].motion = &motionTag[i];

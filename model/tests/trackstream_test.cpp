@@ -136,8 +136,8 @@ TEST_F(TrackStreamTest, DeepRoundTripIsByteExact) {
       track->video.colors[2].c[1] = 0.5f;
       track->video.videoRevision = 9;
       track->video.compositingLevel = 2;
-      track->video.fxChain->InsertAtEnd(new FakeInstance(0x51));
-      track->video.blocks[1].chain->InsertAtEnd(new FakeInstance(0x52));
+      track->video.fxChain->InsertInstance(new FakeInstance(0x51));
+      track->video.blocks[1].chain->InsertInstance(new FakeInstance(0x52));
       track->automationValues.compositeLevel = 0.75f;
       track->automationValues.fadeToColor = 0.25f;
     }

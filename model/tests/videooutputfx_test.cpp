@@ -14,18 +14,21 @@ namespace {
 class OutputPlugin : public CVideoPluginInstance, public KeyframeVector {
  public:
   OutputPlugin(const wchar_t* name, bool keyframed) : name_(name), keyframed_(keyframed) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new OutputPlugin(name_, keyframed_); }
-  bool IsNotKeyframed() const override { return !keyframed_; }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new OutputPlugin(name_, keyframed_);
+  }
+  BOOL GetFlagBit5() const override { return !keyframed_; }
   HRESULT SwapKeyframes(int row, int a, int b) override {
     ++swaps;
     return KeyframeVector::SwapKeyframes(row, a, b);
   }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
-  bool IsBypassed() const override { return bypassed; }
-  HRESULT SetBypass(bool bypass) override {
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
+  bool IsRowBypassed() const override { return bypassed; }
+  HRESULT SetRowBypass(bool bypass) override {
     bypassed = bypass;
     return S_OK;
   }
@@ -49,9 +52,9 @@ class VideoOutputFxTest : public ModelTest {
     g_appPrefs.videoKeyframeDisplay = 2;
     OutputFXRows_SetFontHeightOverride(13);
     chain = new CVideoEffectChain();
-    chain->InsertAtEnd(a = new OutputPlugin(L"Ulvo Color Curves", true));
-    chain->InsertAtEnd(b = new OutputPlugin(L"Sharpen", true));
-    chain->InsertAtEnd(c = new OutputPlugin(L"Broadcast Colors", false));
+    chain->InsertInstance(a = new OutputPlugin(L"Ulvo Color Curves", true));
+    chain->InsertInstance(b = new OutputPlugin(L"Sharpen", true));
+    chain->InsertInstance(c = new OutputPlugin(L"Broadcast Colors", false));
     delete project->videoOutputFx;
     project->videoOutputFx = chain;
   }

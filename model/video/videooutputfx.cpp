@@ -21,7 +21,7 @@ int PluginCount(const QZPROJECT* p) { return p && p->videoOutputFx ? p->videoOut
 
 CVideoPluginInstance* PluginAt(const QZPROJECT* p, int index) {
   if (index < 0 || index >= PluginCount(p)) return nullptr;
-  return p->videoOutputFx->At(index);
+  return p->videoOutputFx->GetAt(index);
 }
 
 IVideoPluginKeyframes* KeyframesOf(const QZPROJECT* p, int index) {
@@ -101,7 +101,7 @@ int Project_GetOutputFXRowCount(const QZPROJECT* p, BOOL forDisplay) {
 int Project_GetOutputFXKeyframeCount(const QZPROJECT* p, int index) {
   CVideoPluginInstance* instance = PluginAt(p, index);
   IVideoPluginKeyframes* keyframes = instance ? VideoPlugin_GetKeyframes(instance) : nullptr;
-  if (!keyframes || instance->IsNotKeyframed()) return 0;
+  if (!keyframes || instance->GetFlagBit5()) return 0;
   const int count = keyframes->KeyframeCount(kPluginRow);
   return count > 0 ? count : 0;
 }
@@ -178,9 +178,9 @@ BOOL Project_GetOutputFXRowLabel(const QZPROJECT* p, int index, wchar_t* dst, in
     return TRUE;
   }
   wchar_t name[260] = L"";
-  keyframes->GetName(name, 260);
+  keyframes->GetRowName(name, 260);
   if (dst && size > 0) FxName_Format(name, dst, size);
-  const BOOL on = keyframes->IsBypassed() ? FALSE : TRUE;
+  const BOOL on = keyframes->IsRowBypassed() ? FALSE : TRUE;
   if (enabled) *enabled = on;
   return on;
 }

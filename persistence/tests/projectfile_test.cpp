@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "kernel/tests/fakeerrorbox.h"
 #include "media/mediaopen.h"
 #include "media/tests/wavfile.h"
+#include "model/core/event.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/tests/recordfakes.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
@@ -20,6 +26,7 @@
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/tests/projectinvariants.h"
 
 namespace {
 
@@ -166,6 +173,55 @@ TEST_F(ProjectFileTest, EveryKindOfObjectRoundTripsAndSavesAgainByteIdentical) {
   ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(Difference(before, ReadAll(first)), "");
   EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left behind";
+}
+
+// The ids of the fake effects of a chain, front to back.
+std::vector<uint32_t> EffectIds(const CVideoEffectChain* chain) {
+  std::vector<uint32_t> ids;
+  for (int i = 0; i < VideoEffectChain_Count(chain); ++i)
+    ids.push_back(static_cast<const FakeInstance*>(chain->GetAt(i))->id);
+  return ids;
+}
+
+// Gives the holder's chain effects with the ids.
+void GiveEffects(CVideoEffectChain** holder, std::initializer_list<uint32_t> ids) {
+  if (!*holder) *holder = new CVideoEffectChain();
+  for (uint32_t id : ids) ASSERT_EQ((*holder)->InsertInstance(new FakeInstance(id)), S_OK);
+}
+
+TEST_F(ProjectFileTest, EffectChainsOnTracksEventsAndTheOutputSaveAndOpenByteIdentical) {
+  FakeFormats formats;
+  Decorate(project);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(project->tracks, 1);
+  ASSERT_EQ(video->type, QZTRACK_VIDEO);
+  GiveEffects(&video->video.fxChain, {11, 12});
+  GiveEffects(&video->video.blocks[0].chain, {13});
+  QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 2);
+  GiveEffects(&event->video.fxChain, {21, 22, 23});
+  GiveEffects(&event->video.fadeInChain, {24});
+  GiveEffects(&event->video.fadeOutChain, {25});
+  GiveEffects(&project->videoOutputFx, {31, 32});
+  const std::wstring first = Path(L"chains.tav");
+  ASSERT_EQ(Project_SaveToPath(project, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(first, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  QZTRACK* loadedVideo = *QzList_Item<QZTRACK*>(loaded->tracks, 1);
+  QZEVENT* loadedEvent = *QzList_Item<QZEVENT*>(loadedVideo->events, 2);
+  EXPECT_EQ(EffectIds(loadedVideo->video.fxChain), (std::vector<uint32_t>{11, 12}));
+  EXPECT_EQ(EffectIds(loadedVideo->video.blocks[0].chain), (std::vector<uint32_t>{13}));
+  EXPECT_EQ(EffectIds(loadedEvent->video.fxChain), (std::vector<uint32_t>{21, 22, 23}));
+  EXPECT_EQ(EffectIds(loadedEvent->video.fadeInChain), (std::vector<uint32_t>{24}));
+  EXPECT_EQ(EffectIds(loadedEvent->video.fadeOutChain), (std::vector<uint32_t>{25}));
+  EXPECT_EQ(EffectIds(loaded->videoOutputFx), (std::vector<uint32_t>{31, 32}));
+  // Each loaded effect is attached to its holder.
+  EXPECT_EQ(static_cast<FakeInstance*>(loadedEvent->video.fadeInChain->GetAt(0))->owner, loadedEvent);
+  EXPECT_EQ(static_cast<FakeInstance*>(loadedVideo->video.fxChain->GetAt(1))->owner, loadedVideo);
+  const std::vector<uint8_t> before = ReadAll(first);
+  ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(Difference(before, ReadAll(first)), "");
 }
 
 TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {
@@ -323,14 +379,18 @@ TEST_F(ProjectFileTest, EveryCutOfASmallProjectFailsCleanly) {
   }
 }
 
+// A mutation run over a table of seeds: every file answers, and every one
+// that opens holds only what the model can hold (model/tests/projectinvariants.h).
 TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   Decorate(project, 2, 3);
   const std::wstring path = Path(L"mutate.tav");
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
-  // A test run tries the first two seeds; the long form (bench program persistence_long) all ten.
+  // A test run tries the first two seeds; the long form (bench program
+  // persistence_long) all ten and seeds 1000 to 1069 besides: 24,000 files.
 #ifdef TAVRO_LONG_SEED_TABLES
-  const unsigned seeds[] = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+  std::vector<unsigned> seeds = {11, 23, 37, 41, 53, 67, 79, 83, 97, 101};
+  for (unsigned seed = 1000; seed < 1070; ++seed) seeds.push_back(seed);
 #else
   const unsigned seeds[] = {11, 23};
 #endif
@@ -356,7 +416,9 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
         }
       }
       const HRESULT hr = ReadBytes(bytes);
-      (void)hr;  // any answer, as long as it is one
+      // Any answer, as long as it is one; a project that opens is one the model can hold.
+      for (QZPROJECT* p : opened)
+        EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "") << "opened with " << std::hex << hr;
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "seed " << seed << " round " << round;
         return;
@@ -364,6 +426,57 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
       for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
       opened.clear();
     }
+  }
+}
+
+// Files holding one record no edit could make (written from a project damaged
+// in memory): the file opens without that record, the user is told, and the
+// project is sound; the undamaged file opens whole and quietly.
+TEST_F(ProjectFileTest, RecordsThatCannotBeValidAreLeftOutAndTheUserTold) {
+  auto firstTrack = [](QZPROJECT* p) { return *QzList_Item<QZTRACK*>(p->tracks, 0); };
+  auto event = [&](QZPROJECT* p, int i) { return *QzList_Item<QZEVENT*>(firstTrack(p)->events, i); };
+  struct Case {
+    const char* name;
+    std::function<void(QZPROJECT*)> damage;
+    int leftOut;
+    int events;  // left in the first track
+  };
+  const Case cases[] = {
+      {"undamaged", [](QZPROJECT*) {}, 0, 3},
+      {"an event before the start", [&](QZPROJECT* p) { event(p, 2)->start = -9200000000000000000ll; }, 1, 2},
+      {"a take of length -1", [&](QZPROJECT* p) { Event_GetTake(event(p, 2), -1)->length = -1; }, 1, 2},
+      {"fades longer than the event", [&](QZPROJECT* p) { event(p, 2)->fade.fadeIn = 3 * kSecond; }, 1, 2},
+      {"an envelope point before the event",
+       [&](QZPROJECT* p) {
+         Envelope* envelope = EnvelopeList_At(&event(p, 1)->envelopes, 0);
+         const_cast<tQZENVELOPE_PT*>(Envelope_Points(envelope))[1].time = -1200000000000000000ll;
+       },
+       1, 2},
+      {"a group naming no event",
+       [](QZPROJECT* p) { *QzList_Item<int64_t>(Project_GetEventGroup(p, 0)->members, 0) = 0x123456789ll; }, 2, 3},
+      {"an event counting groups that do not hold it", [&](QZPROJECT* p) { event(p, 2)->groupCount = 1094795585; }, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZPROJECT* source = Project_Create(TRUE, 0);
+    ASSERT_NE(source, nullptr);
+    Decorate(source, 2, 3);
+    c.damage(source);
+    const std::wstring path = Path(L"damaged.tav");
+    const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(source, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    boxes.clear();
+    QZPROJECT* p = nullptr;
+    int leftOut = -1;
+    const HRESULT hr = Project_OpenFromPath(path.c_str(), &p, TRUE, &leftOut);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    opened.push_back(p);
+    EXPECT_EQ(leftOut, c.leftOut);
+    EXPECT_EQ(boxes.size(), c.leftOut ? 1u : 0u);
+    if (!boxes.empty()) EXPECT_NE(boxes[0].find(path), std::wstring::npos);
+    EXPECT_EQ(firstTrack(p)->events->count, c.events);
+    EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "");
   }
 }
 
@@ -505,6 +618,43 @@ TEST_F(ProjectFileTest, FailedSavesKeepTheOldFileAndTellTheUser) {
   EXPECT_EQ(Project_SaveToPath(project, nullptr, kProjectSaveNormal, nullptr, FALSE), E_INVALIDARG);
   EXPECT_EQ(Project_SaveToPath(project, path.c_str(), 3, nullptr, FALSE), E_INVALIDARG);
   EXPECT_EQ(ReadAll(path), current);
+}
+
+// Temporary files of killed saves beside the project go with the next save;
+// one that a running save holds (open without sharing), and files of other
+// names, stay.
+TEST_F(ProjectFileTest, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
+  const std::wstring path = Path(L"tidy.tav");
+  for (const wchar_t* name : {L"tav1.tmp", L"tavBEEF.tmp", L"tav0c1a.tmp", L"TAV77.TMP"}) WriteAll(Path(name), {1, 2, 3});
+  const wchar_t* const others[] = {L"tavern.tmp", L"tav12345.tmp", L"tav.tmp", L"tav12.tmp.bak", L"other.tmp", L"xtav1.tmp"};
+  for (const wchar_t* name : others) WriteAll(Path(name), {4});
+  HANDLE held = CreateFileW(Path(L"tavA11.tmp").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Decorate(project, 2, 2);
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<std::wstring> left;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((dir + L"*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) left.push_back(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(left.begin(), left.end(), [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+  std::vector<std::wstring> expected(std::begin(others), std::end(others));
+  expected.push_back(L"tavA11.tmp");
+  expected.push_back(L"tidy.tav");
+  std::sort(expected.begin(), expected.end(), [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+  EXPECT_EQ(left, expected);
+  // Once its save is over the held one is stale too.
+  CloseHandle(held);
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(GetFileAttributesW(Path(L"tavA11.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* back = Open(path, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr));
+  EXPECT_EQ(back->tracks->count, 2);
 }
 
 TEST_F(ProjectFileTest, CancelledJobsStopSaveAndOpen) {

@@ -79,13 +79,16 @@ inline void AddMarker(tQZLIST* list, int64_t at, int64_t length, const wchar_t* 
   ASSERT_EQ(QzList_InsertList(list, list->count, &m, 1), S_OK);
 }
 
-inline void AddEnvelope(EnvelopeList* list, int32_t key, int points) {
+// An envelope of `points` points a second apart over the range (an event's
+// envelopes span the event).
+inline void AddEnvelope(EnvelopeList* list, int32_t key, int points, int64_t start = 0,
+                        int64_t length = kEnvelopeEndless) {
   std::vector<tQZENVELOPE_PT> pts(static_cast<size_t>(points));
   for (int i = 0; i < points; ++i) {
     pts[i].time = i * kSecond;
     pts[i].value = 0.25f * static_cast<float>(i % 4);
   }
-  ASSERT_EQ(EnvelopeList_Add(list, 0, kEnvelopeEndless, 0.0f, 2.0f, 1.0f, key, points, pts.data()), S_OK);
+  ASSERT_EQ(EnvelopeList_Add(list, start, length, 0.0f, 2.0f, 1.0f, key, points, pts.data()), S_OK);
 }
 
 // Audio and video tracks with events of one and two takes, fades, envelopes
@@ -145,7 +148,8 @@ inline void Decorate(QZPROJECT* p, int tracks = 4, int eventsPerTrack = 6) {
       event->fade.fadeIn = 1000 * (e + 1);
       event->fade.fadeOut = 2000 * (e + 1);
       event->fade.curves[0] = e % 3;
-      if (e == 1) AddEnvelope(&event->envelopes, type == QZTRACK_AUDIO ? kEnvVolume : kEnvMute, 2);
+      if (e == 1)
+        AddEnvelope(&event->envelopes, type == QZTRACK_AUDIO ? kEnvVolume : kEnvMute, 2, event->start, event->length);
       if (e < 2 && t < 2) EventGroup_AddEvent(p, group, event);
     }
   }

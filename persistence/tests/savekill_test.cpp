@@ -6,6 +6,7 @@
 #include "model/core/project.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectsave.h"
+#include "persistence/savetemp.h"
 #include "persistence/tests/projectfixture.h"
 #include "model/lifecycle/projectlifecycle.h"
 
@@ -54,8 +55,22 @@ class SaveKillTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
     return tracks;
   }
+  // Files of the saves' temporary form in the folder.
+  int TemporaryFiles() const {
+    int n = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir + L"tav*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+      n += SaveTemp_IsOwnName(found.cFileName) ? 1 : 0;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return n;
+  }
   std::wstring dir;
 };
+
+constexpr UINT kKilled = 1;  // the exit code of a killed child; a failed save ends it with another
 
 // Children save in a loop and are killed at random moments: each file is
 // always one of the two whole projects, never a damaged one. Four children
@@ -105,12 +120,17 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
         // Once the first save is down, kill it somewhere in a later one.
         const DWORD waited = WaitForSingleObject(ready[c], 60000);
         Sleep(rng() % 30);
-        TerminateProcess(process[c].hProcess, 1);
+        TerminateProcess(process[c].hProcess, kKilled);
         WaitForSingleObject(process[c].hProcess, INFINITE);
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process[c].hProcess, &exitCode);
         CloseHandle(process[c].hThread);
         CloseHandle(process[c].hProcess);
         CloseHandle(ready[c]);
         ASSERT_EQ(waited, WAIT_OBJECT_0) << "seed " << seed << " round " << round << " child " << c;
+        // Every save of the child succeeded until the kill: none had its
+        // temporary file taken away by another child's clean-up.
+        ASSERT_EQ(exitCode, kKilled) << "seed " << seed << " round " << round << " child " << c;
       }
       for (int c = 0; c < kChildren; ++c) {
         const int tracks = OpenedTracks(Target(c));
@@ -118,6 +138,13 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
       }
     }
   }
+  // The next save beside them removes what the killed saves left.
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  ASSERT_NE(project, nullptr);
+  const HRESULT saved = Project_SaveToPath(project, Target(0).c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(project, TRUE, TRUE);
+  ASSERT_EQ(saved, S_OK);
+  EXPECT_EQ(TemporaryFiles(), 0);
 }
 
 }  // namespace

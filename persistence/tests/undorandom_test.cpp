@@ -2,6 +2,8 @@
 // project's stored form equals the form before that edit byte for byte, and
 // after every redo the form after it. Each seed of the table runs on its own;
 // a failure names the seed and the step.
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,7 +29,16 @@
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-constexpr int kStepsPerSeed = 1500;
+// A test run tries the seed table below at 2,000 steps each; the long form
+// (bench program persistence_long) runs seeds 1 to 200 as well, at 3,000 (the
+// test keeps every state it may undo to: 15,000 steps took gigabytes).
+#ifdef TAVRO_LONG_SEED_TABLES
+constexpr int kStepsPerSeed = 3000;
+constexpr uint32_t kLongSeedCount = 200;
+#else
+constexpr int kStepsPerSeed = 2000;
+constexpr uint32_t kLongSeedCount = 0;
+#endif
 constexpr int kStartTracks = 4;
 constexpr int kStartEvents = 6;
 constexpr int kMaxTracks = 8;
@@ -35,14 +46,24 @@ constexpr int kEnvelopeKey = 305;
 constexpr int kOutputChoices = 4;
 const CLSID kRandomFx = {0x5a0000a1, 0x11, 0x11, {1, 2, 3, 4, 5, 6, 7, 9}};
 // 1234: a list left out of sorted order by an added event, put back sorted
-// by undoing a split; 3: the same through a removed track.
-const uint32_t kSeeds[] = {1, 3, 7, 42, 1234, 98765};
+// by undoing a split; 3: the same through a removed track; 26: an envelope
+// point overwritten at step 1801 (the insertion answers -1: no point inserted).
+const uint32_t kSeeds[] = {1, 3, 7, 42, 1234, 98765, 26, 2, 4, 5, 6, 8, 9, 10, 11, 12};
 
 enum Edit { kAdd, kMove, kTrim, kSplit, kJoin, kDelete, kTrackAdd, kTrackRemove, kEnvelopePoint, kFxChain,
             kBusRouting, kMarkerAdd, kMarkerMove, kEditKinds };
 // The track edits alone: the seeds above were found with these.
 constexpr int kTrackEditKinds = kMarkerAdd;
 const uint32_t kMarkerSeeds[] = {5, 1234};
+
+// The seed table, and in the long form seeds 1 to kLongSeedCount after it.
+template <size_t N>
+std::vector<uint32_t> SeedTable(const uint32_t (&seeds)[N]) {
+  std::vector<uint32_t> table(std::begin(seeds), std::end(seeds));
+  for (uint32_t seed = 1; seed <= kLongSeedCount; ++seed)
+    if (std::find(table.begin(), table.end(), seed) == table.end()) table.push_back(seed);
+  return table;
+}
 const char* const kEditNames[] = {"add", "move", "trim", "split", "join", "delete", "track add", "track remove",
                                   "envelope point", "fx chain", "bus routing", "marker add", "marker move"};
 
@@ -88,8 +109,11 @@ class UndoRandomTest : public UndoTest {
   }
   QZEVENT* EventOf(QZTRACK* t, int i) { return *QzList_Item<QZEVENT*>(t->events, i); }
 
-  // One edit inside its own step; true when it changed the project.
-  bool RunEdit(Edit edit) {
+  // One edit inside its own step; true when it changed the project's stored
+  // form (`before`), which is then in `after`. The stored forms decide, not
+  // what the edit answers: an overwritten envelope point, for one, changes
+  // the project while the insertion answers that it inserted none.
+  bool RunEdit(Edit edit, const std::string& before, std::string* after) {
     bool changed = false;
     const std::string name = kEditNames[edit];
     EXPECT_EQ(UndoBegin(project, 1111, std::wstring(name.begin(), name.end()).c_str()), S_OK);
@@ -181,8 +205,7 @@ class UndoRandomTest : public UndoTest {
           points[1].value = 0.75f;
           changed = EnvelopeList_Add(&t->envelopes, 0, 0, 0.0f, 1.0f, 0.5f, kEnvelopeKey, 2, points) == S_OK;
         } else {
-          changed = Envelope_InsertPoint(&t->envelopes, env, Time() + 1, static_cast<float>(Pick(100)) / 100.0f,
-                                         TRUE) >= 0;
+          Envelope_InsertPoint(&t->envelopes, env, Time() + 1, static_cast<float>(Pick(100)) / 100.0f, TRUE);
         }
         break;
       }
@@ -225,6 +248,8 @@ class UndoRandomTest : public UndoTest {
       }
       default: break;
     }
+    *after = State();
+    changed = *after != before;
     if (changed) UndoMarkModified(project);
     EXPECT_EQ(UndoEnd(project, FALSE), S_OK);
     return changed;
@@ -264,21 +289,19 @@ class UndoRandomTest : public UndoTest {
     return state + StreamBytes(stream);
   }
 
-  template <size_t N>
-  void RunSeeds(const uint32_t (&seeds)[N]);
+  void RunSeeds(const std::vector<uint32_t>& seeds);
 
   std::mt19937 random;
   int editKinds = kTrackEditKinds;
 };
 
-TEST_F(UndoRandomTest, UndoAndRedoRestoreTheStoredFormByteForByte) { RunSeeds(kSeeds); }
+TEST_F(UndoRandomTest, UndoAndRedoRestoreTheStoredFormByteForByte) { RunSeeds(SeedTable(kSeeds)); }
 TEST_F(UndoRandomTest, MarkerEditsAmongThemRestoreTheStoredFormToo) {
   editKinds = kEditKinds;
-  RunSeeds(kMarkerSeeds);
+  RunSeeds(SeedTable(kMarkerSeeds));
 }
 
-template <size_t N>
-void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
+void UndoRandomTest::RunSeeds(const std::vector<uint32_t>& seeds) {
   for (uint32_t seed : seeds) {
     random.seed(seed);
     Build();
@@ -290,14 +313,15 @@ void UndoRandomTest::RunSeeds(const uint32_t (&seeds)[N]) {
       const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " after" + last.substr(last.size() > 80 ? last.size() - 80 : 0);
       if (roll < 62) {
         const Edit edit = static_cast<Edit>(Pick(editKinds));
-        if (!RunEdit(edit)) {
-          ASSERT_EQ(Differ(State(), states[at]), "") << where << ": an edit that changed nothing";
+        std::string after;
+        if (!RunEdit(edit, states[at], &after)) {
+          ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), static_cast<int>(at)) << where << ": an edit that changed nothing";
           continue;
         }
         last += std::string(" ") + kEditNames[edit];
         ASSERT_EQ(DuplicateIdentity(), "") << where << " " << kEditNames[edit];
         states.resize(at + 1);
-        states.push_back(State());
+        states.push_back(after);
         ++at;
         ASSERT_EQ(Undo_GetStepCount(project, kCmdEditUndo), static_cast<int>(at)) << where << " " << kEditNames[edit];
         ASSERT_EQ(Undo_GetStepCount(project, kCmdEditRedo), 0) << where;

@@ -97,6 +97,15 @@ class UndoRecordsTest : public UndoTest {
     return BytesOf(stream) + Stored();
   }
 
+  // The output FX chain's stored form (its count and records), then the project's.
+  std::string OutputFx() {
+    IQzMemoryBufferStream* stream = NewStream();
+    const int32_t count = VideoEffectChain_Count(project->videoOutputFx);
+    stream->Write(&count, sizeof(count), nullptr);
+    if (count) EXPECT_EQ(project->videoOutputFx->PersistAll(stream, 0), S_OK);
+    return BytesOf(stream) + Stored();
+  }
+
   // Every channel's strip parameters, field by field.
   std::string Channels() {
     std::string bytes;
@@ -296,16 +305,31 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
          QZEVENT* event = nullptr;
          ASSERT_EQ(Track_AddEvent(&event, t->project, track, 0, kSecond), S_OK);
          event->video.fxChain = new CVideoEffectChain();
-         event->video.fxChain->InsertAtEnd(new FakeInstance(1));
+         event->video.fxChain->InsertInstance(new FakeInstance(1));
        },
        [](UndoRecordsTest* t) {
          t->Step([t] {
            QZEVENT* event = *QzList_Item<QZEVENT*>(t->TrackAt(0)->events, 0);
            ASSERT_EQ(UndoRecordEvent(t->project, event, kUndoKindEventVideoFx, 0), S_OK);
-           event->video.fxChain->InsertAtEnd(new FakeInstance(2));
+           event->video.fxChain->InsertInstance(new FakeInstance(2));
          });
        },
        &UndoRecordsTest::Stored},
+      {"video output FX",
+       [](UndoRecordsTest* t) {
+         t->project->videoOutputFx = new CVideoEffectChain();
+         t->project->videoOutputFx->InsertInstance(new FakeInstance(7));
+         t->project->videoOutputFx->InsertInstance(new FakeInstance(8));
+       },
+       [](UndoRecordsTest* t) {
+         t->Step([t] {
+           ASSERT_EQ(UndoRecordProjectPart(t->project, kUndoKindVideoOutputFx, FALSE), S_OK);
+           t->project->videoOutputFx->RemoveAt(0);
+           t->project->videoOutputFx->InsertInstance(new FakeInstance(9), 0);
+           t->project->videoOutputFx->InsertInstance(new FakeInstance(10));
+         });
+       },
+       &UndoRecordsTest::OutputFx},
   };
   FakeFormats formats;
   for (const Case& c : cases) {
@@ -330,6 +354,8 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
     for (tQZLIST* list : {project->markers, project->commandMarkers, project->keyframeMarkers})
       _qzmarker::MarkerListDeleteAll(list);
     Project_FreeEventGroups(project);
+    delete project->videoOutputFx;
+    project->videoOutputFx = nullptr;
     while (project->tracks->count) Project_RemoveTrack(project, TrackAt(0), 0);
     UndoBuffer_ClearHistory(project);
   }

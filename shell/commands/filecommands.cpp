@@ -8,7 +8,6 @@
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
-#include "shell/files/mediaimport.h"
 #include "shell/files/openlist.h"
 #include "model/core/projectaccessors.h"
 #include "persistence/projectfile.h"
@@ -30,8 +29,8 @@ bool IsProjectFile(const wchar_t* path) {
 
 // A media file chosen in the open dialog. An untitled project without the
 // legacy path behaviour is not where media go: the user starts a new project
-// (after the save prompt) and nothing opens. Otherwise the file joins the
-// current project's media.
+// (after the save prompt) and nothing opens. Otherwise the file goes onto the
+// timeline at the edit cursor, as one undo step.
 HRESULT OpenMedia(CommandCall* call, const wchar_t* path) {
   if (!g_appPrefs.editing.legacyPathBehavior && App_CurrentProject && Project_IsUntitled(App_CurrentProject)) {
     if (!Project_PromptSaveChanges(TRUE)) return 1;
@@ -41,7 +40,7 @@ HRESULT OpenMedia(CommandCall* call, const wchar_t* path) {
   static wchar_t shown[MAX_PATH];
   lstrcpynW(shown, path, MAX_PATH);
   call->extraText = shown;
-  return MediaImport_AddToProject(path);
+  return OpenList_OpenPath(path);
 }
 
 }  // namespace

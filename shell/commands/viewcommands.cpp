@@ -7,6 +7,9 @@
 #include "shell/frame/frame.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/headers/tracklist.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -23,6 +26,13 @@ HRESULT ViewCommand_StatusBar(CommandCall* call) {
   FrameContext* context = Context(call);
   if (!context) return 1;
   Frame_ToggleStatusBar(context);
+  return S_OK;
+}
+
+HRESULT ViewCommand_FocusToTrackView(CommandCall* call) {
+  FrameContext* context = Context(call);
+  if (!context || !context->timeline || !context->timeline->ctx) return 1;
+  TrackView_SetFocusPane(context->timeline->ctx, kPaneEventArea);
   return S_OK;
 }
 

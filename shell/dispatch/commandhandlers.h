@@ -79,6 +79,8 @@ BOOL ViewCommand_HasDocumentWindow();
 // both were minimised; CMD_VIEW_DOCK_AUTO_MINIMIZE switches the dock area's automatic minimising
 // (turning it off brings a minimised dock area back).
 HRESULT ViewCommand_StatusBar(CommandCall* call);
+// The main timeline's event area takes the keyboard focus.
+HRESULT ViewCommand_FocusToTrackView(CommandCall* call);
 BOOL ViewCommand_IsStatusBarShown();
 HRESULT ViewCommand_MinimizeAll(CommandCall* call);
 HRESULT ViewCommand_DockAutoMinimize(CommandCall* call);

@@ -165,7 +165,7 @@ const CommandRow kRows[] = {
     // View.
     TIMELINE(CMD_VIEW_MINIMIZE_ALL_TRACKS),
     TIMELINE(CMD_VIEW_REBUILD_AUDIO_PEAKS),
-    TIMELINE(CMD_VIEW_FOCUS_TO_TRACK_VIEW),
+    RUN(CMD_VIEW_FOCUS_TO_TRACK_VIEW, ViewCommand_FocusToTrackView),
     RUN(CMD_VIEW_EXPLORER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_TRIMMER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_MIXER, ViewCommand_ToolWindow),

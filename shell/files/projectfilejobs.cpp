@@ -18,6 +18,7 @@ volatile LONG g_workerRuns = 0;
 struct Outcome {
   HRESULT result = E_PENDING;
   BOOL missingMedia = FALSE;
+  int damagedLeftOut = 0;
   volatile LONG done = 0;
 };
 
@@ -44,7 +45,7 @@ HRESULT FileJobProcedure(Job* job, int phase) {
     return S_OK;
   }
   InterlockedIncrement(&g_workerRuns);
-  ProjectFileJob progress{&ReportProgress, &IsCancelled, nullptr, FALSE};
+  ProjectFileJob progress{&ReportProgress, &IsCancelled, nullptr, FALSE, 0};
   const wchar_t* path = Job_SubjectPath(job);
   // Any success is plain success here: the job manager takes other success
   // codes (media missing) as a request to run the job again.
@@ -57,6 +58,7 @@ HRESULT FileJobProcedure(Job* job, int phase) {
   const HRESULT hr = Project_ReadFromPath(path, data->project, &progress);
   Project_SetOwnerThread(data->project, data->guiThread);
   data->outcome->missingMedia = progress.missingMedia;
+  data->outcome->damagedLeftOut = progress.damagedLeftOut;
   return SUCCEEDED(hr) ? S_OK : hr;
 }
 
@@ -98,24 +100,26 @@ HRESULT ProjectFileJobs_Save(QZPROJECT* project, const wchar_t* path, int saveMo
   return Project_SaveToPath(project, path, saveMode, nullptr, FALSE);
 }
 
-HRESULT ProjectFileJobs_Open(const wchar_t* path, QZPROJECT** opened) {
+HRESULT ProjectFileJobs_Open(const wchar_t* path, QZPROJECT** opened, int* damagedLeftOut) {
+  if (damagedLeftOut) *damagedLeftOut = 0;
   if (!opened) return E_POINTER;
   *opened = nullptr;
   if (!path || !path[0]) return E_INVALIDARG;
-  if (!JobManager_IsStarted()) return Project_OpenFromPath(path, opened, FALSE);
+  if (!JobManager_IsStarted()) return Project_OpenFromPath(path, opened, FALSE, damagedLeftOut);
   QZPROJECT* project = Project_Create(TRUE, 0);
   if (!project) return E_OUTOFMEMORY;
   Outcome outcome;
   HRESULT hr = RunAsJob(FileJobKind::kOpen, project, path, 0, IDS_JOB_OPENING_PROJECT, &outcome);
   if (hr == S_FALSE) {
     Project_Destroy(project, TRUE, TRUE);
-    return Project_OpenFromPath(path, opened, FALSE);
+    return Project_OpenFromPath(path, opened, FALSE, damagedLeftOut);
   }
   if (FAILED(hr)) {
     Project_Destroy(project, TRUE, TRUE);
     return hr;
   }
   *opened = project;
+  if (damagedLeftOut) *damagedLeftOut = outcome.damagedLeftOut;
   return outcome.missingMedia ? QZ_S_MEDIAMISSING : S_OK;
 }
 

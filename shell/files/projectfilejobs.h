@@ -13,7 +13,8 @@ struct QZPROJECT;
 // QZ_E_CANCELLED when the job was cancelled.
 HRESULT ProjectFileJobs_Save(QZPROJECT* project, const wchar_t* path, int saveMode);
 // Reads the file into a new project owned by the calling thread: S_OK or
-// QZ_S_MEDIAMISSING with *opened set, else the failure and no project.
-HRESULT ProjectFileJobs_Open(const wchar_t* path, QZPROJECT** opened);
+// QZ_S_MEDIAMISSING with *opened set, else the failure and no project. The
+// damaged records the reader left out are counted in *damagedLeftOut (may be null).
+HRESULT ProjectFileJobs_Open(const wchar_t* path, QZPROJECT** opened, int* damagedLeftOut = nullptr);
 // How many of these jobs ran on the worker since the program started.
 LONG ProjectFileJobs_WorkerRuns();

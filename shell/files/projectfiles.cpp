@@ -2,6 +2,7 @@
 
 #include "audio/fxtempo.h"
 #include "framework/appprefs.h"
+#include "framework/appstate.h"
 #include "interchange/activeproject.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
@@ -9,6 +10,7 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
@@ -158,7 +160,8 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   QZPROJECT* opened = nullptr;
   // Media must not be purged while the project's records are being read.
   Media_BeginOperation();
-  const HRESULT hr = ProjectFileJobs_Open(full, &opened);
+  int damagedLeftOut = 0;
+  const HRESULT hr = ProjectFileJobs_Open(full, &opened, &damagedLeftOut);
   Media_EndOperation();
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);
@@ -170,7 +173,26 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
     return made;
   }
   Project_RememberAsLastOpen(opened);
+  // The project opened without what could not be valid: the user hears of it.
+  if (damagedLeftOut > 0)
+    QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,
+                          full, 0);
+  App_BuildMissingPeaks(opened);
   return hr;
+}
+
+void App_BuildMissingPeaks(QZPROJECT* project) {
+  if (!project || !g_appPrefs.editing.showWaveforms || g_appPrefs.editing.buildPeaksForVisibleOnly) return;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  project->mediaList.ForEach([](QZMEDIA* media, void*) { media->EnsureAudioPeaks(); }, nullptr);
+}
+
+void App_CompleteStartup() {
+  if (App_IsStartupComplete()) return;
+  App_SetStartupComplete(TRUE);
+  // Media added while the program started (its command line) were added
+  // before peaks were built for added media.
+  App_BuildMissingPeaks(App_CurrentProject);
 }
 
 HRESULT App_SaveProject() {

@@ -35,6 +35,13 @@ HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog);
 // cancelled. A missing file, a file that is no project file or one that does
 // not read fails and leaves the current project as it was.
 HRESULT App_OpenProjectFile(const wchar_t* path);
+// The project's audio builds the peaks it has not got yet (when waveforms are
+// shown and not only for the visible events).
+void App_BuildMissingPeaks(QZPROJECT* project);
+// Start-up is over (the program came to the foreground once it was up): from
+// now on added media build their peaks, and the current project's media that
+// came before build theirs.
+void App_CompleteStartup();
 
 // Saves the current project under its own name, or asks for one (the save
 // dialog) while it is untitled. QZ_E_CANCELLED when the user cancelled.

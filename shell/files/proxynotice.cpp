@@ -3,10 +3,27 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/text/qzlang.h"
 #include "shell/app/programstate.h"
+#include "shell/files/filedrop.h"
+#include "timeline/view/maintimelinestate.h"
 
 namespace {
 
 bool g_onScreen = false;
+UINT_PTR g_waitTimer = 0;
+constexpr UINT kDragWaitMs = 200;
+
+// Files are being dragged over the frame or the timeline. A modal box then
+// would come up under the cursor and take the drop.
+bool DragOverProgram() {
+  return FileDrop_SourceKey() != 0 || (MainTimeline_Current && MainTimeline_Current->dropPlan);
+}
+
+void CALLBACK AfterDrag(HWND, UINT, UINT_PTR, DWORD) {
+  if (DragOverProgram()) return;
+  KillTimer(nullptr, g_waitTimer);
+  g_waitTimer = 0;
+  ProxyNotice_OverFrame();
+}
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -37,5 +54,11 @@ void ProxyNotice_Show(HWND owner) {
 }
 
 void ProxyNotice_OverFrame() {
-  if (!App_HasFlag(APPF_NO_WINDOW)) ProxyNotice_Show(g_appState.frameWindow);
+  if (App_HasFlag(APPF_NO_WINDOW)) return;
+  if (DragOverProgram()) {
+    // Told once the files are dropped or the drag left.
+    if (!g_waitTimer) g_waitTimer = SetTimer(nullptr, 0, kDragWaitMs, &AfterDrag);
+    if (g_waitTimer) return;
+  }
+  ProxyNotice_Show(g_appState.frameWindow);
 }

@@ -14,5 +14,6 @@ constexpr int kProxyNoticeOffMetric = 3710;
 // Shows the box (modal) over the owner unless it is on screen already or the
 // user turned it off; a tick in its check box turns it off for good.
 void ProxyNotice_Show(HWND owner);
-// The notice the audio proxy builder gives: the box over the main frame.
+// The notice the audio proxy builder gives: the box over the main frame, held
+// back while files are dragged over the program.
 void ProxyNotice_OverFrame();

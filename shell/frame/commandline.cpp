@@ -11,6 +11,7 @@
 #include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
+#include "shell/files/openlist.h"
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/scriptjob.h"
 #include "kernel/text/qzerrortext.h"
@@ -152,6 +153,13 @@ HRESULT QueueDoneJob() {
 constexpr int kMaxResponseFileDepth = 8;
 constexpr UINT IDS_BAD_OPTION = 45214;        // detail: the option that did not parse
 constexpr UINT IDS_OPTION_NOT_BUILT = 45215;  // detail: an option whose subsystem is not built
+constexpr UINT IDS_NO_LINKED_PROJECT = 17116;  // detail: the file %s could not be opened
+
+std::wstring LongPath(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetLongPathNameW(path.c_str(), buffer, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : path;
+}
 
 void AddDetail(HRESULT code, UINT format, const std::wstring& subject) {
   std::wstring text = QzGetString(nullptr, format);
@@ -221,7 +229,7 @@ HRESULT ReadResponseFile(const wchar_t* path, int depth) {
 HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, int depth) {
   HRESULT result = S_FALSE;
   bool secondPass = false;
-  std::vector<std::wstring> openList;
+  OpenList* openList = nullptr;
   const size_t begin = *position;
   size_t end = begin;
   for (; end < items.size() && items[end].option != CMDOPT_SEPARATOR; ++end) {
@@ -232,13 +240,25 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
         result = ReadResponseFile(item.value.c_str(), depth);
         if (FAILED(result)) {
           *position = items.size();
+          OpenList_Free(openList);
           return result;
         }
         break;
       case CMDOPT_OPEN:
-      case CMDOPT_OPENPROJ:
-        openList.push_back(item.value);
+        result = OpenList_Add(&openList, item.value.c_str());
         break;
+      case CMDOPT_OPENPROJ: {
+        const std::wstring path = LongPath(item.value);
+        result = GetFileOpenType(path.c_str()) == OPEN_TYPE_PROJECT ? OpenList_Add(&openList, path.c_str())
+                                                                    : OpenList_AddLinkedProject(&openList, path.c_str());
+        if (FAILED(result)) {
+          AddDetail(result, IDS_NO_LINKED_PROJECT, path);
+          *position = items.size();
+          OpenList_Free(openList);
+          return result;
+        }
+        break;
+      }
       case CMDOPT_TIMESELECT:
       case CMDOPT_TIMEFORMAT:
       case CMDOPT_SCRIPTARGS:
@@ -253,12 +273,12 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
     }
   }
   *position = end < items.size() ? end + 1 : end;
-  for (const std::wstring& path : openList) {
-    result = App_OpenProjectFile(path.c_str());
-    if (FAILED(result)) {
-      QzErrorHandler_DetailsAddString(result, path.c_str());
-      return result;
-    }
+  if (openList) {
+    // A file that does not open stops its group: its outputs would be made of
+    // the project that was open before.
+    const HRESULT opened = OpenList_OpenFiles(openList);
+    OpenList_Free(openList);
+    if (FAILED(opened)) return opened;
   }
   if (!secondPass) return result;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);

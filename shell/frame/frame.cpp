@@ -28,6 +28,7 @@
 #include "shell/docking/dockframeops.h"
 #include "shell/files/filedrop.h"
 #include "shell/frame/frameactivation.h"
+#include "shell/frame/framekeys.h"
 #include "shell/frame/framenotices.h"
 #include "shell/frame/framedocks.h"
 #include "shell/app/menuimages.h"
@@ -211,6 +212,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   if (!context->statusBar) return -1;
   if (!g_shellPrefs.statusBarShown) ShowWindow(context->statusBar, SW_HIDE);
   FrameToolbar_Create(context);
+  FrameKeys_Load(context);
   LayOut(context);
   JobManager_SetFrameWindow(window);
   AudioEngineHost_SetNotifyWindow(window);
@@ -261,21 +263,22 @@ void OnInitComplete(FrameContext* context) {
   App_ProcessStartupCommandLine(context->frame);
   InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], REFRESH_UI_COMMAND_STATE);
   StatusBar_UpdateRecordTime(FALSE);
-  if (GetForegroundWindow()) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(GetForegroundWindow(), &process);
-    if (process == GetCurrentProcessId()) {
-      if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, TRUE, 0);
-      App_SetFlag(APPF_APP_ACTIVE, true);
-      App_SetStartupComplete(TRUE);
-    }
+  DWORD foregroundProcess = 0;
+  if (GetForegroundWindow()) GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+  if (foregroundProcess == GetCurrentProcessId()) {
+    if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, TRUE, 0);
+    App_SetFlag(APPF_APP_ACTIVE, true);
   }
+  // Activated while starting (before the frame could tell), the program is as foreground.
+  if (App_HasFlag(APPF_APP_ACTIVE)) App_CompleteStartup();
   App_EnableUiTick(TRUE);
   Frame_RegisterDropTarget(context);
   SetTimer(context->frame, FRAME_TIMER_KEEP_IDLE, kKeepIdleIntervalMs, nullptr);
   if (!App_HasFlag(APPF_NO_WINDOW) && context->startupCommands[0].command) {
     PostMessageW(context->frame, FRAME_MSG_NEXT_STARTUP_COMMAND, 0, 0);
   }
+  // Start-up that left no job running is idle now; jobs it queued say so when they are done.
+  if (!JobManager_IsBusy()) PostMessageW(context->frame, FRAME_MSG_JOBS_IDLE, 0, 0);
 }
 
 void OnNextStartupCommand(FrameContext* context) {
@@ -313,6 +316,9 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       const size_t chars = copy->cbData / sizeof(wchar_t);
       std::wstring line(static_cast<const wchar_t*>(copy->lpData), chars);
       line.resize(wcsnlen(line.c_str(), chars));
+      // The second instance has handed over its line once it is here: it ends
+      // now, not after the line has run (and its boxes have been closed).
+      if (InSendMessage()) ReplyMessage(1);
       ReportCommandLineResult(context->frame, CommandLine_Execute(line.c_str(), TRUE));
       return 1;
     }
@@ -324,6 +330,13 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
 }
 
 void OnClose(FrameContext* context) {
+  // A close that comes while a command waits for its jobs (a save) is taken up
+  // once that command has finished: it would otherwise ask about changes the
+  // command is saving, or destroy the frame under it. Escape cancels the wait.
+  if (JobManager_IsWaiting()) {
+    SetTimer(context->frame, FRAME_TIMER_CLOSE_AGAIN, kJobTimerIntervalMs, nullptr);
+    return;
+  }
   if (!JobManager_ConfirmShutdown()) return;
   if (!App_HasFlag(APPF_NO_WINDOW) && !Project_PromptSaveChanges(TRUE)) return;
   // Stopping playback and recording comes with the transport's commands.
@@ -349,6 +362,7 @@ void OnDestroy(FrameContext* context) {
   }
   FrameToolbar_Destroy(context);
   FrameDocks_Destroy(context);
+  FrameKeys_Shutdown();
   Frame_DeInitMenuManager();
   StatusBar_Destroy(context->statusBar);
   context->statusBar = nullptr;
@@ -445,7 +459,11 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   }
   if (context->helpMode && Frame_ContextHelpFilter(context, message, wParam, lParam)) return message == WM_SETCURSOR ? TRUE : 0;
   LRESULT handled = 0;
-  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) return handled;
+  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) {
+    // The notify window hears each time the jobs have all run.
+    if (message == FRAME_MSG_JOBS_IDLE) SendNotifyStatus(window, L"Idle");
+    return handled;
+  }
   switch (message) {
     case FRAME_MSG_RUN_ON_GUI: {
       auto proc = reinterpret_cast<FRAMEGUIPROC>(lParam);
@@ -617,6 +635,10 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (Frame_MenuDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
       break;
     case WM_TIMER:
+      if (wParam == FRAME_TIMER_CLOSE_AGAIN) {
+        KillTimer(window, FRAME_TIMER_CLOSE_AGAIN);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+      }
       if (wParam == FRAME_TIMER_CURSOR) {
         KillTimer(window, FRAME_TIMER_CURSOR);
         POINT p;

@@ -4,6 +4,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/application.h"
+#include "framework/appstate.h"
+#include "shell/files/projectfiles.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -89,6 +91,9 @@ void Frame_OnActivateApp(FrameContext* context, BOOL active, DWORD otherThread) 
   if (context->tooltip) SendMessageW(context->tooltip, TTM_ACTIVATE, active ? TRUE : FALSE, 0);
   Window_ForwardActivateApp(context->frame, WM_ACTIVATEAPP, active, static_cast<LPARAM>(otherThread));
   App_SetFlag(APPF_APP_ACTIVE, active != FALSE);
+  // A program that started behind another window finishes its start-up when
+  // it is first activated: media added from then on build their peaks.
+  if (active && App_HasFlag(APPF_INIT_COMPLETE)) App_CompleteStartup();
   context->mouseActivation = FALSE;
   context->activating = FALSE;
 }

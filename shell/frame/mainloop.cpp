@@ -13,6 +13,7 @@
 #include "shell/app/appservices.h"
 #include "shell/files/autosave.h"
 #include "shell/app/framecontext.h"
+#include "shell/frame/framekeys.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
@@ -167,6 +168,7 @@ void App_TranslateDispatch(MSG* msg) {
   constexpr UINT kKeyF1Message = 0x4D;
   if (msg->message == kKeyF1Message) return;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) Frame_ForwardEscape(msg);
+  if (FrameKeys_Translate(msg)) return;
   if (g_modelessDialog && IsWindow(g_modelessDialog) && IsDialogMessageW(g_modelessDialog, msg)) return;
   TranslateMessage(msg);
   DispatchMessageW(msg);

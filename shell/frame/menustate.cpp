@@ -1,15 +1,22 @@
 #include "shell/frame/menustate.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "audio/hostmixerlive.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
+#include "kernel/base/qzlist.h"
+#include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/core/track.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/transport.h"
 #include "persistence/undocommands.h"
 #include "shell/app/appservices.h"
+#include "shell/app/framecontext.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/frame/frametoolbar.h"
@@ -19,6 +26,9 @@
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/edit/rangeedits.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewtypes.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace {
@@ -26,6 +36,7 @@ namespace {
 constexpr int kMenuTextCapacity = 128;
 constexpr UINT kViewStatusBarCommand = CMD_VIEW_STATUS_BAR;         // "View.StatusBar"
 constexpr UINT kViewDockAutoMinimizeCommand = CMD_VIEW_DOCK_AUTO_MINIMIZE;  // the dock area's automatic minimising
+constexpr UINT kEditSplitCommand = CMD_EDIT_SPLIT;  // Edit > Split
 
 // Enabled only when the condition holds and the command can run now.
 void Enable(HMENU menu, UINT id, bool condition) {
@@ -84,6 +95,10 @@ void UpdateFileMenu(HMENU popup, QZPROJECT* project) {
     Enable(popup, CMD_FILE_RENDER_AS, tracks > 0);
     DeleteMenu(popup, CMD_FILE_MAKE_MOVIE, MF_BYCOMMAND);
     DeleteMenu(popup, CMD_FILE_UPLOAD, MF_BYCOMMAND);
+    // Checked while it renders (and not startable again meanwhile).
+    const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
+    Enable(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
+    Check(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, rendering);
     return;
   }
   const bool renderable = tracks > 0 && length != 0;
@@ -115,7 +130,39 @@ void SetUndoItem(HMENU popup, QZPROJECT* project, UINT id) {
   Enable(popup, id, enabled != FALSE);
 }
 
-void UpdateEditMenu(HMENU popup, QZPROJECT* project) {
+// The main timeline's strip while the Tracks pane has the keyboard focus, else null.
+TrackViewContext* FocusedTimeline(FrameContext* context) {
+  if (!context || !context->timeline || !context->timeline->ctx || !context->mainPane) return nullptr;
+  const HWND focus = GetFocus();
+  if (!focus || (focus != context->mainPane && !IsChild(context->mainPane, focus))) return nullptr;
+  return context->timeline->ctx;
+}
+
+// Split can cut something: the edit cursor or the end of the time selection
+// lies strictly inside an event it would split (a selected one, or one grouped
+// with a selected one; any event while none is selected).
+bool CanSplit(TrackViewContext* ctx) {
+  if (!ctx || !ctx->project || !ctx->project->tracks) return false;
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(ctx, &start, &length);
+  const int64_t times[] = {start, start + length};
+  const std::vector<QZEVENT*> chosen = TrackView_CollectEditEvents(ctx, 0);
+  auto splits = [&](const QZEVENT* e) {
+    for (int64_t at : times)
+      if (e->start < at && at < e->start + e->length) return true;
+    return false;
+  };
+  if (!chosen.empty()) return std::any_of(chosen.begin(), chosen.end(), splits);
+  for (int t = 0; t < ctx->project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(ctx->project->tracks, t);
+    for (int i = 0; track->events && i < track->events->count; ++i)
+      if (splits(*QzList_Item<QZEVENT*>(track->events, i))) return true;
+  }
+  return false;
+}
+
+void UpdateEditMenu(FrameContext* context, HMENU popup, QZPROJECT* project) {
+  Enable(popup, kEditSplitCommand, CanSplit(FocusedTimeline(context)));
   Enable(popup, CMD_EDIT_SELECT_ALL, project && Project_GetTrackCount(project) > 0);  // Edit.Select.All
   SetUndoItem(popup, project, CMD_EDIT_UNDO);
   SetUndoItem(popup, project, CMD_EDIT_REDO);
@@ -138,10 +185,6 @@ void UpdateToolsMenu(HMENU popup, QZPROJECT* project) {
   const bool multicam = project && Project_IsMulticamEditing(project);
   Check(popup, CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, multicam);
   for (UINT id : {33209u, 33210u, 33211u, 33243u}) Enable(popup, id, multicam);
-  // Checked while it renders (and not startable again meanwhile).
-  const bool rendering = HostMixer_IsRealTimeRendering() != FALSE;
-  Enable(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, !rendering && TransportClient_CanRenderInRealTime(project));
-  Check(popup, CMD_TOOLS_RENDER_IN_REAL_TIME, rendering);
 }
 
 // The MIDI sync items, wherever they are in the popup: from the transport
@@ -188,7 +231,7 @@ void Frame_OnInitMenuPopup(FrameContext* context, HMENU popup) {
   CheckPreferenceItems(popup);
   switch (popupClass) {
     case MENUCLASS_FILE: UpdateFileMenu(popup, project); break;
-    case MENUCLASS_EDIT: UpdateEditMenu(popup, project); break;
+    case MENUCLASS_EDIT: UpdateEditMenu(context, popup, project); break;
     case MENUCLASS_VIEW: UpdateViewMenu(popup, project); break;
     case MENUCLASS_TOOLS: UpdateToolsMenu(popup, project); break;
     case MENUCLASS_OPTIONS: UpdateOptionsMenu(popup); break;

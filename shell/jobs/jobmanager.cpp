@@ -623,18 +623,37 @@ void JobManager_ReleaseHeld(BOOL resume) {
   m.heldBase = 0;
 }
 
+namespace {
+
+// How deep the GUI thread is in JobManager_WaitIdle (GUI thread only).
+int g_waitDepth = 0;
+
+// Whether the wait of JobManager_WaitIdle is over; true without a manager.
+bool WaitIsOver(BOOL modalOnly) {
+  JobLock lock;
+  if (!g_manager) return true;
+  const bool jobsDone = modalOnly || !JobManager_IsBusy();
+  return jobsDone && g_manager->modalCount <= 0;
+}
+
+}  // namespace
+
+BOOL JobManager_IsWaiting() { return g_waitDepth > 0; }
+
 void JobManager_WaitIdle(BOOL modalOnly) {
   if (!JobManager_IsStarted()) return;
+  struct Depth {
+    Depth() { ++g_waitDepth; }
+    ~Depth() { --g_waitDepth; }
+  } depth;
   for (;;) {
-    {
-      JobLock lock;
-      if (!g_manager) return;
-      const bool jobsDone = modalOnly || !JobManager_IsBusy();
-      if (jobsDone && g_manager->modalCount <= 0) break;
-    }
+    if (WaitIsOver(modalOnly)) break;
     MSG msg;
     bool any = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // Asked again after every message: once the job that was waited for has
+    // completed, the rest of the queue (a close, a key) is left to the caller's
+    // loop, after the caller has finished what it waited to do.
+    while (!WaitIsOver(modalOnly) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       any = true;
       if (msg.message == WM_QUIT) {
         JobManager_CancelCurrent();

@@ -52,6 +52,9 @@ int JobManager_GetExitCode();
 // pending). Escape or WM_CANCELMODE cancels the running job; WM_QUIT cancels
 // and ends the wait (the quit stays queued).
 void JobManager_WaitIdle(BOOL modalOnly);
+// Whether the GUI thread is inside JobManager_WaitIdle: a command up its stack
+// waits for its jobs and has not finished yet.
+BOOL JobManager_IsWaiting();
 // 1 may close, 0 may not: while busy asks whether to cancel the jobs.
 int JobManager_ConfirmShutdown();
 // Ends a hold: resumes the held jobs in order, or discards them.

@@ -1,5 +1,10 @@
 #include "shell/startup/startupsequence.h"
 
+#include <shlobj.h>
+
+#include <new>
+#include <string>
+
 #include "audio/engine/engine.h"
 #include "audio/fxtempo.h"
 #include "audio/hostmixer.h"
@@ -19,6 +24,9 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
+#include "plumeengine/fxpackages.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videopluginhost.h"
 #include "shell/app/shellstrings.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewwindow.h"
@@ -96,6 +104,42 @@ void StopTempoHost() { FxHost_Shutdown(); }
 HRESULT StartAudioEngine() { return AudioEngine_Startup(nullptr, nullptr); }
 void StopAudioEngine() { AudioEngine_Shutdown(); }
 
+// The OpenFX plug-in manager, scanned once at start-up; its plug-ins and the
+// installed DirectX Transform filters make the plug-in list.
+CPlumePlugInManager* g_plugInManager = nullptr;
+
+void StopVideoPlugIns() {
+  VideoPlugInHost_Shutdown();
+  if (g_plugInManager) {
+    g_plugInManager->Shutdown();
+    delete g_plugInManager;
+    g_plugInManager = nullptr;
+  }
+}
+
+HRESULT StartVideoPlugIns() {
+  HRESULT hr = S_OK;
+  g_plugInManager = new (std::nothrow) CPlumePlugInManager(&hr);
+  if (!g_plugInManager) return E_OUTOFMEMORY;
+  wchar_t executable[MAX_PATH] = {};
+  if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);
+  if (SUCCEEDED(hr)) hr = VideoPlugInHost_Startup(g_plugInManager);
+  if (FAILED(hr)) StopVideoPlugIns();
+  return hr;
+}
+
+// The FX package manager, its packages in the user's application data folder.
+HRESULT StartFxPackages() {
+  const HRESULT hr = FXPackageManager_Startup(FXPackageManager_Global());
+  wchar_t appData[MAX_PATH] = {};
+  if (SUCCEEDED(hr) && SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) {
+    const std::wstring folder = std::wstring(appData) + L"\\Tavro Raz\\10.0\\FX Packages";
+    (*FXPackageManager_Global())->SetDefaultSavePath(folder.c_str());
+  }
+  return hr;
+}
+void StopFxPackages() { FXPackageManager_Shutdown(FXPackageManager_Global()); }
+
 HRESULT StartFirstProject() {
   QZPROJECT* project = Project_Create(TRUE, 0);
   if (!project) return E_OUTOFMEMORY;
@@ -120,10 +164,10 @@ void StopFirstProject() {
 const StartupStep kBeforeFrame[] = {
     {L"file-I/O manager", IDS_STARTUP_FILEIO, &StartFileIOManager, &StopFileIOManager},
     {L"stabilisation library", 0, nullptr, nullptr},
-    {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, nullptr, nullptr},
+    {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, &StartVideoPlugIns, &StopVideoPlugIns},
     {L"job manager", 0, &StartJobManager, &StopJobManager},
     {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
-    {L"FX package manager", 0, nullptr, nullptr},
+    {L"FX package manager", 0, &StartFxPackages, &StopFxPackages},
     {L"transport client and host mixer", 0, &StartHostMixer, &StopHostMixer},
     {L"video services", IDS_STARTUP_VIDEO_SERVICES, nullptr, nullptr},
     {L"scanner and camera import", 0, nullptr, nullptr},

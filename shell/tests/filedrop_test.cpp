@@ -10,6 +10,7 @@
 #include "audio/engine/recorder.h"
 #include "kernel/base/qzmetric.h"
 #include "media/tests/wavfile.h"
+#include "model/core/event.h"
 #include "model/core/track.h"
 #include "persistence/projectsave.h"
 #include "shell/docking/dockmanager.h"
@@ -296,6 +297,31 @@ TEST_F(FileDropTest, ADamagedProjectFileDroppedIsReported) {
   EXPECT_EQ(App_CurrentProject, before);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(L"damaged.tav"), std::wstring::npos);
+}
+
+// A project file holding an event no edit could make (one before the
+// timeline's start) opens without it, and the user is told which file.
+TEST_F(FileDropTest, AProjectWithAnImpossibleEventOpensWithoutItAndSaysSo) {
+  const std::wstring path = TempPath(L"impossible.tav");
+  QZPROJECT* source = Project_Create(TRUE, 0);
+  ASSERT_NE(source, nullptr);
+  QZTRACK* track = nullptr;
+  ASSERT_EQ(Project_AddTrack(&track, source, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+  QZEVENT* kept = nullptr;
+  QZEVENT* impossible = nullptr;
+  ASSERT_EQ(Track_AddEvent(&kept, source, track, 0, 10000000), S_OK);
+  ASSERT_EQ(Track_AddEvent(&impossible, source, track, 20000000, 10000000), S_OK);
+  impossible->start = -9200000000000000000ll;
+  EXPECT_EQ(Project_SaveToPath(source, path.c_str(), kProjectSaveAs, nullptr, FALSE), S_OK);
+  Project_Destroy(source, TRUE, FALSE);
+  SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
+  EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
+  ASSERT_EQ(Project_GetTrackCount(App_CurrentProject), 1);
+  const QZTRACK* opened = *QzList_Item<QZTRACK*>(App_CurrentProject->tracks, 0);
+  ASSERT_EQ(opened->events->count, 1);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(opened->events, 0))->start, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(L"impossible.tav"), std::wstring::npos);
 }
 
 TEST_F(FileDropTest, MalformedDropBlocksAreRefused) {

@@ -100,10 +100,10 @@ TEST_F(MenuImagesTest, AnOpeningPopupShowsItsCommandsImagesUntilItCloses) {
   };
   const Case cases[] = {{kFileNew, true}, {kFileOpen, true}, {kFileSave, true}, {kFileClose, false}, {kFileExit, false}};
   for (const Case& c : cases) EXPECT_EQ(HasImageMark(file, c.command), c.image) << c.command;
-  // The text stays the item's own.
+  // The text stays the item's own, with the key map's shortcut after it.
   wchar_t text[64] = {};
   GetMenuStringW(file, kFileOpen, text, 64, MF_BYCOMMAND);
-  EXPECT_STREQ(text, L"&Open...");
+  EXPECT_STREQ(text, L"&Open...\bCtrl+O");
   // Opening again marks nothing twice; closing takes every mark away.
   SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), MAKELPARAM(0, FALSE));
   SendMessageW(frame, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);

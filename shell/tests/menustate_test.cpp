@@ -68,6 +68,7 @@ class MenuTest : public FrameTest {
 };
 
 TEST_F(MenuTest, EveryItemIsEnabledExactlyWhenItsCommandCanRun) {
+  g_appPrefs.editing.legacyPathBehavior = 0;  // an untitled project takes no imports
   HMENU bar = GetMenu(frame);
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(GetMenuItemCount(bar), 7);
@@ -105,6 +106,7 @@ TEST_F(MenuTest, EveryItemIsEnabledExactlyWhenItsCommandCanRun) {
 }
 
 TEST_F(MenuTest, TheFileMenuFollowsTheProject) {
+  g_appPrefs.editing.legacyPathBehavior = 0;
   HMENU file = Popup(CMD_FILE_NEW);
   Open(file);
   EXPECT_TRUE(Grayed(file, CMD_FILE_CLOSE)) << "an untitled project without changes has nothing to close";

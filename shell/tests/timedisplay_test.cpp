@@ -103,7 +103,9 @@ TEST_F(TimeDisplayTest, ThePaneShowsTheCursorFollowsPlaybackAndShowsTheCursorAga
   ASSERT_NE(nullptr, Strip());
   Strip()->timeFormat.timeFormat = kTimeFormatTime;
   TrackView_SetCursorAndSelection(Strip(), 2 * kSecond + kSecond / 2, 0, 0);
-  EXPECT_EQ(0, TimeDisplay_Refresh(TRUE)) << "no pane before the first opening";
+  EXPECT_TRUE(TrackList_IsTimeDisplayDocked()) << "the pane is docked into the track list from the start";
+  EXPECT_EQ(1, TimeDisplay_Refresh(TRUE));
+  EXPECT_EQ(TextOf(2 * kSecond + kSecond / 2), Shown());
 
   ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
   HWND tool = TimeDisplay_GetWindow();

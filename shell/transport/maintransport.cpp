@@ -1,11 +1,15 @@
 #include "shell/transport/maintransport.h"
 
+#include <algorithm>
+
 #include "audio/transportclient.h"
+#include "framework/appprefs.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportpreview.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -19,6 +23,7 @@ constexpr int kPlayInReverse = 2;
 constexpr double kReverseRate = -1.0;
 constexpr int64_t kPlayEndBackoff = 20000000;  // a play-from at the very end starts 2 s before it
 constexpr uint32_t kProjectCursorChanged = 0x4000000;
+constexpr int64_t kMinimumPlayEnd = 0;
 
 struct Loop {
   int64_t start = -1, length = -1;
@@ -50,7 +55,10 @@ int64_t MainTransport_PlayEnd(const TrackViewContext* ctx) {
   int64_t start = 0, length = 0;
   TrackView_GetSelection(ctx, &start, &length);
   if (length > 0) return start + length;
-  return TransportClient_GetRangeEnd(ctx->project);
+  // Playback ends a little after the project; the transport's longer range
+  // (the minimum display length) is for scrubbing and winding only.
+  const int64_t projectLength = ctx->project ? Project_GetLength(ctx->project) : 0;
+  return std::max(projectLength + g_appPrefs.playPastEndOfProject, kMinimumPlayEnd);
 }
 
 void MainTransport_Play(TrackViewContext* ctx, int mode) {

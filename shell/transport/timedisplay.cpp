@@ -342,6 +342,17 @@ LRESULT TimeDisplay_WndProc(TimeDisplayPane* pane, HWND window, UINT message, WP
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    // The text is the time shown, for screen readers and other programs.
+    case WM_GETTEXTLENGTH:
+      return pane->textLength;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+      if (!buffer || wParam == 0) return 0;
+      const size_t copied = std::min<size_t>(size_t(pane->textLength), size_t(wParam) - 1);
+      wmemcpy(buffer, pane->timeText, copied);
+      buffer[copied] = 0;
+      return LRESULT(copied);
+    }
     case WM_CONTEXTMENU: {
       POINT at = {short(LOWORD(lParam)), short(HIWORD(lParam))};
       if (lParam == -1) {  // from the keyboard
@@ -537,6 +548,8 @@ HRESULT TimeDisplay_Start() {
   TimeDisplay_OnCreate();
   TransportClient_InstallTimeDisplay(&g_transportRefresh);
   TrackList_InstallTimeDisplay(&g_dockedDisplay);
+  // The pane is there from the start, docked into the track list's top strip.
+  if (!EnsurePane()) return E_OUTOFMEMORY;
   g_started = true;
   return S_OK;
 }

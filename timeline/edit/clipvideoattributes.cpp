@@ -22,9 +22,14 @@ constexpr int kOwnerEventFx = 1, kOwnerFadeInChain = 7, kOwnerFadeOutChain = 8;
 HRESULT CopyChain(const CVideoEffectChain* source, QZEVENT* event, int ownerKind, CVideoEffectChain** out) {
   *out = nullptr;
   if (!source) return S_OK;
-  *out = source->Copy();
-  if (!*out) return E_OUTOFMEMORY;
-  return (*out)->AttachAll(event, ownerKind);
+  HRESULT hr = CVideoEffectChain::CopyInto(out, source, -1, nullptr);
+  if (FAILED(hr)) {
+    delete *out;
+    *out = nullptr;
+    return hr;
+  }
+  (*out)->AttachAll(event, ownerKind, event->length);
+  return S_OK;
 }
 
 // Whether the open video FX window of a transition kind shows the event's
@@ -113,11 +118,10 @@ HRESULT ClipVideoRecord_CopyFromEvent(QZVIDEOEVENTREC* out, const QZEVENT* event
   const CVideoEffectChain* chains[3] = {source.fxChain, source.fadeInChain, source.fadeOutChain};
   CVideoEffectChain** copies[3] = {&copy.fxChain, &copy.fadeInChain, &copy.fadeOutChain};
   for (int i = 0; i < 3 && SUCCEEDED(hr); ++i) {
-    if (!chains[i]) continue;
-    *copies[i] = chains[i]->Copy();
-    if (!*copies[i]) hr = E_OUTOFMEMORY;
+    *copies[i] = nullptr;
+    if (chains[i]) hr = CVideoEffectChain::CopyInto(copies[i], chains[i], -1, nullptr);
   }
-  if (SUCCEEDED(hr) && copy.fxChain) hr = copy.fxChain->ShiftKeyframes(-cut, low, high);
+  if (SUCCEEDED(hr) && copy.fxChain) hr = copy.fxChain->TrimKeyframes(-cut, low, high);
   for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
     EnvelopeList_Init(&copy.transitionEnvelopes[i], nullptr);
     copy.transitionEnvelopes[i].kind = source.transitionEnvelopes[i].kind;

@@ -65,14 +65,20 @@ HRESULT AddToChain(CVideoEffectChain** chain, void* owner, int ownerKind, const 
     made.push_back(instance);
   }
   if (made.empty()) return S_FALSE;
+  if (VideoEffectChain_Count(*chain) + static_cast<int>(made.size()) > kVideoFxChainMaxEffects) {
+    for (CVideoPluginInstance* m : made) delete m;
+    return QZ_E_VIDEOFXCHAINFULL;  // the chain would not hold them all: nothing is added
+  }
   if (!*chain) *chain = new (std::nothrow) CVideoEffectChain();
-  if (!*chain) {
+  if (!*chain || !(*chain)->IsValid()) {
+    delete *chain;
+    *chain = nullptr;
     for (CVideoPluginInstance* m : made) delete m;
     return E_OUTOFMEMORY;
   }
   for (CVideoPluginInstance* instance : made) {
-    instance->AttachToOwner(owner, ownerKind);
-    (*chain)->InsertAtEnd(instance);
+    (*chain)->InsertInstance(instance);
+    instance->AttachToOwner(owner, ownerKind, 0);
   }
   return S_OK;
 }
@@ -170,13 +176,13 @@ HRESULT ApplyTransition(QZEVENT* event, int place, const FxDropPlugIn* plugIn) {
   CVideoPluginInstance* instance = plugIn->createVideo ? plugIn->createVideo(plugIn) : nullptr;
   if (!instance) return E_FAIL;
   auto* chain = new (std::nothrow) CVideoEffectChain();
-  if (!chain) {
+  if (!chain || !chain->IsValid() || FAILED(chain->InsertInstance(instance))) {
+    delete chain;
     delete instance;
     return E_OUTOFMEMORY;
   }
   const int owner = place == kTransitionAtStart ? kOwnerFadeIn : kOwnerFadeOut;
-  instance->AttachToOwner(event, owner);
-  chain->InsertAtEnd(instance);
+  instance->AttachToOwner(event, owner, event->length);
   ProjectLockGuard lock(Event_GetProject(event), QZLOCK_MODIFY);
   CVideoEffectChain*& slot = place == kTransitionAtStart ? event->video.fadeInChain : event->video.fadeOutChain;
   delete slot;

@@ -32,7 +32,7 @@ template <typename Visit>
 void ForEachRowSet(QZTRACK* track, Visit visit) {
   auto chain = [&](CVideoEffectChain* fx) {
     for (int i = 0; fx && i < fx->Count(); ++i)
-      if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(fx->At(i))) visit(rows);
+      if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(fx->GetAt(i))) visit(rows);
   };
   chain(track->video.fxChain);
   for (QZCOMPOSITINGBLOCK& block : track->video.blocks) {
@@ -50,7 +50,7 @@ bool HasKeyframes(IKeyframeRowSet* rows) {
 
 HRESULT EditChain(CVideoEffectChain* chain, int64_t start, int64_t length, int mode, bool* changed) {
   for (int i = 0; chain && i < chain->Count(); ++i)
-    if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(chain->At(i))) {
+    if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(chain->GetAt(i))) {
       const HRESULT hr = KeyframeRows_EditRange(rows, start, length, mode);
       if (FAILED(hr)) return hr;
       if (hr == S_OK) *changed = true;
@@ -60,7 +60,7 @@ HRESULT EditChain(CVideoEffectChain* chain, int64_t start, int64_t length, int m
 
 bool ChainHasKeyframes(CVideoEffectChain* chain) {
   for (int i = 0; chain && i < chain->Count(); ++i)
-    if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(chain->At(i)))
+    if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(chain->GetAt(i)))
       if (HasKeyframes(rows)) return true;
   return false;
 }

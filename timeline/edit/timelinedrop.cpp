@@ -23,6 +23,7 @@
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/mediaadd.h"
 #include "model/media/mediachannels.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -318,6 +319,11 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   if (plan->count == 0) return S_FALSE;
   HRESULT hr = UndoBegin(project, kUndoOpDrop, nullptr);
   if (FAILED(hr)) return hr;
+  // The dropped files enter the project's media as any added file does: that
+  // starts their peaks.
+  for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i)
+    if (i == 0 || plan->items[i - 1].media != plan->items[i].media)
+      hr = Media_AddFileToList(plan->items[i].media->path, project, nullptr);
   const int trackCount = TrackView_TrackCount(ctx);
   // New tracks for rows past the end, in row order.
   QZTRACK* newTracks[32] = {};

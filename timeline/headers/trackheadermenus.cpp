@@ -323,8 +323,8 @@ LRESULT EditVideoFxChain(TrackViewContext* ctx, QZTRACK* track, UINT command) {
       chain->RemoveAll();
     } else {
       for (int i = 0; i < chain->Count() && SUCCEEDED(hr); ++i)
-        if (IVideoPluginKeyframes* plugin = VideoPlugin_GetKeyframes(chain->At(i)))
-          hr = plugin->SetBypass(command == kCmdFxBypassAll);
+        if (IVideoPluginKeyframes* plugin = VideoPlugin_GetKeyframes(chain->GetAt(i)))
+          hr = plugin->SetRowBypass(command == kCmdFxBypassAll);
     }
     Revision_Bump(track->revision);
   }

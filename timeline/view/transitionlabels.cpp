@@ -28,10 +28,12 @@ const CVideoEffectChain* ChainOf(const QZEVENT* event, int side) {
 
 }  // namespace
 
-const wchar_t* Transition_LabelName(const CVideoEffectChain* chain) {
-  if (!chain || chain->Count() == 0 || !chain->At(0)) return nullptr;
-  const wchar_t* name = chain->At(0)->DisplayName();
-  return name && *name ? name : nullptr;
+bool Transition_LabelName(const CVideoEffectChain* chain, wchar_t* name, int size) {
+  const CVideoPluginInstance* first = VideoEffectChain_GetAt(chain, 0);
+  if (!name || size <= 0) return false;
+  name[0] = 0;
+  if (first) first->GetName(name, size);
+  return name[0] != 0;
 }
 
 bool Transition_LabelSpan(const QZEVENT* event, int side, int boxHeight, int64_t* from, int64_t* to,
@@ -88,7 +90,8 @@ void PaintStrip(HDC dc, const RECT& strip, const RECT& visible, const QZEVENT* e
     const RECT bottom = {strip.left, strip.bottom - 1, strip.right, strip.bottom};
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &bottom, L"", 0, nullptr);
   }
-  if (const wchar_t* name = Transition_LabelName(ChainOf(event, side))) {
+  wchar_t name[kTransitionLabelChars];
+  if (Transition_LabelName(ChainOf(event, side), name, kTransitionLabelChars)) {
     HFONT font = QzGetUIFont(kLabelFont);
     if (font) SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);

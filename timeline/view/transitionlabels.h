@@ -10,15 +10,17 @@
 
 #include <cstdint>
 
-struct CVideoEffectChain;
+class CVideoEffectChain;
 struct QZEVENT;
 struct TrackViewContext;
 struct VisibleItem;
 struct VisibleItemList;
 
-// The name the label of a transition chain shows (its first effect's); null
-// when the chain is empty or the effect has no name.
-const wchar_t* Transition_LabelName(const CVideoEffectChain* chain);
+constexpr int kTransitionLabelChars = 260;
+// The name the label of a transition chain shows (its first effect's), at
+// most `size` characters with the terminator; false (and an empty text) when
+// the chain is empty or the effect has no name.
+bool Transition_LabelName(const CVideoEffectChain* chain, wchar_t* name, int size);
 // The time span [from, to) of the label strip on `side` (0 fade-in, 1
 // fade-out) of a video event whose box is `boxHeight` high, and the strip's
 // height; false when the event has no transition there or is too low.

@@ -66,7 +66,7 @@ struct Seen {
 };
 
 HRESULT RunPass(CountingReader* reader, int64_t total, int32_t chunkFrames, Seen* seen, int64_t stopAfter = -1,
-            int64_t failFindAt = -1) {
+            int64_t failFindAt = -1, bool holdFirstFindForASecondThread = false) {
   const DWORD caller = GetCurrentThreadId();
   std::vector<DWORD> ids;
   return QzPeakChunks_Run(
@@ -74,10 +74,16 @@ HRESULT RunPass(CountingReader* reader, int64_t total, int32_t chunkFrames, Seen
       [&](const QzPeakChunk& c) {
         std::vector<uint32_t> values(size_t(c.frames));
         std::memcpy(values.data(), c.bytes, values.size() * kAlign);
-        std::lock_guard<std::mutex> hold(seen->lock);
-        if (std::find(ids.begin(), ids.end(), GetCurrentThreadId()) == ids.end()) ids.push_back(GetCurrentThreadId());
-        seen->threads = int32_t(ids.size());
-        seen->chunks[c.first] = values;
+        {
+          std::lock_guard<std::mutex> hold(seen->lock);
+          if (std::find(ids.begin(), ids.end(), GetCurrentThreadId()) == ids.end()) ids.push_back(GetCurrentThreadId());
+          seen->threads = int32_t(ids.size());
+          seen->chunks[c.first] = values;
+        }
+        // A find that takes long (bounded): the other thread, however late it
+        // starts, takes the next read's turn meanwhile.
+        if (holdFirstFindForASecondThread && c.first == 0)
+          for (int waited = 0; seen->threads.load() < 2 && waited < 10000; ++waited) Sleep(1);
         return failFindAt >= 0 && c.first >= failFindAt ? E_FAIL : S_OK;
       },
       [&](int64_t frames) {
@@ -115,12 +121,12 @@ TEST(QzPeakChunks, EveryChunkIsReadOnceInOrderAndFoundWithItsFramesAShortStreamS
     ASSERT_TRUE(std::is_sorted(seen.progress.begin(), seen.progress.end()));
     if (c.total > 0) EXPECT_EQ(c.total, seen.progress.back());
   }
-  // Reads slow enough that the pass's own thread has started before they are
-  // done: the chunks are shared between the two threads.
+  // A first find that lasts until the pass's own thread has found a chunk:
+  // the chunks are shared between the two threads.
   CountingReader slow(40000, 40000);
   slow.sleepMs_ = 1;
   Seen seen;
-  ASSERT_EQ(S_OK, RunPass(&slow, 40000, 1000, &seen));
+  ASSERT_EQ(S_OK, RunPass(&slow, 40000, 1000, &seen, -1, -1, true));
   EXPECT_EQ(2, seen.threads.load());
   EXPECT_EQ(1, slow.maxInFlight_.load());
 }

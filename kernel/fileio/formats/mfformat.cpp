@@ -6,6 +6,7 @@
 #include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/formats/mediasniff.h"
 #include "kernel/fileio/readers/decodedfile.h"
+#include "kernel/fileio/systemdecoders/decodercheck.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 
@@ -17,6 +18,9 @@ class MfSource final : public QzDecodedSource {
     uint8_t head[kQzSniffBytes] = {};
     const uint32_t got = QzSniff_ReadHead(path, head, sizeof(head));
     name_ = QzSniff_ContainerName(head, got);
+    // A file that stalls the decoders stalls a child, never this process.
+    const HRESULT checked = QzDecoderCheck_Run(path);
+    if (FAILED(checked)) return checked;
     return reader_.Open(path);
   }
   void Close() override { reader_.Close(); }

@@ -19,6 +19,7 @@ BOOL CALLBACK StartMediaFoundation(INIT_ONCE*, void*, void**) {
 }
 
 volatile LONG g_abandonedCalls = 0;
+volatile LONG g_callTimeoutMs = kQzDecoderCallTimeoutMs;
 
 struct GuardedCall {
   std::function<HRESULT()> call;
@@ -45,7 +46,15 @@ void CALLBACK RunGuardedCall(PTP_CALLBACK_INSTANCE, void* context) {
 
 }  // namespace
 
+DWORD QzMf_SetCallTimeout(DWORD timeoutMs) {
+  const LONG next = static_cast<LONG>(timeoutMs ? timeoutMs : kQzDecoderCallTimeoutMs);
+  return static_cast<DWORD>(InterlockedExchange(&g_callTimeoutMs, next));
+}
+
+DWORD QzMf_CallTimeout() { return static_cast<DWORD>(g_callTimeoutMs); }
+
 HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs) {
+  if (timeoutMs == 0) timeoutMs = static_cast<DWORD>(g_callTimeoutMs);
   std::shared_ptr<GuardedCall> g;
   try {
     g = std::make_shared<GuardedCall>();

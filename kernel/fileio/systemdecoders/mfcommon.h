@@ -51,11 +51,16 @@ HRESULT QzMf_NextSample(IMFSourceReader* reader, QzMfSample* out);
 // that takes longer is given up, not waited for.
 constexpr DWORD kQzDecoderCallTimeoutMs = 10000;
 
-// Runs `call` on a pool thread and waits at most `timeoutMs` for it;
-// QZ_E_DECODERSTALLED when it did not return in time. `call` must own all it
-// touches (captured by value, results through shared state): a call that was
-// given up goes on, or stays stuck, on its own.
-HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs = kQzDecoderCallTimeoutMs);
+// Runs `call` on a pool thread and waits at most `timeoutMs` (0: the guard's
+// time, kQzDecoderCallTimeoutMs unless set) for it; QZ_E_DECODERSTALLED when
+// it did not return in time. `call` must own all it touches (captured by
+// value, results through shared state): a call that was given up goes on, or
+// stays stuck, on its own.
+HRESULT QzMf_RunGuarded(std::function<HRESULT()> call, DWORD timeoutMs = 0);
+// Sets the guard's time of the process (tests that make decoders stall on
+// purpose shorten it); returns the one before.
+DWORD QzMf_SetCallTimeout(DWORD timeoutMs);
+DWORD QzMf_CallTimeout();
 
 // Calls given up so far in this process. Their threads may still hold decoders,
 // which Wine's unloading at process exit does not survive: a program that has

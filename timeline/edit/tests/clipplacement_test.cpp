@@ -575,12 +575,15 @@ struct ShiftNote {
 class ShiftRecorder : public CVideoPluginInstance {
  public:
   explicit ShiftRecorder(ShiftNote* note) : note_(note) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t shift, int64_t low, int64_t high) override {
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t shift, int64_t low, int64_t high) override {
     *note_ = {shift, low, high, note_->calls + 1};
     return S_OK;
   }
-  CVideoPluginInstance* Clone() const override { return new ShiftRecorder(note_); }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new ShiftRecorder(note_);
+  }
 
  private:
   ShiftNote* note_;
@@ -595,7 +598,7 @@ TEST_F(ClipPlacementTest, ACopiedVideoPartShiftsAndBoundsItsKeyframes) {
   ShiftNote note;
   delete event->video.fxChain;
   event->video.fxChain = new CVideoEffectChain();
-  event->video.fxChain->InsertAtEnd(new ShiftRecorder(&note));
+  event->video.fxChain->InsertInstance(new ShiftRecorder(&note));
   const struct {
     const char* name;
     int64_t cut, length;

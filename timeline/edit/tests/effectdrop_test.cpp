@@ -50,7 +50,7 @@ class EffectDropTest : public MainTimelineTest {
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO});
     QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
     QzPlugIn_RegisterClass(kDelay, L"Delay", 2);
-    savedOps_ = VideoPluginStream_Install(&g_fakePluginStream);
+    savedOps_ = ModelServices_SetVideoEffects(&g_fakePluginStream);
     QzErrorHandler_InstallBox(&g_errorBox);
     g_boxText.clear();
     g_allowAnyFxAsTrackInsert = 0;
@@ -73,7 +73,7 @@ class EffectDropTest : public MainTimelineTest {
   void TearDown() override {
     QzErrorHandler_InstallBox(nullptr);
     MainTimelineTest::TearDown();
-    VideoPluginStream_Install(savedOps_);
+    ModelServices_SetVideoEffects(savedOps_);
     QzPlugIn_UnregisterClass(kEq);
     QzPlugIn_UnregisterClass(kDelay);
     g_allowAnyFxAsTrackInsert = 0;
@@ -88,7 +88,7 @@ class EffectDropTest : public MainTimelineTest {
   QZEVENT* a = nullptr;
   QZEVENT* v1 = nullptr;
   QZEVENT* v2 = nullptr;
-  IVideoPluginStream* savedOps_ = nullptr;
+  IModelVideoEffects* savedOps_ = nullptr;
 };
 
 TEST_F(EffectDropTest, CursorCodesWhileDragging) {

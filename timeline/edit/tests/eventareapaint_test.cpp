@@ -974,7 +974,7 @@ TEST_F(EventAreaPaintTest, EventButtonsAreDrawnInTheirPieces) {
   // An effect in g's chain: the FX glyph changes, pan/crop does not.
   CVideoEffectChain* savedChain = g->video.fxChain;
   CVideoEffectChain chain;
-  ASSERT_EQ(chain.InsertAtEnd(new NamedEffect(L"Blur")), S_OK);
+  ASSERT_EQ(chain.InsertInstance(new NamedEffect(L"Blur")), S_OK);
   g->video.fxChain = &chain;
   const auto withEffect = paint();
   g->video.fxChain = savedChain;
@@ -1015,7 +1015,7 @@ TEST_F(EventAreaPaintTest, AVideoEdgeWithATransitionDrawsNoCurve) {
   EXPECT_TRUE(curveShown());
   ASSERT_EQ(f->video.fadeOutChain, nullptr);
   f->video.fadeOutChain = new CVideoEffectChain;
-  ASSERT_EQ(f->video.fadeOutChain->InsertAtEnd(new NamedEffect(L"Wipe")), S_OK);
+  ASSERT_EQ(f->video.fadeOutChain->InsertInstance(new NamedEffect(L"Wipe")), S_OK);
   EXPECT_FALSE(curveShown());
 }
 

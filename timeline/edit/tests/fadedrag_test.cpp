@@ -289,10 +289,11 @@ TEST_F(FadeDragTest, TheTipFollowsTheDragInsideTheRowAndGoesAtTheRelease) {
     // The event area's paint draws it in the tip colours.
     HDC screen = GetDC(window);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, ctx->width, ctx->height);
+    // The whole client: the tip may reach past the time mapping's width into the right margin.
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, ctx->clientWidth, ctx->clientHeight);
     ReleaseDC(window, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all = {0, 0, ctx->width, ctx->height};
+    RECT all = {0, 0, ctx->clientWidth, ctx->clientHeight};
     TrackView_PaintEventArea(ctx, ctx->panes[kPaneEventArea], dc, &all);
     EXPECT_EQ(GetPixel(dc, box.right - 1, box.top), Skin_GetColor(24)) << k.name;
     SelectObject(dc, old);
@@ -377,12 +378,12 @@ TEST_F(FadeDragTest, TheRightButtonOnAFadeOffersItsCurvesAndAChoiceIsOneUndoStep
 // the effect: that side's chain goes, the other side's stays, in the one
 // step of the choice, and undo brings the chain back byte for byte.
 TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
-  IVideoPluginStream* savedOps = VideoPluginStream_Install(&g_fakePluginStream);
+  IModelVideoEffects* savedOps = ModelServices_SetVideoEffects(&g_fakePluginStream);
   v->fade.fadeIn = v->fade.fadeOut = kSecond / 2;
   v->video.fadeInChain = new CVideoEffectChain();
-  ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new FakeInstance(3)), S_OK);
+  ASSERT_EQ(v->video.fadeInChain->InsertInstance(new FakeInstance(3)), S_OK);
   v->video.fadeOutChain = new CVideoEffectChain();
-  ASSERT_EQ(v->video.fadeOutChain->InsertAtEnd(new FakeInstance(4)), S_OK);
+  ASSERT_EQ(v->video.fadeOutChain->InsertInstance(new FakeInstance(4)), S_OK);
   MainTimeline_InvalidateEvents(ctx);
   Pump();
   struct Case {
@@ -412,9 +413,9 @@ TEST_F(FadeDragTest, ACurveChosenOnAVideoFadeRemovesThatSidesTransitionEffect) {
     EXPECT_TRUE(Stored() == before) << "undo brings the chain back";
     ASSERT_NE(v->video.fadeInChain, nullptr);
     ASSERT_NE(v->video.fadeOutChain, nullptr);
-    EXPECT_EQ(static_cast<FakeInstance*>(v->video.fadeInChain->At(0))->id, 3u);
+    EXPECT_EQ(static_cast<FakeInstance*>(v->video.fadeInChain->GetAt(0))->id, 3u);
   }
-  VideoPluginStream_Install(savedOps);
+  ModelServices_SetVideoEffects(savedOps);
 }
 
 TEST_F(FadeDragTest, TheCurveMenuChecksTheCurrentCurveAndIsAbsentBetweenTheFades) {

@@ -33,23 +33,23 @@ class KeyframeLaneTest : public MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedOps_ = VideoPluginStream_Install(&g_keyframedEffectStream);
+    savedOps_ = ModelServices_SetVideoEffects(&g_keyframedEffectStream);
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_VIDEO, QZTRACK_AUDIO});
     AddEvent(0, 1 * kSecond, 6 * kSecond);
     auto* plugin = new KeyframedEffect;
     for (int64_t t : {2 * kSecond, 4 * kSecond, 7 * kSecond}) plugin->keys.push_back({t, 0, 0, 0});
     plugin->keys[1].interpolation = 3;
-    Track(0)->video.fxChain->InsertAtEnd(plugin);
+    Track(0)->video.fxChain->InsertInstance(plugin);
     Track(0)->flags |= kTrackFlagKeyframesExpanded;
     MainTimeline_InvalidateEvents(ctx);
     Pump();
   }
   void TearDown() override {
     MainTimelineTest::TearDown();
-    VideoPluginStream_Install(savedOps_);
+    ModelServices_SetVideoEffects(savedOps_);
   }
-  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->At(0)); }
+  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->GetAt(0)); }
   int LaneY() {
     RECT lane{};
     EXPECT_TRUE(KeyframeRows_LaneRect(ctx, 0, &lane));
@@ -62,7 +62,7 @@ class KeyframeLaneTest : public MainTimelineTest {
   }
 
  private:
-  IVideoPluginStream* savedOps_ = nullptr;
+  IModelVideoEffects* savedOps_ = nullptr;
 };
 
 TEST_F(KeyframeLaneTest, OnlyTracksWithKeyframeRowsShowLanes) {

@@ -107,7 +107,7 @@ TEST_F(PastedAttributesTest, PastedAttributesReplaceTheGraphAndTheChains) {
   sound->audio.fxGraph = new FakeGraph(1, 0x11);
   QZEVENT* picture = Event(video, 0, 2, true);
   picture->video.fxChain = new CVideoEffectChain();
-  picture->video.fxChain->InsertAtEnd(new FakeInstance(31));
+  picture->video.fxChain->InsertInstance(new FakeInstance(31));
   TrackView_SyncSelectedEvents(ctx);
   ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
   sound->flags &= ~QZEVENT_F_SELECTED;

@@ -22,11 +22,14 @@ class KeyedEffect : public FakeInstance, public KeyframeVector {
   explicit KeyedEffect(std::vector<int64_t> times = {}) : FakeInstance(41) {
     for (int64_t t : times) keys.push_back({t, 0, 0, 0});
   }
-  CVideoPluginInstance* Clone() const override { return new KeyedEffect(Times()); }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new KeyedEffect(Times());
+  }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Keyed", size); }
+  bool IsRowBypassed() const override { return false; }
+  HRESULT SetRowBypass(bool) override { return S_OK; }
   HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
 };
 
@@ -111,11 +114,11 @@ TEST_F(RangeKeyframeTest, VideoTrackAndOutputKeyframesFollowTheEditsOfEveryTrack
     Event(video, 0, 8, c.selectEvent);
     auto* trackEffect = new KeyedEffect(Seconds({1, 3, 5}));
     video->video.fxChain = new CVideoEffectChain();
-    video->video.fxChain->InsertAtEnd(trackEffect);
+    video->video.fxChain->InsertInstance(trackEffect);
     auto* outputEffect = new KeyedEffect(Seconds({1, 3, 5}));
     delete project->videoOutputFx;
     project->videoOutputFx = new CVideoEffectChain();
-    project->videoOutputFx->InsertAtEnd(outputEffect);
+    project->videoOutputFx->InsertInstance(outputEffect);
     TrackView_SyncSelectedEvents(ctx);
     const int steps = Undo_GetStepCount(project, kCmdEditUndo);
     c.edit(this);

@@ -343,7 +343,7 @@ class LabelButtonTest : public MainTimelineTest {
     v->fade.fadeIn = 3 * kSecond;
     v->fade.fadeOut = kSecond;
     v->video.fadeInChain = new CVideoEffectChain();
-    ASSERT_EQ(v->video.fadeInChain->InsertAtEnd(new NamedEffect(L"Dissolve")), S_OK);
+    ASSERT_EQ(v->video.fadeInChain->InsertInstance(new NamedEffect(L"Dissolve")), S_OK);
     MainTimeline_InvalidateEvents(ctx);
     Pump();
   }

@@ -15,7 +15,7 @@ namespace strip_test {
 
 // The chain's only effect; null when it has none or more.
 inline FakeInstance* OnlyEffect(const CVideoEffectChain* chain) {
-  return chain && chain->Count() == 1 ? static_cast<FakeInstance*>(chain->At(0)) : nullptr;
+  return chain && chain->Count() == 1 ? static_cast<FakeInstance*>(chain->GetAt(0)) : nullptr;
 }
 
 // New chains in the record, with one fake effect each: ids firstId, firstId + 1 and firstId + 2.
@@ -24,7 +24,7 @@ inline void GiveChainsOneEffectEach(QZVIDEOEVENTREC& record, uint32_t firstId) {
   for (CVideoEffectChain** chain : {&record.fxChain, &record.fadeInChain, &record.fadeOutChain}) {
     delete *chain;
     *chain = new CVideoEffectChain();
-    (*chain)->InsertAtEnd(new FakeInstance(id++));
+    ASSERT_EQ((*chain)->InsertInstance(new FakeInstance(id++)), S_OK);
   }
 }
 

@@ -26,9 +26,12 @@ namespace {
 
 class StandInEffect : public CVideoPluginInstance {
  public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new StandInEffect(); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new StandInEffect();
+  }
 };
 
 tQZENVELOPE_PT P(int64_t time, float value) {
@@ -147,7 +150,7 @@ TEST_F(EventAreaEnvelopesTest, ATransitionsFadeEnvelopeSpansTheTransitionWhileIt
   for (const bool withEffect : {false, true}) {
     if (withEffect) {
       picture->video.fadeInChain = new CVideoEffectChain();
-      ASSERT_EQ(picture->video.fadeInChain->InsertAtEnd(new StandInEffect()), S_OK);
+      ASSERT_EQ(picture->video.fadeInChain->InsertInstance(new StandInEffect()), S_OK);
     }
     EnvelopeList* fades = &picture->video.transitionEnvelopes[0];
     Forget(fades);

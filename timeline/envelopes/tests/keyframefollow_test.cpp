@@ -21,27 +21,28 @@ class KeyframeFollowTest : public MainTimelineTest {
  protected:
   void SetUp() override {
     MainTimelineTest::SetUp();
-    savedOps_ = VideoPluginStream_Install(&g_keyframedEffectStream);
+    savedOps_ = ModelServices_SetVideoEffects(&g_keyframedEffectStream);
     g_appPrefs.editing.enableSnapping = 0;
     MakeTimeline({QZTRACK_VIDEO});
     AddEvent(0, 1 * kSecond, 2 * kSecond);  // [1 s, 3 s]
     plugin = new KeyframedEffect;
     for (int64_t t : {kSecond / 2, 2 * kSecond, 5 * kSecond / 2, 6 * kSecond}) plugin->keys.push_back({t, 0, 0, 0});
-    Track(0)->video.fxChain->InsertAtEnd(plugin);
+    Track(0)->video.fxChain->InsertInstance(plugin);
     MainTimeline_InvalidateEvents(ctx);
     Pump();
   }
   void TearDown() override {
     MainTimelineTest::TearDown();
-    VideoPluginStream_Install(savedOps_);
+    ModelServices_SetVideoEffects(savedOps_);
+    KeyframedEffect::storable = true;
   }
   // The track's effect now (undo puts a restored instance in the chain).
-  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->At(0)); }
+  KeyframedEffect* Plugin() { return dynamic_cast<KeyframedEffect*>(Track(0)->video.fxChain->GetAt(0)); }
 
   KeyframedEffect* plugin = nullptr;
 
  private:
-  IVideoPluginStream* savedOps_ = nullptr;
+  IModelVideoEffects* savedOps_ = nullptr;
 };
 
 TEST_F(KeyframeFollowTest, KeyframesUnderADraggedEventMoveWithItInOneStep) {
@@ -64,7 +65,7 @@ TEST_F(KeyframeFollowTest, KeyframesUnderADraggedEventMoveWithItInOneStep) {
 }
 
 TEST_F(KeyframeFollowTest, KeyframesTheUndoStoreCannotKeepStayAndTheMoveKeepsItsStep) {
-  VideoPluginStream_Install(nullptr);  // effect instances cannot be stored
+  KeyframedEffect::storable = false;  // effect instances cannot be stored
   const int x0 = X(2 * kSecond);
   Click(x0, RowY(0));
   const int steps = UndoSteps();

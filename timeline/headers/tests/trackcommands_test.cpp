@@ -109,8 +109,9 @@ TEST_F(TrackCommandTest, EditsOfTheDispatcherAreOneUndoStepThatUndoRestores) {
   Select({});
   EXPECT_EQ(Run(kCmdVideoSwitch0, 0), 1) << "an audio track has no video switches";
   // Without the legacy path behaviour an untitled project takes no new tracks.
-  ASSERT_FALSE(g_appPrefs.editing.legacyPathBehavior);
+  g_appPrefs.editing.legacyPathBehavior = 0;
   EXPECT_EQ(Run(kCmdInsertAudioTrack, 1), 1);
+  g_appPrefs.editing.legacyPathBehavior = 1;
   EXPECT_EQ(project->tracks->count, 4);
 }
 

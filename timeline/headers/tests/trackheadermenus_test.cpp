@@ -22,6 +22,7 @@
 #include "model/services/audioengine.h"
 #include "persistence/undocommands.h"
 #include "model/services/trackmotion.h"
+#include "model/tests/fakevideoeffects.h"
 #include "kernel/ui/qzmeter.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/mainmeters.h"
@@ -108,13 +109,16 @@ class MotionKinds : public IModelTrackMotion {
 class LanePlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
  public:
   explicit LanePlugin(const wchar_t* name) : name_(name) {}
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new LanePlugin(name_); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new LanePlugin(name_);
+  }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
-  bool IsBypassed() const override { return false; }
-  HRESULT SetBypass(bool) override { return S_OK; }
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, name_, size); }
+  bool IsRowBypassed() const override { return false; }
+  HRESULT SetRowBypass(bool) override { return S_OK; }
   int KeyframeCount(int) const override { return 1; }
   bool GetKeyframe(int, int index, KeyframeInfo* info) const override {
     if (index != 0) return false;
@@ -474,8 +478,8 @@ TEST_F(TrackHeaderMenusTest, MenusShowTheProjectsSendsAndTheTracksState) {
 TEST_F(TrackHeaderMenusTest, KeyframeLanesShowBesideTheHeaderAndItsButtonTogglesThem) {
   QZTRACK* video = Track(1);
   ASSERT_NE(video->video.fxChain, nullptr);
-  video->video.fxChain->InsertAtEnd(new LanePlugin(L"Blur"));
-  video->video.fxChain->InsertAtEnd(new LanePlugin(L"Glow"));
+  video->video.fxChain->InsertInstance(new LanePlugin(L"Blur"));
+  video->video.fxChain->InsertInstance(new LanePlugin(L"Glow"));
   video->height = 200;
   Relayout();
   const HeaderLayout* header = Header(1);
@@ -642,13 +646,18 @@ TEST_F(TrackHeaderMenusTest, PanSliderMenuRoutesTheTrackAndOffersThePanLaws) {
 // A video effect whose stored form is its bypass switch.
 class BypassPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
  public:
-  HRESULT AttachToOwner(void*, int) override { return S_OK; }
-  HRESULT ShiftKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
-  CVideoPluginInstance* Clone() const override { return new BypassPlugin(*this); }
+  HRESULT AttachToOwner(void*, int, int64_t) override { return S_OK; }
+  HRESULT TrimKeyframes(int64_t, int64_t, int64_t) override { return S_OK; }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    auto* copy = new BypassPlugin;
+    copy->bypassed = bypassed;
+    return copy;
+  }
   bool IsHidden() const override { return false; }
-  void GetName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Blur", size); }
-  bool IsBypassed() const override { return bypassed; }
-  HRESULT SetBypass(bool bypass) override {
+  void GetRowName(wchar_t* buffer, int size) const override { lstrcpynW(buffer, L"Blur", size); }
+  bool IsRowBypassed() const override { return bypassed; }
+  HRESULT SetRowBypass(bool bypass) override {
     bypassed = bypass;
     return S_OK;
   }
@@ -658,6 +667,7 @@ class BypassPlugin : public CVideoPluginInstance, public IVideoPluginKeyframes {
   HRESULT InsertKeyframe(int, int64_t, int*) override { return E_NOTIMPL; }
   HRESULT DeleteKeyframe(int, int) override { return E_NOTIMPL; }
   HRESULT SwapKeyframes(int, int, int) override { return S_OK; }
+  HRESULT Persist(IStream* stream, DWORD) override;
   bool bypassed = false;
 };
 HRESULT PersistBypassPlugin(CVideoPluginInstance* instance, IStream* stream) {
@@ -673,17 +683,15 @@ HRESULT LoadBypassPlugin(CVideoEffectChain* chain, IStream* stream, uint32_t, CV
   if (FAILED(stream->Read(&bypassed, 1, &read)) || read != 1) return E_FAIL;
   auto* plugin = new BypassPlugin;
   plugin->bypassed = bypassed != 0;
-  chain->InsertAtEnd(plugin);
+  if (FAILED(chain->InsertInstance(plugin))) {
+    delete plugin;
+    return E_FAIL;
+  }
   if (instance) *instance = plugin;
   return S_OK;
 }
-struct BypassPluginStream final : IVideoPluginStream {
-  HRESULT Persist(CVideoPluginInstance* instance, IStream* stream) override { return PersistBypassPlugin(instance, stream); }
-  HRESULT Load(CVideoEffectChain* chain, IStream* stream, uint32_t size, CVideoPluginInstance** instance,
-               wchar_t* name) override {
-    return LoadBypassPlugin(chain, stream, size, instance, name);
-  }
-} g_bypassPluginStream;
+HRESULT BypassPlugin::Persist(IStream* stream, DWORD) { return PersistBypassPlugin(this, stream); }
+FakeVideoEffects g_bypassPluginStream{&LoadBypassPlugin};
 
 // A video track's FX button menu: greyed without effects; bypass, enable and
 // delete every effect of the chain, each one undo step that undo restores.
@@ -695,14 +703,14 @@ TEST_F(TrackHeaderMenusTest, VideoFxButtonMenuActsOnTheWholeChainInOneStep) {
     EXPECT_TRUE(GetMenuState(empty, id, MF_BYCOMMAND) & MF_GRAYED) << id;
   DestroyMenu(empty);
   struct OpsGuard {
-    IVideoPluginStream* saved = VideoPluginStream_Install(&g_bypassPluginStream);
-    ~OpsGuard() { VideoPluginStream_Install(saved); }
+    IModelVideoEffects* saved = ModelServices_SetVideoEffects(&g_bypassPluginStream);
+    ~OpsGuard() { ModelServices_SetVideoEffects(saved); }
   } ops;
   if (!video->video.fxChain) video->video.fxChain = new CVideoEffectChain();
-  for (int i = 0; i < 2; ++i) ASSERT_EQ(video->video.fxChain->InsertAtEnd(new BypassPlugin), S_OK);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(video->video.fxChain->InsertInstance(new BypassPlugin), S_OK);
   Relayout();
   auto bypassed = [&](int i) {
-    return VideoPlugin_GetKeyframes(video->video.fxChain->At(i))->IsBypassed();
+    return VideoPlugin_GetKeyframes(video->video.fxChain->GetAt(i))->IsRowBypassed();
   };
   struct Case {
     const char* name;

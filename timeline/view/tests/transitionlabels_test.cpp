@@ -75,7 +75,7 @@ TEST_F(TransitionLabelTest, TheFadeWithAnEffectShowsItsName) {
     clip->video.fadeInChain = nullptr;
     if (k.effect) {
       clip->video.fadeInChain = new CVideoEffectChain();
-      ASSERT_EQ(clip->video.fadeInChain->InsertAtEnd(new NamedEffect(k.effectName)), S_OK);
+      ASSERT_EQ(clip->video.fadeInChain->InsertInstance(new NamedEffect(k.effectName)), S_OK);
     }
     clip->flags = (clip->flags & ~(QZEVENT_F_SELECTED | QZEVENT_F_MUTE)) | (k.selected ? QZEVENT_F_SELECTED : 0) |
                   (k.muted ? QZEVENT_F_MUTE : 0);
@@ -100,14 +100,16 @@ TEST_F(TransitionLabelTest, TheFadeWithAnEffectShowsItsName) {
     if (k.effectName) EXPECT_GT(letters, 10) << k.name << ": no name drawn";
     else EXPECT_EQ(letters, 0) << k.name;
   }
-  EXPECT_STREQ(Transition_LabelName(clip->video.fadeInChain), nullptr);
+  wchar_t name[kTransitionLabelChars] = L"x";
+  EXPECT_FALSE(Transition_LabelName(clip->video.fadeInChain, name, kTransitionLabelChars));
+  EXPECT_STREQ(name, L"");
   CVideoEffectChain empty;
-  EXPECT_EQ(Transition_LabelName(&empty), nullptr);
+  EXPECT_FALSE(Transition_LabelName(&empty, name, kTransitionLabelChars));
 }
 
 TEST_F(TransitionLabelTest, ALowRowHasNoRoomForTheLabel) {
   clip->video.fadeInChain = new CVideoEffectChain();
-  ASSERT_EQ(clip->video.fadeInChain->InsertAtEnd(new NamedEffect(L"Dissolve")), S_OK);
+  ASSERT_EQ(clip->video.fadeInChain->InsertInstance(new NamedEffect(L"Dissolve")), S_OK);
   ctx->verticalExtent = ctx->height * kRowUnits / 20;  // rows of 20 pixels
   PaintBitmap bitmap(kClientWidth, kClientHeight);
   Paint(bitmap);

@@ -27,6 +27,11 @@ inline std::wstring FixtureFolder() {
 inline std::wstring Fixture(const std::wstring& name) { return FixtureFolder() + L"\\" + name; }
 
 inline std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+inline std::string Narrow(const std::wstring& s) {
+  std::string out;
+  for (wchar_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
 
 #define REQUIRE_DECODER_FIXTURES()                                                   \
   do {                                                                               \

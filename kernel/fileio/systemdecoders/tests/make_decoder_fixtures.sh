@@ -67,6 +67,17 @@ cp tone.wav wav_named.mp3
 cp still.png png_named.jpg
 cp tone.mp3 mp3_named.png
 cp clip.dv dv_named.mp4
+# A DV film in AVI (type 2: its sound in a stream of its own), for damaged
+# copies our own reader refuses.
+ff -f lavfi -i "testsrc2=size=720x576:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" -frames:v 4 \
+   -map 0:v -map 1:a -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -shortest -f avi dv.avi
+# The worst of its damaged copies: cut inside the first frame, they stall
+# Media Foundation under Wine.
+n=1
+for keep in 2500 11500 14500 17500 20500; do
+  head -c $keep dv.avi > dv_cut_$n.avi
+  n=$((n + 1))
+done
 # An empty file, a text file named as a film, and the header of an MP4 alone.
 : > empty.mp4
 echo "not a film at all" > text.mp4

@@ -1,0 +1,43 @@
+// Rendering one effect of a frame so that a plug-in that fails cannot spoil
+// the frame: when the cooked state returns a failure, makes no picture, or
+// leaves colour values outside the premultiplied range (a colour above its
+// alpha, a float that is not finite or outside 0 to 1), the effect is
+// bypassed for that frame (the output gets the input unchanged), one line
+// naming the plug-in goes to the render log, and the frame renders on.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/base/qzlog.h"
+#include "plumeengine/cookedstate.h"
+
+// The log the render failures of plug-ins go to (closed until someone opens it).
+CLog& VideoFx_RenderLog();
+
+// What went wrong with a plug-in's render.
+enum VideoFxRenderFault : int {
+  kVideoFxRenderFine = 0,
+  kVideoFxRenderError = 1,       // the plug-in returned a failure
+  kVideoFxRenderNoImage = 2,     // it returned without a picture
+  kVideoFxRenderOutOfRange = 3,  // its picture holds values outside the range
+  kVideoFxRenderThrew = 4,       // it threw
+};
+
+// Whether the image's pixels are all inside the premultiplied range;
+// pictures of other types than 28, 29 and 32 count as inside.
+bool VideoFx_PixelsInRange(const VideoFxImage& image);
+
+// ApplyFilter of the cooked state (an input without a header renders in
+// place). S_OK after a good render, S_FALSE when the effect was bypassed;
+// `fault` (may be null) says why. E_OUTOFMEMORY when an in-place render
+// cannot keep its input; then nothing is rendered.
+HRESULT VideoFx_ApplyFilterGuarded(CVideoPluginCookedInfo* cooked, const wchar_t* pluginName,
+                                   const VideoFxImage& output, const VideoFxImage& input, BOOL inputTagged,
+                                   IUnknown* frameSource, int view, int viewCount, int fieldMode, double gamma,
+                                   DWORD quality, VideoFxRenderFault* fault);
+// ApplyTransition of the cooked state; a bypassed transition shows the
+// `to` picture.
+HRESULT VideoFx_ApplyTransitionGuarded(CVideoPluginCookedInfo* cooked, const wchar_t* pluginName,
+                                       const VideoFxImage& output, const VideoFxImage& from, const VideoFxImage& to,
+                                       IUnknown* frameSource, int view, int viewCount, int fieldMode, double gamma,
+                                       DWORD quality, VideoFxRenderFault* fault);

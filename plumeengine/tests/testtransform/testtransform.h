@@ -1,0 +1,40 @@
+// A small in-process transform filter for the tests: a COM server of our
+// own (testtransform.dll) whose object keeps one setting, its strength, as
+// its persistable state. As an effect it scales the colour of 32-bit BGRA
+// pixels by strength / 100 (rounded, alpha kept); as a transition it mixes
+// from and to by its progress. Strengths below 0 make it misbehave (see
+// below). DllRegisterServer enters it under the classes
+// root; the tests register it, make instances through COM and
+// unregister it again.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+
+#include <cstdint>
+
+// {7A3C1E50-2B4D-4F6E-9A8B-1C2D3E4F5061}
+constexpr CLSID CLSID_TestTransform = {0x7a3c1e50, 0x2b4d, 0x4f6e, {0x9a, 0x8b, 0x1c, 0x2d, 0x3e, 0x4f, 0x50, 0x61}};
+// {7A3C1E51-2B4D-4F6E-9A8B-1C2D3E4F5061}: the object's setting.
+constexpr IID IID_ITestTransformSetting = {0x7a3c1e51, 0x2b4d, 0x4f6e, {0x9a, 0x8b, 0x1c, 0x2d, 0x3e, 0x4f, 0x50, 0x61}};
+
+struct ITestTransformSetting : public IUnknown {
+  virtual int32_t STDMETHODCALLTYPE Strength() = 0;
+  virtual void STDMETHODCALLTYPE SetStrength(int32_t strength) = 0;
+  // The last output size, duration and option handed in.
+  virtual SIZE STDMETHODCALLTYPE OutputSize() = 0;
+  virtual int64_t STDMETHODCALLTYPE Duration() = 0;
+  virtual LPARAM STDMETHODCALLTYPE Option() = 0;
+};
+
+// Strengths that make the filter misbehave when it renders.
+enum : int32_t {
+  kTestTransformFails = -1,       // returns E_FAIL
+  kTestTransformNoImage = -2,     // returns S_FALSE: no picture
+  kTestTransformOutOfRange = -3,  // writes colours above their alpha
+};
+
+constexpr int32_t kTestTransformDefaultStrength = 50;
+inline constexpr wchar_t kTestTransformDll[] = L"testtransform.dll";
+// Exported: the objects of the server alive now.
+using TestTransformLiveObjectsProc = LONG(WINAPI*)();

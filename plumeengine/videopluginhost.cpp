@@ -1,0 +1,24 @@
+#include "plumeengine/videopluginhost.h"
+
+#include "kernel/videofx/qzvideofilters.h"
+#include "plumeengine/transformfactory.h"
+#include "plumeengine/videopluginlist.h"
+
+namespace {
+tQZLIST* g_filterTable = nullptr;
+}  // namespace
+
+HRESULT VideoPlugInHost_Startup(const IPlumePlugInCatalog* catalog) {
+  if (g_filterTable) return S_FALSE;
+  HRESULT hr = QzVideoPlugin_EnumeratePlugins(&g_filterTable, nullptr);
+  if (SUCCEEDED(hr)) hr = VideoPlugInList_Startup(g_filterTable, catalog);
+  if (FAILED(hr)) VideoPlugInHost_Shutdown();
+  return hr;
+}
+
+void VideoPlugInHost_Shutdown() {
+  VideoPlugInList_Shutdown();
+  VideoFx_ReleaseTransformFactory();
+  QzVideoPlugin_FreePlugins(g_filterTable);
+  g_filterTable = nullptr;
+}

@@ -1,0 +1,14 @@
+// Start-up and shutdown of the video plug-in host: the kernel's table of
+// DirectX Transform filters is read and the program's plug-in list built
+// from it and from the plug-in manager's plug-ins.
+#pragma once
+
+#include <windows.h>
+
+#include "plumeengine/plumeplugincatalog.h"
+
+// `catalog` is the plug-in manager's list (null while there is none); it
+// must stay until VideoPlugInHost_Shutdown.
+HRESULT VideoPlugInHost_Startup(const IPlumePlugInCatalog* catalog);
+// Frees the list, then the filter table; after every chain is gone.
+void VideoPlugInHost_Shutdown();

@@ -1,0 +1,127 @@
+// The effect instance of a DirectX Transform filter: almost all of its state
+// lives in the kernel's filter cache (the filter object, its state object,
+// the flag word and the keyframe list of saved filter states); the class
+// adapts that cache to the instance interface and edits the keyframe list
+// directly for the timeline's time edits.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include "kernel/videofx/qzvideofiltercache.h"
+#include "model/core/videoplugininstance.h"
+
+class CVideoPluginInstanceDXTransform final : public CVideoPluginInstance {
+ public:
+  // A new filter of the descriptor's record; the result of the cache's
+  // initialisation goes to `result` (on failure the caller destroys the instance).
+  CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* descriptor, HRESULT* result);
+  // Wraps a loaded cache (owned from now on).
+  CVideoPluginInstanceDXTransform(const VideoPlugInDescriptor* descriptor, tQZVIDEOFILTERCACHE* cache);
+  ~CVideoPluginInstanceDXTransform() override;
+
+  BOOL HasStateObject() const override;
+  int GetName(wchar_t* buffer, int size) const override;
+  HRESULT Persist(IStream* stream, DWORD flags) override;
+  int GetUIKindCount() override { return 1; }
+  LPARAM GetUIDefault() const override { return -1; }
+  HRESULT AttachToOwner(void* owner, int kind, int64_t ownerLength) override;
+  BOOL IsBuiltInFilter() const override;
+  tQZVIDEOFILTERCACHE* GetFilterCache() const override { return cache_; }
+  HRESULT CopyKeyframesFrom(const tQZVIDEOFILTERCACHE* source) override;
+  // Presets: the kernel's preset store of the filter's class. Without a
+  // state object only the name is kept (load) or nothing happens (save, delete).
+  HRESULT LoadPreset(const wchar_t* name) override;
+  HRESULT SavePreset(const wchar_t* name) override;
+  HRESULT DeletePreset(const wchar_t* name) override;
+  int GetPresetCount() override;
+  // QZ_E_NOTFOUND past the end; there is no default entry.
+  HRESULT GetPresetName(int index, wchar_t* buffer, int size) override;
+  BOOL IsPluginPreset(int) override { return FALSE; }
+
+  HRESULT InsertKeyframe(int64_t time) override;
+  int CopyKeyframe(int sourceIndex, int64_t time, BOOL select) override;
+  int MoveKeyframe(int64_t limit, int index, int64_t newTime, int64_t spacing) override;
+  HRESULT ScaleKeyframeTimes(double factor) override;
+  HRESULT ShiftKeyframeTimes(int64_t delta) override;
+  HRESULT TrimKeyframes(int64_t offset, int64_t start, int64_t end) override;
+  HRESULT EditKeyframesInRange(int64_t start, int64_t length, int mode, BOOL skipSelected) override;
+  HRESULT CollapseKeyframes(int64_t end) override;
+  int DeleteKeyframe(int index) override;
+  void SortKeyframes(int mode) override;
+  HRESULT GetKeyframeInfo(VideoFxKeyframeInfo* info, int index) override;
+  HRESULT SetKeyframeInfo(const VideoFxKeyframeInfo* info, int index) override;
+  int GetKeyframeCount() override;
+  int64_t GetKeyframeTime(int index) override;
+  int GetKeyframeCurve(int index) override;
+  HRESULT SetKeyframeCurve(int index, int curve) override;
+  HRESULT GetKeyframeRecord(void* record, int size, int index) override;
+  HRESULT FreeKeyframeRecord(void* record) override;
+  int GetKeyframeRecordSize() const override { return static_cast<int>(sizeof(QZVIDEOKEYFRAME)); }
+  void SwapKeyframes(int a, int b) override;
+  // The list's keyframes on a stream: their count (32-bit), then each one.
+  HRESULT PersistKeyframes(tQZLIST* list, IStream* stream) override;
+  HRESULT LoadKeyframes(tQZLIST* list, IStream* stream) override;
+  // `record` is a QZVIDEOKEYFRAME. Mode bits: 0 adds the record's time to
+  // `time`, 1 marks the new keyframe with the class flag, 2 replaces a
+  // keyframe at that time (else the time moves on by 1 until it is free), 3
+  // selects it. The time it went in at; -1 when it could not.
+  int64_t InsertKeyframeRecord(int64_t time, int mode, const void* record) override;
+  HRESULT SetParamsFromTime(int64_t time) override;
+  BOOL HasAnimatedParams() override { return GetKeyframeCount() > 1; }
+  int GetAnimatedParamCount() override { return !GetFlagBit5(); }
+  HRESULT GetParamInfo(int param, int* keyCount, int* type, wchar_t* name, int nameSize, wchar_t* label,
+                       int labelSize) override;
+  HRESULT GetParamKeyInfo(int param, int key, int64_t* time, int* interpolation) override;
+  HRESULT SetParamKeyInterpolation(int param, int key, int interpolation) override;
+  HRESULT DeleteParamKey(int param, int64_t time) override;
+  HRESULT ClearParamKeys(int param) override;
+  HRESULT MoveParamKey(int param, int64_t from, int64_t to) override;
+  HRESULT CopyParamKey(int param, int64_t from, int64_t to) override;
+  // A keyframe at the time holding the filter's current state.
+  HRESULT KeyParamAtTime(int param, int64_t time) override;
+  HRESULT KeyParamByNameAtTime(const wchar_t* name, int64_t time) override;
+  // One keyframe on a stream, and one read back in at a time (mode 7 of
+  // InsertKeyframeRecord).
+  HRESULT PersistParamKey(int param, int key, IStream* stream) override;
+  HRESULT LoadParamKey(int64_t time, IStream* stream) override;
+
+  // Time, format, output size, duration and options: the filter's own
+  // interfaces; the query's failure when the filter has none.
+  HRESULT SetTimeContext(int64_t duration, const VideoFxFormat* format) override;
+  HRESULT SetVideoFormat(const VideoFxFormat* format) override;
+  HRESULT SetOutputSize(int width, int height) override;
+  HRESULT SetRenderDuration(int64_t duration, LPARAM a, LPARAM b) override;
+  HRESULT CallFilterOption(LPARAM a, LPARAM b) override;
+
+  // A cooked state at the time: with `privateCopy` a transform of its own
+  // (for instances that are thread-safe), else the cache's filter, rendered
+  // under this instance's render lock.
+  HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
+                       int64_t length, double frameRate) override;
+  // Uncooked renders with the cache's filter, under the render lock.
+  HRESULT ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source, double position,
+                      const DWORD* further) override;
+  HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
+                          double position, const DWORD* further) override;
+
+  CVideoPluginInstance* CreateCopy(HRESULT* result) const override;
+
+ protected:
+  uint32_t FlagWord() const override { return cache_ ? cache_->flags : 0; }
+  void SetFlagWord(uint32_t word) override {
+    if (cache_) cache_->flags = word;
+  }
+
+ private:
+  QZVIDEOKEYFRAME* Key(int index) const;
+  // The filter's state as an IPersistStream (null without a state object).
+  IPersistStream* Mapper() const;
+  tQZLIST* Keys() const { return cache_ && cache_->state ? cache_->keyframes : nullptr; }
+  tQZVIDEOFILTERCACHE* cache_ = nullptr;
+  // Held by every render on the cache's own filter object.
+  CRITICAL_SECTION renderLock_;
+};
+
+// The script type of the one pseudo-parameter ("plugin") whose keys are the keyframes.
+constexpr int kDxtParamType = 13;

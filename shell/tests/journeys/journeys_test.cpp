@@ -1,0 +1,325 @@
+// The whole program end to end, as a new user meets it: each journey starts
+// tavro.exe under Wine with a notify window of the test's own, waits for it
+// to report "Init Complete" and "Idle", and then opens, drops, types, plays
+// and saves as a user does. Every step is checked in a file the program wrote
+// or in what the program shows, never by waiting a fixed time. Later work
+// adds its journeys to the table at the end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/core/track.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+#include "timeline/view/timerulertext.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A started program that reported its initialisation and went idle.
+void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
+  ASSERT_TRUE(program.Start(arguments)) << "cannot start " << Narrow(ProgramPath());
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  ASSERT_TRUE(IsWindow(program.Frame()));
+}
+
+// The program's windows the journeys use.
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kFrameClass[] = L"Tavro.Class.Frame";
+constexpr wchar_t kTimeDisplayTitle[] = L"Time Display";
+
+std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring to = folder + name;
+  CopyFileW(file.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+// Compressed audio gets a proxy file first; the notice the program gives about
+// it is read and closed as a user does.
+void AnswerProxyNotice(RunningProgram& program) {
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+}
+
+// A saved project made by the program from the command line: the files
+// opened into a new project and saved under the path.
+void MakeProject(const std::wstring& files, const std::wstring& path) {
+  RunningProgram program;
+  AnswerProxyNotice(program);
+  ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT"));
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_EQ(program.WaitForExit(), 0u);
+  ASSERT_TRUE(FileExists(path));
+}
+
+std::string Describe(const ProjectSeen& seen) {
+  std::string text = "project read " + std::to_string(seen.opened) + ", " + std::to_string(seen.trackCount) +
+                     " tracks, " + std::to_string(seen.markers.size()) + " markers, events:";
+  for (const EventSeen& e : seen.events)
+    text += " [" + std::to_string(e.trackType) + " at " + std::to_string(e.start) + " " + Narrow(e.mediaPath) + "]";
+  return text;
+}
+
+// When the file was last written; zero when it does not exist.
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The project file as the program saved it after `before` (its write time
+// then). A save writes a new file and moves it over the old one, so the file
+// is read only once it has been replaced: a reader that held the old one open
+// would make the program's save fail.
+::testing::AssertionResult SavedSince(RunningProgram& program, const std::wstring& path, ULONGLONG before,
+                                      ProjectSeen* seen) {
+  if (!program.WaitUntil([&] { return WriteTime(path) != before; }))
+    return ::testing::AssertionFailure() << Narrow(path) << " was not saved: " << program.Failure();
+  *seen = ReadProject(path);
+  if (FAILED(seen->opened)) return ::testing::AssertionFailure() << Describe(*seen);
+  return ::testing::AssertionSuccess();
+}
+
+int FrameCount() {
+  int n = 0;
+  for (HWND w = FindWindowW(kFrameClass, nullptr); w; w = FindWindowExW(nullptr, w, kFrameClass, nullptr)) ++n;
+  return n;
+}
+
+// Seconds of a time display text such as "00:00:02;05" (time and frames) or
+// "00:00:02.050" (time): hours, minutes and seconds; -1 for another text.
+double ShownSeconds(const std::wstring& text) {
+  int h = 0, m = 0, sec = 0;
+  if (swscanf(text.c_str(), L"%d:%d:%d", &h, &m, &sec) != 3) return -1;
+  return h * 3600.0 + m * 60.0 + sec;
+}
+
+// A media file on the command line goes onto the timeline of the new
+// project; saved by the command line, the project file holds its events.
+// Opened again it is the program's project, and a Save As handed to the
+// running program writes the same events.
+void OpenMediaByCommandLine(const std::wstring& media, const std::wstring& work) {
+  const std::wstring file = Copy(media + L"clip.mp4", work, L"clip.mp4");
+  const std::wstring saved = work + L"opened.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(file), saved));
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
+  EXPECT_EQ(project.CountEvents(QZTRACK_VIDEO, file), 1);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, file), 1);
+  EXPECT_EQ(project.timeFormat, kTimeFormatTimeAndFrames) << "a new project shows time and frames";
+  for (const EventSeen& e : project.events) {
+    EXPECT_EQ(e.start, 0);
+    EXPECT_NEAR(static_cast<double>(e.length), 2.0 * kSecond, 0.1 * kSecond);
+  }
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  // The title follows the opened project.
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"opened.tav", 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  const std::wstring again = work + L"again.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(again) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << "the handed-over line ends the program";
+  const ProjectSeen copy = ReadProject(again);
+  ASSERT_TRUE(SUCCEEDED(copy.opened));
+  EXPECT_EQ(copy.CountEvents(QZTRACK_VIDEO, file), 1);
+  EXPECT_EQ(copy.CountEvents(QZTRACK_AUDIO, file), 1);
+}
+
+// File > Open (Ctrl+O) with a media file chosen in the Open dialog: the
+// media go onto the timeline of the project, which a Save As handed to the
+// program then writes.
+void OpenMediaByTheOpenDialog(const std::wstring& media, const std::wstring& work) {
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  // An empty project of its own (started bare, the program reopens its last project).
+  const std::wstring saved = work + L"chosen.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  // The file name box of the Open dialog, typed into as a user does.
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tone.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(project);
+}
+
+// Media named on the command line of a program that starts: their events
+// are in the new project and the audio of each builds its peak file beside it
+// once the program is up.
+void PeaksOfMediaOnTheCommandLine(const std::wstring& media, const std::wstring& work) {
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
+  const std::wstring clip = Copy(media + L"clip.mp4", work, L"clip.mp4");
+  const std::vector<std::wstring> peaks = {work + L"tone.qzk", work + L"camera.qzk", work + L"clip.qzk"};
+  RunningProgram program;
+  AnswerProxyNotice(program);
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(tone) + L" " + Quoted(camera) + L" " + Quoted(clip)));
+  for (const std::wstring& peak : peaks)
+    EXPECT_TRUE(program.WaitUntil([&] { return FileExists(peak); })) << Narrow(peak) << ": " << program.Failure();
+  const std::wstring saved = work + L"started.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  const ProjectSeen project = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(project.opened)) << Narrow(saved);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, tone), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, camera), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, clip), 1) << Describe(project);
+}
+
+// Files dragged from the shell onto the timeline: their events appear, the
+// audio of each builds its peak file beside it, and Ctrl+S saves them.
+void DropFilesAndSave(const std::wstring& media, const std::wstring& work) {
+  const std::wstring saved = work + L"dropped.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", saved));
+  const std::vector<std::wstring> files = {Copy(media + L"tone.wav", work, L"tone.wav"),
+                                           Copy(media + L"clip.mp4", work, L"clip.mp4"),
+                                           Copy(media + L"clip.dv", work, L"camera.dv")};
+  const std::vector<std::wstring> peaks = {work + L"tone.qzk", work + L"clip.qzk", work + L"camera.qzk"};
+
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  // Over the event area, where no other window covers the strip.
+  RECT client{};
+  GetClientRect(strip, &client);
+  POINT at{client.right * 2 / 3, client.bottom * 3 / 4};
+  for (;; at.y -= 10) {
+    ASSERT_GT(at.y, client.bottom / 4) << "the event area is covered";
+    POINT screen = at;
+    ClientToScreen(strip, &screen);
+    if (WindowFromPoint(screen) == strip) break;
+  }
+  AnswerProxyNotice(program);
+  ASSERT_EQ(program.DropFiles(strip, at, files), S_OK);
+  const ULONGLONG before = WriteTime(saved);
+  program.PressKeys({VK_CONTROL, 'S'});
+  ProjectSeen project;
+  ASSERT_TRUE(SavedSince(program, saved, before, &project));
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, files[0]), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_VIDEO, files[1]), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, files[1]), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_VIDEO, files[2]), 1) << Describe(project);
+  EXPECT_EQ(project.CountEvents(QZTRACK_AUDIO, files[2]), 1) << Describe(project);
+  for (const std::wstring& peak : peaks)
+    EXPECT_TRUE(program.WaitUntil([&] { return FileExists(peak); })) << Narrow(peak) << ": " << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// Playing on the silent output: the time display, dragged out of the track
+// list, runs with the play position; stopped with Enter the cursor stays
+// where playback was, which a marker (M) and Ctrl+S put in the file.
+void PlayTwoSeconds(const std::wstring& media, const std::wstring& work) {
+  const std::wstring saved = work + L"played.tav";
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone), saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  // The grip at the left of the box above the track list floats the display.
+  program.Drag(strip, POINT{8, 12}, POINT{160, 120});
+  HWND shown = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                HWND tool = program.FindOwnWindow(kTimeDisplayTitle);
+                shown = tool ? GetWindow(tool, GW_CHILD) : nullptr;
+                return shown && ShownSeconds(WindowText(shown)) == 0;
+              }),
+              program)
+      << "time display: " << Narrow(shown ? WindowText(shown) : L"none");
+
+  // Alt+0 gives the timeline the keys (the floating display took them); the cursor stays at the start.
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_RETURN});
+  ASSERT_STEP(program.WaitUntil([&] { return ShownSeconds(WindowText(shown)) >= 2; }), program)
+      << "time display: " << Narrow(WindowText(shown));
+  program.PressKeys({VK_RETURN});
+  program.PressKeys({'M'});
+  const ULONGLONG before = WriteTime(saved);
+  program.PressKeys({VK_CONTROL, 'S'});
+  ProjectSeen played;
+  ASSERT_TRUE(SavedSince(program, saved, before, &played));
+  ASSERT_EQ(played.markers.size(), 1u);
+  EXPECT_GE(played.markers[0], 2 * kSecond);
+  EXPECT_LE(played.markers[0], 4 * kSecond) << "playback ends two seconds after the project";
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A render asked of a running program by a second one: the second ends at
+// once and starts no program of its own; the first reports that rendering is
+// not built, and once its box is closed it is whole: its timeline shows and
+// it still takes command lines.
+void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
+  const std::wstring saved = work + L"render.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(Copy(media + L"tone.wav", work, L"tone.wav")), saved));
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+  program.AllowBoxes(true);
+  EXPECT_EQ(program.HandOver(Quoted(saved) + L" -RENDERAS:" + Quoted(work + L"out.wav")), 0u);
+  EXPECT_EQ(FrameCount(), 1) << "the second instance started a program of its own";
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(IsWindowVisible(strip)) << "the timeline pane is not drawn";
+  const std::wstring after = work + L"after.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_TRUE(SUCCEEDED(ReadProject(after).opened));
+}
+
+struct Journey {
+  const char* name;
+  void (*run)(const std::wstring& media, const std::wstring& work);
+};
+
+const Journey kJourneys[] = {
+    {"OpenMediaByCommandLine", &OpenMediaByCommandLine},
+    {"OpenMediaByTheOpenDialog", &OpenMediaByTheOpenDialog},
+    {"PeaksOfMediaOnTheCommandLine", &PeaksOfMediaOnTheCommandLine},
+    {"DropFilesAndSave", &DropFilesAndSave},
+    {"PlayTwoSeconds", &PlayTwoSeconds},
+    {"RenderAsHandedOver", &RenderAsHandedOver},
+};
+
+class JourneyTest : public ::testing::TestWithParam<Journey> {};
+
+TEST_P(JourneyTest, Runs) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const Journey& j = GetParam();
+  const std::wstring name(j.name, j.name + strlen(j.name));
+  j.run(MediaFolder(), WorkFolder(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, JourneyTest, ::testing::ValuesIn(kJourneys),
+                         [](const ::testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,45 @@
+#include "shell/tests/journeys/projectcontents.h"
+
+#include "media/mediarecord.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/core/event.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "persistence/projectsave.h"
+
+namespace journey {
+
+int ProjectSeen::CountEvents(int trackType, const std::wstring& mediaPath) const {
+  int n = 0;
+  for (const EventSeen& e : events)
+    if (e.trackType == trackType && lstrcmpiW(e.mediaPath.c_str(), mediaPath.c_str()) == 0) ++n;
+  return n;
+}
+
+ProjectSeen ReadProject(const std::wstring& path) {
+  ProjectSeen seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  seen.trackCount = Project_GetTrackCount(project);
+  seen.timeFormat = project->time.timeFormat;
+  for (int t = 0; t < seen.trackCount; ++t) {
+    const QZTRACK* track = Project_GetTrackAt(project, t);
+    if (!track || !track->events) continue;
+    for (int i = 0; i < track->events->count; ++i) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+      EventSeen e{track->type, event->start, event->length, L""};
+      if (event->activeTake && event->activeTake->media) e.mediaPath = event->activeTake->media->path;
+      seen.events.push_back(e);
+    }
+  }
+  for (int i = 0; project->markers && i < project->markers->count; ++i)
+    seen.markers.push_back((*QzList_Item<_qzmarker*>(project->markers, i))->position);
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+}  // namespace journey

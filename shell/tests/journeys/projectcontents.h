@@ -1,0 +1,35 @@
+// What a saved project file holds, as the journeys check it: the events of
+// every track with the file each plays, the markers and the time format.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace journey {
+
+struct EventSeen {
+  int trackType;  // QZTRACK_AUDIO or QZTRACK_VIDEO
+  int64_t start;
+  int64_t length;
+  std::wstring mediaPath;
+};
+
+struct ProjectSeen {
+  HRESULT opened = E_FAIL;
+  int trackCount = 0;
+  std::vector<EventSeen> events;
+  std::vector<int64_t> markers;  // positions, in list order
+  int timeFormat = -1;            // the format its rulers and time display show time in
+  // The events of the given kind that play the file.
+  int CountEvents(int trackType, const std::wstring& mediaPath) const;
+};
+
+// Reads the project file as the program would (in this process).
+ProjectSeen ReadProject(const std::wstring& path);
+
+constexpr int64_t kSecond = 10000000;
+
+}  // namespace journey

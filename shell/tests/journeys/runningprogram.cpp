@@ -1,0 +1,524 @@
+#include "shell/tests/journeys/runningprogram.h"
+
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "shell/app/framemessages.h"
+
+namespace journey {
+
+namespace {
+
+const wchar_t kListenerClass[] = L"Tavro.Journey.NotifyListener";
+const wchar_t kDialogClass[] = L"#32770";
+constexpr DWORD kPumpSliceMs = 20;
+
+RunningProgram* g_listening = nullptr;
+
+std::wstring Hex(const void* handle) {
+  wchar_t text[32];
+  wsprintfW(text, L"%IX", reinterpret_cast<UINT_PTR>(handle));
+  return text;
+}
+
+struct BoxSearch {
+  DWORD process;
+  HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<BoxSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  if (process == search->process && lstrcmpW(cls, kDialogClass) == 0 && IsWindowVisible(window)) {
+    search->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Covers the frame while a job the user waits for runs.
+constexpr wchar_t kBusyOverlayClass[] = L"Tavro.Class.Plexi";
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[2048] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  return text;
+}
+
+struct TitleSearch {
+  DWORD process;
+  const std::wstring* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindTitled(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<TitleSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process || !IsWindowVisible(window)) return TRUE;
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  if (std::wstring(text).compare(0, search->title->size(), *search->title) == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// One mouse input at a screen point.
+INPUT MouseAt(POINT screen, DWORD flags) {
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+  const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(screen.x - left, 65535, width);
+  in.mi.dy = MulDiv(screen.y - top, 65535, height);
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  return in;
+}
+
+struct ChildSearch {
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ChildSearch*>(lParam);
+  wchar_t cls[128] = {};
+  GetClassNameW(window, cls, 128);
+  if (lstrcmpW(cls, search->className) == 0) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The dragged files, as the shell offers them: CF_HDROP only.
+class FileDataObject final : public IDataObject {
+ public:
+  explicit FileDataObject(const std::vector<std::wstring>& paths) {
+    for (const std::wstring& p : paths) names_ += p + L'\0';
+    names_ += L'\0';
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDataObject) {
+      *out = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (!format || !medium) return E_POINTER;
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    const SIZE_T bytes = sizeof(DROPFILES) + names_.size() * sizeof(wchar_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (!block) return E_OUTOFMEMORY;
+    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    memcpy(files + 1, names_.data(), names_.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    if (!format) return E_POINTER;
+    return format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    if (out) out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return SHCreateStdEnumFmtEtc(1, &format, out);
+  }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  ~FileDataObject() = default;
+  volatile LONG refs_ = 1;
+  std::wstring names_;
+};
+
+// The user lets go of the mouse button once the cursor shows that the target
+// takes the files (or gives up with Escape when it never does).
+class ReleasingDropSource final : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDropSource) {
+      *out = static_cast<IDropSource*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    if (escape || GetTickCount() - start_ > kStepTimeoutMs) return DRAGDROP_S_CANCEL;
+    return accepted_ ? DRAGDROP_S_DROP : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override {
+    if (effect != DROPEFFECT_NONE) accepted_ = true;
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+
+ private:
+  bool accepted_ = false;
+  DWORD start_ = GetTickCount();
+};
+
+}  // namespace
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(bytes > 0 ? bytes - 1 : 0, '\0');
+  if (bytes > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+std::wstring ProgramPath() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path(self);
+  path.resize(path.find_last_of(L'\\'));  // .../shell/tests
+  path.resize(path.find_last_of(L'\\'));  // .../shell
+  return path + L"\\tavro.exe";
+}
+
+std::wstring MediaFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_JOURNEY_MEDIA", folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"";
+  std::wstring out(folder);
+  if (!out.empty() && out.back() != L'\\') out += L'\\';
+  return out;
+}
+
+std::wstring WorkFolder(const std::wstring& name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro journey " + name + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return folder;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+LRESULT CALLBACK RunningProgram::ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA && g_listening) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    Notice notice{copy->dwData, L""};
+    if ((copy->dwData == NOTIFY_STATUS_TEXT || copy->dwData == NOTIFY_MESSAGE_TEXT) && copy->lpData &&
+        copy->cbData >= sizeof(wchar_t)) {
+      notice.text.assign(static_cast<const wchar_t*>(copy->lpData), copy->cbData / sizeof(wchar_t));
+      notice.text.resize(wcsnlen(notice.text.c_str(), notice.text.size()));
+    }
+    if (wParam && !g_listening->frame_) g_listening->frame_ = reinterpret_cast<HWND>(wParam);
+    g_listening->notices_.push_back(notice);
+    return 1;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+RunningProgram::RunningProgram() {
+  OleInitialize(nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &RunningProgram::ListenerProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kListenerClass;
+  RegisterClassW(&wc);
+  listener_ = CreateWindowW(kListenerClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  g_listening = this;
+}
+
+RunningProgram::~RunningProgram() {
+  for (HANDLE p : others_) {
+    if (WaitForSingleObject(p, 0) != WAIT_OBJECT_0) TerminateProcess(p, 1);
+    CloseHandle(p);
+  }
+  if (process_) {
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+      if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process_, 5000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+    }
+    CloseHandle(process_);
+  }
+  if (g_listening == this) g_listening = nullptr;
+  DestroyWindow(listener_);
+  UnregisterClassW(kListenerClass, GetModuleHandleW(nullptr));
+  OleUninitialize();
+}
+
+HANDLE RunningProgram::Launch(const std::wstring& arguments) {
+  std::wstring line = L"\"" + ProgramPath() + L"\" " + arguments;
+  STARTUPINFOW si{sizeof(si)};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+bool RunningProgram::Start(const std::wstring& arguments) {
+  process_ = Launch(L"-NOLOGO -NOTIFYWINDOW:" + Hex(listener_) + L" " + arguments);
+  return process_ != nullptr;
+}
+
+void RunningProgram::Pump() {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, kPumpSliceMs, QS_ALLINPUT);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool RunningProgram::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  failure_.clear();
+  const DWORD start = GetTickCount();
+  for (;;) {
+    Pump();
+    if (done()) return true;
+    if (!allowBoxes_) {
+      if (HWND box = OpenBox()) {
+        const std::wstring text = BoxText(box);
+        if (const int button = answer_ ? answer_(text) : 0) {
+          ClickBoxButton(box, button);
+          while (IsWindow(box) && GetTickCount() - start <= timeoutMs) Pump();
+          continue;
+        }
+        failure_ = "the program shows a box: " + Narrow(text);
+        return false;
+      }
+    }
+    if (process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+      Pump();
+      if (done()) return true;
+      DWORD code = 0;
+      GetExitCodeProcess(process_, &code);
+      failure_ = "the program ended with exit code " + std::to_string(code);
+      return false;
+    }
+    if (GetTickCount() - start > timeoutMs) {
+      failure_ = "timed out after " + std::to_string(timeoutMs) + " ms";
+      return false;
+    }
+  }
+}
+
+bool RunningProgram::HeardStatus(const wchar_t* word, size_t from) const {
+  const size_t length = wcslen(word);
+  for (size_t i = from; i < notices_.size(); ++i) {
+    const Notice& n = notices_[i];
+    if (n.code == NOTIFY_STATUS_TEXT && n.text.compare(0, length, word) == 0 && n.text.size() > length &&
+        n.text[length] == L':')
+      return true;
+  }
+  return false;
+}
+
+bool RunningProgram::HeardCode(ULONG_PTR code, size_t from) const {
+  for (size_t i = from; i < notices_.size(); ++i)
+    if (notices_[i].code == code) return true;
+  return false;
+}
+
+HWND RunningProgram::FocusWindow() const {
+  if (!frame_) return nullptr;
+  GUITHREADINFO gui{sizeof(gui)};
+  return GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &gui) ? gui.hwndFocus : nullptr;
+}
+
+bool RunningProgram::WaitForStatus(const wchar_t* word, size_t from) {
+  return WaitUntil([&] { return HeardStatus(word, from); });
+}
+
+bool RunningProgram::WaitForCode(ULONG_PTR code, size_t from) {
+  return WaitUntil([&] { return HeardCode(code, from); });
+}
+
+DWORD RunningProgram::WaitForExit() {
+  if (!process_) return 0xDEAD;
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+    if (GetTickCount() - start > kStepTimeoutMs) return 0xDEAD;
+    Pump();
+  }
+  DWORD code = 0xDEAD;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+DWORD RunningProgram::Close() {
+  if (frame_ && IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
+  if (!WaitUntil([&] { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; })) return 0xDEAD;
+  return WaitForExit();
+}
+
+DWORD RunningProgram::HandOver(const std::wstring& arguments) {
+  HANDLE second = Launch(arguments);
+  if (!second) return 0xDEAD;
+  others_.push_back(second);
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(second, 0) != WAIT_OBJECT_0) {
+    if (GetTickCount() - start > kStepTimeoutMs) return 0xDEAD;
+    Pump();
+  }
+  DWORD code = 0xDEAD;
+  GetExitCodeProcess(second, &code);
+  return code;
+}
+
+HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths) {
+  if (!window || paths.empty()) return E_INVALIDARG;
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  auto* data = new FileDataObject(paths);
+  ReleasingDropSource source;
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+  data->Release();
+  if (hr != DRAGDROP_S_DROP) return FAILED(hr) ? hr : E_FAIL;
+  return effect == DROPEFFECT_NONE ? S_FALSE : S_OK;
+}
+
+void RunningProgram::PressKeys(const std::vector<WORD>& keys) {
+  if (frame_) {
+    SetForegroundWindow(frame_);
+    // Keys go to the foreground window: typed once the program's is in front
+    // and not covered as busy (a busy program lets keys pass by).
+    const DWORD own = GetProcessId(process_);
+    WaitUntil([&] {
+      DWORD process = 0;
+      GetWindowThreadProcessId(GetForegroundWindow(), &process);
+      return process == own && !FindChild(kBusyOverlayClass);
+    });
+  }
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    down.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.push_back(down);
+  }
+  for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *it;
+    up.ki.wScan = static_cast<WORD>(MapVirtualKeyW(*it, MAPVK_VK_TO_VSC));
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(up);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+void RunningProgram::Drag(HWND window, POINT from, POINT to) {
+  ClientToScreen(window, &from);
+  ClientToScreen(window, &to);
+  std::vector<INPUT> input = {MouseAt(from, 0), MouseAt(from, MOUSEEVENTF_LEFTDOWN)};
+  constexpr int kSteps = 6;
+  for (int i = 1; i <= kSteps; ++i)
+    input.push_back(MouseAt(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0));
+  input.push_back(MouseAt(to, MOUSEEVENTF_LEFTUP));
+  for (INPUT& in : input) {
+    SendInput(1, &in, sizeof(INPUT));
+    Pump();
+  }
+}
+
+void RunningProgram::Click(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  INPUT input[] = {MouseAt(at, 0), MouseAt(at, MOUSEEVENTF_LEFTDOWN), MouseAt(at, MOUSEEVENTF_LEFTUP)};
+  SendInput(3, input, sizeof(INPUT));
+}
+
+HWND RunningProgram::FindOwnWindow(const std::wstring& title) const {
+  if (!process_) return nullptr;
+  TitleSearch search{GetProcessId(process_), &title, nullptr};
+  EnumWindows(&FindTitled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring WindowText(HWND window) { return TextOf(window); }
+
+HWND RunningProgram::OpenBox() const {
+  if (!process_) return nullptr;
+  BoxSearch search{GetProcessId(process_), nullptr};
+  EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+  if (search.box) return search.box;
+  for (HANDLE p : others_) {
+    if (WaitForSingleObject(p, 0) == WAIT_OBJECT_0) continue;
+    search.process = GetProcessId(p);
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    if (search.box) return search.box;
+  }
+  return nullptr;
+}
+
+std::wstring RunningProgram::BoxText(HWND box) const {
+  if (!box) return L"";
+  // The title and every text of the box, as the user reads them.
+  std::wstring text = TextOf(box);
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring part = TextOf(child);
+    if (!part.empty()) text += L" | " + part;
+  }
+  return text;
+}
+
+void RunningProgram::ClickBoxButton(HWND box, int id) {
+  HWND button = GetDlgItem(box, id);
+  if (!button) return;
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
+}
+
+HWND RunningProgram::FindChild(const wchar_t* className) const {
+  if (!frame_) return nullptr;
+  ChildSearch search{className, nullptr};
+  EnumChildWindows(frame_, &FindChildOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace journey

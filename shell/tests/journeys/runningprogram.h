@@ -1,0 +1,122 @@
+// The program as a user starts it: tavro.exe in a process of its own, with a
+// notify window of the test's, driven by command lines, by files dragged
+// onto it and by keys typed into it, and watched through what it tells the
+// notify window, the boxes it shows, the window texts it shows and the files
+// it writes. Every wait is bounded and waits for a condition.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace journey {
+
+// The longest any single step may take before the journey fails.
+constexpr DWORD kStepTimeoutMs = 30000;
+
+// One WM_COPYDATA the notify window heard.
+struct Notice {
+  ULONG_PTR code;
+  std::wstring text;
+};
+
+// The folder this test program lies in and the program beside it.
+std::wstring ProgramPath();
+// The media the fixture step made on the host (TAVRO_JOURNEY_MEDIA), or empty.
+std::wstring MediaFolder();
+// A fresh folder for one journey's own files (emptied first).
+std::wstring WorkFolder(const std::wstring& name);
+bool FileExists(const std::wstring& path);
+
+class RunningProgram {
+ public:
+  RunningProgram();
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Starts the program with its notify window and the arguments. False when
+  // the process cannot be made.
+  bool Start(const std::wstring& arguments);
+  // Waits until the notify window heard a status text that begins with the
+  // word ("Init Complete", "Idle") after `from` notices; false on time-out or
+  // when the program showed a box or ended first (Failure() says which).
+  bool WaitForStatus(const wchar_t* word, size_t from = 0);
+  // Waits until the notify window heard the code (after `from` notices).
+  bool WaitForCode(ULONG_PTR code, size_t from = 0);
+  // Pumps until the condition holds; false on time-out or when a box of the
+  // program opened (unless boxes are allowed) or the process ended.
+  bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kStepTimeoutMs);
+  // Waits for the process to end and returns its exit code (0xDEAD on time-out).
+  DWORD WaitForExit();
+  // Closes the frame as the user does (WM_CLOSE) and waits for the end.
+  DWORD Close();
+
+  // A second instance started with the arguments: it hands them to this one
+  // and ends; its exit code (0xDEAD when it did not end in time).
+  DWORD HandOver(const std::wstring& arguments);
+
+  // Drags the files from the shell onto the frame's window at a point of the
+  // window (client coordinates of `window`) and drops them there.
+  HRESULT DropFiles(HWND window, POINT at, const std::vector<std::wstring>& paths);
+
+  // Typed keys: the frame comes to the front and the keys go through the
+  // system's input queue, modifiers first.
+  void PressKeys(const std::vector<WORD>& keys);
+
+  // The mouse as the user moves it: presses the left button at a point of the
+  // window (client coordinates), moves it in steps to another and lets go.
+  void Drag(HWND window, POINT from, POINT to);
+  void Click(HWND window, POINT at);
+
+  // A window of the program's own (not a child) whose title begins with the
+  // text, or null.
+  HWND FindOwnWindow(const std::wstring& title) const;
+
+  // The message box the program shows, or null.
+  HWND OpenBox() const;
+  std::wstring BoxText(HWND box) const;
+  // Clicks the box's button as the user does.
+  void ClickBoxButton(HWND box, int id);
+
+  HWND Frame() const { return frame_; }
+  HANDLE Process() const { return process_; }
+  const std::vector<Notice>& Notices() const { return notices_; }
+  bool HeardStatus(const wchar_t* word, size_t from = 0) const;
+  bool HeardCode(ULONG_PTR code, size_t from = 0) const;
+  // Boxes stop waits unless allowed (a journey that expects a box allows it).
+  void AllowBoxes(bool allow) { allowBoxes_ = allow; }
+  // Boxes the user answers while a wait goes on: the button to click for a
+  // box's text, 0 for a box that stops the wait.
+  void AnswerBoxes(std::function<int(const std::wstring& text)> answer) { answer_ = std::move(answer); }
+  // Why the last wait failed, for the test's message.
+  const std::string& Failure() const { return failure_; }
+
+  // The window of the program that has the keyboard focus, or null.
+  HWND FocusWindow() const;
+  // The child window of the frame whose class is `className`, or null.
+  HWND FindChild(const wchar_t* className) const;
+
+  static LRESULT CALLBACK ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  void Pump();
+  HANDLE Launch(const std::wstring& arguments);
+
+  HWND listener_ = nullptr;
+  HANDLE process_ = nullptr;
+  HWND frame_ = nullptr;
+  std::vector<Notice> notices_;
+  std::vector<HANDLE> others_;
+  bool allowBoxes_ = false;
+  std::function<int(const std::wstring&)> answer_;
+  std::string failure_;
+};
+
+std::string Narrow(const std::wstring& text);
+// A window's text, asked across processes.
+std::wstring WindowText(HWND window);
+
+}  // namespace journey

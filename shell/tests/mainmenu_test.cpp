@@ -1,0 +1,291 @@
+// The main menu resource item by item against the table of where each command
+// belongs: every item of the resource is in the table at the popup it is in,
+// every popup is recognised as the popup it stands for, and the commands the
+// table leaves out say why. Split in the Edit menu as the user meets it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kernel/base/qzlist.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "shell/app/framecontext.h"
+#include "shell/dispatch/commandtable.h"
+#include "shell/frame/menustate.h"
+#include "shell/tests/framefixture.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewtypes.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+// Why a command is not where the table's popup says.
+const char kNotBuilt[] = "its subsystem is not built: the item would stay grayed";
+const char kNotOffered[] = "the timeline carries it out; the menu does not offer it yet";
+const char kDynamic[] = "its items are made when the popup opens";
+const char kOnRuler[] = "the formats are on the time ruler's own menu";
+const char kOneItem[] = "the submenu's other items are not offered yet: the one item stays in the popup";
+
+struct Row {
+  const wchar_t* popup;       // where the command belongs
+  UINT id;
+  const wchar_t* inResource;  // where the resource holds it; null: left out
+  const char* why;            // for a row not at its own popup
+};
+
+#define IN(popup, id) {popup, id, popup, nullptr}
+#define OUT(popup, id, why) {popup, id, nullptr, why}
+#define ELSEWHERE(popup, id, where, why) {popup, id, where, why}
+
+const Row kRows[] = {
+    IN(L"File", 32129), IN(L"File", 32130), IN(L"File", 32131), IN(L"File", 32132), IN(L"File", 32133),
+    IN(L"File", 32134), IN(L"File", 33420), IN(L"File", 32861), IN(L"File", 33241), IN(L"File", 32186),
+    IN(L"File", 32619), IN(L"File", 32862), IN(L"File", 40047), IN(L"File", 32156), IN(L"File", 32157),
+    IN(L"File", 32141), IN(L"File", 32142),
+    IN(L"File>Import", 32863), IN(L"File>Import", 32864), IN(L"File>Import", 32865), IN(L"File>Import", 32947),
+    OUT(L"File>Import", 32868, kNotBuilt),
+
+    IN(L"Edit", 32159), IN(L"Edit", 32160), IN(L"Edit", 32193), IN(L"Edit", 32194), IN(L"Edit", 32162),
+    IN(L"Edit", 32163), IN(L"Edit", 32164), IN(L"Edit", 32172), IN(L"Edit", 32187), IN(L"Edit", 32195),
+    IN(L"Edit", 32166), IN(L"Edit", 32165), IN(L"Edit", 32357),
+    IN(L"Edit>Select", 32167), OUT(L"Edit>Select", 32337, kNotOffered), OUT(L"Edit>Select", 32338, kNotOffered),
+    IN(L"Edit>Editing Tool", 32178), IN(L"Edit>Editing Tool", 32179), IN(L"Edit>Editing Tool", 32180),
+    IN(L"Edit>Editing Tool", 32181),
+    IN(L"Edit>Post-Edit Ripple", 32192), IN(L"Edit>Post-Edit Ripple", 32191), IN(L"Edit>Post-Edit Ripple", 32190),
+    OUT(L"Edit>Take", 32360, kNotOffered), OUT(L"Edit>Take", 32361, kNotOffered), OUT(L"Edit>Take", 32362, kNotOffered),
+    OUT(L"Edit>Take", 32363, kNotOffered), OUT(L"Edit>Take", 32364, kNotOffered),
+    OUT(L"Edit>Switches", 32346, kNotOffered), OUT(L"Edit>Switches", 32349, kNotOffered),
+    OUT(L"Edit>Switches", 32339, kNotOffered), OUT(L"Edit>Switches", 32319, kNotOffered),
+    OUT(L"Edit>Switches", 32500, kNotOffered), OUT(L"Edit>Switches", 32501, kNotOffered),
+    OUT(L"Edit>Switches", 32502, kNotOffered), OUT(L"Edit>Switches", 32503, kNotOffered),
+    OUT(L"Edit>Switches", 32506, kNotOffered),
+    OUT(L"Edit>Group", 32322, kNotOffered), OUT(L"Edit>Group", 32323, kNotOffered), OUT(L"Edit>Group", 32320, kNotOffered),
+    OUT(L"Edit>Group", 32321, kNotOffered), OUT(L"Edit>Group", 32324, kNotOffered), OUT(L"Edit>Group", 16462, kNotOffered),
+    OUT(L"Edit>Channels", 32906, kNotOffered), OUT(L"Edit>Channels", 32907, kNotOffered),
+    OUT(L"Edit>Channels", 32908, kNotOffered), OUT(L"Edit>Channels", 32909, kNotOffered),
+    OUT(L"Edit>Channels", 32910, kNotOffered), OUT(L"Edit>Channels", 32911, kNotOffered),
+    OUT(L"Edit>Channels", 32912, kNotOffered),
+    OUT(L"Edit>Stream", 43900, kDynamic),
+    OUT(L"Edit>Generated Music", 44707, kNotBuilt), OUT(L"Edit>Generated Music", 44735, kNotBuilt),
+
+    IN(L"View", 32239), IN(L"View", 32954), IN(L"View", 32219), IN(L"View", 32220), IN(L"View", 32221),
+    IN(L"View", 32222), IN(L"View", 32223), IN(L"View", 32224), IN(L"View", 32225), IN(L"View", 32226),
+    IN(L"View", 32227), IN(L"View", 32228), IN(L"View", 32229), IN(L"View", 32230), IN(L"View", 32237),
+    IN(L"View", 32216), IN(L"View", 32217), IN(L"View", 33007), IN(L"View", 33040), IN(L"View", 33089),
+    IN(L"View", 33090), IN(L"View", 33091), IN(L"View", 33092), IN(L"View", 33087), IN(L"View", 33038),
+    OUT(L"View", 32234, kNotBuilt), OUT(L"View", 32236, kNotBuilt), OUT(L"View", 32566, kNotBuilt),
+    OUT(L"View", 32702, kNotBuilt),
+    IN(L"View>Window Layouts", 33143), IN(L"View>Window Layouts", 33144), IN(L"View>Window Layouts", 33145),
+    IN(L"View>Window Layouts", 33146), IN(L"View>Window Layouts", 33147), IN(L"View>Window Layouts", 44770),
+    IN(L"View>Window Layouts", 44771), IN(L"View>Window Layouts", 32260), IN(L"View>Window Layouts", 32261),
+    IN(L"View>Window Layouts", 32262), IN(L"View>Window Layouts", 32263), IN(L"View>Window Layouts", 32264),
+    IN(L"View>Window Layouts", 32265), IN(L"View>Window Layouts", 32266), IN(L"View>Window Layouts", 32267),
+    IN(L"View>Window Layouts", 32268), IN(L"View>Window Layouts", 32269),
+    IN(L"View>Audio Envelopes", 40100), IN(L"View>Audio Envelopes", 40101), IN(L"View>Audio Envelopes", 40102),
+    IN(L"View>Audio Envelopes", 40193),
+    OUT(L"View>Video Envelopes", 40162, kNotOffered), OUT(L"View>Video Envelopes", 40163, kNotOffered),
+    OUT(L"View>Video Envelopes", 40164, kNotOffered), OUT(L"View>Video Envelopes", 40165, kNotOffered),
+    OUT(L"View>Video Envelopes", 40166, kNotOffered), OUT(L"View>Video Envelopes", 40190, kNotOffered),
+    OUT(L"View>Video Envelopes", 40191, kNotOffered), OUT(L"View>Video Envelopes", 40192, kNotOffered),
+    OUT(L"View>Video Envelopes", 40194, kNotOffered), OUT(L"View>Video Envelopes", 40195, kNotOffered),
+    IN(L"View>Event Media Markers", 33039), IN(L"View>Event Media Markers", 33044),
+    OUT(L"View>Preview Quality", 44720, kNotBuilt), OUT(L"View>Preview Quality", 44721, kNotBuilt),
+    OUT(L"View>Preview Quality", 44722, kNotBuilt), OUT(L"View>Preview Quality", 44723, kNotBuilt),
+
+    IN(L"Insert", 32169), IN(L"Insert", 32170), IN(L"Insert", 32698), IN(L"Insert", 32465), IN(L"Insert", 32491),
+    IN(L"Insert", 32184),
+    OUT(L"Insert", 158, kNotBuilt), OUT(L"Insert", 32720, kNotOffered), OUT(L"Insert", 32368, kNotOffered),
+    OUT(L"Insert", 32369, kNotOffered), OUT(L"Insert", 32370, kNotOffered), OUT(L"Insert", 32628, kNotOffered),
+    OUT(L"Insert", 32626, kNotOffered), OUT(L"Insert", 33093, kNotOffered),
+    OUT(L"Insert>Audio Envelopes", 40200, kNotOffered), OUT(L"Insert>Audio Envelopes", 40201, kNotOffered),
+    OUT(L"Insert>Audio Envelopes", 40202, kNotOffered),
+    OUT(L"Insert>Video Envelopes", 40262, kNotOffered), OUT(L"Insert>Video Envelopes", 40263, kNotOffered),
+    OUT(L"Insert>Video Envelopes", 40264, kNotOffered), OUT(L"Insert>Video Envelopes", 40265, kNotOffered),
+    OUT(L"Insert>Video Envelopes", 40266, kNotOffered),
+
+    IN(L"Tools", 32600), IN(L"Tools", 32601), IN(L"Tools", 32614), IN(L"Tools", 32185),
+    ELSEWHERE(L"Tools>Multicamera", 33187, L"Tools", kOneItem), ELSEWHERE(L"Tools>Scripting", 33119, L"Tools", kOneItem),
+    OUT(L"Tools", 32616, kNotBuilt), OUT(L"Tools", 32615, kNotBuilt), OUT(L"Tools", 32677, kNotBuilt),
+    OUT(L"Tools", 32639, kNotBuilt), OUT(L"Tools", 33122, kNotBuilt), OUT(L"Tools", 32279, kNotBuilt),
+    OUT(L"Tools", 32278, kNotBuilt),
+    OUT(L"Tools>Audio", 32326, kNotOffered), OUT(L"Tools>Audio", 32342, kNotOffered),
+    OUT(L"Tools>Audio", 32341, kNotOffered), OUT(L"Tools>Audio", 33421, kNotOffered),
+    OUT(L"Tools>Audio", 33080, kNotBuilt),
+    OUT(L"Tools>Video", 32066, kNotOffered), OUT(L"Tools>Video", 32536, kNotOffered),
+    OUT(L"Tools>Video", 32535, kNotOffered), OUT(L"Tools>Video", 32545, kNotOffered),
+    OUT(L"Tools>Video", 33282, kNotOffered), OUT(L"Tools>Video", 32610, kNotBuilt),
+    OUT(L"Tools>Video", 32612, kNotBuilt),
+    OUT(L"Tools>Burn Disc", 32622, kNotBuilt), OUT(L"Tools>Burn Disc", 32620, kNotBuilt),
+    OUT(L"Tools>Burn Disc", 32618, kNotBuilt), OUT(L"Tools>Burn Disc", 32621, kNotBuilt),
+    OUT(L"Tools>Burn Disc", 33213, kNotBuilt), OUT(L"Tools>Burn Disc", 33271, kNotBuilt),
+    OUT(L"Tools>Burn Disc", 32623, kNotBuilt),
+    OUT(L"Tools>Multicamera", 33200, kNotOffered), OUT(L"Tools>Multicamera", 33406, kNotOffered),
+    OUT(L"Tools>Multicamera", 33205, kNotBuilt), OUT(L"Tools>Multicamera", 33206, kNotBuilt),
+
+    IN(L"Options", 32305), IN(L"Options", 32309), IN(L"Options", 32310), IN(L"Options", 32311),
+    IN(L"Options", 32312), IN(L"Options", 32174), IN(L"Options", 32176), IN(L"Options", 32177),
+    IN(L"Options", 32199), IN(L"Options", 32315), IN(L"Options", 32550), IN(L"Options", 32314),
+    IN(L"Options", 32783), IN(L"Options", 31015), IN(L"Options", 32313),
+    IN(L"Options>Grid Spacing", 32286), IN(L"Options>Grid Spacing", 32287), IN(L"Options>Grid Spacing", 32280),
+    IN(L"Options>Grid Spacing", 32281), IN(L"Options>Grid Spacing", 32282), IN(L"Options>Grid Spacing", 32288),
+    IN(L"Options>Grid Spacing", 32289), IN(L"Options>Grid Spacing", 32290), IN(L"Options>Grid Spacing", 32291),
+    IN(L"Options>Grid Spacing", 32292), IN(L"Options>Grid Spacing", 32293), IN(L"Options>Grid Spacing", 32294),
+    IN(L"Options>Grid Spacing", 32295), IN(L"Options>Grid Spacing", 32296),
+    OUT(L"Options>Ruler Format", 44501, kOnRuler), OUT(L"Options>Ruler Format", 44502, kOnRuler),
+    OUT(L"Options>Ruler Format", 44504, kOnRuler), OUT(L"Options>Ruler Format", 44506, kOnRuler),
+    IN(L"Options>Timecode", 32681), IN(L"Options>Timecode", 32683), IN(L"Options>Timecode", 32680),
+
+    IN(L"Help", 32650), IN(L"Help", 32661), IN(L"Help", 32651), IN(L"Help", 32673), IN(L"Help", 32659),
+};
+
+// Each popup of the resource and the popup it is recognised as when it opens.
+const std::map<std::wstring, int> kPopupClasses = {
+    {L"File", MENUCLASS_FILE}, {L"File>Import", 27}, {L"Edit", MENUCLASS_EDIT}, {L"Edit>Select", 26},
+    {L"Edit>Editing Tool", MENUCLASS_EDITING_TOOL}, {L"Edit>Post-Edit Ripple", 25}, {L"View", MENUCLASS_VIEW},
+    {L"View>Window Layouts", MENUCLASS_WINDOW_LAYOUTS}, {L"View>Audio Envelopes", MENUCLASS_AUDIO_ENVELOPES},
+    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS},
+    {L"Options", MENUCLASS_OPTIONS}, {L"Options>Grid Spacing", MENUCLASS_GRID_SPACING},
+    {L"Options>Timecode", MENUCLASS_TIMECODE}, {L"Help", MENUCLASS_HELP},
+};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A menu text as a path element: without its mnemonic marks and shortcut.
+std::wstring Plain(const wchar_t* text) {
+  std::wstring out;
+  for (const wchar_t* p = text; *p && *p != L'\t'; ++p)
+    if (*p != L'&') out += *p;
+  return out;
+}
+
+struct Found {
+  std::wstring popup;
+  UINT id;
+};
+
+void Walk(HMENU menu, const std::wstring& path, std::vector<Found>* items, std::map<std::wstring, HMENU>* popups) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, i, text, 128, MF_BYPOSITION);
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      const std::wstring inner = path.empty() ? Plain(text) : path + L">" + Plain(text);
+      (*popups)[inner] = sub;
+      Walk(sub, inner, items, popups);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0) items->push_back(Found{path, id});
+  }
+}
+
+TEST(MainMenu, EveryItemIsWhereTheTableSaysAndEveryLeftOutCommandSaysWhy) {
+  HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainMenuResource));
+  ASSERT_NE(bar, nullptr);
+  std::vector<Found> items;
+  std::map<std::wstring, HMENU> popups;
+  Walk(bar, L"", &items, &popups);
+
+  std::map<UINT, const Row*> rows;
+  for (const Row& r : kRows) {
+    EXPECT_TRUE(rows.emplace(r.id, &r).second) << "command " << r.id << " has two rows";
+    if (!r.inResource || lstrcmpW(r.inResource, r.popup) != 0)
+      EXPECT_TRUE(r.why && *r.why) << "command " << r.id << " is away from " << Narrow(r.popup) << " without a reason";
+  }
+  std::set<UINT> seen;
+  for (const Found& f : items) {
+    SCOPED_TRACE(Narrow(f.popup) + " item " + std::to_string(f.id));
+    EXPECT_TRUE(seen.insert(f.id).second) << "the command is in the menu twice";
+    const auto row = rows.find(f.id);
+    if (row == rows.end()) {
+      ADD_FAILURE() << "the resource holds a command the table does not list";
+      continue;
+    }
+    if (!row->second->inResource) {
+      ADD_FAILURE() << "the table leaves it out (" << row->second->why << ")";
+      continue;
+    }
+    EXPECT_EQ(Narrow(f.popup), Narrow(row->second->inResource));
+    EXPECT_NE(CommandTable_State(f.id), COMMAND_UNKNOWN) << "the item runs no command";
+  }
+  for (const Row& r : kRows)
+    if (r.inResource) EXPECT_TRUE(seen.count(r.id)) << "command " << r.id << " is missing from " << Narrow(r.inResource);
+
+  for (const auto& [path, menu] : popups) {
+    const auto expected = kPopupClasses.find(path);
+    if (expected == kPopupClasses.end()) {
+      ADD_FAILURE() << "the resource has a popup the table does not know: " << Narrow(path);
+      continue;
+    }
+    EXPECT_EQ(Menu_ClassifyPopup(menu), expected->second) << Narrow(path);
+  }
+  EXPECT_EQ(popups.size(), kPopupClasses.size());
+  DestroyMenu(bar);
+}
+
+// Split in the Edit menu: offered while the cursor lies inside an event of the
+// timeline that has the focus, and it cuts the event there.
+class EditMenuSplit : public framefixture::FrameTest {
+ protected:
+  HMENU OpenEdit() {
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      if (Menu_ClassifyPopup(popup) == MENUCLASS_EDIT) {
+        SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+        return popup;
+      }
+    }
+    return nullptr;
+  }
+  bool SplitOffered() {
+    HMENU edit = OpenEdit();
+    return edit && !(GetMenuState(edit, 32357, MF_BYCOMMAND) & MF_GRAYED);
+  }
+};
+
+TEST_F(EditMenuSplit, SplitIsOfferedInsideAnEventAndCutsItAtTheCursor) {
+  FrameContext* context = Frame_GetContext();
+  ASSERT_TRUE(context && context->timeline && context->timeline->ctx);
+  TrackViewContext* strip = context->timeline->ctx;
+  QZPROJECT* project = App_CurrentProject;
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, 4 * kSecond), S_OK);
+  SetFocus(strip->window);
+  ASSERT_EQ(GetFocus(), strip->window);
+
+  struct Case {
+    int64_t cursor;
+    bool offered;
+  };
+  const Case cases[] = {{0, false}, {kSecond, false}, {3 * kSecond, true}, {5 * kSecond, false}, {6 * kSecond, false}};
+  for (const Case& c : cases) {
+    TrackView_SetCursorAndSelection(strip, c.cursor, 0, 0);
+    EXPECT_EQ(SplitOffered(), c.offered) << "cursor at " << c.cursor / kSecond << " s";
+  }
+  SetFocus(context->statusBar);
+  TrackView_SetCursorAndSelection(strip, 3 * kSecond, 0, 0);
+  EXPECT_FALSE(SplitOffered()) << "only while the timeline has the focus";
+
+  SetFocus(strip->window);
+  ASSERT_TRUE(SplitOffered());
+  EXPECT_EQ(Send(32357).state, COMMAND_ENABLED);
+  ASSERT_EQ(track->events->count, 2);
+  const QZEVENT* left = *QzList_Item<QZEVENT*>(track->events, 0);
+  const QZEVENT* right = *QzList_Item<QZEVENT*>(track->events, 1);
+  EXPECT_EQ(left->start, kSecond);
+  EXPECT_EQ(left->length, 2 * kSecond);
+  EXPECT_EQ(right->start, 3 * kSecond);
+  EXPECT_EQ(right->length, 2 * kSecond);
+  EXPECT_FALSE(SplitOffered()) << "the cursor is now on the cut";
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Compositing one sub-frame in 2-D from its compositing tree: each track,
+// back to front, gives its layer (its event frame, then its fade to colour;
+// a compositing parent first composites its children into its layer), which
+// is composited onto the frame with the track's mode and level; the frame
+// then gets the output fade to colour. Memory that runs out deep inside
+// becomes the renderer's pending error (the finished frame is then
+// E_OUTOFMEMORY).
+//
+// Not here yet, and how it stands meanwhile: track motion (a track's layer
+// fills the frame: the identity box), 3-D parents, compositor plug-ins,
+// shadow and glow, and compositing modes other than normal, source alpha and
+// add (composited as normal); every cooked effect list (track, group,
+// post-motion, transition and output effects) is bypassed until the effect
+// host supplies cooked states. 32-bit pixel types only.
+#pragma once
+
+#include <windows.h>
+
+#include "video/eventlayer.h"
+#include "video/rendersettings.h"
+#include "video/subframelist.h"
+
+class CImageBuffer;
+class CRenderer;
+
+// The sub-frame's picture in the context's pool (0 with a buffer).
+HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
+                             const EffectPassValues& pass, CImageBuffer** out);
+// The same as the renderer's compositor of one record.
+HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* record, int32_t viewIndex, int32_t viewCount,
+                                   VideoFrameContextRef* context, int32_t passKind, const tQZVIDEOEXTENSION* extension,
+                                   CImageBuffer** out);

@@ -1,0 +1,247 @@
+// One sub-frame composited in 2-D against a plain reference compositor in
+// the test (premultiplied source-over with the track level, additive mode,
+// fades to colour), over a table of small projects of colour tracks: PSNR of
+// at least 40 dB on every case. Also the renderer end to end over such
+// records, keyed and released by the frame keys.
+#include "video/subframecomposite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "kernel/dib/qzpixeltype.h"
+#include "video/framekeys.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+#include "video/renderer.h"
+#include "video/rendererrecords.h"
+
+namespace {
+
+constexpr int kW = 48;
+constexpr int kH = 27;
+
+struct Colour {
+  float b, g, r, a;
+};
+
+struct TrackCase {
+  Colour colour;         // the track's fade colour (straight), amount 1
+  float level;
+  int32_t mode;          // 0 normal, 1 add
+  std::vector<TrackCase> children;
+};
+
+struct CompositeCase {
+  const char* name;
+  std::vector<TrackCase> tracks;  // front to back
+  float outputFade;
+  Colour outputColour;
+};
+
+void AddTrack(CompositingNode* parent, int32_t id, const TrackCase& t) {
+  CompositingNode node;
+  ASSERT_EQ(CompositingNode_Init(&node, id, t.children.empty() ? 0 : kNodeParent2D), S_OK);
+  TrackFrameRecord* r = TrackFrame_Create();
+  node.record = r;
+  r->fadeAmount = 1.0f;
+  r->fadeColour[0] = t.colour.b * t.colour.a;
+  r->fadeColour[1] = t.colour.g * t.colour.a;
+  r->fadeColour[2] = t.colour.r * t.colour.a;
+  r->fadeColour[3] = t.colour.a;
+  r->own.level = t.level;
+  r->own.mode = t.mode;
+  r->own.destination = RECT{0, 0, kW << 14, kH << 14};
+  for (size_t i = 0; i < t.children.size(); ++i) AddTrack(&node, id * 10 + static_cast<int32_t>(i), t.children[i]);
+  if (!t.children.empty()) r->flags |= kTrackRecordHasChildren;
+  ASSERT_EQ(CompositingNode_AddChild(parent->children, -1, &node), S_OK);
+}
+
+void Build(SubFrameRecord* record, const CompositeCase& c) {
+  *record = SubFrameRecord{};
+  record->width = kW;
+  record->height = kH;
+  record->pixelType = QZPIXEL_BGRA32;
+  record->quality = 2;
+  record->root = static_cast<CompositingNode*>(std::calloc(1, sizeof(CompositingNode)));
+  ASSERT_EQ(CompositingNode_Init(record->root, -1, 0), S_OK);
+  record->root->record = TrackFrame_Create();
+  record->root->record->flags = kTrackRecordRoot;
+  for (size_t i = 0; i < c.tracks.size(); ++i) AddTrack(record->root, static_cast<int32_t>(i + 1), c.tracks[i]);
+  record->fadeAmount = c.outputFade;
+  const Colour& o = c.outputColour;
+  record->fadeColour[0] = o.b * o.a;
+  record->fadeColour[1] = o.g * o.a;
+  record->fadeColour[2] = o.r * o.a;
+  record->fadeColour[3] = o.a;
+}
+
+// The reference: premultiplied colours, composited back to front.
+struct Px {
+  double c[4];
+};
+Px Premul(const Colour& k) { return Px{{k.b * k.a, k.g * k.a, k.r * k.a, k.a}}; }
+void Over(Px& d, const Px& s, double level, int mode) {
+  for (int i = 0; i < 4; ++i) {
+    if (mode == 1)
+      d.c[i] = std::min(1.0, d.c[i] + s.c[i] * level);
+    else
+      d.c[i] = s.c[i] * level + d.c[i] * (1.0 - s.c[3] * level);
+  }
+}
+Px ReferenceLayer(const TrackCase& t) {
+  Px group{{0, 0, 0, 0}};
+  for (size_t i = t.children.size(); i-- > 0;) {
+    const Px child = ReferenceLayer(t.children[i]);
+    Over(group, child, t.children[i].level, t.children[i].mode);
+  }
+  const Px own = Premul(t.colour);
+  if (t.children.empty()) return own;
+  Over(group, own, 1.0, 0);
+  return group;
+}
+Px Reference(const CompositeCase& c) {
+  Px frame{{0, 0, 0, 0}};
+  for (size_t i = c.tracks.size(); i-- > 0;) Over(frame, ReferenceLayer(c.tracks[i]), c.tracks[i].level, c.tracks[i].mode);
+  const Px fade = Premul(c.outputColour);
+  for (int i = 0; i < 4; ++i) frame.c[i] += (fade.c[i] - frame.c[i]) * c.outputFade;
+  return frame;
+}
+
+double Psnr(CImageBuffer* buffer, const Px& expected) {
+  double sum = 0.0;
+  for (int y = 0; y < kH; ++y) {
+    const BYTE* row = buffer->GetData(1) + static_cast<ptrdiff_t>(y) * buffer->GetStride(1);
+    for (int x = 0; x < kW; ++x)
+      for (int i = 0; i < 4; ++i) {
+        const double e = row[4 * x + i] - expected.c[i] * 255.0;
+        sum += e * e;
+      }
+  }
+  const double mse = sum / (kW * kH * 4.0);
+  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+const Colour kRed{0, 0, 1, 1}, kBlue{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kWhite{1, 1, 1, 1}, kHalfRed{0, 0, 1, 0.5f};
+
+class CompositeTable : public ::testing::TestWithParam<CompositeCase> {};
+
+TEST_P(CompositeTable, MatchesTheReferenceCompositor) {
+  const CompositeCase& c = GetParam();
+  CImageBufferPool* pool = CImageBufferPool::Create();
+  auto* context = static_cast<FrameRenderContext*>(std::calloc(1, sizeof(FrameRenderContext)));
+  context->pool = pool;
+  context->pixelType = QZPIXEL_BGRA32;
+  SubFrameRecord record;
+  Build(&record, c);
+  CImageBuffer* out = nullptr;
+  ASSERT_EQ(SubFrame_Composite2D(&record, context, nullptr, EffectPassValues{1, 0, 1, 0}, &out), S_OK) << c.name;
+  const double psnr = Psnr(out, Reference(c));
+  EXPECT_GE(psnr, 40.0) << c.name;
+  pool->Release(out);
+  SubFrame_Release(&record);
+  std::free(context);
+  ImageBufferPoolStats stats;
+  pool->GetStatistics(&stats);
+  EXPECT_EQ(stats.uses, 0) << c.name;
+  delete pool;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompositeTable,
+    ::testing::Values(
+        CompositeCase{"empty project", {}, 0.0f, kWhite},
+        CompositeCase{"one opaque track", {{kRed, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"half level over opaque", {{kRed, 0.5f, 0, {}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"level 0 shows what is behind", {{kRed, 0.0f, 0, {}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"translucent colour", {{kHalfRed, 1.0f, 0, {}}, {kGreen, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"additive", {{kRed, 0.5f, 1, {}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"four tracks", {{kRed, 0.25f, 0, {}}, {kGreen, 0.5f, 0, {}}, {kBlue, 0.5f, 0, {}},
+                                      {kWhite, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"output fade to white", {{kRed, 1.0f, 0, {}}}, 0.25f, kWhite},
+        CompositeCase{"output fade to black", {{kBlue, 0.5f, 0, {}}}, 0.6f, Colour{0, 0, 0, 1}},
+        CompositeCase{"a parent at half level", {{kHalfRed, 0.5f, 0, {{kGreen, 0.5f, 0, {}}}}, {kBlue, 1.0f, 0, {}}},
+                      0.0f, kWhite}),
+    [](const ::testing::TestParamInfo<CompositeCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+// The frame scene's side of the records as far as the renderer needs it.
+class KeysBuilder final : public ISubFrameBuilder {
+ public:
+  HRESULT BuildInstant(SubFrameRecord*, QZPROJECT*, const QZVIDEOCONTEXTSETTINGS*, const SubFrameInstant&,
+                       FrameAccumulator*, int32_t, int32_t, const FrameSourceSelector*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT BuildEventPair(SubFrameRecord*, QZPROJECT*, const QZVIDEOCONTEXTSETTINGS*,
+                         const SubFrameEventPair&) override {
+    return E_NOTIMPL;
+  }
+  HRESULT BuildSingleMedia(SubFrameRecord*, QZPROJECT*, const QZVIDEOCONTEXTSETTINGS*, int64_t,
+                           const FrameSourceSelector*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetKey(SubFrameRecord* record, IHash** key) override {
+    *key = SubFrame_GetKey(record);
+    return *key ? S_OK : E_OUTOFMEMORY;
+  }
+  void Release(SubFrameRecord* record) override { SubFrame_Release(record); }
+  int DescribeLayer(const SubFrameRecord*, PassThroughLayer*) override { return 0; }
+  BOOL HasPrerenderedSegment(QZPROJECT*, int64_t) override { return FALSE; }
+  IQzReadVideoStream* GetClipboardStream() override { return nullptr; }
+};
+
+TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKey) {
+  KeysBuilder builder;
+  ISubFrameBuilder* previous = SubFrameBuilder_Install(&builder);
+  CImageBufferPool* pool = CImageBufferPool::Create();
+  const RendererSubFrameOps ops = RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, nullptr, nullptr);
+  CRenderer* renderer = new CRenderer(pool, nullptr, &ops);
+  RendererSettings settings{};
+  settings.pixelType = QZPIXEL_BGRA32;
+  settings.width = kW;
+  settings.height = kH;
+  settings.scaleX = settings.scaleY = 1;
+  settings.quality = 2;
+  settings.extension.frameRate = 25.0;
+  renderer->SetSettings(settings);
+  const CompositeCase c{"half level over opaque", {{kRed, 0.5f, 0, {}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite};
+  VideoFrameRequest request{};
+  request.viewCount = 1;
+  tQZLIST* list = renderer->GetSubFrameList(0);
+  SubFrameRecord record;
+  Build(&record, c);
+  ASSERT_EQ(QzList_InsertList(list, 0, &record, 1), S_OK);
+  IHash* before = renderer->GetFrameKey(request);
+  CImageBuffer* out = nullptr;
+  ASSERT_EQ(renderer->RenderFrame(&out, request, 0), S_OK);
+  EXPECT_GE(Psnr(out, Reference(c)), 40.0);
+  pool->Release(out);
+  // An opacity edit: the frame key changes.
+  renderer->ClearSubFrameList(0, 0);
+  CompositeCase edited = c;
+  edited.tracks[0].level = 0.75f;
+  Build(&record, edited);
+  ASSERT_EQ(QzList_InsertList(list, 0, &record, 1), S_OK);
+  IHash* after = renderer->GetFrameKey(request);
+  EXPECT_NE(before->Compare(after), 0);
+  ASSERT_EQ(renderer->RenderFrame(&out, request, 0), S_OK);
+  EXPECT_GE(Psnr(out, Reference(edited)), 40.0);
+  pool->Release(out);
+  before->Release();
+  after->Release();
+  delete renderer;
+  ImageBufferPoolStats stats;
+  pool->GetStatistics(&stats);
+  EXPECT_EQ(stats.uses, 0);
+  delete pool;
+  SubFrameBuilder_Install(previous);
+}
+
+}  // namespace
