@@ -307,4 +307,103 @@ TEST_F(SourceAdjust, AFrameHoldingPartOfTheMediaIsPlacedAsThatPart) {
   ExpectNothingHeld();
 }
 
+// A layer fitted as a polygon whose corners are the destination rectangle's
+// (on whole pixels) gives what the rectangle fit gives, within a code of
+// rounding, also for a source frame that holds part of the media; a turned
+// polygon draws inside its outline only and reports the uncovered areas.
+TEST_F(SourceAdjust, APolygonOnTheRectangleFitsAsTheRectangleDoes) {
+  CImageBuffer* frame = Read(L"h264_25.mp4", 21);
+  ASSERT_NE(frame, nullptr);
+  const SIZE media{frame->GetWidth(), Rows(frame)};
+  struct {
+    const char* name;
+    RECT region;  // the part of the media the source frame holds (empty: all)
+    RECT to;      // destination, whole output pixels
+  } kCases[] = {
+      {"whole_media_zoomed", {}, {16, 12, 300, 230}},
+      {"whole_media_shrunk", {}, {50, 40, 210, 160}},
+      {"part_of_the_media", {40, 30, 200, 150}, {10, 10, 250, 170}},
+  };
+  FrameOutputFormat output{320, 240, kBgra, 0.0, {}};
+  for (const auto& c : kCases) {
+    auto* layer = new EventLayerRecord{};
+    CImageBuffer* source = Copy(frame);
+    const bool part = c.region.right > c.region.left;
+    if (part) {
+      layer->cropOn = 1;
+      layer->crop = c.region;
+      source = Source_CropShiftBorders(source, pool_, layer);
+      layer->mediaRegion = c.region;
+      layer->fullMediaSize = media;
+    }
+    const RECT shown = part ? c.region : RECT{0, 0, media.cx, media.cy};
+    layer->source = Fixed(shown.left, shown.top, shown.right, shown.bottom);
+    layer->destination = Fixed(c.to.left, c.to.top, c.to.right, c.to.bottom);
+    pool_->AddUses(source, 1);
+    int32_t rectUncovered = 0, polyUncovered = 0;
+    CImageBuffer* byRect =
+        Source_FitToFrame(&context_, layer, source, output, Quality_FitCopyFlags(3), &rectUncovered);
+    // The polygon: corners of the destination, texture coordinates of the
+    // shown part on the full media.
+    layer->flags |= kLayerPolygon;
+    const double corners[4][2] = {{double(c.to.left), double(c.to.top)},
+                                  {double(c.to.right), double(c.to.top)},
+                                  {double(c.to.right), double(c.to.bottom)},
+                                  {double(c.to.left), double(c.to.bottom)}};
+    const double uv[4][2] = {{double(shown.left) / media.cx, double(shown.top) / media.cy},
+                             {double(shown.right) / media.cx, double(shown.top) / media.cy},
+                             {double(shown.right) / media.cx, double(shown.bottom) / media.cy},
+                             {double(shown.left) / media.cx, double(shown.bottom) / media.cy}};
+    for (int i = 0; i < 4; ++i) {
+      float* v = layer->polygon.vertices[i];
+      v[0] = float(corners[i][0]), v[1] = float(corners[i][1]), v[2] = v[3] = v[6] = 1.0f;
+      v[4] = float(uv[i][0]), v[5] = float(uv[i][1]);
+    }
+    layer->polygon.count = 4;
+    CImageBuffer* byPolygon =
+        Source_FitToFrame(&context_, layer, source, output, Quality_FitCopyFlags(3), &polyUncovered);
+    ASSERT_NE(byRect, nullptr);
+    ASSERT_NE(byPolygon, nullptr);
+    EXPECT_EQ(context_.pendingError, S_OK) << c.name;
+    EXPECT_EQ(polyUncovered, 1);
+    EXPECT_NE(byPolygon->GetAlpha(), 0);
+    int worst = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int ch = 0; ch < 4; ++ch)
+          worst = std::max(worst, std::abs(int(At(byRect, x, y).c[ch]) - int(At(byPolygon, x, y).c[ch])));
+    EXPECT_LE(worst, 1) << c.name;
+    pool_->Release(byRect);
+    pool_->Release(byPolygon);
+    delete layer;
+  }
+  // Turned a quarter about the output's centre: the picture stands upright
+  // in a 180 x 240 box, transparent outside it, opaque well inside it.
+  auto* layer = new EventLayerRecord{};
+  layer->flags = kLayerPolygon;
+  const float turned[4][2] = {{250, 0}, {250, 240}, {70, 240}, {70, 0}};
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    float* v = layer->polygon.vertices[i];
+    v[0] = turned[i][0], v[1] = turned[i][1], v[2] = v[3] = v[6] = 1.0f, v[4] = uv[i][0], v[5] = uv[i][1];
+  }
+  layer->polygon.count = 4;
+  int32_t uncovered = 0;
+  CImageBuffer* out = Source_FitToFrame(&context_, layer, Copy(frame), output, Quality_FitCopyFlags(3), &uncovered);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(context_.pendingError, S_OK);
+  EXPECT_EQ(uncovered, 1);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      if (x < 70 || x >= 250) ASSERT_EQ(At(out, x, y), (Pixel{{0, 0, 0, 0}})) << x << "," << y;
+      else ASSERT_EQ(At(out, x, y).c[3], 255) << x << "," << y;
+    }
+  // The source's top-left pixel lands at the top right.
+  for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(At(out, 249, 0).c[ch], At(frame, 0, 0).c[ch], 24) << ch;
+  pool_->Release(out);
+  pool_->Release(frame);
+  delete layer;
+  ExpectNothingHeld();
+}
+
 }  // namespace
