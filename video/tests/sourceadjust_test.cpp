@@ -7,12 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/ui/qzuifont.h"
 #include "video/eventlayer.h"
 #include "video/imagebufferpool.h"
 #include "video/mediaframeread.h"
 #include "video/sourceadjust.h"
+#include "video/takelabel.h"
 #include "video/tests/framefixtures.h"
 
 namespace {
@@ -402,6 +406,136 @@ TEST_F(SourceAdjust, APolygonOnTheRectangleFitsAsTheRectangleDoes) {
   for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(At(out, 249, 0).c[ch], At(frame, 0, 0).c[ch], 24) << ch;
   pool_->Release(out);
   pool_->Release(frame);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+// The label's parts measured here with the same font on a memory device
+// context, and placed by the rule: the box as wide as the wider part (each
+// measured plus 2), at most W - 14, as high as the taller, at most H; the
+// text at x = max(7, (W' - w - 7) / 2), the number at x = max(0, W'), both at
+// y = max(0, H - h - 7), W' being W less the number's width and 7.
+TakeLabelPlacement ExpectedLabel(const wchar_t* text, int32_t number, int W, int H) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, QzGetUIFont(129));
+  auto measure = [dc](const std::wstring& s) {
+    SIZE size{};
+    if (!s.empty()) GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &size), size.cx += 2;
+    return size;
+  };
+  const SIZE t = measure(text ? text : L""), n = measure(number ? std::to_wstring(number) : L"");
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int boxW = std::min<int>(std::max(t.cx, n.cx), W - 14), h = std::min<int>(std::max(t.cy, n.cy), H);
+  const int nw = std::min<int>(n.cx, boxW), tw = std::min<int>(t.cx, boxW);
+  const int spare = number ? W - (nw + 7) : W - 7;
+  const int y = std::max(0, H - h - 7);
+  TakeLabelPlacement p{};
+  if (text && *text) {
+    const int x = std::max(7, (spare - tw - 7) / 2);
+    p.text = RECT{x, y, x + tw, y + h};
+  }
+  if (number) p.number = RECT{std::max(0, spare), y, std::max(0, spare) + nw, y + h};
+  return p;
+}
+
+bool In(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+TEST_F(SourceAdjust, TakeLabelsDrawTheirTextAndNumberAtTheBottomOnly) {
+  CImageBuffer* frame = Read(L"dv625.avi", 5);
+  ASSERT_NE(frame, nullptr);
+  const int W = frame->GetWidth(), H = Rows(frame);
+  const struct {
+    const wchar_t* text;
+    int32_t number;
+  } kLabels[] = {{L"Take 12 wide", 7}, {L"Interview", 0}, {nullptr, 42}, {L"A very long take name that is wider", -3}};
+  for (const auto& c : kLabels) {
+    auto* layer = new EventLayerRecord{};
+    layer->labelEnabled = 1;
+    layer->labelText = c.text;
+    layer->labelNumber = c.number;
+    const TakeLabelPlacement want = ExpectedLabel(c.text, c.number, W, H);
+    TakeLabelPlacement placed{};
+    SIZE box{};
+    ASSERT_TRUE(TakeLabel_Place(c.text, c.number, W, H, &placed, &box));
+    EXPECT_TRUE(EqualRect(&placed.text, &want.text)) << placed.text.left << " " << want.text.left;
+    EXPECT_TRUE(EqualRect(&placed.number, &want.number)) << placed.number.left << " " << want.number.left;
+    EXPECT_EQ(std::max(want.text.bottom, want.number.bottom), H - 7);  // at the bottom
+    CImageBuffer* labelled = Source_DrawTakeLabel(Copy(frame), pool_, kBgra, 0.0, layer);
+    ASSERT_NE(labelled, nullptr);
+    int white[2] = {}, black[2] = {};
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const Pixel p = At(labelled, x, y);
+        const int part = In(want.text, x, y) ? 0 : In(want.number, x, y) ? 1 : -1;
+        if (part < 0) {
+          ASSERT_EQ(p, At(frame, x, y)) << "outside the label at " << x << "," << y;
+          continue;
+        }
+        ASSERT_EQ(p.c[3], 255) << x << "," << y;
+        white[part] += p == Pixel{{255, 255, 255, 255}};
+        black[part] += p == Pixel{{0, 0, 0, 255}};
+      }
+    const int textArea = (want.text.right - want.text.left) * (want.text.bottom - want.text.top);
+    const int numberArea = (want.number.right - want.number.left) * (want.number.bottom - want.number.top);
+    // White letters on black for the text, black figures on white for the number.
+    if (textArea) {
+      EXPECT_GT(white[0], 0);
+      EXPECT_GT(black[0], textArea / 2);
+    }
+    if (numberArea) {
+      EXPECT_GT(black[1], 0);
+      EXPECT_GT(white[1], numberArea / 2);
+    }
+    pool_->Release(labelled);
+    delete layer;
+  }
+  // A label with neither text nor number, or a frame too narrow for one,
+  // leaves the frame as it was.
+  auto* layer = new EventLayerRecord{};
+  layer->labelEnabled = 1;
+  layer->labelText = L"";
+  const std::vector<uint8_t> before = [&] {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < H; ++y) v.insert(v.end(), frame->GetData(1) + ptrdiff_t(y) * frame->GetStride(1),
+                                         frame->GetData(1) + ptrdiff_t(y) * frame->GetStride(1) + W * 4);
+    return v;
+  }();
+  CImageBuffer* same = Source_DrawTakeLabel(frame, pool_, kBgra, 0.0, layer);
+  EXPECT_EQ(same, frame);
+  for (int y = 0; y < H; ++y)
+    ASSERT_EQ(std::memcmp(same->GetData(1) + ptrdiff_t(y) * same->GetStride(1), before.data() + size_t(y) * W * 4,
+                          size_t(W) * 4),
+              0);
+  TakeLabelPlacement placed{};
+  SIZE box{};
+  EXPECT_FALSE(TakeLabel_Place(L"x", 1, 12, 100, &placed, &box));
+  pool_->Release(same);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+// In float frames the label is drawn the same, opaque.
+TEST_F(SourceAdjust, TakeLabelsDrawIntoFloatFrames) {
+  CImageBuffer* frame = Read(L"still.png", 0);
+  ASSERT_NE(frame, nullptr);
+  auto* layer = new EventLayerRecord{};
+  layer->labelEnabled = 1;
+  layer->labelText = L"Take";
+  layer->labelNumber = 9;
+  const int W = frame->GetWidth(), H = Rows(frame);
+  const TakeLabelPlacement want = ExpectedLabel(layer->labelText, 9, W, H);
+  CImageBuffer* labelled = Source_DrawTakeLabel(frame, pool_, 32, 2.222, layer);
+  ASSERT_NE(labelled, nullptr);
+  ASSERT_EQ(labelled->GetPixelType(), 32);
+  for (const RECT& r : {want.text, want.number})
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const float* p = reinterpret_cast<const float*>(labelled->GetData(1) + ptrdiff_t(y) * labelled->GetStride(1)) +
+                         x * 4;
+        ASSERT_FLOAT_EQ(p[3], 1.0f) << x << "," << y;
+      }
+  pool_->Release(labelled);
   delete layer;
   ExpectNothingHeld();
 }
