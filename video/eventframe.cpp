@@ -16,6 +16,7 @@
 #include "video/kernels.h"
 #include "video/sourceadjust.h"
 #include "video/sourceframe.h"
+#include "video/takelabel.h"
 
 namespace {
 
@@ -118,7 +119,10 @@ CImageBuffer* EventFrame_RenderSource(FrameRenderContext* ctx, IQzSurfaceFactory
   } else if (frame && layer->rotation == 2) {
     frame = Source_Rotate180(frame, pool);
   }
-  if (layer->labelEnabled) fitted = true;
+  if (frame && layer->labelEnabled) {
+    fitted = true;
+    frame = Source_DrawTakeLabel(frame, pool, type, gamma, layer);
+  }
   frame = ApplyList(frame, ctx, surfaces, layer, layer->mediaEffects, layer->mediaEffectCount, quality, pass, output);
   frame = ApplyList(frame, ctx, surfaces, layer, layer->earlyEffects, layer->earlyEffectCount, quality, pass, output);
   if (!frame) {

@@ -1,5 +1,6 @@
 #include "video/sourceadjust.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "video/engineutil.h"
 #include "video/frameformats.h"
 #include "video/imagebufferpool.h"
+#include "video/polyfill.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 // Copy flag bits asking for the source in the output's format before the copy.
 constexpr DWORD kCopyConvertFirst = 0x6000000;
 constexpr double kMinAspect = 0.01, kMaxAspect = 100.0;
+// Where a polygon vertex keeps its output position and texture coordinates.
+constexpr int kVertexX = 0, kVertexY = 1, kVertexU = 4, kVertexV = 5;
 
 int32_t Rows(CImageBuffer* b) { return std::abs(b->GetHeight()); }
 
@@ -53,6 +57,28 @@ CImageBuffer* Replace(CImageBufferPool* pool, CImageBuffer* old, CImageBuffer* n
   if (!next) return old;
   pool->Release(old);
   return next;
+}
+
+// The layer's polygon drawn with the source as its texture; texture
+// coordinates given on the full media move onto the part the source holds.
+HRESULT FillPolygon(CImageBuffer* out, CImageBuffer* source, const EventLayerRecord* layer, bool remap) {
+  const ClipPolygon& poly = layer->polygon;
+  const int count = std::min(poly.count, kClipPolygonMaxVertices);
+  PolyFillVertex corners[kClipPolygonMaxVertices];
+  const RECT& sub = layer->mediaRegion;
+  const double W = layer->fullMediaSize.cx, H = layer->fullMediaSize.cy;
+  const bool move = remap && W > 0 && H > 0;
+  for (int i = 0; i < count; ++i) {
+    const float* v = poly.vertices[i];
+    double u = v[kVertexU], t = v[kVertexV];
+    if (move) {
+      u = (u - sub.left / W) * W / (sub.right - sub.left);
+      t = (t - sub.top / H) * H / (sub.bottom - sub.top);
+    }
+    corners[i] = PolyFillVertex{v[kVertexX], v[kVertexY], u, t};
+  }
+  return TexturedPolygon_Fill(out->GetHeader(), out->GetData(0), out->GetStride(0), source->GetHeader(),
+                              source->GetData(0), source->GetStride(0), corners, count);
 }
 
 double SaneAspect(double aspect) { return aspect >= kMinAspect && aspect <= kMaxAspect ? aspect : 1.0; }
@@ -236,10 +262,15 @@ CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRec
   const RECT& d = layer->destination;
   const bool polygon = (layer->flags & kLayerPolygon) && layer->polygon.count > 2;
   const bool empty = d.right - d.left < 1 || d.bottom - d.top < 1;
-  if (polygon || empty || !source) {
+  if (polygon && source) {
     QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kTransparent, 0);
     open = 1;
-    if (polygon && SUCCEEDED(context->pendingError)) context->pendingError = E_NOTIMPL;
+    source = pool->ConvertFormat(source, output.pixelType, output.gamma, kPlainCopy, 1);
+    const HRESULT hr = source ? FillPolygon(out, source, layer, remap) : E_OUTOFMEMORY;
+    if (FAILED(hr) && SUCCEEDED(context->pendingError)) context->pendingError = hr;
+  } else if (polygon || empty || !source) {
+    QzDibSet(out->GetHeader(), out->GetData(0), out->GetStride(0), kTransparent, 0);
+    open = 1;
   } else {
     open = Frame_FillOutsideRect(out->GetHeader(), out->GetData(0), out->GetStride(0), &d, nullptr, kTransparent, 0);
     if (copyFlags & kCopyConvertFirst) {

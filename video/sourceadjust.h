@@ -44,8 +44,9 @@ CImageBuffer* Source_ApplyMask(CImageBuffer* buffer, CImageBufferPool* pool, int
 // layer's source rectangle into its destination rectangle (QzDibCopy with the
 // copy flags: 18.14 rectangles), the rest transparent black. A layer that
 // asks for a textured polygon (kLayerPolygon with more than 2 vertices) gets
-// the cleared frame and E_NOTIMPL as the context's pending error: the
-// anti-aliased polygon fill is not here yet. `uncovered` (may be null) tells that the output has
+// the source, in the output's pixel type, drawn as that polygon with
+// anti-aliased edges over transparent black (TexturedPolygon_Fill; a failure
+// becomes the context's pending error). `uncovered` (may be null) tells that the output has
 // transparent areas; its alpha flag is then set. The source's use is taken.
 CImageBuffer* Source_FitToFrame(FrameRenderContext* context, const EventLayerRecord* layer, CImageBuffer* source,
                                 const FrameOutputFormat& output, DWORD copyFlags, int32_t* uncovered);

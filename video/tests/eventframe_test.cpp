@@ -15,6 +15,7 @@
 #include "video/imagebufferpool.h"
 #include "video/mediaframeread.h"
 #include "video/sourceframe.h"
+#include "video/takelabel.h"
 #include "video/tests/framefixtures.h"
 #include "video/tests/testeffects.h"
 
@@ -283,6 +284,38 @@ TEST_F(EventFrames, ALateEightBitEffectInAFloatRenderSeesEightBitsAndTheResultIs
   EXPECT_EQ(byteOnly.seen[0].bits, 32);
   EXPECT_EQ(out->GetPixelType(), kFloat);
   pool_->Release(out);
+  ExpectNothingHeld();
+}
+
+// An event with its take label shows the label in its frame, drawn after the
+// frame counts as fitted: the rest of the frame is the media frame; a label
+// turned off leaves the frame the media frame.
+TEST_F(EventFrames, TheTakeLabelIsDrawnIntoTheEventsFrame) {
+  for (int enabled : {1, 0}) {
+    EventLayerRecord* layer = Layer(6, 1.0f);
+    layer->labelEnabled = enabled;
+    layer->labelText = L"Take 4";
+    layer->labelNumber = 4;
+    EventFrameRecord event{1, {layer, nullptr}, nullptr, 0};
+    CImageBuffer* frame = Render(&event);
+    ASSERT_NE(frame, nullptr);
+    const std::vector<uint8_t> got = Bytes(frame), media = BytesOf(6);
+    TakeLabelPlacement place{};
+    SIZE box{};
+    ASSERT_TRUE(TakeLabel_Place(layer->labelText, 4, kWidth, kHeight, &place, &box));
+    int changed = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const POINT p{x, y};
+        const bool inLabel = PtInRect(&place.text, p) || PtInRect(&place.number, p);
+        const size_t at = (size_t(y) * kWidth + x) * 4;
+        const bool same = std::memcmp(&got[at], &media[at], 4) == 0;
+        if (!inLabel || !enabled) ASSERT_TRUE(same) << enabled << " at " << x << "," << y;
+        changed += !same;
+      }
+    if (enabled) EXPECT_GT(changed, 0);
+    pool_->Release(frame);
+  }
   ExpectNothingHeld();
 }
 

@@ -7,12 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/ui/qzuifont.h"
 #include "video/eventlayer.h"
 #include "video/imagebufferpool.h"
 #include "video/mediaframeread.h"
 #include "video/sourceadjust.h"
+#include "video/takelabel.h"
 #include "video/tests/framefixtures.h"
 
 namespace {
@@ -303,6 +307,235 @@ TEST_F(SourceAdjust, AFrameHoldingPartOfTheMediaIsPlacedAsThatPart) {
   for (int y = 0; y < 240; y += 3)
     for (int x = 0; x < 320; x += 3) ASSERT_EQ(At(empty, x, y), (Pixel{{0, 0, 0, 0}}));
   for (CImageBuffer* b : {out, empty, frame}) pool_->Release(b);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+// A layer fitted as a polygon whose corners are the destination rectangle's
+// (on whole pixels) gives what the rectangle fit gives, within a code of
+// rounding, also for a source frame that holds part of the media; a turned
+// polygon draws inside its outline only and reports the uncovered areas.
+TEST_F(SourceAdjust, APolygonOnTheRectangleFitsAsTheRectangleDoes) {
+  CImageBuffer* frame = Read(L"h264_25.mp4", 21);
+  ASSERT_NE(frame, nullptr);
+  const SIZE media{frame->GetWidth(), Rows(frame)};
+  struct {
+    const char* name;
+    RECT region;  // the part of the media the source frame holds (empty: all)
+    RECT to;      // destination, whole output pixels
+  } kCases[] = {
+      {"whole_media_zoomed", {}, {16, 12, 300, 230}},
+      {"whole_media_shrunk", {}, {50, 40, 210, 160}},
+      {"part_of_the_media", {40, 30, 200, 150}, {10, 10, 250, 170}},
+  };
+  FrameOutputFormat output{320, 240, kBgra, 0.0, {}};
+  for (const auto& c : kCases) {
+    auto* layer = new EventLayerRecord{};
+    CImageBuffer* source = Copy(frame);
+    const bool part = c.region.right > c.region.left;
+    if (part) {
+      layer->cropOn = 1;
+      layer->crop = c.region;
+      source = Source_CropShiftBorders(source, pool_, layer);
+      layer->mediaRegion = c.region;
+      layer->fullMediaSize = media;
+    }
+    const RECT shown = part ? c.region : RECT{0, 0, media.cx, media.cy};
+    layer->source = Fixed(shown.left, shown.top, shown.right, shown.bottom);
+    layer->destination = Fixed(c.to.left, c.to.top, c.to.right, c.to.bottom);
+    pool_->AddUses(source, 1);
+    int32_t rectUncovered = 0, polyUncovered = 0;
+    CImageBuffer* byRect =
+        Source_FitToFrame(&context_, layer, source, output, Quality_FitCopyFlags(3), &rectUncovered);
+    // The polygon: corners of the destination, texture coordinates of the
+    // shown part on the full media.
+    layer->flags |= kLayerPolygon;
+    const double corners[4][2] = {{double(c.to.left), double(c.to.top)},
+                                  {double(c.to.right), double(c.to.top)},
+                                  {double(c.to.right), double(c.to.bottom)},
+                                  {double(c.to.left), double(c.to.bottom)}};
+    const double uv[4][2] = {{double(shown.left) / media.cx, double(shown.top) / media.cy},
+                             {double(shown.right) / media.cx, double(shown.top) / media.cy},
+                             {double(shown.right) / media.cx, double(shown.bottom) / media.cy},
+                             {double(shown.left) / media.cx, double(shown.bottom) / media.cy}};
+    for (int i = 0; i < 4; ++i) {
+      float* v = layer->polygon.vertices[i];
+      v[0] = float(corners[i][0]), v[1] = float(corners[i][1]), v[2] = v[3] = v[6] = 1.0f;
+      v[4] = float(uv[i][0]), v[5] = float(uv[i][1]);
+    }
+    layer->polygon.count = 4;
+    CImageBuffer* byPolygon =
+        Source_FitToFrame(&context_, layer, source, output, Quality_FitCopyFlags(3), &polyUncovered);
+    ASSERT_NE(byRect, nullptr);
+    ASSERT_NE(byPolygon, nullptr);
+    EXPECT_EQ(context_.pendingError, S_OK) << c.name;
+    EXPECT_EQ(polyUncovered, 1);
+    EXPECT_NE(byPolygon->GetAlpha(), 0);
+    int worst = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int ch = 0; ch < 4; ++ch)
+          worst = std::max(worst, std::abs(int(At(byRect, x, y).c[ch]) - int(At(byPolygon, x, y).c[ch])));
+    EXPECT_LE(worst, 1) << c.name;
+    pool_->Release(byRect);
+    pool_->Release(byPolygon);
+    delete layer;
+  }
+  // Turned a quarter about the output's centre: the picture stands upright
+  // in a 180 x 240 box, transparent outside it, opaque well inside it.
+  auto* layer = new EventLayerRecord{};
+  layer->flags = kLayerPolygon;
+  const float turned[4][2] = {{250, 0}, {250, 240}, {70, 240}, {70, 0}};
+  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    float* v = layer->polygon.vertices[i];
+    v[0] = turned[i][0], v[1] = turned[i][1], v[2] = v[3] = v[6] = 1.0f, v[4] = uv[i][0], v[5] = uv[i][1];
+  }
+  layer->polygon.count = 4;
+  int32_t uncovered = 0;
+  CImageBuffer* out = Source_FitToFrame(&context_, layer, Copy(frame), output, Quality_FitCopyFlags(3), &uncovered);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(context_.pendingError, S_OK);
+  EXPECT_EQ(uncovered, 1);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      if (x < 70 || x >= 250) ASSERT_EQ(At(out, x, y), (Pixel{{0, 0, 0, 0}})) << x << "," << y;
+      else ASSERT_EQ(At(out, x, y).c[3], 255) << x << "," << y;
+    }
+  // The source's top-left pixel lands at the top right.
+  for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(At(out, 249, 0).c[ch], At(frame, 0, 0).c[ch], 24) << ch;
+  pool_->Release(out);
+  pool_->Release(frame);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+// The label's parts measured here with the same font on a memory device
+// context, and placed by the rule: the box as wide as the wider part (each
+// measured plus 2), at most W - 14, as high as the taller, at most H; the
+// text at x = max(7, (W' - w - 7) / 2), the number at x = max(0, W'), both at
+// y = max(0, H - h - 7), W' being W less the number's width and 7.
+TakeLabelPlacement ExpectedLabel(const wchar_t* text, int32_t number, int W, int H) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, QzGetUIFont(129));
+  auto measure = [dc](const std::wstring& s) {
+    SIZE size{};
+    if (!s.empty()) GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &size), size.cx += 2;
+    return size;
+  };
+  const SIZE t = measure(text ? text : L""), n = measure(number ? std::to_wstring(number) : L"");
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const int boxW = std::min<int>(std::max(t.cx, n.cx), W - 14), h = std::min<int>(std::max(t.cy, n.cy), H);
+  const int nw = std::min<int>(n.cx, boxW), tw = std::min<int>(t.cx, boxW);
+  const int spare = number ? W - (nw + 7) : W - 7;
+  const int y = std::max(0, H - h - 7);
+  TakeLabelPlacement p{};
+  if (text && *text) {
+    const int x = std::max(7, (spare - tw - 7) / 2);
+    p.text = RECT{x, y, x + tw, y + h};
+  }
+  if (number) p.number = RECT{std::max(0, spare), y, std::max(0, spare) + nw, y + h};
+  return p;
+}
+
+bool In(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+TEST_F(SourceAdjust, TakeLabelsDrawTheirTextAndNumberAtTheBottomOnly) {
+  CImageBuffer* frame = Read(L"dv625.avi", 5);
+  ASSERT_NE(frame, nullptr);
+  const int W = frame->GetWidth(), H = Rows(frame);
+  const struct {
+    const wchar_t* text;
+    int32_t number;
+  } kLabels[] = {{L"Take 12 wide", 7}, {L"Interview", 0}, {nullptr, 42}, {L"A very long take name that is wider", -3}};
+  for (const auto& c : kLabels) {
+    auto* layer = new EventLayerRecord{};
+    layer->labelEnabled = 1;
+    layer->labelText = c.text;
+    layer->labelNumber = c.number;
+    const TakeLabelPlacement want = ExpectedLabel(c.text, c.number, W, H);
+    TakeLabelPlacement placed{};
+    SIZE box{};
+    ASSERT_TRUE(TakeLabel_Place(c.text, c.number, W, H, &placed, &box));
+    EXPECT_TRUE(EqualRect(&placed.text, &want.text)) << placed.text.left << " " << want.text.left;
+    EXPECT_TRUE(EqualRect(&placed.number, &want.number)) << placed.number.left << " " << want.number.left;
+    EXPECT_EQ(std::max(want.text.bottom, want.number.bottom), H - 7);  // at the bottom
+    CImageBuffer* labelled = Source_DrawTakeLabel(Copy(frame), pool_, kBgra, 0.0, layer);
+    ASSERT_NE(labelled, nullptr);
+    int white[2] = {}, black[2] = {};
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const Pixel p = At(labelled, x, y);
+        const int part = In(want.text, x, y) ? 0 : In(want.number, x, y) ? 1 : -1;
+        if (part < 0) {
+          ASSERT_EQ(p, At(frame, x, y)) << "outside the label at " << x << "," << y;
+          continue;
+        }
+        ASSERT_EQ(p.c[3], 255) << x << "," << y;
+        white[part] += p == Pixel{{255, 255, 255, 255}};
+        black[part] += p == Pixel{{0, 0, 0, 255}};
+      }
+    const int textArea = (want.text.right - want.text.left) * (want.text.bottom - want.text.top);
+    const int numberArea = (want.number.right - want.number.left) * (want.number.bottom - want.number.top);
+    // White letters on black for the text, black figures on white for the number.
+    if (textArea) {
+      EXPECT_GT(white[0], 0);
+      EXPECT_GT(black[0], textArea / 2);
+    }
+    if (numberArea) {
+      EXPECT_GT(black[1], 0);
+      EXPECT_GT(white[1], numberArea / 2);
+    }
+    pool_->Release(labelled);
+    delete layer;
+  }
+  // A label with neither text nor number, or a frame too narrow for one,
+  // leaves the frame as it was.
+  auto* layer = new EventLayerRecord{};
+  layer->labelEnabled = 1;
+  layer->labelText = L"";
+  const std::vector<uint8_t> before = [&] {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < H; ++y) v.insert(v.end(), frame->GetData(1) + ptrdiff_t(y) * frame->GetStride(1),
+                                         frame->GetData(1) + ptrdiff_t(y) * frame->GetStride(1) + W * 4);
+    return v;
+  }();
+  CImageBuffer* same = Source_DrawTakeLabel(frame, pool_, kBgra, 0.0, layer);
+  EXPECT_EQ(same, frame);
+  for (int y = 0; y < H; ++y)
+    ASSERT_EQ(std::memcmp(same->GetData(1) + ptrdiff_t(y) * same->GetStride(1), before.data() + size_t(y) * W * 4,
+                          size_t(W) * 4),
+              0);
+  TakeLabelPlacement placed{};
+  SIZE box{};
+  EXPECT_FALSE(TakeLabel_Place(L"x", 1, 12, 100, &placed, &box));
+  pool_->Release(same);
+  delete layer;
+  ExpectNothingHeld();
+}
+
+// In float frames the label is drawn the same, opaque.
+TEST_F(SourceAdjust, TakeLabelsDrawIntoFloatFrames) {
+  CImageBuffer* frame = Read(L"still.png", 0);
+  ASSERT_NE(frame, nullptr);
+  auto* layer = new EventLayerRecord{};
+  layer->labelEnabled = 1;
+  layer->labelText = L"Take";
+  layer->labelNumber = 9;
+  const int W = frame->GetWidth(), H = Rows(frame);
+  const TakeLabelPlacement want = ExpectedLabel(layer->labelText, 9, W, H);
+  CImageBuffer* labelled = Source_DrawTakeLabel(frame, pool_, 32, 2.222, layer);
+  ASSERT_NE(labelled, nullptr);
+  ASSERT_EQ(labelled->GetPixelType(), 32);
+  for (const RECT& r : {want.text, want.number})
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const float* p = reinterpret_cast<const float*>(labelled->GetData(1) + ptrdiff_t(y) * labelled->GetStride(1)) +
+                         x * 4;
+        ASSERT_FLOAT_EQ(p[3], 1.0f) << x << "," << y;
+      }
+  pool_->Release(labelled);
   delete layer;
   ExpectNothingHeld();
 }
