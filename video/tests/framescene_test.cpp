@@ -23,6 +23,7 @@
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/core/tracklist.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -114,6 +115,7 @@ class ProjectFrames : public ::testing::TestWithParam<int64_t> {
     }
     return track;
   }
+ public:
   // The track's stored value of an automation parameter (no envelope).
   static void StoreTrackValue(QZTRACK* track, int32_t type, float value) {
     if (track->automation)
@@ -123,6 +125,8 @@ class ProjectFrames : public ::testing::TestWithParam<int64_t> {
     else
       track->automationValues.fadeToColor = value;
   }
+
+ protected:
   void AddEvent(QZTRACK* track, QZMEDIA* media, int64_t offset) {
     QZEVENT* event = nullptr;
     ASSERT_EQ(Track_AddEvent(&event, project_, track, 0, kSecond), S_OK);
@@ -130,6 +134,7 @@ class ProjectFrames : public ::testing::TestWithParam<int64_t> {
     pattern.offset = offset;
     pattern.length = kSecond;
     ASSERT_EQ(Event_AddTake(project_, event, media, &pattern, TRUE, TRUE), S_OK);
+    events_.push_back(event);
   }
   std::vector<double> Frame(int64_t n) {
     CImageBuffer* frame = nullptr;
@@ -152,6 +157,7 @@ class ProjectFrames : public ::testing::TestWithParam<int64_t> {
   QZTRACK* front_ = nullptr;
   QZTRACK* back_ = nullptr;
   QZVIDEOCONTEXTSETTINGS context_{};
+  std::vector<QZEVENT*> events_;  // front, back
 };
 
 TEST_P(ProjectFrames, MatchTheReferenceCompositor) {
@@ -204,5 +210,65 @@ TEST_P(ProjectFrames, MatchTheReferenceCompositor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, ProjectFrames, ::testing::Values(0, 3, 12, 24));
+
+// Frame keys over project edits, applied one after another: an edit that
+// changes the picture changes the key of the sub-frame, one that does not
+// leaves it. Muting the track comes last (it hides every later edit).
+struct KeyEdit {
+  const char* name;
+  void (*apply)(QZPROJECT* project, QZTRACK* front, QZEVENT* frontEvent);
+  bool changes;
+};
+
+class FrameKeyEdits : public ProjectFrames {
+ protected:
+  std::vector<uint8_t> KeyAt(int64_t time) {
+    SubFrameRecord record;
+    EXPECT_EQ(FrameScene_Build(&record, project_, &context_, time, time, 1), S_OK);
+    IHash* key = SubFrame_GetKey(&record);
+    std::vector<uint8_t> digest;
+    if (key) {
+      uint32_t length = 0;
+      const BYTE* bytes = key->GetDigest(&length);
+      digest.assign(bytes, bytes + length);
+    }
+    SubFrame_Release(&record);
+    return digest;
+  }
+};
+
+const KeyEdit kKeyEdits[] = {
+    {"nothing", [](QZPROJECT*, QZTRACK*, QZEVENT*) {}, false},
+    {"moveEvent",
+     [](QZPROJECT*, QZTRACK* front, QZEVENT* e) {
+       e->start += kFrame;
+       Track_RebuildPlaybackSegments(front, FALSE, FALSE);
+     },
+     true},
+    {"opacity", [](QZPROJECT*, QZTRACK* front, QZEVENT*) { ProjectFrames::StoreTrackValue(front, kParamCompositeLevel, 0.75f); }, true},
+    {"fade", [](QZPROJECT*, QZTRACK* front, QZEVENT*) { ProjectFrames::StoreTrackValue(front, kParamFadeToColor, 0.5f); }, true},
+    {"selectEvent", [](QZPROJECT*, QZTRACK*, QZEVENT* e) { e->flags |= QZEVENT_F_SELECTED; }, false},
+    {"selectTrack", [](QZPROJECT*, QZTRACK* front, QZEVENT*) { front->flags |= QZTRACK_F_SELECTED; }, false},
+    {"muteEvent", [](QZPROJECT*, QZTRACK*, QZEVENT* e) { e->flags |= QZEVENT_F_MUTE; }, true},
+    {"unmuteEvent", [](QZPROJECT*, QZTRACK*, QZEVENT* e) { e->flags &= ~QZEVENT_F_MUTE; }, true},
+    {"muteTrack",
+     [](QZPROJECT* project, QZTRACK* front, QZEVENT*) {
+       front->flags |= QZTRACK_F_MUTE;
+       Project_UpdateEffectiveMute(project);
+     },
+     true},
+};
+
+TEST_F(FrameKeyEdits, ChangeExactlyWhenThePictureChanges) {
+  const int64_t time = 5 * kFrame;
+  for (const KeyEdit& edit : kKeyEdits) {
+    const std::vector<uint8_t> before = KeyAt(time);
+    ASSERT_EQ(before.size(), 20u) << edit.name;
+    EXPECT_EQ(KeyAt(time), before) << edit.name << ": the same request twice";
+    edit.apply(project_, front_, events_[0]);
+    const std::vector<uint8_t> after = KeyAt(time);
+    EXPECT_EQ(after != before, edit.changes) << edit.name;
+  }
+}
 
 }  // namespace
