@@ -2,7 +2,8 @@
 // real DV media (the front one at opacity 0.5 with a fade to colour, the
 // back one opaque), its compositing tree built from the project and
 // composited, against a plain reference compositor over the same media
-// frames read directly. PSNR of at least 40 dB at a table of times.
+// frames read directly, composited on their own and rendered through the
+// renderer from the sub-frame list. PSNR of at least 40 dB at a table of times.
 #include "video/framescene.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,13 @@
 #include "model/video/videocontext.h"
 #include "video/compositingnode.h"
 #include "video/framekeys.h"
+#include "video/framescenebuilder.h"
 #include "video/framesurface.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
 #include "video/mediaframeread.h"
+#include "video/renderer.h"
+#include "video/rendererrecords.h"
 #include "video/subframecomposite.h"
 #include "video/tests/framefixtures.h"
 #include "video/trackframe.h"
@@ -149,6 +153,31 @@ class ProjectFrames : public ::testing::TestWithParam<int64_t> {
     return v;
   }
 
+  // The reference: the front frame faded to red, over the opaque back frame at half level.
+  double PsnrAgainstReference(CImageBuffer* out, int64_t n) {
+    const std::vector<double> f = Frame(n + kFrontOffsetFrames);
+    const std::vector<double> b = Frame(n);
+    EXPECT_EQ(f.size(), size_t(kWidth) * kHeight * 4);
+    if (f.size() != size_t(kWidth) * kHeight * 4 || b.size() != f.size()) return 0.0;
+    double sum = 0.0;
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = out->GetData(1) + ptrdiff_t(y) * out->GetStride(1);
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t p = (size_t(y) * kWidth + x) * 4;
+        const double fa = 1.0;  // DV frames are opaque
+        for (int i = 0; i < 4; ++i) {
+          const double fi = (i == 3 ? fa : f[p + i]) + (kFadeColour[i] - (i == 3 ? fa : f[p + i])) * kFrontFade;
+          const double bi = i == 3 ? 1.0 : b[p + i];
+          const double expected = fi * kFrontLevel + bi * (1.0 - fa * kFrontLevel);
+          const double e = row[4 * x + i] - expected * 255.0;
+          sum += e * e;
+        }
+      }
+    }
+    const double mse = sum / (double(kWidth) * kHeight * 4.0);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  }
+
   frametest::ManagerScope manager_;
   IQzReadVideoStream* stream_ = nullptr;
   CImageBufferPool* pool_ = nullptr;
@@ -179,34 +208,48 @@ TEST_P(ProjectFrames, MatchTheReferenceCompositor) {
   CImageBuffer* out = nullptr;
   ASSERT_EQ(SubFrame_Composite2D(&record, context, FrameSurface_Factory(), EffectPassValues{1, 0, 1, 0}, &out), S_OK);
   ASSERT_NE(out, nullptr);
-
-  // The reference: the front frame faded to red, over the opaque back frame at half level.
-  const std::vector<double> f = Frame(n + kFrontOffsetFrames);
-  const std::vector<double> b = Frame(n);
-  ASSERT_EQ(f.size(), size_t(kWidth) * kHeight * 4);
-  double sum = 0.0;
-  for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* row = out->GetData(1) + ptrdiff_t(y) * out->GetStride(1);
-    for (int x = 0; x < kWidth; ++x) {
-      const size_t p = (size_t(y) * kWidth + x) * 4;
-      const double fa = 1.0;  // DV frames are opaque
-      for (int i = 0; i < 4; ++i) {
-        const double fi = (i == 3 ? fa : f[p + i]) + (kFadeColour[i] - (i == 3 ? fa : f[p + i])) * kFrontFade;
-        const double bi = i == 3 ? 1.0 : b[p + i];
-        const double expected = fi * kFrontLevel + bi * (1.0 - fa * kFrontLevel);
-        const double e = row[4 * x + i] - expected * 255.0;
-        sum += e * e;
-      }
-    }
-  }
-  const double mse = sum / (double(kWidth) * kHeight * 4.0);
-  const double psnr = mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  const double psnr = PsnrAgainstReference(out, n);
   EXPECT_GE(psnr, 40.0) << "frame " << n;
-  std::printf("frame %lld: PSNR %.2f dB\n", static_cast<long long>(n), psnr);
+  std::printf("frame %lld: PSNR %.2f dB composited\n", static_cast<long long>(n), psnr);
   pool_->Release(out);
   for (FrameAccumulator& acc : context->accumulators) FrameAccumulator_Free(&acc);
   std::free(context);
   SubFrame_Release(&record);
+}
+
+
+// The same frames through the renderer: the sub-frame list filled by the
+// program's builder from the project, rendered and keyed by the renderer.
+TEST_P(ProjectFrames, RenderThroughTheRenderer) {
+  const int64_t n = GetParam();
+  struct Installed {
+    Installed() { FrameSceneBuilder_Install(true); }
+    ~Installed() { FrameSceneBuilder_Install(false); }
+  } installed;
+  const RendererSubFrameOps ops = RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, nullptr, nullptr);
+  CRenderer* renderer = new CRenderer(pool_, nullptr, &ops);
+  RendererSettings settings{};
+  settings.pixelType = kBgra;
+  settings.width = kWidth;
+  settings.height = kHeight;
+  settings.scaleX = settings.scaleY = 1;
+  settings.quality = 3;
+  settings.extension.frameRate = 25.0;
+  settings.extension.pixelAspect = kDvAspect;
+  renderer->SetSettings(settings);
+  tQZLIST* list = renderer->GetSubFrameList(0);
+  ASSERT_EQ(SubFrameList_Fill(project_, &context_, n, list, nullptr, nullptr, 0, 1, nullptr), S_OK);
+  ASSERT_EQ(list->count, 1);
+  VideoFrameRequest request{};
+  request.viewCount = 1;
+  CImageBuffer* out = nullptr;
+  ASSERT_EQ(renderer->RenderFrame(&out, request, 0), S_OK);
+  ASSERT_NE(out, nullptr);
+  const double psnr = PsnrAgainstReference(out, n);
+  EXPECT_GE(psnr, 40.0) << "frame " << n;
+  std::printf("frame %lld: PSNR %.2f dB rendered\n", static_cast<long long>(n), psnr);
+  pool_->Release(out);
+  delete renderer;
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, ProjectFrames, ::testing::Values(0, 3, 12, 24));
