@@ -30,6 +30,7 @@ enum : uint32_t {
   kLayerPolygon = 0x2,          // fit as a textured polygon
   kLayerResample = 0x4,         // blend frames between media frames
   kLayerEntering = 0x10,        // the source that enters (one-source transitions)
+  kLayerNoMedia = 0x20,         // the source has no usable media
   kLayerInterlaceFilter = 0x40,
   kLayerForceFields = 0x80,
 };

@@ -9,7 +9,6 @@ namespace {
 constexpr float kOpaque = 0.99999f;
 constexpr double kCornerInset = 0.02;
 constexpr double kFixedOne = 16384.0;
-constexpr uint32_t kLayerNoMedia = 0x20;
 constexpr int32_t kAlphaModeNone = 0;
 constexpr int32_t kAlphaModeUndefined = -1;
 constexpr int32_t kMode3D = 12;

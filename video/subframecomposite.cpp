@@ -70,6 +70,11 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
   TrackFrameRecord* record = node->record;
   CImageBuffer* layer = nullptr;
   if (record->sourceCount > 0) {
+    // Sources prepared without a pool read into the compositor's.
+    for (EventLayerRecord* source : record->sources)
+      if (source)
+        for (MediaReadState& reader : source->readers)
+          if (!reader.pool) reader.pool = c.context->pool;
     EventFrameRecord frame{};
     frame.sourceCount = record->sourceCount;
     frame.sources[0] = record->sources[0];

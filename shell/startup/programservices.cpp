@@ -18,6 +18,7 @@
 #include "ui/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
 #include "video/enginecrashnotes.h"
+#include "video/framescenebuilder.h"
 #include "video/videoenginemodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
@@ -288,6 +289,7 @@ CrashReportNotes g_videoCrashNotes;
 // Video engine, video effects, motion and rendering.
 void ProgramServices_InstallVideoServices() {
   VideoEngine_InstallCrashNotes(&g_videoCrashNotes);
+  FrameSceneBuilder_Install(true);
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
   ModelServices_SetEventMotion(EventMotion_ModelService());
@@ -305,6 +307,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetEventMotion(nullptr);
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);
+  FrameSceneBuilder_Install(false);
   VideoEngine_InstallCrashNotes(nullptr);
 }
 

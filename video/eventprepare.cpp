@@ -1,0 +1,129 @@
+// The event source preparation: the take's media stream and format, the
+// media frame at the instant, the reader set-up and the geometry.
+#include <algorithm>
+#include <cmath>
+
+#include "media/mediarecord.h"
+#include "media/mediastreamopen.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/timemapping.h"
+#include "model/video/videocontext.h"
+#include "video/layerprepare.h"
+#include "video/sourceframe.h"
+
+namespace {
+
+constexpr int kFixedShift = 14;
+constexpr int32_t kFieldPassUpper = 2;
+constexpr int32_t kFieldPassLower = 3;
+constexpr int32_t kMultiSourceQualityCap = 2;
+constexpr double kRateSnap = 0.005;
+constexpr double kAspectSnap = 1e-4;
+// The frame rate a still image is shown at.
+constexpr double kStillFrameRate = 25.0;
+
+bool IsFieldPass(int32_t passKind) { return passKind == kFieldPassUpper || passKind == kFieldPassLower; }
+
+const QZTAKE* TakeOf(const QZEVENT* event, int32_t takeIndex) {
+  if (takeIndex >= 0 && takeIndex < Event_GetTakeCount(event)) {
+    const QZTAKE* take = Event_GetTake(event, takeIndex);
+    if (take) return take;
+  }
+  return event->activeTake;
+}
+
+// A reference to the take's video stream, or null.
+IQzReadVideoStream* OpenStream(const QZTAKE* take) {
+  MediaStream* stream = take ? Take_GetStream(take) : nullptr;
+  if (!stream || !stream->hasVideoFormat) return nullptr;
+  IQzReadVideoStream* video = nullptr;
+  if (FAILED(MediaStream_GetVideoStream(stream, &video))) return nullptr;
+  return video;
+}
+
+}  // namespace
+
+HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZVIDEOCONTEXTSETTINGS* context,
+                           QZPROJECT* project, const QZEVENT* event, int32_t takeIndex, int32_t sourceCount,
+                           const float opacity[2], int64_t time, int64_t, double rate, int32_t, int32_t passKind) {
+  const SIZE output = VideoContext_OutputSize(context);
+  const int32_t work = VideoContext_WorkPixelType(context);
+  const QZTAKE* take = TakeOf(event, takeIndex);
+  IQzReadVideoStream* video = OpenStream(take);
+  const MediaStream* stream = take ? Take_GetStream(take) : nullptr;
+
+  int32_t mediaPixelType = work;
+  tQZVIDEOEXTENSION extension = context->format;
+  SIZE mediaSize = output;
+  double mediaRate = context->format.frameRate;
+  if (video) {
+    mediaRate = Event_GetTakeVideoFormat(project, event, takeIndex, &mediaPixelType, &extension, &mediaSize);
+    if (mediaSize.cx <= 0 || mediaSize.cy <= 0) {
+      video->Release();
+      video = nullptr;
+      mediaSize = output;
+    }
+  }
+  if (!video) layer->flags |= kLayerNoMedia;
+  if (mediaRate <= 0.0) mediaRate = kStillFrameRate;
+  if (std::fabs(mediaRate - context->format.frameRate) <= kRateSnap) mediaRate = context->format.frameRate;
+  double aspect = extension.pixelAspect > 0.0 ? extension.pixelAspect : 1.0;
+  if (std::fabs(aspect - context->format.pixelAspect) < kAspectSnap) aspect = context->format.pixelAspect;
+
+  // The media frame at the instant.
+  double playRate = 1.0, fraction = 0.0;
+  int64_t frame = 0;
+  if (video) frame = Event_MapTimelineTimeToMedia(project, event, takeIndex, time, 0, 0, &playRate, &fraction);
+  if (frame < 0) frame = 0;
+  if (event->video.undersample > 0.0 && event->video.undersample != 1.0) {
+    layer->flags |= kLayerForceFields;
+    fraction = 0.0;
+    *perField = 1;
+  }
+
+  int32_t quality = context->effectiveQuality;
+  if ((takeIndex >= 0 || sourceCount >= 2) && quality > kMultiSourceQualityCap) quality = kMultiSourceQualityCap;
+
+  MediaReadState_Init(&layer->readers[0], video, 0, nullptr, nullptr);
+  MediaReadState_Init(&layer->readers[1], nullptr, 0, nullptr, nullptr);
+  if (video) video->Release();  // the reader state holds its own reference
+  layer->readParams = MediaReadParams{};
+  layer->readParams.pixelType = work;
+  layer->readParams.quality = quality;
+  layer->readParams.bufferAttribute = work == kQzPixelFormatFloat ? VideoExtension_GetGamma(context->format) : 0.0;
+
+  layer->sourceFrame = frame;
+  layer->sourceFraction = fraction;
+  layer->rateFactor = playRate;
+  layer->lastFrame = stream && stream->endFrame > 0 ? stream->endFrame - 1 : 0;
+  layer->resampleMode = kResampleSingle;
+  layer->mediaFrameRate = mediaRate;
+  layer->mediaFieldOrder = extension.fieldWord;
+  layer->mediaPixelType = mediaPixelType;
+  layer->mediaPixelAspect = aspect;
+  layer->mediaSize = mediaSize;
+  layer->fullMediaSize = mediaSize;
+  layer->alpha = QZALPHAPREP{0, 1, {0, 0, 0}};
+  layer->mediaRegion = RECT{0, 0, mediaSize.cx, mediaSize.cy};
+  layer->mediaTimeOffset = std::max<int64_t>(0, time - event->start);
+  if (stream) layer->rotation = stream->rotation / 90;
+
+  // Whole media onto the whole output.
+  layer->source = RECT{0, 0, mediaSize.cx << kFixedShift, mediaSize.cy << kFixedShift};
+  layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+  if (mediaSize.cx != output.cx || mediaSize.cy != output.cy) {
+    if (layer->mediaFieldOrder != 0) *perField = 1;
+  }
+  if (passKind != 0 && layer->mediaFieldOrder != 0 && layer->mediaFieldOrder != context->format.fieldWord)
+    *perField = 1;
+  if (IsFieldPass(passKind) && layer->mediaFieldOrder != 0 && playRate < 0.0) *perField = 1;
+
+  layer->opacity = opacity[0];
+  layer->transitionOpacity = opacity[1];
+  if (video) {
+    Layer_RequestSourceFrame(layer);
+    Layer_PlanSourceFrames(layer, rate);
+  }
+  return S_OK;
+}

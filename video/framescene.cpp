@@ -1,0 +1,188 @@
+#include "video/framescene.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "model/core/compositenode.h"
+#include "model/core/event.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
+#include "model/core/tracklist.h"
+#include "model/video/videocontext.h"
+#include "video/compositingnode.h"
+#include "video/framekeys.h"
+#include "video/layerprepare.h"
+#include "video/scenepruning.h"
+
+namespace {
+
+constexpr int kFixedShift = 14;
+// An edit point is shown this far inside the event (100-ns units).
+constexpr int64_t kEditPointInset = 90;
+
+struct PrepareArgs {
+  QZPROJECT* project;
+  const QZVIDEOCONTEXTSETTINGS* context;
+  int64_t time;
+  int64_t secondTime;
+  int32_t passKind;
+  int32_t is3D;
+};
+
+void CopyContextValues(SubFrameRecord* record, const QZVIDEOCONTEXTSETTINGS* context) {
+  const SIZE size = VideoContext_OutputSize(context);
+  record->width = size.cx;
+  record->height = size.cy;
+  record->pixelType = VideoContext_WorkPixelType(context);
+  record->quality = context->effectiveQuality;
+  record->fieldOrder = context->format.fieldWord;
+  record->blurType = context->motionBlurType;
+  record->rotation = context->rotation;
+  record->stereoMode = context->stereoMode;
+  record->contextValues[0] = context->deinterlaceMethod;
+  record->contextValues[1] = context->adaptSourceMedia;
+}
+
+HRESULT NewRoot(SubFrameRecord* record) {
+  record->root = static_cast<CompositingNode*>(std::calloc(1, sizeof(CompositingNode)));
+  if (!record->root) return E_OUTOFMEMORY;
+  return CompositingNode_Init(record->root, -1, 0);
+}
+
+HRESULT PrepareNode(CompositingNode* node, void* context, intptr_t) {
+  auto* args = static_cast<PrepareArgs*>(context);
+  node->record = TrackFrame_Create();
+  if (!node->record) return E_OUTOFMEMORY;
+  if (node->trackId < 0) {
+    node->record->flags = kTrackRecordRoot;
+    return S_OK;
+  }
+  QZTRACK* track = Project_FindTrackById(args->project, node->trackId);
+  if (!track || track->type != QZTRACK_VIDEO || (track->flags & QZTRACK_F_EFFECTIVE_MUTE)) {
+    node->record->flags |= kTrackRecordHidden;
+    return S_OK;
+  }
+  const HRESULT hr = TrackFrame_Prepare(node->record, args->project, track, args->context, args->time,
+                                        args->secondTime, args->context->format.frameRate, args->passKind, 0,
+                                        &args->is3D);
+  if (FAILED(hr)) {
+    NodeRecord_Free(node->record);
+    node->record = nullptr;
+  }
+  return hr;
+}
+
+HRESULT FinishNode(CompositingNode* node, void* context, intptr_t) {
+  auto* perField = static_cast<int32_t*>(context);
+  TrackFrameRecord* record = node->record;
+  if (!record || node->trackId < 0) return S_OK;
+  if (record->perField) ++*perField;
+  const bool children = (node->children && node->children->count > 0) || (node->state & kNodeStateChildrenRemoved);
+  if (children)
+    record->flags |= kTrackRecordHasChildren;
+  else
+    record->flags &= ~kTrackRecordHasChildren;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                         int64_t time, int64_t secondTime, int32_t passKind) {
+  if (!record || !project || !context) return E_POINTER;
+  *record = SubFrameRecord{};
+  ProjectLockGuard lock(project, QZLOCK_READ);
+  if (FAILED(lock.Result())) return lock.Result();
+  CopyContextValues(record, context);
+  record->time = time;
+  record->passKind = passKind;
+
+  const CompositeNode* tree = Project_GetCompositingTree(project);
+  HRESULT hr = S_OK;
+  if (tree) {
+    record->root = static_cast<CompositingNode*>(std::calloc(1, sizeof(CompositingNode)));
+    if (!record->root) return E_OUTOFMEMORY;
+    hr = CompositingNode_CloneTree(record->root, tree);
+  } else {
+    hr = NewRoot(record);
+  }
+  if (FAILED(hr)) return hr;
+  PrepareArgs args{project, context, time, secondTime, passKind, 0};
+  int32_t counter = 0;
+  hr = CompositingNode_WalkPostOrder(record->root, PrepareNode, &args, 0, FALSE, &counter);
+  if (FAILED(hr)) return hr;
+  FrameScene_Prune(record->root, record->width, record->height);
+  int32_t perField = 0;
+  counter = 0;
+  CompositingNode_WalkPostOrder(record->root, FinishNode, &perField, 0, FALSE, &counter);
+  record->perFieldCount = perField;
+  return S_OK;
+}
+
+namespace {
+
+// The frame of an event at a time just inside one of its ends, snapped to
+// the start of the output frame holding it.
+int64_t EditPointTime(const QZEVENT* event, BOOL atEnd, double rate) {
+  int64_t t = atEnd ? event->start + event->length - kEditPointInset : event->start + kEditPointInset;
+  if (rate > 0.0) {
+    const int64_t frame = static_cast<int64_t>(std::floor(static_cast<double>(t) * 1e-7 * rate));
+    t = SubFrame_FrameTime(frame, rate);
+  }
+  return t;
+}
+
+HRESULT AddEventNode(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                     const QZEVENT* event, BOOL atEnd, const RECT& place) {
+  CompositingNode node;
+  HRESULT hr = CompositingNode_Init(&node, event->track ? event->track->id : 0, 0);
+  if (FAILED(hr)) return hr;
+  node.record = TrackFrame_Create();
+  EventLayerRecord* layer = node.record ? EventLayer_Create() : nullptr;
+  if (!layer) {
+    CompositingNode_DestroyTree(&node, NodeRecord_Free);
+    return E_OUTOFMEMORY;
+  }
+  node.record->sources[0] = layer;
+  node.record->sourceCount = 1;
+  node.record->own.level = 1.0f;
+  node.record->own.destination = RECT{0, 0, record->width << kFixedShift, record->height << kFixedShift};
+  const float opacity[2] = {1.0f, 1.0f};
+  const int64_t time = EditPointTime(event, atEnd, context->format.frameRate);
+  hr = EventLayer_Prepare(layer, &node.record->perField, context, project, event, -1, 1, opacity, time, time,
+                          context->format.frameRate, 0, record->passKind);
+  if (SUCCEEDED(hr)) {
+    layer->destination = place;
+    hr = CompositingNode_AddChild(record->root->children, -1, &node);
+  }
+  if (FAILED(hr)) CompositingNode_DestroyTree(&node, NodeRecord_Free);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT FrameScene_BuildEditPointPair(SubFrameRecord* record, QZPROJECT* project,
+                                      const QZVIDEOCONTEXTSETTINGS* context, const QZEVENT* first, BOOL firstAtEnd,
+                                      const QZEVENT* second, BOOL secondAtEnd) {
+  if (!record || !project || !context) return E_POINTER;
+  *record = SubFrameRecord{};
+  if (!first) return S_FALSE;
+  ProjectLockGuard lock(project, QZLOCK_READ);
+  if (FAILED(lock.Result())) return lock.Result();
+  CopyContextValues(record, context);
+  HRESULT hr = NewRoot(record);
+  if (FAILED(hr)) return hr;
+  record->root->record = TrackFrame_Create();
+  if (!record->root->record) return E_OUTOFMEMORY;
+  record->root->record->flags = kTrackRecordRoot;
+  const int32_t w = record->width, h = record->height;
+  const auto fixed = [](int32_t v) { return v << kFixedShift; };
+  if (!second) return AddEventNode(record, project, context, first, firstAtEnd, RECT{0, 0, fixed(w), fixed(h)});
+  // Front to back: the two halves do not overlap, so their order does not matter.
+  hr = AddEventNode(record, project, context, first, firstAtEnd, RECT{0, fixed(h / 4), fixed(w / 2), fixed(3 * h / 4)});
+  if (SUCCEEDED(hr))
+    hr = AddEventNode(record, project, context, second, secondAtEnd,
+                      RECT{fixed(w / 2), fixed(h / 4), fixed(w), fixed(3 * h / 4)});
+  return hr;
+}

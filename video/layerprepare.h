@@ -1,0 +1,57 @@
+// Preparing the records of one sub-frame's tracks: which events of a video
+// track show at the instant and with which opacities, each event source's
+// media reader set-up, formats and geometry, the track's level, compositing
+// modes and fade to colour, and its evaluated motion layers. Everything is
+// read from the project under its read lock; the compositor reads only the
+// records afterwards.
+//
+// Not here yet, and how it stands meanwhile:
+// - cooked effect lists (media, event, transition, track, post-motion and
+//   compositor effects) stay empty until the effect host supplies cooked
+//   states: a track or event with effects composites with its effects
+//   bypassed, and two events of a transition crossfade by their opacities;
+// - track motion: MotionLayer_Evaluate gives the identity box (the layer
+//   fills the output) until the track motion evaluation lands, and no shadow
+//   or glow list is built;
+// - pan/crop: a source shows the whole media fitted to the whole output
+//   until the pan/crop evaluation lands; no aspect correction, no
+//   resampling between media frames (the nearest media frame is shown).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "video/trackframe.h"
+
+struct QZPROJECT;
+struct QZTRACK;
+struct QZEVENT;
+struct QZVIDEOCONTEXTSETTINGS;
+
+// The pixel type sub-frames are composited in for a context: 128-bit float
+// for the float format, else 32-bit BGRA.
+int32_t VideoContext_WorkPixelType(const QZVIDEOCONTEXTSETTINGS* context);
+
+// Fills a zeroed track record for the track at `time` (`secondTime`: the
+// second instant of a field pair). `rate` is the output frame rate. Sets
+// *is3D when a layer composites in 3-D. Always S_OK for a track.
+HRESULT TrackFrame_Prepare(TrackFrameRecord* record, QZPROJECT* project, QZTRACK* track,
+                           const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int64_t secondTime, double rate,
+                           int32_t passKind, int32_t noCook, int32_t* is3D);
+
+// Fills a zeroed event source record: take `takeIndex` (-1 the active take),
+// one of `sourceCount` sources, with the opacity pair (without and with a
+// transition). *perField is set when the source must be made field by field.
+HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZVIDEOCONTEXTSETTINGS* context,
+                           QZPROJECT* project, const QZEVENT* event, int32_t takeIndex, int32_t sourceCount,
+                           const float opacity[2], int64_t time, int64_t secondTime, double rate, int32_t noCook,
+                           int32_t passKind);
+
+// Evaluates a motion layer at the time: its destination and flags. True when
+// the layer moves or is 3-D (the track is then made field by field).
+bool MotionLayer_Evaluate(QZPROJECT* project, MotionLayerRecord* layer, const void* motion, int32_t mode,
+                          const QZVIDEOCONTEXTSETTINGS* context, bool parent, int64_t time, bool force);
+
+// The output size of the context, turned with a quarter-turn rotation.
+SIZE VideoContext_OutputSize(const QZVIDEOCONTEXTSETTINGS* context);
