@@ -79,12 +79,16 @@ ULONGLONG WriteTime(const std::wstring& path) {
 // The project file as the program saved it after `before` (its write time
 // then). A save writes a new file and moves it over the old one, so the file
 // is read only once it has been replaced: a reader that held the old one open
-// would make the program's save fail.
+// would make the program's save fail. The save holds the moved file until it
+// has finished with it, so a read meanwhile meets a sharing violation.
 ::testing::AssertionResult SavedSince(RunningProgram& program, const std::wstring& path, ULONGLONG before,
                                       ProjectSeen* seen) {
   if (!program.WaitUntil([&] { return WriteTime(path) != before; }))
     return ::testing::AssertionFailure() << Narrow(path) << " was not saved: " << program.Failure();
-  *seen = ReadProject(path);
+  program.WaitUntil([&] {
+    *seen = ReadProject(path);
+    return seen->opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
   if (FAILED(seen->opened)) return ::testing::AssertionFailure() << Describe(*seen);
   return ::testing::AssertionSuccess();
 }
