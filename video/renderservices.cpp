@@ -30,7 +30,7 @@ constexpr int32_t kPlaceholderSide = 4;
 // pending (the preference "Video Cache max expected" replaces it when applied).
 constexpr uint64_t kDefaultPickupLimit = 16;
 // Delivered frames held for their requesters; the oldest goes beyond this.
-constexpr size_t kMaxDelivered = 48;
+constexpr size_t kMaxDelivered = 24;
 
 // Hands the media reads of every event layer in the tree to the renderer's
 // prefetch readers, in the order the frames are queued.

@@ -9,7 +9,7 @@
 // renders on its own thread.
 //
 // A frame a render thread finishes is tagged in the pool and also held by
-// the services until FindFrame hands it to its requester (at most 48 wait;
+// the services until FindFrame hands it to its requester (at most 24 wait;
 // the oldest is let go), so that a pool class without a cache budget cannot
 // give it away first.
 //
