@@ -14,8 +14,11 @@
 // give it away first.
 //
 // Locks: the services' monitor guards the renderer cache, the job lists,
-// the delivered frames and the thread slots; it ranks before the reader service's monitor and the
-// pool's lock. Rendering runs without it.
+// the delivered frames and the thread slots; it ranks before the reader
+// service's monitor and the pool's lock. Rendering runs without it. Render
+// threads start COM in the multithreaded apartment and give their pixel
+// kernels an equal share of the processors; media reads of queued frames go
+// to the prefetch readers in queue order.
 //
 // How it stands meanwhile: there is no clipboard video stream yet
 // (GetClipboardStream answers null); the 3-D track-cache size is kept for
