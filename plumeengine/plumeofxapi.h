@@ -88,6 +88,15 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxActionDestroyInstance "OfxActionDestroyInstance"
 #define kOfxActionSyncPrivateData "OfxActionSyncPrivateData"
 #define kOfxImageEffectActionDescribeInContext "OfxImageEffectActionDescribeInContext"
+#define kOfxActionInstanceChanged "OfxActionInstanceChanged"
+#define kOfxActionBeginInstanceChanged "OfxActionBeginInstanceChanged"
+#define kOfxActionEndInstanceChanged "OfxActionEndInstanceChanged"
+#define kOfxImageEffectActionGetRegionOfDefinition "OfxImageEffectActionGetRegionOfDefinition"
+#define kOfxImageEffectActionGetClipPreferences "OfxImageEffectActionGetClipPreferences"
+#define kOfxImageEffectActionIsIdentity "OfxImageEffectActionIsIdentity"
+#define kOfxImageEffectActionRender "OfxImageEffectActionRender"
+#define kOfxImageEffectActionBeginSequenceRender "OfxImageEffectActionBeginSequenceRender"
+#define kOfxImageEffectActionEndSequenceRender "OfxImageEffectActionEndSequenceRender"
 
 // Property suite, version 1: the 18 functions in their fixed order.
 typedef struct OfxPropertySuiteV1 {
@@ -134,6 +143,59 @@ typedef struct OfxImageEffectSuiteV1 {
   OfxStatus (*imageMemoryLock)(OfxImageMemoryHandle memoryHandle, void** returnedPtr);
   OfxStatus (*imageMemoryUnlock)(OfxImageMemoryHandle memoryHandle);
 } OfxImageEffectSuiteV1;
+
+typedef struct OfxRangeD {
+  double min, max;
+} OfxRangeD;
+
+// Parameter suite, version 1. The value entries take out-pointers or values
+// by the parameter's kind after their fixed arguments.
+typedef struct OfxParameterSuiteV1 {
+  OfxStatus (*paramDefine)(OfxParamSetHandle paramSet, const char* paramType, const char* name,
+                           OfxPropertySetHandle* propertySet);
+  OfxStatus (*paramGetHandle)(OfxParamSetHandle paramSet, const char* name, OfxParamHandle* param,
+                              OfxPropertySetHandle* propertySet);
+  OfxStatus (*paramSetGetPropertySet)(OfxParamSetHandle paramSet, OfxPropertySetHandle* propHandle);
+  OfxStatus (*paramGetPropertySet)(OfxParamHandle param, OfxPropertySetHandle* propHandle);
+  OfxStatus (*paramGetValue)(OfxParamHandle paramHandle, ...);
+  OfxStatus (*paramGetValueAtTime)(OfxParamHandle paramHandle, OfxTime time, ...);
+  OfxStatus (*paramGetDerivative)(OfxParamHandle paramHandle, OfxTime time, ...);
+  OfxStatus (*paramGetIntegral)(OfxParamHandle paramHandle, OfxTime time1, OfxTime time2, ...);
+  OfxStatus (*paramSetValue)(OfxParamHandle paramHandle, ...);
+  OfxStatus (*paramSetValueAtTime)(OfxParamHandle paramHandle, OfxTime time, ...);
+  OfxStatus (*paramGetNumKeys)(OfxParamHandle paramHandle, unsigned int* numberOfKeys);
+  OfxStatus (*paramGetKeyTime)(OfxParamHandle paramHandle, unsigned int nthKey, OfxTime* time);
+  OfxStatus (*paramGetKeyIndex)(OfxParamHandle paramHandle, OfxTime time, int direction, int* index);
+  OfxStatus (*paramDeleteKey)(OfxParamHandle paramHandle, OfxTime time);
+  OfxStatus (*paramDeleteAllKeys)(OfxParamHandle paramHandle);
+  OfxStatus (*paramCopy)(OfxParamHandle paramTo, OfxParamHandle paramFrom, OfxTime dstOffset, const OfxRangeD* frameRange);
+  OfxStatus (*paramEditBegin)(OfxParamSetHandle paramSet, const char* name);
+  OfxStatus (*paramEditEnd)(OfxParamSetHandle paramSet);
+} OfxParameterSuiteV1;
+
+// Parameter type names.
+#define kOfxParamTypeInteger "OfxParamTypeInteger"
+#define kOfxParamTypeDouble "OfxParamTypeDouble"
+#define kOfxParamTypeBoolean "OfxParamTypeBoolean"
+#define kOfxParamTypeChoice "OfxParamTypeChoice"
+#define kOfxParamTypeRGBA "OfxParamTypeRGBA"
+#define kOfxParamTypeRGB "OfxParamTypeRGB"
+#define kOfxParamTypeDouble2D "OfxParamTypeDouble2D"
+#define kOfxParamTypeInteger2D "OfxParamTypeInteger2D"
+#define kOfxParamTypeDouble3D "OfxParamTypeDouble3D"
+#define kOfxParamTypeInteger3D "OfxParamTypeInteger3D"
+#define kOfxParamTypeString "OfxParamTypeString"
+#define kOfxParamTypeCustom "OfxParamTypeCustom"
+#define kOfxParamTypeGroup "OfxParamTypeGroup"
+#define kOfxParamTypePage "OfxParamTypePage"
+#define kOfxParamTypePushButton "OfxParamTypePushButton"
+
+// Standard clip names.
+#define kOfxImageEffectOutputClipName "Output"
+#define kOfxImageEffectSimpleSourceClipName "Source"
+#define kOfxImageEffectTransitionSourceFromClipName "SourceFrom"
+#define kOfxImageEffectTransitionSourceToClipName "SourceTo"
+#define kOfxImageEffectTransitionParamName "Transition"
 
 // Object type names.
 #define kOfxTypeImageEffectHost "OfxTypeImageEffectHost"

@@ -8,6 +8,7 @@
 #include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeofxhostprops.h"
 #include "plumeengine/plumeofximageeffectsuite.h"
+#include "plumeengine/plumeofxparamsuite.h"
 #include "plumeengine/plumeofxpropertysuite2.h"
 #include "plumeengine/plumeofxstatus.h"
 #include "plumeengine/plumeplugin.h"
@@ -218,6 +219,8 @@ const void* PlumeHost_FetchSuite(OfxPropertySetHandle host, const char* suite_na
       suite = PlumeOfx_PropertySuite();
     } else if (strcmp(suite_name, kOfxImageEffectSuite) == 0) {
       suite = PlumeOfx_ImageEffectSuite();
+    } else if (strcmp(suite_name, kOfxParameterSuite) == 0) {
+      suite = PlumeOfx_ParameterSuite();
     }
   }
   if (suite == nullptr && log) {

@@ -81,6 +81,7 @@ CPlumePlugIn::~CPlumePlugIn() {
       delete plugin_log;
     }
   }
+  FreeParametersAndClips();
   delete property_set;
 }
 
@@ -112,7 +113,9 @@ HRESULT CPlumePlugIn::CopyDescriptorFrom(const CPlumePlugIn* multi) {
 HRESULT CPlumePlugIn::DescribeInContext() {
   if (binding == nullptr) return E_FAIL;
   if (property_logging && property_set != nullptr) property_set->log = plugin_log;
-  return binding->DescribeInContext(this);
+  const HRESULT hr = binding->DescribeInContext(this);
+  if (hr == S_OK) EnsureHiddenTimeParameter();
+  return hr;
 }
 
 CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bool copy) {
@@ -153,7 +156,15 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
   made->property_logging = source->property_logging;
   made->uplift_count = source->uplift_count;
   if (made->property_logging) made->property_set->log = made->plugin_log;
+  made->frame_rate = source->frame_rate;
+  made->current_time = source->current_time;
+  made->duration = source->duration;
   made->descriptor->instances.push_back(made);
+  const HRESULT copied = made->CopyParametersAndClips(source, !copy);
+  if (FAILED(copied)) {
+    *hr = copied;
+    return made;
+  }
   if (made->binding == nullptr) {
     *hr = E_FAIL;
     return made;

@@ -4,12 +4,13 @@
 // effect in a chain (or as a private render copy of another instance). All
 // descriptors and instances of one plug-in entry share one binding.
 //
-// Not here yet: clips and parameters (the image-effect and parameter suites
-// that define them), the state block, presets, resource texts and the
-// instance actions; the cache reader's lazy load.
+// Parameters and clips are defined by the plug-in on the descriptor through
+// the parameter and image-effect suites; an instance gets clones of both.
+// Not here yet: presets, resource texts and the cache reader's lazy load.
 #pragma once
 
 #include <windows.h>
+#include <objidl.h>
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,8 @@ class CPlumeLog;
 class CPlumeModule;
 class CPlumePlugInManager;
 class CPlumePlugInOfx1_1;
+class CPlumePlugInParameter;
+struct PlumeClip;
 class CPlumePropertySetEffectDescriptor;
 
 // Supported-context bits, as the plug-in declares them.
@@ -115,6 +118,28 @@ class CPlumePlugIn {
   void SetDescription(const wchar_t* text);
   bool HasUpliftGuid(REFGUID guid) const;
 
+  // Parameters, in definition order; exact name comparison.
+  CPlumePlugInParameter* FindParameter(const wchar_t* name) const;
+  void RemoveParameter(CPlumePlugInParameter* param);
+  int ParameterCount() const { return static_cast<int>(parameters.size()); }
+  CPlumePlugInParameter* ParameterAt(int index) const { return parameters[static_cast<size_t>(index)]; }
+  // Clips, in definition order; exact name comparison.
+  PlumeClip* FindClip(const wchar_t* name) const;
+  // The state block: every persistent parameter's record, framed by its
+  // byte count and name, behind a count of records.
+  HRESULT WriteState(IStream* stream) const;
+  HRESULT ReadState(IStream* stream);
+  uint32_t StateSize() const;
+  // Sets every animated parameter's static value to its value at the time
+  // (100-ns units); the number of parameters set.
+  int ApplyAnimationAt(int64_t time);
+  // Transitions get a secret double "Transition", retimers "SourceTime".
+  HRESULT EnsureHiddenTimeParameter();
+  // Destroys the parameters (last first) and the clips.
+  void FreeParametersAndClips();
+  // Clones the source's parameters (values and keys unless reset) and clips into this object.
+  HRESULT CopyParametersAndClips(const CPlumePlugIn* source, bool reset_values);
+
   // Fields, in the order of the object's record.
   int32_t compatible = 0;
   int32_t context = kPlumeContextMultiple;
@@ -150,6 +175,11 @@ class CPlumePlugIn {
   int32_t uplift_count = 0;
   CPlumeLog* scan_log = nullptr;
   CPlumeLog* plugin_log = nullptr;
+  std::vector<CPlumePlugInParameter*> parameters;
+  std::vector<PlumeClip*> clips;
+  // Opens and closes an undo step around the plug-in's edits (the owning instance sets it).
+  void (*edit_hook)(void* context, bool begin) = nullptr;
+  void* edit_context = nullptr;
 
  private:
   CPlumePlugIn() = default;
