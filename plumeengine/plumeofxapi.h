@@ -62,6 +62,7 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxStatReplyYes ((int)12)
 #define kOfxStatReplyNo ((int)13)
 #define kOfxStatReplyDefault ((int)14)
+#define kOfxStatErrImageFormat ((int)1000)
 
 // The one plug-in API this host runs, and its version.
 #define kOfxImageEffectPluginApi "OfxImageEffectPluginAPI"

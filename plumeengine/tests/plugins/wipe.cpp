@@ -10,7 +10,33 @@ namespace {
 const char kWho[] = "wipe";
 const char* const kContexts[] = {kOfxImageEffectContextTransition};
 
-OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle, OfxPropertySetHandle) {
+// Columns left of progress × width show the incoming picture, the rest the outgoing one.
+OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
+  const double time = RenderTime(in_args);
+  double progress = 0.0;
+  if (OfxParamHandle param = Param(handle, kOfxImageEffectTransitionParamName)) g_params->paramGetValue(param, &progress);
+  Image from, to, output;
+  OfxStatus status = FetchImage(handle, kOfxImageEffectTransitionSourceFromClipName, time, &from);
+  if (status == kOfxStatOK) status = FetchImage(handle, kOfxImageEffectTransitionSourceToClipName, time, &to);
+  if (status == kOfxStatOK) status = FetchImage(handle, kOfxImageEffectOutputClipName, time, &output);
+  if (status == kOfxStatOK) {
+    const int cut = static_cast<int>(progress * output.Width());
+    const int bytes = output.PixelBytes();
+    for (int y = 0; y < output.Height(); ++y) {
+      for (int x = 0; x < output.Width(); ++x) {
+        const Image& pick = x < cut ? to : from;
+        memcpy(output.Row(y) + x * bytes, pick.Row(y) + x * bytes, static_cast<size_t>(bytes));
+      }
+    }
+  }
+  ReleaseImage(&from);
+  ReleaseImage(&to);
+  ReleaseImage(&output);
+  Trace(kWho, "render");
+  return status;
+}
+
+OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle) {
   if (strcmp(action, kOfxActionLoad) == 0) {
     const OfxStatus status = CheckHost();
     Trace(kWho, status == kOfxStatOK ? "load" : "load-refused");
@@ -30,7 +56,15 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle, Ofx
     if (status == kOfxStatOK) status = g_props->propSetInt(props, kOfxImageEffectPropTemporalClipAccess, 0, 1);
     return status;
   }
-  if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) return CheckContext(handle, kContexts, 1);
+  if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) {
+    OfxStatus status = CheckContext(handle, kContexts, 1);
+    if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectTransitionSourceFromClipName);
+    if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectTransitionSourceToClipName);
+    if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectOutputClipName);
+    if (status == kOfxStatOK && g_params != nullptr) status = DefineDouble(handle, "softness", 0.0, 0.0, 1.0);
+    return status;
+  }
+  if (strcmp(action, kOfxImageEffectActionRender) == 0) return Render(handle, in_args);
   if (strcmp(action, kOfxActionCreateInstance) == 0) return CreateInstance(kWho, handle, 0.1);
   if (strcmp(action, kOfxActionDestroyInstance) == 0) return DestroyInstance(kWho, handle);
   return kOfxStatReplyDefault;
