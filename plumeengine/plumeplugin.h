@@ -83,6 +83,9 @@ inline constexpr int kPlumeMaxUpliftGuids = 10;
 // The name of a context in log file names and log lines ("UNKNOWN" for other values).
 const wchar_t* PlumeContext_Name(int32_t context);
 
+// Steps over a state block: reads its body size and seeks past the count and the body.
+HRESULT PlumeState_Skip(IStream* stream);
+
 class CPlumePlugIn {
  public:
   // Makes a descriptor of entry `index` of the module. With a binding the

@@ -24,6 +24,13 @@ HRESULT Skip(IStream* stream, uint32_t bytes) {
 
 }  // namespace
 
+HRESULT PlumeState_Skip(IStream* stream) {
+  uint32_t body = 0;
+  const HRESULT hr = PlumeStream_Read(stream, &body, sizeof(body));
+  if (hr != S_OK) return hr;
+  return Skip(stream, body + 4);
+}
+
 CPlumePlugInParameter* CPlumePlugIn::FindParameter(const wchar_t* name) const {
   if (name == nullptr) return nullptr;
   for (CPlumePlugInParameter* param : parameters) {
