@@ -11,7 +11,33 @@ namespace {
 const char kWho[] = "invert";
 const char* const kContexts[] = {kOfxImageEffectContextFilter, kOfxImageEffectContextGeneral};
 
+}  // namespace
+
+// The render function itself, exported so a benchmark can call it without the host.
 // Every colour channel moves from s towards its inverse by mix; alpha stays.
+TEST_OFX_EXPORT void TestInvertPixels(const unsigned char* source, int source_row_bytes, unsigned char* output,
+                                      int output_row_bytes, int width, int height, int byte_depth, double mix) {
+  for (int y = 0; y < height; ++y) {
+    if (byte_depth) {
+      const unsigned char* in = source + static_cast<ptrdiff_t>(y) * source_row_bytes;
+      unsigned char* out = output + static_cast<ptrdiff_t>(y) * output_row_bytes;
+      for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(in[c] + mix * (255 - 2 * in[c]) + 0.5);
+        out[3] = in[3];
+      }
+    } else {
+      const float* in = reinterpret_cast<const float*>(source + static_cast<ptrdiff_t>(y) * source_row_bytes);
+      float* out = reinterpret_cast<float*>(output + static_cast<ptrdiff_t>(y) * output_row_bytes);
+      for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<float>(in[c] + mix * (1.0 - 2.0 * in[c]));
+        out[3] = in[3];
+      }
+    }
+  }
+}
+
+namespace {
+
 OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
   const double time = RenderTime(in_args);
   double mix = 1.0;
@@ -24,23 +50,8 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
     status = kOfxStatErrImageFormat;
   }
   if (status == kOfxStatOK) {
-    for (int y = 0; y < output.Height(); ++y) {
-      if (source.byte_depth) {
-        const unsigned char* in = source.Row(y);
-        unsigned char* out = output.Row(y);
-        for (int x = 0; x < output.Width(); ++x, in += 4, out += 4) {
-          for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(in[c] + mix * (255 - 2 * in[c]) + 0.5);
-          out[3] = in[3];
-        }
-      } else {
-        const float* in = reinterpret_cast<const float*>(source.Row(y));
-        float* out = reinterpret_cast<float*>(output.Row(y));
-        for (int x = 0; x < output.Width(); ++x, in += 4, out += 4) {
-          for (int c = 0; c < 3; ++c) out[c] = static_cast<float>(in[c] + mix * (1.0 - 2.0 * in[c]));
-          out[3] = in[3];
-        }
-      }
-    }
+    TestInvertPixels(source.data, source.row_bytes, output.data, output.row_bytes, output.Width(), output.Height(),
+                     source.byte_depth ? 1 : 0, mix);
   }
   ReleaseImage(&source);
   ReleaseImage(&output);
