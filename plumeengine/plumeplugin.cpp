@@ -29,6 +29,7 @@ CPlumePlugIn::CPlumePlugIn(CPlumeModule* module, int index, CPlumePlugInOfx1_1* 
   *hr = S_OK;
   if (module == nullptr || !module->loaded) {
     // Listed from the cache file: bound to its entry, loaded on first use.
+    property_set = new CPlumePropertySetEffectDescriptor(this);
     new CPlumePlugInOfx1_1(module, index, this, hr);
     scan_state |= kPlumeScanFromCache;
     *hr = S_OK;
@@ -128,6 +129,11 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
     *hr = E_FAIL;
     return nullptr;
   }
+  if (!copy && (source->scan_state & kPlumeScanFromCache) != 0 && source->binding != nullptr &&
+      source->binding->module != nullptr) {
+    *hr = source->LoadCached();
+    if (FAILED(*hr)) return nullptr;
+  }
   if (copy && source->binding != nullptr) {
     source->binding->Action(kOfxActionSyncPrivateData, source, nullptr, nullptr, nullptr);
   }
@@ -180,6 +186,23 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
     if (!made->instance_created_) *hr = FAILED(PlumeStatus_ToHResult(status)) ? PlumeStatus_ToHResult(status) : E_FAIL;
   }
   return made;
+}
+
+HRESULT CPlumePlugIn::LoadCached() {
+  if ((scan_state & kPlumeScanFromCache) == 0) return S_OK;
+  if (binding == nullptr || binding->module == nullptr) return E_FAIL;
+  CPlumeModule* module = binding->module;
+  if (!module->loaded) {
+    const HRESULT loaded = module->Load();
+    if (manager != nullptr) manager->CountModuleLoad();
+    if (FAILED(loaded)) return loaded;
+  }
+  HRESULT hr = binding->LoadEntry(this);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  hr = DescribeInContext();
+  if (FAILED(hr)) return hr;
+  scan_state &= ~kPlumeScanFromCache;
+  return S_OK;
 }
 
 const wchar_t* CPlumePlugIn::GetIdentifier() const {

@@ -120,6 +120,9 @@ class CPlumePlugIn {
   void SetGrouping(const wchar_t* text);
   void SetDescription(const wchar_t* text);
   bool HasUpliftGuid(REFGUID guid) const;
+  // A descriptor listed from the cache file: loads its module (once) and
+  // entry and describes it in its context.
+  HRESULT LoadCached();
 
   // Parameters, in definition order; exact name comparison.
   CPlumePlugInParameter* FindParameter(const wchar_t* name) const;

@@ -103,8 +103,20 @@ HRESULT CPlumePlugInManager::GetScanLogPath(wchar_t* buffer, int size) const {
   return S_OK;
 }
 
+void CPlumePlugInManager::UseCache(const wchar_t* path) {
+  cache_path_ = path != nullptr ? std::wstring(path) : HostDataFolder() + kPlumeCacheName;
+}
+
 HRESULT CPlumePlugInManager::BeginScan() {
   scanning_ = true;
+  loaded_in_scan_ = false;
+  cache_written_ = false;
+  cache_.Clear();
+  if (!cache_path_.empty()) {
+    const HRESULT read = cache_.Read(cache_path_.c_str());
+    scan_log_.Write(0, read == S_OK ? L"Plug-in cache %s: %d modules" : L"Plug-in cache %s not used (missing or damaged)",
+                    cache_path_.c_str(), static_cast<int>(cache_.Modules().size()));
+  }
   scan_log_.Write(0, L"Phase 1 - Scanning plug-in folders");
   return S_OK;
 }
@@ -112,8 +124,40 @@ HRESULT CPlumePlugInManager::BeginScan() {
 int CPlumePlugInManager::EndScan() {
   if (!scanning_) return 1;
   scan_log_.Write(0, L"Phase 1 - Complete");
+  if (!cache_path_.empty() && loaded_in_scan_) {
+    const HRESULT written = CPlumePlugInCache::Write(cache_path_.c_str(), CPlumePlugInCache::Image(plugins_));
+    cache_written_ = SUCCEEDED(written);
+    scan_log_.Write(0, L"Plug-in cache written, hr=%08x", static_cast<unsigned>(written));
+  }
+  cache_.Clear();
   scanning_ = false;
   return 0;
+}
+
+void CPlumePlugInManager::ListFromCache(const PlumeCacheModule& entry, const wchar_t* file_name) {
+  auto* module = new CPlumeModule(entry.path.c_str(), &scan_log_);
+  modules_.push_back(module);
+  for (const PlumeCacheRecord& record : entry.records) {
+    HRESULT hr = S_OK;
+    auto* d = new CPlumePlugIn(module, record.entry_index, nullptr, this, static_cast<PlumeContext>(record.context),
+                               &scan_log_, &hr);
+    if (d->binding != nullptr) {
+      d->binding->version_major = record.version_major;
+      d->binding->version_minor = record.version_minor;
+      PlumeHeap_ReplaceString(&d->binding->identifier, record.identifier.c_str());
+    }
+    d->SetLabel(record.label.c_str());
+    d->SetGrouping(record.grouping.c_str());
+    d->supported_pixel_depths = record.pixel_depths;
+    d->capabilities = record.capabilities;
+    d->render_thread_safety = record.thread_safety;
+    d->uplift_count = record.uplift_count;
+    for (int i = 0; i < kPlumeMaxUpliftGuids; ++i) d->uplift_guids[i] = record.uplift[i];
+    d->compatible = 1;
+    d->scan_log = nullptr;
+    plugins_.push_back(d);
+  }
+  scan_log_.Write(0, L"    ****Listed %d plug-ins of %s from the cache", static_cast<int>(entry.records.size()), file_name);
 }
 
 HRESULT CPlumePlugInManager::ScanAll(const wchar_t* executable_path) {
@@ -212,7 +256,13 @@ HRESULT CPlumePlugInManager::ScanPattern(const std::wstring& base, const wchar_t
 }
 
 HRESULT CPlumePlugInManager::LoadModule(const std::wstring& path, const wchar_t* file_name) {
+  if (const PlumeCacheModule* entry = cache_.FindValid(path.c_str())) {
+    ListFromCache(*entry, file_name);
+    return S_OK;
+  }
   auto* module = new CPlumeModule(path.c_str(), &scan_log_);
+  loaded_in_scan_ = true;
+  ++module_loads_;
   HRESULT hr = module->Load();
   if (FAILED(hr)) {
     delete module;
