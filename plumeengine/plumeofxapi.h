@@ -198,6 +198,60 @@ typedef struct OfxParameterSuiteV1 {
 #define kOfxImageEffectTransitionSourceToClipName "SourceTo"
 #define kOfxImageEffectTransitionParamName "Transition"
 
+// Message suite, version 1, and its message types.
+typedef struct OfxMessageSuiteV1 {
+  OfxStatus (*message)(void* handle, const char* messageType, const char* messageId, const char* format, ...);
+} OfxMessageSuiteV1;
+#define kOfxMessageFatal "OfxMessageFatal"
+#define kOfxMessageError "OfxMessageError"
+#define kOfxMessageMessage "OfxMessageMessage"
+#define kOfxMessageLog "OfxMessageLog"
+#define kOfxMessageQuestion "OfxMessageQuestion"
+
+typedef struct OfxMemorySuiteV1 {
+  OfxStatus (*memoryAlloc)(void* handle, size_t nBytes, void** allocatedData);
+  OfxStatus (*memoryFree)(void* allocatedData);
+} OfxMemorySuiteV1;
+
+typedef struct OfxProgressSuiteV1 {
+  OfxStatus (*progressStart)(void* effectInstance, const char* label);
+  OfxStatus (*progressUpdate)(void* effectInstance, double progress);
+  OfxStatus (*progressEnd)(void* effectInstance);
+} OfxProgressSuiteV1;
+
+// The host's own progress suite: a message id picks the label from the plug-in's resource texts.
+typedef struct OfxTavroProgressSuiteV1 {
+  OfxStatus (*progressStart)(void* effectInstance, const char* label, const char* messageId);
+  OfxStatus (*progressUpdate)(void* effectInstance, double progress);
+  OfxStatus (*progressEnd)(void* effectInstance);
+} OfxTavroProgressSuiteV1;
+
+typedef struct OfxTimeLineSuiteV1 {
+  OfxStatus (*getTime)(void* instance, double* time);
+  OfxStatus (*gotoTime)(void* instance, double time);
+  OfxStatus (*getTimeBounds)(void* instance, double* firstTime, double* lastTime);
+} OfxTimeLineSuiteV1;
+
+typedef struct OfxMutex* OfxMutexHandle;
+typedef void(OfxThreadFunctionV1)(unsigned int threadIndex, unsigned int threadMax, void* customArg);
+typedef struct OfxMultiThreadSuiteV1 {
+  OfxStatus (*multiThread)(OfxThreadFunctionV1 func, unsigned int nThreads, void* customArg);
+  OfxStatus (*multiThreadNumCPUs)(unsigned int* nCPUs);
+  OfxStatus (*multiThreadIndex)(unsigned int* threadIndex);
+  int (*multiThreadIsSpawnedThread)(void);
+  OfxStatus (*mutexCreate)(OfxMutexHandle* mutex, int lockCount);
+  OfxStatus (*mutexDestroy)(const OfxMutexHandle mutex);
+  OfxStatus (*mutexLock)(const OfxMutexHandle mutex);
+  OfxStatus (*mutexUnLock)(const OfxMutexHandle mutex);
+  OfxStatus (*mutexTryLock)(const OfxMutexHandle mutex);
+} OfxMultiThreadSuiteV1;
+
+// The host's window-interact suite: the plug-in's own parameter window.
+typedef struct OfxHWndInteractSuiteV1 {
+  OfxStatus (*interactGetPropertySet)(void* interact, OfxPropertySetHandle* property);
+  OfxStatus (*interactRequestRefresh)(void* interact);
+} OfxHWndInteractSuiteV1;
+
 // Object type names.
 #define kOfxTypeImageEffectHost "OfxTypeImageEffectHost"
 #define kOfxTypeImageEffect "OfxTypeImageEffect"

@@ -8,6 +8,10 @@
 #include "plumeengine/plumeofxmodule.h"
 #include "plumeengine/plumeofxstatus.h"
 #include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/plumeresources.h"
+#include "plumeengine/plumeofxactionargs.h"
+
+#include <new>
 
 const wchar_t* PlumeContext_Name(int32_t context) {
   switch (context) {
@@ -83,6 +87,7 @@ CPlumePlugIn::~CPlumePlugIn() {
     }
   }
   FreeParametersAndClips();
+  delete interact_set;
   delete property_set;
 }
 
@@ -115,7 +120,10 @@ HRESULT CPlumePlugIn::DescribeInContext() {
   if (binding == nullptr) return E_FAIL;
   if (property_logging && property_set != nullptr) property_set->log = plugin_log;
   const HRESULT hr = binding->DescribeInContext(this);
-  if (hr == S_OK) EnsureHiddenTimeParameter();
+  if (hr == S_OK) {
+    EnsureHiddenTimeParameter();
+    ApplyResourceTexts();
+  }
   return hr;
 }
 
@@ -161,6 +169,7 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
   made->plugin_log = source->plugin_log;
   made->property_logging = source->property_logging;
   made->uplift_count = source->uplift_count;
+  made->resources = source->resources;
   if (made->property_logging) made->property_set->log = made->plugin_log;
   made->frame_rate = source->frame_rate;
   made->current_time = source->current_time;
@@ -186,6 +195,20 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
     if (!made->instance_created_) *hr = FAILED(PlumeStatus_ToHResult(status)) ? PlumeStatus_ToHResult(status) : E_FAIL;
   }
   return made;
+}
+
+void CPlumePlugIn::ApplyResourceTexts() {
+  CPlumeModule* module = binding != nullptr ? binding->module : nullptr;
+  if (module == nullptr) return;
+  if (module->resources == nullptr) {
+    module->resources = new (std::nothrow) PlumeResourceText();
+    wchar_t folder[MAX_PATH] = {};
+    if (module->resources != nullptr && SUCCEEDED(GetResourceFolder(folder, MAX_PATH))) {
+      module->resources->Load(folder, module->path, manager != nullptr ? manager->LanguageCode() : L"");
+    }
+  }
+  resources = module->resources;
+  if (resources != nullptr) resources->ApplyTo(this);
 }
 
 HRESULT CPlumePlugIn::LoadCached() {

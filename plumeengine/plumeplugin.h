@@ -26,6 +26,8 @@ class CPlumePlugInOfx1_1;
 class CPlumePlugInParameter;
 struct PlumeClip;
 class CPlumePropertySetEffectDescriptor;
+class CPlumePropertySetHWndInteract;
+class PlumeResourceText;
 
 // Supported-context bits, as the plug-in declares them.
 enum : uint32_t {
@@ -123,6 +125,8 @@ class CPlumePlugIn {
   // A descriptor listed from the cache file: loads its module (once) and
   // entry and describes it in its context.
   HRESULT LoadCached();
+  // Reads the module's resource files once and applies them to this descriptor.
+  void ApplyResourceTexts();
 
   // Parameters, in definition order; exact name comparison.
   CPlumePlugInParameter* FindParameter(const wchar_t* name) const;
@@ -184,6 +188,9 @@ class CPlumePlugIn {
   std::vector<CPlumePlugInParameter*> parameters;
   std::vector<PlumeClip*> clips;
   // Opens and closes an undo step around the plug-in's edits (the owning instance sets it).
+  // The module's resource texts (not owned) and the plug-in window's interact set (owned).
+  PlumeResourceText* resources = nullptr;
+  CPlumePropertySetHWndInteract* interact_set = nullptr;
   void (*edit_hook)(void* context, bool begin) = nullptr;
   void* edit_context = nullptr;
 

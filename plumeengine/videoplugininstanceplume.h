@@ -69,7 +69,7 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   int CopyKeyframe(int sourceIndex, int64_t time, BOOL select) override;
   int MoveKeyframe(int64_t limit, int index, int64_t newTime, int64_t spacing) override;
   int DeleteKeyframe(int index) override;
-  void SortKeyframes(int mode) override { RebuildSummary(); }
+  void SortKeyframes(int /*mode*/) override { RebuildSummary(); }
   HRESULT GetKeyframeInfo(VideoFxKeyframeInfo* info, int index) override;
   HRESULT SetKeyframeInfo(const VideoFxKeyframeInfo* info, int index) override;
   int GetKeyframeCount() override;
