@@ -8,6 +8,7 @@
 #include "plumeengine/plumeofxmodule.h"
 #include "plumeengine/plumeofxstatus.h"
 #include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/plumepresets.h"
 #include "plumeengine/plumeresources.h"
 #include "plumeengine/plumeofxactionargs.h"
 
@@ -85,6 +86,7 @@ CPlumePlugIn::~CPlumePlugIn() {
       plugin_log->Close();
       delete plugin_log;
     }
+    delete presets;
   }
   FreeParametersAndClips();
   delete interact_set;
@@ -123,6 +125,7 @@ HRESULT CPlumePlugIn::DescribeInContext() {
   if (hr == S_OK) {
     EnsureHiddenTimeParameter();
     ApplyResourceTexts();
+    if (IsDescriptor() && presets == nullptr) presets = new (std::nothrow) CPlumePresetList(this);
   }
   return hr;
 }

@@ -6,7 +6,6 @@
 //
 // Parameters and clips are defined by the plug-in on the descriptor through
 // the parameter and image-effect suites; an instance gets clones of both.
-// Not here yet: presets, resource texts and the cache reader's lazy load.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +26,7 @@ class CPlumePlugInParameter;
 struct PlumeClip;
 class CPlumePropertySetEffectDescriptor;
 class CPlumePropertySetHWndInteract;
+class CPlumePresetList;
 class PlumeResourceText;
 
 // Supported-context bits, as the plug-in declares them.
@@ -130,6 +130,14 @@ class CPlumePlugIn {
 
   // Parameters, in definition order; exact name comparison.
   CPlumePlugInParameter* FindParameter(const wchar_t* name) const;
+  // Presets (Part 14.114), each after a rescan of the folders: save over a
+  // user preset of that name or add one; load (then the all-changed
+  // notification); delete a user preset; the number of presets.
+  CPlumePresetList* PresetList() const;
+  HRESULT SavePreset(const wchar_t* name);
+  HRESULT LoadPreset(const wchar_t* name);
+  HRESULT DeletePreset(const wchar_t* name);
+  int GetPresetCount();
   void RemoveParameter(CPlumePlugInParameter* param);
   int ParameterCount() const { return static_cast<int>(parameters.size()); }
   CPlumePlugInParameter* ParameterAt(int index) const { return parameters[static_cast<size_t>(index)]; }
@@ -187,10 +195,12 @@ class CPlumePlugIn {
   CPlumeLog* plugin_log = nullptr;
   std::vector<CPlumePlugInParameter*> parameters;
   std::vector<PlumeClip*> clips;
-  // Opens and closes an undo step around the plug-in's edits (the owning instance sets it).
   // The module's resource texts (not owned) and the plug-in window's interact set (owned).
   PlumeResourceText* resources = nullptr;
   CPlumePropertySetHWndInteract* interact_set = nullptr;
+  // A descriptor's presets (owned; made when it is described); instances use their descriptor's.
+  CPlumePresetList* presets = nullptr;
+  // Opens and closes an undo step around the plug-in's edits (the owning instance sets it).
   void (*edit_hook)(void* context, bool begin) = nullptr;
   void* edit_context = nullptr;
 

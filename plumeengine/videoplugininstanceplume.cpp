@@ -11,6 +11,7 @@
 #include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeparamcurve.h"
 #include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumepresets.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
@@ -181,33 +182,60 @@ int CVideoPluginInstancePlume::GetHelpDirectory(wchar_t* buffer, int size) {
   return plugin_ != nullptr && SUCCEEDED(plugin_->GetResourceFolder(buffer, size)) ? 1 : 0;
 }
 
-// ---- Presets: the default only ----
+// ---- Presets: the default entry, then the descriptor's preset files ----
 
 HRESULT CVideoPluginInstancePlume::LoadPreset(const wchar_t* name) {
   if (plugin_ == nullptr) return E_UNEXPECTED;
-  if (name == nullptr || wcscmp(name, kPlumeDefaultPresetName) != 0) return E_NOTIMPL;
-  for (CPlumePlugInParameter* param : plugin_->parameters) {
-    param->ResetToDefault();
-    param->flags |= kPlumeParamValueChanged;
+  if (name == nullptr) return E_POINTER;
+  if (wcscmp(name, kPlumeDefaultPresetName) == 0) {
+    for (CPlumePlugInParameter* param : plugin_->parameters) {
+      param->ResetToDefault();
+      param->flags |= kPlumeParamValueChanged;
+    }
+    PlumeActions_NotifyAllChanged(plugin_);
+  } else {
+    const HRESULT hr = plugin_->LoadPreset(name);
+    if (FAILED(hr)) return hr;
+    RebuildSummary();
   }
-  PlumeActions_NotifyAllChanged(plugin_);
   lstrcpynW(presetName, name, kVideoFxPresetNameChars);
   return S_OK;
 }
 
 HRESULT CVideoPluginInstancePlume::SavePreset(const wchar_t* name) {
-  return name == nullptr || wcscmp(name, kPlumeDefaultPresetName) == 0 ? E_FAIL : E_NOTIMPL;
+  if (plugin_ == nullptr) return E_UNEXPECTED;
+  if (name == nullptr || wcscmp(name, kPlumeDefaultPresetName) == 0) return E_FAIL;
+  return plugin_->SavePreset(name);
 }
 
 HRESULT CVideoPluginInstancePlume::DeletePreset(const wchar_t* name) {
-  return name == nullptr || wcscmp(name, kPlumeDefaultPresetName) == 0 ? E_FAIL : E_NOTIMPL;
+  if (plugin_ == nullptr) return E_UNEXPECTED;
+  if (name == nullptr || wcscmp(name, kPlumeDefaultPresetName) == 0) return E_FAIL;
+  return plugin_->DeletePreset(name);
+}
+
+int CVideoPluginInstancePlume::GetPresetCount() {
+  return 1 + (plugin_ != nullptr ? plugin_->GetPresetCount() : 0);
 }
 
 HRESULT CVideoPluginInstancePlume::GetPresetName(int index, wchar_t* buffer, int size) {
   if (buffer == nullptr || size <= 0) return E_INVALIDARG;
-  if (index != 0) return E_FAIL;
-  lstrcpynW(buffer, kPlumeDefaultPresetName, size);
+  if (index == 0) {
+    lstrcpynW(buffer, kPlumeDefaultPresetName, size);
+    return S_OK;
+  }
+  CPlumePresetList* list = plugin_ != nullptr ? plugin_->PresetList() : nullptr;
+  const CPlumePreset* preset = list != nullptr ? list->At(index - 1) : nullptr;
+  if (preset == nullptr) return E_FAIL;
+  lstrcpynW(buffer, preset->name, size);
   return S_OK;
+}
+
+BOOL CVideoPluginInstancePlume::IsPluginPreset(int index) {
+  if (index == 0) return TRUE;
+  CPlumePresetList* list = plugin_ != nullptr ? plugin_->PresetList() : nullptr;
+  const CPlumePreset* preset = list != nullptr ? list->At(index - 1) : nullptr;
+  return preset != nullptr && preset->plugin_preset != 0 ? TRUE : FALSE;
 }
 
 // ---- The keyframe summary ----

@@ -62,9 +62,9 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT LoadPreset(const wchar_t* name) override;
   HRESULT SavePreset(const wchar_t* name) override;
   HRESULT DeletePreset(const wchar_t* name) override;
-  int GetPresetCount() override { return 1; }
+  int GetPresetCount() override;
   HRESULT GetPresetName(int index, wchar_t* buffer, int size) override;
-  BOOL IsPluginPreset(int) override { return TRUE; }
+  BOOL IsPluginPreset(int index) override;
 
   int CopyKeyframe(int sourceIndex, int64_t time, BOOL select) override;
   int MoveKeyframe(int64_t limit, int index, int64_t newTime, int64_t spacing) override;
