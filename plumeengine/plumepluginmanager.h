@@ -95,6 +95,11 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   HRESULT ScanPattern(const std::wstring& base, const wchar_t* pattern);
   HRESULT LoadModule(const std::wstring& path, const wchar_t* file_name);
   int SplitContexts(CPlumeModule* module, int index, CPlumePlugIn* multi);
+  // The version rule: false (logged) when a listed descriptor of the same
+  // identifier and major version has the same or a newer minor version;
+  // listed older minors are marked for removal at the end of the pattern.
+  bool NewestOfItsMajorVersion(CPlumePlugIn* multi);
+  void RemoveOlderVersions();
   void ListFromCache(const PlumeCacheModule& entry, const wchar_t* file_name);
 
   std::vector<CPlumePlugIn*> plugins_;
@@ -113,5 +118,6 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   CPlumePlugInCache cache_;
   int module_loads_ = 0;
   bool loaded_in_scan_ = false;
+  bool older_versions_pending_ = false;
   bool cache_written_ = false;
 };
