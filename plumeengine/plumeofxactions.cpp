@@ -224,6 +224,13 @@ HRESULT PlumeActions_GetClipPreferences(CPlumePlugIn* p) {
   return status == kOfxStatReplyDefault ? S_OK : PlumeStatus_ToHResult(status);
 }
 
+HRESULT PlumeActions_UpliftKeyframes(CPlumePlugIn* p, REFGUID older, const void* data, int32_t length,
+                                     const PlumeUpliftKeyframe* keyframes, int keyframe_count) {
+  if (p == nullptr || p->binding == nullptr || p->IsDescriptor()) return E_FAIL;
+  CPlumePropertySetUpliftInArg args(older, keyframes, keyframe_count, data, length);
+  return p->binding->Action(kOfxImageEffectActionTavroKeyframeUplift, p, args.Handle(), nullptr, p->plugin_log);
+}
+
 HRESULT PlumeActions_NotifyParameterChanged(CPlumePlugIn* p, const wchar_t* name) {
   if (p == nullptr || p->binding == nullptr) return E_FAIL;
   CPlumePlugInParameter* param = p->FindParameter(name);

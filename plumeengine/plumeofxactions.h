@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kernel/dib/qzvideoextension.h"
+#include "plumeengine/plumeofxactionargs.h"
 
 class CPlumePlugIn;
 
@@ -37,6 +38,10 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* instance, const PlumeFrameIm
 HRESULT PlumeActions_NotifyParameterChanged(CPlumePlugIn* instance, const wchar_t* name);
 HRESULT PlumeActions_NotifyAllChanged(CPlumePlugIn* instance);
 HRESULT PlumeActions_GetClipPreferences(CPlumePlugIn* instance);
+// Offers an older effect's state block and keyframes (times in frames) to
+// the plug-in that declares the older effect's GUID; E_FAIL on a descriptor.
+HRESULT PlumeActions_UpliftKeyframes(CPlumePlugIn* instance, REFGUID older, const void* data, int32_t length,
+                                     const PlumeUpliftKeyframe* keyframes, int keyframe_count);
 // The field-to-render code and the frame step for a field mode and Output clip.
 int32_t PlumeActions_FieldToRender(int32_t field_mode, const CPlumePlugIn* instance);
 double PlumeActions_FrameStep(int32_t field_mode, const CPlumePlugIn* instance);

@@ -98,6 +98,8 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxImageEffectActionRender "OfxImageEffectActionRender"
 #define kOfxImageEffectActionBeginSequenceRender "OfxImageEffectActionBeginSequenceRender"
 #define kOfxImageEffectActionEndSequenceRender "OfxImageEffectActionEndSequenceRender"
+// The host's own action: an older effect's state and keyframes offered to the plug-in that replaces it.
+#define kOfxImageEffectActionTavroKeyframeUplift "OfxImageEffectActionTavroKeyframeUplift"
 
 // Property suite, version 1: the 18 functions in their fixed order.
 typedef struct OfxPropertySuiteV1 {

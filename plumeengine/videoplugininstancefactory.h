@@ -1,7 +1,6 @@
 // Making and reading effect instances of each class: DirectX Transform
-// filters and the host's own plug-ins. The take-over of an old filter record
-// by a plug-in that replaces it is a stand-in (E_NOTIMPL) until the uplift
-// action is built.
+// filters and the host's own plug-ins, and the take-over of an old filter
+// record by a plug-in that declares the old filter's CLSID (uplift).
 #pragma once
 
 #include <windows.h>
@@ -16,7 +15,10 @@ CVideoPluginInstance* VideoPluginInstance_CreateDXTransform(const VideoPlugInDes
                                                             HRESULT* result);
 
 // Readers of one instance record at the stream's position.
-// An old DirectX Transform record taken over by the descriptor's plug-in (stand-in).
+// An old DirectX Transform record taken over by the descriptor's plug-in: its
+// state and keyframes go to the plug-in's uplift action, whose answer is the
+// result; the instance comes back also with a failure when the record's
+// header was read (the caller frees it).
 CVideoPluginInstance* VideoPluginInstance_ReadUplift(const VideoPlugInDescriptor* descriptor, IStream* stream,
                                                      DWORD flags, HRESULT* result);
 // The record of the host's own plug-ins. A plug-in that is not installed

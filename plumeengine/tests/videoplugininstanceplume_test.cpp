@@ -293,3 +293,129 @@ TEST_F(PlumeInstanceTest, UncookedRendersMatchTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// A legacy DirectX Transform record as the kernel wrote it: header, name,
+// state, then keyframes (a 28-byte header and a state each).
+struct LegacyKey {
+  int64_t time;
+  double value;
+  uint32_t header_bytes;
+};
+
+std::vector<unsigned char> LegacyRecord(const GUID& clsid, const std::vector<unsigned char>& state,
+                                        const std::vector<LegacyKey>& keys, const wchar_t* name) {
+  std::vector<unsigned char> out;
+  auto put = [&out](const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    out.insert(out.end(), p, p + bytes);
+  };
+  auto word = [&put](uint32_t value) { put(&value, 4); };
+  const uint32_t name_bytes = name ? static_cast<uint32_t>((wcslen(name) + 1) * sizeof(wchar_t)) : 0;
+  word(56);
+  put(&clsid, sizeof(clsid));
+  word(static_cast<uint32_t>(state.size()));
+  word(static_cast<uint32_t>(keys.size()));
+  const unsigned char unused[24] = {};
+  put(unused, sizeof(unused));
+  word(name_bytes);
+  if (name) put(name, name_bytes);
+  put(state.data(), state.size());
+  for (const LegacyKey& key : keys) {
+    unsigned char header[40] = {};
+    memcpy(header, &key.header_bytes, 4);
+    memcpy(header + 4, &key.time, 8);
+    const uint32_t eight = sizeof(double);
+    memcpy(header + 24, &eight, 4);
+    put(header, key.header_bytes);
+    put(&key.value, sizeof(key.value));
+  }
+  return out;
+}
+
+std::vector<unsigned char> DoubleBytes(double value) {
+  std::vector<unsigned char> bytes(sizeof(value));
+  memcpy(bytes.data(), &value, sizeof(value));
+  return bytes;
+}
+
+constexpr GUID kOlderWipe = {0x5A20FD8E, 0x1B0A, 0x4C8B, {0x9D, 0x1C, 0x3E, 0x2F, 0x4A, 0x5B, 0x6C, 0x7D}};
+
+TEST_F(PlumeInstanceTest, AnOldFiltersRecordIsTakenOverByThePlugInThatReplacesIt) {
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindByUpliftGuid(kOlderWipe);
+  ASSERT_NE(wipe, nullptr);
+  const std::vector<unsigned char> record = LegacyRecord(
+      kOlderWipe, DoubleBytes(0.3), {{kSecond / 2, 0.25, 28}, {kSecond, 0.5, 28}, {2 * kSecond, 0.75, 28}}, L"Old wipe");
+  IStream* stream = StreamOf(record);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<CVideoPluginInstance> made(VideoPluginInstance_ReadUplift(wipe, stream, 0, &hr));
+  EXPECT_EQ(hr, S_OK);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Position(stream), record.size());  // the whole record was read
+  stream->Release();
+  CPlumePlugIn* plugin = static_cast<CVideoPluginInstancePlume*>(made.get())->GetPlumePlugIn();
+  CPlumePlugInParameter* softness = plugin->FindParameter(L"softness");
+  ASSERT_NE(softness->curve, nullptr);
+  ASSERT_EQ(softness->curve->KeyCount(), 3);  // three keyframes, times in frames (30 per second while none is set)
+  EXPECT_EQ(plugin->frame_rate, 30.0);
+  EXPECT_DOUBLE_EQ(softness->curve->KeyAt(0)->time, 15.0);
+  EXPECT_DOUBLE_EQ(softness->curve->KeyAt(1)->time, 30.0);
+  EXPECT_DOUBLE_EQ(softness->curve->KeyAt(2)->time, 60.0);
+  EXPECT_EQ(softness->curve->KeyAt(2)->values[0], 0.75);
+  double value = 0.0;
+  softness->GetDouble(&value);
+  EXPECT_EQ(value, 0.3);  // the old state
+  EXPECT_EQ(made->presetName[0], L'\0');
+  EXPECT_GE(made->GetKeyframeCount(), 3);
+}
+
+TEST_F(PlumeInstanceTest, DamagedLegacyRecordsAreRefusedOrCutShort) {
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindByUpliftGuid(kOlderWipe);
+  ASSERT_NE(wipe, nullptr);
+  HRESULT hr = S_OK;
+  // A header larger than 56 bytes.
+  std::vector<unsigned char> record = LegacyRecord(kOlderWipe, DoubleBytes(0.3), {}, L"x");
+  record[0] = 60;
+  IStream* stream = StreamOf(record);
+  EXPECT_EQ(VideoPluginInstance_ReadUplift(wipe, stream, 0, &hr), nullptr);
+  EXPECT_EQ(hr, static_cast<HRESULT>(0x8004E008));
+  stream->Release();
+  // A damaged keyframe header ends the keyframe list.
+  record = LegacyRecord(kOlderWipe, DoubleBytes(0.3), {{0, 0.1, 28}, {kSecond, 0.2, 40}}, L"x");
+  stream = StreamOf(record);
+  std::unique_ptr<CVideoPluginInstance> made(VideoPluginInstance_ReadUplift(wipe, stream, 0, &hr));
+  stream->Release();
+  EXPECT_EQ(hr, S_OK);
+  ASSERT_NE(made, nullptr);
+  CPlumePlugInParameter* softness =
+      static_cast<CVideoPluginInstancePlume*>(made.get())->GetPlumePlugIn()->FindParameter(L"softness");
+  ASSERT_NE(softness->curve, nullptr);
+  EXPECT_EQ(softness->curve->KeyCount(), 1);
+  // A name cut short: the instance comes back with the failure.
+  record = LegacyRecord(kOlderWipe, {}, {}, L"a long name");
+  record.resize(record.size() - 6);
+  stream = StreamOf(record);
+  made.reset(VideoPluginInstance_ReadUplift(wipe, stream, 0, &hr));
+  stream->Release();
+  EXPECT_EQ(hr, static_cast<HRESULT>(0x8004E008));
+  EXPECT_NE(made, nullptr);
+  // A state the plug-in does not understand: its answer is the result.
+  record = LegacyRecord(kOlderWipe, {1, 2, 3, 4}, {}, nullptr);
+  stream = StreamOf(record);
+  made.reset(VideoPluginInstance_ReadUplift(wipe, stream, 0, &hr));
+  stream->Release();
+  EXPECT_TRUE(FAILED(hr));
+  // An old writer's lone 0x1C name character with no state is no name.
+  record = LegacyRecord(kOlderWipe, {}, {}, nullptr);
+  const uint32_t two = 2;
+  memcpy(record.data() + 52, &two, 4);
+  record.push_back(0x1C);
+  record.push_back(0);
+  stream = StreamOf(record);
+  made.reset(VideoPluginInstance_ReadUplift(wipe, stream, 0, &hr));
+  EXPECT_EQ(Position(stream), record.size() - 2);
+  stream->Release();
+}
+
+}  // namespace

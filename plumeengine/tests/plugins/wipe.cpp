@@ -36,7 +36,38 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
   return status;
 }
 
+// The older effect it replaces kept its softness as one double, in its state
+// and in each keyframe's state: they become the value and keys of "softness".
+OfxStatus Uplift(const void* handle, OfxPropertySetHandle in_args) {
+  char* guid = nullptr;
+  if (g_props->propGetString(in_args, kOfxImageEffectPropTavroUpliftGUID, 0, &guid) != kOfxStatOK || guid == nullptr ||
+      strcmp(guid, "{5A20FD8E-1B0A-4C8B-9D1C-3E2F4A5B6C7D}") != 0) {
+    return kOfxStatFailed;
+  }
+  OfxParamHandle softness = Param(handle, "softness");
+  if (softness == nullptr) return kOfxStatFailed;
+  void* data = nullptr;
+  int length = 0;
+  g_props->propGetPointer(in_args, kOfxPropTavroUpliftData, 0, &data);
+  g_props->propGetInt(in_args, kOfxPropTavroUpliftDataLength, 0, &length);
+  if (length != static_cast<int>(sizeof(double)) || data == nullptr) return kOfxStatErrFormat;
+  g_params->paramSetValue(softness, *static_cast<const double*>(data));
+  int count = 0;
+  g_props->propGetDimension(in_args, kOfxPropTavroUpliftKeyframeTime, &count);
+  for (int i = 0; i < count; ++i) {
+    double time = 0.0;
+    g_props->propGetDouble(in_args, kOfxPropTavroUpliftKeyframeTime, i, &time);
+    g_props->propGetPointer(in_args, kOfxPropTavroUpliftKeyframeData, i, &data);
+    g_props->propGetInt(in_args, kOfxPropTavroUpliftKeyframeDataLength, i, &length);
+    if (length != static_cast<int>(sizeof(double)) || data == nullptr) return kOfxStatErrFormat;
+    g_params->paramSetValueAtTime(softness, time, *static_cast<const double*>(data));
+  }
+  Trace(kWho, "uplift");
+  return kOfxStatOK;
+}
+
 OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle) {
+  if (strcmp(action, kOfxImageEffectActionTavroKeyframeUplift) == 0) return Uplift(handle, in_args);
   if (strcmp(action, kOfxActionLoad) == 0) {
     const OfxStatus status = CheckHost();
     Trace(kWho, status == kOfxStatOK ? "load" : "load-refused");
