@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include "kernel/fileio/qzdirectory.h"
+#include "kernel/vocabulary/results.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeofxmodule.h"
@@ -355,7 +356,7 @@ HRESULT CPlumePreset::Save(CPlumePlugIn* instance, bool with_keys) {
   if (plugin_preset != 0 || instance == nullptr || path == nullptr) return E_FAIL;
   const std::string text = PlumePreset_Text(instance, with_keys);
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return static_cast<HRESULT>(0x8004E006);
+  if (file == INVALID_HANDLE_VALUE) return QZ_E_SAVEFAILED;
   DWORD written = 0;
   const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(file);
