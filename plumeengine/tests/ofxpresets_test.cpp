@@ -304,6 +304,33 @@ TEST_F(PresetTest, TheReaderAcceptsKeysAndSkipsWhatDoesNotFit) {
   EXPECT_EQ(i[0], 0);
 }
 
+// The writer's keys (asked for only here: the instance never asks) read back
+// through the reader's keyframe elements.
+TEST_F(PresetTest, KeysWrittenOnRequestReadBack) {
+  CPlumePlugInParameter* pos = P(kPlumeParamDouble2D);
+  pos->SetDouble2DAt(kSecond / 2, 1.0, 2.0);  // frame 15
+  pos->SetDouble2DAt(kSecond, 3.0, 4.0);      // frame 30
+  pos->curve->SetKeyInterpolation(0, kPlumeKeyManual);
+  pos->curve->SetKeyHandle(0, kPlumeHandleOut, 1, 20.0, 2.5);
+  P(kPlumeParamString)->SetStringAt(kSecond, L"later & <more>");
+  const std::string text = PlumePreset_Text(plugin_, true);
+  EXPECT_NE(text.find("        <OfxParamKeyframe time=\"15.000000\">\n"
+                      "            <OfxParamValue>1.000000 2.000000</OfxParamValue>\n"
+                      "            <OfxParamKeyframeInterpolation>manual</OfxParamKeyframeInterpolation>\n"),
+            std::string::npos)
+      << text;
+  WriteAll(plugin_folder_ + L"Keys.xml", text);
+  for (CPlumePlugInParameter* p : plugin_->parameters) p->DeleteAnimation();
+  ASSERT_EQ(plugin_->LoadPreset(L"Keys"), S_OK);
+  ASSERT_NE(pos->curve, nullptr);
+  ASSERT_EQ(pos->curve->KeyCount(), 2);
+  EXPECT_EQ(pos->curve->KeyAt(0)->interpolation, kPlumeKeyManual);
+  EXPECT_EQ(pos->curve->KeyAt(0)->out_time[1], 20.0);
+  EXPECT_EQ(pos->curve->KeyAt(0)->out_value[1], 2.5);
+  EXPECT_EQ(pos->curve->KeyAt(1)->values[1], 4.0);
+  EXPECT_STREQ(P(kPlumeParamString)->GetStringTextAt(kSecond), L"later & <more>");
+}
+
 TEST_F(PresetTest, AMalformedFileAppliesNothing) {
   WriteAll(plugin_folder_ + L"Broken.xml",
            "<OfxPreset><OfxParamTypeInteger name=\"p8\"><OfxParamValue>9</OfxParamValue></OfxParamTypeInteger>");
