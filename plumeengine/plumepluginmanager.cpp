@@ -346,6 +346,9 @@ int CPlumePlugInManager::SplitContexts(CPlumeModule* module, int index, CPlumePl
       delete one;
       continue;
     }
+    // A plug-in with its own log (one of the logged plug-ins) gets the dumps.
+    one->LogDumpPlugInInfo(one->plugin_log);
+    one->LogDumpPlugInParams(one->plugin_log);
     one->scan_log = nullptr;
     plugins_.push_back(one);
     ++added;

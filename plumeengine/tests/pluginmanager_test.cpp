@@ -277,6 +277,20 @@ TEST_F(PlugInManagerTest, PropertyCallsOfALoggedPlugInGoToItsLog) {
   EXPECT_NE(invert->plugin_log->Text().find(L"    Effect                      PropGetString  OfxImageEffectPropContext[0] -> OfxImageEffectContextFilter kOfxStatOK"),
             std::wstring::npos)
       << std::string(invert->plugin_log->Text().begin(), invert->plugin_log->Text().end());
+  // The scan's dumps follow in the same log.
+  const std::wstring text = invert->plugin_log->Text();
+  for (const wchar_t* line : {L"**** Dumping video plug-in Information ****\n",
+                              L"    EffectType                    = Filter     \n",
+                              L"    UniqueID                      = 'net.tavro.test.invert'\n",
+                              L"    Thread Safety                 = Fully Safe\n",
+                              L"**** 2 Clips defined ****\n",
+                              L"        Name             = 'Source'\n",
+                              L"**** Dumping video plug-in Parameters ****\n",
+                              L"    Name               = 'mix'\n",
+                              L"    --PLUMEPLUGIN_PARAMTYPE_DOUBLE\n"}) {
+    EXPECT_NE(text.find(line), std::wstring::npos) << std::string(line, line + wcslen(line));
+  }
+  EXPECT_EQ(wipe->plugin_log, nullptr);
 }
 
 }  // namespace
