@@ -11,6 +11,7 @@
 
 #include "kernel/dib/qzvideoextension.h"
 
+class CPlumePlugIn;
 class CPlumePropertySetClip;
 class CPlumePropertySetImage;
 
@@ -58,4 +59,5 @@ struct PlumeClip {
   uint32_t flags = 0;
   uint32_t component_mask = 0;
   CPlumePropertySetClip* property_set = nullptr;
+  CPlumePlugIn* owner = nullptr;
 };

@@ -62,6 +62,7 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxStatReplyYes ((int)12)
 #define kOfxStatReplyNo ((int)13)
 #define kOfxStatReplyDefault ((int)14)
+#define kOfxStatErrImageFormat ((int)1000)
 
 // The one plug-in API this host runs, and its version.
 #define kOfxImageEffectPluginApi "OfxImageEffectPluginAPI"
@@ -88,6 +89,17 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxActionDestroyInstance "OfxActionDestroyInstance"
 #define kOfxActionSyncPrivateData "OfxActionSyncPrivateData"
 #define kOfxImageEffectActionDescribeInContext "OfxImageEffectActionDescribeInContext"
+#define kOfxActionInstanceChanged "OfxActionInstanceChanged"
+#define kOfxActionBeginInstanceChanged "OfxActionBeginInstanceChanged"
+#define kOfxActionEndInstanceChanged "OfxActionEndInstanceChanged"
+#define kOfxImageEffectActionGetRegionOfDefinition "OfxImageEffectActionGetRegionOfDefinition"
+#define kOfxImageEffectActionGetClipPreferences "OfxImageEffectActionGetClipPreferences"
+#define kOfxImageEffectActionIsIdentity "OfxImageEffectActionIsIdentity"
+#define kOfxImageEffectActionRender "OfxImageEffectActionRender"
+#define kOfxImageEffectActionBeginSequenceRender "OfxImageEffectActionBeginSequenceRender"
+#define kOfxImageEffectActionEndSequenceRender "OfxImageEffectActionEndSequenceRender"
+// The host's own action: an older effect's state and keyframes offered to the plug-in that replaces it.
+#define kOfxImageEffectActionTavroKeyframeUplift "OfxImageEffectActionTavroKeyframeUplift"
 
 // Property suite, version 1: the 18 functions in their fixed order.
 typedef struct OfxPropertySuiteV1 {
@@ -134,6 +146,113 @@ typedef struct OfxImageEffectSuiteV1 {
   OfxStatus (*imageMemoryLock)(OfxImageMemoryHandle memoryHandle, void** returnedPtr);
   OfxStatus (*imageMemoryUnlock)(OfxImageMemoryHandle memoryHandle);
 } OfxImageEffectSuiteV1;
+
+typedef struct OfxRangeD {
+  double min, max;
+} OfxRangeD;
+
+// Parameter suite, version 1. The value entries take out-pointers or values
+// by the parameter's kind after their fixed arguments.
+typedef struct OfxParameterSuiteV1 {
+  OfxStatus (*paramDefine)(OfxParamSetHandle paramSet, const char* paramType, const char* name,
+                           OfxPropertySetHandle* propertySet);
+  OfxStatus (*paramGetHandle)(OfxParamSetHandle paramSet, const char* name, OfxParamHandle* param,
+                              OfxPropertySetHandle* propertySet);
+  OfxStatus (*paramSetGetPropertySet)(OfxParamSetHandle paramSet, OfxPropertySetHandle* propHandle);
+  OfxStatus (*paramGetPropertySet)(OfxParamHandle param, OfxPropertySetHandle* propHandle);
+  OfxStatus (*paramGetValue)(OfxParamHandle paramHandle, ...);
+  OfxStatus (*paramGetValueAtTime)(OfxParamHandle paramHandle, OfxTime time, ...);
+  OfxStatus (*paramGetDerivative)(OfxParamHandle paramHandle, OfxTime time, ...);
+  OfxStatus (*paramGetIntegral)(OfxParamHandle paramHandle, OfxTime time1, OfxTime time2, ...);
+  OfxStatus (*paramSetValue)(OfxParamHandle paramHandle, ...);
+  OfxStatus (*paramSetValueAtTime)(OfxParamHandle paramHandle, OfxTime time, ...);
+  OfxStatus (*paramGetNumKeys)(OfxParamHandle paramHandle, unsigned int* numberOfKeys);
+  OfxStatus (*paramGetKeyTime)(OfxParamHandle paramHandle, unsigned int nthKey, OfxTime* time);
+  OfxStatus (*paramGetKeyIndex)(OfxParamHandle paramHandle, OfxTime time, int direction, int* index);
+  OfxStatus (*paramDeleteKey)(OfxParamHandle paramHandle, OfxTime time);
+  OfxStatus (*paramDeleteAllKeys)(OfxParamHandle paramHandle);
+  OfxStatus (*paramCopy)(OfxParamHandle paramTo, OfxParamHandle paramFrom, OfxTime dstOffset, const OfxRangeD* frameRange);
+  OfxStatus (*paramEditBegin)(OfxParamSetHandle paramSet, const char* name);
+  OfxStatus (*paramEditEnd)(OfxParamSetHandle paramSet);
+} OfxParameterSuiteV1;
+
+// Parameter type names.
+#define kOfxParamTypeInteger "OfxParamTypeInteger"
+#define kOfxParamTypeDouble "OfxParamTypeDouble"
+#define kOfxParamTypeBoolean "OfxParamTypeBoolean"
+#define kOfxParamTypeChoice "OfxParamTypeChoice"
+#define kOfxParamTypeRGBA "OfxParamTypeRGBA"
+#define kOfxParamTypeRGB "OfxParamTypeRGB"
+#define kOfxParamTypeDouble2D "OfxParamTypeDouble2D"
+#define kOfxParamTypeInteger2D "OfxParamTypeInteger2D"
+#define kOfxParamTypeDouble3D "OfxParamTypeDouble3D"
+#define kOfxParamTypeInteger3D "OfxParamTypeInteger3D"
+#define kOfxParamTypeString "OfxParamTypeString"
+#define kOfxParamTypeCustom "OfxParamTypeCustom"
+#define kOfxParamTypeGroup "OfxParamTypeGroup"
+#define kOfxParamTypePage "OfxParamTypePage"
+#define kOfxParamTypePushButton "OfxParamTypePushButton"
+
+// Standard clip names.
+#define kOfxImageEffectOutputClipName "Output"
+#define kOfxImageEffectSimpleSourceClipName "Source"
+#define kOfxImageEffectTransitionSourceFromClipName "SourceFrom"
+#define kOfxImageEffectTransitionSourceToClipName "SourceTo"
+#define kOfxImageEffectTransitionParamName "Transition"
+
+// Message suite, version 1, and its message types.
+typedef struct OfxMessageSuiteV1 {
+  OfxStatus (*message)(void* handle, const char* messageType, const char* messageId, const char* format, ...);
+} OfxMessageSuiteV1;
+#define kOfxMessageFatal "OfxMessageFatal"
+#define kOfxMessageError "OfxMessageError"
+#define kOfxMessageMessage "OfxMessageMessage"
+#define kOfxMessageLog "OfxMessageLog"
+#define kOfxMessageQuestion "OfxMessageQuestion"
+
+typedef struct OfxMemorySuiteV1 {
+  OfxStatus (*memoryAlloc)(void* handle, size_t nBytes, void** allocatedData);
+  OfxStatus (*memoryFree)(void* allocatedData);
+} OfxMemorySuiteV1;
+
+typedef struct OfxProgressSuiteV1 {
+  OfxStatus (*progressStart)(void* effectInstance, const char* label);
+  OfxStatus (*progressUpdate)(void* effectInstance, double progress);
+  OfxStatus (*progressEnd)(void* effectInstance);
+} OfxProgressSuiteV1;
+
+// The host's own progress suite: a message id picks the label from the plug-in's resource texts.
+typedef struct OfxTavroProgressSuiteV1 {
+  OfxStatus (*progressStart)(void* effectInstance, const char* label, const char* messageId);
+  OfxStatus (*progressUpdate)(void* effectInstance, double progress);
+  OfxStatus (*progressEnd)(void* effectInstance);
+} OfxTavroProgressSuiteV1;
+
+typedef struct OfxTimeLineSuiteV1 {
+  OfxStatus (*getTime)(void* instance, double* time);
+  OfxStatus (*gotoTime)(void* instance, double time);
+  OfxStatus (*getTimeBounds)(void* instance, double* firstTime, double* lastTime);
+} OfxTimeLineSuiteV1;
+
+typedef struct OfxMutex* OfxMutexHandle;
+typedef void(OfxThreadFunctionV1)(unsigned int threadIndex, unsigned int threadMax, void* customArg);
+typedef struct OfxMultiThreadSuiteV1 {
+  OfxStatus (*multiThread)(OfxThreadFunctionV1 func, unsigned int nThreads, void* customArg);
+  OfxStatus (*multiThreadNumCPUs)(unsigned int* nCPUs);
+  OfxStatus (*multiThreadIndex)(unsigned int* threadIndex);
+  int (*multiThreadIsSpawnedThread)(void);
+  OfxStatus (*mutexCreate)(OfxMutexHandle* mutex, int lockCount);
+  OfxStatus (*mutexDestroy)(const OfxMutexHandle mutex);
+  OfxStatus (*mutexLock)(const OfxMutexHandle mutex);
+  OfxStatus (*mutexUnLock)(const OfxMutexHandle mutex);
+  OfxStatus (*mutexTryLock)(const OfxMutexHandle mutex);
+} OfxMultiThreadSuiteV1;
+
+// The host's window-interact suite: the plug-in's own parameter window.
+typedef struct OfxHWndInteractSuiteV1 {
+  OfxStatus (*interactGetPropertySet)(void* interact, OfxPropertySetHandle* property);
+  OfxStatus (*interactRequestRefresh)(void* interact);
+} OfxHWndInteractSuiteV1;
 
 // Object type names.
 #define kOfxTypeImageEffectHost "OfxTypeImageEffectHost"

@@ -1,7 +1,13 @@
 #include "plumeengine/plumeofximageeffectsuite.h"
 
 #include "plumeengine/plumeofxeffectprops.h"
+#include "plumeengine/plumeclips.h"
+#include "plumeengine/plumeheap.h"
+#include "plumeengine/plumeofxclipprops.h"
+#include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
+
+#include <new>
 
 namespace {
 
@@ -25,36 +31,130 @@ OfxStatus GetParamSet(OfxImageEffectHandle effect, OfxParamSetHandle* params) {
   return kOfxStatOK;
 }
 
-OfxStatus ClipDefine(OfxImageEffectHandle, const char*, OfxPropertySetHandle* properties) {
+PlumeClip* ClipOf(OfxImageClipHandle handle) { return reinterpret_cast<PlumeClip*>(handle); }
+
+OfxStatus ClipDefine(OfxImageEffectHandle effect, const char* name, OfxPropertySetHandle* properties) {
   if (properties != nullptr) *properties = nullptr;
-  return kOfxStatErrUnsupported;
+  CPlumePlugIn* record = EffectOf(effect);
+  if (record == nullptr || name == nullptr || properties == nullptr) return kOfxStatErrBadHandle;
+  if (!record->IsDescriptor()) return kOfxStatErrBadHandle;
+  wchar_t* wide = PlumeHeap_AnsiToWide(name, kPlumeParamNameChars);
+  if (wide == nullptr) return kOfxStatErrMemory;
+  PlumeClip* clip = record->FindClip(wide);
+  if (clip == nullptr) {
+    if (static_cast<int>(record->clips.size()) >= kPlumeMaxClips) {
+      PlumeHeap_Free(wide);
+      return kOfxStatErrMemory;
+    }
+    clip = PlumeClip_Create(wide);
+    if (clip == nullptr) {
+      PlumeHeap_Free(wide);
+      return kOfxStatErrMemory;
+    }
+    clip->owner = record;
+    record->clips.push_back(clip);
+    if (PlumeClip_IsInput(clip)) ++record->input_clip_count;
+  }
+  PlumeHeap_Free(wide);
+  *properties = clip->property_set->Handle();
+  return kOfxStatOK;
 }
-OfxStatus ClipGetHandle(OfxImageEffectHandle, const char*, OfxImageClipHandle* clip, OfxPropertySetHandle* properties) {
+
+OfxStatus ClipGetHandle(OfxImageEffectHandle effect, const char* name, OfxImageClipHandle* clip, OfxPropertySetHandle* properties) {
   if (clip != nullptr) *clip = nullptr;
   if (properties != nullptr) *properties = nullptr;
-  return kOfxStatErrUnsupported;
+  CPlumePlugIn* record = EffectOf(effect);
+  if (record == nullptr || name == nullptr || clip == nullptr) return kOfxStatErrBadHandle;
+  wchar_t* wide = PlumeHeap_AnsiToWide(name, kPlumeParamNameChars);
+  PlumeClip* found = record->FindClip(wide);
+  PlumeHeap_Free(wide);
+  if (found == nullptr) return kOfxStatErrUnknown;
+  *clip = reinterpret_cast<OfxImageClipHandle>(found);
+  if (properties != nullptr) *properties = found->property_set->Handle();
+  return kOfxStatOK;
 }
-OfxStatus ClipGetPropertySet(OfxImageClipHandle, OfxPropertySetHandle* properties) {
+
+OfxStatus ClipGetPropertySet(OfxImageClipHandle clip, OfxPropertySetHandle* properties) {
   if (properties != nullptr) *properties = nullptr;
-  return kOfxStatErrUnsupported;
+  if (clip == nullptr || properties == nullptr) return kOfxStatErrBadHandle;
+  *properties = ClipOf(clip)->property_set->Handle();
+  return kOfxStatOK;
 }
-OfxStatus ClipGetImage(OfxImageClipHandle, OfxTime, const OfxRectD*, OfxPropertySetHandle* image) {
+
+// The render action's image of the clip: only the frame being rendered is
+// at hand; other times would need the render engine's frame fetch.
+OfxStatus ClipGetImage(OfxImageClipHandle clip, OfxTime, const OfxRectD*, OfxPropertySetHandle* image) {
   if (image != nullptr) *image = nullptr;
-  return kOfxStatErrUnsupported;
+  if (clip == nullptr || image == nullptr) return kOfxStatErrBadHandle;
+  PlumeClipImage* current = ClipOf(clip)->connected;
+  if (current == nullptr) return kOfxStatFailed;
+  *image = current->property_set->Handle();
+  return kOfxStatOK;
 }
-OfxStatus ClipReleaseImage(OfxPropertySetHandle) { return kOfxStatErrUnsupported; }
-OfxStatus ClipGetRegionOfDefinition(OfxImageClipHandle, OfxTime, OfxRectD*) { return kOfxStatErrUnsupported; }
+
+// The render's own images are released by the render action.
+OfxStatus ClipReleaseImage(OfxPropertySetHandle image) { return image != nullptr ? kOfxStatOK : kOfxStatErrBadHandle; }
+
+OfxStatus ClipGetRegionOfDefinition(OfxImageClipHandle clip, OfxTime, OfxRectD* bounds) {
+  if (clip == nullptr || bounds == nullptr) return kOfxStatErrBadHandle;
+  PlumeClip* record = ClipOf(clip);
+  double width = 0.0, height = 0.0;
+  if (record->connected != nullptr) {
+    width = record->connected->width;
+    height = record->connected->height;
+  } else if (record->owner != nullptr && record->owner->property_set != nullptr) {
+    width = record->owner->property_set->project_size[0];
+    height = record->owner->property_set->project_size[1];
+  }
+  *bounds = {0.0, 0.0, width, height};
+  return kOfxStatOK;
+}
+
 int Abort(OfxImageEffectHandle) { return 0; }
-OfxStatus ImageMemoryAlloc(OfxImageEffectHandle, size_t, OfxImageMemoryHandle* memory) {
-  if (memory != nullptr) *memory = nullptr;
-  return kOfxStatErrUnsupported;
+
+struct PlumeImageMemory {
+  OfxImageEffectHandle instance;
+  size_t bytes;
+  void* data;
+  int32_t locks;
+};
+
+OfxStatus ImageMemoryAlloc(OfxImageEffectHandle effect, size_t bytes, OfxImageMemoryHandle* memory) {
+  if (memory == nullptr) return kOfxStatErrBadHandle;
+  *memory = nullptr;
+  auto* record = new (std::nothrow) PlumeImageMemory{effect, bytes, nullptr, 0};
+  if (record == nullptr) return kOfxStatErrMemory;
+  *memory = reinterpret_cast<OfxImageMemoryHandle>(record);
+  return kOfxStatOK;
 }
-OfxStatus ImageMemoryFree(OfxImageMemoryHandle) { return kOfxStatErrUnsupported; }
-OfxStatus ImageMemoryLock(OfxImageMemoryHandle, void** pointer) {
+
+OfxStatus ImageMemoryFree(OfxImageMemoryHandle memory) {
+  if (memory == nullptr) return kOfxStatErrBadHandle;
+  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  VirtualFree(record->data, 0, MEM_RELEASE);
+  delete record;
+  return kOfxStatOK;
+}
+
+OfxStatus ImageMemoryLock(OfxImageMemoryHandle memory, void** pointer) {
   if (pointer != nullptr) *pointer = nullptr;
-  return kOfxStatErrUnsupported;
+  if (memory == nullptr || pointer == nullptr) return kOfxStatErrBadHandle;
+  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  if (record->data == nullptr) {
+    record->data = VirtualAlloc(nullptr, record->bytes > 0 ? record->bytes : 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (record->data == nullptr) return kOfxStatErrMemory;
+  }
+  ++record->locks;
+  *pointer = record->data;
+  return kOfxStatOK;
 }
-OfxStatus ImageMemoryUnlock(OfxImageMemoryHandle) { return kOfxStatErrUnsupported; }
+
+OfxStatus ImageMemoryUnlock(OfxImageMemoryHandle memory) {
+  if (memory == nullptr) return kOfxStatErrBadHandle;
+  auto* record = reinterpret_cast<PlumeImageMemory*>(memory);
+  if (record->locks > 0) --record->locks;
+  return kOfxStatOK;
+}
 
 const OfxImageEffectSuiteV1 kImageEffectSuite = {
     GetPropertySet, GetParamSet,      ClipDefine,       ClipGetHandle,   ClipGetPropertySet,

@@ -8,9 +8,12 @@
 #include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeofxhostprops.h"
 #include "plumeengine/plumeofximageeffectsuite.h"
+#include "plumeengine/plumeofxparamsuite.h"
+#include "plumeengine/plumeofxsmallsuites.h"
 #include "plumeengine/plumeofxpropertysuite2.h"
 #include "plumeengine/plumeofxstatus.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumeresources.h"
 
 namespace {
 
@@ -52,6 +55,7 @@ CPlumeModule::CPlumeModule(const wchar_t* file_path, CPlumeLog* log)
     : path(PlumeHeap_DuplicateString(file_path)), scan_log(log) {}
 
 CPlumeModule::~CPlumeModule() {
+  delete resources;
   if (handle != nullptr) {
     FreeLibrary(handle);
   }
@@ -218,6 +222,22 @@ const void* PlumeHost_FetchSuite(OfxPropertySetHandle host, const char* suite_na
       suite = PlumeOfx_PropertySuite();
     } else if (strcmp(suite_name, kOfxImageEffectSuite) == 0) {
       suite = PlumeOfx_ImageEffectSuite();
+    } else if (strcmp(suite_name, kOfxParameterSuite) == 0) {
+      suite = PlumeOfx_ParameterSuite();
+    } else if (strcmp(suite_name, kOfxMessageSuite) == 0) {
+      suite = PlumeOfx_MessageSuite();
+    } else if (strcmp(suite_name, kOfxMemorySuite) == 0) {
+      suite = PlumeOfx_MemorySuite();
+    } else if (strcmp(suite_name, kOfxProgressSuite) == 0) {
+      suite = PlumeOfx_ProgressSuite();
+    } else if (strcmp(suite_name, kOfxTavroProgressSuite) == 0) {
+      suite = PlumeOfx_TavroProgressSuite();
+    } else if (strcmp(suite_name, kOfxTimeLineSuite) == 0) {
+      suite = PlumeOfx_TimeLineSuite();
+    } else if (strcmp(suite_name, kOfxMultiThreadSuite) == 0) {
+      suite = PlumeOfx_MultiThreadSuite();
+    } else if (strcmp(suite_name, kOfxHWndInteractSuite) == 0) {
+      suite = PlumeOfx_HWndInteractSuite();
     }
   }
   if (suite == nullptr && log) {

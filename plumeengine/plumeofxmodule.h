@@ -18,6 +18,7 @@ class CPlumeLog;
 class CPlumePlugIn;
 class CPlumePlugInManager;
 class CPlumePropertySetHost;
+class PlumeResourceText;
 
 class CPlumeModule {
  public:
@@ -38,6 +39,8 @@ class CPlumeModule {
   CPlumeLog* scan_log = nullptr;
   HMODULE handle = nullptr;
   int32_t loaded = 0;
+  // Read the first time a descriptor of the module is described in a context.
+  PlumeResourceText* resources = nullptr;
 };
 
 // Binding state bits.

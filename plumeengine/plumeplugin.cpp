@@ -8,6 +8,11 @@
 #include "plumeengine/plumeofxmodule.h"
 #include "plumeengine/plumeofxstatus.h"
 #include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/plumepresets.h"
+#include "plumeengine/plumeresources.h"
+#include "plumeengine/plumeofxactionargs.h"
+
+#include <new>
 
 const wchar_t* PlumeContext_Name(int32_t context) {
   switch (context) {
@@ -29,6 +34,7 @@ CPlumePlugIn::CPlumePlugIn(CPlumeModule* module, int index, CPlumePlugInOfx1_1* 
   *hr = S_OK;
   if (module == nullptr || !module->loaded) {
     // Listed from the cache file: bound to its entry, loaded on first use.
+    property_set = new CPlumePropertySetEffectDescriptor(this);
     new CPlumePlugInOfx1_1(module, index, this, hr);
     scan_state |= kPlumeScanFromCache;
     *hr = S_OK;
@@ -80,7 +86,10 @@ CPlumePlugIn::~CPlumePlugIn() {
       plugin_log->Close();
       delete plugin_log;
     }
+    delete presets;
   }
+  FreeParametersAndClips();
+  delete interact_set;
   delete property_set;
 }
 
@@ -112,7 +121,13 @@ HRESULT CPlumePlugIn::CopyDescriptorFrom(const CPlumePlugIn* multi) {
 HRESULT CPlumePlugIn::DescribeInContext() {
   if (binding == nullptr) return E_FAIL;
   if (property_logging && property_set != nullptr) property_set->log = plugin_log;
-  return binding->DescribeInContext(this);
+  const HRESULT hr = binding->DescribeInContext(this);
+  if (hr == S_OK) {
+    EnsureHiddenTimeParameter();
+    ApplyResourceTexts();
+    if (IsDescriptor() && presets == nullptr) presets = new (std::nothrow) CPlumePresetList(this);
+  }
+  return hr;
 }
 
 CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bool copy) {
@@ -124,6 +139,11 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
   if (!copy && !source->IsDescriptor()) {
     *hr = E_FAIL;
     return nullptr;
+  }
+  if (!copy && (source->scan_state & kPlumeScanFromCache) != 0 && source->binding != nullptr &&
+      source->binding->module != nullptr) {
+    *hr = source->LoadCached();
+    if (FAILED(*hr)) return nullptr;
   }
   if (copy && source->binding != nullptr) {
     source->binding->Action(kOfxActionSyncPrivateData, source, nullptr, nullptr, nullptr);
@@ -152,8 +172,17 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
   made->plugin_log = source->plugin_log;
   made->property_logging = source->property_logging;
   made->uplift_count = source->uplift_count;
+  made->resources = source->resources;
   if (made->property_logging) made->property_set->log = made->plugin_log;
+  made->frame_rate = source->frame_rate;
+  made->current_time = source->current_time;
+  made->duration = source->duration;
   made->descriptor->instances.push_back(made);
+  const HRESULT copied = made->CopyParametersAndClips(source, !copy);
+  if (FAILED(copied)) {
+    *hr = copied;
+    return made;
+  }
   if (made->binding == nullptr) {
     *hr = E_FAIL;
     return made;
@@ -169,6 +198,37 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
     if (!made->instance_created_) *hr = FAILED(PlumeStatus_ToHResult(status)) ? PlumeStatus_ToHResult(status) : E_FAIL;
   }
   return made;
+}
+
+void CPlumePlugIn::ApplyResourceTexts() {
+  CPlumeModule* module = binding != nullptr ? binding->module : nullptr;
+  if (module == nullptr) return;
+  if (module->resources == nullptr) {
+    module->resources = new (std::nothrow) PlumeResourceText();
+    wchar_t folder[MAX_PATH] = {};
+    if (module->resources != nullptr && SUCCEEDED(GetResourceFolder(folder, MAX_PATH))) {
+      module->resources->Load(folder, module->path, manager != nullptr ? manager->LanguageCode() : L"");
+    }
+  }
+  resources = module->resources;
+  if (resources != nullptr) resources->ApplyTo(this);
+}
+
+HRESULT CPlumePlugIn::LoadCached() {
+  if ((scan_state & kPlumeScanFromCache) == 0) return S_OK;
+  if (binding == nullptr || binding->module == nullptr) return E_FAIL;
+  CPlumeModule* module = binding->module;
+  if (!module->loaded) {
+    const HRESULT loaded = module->Load();
+    if (manager != nullptr) manager->CountModuleLoad();
+    if (FAILED(loaded)) return loaded;
+  }
+  HRESULT hr = binding->LoadEntry(this);
+  if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+  hr = DescribeInContext();
+  if (FAILED(hr)) return hr;
+  scan_state &= ~kPlumeScanFromCache;
+  return S_OK;
 }
 
 const wchar_t* CPlumePlugIn::GetIdentifier() const {

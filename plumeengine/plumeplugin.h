@@ -4,12 +4,12 @@
 // effect in a chain (or as a private render copy of another instance). All
 // descriptors and instances of one plug-in entry share one binding.
 //
-// Not here yet: clips and parameters (the image-effect and parameter suites
-// that define them), the state block, presets, resource texts and the
-// instance actions; the cache reader's lazy load.
+// Parameters and clips are defined by the plug-in on the descriptor through
+// the parameter and image-effect suites; an instance gets clones of both.
 #pragma once
 
 #include <windows.h>
+#include <objidl.h>
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,12 @@ class CPlumeLog;
 class CPlumeModule;
 class CPlumePlugInManager;
 class CPlumePlugInOfx1_1;
+class CPlumePlugInParameter;
+struct PlumeClip;
 class CPlumePropertySetEffectDescriptor;
+class CPlumePropertySetHWndInteract;
+class CPlumePresetList;
+class PlumeResourceText;
 
 // Supported-context bits, as the plug-in declares them.
 enum : uint32_t {
@@ -80,6 +85,9 @@ inline constexpr int kPlumeMaxUpliftGuids = 10;
 // The name of a context in log file names and log lines ("UNKNOWN" for other values).
 const wchar_t* PlumeContext_Name(int32_t context);
 
+// Steps over a state block: reads its body size and seeks past the count and the body.
+HRESULT PlumeState_Skip(IStream* stream);
+
 class CPlumePlugIn {
  public:
   // Makes a descriptor of entry `index` of the module. With a binding the
@@ -114,6 +122,45 @@ class CPlumePlugIn {
   void SetGrouping(const wchar_t* text);
   void SetDescription(const wchar_t* text);
   bool HasUpliftGuid(REFGUID guid) const;
+  // A descriptor listed from the cache file: loads its module (once) and
+  // entry and describes it in its context.
+  HRESULT LoadCached();
+  // Reads the module's resource files once and applies them to this descriptor.
+  void ApplyResourceTexts();
+
+  // Parameters, in definition order; exact name comparison.
+  CPlumePlugInParameter* FindParameter(const wchar_t* name) const;
+  // The scan's dumps into a log (Part 14.110) and the approximate bytes the object holds.
+  void LogDumpPlugInInfo(CPlumeLog* log) const;
+  void LogDumpPlugInParams(CPlumeLog* log) const;
+  uint32_t EstimateMemory() const;
+  // Presets (Part 14.114), each after a rescan of the folders: save over a
+  // user preset of that name or add one; load (then the all-changed
+  // notification); delete a user preset; the number of presets.
+  CPlumePresetList* PresetList() const;
+  HRESULT SavePreset(const wchar_t* name);
+  HRESULT LoadPreset(const wchar_t* name);
+  HRESULT DeletePreset(const wchar_t* name);
+  int GetPresetCount();
+  void RemoveParameter(CPlumePlugInParameter* param);
+  int ParameterCount() const { return static_cast<int>(parameters.size()); }
+  CPlumePlugInParameter* ParameterAt(int index) const { return parameters[static_cast<size_t>(index)]; }
+  // Clips, in definition order; exact name comparison.
+  PlumeClip* FindClip(const wchar_t* name) const;
+  // The state block: every persistent parameter's record, framed by its
+  // byte count and name, behind a count of records.
+  HRESULT WriteState(IStream* stream) const;
+  HRESULT ReadState(IStream* stream);
+  uint32_t StateSize() const;
+  // Sets every animated parameter's static value to its value at the time
+  // (100-ns units); the number of parameters set.
+  int ApplyAnimationAt(int64_t time);
+  // Transitions get a secret double "Transition", retimers "SourceTime".
+  HRESULT EnsureHiddenTimeParameter();
+  // Destroys the parameters (last first) and the clips.
+  void FreeParametersAndClips();
+  // Clones the source's parameters (values and keys unless reset) and clips into this object.
+  HRESULT CopyParametersAndClips(const CPlumePlugIn* source, bool reset_values);
 
   // Fields, in the order of the object's record.
   int32_t compatible = 0;
@@ -150,6 +197,16 @@ class CPlumePlugIn {
   int32_t uplift_count = 0;
   CPlumeLog* scan_log = nullptr;
   CPlumeLog* plugin_log = nullptr;
+  std::vector<CPlumePlugInParameter*> parameters;
+  std::vector<PlumeClip*> clips;
+  // The module's resource texts (not owned) and the plug-in window's interact set (owned).
+  PlumeResourceText* resources = nullptr;
+  CPlumePropertySetHWndInteract* interact_set = nullptr;
+  // A descriptor's presets (owned; made when it is described); instances use their descriptor's.
+  CPlumePresetList* presets = nullptr;
+  // Opens and closes an undo step around the plug-in's edits (the owning instance sets it).
+  void (*edit_hook)(void* context, bool begin) = nullptr;
+  void* edit_context = nullptr;
 
  private:
   CPlumePlugIn() = default;

@@ -103,17 +103,62 @@ HRESULT CPlumePlugInManager::GetScanLogPath(wchar_t* buffer, int size) const {
   return S_OK;
 }
 
+void CPlumePlugInManager::UseCache(const wchar_t* path) {
+  cache_path_ = path != nullptr ? std::wstring(path) : HostDataFolder() + kPlumeCacheName;
+}
+
 HRESULT CPlumePlugInManager::BeginScan() {
   scanning_ = true;
-  scan_log_.Write(0, L"Phase 1 - Scanning plug-in folders");
+  loaded_in_scan_ = false;
+  cache_written_ = false;
+  cache_.Clear();
+  scan_log_.Write(0, L"**** Grovelling PLUME/OFX video plug-ins ****");
+  scan_log_.Write(0, L"Phase 1 - Enumerating dlls");
+  if (!cache_path_.empty()) {
+    const HRESULT read = cache_.Read(cache_path_.c_str());
+    scan_log_.Write(0, read == S_OK ? L"Plug-in cache %s: %d modules" : L"Plug-in cache %s not used (missing or damaged)",
+                    cache_path_.c_str(), static_cast<int>(cache_.Modules().size()));
+  }
   return S_OK;
 }
 
 int CPlumePlugInManager::EndScan() {
   if (!scanning_) return 1;
   scan_log_.Write(0, L"Phase 1 - Complete");
+  if (!cache_path_.empty() && loaded_in_scan_) {
+    const HRESULT written = CPlumePlugInCache::Write(cache_path_.c_str(), CPlumePlugInCache::Image(plugins_));
+    cache_written_ = SUCCEEDED(written);
+    scan_log_.Write(0, L"Plug-in cache written, hr=%08x", static_cast<unsigned>(written));
+  }
+  cache_.Clear();
   scanning_ = false;
   return 0;
+}
+
+void CPlumePlugInManager::ListFromCache(const PlumeCacheModule& entry, const wchar_t* file_name) {
+  auto* module = new CPlumeModule(entry.path.c_str(), &scan_log_);
+  modules_.push_back(module);
+  for (const PlumeCacheRecord& record : entry.records) {
+    HRESULT hr = S_OK;
+    auto* d = new CPlumePlugIn(module, record.entry_index, nullptr, this, static_cast<PlumeContext>(record.context),
+                               &scan_log_, &hr);
+    if (d->binding != nullptr) {
+      d->binding->version_major = record.version_major;
+      d->binding->version_minor = record.version_minor;
+      PlumeHeap_ReplaceString(&d->binding->identifier, record.identifier.c_str());
+    }
+    d->SetLabel(record.label.c_str());
+    d->SetGrouping(record.grouping.c_str());
+    d->supported_pixel_depths = record.pixel_depths;
+    d->capabilities = record.capabilities;
+    d->render_thread_safety = record.thread_safety;
+    d->uplift_count = record.uplift_count;
+    for (int i = 0; i < kPlumeMaxUpliftGuids; ++i) d->uplift_guids[i] = record.uplift[i];
+    d->compatible = 1;
+    d->scan_log = nullptr;
+    plugins_.push_back(d);
+  }
+  scan_log_.Write(0, L"    ****Listed %d plug-ins of %s from the cache", static_cast<int>(entry.records.size()), file_name);
 }
 
 HRESULT CPlumePlugInManager::ScanAll(const wchar_t* executable_path) {
@@ -155,12 +200,9 @@ HRESULT CPlumePlugInManager::ScanFolder(const wchar_t* folder, bool subfolders) 
   std::wstring base(folder);
   if (!base.empty() && base.back() != L'\\') base += L'\\';
   const DWORD attributes = GetFileAttributesW(base.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    scan_log_.Write(0, L"    Folder %s does not exist", folder);
-    return S_FALSE;
-  }
-  scan_log_.Write(0, L"");
-  scan_log_.Write(0, L"Scanning %s", folder);
+  // A missing folder is skipped without a word.
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return S_FALSE;
+  scan_log_.Write(0, L"Enumerating folder %s", folder);
   ScanPattern(base, L"*.DLL");
   ScanPattern(base, L"*.OFX");
   if (!subfolders) return S_OK;
@@ -201,18 +243,30 @@ HRESULT CPlumePlugInManager::ScanPattern(const std::wstring& base, const wchar_t
     FindClose(find);
     for (const std::wstring& name : files) {
       scan_log_.Write(0, L"");
-      scan_log_.Write(0, L"    Loading %s", name.c_str());
-      LoadModule(base + name, name.c_str());
+      // A module that cannot be loaded ends this pattern in this folder.
+      if (FAILED(LoadModule(base + name, name.c_str()))) break;
     }
   }
   scan_log_.Write(0, L"");
   scan_log_.Write(0, L"Total compatible plug-ins found in folder: %d", PlugInCount() - before);
   scan_log_.Write(0, L"");
+  if (older_versions_pending_) {
+    RemoveOlderVersions();
+    older_versions_pending_ = false;
+  }
   return S_OK;
 }
 
 HRESULT CPlumePlugInManager::LoadModule(const std::wstring& path, const wchar_t* file_name) {
+  if (const PlumeCacheModule* entry = cache_.FindValid(path.c_str())) {
+    scan_log_.Write(0, L"    Load from Cache %s", path.c_str());
+    ListFromCache(*entry, file_name);
+    return S_OK;
+  }
+  scan_log_.Write(0, L"    Loading %s", file_name);
   auto* module = new CPlumeModule(path.c_str(), &scan_log_);
+  loaded_in_scan_ = true;
+  ++module_loads_;
   HRESULT hr = module->Load();
   if (FAILED(hr)) {
     delete module;
@@ -246,8 +300,41 @@ HRESULT CPlumePlugInManager::LoadModule(const std::wstring& path, const wchar_t*
   return S_OK;
 }
 
+bool CPlumePlugInManager::NewestOfItsMajorVersion(CPlumePlugIn* multi) {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  multi->GetVersion(&major, &minor);
+  const wchar_t* id = multi->GetIdentifier();
+  for (CPlumePlugIn* listed : plugins_) {
+    const wchar_t* other = listed->GetIdentifier();
+    if (id == nullptr || other == nullptr || wcscmp(id, other) != 0) continue;
+    uint32_t listed_major = 0;
+    uint32_t listed_minor = 0;
+    listed->GetVersion(&listed_major, &listed_minor);
+    if (listed_major != major) continue;  // both majors stay listed
+    if (listed_minor >= minor) {
+      scan_log_.Write(0, L"    **** Same version or better of plugin already exists, dumping...");
+      return false;
+    }
+    scan_log_.Write(0, L"    **** Older version of plugin already exists, mark for delete...");
+    listed->scan_state |= kPlumeScanOlderVersion;
+    older_versions_pending_ = true;
+  }
+  return true;
+}
+
+void CPlumePlugInManager::RemoveOlderVersions() {
+  for (int i = PlugInCount() - 1; i >= 0; --i) {
+    CPlumePlugIn* listed = plugins_[static_cast<size_t>(i)];
+    if ((listed->scan_state & kPlumeScanOlderVersion) == 0) continue;
+    plugins_.erase(plugins_.begin() + i);
+    delete listed;
+  }
+}
+
 int CPlumePlugInManager::SplitContexts(CPlumeModule* module, int index, CPlumePlugIn* multi) {
   int added = 0;
+  if (!NewestOfItsMajorVersion(multi)) return 0;
   for (const ContextSplit& split : kSplits) {
     if (!(multi->supported_contexts & split.declared)) continue;
     scan_log_.Write(0, split.line);
@@ -259,6 +346,9 @@ int CPlumePlugInManager::SplitContexts(CPlumeModule* module, int index, CPlumePl
       delete one;
       continue;
     }
+    // A plug-in with its own log (one of the logged plug-ins) gets the dumps.
+    one->LogDumpPlugInInfo(one->plugin_log);
+    one->LogDumpPlugInParams(one->plugin_log);
     one->scan_log = nullptr;
     plugins_.push_back(one);
     ++added;

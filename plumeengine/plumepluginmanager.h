@@ -5,9 +5,12 @@
 // One manager in the process: made by the shell at start-up, scanned once,
 // shut down at exit; a second manager after a shutdown starts afresh.
 //
-// The folder scan here is a stand-in for the full plug-in scan with its
-// cache file and version rules: it loads every module of a folder, splits
-// each plug-in by declared context and lists the context descriptors.
+// The folder scan loads every module of a folder, splits each plug-in by
+// declared context and lists the context descriptors. With a cache file in
+// use, a module whose path, size and time match its cache entry is listed
+// from the cache without being loaded (its descriptors load on first use),
+// and the cache is written anew after a scan that had to load a module.
+// Not here yet: the version rules between plug-ins of one identifier.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "plumeengine/plumelog.h"
+#include "plumeengine/plumeplugincache.h"
 #include "plumeengine/plumeplugincatalog.h"
 
 class CPlumeModule;
@@ -39,6 +43,15 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   void SetHostName(const wchar_t* name, uint32_t major, uint32_t minor);
   void SetMainFrame(void* frame) { main_frame_ = frame; }
   HRESULT SetLoggedPlugIns(const wchar_t* identifiers);
+  // Reads and writes the cache file at the path (null: the host's data
+  // folder); without a call no cache is used.
+  void UseCache(const wchar_t* path);
+  const std::wstring& CachePath() const { return cache_path_; }
+  // Module files loaded since the manager was made (the scan's and first uses' loads).
+  int ModuleLoads() const { return module_loads_; }
+  void CountModuleLoad() { ++module_loads_; }
+  // Whether the last scan wrote the cache file.
+  bool CacheWritten() const { return cache_written_; }
 
   const wchar_t* LanguageCode() const { return language_; }
   const wchar_t* HostName() const { return host_name_; }
@@ -82,6 +95,12 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   HRESULT ScanPattern(const std::wstring& base, const wchar_t* pattern);
   HRESULT LoadModule(const std::wstring& path, const wchar_t* file_name);
   int SplitContexts(CPlumeModule* module, int index, CPlumePlugIn* multi);
+  // The version rule: false (logged) when a listed descriptor of the same
+  // identifier and major version has the same or a newer minor version;
+  // listed older minors are marked for removal at the end of the pattern.
+  bool NewestOfItsMajorVersion(CPlumePlugIn* multi);
+  void RemoveOlderVersions();
+  void ListFromCache(const PlumeCacheModule& entry, const wchar_t* file_name);
 
   std::vector<CPlumePlugIn*> plugins_;
   bool scanning_ = false;
@@ -95,4 +114,10 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   CPlumeLog scan_log_;
   void* main_frame_ = nullptr;
   std::vector<std::wstring> scanned_folders_;
+  std::wstring cache_path_;
+  CPlumePlugInCache cache_;
+  int module_loads_ = 0;
+  bool loaded_in_scan_ = false;
+  bool older_versions_pending_ = false;
+  bool cache_written_ = false;
 };

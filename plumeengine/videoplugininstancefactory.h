@@ -1,8 +1,6 @@
-// Making and reading effect instances of each class. The DirectX Transform
-// class is real. The Plume parts are a stand-in until the instance class of
-// the host's own plug-ins exists (it replaces them): they answer null with
-// E_NOTIMPL, so a chain refuses such a plug-in and a project reports its
-// effects as not loaded.
+// Making and reading effect instances of each class: DirectX Transform
+// filters and the host's own plug-ins, and the take-over of an old filter
+// record by a plug-in that declares the old filter's CLSID (uplift).
 #pragma once
 
 #include <windows.h>
@@ -17,10 +15,15 @@ CVideoPluginInstance* VideoPluginInstance_CreateDXTransform(const VideoPlugInDes
                                                             HRESULT* result);
 
 // Readers of one instance record at the stream's position.
-// An old DirectX Transform record taken over by the descriptor's plug-in (stand-in).
+// An old DirectX Transform record taken over by the descriptor's plug-in: its
+// state and keyframes go to the plug-in's uplift action, whose answer is the
+// result; the instance comes back also with a failure when the record's
+// header was read (the caller frees it).
 CVideoPluginInstance* VideoPluginInstance_ReadUplift(const VideoPlugInDescriptor* descriptor, IStream* stream,
                                                      DWORD flags, HRESULT* result);
-// The record of the host's own plug-ins; the plug-in's id string goes to `name` (stand-in).
+// The record of the host's own plug-ins. A plug-in that is not installed
+// gives REGDB_E_CLASSNOTREG with its id string in `name` and the stream
+// positioned after the record.
 CVideoPluginInstance* VideoPluginInstance_ReadPlume(IStream* stream, DWORD flags, HRESULT* result, wchar_t* name,
                                                     int nameSize);
 // A DirectX Transform filter's record, old CLSIDs translated; on failure its

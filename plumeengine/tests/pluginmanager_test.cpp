@@ -170,7 +170,7 @@ TEST_F(PlugInManagerTest, BadPlugInsAreRefusedWithTheirReasonsLogged) {
   for (int i = 0; i < manager_->ModuleCount(); ++i) {
     EXPECT_EQ(std::wstring(manager_->ModuleAt(i)->path).find(L"noentry"), std::wstring::npos);
   }
-  EXPECT_EQ(GetModuleHandleW((PlugInFolder() + L"\\noentry.ofx").c_str()), nullptr);
+  EXPECT_EQ(GetModuleHandleW((PlugInFolder() + L"\\Refused\\noentry.ofx").c_str()), nullptr);
   // The scan log is on disk too.
   wchar_t path[MAX_PATH];
   ASSERT_EQ(manager_->GetScanLogPath(path, MAX_PATH), S_OK);
@@ -241,10 +241,11 @@ TEST_F(PlugInManagerTest, PlugInPathFoldersAreScannedInOrderSkippingEmptyParts) 
   ASSERT_EQ(tops.size(), 3u);
   EXPECT_EQ(tops[1], PlugInFolder() + L"\\Generators");
   EXPECT_EQ(tops[2], L"C:\\no\\such\\folder");
-  // The colour generator reached twice is listed twice (no version rules in this scan).
+  // The colour generator reached twice is listed once: the second is the same version.
   int colours = 0;
   for (int i = 0; i < manager_->Count(); ++i) colours += std::wstring(manager_->Identifier(manager_->At(i))) == L"net.tavro.test.colour";
-  EXPECT_EQ(colours, 2);
+  EXPECT_EQ(colours, 1);
+  EXPECT_NE(Log().find(L"Same version or better of plugin already exists"), std::wstring::npos);
 }
 
 TEST_F(PlugInManagerTest, SuitesAreServedByNameAndVersionOne) {
@@ -276,6 +277,57 @@ TEST_F(PlugInManagerTest, PropertyCallsOfALoggedPlugInGoToItsLog) {
   EXPECT_NE(invert->plugin_log->Text().find(L"    Effect                      PropGetString  OfxImageEffectPropContext[0] -> OfxImageEffectContextFilter kOfxStatOK"),
             std::wstring::npos)
       << std::string(invert->plugin_log->Text().begin(), invert->plugin_log->Text().end());
+  // The scan's dumps follow in the same log.
+  const std::wstring text = invert->plugin_log->Text();
+  for (const wchar_t* line : {L"**** Dumping video plug-in Information ****\n",
+                              L"    EffectType                    = Filter     \n",
+                              L"    UniqueID                      = 'net.tavro.test.invert'\n",
+                              L"    Thread Safety                 = Fully Safe\n",
+                              L"**** 2 Clips defined ****\n",
+                              L"        Name             = 'Source'\n",
+                              L"**** Dumping video plug-in Parameters ****\n",
+                              L"    Name               = 'mix'\n",
+                              L"    --PLUMEPLUGIN_PARAMTYPE_DOUBLE\n"}) {
+    EXPECT_NE(text.find(line), std::wstring::npos) << std::string(line, line + wcslen(line));
+  }
+  EXPECT_EQ(wipe->plugin_log, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Versions of one identifier, each module in its own folder, scanned in the
+// order the test gives: within a major version only the newest minor stays.
+TEST(PlugInVersions, OnlyTheNewestMinorOfAMajorVersionStaysListed) {
+  const std::wstring exe = ExePath();
+  const std::wstring root = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"OFX Versions\\";
+  HRESULT hr = E_FAIL;
+  CPlumePlugInManager manager(&hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager.BeginScan(), S_OK);
+  auto labels = [&manager]() {
+    std::wstring text;
+    for (int i = 0; i < manager.Count(); ++i) text += std::wstring(manager.At(i)->GetName()) + L";";
+    return text;
+  };
+  manager.ScanFolder((root + L"1_0").c_str(), false);
+  EXPECT_EQ(labels(), L"Version 1.0;");
+  manager.ScanFolder((root + L"1_2").c_str(), false);  // newer: the older one goes at the end of the pattern
+  EXPECT_EQ(labels(), L"Version 1.2;");
+  manager.ScanFolder((root + L"1_1").c_str(), false);  // older than the listed one: dumped
+  EXPECT_EQ(labels(), L"Version 1.2;");
+  manager.ScanFolder((root + L"2_0").c_str(), false);  // another major version: both stay
+  EXPECT_EQ(labels(), L"Version 1.2;Version 2.0;");
+  manager.EndScan();
+  const std::wstring log = manager.ScanLog()->Text();
+  EXPECT_NE(log.find(L"    **** Older version of plugin already exists, mark for delete...\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L"    **** Same version or better of plugin already exists, dumping...\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L"**** Grovelling PLUME/OFX video plug-ins ****\nPhase 1 - Enumerating dlls\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L"Enumerating folder " + root + L"2_0\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L"    Loading version_2_0.ofx\n"), std::wstring::npos);
+  // The dumped 1.1 module is still a module of the list (its plug-in is not).
+  EXPECT_EQ(manager.ModuleCount(), 4);
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ HRESULT StartVideoPlugIns() {
   HRESULT hr = S_OK;
   g_plugInManager = new (std::nothrow) CPlumePlugInManager(&hr);
   if (!g_plugInManager) return E_OUTOFMEMORY;
+  g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder
   wchar_t executable[MAX_PATH] = {};
   if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);
   if (SUCCEEDED(hr)) hr = VideoPlugInHost_Startup(g_plugInManager);

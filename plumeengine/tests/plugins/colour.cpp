@@ -9,7 +9,44 @@ namespace {
 const char kWho[] = "colour";
 const char* const kContexts[] = {kOfxImageEffectContextGenerator};
 
-OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle, OfxPropertySetHandle) {
+OfxStatus Render(const void* handle, OfxPropertySetHandle in_args) {
+  const double time = RenderTime(in_args);
+  double rgba[4] = {1.0, 0.0, 0.0, 1.0};
+  if (OfxParamHandle param = Param(handle, "colour")) {
+    g_params->paramGetValueAtTime(param, time, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  }
+  Image output;
+  const OfxStatus status = FetchImage(handle, kOfxImageEffectOutputClipName, time, &output);
+  if (status == kOfxStatOK) {
+    // Channel order in memory.
+    const double ordered[4] = {output.bgra ? rgba[2] : rgba[0], rgba[1], output.bgra ? rgba[0] : rgba[2], rgba[3]};
+    for (int y = 0; y < output.Height(); ++y) {
+      for (int x = 0; x < output.Width(); ++x) {
+        if (output.byte_depth) {
+          unsigned char* out = output.Row(y) + x * 4;
+          for (int c = 0; c < 4; ++c) out[c] = static_cast<unsigned char>(ordered[c] * 255.0 + 0.5);
+        } else {
+          float* out = reinterpret_cast<float*>(output.Row(y)) + x * 4;
+          for (int c = 0; c < 4; ++c) out[c] = static_cast<float>(ordered[c]);
+        }
+      }
+    }
+  }
+  ReleaseImage(&output);
+  return status;
+}
+
+OfxStatus DefineColour(const void* handle) {
+  OfxParamSetHandle set = nullptr;
+  g_effects->getParamSet(Effect(handle), &set);
+  OfxPropertySetHandle props = nullptr;
+  OfxStatus status = g_params->paramDefine(set, kOfxParamTypeRGBA, "colour", &props);
+  const double red[4] = {1.0, 0.0, 0.0, 1.0};
+  if (status == kOfxStatOK) status = g_props->propSetDoubleN(props, kOfxParamPropDefault, 4, red);
+  return status;
+}
+
+OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle) {
   if (strcmp(action, kOfxActionLoad) == 0) {
     const OfxStatus status = CheckHost();
     Trace(kWho, status == kOfxStatOK ? "load" : "load-refused");
@@ -22,7 +59,13 @@ OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle, Ofx
   if (strcmp(action, kOfxActionDescribe) == 0) {
     return Describe(handle, "Solid Colour \xC4", "Tavro Test/Generators", kContexts, 1, kOfxImageEffectRenderUnsafe);
   }
-  if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) return CheckContext(handle, kContexts, 1);
+  if (strcmp(action, kOfxImageEffectActionDescribeInContext) == 0) {
+    OfxStatus status = CheckContext(handle, kContexts, 1);
+    if (status == kOfxStatOK) status = DefineClip(handle, kOfxImageEffectOutputClipName);
+    if (status == kOfxStatOK && g_params != nullptr) status = DefineColour(handle);
+    return status;
+  }
+  if (strcmp(action, kOfxImageEffectActionRender) == 0) return Render(handle, in_args);
   if (strcmp(action, kOfxActionCreateInstance) == 0) return CreateInstance(kWho, handle, 0.5);
   if (strcmp(action, kOfxActionDestroyInstance) == 0) return DestroyInstance(kWho, handle);
   return kOfxStatReplyDefault;

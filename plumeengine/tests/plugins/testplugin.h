@@ -17,7 +17,7 @@ namespace testofx {
 inline OfxHost* g_host = nullptr;
 inline const OfxPropertySuiteV1* g_props = nullptr;
 inline const OfxImageEffectSuiteV1* g_effects = nullptr;
-inline const void* g_params = nullptr;
+inline const OfxParameterSuiteV1* g_params = nullptr;
 
 inline constexpr wchar_t kTraceVariable[] = L"TAVRO_TEST_OFX_TRACE";
 
@@ -37,7 +37,7 @@ inline void SetHost(OfxHost* host) {
   g_host = host;
   g_props = static_cast<const OfxPropertySuiteV1*>(host->fetchSuite(host->host, kOfxPropertySuite, 1));
   g_effects = static_cast<const OfxImageEffectSuiteV1*>(host->fetchSuite(host->host, kOfxImageEffectSuite, 1));
-  g_params = host->fetchSuite(host->host, kOfxParameterSuite, 1);
+  g_params = static_cast<const OfxParameterSuiteV1*>(host->fetchSuite(host->host, kOfxParameterSuite, 1));
 }
 
 // The load action of every test plug-in: the host must say it is an image
@@ -110,6 +110,86 @@ inline OfxStatus DestroyInstance(const char* who, const void* handle) {
   delete block;
   Trace(who, ok ? "destroy" : "destroy-bad-data");
   return ok ? kOfxStatOK : kOfxStatFailed;
+}
+
+// ---- Clips, parameters and images ----
+
+inline OfxImageEffectHandle Effect(const void* handle) {
+  return static_cast<OfxImageEffectHandle>(const_cast<void*>(handle));
+}
+
+inline OfxStatus DefineClip(const void* handle, const char* name) {
+  OfxPropertySetHandle clip = nullptr;
+  OfxStatus status = g_effects->clipDefine(Effect(handle), name, &clip);
+  if (status == kOfxStatOK) status = g_props->propSetString(clip, kOfxImageEffectPropSupportedComponents, 0, kOfxImageComponentRGBA);
+  return status;
+}
+
+// A double parameter with a default, limits and a label.
+inline OfxStatus DefineDouble(const void* handle, const char* name, double value, double low, double high) {
+  if (g_params == nullptr) return kOfxStatErrMissingHostFeature;
+  OfxParamSetHandle set = nullptr;
+  g_effects->getParamSet(Effect(handle), &set);
+  OfxPropertySetHandle props = nullptr;
+  OfxStatus status = g_params->paramDefine(set, kOfxParamTypeDouble, name, &props);
+  if (status == kOfxStatOK) status = g_props->propSetDouble(props, kOfxParamPropDefault, 0, value);
+  if (status == kOfxStatOK) status = g_props->propSetDouble(props, kOfxParamPropMin, 0, low);
+  if (status == kOfxStatOK) status = g_props->propSetDouble(props, kOfxParamPropMax, 0, high);
+  if (status == kOfxStatOK) status = g_props->propSetString(props, kOfxPropLabel, 0, name);
+  return status;
+}
+
+inline OfxParamHandle Param(const void* handle, const char* name) {
+  OfxParamSetHandle set = nullptr;
+  g_effects->getParamSet(Effect(handle), &set);
+  OfxParamHandle param = nullptr;
+  if (g_params != nullptr) g_params->paramGetHandle(set, name, &param, nullptr);
+  return param;
+}
+
+// One image fetched from a clip for the render.
+struct Image {
+  OfxPropertySetHandle handle = nullptr;
+  unsigned char* data = nullptr;
+  int bounds[4] = {};
+  int row_bytes = 0;
+  bool byte_depth = true;
+  bool bgra = true;
+
+  int Width() const { return bounds[2] - bounds[0]; }
+  int Height() const { return bounds[3] - bounds[1]; }
+  unsigned char* Row(int y) const { return data + static_cast<ptrdiff_t>(y) * row_bytes; }
+  int PixelBytes() const { return byte_depth ? 4 : 16; }
+};
+
+inline OfxStatus FetchImage(const void* handle, const char* clip_name, OfxTime time, Image* image) {
+  OfxImageClipHandle clip = nullptr;
+  OfxStatus status = g_effects->clipGetHandle(Effect(handle), clip_name, &clip, nullptr);
+  if (status == kOfxStatOK) status = g_effects->clipGetImage(clip, time, nullptr, &image->handle);
+  if (status != kOfxStatOK) return status;
+  void* data = nullptr;
+  g_props->propGetPointer(image->handle, kOfxImagePropData, 0, &data);
+  image->data = static_cast<unsigned char*>(data);
+  g_props->propGetIntN(image->handle, kOfxImagePropBounds, 4, image->bounds);
+  g_props->propGetInt(image->handle, kOfxImagePropRowBytes, 0, &image->row_bytes);
+  char* depth = nullptr;
+  g_props->propGetString(image->handle, kOfxImageEffectPropPixelDepth, 0, &depth);
+  image->byte_depth = depth != nullptr && strcmp(depth, kOfxBitDepthByte) == 0;
+  char* order = nullptr;
+  g_props->propGetString(image->handle, kOfxImageEffectPropPixelOrder, 0, &order);
+  image->bgra = order == nullptr || strcmp(order, kOfxImagePixelOrderBGRA) == 0;
+  return image->data != nullptr ? kOfxStatOK : kOfxStatFailed;
+}
+
+inline void ReleaseImage(Image* image) {
+  if (image->handle != nullptr) g_effects->clipReleaseImage(image->handle);
+  image->handle = nullptr;
+}
+
+inline double RenderTime(OfxPropertySetHandle in_args) {
+  double time = 0;
+  g_props->propGetDouble(in_args, kOfxPropTime, 0, &time);
+  return time;
 }
 
 }  // namespace testofx

@@ -1,0 +1,391 @@
+// The test plug-ins rendered through the host's full action path: a filter,
+// a transition and a generator, on 8-bit and float frames, with static and
+// animated parameters, the identity short-cut, and the parameter suite as
+// the plug-ins use it. Every picture is checked against a plain reference
+// computation of the same effect written here (bit for bit at 8 bits).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plumeengine/plumeclips.h"
+#include "plumeengine/plumeofxactions.h"
+#include "plumeengine/plumeofxparamsuite.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+std::wstring ExePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+// A frame as the render engine keeps it: a DIB header and bottom-up rows.
+struct Frame {
+  BITMAPINFOHEADER header = {};
+  std::vector<unsigned char> pixels;
+  int stride = 0;
+
+  Frame(int width, int height, bool float_pixels) {
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = float_pixels ? 128 : 32;
+    stride = width * (float_pixels ? 16 : 4);
+    pixels.assign(static_cast<size_t>(stride) * height, 0);
+  }
+  bool IsFloat() const { return header.biBitCount == 128; }
+  unsigned char* Byte(int x, int y) { return pixels.data() + static_cast<size_t>(y) * stride + x * 4; }
+  float* Float(int x, int y) { return reinterpret_cast<float*>(pixels.data() + static_cast<size_t>(y) * stride) + x * 4; }
+  PlumeFrameImage Image(int64_t time) {
+    PlumeFrameImage image;
+    image.header = &header;
+    image.pixels = pixels.data();
+    image.stride = stride;
+    image.time = time;
+    return image;
+  }
+  // A picture that differs in every pixel and channel, from a seed.
+  void Fill(unsigned seed) {
+    unsigned state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < pixels.size(); i += IsFloat() ? 4 : 1) {
+      state = state * 1103515245u + 12345u;
+      if (IsFloat()) {
+        const float value = static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+        memcpy(&pixels[i], &value, sizeof(value));
+      } else {
+        pixels[i] = static_cast<unsigned char>(state >> 16);
+      }
+    }
+  }
+};
+
+// ---- Reference computations of the three effects ----
+
+void ReferenceInvert(Frame& source, Frame& out, double mix) {
+  for (int y = 0; y < out.header.biHeight; ++y) {
+    for (int x = 0; x < out.header.biWidth; ++x) {
+      if (out.IsFloat()) {
+        const float* s = source.Float(x, y);
+        float* o = out.Float(x, y);
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<float>(s[c] + mix * (1.0 - 2.0 * s[c]));
+        o[3] = s[3];
+      } else {
+        const unsigned char* s = source.Byte(x, y);
+        unsigned char* o = out.Byte(x, y);
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<unsigned char>(std::floor(s[c] + mix * (255 - 2 * s[c]) + 0.5));
+        o[3] = s[3];
+      }
+    }
+  }
+}
+
+void ReferenceWipe(Frame& from, Frame& to, Frame& out, double progress) {
+  const int cut = static_cast<int>(progress * out.header.biWidth);
+  const int bytes = out.IsFloat() ? 16 : 4;
+  for (int y = 0; y < out.header.biHeight; ++y) {
+    for (int x = 0; x < out.header.biWidth; ++x) {
+      Frame& pick = x < cut ? to : from;
+      memcpy(out.pixels.data() + static_cast<size_t>(y) * out.stride + x * bytes,
+             pick.pixels.data() + static_cast<size_t>(y) * pick.stride + x * bytes, static_cast<size_t>(bytes));
+    }
+  }
+}
+
+void ReferenceColour(Frame& out, const double rgba[4]) {
+  const double bgra[4] = {rgba[2], rgba[1], rgba[0], rgba[3]};
+  for (int y = 0; y < out.header.biHeight; ++y) {
+    for (int x = 0; x < out.header.biWidth; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        if (out.IsFloat()) {
+          out.Float(x, y)[c] = static_cast<float>(bgra[c]);
+        } else {
+          out.Byte(x, y)[c] = static_cast<unsigned char>(std::floor(bgra[c] * 255.0 + 0.5));
+        }
+      }
+    }
+  }
+}
+
+class OfxRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    HRESULT hr = E_FAIL;
+    manager_ = new CPlumePlugInManager(&hr);
+    ASSERT_EQ(hr, S_OK);
+    manager_->SetHostName(L"Tavro", 10, 469);
+    ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+  }
+  void TearDown() override {
+    for (CPlumePlugIn* instance : instances_) delete instance;
+    delete manager_;
+  }
+  CPlumePlugIn* Descriptor(const wchar_t* identifier, PlumeContext context) {
+    for (int i = 0; i < manager_->Count(); ++i) {
+      CPlumePlugIn* plugin = manager_->At(i);
+      if (wcscmp(manager_->Identifier(plugin), identifier) == 0 && manager_->Context(plugin) == context) return plugin;
+    }
+    return nullptr;
+  }
+  CPlumePlugIn* Instance(const wchar_t* identifier, PlumeContext context) {
+    CPlumePlugIn* descriptor = Descriptor(identifier, context);
+    EXPECT_NE(descriptor, nullptr) << identifier;
+    if (descriptor == nullptr) return nullptr;
+    HRESULT hr = E_FAIL;
+    CPlumePlugIn* instance = CPlumePlugIn::CreateInstance(descriptor, &hr, false);
+    EXPECT_EQ(hr, S_OK);
+    instance->frame_rate = 30.0;
+    instances_.push_back(instance);
+    return instance;
+  }
+  CPlumePlugInManager* manager_ = nullptr;
+  std::vector<CPlumePlugIn*> instances_;
+};
+
+TEST_F(OfxRenderTest, TheDescriptorsCarryWhatThePlugInsDefined) {
+  CPlumePlugIn* invert = Descriptor(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(invert, nullptr);
+  ASSERT_NE(invert->FindClip(L"Source"), nullptr);
+  ASSERT_NE(invert->FindClip(L"Output"), nullptr);
+  EXPECT_EQ(invert->input_clip_count, 1);
+  CPlumePlugInParameter* mix = invert->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_EQ(mix->kind, kPlumeParamDouble);
+  EXPECT_FALSE(mix->instance);
+  EXPECT_EQ(mix->double_default[0], 1.0);
+  EXPECT_EQ(mix->double_max[0], 1.0);
+  EXPECT_STREQ(mix->label, L"mix");
+  // The transition got the hidden, secret "Transition" parameter.
+  CPlumePlugIn* wipe = Descriptor(L"net.tavro.test.wipe", kPlumeContextTransition);
+  CPlumePlugInParameter* transition = wipe->FindParameter(L"Transition");
+  ASSERT_NE(transition, nullptr);
+  EXPECT_TRUE(transition->flags & kPlumeParamSecret);
+  // An instance's parameters are clones at their defaults.
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  CPlumePlugInParameter* own = instance->FindParameter(L"mix");
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, mix);
+  EXPECT_TRUE(own->instance);
+  double value = 0;
+  EXPECT_EQ(own->GetDouble(&value), S_OK);
+  EXPECT_EQ(value, 1.0);
+  EXPECT_TRUE(instance->FindClip(L"Source")->instance);
+}
+
+TEST_F(OfxRenderTest, TheFilterMatchesItsReferenceAtEveryMixAndDepth) {
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  ASSERT_NE(instance, nullptr);
+  CPlumePlugInParameter* mix = instance->FindParameter(L"mix");
+  for (bool float_pixels : {false, true}) {
+    for (double amount : {1.0, 0.5, 0.25, 0.0, 0.8}) {
+      SCOPED_TRACE(testing::Message() << "float " << float_pixels << " mix " << amount);
+      Frame source(37, 21, float_pixels), out(37, 21, float_pixels), expected(37, 21, float_pixels);
+      source.Fill(static_cast<unsigned>(amount * 100) + float_pixels);
+      mix->SetDouble(amount);
+      PlumeFrameImage src_image = source.Image(kSecond);
+      ASSERT_EQ(PlumeActions_RenderFilter(instance, out.Image(kSecond), &src_image, kPlumeFieldModeProgressive, 0, 1), S_OK);
+      ReferenceInvert(source, expected, amount);
+      EXPECT_EQ(out.pixels, expected.pixels);
+      // No image stays attached to a clip after the render.
+      EXPECT_EQ(instance->FindClip(L"Output")->connected, nullptr);
+    }
+  }
+}
+
+TEST_F(OfxRenderTest, AnAnimatedMixIsReadAtTheFramesTime) {
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  CPlumePlugInParameter* mix = instance->FindParameter(L"mix");
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(2 * kSecond, 1.0);  // frame 60
+  const struct {
+    int64_t time;
+    double mix;
+  } cases[] = {{kSecond / 2, 0.25}, {kSecond, 0.5}, {3 * kSecond, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    Frame source(16, 9, false), out(16, 9, false), expected(16, 9, false);
+    source.Fill(7);
+    PlumeFrameImage src_image = source.Image(c.time);
+    ASSERT_EQ(PlumeActions_RenderFilter(instance, out.Image(c.time), &src_image, kPlumeFieldModeProgressive, 0, 1), S_OK);
+    ReferenceInvert(source, expected, c.mix);
+    EXPECT_EQ(out.pixels, expected.pixels);
+  }
+}
+
+TEST_F(OfxRenderTest, AnIdentityAnswerCopiesTheSource) {
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  instance->FindParameter(L"mix")->SetDouble(0.0);
+  Frame source(8, 8, false), out(8, 8, false);
+  source.Fill(3);
+  PlumeFrameImage src_image = source.Image(0);
+  ASSERT_EQ(PlumeActions_RenderFilter(instance, out.Image(0), &src_image, kPlumeFieldModeProgressive, 0, 1), S_OK);
+  EXPECT_EQ(out.pixels, source.pixels);
+}
+
+TEST_F(OfxRenderTest, TheTransitionWipesByItsProgress) {
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.wipe", kPlumeContextTransition);
+  ASSERT_NE(instance, nullptr);
+  instance->duration = 2 * kSecond;
+  for (bool float_pixels : {false, true}) {
+    for (double progress : {0.0, 0.25, 0.5, 0.9, 1.0}) {
+      SCOPED_TRACE(testing::Message() << "float " << float_pixels << " progress " << progress);
+      Frame from(40, 10, float_pixels), to(40, 10, float_pixels), out(40, 10, float_pixels), expected(40, 10, float_pixels);
+      from.Fill(1);
+      to.Fill(2);
+      ASSERT_EQ(PlumeActions_RenderTransition(instance, out.Image(0), from.Image(0), to.Image(0),
+                                              kPlumeFieldModeProgressive, 0, 1, progress),
+                S_OK);
+      ReferenceWipe(from, to, expected, progress);
+      EXPECT_EQ(out.pixels, expected.pixels);
+      double held = -1;
+      instance->FindParameter(L"Transition")->GetDouble(&held);
+      EXPECT_EQ(held, progress);
+    }
+  }
+}
+
+TEST_F(OfxRenderTest, TheGeneratorFillsWithItsColour) {
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.colour", kPlumeContextGenerator);
+  ASSERT_NE(instance, nullptr);
+  CPlumePlugInParameter* colour = instance->FindParameter(L"colour");
+  ASSERT_NE(colour, nullptr);
+  const double cases[][4] = {{1.0, 0.0, 0.0, 1.0}, {0.2, 0.4, 0.6, 0.8}, {0.5, 0.5, 0.5, 0.0}};
+  for (bool float_pixels : {false, true}) {
+    for (const auto& rgba : cases) {
+      Frame out(12, 7, float_pixels), expected(12, 7, float_pixels);
+      colour->SetRgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+      ASSERT_EQ(PlumeActions_RenderFilter(instance, out.Image(0), nullptr, kPlumeFieldModeProgressive, 0, 1), S_OK);
+      ReferenceColour(expected, rgba);
+      EXPECT_EQ(out.pixels, expected.pixels) << rgba[0] << " " << rgba[1] << " " << rgba[2];
+    }
+  }
+}
+
+TEST_F(OfxRenderTest, RenderingWithoutTheClipsItNeedsFails) {
+  CPlumePlugIn* colour = Instance(L"net.tavro.test.colour", kPlumeContextGenerator);
+  Frame out(4, 4, false), source(4, 4, false);
+  PlumeFrameImage src_image = source.Image(0);
+  EXPECT_EQ(PlumeActions_RenderFilter(colour, out.Image(0), &src_image, kPlumeFieldModeProgressive, 0, 1), E_FAIL);
+  CPlumePlugIn* invert = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  EXPECT_EQ(PlumeActions_RenderTransition(invert, out.Image(0), source.Image(0), source.Image(0), 1, 0, 1, 0.5), E_FAIL);
+}
+
+// ---- The parameter suite on the plug-ins' own objects ----
+
+TEST_F(OfxRenderTest, TheParameterSuiteDefinesReadsWritesAndKeys) {
+  const OfxParameterSuiteV1& s = *PlumeOfx_ParameterSuite();
+  CPlumePlugIn* descriptor = Descriptor(L"net.tavro.test.invert", kPlumeContextFilter);
+  OfxParamSetHandle set = reinterpret_cast<OfxParamSetHandle>(descriptor);
+  OfxPropertySetHandle props = reinterpret_cast<OfxPropertySetHandle>(1);
+  EXPECT_EQ(s.paramDefine(set, kOfxParamTypeDouble, "mix", &props), kOfxStatErrExists);
+  EXPECT_EQ(props, nullptr);
+  EXPECT_EQ(s.paramDefine(set, "OfxParamTypeNoSuch", "x", &props), kOfxStatErrUnknown);
+  EXPECT_EQ(s.paramDefine(nullptr, kOfxParamTypeDouble, "x", &props), kOfxStatErrBadHandle);
+  OfxParamHandle param = reinterpret_cast<OfxParamHandle>(1);
+  EXPECT_EQ(s.paramGetHandle(set, "missing", &param, nullptr), kOfxStatErrUnknown);
+  EXPECT_EQ(param, nullptr);
+  EXPECT_EQ(s.paramCopy(nullptr, nullptr, 0, nullptr), kOfxStatErrUnknown);
+
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.invert", kPlumeContextFilter);
+  OfxParamSetHandle own = reinterpret_cast<OfxParamSetHandle>(instance);
+  ASSERT_EQ(s.paramGetHandle(own, "mix", &param, &props), kOfxStatOK);
+  CPlumePlugInParameter* mix = instance->FindParameter(L"mix");
+  EXPECT_EQ(reinterpret_cast<CPlumePlugInParameter*>(param), mix);
+  // Static value: clamped by the plain set; marks changed.
+  mix->flags &= ~kPlumeParamValueChanged;
+  EXPECT_EQ(s.paramSetValue(param, 3.0), kOfxStatOK);
+  EXPECT_TRUE(mix->flags & kPlumeParamValueChanged);
+  double value = 0;
+  EXPECT_EQ(s.paramGetValue(param, &value), kOfxStatOK);
+  EXPECT_EQ(value, 1.0);
+  // Integral of an unanimated value; no derivative without keys.
+  s.paramSetValue(param, 0.3);
+  EXPECT_EQ(s.paramGetIntegral(param, 10.0, 20.0, &value), kOfxStatOK);
+  EXPECT_DOUBLE_EQ(value, 3.0);
+  EXPECT_EQ(s.paramGetDerivative(param, 5.0, &value), kOfxStatOK);
+  EXPECT_EQ(value, 0.0);
+  // Keys.
+  unsigned count = 9;
+  EXPECT_EQ(s.paramGetNumKeys(param, &count), kOfxStatOK);
+  EXPECT_EQ(count, 0u);
+  int index = 0;
+  EXPECT_EQ(s.paramGetKeyIndex(param, 0.0, 0, &index), kOfxStatFailed);
+  OfxTime time = 0;
+  EXPECT_EQ(s.paramGetKeyTime(param, 0, &time), kOfxStatErrBadIndex);
+  EXPECT_EQ(s.paramSetValueAtTime(param, 15.0, 0.2), kOfxStatOK);
+  EXPECT_EQ(s.paramSetValueAtTime(param, 45.0, 0.8), kOfxStatOK);
+  EXPECT_EQ(mix->flags & (kPlumeParamKeysChanged | kPlumeParamValueChanged), kPlumeParamKeysChanged | kPlumeParamValueChanged);
+  EXPECT_EQ(s.paramGetNumKeys(param, &count), kOfxStatOK);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(s.paramGetKeyTime(param, 1, &time), kOfxStatOK);
+  EXPECT_EQ(time, 45.0);
+  EXPECT_EQ(s.paramGetKeyTime(param, 2, &time), kOfxStatErrBadIndex);
+  EXPECT_EQ(s.paramGetKeyIndex(param, 30.0, 1, &index), kOfxStatOK);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(s.paramGetValueAtTime(param, 30.0, &value), kOfxStatOK);
+  EXPECT_DOUBLE_EQ(value, 0.5);
+  EXPECT_EQ(s.paramGetDerivative(param, 30.0, &value), kOfxStatOK);
+  EXPECT_DOUBLE_EQ(value, 0.6 / 30.0);
+  EXPECT_EQ(s.paramGetIntegral(param, 15.0, 45.0, &value), kOfxStatOK);
+  EXPECT_DOUBLE_EQ(value, 15.0);
+  EXPECT_EQ(s.paramDeleteKey(param, 20.0), kOfxStatErrBadIndex);
+  EXPECT_EQ(s.paramDeleteKey(param, 15.0), kOfxStatOK);
+  mix->flags &= ~kPlumeParamKeysChanged;
+  EXPECT_EQ(s.paramDeleteAllKeys(param), kOfxStatOK);
+  EXPECT_EQ(mix->curve, nullptr);
+  EXPECT_TRUE(mix->flags & kPlumeParamKeysChanged);
+  EXPECT_EQ(s.paramDeleteAllKeys(param), kOfxStatOK);
+  EXPECT_EQ(s.paramGetValue(nullptr, &value), kOfxStatErrBadHandle);
+}
+
+TEST_F(OfxRenderTest, SuiteEntriesByKind) {
+  const OfxParameterSuiteV1& s = *PlumeOfx_ParameterSuite();
+  CPlumePlugIn* instance = Instance(L"net.tavro.test.colour", kPlumeContextGenerator);
+  HRESULT hr = S_OK;
+  auto add = [&](int32_t kind, const wchar_t* name) {
+    CPlumePlugInParameter* p = CPlumePlugInParameter::Create(instance, kind, name, &hr);
+    p->instance = true;
+    instance->parameters.push_back(p);
+    return reinterpret_cast<OfxParamHandle>(p);
+  };
+  OfxParamHandle button = add(kPlumeParamPushButton, L"button");
+  CPlumePlugInParameter* button_param = reinterpret_cast<CPlumePlugInParameter*>(button);
+  button_param->flags &= ~kPlumeParamValueChanged;
+  EXPECT_EQ(s.paramSetValue(button, 1), kOfxStatErrUnsupported);
+  EXPECT_TRUE(button_param->flags & kPlumeParamValueChanged);
+  int on = 0;
+  EXPECT_EQ(s.paramGetValue(button, &on), kOfxStatErrUnsupported);
+  EXPECT_EQ(s.paramGetValueAtTime(button, 0.0, &on), kOfxStatErrUnknown);
+  OfxParamHandle text = add(kPlumeParamString, L"text");
+  EXPECT_EQ(s.paramSetValue(text, "hello"), kOfxStatOK);
+  const char* got = nullptr;
+  EXPECT_EQ(s.paramGetValue(text, &got), kOfxStatOK);
+  EXPECT_STREQ(got, "hello");
+  s.paramSetValueAtTime(text, 10.0, "later");
+  EXPECT_EQ(s.paramGetValueAtTime(text, 12.0, &got), kOfxStatOK);
+  EXPECT_STREQ(got, "later");
+  OfxParamHandle pos = add(kPlumeParamDouble2D, L"pos");
+  double x = 0, y = 0;
+  EXPECT_EQ(s.paramSetValue(pos, 1.5, -2.5), kOfxStatOK);
+  EXPECT_EQ(s.paramGetValue(pos, &x, &y), kOfxStatOK);
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(y, -2.5);
+  EXPECT_EQ(s.paramGetDerivative(pos, 0.0, &x, &y), kOfxStatErrUnknown);
+  OfxParamHandle size = add(kPlumeParamInteger3D, L"size");
+  int a = 0, b = 0, c = 0;
+  EXPECT_EQ(s.paramSetValueAtTime(size, 5.0, 1, 2, 3), kOfxStatOK);
+  EXPECT_EQ(s.paramGetValueAtTime(size, 6.0, &a, &b, &c), kOfxStatOK);
+  EXPECT_EQ(a + b * 10 + c * 100, 321);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Resource files of the test plug-ins (copied into a folder of the test's
+// own with a Resources folder beside it): the default file, the language
+// file winning over it, host and locale matching of resource sets, context
+// matching, choice options, and message texts looked up by the message
+// suite; and the small suites' entries.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "plumeengine/plumelog.h"
+#include "plumeengine/plumeofxsmallsuites.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/plumeresources.h"
+#include "plumeengine/tests/ofxtestsets.h"
+
+namespace {
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring exe(path);
+  return exe.substr(0, exe.find_last_of(L'\\') + 1);
+}
+
+void WriteText(const std::wstring& path, const char* text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(h, text, static_cast<DWORD>(strlen(text)), &put, nullptr);
+  CloseHandle(h);
+}
+
+const char kDefaultFile[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<OfxImageEffectResource>
+  <OfxPlugin name="NET.TAVRO.TEST.INVERT">
+    <OfxResourceSet ofxHost="all">
+      <OfxPropLabel>Invert (default)</OfxPropLabel>
+      <OfxImageEffectPluginPropGrouping>Colour</OfxImageEffectPluginPropGrouping>
+      <OfxImageEffectContext name="default">
+        <OfxParamTypeDouble name="mix">
+          <OfxPropLabel>Mix</OfxPropLabel>
+          <OfxParamPropHint>How much of the inverse</OfxParamPropHint>
+        </OfxParamTypeDouble>
+        <OfxParamTypeDouble name="nosuch"><OfxPropLabel>Nothing</OfxPropLabel></OfxParamTypeDouble>
+        <OfxMessage name="too.dark">The picture is too dark (%d)</OfxMessage>
+      </OfxImageEffectContext>
+      <ofximageeffectcontext name="OfxImageEffectContextGeneral">
+        <OfxParamTypeDouble name="mix"><OfxPropLabel>Mix (general)</OfxPropLabel></OfxParamTypeDouble>
+      </ofximageeffectcontext>
+    </OfxResourceSet>
+    <OfxResourceSet ofxHost="org.someone.else"><OfxPropLabel>Wrong host</OfxPropLabel></OfxResourceSet>
+    <OfxResourceSet ofxLocale="fr"><OfxPropLabel>Inverser</OfxPropLabel></OfxResourceSet>
+    <OfxResourceSet OFXHOST="org.someone.else"><OfxPropPluginDescription>Attribute names keep their case</OfxPropPluginDescription></OfxResourceSet>
+  </OfxPlugin>
+</OfxImageEffectResource>
+)";
+
+const char kGermanFile[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<OfxImageEffectResource>
+  <OfxPlugin name="net.tavro.test.invert">
+    <OfxResourceSet ofxLocale="de">
+      <OfxPropLabel>Umkehren</OfxPropLabel>
+      <OfxImageEffectContext name="OfxImageEffectContextFilter">
+        <OfxParamTypeDouble name="mix"><OfxPropLabel>Mischung</OfxPropLabel></OfxParamTypeDouble>
+      </OfxImageEffectContext>
+      <OfxImageEffectContext name="DEFAULT">
+        <OfxMessage name="too.dark">Das Bild ist zu dunkel (%d)</OfxMessage>
+      </OfxImageEffectContext>
+    </OfxResourceSet>
+  </OfxPlugin>
+</OfxImageEffectResource>
+)";
+
+class OfxResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    root_ = std::wstring(temp) + L"tavro-ofxres-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(root_.c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\Plugins").c_str(), nullptr);
+    CreateDirectoryW((root_ + L"\\Resources").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((ExeFolder() + kPlumeExeFolderPlugIns + L"\\invert.ofx").c_str(),
+                          (root_ + L"\\Plugins\\invert.ofx").c_str(), FALSE));
+    WriteText(root_ + L"\\Resources\\invert.xml", kDefaultFile);
+    WriteText(root_ + L"\\Resources\\invert.de.xml", kGermanFile);
+  }
+  void TearDown() override {
+    delete manager_;
+    for (const wchar_t* file : {L"\\Plugins\\invert.ofx", L"\\Resources\\invert.xml", L"\\Resources\\invert.de.xml"}) {
+      DeleteFileW((root_ + file).c_str());
+    }
+    RemoveDirectoryW((root_ + L"\\Plugins").c_str());
+    RemoveDirectoryW((root_ + L"\\Resources").c_str());
+    RemoveDirectoryW(root_.c_str());
+    CoUninitialize();
+  }
+  void Start(const wchar_t* language) {
+    HRESULT hr = E_FAIL;
+    manager_ = new CPlumePlugInManager(&hr);
+    ASSERT_EQ(hr, S_OK);
+    manager_->SetLanguageCode(language);
+    manager_->BeginScan();
+    manager_->ScanFolder((root_ + L"\\Plugins").c_str(), false);
+    manager_->EndScan();
+  }
+  CPlumePlugIn* Get(PlumeContext context) {
+    for (int i = 0; i < manager_->Count(); ++i) {
+      if (manager_->At(i)->context == context) return manager_->At(i);
+    }
+    return nullptr;
+  }
+  std::wstring root_;
+  CPlumePlugInManager* manager_ = nullptr;
+};
+
+TEST_F(OfxResourcesTest, TheDefaultFileAppliesWhereTheLanguageHasNone) {
+  Start(L"en");
+  CPlumePlugIn* filter = Get(kPlumeContextFilter);
+  CPlumePlugIn* general = Get(kPlumeContextGeneral);
+  ASSERT_NE(filter, nullptr);
+  ASSERT_NE(general, nullptr);
+  ASSERT_NE(filter->resources, nullptr);
+  EXPECT_EQ(filter->resources->DefaultStatus(), S_OK);
+  EXPECT_STREQ(filter->GetName(), L"Invert (default)");
+  EXPECT_STREQ(filter->GetGrouping(), L"Colour");
+  // Attribute names must match exactly: "OFXHOST" is no host attribute, so that set applies.
+  EXPECT_STREQ(filter->GetDescription(), L"Attribute names keep their case");
+  EXPECT_STREQ(filter->FindParameter(L"mix")->label, L"Mix");
+  EXPECT_STREQ(filter->FindParameter(L"mix")->hint, L"How much of the inverse");
+  EXPECT_STREQ(general->FindParameter(L"mix")->label, L"Mix (general)");
+  EXPECT_STREQ(filter->resources->Find(kPlumeResourceMessage, "too.dark"), L"The picture is too dark (%d)");
+  EXPECT_EQ(filter->resources->Find(kPlumeResourceMessage, "Too.Dark"), nullptr);
+}
+
+TEST_F(OfxResourcesTest, TheLanguageFileWinsAndLocaleSetsApplyOnlyInTheirLanguage) {
+  Start(L"de");
+  CPlumePlugIn* filter = Get(kPlumeContextFilter);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->resources->LanguageStatus(), S_OK);
+  EXPECT_STREQ(filter->GetName(), L"Umkehren");
+  EXPECT_STREQ(filter->FindParameter(L"mix")->label, L"Mischung");
+  EXPECT_STREQ(filter->FindParameter(L"mix")->hint, L"How much of the inverse");  // from the default file
+  CPlumePlugIn* general = Get(kPlumeContextGeneral);
+  EXPECT_STREQ(general->FindParameter(L"mix")->label, L"Mix (general)");  // the filter context only
+  // Instances carry the translated texts.
+  HRESULT hr = E_FAIL;
+  CPlumePlugIn* instance = CPlumePlugIn::CreateInstance(filter, &hr, false);
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_STREQ(instance->FindParameter(L"mix")->label, L"Mischung");
+  // The message suite takes the text of the id from the file.
+  CPlumeLog log;
+  log.Open(nullptr);
+  instance->scan_log = &log;
+  EXPECT_EQ(PlumeOfx_MessageSuite()->message(instance, kOfxMessageError, "too.dark", "fallback %d", 7), kOfxStatOK);
+  EXPECT_EQ(PlumeOfx_MessageSuite()->message(instance, kOfxMessageLog, "no.such.id", "fallback %d", 8), kOfxStatOK);
+  const std::wstring text = log.Text();
+  EXPECT_NE(text.find(L"OFX Effect net.tavro.test.invert Error: Das Bild ist zu dunkel (7)"), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"OFX Effect net.tavro.test.invert Log: fallback 8"), std::wstring::npos) << text;
+  instance->scan_log = nullptr;
+  delete instance;
+}
+
+TEST_F(OfxResourcesTest, ALocaleSetOfAnotherLanguageDoesNotApply) {
+  Start(L"fr");
+  CPlumePlugIn* filter = Get(kPlumeContextFilter);
+  ASSERT_NE(filter, nullptr);
+  EXPECT_STREQ(filter->GetName(), L"Inverser");  // the French set, after the one for all hosts
+  EXPECT_STREQ(filter->FindParameter(L"mix")->label, L"Mix");
+}
+
+class SmallSuitesTest : public ofxtest::PrivateHeapTest {
+ protected:
+  void SetUp() override {
+    PrivateHeapTest::SetUp();
+    HRESULT hr = S_OK;
+    plugin_ = new CPlumePlugIn(nullptr, 0, nullptr, nullptr, kPlumeContextFilter, nullptr, &hr);
+    log_.Open(nullptr);
+    plugin_->scan_log = &log_;
+  }
+  void TearDown() override {
+    delete plugin_;
+    PrivateHeapTest::TearDown();
+  }
+  CPlumePlugIn* plugin_ = nullptr;
+  CPlumeLog log_;
+};
+
+TEST_F(SmallSuitesTest, MessagesByType) {
+  const OfxMessageSuiteV1& s = *PlumeOfx_MessageSuite();
+  EXPECT_EQ(s.message(plugin_, kOfxMessageFatal, nullptr, "bad %s", "thing"), kOfxStatOK);
+  EXPECT_EQ(s.message(plugin_, kOfxMessageQuestion, nullptr, "sure?"), kOfxStatFailed);  // no window open
+  EXPECT_EQ(s.message(plugin_, "OfxMessageOther", nullptr, "x"), kOfxStatFailed);
+  const std::string longer(2000, 'z');
+  EXPECT_EQ(s.message(plugin_, kOfxMessageLog, nullptr, "%s", longer.c_str()), kOfxStatOK);
+  const std::wstring text = log_.Text();
+  EXPECT_NE(text.find(L"Fatal: bad thing"), std::wstring::npos);
+  EXPECT_EQ(text.find(L"sure?"), std::wstring::npos);
+  // The text is cut to 1023 characters, and the log line (prefix included) to 1023 as well.
+  EXPECT_NE(text.find(L"Log: " + std::wstring(900, L'z')), std::wstring::npos);
+  EXPECT_EQ(text.find(std::wstring(1024, L'z')), std::wstring::npos);
+}
+
+void CountCalls(unsigned index, unsigned max, void* argument) {
+  auto* calls = static_cast<int*>(argument);
+  calls[0] += 1;
+  calls[1] = static_cast<int>(index);
+  calls[2] = static_cast<int>(max);
+}
+
+TEST_F(SmallSuitesTest, MemoryTimeLineThreadsAndProgress) {
+  const OfxMemorySuiteV1& memory = *PlumeOfx_MemorySuite();
+  void* block = reinterpret_cast<void*>(1);
+  EXPECT_EQ(memory.memoryAlloc(plugin_, static_cast<size_t>(-5), &block), kOfxStatErrMemory);
+  EXPECT_EQ(block, nullptr);
+  ASSERT_EQ(memory.memoryAlloc(plugin_, 64, &block), kOfxStatOK);
+  EXPECT_EQ(static_cast<unsigned char*>(block)[63], 0);
+  EXPECT_EQ(memory.memoryFree(block), kOfxStatOK);
+  EXPECT_EQ(memory.memoryFree(nullptr), kOfxStatErrBadHandle);
+
+  plugin_->frame_rate = 25.0;
+  plugin_->duration = 4 * 10000000LL;
+  plugin_->current_time = 10000000LL;
+  double first = -1, last = -1, now = -1;
+  EXPECT_EQ(PlumeOfx_TimeLineSuite()->getTimeBounds(plugin_, &first, &last), kOfxStatOK);
+  EXPECT_EQ(first, 0.0);
+  EXPECT_EQ(last, 100.0);
+  EXPECT_EQ(PlumeOfx_TimeLineSuite()->getTime(plugin_, &now), kOfxStatOK);
+  EXPECT_EQ(now, 25.0);
+  EXPECT_EQ(PlumeOfx_TimeLineSuite()->gotoTime(plugin_, 3.0), kOfxStatFailed);
+
+  const OfxMultiThreadSuiteV1& threads = *PlumeOfx_MultiThreadSuite();
+  int calls[3] = {0, -1, -1};
+  EXPECT_EQ(threads.multiThread(CountCalls, 8, calls), kOfxStatFailed);
+  EXPECT_EQ(calls[0], 1);
+  EXPECT_EQ(calls[1], 0);
+  EXPECT_EQ(calls[2], 1);
+  unsigned cpus = 0;
+  EXPECT_EQ(threads.multiThreadNumCPUs(&cpus), kOfxStatFailed);
+  EXPECT_EQ(cpus, 2u);
+  EXPECT_EQ(threads.multiThreadIsSpawnedThread(), 0);
+  OfxMutexHandle mutex = nullptr;
+  EXPECT_EQ(threads.mutexCreate(&mutex, 0), kOfxStatFailed);
+
+  const OfxProgressSuiteV1& progress = *PlumeOfx_ProgressSuite();
+  EXPECT_EQ(progress.progressStart(plugin_, "Working"), kOfxStatFailed);  // no parameter window
+  EXPECT_EQ(progress.progressUpdate(plugin_, 0.5), kOfxStatOK);
+  EXPECT_EQ(progress.progressEnd(plugin_), kOfxStatFailed);
+  EXPECT_EQ(progress.progressStart(nullptr, "Working"), kOfxStatErrBadHandle);
+
+  OfxPropertySetHandle set = nullptr;
+  EXPECT_EQ(PlumeOfx_HWndInteractSuite()->interactGetPropertySet(plugin_, &set), kOfxStatOK);
+  EXPECT_NE(set, nullptr);
+  OfxPropertySetHandle again = nullptr;
+  PlumeOfx_HWndInteractSuite()->interactGetPropertySet(plugin_, &again);
+  EXPECT_EQ(again, set);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// A project with the host's own test plug-ins on a video event: their
+// parameters and keys go through an undo step, undo and redo byte for byte,
+// and through a project file saved, opened and saved again byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/core/event.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/tests/fakevideoeffects.h"
+#include "persistence/projectsave.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videoplugininstanceplume.h"
+#include "plumeengine/videopluginlist.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kEditOp = 1133;
+
+std::wstring ExePath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+class PlumeProjectTest : public UndoTest {
+ protected:
+  PlumeProjectTest() : effects_(VideoEffects_ModelService()) {}
+  void SetUp() override {
+    UndoTest::SetUp();
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    HRESULT hr = E_FAIL;
+    manager_ = new CPlumePlugInManager(&hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(manager_->ScanAll(ExePath().c_str()), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event_, project, track_, 0, 4 * kSecond), S_OK);
+  }
+  void TearDown() override {
+    UndoTest::TearDown();  // the project and its chains go first
+    VideoPlugInList_Shutdown();
+    delete manager_;
+  }
+  CVideoPluginInstancePlume* AddEffect(const wchar_t* id, int32_t kind) {
+    const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindById(id, kind);
+    EXPECT_NE(descriptor, nullptr);
+    CVideoPluginInstance* made = nullptr;
+    EXPECT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, descriptor, &made, event_, kVideoFxOwnerEvent,
+                                                event_->length, -1, -1),
+              S_OK);
+    return static_cast<CVideoPluginInstancePlume*>(made);
+  }
+  CPlumePlugInParameter* Mix(QZEVENT* event) {
+    CVideoPluginInstance* instance = event->video.fxChain ? event->video.fxChain->GetAt(0) : nullptr;
+    return instance && instance->GetPlumePlugIn() ? instance->GetPlumePlugIn()->FindParameter(L"mix") : nullptr;
+  }
+  ScopedVideoEffects effects_;
+  CPlumePlugInManager* manager_ = nullptr;
+  QZTRACK* track_ = nullptr;
+  QZEVENT* event_ = nullptr;
+};
+
+TEST_F(PlumeProjectTest, ParameterEditsUndoAndRedoByteForByte) {
+  CVideoPluginInstancePlume* invert = AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(invert, nullptr);
+  ASSERT_GT(invert->GetPlumePlugIn()->frame_rate, 0.0);  // from the project's video format
+  CPlumePlugInParameter* mix = Mix(event_);
+  mix->SetDouble(0.75);
+  mix->SetDoubleAt(kSecond, 0.25);
+  UndoBuffer_ClearHistory(project);
+  const std::string before = Stored();
+
+  ASSERT_EQ(UndoBegin(project, kEditOp, L"Invert"), S_OK);
+  ASSERT_EQ(UndoRecordEvent(project, event_, kUndoKindEvent, 0), S_OK);
+  mix->SetDoubleAt(3 * kSecond, 1.0);
+  mix->curve->SetKeyInterpolation(0, kPlumeKeySharp);
+  mix->SetDouble(0.5);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  const std::string after = Stored();
+  ASSERT_NE(after, before);
+
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  QZEVENT* undone = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);
+  EXPECT_EQ(Stored(), before);
+  ASSERT_NE(Mix(undone), nullptr);
+  EXPECT_EQ(Mix(undone)->curve->KeyCount(), 1);
+  double value = 0;
+  Mix(undone)->GetDouble(&value);
+  EXPECT_EQ(value, 0.75);
+
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+  EXPECT_EQ(Stored(), after);
+  QZEVENT* redone = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);
+  ASSERT_NE(Mix(redone), nullptr);
+  EXPECT_EQ(Mix(redone)->curve->KeyCount(), 2);
+  EXPECT_EQ(Mix(redone)->curve->GetKeyInterpolation(0), kPlumeKeySharp);
+}
+
+TEST_F(PlumeProjectTest, AProjectFileSavesOpensAndSavesAgainByteForByte) {
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  CPlumePlugInParameter* mix = Mix(event_);
+  mix->SetDouble(0.125);
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(2 * kSecond, 0.5);
+  mix->curve->SetKeyInterpolation(1, kPlumeKeySplit);
+  const std::wstring path = folder_.Path() + L"\\plume.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> first = ReadAll(path);
+  QZPROJECT* loaded = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &loaded, FALSE)));
+  ASSERT_NE(loaded, nullptr);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(loaded->tracks, 0);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  CPlumePlugInParameter* back = Mix(event);
+  ASSERT_NE(back, nullptr);
+  double value = 0;
+  back->GetDouble(&value);
+  EXPECT_EQ(value, 0.125);
+  ASSERT_NE(back->curve, nullptr);
+  EXPECT_EQ(back->curve->KeyCount(), 2);
+  EXPECT_EQ(back->curve->GetKeyInterpolation(1), kPlumeKeySplit);
+  // Saved again over its own file: the same bytes.
+  ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(ReadAll(path), first);
+  Project_Destroy(loaded, TRUE, TRUE);
+  DeleteFileW(path.c_str());
+}
+
+}  // namespace

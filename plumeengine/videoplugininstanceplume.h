@@ -1,0 +1,139 @@
+// CVideoPluginInstancePlume: the effect instance of the host's own (OpenFX)
+// plug-ins. It owns one CPlumePlugIn instance object made from the
+// descriptor's plug-in and answers the instance operations through it:
+// parameters and their keys as scripting and the effect windows address
+// them, one summary keyframe list over every parameter's keys, renders
+// through the plug-in's action path, and its record in project files (a
+// header, the id "{Plume:identifier}", the preset name and the parameter
+// state block).
+//
+// Not here: the parameter window (the .NET bridge and the plug-in's own
+// window), presets other than the default, the take-over of old filter
+// records, and cooked render states.
+#pragma once
+
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "model/core/videoplugininstance.h"
+
+class CPlumePlugIn;
+class CPlumePlugInParameter;
+
+inline constexpr wchar_t kPlumeDefaultPresetName[] = L"(Default)";
+inline constexpr int kPlumeKeyframeRecordBytes = 32;
+
+// One record of the keyframe summary.
+struct PlumeKeyframeSummary {
+  uint32_t size;
+  uint32_t zero;
+  int64_t time;
+  uint32_t value_a;
+  uint32_t value_b;
+  uint32_t flags;
+  uint32_t reserved;
+};
+static_assert(sizeof(PlumeKeyframeSummary) == kPlumeKeyframeRecordBytes, "stored keyframe record");
+
+class CVideoPluginInstancePlume final : public CVideoPluginInstance {
+ public:
+  CVideoPluginInstancePlume(const VideoPlugInDescriptor* descriptor, HRESULT* hr);
+  // The copy a chain's copy makes: current values and keys of every parameter.
+  CVideoPluginInstancePlume(const CVideoPluginInstancePlume& source, HRESULT* hr);
+  ~CVideoPluginInstancePlume() override;
+
+  int GetName(wchar_t* buffer, int size) const override;
+  HRESULT Persist(IStream* stream, DWORD flags) override;
+  BOOL HasUI() const override { return FALSE; }
+  int GetUIKindCount() override;
+  HRESULT CreateUI(HWND parent, int kind, LPARAM extra) override;
+  HRESULT AttachToOwner(void* owner, int kind, int64_t ownerLength) override;
+  HRESULT SetTimeContext(int64_t duration, const VideoFxFormat* format) override;
+  HRESULT SetVideoFormat(const VideoFxFormat* format) override;
+  HRESULT SetRenderDuration(int64_t duration, LPARAM a, LPARAM b) override;
+  int GetHelpContextId() override;
+  HRESULT GetHelpFile(wchar_t* buffer, int size) override;
+  int GetHelpDirectory(wchar_t* buffer, int size) override;
+  CPlumePlugIn* GetPlumePlugIn() const override { return plugin_; }
+
+  HRESULT LoadPreset(const wchar_t* name) override;
+  HRESULT SavePreset(const wchar_t* name) override;
+  HRESULT DeletePreset(const wchar_t* name) override;
+  int GetPresetCount() override;
+  HRESULT GetPresetName(int index, wchar_t* buffer, int size) override;
+  BOOL IsPluginPreset(int index) override;
+
+  int CopyKeyframe(int sourceIndex, int64_t time, BOOL select) override;
+  int MoveKeyframe(int64_t limit, int index, int64_t newTime, int64_t spacing) override;
+  int DeleteKeyframe(int index) override;
+  void SortKeyframes(int /*mode*/) override { RebuildSummary(); }
+  HRESULT GetKeyframeInfo(VideoFxKeyframeInfo* info, int index) override;
+  HRESULT SetKeyframeInfo(const VideoFxKeyframeInfo* info, int index) override;
+  int GetKeyframeCount() override;
+  int64_t GetKeyframeTime(int index) override;
+  int GetKeyframeRecordSize() const override { return kPlumeKeyframeRecordBytes; }
+
+  HRESULT SetParamsFromTime(int64_t time) override;
+  BOOL HasAnimatedParams() override { return GetAnimatedParamCount() > 0; }
+  int GetAnimatedParamCount() override;
+  HRESULT GetParamInfo(int param, int* keyCount, int* type, wchar_t* name, int nameSize, wchar_t* label,
+                       int labelSize) override;
+  HRESULT GetParamRange(int param, double* minMax) override;
+  HRESULT GetParamDisplayRange(int param, double* minMax) override;
+  HRESULT GetParamChoiceText(int param, int choice, wchar_t* buffer, int size) override;
+  HRESULT GetParamKeyInfo(int param, int key, int64_t* time, int* interpolation) override;
+  HRESULT GetParamKeyValue(int param, int key, double* values) override;
+  HRESULT GetParamKeyTangents(int param, int key, int dimension, int64_t* inTime, double* inValue, int64_t* outTime,
+                              double* outValue) override;
+  HRESULT SetParamKeyValue(int param, int key, int64_t a, int64_t b, double c, double d) override;
+  HRESULT SetParamKeyInterpolation(int param, int key, int interpolation) override;
+  HRESULT MoveParamKey(int param, int64_t from, int64_t to) override;
+  HRESULT CopyParamKey(int param, int64_t from, int64_t to) override;
+  HRESULT SetParamKeyTangent(int param, int key, int dimension, int side, int64_t time, double value) override;
+  HRESULT DeleteParamKey(int param, int64_t time) override;
+  HRESULT ClearParamKeys(int param) override;
+  HRESULT KeyParamAtTime(int param, int64_t time) override;
+  HRESULT KeyParamByNameAtTime(const wchar_t* name, int64_t time) override;
+  HRESULT PersistParamKey(int param, int key, IStream* stream) override;
+  HRESULT LoadParamKey(int64_t time, IStream* stream) override;
+
+  HRESULT ApplyFilter(const VideoFxImage& destination, const VideoFxImage& source, double position,
+                      const DWORD* further) override;
+  HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
+                          double position, const DWORD* further) override;
+  CVideoPluginInstance* CreateCopy(HRESULT* result) const override;
+
+  // Reads the parameter state of a record into this instance and rebuilds the summary.
+  HRESULT ReadState(IStream* stream);
+  void RebuildSummary();
+  // Whole flag word, as the record carries it.
+  uint32_t Flags() const { return flags_; }
+  void ReplaceFlags(uint32_t word) { flags_ = word; }
+
+  // Caller interpolation codes to key codes and back.
+  static int32_t KeyInterpolationOf(int caller);
+  static int CallerInterpolationOf(int32_t key);
+  // The script type of a parameter kind.
+  static int ScriptTypeOf(int32_t kind);
+
+ protected:
+  uint32_t FlagWord() const override { return flags_; }
+  void SetFlagWord(uint32_t word) override { flags_ = word; }
+
+ private:
+  CPlumePlugInParameter* Animated(int param) const;
+  double Frames(int64_t time) const;
+  int64_t Units(double frames) const;
+  // For every parameter with a key at `from` (frames): moves or copies it; the count done.
+  int ForEachKeyAt(double from, double to, bool copy);
+
+  CPlumePlugIn* plugin_ = nullptr;
+  uint32_t flags_ = 0;
+  std::vector<PlumeKeyframeSummary> summary_;
+};
+
+// The id string of a record: "{Plume:identifier}".
+HRESULT PlumeInstance_IdString(const CPlumePlugIn* plugin, wchar_t* buffer, int size);
