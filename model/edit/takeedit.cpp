@@ -50,9 +50,14 @@ void FitLengthToTake(QZEVENT* event, const QZTAKE* take) {
 
 void FitPanCrop(QZEVENT* event, const QZTAKE* take) {
   if (event->type != 3) return;
+  PanCropData& panCrop = event->video.panCrop;
+  // The event's pan/crop starts from its active take's frame; later takes
+  // only change its source size.
+  if (!(panCrop.flags & kPanCropInitialised) && take == event->activeTake) PanCropData_Init(&panCrop, event, FALSE);
+  if (panCrop.flags & kPanCropInitialised && take != event->activeTake) return;
   const MediaStream* stream = Take_GetStream(take);
   if (stream && stream->hasVideoFormat)
-    PanCrop_RescaleToFrameSize(&event->video.panCrop, stream->width, stream->height, stream->pixelAspect);
+    PanCrop_RescaleToFrameSize(&panCrop, stream->width, stream->height, stream->pixelAspect);
 }
 
 

@@ -38,8 +38,12 @@ HRESULT Mask_RenderCoverage(const Mask* mask, const SIZE* coverageSize, uint8_t*
     }
   }
   if (counted == 0) return 1;
-  std::vector<uint8_t> scratch;
-  PathRasterizer rasterizer;
+  // Each render thread keeps its rasterizer and a scratch buffer that is all
+  // zero between calls (every path clears what it drew), so repeated masks
+  // allocate nothing.
+  thread_local PathRasterizer rasterizer;
+  thread_local std::vector<uint8_t> scratchBuffer;
+  uint8_t* scratch = nullptr;
   HRESULT hr = S_OK;
   bool first = true;
   for (int i = 0; i < mask->PathCount(); ++i) {
@@ -58,18 +62,23 @@ HRESULT Mask_RenderCoverage(const Mask* mask, const SIZE* coverageSize, uint8_t*
     double radius[2];
     bool feathered = p->featherType != kFeatherNone && p->feather != 0.0;
     if (feathered) Mask_GetFeatherRadius(targetSize ? targetSize : coverageSize, pixelAspect, p->feather, radius);
-    if (!intoCoverage && scratch.empty()) {
+    if (!intoCoverage && !scratch) {
+      size_t bytes = static_cast<size_t>(stride) * h;
       try {
-        scratch.assign(static_cast<size_t>(stride) * h, 0);
+        if (scratchBuffer.size() < bytes) scratchBuffer.assign(bytes, 0);
       } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
       }
+      scratch = scratchBuffer.data();
     }
-    uint8_t* target = intoCoverage ? coverage : scratch.data();
+    uint8_t* target = intoCoverage ? coverage : scratch;
     MaskRect r{};
     hr = rasterizer.Rasterize(p, w, h, target, stride, scale, offset, p->antiAlias, p->featherType,
                               feathered ? radius : nullptr, &r);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+      if (scratch) std::fill(scratchBuffer.begin(), scratchBuffer.end(), 0);
+      return hr;
+    }
     if (intoCoverage) {
       if (o < 1)
         for (int y = r.top; y < r.bottom; ++y) {
@@ -81,7 +90,7 @@ HRESULT Mask_RenderCoverage(const Mask* mask, const SIZE* coverageSize, uint8_t*
     bool negative = p->mode == kPathNegative;
     for (int y = r.top; y < r.bottom; ++y) {
       uint8_t* c = coverage + static_cast<ptrdiff_t>(y) * stride;
-      uint8_t* s = scratch.data() + static_cast<ptrdiff_t>(y) * stride;
+      uint8_t* s = scratch + static_cast<ptrdiff_t>(y) * stride;
       for (int x = r.left; x < r.right; ++x) {
         int v;
         if (o < 1) v = RoundHalfUp(negative ? c[x] - o * s[x] : c[x] + o * s[x]);

@@ -11,6 +11,8 @@ constexpr double kFlatness = 0.01;       // pixels between a curve and its chord
 constexpr double kHalfUp = 1.5e-8;       // rounds halves up
 constexpr double kStraight = 1e-6;       // handles this close to their ends make a line
 constexpr int kMaxPiecesPerCubic = 512;
+constexpr int kUnit = 256;                         // one pixel on one sub-scanline
+constexpr int kFullShift = 12, kFull = 1 << 12;    // 16 sub-scanlines of kUnit
 
 int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5 + kHalfUp)); }
 int FloorCoord(double v) { return RoundHalfUp(v - 0.499999985); }
@@ -161,9 +163,8 @@ void PathRasterizer::BuildEdges(const Path* path, const double* scale, const dou
 void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, int stride, bool antiAlias) {
   size_t next = 0;
   active_.clear();
-  if (cover_.size() < static_cast<size_t>(width) + 2) cover_.assign(static_cast<size_t>(width) + 2, 0.0f);
+  if (cover_.size() < static_cast<size_t>(width) + 2) cover_.assign(static_cast<size_t>(width) + 2, 0);
   const int samples = antiAlias ? kSubScanlines : 1;
-  const float weight = 255.0f / kSubScanlines;
   for (int y = top; y < bottom; ++y) {
     // Edges that reach into this row join; finished ones leave.
     while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(static_cast<int>(next++));
@@ -192,22 +193,25 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
         x0 = std::clamp(x0, 0.0, static_cast<double>(width));
         x1 = std::clamp(x1, 0.0, static_cast<double>(width));
         if (x1 <= x0) continue;
+        // Fixed point: a whole pixel on one sub-scanline is kUnit.
         int i0 = static_cast<int>(x0), i1 = static_cast<int>(x1);
-        float f0 = static_cast<float>(x0 - i0), f1 = static_cast<float>(x1 - i1);
-        cover_[i0] += 1.0f - f0, cover_[i0 + 1] += f0;
-        cover_[i1] -= 1.0f - f1, cover_[i1 + 1] -= f1;
+        int f0 = static_cast<int>((x0 - i0) * kUnit + 0.5), f1 = static_cast<int>((x1 - i1) * kUnit + 0.5);
+        cover_[i0] += kUnit - f0, cover_[i0 + 1] += f0;
+        cover_[i1] -= kUnit - f1, cover_[i1 + 1] -= f1;
         lo = std::min(lo, i0), hi = std::max(hi, i1 + 1);
       }
     }
     if (hi < 0) continue;
-    float sum = 0;
-    for (int x = lo; x <= hi; ++x) {
-      sum += cover_[x];
-      cover_[x] = 0;
-      if (x >= width) continue;
-      int v = RoundHalfUp(sum * weight) + row[x];
+    int32_t sum = 0;
+    int end = std::min(hi, width - 1);
+    int32_t* cover = cover_.data();
+    for (int x = lo; x <= end; ++x) {
+      sum += cover[x];
+      cover[x] = 0;
+      int v = ((sum * 255 + kFull / 2) >> kFullShift) + row[x];
       row[x] = static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
     }
+    for (int x = end + 1; x <= hi; ++x) cover[x] = 0;
   }
 }
 

@@ -43,7 +43,7 @@ class PathRasterizer {
   std::vector<Edge> edges_;
   std::vector<int> active_;
   std::vector<double> crossings_;
-  std::vector<float> cover_;  // one row of coverage deltas
+  std::vector<int32_t> cover_;  // one row of coverage deltas
   std::vector<float> work_;   // the feather's float image
   std::vector<float> line_, lineOut_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
