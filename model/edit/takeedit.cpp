@@ -78,6 +78,7 @@ HRESULT Event_InsertTake(QZPROJECT* project, QZEVENT* event, QZTAKE* take, BOOL 
     event->activeTake = take;
     Track_MarkEventsChanged(event->track);
     FitLengthToTake(event, take);
+    FitPanCrop(event, take);
   } else {
     hr = CreateTakeList(event);
     if (SUCCEEDED(hr)) hr = QzList_InsertList(event->takes, atEnd ? -1 : 0, &take, 1);

@@ -2,11 +2,11 @@
 
 double KeyframeCurve_Apply(double x, int type) {
   switch (type) {
-    case kCurveHold: return x >= 1.0 ? 1.0 : 0.0;
-    case kCurveSlow: return x * x;
-    case kCurveFast: return 1.0 - (1.0 - x) * (1.0 - x);
-    case kCurveSmooth: return 3 * x * x - 2 * x * x * x;
-    case kCurveSharp: return (3 * x * x - 2 * x * x * x) + 3 * (x + 2 * x * x * x - 3 * x * x);
+    case kKeyframeHold: return x >= 1.0 ? 1.0 : 0.0;
+    case kKeyframeSlow: return x * x;
+    case kKeyframeFast: return 1.0 - (1.0 - x) * (1.0 - x);
+    case kKeyframeSmooth: return 3 * x * x - 2 * x * x * x;
+    case kKeyframeSharp: return (3 * x * x - 2 * x * x * x) + 3 * (x + 2 * x * x * x - 3 * x * x);
     default: return x;
   }
 }

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 enum KeyframeCurveType : int32_t {
-  kCurveLinear = 0,
-  kCurveHold = 1,
-  kCurveSlow = 2,
-  kCurveFast = 3,
-  kCurveSmooth = 4,
-  kCurveSharp = 5,
+  kKeyframeLinear = 0,
+  kKeyframeHold = 1,
+  kKeyframeSlow = 2,
+  kKeyframeFast = 3,
+  kKeyframeSmooth = 4,
+  kKeyframeSharp = 5,
 };
 
 // The eased fraction of x for a curve type; unknown types are linear. Not clamped.

@@ -20,10 +20,10 @@ TEST(KeyframeCurveTest, EveryTypeFollowsItsFormula) {
 }
 
 TEST(KeyframeCurveTest, BetweenDividesTheSegment) {
-  EXPECT_DOUBLE_EQ(KeyframeCurve_Between(25, 0, 100, kCurveFast), 0.4375);
-  EXPECT_DOUBLE_EQ(KeyframeCurve_Between(-50, 0, 100, kCurveLinear), -0.5);
+  EXPECT_DOUBLE_EQ(KeyframeCurve_Between(25, 0, 100, kKeyframeFast), 0.4375);
+  EXPECT_DOUBLE_EQ(KeyframeCurve_Between(-50, 0, 100, kKeyframeLinear), -0.5);
   for (int type = -1; type <= 6; ++type) EXPECT_EQ(KeyframeCurve_Between(77, 10, 0, type), 0.0) << type;
-  EXPECT_DOUBLE_EQ(KeyframeCurve_Between(5000000000LL, 4000000000LL, 2000000000LL, kCurveLinear), 0.5);
+  EXPECT_DOUBLE_EQ(KeyframeCurve_Between(5000000000LL, 4000000000LL, 2000000000LL, kKeyframeLinear), 0.5);
 }
 
 }  // namespace
