@@ -13,6 +13,8 @@ constexpr double kStraight = 1e-6;       // handles this close to their ends mak
 constexpr int kMaxPiecesPerCubic = 512;
 constexpr int kUnit = 256;                         // one pixel on one sub-scanline
 constexpr int kFullShift = 12, kFull = 1 << 12;    // 16 sub-scanlines of kUnit
+constexpr int kMaxReduction = 8;                   // the feather's largest reduction
+constexpr double kReduceAtSigma = 4.5;             // a reduction by f needs a deviation of 2 f times this
 
 int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5 + kHalfUp)); }
 int FloorCoord(double v) { return RoundHalfUp(v - 0.499999985); }
@@ -100,6 +102,52 @@ struct Deriche {
     }
   }
 };
+
+// The filter down every column of an h x w float image at once (rows of w
+// floats), so the inner loops run along a row and vectorise; the result goes
+// to out (h x w). Beyond the first and last rows the image is taken as
+// constant at its edge rows.
+void ColumnPass(const Deriche& g, const float* in, float* out, int w, int h, std::vector<float>& rows) {
+  const float n0 = static_cast<float>(g.n[0]), n1 = static_cast<float>(g.n[1]), n2 = static_cast<float>(g.n[2]),
+              n3 = static_cast<float>(g.n[3]);
+  const float m0 = static_cast<float>(g.m[0]), m1 = static_cast<float>(g.m[1]), m2 = static_cast<float>(g.m[2]),
+              m3 = static_cast<float>(g.m[3]);
+  const float d0 = static_cast<float>(g.d[0]), d1 = static_cast<float>(g.d[1]), d2 = static_cast<float>(g.d[2]),
+              d3 = static_cast<float>(g.d[3]);
+  const size_t W = static_cast<size_t>(w);
+  // Boundary rows: the steady state of each end.
+  rows.resize(W * 8);
+  float* cb = rows.data();          // causal start
+  float* ab = rows.data() + W;      // anti-causal start
+  float* a[4] = {rows.data() + 2 * W, rows.data() + 3 * W, rows.data() + 4 * W, rows.data() + 5 * W};
+  const float cg = static_cast<float>(g.causalGain), ag = static_cast<float>(g.antiGain);
+  const float* first = in;
+  const float* last = in + W * (h - 1);
+  for (size_t c = 0; c < W; ++c) cb[c] = first[c] * cg, ab[c] = last[c] * ag;
+  auto X = [&](int n) { return n < 0 ? first : (n >= h ? last : in + W * n); };
+  auto C = [&](int n) { return n < 0 ? cb : out + W * n; };
+  for (int n = 0; n < h; ++n) {
+    const float *x0 = X(n), *x1 = X(n - 1), *x2 = X(n - 2), *x3 = X(n - 3);
+    const float *y1 = C(n - 1), *y2 = C(n - 2), *y3 = C(n - 3), *y4 = C(n - 4);
+    float* y = out + W * n;
+    for (size_t c = 0; c < W; ++c)
+      y[c] = n0 * x0[c] + n1 * x1[c] + n2 * x2[c] + n3 * x3[c] - d0 * y1[c] - d1 * y2[c] - d2 * y3[c] - d3 * y4[c];
+  }
+  // Anti-causal, from the bottom; four rolling rows of its output.
+  for (int k = 0; k < 4; ++k) std::copy(ab, ab + W, a[k]);
+  for (int n = h - 1; n >= 0; --n) {
+    const float *x1 = X(n + 1), *x2 = X(n + 2), *x3 = X(n + 3), *x4 = X(n + 4);
+    float *y1 = a[0], *y2 = a[1], *y3 = a[2], *y4 = a[3];
+    float* y = y4;  // the oldest row is overwritten with the newest
+    float* o = out + W * n;
+    for (size_t c = 0; c < W; ++c) {
+      float v = m0 * x1[c] + m1 * x2[c] + m2 * x3[c] + m3 * x4[c] - d0 * y1[c] - d1 * y2[c] - d2 * y3[c] - d3 * y4[c];
+      y[c] = v;
+      o[c] += v;
+    }
+    a[3] = a[2], a[2] = a[1], a[1] = a[0], a[0] = y;
+  }
+}
 
 }  // namespace
 
@@ -226,19 +274,91 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
   int top = std::max(0, FloorCoord(minY_) - my), bottom = std::min(height, CeilCoord(maxY_) + my);
   *rect = MaskRect{left, top, right, bottom};
   if (right <= left || bottom <= top) return;
-  int w = right - left, h = bottom - top;
-  work_.resize(static_cast<size_t>(w) * h);
-  line_.resize(static_cast<size_t>(std::max(w, h)));
-  std::vector<double> causal(static_cast<size_t>(std::max(w, h)));
-  Deriche horizontal(PathRasterizer_SigmaForRadius(rx)), vertical(PathRasterizer_SigmaForRadius(ry));
-  for (int y = 0; y < h; ++y)
-    horizontal.Line(buffer + static_cast<ptrdiff_t>(top + y) * stride + left, 1, &work_[static_cast<size_t>(y) * w],
-                    1, w, causal.data());
-  for (int x = 0; x < w; ++x) {
-    vertical.Line(&work_[static_cast<size_t>(x)], w, line_.data(), 1, h, causal.data());
+  const int w = right - left, h = bottom - top;
+  const double sx = PathRasterizer_SigmaForRadius(rx), sy = PathRasterizer_SigmaForRadius(ry);
+  // Wide blurs run on a picture reduced by f in each direction (box averages),
+  // blurred by what is left of the deviation after the box and the bilinear
+  // enlargement, then enlarged again: the same Gaussian within a fraction of
+  // a level, at a fraction of the work.
+  int f = 1;
+  while (f < kMaxReduction && std::min(sx, sy) >= kReduceAtSigma * f * 2) f *= 2;
+  const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
+  const size_t area = static_cast<size_t>(lw) * lh;
+  work_.assign(area, 0.0f);
+  line_.resize(area);
+  int shift = 0;
+  while ((1 << shift) < f) ++shift;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = buffer + static_cast<ptrdiff_t>(top + y) * stride + left;
+    float* low = &work_[static_cast<size_t>(y >> shift) * lw];
+    if (f == 1)
+      for (int x = 0; x < w; ++x) low[x] = row[x];
+    else
+      for (int x = 0; x < w; ++x) low[x >> shift] += row[x];
+  }
+  if (f > 1) {
+    // Partial cells at the right and bottom edges average what they hold.
+    for (int j = 0; j < lh; ++j)
+      for (int i = 0; i < lw; ++i) {
+        int cw = std::min(f, w - i * f), ch = std::min(f, h - j * f);
+        work_[static_cast<size_t>(j) * lw + i] /= static_cast<float>(cw * ch);
+      }
+  }
+  auto reduced = [&](double sigma) {
+    if (f == 1) return sigma;
+    double v = (sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / (f * f);
+    return v > 0.36 ? std::sqrt(v) : 0.6;
+  };
+  Deriche horizontal(reduced(sx)), vertical(reduced(sy));
+  // Rows become columns, so both passes run down columns.
+  std::vector<float>& t = transposed_;
+  t.resize(area);
+  for (int y = 0; y < lh; ++y)
+    for (int x = 0; x < lw; ++x) t[static_cast<size_t>(x) * lh + y] = work_[static_cast<size_t>(y) * lw + x];
+  ColumnPass(horizontal, t.data(), line_.data(), lh, lw, lineOut_);
+  for (int x = 0; x < lw; ++x)
+    for (int y = 0; y < lh; ++y) work_[static_cast<size_t>(y) * lw + x] = line_[static_cast<size_t>(x) * lh + y];
+  ColumnPass(vertical, work_.data(), line_.data(), lw, lh, lineOut_);
+  auto store = [&](uint8_t* px, float v) {
+    float c = v < 0 ? 0 : (v > 255 ? 255 : v);
+    int b = static_cast<int>(c + 0.5f);
+    *px = table ? table[b] : static_cast<uint8_t>(b);
+  };
+  if (f == 1) {
     for (int y = 0; y < h; ++y) {
-      int v = RoundHalfUp(std::clamp(static_cast<double>(line_[y]), 0.0, 255.0));
-      buffer[static_cast<ptrdiff_t>(top + y) * stride + left + x] = table ? table[v] : static_cast<uint8_t>(v);
+      uint8_t* row = buffer + static_cast<ptrdiff_t>(top + y) * stride + left;
+      const float* v = &line_[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; ++x) store(row + x, v[x]);
+    }
+    return;
+  }
+  // Bilinear enlargement: a low cell's value sits at its cell's centre. The
+  // column weights are worked out once.
+  const float half = (f - 1) / 2.0f, inv = 1.0f / f;
+  auto cell = [&](int p, int count, int* a, int* b, float* t) {
+    float u = (p - half) * inv;
+    int i0 = u < 0 ? -1 : static_cast<int>(u);
+    *t = u - static_cast<float>(i0);
+    *a = std::clamp(i0, 0, count - 1), *b = std::clamp(i0 + 1, 0, count - 1);
+  };
+  columns_.resize(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    Column& c = columns_[static_cast<size_t>(x)];
+    cell(x, lw, &c.a, &c.b, &c.t);
+  }
+  std::vector<float>& mixed = transposed_;
+  mixed.resize(static_cast<size_t>(lw));
+  for (int y = 0; y < h; ++y) {
+    int ja, jb;
+    float ty;
+    cell(y, lh, &ja, &jb, &ty);
+    const float* ra = &line_[static_cast<size_t>(ja) * lw];
+    const float* rb = &line_[static_cast<size_t>(jb) * lw];
+    for (int i = 0; i < lw; ++i) mixed[static_cast<size_t>(i)] = ra[i] + ty * (rb[i] - ra[i]);
+    uint8_t* row = buffer + static_cast<ptrdiff_t>(top + y) * stride + left;
+    for (int x = 0; x < w; ++x) {
+      const Column& c = columns_[static_cast<size_t>(x)];
+      store(row + x, mixed[static_cast<size_t>(c.a)] + c.t * (mixed[static_cast<size_t>(c.b)] - mixed[static_cast<size_t>(c.a)]));
     }
   }
 }

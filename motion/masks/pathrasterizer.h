@@ -45,7 +45,12 @@ class PathRasterizer {
   std::vector<double> crossings_;
   std::vector<int32_t> cover_;  // one row of coverage deltas
   std::vector<float> work_;   // the feather's float image
-  std::vector<float> line_, lineOut_;
+  std::vector<float> line_, lineOut_, transposed_;
+  struct Column {
+    int a, b;
+    float t;
+  };
+  std::vector<Column> columns_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
 

@@ -87,7 +87,7 @@ TEST(PathRasterizerTest, AntiAliasedCoverageMatchesTheReference) {
 TEST(PathRasterizerTest, FeatheredCoverageMatchesTheReference) {
   PathRasterizer r;
   const int types[] = {kFeatherIn, kFeatherOut, kFeatherBoth};
-  const double radii[] = {1.5, 6.0};
+  const double radii[] = {1.5, 6.0, 16.0, 30.0};  // the wider ones blur a reduced picture
   for (const Shape& shape : kShapes)
     for (int type : types)
       for (double radius : radii) {
