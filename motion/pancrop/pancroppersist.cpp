@@ -199,14 +199,14 @@ HRESULT ReadPosl(Span s, tQZLIST* list, double sx, double sy) {
 
 HRESULT ReadPath(Span s, Mask* mask, double sx, double sy) {
   Path* path = nullptr;
-  int64_t pathId = -1;
+  int pathIndex = -1;  // kept by position: additions may move the path, and a stored id may be any value
   PthbForm form{};
   HRESULT hr = Walk(s, [&](uint32_t tag, uint32_t type, Span body) -> HRESULT {
     if (tag == kPthb && !path) {
       Take(body, &form, kPthbSize);
       if (body.n < kPthbSize) form.featherType = -1, form.opacity = -1.0, form.mode = -1;
-      pathId = form.id;
       if (!(path = mask->AddPath(form.id))) return E_OUTOFMEMORY;
+      pathIndex = mask->PathCount() - 1;
       path->antiAlias = form.flags & 2 ? 1 : 0;
       if (form.mode < 0) {
         path->SetMode(form.flags & 4 ? kPathNegative : kPathPositive);
@@ -227,7 +227,7 @@ HRESULT ReadPath(Span s, Mask* mask, double sx, double sy) {
         if (t != kAncp) return S_OK;
         AncpForm f{};
         Take(a, &f, kAncpSize);
-        path = mask->FindPath(pathId);
+        path = mask->PathAt(pathIndex);
         Anchor* an = path->AddAnchor(f.id, {f.v[0] * sx, f.v[1] * sy}, {f.v[2] * sx, f.v[3] * sy},
                                      {f.v[4] * sx, f.v[5] * sy}, f.tangentType);
         if (!an) return E_OUTOFMEMORY;
@@ -238,7 +238,7 @@ HRESULT ReadPath(Span s, Mask* mask, double sx, double sy) {
     return S_OK;
   });
   if (FAILED(hr) || !path) return hr;
-  path = mask->FindPath(pathId);
+  path = mask->PathAt(pathIndex);
   path->nextAnchorId = form.nextAnchorId;
   if (form.flags & 1) path->Close();
   path->selected = path->SelectedAnchorCount() > 0;
