@@ -101,7 +101,14 @@ HRESULT ReadEvent(ProjectFileReadContext& c, int64_t bytes, QZTRACK* track) {
       });
     return S_OK;
   });
-  // Older video-motion keyframes become pan/crop keyframes while that is default.
+  // A pan/crop the file left out (a default one) starts again from the
+  // event's media, now that its takes are read; older video-motion keyframes
+  // become pan/crop keyframes while that is default.
+  if (SUCCEEDED(hr) && event && event->type == kEventTypeVideo && !PanCropData_NeedsSaving(&event->video.panCrop)) {
+    EventPanCrop_FreeData(&event->video.panCrop);
+    event->video.panCrop = PanCropData{};
+    PanCropData_Init(&event->video.panCrop, event, FALSE);
+  }
   if (SUCCEEDED(hr) && event) Event_ConvertVideoMotion(event);
   // Taking in the takes counts as changes; the event is as it was saved.
   if (event) event->revision = storedRevision;

@@ -135,6 +135,8 @@ void RebindOwner(QZEVENT* event, const QZEVENT* from) {
     if (video.fxChain) video.fxChain->AttachAll(event, kOwnerEvent, event->length);
     if (video.fadeInChain) video.fadeInChain->AttachAll(event, kOwnerFadeIn, event->length);
     if (video.fadeOutChain) video.fadeOutChain->AttachAll(event, kOwnerFadeOut, event->length);
+    if (video.panCrop.owner == from) video.panCrop.owner = event;
+    if (video.motion.owner == from) video.motion.owner = event;
   }
 }
 
@@ -348,9 +350,9 @@ HRESULT VideoEvent_LoadSettings(IStream* stream, BOOL deep, QZPROJECT* project, 
   // own at the end, so a failed read leaves them as they were.
   VideoMotionRecord motion{};
   motion.kind = s->motion.kind;
+  // The stored form holds the whole record (an uninitialised one as empty),
+  // so it is read into an empty record, never over the event's own.
   PanCropData panCrop{};
-  if (deep) hr = PanCropData_Copy(&panCrop, &s->panCrop, event);
-  if (FAILED(hr)) return hr;
   for (EnvelopeList& list : lists) {
     list.kind = kEnvelopeListKind;
     EnvelopeList_Init(&list, event);

@@ -349,6 +349,8 @@ HRESULT PanCropStore_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
   bool empty = false;
   HRESULT hr = ReadTopList(stream, kEpcp, &body, &empty);
   if (FAILED(hr) || empty) return hr;
+  // An empty list is the stored form of an uninitialised record: nothing to take in.
+  if (body.empty()) return S_OK;
   if (!(data->flags & kPanCropInitialised)) {
     hr = PanCropStore_Init(data, event, FALSE);
     if (FAILED(hr)) return hr;
