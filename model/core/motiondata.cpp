@@ -4,6 +4,7 @@
 
 #include "framework/streampeek.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/core/videomotionform.h"
 #include "model/services/motiondata.h"
@@ -58,12 +59,12 @@ struct QuietMotionData final : IModelMotionData {
   HRESULT PanCropFromVideoMotion(PanCropData*, VideoMotionRecord*) override { return E_NOTIMPL; }
   HRESULT VideoMotionLoad(IStream* stream, VideoMotionRecord* record, void* owner) override {
     VideoMotionHeaderForm form{};
-    HRESULT hr = Stream_ReadExact(stream, &form.size, 4, 0x8004E008L);
+    HRESULT hr = Stream_ReadExact(stream, &form.size, 4, QZ_E_SHORTRECORD);
     if (FAILED(hr)) return hr;
     if (form.size < 4 || form.size > sizeof(form)) return E_NOTIMPL;
-    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, form.size - 4, 0x8004E008L);
+    hr = Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&form) + 4, form.size - 4, QZ_E_SHORTRECORD);
     uint32_t counts[3] = {};
-    if (SUCCEEDED(hr)) hr = Stream_ReadExact(stream, counts, sizeof(counts), 0x8004E008L);
+    if (SUCCEEDED(hr)) hr = Stream_ReadExact(stream, counts, sizeof(counts), QZ_E_SHORTRECORD);
     if (FAILED(hr)) return hr;
     if (counts[0] || counts[1] || counts[2]) return E_NOTIMPL;
     VideoMotionForm_ToRecord(form, record);

@@ -7,13 +7,14 @@
 
 #include "framework/streampeek.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/trackmotion/videomotion.h"
 
 namespace {
 
-constexpr HRESULT QZ_E_CUTSHORT = static_cast<HRESULT>(0x8004E008L);
+constexpr HRESULT QZ_E_CUTSHORT = QZ_E_SHORTRECORD;
 constexpr uint32_t kEpcsSize = 52, kKfrsSize = 8, kPoskSize = 84, kMskbSize = 20, kPthbSize = 44, kAncpSize = 64;
 constexpr double kMaxFeather = 0.5;
 

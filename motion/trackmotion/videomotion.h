@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
 #include "model/core/motiondata.h"
 #include "motion/masks/pancropquad.h"
 
 constexpr uint32_t kVideoMotionKeyframeSize = 124;        // row 0
 constexpr uint32_t kVideoMotionEffectKeyframeSize = 132;  // rows 1 and 2
-constexpr HRESULT QZ_E_VIDEOMOTION_SHORT = static_cast<HRESULT>(0x8004E008L);
+constexpr HRESULT QZ_E_VIDEOMOTION_SHORT = QZ_E_SHORTRECORD;
 
 #pragma pack(push, 4)
 // A row 0 keyframe, stored byte for byte.
