@@ -160,9 +160,9 @@ const ChunkRoutine kRoutines[] = {
        QZEVENT* e = AsMutable<QZEVENT>(o);
        return VideoEvent_LoadSettings(s, FALSE, AsMutable<QZPROJECT>(x), &e->video, e); }},
     {&kChunkVideoMotion, [](IStream* s, const void* o, const void*) { return VideoMotionData_Persist(As<VideoMotionRecord>(o), s); },
-     [](IStream* s, void* o, void*) { return VideoMotionData_Load(s, AsMutable<VideoMotionRecord>(o)); }},
-    {&kChunkPanCrop, [](IStream* s, const void* o, const void*) { return PanCropData_Persist(As<PanCropData>(o), s); },
-     [](IStream* s, void* o, void*) { return PanCropData_Load(AsMutable<PanCropData>(o), s); }},
+     [](IStream* s, void* o, void* x) { return VideoMotionData_Load(s, AsMutable<VideoMotionRecord>(o), x); }},
+    {&kChunkPanCrop, [](IStream* s, const void* o, const void*) { return PanCropData_Persist(As<PanCropData>(o), s, -1); },
+     [](IStream* s, void* o, void* x) { return PanCropData_Load(AsMutable<PanCropData>(o), s, AsMutable<QZEVENT>(x)); }},
     {&kChunkSummary, [](IStream* s, const void* o, const void*) {
        return QzSummary_Persist(static_cast<HQZSUMMARY>(const_cast<void*>(o)), s); }, ReadSummary},
     {&kListMediaSummary, [](IStream* s, const void* o, const void*) {

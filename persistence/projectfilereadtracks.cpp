@@ -87,9 +87,9 @@ HRESULT ReadEvent(ProjectFileReadContext& c, int64_t bytes, QZTRACK* track) {
     }
     if (event->type != kEventTypeVideo) return S_OK;
     QZVIDEOEVENTREC& video = event->video;
-    if (IsChunk(e, kChunkPanCrop)) return ReadChunk(c, e, &video.panCrop, nullptr);
+    if (IsChunk(e, kChunkPanCrop)) return ReadChunk(c, e, &video.panCrop, event);
     if (IsList(e, kListEventFxChain)) return ProjectFileReader_ReadChain(c, e.size, &video.fxChain, event, kContextEvent);
-    if (IsList(e, kListVideoMotion)) return ReadSingleChunkList(c, e.size, kChunkVideoMotion, &video.motion, nullptr);
+    if (IsList(e, kListVideoMotion)) return ReadSingleChunkList(c, e.size, kChunkVideoMotion, &video.motion, event);
     if (IsList(e, kListVideoEventData))
       return WalkList(c, e.size, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& d) -> HRESULT {
         if (IsChunk(d, kChunkVideoEventData)) return ReadChunk(c, d, event, c.project);
@@ -101,6 +101,15 @@ HRESULT ReadEvent(ProjectFileReadContext& c, int64_t bytes, QZTRACK* track) {
       });
     return S_OK;
   });
+  // A pan/crop the file left out (a default one) starts again from the
+  // event's media, now that its takes are read; older video-motion keyframes
+  // become pan/crop keyframes while that is default.
+  if (SUCCEEDED(hr) && event && event->type == kEventTypeVideo && !PanCropData_NeedsSaving(&event->video.panCrop)) {
+    EventPanCrop_FreeData(&event->video.panCrop);
+    event->video.panCrop = PanCropData{};
+    PanCropData_Init(&event->video.panCrop, event, FALSE);
+  }
+  if (SUCCEEDED(hr) && event) Event_ConvertVideoMotion(event);
   // Taking in the takes counts as changes; the event is as it was saved.
   if (event) event->revision = storedRevision;
   return hr;

@@ -149,8 +149,9 @@ HRESULT WriteEvent(Writer& w, const QZEVENT* event) {
         return inner;
       });
       if (SUCCEEDED(hr)) hr = WriteChain(w, kListEventFxChain, video.fxChain);
-      if (SUCCEEDED(hr)) hr = w.List(kListVideoMotion, [&] { return w.Chunk(kChunkVideoMotion, &video.motion); });
-      if (SUCCEEDED(hr) && video.panCrop.enabled) hr = w.Chunk(kChunkPanCrop, &video.panCrop);
+      if (SUCCEEDED(hr) && video.motion.rows)
+        hr = w.List(kListVideoMotion, [&] { return w.Chunk(kChunkVideoMotion, &video.motion); });
+      if (SUCCEEDED(hr) && PanCropData_NeedsSaving(&video.panCrop)) hr = w.Chunk(kChunkPanCrop, &video.panCrop);
     }
     return hr;
   });

@@ -33,7 +33,7 @@ from collections import defaultdict, deque, namedtuple
 # masks, track motion) sit below the render engine that reads them, their
 # windows in motion/ above it.
 LAYERS = [
-    "kernel", "dv", "framework", "media", "model", "motion/pancrop", "motion/masks", "motion/trackmotion",
+    "kernel", "dv", "framework", "media", "model", "motion/masks", "motion/trackmotion", "motion/pancrop",
     "persistence", "ui", "skins", "timeline", "midi",
     "audio/engine", "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange", "shell",

@@ -1,6 +1,7 @@
 // The event source preparation: the take's media stream and format, the
 // media frame at the instant, the reader set-up and the geometry.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "media/mediarecord.h"
@@ -42,7 +43,11 @@ IQzReadVideoStream* OpenStream(const QZTAKE* take) {
   return video;
 }
 
+std::atomic<IEventLayerPanCrop*> g_panCrop{nullptr};
+
 }  // namespace
+
+void EventLayer_InstallPanCrop(IEventLayerPanCrop* panCrop) { g_panCrop.store(panCrop); }
 
 HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZVIDEOCONTEXTSETTINGS* context,
                            QZPROJECT* project, const QZEVENT* event, int32_t takeIndex, int32_t sourceCount,
@@ -112,6 +117,8 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   // Whole media onto the whole output.
   layer->source = RECT{0, 0, mediaSize.cx << kFixedShift, mediaSize.cy << kFixedShift};
   layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+  // The event's pan/crop: the part of the media shown, its turn and mask.
+  if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video) panCrop->PrepareLayer(layer, event, time, output);
   if (mediaSize.cx != output.cx || mediaSize.cy != output.cy) {
     if (layer->mediaFieldOrder != 0) *perField = 1;
   }

@@ -13,9 +13,10 @@
 // - track motion: MotionLayer_Evaluate gives the identity box (the layer
 //   fills the output) until the track motion evaluation lands, and no shadow
 //   or glow list is built;
-// - pan/crop: a source shows the whole media fitted to the whole output
-//   until the pan/crop evaluation lands; no aspect correction, no
-//   resampling between media frames (the nearest media frame is shown).
+// - pan/crop: the installed IEventLayerPanCrop (below) gives the source
+//   rectangle, turn and mask; without one a source shows the whole media
+//   fitted to the whole output. No aspect correction, no resampling between
+//   media frames (the nearest media frame is shown).
 #pragma once
 
 #include <windows.h>
@@ -47,6 +48,20 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
                            QZPROJECT* project, const QZEVENT* event, int32_t takeIndex, int32_t sourceCount,
                            const float opacity[2], int64_t time, int64_t secondTime, double rate, int32_t noCook,
                            int32_t passKind);
+
+// What an event's pan/crop gives its source layer at an instant: the part
+// of the media shown (layer->source, 18.14 media pixels, or a textured
+// polygon when it turns) and the mask (layer->mask, which the installer
+// keeps alive while the layer lives). The program installs the motion
+// subsystem's at start-up; without one the whole media fills the output.
+struct IEventLayerPanCrop {
+  virtual void PrepareLayer(EventLayerRecord* layer, const QZEVENT* event, int64_t time, SIZE output) = 0;
+
+ protected:
+  ~IEventLayerPanCrop() = default;
+};
+// Installs (null: takes back) the pan/crop the event layers are prepared with.
+void EventLayer_InstallPanCrop(IEventLayerPanCrop* panCrop);
 
 // Evaluates a motion layer at the time: its destination and flags. True when
 // the layer moves or is 3-D (the track is then made field by field).

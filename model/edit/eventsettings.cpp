@@ -141,6 +141,11 @@ HRESULT Event_SetPlaybackRate(QZEVENT* event, double rate, BOOL rescaleOffset) {
   if (rescaleOffset && event->activeTake)
     event->activeTake->offset = static_cast<int64_t>(static_cast<double>(event->activeTake->offset) * old / rate);
   event->rate = rate;
+  // The video event's keyframes keep their place in the media.
+  if (event->type == 3 && rate != old) {
+    PanCropData_ScaleTimes(&event->video.panCrop, old / rate);
+    VideoMotion_ScaleTimes(&event->video.motion, old / rate);
+  }
   Revision_Bump(event->revision);
   return S_OK;
 }

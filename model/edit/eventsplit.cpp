@@ -167,12 +167,11 @@ HRESULT Event_SplitAt(QZPROJECT* project, QZEVENT* q, int64_t splitTime, int64_t
     for (int i = 0; i < 12; ++i) dst.colors[i] = src.colors[i];
     dst.persistedWord = src.persistedWord;
     dst.undersample = src.undersample;
-    PanCropData_Copy(&dst.panCrop, &src.panCrop);
+    PanCropData_Copy(&dst.panCrop, &src.panCrop, s);
     PanCropData_ShiftKeyframes(&q->video.panCrop, 0, 0, d);
     PanCropData_ShiftKeyframes(&dst.panCrop, -d, 0, INT64_MAX);
-    dst.motion = src.motion;
-    dst.motion.keyframes = nullptr;
-    dst.motion.keyframeCount = 0;
+    VideoMotion_Copy(&dst.motion, &src.motion);
+    dst.motion.owner = s;
     dst.fxChain = dst.fadeInChain = dst.fadeOutChain = nullptr;
     if (src.fxChain) {
       hr = CVideoEffectChain::CopyInto(&dst.fxChain, src.fxChain, -1, nullptr);

@@ -50,9 +50,14 @@ void FitLengthToTake(QZEVENT* event, const QZTAKE* take) {
 
 void FitPanCrop(QZEVENT* event, const QZTAKE* take) {
   if (event->type != 3) return;
+  PanCropData& panCrop = event->video.panCrop;
+  // The event's pan/crop starts from its active take's frame; later takes
+  // only change its source size.
+  if (!(panCrop.flags & kPanCropInitialised) && take == event->activeTake) PanCropData_Init(&panCrop, event, FALSE);
+  if (panCrop.flags & kPanCropInitialised && take != event->activeTake) return;
   const MediaStream* stream = Take_GetStream(take);
   if (stream && stream->hasVideoFormat)
-    PanCrop_RescaleToFrameSize(&event->video.panCrop, stream->width, stream->height, stream->pixelAspect);
+    PanCrop_RescaleToFrameSize(&panCrop, stream->width, stream->height, stream->pixelAspect);
 }
 
 
@@ -73,6 +78,7 @@ HRESULT Event_InsertTake(QZPROJECT* project, QZEVENT* event, QZTAKE* take, BOOL 
     event->activeTake = take;
     Track_MarkEventsChanged(event->track);
     FitLengthToTake(event, take);
+    FitPanCrop(event, take);
   } else {
     hr = CreateTakeList(event);
     if (SUCCEEDED(hr)) hr = QzList_InsertList(event->takes, atEnd ? -1 : 0, &take, 1);

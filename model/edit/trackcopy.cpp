@@ -31,12 +31,18 @@ HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* so
     event->audio.fxGraph = nullptr;
   } else if (source->type == 3) {
     QZVIDEOEVENTREC& video = event->video;
+    EventPanCrop_FreeData(&video.panCrop);
+    VideoMotion_FreeData(&video.motion, FALSE);
     video = source->video;
     video.cachedSource = nullptr;  // the engine makes its own for the copy
-    video.motion.keyframes = nullptr;
-    video.motion.keyframeCount = 0;
-    video.panCrop.keyframes = nullptr;
-    video.panCrop.keyframeCount = 0;
+    video.motion = VideoMotionRecord{};
+    video.motion.kind = source->video.motion.kind;
+    video.panCrop = PanCropData{};
+    if (SUCCEEDED(hr)) hr = VideoMotion_Copy(&video.motion, &source->video.motion);
+    if (SUCCEEDED(hr)) {
+      video.motion.owner = event;
+      hr = PanCropData_Copy(&video.panCrop, &source->video.panCrop, event);
+    }
     for (EnvelopeList& list : video.transitionEnvelopes) {
       list = EnvelopeList{};
       EnvelopeList_Init(&list, event);

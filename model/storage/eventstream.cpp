@@ -31,83 +31,22 @@ constexpr int kNameMaxChars = 4096;
 constexpr int kPathMaxChars = 260;
 constexpr int kOwnerEvent = 1, kOwnerFadeIn = 7, kOwnerFadeOut = 8;
 
-// ---- Neighbouring records: the least the event record needs of them ----
-
-#pragma pack(push, 1)
-// Header of an event's video-motion record; keyframes would follow.
-struct VideoMotionForm {
-  uint32_t size;  // 132
-  int32_t kind;
-  int32_t keyframeCount;
-  uint8_t zero[120];
-};
-static_assert(sizeof(VideoMotionForm) == 132);
-// Pan/crop data: a chunk list of form "PCPE" holding one frame chunk.
-struct PanCropForm {
-  char list[4];   // "LIST"
-  uint32_t listSize;
-  char form[4];   // "PCPE"
-  char chunk[4];  // "pcfr"
-  uint32_t chunkSize;
-  int32_t enabled;
-  int32_t frameWidth;
-  int32_t frameHeight;
-  double pixelAspect;
-  int32_t keyframeCount;
-};
-#pragma pack(pop)
-
 }  // namespace
 
-// Keyframes of video motion and pan/crop are the motion code's; records with
-// keyframes are refused here until it stores them.
 HRESULT VideoMotionData_Persist(const VideoMotionRecord* record, IStream* stream) {
-  if (record->keyframeCount > 0) return E_NOTIMPL;
-  VideoMotionForm form{};
-  form.size = sizeof(form);
-  form.kind = record->kind;
-  return Stream_WriteAll(stream, &form, sizeof(form));
+  return MotionData_PersistVideoMotion(record, stream);
 }
 
-HRESULT VideoMotionData_Load(IStream* stream, VideoMotionRecord* record) {
-  if (Stream_PeekDword(stream) != sizeof(VideoMotionForm)) return QZ_E_UNKNOWNSIZE;
-  VideoMotionForm form{};
-  HRESULT hr = Stream_ReadExact(stream, &form, sizeof(form), QZ_E_SHORTRECORD);
-  if (FAILED(hr)) return hr;
-  if (form.keyframeCount > 0) return E_NOTIMPL;
-  *record = VideoMotionRecord{};
-  record->kind = form.kind ? form.kind : 66;
-  return S_OK;
+HRESULT VideoMotionData_Load(IStream* stream, VideoMotionRecord* record, void* owner) {
+  return MotionData_LoadVideoMotion(stream, record, owner);
 }
 
-HRESULT PanCropData_Persist(const PanCropData* data, IStream* stream) {
-  if (data->keyframeCount > 0) return E_NOTIMPL;
-  PanCropForm form{};
-  std::memcpy(form.list, "LIST", 4);
-  form.listSize = sizeof(form) - 8;
-  std::memcpy(form.form, "PCPE", 4);
-  std::memcpy(form.chunk, "pcfr", 4);
-  form.chunkSize = sizeof(form) - 20;
-  form.enabled = data->enabled;
-  form.frameWidth = data->frameWidth;
-  form.frameHeight = data->frameHeight;
-  form.pixelAspect = data->pixelAspect;
-  return Stream_WriteAll(stream, &form, sizeof(form));
+HRESULT PanCropData_Persist(const PanCropData* data, IStream* stream, int parts) {
+  return MotionData_PersistPanCrop(data, stream, parts);
 }
 
-HRESULT PanCropData_Load(PanCropData* data, IStream* stream) {
-  PanCropForm form{};
-  HRESULT hr = Stream_ReadExact(stream, &form, sizeof(form), QZ_E_SHORTRECORD);
-  if (FAILED(hr)) return hr;
-  if (std::memcmp(form.list, "LIST", 4) || std::memcmp(form.form, "PCPE", 4)) return E_UNEXPECTED;
-  if (std::memcmp(form.chunk, "pcfr", 4) || form.listSize != sizeof(form) - 8) return QZ_E_MALFORMED;
-  if (form.keyframeCount > 0) return E_NOTIMPL;
-  *data = PanCropData{};
-  data->enabled = form.enabled;
-  data->frameWidth = form.frameWidth;
-  data->frameHeight = form.frameHeight;
-  data->pixelAspect = form.pixelAspect;
-  return S_OK;
+HRESULT PanCropData_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
+  return MotionData_LoadPanCrop(data, stream, event);
 }
 
 namespace {
@@ -196,6 +135,8 @@ void RebindOwner(QZEVENT* event, const QZEVENT* from) {
     if (video.fxChain) video.fxChain->AttachAll(event, kOwnerEvent, event->length);
     if (video.fadeInChain) video.fadeInChain->AttachAll(event, kOwnerFadeIn, event->length);
     if (video.fadeOutChain) video.fadeOutChain->AttachAll(event, kOwnerFadeOut, event->length);
+    if (video.panCrop.owner == from) video.panCrop.owner = event;
+    if (video.motion.owner == from) video.motion.owner = event;
   }
 }
 
@@ -387,7 +328,7 @@ HRESULT VideoEvent_PersistSettings(const QZVIDEOEVENTREC* s, IStream* stream, BO
   if (SUCCEEDED(hr)) hr = VideoMotionData_Persist(&s->motion, stream);
   if (SUCCEEDED(hr)) hr = EnvelopeList_Persist(&s->transitionEnvelopes[0], stream, TRUE);
   if (SUCCEEDED(hr)) hr = EnvelopeList_Persist(&s->transitionEnvelopes[1], stream, TRUE);
-  if (SUCCEEDED(hr)) hr = PanCropData_Persist(&s->panCrop, stream);
+  if (SUCCEEDED(hr)) hr = PanCropData_Persist(&s->panCrop, stream, -1);
   return hr;
 }
 
@@ -405,8 +346,13 @@ HRESULT VideoEvent_LoadSettings(IStream* stream, BOOL deep, QZPROJECT* project, 
   // Chains, lists and motion are read aside and replace the old ones at the end.
   CVideoEffectChain* chains[3] = {};  // fade-in, fade-out, event FX
   EnvelopeList lists[2] = {};
-  VideoMotionRecord motion = s->motion;
-  PanCropData panCrop = s->panCrop;
+  // The motion records are read into fresh copies that replace the event's
+  // own at the end, so a failed read leaves them as they were.
+  VideoMotionRecord motion{};
+  motion.kind = s->motion.kind;
+  // The stored form holds the whole record (an uninitialised one as empty),
+  // so it is read into an empty record, never over the event's own.
+  PanCropData panCrop{};
   for (EnvelopeList& list : lists) {
     list.kind = kEnvelopeListKind;
     EnvelopeList_Init(&list, event);
@@ -423,13 +369,15 @@ HRESULT VideoEvent_LoadSettings(IStream* stream, BOOL deep, QZPROJECT* project, 
     if (SUCCEEDED(hr))
       hr = VideoFxChain_LoadInstances(stream, static_cast<int>(fxCount), 0, &chains[2], event, kOwnerEvent, -1, 0,
                                       Label(IDS_LABEL_EVENT_FILTER));
-    if (SUCCEEDED(hr)) hr = VideoMotionData_Load(stream, &motion);
+    if (SUCCEEDED(hr)) hr = VideoMotionData_Load(stream, &motion, event);
     for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) hr = EnvelopeList_Load(stream, TRUE, project, &lists[i], event);
-    if (SUCCEEDED(hr)) hr = PanCropData_Load(&panCrop, stream);
+    if (SUCCEEDED(hr)) hr = PanCropData_Load(&panCrop, stream, event);
   }
   if (FAILED(hr)) {
     for (CVideoEffectChain* chain : chains) delete chain;
     for (EnvelopeList& list : lists) EnvelopeList_Clear(&list);
+    VideoMotion_FreeData(&motion, FALSE);
+    EventPanCrop_FreeData(&panCrop);
     return hr;
   }
   s->switches = form.switches;
@@ -450,8 +398,12 @@ HRESULT VideoEvent_LoadSettings(IStream* stream, BOOL deep, QZPROJECT* project, 
   replace(s->fadeOutChain, chains[1]);
   if (deep) {
     replace(s->fxChain, chains[2]);
+    VideoMotion_FreeData(&s->motion, FALSE);
     s->motion = motion;
+    EventPanCrop_FreeData(&s->panCrop);
     s->panCrop = panCrop;
+    // Kept video motion read back from an undo record becomes pan/crop while that is default.
+    if (event && VideoMotion_HasMotion(&s->motion, 0)) Event_ConvertVideoMotion(event);
     for (int i = 0; i < 2; ++i) {
       EnvelopeList& target = s->transitionEnvelopes[i];
       EnvelopeList_Clear(&target);

@@ -49,6 +49,6 @@ HRESULT Take_LoadRecord(IStream* stream, QZPROJECT* project, BOOL useGlobalList,
 // The video-motion record (132-byte header) and the pan/crop data of an
 // event. Keyframes are the motion code's: records with keyframes give E_NOTIMPL.
 HRESULT VideoMotionData_Persist(const VideoMotionRecord* record, IStream* stream);
-HRESULT VideoMotionData_Load(IStream* stream, VideoMotionRecord* record);
-HRESULT PanCropData_Persist(const PanCropData* data, IStream* stream);
-HRESULT PanCropData_Load(PanCropData* data, IStream* stream);
+HRESULT VideoMotionData_Load(IStream* stream, VideoMotionRecord* record, void* owner);
+HRESULT PanCropData_Persist(const PanCropData* data, IStream* stream, int parts);
+HRESULT PanCropData_Load(PanCropData* data, IStream* stream, QZEVENT* event);

@@ -254,12 +254,24 @@ HRESULT LoadVideoMotion(void* owner, IStream* stream) {
   if (HasTag(owner, QZEVENT_TAG)) {
     QZEVENT* event = static_cast<QZEVENT*>(owner);
     if (event->type != 3) return E_INVALIDARG;
-    return VideoMotionData_Load(stream, &event->video.motion);
+    VideoMotionRecord record{};
+    record.kind = event->video.motion.kind;
+    HRESULT hr = VideoMotionData_Load(stream, &record, event);
+    if (FAILED(hr)) {
+      VideoMotion_FreeData(&record, FALSE);
+      return hr;
+    }
+    VideoMotion_FreeData(&event->video.motion, FALSE);
+    event->video.motion = record;
+    Event_ConvertVideoMotion(event);
+    return hr;
   }
   if (HasTag(owner, QZTRACK_TAG)) {
     // A record without keyframes holds nothing to rebuild into track motion.
     VideoMotionRecord record{};
-    return VideoMotionData_Load(stream, &record);
+    HRESULT hr = VideoMotionData_Load(stream, &record, owner);
+    VideoMotion_FreeData(&record, FALSE);
+    return hr;
   }
   return E_INVALIDARG;
 }
@@ -353,7 +365,7 @@ HRESULT PersistByKind(const void* object, int kind, const void* owner, IStream* 
       return Project_WriteBusTrackOrder(const_cast<QZPROJECT*>(static_cast<const QZPROJECT*>(object)), stream);
     case kModelPrerenderedFile: return PrerenderedFile_Persist(static_cast<const PrerenderedSegment*>(object), stream);
     case kModelRippleState: return RippleState_Persist(static_cast<const QZRIPPLESTATE*>(object), stream);
-    case kModelPanCrop: return PanCropData_Persist(static_cast<const PanCropData*>(object), stream);
+    case kModelPanCrop: return PanCropData_Persist(static_cast<const PanCropData*>(object), stream, -1);
     case kModelTrackAudioGraph:
     case kModelEventAudioGraph: return AudioGraph_Save(const_cast<void*>(object), stream);
     case kModelAudioFxState:
@@ -440,7 +452,7 @@ HRESULT LoadByKind(int kind, QZPROJECT* project, void* owner, int index, IStream
     case kModelPanCrop: {
       QZEVENT* e = event();
       if (!e || e->type != 3) return E_INVALIDARG;
-      return PanCropData_Load(&e->video.panCrop, stream);
+      return PanCropData_Load(&e->video.panCrop, stream, e);
     }
     case kModelTrackAudioGraph: return LoadTrackGraph(owner, stream);
     case kModelEventAudioGraph: return LoadEventGraph(owner, stream);

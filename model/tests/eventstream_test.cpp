@@ -321,10 +321,7 @@ TEST_F(EventStreamTest, DeepVideoEventRoundTrips) {
   v.persistedWord = 9;
   v.listWord = 10;
   v.undersample = 0.5;
-  v.panCrop.enabled = 1;
-  v.panCrop.frameWidth = 720;
-  v.panCrop.frameHeight = 576;
-  v.panCrop.pixelAspect = 1.0926;
+  // Pan/crop keyframes in this record: motion/pancrop/tests (pancroppersist_test.cpp).
   v.fadeInChain = new CVideoEffectChain();
   v.fadeInChain->InsertInstance(new FakeInstance(31));
   v.fxChain = new CVideoEffectChain();
@@ -345,7 +342,6 @@ TEST_F(EventStreamTest, DeepVideoEventRoundTrips) {
   EXPECT_EQ(9, w.persistedWord);
   EXPECT_EQ(10, w.listWord);
   EXPECT_EQ(0.5, w.undersample);
-  EXPECT_EQ(720, w.panCrop.frameWidth);
   ASSERT_NE(nullptr, w.fadeInChain);
   ASSERT_EQ(1, w.fadeInChain->Count());
   EXPECT_EQ(31u, static_cast<FakeInstance*>(w.fadeInChain->GetAt(0))->id);

@@ -264,14 +264,14 @@ TEST_F(MediaOpsTest, ChangedMediaRefreshesItsEvents) {
   QZEVENT* video = AddEvent(AddTrack(QZTRACK_VIDEO), 0, S(5), picture);
   QZEVENT* audio = AddEvent(AddTrack(QZTRACK_AUDIO), 0, S(5), sound);
   Project_RefreshEventsOfChangedMedia(project);
-  EXPECT_NE(video->video.panCrop.frameWidth, 1080);  // nothing marked yet
+  EXPECT_NE(video->video.panCrop.sourceWidth, 1080);  // nothing marked yet
   EXPECT_FALSE(audio->flags2 & QZEVENT_F2_ENGINE_REFRESH);
   picture->flags |= QZMEDIA_F_CHANGED;
   sound->flags |= QZMEDIA_F_CHANGED;
   Project_RefreshEventsOfChangedMedia(project);
-  EXPECT_EQ(video->video.panCrop.frameWidth, 1080);  // turned a quarter
-  EXPECT_EQ(video->video.panCrop.frameHeight, 1920);
-  EXPECT_DOUBLE_EQ(video->video.panCrop.pixelAspect, 2.0);  // halved, then inverted by the turn
+  EXPECT_EQ(video->video.panCrop.sourceWidth, 1080);  // turned a quarter
+  EXPECT_EQ(video->video.panCrop.sourceHeight, 1920);
+  EXPECT_DOUBLE_EQ(video->video.panCrop.sourcePixelAspect, 2.0);  // halved, then inverted by the turn
   EXPECT_TRUE(audio->flags2 & QZEVENT_F2_ENGINE_REFRESH);
 }
 

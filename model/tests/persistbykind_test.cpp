@@ -110,7 +110,7 @@ TEST_F(PersistByKindTest, EveryObjectKindRoundTrips) {
          EnvelopeList_Add(&project->envelopes, 0, kEnvelopeEndless, 0, 1, 1, 30, 2, points);
        }},
       {"video motion", kModelVideoMotion, FALSE, &videoEvent->video.motion, nullptr, videoEvent, 0,
-       [&] { videoEvent->video.motion.kind = 99; }},
+       [&] { videoEvent->video.motion.flags ^= 0x2; }},
       {"track chain", kModelEffectChain, FALSE, video, nullptr, video, 0,
        [&] { video->video.fxChain->InsertInstance(new FakeInstance(0x81)); }},
       {"event chain", kModelEffectChain, FALSE, videoEvent, nullptr, videoEvent, 0,
@@ -121,8 +121,8 @@ TEST_F(PersistByKindTest, EveryObjectKindRoundTrips) {
        [&] { video->video.secondChain->InsertInstance(new FakeInstance(0x83)); }},
       {"ripple state", kModelRippleState, FALSE, &ripple, nullptr, &ripple, 0,
        [&] { ripple.head[2] = 8; QzList_InsertList(ripple.listB, -1, &item, 1); }},
-      {"pan/crop", kModelPanCrop, FALSE, &videoEvent->video.panCrop, nullptr, videoEvent, 0,
-       [&] { videoEvent->video.panCrop.frameWidth = 1234; }},
+      // Pan/crop records with keyframes are the motion code's: their rows are in
+      // motion/pancrop/tests (pancroppersist_test.cpp).
       {"event audio graph", kModelEventAudioGraph, FALSE, nullptr, nullptr, audioEvent, 0,
        [&] { static_cast<FakeGraph*>(audioEvent->audio.fxGraph)->tag = 0x20; }},
       // Deep track restores replace the events: these come last.

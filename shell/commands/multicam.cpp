@@ -95,8 +95,8 @@ bool EventCarriesExtras(const QZEVENT* e) {
   if (EnvelopeList_Count(&e->envelopes) > 0 || Event_GetTakeCount(e) > 1) return true;
   if (e->type == QZTRACK_VIDEO) {
     const QZVIDEOEVENTREC& v = e->video;
-    if (ChainHasEffects(v.fxChain) || v.motion.keyframeCount > 0) return true;
-    return v.panCrop.enabled && v.panCrop.keyframeCount > 1;
+    if (ChainHasEffects(v.fxChain) || VideoMotion_HasMotion(&v.motion, 0)) return true;
+    return EventPanCrop_HasChanges(&v.panCrop, TRUE) != 0;
   }
   return e->type == QZTRACK_AUDIO && (e->audio.fxGraph || (e->audio.stretch & kEventPhaseInverted));
 }

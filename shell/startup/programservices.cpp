@@ -7,6 +7,8 @@
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
+#include "motion/eventlayerpancrop.h"
+#include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/nestedprojectsource.h"
@@ -293,6 +295,8 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
   ModelServices_SetEventMotion(EventMotion_ModelService());
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  EventLayer_InstallPanCrop(EventLayer_PanCropService());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
   ModelServices_SetFxWindows(FxWindows_ModelService());
@@ -304,6 +308,8 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetFxWindows(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);
   ModelServices_SetTrackMotion(nullptr);
+  EventLayer_InstallPanCrop(nullptr);
+  ModelServices_SetMotionData(nullptr);
   ModelServices_SetEventMotion(nullptr);
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);

@@ -9,6 +9,9 @@
 #include "media/medialist.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "model/services/mediabins.h"
+#include "model/services/motiondata.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/take.h"
@@ -161,8 +164,14 @@ TEST_F(MulticamTest, WhatTheMergeWouldLoseIsAskedAndNoLeavesTheProject) {
       {"composite level", QZTRACK_VIDEO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->video.blocks[0].level = 0.5f; }, true},
       {"pan/crop keyframes", QZTRACK_VIDEO,
        [](QZPROJECT*, QZTRACK*, QZEVENT* e, QZMEDIA*) {
-         e->video.panCrop.enabled = 1;
-         e->video.panCrop.keyframeCount = 2;
+         PanCropData* data = &e->video.panCrop;
+         if (!(data->flags & kPanCropInitialised)) PanCropData_Init(data, e, FALSE);
+         for (int64_t t : {int64_t(0), kSecond / 2}) {
+           PanCropPositionKeyframe k;
+           PanCropKeyframe_Init(&k, data->sourceWidth, data->sourceHeight, t);
+           k.width = k.width / (t ? 2 : 1);
+           PanCropData_StoreKeyframe(data, kRowPosition, t, &k, nullptr);
+         }
        },
        true},
       {"audio volume", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK* t, QZEVENT*, QZMEDIA*) { t->audio.volume = 0.5f; }, true},
@@ -171,6 +180,8 @@ TEST_F(MulticamTest, WhatTheMergeWouldLoseIsAskedAndNoLeavesTheProject) {
       {"inverted phase", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK*, QZEVENT* e, QZMEDIA*) { e->audio.stretch |= 0x1; }, true},
       {"plain audio", QZTRACK_AUDIO, [](QZPROJECT*, QZTRACK*, QZEVENT*, QZMEDIA*) {}, false},
   };
+  // The pan/crop records are the real ones while the cases run.
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     App_NewProject(FALSE);
@@ -185,6 +196,8 @@ TEST_F(MulticamTest, WhatTheMergeWouldLoseIsAskedAndNoLeavesTheProject) {
     EXPECT_EQ(questions, c.asked ? std::vector<UINT>{IDS_MULTICAM_LOSS_TEXT} : std::vector<UINT>{});
     EXPECT_EQ(Project_GetTrackCount(P()), c.asked ? 2 : 1) << "No leaves the tracks";
   }
+  App_NewProject(FALSE);
+  ModelServices_SetMotionData(nullptr);
 }
 
 TEST_F(MulticamTest, ExpandingKeepsTheActiveCameraOrEveryCameraMuted) {

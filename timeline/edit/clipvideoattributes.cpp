@@ -47,7 +47,7 @@ HRESULT ReplaceVideoParts(QZEVENT* event, const QZVIDEOEVENTREC& source) {
   if (SUCCEEDED(hr)) hr = CopyChain(source.fadeInChain, event, kOwnerFadeInChain, &chains[1]);
   if (SUCCEEDED(hr)) hr = CopyChain(source.fadeOutChain, event, kOwnerFadeOutChain, &chains[2]);
   PanCropData panCrop{};
-  if (SUCCEEDED(hr)) hr = PanCropData_Copy(&panCrop, &source.panCrop);
+  if (SUCCEEDED(hr)) hr = PanCropData_Copy(&panCrop, &source.panCrop, event);
   EnvelopeList lists[2] = {};
   for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
     EnvelopeList_Init(&lists[i], event);
@@ -77,9 +77,7 @@ HRESULT ReplaceVideoParts(QZEVENT* event, const QZVIDEOEVENTREC& source) {
   EventPanCrop_FreeData(&video.panCrop);
   video.panCrop = panCrop;
   VideoMotion_FreeData(&video.motion, FALSE);
-  video.motion = source.motion;
-  video.motion.keyframes = nullptr;  // the motion code keeps the keyframes
-  video.motion.keyframeCount = 0;
+  if (SUCCEEDED(VideoMotion_Copy(&video.motion, &source.motion)) && video.motion.rows) video.motion.owner = event;
   for (int i = 0; i < 2; ++i) {
     EnvelopeList_TakeEnvelopes(&video.transitionEnvelopes[i], &lists[i]);
     video.transitionEnvelopes[i].start = lists[i].start;
@@ -106,14 +104,15 @@ HRESULT ClipVideoRecord_CopyFromEvent(QZVIDEOEVENTREC* out, const QZEVENT* event
   copy.undersample = source.undersample;
   copy.persistedWord = source.persistedWord;
   copy.listWord = source.listWord;
-  copy.motion = source.motion;
-  copy.motion.keyframes = nullptr;  // the motion code keeps the keyframes
-  copy.motion.keyframeCount = 0;
+  copy.motion = VideoMotionRecord{};
+  copy.motion.kind = source.motion.kind;
+  VideoMotion_Copy(&copy.motion, &source.motion);
+  copy.motion.owner = nullptr;
   // Keyframes before the part go when something was cut away at the front,
   // those after it when the part ends before the event.
   const int64_t low = cut == 0 ? INT64_MIN : 0;
   const int64_t high = cut + length >= event->length ? INT64_MAX : length;
-  HRESULT hr = PanCropData_Copy(&copy.panCrop, &source.panCrop);
+  HRESULT hr = PanCropData_Copy(&copy.panCrop, &source.panCrop, nullptr);
   if (SUCCEEDED(hr)) hr = PanCropData_ShiftKeyframes(&copy.panCrop, -cut, low, high);
   const CVideoEffectChain* chains[3] = {source.fxChain, source.fadeInChain, source.fadeOutChain};
   CVideoEffectChain** copies[3] = {&copy.fxChain, &copy.fadeInChain, &copy.fadeOutChain};

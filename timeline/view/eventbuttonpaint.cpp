@@ -138,7 +138,7 @@ bool HasEffects(const QZEVENT* event) {
 }
 
 bool PanCropChanged(const QZEVENT* event) {
-  return event->type == QZTRACK_VIDEO && event->video.panCrop.keyframeCount > 0 && event->video.panCrop.keyframes;
+  return event->type == QZTRACK_VIDEO && EventPanCrop_HasChanges(&event->video.panCrop, FALSE);
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ void ClipVideoRecord_Free(QZVIDEOEVENTREC* record) {
   if (!record) return;
   for (CVideoEffectChain* chain : {record->fxChain, record->fadeInChain, record->fadeOutChain}) delete chain;
   EventPanCrop_FreeData(&record->panCrop);
+  VideoMotion_FreeData(&record->motion, FALSE);
   for (EnvelopeList& list : record->transitionEnvelopes) EnvelopeList_Clear(&list);
   *record = QZVIDEOEVENTREC{};
 }

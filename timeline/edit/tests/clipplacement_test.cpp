@@ -25,7 +25,10 @@
 #include "model/services/mediadatabase.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "model/services/motiondata.h"
 #include "model/tests/recordfakes.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
 #include "persistence/undocommands.h"
 #include "timeline/edit/clipplacement.h"
 #include "timeline/edit/clipvideoattributes.h"
@@ -43,6 +46,23 @@
 namespace strip_test {
 namespace {
 
+// Gives the event's pan/crop (initialised from its media, a keyframe at 0)
+// a second keyframe at half a second showing a 320 x 240 part of the picture.
+void GivePanCrop(QZEVENT* event) {
+  PanCropData* data = &event->video.panCrop;
+  ASSERT_EQ(PanCropData_Init(data, event, FALSE), S_OK);
+  PanCropPositionKeyframe k;
+  PanCropKeyframe_Init(&k, data->sourceWidth, data->sourceHeight, kSecond / 2);
+  k.width = 320, k.height = 240, k.centreX = k.pivotX = 160, k.centreY = k.pivotY = 120;
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, k.header.time, &k, nullptr), S_OK);
+}
+
+// The width of the event's last pan/crop keyframe, 0 with none.
+double LastPanCropWidth(const QZEVENT* event) {
+  const tQZLIST* list = PanCropData_GetRow(&event->video.panCrop, kRowPosition);
+  return list && list->count ? QzList_Item<PanCropPositionKeyframe>(list, list->count - 1)->width : 0.0;
+}
+
 using clip_test::Head;
 
 constexpr int64_t kMediaLength = 10 * kSecond;
@@ -53,6 +73,7 @@ constexpr uint32_t kEdgesEdited = QZFADE_F_START_EDITED | QZFADE_F_END_EDITED;
 class ClipPlacementTest : public RangeEditTest {
  protected:
   void SetUp() override {
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
     RangeEditTest::SetUp();
     ASSERT_EQ(EventClipboard_CreateList(&clip_), S_OK);
     sound_ = GlobalMedia(L"C:\\placement\\ten seconds.wav", QZTRACK_AUDIO);
@@ -63,6 +84,7 @@ class ClipPlacementTest : public RangeEditTest {
     EventClipboard_DestroyList(clip_);
     RangeEditTest::TearDown();
     for (QZMEDIA* media : {sound_, picture_}) MediaList_GetGlobal()->ReleaseEntry(media);
+    ModelServices_SetMotionData(nullptr);
   }
 
   // A ten-second medium with one stream of the type, listed program-wide.
@@ -515,10 +537,7 @@ TEST_F(ClipPlacementTest, AVideoRecordGivesTheEventCopiesOfItsChainsAndFrames) {
   ASSERT_EQ(Event_AddTake(project, target, picture_, &pattern, TRUE, TRUE), S_OK);
   QZVIDEOEVENTREC& from = source->video;
   GiveChainsOneEffectEach(from, 11);
-  from.panCrop.enabled = 1;
-  from.panCrop.frameWidth = 320;
-  from.panCrop.frameHeight = 240;
-  from.panCrop.pixelAspect = 1.0;
+  ASSERT_NO_FATAL_FAILURE(GivePanCrop(source));
   from.switches = QZVIDEOSW_REDUCE_FLICKER;
   from.rates[0] = 0.5;
   from.colors[3] = 77;
@@ -547,8 +566,9 @@ TEST_F(ClipPlacementTest, AVideoRecordGivesTheEventCopiesOfItsChainsAndFrames) {
 
   const QZVIDEOEVENTREC& to = target->video;
   ASSERT_NO_FATAL_FAILURE(ExpectChainCopies(to, from, target, 11));
-  EXPECT_EQ(to.panCrop.enabled, 1);
-  EXPECT_EQ(to.panCrop.frameWidth, 320);
+  EXPECT_EQ(PanCropData_GetKeyframeCount(&to.panCrop, kRowPosition), 2) << "the pan/crop came with the record";
+  EXPECT_EQ(LastPanCropWidth(target), 320.0);
+  EXPECT_EQ(to.panCrop.owner, target);
   EXPECT_EQ(to.switches, QZVIDEOSW_REDUCE_FLICKER);
   EXPECT_EQ(to.rates[0], 0.5);
   EXPECT_EQ(to.colors[3], 77);

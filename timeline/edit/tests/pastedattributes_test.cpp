@@ -10,15 +10,43 @@
 #include "model/core/motiondata.h"
 #include "model/core/videoeffectchain.h"
 #include "model/edit/eventsettings.h"
+#include "model/services/motiondata.h"
 #include "model/tests/recordfakes.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
 #include "timeline/edit/tests/videochaincopies.h"
 
 namespace strip_test {
 namespace {
 
+// Gives the event's pan/crop (initialised from its media, a keyframe at 0)
+// a second keyframe at half a second showing a 320 x 240 part of the picture.
+void GivePanCrop(QZEVENT* event) {
+  PanCropData* data = &event->video.panCrop;
+  ASSERT_EQ(PanCropData_Init(data, event, FALSE), S_OK);
+  PanCropPositionKeyframe k;
+  PanCropKeyframe_Init(&k, data->sourceWidth, data->sourceHeight, kSecond / 2);
+  k.width = 320, k.height = 240, k.centreX = k.pivotX = 160, k.centreY = k.pivotY = 120;
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, k.header.time, &k, nullptr), S_OK);
+}
+
+// The width of the event's last pan/crop keyframe, 0 with none.
+double LastPanCropWidth(const QZEVENT* event) {
+  const tQZLIST* list = PanCropData_GetRow(&event->video.panCrop, kRowPosition);
+  return list && list->count ? QzList_Item<PanCropPositionKeyframe>(list, list->count - 1)->width : 0.0;
+}
+
 class PastedAttributesTest : public RangeEditTest {
  protected:
+  void SetUp() override {
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
+    RangeEditTest::SetUp();
+  }
+  void TearDown() override {
+    RangeEditTest::TearDown();
+    ModelServices_SetMotionData(nullptr);
+  }
   void Fresh() {
     EventClipboard_ReleaseAll();
     ASSERT_TRUE(FreshProject());
@@ -48,10 +76,7 @@ TEST_F(PastedAttributesTest, PastedEventsCarryTheVideoRecordAndAGraphOfTheirOwn)
     QZEVENT* picture = Event(video, 1, 2, true);
     QZVIDEOEVENTREC& from = picture->video;
     GiveChainsOneEffectEach(from, 21);
-    from.panCrop.enabled = 1;
-    from.panCrop.frameWidth = 320;
-    from.panCrop.frameHeight = 240;
-    from.panCrop.pixelAspect = 1.0;
+    ASSERT_NO_FATAL_FAILURE(GivePanCrop(picture));
     from.switches = QZVIDEOSW_REDUCE_FLICKER;
     from.colors[3] = 77;
     from.undersample = 0.5;
@@ -79,8 +104,9 @@ TEST_F(PastedAttributesTest, PastedEventsCarryTheVideoRecordAndAGraphOfTheirOwn)
     QZEVENT* pastedPicture = EventOf(1, 1);
     const QZVIDEOEVENTREC& to = pastedPicture->video;
     ASSERT_NO_FATAL_FAILURE(ExpectChainCopies(to, from, pastedPicture, 21));
-    EXPECT_EQ(to.panCrop.enabled, 1);
-    EXPECT_EQ(to.panCrop.frameWidth, 320);
+    EXPECT_EQ(PanCropData_GetKeyframeCount(&to.panCrop, kRowPosition), 2) << "the pan/crop came with the event";
+    EXPECT_EQ(LastPanCropWidth(pastedPicture), 320.0);
+    EXPECT_EQ(to.panCrop.owner, pastedPicture);
     EXPECT_EQ(to.switches, QZVIDEOSW_REDUCE_FLICKER);
     EXPECT_EQ(to.undersample, 0.5);
     // The stored form of the video settings keeps no colours: only a paste

@@ -1,0 +1,74 @@
+// Mask rasterisation speed: a 1080p mask of 8 feathered Bezier shapes (blobs
+// of 6 curved anchors, radii 120 to 220 pixels, feathers of 0.5 % to 2 % of
+// the frame height, mixed In, Out and Both, one negative), turned into one
+// coverage buffer per iteration on one thread. Goal: 200 masks per second.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "motion/masks/maskcoverage.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kShapes = 8, kAnchors = 6;
+constexpr double kGoal = 200.0;
+constexpr double kPi = 3.14159265358979323846;
+
+void Blob(Mask* m, int index) {
+  Path* p = m->AddPath(index + 1);
+  double cx = 240 + (index % 4) * 480, cy = 270 + (index / 4) * 540, r = 120 + 14 * index;
+  for (int i = 0; i < kAnchors; ++i) {
+    double a = 2 * kPi * i / kAnchors, rr = r * (i % 2 ? 0.8 : 1.0);
+    MaskPoint pt{cx + rr * std::cos(a), cy + rr * std::sin(a)};
+    p->AddAnchorAtPoint(i + 1, pt);
+  }
+  p->Close();
+  for (int i = 0; i < kAnchors; ++i) p->InitTangents(i);
+  p->featherType = 1 + index % 3;
+  p->feather = 0.005 + 0.002 * index;
+  if (index == 5) p->mode = kPathNegative;
+}
+
+double MasksPerSecond(const Mask& mask, unsigned* checksum);
+
+}  // namespace
+
+int main() {
+  Mask mask;
+  for (int i = 0; i < kShapes; ++i) Blob(&mask, i);
+  unsigned checksum = 0;
+  double perSecond = MasksPerSecond(mask, &checksum);
+  if (perSecond < 0) return 1;
+  Mask plain;
+  plain.CopyFrom(mask);
+  for (int i = 0; i < plain.PathCount(); ++i) plain.PathAt(i)->featherType = kFeatherNone;
+  double plainPerSecond = MasksPerSecond(plain, &checksum);
+  std::printf("masks: 1920x1080, %d feathered Bezier shapes, one thread: %.1f masks/s (goal %.0f) %s; "
+              "without feather %.1f masks/s [%u]\n",
+              kShapes, perSecond, kGoal, perSecond >= kGoal ? "MET" : "NOT MET", plainPerSecond, checksum);
+  return 0;
+}
+
+namespace {
+
+double MasksPerSecond(const Mask& mask, unsigned* checksum) {
+  const SIZE size{kWidth, kHeight};
+  const int stride = (kWidth + 7) & ~7;
+  std::vector<uint8_t> coverage(static_cast<size_t>(stride) * kHeight);
+  int runs = 0;
+  double start = bench::ThreadSeconds(), elapsed = 0;
+  while (elapsed < 3.0 || runs < 20) {
+    std::fill(coverage.begin(), coverage.end(), 0);
+    if (FAILED(Mask_RenderCoverage(&mask, &size, coverage.data(), stride, &size, 1.0, nullptr, nullptr, TRUE))) {
+      std::printf("masks: rendering failed\n");
+      return -1;
+    }
+    *checksum += coverage[static_cast<size_t>(270) * stride + 240];
+    ++runs;
+    elapsed = bench::ThreadSeconds() - start;
+  }
+  return runs / elapsed;
+}
+
+}  // namespace

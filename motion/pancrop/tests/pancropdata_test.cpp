@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "model/edit/eventedges.h"
+#include "model/edit/eventsettings.h"
+#include "model/edit/eventsplit.h"
+#include "model/edit/trackcopy.h"
+#include "model/lifecycle/eventfree.h"
+#include "motion/pancrop/tests/pancropfixture.h"
+
+namespace {
+
+TEST_F(PanCropTest, EveryVideoEventIsInitialisedFromItsMediaOrTheProjectFormat) {
+  QZEVENT* event = VideoEvent();
+  const PanCropData& pc = event->video.panCrop;
+  ASSERT_TRUE(pc.flags & kPanCropInitialised);
+  EXPECT_EQ(720, pc.sourceWidth);
+  EXPECT_EQ(576, pc.sourceHeight);
+  EXPECT_TRUE(pc.flags & kPanCropSizeFromMedia);
+  EXPECT_TRUE(pc.flags & kPanCropStretchToFill);
+  EXPECT_EQ(kPanCropKind, pc.kind);
+  EXPECT_EQ(event, pc.owner);
+  ASSERT_EQ(1, PanCropData_GetKeyframeCount(&pc, kRowPosition));
+  EXPECT_TRUE(PanCropKeyframe_IsDefault(QzList_Item<PanCropPositionKeyframe>(pc.positionKeyframes, 0), 720, 576));
+  EXPECT_EQ(1, PanCropData_GetKeyframeCount(&pc, kRowMask));
+  EXPECT_EQ(0, PanCropData_NeedsSaving(&pc));
+  EXPECT_EQ(0, PanCropData_Init(&event->video.panCrop, event, FALSE));  // a second time changes nothing
+
+  // Without takes the project's format gives the size.
+  QZEVENT* bare = nullptr;
+  ASSERT_EQ(S_OK, Track_AddEvent(&bare, project, videoTrack, 20 * kSecond, kSecond));
+  ASSERT_EQ(S_OK, PanCropData_Init(&bare->video.panCrop, bare, FALSE));
+  EXPECT_GT(bare->video.panCrop.sourceWidth, 0);
+  EXPECT_TRUE(bare->video.panCrop.flags & kPanCropSizeFromMedia);
+
+  QZEVENT audio{};
+  audio.tag = QZEVENT_TAG;
+  audio.type = 2;
+  PanCropData other{};
+  EXPECT_EQ(E_INVALIDARG, PanCropData_Init(&other, &audio, FALSE));
+  PanCropData detached{};
+  ASSERT_EQ(S_OK, PanCropData_Init(&detached, nullptr, FALSE));
+  EXPECT_EQ(320, detached.sourceWidth);
+  EXPECT_FALSE(detached.flags & kPanCropSizeFromMedia);
+  EventPanCrop_FreeData(&detached);
+}
+
+// Keyframes at 0, 2, 4, 6 and 8 s; each edit's expected keyframe times.
+TEST_F(PanCropTest, EventEditsKeepTheKeyframesInStep) {
+  struct Case {
+    const char* name;
+    std::function<QZEVENT*(QZPROJECT*, QZTRACK*, QZEVENT*)> edit;  // returns the event to look at
+    std::vector<int64_t> times;
+  } cases[] = {
+      {"trim start between keyframes", [](QZPROJECT* project, QZTRACK* spare, QZEVENT* e) {
+         EXPECT_EQ(S_OK, Event_TrimStartTo(project, e, 3 * kSecond));
+         return e;
+       }, {0, 1 * kSecond, 3 * kSecond, 5 * kSecond}},
+      {"trim end between keyframes", [](QZPROJECT* project, QZTRACK* spare, QZEVENT* e) {
+         EXPECT_EQ(S_OK, Event_TrimEndTo(project, e, 5 * kSecond));
+         return e;
+       }, {0, 2 * kSecond, 4 * kSecond, 5 * kSecond}},
+      {"split: the first half", [](QZPROJECT* project, QZTRACK* spare, QZEVENT* e) {
+         QZEVENT* right = nullptr;
+         EXPECT_EQ(S_OK, Event_SplitAt(project, e, 5 * kSecond, 0, FALSE, &right, 0, 0));
+         return e;
+       }, {0, 2 * kSecond, 4 * kSecond, 5 * kSecond}},
+      {"split: the second half", [](QZPROJECT* project, QZTRACK* spare, QZEVENT* e) {
+         QZEVENT* right = nullptr;
+         EXPECT_EQ(S_OK, Event_SplitAt(project, e, 5 * kSecond, 0, FALSE, &right, 0, 0));
+         return right;
+       }, {0, 1 * kSecond, 3 * kSecond}},
+      {"copy to another track", [](QZPROJECT* project, QZTRACK* spare, QZEVENT* e) {
+         QZEVENT* copy = nullptr;
+         EXPECT_EQ(S_OK, Event_CopyToTrack(project, spare, e, &copy));
+         return copy;
+       }, {0, 2 * kSecond, 4 * kSecond, 6 * kSecond, 8 * kSecond}},
+      {"re-time to double speed", [](QZPROJECT*, QZTRACK*, QZEVENT* e) {
+         EXPECT_EQ(S_OK, Event_SetPlaybackRate(e, 2.0, FALSE));
+         return e;
+       }, {0, 1 * kSecond, 2 * kSecond, 3 * kSecond, 4 * kSecond}},
+      {"source size change", [](QZPROJECT*, QZTRACK*, QZEVENT* e) {
+         EXPECT_EQ(S_OK, PanCrop_RescaleToFrameSize(&e->video.panCrop, 1440, 1152, 0));
+         return e;
+       }, {0, 2 * kSecond, 4 * kSecond, 6 * kSecond, 8 * kSecond}},
+  };
+  for (const Case& c : cases) {
+    QZEVENT* event = VideoEvent(0, 10 * kSecond);
+    PanCropData* pc = &event->video.panCrop;
+    for (int i = 0; i < 5; ++i) Store(pc, Key(2 * i * kSecond, 360 + 40 * i, 288, 300 + 20 * i, 288));
+    // The animation at 3 s before the edit, event-relative.
+    PanCropPositionKeyframe before;
+    PanCropData_EvaluateAt(pc, 3 * kSecond, nullptr, nullptr, &before);
+    QZEVENT* result = c.edit(project, AddTrack(3), event);
+    ASSERT_NE(result, nullptr) << c.name;
+    EXPECT_EQ(c.times, Times(&result->video.panCrop, kRowPosition)) << c.name;
+    if (std::string(c.name) == "trim start between keyframes") {
+      // The new first keyframe carries what the animation showed there.
+      const auto* first = QzList_Item<PanCropPositionKeyframe>(result->video.panCrop.positionKeyframes, 0);
+      EXPECT_DOUBLE_EQ(first->width, before.width) << c.name;
+    }
+    if (std::string(c.name) == "source size change") {
+      const auto* k = QzList_Item<PanCropPositionKeyframe>(result->video.panCrop.positionKeyframes, 1);
+      EXPECT_DOUBLE_EQ(k->width, 800);
+      EXPECT_DOUBLE_EQ(k->centreY, 576);
+    }
+  }
+}
+
+TEST_F(PanCropTest, SortingSpacesEqualTimes) {
+  QZEVENT* event = VideoEvent();
+  PanCropData* pc = &event->video.panCrop;
+  tQZLIST* list = pc->positionKeyframes;
+  PanCropPositionKeyframe k = Key(50, 1, 1, 0, 0);
+  QzList_InsertList(list, -1, &k, 1);
+  k.header.flags = kKeyframeSelected;
+  QzList_InsertList(list, -1, &k, 1);
+  k.header.flags = 0;
+  QzList_InsertList(list, -1, &k, 1);
+  PanCropData_SortKeyframes(pc, kRowPosition, TRUE);
+  EXPECT_EQ((std::vector<int64_t>{0, 50, 51, 52}), Times(pc, kRowPosition));
+  EXPECT_TRUE(QzList_Item<PanCropKeyframeHeader>(list, 1)->flags & kKeyframeSelected);
+  EXPECT_EQ(1, PanCropData_MoveKeyframe(pc, kRowPosition, 0, 51));  // replaces the one there
+  EXPECT_EQ(3, PanCropData_GetKeyframeCount(pc, kRowPosition));
+  PanCropKeyframeHeader h;
+  EXPECT_EQ(E_INVALIDARG, PanCropData_GetKeyframeHeader(&h, pc, kRowPosition, 7));
+  PanCropData none{};
+  EXPECT_EQ(QZ_E_PANCROP_NOLIST, PanCropData_GetKeyframeHeader(&h, &none, kRowPosition, 0));
+}
+
+TEST_F(PanCropTest, CopiesOwnTheirMasksAndFollowTheNewOwner) {
+  QZEVENT* event = VideoEvent();
+  PanCropData* pc = &event->video.panCrop;
+  PanCropMaskKeyframe mk;
+  PanCropMaskKeyframe_InitEmpty(&mk, kSecond);
+  mk.mask = new Mask;
+  Path* p = PanCropData_AddPath(pc, mk.mask);
+  for (int i = 0; i < 3; ++i) PanCropData_AddAnchor({10.0 * i, 5.0 * (i % 2)}, p, pc, FALSE);
+  ASSERT_EQ(S_OK, PanCropData_StoreKeyframe(pc, kRowMask, kSecond, &mk, nullptr));
+  EXPECT_EQ(1, pc->nextPathId);
+  PanCropData copy{};
+  ASSERT_EQ(S_OK, PanCropData_Copy(&copy, pc, nullptr));
+  const Mask* a = QzList_Item<PanCropMaskKeyframe>(pc->maskKeyframes, 1)->mask;
+  const Mask* b = QzList_Item<PanCropMaskKeyframe>(copy.maskKeyframes, 1)->mask;
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(3, b->PathAt(0)->AnchorCount());
+  EXPECT_EQ(nullptr, copy.owner);
+  EventPanCrop_FreeData(&copy);
+  EXPECT_EQ(0u, copy.flags);
+
+  // A detached placeholder copy takes the new owner's real frame.
+  PanCropData placeholder{};
+  ASSERT_EQ(S_OK, PanCropData_Init(&placeholder, nullptr, FALSE));
+  QZEVENT* target = VideoEvent(20 * kSecond);
+  ASSERT_EQ(S_OK, PanCropData_Copy(&target->video.panCrop, &placeholder, target));
+  EXPECT_EQ(720, target->video.panCrop.sourceWidth);
+  EXPECT_TRUE(PanCropKeyframe_IsDefault(QzList_Item<PanCropPositionKeyframe>(target->video.panCrop.positionKeyframes, 0),
+                                        720, 576));
+  EventPanCrop_FreeData(&placeholder);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// Projects whose video events hold pan/crop keyframes (positions with
+// rotation and curves, feathered masks): saved, opened and saved again they
+// give the same file byte for byte and every event its own pan/crop back;
+// an edit of an event's pan/crop, or a trim that drops keyframes, undone
+// restores the project's stored form byte for byte and redone gives the
+// edited one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/tests/streambytes.h"
+#include "model/edit/eventedges.h"
+#include "model/services/motiondata.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/pancrop/pancroppersist.h"
+#include "model/core/motiondata.h"
+#include "persistence/markerstreamsmodelservice.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "persistence/tests/projectfixture.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+using projectfixture::kSecond;
+
+std::vector<uint8_t> PanCropBytes(const QZEVENT* event) {
+  return projectfixture::Record(
+      [&](IStream* s) { return PanCropStore_Persist(&event->video.panCrop, s, kPanCropPartsAll); });
+}
+
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+PanCropPositionKeyframe Key(const PanCropData* data, int64_t time, double w, double h, double cx, double cy,
+                            double rotation, int curve) {
+  PanCropPositionKeyframe k;
+  PanCropKeyframe_Init(&k, data->sourceWidth, data->sourceHeight, time);
+  k.width = w, k.height = h, k.centreX = k.pivotX = cx, k.centreY = k.pivotY = cy;
+  k.rotation = rotation, k.header.curveType = curve, k.smoothness = 0.5;
+  return k;
+}
+
+// Two position keyframes (rotated, with curves) on the event's pan/crop.
+void GivePositions(QZEVENT* event) {
+  PanCropData* data = &event->video.panCrop;
+  if (!(data->flags & kPanCropInitialised)) ASSERT_EQ(PanCropData_Init(data, event, FALSE), S_OK);
+  for (const PanCropPositionKeyframe& k : {Key(data, 0, 360, 288, 180, 144, 0.0, 1),
+                                           Key(data, event->length / 2, 200, 160, 400, 300, 0.3, 3)})
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, k.header.time, &k, nullptr), S_OK);
+}
+
+// A feathered four-anchor mask keyframe at the time on the event's pan/crop.
+void GiveMask(QZEVENT* event, int64_t time, double shift) {
+  PanCropData* data = &event->video.panCrop;
+  if (!(data->flags & kPanCropInitialised)) ASSERT_EQ(PanCropData_Init(data, event, FALSE), S_OK);
+  PanCropMaskKeyframe mk;
+  PanCropMaskKeyframe_InitEmpty(&mk, time);
+  mk.mask = new Mask;
+  Path* path = PanCropData_AddPath(data, mk.mask);
+  for (int i = 0; i < 4; ++i)
+    PanCropData_AddAnchor({100.0 + shift + 200 * (i % 2), 80.0 + 150 * (i / 2)}, path, data, FALSE);
+  path->InitTangents(0);
+  path->Close();
+  path->featherType = kFeatherBoth;
+  path->feather = 0.04;
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, time, &mk, nullptr), S_OK);
+  data->flags |= kPanCropMaskRowEnabled;
+}
+
+class PanCropProjectFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+    ModelServices_SetFolderSummary(FolderSummary_ModelService());
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path = std::wstring(temp) + L"tavro-pancrop-" + std::to_wstring(GetCurrentProcessId()) + L".tav";
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+  }
+  void TearDown() override {
+    Project_Destroy(project, TRUE, TRUE);
+    if (loaded) Project_Destroy(loaded, TRUE, TRUE);
+    DeleteFileW(path.c_str());
+    ModelServices_SetFolderSummary(nullptr);
+    ModelServices_SetMarkerStreams(nullptr);
+    ModelServices_SetMotionData(nullptr);
+  }
+  std::wstring path;
+  QZPROJECT* project = nullptr;
+  QZPROJECT* loaded = nullptr;
+};
+
+TEST_F(PanCropProjectFileTest, KeyframedEventsSaveOpenAndSaveAgainByteIdentical) {
+  projectfixture::Decorate(project, 2, 4);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(project->tracks, 1);
+  ASSERT_EQ(video->type, QZTRACK_VIDEO);
+  QZEVENT* events[4];
+  for (int i = 0; i < 4; ++i) events[i] = *QzList_Item<QZEVENT*>(video->events, i);
+  ASSERT_NO_FATAL_FAILURE(GivePositions(events[0]));
+  ASSERT_NO_FATAL_FAILURE(GiveMask(events[1], 0, 0));
+  ASSERT_NO_FATAL_FAILURE(GiveMask(events[1], events[1]->length / 2, 40));
+  ASSERT_NO_FATAL_FAILURE(GivePositions(events[2]));
+  ASSERT_NO_FATAL_FAILURE(GiveMask(events[2], 0, 10));
+  // events[3] keeps the pan/crop its media gave it.
+
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> first = FileBytes(path);
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &loaded, FALSE)));
+  ASSERT_NE(loaded, nullptr);
+  QZTRACK* loadedVideo = *QzList_Item<QZTRACK*>(loaded->tracks, 1);
+  // The default pan/crop of events[3] is left out of the file; read back it
+  // starts again from its media, which (offline, the file keeps no format
+  // of its streams) gives the placeholder size: still a default one.
+  const QZEVENT* defaultBack = *QzList_Item<QZEVENT*>(loadedVideo->events, 3);
+  EXPECT_FALSE(PanCropData_NeedsSaving(&events[3]->video.panCrop));
+  EXPECT_FALSE(PanCropData_NeedsSaving(&defaultBack->video.panCrop));
+  EXPECT_TRUE(defaultBack->video.panCrop.flags & kPanCropInitialised);
+  EXPECT_EQ(defaultBack->video.panCrop.owner, defaultBack);
+  for (int i = 0; i < 3; ++i) {
+    const QZEVENT* back = *QzList_Item<QZEVENT*>(loadedVideo->events, i);
+    EXPECT_EQ(projectfixture::Difference(PanCropBytes(events[i]), PanCropBytes(back)), "") << "event " << i;
+    EXPECT_EQ(back->video.panCrop.owner, back) << "event " << i;
+    EXPECT_EQ(back->video.panCrop.sourceWidth, events[i]->video.panCrop.sourceWidth) << "event " << i;
+    EXPECT_EQ(back->video.panCrop.sourceHeight, events[i]->video.panCrop.sourceHeight) << "event " << i;
+    EXPECT_EQ(back->video.panCrop.flags, events[i]->video.panCrop.flags) << "event " << i;
+    EXPECT_EQ(PanCropData_GetKeyframeCount(&back->video.panCrop, kRowPosition),
+              PanCropData_GetKeyframeCount(&events[i]->video.panCrop, kRowPosition));
+    EXPECT_EQ(PanCropData_GetKeyframeCount(&back->video.panCrop, kRowMask),
+              PanCropData_GetKeyframeCount(&events[i]->video.panCrop, kRowMask));
+  }
+  ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(projectfixture::Difference(first, FileBytes(path)), "");
+}
+
+class PanCropUndoTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    UndoTest::SetUp();
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\media\\pancrop undo.avi", &media), S_OK);
+    MediaStream* s = media->AddStream(3, 600 * kSecond);
+    s->hasVideoFormat = 1;
+    s->width = 720;
+    s->height = 576;
+    s->SetFrameRate(25.0);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, 4 * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 4 * kSecond;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  }
+  void TearDown() override {
+    UndoTest::TearDown();
+    ModelServices_SetMotionData(nullptr);
+  }
+  QZEVENT* Event() { return *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0); }
+  QZEVENT* event = nullptr;
+};
+
+TEST_F(PanCropUndoTest, PanCropEditsAndTrimsUndoAndRedoByteForByte) {
+  const struct {
+    const char* name;
+    void (*edit)(QZPROJECT* project, QZEVENT* event);
+  } cases[] = {
+      {"position keyframes", [](QZPROJECT*, QZEVENT* e) { GivePositions(e); }},
+      {"mask keyframes", [](QZPROJECT*, QZEVENT* e) {
+         GiveMask(e, 0, 0);
+         GiveMask(e, 2 * kSecond, 30);
+       }},
+      {"a trim dropping the later keyframes",
+       [](QZPROJECT* p, QZEVENT* e) { Event_TrimEndTo(p, e, e->start + e->length / 4); }},
+      {"a keyframe moved", [](QZPROJECT*, QZEVENT* e) {
+         PanCropData_MoveKeyframe(&e->video.panCrop, kRowPosition, 0, kSecond / 4);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Stored();
+    ASSERT_EQ(UndoBegin(project, 1111, L"pan/crop"), S_OK);
+    UndoRecordEvent(project, Event(), kUndoKindEvent, 0);
+    c.edit(project, Event());
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    const std::string after = Stored();
+    ASSERT_NE(after, before) << "the edit changed the stored form";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Stored(), before) << "undo";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    EXPECT_EQ(Stored(), after) << "redo";
+    EXPECT_EQ(Event()->video.panCrop.owner, Event());
+  }
+}
+
+}  // namespace
