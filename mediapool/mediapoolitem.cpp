@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "kernel/text/qzlang.h"
@@ -139,7 +140,8 @@ HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* proje
   item->mediaId = static_cast<uint32_t>(media->id);
   item->offline = (media->flags & QZMEDIA_F_OFFLINE) != 0;
   std::wstring* t = item->text;
-  item->useCount = project ? project->mediaList.GetRefCount(media) - 1 : 0;
+  // The project's list keeps one use of its own.
+  item->useCount = project ? std::max(0, project->mediaList.GetRefCount(media) - 1) : 0;
   t[kColUseCount] = QzFormat(L"%d", item->useCount);
   wchar_t name[kMediaPathChars] = {};
   media->GetName(name, kMediaPathChars, kMediaNameShort);

@@ -1,0 +1,228 @@
+// The Project Media window as a user drives it.
+#include <gtest/gtest.h>
+
+#include "media/mediarecord.h"
+#include "mediapool/mediapoolitem.h"
+#include "mediapool/tests/poolfixture.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
+  QZMEDIA* wav = Import(Wav(L"voice.wav", 48000, 2, 48000));
+  QZMEDIA* png = Import(Png(L"still.png", 64, 48));
+  ASSERT_NE(wav, nullptr);
+  ASSERT_NE(png, nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  EXPECT_TRUE(IsWindowVisible(pool->grid));
+  EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(pool->grid)), kMediaColumnCount);
+  ASSERT_EQ(Rows(), 2);
+  // Sorted by name: still.png, voice.wav.
+  EXPECT_EQ(Cell(0, kColName), L"still.png");
+  EXPECT_EQ(Cell(1, kColName), L"voice.wav");
+  EXPECT_EQ(Cell(1, kColSampleRate), L"48000");
+  EXPECT_EQ(Cell(1, kColChannels), L"2");
+  EXPECT_EQ(Cell(1, kColBitDepth), L"16");
+  EXPECT_EQ(Cell(1, kColLength), L"0:00:01.000");
+  EXPECT_EQ(Cell(1, kColAudioRate), L"1536 Kbps");  // 192,000 bytes a second
+  EXPECT_EQ(Cell(0, kColFrameSize), L"64x48");
+  EXPECT_EQ(Cell(0, kColUseCount), L"0");
+  EXPECT_FALSE(Cell(0, kColSize).empty());
+  EXPECT_FALSE(Cell(0, kColModified).empty());
+  EXPECT_EQ(Cell(0, kColPath), std::wstring(png->path));
+}
+
+TEST_F(PoolTest, ClickingAColumnHeaderSortsByItAndAgainTurnsTheOrder) {
+  Import(Wav(L"b long.wav", 8000, 1, 24000));
+  Import(Wav(L"a short.wav", 8000, 1, 8000));
+  Import(Wav(L"c middle.wav", 8000, 1, 16000));
+  Import(Png(L"d still.png"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ASSERT_EQ(Rows(), 4);
+  auto names = [&] {
+    std::wstring all;
+    for (int r = 0; r < Rows(); ++r) all += Cell(r, kColName).substr(0, 1);
+    return all;
+  };
+  EXPECT_EQ(names(), L"abcd");
+  ClickHeader(kColLength);
+  EXPECT_EQ(pool->sortColumn, kColLength);
+  const std::wstring up = names();
+  ClickHeader(kColLength);
+  const std::wstring down = names();
+  EXPECT_EQ(std::wstring(up.rbegin(), up.rend()), down);
+  EXPECT_TRUE(up == L"dacb" || up == L"bcad") << "by length: " << up;
+  // Media without audio stay on one side when sorting by sample rate.
+  ClickHeader(kColSampleRate);
+  const std::wstring rate = names();
+  EXPECT_TRUE(rate.front() == L'd' || rate.back() == L'd') << rate;
+}
+
+TEST_F(PoolTest, EditingACommentCellIsOneUndoStep) {
+  QZMEDIA* media = Import(Wav(L"take.wav"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  UndoBuffer_ClearHistory(project);
+  ASSERT_EQ(Rows(), 1);
+  RECT cell{};
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColComment, LVIR_LABEL, &cell));
+  // The comment column lies to the right: scroll it into view first.
+  ListView_Scroll(pool->grid, cell.left - 40, 0);
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColComment, LVIR_LABEL, &cell));
+  DoubleClick(pool->grid, Centre(cell));
+  ASSERT_NE(pool->cellEdit, nullptr) << "a double click on an editable cell edits it";
+  EXPECT_EQ(pool->editColumn, kColComment);
+  SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
+  Type(pool->cellEdit, L"best take");
+  Key(pool->cellEdit, VK_RETURN);
+  EXPECT_EQ(pool->cellEdit, nullptr);
+  ASSERT_NE(media->comment, nullptr);
+  EXPECT_STREQ(media->comment, L"best take");
+  Refresh();
+  EXPECT_EQ(Cell(0, kColComment), L"best take");
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  QZMEDIA* restored = nullptr;
+  ASSERT_EQ(project->mediaList.FindById(media->id, &restored), S_OK);
+  EXPECT_TRUE(!restored->comment || !*restored->comment);
+  Refresh();
+  EXPECT_EQ(Cell(0, kColComment), L"");
+  // A column the grid does not edit opens no editor.
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColUseCount, LVIR_LABEL, &cell));
+  ListView_Scroll(pool->grid, cell.left - 40, 0);
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColUseCount, LVIR_LABEL, &cell));
+  DoubleClick(pool->grid, Centre(cell));
+  EXPECT_EQ(pool->cellEdit, nullptr);
+}
+
+TEST_F(PoolTest, BinsAreMadeNamedNestedAndDeletedByKeysAndUndoRestoresThem) {
+  UndoBuffer_ClearHistory(project);
+  ClickTreeItem(TreeItemNamed(L"Media Bins"));
+  Key(pool->tree, VK_INSERT);
+  HWND edit = TreeView_GetEditControl(pool->tree);
+  ASSERT_NE(edit, nullptr) << "a new bin's name is edited at once";
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  Type(edit, L"Interviews");
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  EXPECT_EQ(TreeText(Root()), "Interviews{}");
+  // Insert on the selected bin nests a bin in it.
+  ClickTreeItem(TreeItemNamed(L"Interviews"));
+  Key(pool->tree, VK_INSERT);
+  if (HWND e = TreeView_GetEditControl(pool->tree)) SendMessageW(e, WM_KEYDOWN, VK_ESCAPE, 1);
+  Pump();
+  EXPECT_EQ(TreeText(Root()), "Interviews{New Bin{}}");
+  ClickTreeItem(TreeItemNamed(L"Interviews"));
+  Key(pool->tree, VK_DELETE);
+  EXPECT_EQ(TreeText(Root()), "");
+  EXPECT_EQ(TreeItemNamed(L"Interviews"), nullptr);
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "Interviews{New Bin{}}");
+  EXPECT_NE(TreeItemNamed(L"New Bin"), nullptr) << "the tree shows the restored bins";
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "Interviews{}");
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "");
+}
+
+TEST_F(PoolTest, ABinShowsItsMediaAndMediaDraggedOntoABinGoInto) {
+  QZMEDIA* a = Import(Wav(L"a.wav"));
+  QZMEDIA* b = Import(Wav(L"b.wav"));
+  MediaBinEntry* bin = Bin(Root(), L"Picks");
+  Refresh();
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  ClickTreeItem(TreeItemNamed(L"Picks"));
+  EXPECT_EQ(Rows(), 0) << "an empty bin shows nothing";
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  // Drag the second row onto the bin with the mouse.
+  RECT row{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->grid, 1, &row, LVIR_LABEL));
+  ListView_SetItemState(pool->grid, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  NMLISTVIEW begin{};
+  begin.hdr = {pool->grid, static_cast<UINT_PTR>(kMediaPoolGridId), LVN_BEGINDRAG};
+  begin.iItem = 1;
+  SendMessageW(pool->window, WM_NOTIFY, kMediaPoolGridId, reinterpret_cast<LPARAM>(&begin));
+  ASSERT_TRUE(pool->mediaDrag);
+  RECT target{};
+  ASSERT_TRUE(TreeView_GetItemRect(pool->tree, TreeItemNamed(L"Picks"), &target, TRUE));
+  POINT p = Centre(target);
+  MapWindowPoints(pool->tree, pool->window, &p, 1);
+  SendMessageW(pool->window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
+  SendMessageW(pool->window, WM_LBUTTONUP, 0, At(p));
+  Pump();
+  EXPECT_FALSE(pool->mediaDrag);
+  EXPECT_EQ(MediaBins_CountRefs(bin, static_cast<uint32_t>(b->id)), 1);
+  EXPECT_EQ(MediaBins_CountRefs(bin, static_cast<uint32_t>(a->id)), 0);
+  ClickTreeItem(TreeItemNamed(L"Picks"));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, kColName), L"b.wav");
+  // Delete in a bin takes the media out of the bin only.
+  ListView_SetItemState(pool->grid, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  Key(pool->grid, VK_DELETE);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(MediaBins_ChildCount(bin), 0);
+  QZMEDIA* still = nullptr;
+  EXPECT_EQ(project->mediaList.FindById(b->id, &still), S_OK);
+}
+
+TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
+  QZMEDIA* used = Import(Wav(L"used.wav"));
+  QZMEDIA* loose = Import(Wav(L"loose.wav"));
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+  ASSERT_NE(track, nullptr);
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 10000000;
+  ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
+  UndoBuffer_ClearHistory(project);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  auto selectAll = [&] {
+    for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  };
+  struct Case {
+    int answer;
+    size_t rowsLeft;
+    int events;
+  };
+  // No keeps the used media (and the events); cancel keeps both; yes takes both.
+  const Case cases[] = {{IDCANCEL, 2, 1}, {IDNO, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    asked.clear();
+    answer = c.answer;
+    selectAll();
+    Key(pool->grid, VK_DELETE);
+    Refresh();
+    EXPECT_EQ(asked.size(), 1u) << "asked once, for the used media";
+    EXPECT_EQ(static_cast<size_t>(Rows()), c.rowsLeft);
+    EXPECT_EQ(track->events->count, c.events);
+  }
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  ASSERT_EQ(Rows(), 2) << "one undo step brings the removed media back";
+  asked.clear();
+  answer = IDYES;
+  selectAll();
+  Key(pool->grid, VK_DELETE);
+  Refresh();
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(track->events->count, 0);
+  (void)loose;
+}
+
+}  // namespace
