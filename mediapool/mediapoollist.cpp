@@ -11,6 +11,8 @@
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolwindow.h"
 #include "model/core/project.h"
+#include "model/core/take.h"
+#include "timeline/edit/clipboardmedia.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -118,7 +120,12 @@ LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
 
 LRESULT CustomDrawGrid(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_PREPAINT: {
+      // Rows are asked about only while an offline media is shown.
+      const bool anyOffline = std::any_of(pool->shown.begin(), pool->shown.end(),
+                                          [](const MediaPoolItem* item) { return item->offline; });
+      return anyOffline ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    }
     case CDDS_ITEMPREPAINT: {
       const int index = static_cast<int>(draw->nmcd.dwItemSpec);
       if (index >= 0 && index < static_cast<int>(pool->shown.size()) && pool->shown[index]->offline)
@@ -178,6 +185,10 @@ LRESULT CALLBACK CellEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 
 void OnKey(MediaPoolWindow* pool, WORD key) {
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (key == 'C' && ctrl) {
+    MediaPool_CopyFocusedMedia(pool);
+    return;
+  }
   if (key == VK_DELETE) {
     MediaBinNode* node = MediaPool_SelectedNode(pool);
     MediaPool_RunCommand(pool, node && node->kind == kBinNodeBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected);
@@ -190,6 +201,25 @@ void OnKey(MediaPoolWindow* pool, WORD key) {
 }
 
 }  // namespace
+
+HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool) {
+  MediaPoolItem* item = MediaPool_GetFocusedItem(pool);
+  if (!item || item->offline) return S_FALSE;
+  QZTAKE video{}, audio{};
+  auto describe = [&](int streamIndex, QZTAKE* take) -> const QZTAKE* {
+    if (streamIndex < 0) return nullptr;
+    const MediaStream& stream = item->media->streams[streamIndex];
+    take->media = item->media;
+    take->streamIndex = stream.index;
+    take->length = stream.length;
+    take->channelCount = static_cast<uint16_t>(stream.channels);
+    return take;
+  };
+  const QZTAKE* v = describe(item->videoStream, &video);
+  const QZTAKE* a = describe(item->audioStream, &audio);
+  if (!v && !a) return S_FALSE;
+  return EventClipboard_CopyMedia(pool->clipboardView, v, a);
+}
 
 void MediaPool_RefreshList(MediaPoolWindow* pool) {
   if (!pool) return;

@@ -17,6 +17,7 @@
 struct QZPROJECT;
 struct QZMEDIA;
 struct MediaBinNode;
+struct TrackViewContext;
 
 extern const wchar_t kMediaPoolClassName[];        // "Tavro.MediaPoolParent"
 extern const wchar_t kMediaPoolStatusClassName[];  // "Tavro.MediaPoolStatus"
@@ -54,6 +55,7 @@ struct MediaPoolWindow {
   HWND cellEdit = nullptr;  // the in-place editor of a grid cell
   int editRow = -1, editColumn = -1;
   HWND commandTarget = nullptr;  // the main frame: import and other frame commands
+  TrackViewContext* clipboardView = nullptr;  // the timeline a copy of media publishes through
   QZPROJECT* project = nullptr;
   int viewMode = kPoolViewThumbnails;
   // Items by media id, and the ones shown, in display order.
@@ -109,6 +111,11 @@ MediaBinNode* MediaPool_SelectedNode(const MediaPoolWindow* pool);
 void MediaPool_EndCellEdit(MediaPoolWindow* pool, bool commit);
 // Starts editing the cell of the shown row and column id (editable columns only).
 bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column);
+
+// Copies the focused media as a clip of media descriptions (its first video
+// and first audio stream, whole) for a paste on the timeline. S_FALSE without
+// a focused media, E_POINTER without a timeline view.
+HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool);
 
 // Pieces in their own files.
 LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header);

@@ -13,6 +13,7 @@
 #include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
 #include "shell/files/openlist.h"
+#include "timeline/view/maintimelinestate.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ bool MediaPoolPane_Attach() {
   } else if (!MediaPool_Create(tool->window, App_CurrentProject, context->frame)) {
     return false;
   }
+  MediaPool_Current()->clipboardView = context->timeline ? context->timeline->ctx : nullptr;
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
   RECT client{};
   GetClientRect(tool->window, &client);
