@@ -11,7 +11,7 @@
 // Asks for the criteria; false when the user cancelled. The label names the
 // search in the results node.
 bool MediaPoolSearch_AskCriteria(HWND owner, MediaSearchCriteria* criteria, std::wstring* label);
-// Control ids of the dialog, for tests that drive it.
+// Control ids of the dialog, for tests that drive it (not command ids).
 enum : WORD {
   kSearchFieldCombo = 40001,
   kSearchConditionCombo = 40002,
