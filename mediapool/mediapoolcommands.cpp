@@ -27,11 +27,12 @@
 #include "model/lifecycle/eventfree.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "model/services/videocache.h"
 
 namespace {
 
 constexpr int kUndoOpRemoveMedia = 1106, kUndoOpRemoveUnused = 1110, kUndoOpRemoveFromBin = 1111;
-constexpr int kUndoOpAddToBin = 1112;
+constexpr int kUndoOpAddToBin = 1112, kUndoOpRotate = 1187;
 constexpr UINT IDS_MEDIA_IN_USE = 17608, IDS_REMOVE_FROM_BIN = 1799;
 constexpr uint32_t kTrackChangedFlag = 0x200000;
 
@@ -211,4 +212,35 @@ int MediaPool_Search(MediaPoolWindow* pool, const MediaSearchCriteria& criteria,
   MediaPoolTree_Fill(pool);
   if (HTREEITEM item = MediaPool_TreeItemOf(pool, search)) TreeView_SelectItem(pool->tree, item);
   return static_cast<int>(found.size());
+}
+
+HRESULT MediaPool_RotateBy90Degrees(QZPROJECT* project, const std::vector<QZMEDIA*>& media, bool clockwise) {
+  if (!project) return E_POINTER;
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  UndoBegin(project, kUndoOpRotate, L"MediaPool_RotateBy90Degrees");
+  VideoCache_Pause();
+  bool rotated = false;
+  for (QZMEDIA* m : media) {
+    if (!m || (m->flags & QZMEDIA_F_OFFLINE)) continue;
+    for (int i = 0; i < m->streamCount; ++i) {
+      MediaStream& stream = m->streams[i];
+      if (stream.type != kMediaStreamVideo || (stream.flags & MEDIASTREAM_F_NOTOPENED)) continue;
+      if (FAILED(UndoRecordMedia(project, kUndoKindMedia, m))) continue;
+      // The stream keeps its rotation in degrees: a quarter turn is 90.
+      const int32_t quarter = ((stream.rotation / 90) % 4 + 4) % 4;
+      stream.rotation = (clockwise ? (quarter + 1) % 4 : (quarter + 3) % 4) * 90;
+      stream.flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_USERSET);
+      m->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
+      rotated = true;
+    }
+  }
+  if (rotated) {
+    RefreshFlags_Or(REFRESH_WORD_PROJECT, 0x20);
+    Project_SetChanged(project, 0x8 | 0x20000 | 0x10000);
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
+  VideoCache_Resume();
+  UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  return rotated ? S_OK : S_FALSE;
 }

@@ -25,6 +25,10 @@ HRESULT MediaPool_RemoveUnusedMediaUndoable(QZPROJECT* project);
 HRESULT MediaPool_RemoveFromBin(QZPROJECT* project, MediaBinNode* node, const std::vector<QZMEDIA*>& media);
 // The media go into the node's bin (one undo step); S_FALSE when all were there.
 HRESULT MediaPool_AddToBin(QZPROJECT* project, MediaBinNode* node, const std::vector<QZMEDIA*>& media);
+// Turns every enabled video stream of the online media a quarter turn
+// (clockwise or counter-clockwise) in one undo step; S_FALSE when nothing
+// turned.
+HRESULT MediaPool_RotateBy90Degrees(QZPROJECT* project, const std::vector<QZMEDIA*>& media, bool clockwise);
 // Searches the media of the node (all media for the all-media node and the
 // bins root, else the node's bins below it) and shows the matches as a
 // search-results node, selected. The number of matches.

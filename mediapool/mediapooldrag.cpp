@@ -1,6 +1,6 @@
 // Drags in the media pool: a bin moved in the bin tree, media dragged from
-// the list onto a bin or out of the pool (onto the timeline and the frame
-// through the drop host, to other programs and instances by OLE).
+// the list onto a bin, or out of the pool by OLE as files (onto the
+// timeline, the frame, other instances and programs).
 #include <commctrl.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -9,14 +9,12 @@
 
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
-#include "mediapool/mediapooldrophost.h"
+#include "mediapool/mediapooldragfiles.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
 #include "media/mediarecord.h"
 
 namespace {
-
-IMediaPoolDropHost* g_host = nullptr;
 
 class FilesDataObject final : public IDataObject {
  public:
@@ -124,13 +122,6 @@ MediaBinNode* BinUnder(MediaPoolWindow* pool, POINT client, HTREEITEM* item) {
   return BinNode_GetBin(node) ? node : nullptr;
 }
 
-bool OutsideProgram(POINT screen) {
-  HWND under = WindowFromPoint(screen);
-  DWORD process = 0;
-  if (under) GetWindowThreadProcessId(under, &process);
-  return !under || process != GetCurrentProcessId();
-}
-
 void EndDrag(MediaPoolWindow* pool) {
   TreeView_SelectDropTarget(pool->tree, nullptr);
   pool->draggedBin = nullptr;
@@ -140,9 +131,6 @@ void EndDrag(MediaPoolWindow* pool) {
 }
 
 }  // namespace
-
-void MediaPool_InstallDropHost(IMediaPoolDropHost* host) { g_host = host; }
-IMediaPoolDropHost* MediaPool_DropHost() { return g_host; }
 
 HGLOBAL MediaPool_MakeHDrop(const std::vector<std::wstring>& paths) {
   size_t chars = 1;
@@ -187,7 +175,6 @@ void MediaPoolDrag_BeginMediaDrag(MediaPoolWindow* pool) {
   pool->draggedMedia = MediaPool_GetSelectedMedia(pool);
   if (pool->draggedMedia.empty()) return;
   pool->mediaDrag = true;
-  if (g_host) g_host->Enter(PathsOf(pool->draggedMedia));
   SetCapture(pool->window);
 }
 
@@ -199,55 +186,38 @@ void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client) {
     SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
     return;
   }
-  if (target) {
-    if (g_host) g_host->Leave();
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  RECT inside{};
+  GetClientRect(pool->window, &inside);
+  if (PtInRect(&inside, client)) {
+    // Within the pool only a bin takes media; its own list does not.
+    SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
     return;
   }
-  POINT screen = client;
-  ClientToScreen(pool->window, &screen);
-  if (OutsideProgram(screen)) {
-    // Out of the program: the drag goes on by OLE, to whatever takes files.
-    std::vector<std::wstring> paths = PathsOf(pool->draggedMedia);
-    if (g_host) g_host->Leave();
-    EndDrag(pool);
-    MediaPool_OleDragFiles(paths);
-    return;
-  }
-  if (g_host) SetCursor(g_host->Over(screen));
+  // Out of the pool: the drag goes on by OLE with the files, so that the
+  // timeline, the frame, another instance or any program takes them as it
+  // takes files dragged from the shell.
+  std::vector<std::wstring> paths = PathsOf(pool->draggedMedia);
+  EndDrag(pool);
+  MediaPool_OleDragFiles(paths);
 }
 
 void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel) {
   if (!pool->draggedBin && !pool->mediaDrag) return;
   MediaBinNode* bin = pool->draggedBin;
-  const bool media = pool->mediaDrag;
   std::vector<QZMEDIA*> dragged = pool->draggedMedia;
   MediaBinNode* source = pool->selectedNode;
   EndDrag(pool);
-  if (cancel) {
-    if (media && g_host) g_host->Leave();
-    return;
-  }
+  if (cancel) return;
   MediaBinNode* target = BinUnder(pool, client, nullptr);
+  if (!target) return;
   if (bin) {
-    if (target) MediaPoolTree_MoveBin(pool, bin, target);
+    MediaPoolTree_MoveBin(pool, bin, target);
     return;
   }
-  if (target) {
-    if (g_host) g_host->Leave();
-    if (target == source) return;
-    // Onto another bin: moved from a bin, copied with Ctrl or from the other views.
-    MediaPool_AddToBin(pool->project, target, dragged);
-    const bool copy = GetKeyState(VK_CONTROL) < 0 || !source || source->kind != kBinNodeBin;
-    if (!copy) MediaPool_RemoveFromBin(pool->project, source, dragged);
-    MediaPool_RefreshList(pool);
-    return;
-  }
-  POINT screen = client;
-  ClientToScreen(pool->window, &screen);
-  if (g_host) {
-    const HCURSOR wait = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    g_host->Drop(screen, FALSE);
-    SetCursor(wait);
-  }
+  if (target == source) return;
+  // Onto another bin: moved from a bin, copied with Ctrl or from the other views.
+  MediaPool_AddToBin(pool->project, target, dragged);
+  const bool copy = GetKeyState(VK_CONTROL) < 0 || !source || source->kind != kBinNodeBin;
+  if (!copy) MediaPool_RemoveFromBin(pool->project, source, dragged);
+  MediaPool_RefreshList(pool);
 }

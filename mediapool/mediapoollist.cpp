@@ -10,6 +10,7 @@
 #include "media/mediarecord.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolwindow.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "timeline/edit/clipboardmedia.h"
@@ -404,6 +405,12 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
     case NM_CLICK:
       if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
       return 0;
+    case NM_RCLICK: {
+      POINT at{};
+      GetCursorPos(&at);
+      MediaPool_ShowMediaMenu(pool, at);
+      return 0;
+    }
     case LVN_KEYDOWN: OnKey(pool, reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey); return 0;
     case LVN_BEGINDRAG:
     case LVN_BEGINRDRAG: MediaPoolDrag_BeginMediaDrag(pool); return 0;
@@ -422,4 +429,47 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
     }
   }
   return 0;
+}
+
+namespace {
+
+constexpr UINT IDS_REMOVE_FROM_BIN = 1799, IDS_REMOVE_FROM_PROJECT = 17236, IDS_ROTATE_LEFT = 33214,
+               IDS_ROTATE_RIGHT = 33215;
+
+bool HasRotatableVideo(const QZMEDIA* media) {
+  if (!media || (media->flags & QZMEDIA_F_OFFLINE)) return false;
+  for (int i = 0; i < media->streamCount; ++i)
+    if (media->streams[i].type == kMediaStreamVideo) return true;
+  return false;
+}
+
+}  // namespace
+
+HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
+  if (!pool) return nullptr;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
+  const MediaBinNode* node = MediaPool_SelectedNode(pool);
+  const UINT anySelected = selected.empty() ? MF_GRAYED : MF_ENABLED;
+  const bool inBin = node && node->kind == kBinNodeBin;
+  AppendMenuW(menu, MF_STRING | anySelected, inBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected,
+              QzGetString(nullptr, inBin ? IDS_REMOVE_FROM_BIN : IDS_REMOVE_FROM_PROJECT));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const UINT rotate =
+      std::any_of(selected.begin(), selected.end(), HasRotatableVideo) ? MF_ENABLED : MF_GRAYED;
+  AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateCounterClockwise, QzGetString(nullptr, IDS_ROTATE_LEFT));
+  AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateClockwise, QzGetString(nullptr, IDS_ROTATE_RIGHT));
+  return menu;
+}
+
+UINT MediaPool_ShowMediaMenu(MediaPoolWindow* pool, POINT screen) {
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  if (!menu) return 0;
+  const UINT command = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, pool->window, nullptr));
+  DestroyMenu(menu);
+  if (command) MediaPool_RunCommand(pool, command);
+  if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
+  return command;
 }

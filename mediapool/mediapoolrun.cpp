@@ -35,6 +35,13 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdRotateCounterClockwise:
+    case kPoolCmdRotateClockwise: {
+      HRESULT hr = MediaPool_RotateBy90Degrees(pool->project, MediaPool_GetSelectedMedia(pool),
+                                               command == kPoolCmdRotateClockwise);
+      MediaPool_RefreshList(pool);
+      return hr;
+    }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
     case kPoolCmdSearch: {

@@ -44,6 +44,8 @@ enum : UINT {
   kPoolCmdViewList = 65033,
   kPoolCmdViewDetails = 65034,
   kPoolCmdRemoveFromBin = 65035,
+  kPoolCmdRotateCounterClockwise = 65036,
+  kPoolCmdRotateClockwise = 65037,
 };
 
 enum MediaPoolViewMode : int { kPoolViewThumbnails = 0, kPoolViewList = 1, kPoolViewDetails = 2 };
@@ -122,6 +124,13 @@ LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header);
 LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header);
 void MediaPoolTree_Fill(MediaPoolWindow* pool);
 HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command);
+// The media menu for the selection (the caller destroys it): remove from
+// the bin (a bin shown) or the project, rotate left and right (greyed
+// without an online media with a video stream).
+HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool);
+// Shows the media menu at the screen point and runs the chosen command; the
+// command, 0 for none.
+UINT MediaPool_ShowMediaMenu(MediaPoolWindow* pool, POINT screen);
 void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client);
 void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel);
 void MediaPoolDrag_BeginMediaDrag(MediaPoolWindow* pool);

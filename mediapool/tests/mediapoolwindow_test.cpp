@@ -1,7 +1,10 @@
 // The Project Media window as a user drives it.
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include "media/mediarecord.h"
+#include "mediapool/mediapooldragfiles.h"
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/tests/poolfixture.h"
 #include "model/core/event.h"
@@ -13,6 +16,19 @@
 #include "persistence/undocommands.h"
 
 namespace {
+
+// The paths an HDROP block carries.
+std::vector<std::wstring> DroppedFiles(HGLOBAL block) {
+  std::vector<std::wstring> files;
+  auto drop = static_cast<HDROP>(block);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    wchar_t path[MAX_PATH] = {};
+    DragQueryFileW(drop, i, path, MAX_PATH);
+    files.push_back(path);
+  }
+  return files;
+}
 
 TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   QZMEDIA* wav = Import(Wav(L"voice.wav", 48000, 2, 48000));
@@ -174,6 +190,93 @@ TEST_F(PoolTest, ABinShowsItsMediaAndMediaDraggedOntoABinGoInto) {
   EXPECT_EQ(MediaBins_ChildCount(bin), 0);
   QZMEDIA* still = nullptr;
   EXPECT_EQ(project->mediaList.FindById(b->id, &still), S_OK);
+}
+
+TEST_F(PoolTest, MediaDraggedOutOfThePoolTravelAsFiles) {
+  QZMEDIA* a = Import(Wav(L"out a.wav"));
+  QZMEDIA* b = Import(Png(L"out b.png"));
+  // What the OLE data object hands a drop target: the paths as a shell drop.
+  HGLOBAL block = MediaPool_MakeHDrop({a->path, b->path});
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(DroppedFiles(block), (std::vector<std::wstring>{a->path, b->path}));
+  GlobalFree(block);
+  // The pointer leaves the pool with the button held: the pool's own drag ends
+  // and the OLE drag takes over (with no button down it finishes at once).
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  NMLISTVIEW begin{};
+  begin.hdr = {pool->grid, static_cast<UINT_PTR>(kMediaPoolGridId), LVN_BEGINDRAG};
+  SendMessageW(pool->window, WM_NOTIFY, kMediaPoolGridId, reinterpret_cast<LPARAM>(&begin));
+  ASSERT_TRUE(pool->mediaDrag);
+  RECT client{};
+  GetClientRect(pool->window, &client);
+  POINT outside{client.right + 300, client.bottom / 2};
+  SendMessageW(pool->window, WM_MOUSEMOVE, MK_LBUTTON, At(outside));
+  Pump();
+  EXPECT_FALSE(pool->mediaDrag);
+  EXPECT_EQ(project->mediaList.GetCount(), 2);
+}
+
+// Keys pressed while the pop-up menu is up: sent from a timer the menu's loop runs.
+std::vector<UINT> g_menuKeys;
+void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (UINT key : g_menuKeys) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+  }
+}
+
+TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
+  QZMEDIA* still = Import(Png(L"turn.png", 64, 48));
+  QZMEDIA* voice = Import(Wav(L"voice only.wav"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  int stillRow = -1, voiceRow = -1;
+  for (int r = 0; r < Rows(); ++r) (pool->shown[r]->media == still ? stillRow : voiceRow) = r;
+  auto video = [](QZMEDIA* m) -> MediaStream* {
+    for (int i = 0; i < m->streamCount; ++i)
+      if (m->streams[i].type == kMediaStreamVideo) return &m->streams[i];
+    return nullptr;
+  };
+  ASSERT_NE(video(still), nullptr);
+  ASSERT_EQ(video(still)->rotation, 0);
+  // Audio alone: the rotations are greyed.
+  ListView_SetItemState(pool->grid, voiceRow, LVIS_SELECTED, LVIS_SELECTED);
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_TRUE(GetMenuState(menu, kPoolCmdRotateClockwise, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  ListView_SetItemState(pool->grid, -1, 0, LVIS_SELECTED);
+  UndoBuffer_ClearHistory(project);
+  // A right click on the still's row, then down to "clockwise" and Enter.
+  RECT row{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->grid, stillRow, &row, LVIR_LABEL));
+  Click(pool->grid, Centre(row));
+  menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_FALSE(GetMenuState(menu, kPoolCmdRotateClockwise, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  SetTimer(nullptr, 0, 100, PressMenuKeys);
+  POINT at = Centre(row);
+  PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
+  SendMessageW(pool->grid, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
+  Pump();
+  EXPECT_EQ(video(still)->rotation, 90);
+  EXPECT_TRUE(still->flags & QZMEDIA_F_CHANGED);
+  // Counter-clockwise from 0 gives three quarter turns; four turns come round.
+  ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateCounterClockwise), S_OK);
+  ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateCounterClockwise), S_OK);
+  EXPECT_EQ(video(still)->rotation, 270);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateClockwise), S_OK);
+  EXPECT_EQ(video(still)->rotation, 180);
+  // An offline media does not turn.
+  still->flags |= QZMEDIA_F_OFFLINE;
+  EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateClockwise), S_FALSE);
+  still->flags &= ~QZMEDIA_F_OFFLINE;
+  EXPECT_EQ(video(still)->rotation, 180);
 }
 
 TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {

@@ -3,16 +3,13 @@
 #include <commctrl.h>
 
 #include "framework/appprefs.h"
-#include "mediapool/mediapooldrophost.h"
 #include "mediapool/mediapoolwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
-#include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
-#include "shell/files/openlist.h"
 #include "timeline/view/maintimelinestate.h"
 
 namespace {
@@ -52,43 +49,6 @@ void OnRefresh(void*, const RefreshMasks& masks) {
   MediaPool_ApplyRefresh(pool, masks.project, masks.projectExtra, masks.ui);
 }
 
-// Media dragged out of the pool go through the frame's drop code as a list
-// of files whose source is the pool's own pane kind.
-class FrameDropHost final : public IMediaPoolDropHost {
- public:
-  bool Enter(const std::vector<std::wstring>& paths) override {
-    Free();
-    for (const std::wstring& p : paths) OpenList_Add(&list_, p.c_str());
-    FrameContext* context = Frame_GetContext();
-    entered_ = context && list_ && FileDrop_Enter(context, list_, kDockKindProjectMedia) != 0;
-    return entered_;
-  }
-  HCURSOR Over(POINT screen) override {
-    if (!entered_) return LoadCursorW(nullptr, IDC_NO);
-    const LRESULT cursor = FileDrop_Over(Frame_GetContext(), list_, screen.x, screen.y);
-    return LoadCursorW(nullptr, cursor == kDropCursorRefused ? IDC_NO : IDC_ARROW);
-  }
-  void Leave() override {
-    if (entered_) FileDrop_Leave(Frame_GetContext());
-  }
-  int Drop(POINT screen, BOOL right) override {
-    if (!entered_) return 0;
-    const int result = FileDrop_Drop(Frame_GetContext(), list_, screen.x, screen.y, right);
-    FileDrop_Leave(Frame_GetContext());
-    Free();
-    return result;
-  }
-
- private:
-  void Free() {
-    OpenList_Free(list_);
-    list_ = nullptr;
-    entered_ = false;
-  }
-  OpenList* list_ = nullptr;
-  bool entered_ = false;
-};
-FrameDropHost g_dropHost;
 
 }  // namespace
 
@@ -115,7 +75,6 @@ HRESULT MediaPoolPane_Start() {
   if (!MediaPool_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
-  MediaPool_InstallDropHost(&g_dropHost);
   g_started = true;
   MediaPoolPane_Attach();
   return S_OK;
@@ -125,6 +84,5 @@ void MediaPoolPane_Stop() {
   if (!g_started) return;
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
-  MediaPool_InstallDropHost(nullptr);
   if (MediaPoolWindow* pool = MediaPool_Current()) DestroyWindow(pool->window);
 }
