@@ -9,6 +9,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/binnode.h"
+#include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolwindow.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/project.h"
@@ -434,7 +435,7 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
 namespace {
 
 constexpr UINT IDS_REMOVE_FROM_BIN = 1799, IDS_REMOVE_FROM_PROJECT = 17236, IDS_ROTATE_LEFT = 33214,
-               IDS_ROTATE_RIGHT = 33215;
+               IDS_ROTATE_RIGHT = 33215, IDS_LAYOUT_BY_TIMECODE = 17609, IDS_LAYOUT_BY_DATETIME = 17610;
 
 bool HasRotatableVideo(const QZMEDIA* media) {
   if (!media || (media->flags & QZMEDIA_F_OFFLINE)) return false;
@@ -460,6 +461,10 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
       std::any_of(selected.begin(), selected.end(), HasRotatableVideo) ? MF_ENABLED : MF_GRAYED;
   AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateCounterClockwise, QzGetString(nullptr, IDS_ROTATE_LEFT));
   AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateClockwise, QzGetString(nullptr, IDS_ROTATE_RIGHT));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const UINT layout = selected.empty() ? MF_GRAYED : MF_ENABLED;
+  AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByTimecode, QzGetString(nullptr, IDS_LAYOUT_BY_TIMECODE));
+  AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByDateTime, QzGetString(nullptr, IDS_LAYOUT_BY_DATETIME));
   return menu;
 }
 

@@ -4,6 +4,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolsearchdialog.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
@@ -42,6 +43,8 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kMulticamLayoutByTimecode:
+    case kMulticamLayoutByDateTime: return Multicam_LayoutTracks(pool, command);
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
     case kPoolCmdSearch: {

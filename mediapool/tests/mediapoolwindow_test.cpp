@@ -6,6 +6,7 @@
 #include "media/mediarecord.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "mediapool/mediapoolitem.h"
+#include "mediapool/mediapoolmulticam.h"
 #include "mediapool/tests/poolfixture.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -326,6 +327,65 @@ TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(track->events->count, 0);
   (void)loose;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoolTest, MulticamLayoutGroupsByTapeNameAtOffsetsFromTheEarliest) {
+  std::vector<QZMEDIA*> a, b;
+  const int64_t second = 10000000;
+  for (int i = 0; i < 3; ++i) {
+    QZMEDIA* m = Import(Wav((L"cam a " + std::to_wstring(i) + L".wav").c_str()));
+    ASSERT_EQ(m->SetTapeName(L"A"), S_OK);
+    m->timeCodeStart = (10 + i) * second;
+    a.push_back(m);
+  }
+  for (int i = 0; i < 2; ++i) {
+    QZMEDIA* m = Import(Wav((L"cam b " + std::to_wstring(i) + L".wav").c_str()));
+    ASSERT_EQ(m->SetTapeName(L"B"), S_OK);
+    m->timeCodeStart = (5 + 2 * i) * second;
+    b.push_back(m);
+  }
+  const std::vector<QZMEDIA*> selection{a[0], b[0], a[1], a[2], b[1]};
+  MulticamLayout layout = Multicam_PlanLayout(selection, kMulticamLayoutByTimecode);
+  EXPECT_FALSE(layout.missingTime);
+  ASSERT_EQ(layout.groups.size(), 2u);
+  ASSERT_EQ(layout.groups[0].size(), 3u);
+  ASSERT_EQ(layout.groups[1].size(), 2u);
+  EXPECT_EQ(layout.groups[0][0].media, a[0]);
+  EXPECT_EQ(layout.groups[0][0].offset, 5 * second);  // camera B started first
+  EXPECT_EQ(layout.groups[0][2].offset, 7 * second);
+  EXPECT_EQ(layout.groups[1][0].media, b[0]);
+  EXPECT_EQ(layout.groups[1][0].offset, 0);
+  EXPECT_EQ(layout.groups[1][1].offset, 2 * second);
+
+  // Without tape names each media goes alone; without a time code a media
+  // is left out. By date/time stamp the recorded times count.
+  QZMEDIA* loose1 = Import(Wav(L"loose 1.wav"));
+  QZMEDIA* loose2 = Import(Wav(L"loose 2.wav"));
+  QZMEDIA* untimed = Import(Wav(L"untimed.wav"));
+  loose1->recordedTime = FILETIME{1000, 1};
+  loose2->recordedTime = FILETIME{4000, 1};
+  untimed->recordedTime = FILETIME{0, 0};
+  layout = Multicam_PlanLayout({loose1, untimed, loose2}, kMulticamLayoutByDateTime);
+  EXPECT_TRUE(layout.missingTime);
+  ASSERT_EQ(layout.groups.size(), 2u);
+  EXPECT_EQ(layout.groups[1][0].media, loose2);
+  EXPECT_EQ(layout.groups[1][0].offset, 3000);
+
+  // From the pool's menu the user hears once about the media left out.
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_FALSE(GetMenuState(menu, kMulticamLayoutByTimecode, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  asked.clear();
+  MediaPool_RunCommand(pool, kMulticamLayoutByTimecode);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"offset"), std::wstring::npos);
 }
 
 }  // namespace
