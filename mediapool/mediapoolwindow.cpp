@@ -132,6 +132,10 @@ void Layout(MediaPoolWindow* pool) {
   }
   const int line = LineHeight(pool->window);
   int x = pool->wantedSplitter < kSplitterMin ? kSplitterMin : std::min(pool->wantedSplitter, w - kSplitterMin);
+  // A narrow window keeps one thumbnail's width for the list (the tree gives
+  // way first): a list narrower than its items finds no item under the mouse.
+  const int oneItem = kThumbWidth + 24 + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+  if (w - x - kSplitterGap < oneItem) x = std::max(kSplitterMin, w - kSplitterGap - oneItem);
   if (x < 0) x = 0;
   pool->splitter = x;
   const int paneHeight = std::max(0, h - t - 2 * line);

@@ -389,3 +389,26 @@ TEST_F(PoolTest, MulticamLayoutGroupsByTapeNameAtOffsetsFromTheEarliest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PoolTest, PressingOnAThumbnailAndMovingStartsTheMediaDrag) {
+  Import(Png(L"drag me.png"));
+  MediaPool_SetViewMode(pool, kPoolViewThumbnails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(ListView_GetItemCount(pool->list), 1);
+  RECT icon{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->list, 0, &icon, LVIR_ICON));
+  POINT at = Centre(icon);
+  // The moves wait in the queue, as the mouse sends them while the button is down.
+  for (int i = 1; i <= 4; ++i)
+    PostMessageW(pool->list, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{at.x + 4 * i, at.y}));
+  SendMessageW(pool->list, WM_LBUTTONDOWN, MK_LBUTTON, At(at));
+  Pump();
+  EXPECT_TRUE(pool->mediaDrag);
+  SendMessageW(pool->window, WM_KEYDOWN, VK_ESCAPE, 0);
+  SendMessageW(pool->window, WM_LBUTTONUP, 0, At(POINT{5, 5}));
+  Pump();
+}
+
+}  // namespace

@@ -262,8 +262,24 @@ int PoolItems(RunningProgram& program) {
   return most;
 }
 
+// The icon rectangle of a list view item of the program (client
+// coordinates), read through the program's memory as the message needs.
+bool ItemIconRect(RunningProgram& program, HWND list, int item, RECT* out) {
+  HANDLE process = program.Process();
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return false;
+  RECT r{LVIR_ICON, 0, 0, 0};
+  SIZE_T done = 0;
+  bool ok = WriteProcessMemory(process, remote, &r, sizeof(r), &done) &&
+            SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(remote)) &&
+            ReadProcessMemory(process, remote, out, sizeof(*out), &done);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return ok;
+}
+
 // Media dropped onto the timeline show in the Project Media window; saved
-// and opened again, the project shows them there once more.
+// and opened again, the project shows them there once more, and a thumbnail
+// dragged from the window onto the timeline places its events.
 void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const std::wstring& work) {
   const std::wstring saved = work + L"pooled.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(L"", saved));
@@ -298,6 +314,38 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   RunningProgram again;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(again, Quoted(saved)));
   EXPECT_TRUE(again.WaitUntil([&] { return PoolItems(again) == 2; })) << PoolItems(again);
+  // The first thumbnail dragged from the window onto the timeline places its
+  // events there, as a drop from the shell does.
+  HWND pool = again.FindChild(L"Tavro.MediaPoolParent");
+  ASSERT_NE(pool, nullptr);
+  HWND shown = nullptr;
+  for (HWND list = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); list && !shown;
+       list = FindWindowExW(pool, list, WC_LISTVIEWW, nullptr))
+    if (IsWindowVisible(list)) shown = list;
+  ASSERT_NE(shown, nullptr);
+  RECT icon{};
+  ASSERT_TRUE(ItemIconRect(again, shown, 0, &icon));
+  HWND strip = again.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  POINT to{client.right - 40, client.bottom * 3 / 4};
+  for (;; to.y -= 10) {
+    ASSERT_GT(to.y, client.bottom / 4) << "the event area is covered";
+    POINT screen = to;
+    ClientToScreen(strip, &screen);
+    if (WindowFromPoint(screen) == strip) break;
+  }
+  POINT from{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+  ClientToScreen(shown, &from);
+  ScreenToClient(strip, &from);
+  again.Drag(strip, from, to);
+  AnswerTheNoticeAfterTheDrop(again);
+  const ULONGLONG before = WriteTime(saved);
+  again.PressKeys({VK_CONTROL, 'S'});
+  ProjectSeen project;
+  ASSERT_TRUE(SavedSince(again, saved, before, &project));
+  EXPECT_GT(project.events.size(), 3u) << Describe(project);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
