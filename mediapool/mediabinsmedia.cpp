@@ -1,19 +1,43 @@
 #include "mediapool/mediabinsmedia.h"
 
+#include "framework/appprefs.h"
 #include "mediapool/mediabins.h"
+#include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
-#include "framework/appprefs.h"
 
 namespace {
 
-// Calls the visitor with every bin of the tree, parents first.
-template <typename Visit>
-void ForEachBin(MediaBinEntry* bin, Visit&& visit) {
-  if (!bin) return;
-  visit(bin);
-  for (int i = 0; bin->children && i < bin->children->count; ++i)
-    ForEachBin(*QzList_Item<MediaBinEntry*>(bin->children, i), visit);
+// Removes the references to the media below the bin, depth first.
+bool RemoveRefs(QZPROJECT* project, MediaBinEntry* bin, uint32_t mediaId) {
+  bool found = false;
+  for (int i = MediaBins_ChildCount(bin) - 1; i >= 0; --i) {
+    MediaBinEntry* child = MediaBins_ChildAt(bin, i);
+    if (child->kind == kMediaBinKindBin) {
+      found |= RemoveRefs(project, child, mediaId);
+    } else if (child->mediaId == mediaId) {
+      MediaPool_FreeMediaRef(project, child);
+      found = true;
+    }
+  }
+  return found;
+}
+
+// A bin holding both ids after a replace keeps one reference.
+void DropDoubles(QZPROJECT* project, MediaBinEntry* bin, uint32_t mediaId) {
+  bool seen = false;
+  for (int i = 0; i < MediaBins_ChildCount(bin); ++i) {
+    MediaBinEntry* child = MediaBins_ChildAt(bin, i);
+    if (child->kind == kMediaBinKindBin) {
+      DropDoubles(project, child, mediaId);
+    } else if (child->mediaId == mediaId) {
+      if (seen) {
+        MediaPool_FreeMediaRef(project, child);
+        --i;
+      }
+      seen = true;
+    }
+  }
 }
 
 }  // namespace
@@ -22,14 +46,8 @@ HRESULT MediaPool_RemoveMedia(QZPROJECT* project, int32_t mediaId) {
   if (!project) return E_POINTER;
   bool found = false;
   {
-    ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    ForEachBin(project->mediaBins, [&](MediaBinEntry* bin) {
-      for (int i = bin->media ? bin->media->count - 1 : -1; i >= 0; --i)
-        if (*QzList_Item<int32_t>(bin->media, i) == mediaId) {
-          QzList_DeleteList(bin->media, i, 1, 0);
-          found = true;
-        }
-    });
+    ProjectLockGuard lock(project, QZLOCK_READ);
+    found = RemoveRefs(project, project->mediaBins, static_cast<uint32_t>(mediaId));
   }
   if (!found) return S_FALSE;
   Project_SetChanged(project, QZCHANGE_MEDIABINS);
@@ -40,29 +58,14 @@ HRESULT MediaPool_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* 
   if (!oldMedia || !newMedia) return E_POINTER;
   if (!project) project = App_CurrentProject;
   if (!project || oldMedia == newMedia) return S_FALSE;
-  bool found = false;
-  HRESULT hr = S_OK;
+  int changed = 0;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    ForEachBin(project->mediaBins, [&](MediaBinEntry* bin) {
-      if (!bin->media || FAILED(hr)) return;
-      int at = -1;
-      bool hasNew = false;
-      for (int i = 0; i < bin->media->count; ++i) {
-        int32_t id = *QzList_Item<int32_t>(bin->media, i);
-        if (id == oldMedia->id) at = i;
-        if (id == newMedia->id) hasNew = true;
-      }
-      if (at < 0) return;
-      found = true;
-      if (hasNew)
-        hr = QzList_DeleteList(bin->media, at, 1, 0);
-      else
-        *QzList_Item<int32_t>(bin->media, at) = newMedia->id;
-    });
+    changed = MediaPool_ReplaceMediaId(project, project->mediaBins, static_cast<uint32_t>(oldMedia->id),
+                                       static_cast<uint32_t>(newMedia->id));
+    if (changed) DropDoubles(project, project->mediaBins, static_cast<uint32_t>(newMedia->id));
   }
-  if (FAILED(hr)) return hr;
-  if (!found) return S_FALSE;
+  if (!changed) return S_FALSE;
   Project_SetChanged(project, QZCHANGE_MEDIABINS);
   return S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
+#include "mediapool/mediabins.h"
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -47,15 +48,11 @@ HRESULT MediaPool_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) {
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     MediaBinEntry* bin = MediaPool_GetCurrentBin(project);
-    if (!bin || !bin->media) return QZ_E_NOTFOUND;
-    for (int i = 0; i < bin->media->count; ++i) {
-      if (*QzList_Item<int32_t>(bin->media, i) == media->id) return S_FALSE;
-    }
-    const int32_t id = media->id;
-    hr = QzList_InsertList(bin->media, -1, &id, 1);
+    if (!bin || !bin->children) return QZ_E_NOTFOUND;
+    if (MediaBins_CountRefs(bin, static_cast<uint32_t>(media->id)) > 0) return S_FALSE;
+    hr = MediaPool_AddMediaRef(project, bin, -1, static_cast<uint32_t>(media->id), nullptr);
   }
   if (FAILED(hr)) return hr;
-  Project_SetChanged(project, QZCHANGE_MEDIABINS);
   RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
   return S_OK;
 }

@@ -13,6 +13,7 @@
 #include "media/mediapersist.h"
 #include "model/core/eventgroups.h"
 #include "model/core/project.h"
+#include "model/services/mediabins.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
@@ -135,6 +136,28 @@ HRESULT ReadMediaSummary(ProjectFileReadContext& c, int64_t bytes) {
   return hr;
 }
 
+// A list of bin entries read into the bin: each entry list's record makes
+// the entry; a bin's own entry lists follow its record.
+HRESULT ReadBinEntries(ProjectFileReadContext& c, int64_t bytes, MediaBinEntry* bin, int depth) {
+  if (!bin) return S_OK;
+  if (depth > kChunkIOMaxDepth) return QZ_E_NOTPROJECTFILE;
+  return Walk(c, bytes, S_OK, [&](const ChunkIOEntry& entryList) -> HRESULT {
+    if (!entryList.isList || entryList.type != kListMediaBinEntry) return S_OK;
+    MediaBinEntry* made = nullptr;
+    return Walk(c, entryList.size, S_OK, [&](const ChunkIOEntry& item) -> HRESULT {
+      if (!item.isList && item.guid == kChunkMediaBinEntry && !made) {
+        return ChunkIO_ReadChunk(c.file, c.stream, item.size, nullptr, [&] {
+          int32_t children = 0;
+          return MediaBins_ReadEntry(c.stream, c.project, bin, &made, &children);
+        });
+      }
+      if (item.isList && item.type == kListMediaBins && made && made->kind == kMediaBinKindBin)
+        return ReadBinEntries(c, item.size, made, depth + 1);
+      return S_OK;
+    });
+  });
+}
+
 HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   QZPROJECT* p = c.project;
   const GUID& t = e.type;
@@ -152,6 +175,7 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   if (t == kListTracks) return ProjectFileReader_ReadTracks(c, e.size);
   if (t == kListRecapture) return KeepRecapture(c, e.size);
   if (t == kListMediaSummary) return ReadMediaSummary(c, e.size);
+  if (t == kListMediaBins) return ReadBinEntries(c, e.size, p->mediaBins, 0);
   if (t == kListPrerendered) {
     ChunkPrerenderedArgs args{0};
     return Walk(c, e.size, S_OK, [&](const ChunkIOEntry& item) -> HRESULT {

@@ -16,6 +16,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/mediabins.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
@@ -243,6 +244,34 @@ HRESULT WritePrerendered(Writer& w) {
   });
 }
 
+// The entries of one bin, each as an entry list: its record, then for a bin
+// with entries its own list of them. Entries are numbered in writing order.
+HRESULT WriteBinEntries(Writer& w, const MediaBinEntry* bin, uint32_t* ordinal) {
+  return w.List(kListMediaBins, [&] {
+    HRESULT hr = S_OK;
+    for (int i = 0; i < MediaBins_ChildCount(bin) && SUCCEEDED(hr); ++i) {
+      const MediaBinEntry* entry = MediaBins_ChildAt(bin, i);
+      if (entry->kind != kMediaBinKindBin && entry->kind != kMediaBinKindRef) return E_FAIL;
+      const uint32_t storedId = ++*ordinal;
+      hr = w.List(kListMediaBinEntry, [&] {
+        HRESULT inner = ChunkIO_WriteChunk(w.file, kChunkMediaBinEntry,
+                                           [&] { return MediaBins_WriteEntry(entry, storedId, w.stream); });
+        if (SUCCEEDED(inner) && entry->kind == kMediaBinKindBin && MediaBins_ChildCount(entry) > 0)
+          inner = WriteBinEntries(w, entry, ordinal);
+        return inner;
+      });
+    }
+    return hr;
+  });
+}
+
+HRESULT WriteMediaBins(Writer& w) {
+  const MediaBinEntry* root = w.project->mediaBins;
+  if (MediaBins_ChildCount(root) == 0) return S_OK;
+  uint32_t ordinal = 0;
+  return WriteBinEntries(w, root, &ordinal);
+}
+
 // Failures here are ignored: the summary is written whole or not at all.
 void WriteMediaSummary(Writer& w) {
   HQZSUMMARY summary = nullptr;
@@ -277,6 +306,7 @@ HRESULT WriteTree(Writer& w) {
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressMixer);
   if (SUCCEEDED(hr)) hr = WritePrerendered(w);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressPrerendered);
+  if (SUCCEEDED(hr)) hr = WriteMediaBins(w);
   if (SUCCEEDED(hr)) WriteMediaSummary(w);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressMediaSummary);
   if (SUCCEEDED(hr)) hr = riff64_CompleteChunk(w.file, 0);

@@ -39,6 +39,7 @@ constexpr uint32_t kMaskProjectVideo = 0x2000;
 constexpr uint32_t kMaskTrackOrder = 0x8000;
 constexpr uint32_t kMaskTrackAudio = 0x10000;
 constexpr uint32_t kMaskFolderSummary = 0x80000;
+constexpr uint32_t kMaskMediaBins = 0x40000;
 constexpr uint32_t kMaskBusFx = 0x500;
 constexpr uint32_t kMaskMasterFx = 0x200;
 constexpr uint32_t kMaskMixerLayout = 0x18C0;
@@ -176,6 +177,10 @@ HRESULT UndoJobGui_Finish(QZPROJECT* project, UndoStepFile* source, uint32_t mas
     state->timelineUpdate = FALSE;
   }
   if ((mask & kMaskProject) && project == App_CurrentProject) ApplyTimeFormat(project);
+  if (mask & kMaskMediaBins) {
+    Project_SetChanged(project, QZCHANGE_MEDIABINS);
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  }
   MarkChanges(project, mask);
   if (g_windows) {
     g_windows->SyncSelectedEvents();

@@ -17,6 +17,7 @@
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/services/markerstreams.h"
+#include "model/services/mediabins.h"
 #include "model/storage/persistbykind.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/undobuffer.h"
@@ -161,6 +162,21 @@ HRESULT RestoreMedia(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   return FAILED(hr) ? hr : S_OK;
 }
 
+// ---- "medp": the project's bins with their media references ----
+
+HRESULT WriteMediaPool(UndoStore* store, UndoItemHeader*, IStream* out) {
+  const MediaBinEntry* root = ProjectOf(store)->mediaBins;
+  if (!root) return S_FALSE;
+  return MediaBins_WriteTree(root, out);
+}
+
+HRESULT RestoreMediaPool(UndoStore* store, const UndoItemHeader&, IStream* in, uint32_t payloadBytes) {
+  QZPROJECT* project = ProjectOf(store);
+  if (!project->mediaBins || payloadBytes == 0) return S_OK;
+  HRESULT hr = MediaBins_ReadTree(in, project, project->mediaBins);
+  return FAILED(hr) ? hr : S_OK;
+}
+
 // ---- "evfx", "evvm": an event's video effect chain and motion ----
 
 QZEVENT* EventOf(UndoStore* store, const UndoItemHeader& item) {
@@ -210,6 +226,7 @@ const UndoRecordTag kUndoListRecordKinds[] = {
     {kTagCdMarker, WriteMarker, RestoreMarker, 0x1, FALSE},
     {kTagEventGroups, WriteGroups, RestoreGroups, 0x20, FALSE},
     {kTagMedia, WriteMedia, RestoreMedia, 0x4000, TRUE},
+    {kTagMediaPool, WriteMediaPool, RestoreMediaPool, 0x40000, FALSE},
     {kTagEventVideoFx, WriteEventFx, RestoreEventFx, 0x2, FALSE},
     {kTagEventMotion, WriteEventMotion, RestoreEventMotion, 0x2, FALSE},
 };

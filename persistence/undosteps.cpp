@@ -289,6 +289,17 @@ HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int 
 }
 
 HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
+  if (kind == kUndoKindMediaPool || kind == kUndoKindMediaBins) {
+    // The bins are recorded whole, once per step, whichever kind asks.
+    HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordMedia, project, kind);
+    if (hr != S_OK) return hr;
+    UndoStore* store = OpenStore(project, &hr);
+    if (!store) return hr;
+    if (!TakeKey(store, kUndoKeysProjectPart, static_cast<uint64_t>(kUndoKindMediaPool), false, &hr))
+      return FAILED(hr) ? Fail(project, hr) : S_OK;
+    store->otherListsRecorded = TRUE;
+    return Add(store, kTagMediaPool, kUndoChanged, 0);
+  }
   if (!media) return E_POINTER;
   HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordMedia, media, kind);
   if (hr != S_OK) return hr;

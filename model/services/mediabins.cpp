@@ -11,9 +11,21 @@ struct QuietMediaBins final : IModelMediaBins {
     return S_FALSE;
   }
   HRESULT DeleteBin(QZPROJECT*, MediaBinEntry*) override { return S_FALSE; }
+  HRESULT AddMediaRef(QZPROJECT*, MediaBinEntry*, int, uint32_t, MediaBinEntry** ref) override {
+    if (ref) *ref = nullptr;
+    return S_FALSE;
+  }
   HRESULT RemoveMedia(QZPROJECT*, int32_t) override { return S_FALSE; }
   HRESULT ReplaceMedia(QZMEDIA*, QZMEDIA*, QZPROJECT*) override { return S_FALSE; }
   HRESULT AddMediaToCurrentBin(QZPROJECT*, QZMEDIA*) override { return S_FALSE; }
+  HRESULT WriteEntry(const MediaBinEntry*, uint32_t, IStream*) override { return S_FALSE; }
+  HRESULT ReadEntry(IStream*, QZPROJECT*, MediaBinEntry*, MediaBinEntry** entry, int32_t* childCount) override {
+    if (entry) *entry = nullptr;
+    if (childCount) *childCount = 0;
+    return S_FALSE;
+  }
+  HRESULT WriteTree(const MediaBinEntry*, IStream*) override { return S_FALSE; }
+  HRESULT ReadTree(IStream*, QZPROJECT*, MediaBinEntry*) override { return S_FALSE; }
 };
 
 QzService<IModelMediaBins, QuietMediaBins> g_bins;
@@ -28,6 +40,11 @@ HRESULT MediaBins_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wch
 
 HRESULT MediaBins_DeleteBin(QZPROJECT* project, MediaBinEntry* bin) { return g_bins->DeleteBin(project, bin); }
 
+HRESULT MediaBins_AddMediaRef(QZPROJECT* project, MediaBinEntry* parent, int index, uint32_t mediaId,
+                              MediaBinEntry** ref) {
+  return g_bins->AddMediaRef(project, parent, index, mediaId, ref);
+}
+
 HRESULT MediaBins_RemoveMedia(QZPROJECT* project, int32_t mediaId) { return g_bins->RemoveMedia(project, mediaId); }
 
 HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* project) {
@@ -36,4 +53,27 @@ HRESULT MediaBins_ReplaceMedia(QZMEDIA* oldMedia, QZMEDIA* newMedia, QZPROJECT* 
 
 HRESULT MediaBins_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) {
   return g_bins->AddMediaToCurrentBin(project, media);
+}
+
+HRESULT MediaBins_WriteEntry(const MediaBinEntry* entry, uint32_t storedId, IStream* stream) {
+  return g_bins->WriteEntry(entry, storedId, stream);
+}
+
+HRESULT MediaBins_ReadEntry(IStream* stream, QZPROJECT* project, MediaBinEntry* parent, MediaBinEntry** entry,
+                            int32_t* childCount) {
+  return g_bins->ReadEntry(stream, project, parent, entry, childCount);
+}
+
+HRESULT MediaBins_WriteTree(const MediaBinEntry* bin, IStream* stream) { return g_bins->WriteTree(bin, stream); }
+HRESULT MediaBins_ReadTree(IStream* stream, QZPROJECT* project, MediaBinEntry* bin) {
+  return g_bins->ReadTree(stream, project, bin);
+}
+
+int MediaBins_CountRefs(const MediaBinEntry* bin, uint32_t mediaId) {
+  int count = 0;
+  for (int i = 0; i < MediaBins_ChildCount(bin); ++i) {
+    const MediaBinEntry* e = MediaBins_ChildAt(bin, i);
+    if (e->kind == kMediaBinKindRef && e->mediaId == mediaId) ++count;
+  }
+  return count;
 }

@@ -29,8 +29,10 @@ enum UndoRecordKind : int {
   kUndoKindMixerLevels = 26,      // the audio properties without the buses
   kUndoKindVideoOutputFx = 28,    // the project's video output FX chain
   kUndoKindMedia = 50,            // a media record about to change
+  kUndoKindMediaPool = 51,        // the media pool: the project's bins with their media references
   kUndoKindMediaAdded = 52,       // a media record added to the project
   kUndoKindMediaRemoved = 53,     // a media record about to be removed
+  kUndoKindMediaBins = 54,        // the project's bins (recorded like the media pool)
   kUndoKindEventVideoFx = 55,     // an event's video FX chain
   kUndoKindEventMotion = 56,      // an event's video motion
 };

@@ -118,16 +118,16 @@ TEST_F(MediaOpsTest, RemovingUnusedMediaTakesASubclipAndItsSourceTogether) {
   const int32_t clipId = clip->id;
   MediaBinEntry* root = project->mediaBins;
   ASSERT_NE(root, nullptr);
-  ASSERT_EQ(QzList_InsertList(root->media, -1, &clipId, 1), S_OK);
-  ASSERT_EQ(QzList_InsertList(root->media, -1, &used->id, 1), S_OK);
+  ASSERT_EQ(MediaBins_AddMediaRef(project, root, -1, static_cast<uint32_t>(clipId), nullptr), S_OK);
+  ASSERT_EQ(MediaBins_AddMediaRef(project, root, -1, static_cast<uint32_t>(used->id), nullptr), S_OK);
   const std::wstring clipPath = clip->path;
 
   ASSERT_EQ(Project_RemoveUnusedMedia(project), S_OK);
   EXPECT_FALSE(Listed(clipPath.c_str()));
   EXPECT_FALSE(Listed(L"C:\\source.avi"));
   EXPECT_TRUE(Listed(L"C:\\used.wav"));
-  ASSERT_EQ(root->media->count, 1);  // the bins forgot the sub-clip
-  EXPECT_EQ(*QzList_Item<int32_t>(root->media, 0), used->id);
+  ASSERT_EQ(MediaBins_ChildCount(root), 1);  // the bins forgot the sub-clip
+  EXPECT_EQ(MediaBins_ChildAt(root, 0)->mediaId, static_cast<uint32_t>(used->id));
   EXPECT_EQ(Project_RemoveUnusedMedia(project), S_FALSE);
 }
 

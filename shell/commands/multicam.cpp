@@ -42,7 +42,6 @@ namespace {
 
 constexpr wchar_t kCreateStepText[] = L"Multicam_CreateMulticamTrack";
 constexpr wchar_t kExpandStepText[] = L"Multicam_ExpandMulticamTrack";
-constexpr int kUndoKindMediaPool = 51;
 constexpr wchar_t kPlaceholderCameraGenerator[] = L"{D9DD0DFC-274F-45A7-B874-3D2BCFA61FE9}";
 
 int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }

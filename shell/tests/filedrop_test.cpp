@@ -375,12 +375,7 @@ void WriteWav(const std::wstring& path) {
   CloseHandle(file);
 }
 
-bool BinHolds(const MediaBinEntry* bin, int32_t id) {
-  for (int i = 0; bin && bin->media && i < bin->media->count; ++i) {
-    if (*QzList_Item<int32_t>(bin->media, i) == id) return true;
-  }
-  return false;
-}
+bool BinHolds(const MediaBinEntry* bin, int32_t id) { return MediaBins_CountRefs(bin, static_cast<uint32_t>(id)) > 0; }
 
 TEST_F(FileDropTest, AFinishedRecordingsMediaGoesIntoThePoolsCurrentBin) {
   MediaDropScope media;
@@ -400,10 +395,10 @@ TEST_F(FileDropTest, AFinishedRecordingsMediaGoesIntoThePoolsCurrentBin) {
   };
   tell(path);
   EXPECT_TRUE(BinHolds(root, recorded->id));
-  EXPECT_EQ(root->media->count, 1);
+  EXPECT_EQ(MediaBins_ChildCount(root), 1);
   // A path the project does not list adds nothing.
   tell(TempPath(L"never recorded.wav"));
-  EXPECT_EQ(root->media->count, 1);
+  EXPECT_EQ(MediaBins_ChildCount(root), 1);
 }
 
 TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin) {
@@ -437,7 +432,7 @@ TEST_F(FileDropTest, MediaDroppedOnTheProjectMediaWindowGoIntoThePoolsCurrentBin
   EXPECT_FALSE(BinHolds(root, two->id));
   // Dropping it again adds no second reference.
   drop(second);
-  EXPECT_EQ(dropped->media->count, 1);
+  EXPECT_EQ(MediaBins_ChildCount(dropped), 1);
 
   // A bin that goes takes the choice with it: the root is current again.
   ASSERT_EQ(MediaBins_DeleteBin(project, dropped), S_OK);

@@ -105,7 +105,7 @@ TEST_F(MulticamTest, TwoOverlappingCamerasGiveThreeSegmentsWithNoCameraTakesAtTh
   const MediaBinEntry* root = App_CurrentProject->mediaBins;
   ASSERT_NE(root, nullptr);
   bool binned = false;
-  for (int i = 0; root->media && i < root->media->count; ++i) binned |= *QzList_Item<int32_t>(root->media, i) == placeholder->id;
+  binned = MediaBins_CountRefs(root, static_cast<uint32_t>(placeholder->id)) > 0;
   EXPECT_TRUE(binned);
   EXPECT_EQ(first->activeTake, Event_GetTake(first, 0));
   QZEVENT* middle = EventOf(multi, 1);

@@ -6,6 +6,9 @@
 // adds its journeys to the table at the end.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -47,6 +50,20 @@ std::wstring Copy(const std::wstring& file, const std::wstring& folder, const st
 // it is read and closed as a user does.
 void AnswerProxyNotice(RunningProgram& program) {
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+}
+
+// Media that get audio proxies bring the proxy notice up a moment after the
+// drop: the user answers it before typing on (keys typed meanwhile would go
+// to the notice). Goes on after a while when no notice comes.
+void AnswerTheNoticeAfterTheDrop(RunningProgram& program) {
+  bool answered = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool notice = text.find(L"audio proxy") != std::wstring::npos;
+    answered = answered || notice;
+    return notice ? IDOK : 0;
+  });
+  program.WaitUntil([&] { return answered; }, 5000);
+  AnswerProxyNotice(program);
 }
 
 // A saved project made by the program from the command line: the files
@@ -218,6 +235,7 @@ void DropFilesAndSave(const std::wstring& media, const std::wstring& work) {
   }
   AnswerProxyNotice(program);
   ASSERT_EQ(program.DropFiles(strip, at, files), S_OK);
+  AnswerTheNoticeAfterTheDrop(program);
   const ULONGLONG before = WriteTime(saved);
   program.PressKeys({VK_CONTROL, 'S'});
   ProjectSeen project;
@@ -230,6 +248,105 @@ void DropFilesAndSave(const std::wstring& media, const std::wstring& work) {
   for (const std::wstring& peak : peaks)
     EXPECT_TRUE(program.WaitUntil([&] { return FileExists(peak); })) << Narrow(peak) << ": " << program.Failure();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// The items the Project Media window shows (its list and grid hold the
+// same items; the one not shown may lag behind).
+int PoolItems(RunningProgram& program) {
+  HWND pool = program.FindChild(L"Tavro.MediaPoolParent");
+  if (!pool) return -1;
+  int most = 0;
+  for (HWND list = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); list;
+       list = FindWindowExW(pool, list, WC_LISTVIEWW, nullptr))
+    most = std::max(most, static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
+  return most;
+}
+
+// The icon rectangle of a list view item of the program (client
+// coordinates), read through the program's memory as the message needs.
+bool ItemIconRect(RunningProgram& program, HWND list, int item, RECT* out) {
+  HANDLE process = program.Process();
+  void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return false;
+  RECT r{LVIR_ICON, 0, 0, 0};
+  SIZE_T done = 0;
+  bool ok = WriteProcessMemory(process, remote, &r, sizeof(r), &done) &&
+            SendMessageW(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(remote)) &&
+            ReadProcessMemory(process, remote, out, sizeof(*out), &done);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return ok;
+}
+
+// Media dropped onto the timeline show in the Project Media window; saved
+// and opened again, the project shows them there once more, and a thumbnail
+// dragged from the window onto the timeline places its events.
+void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const std::wstring& work) {
+  const std::wstring saved = work + L"pooled.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", saved));
+  const std::vector<std::wstring> files = {Copy(media + L"tone.wav", work, L"tone.wav"),
+                                           Copy(media + L"clip.mp4", work, L"clip.mp4")};
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
+    ASSERT_NE(program.FindChild(L"Tavro.MediaPoolParent"), nullptr) << "the Project Media window is the real one";
+    EXPECT_EQ(PoolItems(program), 0);
+    HWND strip = program.FindChild(kTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    RECT client{};
+    GetClientRect(strip, &client);
+    POINT at{client.right * 2 / 3, client.bottom * 3 / 4};
+    for (;; at.y -= 10) {
+      ASSERT_GT(at.y, client.bottom / 4) << "the event area is covered";
+      POINT screen = at;
+      ClientToScreen(strip, &screen);
+      if (WindowFromPoint(screen) == strip) break;
+    }
+    AnswerProxyNotice(program);
+    ASSERT_EQ(program.DropFiles(strip, at, files), S_OK);
+    AnswerTheNoticeAfterTheDrop(program);
+    EXPECT_TRUE(program.WaitUntil([&] { return PoolItems(program) == 2; })) << PoolItems(program);
+    const ULONGLONG before = WriteTime(saved);
+    program.PressKeys({VK_CONTROL, 'S'});
+    ProjectSeen project;
+    ASSERT_TRUE(SavedSince(program, saved, before, &project));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  RunningProgram again;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(again, Quoted(saved)));
+  EXPECT_TRUE(again.WaitUntil([&] { return PoolItems(again) == 2; })) << PoolItems(again);
+  // The first thumbnail dragged from the window onto the timeline places its
+  // events there, as a drop from the shell does.
+  HWND pool = again.FindChild(L"Tavro.MediaPoolParent");
+  ASSERT_NE(pool, nullptr);
+  HWND shown = nullptr;
+  for (HWND list = FindWindowExW(pool, nullptr, WC_LISTVIEWW, nullptr); list && !shown;
+       list = FindWindowExW(pool, list, WC_LISTVIEWW, nullptr))
+    if (IsWindowVisible(list)) shown = list;
+  ASSERT_NE(shown, nullptr);
+  RECT icon{};
+  ASSERT_TRUE(ItemIconRect(again, shown, 0, &icon));
+  HWND strip = again.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  POINT to{client.right - 40, client.bottom * 3 / 4};
+  for (;; to.y -= 10) {
+    ASSERT_GT(to.y, client.bottom / 4) << "the event area is covered";
+    POINT screen = to;
+    ClientToScreen(strip, &screen);
+    if (WindowFromPoint(screen) == strip) break;
+  }
+  POINT from{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+  ClientToScreen(shown, &from);
+  ScreenToClient(strip, &from);
+  again.Drag(strip, from, to);
+  AnswerTheNoticeAfterTheDrop(again);
+  const ULONGLONG before = WriteTime(saved);
+  again.PressKeys({VK_CONTROL, 'S'});
+  ProjectSeen project;
+  ASSERT_TRUE(SavedSince(again, saved, before, &project));
+  EXPECT_GT(project.events.size(), 3u) << Describe(project);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
 // Playing on the silent output: the time display, dragged out of the track
@@ -309,6 +426,7 @@ const Journey kJourneys[] = {
     {"OpenMediaByTheOpenDialog", &OpenMediaByTheOpenDialog},
     {"PeaksOfMediaOnTheCommandLine", &PeaksOfMediaOnTheCommandLine},
     {"DropFilesAndSave", &DropFilesAndSave},
+    {"DroppedMediaShowInTheProjectMediaWindow", &DroppedMediaShowInTheProjectMediaWindow},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
 };

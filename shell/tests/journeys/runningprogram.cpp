@@ -454,7 +454,10 @@ void RunningProgram::Drag(HWND window, POINT from, POINT to) {
   ClientToScreen(window, &from);
   ClientToScreen(window, &to);
   std::vector<INPUT> input = {MouseAt(from, 0), MouseAt(from, MOUSEEVENTF_LEFTDOWN)};
-  constexpr int kSteps = 6;
+  // Steps of a few pixels, as a hand moves it: a window that starts a drag
+  // once the pointer has left a small square around the press sees it go.
+  const int distance = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+  const int kSteps = std::max(6, distance / 8);
   for (int i = 1; i <= kSteps; ++i)
     input.push_back(MouseAt(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0));
   input.push_back(MouseAt(to, MOUSEEVENTF_LEFTUP));

@@ -160,6 +160,11 @@ class CountingBins final : public IModelMediaBins {
     added.push_back(media);
     return S_OK;
   }
+  HRESULT AddMediaRef(QZPROJECT*, MediaBinEntry*, int, uint32_t, MediaBinEntry**) override { return E_NOTIMPL; }
+  HRESULT WriteEntry(const MediaBinEntry*, uint32_t, IStream*) override { return E_NOTIMPL; }
+  HRESULT ReadEntry(IStream*, QZPROJECT*, MediaBinEntry*, MediaBinEntry**, int32_t*) override { return E_NOTIMPL; }
+  HRESULT WriteTree(const MediaBinEntry*, IStream*) override { return E_NOTIMPL; }
+  HRESULT ReadTree(IStream*, QZPROJECT*, MediaBinEntry*) override { return E_NOTIMPL; }
   std::vector<QZMEDIA*> added;
 };
 

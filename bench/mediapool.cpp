@@ -1,0 +1,197 @@
+// The media pool with many media: imports small real WAV and PNG files
+// through the import road (one undo step each, the pool's current bin),
+// shows them in the Project Media window and times the import, the first
+// paint with its thumbnails, the thumbnails of every still, and repaints of
+// the thumbnail view and the details grid.
+//   mediapool.exe [count] [--show seconds thumbnails|details]
+// With --show the window stays up (with a few bins) for a screenshot.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "framework/appprefs.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/medialist.h"
+#include "mediapool/binnode.h"
+#include "mediapool/mediabins.h"
+#include "mediapool/mediapoolwindow.h"
+#include "mediapool/tests/testmedia.h"
+#include "model/core/project.h"
+#include "model/edit/mediaadd.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/undobuffer.h"
+#include "shell/startup/programservices.h"
+
+namespace {
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void Refresh(MediaPoolWindow* pool, QZPROJECT* project) {
+  const uint32_t ui = static_cast<uint32_t>(InterlockedExchange(&RefreshFlags[kMediaPoolRefreshMask], 0));
+  const uint32_t word = project->changeWordPtr ? static_cast<uint32_t>(InterlockedExchange(project->changeWordPtr, 0)) : 0;
+  MediaPool_ApplyRefresh(pool, word, 0, ui);
+}
+
+double RepaintMs(HWND view, int rounds) {
+  const double start = bench::WallSeconds();
+  for (int i = 0; i < rounds; ++i) {
+    InvalidateRect(view, nullptr, TRUE);
+    UpdateWindow(view);
+  }
+  return (bench::WallSeconds() - start) * 1000.0 / rounds;
+}
+
+void RemoveFolder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE walk = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (walk != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(walk, &found));
+    FindClose(walk);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int count = 2000;
+  int showSeconds = 0;
+  int showMode = kPoolViewThumbnails;
+  for (int i = 1; i < argc; ++i) {
+    if (!wcscmp(argv[i], L"--show") && i + 2 < argc) {
+      showSeconds = _wtoi(argv[i + 1]);
+      showMode = !wcscmp(argv[i + 2], L"details") ? kPoolViewDetails : kPoolViewThumbnails;
+      i += 2;
+    } else {
+      count = _wtoi(argv[i]);
+    }
+  }
+  OleInitialize(nullptr);
+  ProgramServices_InstallTimelineServices();
+  IQzFileIOMgrForApp* manager = nullptr;
+  QzFileIOMgr_Create(0, &manager);
+  QzFileIOMgr_SetInstance(manager);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-pool-bench-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  UndoFiles_SetFolder(folder.c_str());
+  QZPROJECT* project = Project_Create(TRUE, 0);
+
+  // Half 0.1-second WAV files, half 48 x 36 PNG stills, each different.
+  std::vector<std::wstring> paths;
+  const double makeStart = bench::WallSeconds();
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[64];
+    if (i % 2 == 0) {
+      swprintf(name, 64, L"\\take %04d.wav", i);
+      test_media::WriteWav(folder + name, 22050, 1, 2205, i + 1);
+    } else {
+      swprintf(name, 64, L"\\still %04d.png", i);
+      test_media::WritePng(folder + name, 48, 36, static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 11), 160);
+    }
+    paths.push_back(folder + name);
+  }
+  const double made = bench::WallSeconds() - makeStart;
+
+  MediaPoolWindow* pool = MediaPool_Create(nullptr, project, nullptr);
+  if (!pool) {
+    fprintf(stderr, "no pool window\n");
+    return 1;
+  }
+  SetWindowPos(pool->window, nullptr, 0, 0, 1200, 760, SWP_NOZORDER);
+  ShowWindow(pool->window, SW_SHOW);
+  MediaPool_SetViewMode(pool, kPoolViewThumbnails);
+  Pump();
+
+  const double start = bench::WallSeconds();
+  int failed = 0;
+  for (const std::wstring& p : paths) {
+    QZMEDIA* media = nullptr;
+    if (FAILED(Media_AddFileToList(p.c_str(), project, &media)) || !media) ++failed;
+  }
+  const double imported = bench::WallSeconds() - start;
+  Refresh(pool, project);
+  const double listed = bench::WallSeconds() - start;
+  UpdateWindow(pool->list);
+  const double firstPaint = bench::WallSeconds() - start;
+  const int64_t visibleThumbs = pool->thumbs.made;
+
+  // Every still once on screen: page down through the whole view.
+  const double scrollStart = bench::WallSeconds();
+  const int shown = static_cast<int>(pool->shown.size());
+  const int step = std::max(1, static_cast<int>(visibleThumbs));  // about half a page of items
+  for (int i = 0; i < shown; i += step) {
+    ListView_EnsureVisible(pool->list, i, FALSE);
+    UpdateWindow(pool->list);
+  }
+  ListView_EnsureVisible(pool->list, shown - 1, FALSE);
+  UpdateWindow(pool->list);
+  const double allThumbs = bench::WallSeconds() - scrollStart;
+  const int64_t madeThumbs = pool->thumbs.made;
+
+  const double thumbRepaint = RepaintMs(pool->list, 50);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  UpdateWindow(pool->grid);
+  const double gridRepaint = RepaintMs(pool->grid, 50);
+
+  printf("media pool: %d files (%d WAV, %d PNG) made in %.2f s\n", count, (count + 1) / 2, count / 2, made);
+  printf("  import through the import road: %.3f s (%d failed)\n", imported, failed);
+  printf("  listed in the window: %.3f s after the import began\n", listed);
+  printf("  first paint with its %lld thumbnails (time to the last visible thumbnail): %.3f s\n",
+         static_cast<long long>(visibleThumbs), firstPaint);
+  printf("  every still's thumbnail, paging through %d items: %.3f s (%lld thumbnails made)\n", count, allThumbs,
+         static_cast<long long>(madeThumbs));
+  printf("  repaint at %d items: thumbnail view %.2f ms, details grid %.2f ms\n", static_cast<int>(pool->shown.size()),
+         thumbRepaint, gridRepaint);
+  fflush(stdout);
+
+  if (showSeconds > 0) {
+    // A few bins for the picture.
+    MediaBinEntry* interviews = nullptr;
+    MediaBins_CreateBin(project, project->mediaBins, L"Interviews", &interviews);
+    MediaBinEntry* broll = nullptr;
+    MediaBins_CreateBin(project, project->mediaBins, L"B-Roll", &broll);
+    MediaBinEntry* day2 = nullptr;
+    MediaBins_CreateBin(project, broll, L"Day 2", &day2);
+    MediaBinEntry* stills = nullptr;
+    MediaBins_CreateBin(project, project->mediaBins, L"Stills", &stills);
+    if (broll) broll->expanded = 1;
+    MediaPool_RebuildBinTree(pool);
+    MediaPool_SetViewMode(pool, showMode);
+    MediaPool_SetSortColumn(pool, showMode == kPoolViewDetails ? kColType : kColName, 1);
+    MediaPool_Sort(pool);
+    ListView_SetItemState(showMode == kPoolViewDetails ? pool->grid : pool->list, 1, LVIS_SELECTED | LVIS_FOCUSED,
+                          LVIS_SELECTED | LVIS_FOCUSED);
+    InvalidateRect(pool->window, nullptr, TRUE);
+    const DWORD until = GetTickCount() + static_cast<DWORD>(showSeconds) * 1000;
+    while (GetTickCount() < until) {
+      Pump();
+      Sleep(20);
+    }
+  }
+  DestroyWindow(pool->window);
+  Project_Destroy(project, TRUE, TRUE);
+  MediaList_GetGlobal()->Clear();
+  UndoFiles_SetFolder(nullptr);
+  ProgramServices_UninstallTimelineServices();
+  QzFileIOMgr_SetInstance(nullptr);
+  manager->Shutdown();
+  manager->Release();
+  RemoveFolder(folder);
+  return 0;
+}

@@ -1,0 +1,223 @@
+// Drags in the media pool: a bin moved in the bin tree, media dragged from
+// the list onto a bin, or out of the pool by OLE as files (onto the
+// timeline, the frame, other instances and programs).
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <atomic>
+
+#include "mediapool/binnode.h"
+#include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapooldragfiles.h"
+#include "mediapool/mediapooltree.h"
+#include "mediapool/mediapoolwindow.h"
+#include "media/mediarecord.h"
+
+namespace {
+
+class FilesDataObject final : public IDataObject {
+ public:
+  explicit FilesDataObject(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDataObject) {
+      *out = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (!format || !medium) return E_POINTER;
+    if (format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+    medium->hGlobal = MediaPool_MakeHDrop(paths_);
+    if (!medium->hGlobal) return E_OUTOFMEMORY;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    if (out) out->ptd = nullptr;
+    return DATA_S_SAMEFORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    static FORMATETC formats[] = {{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}};
+    return SHCreateStdEnumFmtEtc(1, formats, out);
+  }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  std::vector<std::wstring> paths_;
+};
+
+class FilesDropSource final : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDropSource) {
+      *out = static_cast<IDropSource*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
+    if (escape) return DRAGDROP_S_CANCEL;
+    return (keys & (MK_LBUTTON | MK_RBUTTON)) ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+std::vector<std::wstring> PathsOf(const std::vector<QZMEDIA*>& media) {
+  std::vector<std::wstring> paths;
+  for (QZMEDIA* m : media)
+    if (m && !m->IsPseudo()) paths.emplace_back(m->path);
+  return paths;
+}
+
+// The tree's bin node under the client point of the pool window, or null.
+MediaBinNode* BinUnder(MediaPoolWindow* pool, POINT client, HTREEITEM* item) {
+  POINT p = client;
+  MapWindowPoints(pool->window, pool->tree, &p, 1);
+  RECT r{};
+  GetClientRect(pool->tree, &r);
+  if (!PtInRect(&r, p)) return nullptr;
+  TVHITTESTINFO hit{};
+  hit.pt = p;
+  HTREEITEM found = TreeView_HitTest(pool->tree, &hit);
+  if (!found) return nullptr;
+  TVITEMW tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = found;
+  TreeView_GetItem(pool->tree, &tv);
+  auto* node = reinterpret_cast<MediaBinNode*>(tv.lParam);
+  if (item) *item = found;
+  return BinNode_GetBin(node) ? node : nullptr;
+}
+
+void EndDrag(MediaPoolWindow* pool) {
+  TreeView_SelectDropTarget(pool->tree, nullptr);
+  pool->draggedBin = nullptr;
+  pool->mediaDrag = false;
+  pool->draggedMedia.clear();
+  if (GetCapture() == pool->window) ReleaseCapture();
+}
+
+}  // namespace
+
+HGLOBAL MediaPool_MakeHDrop(const std::vector<std::wstring>& paths) {
+  size_t chars = 1;
+  for (const std::wstring& p : paths) chars += p.size() + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  if (!block) return nullptr;
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const std::wstring& p : paths) {
+    memcpy(text, p.c_str(), (p.size() + 1) * sizeof(wchar_t));
+    text += p.size() + 1;
+  }
+  GlobalUnlock(block);
+  return block;
+}
+
+DWORD MediaPool_OleDragFiles(const std::vector<std::wstring>& paths) {
+  if (paths.empty()) return DROPEFFECT_NONE;
+  auto* data = new (std::nothrow) FilesDataObject(paths);
+  auto* source = new (std::nothrow) FilesDropSource;
+  DWORD effect = DROPEFFECT_NONE;
+  if (data && source) DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+  if (data) data->Release();
+  if (source) source->Release();
+  return effect;
+}
+
+void MediaPoolDrag_BeginBinDrag(MediaPoolWindow* pool, HTREEITEM item) {
+  TVITEMW tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  if (!TreeView_GetItem(pool->tree, &tv)) return;
+  auto* node = reinterpret_cast<MediaBinNode*>(tv.lParam);
+  if (!node || node->kind != kBinNodeBin) return;
+  pool->draggedBin = node;
+  SetCapture(pool->window);
+}
+
+void MediaPoolDrag_BeginMediaDrag(MediaPoolWindow* pool) {
+  pool->draggedMedia = MediaPool_GetSelectedMedia(pool);
+  if (pool->draggedMedia.empty()) return;
+  pool->mediaDrag = true;
+  SetCapture(pool->window);
+}
+
+void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client) {
+  HTREEITEM item = nullptr;
+  MediaBinNode* target = BinUnder(pool, client, &item);
+  TreeView_SelectDropTarget(pool->tree, target ? item : nullptr);
+  if (pool->draggedBin) {
+    SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
+    return;
+  }
+  RECT inside{};
+  GetClientRect(pool->window, &inside);
+  if (PtInRect(&inside, client)) {
+    // Within the pool only a bin takes media; its own list does not.
+    SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
+    return;
+  }
+  // Out of the pool: the drag goes on by OLE with the files, so that the
+  // timeline, the frame, another instance or any program takes them as it
+  // takes files dragged from the shell.
+  std::vector<std::wstring> paths = PathsOf(pool->draggedMedia);
+  EndDrag(pool);
+  MediaPool_OleDragFiles(paths);
+}
+
+void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel) {
+  if (!pool->draggedBin && !pool->mediaDrag) return;
+  MediaBinNode* bin = pool->draggedBin;
+  std::vector<QZMEDIA*> dragged = pool->draggedMedia;
+  MediaBinNode* source = pool->selectedNode;
+  EndDrag(pool);
+  if (cancel) return;
+  MediaBinNode* target = BinUnder(pool, client, nullptr);
+  if (!target) return;
+  if (bin) {
+    MediaPoolTree_MoveBin(pool, bin, target);
+    return;
+  }
+  if (target == source) return;
+  // Onto another bin: moved from a bin, copied with Ctrl or from the other views.
+  MediaPool_AddToBin(pool->project, target, dragged);
+  const bool copy = GetKeyState(VK_CONTROL) < 0 || !source || source->kind != kBinNodeBin;
+  if (!copy) MediaPool_RemoveFromBin(pool->project, source, dragged);
+  MediaPool_RefreshList(pool);
+}

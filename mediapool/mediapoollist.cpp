@@ -1,0 +1,480 @@
+// The right pane of the media pool: the items of the selected bin in the
+// list view (thumbnails or names) and in the details grid, their order, the
+// selection, and the in-place editing of the grid's cells.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "mediapool/binnode.h"
+#include "mediapool/mediapoolmulticam.h"
+#include "mediapool/mediapoolwindow.h"
+#include "kernel/text/qzlang.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "timeline/edit/clipboardmedia.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "ui/skinlook.h"
+
+namespace {
+
+constexpr int kUndoOpComment = 1107, kUndoOpTapeName = 1108, kUndoOpRename = 1109;
+constexpr int kListItemWidth = kThumbWidth + 24;
+constexpr int kListItemHeight = kThumbHeight + 34;
+
+void CollectAll(QZMEDIA* media, void* context) {
+  static_cast<std::vector<QZMEDIA*>*>(context)->push_back(media);
+}
+
+HWND Shown(const MediaPoolWindow* pool) { return pool->viewMode == kPoolViewDetails ? pool->grid : pool->list; }
+
+int CompareItems(const MediaPoolWindow* pool, const MediaPoolItem* a, const MediaPoolItem* b) {
+  int r = MediaPoolItem_Compare(a, b, pool->sortColumn);
+  if (pool->sortDirection == 0) r = -r;
+  if (r == 0 && pool->sortColumn2 != kMediaColumnNone) {
+    r = MediaPoolItem_Compare(a, b, pool->sortColumn2);
+    if (pool->sortDirection2 == 0) r = -r;
+  }
+  return r;
+}
+
+void SetCount(MediaPoolWindow* pool) {
+  const int count = static_cast<int>(pool->shown.size());
+  for (HWND view : {pool->list, pool->grid})
+    if (view) ListView_SetItemCountEx(view, count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  for (HWND view : {pool->list, pool->grid})
+    if (view) InvalidateRect(view, nullptr, TRUE);
+}
+
+void ShowSortMark(MediaPoolWindow* pool) {
+  HWND header = pool->grid ? ListView_GetHeader(pool->grid) : nullptr;
+  if (!header) return;
+  for (int c = 0; c < kMediaColumnCount; ++c) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, c, &item);
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (c == pool->sortColumn) item.fmt |= pool->sortDirection ? HDF_SORTUP : HDF_SORTDOWN;
+    Header_SetItem(header, c, &item);
+  }
+}
+
+// The audio media's picture: a waveform sketch in the picture box.
+void DrawAudioPicture(HDC dc, const RECT& box, uint32_t seed) {
+  HBRUSH back = CreateSolidBrush(RGB(24, 40, 56));
+  FillRect(dc, &box, back);
+  DeleteObject(back);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(96, 200, 255));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int mid = (box.top + box.bottom) / 2, half = (box.bottom - box.top) / 2 - 6;
+  uint32_t x = seed * 2654435761u + 1;
+  for (int px = box.left + 4; px < box.right - 4; px += 2) {
+    x = x * 1664525u + 1013904223u;
+    const int h = 2 + static_cast<int>((x >> 24) % static_cast<uint32_t>(std::max(1, half)));
+    MoveToEx(dc, px, mid - h, nullptr);
+    LineTo(dc, px, mid + h);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      ThumbnailCache_BeginPaint(&pool->thumbs);
+      return pool->viewMode == kPoolViewThumbnails ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPOSTPAINT: {
+      const int index = static_cast<int>(draw->nmcd.dwItemSpec);
+      if (index < 0 || index >= static_cast<int>(pool->shown.size())) return CDRF_DODEFAULT;
+      MediaPoolItem* item = pool->shown[index];
+      RECT icon{};
+      icon.left = LVIR_ICON;
+      if (!SendMessageW(pool->list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&icon))) return CDRF_DODEFAULT;
+      const int x = (icon.left + icon.right - kThumbWidth) / 2, y = icon.top + (icon.bottom - icon.top - kThumbHeight) / 2;
+      RECT box{x, y, x + kThumbWidth, y + kThumbHeight};
+      if (const ThumbnailEntry* entry = ThumbnailCache_Get(&pool->thumbs, item->media)) {
+        ThumbnailCache_Draw(draw->nmcd.hdc, *entry, x, y);
+      } else if (item->audioStream >= 0) {
+        DrawAudioPicture(draw->nmcd.hdc, box, item->mediaId);
+      } else {
+        FillRect(draw->nmcd.hdc, &box, Skin_GetBrush(QZSKINCOLOR_SHADOW));
+      }
+      const bool selected = ListView_GetItemState(pool->list, index, LVIS_SELECTED) != 0;
+      HBRUSH frame = CreateSolidBrush(selected ? Skin_GetColor(QZSKINCOLOR_HIGHLIGHT) : RGB(128, 128, 128));
+      RECT edge = box;
+      if (selected) InflateRect(&edge, 3, 3);
+      for (int i = 0; i < (selected ? 3 : 1); ++i) {
+        FrameRect(draw->nmcd.hdc, &edge, frame);
+        InflateRect(&edge, -1, -1);
+      }
+      DeleteObject(frame);
+      return CDRF_DODEFAULT;
+    }
+    case CDDS_POSTPAINT: ThumbnailCache_Trim(&pool->thumbs); return CDRF_DODEFAULT;
+  }
+  return CDRF_DODEFAULT;
+}
+
+LRESULT CustomDrawGrid(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: {
+      // Rows are asked about only while an offline media is shown.
+      const bool anyOffline = std::any_of(pool->shown.begin(), pool->shown.end(),
+                                          [](const MediaPoolItem* item) { return item->offline; });
+      return anyOffline ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+    }
+    case CDDS_ITEMPREPAINT: {
+      const int index = static_cast<int>(draw->nmcd.dwItemSpec);
+      if (index >= 0 && index < static_cast<int>(pool->shown.size()) && pool->shown[index]->offline)
+        draw->clrText = RGB(128, 128, 128);  // offline media are drawn grey
+      return CDRF_DODEFAULT;
+    }
+  }
+  return CDRF_DODEFAULT;
+}
+
+void GetDisplayInfo(MediaPoolWindow* pool, NMLVDISPINFOW* info, bool grid) {
+  LVITEMW& item = info->item;
+  if (item.iItem < 0 || item.iItem >= static_cast<int>(pool->shown.size())) return;
+  const MediaPoolItem* shown = pool->shown[item.iItem];
+  if (item.mask & LVIF_TEXT) {
+    const int column = grid ? item.iSubItem : kColName;
+    const wchar_t* text = MediaPoolItem_GetColumnText(shown, column);
+    lstrcpynW(item.pszText, text ? text : L"", item.cchTextMax);
+  }
+  if (item.mask & LVIF_IMAGE) item.iImage = pool->viewMode == kPoolViewThumbnails ? 0 : I_IMAGENONE;
+}
+
+// One undo step around the change of one media's text.
+bool EditMedia(MediaPoolWindow* pool, MediaPoolItem* item, int column, const std::wstring& text) {
+  QZMEDIA* media = item->media;
+  QZPROJECT* project = pool->project;
+  if (!media || !project) return false;
+  const int op = column == kColComment ? kUndoOpComment : column == kColTapeName ? kUndoOpTapeName : kUndoOpRename;
+  if (column == kColName && (text.empty() || item->offline || !media->IsPseudo())) return false;
+  UndoBegin(project, op, media->path);
+  UndoRecordMedia(project, kUndoKindMedia, media);
+  HRESULT hr = E_FAIL;
+  if (column == kColComment) hr = media->SetComment(text.c_str());
+  else if (column == kColTapeName) hr = media->SetTapeName(text.c_str());
+  else hr = media->SetName(text.c_str(), FALSE);
+  if (SUCCEEDED(hr)) {
+    UndoMarkModified(project);
+    Project_SetMediaChangedFlag(project, TRUE);
+  }
+  UndoEnd(project, FALSE);
+  if (FAILED(hr)) return false;
+  MediaPoolItem_Fill(item, media, project);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return true;
+}
+
+LRESULT CALLBACK CellEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* pool = reinterpret_cast<MediaPoolWindow*>(data);
+  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+    MediaPool_EndCellEdit(pool, wParam == VK_RETURN);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, &CellEditProc, 1);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+void OnKey(MediaPoolWindow* pool, WORD key) {
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (key == 'C' && ctrl) {
+    MediaPool_CopyFocusedMedia(pool);
+    return;
+  }
+  if (key == VK_DELETE) {
+    MediaBinNode* node = MediaPool_SelectedNode(pool);
+    MediaPool_RunCommand(pool, node && node->kind == kBinNodeBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected);
+  } else if (key == VK_F2 && pool->viewMode == kPoolViewDetails) {
+    const int row = ListView_GetNextItem(pool->grid, -1, LVNI_FOCUSED);
+    if (row >= 0) MediaPool_BeginCellEdit(pool, row, kColName);
+  } else if (key == 'A' && ctrl) {
+    ListView_SetItemState(Shown(pool), -1, LVIS_SELECTED, LVIS_SELECTED);
+  }
+}
+
+}  // namespace
+
+HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool) {
+  MediaPoolItem* item = MediaPool_GetFocusedItem(pool);
+  if (!item || item->offline) return S_FALSE;
+  QZTAKE video{}, audio{};
+  auto describe = [&](int streamIndex, QZTAKE* take) -> const QZTAKE* {
+    if (streamIndex < 0) return nullptr;
+    const MediaStream& stream = item->media->streams[streamIndex];
+    take->media = item->media;
+    take->streamIndex = stream.index;
+    take->length = stream.length;
+    take->channelCount = static_cast<uint16_t>(stream.channels);
+    return take;
+  };
+  const QZTAKE* v = describe(item->videoStream, &video);
+  const QZTAKE* a = describe(item->audioStream, &audio);
+  if (!v && !a) return S_FALSE;
+  return EventClipboard_CopyMedia(pool->clipboardView, v, a);
+}
+
+void MediaPool_RefreshList(MediaPoolWindow* pool) {
+  if (!pool) return;
+  MediaPool_EndCellEdit(pool, false);
+  const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
+  std::vector<QZMEDIA*> all;
+  if (pool->project) pool->project->mediaList.ForEach(&CollectAll, &all);
+  // Items of media that left the project go.
+  std::vector<uint32_t> live;
+  for (QZMEDIA* m : all) live.push_back(static_cast<uint32_t>(m->id));
+  std::sort(live.begin(), live.end());
+  for (auto it = pool->items.begin(); it != pool->items.end();) {
+    const bool gone = !std::binary_search(live.begin(), live.end(), it->first) ||
+                      std::find(all.begin(), all.end(), it->second->media) == all.end();
+    if (gone) {
+      delete it->second;
+      it = pool->items.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ThumbnailCache_DropStale(&pool->thumbs, live);
+  bool showAll = false;
+  std::vector<uint32_t> ids;
+  BinNode_CollectMediaIds(pool->selectedNode, &showAll, &ids);
+  pool->shown.clear();
+  auto itemOf = [&](QZMEDIA* media) -> MediaPoolItem* {
+    const uint32_t id = static_cast<uint32_t>(media->id);
+    auto found = pool->items.find(id);
+    if (found != pool->items.end()) {
+      if (media->flags & (QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED)) MediaPoolItem_Fill(found->second, media, pool->project);
+      return found->second;
+    }
+    auto* item = new (std::nothrow) MediaPoolItem;
+    if (!item) return nullptr;
+    MediaPoolItem_Fill(item, media, pool->project);
+    pool->items.emplace(id, item);
+    return item;
+  };
+  if (showAll) {
+    for (QZMEDIA* m : all)
+      if (MediaPoolItem* item = itemOf(m)) pool->shown.push_back(item);
+  } else {
+    std::vector<uint32_t> seen;
+    for (uint32_t id : ids) {
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      seen.push_back(id);
+      QZMEDIA* media = nullptr;
+      if (pool->project && SUCCEEDED(pool->project->mediaList.FindById(static_cast<int32_t>(id), &media)) && media)
+        if (MediaPoolItem* item = itemOf(media)) pool->shown.push_back(item);
+    }
+  }
+  MediaPool_Sort(pool);
+  std::vector<uint32_t> keep;
+  for (QZMEDIA* m : selected) keep.push_back(static_cast<uint32_t>(m->id));
+  MediaPool_SelectMediaIds(pool, keep);
+}
+
+void MediaPool_Sort(MediaPoolWindow* pool) {
+  std::stable_sort(pool->shown.begin(), pool->shown.end(),
+                   [&](const MediaPoolItem* a, const MediaPoolItem* b) { return CompareItems(pool, a, b) > 0; });
+  ShowSortMark(pool);
+  SetCount(pool);
+}
+
+void MediaPool_SetSortColumn(MediaPoolWindow* pool, int column, int direction) {
+  if (!pool || column < 0 || column >= kMediaColumnCount) return;
+  pool->sortColumn = column;
+  pool->sortDirection = direction ? 1 : 0;
+  if (column == kColName || column == kColPath) {
+    pool->sortColumn2 = kMediaColumnNone;
+  } else {
+    pool->sortColumn2 = kColName;
+    pool->sortDirection2 = pool->sortDirection;
+  }
+}
+
+std::vector<QZMEDIA*> MediaPool_GetSelectedMedia(const MediaPoolWindow* pool) {
+  std::vector<QZMEDIA*> media;
+  HWND view = pool ? Shown(pool) : nullptr;
+  if (!view) return media;
+  for (int i = ListView_GetNextItem(view, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(view, i, LVNI_SELECTED))
+    if (i < static_cast<int>(pool->shown.size())) media.push_back(pool->shown[i]->media);
+  return media;
+}
+
+void MediaPool_SelectMediaIds(MediaPoolWindow* pool, const std::vector<uint32_t>& ids) {
+  HWND view = Shown(pool);
+  if (!view) return;
+  ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  bool first = true;
+  for (int i = 0; i < static_cast<int>(pool->shown.size()); ++i) {
+    if (std::find(ids.begin(), ids.end(), pool->shown[i]->mediaId) == ids.end()) continue;
+    const UINT state = first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+    ListView_SetItemState(view, i, state, state);
+    if (first) ListView_EnsureVisible(view, i, FALSE);
+    first = false;
+  }
+}
+
+MediaPoolItem* MediaPool_GetFocusedItem(const MediaPoolWindow* pool) {
+  HWND view = pool ? Shown(pool) : nullptr;
+  if (!view) return nullptr;
+  const int i = ListView_GetNextItem(view, -1, LVNI_FOCUSED);
+  return i >= 0 && i < static_cast<int>(pool->shown.size()) ? pool->shown[i] : nullptr;
+}
+
+bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column) {
+  int limit = 0;
+  if (!pool || row < 0 || row >= static_cast<int>(pool->shown.size()) || !MediaPoolItem_ColumnEditable(column, &limit))
+    return false;
+  MediaPool_EndCellEdit(pool, true);
+  RECT cell{};
+  if (!ListView_GetSubItemRect(pool->grid, row, column, LVIR_LABEL, &cell)) return false;
+  if (column == 0) cell.right = cell.left + ListView_GetColumnWidth(pool->grid, 0);
+  MapWindowPoints(pool->grid, pool->window, reinterpret_cast<POINT*>(&cell), 2);
+  pool->cellEdit = CreateWindowExW(0, L"EDIT", MediaPoolItem_GetColumnText(pool->shown[row], column),
+                                   WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell.left, cell.top,
+                                   cell.right - cell.left, cell.bottom - cell.top, pool->window, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+  if (!pool->cellEdit) return false;
+  SetWindowPos(pool->cellEdit, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SendMessageW(pool->cellEdit, WM_SETFONT, SendMessageW(pool->grid, WM_GETFONT, 0, 0), FALSE);
+  SendMessageW(pool->cellEdit, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+  SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
+  SetWindowSubclass(pool->cellEdit, &CellEditProc, 1, reinterpret_cast<DWORD_PTR>(pool));
+  pool->editRow = row;
+  pool->editColumn = column;
+  SetFocus(pool->cellEdit);
+  return true;
+}
+
+void MediaPool_EndCellEdit(MediaPoolWindow* pool, bool commit) {
+  if (!pool || !pool->cellEdit) return;
+  HWND edit = pool->cellEdit;
+  pool->cellEdit = nullptr;  // a focus change while it goes does not end it twice
+  const int row = pool->editRow, column = pool->editColumn;
+  pool->editRow = pool->editColumn = -1;
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
+  text.resize(wcslen(text.c_str()));
+  DestroyWindow(edit);
+  if (commit && row >= 0 && row < static_cast<int>(pool->shown.size())) {
+    MediaPoolItem* item = pool->shown[row];
+    if (text != MediaPoolItem_GetColumnText(item, column)) EditMedia(pool, item, column, text);
+  }
+  InvalidateRect(pool->grid, nullptr, FALSE);
+  SetFocus(pool->grid);
+}
+
+LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
+  const bool grid = header->hwndFrom == pool->grid;
+  switch (header->code) {
+    case LVN_GETDISPINFOW: GetDisplayInfo(pool, reinterpret_cast<NMLVDISPINFOW*>(header), grid); return 0;
+    case NM_CUSTOMDRAW:
+      if (grid) return CustomDrawGrid(pool, reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+      return CustomDrawList(pool, reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    case LVN_COLUMNCLICK: {
+      const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+      if (column == pool->sortColumn) {
+        pool->sortDirection = !pool->sortDirection;
+        pool->sortDirection2 = !pool->sortDirection2;
+      } else {
+        MediaPool_SetSortColumn(pool, column, 1);
+      }
+      std::vector<uint32_t> keep;
+      for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool)) keep.push_back(static_cast<uint32_t>(m->id));
+      MediaPool_Sort(pool);
+      MediaPool_SelectMediaIds(pool, keep);
+      return 0;
+    }
+    case NM_DBLCLK:
+      if (grid) {
+        auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
+        LVHITTESTINFO hit{};
+        hit.pt = activate->ptAction;
+        if (ListView_SubItemHitTest(pool->grid, &hit) >= 0 && hit.iItem >= 0)
+          MediaPool_BeginCellEdit(pool, hit.iItem, hit.iSubItem);
+      }
+      return 0;
+    case LVN_ITEMCHANGED:
+    case NM_CLICK:
+      if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
+      return 0;
+    case NM_RCLICK: {
+      POINT at{};
+      GetCursorPos(&at);
+      MediaPool_ShowMediaMenu(pool, at);
+      return 0;
+    }
+    case LVN_KEYDOWN: OnKey(pool, reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey); return 0;
+    case LVN_BEGINDRAG:
+    case LVN_BEGINRDRAG: MediaPoolDrag_BeginMediaDrag(pool); return 0;
+    case LVN_BEGINLABELEDITW: {
+      // Only pseudo media take a name here; files keep theirs.
+      const int index = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
+      const bool ok = index >= 0 && index < static_cast<int>(pool->shown.size()) && pool->shown[index]->media->IsPseudo() &&
+                      !pool->shown[index]->offline;
+      return ok ? FALSE : TRUE;
+    }
+    case LVN_ENDLABELEDITW: {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+      if (!info->item.pszText || info->item.iItem < 0 || info->item.iItem >= static_cast<int>(pool->shown.size()))
+        return FALSE;
+      return EditMedia(pool, pool->shown[info->item.iItem], kColName, info->item.pszText) ? TRUE : FALSE;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr UINT IDS_REMOVE_FROM_BIN = 1799, IDS_REMOVE_FROM_PROJECT = 17236, IDS_ROTATE_LEFT = 33214,
+               IDS_ROTATE_RIGHT = 33215, IDS_LAYOUT_BY_TIMECODE = 17609, IDS_LAYOUT_BY_DATETIME = 17610;
+
+bool HasRotatableVideo(const QZMEDIA* media) {
+  if (!media || (media->flags & QZMEDIA_F_OFFLINE)) return false;
+  for (int i = 0; i < media->streamCount; ++i)
+    if (media->streams[i].type == kMediaStreamVideo) return true;
+  return false;
+}
+
+}  // namespace
+
+HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
+  if (!pool) return nullptr;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
+  const MediaBinNode* node = MediaPool_SelectedNode(pool);
+  const UINT anySelected = selected.empty() ? MF_GRAYED : MF_ENABLED;
+  const bool inBin = node && node->kind == kBinNodeBin;
+  AppendMenuW(menu, MF_STRING | anySelected, inBin ? kPoolCmdRemoveFromBin : kPoolCmdRemoveSelected,
+              QzGetString(nullptr, inBin ? IDS_REMOVE_FROM_BIN : IDS_REMOVE_FROM_PROJECT));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const UINT rotate =
+      std::any_of(selected.begin(), selected.end(), HasRotatableVideo) ? MF_ENABLED : MF_GRAYED;
+  AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateCounterClockwise, QzGetString(nullptr, IDS_ROTATE_LEFT));
+  AppendMenuW(menu, MF_STRING | rotate, kPoolCmdRotateClockwise, QzGetString(nullptr, IDS_ROTATE_RIGHT));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const UINT layout = selected.empty() ? MF_GRAYED : MF_ENABLED;
+  AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByTimecode, QzGetString(nullptr, IDS_LAYOUT_BY_TIMECODE));
+  AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByDateTime, QzGetString(nullptr, IDS_LAYOUT_BY_DATETIME));
+  return menu;
+}
+
+UINT MediaPool_ShowMediaMenu(MediaPoolWindow* pool, POINT screen) {
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  if (!menu) return 0;
+  const UINT command = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, pool->window, nullptr));
+  DestroyMenu(menu);
+  if (command) MediaPool_RunCommand(pool, command);
+  if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
+  return command;
+}

@@ -1,0 +1,137 @@
+// The Project Media window: a bin tree at the left, the media of the
+// selected bin at the right as thumbnails, a list or the details grid of 31
+// columns, a two-line status window under it and a toolbar across the top.
+// It shows the current project and follows the program's refresh masks.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "mediapool/mediapoolitem.h"
+#include "mediapool/thumbnailcache.h"
+
+struct QZPROJECT;
+struct QZMEDIA;
+struct MediaBinNode;
+struct TrackViewContext;
+
+extern const wchar_t kMediaPoolClassName[];        // "Tavro.MediaPoolParent"
+extern const wchar_t kMediaPoolStatusClassName[];  // "Tavro.MediaPoolStatus"
+
+// Child control ids.
+enum : int {
+  kMediaPoolGridId = 65001,
+  kMediaPoolListId = 65002,
+  kMediaPoolStatusId = 65003,
+  kMediaPoolToolbarId = 65004,
+  kMediaPoolTreeId = 65005,
+};
+
+// Toolbar and menu commands of the window.
+enum : UINT {
+  kPoolCmdViews = 65006,
+  kPoolCmdRemoveSelected = 65007,
+  kPoolCmdRemoveUnused = 65008,
+  kPoolCmdImport = 65014,
+  kPoolCmdSearch = 65021,
+  kPoolCmdNewBin = 65030,
+  kPoolCmdDeleteBin = 65031,
+  kPoolCmdViewThumbnails = 65032,
+  kPoolCmdViewList = 65033,
+  kPoolCmdViewDetails = 65034,
+  kPoolCmdRemoveFromBin = 65035,
+  kPoolCmdRotateCounterClockwise = 65036,
+  kPoolCmdRotateClockwise = 65037,
+};
+
+enum MediaPoolViewMode : int { kPoolViewThumbnails = 0, kPoolViewList = 1, kPoolViewDetails = 2 };
+
+struct MediaPoolWindow {
+  HWND parent = nullptr;
+  HWND window = nullptr;
+  HWND toolbar = nullptr, tree = nullptr, list = nullptr, grid = nullptr, status = nullptr;
+  HWND cellEdit = nullptr;  // the in-place editor of a grid cell
+  int editRow = -1, editColumn = -1;
+  HWND commandTarget = nullptr;  // the main frame: import and other frame commands
+  TrackViewContext* clipboardView = nullptr;  // the timeline a copy of media publishes through
+  QZPROJECT* project = nullptr;
+  int viewMode = kPoolViewThumbnails;
+  // Items by media id, and the ones shown, in display order.
+  std::unordered_map<uint32_t, MediaPoolItem*> items;
+  std::vector<MediaPoolItem*> shown;
+  int sortColumn = kColName, sortDirection = 1, sortColumn2 = kMediaColumnNone, sortDirection2 = 1;
+  // The bin view tree and the node the list shows.
+  MediaBinNode* nodes = nullptr;
+  MediaBinNode* selectedNode = nullptr;
+  bool fillingTree = false;
+  int splitter = 100, wantedSplitter = 100;
+  bool splitterDrag = false;
+  int splitterOrigin = 0, splitterStartX = 0;
+  // A bin dragged in the tree, or media dragged out of the list.
+  MediaBinNode* draggedBin = nullptr;
+  bool mediaDrag = false;
+  std::vector<QZMEDIA*> draggedMedia;
+  HIMAGELIST thumbImages = nullptr;  // one blank picture box: the list's item size
+  ThumbnailCache thumbs;
+  int64_t lastPaintMicros = 0;  // the last paint of the right pane
+};
+
+// Registers the two window classes; false when a registration fails.
+bool MediaPool_RegisterClasses(HINSTANCE instance);
+void MediaPool_UnregisterClasses(HINSTANCE instance);
+// Makes the window inside the parent (filling it) for the project.
+MediaPoolWindow* MediaPool_Create(HWND parent, QZPROJECT* project, HWND commandTarget);
+// The open window, or null.
+MediaPoolWindow* MediaPool_Current();
+// Shows another project (the current one changed).
+void MediaPool_SetProject(MediaPoolWindow* pool, QZPROJECT* project);
+// The pool's part of the refresh: the project word, the second word, the
+// user-interface word.
+void MediaPool_ApplyRefresh(MediaPoolWindow* pool, uint32_t project, uint32_t extra, uint32_t ui);
+// Rebuilds the bin tree from the project's bins (after undo, a load).
+void MediaPool_RebuildBinTree(MediaPoolWindow* pool);
+// Brings the shown items in line with the selected bin and sorts them.
+void MediaPool_RefreshList(MediaPoolWindow* pool);
+void MediaPool_SetViewMode(MediaPoolWindow* pool, int mode);
+void MediaPool_SetSortColumn(MediaPoolWindow* pool, int column, int direction);
+void MediaPool_Sort(MediaPoolWindow* pool);
+// The selected media of the shown view, in view order.
+std::vector<QZMEDIA*> MediaPool_GetSelectedMedia(const MediaPoolWindow* pool);
+// Selects the shown items of the media ids (only those).
+void MediaPool_SelectMediaIds(MediaPoolWindow* pool, const std::vector<uint32_t>& ids);
+// The focused item, or null.
+MediaPoolItem* MediaPool_GetFocusedItem(const MediaPoolWindow* pool);
+// The tree item of a node, or null.
+HTREEITEM MediaPool_TreeItemOf(const MediaPoolWindow* pool, const MediaBinNode* node);
+// The node of the tree's selected item.
+MediaBinNode* MediaPool_SelectedNode(const MediaPoolWindow* pool);
+// Commits or drops a grid cell edit.
+void MediaPool_EndCellEdit(MediaPoolWindow* pool, bool commit);
+// Starts editing the cell of the shown row and column id (editable columns only).
+bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column);
+
+// Copies the focused media as a clip of media descriptions (its first video
+// and first audio stream, whole) for a paste on the timeline. S_FALSE without
+// a focused media, E_POINTER without a timeline view.
+HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool);
+
+// Pieces in their own files.
+LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header);
+LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header);
+void MediaPoolTree_Fill(MediaPoolWindow* pool);
+HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command);
+// The media menu for the selection (the caller destroys it): remove from
+// the bin (a bin shown) or the project, rotate left and right (greyed
+// without an online media with a video stream).
+HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool);
+// Shows the media menu at the screen point and runs the chosen command; the
+// command, 0 for none.
+UINT MediaPool_ShowMediaMenu(MediaPoolWindow* pool, POINT screen);
+void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client);
+void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel);
+void MediaPoolDrag_BeginMediaDrag(MediaPoolWindow* pool);
+void MediaPoolDrag_BeginBinDrag(MediaPoolWindow* pool, HTREEITEM item);

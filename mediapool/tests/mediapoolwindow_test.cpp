@@ -1,0 +1,414 @@
+// The Project Media window as a user drives it.
+#include <gtest/gtest.h>
+
+#include <shellapi.h>
+
+#include "media/mediarecord.h"
+#include "mediapool/mediapooldragfiles.h"
+#include "mediapool/mediapoolitem.h"
+#include "mediapool/mediapoolmulticam.h"
+#include "mediapool/tests/poolfixture.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/lifecycle/eventfree.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+// The paths an HDROP block carries.
+std::vector<std::wstring> DroppedFiles(HGLOBAL block) {
+  std::vector<std::wstring> files;
+  auto drop = static_cast<HDROP>(block);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    wchar_t path[MAX_PATH] = {};
+    DragQueryFileW(drop, i, path, MAX_PATH);
+    files.push_back(path);
+  }
+  return files;
+}
+
+TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
+  QZMEDIA* wav = Import(Wav(L"voice.wav", 48000, 2, 48000));
+  QZMEDIA* png = Import(Png(L"still.png", 64, 48));
+  ASSERT_NE(wav, nullptr);
+  ASSERT_NE(png, nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  EXPECT_TRUE(IsWindowVisible(pool->grid));
+  EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(pool->grid)), kMediaColumnCount);
+  ASSERT_EQ(Rows(), 2);
+  // Sorted by name: still.png, voice.wav.
+  EXPECT_EQ(Cell(0, kColName), L"still.png");
+  EXPECT_EQ(Cell(1, kColName), L"voice.wav");
+  EXPECT_EQ(Cell(1, kColSampleRate), L"48000");
+  EXPECT_EQ(Cell(1, kColChannels), L"2");
+  EXPECT_EQ(Cell(1, kColBitDepth), L"16");
+  EXPECT_EQ(Cell(1, kColLength), L"0:00:01.000");
+  EXPECT_EQ(Cell(1, kColAudioRate), L"1536 Kbps");  // 192,000 bytes a second
+  EXPECT_EQ(Cell(0, kColFrameSize), L"64x48");
+  EXPECT_EQ(Cell(0, kColUseCount), L"0");
+  EXPECT_FALSE(Cell(0, kColSize).empty());
+  EXPECT_FALSE(Cell(0, kColModified).empty());
+  EXPECT_EQ(Cell(0, kColPath), std::wstring(png->path));
+}
+
+TEST_F(PoolTest, ClickingAColumnHeaderSortsByItAndAgainTurnsTheOrder) {
+  Import(Wav(L"b long.wav", 8000, 1, 24000));
+  Import(Wav(L"a short.wav", 8000, 1, 8000));
+  Import(Wav(L"c middle.wav", 8000, 1, 16000));
+  Import(Png(L"d still.png"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ASSERT_EQ(Rows(), 4);
+  auto names = [&] {
+    std::wstring all;
+    for (int r = 0; r < Rows(); ++r) all += Cell(r, kColName).substr(0, 1);
+    return all;
+  };
+  EXPECT_EQ(names(), L"abcd");
+  ClickHeader(kColLength);
+  EXPECT_EQ(pool->sortColumn, kColLength);
+  const std::wstring up = names();
+  ClickHeader(kColLength);
+  const std::wstring down = names();
+  EXPECT_EQ(std::wstring(up.rbegin(), up.rend()), down);
+  EXPECT_TRUE(up == L"dacb" || up == L"bcad") << "by length: " << up;
+  // Media without audio stay on one side when sorting by sample rate.
+  ClickHeader(kColSampleRate);
+  const std::wstring rate = names();
+  EXPECT_TRUE(rate.front() == L'd' || rate.back() == L'd') << rate;
+}
+
+TEST_F(PoolTest, EditingACommentCellIsOneUndoStep) {
+  QZMEDIA* media = Import(Wav(L"take.wav"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  UndoBuffer_ClearHistory(project);
+  ASSERT_EQ(Rows(), 1);
+  RECT cell{};
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColComment, LVIR_LABEL, &cell));
+  // The comment column lies to the right: scroll it into view first.
+  ListView_Scroll(pool->grid, cell.left - 40, 0);
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColComment, LVIR_LABEL, &cell));
+  DoubleClick(pool->grid, Centre(cell));
+  ASSERT_NE(pool->cellEdit, nullptr) << "a double click on an editable cell edits it";
+  EXPECT_EQ(pool->editColumn, kColComment);
+  SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
+  Type(pool->cellEdit, L"best take");
+  Key(pool->cellEdit, VK_RETURN);
+  EXPECT_EQ(pool->cellEdit, nullptr);
+  ASSERT_NE(media->comment, nullptr);
+  EXPECT_STREQ(media->comment, L"best take");
+  Refresh();
+  EXPECT_EQ(Cell(0, kColComment), L"best take");
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  QZMEDIA* restored = nullptr;
+  ASSERT_EQ(project->mediaList.FindById(media->id, &restored), S_OK);
+  EXPECT_TRUE(!restored->comment || !*restored->comment);
+  Refresh();
+  EXPECT_EQ(Cell(0, kColComment), L"");
+  // A column the grid does not edit opens no editor.
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColUseCount, LVIR_LABEL, &cell));
+  ListView_Scroll(pool->grid, cell.left - 40, 0);
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColUseCount, LVIR_LABEL, &cell));
+  DoubleClick(pool->grid, Centre(cell));
+  EXPECT_EQ(pool->cellEdit, nullptr);
+}
+
+TEST_F(PoolTest, BinsAreMadeNamedNestedAndDeletedByKeysAndUndoRestoresThem) {
+  UndoBuffer_ClearHistory(project);
+  ClickTreeItem(TreeItemNamed(L"Media Bins"));
+  Key(pool->tree, VK_INSERT);
+  HWND edit = TreeView_GetEditControl(pool->tree);
+  ASSERT_NE(edit, nullptr) << "a new bin's name is edited at once";
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  Type(edit, L"Interviews");
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  EXPECT_EQ(TreeText(Root()), "Interviews{}");
+  // Insert on the selected bin nests a bin in it.
+  ClickTreeItem(TreeItemNamed(L"Interviews"));
+  Key(pool->tree, VK_INSERT);
+  if (HWND e = TreeView_GetEditControl(pool->tree)) SendMessageW(e, WM_KEYDOWN, VK_ESCAPE, 1);
+  Pump();
+  EXPECT_EQ(TreeText(Root()), "Interviews{New Bin{}}");
+  ClickTreeItem(TreeItemNamed(L"Interviews"));
+  Key(pool->tree, VK_DELETE);
+  EXPECT_EQ(TreeText(Root()), "");
+  EXPECT_EQ(TreeItemNamed(L"Interviews"), nullptr);
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "Interviews{New Bin{}}");
+  EXPECT_NE(TreeItemNamed(L"New Bin"), nullptr) << "the tree shows the restored bins";
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "Interviews{}");
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+  Refresh();
+  EXPECT_EQ(TreeText(Root()), "");
+}
+
+TEST_F(PoolTest, ABinShowsItsMediaAndMediaDraggedOntoABinGoInto) {
+  QZMEDIA* a = Import(Wav(L"a.wav"));
+  QZMEDIA* b = Import(Wav(L"b.wav"));
+  MediaBinEntry* bin = Bin(Root(), L"Picks");
+  Refresh();
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  ClickTreeItem(TreeItemNamed(L"Picks"));
+  EXPECT_EQ(Rows(), 0) << "an empty bin shows nothing";
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  // Drag the second row onto the bin with the mouse.
+  RECT row{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->grid, 1, &row, LVIR_LABEL));
+  ListView_SetItemState(pool->grid, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  NMLISTVIEW begin{};
+  begin.hdr = {pool->grid, static_cast<UINT_PTR>(kMediaPoolGridId), LVN_BEGINDRAG};
+  begin.iItem = 1;
+  SendMessageW(pool->window, WM_NOTIFY, kMediaPoolGridId, reinterpret_cast<LPARAM>(&begin));
+  ASSERT_TRUE(pool->mediaDrag);
+  RECT target{};
+  ASSERT_TRUE(TreeView_GetItemRect(pool->tree, TreeItemNamed(L"Picks"), &target, TRUE));
+  POINT p = Centre(target);
+  MapWindowPoints(pool->tree, pool->window, &p, 1);
+  SendMessageW(pool->window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
+  SendMessageW(pool->window, WM_LBUTTONUP, 0, At(p));
+  Pump();
+  EXPECT_FALSE(pool->mediaDrag);
+  EXPECT_EQ(MediaBins_CountRefs(bin, static_cast<uint32_t>(b->id)), 1);
+  EXPECT_EQ(MediaBins_CountRefs(bin, static_cast<uint32_t>(a->id)), 0);
+  ClickTreeItem(TreeItemNamed(L"Picks"));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, kColName), L"b.wav");
+  // Delete in a bin takes the media out of the bin only.
+  ListView_SetItemState(pool->grid, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  Key(pool->grid, VK_DELETE);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(MediaBins_ChildCount(bin), 0);
+  QZMEDIA* still = nullptr;
+  EXPECT_EQ(project->mediaList.FindById(b->id, &still), S_OK);
+}
+
+TEST_F(PoolTest, MediaDraggedOutOfThePoolTravelAsFiles) {
+  QZMEDIA* a = Import(Wav(L"out a.wav"));
+  QZMEDIA* b = Import(Png(L"out b.png"));
+  // What the OLE data object hands a drop target: the paths as a shell drop.
+  HGLOBAL block = MediaPool_MakeHDrop({a->path, b->path});
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(DroppedFiles(block), (std::vector<std::wstring>{a->path, b->path}));
+  GlobalFree(block);
+  // The pointer leaves the pool with the button held: the pool's own drag ends
+  // and the OLE drag takes over (with no button down it finishes at once).
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  NMLISTVIEW begin{};
+  begin.hdr = {pool->grid, static_cast<UINT_PTR>(kMediaPoolGridId), LVN_BEGINDRAG};
+  SendMessageW(pool->window, WM_NOTIFY, kMediaPoolGridId, reinterpret_cast<LPARAM>(&begin));
+  ASSERT_TRUE(pool->mediaDrag);
+  RECT client{};
+  GetClientRect(pool->window, &client);
+  POINT outside{client.right + 300, client.bottom / 2};
+  SendMessageW(pool->window, WM_MOUSEMOVE, MK_LBUTTON, At(outside));
+  Pump();
+  EXPECT_FALSE(pool->mediaDrag);
+  EXPECT_EQ(project->mediaList.GetCount(), 2);
+}
+
+// Keys pressed while the pop-up menu is up: sent from a timer the menu's loop runs.
+std::vector<UINT> g_menuKeys;
+void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (UINT key : g_menuKeys) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+  }
+}
+
+TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
+  QZMEDIA* still = Import(Png(L"turn.png", 64, 48));
+  QZMEDIA* voice = Import(Wav(L"voice only.wav"));
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  int stillRow = -1, voiceRow = -1;
+  for (int r = 0; r < Rows(); ++r) (pool->shown[r]->media == still ? stillRow : voiceRow) = r;
+  auto video = [](QZMEDIA* m) -> MediaStream* {
+    for (int i = 0; i < m->streamCount; ++i)
+      if (m->streams[i].type == kMediaStreamVideo) return &m->streams[i];
+    return nullptr;
+  };
+  ASSERT_NE(video(still), nullptr);
+  ASSERT_EQ(video(still)->rotation, 0);
+  // Audio alone: the rotations are greyed.
+  ListView_SetItemState(pool->grid, voiceRow, LVIS_SELECTED, LVIS_SELECTED);
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_TRUE(GetMenuState(menu, kPoolCmdRotateClockwise, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  ListView_SetItemState(pool->grid, -1, 0, LVIS_SELECTED);
+  UndoBuffer_ClearHistory(project);
+  // A right click on the still's row, then down to "clockwise" and Enter.
+  RECT row{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->grid, stillRow, &row, LVIR_LABEL));
+  Click(pool->grid, Centre(row));
+  menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_FALSE(GetMenuState(menu, kPoolCmdRotateClockwise, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  SetTimer(nullptr, 0, 100, PressMenuKeys);
+  POINT at = Centre(row);
+  PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(at));
+  SendMessageW(pool->grid, WM_RBUTTONDOWN, MK_RBUTTON, At(at));
+  Pump();
+  EXPECT_EQ(video(still)->rotation, 90);
+  EXPECT_TRUE(still->flags & QZMEDIA_F_CHANGED);
+  // Counter-clockwise from 0 gives three quarter turns; four turns come round.
+  ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateCounterClockwise), S_OK);
+  ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateCounterClockwise), S_OK);
+  EXPECT_EQ(video(still)->rotation, 270);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateClockwise), S_OK);
+  EXPECT_EQ(video(still)->rotation, 180);
+  // An offline media does not turn.
+  still->flags |= QZMEDIA_F_OFFLINE;
+  EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateClockwise), S_FALSE);
+  still->flags &= ~QZMEDIA_F_OFFLINE;
+  EXPECT_EQ(video(still)->rotation, 180);
+}
+
+TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {
+  QZMEDIA* used = Import(Wav(L"used.wav"));
+  QZMEDIA* loose = Import(Wav(L"loose.wav"));
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE)));
+  ASSERT_NE(track, nullptr);
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 10000000;
+  ASSERT_EQ(Event_AddTake(project, event, used, &pattern, TRUE, TRUE), S_OK);
+  UndoBuffer_ClearHistory(project);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(Rows(), 2);
+  auto selectAll = [&] {
+    for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  };
+  struct Case {
+    int answer;
+    size_t rowsLeft;
+    int events;
+  };
+  // No keeps the used media (and the events); cancel keeps both; yes takes both.
+  const Case cases[] = {{IDCANCEL, 2, 1}, {IDNO, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    asked.clear();
+    answer = c.answer;
+    selectAll();
+    Key(pool->grid, VK_DELETE);
+    Refresh();
+    EXPECT_EQ(asked.size(), 1u) << "asked once, for the used media";
+    EXPECT_EQ(static_cast<size_t>(Rows()), c.rowsLeft);
+    EXPECT_EQ(track->events->count, c.events);
+  }
+  ASSERT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+  Refresh();
+  ASSERT_EQ(Rows(), 2) << "one undo step brings the removed media back";
+  asked.clear();
+  answer = IDYES;
+  selectAll();
+  Key(pool->grid, VK_DELETE);
+  Refresh();
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(track->events->count, 0);
+  (void)loose;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoolTest, MulticamLayoutGroupsByTapeNameAtOffsetsFromTheEarliest) {
+  std::vector<QZMEDIA*> a, b;
+  const int64_t second = 10000000;
+  for (int i = 0; i < 3; ++i) {
+    QZMEDIA* m = Import(Wav((L"cam a " + std::to_wstring(i) + L".wav").c_str()));
+    ASSERT_EQ(m->SetTapeName(L"A"), S_OK);
+    m->timeCodeStart = (10 + i) * second;
+    a.push_back(m);
+  }
+  for (int i = 0; i < 2; ++i) {
+    QZMEDIA* m = Import(Wav((L"cam b " + std::to_wstring(i) + L".wav").c_str()));
+    ASSERT_EQ(m->SetTapeName(L"B"), S_OK);
+    m->timeCodeStart = (5 + 2 * i) * second;
+    b.push_back(m);
+  }
+  const std::vector<QZMEDIA*> selection{a[0], b[0], a[1], a[2], b[1]};
+  MulticamLayout layout = Multicam_PlanLayout(selection, kMulticamLayoutByTimecode);
+  EXPECT_FALSE(layout.missingTime);
+  ASSERT_EQ(layout.groups.size(), 2u);
+  ASSERT_EQ(layout.groups[0].size(), 3u);
+  ASSERT_EQ(layout.groups[1].size(), 2u);
+  EXPECT_EQ(layout.groups[0][0].media, a[0]);
+  EXPECT_EQ(layout.groups[0][0].offset, 5 * second);  // camera B started first
+  EXPECT_EQ(layout.groups[0][2].offset, 7 * second);
+  EXPECT_EQ(layout.groups[1][0].media, b[0]);
+  EXPECT_EQ(layout.groups[1][0].offset, 0);
+  EXPECT_EQ(layout.groups[1][1].offset, 2 * second);
+
+  // Without tape names each media goes alone; without a time code a media
+  // is left out. By date/time stamp the recorded times count.
+  QZMEDIA* loose1 = Import(Wav(L"loose 1.wav"));
+  QZMEDIA* loose2 = Import(Wav(L"loose 2.wav"));
+  QZMEDIA* untimed = Import(Wav(L"untimed.wav"));
+  loose1->recordedTime = FILETIME{1000, 1};
+  loose2->recordedTime = FILETIME{4000, 1};
+  untimed->recordedTime = FILETIME{0, 0};
+  layout = Multicam_PlanLayout({loose1, untimed, loose2}, kMulticamLayoutByDateTime);
+  EXPECT_TRUE(layout.missingTime);
+  ASSERT_EQ(layout.groups.size(), 2u);
+  EXPECT_EQ(layout.groups[1][0].media, loose2);
+  EXPECT_EQ(layout.groups[1][0].offset, 3000);
+
+  // From the pool's menu the user hears once about the media left out.
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  for (int r = 0; r < Rows(); ++r) ListView_SetItemState(pool->grid, r, LVIS_SELECTED, LVIS_SELECTED);
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  EXPECT_FALSE(GetMenuState(menu, kMulticamLayoutByTimecode, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  asked.clear();
+  MediaPool_RunCommand(pool, kMulticamLayoutByTimecode);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"offset"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoolTest, PressingOnAThumbnailAndMovingStartsTheMediaDrag) {
+  Import(Png(L"drag me.png"));
+  MediaPool_SetViewMode(pool, kPoolViewThumbnails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ASSERT_EQ(ListView_GetItemCount(pool->list), 1);
+  RECT icon{};
+  ASSERT_TRUE(ListView_GetItemRect(pool->list, 0, &icon, LVIR_ICON));
+  POINT at = Centre(icon);
+  // The moves wait in the queue, as the mouse sends them while the button is down.
+  for (int i = 1; i <= 4; ++i)
+    PostMessageW(pool->list, WM_MOUSEMOVE, MK_LBUTTON, At(POINT{at.x + 4 * i, at.y}));
+  SendMessageW(pool->list, WM_LBUTTONDOWN, MK_LBUTTON, At(at));
+  Pump();
+  EXPECT_TRUE(pool->mediaDrag);
+  SendMessageW(pool->window, WM_KEYDOWN, VK_ESCAPE, 0);
+  SendMessageW(pool->window, WM_LBUTTONUP, 0, At(POINT{5, 5}));
+  Pump();
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "shell/frame/mediapoolpane.h"
+
+#include <commctrl.h>
+
+#include "framework/appprefs.h"
+#include "mediapool/mediapoolwindow.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/programstate.h"
+#include "shell/app/refresh.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/files/filedropmediapool.h"
+#include "timeline/view/maintimelinestate.h"
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4D504F4C;  // keeps the pool filling its tool window
+
+bool g_started = false;
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  MediaPoolWindow* pool = MediaPool_Current();
+  const bool ours = pool && pool->window && GetParent(pool->window) == window;
+  switch (message) {
+    case WM_SIZE:
+      if (ours) MoveWindow(pool->window, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      break;
+    case WM_SETFOCUS:
+      if (ours) {
+        SetFocus(pool->window);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void OnRefresh(void*, const RefreshMasks& masks) {
+  MediaPoolPane_Attach();
+  MediaPoolWindow* pool = MediaPool_Current();
+  if (!pool) return;
+  if (pool->project != App_CurrentProject) {
+    MediaPool_SetProject(pool, App_CurrentProject);
+    return;
+  }
+  MediaPool_ApplyRefresh(pool, masks.project, masks.projectExtra, masks.ui);
+}
+
+
+}  // namespace
+
+bool MediaPoolPane_Attach() {
+  FrameContext* context = Frame_GetContext();
+  DockWindow* tool = context ? DockManager_FindKind(context->docks, kDockKindProjectMedia) : nullptr;
+  if (!tool || !tool->window) return false;
+  if (MediaPoolWindow* open = MediaPool_Current()) {
+    if (open->window && GetParent(open->window) == tool->window) return true;
+    if (!open->window) return false;
+    SetParent(open->window, tool->window);  // the tool window was made anew
+  } else if (!MediaPool_Create(tool->window, App_CurrentProject, context->frame)) {
+    return false;
+  }
+  MediaPool_Current()->clipboardView = context->timeline ? context->timeline->ctx : nullptr;
+  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  RECT client{};
+  GetClientRect(tool->window, &client);
+  MoveWindow(MediaPool_Current()->window, 0, 0, client.right, client.bottom, TRUE);
+  return true;
+}
+
+HRESULT MediaPoolPane_Start() {
+  if (!MediaPool_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  if (FAILED(hr)) return hr;
+  g_started = true;
+  MediaPoolPane_Attach();
+  return S_OK;
+}
+
+void MediaPoolPane_Stop() {
+  if (!g_started) return;
+  g_started = false;
+  Refresh_Unregister(&OnRefresh, nullptr);
+  if (MediaPoolWindow* pool = MediaPool_Current()) DestroyWindow(pool->window);
+}

@@ -1,0 +1,14 @@
+// The Project Media window in the frame: the tool window of kind 5 holds the
+// media pool window and the frame's refresh reaches it.
+#pragma once
+
+#include <windows.h>
+
+// Start-up step after the frame: the window classes and the refresh
+// receiver; a tool window of the kind restored with the layout gets
+// its content. The stop step takes all back.
+HRESULT MediaPoolPane_Start();
+void MediaPoolPane_Stop();
+// Puts the pool into an open tool window of the kind that has none; true
+// when the tool window holds it afterwards.
+bool MediaPoolPane_Attach();
