@@ -33,10 +33,6 @@ class NoHost final : public IPreviewHost {
 NoHost g_noHost;
 std::atomic<IPreviewHost*> g_host{nullptr};
 
-bool IsSynchronous(int32_t type) {
-  return type == kCmdIdleTimeline || type == kCmdStopTimeline || type == kCmdHold || type == kCmdIdleMedia ||
-         type == kCmdStopMedia;
-}
 bool IsPlay(int32_t type) { return type == kCmdFollowTimeline || type == kCmdPrerender || type == kCmdFollowMedia; }
 
 PreviewCommand Command(int32_t type, int64_t a = 0, int64_t b = 0, double rate = 0.0) {

@@ -138,22 +138,23 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
         for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);
       }
       const int64_t t = PreviewTime_FromFrame(chosen, rate > 0.0 ? rate : 1.0);
-      const BITMAPINFOHEADER* header = nullptr;
+      BITMAPINFOHEADER header{};
+      double gamma = 0.0;
       BYTE* pixels = nullptr;
       int32_t stride = 0, cost = 0;
       CImageBuffer* buffer = nullptr;
-      fetch = getFrame_(t, t, owner_, &header, &extension_, &pixels, &stride, &buffer, &info, 0, nullptr, 0, 1, 1,
-                        &cost);
+      fetch = getFrame_(chosen, t, owner_, &header, &gamma, &extension_, &pixels, &stride, &buffer, &info, 0, nullptr,
+                        0, 1, 1, &cost);
       result.costMs = cost;
       if (chosen != n) result.onTime = 0;
       result.shownFrame = chosen;
-      if (fetch == kPreviewFrameDelivered && header && pixels) {
+      if (fetch == kPreviewFrameDelivered && pixels) {
         obtained = true;
-        processed = ProcessFrame(header, pixels, stride, buffer ? buffer->GetGamma() : 0.0, overlays, 0, playing);
+        processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
       } else if (FAILED(fetch)) {
         processed = fetch;
       }
-      if (fetch == kPreviewFrameDelivered && releaseFrame_) releaseFrame_(owner_, header, pixels, buffer);
+      if ((fetch == kPreviewFrameDelivered || buffer) && releaseFrame_) releaseFrame_(owner_, &header, pixels, buffer);
     }
   } else {
     EnterCriticalSection(&lock_);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <cstdint>
 
@@ -45,10 +46,13 @@ struct PreviewFrameInfo {
 
 // The frame callbacks of the render engine. `owner` is the owner context
 // ({project, output index}) the window passed.
-using PreviewGetFrameFn = HRESULT (*)(int64_t start, int64_t end, void* owner, const BITMAPINFOHEADER** header,
-                                      const tQZVIDEOEXTENSION* extension, BYTE** pixels, int32_t* stride,
-                                      CImageBuffer** buffer, PreviewFrameInfo* info, int32_t mode, void* deviceFrame,
-                                      int32_t view, int32_t viewCount, int32_t windowPass, int32_t* costMs);
+// Get frame: the frame number at the output's rate and its time; the header
+// is copied out, the pixels and the buffer are the caller's until released.
+using PreviewGetFrameFn = HRESULT (*)(int64_t frame, int64_t time, void* owner, BITMAPINFOHEADER* header,
+                                      double* gamma, const tQZVIDEOEXTENSION* extension, BYTE** pixels,
+                                      int32_t* stride, CImageBuffer** buffer, PreviewFrameInfo* info, int32_t mode,
+                                      void* deviceFrame, int32_t view, int32_t viewCount, int32_t windowPass,
+                                      int32_t* costMs);
 using PreviewReleaseFrameFn = void (*)(void* owner, const BITMAPINFOHEADER* header, BYTE* pixels,
                                        CImageBuffer* buffer);
 using PreviewPrefetchFn = void (*)(void* owner, int64_t frame, int32_t view, int32_t viewCount, int32_t windowPass);
