@@ -32,6 +32,7 @@
 struct QZPROJECT;
 struct QZVIDEOCONTEXTSETTINGS;
 class CImageBuffer;
+class CImageBufferPool;
 class CRenderer;
 
 constexpr HRESULT kVideoFrameNone = 1;
@@ -96,6 +97,10 @@ HRESULT VideoFrame_ReadPassThrough(QZPROJECT* project, int64_t frame, const QzFr
 
 // Gives back a buffer VideoFrame_Get handed out; 0.
 int32_t ImageBuffer_ReleaseCallback(void* unused1, void* unused2, void* unused3, CImageBuffer* buffer);
+
+// Turns a finished frame upright for the output's rotation 1 to 3 (the
+// buffer is replaced; the pixel aspect follows a quarter turn).
+HRESULT VideoFrame_RotateUpright(CImageBufferPool* pool, CImageBuffer** buffer, int32_t rotation, double* aspect);
 
 // The preview's three frame callbacks: prerendered files allowed, the
 // second pass from the bypass-selection preferences.

@@ -20,8 +20,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
-#include "kernel/base/qzlist.h"
 #include "video/rendersettings.h"
 
 class CImageBuffer;
@@ -86,7 +86,14 @@ class CVideoServices {
   void Shutdown();
 
  private:
-  struct Job;
+  struct Job {
+    CRenderer* renderer;
+    VideoFrameRequest request;
+    IHash* key;
+    int32_t threadSlot;  // -1: any thread
+    CImageBuffer* frame;
+    HRESULT result;
+  };
   struct ThreadSlot {
     CVideoServices* owner;
     volatile LONG stop;
@@ -98,7 +105,7 @@ class CVideoServices {
   void RenderLoop(ThreadSlot* slot);
   bool TakeJob(int32_t slot, Job* out);
   void DeliverJob(Job& job);
-  bool HasJobWithKey(IHash* key);
+  bool HasJobWithKey(IHash* key) const;
   bool NeedsRenderLocked(IHash* key);
   void CancelPendingJobs();
   int RendererSlot(CRenderer* renderer) const;
@@ -111,8 +118,8 @@ class CVideoServices {
   VideoMonitor* monitor_ = nullptr;
   CRenderer* renderers_[kMaxCachedRenderers] = {};
   int32_t uses_[kMaxCachedRenderers] = {};
-  tQZLIST* pending_ = nullptr;
-  tQZLIST* running_ = nullptr;
+  std::vector<Job> pending_;
+  std::vector<Job> running_;
   ThreadSlot slots_[kMaxRenderThreads] = {};
   int32_t threadCount_ = 0;
 };
