@@ -112,6 +112,11 @@ void CQzAXVideoPreview2::FollowLoop(bool media) {
       onTime = shown.onTime;
       cost = shown.costMs;
       const int64_t now = ReadClock();
+      EnterCriticalSection(&lock_);
+      const PreviewFrameLogFn log = frameLog_;
+      void* logUser = frameLogUser_;
+      LeaveCriticalSection(&lock_);
+      if (log) log(logUser, PreviewFrameLogEntry{rendered, shown.shownFrame, now, onTime, cost});
       if (now < rendered) {
         Sleep(static_cast<DWORD>((P / 2) / 10000));
         pace = false;

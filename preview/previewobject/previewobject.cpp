@@ -61,6 +61,19 @@ IPreviewHost* PreviewHost_Get() {
 int32_t VideoPreview_CountLiveObjects() { return g_liveObjects.load(); }
 int32_t VideoPreview_CountRunningWorkers() { return g_runningWorkers.load(); }
 
+HRESULT VideoPreview_SetFrameLog(IQzAXVideoPreview* preview, PreviewFrameLogFn log, void* user) {
+  if (!preview) return E_INVALIDARG;
+  static_cast<CQzAXVideoPreview2*>(preview)->SetFrameLog(log, user);
+  return S_OK;
+}
+
+void CQzAXVideoPreview2::SetFrameLog(PreviewFrameLogFn log, void* user) {
+  EnterCriticalSection(&lock_);
+  frameLog_ = log;
+  frameLogUser_ = log ? user : nullptr;
+  LeaveCriticalSection(&lock_);
+}
+
 HRESULT QzAXFunc_GetVideoPreviewClass2(IQzAXVideoPreview** out) {
   if (!out) return E_POINTER;
   CQzAXVideoPreview2* object = new (std::nothrow) CQzAXVideoPreview2;

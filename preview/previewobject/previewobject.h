@@ -110,6 +110,7 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   HRESULT STDMETHODCALLTYPE SetLoopRegion(int32_t enable, int64_t start, int64_t length) override;
   HRESULT STDMETHODCALLTYPE SetFrameCallback(PreviewFrameTapFn callback, void* user) override;
 
+  void SetFrameLog(PreviewFrameLogFn log, void* user);
   // For the loops and the pipeline (worker thread).
   bool CommandQueued();
   int64_t ReadClock();
@@ -206,6 +207,8 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   void* tapUser_ = nullptr;
   std::atomic<int32_t> busy_{0};
   int32_t captionChannel_ = -1;
+  PreviewFrameLogFn frameLog_ = nullptr;
+  void* frameLogUser_ = nullptr;
 
   ULONG refs_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewoverlays.h"
+#include "framework/appprefs.h"
 #include "preview/previewobject/previewprefs.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
@@ -193,7 +194,7 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
   }
   const int32_t status = fetch == kPreviewNoNewPicture ? kPreviewStatusNothing : kPreviewStatusDrawn;
   if (FAILED(processed)) {
-    const float* rgb = g_previewPrefs.errorColour;
+    const float* rgb = g_appPrefs.video.errorColour;
     const float error[3] = {rgb[2], rgb[1], rgb[0]};
     FillOutput(error);
   } else if (!obtained && fetch != kPreviewFrameDelivered) {

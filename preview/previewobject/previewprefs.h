@@ -1,5 +1,7 @@
 // The preview's preferences: how the preview objects pace, catch up, warn
-// and draw, and the view options of the preview window. Read on every frame
+// and draw, and the view options of the preview window. The split view
+// and the failed-frame colour are the video preferences the engine reads
+// (g_appPrefs.video). Read on every frame
 // (plain words, written on the GUI thread). Kept here, not yet in the stored
 // preference block: they last for the session.
 #pragma once
@@ -40,7 +42,6 @@ struct PreviewPrefs {
   int32_t multicamMaxCells = 36;       // 10973
   int32_t multicamBorderDivisor = 100; // 10974
   uint8_t multicamBorder[3] = {64, 255, 255};  // 10975: blue, green, red
-  float errorColour[3] = {1.0f, 0.0f, 0.0f};   // 10128 to 10130: red, green, blue
 
   // Preview window view options.
   int32_t showToolbar = 1;             // "VideoPreviewShowTransport"
@@ -54,10 +55,6 @@ struct PreviewPrefs {
   int32_t isolateField = 0;            // 0 none, 1 field 0, 2 field 1
   int32_t trimmerOwnDisplay = 1;
   int32_t sizeMode = 1;                // "Video Preview Stretch": 0 Full, 3 Half, 4 Quarter, else Auto
-  // Split screen.
-  int32_t splitScreen = 0;             // "Enable Video Bypass Selection"
-  float splitRect[4] = {0.0f, 0.0f, 0.5f, 1.0f};
-  int32_t splitSource = 0;             // "Auxilary Video Source": 0 bypassed effects, 1 clipboard
   // Saved overlay state of the window.
   int32_t overlaysOn = 0;
   int32_t overlayGrid = 0;

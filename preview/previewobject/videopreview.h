@@ -145,6 +145,21 @@ struct IQzAXVideoPreview : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetFrameCallback(PreviewFrameTapFn callback, void* user) = 0;
 };
 
+// One frame the follow loop showed: the position asked for, the frame shown
+// (-1 when nothing was drawn), the clock read after it was drawn, whether it
+// was on time and its render cost.
+struct PreviewFrameLogEntry {
+  int64_t askedTime;
+  int64_t shownFrame;
+  int64_t clockAfter;
+  int32_t onTime;
+  int32_t costMs;
+};
+using PreviewFrameLogFn = void (*)(void* user, const PreviewFrameLogEntry& entry);
+// Sets the log of followed frames of a preview object made here (measurements
+// and tests; called on the worker). E_INVALIDARG for a null object.
+HRESULT VideoPreview_SetFrameLog(IQzAXVideoPreview* preview, PreviewFrameLogFn log, void* user);
+
 // Makes a preview object with one reference; E_OUTOFMEMORY (and null) when none can be made.
 HRESULT QzAXFunc_GetVideoPreviewClass2(IQzAXVideoPreview** out);
 

@@ -11,6 +11,7 @@
 #include "audio/transportclient.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewoverlays.h"
+#include "framework/appprefs.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewwindow/previewcalls.h"
@@ -156,7 +157,7 @@ void EndSelection(OutputArea* a, HWND window, const RECT* whole) {
   const RECT& pic = a->picture0;
   const int pw = pic.right - pic.left, ph = pic.bottom - pic.top;
   if (r.right - r.left > kMinSelection && r.bottom - r.top > kMinSelection && pw > 0 && ph > 0) {
-    float* s = g_previewPrefs.splitRect;
+    float* s = g_appPrefs.video.bypassSelection;
     s[0] = std::clamp(float(r.left - pic.left) / pw, 0.0f, 1.0f);
     s[1] = std::clamp(float(r.top - pic.top) / ph, 0.0f, 1.0f);
     s[2] = float(r.right - r.left) / pw;
@@ -183,7 +184,7 @@ void OnButtonDown(OutputArea* a, HWND window, int x, int y) {
     }
     return;
   }
-  if (!g_previewPrefs.splitScreen) return;
+  if (!g_appPrefs.video.bypassSelectionOn) return;
   a->dragStart = POINT{x, y};
   a->dragging = 1;
   a->dragOnStill = (TransportClient_GetState() & kTransportPlaying) ? 0 : 1;
@@ -263,7 +264,7 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       VideoPreview_UpdateToolbar(0);
       return 0;
     case WM_SETCURSOR:
-      SetCursor(LoadCursorW(nullptr, g_previewPrefs.splitScreen ? IDC_CROSS : IDC_ARROW));
+      SetCursor(LoadCursorW(nullptr, g_appPrefs.video.bypassSelectionOn ? IDC_CROSS : IDC_ARROW));
       return TRUE;
     case WM_LBUTTONDOWN:
       OnButtonDown(a, window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -280,7 +281,7 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (g_previewPrefs.splitScreen) EndSelection(a, window, &a->picture0);
+      if (g_appPrefs.video.bypassSelectionOn) EndSelection(a, window, &a->picture0);
       return 0;
     case WM_CONTEXTMENU:
       return SendMessageW(GetParent(window), message, wParam, lParam);

@@ -96,6 +96,13 @@ class MediaPreviewOutputs final : public IPreviewVideoOutputs {
   void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) override {
     VideoPreview_SetLoopRegion(loopOn ? 1 : 0, start, start, length);
   }
+  void TimelinePlaybackStarted() override {
+    if (IQzAXVideoPreview* o = Output(kTimelineOutput)) o->PlayTimeline();
+  }
+  void TimelinePlaybackStopped() override {
+    if (IQzAXVideoPreview* o = Output(kTimelineOutput)) o->StopTimeline();
+    VideoPreview_RefreshIfIdle();
+  }
 };
 MediaPreviewOutputs g_mediaOutputs;
 
@@ -278,13 +285,16 @@ double VideoPreview_GetPreviewFormat(QZPROJECT* project, int32_t context, int32_
   const double rate = project ? Project_GetVideoFormat(project, context, &type, &ext, frame, &rotation, &stereo,
                                                        nullptr)
                               : 0.0;
-  int32_t divisors[2] = {1, 1}, quality = 0, usePlayback = 0;
-  if (project) Project_GetPreviewScale(project, context, divisors, &quality, &usePlayback);
-  if (rotation == 1 || rotation == 3) std::swap(frame[0], frame[1]);
+  // The preview size is the context's: the frame over its divisors while they apply.
   int32_t preview[2] = {frame[0], frame[1]};
-  for (int i = 0; i < 2; ++i)
-    if (divisors[i] > 1) preview[i] = std::max(kMinPreviewSide, frame[i] / divisors[i]);
-  if (divisors[1] != 1) ext.fieldWord = 0;
+  double previewRate = 0.0;
+  int32_t effective = 0;
+  if (project && SUCCEEDED(Project_GetPreviewFrameInfo(project, context, preview, &previewRate, nullptr, nullptr,
+                                                       &effective))) {
+    for (int32_t& side : preview) side = std::max(kMinPreviewSide, side);
+  }
+  if (rotation == 1 || rotation == 3) std::swap(preview[0], preview[1]);
+  if (preview[1] != frame[(rotation == 1 || rotation == 3) ? 0 : 1]) ext.fieldWord = 0;
   if (pixelType) *pixelType = type;
   if (format) *format = ext;
   if (size) {

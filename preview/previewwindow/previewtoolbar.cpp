@@ -140,7 +140,7 @@ HMENU SplitMenu() {
   AppendMenuW(menu, MF_STRING, kPreviewCmdSplitBypassed, L"&Bypass Effects");
   AppendMenuW(menu, MF_STRING, kPreviewCmdSplitClipboard, L"&Clipboard");
   CheckMenuRadioItem(menu, kPreviewCmdSplitBypassed, kPreviewCmdSplitClipboard,
-                     g_previewPrefs.splitSource ? kPreviewCmdSplitClipboard : kPreviewCmdSplitBypassed, MF_BYCOMMAND);
+                     g_appPrefs.video.auxiliaryVideoSource ? kPreviewCmdSplitClipboard : kPreviewCmdSplitBypassed, MF_BYCOMMAND);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kPreviewCmdSplitLeft, L"Select &Left Half");
   AppendMenuW(menu, MF_STRING, kPreviewCmdSplitRight, L"Select &Right Half");
@@ -188,7 +188,6 @@ void SetOverlay(VideoPreviewWindow* w, UINT id) {
 
 void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
-  PreviewPrefs& p = g_previewPrefs;
   int32_t quality = 0, size = 0;
   if (VideoPreview_QualityOfCommand(id, &quality, &size)) {
     if (VideoPreview_SetQuality(w->ownerRecords[0].project, quality, size, 1) == 1 && w->ownerRecords[0].project) {
@@ -205,19 +204,19 @@ void OnCommand(ToolbarHost* h, UINT id) {
         VideoPreview_ApplyOverlays(w);
         break;
       case kPreviewCmdSplitScreen:
-        if (w->ownerRecords[0].project && w->outputWindow) p.splitScreen = p.splitScreen ? 0 : 1;
+        if (w->ownerRecords[0].project && w->outputWindow) g_appPrefs.video.bypassSelectionOn = g_appPrefs.video.bypassSelectionOn ? 0 : 1;
         break;
       case kPreviewCmdSplitBypassed:
       case kPreviewCmdSplitClipboard:
-        p.splitSource = id == kPreviewCmdSplitClipboard ? 1 : 0;
-        p.splitScreen = 1;
+        g_appPrefs.video.auxiliaryVideoSource = id == kPreviewCmdSplitClipboard ? 1 : 0;
+        g_appPrefs.video.bypassSelectionOn = 1;
         break;
       case kPreviewCmdSplitLeft:
       case kPreviewCmdSplitRight:
       case kPreviewCmdSplitAll: {
         const float rects[3][4] = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}, {0, 0, 1, 1}};
-        std::copy(rects[id - kPreviewCmdSplitLeft], rects[id - kPreviewCmdSplitLeft] + 4, p.splitRect);
-        p.splitScreen = 1;
+        std::copy(rects[id - kPreviewCmdSplitLeft], rects[id - kPreviewCmdSplitLeft] + 4, g_appPrefs.video.bypassSelection);
+        g_appPrefs.video.bypassSelectionOn = 1;
         break;
       }
       case kPreviewCmdExternalMonitor:
@@ -362,7 +361,7 @@ void VideoPreview_UpdateToolbar(int32_t mode) {
   HWND tb = PreviewToolbar_GetToolbar(w);
   if (!tb) return;
   SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdExternalMonitor, MAKELPARAM(g_timelineOnExternal, 0));
-  SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdSplitScreen, MAKELPARAM(g_previewPrefs.splitScreen, 0));
+  SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdSplitScreen, MAKELPARAM(g_appPrefs.video.bypassSelectionOn, 0));
   SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdOverlays, MAKELPARAM(w->overlaysOn, 0));
   wchar_t text[80];
   const int32_t q = CurrentQuality(w);
@@ -394,6 +393,7 @@ int32_t VideoPreview_SetQuality(QZPROJECT* project, int32_t quality, int32_t siz
   }
   if (QZVIDEOCONTEXT* c = Project_LockVideoContext(project, 0, 1)) {
     Project_SetPreviewQuality(project, 0, quality, TRUE);
+    Project_SetPreviewQuality(project, 0, quality, FALSE);
     Project_UnlockVideoContext(project, c, 1, TRUE);
   }
   return 1;
@@ -426,10 +426,10 @@ int32_t VideoPreview_AutoScale(VideoPreviewWindow* w, int32_t force) {
   }
   int32_t current[2] = {1, 1}, quality = 0, usePlayback = 0;
   Project_GetPreviewScale(project, 0, current, &quality, &usePlayback);
-  if (d == current[0] && d == current[1] && !force) return 1;
+  if (d == current[0] && d == current[1] && usePlayback && !force) return 1;
   const int32_t divisors[2] = {d, d};
   if (QZVIDEOCONTEXT* c = Project_LockVideoContext(project, 0, 1)) {
-    Project_SetPreviewScale(project, 0, divisors, quality, usePlayback);
+    Project_SetPreviewScale(project, 0, divisors, CurrentQuality(w), 1);
     Project_UnlockVideoContext(project, c, 1, TRUE);
   }
   VideoPreview_ApplyVideoFormat(project, 0, 0.0, nullptr);

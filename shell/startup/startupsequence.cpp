@@ -19,6 +19,7 @@
 #include "midi/mididevicemanager.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
+#include "shell/frame/videopreviewpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -205,6 +206,7 @@ const StartupStep kAfterFrame[] = {
     {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
+    {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 
