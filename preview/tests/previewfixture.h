@@ -44,10 +44,14 @@ struct TestTimeline final : IPreviewTimeline {
   int64_t loopStart = 0, loopLength = 0;
 };
 
-class PreviewProjectFixture : public ::testing::Test {
+// Base is ::testing::Test, or a fixture of the transport.
+template <class Base>
+class PreviewProjectFixtureT : public Base {
  protected:
   void SetUp() override {
     REQUIRE_FRAME_FIXTURES();
+    Base::SetUp();
+    if (this->HasFatalFailure()) return;
     saved_ = g_previewPrefs;
     g_previewPrefs.sizeMode = kPreviewSizeFull;
     g_previewPrefs.scaleToFit = 0;
@@ -67,6 +71,7 @@ class PreviewProjectFixture : public ::testing::Test {
     project_.reset();
     services_.reset();
     g_previewPrefs = saved_;
+    if (!this->IsSkipped()) Base::TearDown();
   }
 
   // Two tracks: the front one an event of dvA from 0 to 6 s, the back one dvB for 10 s.
@@ -162,5 +167,6 @@ class PreviewProjectFixture : public ::testing::Test {
   QZEVENT* back_ = nullptr;
   PreviewPrefs saved_;
 };
+using PreviewProjectFixture = PreviewProjectFixtureT<::testing::Test>;
 
 }  // namespace previewtest

@@ -32,7 +32,7 @@ using previewtest::kFrame;
 class PreviewWindowTest : public previewtest::PreviewProjectFixture {
  protected:
   void SetUp() override {
-    PreviewProjectFixture::SetUp();
+    previewtest::PreviewProjectFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     BuildTwoTracks();
     OpenWindow();
