@@ -2,7 +2,8 @@
 // it: the picture it shows (read back from its output window's surface) is
 // the engine's frame (VideoFrame_Get) at the cursor, after cursor moves and
 // after edits of the event, the opacity and a fade; the toolbar's buttons
-// clicked with the mouse turn the overlays on; Escape and Space reach the
+// and drop-down arrows clicked with the mouse (their menus answered with
+// keys) turn the overlays on and choose the quality; Escape and Space reach the
 // timeline's transport; closing the window leaves no worker and no buffer.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -130,10 +131,27 @@ TEST_F(PreviewWindowTest, OverlayCommandsTurnTheGridOnAndOff) {
   ExpectShowsFrame(20, "overlays off");
 }
 
-TEST_F(PreviewWindowTest, QualityMenuCommandsSetTheSizeAndTheStatusShowsIt) {
+TEST_F(PreviewWindowTest, QualityMenuChosenWithMouseAndKeysSetsTheSizeAndTheStatusShowsIt) {
   MoveCursorAndWait(5);
-  // Preview quality at half size: the preview divisors become 2, the picture half the frame.
-  SendMessageW(window_->toolbarHost, WM_COMMAND, 32927, 0);
+  // Preview quality at half size, chosen with the mouse and the menu's keys: the
+  // quality button clicked, Down twice to Preview, Right into its sizes, Down
+  // twice to Half, Enter. The preview divisors become 2, the picture half the frame.
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdQuality, 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  for (UINT key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}) {
+    PostMessageW(toolbar, WM_KEYDOWN, key, 1);
+    PostMessageW(toolbar, WM_KEYUP, key, 0xC0000001);
+  }
+  for (int i = 0; i < 20; ++i) {
+    Pump();
+    Sleep(5);
+  }
   SettleOutput();
   int32_t divisors[2] = {0, 0}, quality = 0, usePlayback = 0;
   Project_GetPreviewScale(project_->get(), 0, divisors, &quality, &usePlayback);
@@ -240,4 +258,77 @@ TEST_F(PreviewWindowTest, HoldsNestAndClosingLeavesNothingBehind) {
   EXPECT_EQ(stats.inUse, 0) << "a frame buffer is still held";
 }
 
+}  // namespace
+
+namespace {
+// A click of the toolbar's button with the mouse, as the user gives it.
+class PreviewToolbarClickTest : public PreviewWindowTest {
+ protected:
+  // Clicks the button's face `dx` pixels from its left edge (its middle when negative).
+  void Click(UINT command, int dx) {
+    HWND toolbar = PreviewToolbar_GetToolbar(window_);
+    const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, command, 0);
+    ASSERT_GE(index, 0);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+    const LPARAM at = MAKELPARAM(dx < 0 ? (r.left + r.right) / 2 : r.left + dx, (r.top + r.bottom) / 2);
+    PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+    PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+    for (int i = 0; i < 20; ++i) {
+      Pump();
+      Sleep(5);
+    }
+  }
+};
+
+TEST_F(PreviewToolbarClickTest, TheOverlaysArrowOpensTheMenuAndItsGridItemTurnsTheGridOn) {
+  MoveCursorAndWait(20);
+  // The menu's loop reads the keys queued behind the click: G, the grid's mnemonic.
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdOverlays, 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  const LPARAM at = MAKELPARAM(r.right - 3, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  PostMessageW(toolbar, WM_KEYDOWN, 'G', 0x00220001);
+  PostMessageW(toolbar, WM_KEYUP, 'G', 0xC0220001);
+  for (int i = 0; i < 20; ++i) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_EQ(window_->grid, 1) << "the menu's Grid item was chosen";
+  EXPECT_EQ(window_->overlaysOn, 1);
+}
+
+TEST_F(PreviewToolbarClickTest, ClickingTheOverlaysButtonFaceTogglesThem) {
+  MoveCursorAndWait(20);
+  Click(kPreviewCmdOverlays, 4);
+  EXPECT_EQ(window_->overlaysOn, 1) << "the click turned the overlays on";
+  Click(kPreviewCmdOverlays, 4);
+  EXPECT_EQ(window_->overlaysOn, 0) << "and off again";
+}
+
+TEST_F(PreviewToolbarClickTest, ClickingTheExternalMonitorButtonTogglesIt) {
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  ASSERT_NE(toolbar, nullptr);
+  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdExternalMonitor, 0);
+  ASSERT_GE(index, 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const bool before = SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) != 0;
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  for (int i = 0; i < 20; ++i) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_NE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) != 0, before)
+      << "the click reached the button's command";
+  VideoPreview_SetExternalMonitor(0, 0);
+}
 }  // namespace
