@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/commandids.h"
+
 // Frame window commands.
 enum : UINT {
   kPreviewCmdSelectAltContext = 1637,   // + n
@@ -27,19 +29,19 @@ enum : UINT {
   kPreviewCmdOptimalPlayback = 1936,
   kPreviewCmdToggleTransportBar = 1938,
   kPreviewCmdSyncHeights = 1939,
-  kPreviewCmdPreferencesVideo = 32313,
+  kPreviewCmdPreferencesVideo = CMD_OPTIONS_PREFERENCES,
 };
 
 // Toolbar host commands.
 enum : UINT {
   kPreviewCmdSnapshotClipboard = 1188,
   kPreviewCmdSnapshotFile = 1204,
-  kPreviewCmdProjectVideoProperties = 32141,
-  kPreviewCmdSplitScreen = 32785,
-  kPreviewCmdQuality = 32787,
-  kPreviewCmdOverlays = 32788,
-  kPreviewCmdCommonOnly = 32790,
-  kPreviewCmdExternalMonitor = 32792,
+  kPreviewCmdProjectVideoProperties = CMD_FILE_PROPERTIES,
+  kPreviewCmdSplitScreen = CMD_VIDEO_PREVIEW_SPLIT_SCREEN,
+  kPreviewCmdQuality = CMD_VIDEO_PREVIEW_QUALITY,
+  kPreviewCmdOverlays = CMD_VIDEO_PREVIEW_OVERLAYS,
+  kPreviewCmdCommonOnly = CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL,
+  kPreviewCmdExternalMonitor = CMD_VIDEO_PREVIEW_EXTERNAL_MONITOR_TOGGLE,
   kPreviewCmdHistogramLuminance = 32887,
   kPreviewCmdHistogramRed = 32888,
   kPreviewCmdHistogramGreen = 32889,
@@ -61,9 +63,9 @@ enum : UINT {
   kPreviewCmdSplitLeft = 33041,
   kPreviewCmdSplitRight = 33042,
   kPreviewCmdSplitAll = 33043,
-  kPreviewCmdQualityAutoFirst = 44720,  // Draft, Preview, Good, Best with Auto
-  kPreviewCmdQualityAutoLast = 44723,
-  kPreviewCmdExternalMonitorOff = 44752,
+  kPreviewCmdQualityAutoFirst = CMD_VIDEO_PREVIEW_QUALITY_MODE_FIRST,  // Draft, Preview, Good, Best with Auto
+  kPreviewCmdQualityAutoLast = CMD_VIDEO_PREVIEW_QUALITY_MODE_LAST,
+  kPreviewCmdExternalMonitorOff = CMD_VIDEO_PREVIEW_752,
   kPreviewCmdCaptionFirst = 45985,
   kPreviewCmdCaptionLast = 45988,
 };
