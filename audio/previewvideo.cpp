@@ -10,6 +10,8 @@ class QuietOutputs final : public IPreviewVideoOutputs {
   HRESULT PushTrimmerSource(IQzReadVideoStream*, MediaStream*) override { return S_OK; }
   int32_t PopTrimmerSource(BOOL) override { return 0; }
   void SetLoopRegion(int64_t, int64_t, BOOL) override {}
+  void TimelinePlaybackStarted() override {}
+  void TimelinePlaybackStopped() override {}
 };
 QzService<IPreviewVideoOutputs, QuietOutputs> g_outputs;  // GUI thread only
 }  // namespace
@@ -25,3 +27,7 @@ int32_t TrimmerOutput_PopSource(BOOL clearAll) { return g_outputs->PopTrimmerSou
 void VideoPreview_SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) {
   g_outputs->SetLoopRegion(start, length, loopOn);
 }
+
+void PreviewVideo_TimelinePlaybackStarted() { g_outputs->TimelinePlaybackStarted(); }
+
+void PreviewVideo_TimelinePlaybackStopped() { g_outputs->TimelinePlaybackStopped(); }

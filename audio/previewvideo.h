@@ -22,6 +22,9 @@ struct IPreviewVideoOutputs {
   // Drops the top source, or every source; the number left.
   virtual int32_t PopTrimmerSource(BOOL clearAll) = 0;
   virtual void SetLoopRegion(int64_t start, int64_t length, BOOL loopOn) = 0;
+  // Timeline playback started or stopped (GUI thread): the timeline output follows it.
+  virtual void TimelinePlaybackStarted() = 0;
+  virtual void TimelinePlaybackStopped() = 0;
 
  protected:
   ~IPreviewVideoOutputs() = default;
@@ -34,3 +37,6 @@ HRESULT TrimmerOutput_PushSource(IQzReadVideoStream* reader, MediaStream* stream
 // 0 without outputs.
 int32_t TrimmerOutput_PopSource(BOOL clearAll);
 void VideoPreview_SetLoopRegion(int64_t start, int64_t length, BOOL loopOn);
+// Told by the transport as timeline playback starts and stops; nothing without outputs.
+void PreviewVideo_TimelinePlaybackStarted();
+void PreviewVideo_TimelinePlaybackStopped();

@@ -7,6 +7,7 @@
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/engine/inputmeters.h"
+#include "audio/previewvideo.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerrealtime.h"
 #include "audio/transportclient.h"
@@ -85,12 +86,14 @@ void RemoveIdleUpdate() {
 void OnPlayStartedGui(int64_t position) {
   InterlockedExchange64(&g_playCursor, position);
   TransportView_Started(position);
+  PreviewVideo_TimelinePlaybackStarted();
   InstallIdleUpdate();
 }
 
 void OnPlayStoppedGui(int64_t position) {
   InterlockedExchange64(&g_playCursor, position);
   TransportView_Stopped();
+  PreviewVideo_TimelinePlaybackStopped();
   HostMixer_EndRealTimeRender(FALSE);  // the file is complete up to the stop
   if (g_context.project) Project_SetChanged(g_context.project, 0x8000);
   EngineTransport_EndPlayback();

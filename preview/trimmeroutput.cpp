@@ -33,6 +33,9 @@ class Outputs final : public IPreviewVideoOutputs {
     loopOn_ = loopOn;
   }
 
+  void TimelinePlaybackStarted() override {}
+  void TimelinePlaybackStopped() override {}
+
   IQzReadVideoStream* Shown() const { return count_ ? sources_[count_ - 1].reader : nullptr; }
   int32_t Count() const { return count_; }
   void LoopRegion(int64_t* start, int64_t* length, BOOL* loopOn) const {

@@ -169,7 +169,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_EXPLORER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_TRIMMER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_MIXER, ViewCommand_ToolWindow),
-    RUN(CMD_VIEW_VIDEO_PREVIEW, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_VIDEO_PREVIEW, VideoPreviewPane_Toggle),
     RUN(CMD_VIEW_PROJECT_MEDIA, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_EDIT_DETAILS, EditDetailsPane_Toggle),
     RUN(CMD_VIEW_TRANSITIONS, ViewCommand_ToolWindow),

@@ -20,6 +20,7 @@
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/mediapoolpane.h"
+#include "shell/frame/videopreviewpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -208,6 +209,7 @@ const StartupStep kAfterFrame[] = {
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
     {L"project media window", 0, &MediaPoolPane_Start, &MediaPoolPane_Stop},
+    {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 

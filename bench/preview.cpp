@@ -1,0 +1,203 @@
+// The Video Preview window playing 1080p25 timelines on the silent clocked
+// transport, as a user plays them: the window open at its default size with
+// the picture fitted to it, the transport run for ten seconds twice (the
+// second pass shows what the cache and prefetch recover). Each case prints
+// the frames shown per second, the frames dropped (clock frames never shown)
+// and the lateness of each shown frame behind the clock (min/median/max).
+//   OneDvTrack              one DV track scaled to 1920x1080
+//   TwoDvTracksCrossFade    a DV track cross-fading to a second clip over a DV track
+//   TwoH264TracksCrossFade  the same over 1080p H.264 of photographs (Media Foundation)
+// With TAVRO_PREVIEW_SHOT=dv or =crossfade the Shot case instead shows the
+// window on screen with an overlay on (grid; safe areas) at one frame for
+// TAVRO_PREVIEW_SHOT_SECONDS, for a screenshot (bench/preview.sh --shots).
+// Media: TAVRO_FRAME_FIXTURES, made by bench/preview.sh. Render threads:
+// PREVIEW_BENCH_THREADS (4).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/tests/transportfixture.h"
+#include "audio/transportoperations.h"
+#include "preview/previewobject/previewtiming.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/tests/previewfixture.h"
+#include "model/video/videocontext.h"
+#include "video/frameentry.h"
+#include "video/imagebuffer.h"
+
+namespace {
+
+constexpr double kRate = 25.0;
+constexpr int64_t kPlaySeconds = 10;
+constexpr int64_t kFrames = kPlaySeconds * 25;
+
+class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture> {
+ protected:
+  PreviewBench() {
+    const char* threads = std::getenv("PREVIEW_BENCH_THREADS");
+    threads_ = threads ? std::max(1, std::atoi(threads)) : 4;
+  }
+  void SetUp() override {
+    PreviewProjectFixtureT::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The window's defaults: the preview size chosen from the window's size, the picture fitted.
+    g_previewPrefs.sizeMode = PreviewPrefs{}.sizeMode;
+    g_previewPrefs.scaleToFit = 1;
+    project_->SetOutput(enginetest::OutputFormat{1920, 1080, 1.0, 0});
+  }
+  // A track of `first` cross-fading to `second` over one second at 5 s, over a back track of `back`.
+  void BuildCrossFade(const wchar_t* first, const wchar_t* second, const wchar_t* back, int32_t width,
+                      int32_t height, double aspect) {
+    QZMEDIA* a = project_->AddMedia(first, width, height, aspect, previewtest::kMediaFrames);
+    QZMEDIA* b = project_->AddMedia(second, width, height, aspect, previewtest::kMediaFrames);
+    QZMEDIA* c = project_->AddMedia(back, width, height, aspect, previewtest::kMediaFrames);
+    ASSERT_TRUE(a && b && c);
+    QZTRACK* front = project_->AddTrack(1.0f);
+    QZTRACK* rear = project_->AddTrack(1.0f);
+    project_->AddEvent(front, a, 0, 6 * kSecond, 0);
+    project_->AddEvent(front, b, 5 * kSecond, 5 * kSecond, 0);
+    project_->AddEvent(rear, c, 0, 10 * kSecond, 0);
+    project_->Finish();
+  }
+  void BuildOne(const wchar_t* name) {
+    QZMEDIA* a = project_->AddMedia(name, 720, 576, previewtest::kDvAspect, previewtest::kMediaFrames);
+    ASSERT_NE(a, nullptr);
+    project_->AddEvent(project_->AddTrack(1.0f), a, 0, 10 * kSecond, 0);
+    project_->Finish();
+  }
+
+  static void Log(void* user, const PreviewFrameLogEntry& entry) {
+    auto* self = static_cast<PreviewBench*>(user);
+    std::lock_guard<std::mutex> lock(self->logMutex_);
+    self->log_.push_back(entry);
+  }
+
+  void Play(const char* name, int pass) {
+    IQzAXVideoPreview* out = VideoPreview_GetOutputObject(0);
+    ASSERT_NE(out, nullptr);
+    {
+      std::lock_guard<std::mutex> lock(logMutex_);
+      log_.clear();
+    }
+    VideoPreview_SetFrameLog(out, &PreviewBench::Log, this);
+    ClearSeen();
+    const DWORD started = GetTickCount();
+    ASSERT_EQ(S_OK, TransportClient_Play(project_->get(), 0, kPlaySeconds * kSecond, -1, -1, QZTF_TIME, FALSE, 1.0,
+                                         nullptr));
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_TRUE(WaitStopped());
+    const double seconds = (GetTickCount() - started) / 1000.0;
+    SettleOutput();
+    VideoPreview_SetFrameLog(out, nullptr, nullptr);
+    std::vector<PreviewFrameLogEntry> entries;
+    {
+      std::lock_guard<std::mutex> lock(logMutex_);
+      entries = log_;
+    }
+    std::set<int64_t> shown;
+    std::vector<int64_t> late, cost;
+    for (const PreviewFrameLogEntry& e : entries) {
+      if (e.shownFrame < 0) continue;
+      shown.insert(e.shownFrame);
+      late.push_back(e.clockAfter - PreviewTime_FromFrame(e.shownFrame, kRate));
+      cost.push_back(e.costMs);
+    }
+    int64_t dropped = 0;
+    // Frame 0 is on screen before the transport starts (the cursor's frame).
+    for (int64_t n = 1; n < kFrames - 1; ++n) dropped += shown.count(n) ? 0 : 1;
+    std::sort(late.begin(), late.end());
+    std::sort(cost.begin(), cost.end());
+    if (late.empty()) late.push_back(0), cost.push_back(0);
+    std::printf("%-24s pass %d: %5.1f frames/s shown (%zu in %.1f s), %lld dropped; lateness ms min %.1f median %.1f "
+                "max %.1f; render ms median %lld max %lld\n",
+                name, pass, shown.size() / seconds, shown.size(), seconds, static_cast<long long>(dropped),
+                late.front() / 1e4, late[late.size() / 2] / 1e4, late.back() / 1e4,
+                static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()));
+    std::fflush(stdout);
+  }
+  void TwoPasses(const char* name) {
+    OpenWindow();
+    SettleOutput();
+    if (const QZVIDEOCONTEXT* c = Project_GetVideoContext(project_->get(), 0))
+      std::printf("%-24s rendered at %dx%d of %dx%d, quality %d\n", name, c->settings.previewWidth,
+                  c->settings.previewHeight, c->settings.width, c->settings.height, c->settings.effectiveQuality);
+    {
+      // The engine alone: frames 100 to 139 asked one after another on this thread.
+      VideoFrameContextRef ref{project_->get(), 0};
+      LARGE_INTEGER f, a, b;
+      QueryPerformanceFrequency(&f);
+      QueryPerformanceCounter(&a);
+      int got = 0;
+      for (int64_t n = 100; n < 140; ++n) {
+        BITMAPINFOHEADER header{};
+        BYTE* pixels = nullptr;
+        CImageBuffer* buffer = nullptr;
+        if (VideoFrame_Get(n, &ref, &header, nullptr, &pixels, nullptr, nullptr, &buffer, nullptr, nullptr, 0,
+                           nullptr, 1, kSecondPassNone, nullptr, 0, 0, 0, 0, 1, 0, nullptr) == S_OK)
+          ++got;
+        if (buffer) ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+      }
+      QueryPerformanceCounter(&b);
+      std::printf("%-24s VideoFrame_Get alone: %.1f ms a frame (%d frames)\n", name,
+                  (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / 40, got);
+    }
+    for (int pass = 1; pass <= 2; ++pass) {
+      Play(name, pass);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  std::mutex logMutex_;
+  std::vector<PreviewFrameLogEntry> log_;
+};
+
+TEST_F(PreviewBench, OneDvTrack) {
+  BuildOne(L"dvA.avi");
+  TwoPasses("one DV track");
+}
+
+TEST_F(PreviewBench, TwoDvTracksCrossFade) {
+  BuildCrossFade(L"dvA.avi", L"dvB.avi", L"dvB.avi", 720, 576, previewtest::kDvAspect);
+  TwoPasses("two DV tracks, x-fade");
+}
+
+TEST_F(PreviewBench, TwoH264TracksCrossFade) {
+  BuildCrossFade(L"hA.mp4", L"hB.mp4", L"hB.mp4", 1920, 1080, 1.0);
+  TwoPasses("two H.264 tracks, x-fade");
+}
+
+TEST_F(PreviewBench, Shot) {
+  const char* which = std::getenv("TAVRO_PREVIEW_SHOT");
+  if (!which) GTEST_SKIP() << "TAVRO_PREVIEW_SHOT not set";
+  const char* secondsText = std::getenv("TAVRO_PREVIEW_SHOT_SECONDS");
+  const DWORD holdMs = DWORD((secondsText ? std::atoi(secondsText) : 8) * 1000);
+  const bool crossFade = std::string(which) == "crossfade";
+  if (crossFade) {
+    project_->SetOutput(enginetest::OutputFormat{720, 576, previewtest::kDvAspect, 0});
+    BuildCrossFade(L"dvA.avi", L"dvB.avi", L"dvB.avi", 720, 576, previewtest::kDvAspect);
+  } else {
+    project_->SetOutput(enginetest::OutputFormat{720, 576, previewtest::kDvAspect, 0});
+    BuildOne(L"dvA.avi");
+  }
+  g_previewPrefs.scaleToFit = 0;
+  OpenWindow();
+  SetWindowTextW(window_->window, L"Video Preview");
+  SetWindowPos(window_->window, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  // Half way through the cross-fade (5.5 s), or 2 s into the clip.
+  MoveCursorAndWait(crossFade ? 5 * 25 + 12 : 50);
+  // The overlay as the overlays menu chooses it.
+  SendMessageW(window_->toolbarHost, WM_COMMAND, crossFade ? UINT(kPreviewCmdSafeAreas) : UINT(kPreviewCmdGrid), 0);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < holdMs) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Pump();
+  }
+}
+
+}  // namespace

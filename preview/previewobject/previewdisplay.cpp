@@ -1,0 +1,118 @@
+// Drawing a processed frame into the preview object's output rectangle: the
+// frame stretched by DrawDib, or (the default) resampled here to the
+// rectangle's size and drawn at 1:1; then the grid and safe-area guides.
+// The Direct3D and VMR-9 display modes draw as the resampled mode does.
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/dib/qzdibcopyfixed.h"
+#include "preview/previewobject/previewobject.h"
+#include "preview/previewobject/previewprefs.h"
+#include "preview/previewobject/previewsurface.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+
+namespace {
+
+constexpr int32_t kPixelBgra = 28;
+constexpr COLORREF kGuideColour = RGB(192, 192, 192);
+
+int32_t NaturalStride(const BITMAPINFOHEADER* h) {
+  return static_cast<int32_t>(((uint32_t(h->biBitCount) * uint32_t(h->biWidth) + 31u) / 32u) * 4u);
+}
+
+void DrawGrid(HDC dc, const RECT& r, int32_t columns, int32_t rows) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  for (int i = 1; i < columns; ++i) {
+    const int x = r.left + MulDiv(w, i, columns);
+    MoveToEx(dc, x, r.top, nullptr);
+    LineTo(dc, x, r.bottom);
+  }
+  for (int j = 1; j < rows; ++j) {
+    const int y = r.top + MulDiv(h, j, rows);
+    MoveToEx(dc, r.left, y, nullptr);
+    LineTo(dc, r.right, y);
+  }
+}
+
+void DrawSafeAreas(HDC dc, const RECT& r, double inner, double outer) {
+  HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  for (double m : {inner, outer}) {
+    const int dx = static_cast<int>(std::lround(m * w / 2.0)), dy = static_cast<int>(std::lround(m * h / 2.0));
+    Rectangle(dc, r.left + dx - 1, r.top + dy, r.right - dx + 1, r.bottom - dy);
+    Rectangle(dc, r.left + dx, r.top + dy - 1, r.right - dx, r.bottom - dy + 1);
+  }
+  SelectObject(dc, brush);
+}
+
+}  // namespace
+
+HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride) {
+  if (!header || !pixels) return E_POINTER;
+  EnterCriticalSection(&lock_);
+  const int32_t grid = overlays_.grid, safe = overlays_.safeAreas;
+  const int32_t fieldWord = sourceMode_.load() == 0 && mediaExtensionValid_ ? mediaExtension_.fieldWord
+                                                                            : extension_.fieldWord;
+  const RECT rect = outputRect_;
+  LeaveCriticalSection(&lock_);
+  HWND window = window_;
+  if (!window) return E_FAIL;
+  if (!drawDib_) return E_FAIL;
+  const int ow = rect.right - rect.left, oh = rect.bottom - rect.top;
+  if (ow <= 0 || oh <= 0) return S_OK;
+  const int32_t fw = header->biWidth, fh = std::abs(header->biHeight);
+  if (stride == 0) stride = NaturalStride(header);
+  int32_t mode = g_previewPrefs.displayMode;
+  if (mode != kPreviewDisplayDrawDib) mode = kPreviewDisplayResampled;
+
+  // The picture to hand DrawDib: the frame itself, or its resampled copy.
+  const BITMAPINFOHEADER* drawHeader = header;
+  const BYTE* drawBits = pixels;
+  CImageBuffer* scaled = nullptr;
+  HRESULT hr = S_OK;
+  const bool exact = fw == ow && fh == oh;
+  if (stride != NaturalStride(header) && !(mode == kPreviewDisplayResampled && pool_)) return E_INVALIDARG;
+  if (mode == kPreviewDisplayResampled && (!exact || stride != NaturalStride(header)) && pool_) {
+    scaled = pool_->Acquire(ow, oh, kPixelBgra, 0.0, 0);
+    if (!scaled) return E_OUTOFMEMORY;
+    BYTE* dst = scaled->GetData(0);
+    if (!dst) {
+      pool_->Release(scaled);
+      return E_OUTOFMEMORY;
+    }
+    // A shorter output of interlaced video uses one field: every other line.
+    BITMAPINFOHEADER src = *header;
+    int32_t srcStride = stride;
+    if (fieldWord != 0 && oh < fh && fw >= fh) {
+      src.biHeight = (header->biHeight > 0 ? 1 : -1) * (fh / 2);
+      srcStride = stride * 2;
+    }
+    const RECT dstRect{0, 0, ow * QZDIB_FIXED_ONE, oh * QZDIB_FIXED_ONE};
+    const RECT srcRect{0, 0, src.biWidth * QZDIB_FIXED_ONE, std::abs(src.biHeight) * QZDIB_FIXED_ONE};
+    hr = QzDibCopyFixedPoint(scaled->GetHeader(), dst, &dstRect, scaled->GetStride(0), &src, pixels, &srcRect,
+                             srcStride, QZDIBCOPY_FIXEDPOINT | QZDIBCOPY_FILTER_BILINEAR, 0.0, 0.0);
+    drawHeader = scaled->GetHeader();
+    drawBits = dst;
+  }
+  if (SUCCEEDED(hr)) {
+    HDRAWDIB dib = drawDib_;
+    hr = PreviewSurface_Draw(window, rect, [&](HDC dc) -> HRESULT {
+      BITMAPINFOHEADER h = *drawHeader;
+      if (!DrawDibDraw(dib, dc, rect.left, rect.top, ow, oh, &h, const_cast<BYTE*>(drawBits), 0, 0, h.biWidth,
+                       std::abs(h.biHeight), 0))
+        return E_FAIL;
+      if (grid || safe) {
+        HPEN pen = CreatePen(PS_SOLID, 1, kGuideColour);
+        HGDIOBJ old = SelectObject(dc, pen);
+        if (grid) DrawGrid(dc, rect, std::max(1, g_previewPrefs.gridColumns), std::max(1, g_previewPrefs.gridRows));
+        if (safe) DrawSafeAreas(dc, rect, g_previewPrefs.safeInner, g_previewPrefs.safeOuter);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+      }
+      return S_OK;
+    });
+  }
+  if (scaled) pool_->Release(scaled);
+  return hr;
+}

@@ -1,0 +1,210 @@
+// Render-and-show: every frame the preview object shows goes through here,
+// on the worker. It decides whether anything is to be drawn, turns the time
+// into a frame (wrapped into the loop region), obtains the frame from the
+// timeline through the engine's callbacks or from the media stream, runs the
+// frame tap and the picture overlays, and draws it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kernel/dib/qzdibops.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "preview/previewobject/previewobject.h"
+#include "preview/previewobject/previewoverlays.h"
+#include "framework/appprefs.h"
+#include "preview/previewobject/previewprefs.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+#include "video/mediaframeread.h"
+
+namespace {
+
+constexpr int32_t kPixelBgra = 28;
+constexpr int32_t kFirstDrawableType = 23;
+constexpr int32_t kLastDrawableType = 28;
+constexpr int32_t kPlayingLookAheadCap = 4;
+constexpr int32_t kQualityBits = 0xF;
+constexpr int32_t kReduceByWidth = 2;  // resample quality above this reduces by the smaller ratio
+
+// The last frame chosen to catch up, shared by every preview object.
+std::atomic<int64_t> g_lastChosen{-1};
+
+struct StateQuery {
+  PreviewFrameStateFn fn;
+  void* owner;
+};
+int32_t AskState(void* context, int64_t frame) {
+  const StateQuery* q = static_cast<const StateQuery*>(context);
+  return q->fn(q->owner, frame, 1, 0);
+}
+
+int32_t Log2Floor(double s) {
+  if (!(s >= 2.0)) return 0;
+  return static_cast<int32_t>(std::floor(std::log2(s)));
+}
+
+}  // namespace
+
+void CQzAXVideoPreview2::FillOutput(const float bgr[3]) {
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof(h);
+  h.biWidth = 1;
+  h.biHeight = 1;
+  h.biPlanes = 1;
+  h.biBitCount = 32;
+  const uint32_t pixel = (static_cast<uint32_t>(std::lround(std::clamp(bgr[2], 0.0f, 1.0f) * 255.0f)) << 16) |
+                         (static_cast<uint32_t>(std::lround(std::clamp(bgr[1], 0.0f, 1.0f) * 255.0f)) << 8) |
+                         static_cast<uint32_t>(std::lround(std::clamp(bgr[0], 0.0f, 1.0f) * 255.0f));
+  DrawFrame(&h, reinterpret_cast<const BYTE*>(&pixel), 4);
+}
+
+HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
+                                         const PreviewOverlays& overlays, int32_t tapFlags, bool playing) {
+  if (!header || !pixels) return E_POINTER;
+  EnterCriticalSection(&lock_);
+  PreviewFrameTapFn tap = tap_;
+  void* tapUser = tapUser_;
+  LeaveCriticalSection(&lock_);
+  if (tap) tap(tapUser, header, gamma, pixels, stride, playing ? 1 : 0, tapFlags);
+  const bool isolate = overlays.channel >= 0;
+  const int32_t cells = std::min(overlays.multicamCells, g_previewPrefs.multicamMaxCells);
+  const bool multicam = cells > 0 && overlays.multicamActive >= 0 && overlays.multicamActive < cells;
+  const int32_t bits = header->biBitCount;
+  const bool drawable = bits == 24 || bits == 32;
+  if (drawable && stride > 0 && !isolate && !multicam) return DrawFrame(header, pixels, stride);
+  // A writable 32-bit copy for the overlays (and for formats DrawDib cannot show).
+  if (!pool_) return E_UNEXPECTED;
+  CImageBuffer* copy = pool_->Acquire(header->biWidth, std::abs(header->biHeight), kPixelBgra, 0.0, 0);
+  if (!copy) return E_OUTOFMEMORY;
+  BYTE* dst = copy->GetData(0);
+  HRESULT hr = dst ? QzDibCopy(copy->GetHeader(), dst, nullptr, copy->GetStride(0), header, pixels, nullptr, stride, 0,
+                               0.0, gamma)
+                   : E_OUTOFMEMORY;
+  if (SUCCEEDED(hr)) {
+    PreviewPicture picture{dst, copy->GetWidth(), copy->GetHeight(), copy->GetStride(0)};
+    if (picture.stride == 0) picture.stride = copy->GetWidth() * 4;
+    if (isolate) PreviewOverlay_IsolateChannel(picture, overlays.channel, overlays.channelMode);
+    if (multicam)
+      PreviewOverlay_MulticamHighlight(picture, cells, overlays.multicamActive, g_previewPrefs.multicamBorderDivisor,
+                                       g_previewPrefs.multicamBorder);
+    hr = DrawFrame(copy->GetHeader(), dst, picture.stride);
+  }
+  pool_->Release(copy);
+  return hr;
+}
+
+PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch, bool playing, bool firstFrame) {
+  (void)firstFrame;
+  PreviewShowResult result{1, 0, -1};
+  IPreviewHost* host = PreviewHost_Get();
+  if (host->IsFileRenderRunning()) return result;
+  if (!host->IsOutputShown(owner_)) return result;
+  if (!drawDibOpen_) return result;
+  EnterCriticalSection(&lock_);
+  const RECT rect = outputRect_;
+  LeaveCriticalSection(&lock_);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return result;
+  if (!window_) return result;
+  busy_.store(1);
+
+  EnterCriticalSection(&lock_);
+  const bool timeline = sourceMode_.load() != 0 || !mediaStream_;
+  const double rate = timeline ? timelineRate_ : mediaRate_;
+  const PreviewOverlays overlays = overlays_;
+  const int32_t loopOn = loopOn_;
+  const int64_t loopStart = loopStart_, loopLength = loopLength_;
+  LeaveCriticalSection(&lock_);
+  int64_t n = rate > 0.0 ? PreviewTime_ToFrame(time, rate) : 0;
+  // Without an external device there is no latency to shift by.
+  n = PreviewTime_WrapLoop(n, 0, loopOn, loopStart, loopLength, rate);
+
+  HRESULT fetch = kPreviewNoNewPicture;
+  HRESULT processed = S_OK;
+  bool obtained = false;
+  PreviewFrameInfo info{};
+  if (timeline) {
+    int64_t chosen = n;
+    const int32_t lookAhead = lookAhead_;
+    const bool catchUp = playing && g_previewPrefs.prefetchEnabled && g_previewPrefs.renderCacheMiB != 0 &&
+                         lookAhead > 0 && prefetch_;
+    if (catchUp && frameState_) {
+      StateQuery q{frameState_, owner_};
+      chosen = PreviewTime_ChooseCatchUp(n, g_lastChosen.load(), lookAhead, &AskState, &q);
+    }
+    g_lastChosen.store(chosen);
+    if (getFrame_) {
+      if (prefetch && prefetch_ && g_previewPrefs.prefetchEnabled && lookAhead > 0) {
+        int32_t count = lookAhead;
+        if (playing) count = std::min(count, chosen != n ? 1 : kPlayingLookAheadCap);
+        for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);
+      }
+      const int64_t t = PreviewTime_FromFrame(chosen, rate > 0.0 ? rate : 1.0);
+      BITMAPINFOHEADER header{};
+      double gamma = 0.0;
+      BYTE* pixels = nullptr;
+      int32_t stride = 0, cost = 0;
+      CImageBuffer* buffer = nullptr;
+      fetch = getFrame_(chosen, t, owner_, &header, &gamma, &extension_, &pixels, &stride, &buffer, &info, 0, nullptr,
+                        0, 1, 1, &cost);
+      result.costMs = cost;
+      if (chosen != n) result.onTime = 0;
+      result.shownFrame = chosen;
+      if (fetch == kPreviewFrameDelivered && pixels) {
+        obtained = true;
+        processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
+      } else if (FAILED(fetch)) {
+        processed = fetch;
+      }
+      if ((fetch == kPreviewFrameDelivered || buffer) && releaseFrame_) releaseFrame_(owner_, &header, pixels, buffer);
+    }
+  } else {
+    EnterCriticalSection(&lock_);
+    if (mediaStream_ && pool_) {
+      _QZFILESTREAMFORMATINFOv2 format{};
+      format.size = sizeof(format);
+      double mip = 1.0;
+      if (SUCCEEDED(mediaStream_->GetFormat(&format)) && format.format.header.biWidth > 0) {
+        const BITMAPINFOHEADER& sh = format.format.header;
+        const double aspect =
+            mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
+        const double sx = sh.biWidth * aspect / std::max<LONG>(1, rect.right - rect.left);
+        const double sy = std::abs(sh.biHeight) / static_cast<double>(std::max<LONG>(1, rect.bottom - rect.top));
+        mip = resampleQuality_ > kReduceByWidth ? std::min(sx, sy) : (sx + sy) / 2.0;
+      }
+      CImageBuffer* frame = nullptr;
+      const int64_t position = rate > 0.0 ? n : 0;
+      fetch = MediaStream_ReadFrame(mediaStream_, pool_, kPixelBgra, 0.0, Log2Floor(mip), nullptr,
+                                    resampleQuality_ & kQualityBits, &frame, nullptr, position, playing ? 1 : 0,
+                                    nullptr);
+      result.shownFrame = position;
+      if (SUCCEEDED(fetch) && frame) {
+        obtained = true;
+        BYTE* pixels = frame->GetData(0);
+        processed = ProcessFrame(frame->GetHeader(), pixels, frame->GetStride(0), frame->GetGamma(), overlays, 0,
+                                 playing);
+        pool_->Release(frame);
+        fetch = kPreviewFrameDelivered;
+      } else if (SUCCEEDED(fetch)) {
+        fetch = kPreviewNoNewPicture;
+      } else {
+        processed = fetch;
+      }
+    }
+    LeaveCriticalSection(&lock_);
+  }
+  const int32_t status = fetch == kPreviewNoNewPicture ? kPreviewStatusNothing : kPreviewStatusDrawn;
+  if (FAILED(processed)) {
+    const float* rgb = g_appPrefs.video.errorColour;
+    const float error[3] = {rgb[2], rgb[1], rgb[0]};
+    FillOutput(error);
+  } else if (!obtained && fetch != kPreviewFrameDelivered) {
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    FillOutput(info.fillSet ? info.fill : black);
+  }
+  if (status != lastStatus_) {
+    lastStatus_ = status;
+    Post(WM_VIDEOPREVIEW_STATUS, 0, status);
+  }
+  busy_.store(0);
+  return result;
+}

@@ -1,0 +1,79 @@
+// The operations through which the rest of the program drives the video
+// preview: its outputs, showing a frame, holding the outputs around engine
+// changes, suspending refresh, the project and its format, the shown output,
+// trimmer media on output 1, the loop region, RAM previews, quality and
+// overlays, and small queries. Each one is neutral (0, 1 or -1, or S_OK)
+// without the window. GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "preview/previewobject/videopreview.h"
+
+struct QZPROJECT;
+struct MediaStream;
+struct VideoPreviewWindow;
+
+// Outputs.
+HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w);
+void VideoPreview_DetachOutputs(VideoPreviewWindow* w);
+// Holds nest: at the first both preview objects park their workers; at the last release they resume.
+void VideoPreview_HoldOutputs();
+void VideoPreview_ReleaseOutputs();
+// Shows the frame at `time` (negative: the main timeline cursor) on the output; 1 when nothing was to do.
+HRESULT VideoPreview_ShowFrameAt(int64_t time, int32_t output, int32_t unused, int32_t redraw);
+HRESULT VideoPreview_RefreshOutput(int32_t output);
+// Shows the cursor frame on output 0 unless prerendering or playback runs.
+void VideoPreview_RefreshIfIdle();
+void VideoPreview_SuspendRefresh();
+void VideoPreview_ResumeRefresh();
+// part 1 the toolbar host, 2 the status bar, else everything.
+void VideoPreview_Invalidate(int32_t part, int32_t immediate);
+void VideoPreview_Relayout(int32_t autoScale, int32_t force);
+void VideoPreview_SetProject(QZPROJECT* project, int32_t force);
+void VideoPreview_AttachProject(QZPROJECT* project);
+HRESULT VideoPreview_ApplyVideoFormat(QZPROJECT* project, int32_t pixelType, double frameRate,
+                                      const tQZVIDEOEXTENSION* format);
+double VideoPreview_SetFrameRate(double rate);
+// The context's pixel type and format block and the preview size; returns the frame rate.
+double VideoPreview_GetPreviewFormat(QZPROJECT* project, int32_t context, int32_t* pixelType,
+                                     tQZVIDEOEXTENSION* format, int32_t size[2]);
+void VideoPreview_SetActiveOutput(int32_t output, const int32_t* mediaSize, const tQZVIDEOEXTENSION* format,
+                                  int32_t extra);
+// 1, or 0x8000FFFF when 16 sources are stacked.
+HRESULT VideoPreview_PushMediaSource(IUnknown* source, MediaStream* stream, int32_t sticky);
+int32_t VideoPreview_PopMediaSource(int32_t clearAll, int32_t keepShown);
+void VideoPreview_SetLoopRegion(int32_t enable, int64_t position, int64_t start, int64_t length);
+int32_t VideoPreview_CanBuildRamPreview();
+HRESULT VideoPreview_BuildRamPreview();
+int32_t VideoPreview_IsPrerendering();
+void VideoPreview_RefreshWhilePrerendering();
+int32_t VideoPreview_HasRoomForFrames();
+int32_t VideoPreview_SetFrameCallback(PreviewFrameTapFn callback, void* user);
+int32_t VideoPreview_GetActiveOutput();
+int32_t VideoPreview_IsOutputShown(int32_t output);
+int32_t VideoPreview_IsPreviewObjectShown(IQzAXVideoPreview* preview);
+int32_t VideoPreview_HasMediaDisplaySize();
+IQzAXVideoPreview* VideoPreview_GetOutputObject(int32_t output);
+
+// Toolbar and display options.
+void VideoPreview_UpdateToolbar(int32_t mode);
+int32_t VideoPreview_SetQuality(QZPROJECT* project, int32_t quality, int32_t sizeMode, int32_t remember);
+int32_t VideoPreview_AutoScale(VideoPreviewWindow* w, int32_t force);
+void VideoPreview_ApplyOverlays(VideoPreviewWindow* w);
+void VideoPreview_SetMulticamTiles(int32_t cells, int32_t active);
+void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn);
+int32_t VideoPreview_AreOverlaysOn();
+void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t uiMask);
+// The quality text's string id for a quality and size mode.
+UINT VideoPreview_QualityTextId(int32_t quality, int32_t sizeMode);
+// The quality and size mode of a quality command (false for other ids).
+bool VideoPreview_QualityOfCommand(UINT id, int32_t* quality, int32_t* sizeMode);
+
+// Output area.
+void VideoPreview_GetOutputRect(HWND outputWindow, RECT* rect, int32_t trimmerSide);
+// Fits by whole factors / keeping the aspect; sizes in and out.
+void VideoPreview_FitByWholeFactor(int32_t size[2], const int32_t box[2], double pixelAspect);
+void VideoPreview_FitKeepAspect(int32_t size[2], const int32_t box[2]);

@@ -1,0 +1,87 @@
+#include "preview/previewwindow/previewframesource.h"
+
+#include <new>
+
+#include "audio/transportoperations.h"
+#include "video/frameentry.h"
+#include "video/imagebuffer.h"
+#include "video/renderservices.h"
+
+namespace {
+
+constexpr int32_t kNoMulticamGrid = 0;
+
+HRESULT GetFrame(int64_t frame, int64_t, void* owner, BITMAPINFOHEADER* header, double* gamma,
+                 const tQZVIDEOEXTENSION*, BYTE** pixels, int32_t* stride, CImageBuffer** buffer,
+                 PreviewFrameInfo* info, int32_t, void*, int32_t view, int32_t viewCount, int32_t, int32_t* costMs) {
+  float failure[4] = {0, 0, 0, 0};
+  double aspect = 0.0;
+  int32_t sourceInfo = 0, extra = 0;
+  const HRESULT hr = VideoPreview_FrameCallbacks().getFrame(
+      frame, static_cast<VideoFrameContextRef*>(owner), header, gamma, pixels, stride, &aspect, buffer, failure,
+      &sourceInfo, &extra, view, viewCount, kNoMulticamGrid, costMs);
+  if (info) {
+    info->pixelAspect = aspect;
+    if (FAILED(hr)) {
+      for (int i = 0; i < 4; ++i) info->fill[i] = failure[i];
+      info->fillSet = 1;
+    }
+  }
+  return hr;
+}
+
+void ReleaseFrame(void*, const BITMAPINFOHEADER*, BYTE*, CImageBuffer* buffer) {
+  if (buffer) ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+}
+
+void Prefetch(void* owner, int64_t frame, int32_t view, int32_t viewCount, int32_t) {
+  VideoPreview_FrameCallbacks().queueFrame(static_cast<VideoFrameContextRef*>(owner), frame, view, viewCount, 0,
+                                           kNoMulticamGrid);
+}
+
+int32_t FrameState(void* owner, int64_t frame, int32_t, int32_t) {
+  return VideoPreview_FrameCallbacks().needsRender(static_cast<VideoFrameContextRef*>(owner), frame, 0,
+                                                   kNoMulticamGrid);
+}
+
+// The transport's position: the playing position while it runs.
+class TransportClock final : public IQzPreviewClock {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG n = InterlockedDecrement(&refs_);
+    if (n == 0) delete this;
+    return static_cast<ULONG>(n);
+  }
+  HRESULT STDMETHODCALLTYPE GetPosition(int64_t* position) override {
+    if (!position) return E_POINTER;
+    uint32_t format = 1;
+    *position = TransportClient_GetPositionAs(&format);
+    return S_OK;
+  }
+
+ private:
+  volatile LONG refs_ = 1;
+};
+
+}  // namespace
+
+void PreviewFrameSource_FillCallbacks(PreviewInitParams* params) {
+  if (!params) return;
+  params->getFrame = &GetFrame;
+  params->releaseFrame = &ReleaseFrame;
+  params->prefetch = &Prefetch;
+  params->frameState = &FrameState;
+  CVideoServices* services = GetVideoServices();
+  params->pool = services ? services->GetImageBufferPool() : nullptr;
+  params->lookAhead = services ? services->GetLookAheadCount() : 0;
+}
+
+IQzPreviewClock* PreviewFrameSource_CreateTransportClock() { return new (std::nothrow) TransportClock; }

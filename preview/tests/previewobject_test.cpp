@@ -1,0 +1,360 @@
+// The preview object with frame callbacks of the test's own: the command
+// queue (coalescing, hold and resume, synchronous commands), the worker's
+// clean end, the frames it draws read back from its output window's surface,
+// the overlays, and the timing arithmetic against plain reference values.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "preview/previewobject/previewoverlays.h"
+#include "preview/previewobject/previewprefs.h"
+#include "preview/previewobject/previewsurface.h"
+#include "preview/previewobject/previewtiming.h"
+#include "preview/previewobject/videopreview.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+constexpr int32_t kBgra = 28;
+constexpr double kRate = 25.0;
+constexpr int64_t kFrame = 400000;
+constexpr DWORD kGuardMs = 20000;
+
+// The colour of frame n: every frame its own.
+uint32_t ColourOf(int64_t n) {
+  return 0xFF000000u | (uint32_t((n * 37) & 0xFF) << 16) | (uint32_t((n * 11 + 40) & 0xFF) << 8) |
+         uint32_t((255 - n * 5) & 0xFF);
+}
+
+struct Source {
+  CImageBufferPool* pool = nullptr;
+  std::mutex mutex;
+  std::vector<int64_t> asked;  // frames of the get-frame calls
+  std::atomic<int> outstanding{0};
+};
+
+HRESULT FakeGetFrame(int64_t frame, int64_t, void* owner, BITMAPINFOHEADER* header, double* gamma,
+                     const tQZVIDEOEXTENSION*, BYTE** pixels, int32_t* stride, CImageBuffer** buffer,
+                     PreviewFrameInfo*, int32_t, void*, int32_t, int32_t, int32_t, int32_t* cost) {
+  auto* s = static_cast<Source*>(owner);
+  {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->asked.push_back(frame);
+  }
+  CImageBuffer* b = s->pool->Acquire(kWidth, kHeight, kBgra, 0.0, 0);
+  if (!b) return E_OUTOFMEMORY;
+  uint32_t* p = reinterpret_cast<uint32_t*>(b->GetData(0));
+  for (int i = 0; i < kWidth * kHeight; ++i) p[i] = ColourOf(frame);
+  *header = *b->GetHeader();
+  *gamma = 0.0;
+  *pixels = b->GetData(0);
+  *stride = 0;
+  *buffer = b;
+  *cost = 1;
+  s->outstanding.fetch_add(1);
+  return S_OK;
+}
+
+void FakeRelease(void* owner, const BITMAPINFOHEADER*, BYTE*, CImageBuffer* buffer) {
+  auto* s = static_cast<Source*>(owner);
+  if (buffer) {
+    s->pool->Release(buffer);
+    s->outstanding.fetch_sub(1);
+  }
+}
+
+// A clock the test sets; once running it moves on in real time from there.
+class TestClock final : public IQzPreviewClock {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE GetPosition(int64_t* position) override {
+    int64_t t = time.load();
+    if (running.load()) t += static_cast<int64_t>(GetTickCount() - since.load()) * 10000;
+    *position = t;
+    return S_OK;
+  }
+  void Run(int64_t from) {
+    since = GetTickCount();
+    time = from;
+    running = true;
+  }
+  std::atomic<int64_t> time{0};
+  std::atomic<bool> running{false};
+  std::atomic<DWORD> since{0};
+  std::atomic<ULONG> refs{1};
+};
+
+LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+class PreviewObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = g_previewPrefs;
+    g_previewPrefs.showFrameDelayMs = 0;
+    source_.pool = CImageBufferPool::Create();
+    ASSERT_NE(source_.pool, nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &PlainProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavroPreviewObjectTest";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(PreviewSurface_Attach(window_), S_OK);
+    ASSERT_EQ(QzAXFunc_GetVideoPreviewClass2(&preview_), S_OK);
+    tQZVIDEOEXTENSION ext{};
+    ext.size = sizeof(ext);
+    ext.frameRate = kRate;
+    PreviewInitParams params{};
+    params.extension = &ext;
+    params.frameRate = kRate;
+    params.getFrame = &FakeGetFrame;
+    params.releaseFrame = &FakeRelease;
+    params.owner = &source_;
+    params.timelineClock = &clock_;
+    params.pool = source_.pool;
+    ASSERT_EQ(preview_->Initialize(window_, &params, nullptr), S_OK);
+    const RECT picture{10, 20, 10 + kWidth, 20 + kHeight};
+    preview_->SetOutputRect(&picture);
+  }
+  void TearDown() override {
+    if (preview_) EXPECT_EQ(preview_->Release(), 0u);
+    preview_ = nullptr;
+    EXPECT_EQ(VideoPreview_CountRunningWorkers(), 0) << "a worker thread was left running";
+    EXPECT_EQ(VideoPreview_CountLiveObjects(), 0);
+    EXPECT_EQ(source_.outstanding.load(), 0) << "a frame was not given back";
+    ImageBufferPoolStats stats{};
+    source_.pool->GetStatistics(&stats);
+    EXPECT_EQ(stats.inUse, 0) << "the pool still lends buffers";
+    EXPECT_EQ(clock_.refs.load(), 1u) << "the clock's references were not given back";
+    PreviewSurface_Detach(window_);
+    DestroyWindow(window_);
+    delete source_.pool;
+    g_previewPrefs = saved_;
+  }
+  std::vector<int64_t> Asked() {
+    std::lock_guard<std::mutex> lock(source_.mutex);
+    return source_.asked;
+  }
+  // The picture's pixels as shown.
+  std::vector<uint32_t> Shown() {
+    std::vector<uint32_t> pixels;
+    EXPECT_EQ(PreviewSurface_ReadPixels(window_, RECT{10, 20, 10 + kWidth, 20 + kHeight}, &pixels), S_OK);
+    return pixels;
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+
+  PreviewPrefs saved_;
+  Source source_;
+  TestClock clock_;
+  HWND window_ = nullptr;
+  IQzAXVideoPreview* preview_ = nullptr;
+};
+
+TEST_F(PreviewObjectTest, ShowsTheFrameAtATimeInItsRectangle) {
+  ASSERT_EQ(preview_->ShowTimelineFrame(7 * kFrame), S_OK);
+  ASSERT_EQ(preview_->IdleTimeline(), S_OK);
+  const std::vector<uint32_t> shown = Shown();
+  ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
+  for (uint32_t p : shown) ASSERT_EQ(p, ColourOf(7) & 0xFFFFFF);
+  int64_t position = -1;
+  preview_->GetPosition(&position);
+  EXPECT_EQ(position, 7 * kFrame);
+}
+
+TEST_F(PreviewObjectTest, ABurstOfPositionsShowsOnlyTheNewest) {
+  g_previewPrefs.showFrameDelayMs = 150;
+  for (int64_t n : {3, 4, 5, 6}) ASSERT_EQ(preview_->ShowTimelineFrame(n * kFrame), S_OK);
+  ASSERT_EQ(preview_->IdleTimeline(), S_OK);
+  EXPECT_EQ(Asked(), std::vector<int64_t>{6});
+  for (uint32_t p : Shown()) ASSERT_EQ(p, ColourOf(6) & 0xFFFFFF);
+}
+
+TEST_F(PreviewObjectTest, HoldParksFollowingAndAShowReplacesIt) {
+  clock_.Run(2 * kFrame);
+  ASSERT_EQ(preview_->PlayTimeline(), S_OK);
+  const DWORD start = GetTickCount();
+  while (Asked().empty() && GetTickCount() - start < kGuardMs) Sleep(5);
+  ASSERT_FALSE(Asked().empty()) << "following the clock showed nothing";
+  ASSERT_EQ(preview_->Hold(), S_OK);
+  EXPECT_EQ(preview_->IdleTimeline(), S_FALSE) << "held: nothing is idled";
+  const size_t before = Asked().size();
+  Sleep(100);
+  EXPECT_EQ(Asked().size(), before) << "held: the worker renders nothing";
+  ASSERT_EQ(preview_->ShowTimelineFrame(9 * kFrame), S_OK);
+  ASSERT_EQ(preview_->Resume(), S_OK);
+  ASSERT_EQ(preview_->IdleTimeline(), S_OK);
+  const std::vector<int64_t> asked = Asked();
+  ASSERT_EQ(asked.size(), before + 1) << "after the resume only the parked show runs";
+  EXPECT_EQ(asked.back(), 9);
+  Sleep(150);
+  EXPECT_EQ(Asked().size(), before + 1) << "following did not restart";
+}
+
+TEST_F(PreviewObjectTest, ResumeRestartsAParkedFollowAndAnEmptyResumeDoesNothing) {
+  ASSERT_EQ(preview_->Hold(), S_OK);
+  ASSERT_EQ(preview_->Resume(), S_OK);
+  Sleep(60);
+  EXPECT_TRUE(Asked().empty());
+  clock_.Run(5 * kFrame);
+  ASSERT_EQ(preview_->PlayTimeline(), S_OK);
+  const DWORD start = GetTickCount();
+  while (Asked().empty() && GetTickCount() - start < kGuardMs) Sleep(5);
+  ASSERT_EQ(preview_->Hold(), S_OK);
+  const size_t held = Asked().size();
+  ASSERT_EQ(preview_->Resume(), S_OK);
+  const DWORD again = GetTickCount();
+  while (Asked().size() == held && GetTickCount() - again < kGuardMs) Sleep(5);
+  EXPECT_GT(Asked().size(), held) << "the parked follow started again";
+  EXPECT_EQ(preview_->StopTimeline(), S_OK);
+}
+
+TEST_F(PreviewObjectTest, ReleaseWhileHeldEndsTheWorker) {
+  ASSERT_EQ(preview_->PlayTimeline(), S_OK);
+  ASSERT_EQ(preview_->Hold(), S_OK);
+  EXPECT_EQ(VideoPreview_CountRunningWorkers(), 1);
+  // TearDown releases the held object and checks that nothing is left.
+}
+
+TEST_F(PreviewObjectTest, AnswersOnlyItsOwnInterface) {
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(preview_->QueryInterface(IID_IUnknown, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, reinterpret_cast<void*>(0x1));
+  IQzAXVideoPreview* again = nullptr;
+  ASSERT_EQ(preview_->QueryInterface(IID_IQzAXVideoPreview, reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(again->Release(), 1u);
+  uint8_t record[16];
+  int32_t word = 7;
+  EXPECT_EQ(preview_->Reserved36(record, &word), E_NOTIMPL);
+  EXPECT_EQ(word, 0);
+}
+
+TEST_F(PreviewObjectTest, FollowsTheClockFrameByFrame) {
+  ASSERT_EQ(preview_->PlayTimeline(), S_OK);
+  // The clock steps a frame every 40 ms; every shown frame is the one the clock stood at.
+  for (int64_t n = 0; n < 25; ++n) {
+    clock_.time = n * kFrame + kFrame / 4;
+    Sleep(40);
+  }
+  ASSERT_EQ(preview_->StopTimeline(), S_OK);
+  const std::vector<int64_t> asked = Asked();
+  ASSERT_GE(asked.size(), 10u);
+  for (size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i], asked[i - 1]) << "frames went back at " << i;
+  EXPECT_LE(asked.back(), 24);
+}
+
+TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {
+  // Grid of 4 x 4 on 64 x 48: vertical lines at 16, 32, 48, horizontal at 12, 24, 36.
+  g_previewPrefs.gridColumns = 4;
+  g_previewPrefs.gridRows = 4;
+  preview_->SetOverlay(kPreviewOverlayGrid, 1, PreviewOverlayData{nullptr, 0});
+  const int32_t red[2] = {2, 0};
+  preview_->SetOverlay(kPreviewOverlayChannel, 1, PreviewOverlayData{red, sizeof(red)});
+  ASSERT_EQ(preview_->ShowTimelineFrame(3 * kFrame), S_OK);
+  ASSERT_EQ(preview_->IdleTimeline(), S_OK);
+  const std::vector<uint32_t> shown = Shown();
+  const uint32_t onlyRed = ColourOf(3) & 0xFF0000;
+  int lines = 0, picture = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = shown[size_t(y) * kWidth + x];
+      const bool onLine = x == 16 || x == 32 || x == 48 || y == 12 || y == 24 || y == 36;
+      if (onLine) {
+        lines += p != onlyRed;
+      } else {
+        picture += p == onlyRed;
+        if (p != onlyRed) ADD_FAILURE() << "pixel " << x << "," << y << " " << std::hex << p;
+      }
+    }
+  EXPECT_EQ(lines, 3 * kHeight + 3 * kWidth - 9) << "every grid pixel differs from the picture";
+  EXPECT_EQ(picture, kWidth * kHeight - (3 * kHeight + 3 * kWidth - 9));
+}
+
+// The timing rules against values worked out by hand.
+TEST(PreviewTiming, FramesTimesAndPeriods) {
+  EXPECT_EQ(PreviewTime_FramePeriod(29.97), 333668);
+  EXPECT_EQ(PreviewTime_FramePeriod(25.0), 400001);
+  struct Row { int64_t time; double rate; int64_t frame; };
+  for (const Row& r : {Row{0, 25.0, 0}, Row{399000, 25.0, 0}, Row{399999, 25.0, 1}, Row{400000, 25.0, 1}, Row{10000000, 29.97, 29},
+                       Row{333667, 29.97, 1}, Row{100100100, 29.97, 300}, Row{100100000, 29.97, 299}}) {
+    EXPECT_EQ(PreviewTime_ToFrame(r.time, r.rate), r.frame) << r.time << " at " << r.rate;
+    EXPECT_LE(PreviewTime_FromFrame(r.frame, r.rate), r.time + 1);
+  }
+  EXPECT_EQ(PreviewTime_FromFrame(30, 29.97), 10010010);
+}
+
+TEST(PreviewTiming, LoopWrapOfALatencyShiftedFrame) {
+  // A latency of 3 frames, a loop from frame 100 of 50 frames: 148 shows 101.
+  EXPECT_EQ(PreviewTime_WrapLoop(148, 3, 1, 100 * kFrame, 50 * kFrame, kRate), 101);
+  EXPECT_EQ(PreviewTime_WrapLoop(140, 3, 1, 100 * kFrame, 50 * kFrame, kRate), 143);
+  EXPECT_EQ(PreviewTime_WrapLoop(148, 3, 0, 100 * kFrame, 50 * kFrame, kRate), 151);
+  EXPECT_EQ(PreviewTime_WrapLoop(148, 0, 1, 100 * kFrame, 50 * kFrame, kRate), 148);
+}
+
+TEST(PreviewTiming, MeasuredRate) {
+  const int64_t period = 400000;
+  std::vector<int64_t> ring(32, period);
+  EXPECT_DOUBLE_EQ(PreviewTime_MeasuredRate(25.0, ring.data(), 40), 25.0);
+  EXPECT_DOUBLE_EQ(PreviewTime_MeasuredRate(25.0, ring.data(), 0), 25.0) << "no intervals: the nominal rate";
+  std::vector<int64_t> slow(32, 800000);
+  EXPECT_NEAR(PreviewTime_MeasuredRate(25.0, slow.data(), 32), 12.5, 1e-9);
+  // 29.85 measured at a nominal 29.97 reports 29.97 (within 0.2).
+  std::vector<int64_t> nearRate(32, static_cast<int64_t>(1e7 / 29.85));
+  EXPECT_DOUBLE_EQ(PreviewTime_MeasuredRate(29.97, nearRate.data(), 32), 29.97);
+  // With fewer than 32 intervals the mean of those present.
+  const int64_t two[2] = {400000, 1200000};
+  EXPECT_NEAR(PreviewTime_MeasuredRate(25.0, two, 2), 12.5, 1e-9);
+}
+
+TEST(PreviewTiming, CatchUpChoosesTheFirstReadyFrame) {
+  struct Ready {
+    int64_t first;
+    static int32_t State(void* c, int64_t f) { return f >= static_cast<Ready*>(c)->first ? 0 : 1; }
+  };
+  Ready ready{47};
+  // Position 50, look-ahead 4: candidates 43..49, the first ready is 47.
+  EXPECT_EQ(PreviewTime_ChooseCatchUp(50, 10, 4, &Ready::State, &ready), 47);
+  // The last chosen frame bounds the candidates from below.
+  EXPECT_EQ(PreviewTime_ChooseCatchUp(50, 48, 4, &Ready::State, &ready), 49);
+  Ready none{1000};
+  EXPECT_EQ(PreviewTime_ChooseCatchUp(50, 10, 4, &Ready::State, &none), 50);
+  EXPECT_EQ(PreviewTime_ChooseCatchUp(50, 49, 4, &Ready::State, &ready), 50);
+}
+
+TEST(PreviewOverlays, MulticamGridSideAndHighlight) {
+  EXPECT_EQ(PreviewOverlay_GridSide(5), 3);
+  EXPECT_EQ(PreviewOverlay_GridSide(36), 6);
+  EXPECT_EQ(PreviewOverlay_GridSide(9), 3);
+  // Cell 4 of 5 is the centre cell of the 3 x 3 grid: only its edges change.
+  std::vector<uint32_t> bits(90 * 60, 0xFF000000u);
+  PreviewPicture p{reinterpret_cast<BYTE*>(bits.data()), 90, 60, 90 * 4};
+  const uint8_t colour[3] = {64, 255, 255};
+  PreviewOverlay_MulticamHighlight(p, 5, 4, 100, colour);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90; ++x) {
+      const int top = 59 - y;  // rows are stored bottom-up
+      const bool inCell = x >= 30 && x < 60 && top >= 20 && top < 40;
+      const bool edge = inCell && (x < 32 || x >= 58 || top < 22 || top >= 38);
+      const uint32_t v = bits[size_t(y) * 90 + x] & 0xFFFFFF;
+      if (edge)
+        EXPECT_NE(v, 0u) << x << "," << top;
+      else
+        EXPECT_EQ(v, 0u) << x << "," << top;
+    }
+  // The outermost line takes the whole border colour.
+  EXPECT_EQ(bits[size_t(59 - 20) * 90 + 45] & 0xFFFFFF, 0xFFFF40u);
+}
+
+}  // namespace

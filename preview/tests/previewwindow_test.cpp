@@ -1,0 +1,334 @@
+// The Video Preview window over a project of real DV media, as a user uses
+// it: the picture it shows (read back from its output window's surface) is
+// the engine's frame (VideoFrame_Get) at the cursor, after cursor moves and
+// after edits of the event, the opacity and a fade; the toolbar's buttons
+// and drop-down arrows clicked with the mouse (their menus answered with
+// keys) turn the overlays on and choose the quality; Escape and Space reach the
+// timeline's transport; closing the window leaves no worker and no buffer.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "model/edit/eventedit.h"
+#include "preview/previewobject/previewprefs.h"
+#include "preview/previewobject/previewsurface.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewwindow.h"
+#include "preview/tests/previewfixture.h"
+#include "video/frameentry.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+
+namespace {
+
+using previewtest::kFrame;
+
+class PreviewWindowTest : public previewtest::PreviewProjectFixture {
+ protected:
+  void SetUp() override {
+    previewtest::PreviewProjectFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    BuildTwoTracks();
+    OpenWindow();
+  }
+
+  // The engine's frame n at the preview's size, top row first, 0x00RRGGBB.
+  std::vector<uint32_t> EngineFrame(int64_t n, int* width, int* height) {
+    VideoFrameContextRef ref{project_->get(), 0};
+    CImageBuffer* buffer = nullptr;
+    BITMAPINFOHEADER header{};
+    BYTE* pixels = nullptr;
+    const HRESULT hr = VideoFrame_Get(n, &ref, &header, nullptr, &pixels, nullptr, nullptr, &buffer, nullptr, nullptr,
+                                      0, nullptr, 1, kSecondPassNone, nullptr, 0, 0, 0, 0, 1, 0, nullptr);
+    std::vector<uint32_t> out;
+    EXPECT_EQ(hr, S_OK) << "frame " << n;
+    if (hr != S_OK || !buffer) return out;
+    *width = buffer->GetWidth();
+    *height = buffer->GetHeight();
+    for (int y = 0; y < *height; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(buffer->GetData(1) + ptrdiff_t(y) * buffer->GetStride(1));
+      for (int x = 0; x < *width; ++x) out.push_back(row[x] & 0xFFFFFFu);
+    }
+    ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+    return out;
+  }
+
+  // The window's picture equals the engine's frame at the cursor.
+  void ExpectShowsFrame(int64_t n, const char* what) {
+    SettleOutput();
+    const RECT picture = PreviewOutputArea_PictureRect(window_);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> expected = EngineFrame(n, &w, &h);
+    ASSERT_EQ(picture.right - picture.left, w) << what;
+    ASSERT_EQ(picture.bottom - picture.top, h) << what;
+    std::vector<uint32_t> shown;
+    ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &shown), S_OK);
+    ASSERT_EQ(shown.size(), expected.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != expected[i];
+    EXPECT_EQ(differ, 0u) << what << ": " << differ << " of " << shown.size() << " pixels differ at frame " << n;
+  }
+};
+
+TEST_F(PreviewWindowTest, ShowsTheFrameAtTheCursorAndFollowsEdits) {
+  MoveCursorAndWait(12);
+  ExpectShowsFrame(12, "first show");
+  const std::vector<uint32_t> before = ShownPicture();
+
+  // The cursor moves in the timeline: the window notices and shows the new frame.
+  MoveCursorAndWait(40);
+  ExpectShowsFrame(40, "after the cursor moved");
+  EXPECT_NE(ShownPicture(), before) << "the picture changed with the cursor";
+
+  // Opacity of the front track.
+  project_->StoreTrackValue(project_->tracks()[0], kParamCompositeLevel, 0.5f);
+  Edited();
+  ExpectShowsFrame(40, "after the opacity changed");
+
+  // A fade-in of the front event over the cursor.
+  front_->fade.fadeIn = 3 * 10000000LL;
+  Edited();
+  ExpectShowsFrame(40, "after the fade changed");
+
+  // The front event moves: another frame of its media is under the cursor.
+  ASSERT_EQ(Event_Move(project_->get(), front_, 10 * kFrame, nullptr, TRUE), S_OK);
+  Edited();
+  ExpectShowsFrame(40, "after the event moved");
+}
+
+TEST_F(PreviewWindowTest, OverlayCommandsTurnTheGridOnAndOff) {
+  MoveCursorAndWait(20);
+  ExpectShowsFrame(20, "plain");
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  ASSERT_NE(toolbar, nullptr);
+  // The overlays button's command as the toolbar sends it to its host, then the grid from the menu.
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdOverlays, 0);
+  Pump();
+  EXPECT_EQ(window_->overlaysOn, 1) << "the overlays button toggled them on";
+  EXPECT_EQ(VideoPreview_AreOverlaysOn(), 1);
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdGrid, 0);
+  EXPECT_EQ(window_->grid, 1);
+  SettleOutput();
+  const RECT picture = PreviewOutputArea_PictureRect(window_);
+  std::vector<uint32_t> shown;
+  ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &shown), S_OK);
+  const int width = picture.right - picture.left, height = picture.bottom - picture.top;
+  const int x = MulDiv(width, 1, g_previewPrefs.gridColumns);
+  int grey = 0;
+  for (int y = 0; y < height; ++y) grey += shown[size_t(y) * width + x] == 0xC0C0C0u;
+  EXPECT_EQ(grey, height) << "the first vertical grid line runs the picture's height";
+  // Off again: the frame without guides.
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdOverlays, 0);
+  Pump();
+  EXPECT_EQ(window_->overlaysOn, 0);
+  ExpectShowsFrame(20, "overlays off");
+}
+
+TEST_F(PreviewWindowTest, QualityMenuChosenWithMouseAndKeysSetsTheSizeAndTheStatusShowsIt) {
+  MoveCursorAndWait(5);
+  // Preview quality at half size, chosen with the mouse and the menu's keys: the
+  // quality button clicked, Down twice to Preview, Right into its sizes, Down
+  // twice to Half, Enter. The preview divisors become 2, the picture half the frame.
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdQuality, 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  for (UINT key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}) {
+    PostMessageW(toolbar, WM_KEYDOWN, key, 1);
+    PostMessageW(toolbar, WM_KEYUP, key, 0xC0000001);
+  }
+  for (int i = 0; i < 20; ++i) {
+    Pump();
+    Sleep(5);
+  }
+  SettleOutput();
+  int32_t divisors[2] = {0, 0}, quality = 0, usePlayback = 0;
+  Project_GetPreviewScale(project_->get(), 0, divisors, &quality, &usePlayback);
+  EXPECT_EQ(divisors[0], 2);
+  EXPECT_EQ(divisors[1], 2);
+  EXPECT_EQ(g_previewPrefs.previewQuality, 2);
+  int32_t previewSize[2] = {0, 0};
+  Project_GetPreviewFrameInfo(project_->get(), 0, previewSize, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(previewSize[0], 360) << "the context's preview size";
+  EXPECT_EQ(usePlayback, 1);
+  const RECT picture = PreviewOutputArea_PictureRect(window_);
+  EXPECT_EQ(picture.right - picture.left, 360);
+  EXPECT_EQ(picture.bottom - picture.top, 288);
+  // The engine's frame (rendered at its own size) is drawn at half size: a 2 x 2 average of it.
+  SettleOutput();
+  int fw = 0, fh = 0;
+  const std::vector<uint32_t> full = EngineFrame(5, &fw, &fh);
+  ASSERT_EQ(fw, 720);
+  std::vector<uint32_t> half;
+  ASSERT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &half), S_OK);
+  int worst = 0;
+  for (int y = 0; y < 288; ++y)
+    for (int x = 0; x < 360; ++x)
+      for (int c = 0; c < 24; c += 8) {
+        int sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) sum += (full[size_t(2 * y + dy) * fw + 2 * x + dx] >> c) & 0xFF;
+        worst = std::max(worst, std::abs(int((half[size_t(y) * 360 + x] >> c) & 0xFF) - (sum + 2) / 4));
+      }
+  EXPECT_LE(worst, 2) << "the half-size picture is the frame scaled down";
+  PreviewStatus_FormatTexts(window_);
+  EXPECT_STREQ(window_->statusText[4], L"720x576x32, 25.000p");
+  EXPECT_STREQ(window_->statusText[5], L"360x288x32, 25.000p");
+  EXPECT_STREQ(window_->statusText[6], L"5");
+  // Back to full size.
+  SendMessageW(window_->toolbarHost, WM_COMMAND, 32926, 0);
+  ExpectShowsFrame(5, "full size again");
+}
+
+TEST_F(PreviewWindowTest, DraggingOnThePictureSetsTheSplitScreenSelection) {
+  MoveCursorAndWait(8);
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdSplitScreen, 0);
+  ASSERT_EQ(g_appPrefs.video.bypassSelectionOn, 1) << "split screen on";
+  const RECT pic = PreviewOutputArea_PictureRect(window_);
+  const int w = pic.right - pic.left, h = pic.bottom - pic.top;
+  HWND out = window_->outputWindow;
+  // From a quarter of the picture to three quarters, a little beyond the picture at the bottom.
+  const POINT from{pic.left + w / 4, pic.top + h / 4}, to{pic.left + 3 * w / 4, pic.bottom + 20};
+  SendMessageW(out, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessageW(out, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+  SendMessageW(out, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  SendMessageW(out, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  const float* s = g_appPrefs.video.bypassSelection;
+  EXPECT_NEAR(s[0], 0.25, 0.01);
+  EXPECT_NEAR(s[1], 0.25, 0.01);
+  EXPECT_NEAR(s[2], 0.5, 0.01);
+  EXPECT_NEAR(s[3], 0.75, 0.01) << "clipped to the picture";
+  // A click without a drag keeps the selection (at most 4 pixels).
+  SendMessageW(out, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessageW(out, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 1, from.y + 1));
+  SendMessageW(out, WM_LBUTTONUP, 0, MAKELPARAM(from.x + 1, from.y + 1));
+  EXPECT_NEAR(s[2], 0.5, 0.01);
+  // The shown picture is the engine's split view at the cursor.
+  ExpectShowsFrame(8, "split view");
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdSplitScreen, 0);
+  EXPECT_EQ(g_appPrefs.video.bypassSelectionOn, 0);
+}
+
+TEST_F(PreviewWindowTest, EscapeAndSpaceReachTheTimelinesTransport) {
+  SetFocus(window_->window);
+  SendMessageW(window_->window, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageW(window_->window, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(timeline_.toggles, 1);
+  EXPECT_EQ(timeline_.stops, 1);
+}
+
+TEST_F(PreviewWindowTest, ContextMenuHasTheDebugItemsOnlyWithCtrl) {
+  HMENU plain = VideoPreview_BuildContextMenu(false);
+  HMENU debug = VideoPreview_BuildContextMenu(true);
+  EXPECT_EQ(GetMenuItemCount(debug), GetMenuItemCount(plain) + 2);
+  EXPECT_EQ(GetMenuState(plain, kPreviewCmdScaleToFit, MF_BYCOMMAND) & MF_CHECKED, 0u) << "scale to fit is off here";
+  EXPECT_NE(GetMenuState(plain, kPreviewCmdOptimalPlayback, MF_BYCOMMAND) & MF_GRAYED, 0u)
+      << "optimal playback is grayed without scale to fit";
+  DestroyMenu(plain);
+  DestroyMenu(debug);
+}
+
+TEST_F(PreviewWindowTest, HoldsNestAndClosingLeavesNothingBehind) {
+  IQzAXVideoPreview* out = VideoPreview_GetOutputObject(0);
+  ASSERT_NE(out, nullptr);
+  VideoPreview_HoldOutputs();
+  VideoPreview_HoldOutputs();
+  EXPECT_EQ(out->IdleTimeline(), S_FALSE) << "held";
+  VideoPreview_ReleaseOutputs();
+  EXPECT_EQ(out->IdleTimeline(), S_FALSE) << "still held after one release";
+  VideoPreview_ReleaseOutputs();
+  EXPECT_EQ(out->IdleTimeline(), S_OK) << "resumed";
+  MoveCursorAndWait(30);
+  CloseWindow();
+  EXPECT_EQ(VideoPreview_CountRunningWorkers(), 0);
+  EXPECT_EQ(VideoPreview_CountLiveObjects(), 0);
+  ImageBufferPoolStats stats{};
+  GetVideoServices()->GetImageBufferPool()->GetStatistics(&stats);
+  EXPECT_EQ(stats.inUse, 0) << "a frame buffer is still held";
+}
+
+}  // namespace
+
+namespace {
+// A click of the toolbar's button with the mouse, as the user gives it.
+class PreviewToolbarClickTest : public PreviewWindowTest {
+ protected:
+  // Clicks the button's face `dx` pixels from its left edge (its middle when negative).
+  void Click(UINT command, int dx) {
+    HWND toolbar = PreviewToolbar_GetToolbar(window_);
+    const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, command, 0);
+    ASSERT_GE(index, 0);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+    const LPARAM at = MAKELPARAM(dx < 0 ? (r.left + r.right) / 2 : r.left + dx, (r.top + r.bottom) / 2);
+    PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+    PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+    for (int i = 0; i < 20; ++i) {
+      Pump();
+      Sleep(5);
+    }
+  }
+};
+
+TEST_F(PreviewToolbarClickTest, TheOverlaysArrowOpensTheMenuAndItsGridItemTurnsTheGridOn) {
+  MoveCursorAndWait(20);
+  // The menu's loop reads the keys queued behind the click: G, the grid's mnemonic.
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdOverlays, 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  const LPARAM at = MAKELPARAM(r.right - 3, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  PostMessageW(toolbar, WM_KEYDOWN, 'G', 0x00220001);
+  PostMessageW(toolbar, WM_KEYUP, 'G', 0xC0220001);
+  for (int i = 0; i < 20; ++i) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_EQ(window_->grid, 1) << "the menu's Grid item was chosen";
+  EXPECT_EQ(window_->overlaysOn, 1);
+}
+
+TEST_F(PreviewToolbarClickTest, ClickingTheOverlaysButtonFaceTogglesThem) {
+  MoveCursorAndWait(20);
+  Click(kPreviewCmdOverlays, 4);
+  EXPECT_EQ(window_->overlaysOn, 1) << "the click turned the overlays on";
+  Click(kPreviewCmdOverlays, 4);
+  EXPECT_EQ(window_->overlaysOn, 0) << "and off again";
+}
+
+TEST_F(PreviewToolbarClickTest, ClickingTheExternalMonitorButtonTogglesIt) {
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  ASSERT_NE(toolbar, nullptr);
+  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdExternalMonitor, 0);
+  ASSERT_GE(index, 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  const bool before = SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) != 0;
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  for (int i = 0; i < 20; ++i) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_NE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) != 0, before)
+      << "the click reached the button's command";
+  VideoPreview_SetExternalMonitor(0, 0);
+}
+}  // namespace

@@ -1,0 +1,136 @@
+#include "shell/frame/videopreviewpane.h"
+
+#include <commctrl.h>
+
+#include "framework/application.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewwindow.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/refresh.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/toolwindowheader.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewplayback.h"
+
+namespace {
+
+constexpr int kVideoPreviewToolWindow = 4;
+constexpr UINT_PTR kSubclassId = 0x56505657;  // keeps the window filling its tool window
+// Project changes after which the frame at the cursor is shown again.
+constexpr uint32_t kPictureChanges = QZCHANGE_EVENTS_ADDED | QZCHANGE_EVENT_CONTENT | QZCHANGE_EVENT_ORDER |
+                                     QZCHANGE_EVENT_PLAYBACK | QZCHANGE_EVENT_POSITION | QZCHANGE_MUTE_SOLO |
+                                     QZCHANGE_TRACK_REMOVED | QZCHANGE_TRACK_EVENTS | QZCHANGE_TRACK_SWITCHES |
+                                     QZCHANGE_VIDEO_FORMAT | QZCHANGE_EVENT_EXTENTS | QZCHANGE_ENVELOPES |
+                                     QZCHANGE_TRACK_LIST | QZCHANGE_TRACK_FLAGS | QZCHANGE_PREVIEW_QUALITY;
+
+bool g_started = false;
+
+TrackViewContext* MainView() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+
+// The main timeline answers the preview's questions.
+class MainTimelineAnswers final : public IPreviewTimeline {
+ public:
+  int64_t CursorTime() override {
+    TrackViewContext* view = MainView();
+    return view ? TrackView_GetCursorTime(view) : 0;
+  }
+  void Stop() override {
+    if (TrackViewContext* view = MainView()) TrackView_HostStop(view, 0);
+  }
+  void TogglePlay() override {
+    if (TrackViewContext* view = MainView()) TrackView_TogglePlay(view, 0);
+  }
+  void LoopRegion(int64_t* start, int64_t* length) override {
+    TrackViewContext* view = MainView();
+    if (start) *start = view ? view->loopStart : 0;
+    if (length) *length = view ? view->loopLength : 0;
+  }
+  void MoveCursor(int64_t time) override {
+    if (TrackViewContext* view = MainView()) TrackView_MoveCursor(view, time, 0);
+  }
+};
+MainTimelineAnswers g_answers;
+
+RECT ContentRect(HWND tool) {
+  RECT client{};
+  GetClientRect(tool, &client);
+  const ToolWindowHeader header = ToolWindow_LayoutHeader(tool, nullptr, 0);
+  client.top = header.header.bottom;
+  if (client.bottom < client.top) client.bottom = client.top;
+  return client;
+}
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  VideoPreviewWindow* preview = VideoPreview_Get();
+  const bool ours = preview && preview->window && GetParent(preview->window) == window;
+  switch (message) {
+    case WM_SIZE:
+      if (ours) {
+        const RECT r = ContentRect(window);
+        MoveWindow(preview->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void OnRefresh(void*, const RefreshMasks& masks) {
+  VideoPreviewPane_Attach();
+  VideoPreviewWindow* preview = VideoPreview_Get();
+  if (!preview) return;
+  if (preview->ownerRecords[0].project != App_CurrentProject) {
+    VideoPreview_SetProject(App_CurrentProject, 1);
+    VideoPreview_RefreshIfIdle();
+    return;
+  }
+  VideoPreview_OnRefresh(masks.project, masks.ui);
+  if (masks.project & kPictureChanges) VideoPreview_RefreshIfIdle();
+}
+
+}  // namespace
+
+bool VideoPreviewPane_Attach() {
+  FrameContext* context = Frame_GetContext();
+  DockWindow* tool = context ? DockManager_FindKind(context->docks, kVideoPreviewToolWindow) : nullptr;
+  if (!tool || !tool->window) return false;
+  if (VideoPreviewWindow* open = VideoPreview_Get()) return open->window && GetParent(open->window) == tool->window;
+  VideoPreviewWindow* preview = VideoPreview_Create(tool->window, App_CurrentProject);
+  if (!preview) return false;
+  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  const RECT r = ContentRect(tool->window);
+  MoveWindow(preview->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  VideoPreview_RefreshIfIdle();
+  return true;
+}
+
+HRESULT VideoPreviewPane_Start() {
+  const HRESULT hr = VideoPreview_RegisterClasses();
+  if (FAILED(hr)) return hr;
+  VideoPreview_InstallTimeline(&g_answers);
+  const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &OnRefresh, nullptr);
+  if (FAILED(registered)) return registered;
+  g_started = true;
+  VideoPreviewPane_Attach();
+  return S_OK;
+}
+
+void VideoPreviewPane_Stop() {
+  if (!g_started) return;
+  g_started = false;
+  Refresh_Unregister(&OnRefresh, nullptr);
+  VideoPreview_Destroy();
+  VideoPreview_InstallTimeline(nullptr);
+  VideoPreview_UnregisterClasses();
+}
+
+HRESULT VideoPreviewPane_Toggle(CommandCall* call) {
+  const HRESULT hr = ViewCommand_ToolWindow(call);
+  if (FAILED(hr) || !g_started) return hr;
+  VideoPreviewPane_Attach();
+  return hr;
+}

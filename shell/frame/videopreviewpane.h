@@ -1,0 +1,17 @@
+// The Video Preview window in the frame: the tool window of kind 4 holds it,
+// the View command opens and closes it, the frame's refresh reaches it and
+// the main timeline answers its cursor and transport questions.
+#pragma once
+
+#include <windows.h>
+
+struct CommandCall;
+
+// Start-up step after the frame: the window classes, the main timeline's
+// answers and the refresh receiver; a tool window of the kind restored with
+// the layout gets its content. The stop step takes all back.
+HRESULT VideoPreviewPane_Start();
+void VideoPreviewPane_Stop();
+// Puts the preview window into an open tool window of the kind; true when it holds it.
+bool VideoPreviewPane_Attach();
+HRESULT VideoPreviewPane_Toggle(CommandCall* call);
