@@ -1,8 +1,22 @@
 #include "video/previewbuffers.h"
 
+#include "video/imagebufferpool.h"
+#include "video/renderservices.h"
+
+// The timeline's preview size is the size class the frame cache keeps finished
+// frames in: each announcement reserves that size in the services' buffer pool
+// with the announced budget, each withdrawal takes the reservation back. An
+// announcement made before the services start is reserved when they start.
+
 namespace {
 SRWLOCK g_lock = SRWLOCK_INIT;
 VideoServicesPreviewState g_state;
+int32_t g_reserved = 0;  // reservations held in the current services' pool
+
+CImageBufferPool* ServicesPool() {
+  CVideoServices* services = GetVideoServices();
+  return services ? services->GetImageBufferPool() : nullptr;
+}
 }  // namespace
 
 HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_t pixelFormat,
@@ -15,6 +29,10 @@ HRESULT VideoEngine_AnnouncePreviewBuffers(int32_t width, int32_t height, int32_
   g_state.memoryBudget = memoryBudget;
   ++g_state.outstanding;
   ++g_state.announcements;
+  if (CImageBufferPool* pool = ServicesPool()) {
+    if (SUCCEEDED(pool->ReserveFrameSize(width, height, pixelFormat, static_cast<uint64_t>(memoryBudget))))
+      ++g_reserved;
+  }
   ReleaseSRWLockExclusive(&g_lock);
   return S_OK;
 }
@@ -24,6 +42,11 @@ HRESULT VideoEngine_WithdrawPreviewBuffers(int32_t width, int32_t height, int32_
   HRESULT hr = S_FALSE;
   if (g_state.outstanding > 0) {
     --g_state.outstanding;
+    CImageBufferPool* pool = ServicesPool();
+    if (pool && g_reserved > 0) {
+      pool->UnreserveFrameSize(width, height, pixelFormat);
+      --g_reserved;
+    }
     hr = (width == g_state.width && height == g_state.height && pixelFormat == g_state.pixelFormat) ? S_OK
                                                                                                   : E_INVALIDARG;
   }
@@ -36,4 +59,15 @@ VideoServicesPreviewState VideoServices_GetPreviewState() {
   VideoServicesPreviewState state = g_state;
   ReleaseSRWLockShared(&g_lock);
   return state;
+}
+
+void VideoServices_ReservePreviewBuffers() {
+  AcquireSRWLockExclusive(&g_lock);
+  g_reserved = 0;
+  CImageBufferPool* pool = ServicesPool();
+  if (pool && g_state.outstanding > 0 && g_state.width > 0 && g_state.height > 0 &&
+      SUCCEEDED(pool->ReserveFrameSize(g_state.width, g_state.height, g_state.pixelFormat,
+                                       static_cast<uint64_t>(g_state.memoryBudget))))
+    g_reserved = 1;
+  ReleaseSRWLockExclusive(&g_lock);
 }

@@ -21,3 +21,6 @@ struct VideoServicesPreviewState {
   int32_t announcements;  // announcements received in all
 };
 VideoServicesPreviewState VideoServices_GetPreviewState();
+// Reserves the last announced size in a newly started services' pool (the
+// services call it once they are up).
+void VideoServices_ReservePreviewBuffers();

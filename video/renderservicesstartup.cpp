@@ -4,6 +4,7 @@
 
 #include "framework/appprefs.h"
 #include "video/imagebufferpool.h"
+#include "video/previewbuffers.h"
 #include "video/readerservice.h"
 #include "video/renderservices.h"
 
@@ -41,6 +42,7 @@ HRESULT VideoServices_Start() {
     return hr;
   }
   VideoServices_ApplyPreferences(true);
+  VideoServices_ReservePreviewBuffers();
   return S_OK;
 }
 

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "model/core/projectlock.h"
+#include "model/services/videoengine.h"
 #include "video/frameentry.h"
 #include "video/framememory.h"
 #include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+#include "video/previewbuffers.h"
+#include "video/videoenginemodelservice.h"
 #include "video/readerservice.h"
 #include "video/tests/engineproject.h"
 
@@ -190,6 +194,43 @@ TEST(FrameEntry, TheSameRequestTwiceIsServedFromTheCache) {
     ASSERT_EQ(GetFrame(p.get(), 8, &other), S_OK);
     EXPECT_NE(Digest(other), digest) << "another frame is not the cached one";
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, other);
+  }
+}
+
+// The timeline's announced preview size gives the frame cache its budget, so a
+// second pass over frames already rendered finds every one of them cached.
+TEST(FrameEntry, TheAnnouncedPreviewSizeKeepsAPassOfFramesCached) {
+  REQUIRE_FRAME_FIXTURES();
+  struct EngineForModel {
+    EngineForModel() { ModelServices_SetVideoEngine(VideoEngine_ModelService()); }
+    ~EngineForModel() { ModelServices_SetVideoEngine(nullptr); }
+  } engineForModel;
+  frametest::ManagerScope manager;
+  EngineProject p(manager.get());
+  p.SetOutput({720, 576, kDvAspect, 1});  // announces the preview size before the services run
+  QZMEDIA* a = p.AddMedia(L"dvA.avi", 720, 576, kDvAspect, kMediaFrames);
+  QZTRACK* track = p.AddTrack(0.5f);
+  p.AddEvent(track, a, 0, 2 * kSecond, 0);
+  p.Finish();
+  g_appPrefs.video.cacheInsertionThreshold = 0;
+  ServicesScope services(0);
+  CImageBufferPool* pool = GetVideoServices()->GetImageBufferPool();
+  EXPECT_EQ(pool->CountReservedClasses(), 0);
+  VideoServices_ReservePreviewBuffers();
+  ASSERT_EQ(pool->CountReservedClasses(), 1) << "the announced size is reserved once the services run";
+  constexpr int kPass = 12;  // 12 frames of 720x576x4 fit the default 64 MiB budget
+  std::vector<CImageBuffer*> first;
+  for (int f = 0; f < kPass; ++f) {
+    CImageBuffer* buffer = nullptr;
+    ASSERT_EQ(GetFrame(p.get(), f, &buffer), S_OK);
+    first.push_back(buffer);
+    ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+  }
+  for (int f = 0; f < kPass; ++f) {
+    CImageBuffer* buffer = nullptr;
+    ASSERT_EQ(GetFrame(p.get(), f, &buffer), S_OK);
+    EXPECT_EQ(buffer, first[f]) << "frame " << f << " was not kept";
+    ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   }
 }
 
