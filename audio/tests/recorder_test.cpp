@@ -926,6 +926,41 @@ TEST_F(RecorderTakes, LoopRecordingMakesOneTakePerPassOfTheEventsRange) {
   ASSERT_EQ(S_OK, transport->SetLoop(&QZT_NO_LOOP));
 }
 
+// The transport recording over its loop: the clock's input goes back to the
+// loop start at every pass and the event over the loop gets a take per pass,
+// each holding the signal of the loop sample for sample.
+TEST_F(RecorderTakes, RecordingOverTheTransportsLoopGivesATakePerPass) {
+  UseRecorder(RecorderSettings_Default());
+  QZTRACK* track = ArmedTrack(L"Looped", 0);
+  const int64_t loopStart = kSecond / 2, loopLength = kSecond / 2;
+  ClearSeen();
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, loopStart, -1, loopStart, loopLength, QZTF_TIME, TRUE, 0));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(130));  // two passes and a half
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
+  ASSERT_TRUE(WaitUntil([&] { return !Playing() && !Recorder_IsRecording(); }));
+  ASSERT_TRUE(track->events && track->events->count == 1);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  EXPECT_EQ(loopStart, event->start);
+  EXPECT_EQ(loopLength, event->length);
+  const int takes = Event_GetTakeCount(event);
+  ASSERT_GE(takes, 3);
+  const std::wstring path = Event_GetTake(event, 0)->media->path;
+  const std::vector<uint8_t> file = ReadAll(path);
+  const int64_t recorded = int64_t(file.size() - kRecordHeaderBytes) / kInputBlockAlign;
+  EXPECT_EQ((recorded + 23999) / 24000, takes);
+  for (int k = 0; k < takes; ++k) {
+    SCOPED_TRACE("take " + std::to_string(k + 1));
+    QZTAKE* take = Event_GetTake(event, k);
+    EXPECT_EQ(k * loopLength, take->offset);
+    const int64_t frames = Transport_TimeToSamples(take->length);
+    EXPECT_EQ(std::min<int64_t>(24000, recorded - k * 24000), frames);
+    EXPECT_EQ(-1, FirstWrongFrame(file, k * 24000, frames, Transport_TimeToSamples(loopStart)));
+  }
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+}
+
 // A source's blocks reach the recorder through the source callback: the
 // position comes in 100-ns units and becomes the sample it names; a track
 // records only the input kind it listens to, kind 5 only when its preference
