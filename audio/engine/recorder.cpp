@@ -557,7 +557,13 @@ class CRecordInstance {
   // A position (not negative) ends the take there: input queued past it is left out.
   // A punch-out (`punchOut`) writes no peak file.
   HRESULT End(QZPROJECT* project, BOOL reprepare, int64_t position, bool punchOut) {
-    if (!InterlockedExchange(&recording_, 0)) return S_FALSE;
+    // Input queued for the take is the take's until it is drained: the
+    // writer does not cut it to the pre-record window meanwhile.
+    InterlockedExchange(&ending_, 1);
+    if (!InterlockedExchange(&recording_, 0)) {
+      InterlockedExchange(&ending_, 0);
+      return S_FALSE;
+    }
     HRESULT result = S_OK;
     std::vector<QZTRACK*> finished;
     {
@@ -570,6 +576,7 @@ class CRecordInstance {
       Lock lock(instanceLock_);
       if (position >= 0 && loopFrames_ <= 0) stopSample_ = std::min(stopSample_, Transport_TimeToSamples(position));
       Drain();
+      InterlockedExchange(&ending_, 0);
       // Over a loop the stop position is on the loop's timeline: it ends the
       // stream in the pass the input had reached.
       loopStopFrames_ = -1;
@@ -655,7 +662,7 @@ class CRecordInstance {
       Lock lock(instanceLock_);
       if (InterlockedCompareExchange(&recording_, 0, 0))
         Drain();
-      else
+      else if (!InterlockedCompareExchange(&ending_, 0, 0))
         TrimToWindow();
     }
     CoUninitialize();
@@ -918,6 +925,7 @@ class CRecordInstance {
   volatile LONG running_ = 0;
   volatile LONG recording_ = 0;
   volatile LONG armed_ = 0;  // input is kept for a pre-record
+  volatile LONG ending_ = 0;  // a take ends: its queued input waits for the drain
   int64_t loopFrames_ = 0;   // loop recording: the loop's length in frames
   int64_t loopStopFrames_ = -1;  // loop recording stopped at a position: the frames the take keeps
   std::map<std::pair<int32_t, int32_t>, int64_t> loopOffset_;  // (kind, device): whole loops added to positions

@@ -817,6 +817,7 @@ TEST_F(RecorderTakes, PreRecordKeepsTheInputBeforeTheStartWithinTheWindow) {
     RecorderSettings settings = RecorderSettings_Default();
     settings.preRecord = c.preRecord;
     settings.preRecordMs = c.ms;
+    settings.bufferCount = 512;  // the armed second is handed over faster than the writer may cut it
     UseRecorder(settings);
     const std::string name = c.name;
     QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
@@ -868,7 +869,9 @@ TEST_F(RecorderTakes, LoopRecordingMakesOneTakePerPassOfTheEventsRange) {
       {"last pass cut short", loopStart, {{24000, 48000}, {24000, 36000}}, loopStart, loopEnd, {24000, 12000}, true},
       {"start past the loop end", 57600, {{57600, 72000}}, 57600, -1, {14400}, false},
   };
-  UseRecorder(RecorderSettings_Default());
+  RecorderSettings settings = RecorderSettings_Default();
+  settings.bufferCount = 512;  // the passes are handed over faster than the writer may take them
+  UseRecorder(settings);
   IQzInternalTransport* transport = nullptr;
   ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
   QzTransportLoop loop = QZT_NO_LOOP;
