@@ -390,7 +390,8 @@ class CRecordInstance {
   // The transport runs without writing: from now on the last pre-record
   // window of input is kept (the armed state lasts for the recorder's life).
   HRESULT SetArmed() {
-    const HRESULT hr = EnsurePool();
+    // The pool is made once, and only when there is a window to keep.
+    const HRESULT hr = settings_.preRecord && settings_.preRecordMs > 0 ? EnsurePool() : S_OK;
     if (FAILED(hr)) return hr;
     InterlockedExchange(&armed_, 1);
     return S_OK;
