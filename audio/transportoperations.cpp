@@ -336,7 +336,7 @@ HRESULT TransportClient_PunchOut(QZPROJECT* project, uint32_t /*option*/) {
   const int64_t position = TransportClient_GetPositionAs(&format);
   Transport_EndPunchRecord();
   Transport_SetRecordInputSwitch(FALSE);
-  const HRESULT hr = Recorder_EndRecording(project ? project : context->project, TRUE, FALSE, position);
+  const HRESULT hr = Recorder_StopRecordingAt(project ? project : context->project, FALSE, position);
   // The input is no longer read: its meters fall back to no reading, as at a
   // record stop (the run plays on, so no stop clears them).
   InputMeters_ClearAll();

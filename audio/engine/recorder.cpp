@@ -1,6 +1,7 @@
 #include "audio/engine/recorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <deque>
@@ -43,7 +44,9 @@ constexpr int64_t kGrowingEventLength = 1000000;  // 0.1 s: a record event's fir
 constexpr uint32_t kEventCreatedByRecording = 0x100;
 constexpr uint32_t kEventRecordTarget = 0x8;
 constexpr uint32_t kEventOpenLength = 0x10;
-constexpr int32_t kRecordInputKindDevice = 8;
+constexpr int kKindSlots = 4;
+constexpr int kSlotDevices = 64;  // devices counted for the pre-record window
+constexpr HRESULT kInputNotTaken = 1;
 constexpr int32_t kChannelModeAsInput = 0;
 constexpr int32_t kChannelModeMix = 3;
 
@@ -56,6 +59,7 @@ struct Lock {
 // One queued input block.
 struct RecordBuffer {
   int32_t device = -1;
+  int32_t kind = kRecordInputKindDevice;
   WAVEFORMATEX format = {};
   int64_t position = -1;
   uint32_t frames = 0;
@@ -78,6 +82,15 @@ struct TrackRecord {
   int64_t firstSample = -1;
   int64_t recordStart = 0;
   int64_t recordLength = -1;
+  // The event that receives the take, and over a loop the loop's passes:
+  // the pre-roll is how far the record start lies before the loop start.
+  int64_t eventStart = 0;
+  int64_t eventLength = -1;
+  bool loopRecord = false;
+  bool punch = false;
+  int64_t preroll = 0;
+  int64_t loopStart = 0;
+  int64_t loopLength = 0;
   QZEVENT* event = nullptr;
   bool failed = false;
   bool recorded = false;
@@ -97,9 +110,38 @@ BOOL WriteRecordBytes(HANDLE file, const void* data, DWORD size, DWORD* written)
   return g_writer ? g_writer->Write(file, data, size, written) : WriteFile(file, data, size, written, nullptr);
 }
 
-bool IsRecordingTrack(const QZTRACK* track) {
+// The pool slot of an input kind, or -1 for a kind the recorder does not take.
+int KindSlot(int32_t kind, BOOL optionalKind) {
+  switch (kind) {
+    case kRecordInputKindDevice: return 0;
+    case kRecordInputKindDrained: return 1;
+    case kRecordInputKindSecondary: return 2;
+    case kRecordInputKindOptional: return optionalKind ? 3 : -1;
+    default: return -1;
+  }
+}
+
+// Kinds whose input is written to tracks.
+bool IsWrittenKind(int32_t kind, BOOL optionalKind) {
+  return kind != kRecordInputKindDrained && KindSlot(kind, optionalKind) >= 0;
+}
+
+bool IsRecordingTrack(const QZTRACK* track, BOOL optionalKind) {
   return track && track->type == QZTRACK_AUDIO && (track->flags & QZTRACK_F_ARMED) &&
-         Track_GetRecordInputKind(track) == kRecordInputKindDevice;
+         IsWrittenKind(Track_GetRecordInputKind(track), optionalKind);
+}
+
+// The transport's loop, when it is on.
+bool TransportLoop(int64_t* start, int64_t* length) {
+  IQzInternalTransport* transport = nullptr;
+  if (FAILED(Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport))) ||
+      !transport)
+    return false;
+  QzTransportLoop loop = QZT_NO_LOOP;
+  if (FAILED(transport->GetLoop(&loop)) || !QzTransportLoop_IsOn(loop)) return false;
+  *start = loop.loopStart;
+  *length = loop.loopLength;
+  return true;
 }
 
 std::wstring FileTitle(const std::wstring& path) {
@@ -249,7 +291,7 @@ class CRecordInstance {
     HRESULT result = S_FALSE;
     for (int32_t i = 0; i < project->tracks->count; ++i) {
       QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
-      if (!IsRecordingTrack(track)) continue;
+      if (!IsRecordingTrack(track, settings_.optionalKindRecording)) continue;
       {
         Lock lock(instanceLock_);
         auto it = tracks_.find(track);
@@ -271,19 +313,42 @@ class CRecordInstance {
     return S_OK;
   }
 
-  HRESULT Begin(QZPROJECT* project, int64_t start, int64_t end) {
+  HRESULT Begin(QZPROJECT* project, int64_t start, int64_t end, BOOL loop) {
     if (!project) return QZ_E_NOPROJECT;
-    const int64_t length = end < 0 || end == QZT_NO_END ? -1 : end - start;
+    int64_t length = end < 0 || end == QZT_NO_END ? -1 : end - start;
+    // Over a loop the take runs until it is stopped and the event covers the
+    // loop, or with a start inside it the part from there to the loop end.
+    int64_t loopStart = 0, loopLength = 0;
+    const bool looping = loop && TransportLoop(&loopStart, &loopLength) && start <= loopStart + loopLength;
+    int64_t eventStart = start < 0 ? 0 : start, eventLength = length, preroll = 0;
+    bool punch = false;
+    if (looping) {
+      const int64_t loopEnd = loopStart + loopLength;
+      if (start == loopEnd) start = loopStart;
+      if (start < 0) start = 0;
+      punch = loopStart + 1 <= start && start < loopEnd - 1;
+      preroll = start < loopStart ? loopStart - start : 0;
+      eventStart = punch ? start : loopStart;
+      eventLength = loopEnd - eventStart;
+      length = -1;
+    }
     // Called on the clock's thread: the record events are made on the GUI thread (CreateEvents).
     Lock lock(instanceLock_);
     int32_t open = 0;
     for (auto& entry : tracks_) {
       TrackRecord& state = *entry.second;
-      if (state.file == INVALID_HANDLE_VALUE || !IsRecordingTrack(state.track) ||
+      if (state.file == INVALID_HANDLE_VALUE || !IsRecordingTrack(state.track, settings_.optionalKindRecording) ||
           state.track->project != project)
         continue;
       state.recordStart = start;
       state.recordLength = length;
+      state.eventStart = eventStart;
+      state.eventLength = eventLength;
+      state.loopRecord = looping;
+      state.punch = punch;
+      state.preroll = preroll;
+      state.loopStart = loopStart;
+      state.loopLength = loopLength;
       state.firstSample = -1;
       state.failed = false;
       state.recorded = false;
@@ -295,23 +360,47 @@ class CRecordInstance {
     drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
     recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
     stopSample_ = length < 0 ? INT64_MAX : Transport_TimeToSamples(end);
+    loopFrames_ = looping ? Transport_TimeToSamples(loopStart + loopLength) - Transport_TimeToSamples(loopStart) : 0;
     expected_.clear();
+    loopOffset_.clear();
     failure_ = S_OK;
     failurePath_.clear();
-    {
-      Lock queue(queueLock_);
-      queue_.clear();
-      if (pool_.empty()) {
-        try {
-          pool_.resize(size_t(std::max(settings_.bufferCount, 3)));
-        } catch (const std::bad_alloc&) {
-          return E_OUTOFMEMORY;
-        }
-        for (size_t i = 0; i < pool_.size(); ++i) free_.push_back(&pool_[i]);
-      }
-    }
+    // Input kept while armed stays queued: what lies after the start is the
+    // take's beginning, the rest is dropped as the queue is drained.
+    const HRESULT hr = EnsurePool();
+    if (FAILED(hr)) return hr;
     InterlockedExchange(&recording_, 1);
     return S_OK;
+  }
+
+  HRESULT EnsurePool() {
+    Lock queue(queueLock_);
+    if (!pool_.empty()) return S_OK;
+    try {
+      pool_.resize(size_t(std::max(settings_.bufferCount, 3)));
+      free_.reserve(pool_.size());
+    } catch (const std::bad_alloc&) {
+      pool_.clear();
+      return E_OUTOFMEMORY;
+    }
+    for (size_t i = 0; i < pool_.size(); ++i) free_.push_back(&pool_[i]);
+    return S_OK;
+  }
+
+  // The transport runs without writing: from now on the last pre-record
+  // window of input is kept (the armed state lasts for the recorder's life).
+  HRESULT SetArmed() {
+    // The pool is made once, and only when there is a window to keep.
+    const HRESULT hr = settings_.preRecord && settings_.preRecordMs > 0 ? EnsurePool() : S_OK;
+    if (FAILED(hr)) return hr;
+    InterlockedExchange(&armed_, 1);
+    return S_OK;
+  }
+
+  // The pre-record window at a rate, in frames.
+  int64_t WindowFrames(uint32_t rate) const {
+    if (!settings_.preRecord || settings_.preRecordMs <= 0) return 0;
+    return int64_t(double(settings_.preRecordMs) * 10000.0 * 1e-7 * rate + 0.5);
   }
 
   // A take that starts with the input: `startInput` switches the input on and
@@ -319,7 +408,7 @@ class CRecordInstance {
   // routed before the take knows where it starts.
   HRESULT BeginAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context, int64_t* start) {
     Lock lock(instanceLock_);
-    HRESULT hr = Begin(project, 0, end);
+    HRESULT hr = Begin(project, 0, end, FALSE);
     if (FAILED(hr)) return hr;
     const int64_t at = startInput ? startInput(context) : -1;
     if (at < 0) {
@@ -333,6 +422,8 @@ class CRecordInstance {
       if (!state.taking) continue;
       state.recordStart = at;
       state.recordLength = end < 0 || end == QZT_NO_END ? -1 : std::max<int64_t>(0, end - at);
+      state.eventStart = at;
+      state.eventLength = state.recordLength;
     }
     if (start) *start = at;
     return S_OK;
@@ -350,20 +441,27 @@ class CRecordInstance {
   }
 
   // Clock thread: copy the block into free buffers and wake the writer.
-  void OnInput(int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames, int64_t position) {
-    if (device < 0 || !format || !data) return;
+  // Answers kInputNotTaken for input that is neither recorded nor kept for a pre-record.
+  HRESULT OnInput(int32_t device, int32_t kind, const WAVEFORMATEX* format, const void* data, uint32_t frames,
+                  int64_t position) {
+    if (device < 0 || !format || !data || !format->nBlockAlign) return kInputNotTaken;
+    const int slot = KindSlot(kind, settings_.optionalKindRecording);
+    if (slot < 0) return kInputNotTaken;
     {
       Lock queue(queueLock_);
       for (const auto& [key, users] : monitorUsers_)
-        if (key.first == device) RecordMonitor_WriteInput(device, key.second, data, frames);
+        if (key.first == device && key.second == kind) RecordMonitor_WriteInput(device, key.second, data, frames);
     }
-    if (!InterlockedCompareExchange(&recording_, 0, 0)) return;
+    const bool recording = InterlockedCompareExchange(&recording_, 0, 0) != 0;
+    if (!recording && !(InterlockedCompareExchange(&armed_, 0, 0) && WindowFrames(format->nSamplesPerSec) > 0))
+      return kInputNotTaken;
     {
       Lock queue(queueLock_);
-      if (free_.empty()) return;  // the block is lost; the writer fills the gap with silence
+      if (free_.empty()) return S_OK;  // the block is lost; the writer fills the gap with silence
       RecordBuffer* buffer = free_.back();
       free_.pop_back();
       buffer->device = device;
+      buffer->kind = kind;
       buffer->format = *format;
       buffer->position = position;
       buffer->frames = frames;
@@ -371,13 +469,102 @@ class CRecordInstance {
       if (buffer->data.size() < bytes) buffer->data.resize(bytes);  // grows once, on the first blocks
       std::memcpy(buffer->data.data(), data, bytes);
       queue_.push_back(buffer);
+      if (int64_t* queued = QueuedFrames(*buffer)) *queued += frames;
     }
     SetEvent(dataEvent_);
+    return S_OK;
+  }
+
+  // With the queue lock: the frames queued for the buffer's device and kind (null: not counted).
+  int64_t* QueuedFrames(const RecordBuffer& buffer) {
+    const int slot = KindSlot(buffer.kind, TRUE);
+    if (slot < 0 || buffer.device < 0 || buffer.device >= kSlotDevices) return nullptr;
+    return &queued_[slot][buffer.device];
+  }
+  // With the queue lock: the buffer back to the free list.
+  void ReleaseBuffer(RecordBuffer* buffer) {
+    if (int64_t* queued = QueuedFrames(*buffer)) *queued -= buffer->frames;
+    free_.push_back(buffer);
+  }
+
+  // Armed only: every device keeps its last pre-record window of input
+  // (whole blocks, at least the window); drained kinds keep nothing.
+  void TrimToWindow() {
+    Lock queue(queueLock_);
+    while (!queue_.empty()) {
+      RecordBuffer* head = queue_.front();
+      const int64_t* queued = QueuedFrames(*head);
+      const bool drop = head->kind == kRecordInputKindDrained || !queued ||
+                        *queued - int64_t(head->frames) >= WindowFrames(head->format.nSamplesPerSec);
+      if (!drop) break;
+      queue_.pop_front();
+      ReleaseBuffer(head);
+    }
+  }
+
+  // Input of a device and kind closed: its queued blocks are dropped.
+  void ResetInput(int32_t kind) {
+    Lock queue(queueLock_);
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if ((*it)->kind != kind) {
+        ++it;
+        continue;
+      }
+      ReleaseBuffer(*it);
+      it = queue_.erase(it);
+    }
+  }
+
+  // Input stopped: what is queued is written and the tracks on it flushed.
+  // Answers kInputNotTaken when no track had data to flush.
+  HRESULT FlushInput(int32_t device, int32_t kind) {
+    Lock lock(instanceLock_);
+    if (InterlockedCompareExchange(&recording_, 0, 0)) Drain();
+    HRESULT result = kInputNotTaken;
+    for (auto& entry : tracks_) {
+      TrackRecord& state = *entry.second;
+      if (state.device != device || state.inputKind != kind || state.file == INVALID_HANDLE_VALUE || state.failed ||
+          (!state.fill && state.bytesWritten <= 0))
+        continue;
+      FlushPartial(state);
+      result = state.failed ? failure_ : S_OK;
+    }
+    return result;
+  }
+
+  // The mixer's notifications.
+  HRESULT OnNotify(const RecordInputPacket& packet, uint32_t code, QZPROJECT* project) {
+    switch (code) {
+      case kRecordNotifyInputClosed:
+        ResetInput(packet.kind);
+        return S_OK;
+      case kRecordNotifyInputStopped:
+        return FlushInput(packet.device, packet.kind);
+      case kRecordNotifyInputFormat:
+        // Pool buffers size themselves to the blocks they take; the format
+        // only needs to come from a source that names itself.
+        return S_OK;
+      case kRecordNotifyIgnoredA:
+      case kRecordNotifyIgnoredB:
+        return S_OK;
+      case kRecordNotifyInputData:
+        if (!project) return kInputNotTaken;
+        return OnInput(packet.device, packet.kind, &packet.format, packet.data, packet.frames, packet.position);
+      default:
+        return kInputNotTaken;
+    }
   }
 
   // A position (not negative) ends the take there: input queued past it is left out.
-  HRESULT End(QZPROJECT* project, BOOL reprepare, int64_t position) {
-    if (!InterlockedExchange(&recording_, 0)) return S_FALSE;
+  // A punch-out (`punchOut`) writes no peak file.
+  HRESULT End(QZPROJECT* project, BOOL reprepare, int64_t position, bool punchOut) {
+    // Input queued for the take is the take's until it is drained: the
+    // writer does not cut it to the pre-record window meanwhile.
+    InterlockedExchange(&ending_, 1);
+    if (!InterlockedExchange(&recording_, 0)) {
+      InterlockedExchange(&ending_, 0);
+      return S_FALSE;
+    }
     HRESULT result = S_OK;
     std::vector<QZTRACK*> finished;
     {
@@ -388,13 +575,25 @@ class CRecordInstance {
       } takesAdded;
       ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
       Lock lock(instanceLock_);
-      if (position >= 0) stopSample_ = std::min(stopSample_, Transport_TimeToSamples(position));
+      if (position >= 0 && loopFrames_ <= 0) stopSample_ = std::min(stopSample_, Transport_TimeToSamples(position));
       Drain();
+      InterlockedExchange(&ending_, 0);
+      // Over a loop the stop position is on the loop's timeline: it ends the
+      // stream in the pass the input had reached.
+      loopStopFrames_ = -1;
+      if (position >= 0 && loopFrames_ > 0) {
+        int64_t reached = recordStartSample_, offset = 0;
+        for (const auto& [key, next] : expected_) reached = std::max(reached, next);
+        for (const auto& [key, loops] : loopOffset_) offset = std::max(offset, loops);
+        int64_t stop = Transport_TimeToSamples(position) + offset;
+        while (stop + loopFrames_ <= reached) stop += loopFrames_;
+        loopStopFrames_ = std::max<int64_t>(0, std::min(stop, reached) - recordStartSample_);
+      }
       for (auto& entry : tracks_) {
         TrackRecord& state = *entry.second;
         if (state.file == INVALID_HANDLE_VALUE || state.track->project != project) continue;
         if (!state.failed) FlushPartial(state);
-        const HRESULT hr = FinishTake(project, state);
+        const HRESULT hr = FinishTake(project, state, !punchOut);
         if (FAILED(hr)) result = hr;
         finished.push_back(state.track);
       }
@@ -402,7 +601,7 @@ class CRecordInstance {
     }
     if (reprepare)
       for (QZTRACK* track : finished)
-        if (IsRecordingTrack(track)) PrepareTrack(project, track);
+        if (IsRecordingTrack(track, settings_.optionalKindRecording)) PrepareTrack(project, track);
     return FAILED(failure_) ? failure_ : result;
   }
 
@@ -412,7 +611,7 @@ class CRecordInstance {
     Lock lock(instanceLock_);
     for (auto& entry : tracks_) {
       TrackRecord& state = *entry.second;
-      if (!state.event || state.recordLength >= 0 || !state.fileFormat.nBlockAlign) continue;
+      if (!state.event || state.recordLength >= 0 || state.loopRecord || !state.fileFormat.nBlockAlign) continue;
       const int64_t frames = (state.bytesWritten + int64_t(state.fill)) / state.fileFormat.nBlockAlign;
       const int64_t length = Transport_SamplesToTime(frames);
       if (length > state.event->length) state.event->length = length;
@@ -462,7 +661,10 @@ class CRecordInstance {
       WaitForSingleObject(dataEvent_, INFINITE);
       if (!InterlockedCompareExchange(&running_, 0, 0)) break;
       Lock lock(instanceLock_);
-      Drain();
+      if (InterlockedCompareExchange(&recording_, 0, 0))
+        Drain();
+      else if (!InterlockedCompareExchange(&ending_, 0, 0))
+        TrimToWindow();
     }
     CoUninitialize();
   }
@@ -477,37 +679,51 @@ class CRecordInstance {
         buffer = queue_.front();
         queue_.pop_front();
       }
-      Route(*buffer);
+      if (IsWrittenKind(buffer->kind, settings_.optionalKindRecording)) Route(*buffer);
       Lock queue(queueLock_);
-      free_.push_back(buffer);
+      ReleaseBuffer(buffer);
     }
   }
 
   // Keeps the device's stream gap-free: overlaps are cut, gaps filled with silence.
+  // Over a loop the input's positions go back to the loop start on every
+  // pass; a block a whole loop or more behind the stream continues it.
   void Route(const RecordBuffer& buffer) {
-    auto found = expected_.find(buffer.device);
-    int64_t& next = found == expected_.end() ? (expected_[buffer.device] = recordStartSample_) : found->second;
-    const int64_t end = std::min(buffer.position + int64_t(buffer.frames), stopSample_);
+    const auto key = std::make_pair(buffer.kind, buffer.device);
+    auto found = expected_.find(key);
+    int64_t& next = found == expected_.end() ? (expected_[key] = recordStartSample_) : found->second;
+    int64_t position = buffer.position;
+    if (loopFrames_ > 0) {
+      int64_t& offset = loopOffset_[key];
+      position += offset;
+      while (position + loopFrames_ <= next) {
+        position += loopFrames_;
+        offset += loopFrames_;
+      }
+    }
+    const int64_t end = std::min(position + int64_t(buffer.frames), stopSample_);
     if (end <= next) return;
     const QzSampleType type = QzAudio_GetSampleType(&buffer.format);
-    if (buffer.position > next) {
-      const int64_t gapEnd = std::min(buffer.position, end);
+    if (position > next) {
+      const int64_t gapEnd = std::min(position, end);
       std::vector<uint8_t> silence(size_t(gapEnd - next) * buffer.format.nBlockAlign);
       QzAudio_FillSilence(silence.data(), type, uint32_t(gapEnd - next), buffer.format.nChannels);
-      ToTracks(buffer.device, buffer.format, silence.data(), uint32_t(gapEnd - next), next);
+      ToTracks(buffer.device, buffer.kind, buffer.format, silence.data(), uint32_t(gapEnd - next), next);
       next = gapEnd;
       if (next >= end) return;
     }
-    const int64_t skip = next - buffer.position;
-    ToTracks(buffer.device, buffer.format, buffer.data.data() + size_t(skip) * buffer.format.nBlockAlign,
+    const int64_t skip = next - position;
+    ToTracks(buffer.device, buffer.kind, buffer.format, buffer.data.data() + size_t(skip) * buffer.format.nBlockAlign,
              uint32_t(end - next), next);
     next = end;
   }
 
-  void ToTracks(int32_t device, const WAVEFORMATEX& format, const uint8_t* data, uint32_t frames, int64_t position) {
+  void ToTracks(int32_t device, int32_t kind, const WAVEFORMATEX& format, const uint8_t* data, uint32_t frames,
+                int64_t position) {
     for (auto& entry : tracks_) {
       TrackRecord& state = *entry.second;
-      if (state.device != device || state.file == INVALID_HANDLE_VALUE || state.failed) continue;
+      if (state.device != device || state.inputKind != kind || state.file == INVALID_HANDLE_VALUE || state.failed)
+        continue;
       if (state.firstSample < 0) state.firstSample = recordStartSample_;
       const uint8_t* samples = data;
       if (state.channelMode != kChannelModeAsInput) {
@@ -598,21 +814,22 @@ class CRecordInstance {
 
   void MakeRecordEvent(QZPROJECT* project, TrackRecord& state) {
     QZEVENT* event = nullptr;
-    const int64_t start = state.recordStart < 0 ? 0 : state.recordStart;
+    const int64_t start = state.eventStart < 0 ? 0 : state.eventStart;
     if (SUCCEEDED(Track_AddEvent(&event, project, state.track, start,
-                                 state.recordLength > 0 ? state.recordLength : kGrowingEventLength))) {
-      event->flags2 |= kEventCreatedByRecording | kEventRecordTarget | (state.recordLength < 0 ? kEventOpenLength : 0);
+                                 state.eventLength > 0 ? state.eventLength : kGrowingEventLength))) {
+      event->flags2 |= kEventCreatedByRecording | kEventRecordTarget | (state.eventLength < 0 ? kEventOpenLength : 0);
       state.event = event;
     }
   }
 
   // With the project and instance locks: the file finalised, the event given its take.
-  HRESULT FinishTake(QZPROJECT* project, TrackRecord& state) {
+  HRESULT FinishTake(QZPROJECT* project, TrackRecord& state, bool writePeaks) {
     int64_t data = WholeFrames(state);
     if (state.recordLength >= 0) {
       const int64_t limit = Transport_TimeToSamples(state.recordLength) * state.fileFormat.nBlockAlign;
       data = std::min(data, limit);
     }
+    if (state.loopRecord && loopStopFrames_ >= 0) data = std::min(data, loopStopFrames_ * state.fileFormat.nBlockAlign);
     CloseHandle(state.file);
     state.file = INVALID_HANDLE_VALUE;
     state.taking = false;
@@ -634,7 +851,9 @@ class CRecordInstance {
     QZMEDIA* media = nullptr;
     int added = 0;
     HRESULT mediaResult = project->mediaList.FindOrCreate(state.path.c_str(), nullptr, &media, 0, &added, 0);
-    if (SUCCEEDED(mediaResult) && media && state.event) {
+    if (SUCCEEDED(mediaResult) && media && state.event && state.loopRecord) {
+      mediaResult = AddLoopTakes(project, state, media, length);
+    } else if (SUCCEEDED(mediaResult) && media && state.event) {
       state.event->length = length;
       state.event->flags2 &= ~(kEventOpenLength | kEventRecordTarget | kEventCreatedByRecording);
       QZTAKE pattern{};
@@ -647,7 +866,7 @@ class CRecordInstance {
       }
     }
     if (FAILED(mediaResult)) hr = mediaResult;
-    if (state.peak) state.peak->WritePeakFile(state.path.c_str(), frames);
+    if (state.peak && writePeaks) state.peak->WritePeakFile(state.path.c_str(), frames);
     if (HWND notify = g_notify) {
       auto* copy = new (std::nothrow) wchar_t[state.path.size() + 1];
       if (copy) {
@@ -659,6 +878,46 @@ class CRecordInstance {
     return hr;
   }
 
+  // One take per loop pass that holds recorded data: pass k begins in the
+  // file k loops after the event's first pass, and plays the event's range
+  // (less at the end of the data). The first take is active.
+  HRESULT AddLoopTakes(QZPROJECT* project, TrackRecord& state, QZMEDIA* media, int64_t recorded) {
+    QZEVENT* event = state.event;
+    event->flags2 &= ~(kEventOpenLength | kEventRecordTarget | kEventCreatedByRecording);
+    const int64_t loop = state.loopLength;
+    const int64_t punchOffset = state.punch ? state.eventStart - state.loopStart : 0;
+    const int64_t first = state.eventStart + state.preroll - punchOffset - state.loopStart;
+    const int64_t passes = (loop - state.preroll + recorded - 1) / loop;
+    const std::wstring title = FileTitle(state.path);
+    HRESULT hr = S_OK;
+    int added = 0;
+    for (int64_t k = 0; k <= passes; ++k) {
+      const int64_t offset = first + k * loop;
+      if (offset < 0 || offset >= recorded) continue;
+      QZTAKE pattern{};
+      pattern.offset = offset;
+      pattern.length = std::min(state.eventLength, recorded - offset);
+      hr = Event_AddTake(project, event, media, &pattern, TRUE, added == 0);
+      if (FAILED(hr)) break;
+      ++added;
+      if (QZTAKE* take = Event_GetTake(event, Event_GetTakeCount(event) - 1)) {
+        wchar_t name[MAX_PATH + 32];
+        if (title.empty())
+          swprintf(name, sizeof name / sizeof *name, L"Take %d", int(k + 1));
+        else
+          swprintf(name, sizeof name / sizeof *name, L"%ls Take %d", title.c_str(), int(k + 1));
+        Take_SetName(take, name);
+      }
+    }
+    if (added) {
+      Event_SetActiveTake(project, event, 0);
+    } else {
+      Track_DeleteEvent(project, event, 0);  // no pass holds data
+      state.event = nullptr;
+    }
+    return hr;
+  }
+
   RecorderSettings settings_;
   CRITICAL_SECTION instanceLock_;
   CRITICAL_SECTION queueLock_;
@@ -666,12 +925,18 @@ class CRecordInstance {
   HANDLE dataEvent_ = nullptr;
   volatile LONG running_ = 0;
   volatile LONG recording_ = 0;
+  volatile LONG armed_ = 0;  // input is kept for a pre-record
+  volatile LONG ending_ = 0;  // a take ends: its queued input waits for the drain
+  int64_t loopFrames_ = 0;   // loop recording: the loop's length in frames
+  int64_t loopStopFrames_ = -1;  // loop recording stopped at a position: the frames the take keeps
+  std::map<std::pair<int32_t, int32_t>, int64_t> loopOffset_;  // (kind, device): whole loops added to positions
+  int64_t queued_[kKindSlots][kSlotDevices] = {};  // frames queued per kind and device; queue lock
   bool drawPeaks_ = true;
   int64_t recordStartSample_ = 0;
   int64_t stopSample_ = INT64_MAX;
   std::map<std::pair<int32_t, int32_t>, int> monitorUsers_;  // (device, kind) -> monitoring tracks; queue lock  // input at and after this sample is not part of the take
   std::map<QZTRACK*, std::unique_ptr<TrackRecord>> tracks_;
-  std::map<int32_t, int64_t> expected_;
+  std::map<std::pair<int32_t, int32_t>, int64_t> expected_;  // (kind, device): next frame of the stream
   std::vector<RecordBuffer> pool_;
   std::vector<RecordBuffer*> free_;
   std::deque<RecordBuffer*> queue_;
@@ -684,7 +949,7 @@ CRecordInstance* volatile g_recorder = nullptr;
 }  // namespace
 
 RecorderSettings RecorderSettings_Default() {
-  return RecorderSettings{20000000, 128, kDefaultWavSizeLimit, TRUE, 2};
+  return RecorderSettings{20000000, 128, kDefaultWavSizeLimit, TRUE, 2, TRUE, 0, FALSE};
 }
 
 HRESULT Recorder_Create(const RecorderSettings& settings, CRecordInstance** recorder) {
@@ -719,9 +984,36 @@ HRESULT Recorder_PrepareArmedTracks(QZPROJECT* project) {
   return g_recorder ? g_recorder->PrepareArmed(project) : E_UNEXPECTED;
 }
 HRESULT Recorder_ClosePendingFile(QZTRACK* track) { return g_recorder ? g_recorder->ClosePending(track) : E_UNEXPECTED; }
-HRESULT Recorder_SetArmedStart(QZPROJECT* /*project*/, int64_t /*time*/) { return S_OK; }
-HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL /*loop*/) {
-  return g_recorder ? g_recorder->Begin(project, start, end) : E_UNEXPECTED;
+HRESULT Recorder_SetArmedStart(QZPROJECT* /*project*/, int64_t /*time*/) {
+  return g_recorder ? g_recorder->SetArmed() : S_OK;
+}
+HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL loop) {
+  return g_recorder ? g_recorder->Begin(project, start, end, loop) : E_UNEXPECTED;
+}
+HRESULT Recorder_InputCallback(const RecordInputPacket* packet, uint32_t code, QZPROJECT* project) {
+  if (!g_recorder) return kInputNotTaken;
+  if (!packet) return E_POINTER;
+  return g_recorder->OnNotify(*packet, code, project);
+}
+HRESULT Recorder_SourceCallback(const RecordSourceRecord* record) {
+  CRecordInstance* recorder = g_recorder;
+  if (!recorder) return S_OK;
+  if (!record || !record->format || !record->fill) return E_POINTER;
+  RecordInputPacket packet{};
+  packet.size = sizeof packet;
+  packet.device = -1;
+  int64_t time = 0;
+  record->fill(record->source, &packet, &time);
+  packet.format = *record->format;
+  packet.format.cbSize = 0;
+  packet.frames = record->frames;
+  packet.data = record->data;
+  packet.blockFrames = record->blockFrames;
+  packet.position = int64_t(std::floor(double(time) * 1e-7 * record->format->nSamplesPerSec + 0.5));
+  return recorder->OnNotify(packet, record->code, record->project);
+}
+HRESULT Recorder_StopRecordingAt(QZPROJECT* project, BOOL /*flag*/, int64_t position) {
+  return g_recorder && project ? g_recorder->End(project, TRUE, position, true) : S_OK;
 }
 HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t (*startInput)(void*), void* context,
                                        int64_t* start) {
@@ -734,10 +1026,11 @@ void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* f
                         uint32_t frames, int64_t position) {
   // The input meters read every block the transport reads, recorded or only monitored.
   InputMeters_PostBlock(device, format, data, frames, position);
-  if (CRecordInstance* recorder = g_recorder) recorder->OnInput(device, format, data, frames, position);
+  if (CRecordInstance* recorder = g_recorder)
+    recorder->OnInput(device, kRecordInputKindDevice, format, data, frames, position);
 }
 HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t position) {
-  return g_recorder && project ? g_recorder->End(project, reprepare, position) : S_OK;
+  return g_recorder && project ? g_recorder->End(project, reprepare, position, false) : S_OK;
 }
 BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FALSE; }
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity) {

@@ -31,6 +31,9 @@ struct RecorderSettings {
   int64_t wavSizeLimit;     // data bytes above which a take becomes Wave64
   BOOL broadcastWave;       // write the "bext" chunk
   int32_t peaksWhileRecording;  // 0 never, 1 only with one recording track, 2 always
+  BOOL preRecord;           // keep input while only armed (default on)
+  int32_t preRecordMs;      // how much of it: the pre-record window (default 0: none)
+  BOOL optionalKindRecording;  // accept input of kRecordInputKindOptional (default off)
 };
 RecorderSettings RecorderSettings_Default();
 
@@ -45,6 +48,49 @@ class IRecordFileWriter {
 };
 
 class CRecordInstance;
+
+// The kinds of source input arrives from; each has its own queue. Device
+// input (what the transport reads) is kRecordInputKindDevice. Input of
+// kRecordInputKindDrained is taken and dropped, never written.
+constexpr int32_t kRecordInputKindDevice = 8;
+constexpr int32_t kRecordInputKindDrained = 3;
+constexpr int32_t kRecordInputKindSecondary = 11;
+constexpr int32_t kRecordInputKindOptional = 5;  // only with RecorderSettings::optionalKindRecording
+
+// Input notification codes of Recorder_InputCallback and Recorder_SourceCallback.
+constexpr uint32_t kRecordNotifyInputClosed = 0x36;
+constexpr uint32_t kRecordNotifyInputStopped = 0x37;
+constexpr uint32_t kRecordNotifyInputFormat = 0x38;
+constexpr uint32_t kRecordNotifyIgnoredA = 0x3A;
+constexpr uint32_t kRecordNotifyIgnoredB = 0x3B;
+constexpr uint32_t kRecordNotifyInputData = 0x43;
+
+// One input notification: a block of input of one device and kind.
+struct RecordInputPacket {
+  uint32_t size;         // sizeof(RecordInputPacket)
+  uintptr_t sender[3];   // the source; sender[2] must be non-zero for a format announcement
+  int32_t device;        // negative: ignored
+  int32_t kind;          // kRecordInputKind*
+  WAVEFORMATEX format;
+  int64_t position;      // first frame, on the timeline's sample clock
+  uint32_t frames;
+  const void* data;
+  uint32_t blockFrames;  // frames per input block (format announcements)
+};
+
+// A source's block handed to Recorder_SourceCallback. `fill` completes the
+// packet's device part (sender, device, kind) and answers the block's
+// position in 100-ns units.
+struct RecordSourceRecord {
+  uint32_t code;
+  QZPROJECT* project;
+  const WAVEFORMATEX* format;
+  const void* data;
+  uint32_t frames;
+  uint32_t blockFrames;
+  void* source;
+  void (*fill)(void* source, RecordInputPacket* packet, int64_t* time);
+};
 
 HRESULT Recorder_Create(const RecorderSettings& settings, CRecordInstance** recorder);
 // Stops the writer and frees the recorder (its unfinished files are finalised).
@@ -65,10 +111,24 @@ HRESULT Recorder_PrepareTrack(QZPROJECT* project, QZTRACK* track);
 HRESULT Recorder_PrepareArmedTracks(QZPROJECT* project);
 // Closes a prepared track's file and deletes it when it holds no take.
 HRESULT Recorder_ClosePendingFile(QZTRACK* track);
-// The transport runs without writing (record monitoring or playback).
+// The transport runs without writing (record monitoring or playback): from
+// now on the recorder keeps the last pre-record window of input, so a take
+// begun later from a start inside the window holds the input from its start.
 HRESULT Recorder_SetArmedStart(QZPROJECT* project, int64_t time);
+// A notification of the mixer's inputs (the project may be null): answers 1
+// for input not taken, else 0 or the flush's result.
+HRESULT Recorder_InputCallback(const RecordInputPacket* packet, uint32_t code, QZPROJECT* project);
+// Builds a packet from a source's block (its position converted to samples,
+// rounded half up) and dispatches it as Recorder_InputCallback does. 0 without a recorder.
+HRESULT Recorder_SourceCallback(const RecordSourceRecord* record);
+// Punch-out while the transport may run on: the takes end at `position`
+// (100-ns) as Recorder_EndRecording ends them, without a peak file. 0 without a recorder.
+HRESULT Recorder_StopRecordingAt(QZPROJECT* project, BOOL flag, int64_t position);
 // Starts a take from `start` (100-ns) to `end` (negative: open): record events
-// are created on the armed tracks by Recorder_CreateRecordEvents. E_UNEXPECTED without a recorder;
+// are created on the armed tracks by Recorder_CreateRecordEvents. With `loop`
+// and the transport's loop on (and the start not past the loop end) the take
+// records over the loop: the event covers the loop (or with a start inside
+// it, the start to the loop end, a punch) and gets one take per pass. E_UNEXPECTED without a recorder;
 // QZ_E_FILEMISSING when no armed track has an open file.
 HRESULT Recorder_BeginRecording(QZPROJECT* project, int64_t start, int64_t end, BOOL loop);
 // A take that starts where the input starts (a punch-in while playback runs):

@@ -737,3 +737,303 @@ TEST_F(RecorderFailures, ASuspendEndsARecordingThatTheRestoreDoesNotStartAgain) 
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kFeedBlock = 480;
+constexpr int64_t kRate = 48000;
+
+// Hands the recorder the test signal as the transport reads it: blocks of
+// kFeedBlock frames read at the timeline positions from..to.
+void FeedSignal(int64_t from, int64_t to, const std::function<void(const WAVEFORMATEX&, const uint8_t*, uint32_t,
+                                                                     int64_t)>& hand) {
+  QzAudioInputInfo info;
+  ASSERT_EQ(S_OK, QzAudioInput_GetInfo(QzAudioInput_GetTestSignalIndex(), &info));
+  ASSERT_EQ(kInputBlockAlign, info.format.nBlockAlign);
+  ASSERT_EQ(uint32_t(kRate), info.format.nSamplesPerSec);
+  std::vector<uint8_t> block(kFeedBlock * kInputBlockAlign);
+  for (int64_t at = from; at < to; at += kFeedBlock) {
+    const uint32_t frames = uint32_t(std::min<int64_t>(kFeedBlock, to - at));
+    for (uint32_t f = 0; f < frames; ++f)
+      for (uint32_t c = 0; c < 2; ++c) {
+        const int32_t v = QzTestSignal_Sample(c, at + f);
+        uint8_t* p = &block[(f * 2 + c) * 3];
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+      }
+    hand(info.format, block.data(), frames, at);
+  }
+}
+
+void FeedHook(int64_t from, int64_t to) {
+  FeedSignal(from, to, [](const WAVEFORMATEX& format, const uint8_t* data, uint32_t frames, int64_t at) {
+    Recorder_InputHook(nullptr, QzAudioInput_GetTestSignalIndex(), &format, data, frames, at);
+  });
+}
+
+int64_t Time(int64_t samples) { return samples * kSecond / kRate; }
+
+std::wstring FileTitle(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  return name.substr(0, name.find_last_of(L'.'));
+}
+
+// The first frame of `frames` from `offset` in the file that does not hold
+// the signal at timeline sample `from + i` (silence before `heardFrom`), or -1.
+int64_t FirstWrongFrame(const std::vector<uint8_t>& file, int64_t offset, int64_t frames, int64_t from,
+                        int64_t heardFrom = INT64_MIN) {
+  for (int64_t i = 0; i < frames; ++i) {
+    const uint8_t* p = &file[size_t(kRecordHeaderBytes + (offset + i) * kInputBlockAlign)];
+    for (uint32_t c = 0; c < 2; ++c) {
+      const int32_t expected = from + i >= heardFrom ? QzTestSignal_Sample(c, from + i) : 0;
+      if (S24(p + c * 3) != expected) return i;
+    }
+  }
+  return -1;
+}
+
+using RecorderTakes = RecorderFixture;
+
+// Input arriving while the transport runs armed is kept for the pre-record
+// window: a take begun inside the window holds the signal from its start; with
+// no window (or pre-record off, or never armed) the time before the take's
+// first recorded block is silence.
+TEST_F(RecorderTakes, PreRecordKeepsTheInputBeforeTheStartWithinTheWindow) {
+  const struct {
+    const char* name;
+    BOOL preRecord;
+    int32_t ms;
+    bool armed;
+    bool kept;
+  } cases[] = {{"window", TRUE, 500, true, true},
+               {"no window", TRUE, 0, true, false},
+               {"pre-record off", FALSE, 500, true, false},
+               {"not armed", TRUE, 500, false, false}};
+  const int64_t armedFrom = 0, start = 33600, resume = kRate, stop = 72000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecorderSettings settings = RecorderSettings_Default();
+    settings.preRecord = c.preRecord;
+    settings.preRecordMs = c.ms;
+    settings.bufferCount = 512;  // the armed second is handed over faster than the writer may cut it
+    UseRecorder(settings);
+    const std::string name = c.name;
+    QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
+    ASSERT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+    if (c.armed) ASSERT_EQ(S_OK, Recorder_SetArmedStart(project_, Time(armedFrom)));
+    FeedHook(armedFrom, resume);
+    ASSERT_EQ(S_OK, Recorder_BeginRecording(project_, Time(start), -1, FALSE));
+    Recorder_CreateRecordEvents(project_);
+    FeedHook(resume, stop);
+    ASSERT_EQ(S_OK, Recorder_EndRecording(project_, FALSE, FALSE, Time(stop)));
+
+    ASSERT_TRUE(track->events && track->events->count == 1);
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+    EXPECT_EQ(Time(start), event->start);
+    ASSERT_EQ(1, Event_GetTakeCount(event));
+    const std::vector<uint8_t> file = ReadAll(Event_GetTake(event, 0)->media->path);
+    ASSERT_EQ(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+    EXPECT_EQ(-1, FirstWrongFrame(file, 0, stop - start, start, c.kept ? start : resume));
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+    Recorder_SetCurrent(nullptr);
+    Recorder_Destroy(recorder_);
+    recorder_ = nullptr;
+  }
+}
+
+// Recording over the transport's loop: the file holds every pass in order and
+// the event gets one take per pass that holds data, each playing the signal of
+// the event's own range; a start inside the loop punches in (the event runs to
+// the loop end); a start past the loop end records plainly.
+TEST_F(RecorderTakes, LoopRecordingMakesOneTakePerPassOfTheEventsRange) {
+  const int64_t loopStart = 24000, loopEnd = 48000;
+  struct Pass {
+    int64_t from, to;
+  };
+  const struct {
+    const char* name;
+    int64_t start;
+    std::vector<Pass> passes;
+    int64_t eventStart, eventEnd;  // samples; eventEnd -1: the data's end
+    std::vector<int64_t> takeLengths;
+    bool punchOut;  // ends with a stop at the last pass's end
+  } cases[] = {
+      {"three passes", loopStart, {{24000, 48000}, {24000, 48000}, {24000, 48000}}, loopStart, loopEnd,
+       {24000, 24000, 24000}, false},
+      {"pre-roll", 12000, {{12000, 48000}, {24000, 48000}}, loopStart, loopEnd, {24000, 24000}, false},
+      {"punch in the loop", 36000, {{36000, 48000}, {24000, 48000}, {24000, 48000}}, 36000, loopEnd,
+       {12000, 12000, 12000}, true},
+      {"last pass cut short", loopStart, {{24000, 48000}, {24000, 36000}}, loopStart, loopEnd, {24000, 12000}, true},
+      {"start past the loop end", 57600, {{57600, 72000}}, 57600, -1, {14400}, false},
+  };
+  RecorderSettings settings = RecorderSettings_Default();
+  settings.bufferCount = 512;  // the passes are handed over faster than the writer may take them
+  UseRecorder(settings);
+  IQzInternalTransport* transport = nullptr;
+  ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
+  QzTransportLoop loop = QZT_NO_LOOP;
+  loop.loopStart = Time(loopStart);
+  loop.loopLength = Time(loopEnd - loopStart);
+  loop.active = 1;
+  ASSERT_EQ(S_OK, transport->SetLoop(&loop));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
+    ASSERT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+    ASSERT_EQ(S_OK, Recorder_BeginRecording(project_, Time(c.start), -1, TRUE));
+    Recorder_CreateRecordEvents(project_);
+    int64_t recorded = 0;
+    for (const Pass& pass : c.passes) {
+      FeedHook(pass.from, pass.to);
+      recorded += pass.to - pass.from;
+    }
+    if (c.punchOut)
+      ASSERT_EQ(S_OK, Recorder_StopRecordingAt(project_, FALSE, Time(c.passes.back().to)));
+    else
+      ASSERT_EQ(S_OK, Recorder_EndRecording(project_, FALSE, FALSE, -1));
+
+    ASSERT_TRUE(track->events && track->events->count == 1);
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+    EXPECT_EQ(Time(c.eventStart), event->start);
+    EXPECT_EQ(Time(c.eventEnd < 0 ? c.eventStart + recorded : c.eventEnd) - Time(c.eventStart), event->length);
+    ASSERT_EQ(int(c.takeLengths.size()), Event_GetTakeCount(event));
+    EXPECT_EQ(0, Event_GetActiveTakeIndex(event));
+    const std::wstring path = Event_GetTake(event, 0)->media->path;
+    const std::vector<uint8_t> file = ReadAll(path);
+    ASSERT_EQ(size_t(kRecordHeaderBytes + recorded * kInputBlockAlign), file.size());
+    for (size_t k = 0; k < c.takeLengths.size(); ++k) {
+      SCOPED_TRACE("take " + std::to_string(k + 1));
+      QZTAKE* take = Event_GetTake(event, int(k));
+      ASSERT_NE(nullptr, take);
+      EXPECT_EQ(path, take->media->path);
+      EXPECT_EQ(Time(c.takeLengths[k]), take->length);
+      const int64_t offset = Transport_TimeToSamples(take->offset);
+      ASSERT_LE(offset + c.takeLengths[k], recorded);
+      EXPECT_EQ(-1, FirstWrongFrame(file, offset, c.takeLengths[k], c.eventStart));
+      if (c.eventEnd >= 0) {
+        const std::wstring expected = FileTitle(path) + L" Take " + std::to_wstring(k + 1);
+        EXPECT_EQ(expected, take->name ? take->name : L"");
+      }
+    }
+    // A punch-out writes no peak file; the end of a recording does.
+    wchar_t peakPath[MAX_PATH];
+    RecordPeak_PeakFilePath(path.c_str(), peakPath, MAX_PATH);
+    EXPECT_EQ(!c.punchOut, GetFileAttributesW(peakPath) != INVALID_FILE_ATTRIBUTES);
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+  }
+  ASSERT_EQ(S_OK, transport->SetLoop(&QZT_NO_LOOP));
+}
+
+// The transport recording over its loop: the clock's input goes back to the
+// loop start at every pass and the event over the loop gets a take per pass,
+// each holding the signal of the loop sample for sample.
+TEST_F(RecorderTakes, RecordingOverTheTransportsLoopGivesATakePerPass) {
+  UseRecorder(RecorderSettings_Default());
+  QZTRACK* track = ArmedTrack(L"Looped", 0);
+  const int64_t loopStart = kSecond / 2, loopLength = kSecond / 2;
+  ClearSeen();
+  ASSERT_EQ(S_OK, TransportClient_Record(project_, loopStart, -1, loopStart, loopLength, QZTF_TIME, TRUE, 0));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitBlocks(130));  // two passes and a half
+  ASSERT_EQ(S_OK, TransportClient_StopRecording(project_, TRUE, FALSE));
+  ASSERT_TRUE(WaitUntil([&] { return !Playing() && !Recorder_IsRecording(); }));
+  ASSERT_TRUE(track->events && track->events->count == 1);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+  EXPECT_EQ(loopStart, event->start);
+  EXPECT_EQ(loopLength, event->length);
+  const int takes = Event_GetTakeCount(event);
+  ASSERT_GE(takes, 3);
+  const std::wstring path = Event_GetTake(event, 0)->media->path;
+  const std::vector<uint8_t> file = ReadAll(path);
+  const int64_t recorded = int64_t(file.size() - kRecordHeaderBytes) / kInputBlockAlign;
+  EXPECT_EQ((recorded + 23999) / 24000, takes);
+  for (int k = 0; k < takes; ++k) {
+    SCOPED_TRACE("take " + std::to_string(k + 1));
+    QZTAKE* take = Event_GetTake(event, k);
+    EXPECT_EQ(k * loopLength, take->offset);
+    const int64_t frames = Transport_TimeToSamples(take->length);
+    EXPECT_EQ(std::min<int64_t>(24000, recorded - k * 24000), frames);
+    EXPECT_EQ(-1, FirstWrongFrame(file, k * 24000, frames, Transport_TimeToSamples(loopStart)));
+  }
+  track->flags &= ~QZTRACK_F_ARMED;
+  Recorder_ClosePendingFile(track);
+}
+
+// A source's blocks reach the recorder through the source callback: the
+// position comes in 100-ns units and becomes the sample it names; a track
+// records only the input kind it listens to, kind 5 only when its preference
+// is on, and the drained kind is never written.
+TEST_F(RecorderTakes, SourceBlocksRecordOnTheTracksOfTheirInputKind) {
+  const struct {
+    const char* name;
+    int32_t trackKind, inputKind;
+    BOOL optional;
+    HRESULT begin;
+    bool recorded;
+  } cases[] = {
+      {"device kind", kRecordInputKindDevice, kRecordInputKindDevice, FALSE, S_OK, true},
+      {"secondary kind", kRecordInputKindSecondary, kRecordInputKindSecondary, FALSE, S_OK, true},
+      {"optional kind allowed", kRecordInputKindOptional, kRecordInputKindOptional, TRUE, S_OK, true},
+      {"optional kind refused", kRecordInputKindOptional, kRecordInputKindOptional, FALSE, QZ_E_FILEMISSING, false},
+      {"other kind's input", kRecordInputKindDevice, kRecordInputKindSecondary, FALSE, S_OK, false},
+      {"drained kind's input", kRecordInputKindDevice, kRecordInputKindDrained, FALSE, S_OK, false},
+  };
+  const int64_t start = 4800, stop = 24000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecorderSettings settings = RecorderSettings_Default();
+    settings.optionalKindRecording = c.optional;
+    UseRecorder(settings);
+    const std::string name = c.name;
+    QZTRACK* track = ArmedTrack(std::wstring(name.begin(), name.end()).c_str(), 0);
+    track->audio.recordInputKind = c.trackKind;
+    Recorder_PrepareArmedTracks(project_);
+    ASSERT_EQ(c.begin, Recorder_BeginRecording(project_, Time(start), -1, FALSE));
+    struct Source {
+      int32_t kind;
+      int64_t time;
+    } source{c.inputKind, 0};
+    auto fill = [](void* self, RecordInputPacket* packet, int64_t* time) {
+      auto* s = static_cast<Source*>(self);
+      packet->sender[2] = 1;
+      packet->device = QzAudioInput_GetTestSignalIndex();
+      packet->kind = s->kind;
+      *time = s->time;
+    };
+    FeedSignal(start, stop, [&](const WAVEFORMATEX& format, const uint8_t* data, uint32_t frames, int64_t at) {
+      source.time = (at * kSecond + kRate / 2) / kRate;  // rounded: the callback finds the sample again
+      const RecordSourceRecord record{kRecordNotifyInputData, project_, &format, data, frames, kFeedBlock, &source, fill};
+      const HRESULT hr = Recorder_SourceCallback(&record);
+      EXPECT_TRUE(hr == S_OK || hr == S_FALSE || (hr == 1 && c.begin != S_OK)) << hr;
+    });
+    RecordInputPacket orphan{};
+    orphan.device = QzAudioInput_GetTestSignalIndex();
+    orphan.kind = c.inputKind;
+    EXPECT_EQ(HRESULT(1), Recorder_InputCallback(&orphan, kRecordNotifyInputData, nullptr)) << "no project";
+    EXPECT_EQ(S_OK, Recorder_InputCallback(&orphan, kRecordNotifyIgnoredA, project_));
+    Recorder_EndRecording(project_, FALSE, FALSE, Time(stop));
+    if (c.recorded) {
+      ASSERT_TRUE(track->events && track->events->count == 1);
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, 0);
+      EXPECT_EQ(Time(start), event->start);
+      ASSERT_EQ(1, Event_GetTakeCount(event));
+      const std::vector<uint8_t> file = ReadAll(Event_GetTake(event, 0)->media->path);
+      ASSERT_EQ(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+      EXPECT_EQ(-1, FirstWrongFrame(file, 0, stop - start, start));
+    } else {
+      EXPECT_TRUE(!track->events || track->events->count == 0);
+    }
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+    Recorder_SetCurrent(nullptr);
+    Recorder_Destroy(recorder_);
+    recorder_ = nullptr;
+  }
+}
+
+}  // namespace
