@@ -24,6 +24,7 @@ constexpr double kNoAlpha = 1e-6;
 constexpr double kDepthTolerance = 1e-6;
 constexpr double kRoundBias = 1.5e-8;
 constexpr double kFixedStep = 1.0 / 16384.0;
+constexpr int kBandsPerThread = 4;
 
 struct Mask {
   uint32_t w[8];
@@ -97,8 +98,15 @@ bool Any(const Mask& m) {
   return o != 0;
 }
 
+// round(value * 16 + 0.499999985), ties to even, without a library call.
 int Sixteenths(double value) {
-  return static_cast<int>(std::nearbyint(value * 16.0 + 0.499999985));
+  const double t = value * 16.0 + 0.499999985;
+  if (!(t > -1e9 && t < 1e9)) return t > 0 ? 1 << 30 : -(1 << 30);
+  int i = static_cast<int>(t);
+  if (t < i) --i;
+  const double f = t - i;
+  if (f > 0.5 || (f == 0.5 && (i & 1))) ++i;
+  return i;
 }
 
 void TableOr(const Tables& t, Mask& out, double x0, double y0, double x1, double y1) {
@@ -192,7 +200,7 @@ class CQzScanlineRenderer : public QzComObject<IQzSceneRenderer, IID_IQzSceneRen
                      int32_t width, int32_t firstRow, int32_t rowCount, int32_t rowStep) const;
   void RenderRow(RowState& s, float* row, int32_t left, int32_t width, bool over) const;
   void BringUp(ScanlineSpan& span, int32_t x) const;
-  int Composite(RowState& s, size_t k, const Mask& m, float out[4]) const;
+  int Composite(RowState& s, size_t k, const Mask& m, int32_t x, float out[4]) const;
   void Convert(const float* row, BYTE* dst, int32_t width, int32_t pixelType, bool over) const;
 
   const Tables* tables_ = nullptr;
@@ -213,8 +221,7 @@ void CQzScanlineRenderer::BringUp(ScanlineSpan& s, int32_t x) const {
   if (flags_ & kSceneRenderNoCoverage) {
     m = kEmpty;
   } else if (covered > 0 && x >= s.coveredFirst && x < s.coveredFirst + covered) {
-    std::memset(&m, 0xFF, sizeof(m.w));
-    m.full = 1;
+    m.full = 1;  // the words of a full mask are not read
   } else {
     const Mask l = EdgeMask(*tables_, s.L0.x - x, s.L0.y, s.L1.x - x, s.L1.y);
     const Mask r = EdgeMask(*tables_, s.R0.x - x, s.R0.y, s.R1.x - x, s.R1.y);
@@ -224,8 +231,10 @@ void CQzScanlineRenderer::BringUp(ScanlineSpan& s, int32_t x) const {
   std::memcpy(s.mask, m.w, sizeof(m.w));
   s.mask[8] = m.full;
   // Depth: w q at the column.
-  const double r = s.r0 + (x - s.xOrigin) * s.drdx;
-  s.depth = r != 0.0 ? 1.0 / r : 0.0;
+  if (flags_ & kSceneRenderDepthOrder) {
+    const double r = s.r0 + (x - s.xOrigin) * s.drdx;
+    s.depth = r != 0.0 ? 1.0 / r : 0.0;
+  }
 }
 
 // Shades a span at its computed column (once).
@@ -263,14 +272,28 @@ void ShadeSpan(ScanlineSpan& s) {
   s.inputsComputed = sample.inputs | 0x80000000u;
 }
 
-int CQzScanlineRenderer::Composite(RowState& st, size_t k, const Mask& M, float out[4]) const {
+int CQzScanlineRenderer::Composite(RowState& st, size_t k, const Mask& M, int32_t x, float out[4]) const {
   ScanlineSpan& s = st.spans[st.active[k]];
+  BringUp(s, x);
+  const bool last = k + 1 == st.active.size();
+  if (M.full && s.mask[8]) {
+    // The common case inside layers: the record covers every sample left.
+    ShadeSpan(s);
+    if (last || s.colour[3] >= kOpaque) {
+      for (int i = 0; i < 4; ++i) out[i] = s.colour[i];
+      return kSamples;
+    }
+    float behind[4] = {0, 0, 0, 0};
+    const int n = Composite(st, k + 1, M, x, behind);
+    const float back = n ? (1.0f - s.colour[3]) * static_cast<float>(tables_->reciprocal[kSamples]) : 0.0f;
+    for (int i = 0; i < 4; ++i) out[i] = s.colour[i] + back * behind[i];
+    return kSamples;
+  }
   Mask own;
   std::memcpy(own.w, s.mask, sizeof(own.w));
   own.full = s.mask[8];
   const Mask C = And(M, own);
   const int nC = Count(*tables_, C);
-  const bool last = k + 1 == st.active.size();
   float colour[4] = {0, 0, 0, 0};
   if (nC > 0) {
     ShadeSpan(s);
@@ -284,13 +307,13 @@ int CQzScanlineRenderer::Composite(RowState& st, size_t k, const Mask& M, float 
   float Pr[4] = {0, 0, 0, 0};
   int nr = 0;
   const Mask R = AndNot(M, C);
-  if (Any(R)) nr = Composite(st, k + 1, R, Pr);
+  if (Any(R)) nr = Composite(st, k + 1, R, x, Pr);
   float inside[4];
   if (nC == 0 || colour[3] >= kOpaque) {
     for (int i = 0; i < 4; ++i) inside[i] = static_cast<float>(colour[i] * fC);
   } else {
     float Pc[4] = {0, 0, 0, 0};
-    const int nc = Composite(st, k + 1, C, Pc);
+    const int nc = Composite(st, k + 1, C, x, Pc);
     if (nc == 0) {
       for (int i = 0; i < 4; ++i) inside[i] = static_cast<float>(colour[i] * fC);
     } else {
@@ -331,7 +354,10 @@ void CQzScanlineRenderer::RenderRow(RowState& st, float* row, int32_t left, int3
       px[0] = px[1] = px[2] = px[3] = 0.0f;
       continue;
     }
-    for (int32_t index : st.active) BringUp(spans[index], x);
+    // Coverage and depth are made when the compositing reaches a record;
+    // depth order needs every record's depth first.
+    if (byDepth)
+      for (int32_t index : st.active) BringUp(spans[index], x);
     if ((changed || byDepth) && st.active.size() >= 2) {
       // Insertion sort: the order a bubble sort gives.
       auto before = [&](const ScanlineSpan& a, const ScanlineSpan& b) {
@@ -349,7 +375,7 @@ void CQzScanlineRenderer::RenderRow(RowState& st, float* row, int32_t left, int3
         st.active[b] = v;
       }
     }
-    Composite(st, 0, full, px);
+    Composite(st, 0, full, x, px);
   }
 }
 
@@ -363,9 +389,10 @@ void CQzScanlineRenderer::Convert(const float* row, BYTE* dst, int32_t width, in
     }
     return;
   }
+  // Round to nearest on x + 1.5e-8 (exact halves up), clamped to 0 .. 255.
   auto round255 = [](double v) {
-    const double r = std::floor(v + 0.5 + kRoundBias);
-    return static_cast<BYTE>(r < 0 ? 0 : (r > 255 ? 255 : r));
+    const double r = v + 0.5 + kRoundBias;
+    return static_cast<BYTE>(r < 1.0 ? 0 : (r >= 255.0 ? 255 : static_cast<int>(r)));
   };
   for (int32_t i = 0; i < width; ++i) {
     const float* p = row + 4 * i;
@@ -377,7 +404,7 @@ void CQzScanlineRenderer::Convert(const float* row, BYTE* dst, int32_t width, in
         double v = d[c] * (1.0 - a) + 255.0 * p[c];
         if (c > 0) v += 0.5;
         v = std::clamp(v, 0.0, 255.0);
-        d[c] = c > 0 ? static_cast<BYTE>(std::floor(v + kRoundBias)) : round255(v);
+        d[c] = c > 0 ? static_cast<BYTE>(static_cast<int>(v + kRoundBias)) : round255(v);
       }
       continue;
     }
@@ -389,8 +416,8 @@ void CQzScanlineRenderer::Convert(const float* row, BYTE* dst, int32_t width, in
       for (int c = 0; c < 4; ++c) d[c] = round255(255.0 * p[c]);
     } else {
       for (int c = 0; c < 3; ++c) {
-        const double r = std::floor(4095.0 * p[c] + 0.5 + kRoundBias);
-        d[c] = gamma_[static_cast<int>(std::clamp(r, 0.0, 4095.0))];
+        const double r = 4095.0 * p[c] + 0.5 + kRoundBias;
+        d[c] = gamma_[r < 1.0 ? 0 : (r >= 4095.0 ? 4095 : static_cast<int>(r))];
       }
       d[3] = round255(255.0 * a);
     }
@@ -493,16 +520,19 @@ HRESULT CQzScanlineRenderer::Render(void* pixels, int32_t width, int32_t height,
     return S_OK;
   }
   BYTE* base = static_cast<BYTE*>(pixels);
+  // Several bands per thread, taken as threads come free: the rows of a
+  // scene rarely cost the same.
   const int threads = std::max(1, std::min(omp_get_max_threads(), rows / 8));
+  const int bands = threads == 1 ? 1 : std::min(rows / 4, threads * kBandsPerThread);
   HRESULT result = S_OK;
-  if (threads == 1) {
+  if (bands <= 1) {
     result = RenderBand(query, base, stride, pixelType, left, w, top, rows, rowStep);
   } else {
-    std::vector<HRESULT> results(static_cast<size_t>(threads), S_OK);
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int b = 0; b < threads; ++b) {
-      const int32_t r0 = static_cast<int32_t>(static_cast<int64_t>(rows) * b / threads);
-      const int32_t r1 = static_cast<int32_t>(static_cast<int64_t>(rows) * (b + 1) / threads);
+    std::vector<HRESULT> results(static_cast<size_t>(bands), S_OK);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int b = 0; b < bands; ++b) {
+      const int32_t r0 = static_cast<int32_t>(static_cast<int64_t>(rows) * b / bands);
+      const int32_t r1 = static_cast<int32_t>(static_cast<int64_t>(rows) * (b + 1) / bands);
       results[b] = RenderBand(query, base, stride, pixelType, left, w, top + r0 * rowStep, r1 - r0, rowStep);
     }
     for (HRESULT r : results)

@@ -96,16 +96,16 @@ class CQzTrackShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader
       colour[0] = colour[1] = colour[2] = colour[3] = 0.0f;
       return;
     }
-    const double x = widthLess1_ * u, y = heightLess1_ * v;
+    const float x = static_cast<float>(widthLess1_ * u), y = static_cast<float>(heightLess1_ * v);
     int32_t xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
     if (xi < 0) xi = 0;
     if (yi < 0) yi = 0;
     if (xi > widthLess1_) xi = widthLess1_;
     if (yi > heightLess1_) yi = heightLess1_;
-    const double fx = x - xi, fy = y - yi;
+    const float fx = x - xi, fy = y - yi;
     const int32_t xr = xi < widthLess1_ ? xi + 1 : xi;
     const int32_t yb = yi < heightLess1_ ? yi + 1 : yi;
-    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
     const BYTE* row0 = pixels_ + static_cast<ptrdiff_t>(yi) * stride_;
     const BYTE* row1 = pixels_ + static_cast<ptrdiff_t>(yb) * stride_;
     if (bytes) {
@@ -114,13 +114,13 @@ class CQzTrackShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader
       const BYTE* c = row1 + 4 * xi;
       const BYTE* d = row1 + 4 * xr;
       for (int i = 0; i < 4; ++i)
-        colour[i] = static_cast<float>((w00 * a[i] + w10 * b[i] + w01 * c[i] + w11 * d[i]) * (1.0 / 255.0));
+        colour[i] = (w00 * a[i] + w10 * b[i] + w01 * c[i] + w11 * d[i]) * (1.0f / 255.0f);
     } else {
       const float* a = reinterpret_cast<const float*>(row0) + 4 * xi;
       const float* b = reinterpret_cast<const float*>(row0) + 4 * xr;
       const float* c = reinterpret_cast<const float*>(row1) + 4 * xi;
       const float* d = reinterpret_cast<const float*>(row1) + 4 * xr;
-      for (int i = 0; i < 4; ++i) colour[i] = static_cast<float>(w00 * a[i] + w10 * b[i] + w01 * c[i] + w11 * d[i]);
+      for (int i = 0; i < 4; ++i) colour[i] = w00 * a[i] + w10 * b[i] + w01 * c[i] + w11 * d[i];
     }
   }
 

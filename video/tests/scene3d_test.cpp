@@ -5,6 +5,7 @@
 // sampling each quad's texture bilinearly at the exact hit point and
 // compositing them front to back.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -285,6 +286,20 @@ TEST(Scene3DReference, AFullFrameLayerFillsTheFrameWithItsPicture) {
   for (size_t i = 0; i < out.size(); ++i) worst = std::max(worst, std::abs(int(out[i]) - int(t.bgra[i])));
   EXPECT_LE(worst, 4) << "every pixel shows its own texel (up to the sampling offset)";
   for (int x = 0; x < width; ++x) EXPECT_EQ(out[static_cast<size_t>(x) * 4 + 3], 255) << x;
+}
+
+TEST(Scene3DReference, BandsOnSeveralThreadsGiveTheSameFrameAsOneThread) {
+  const std::vector<Texture> textures = Textures();
+  const int saved = omp_get_max_threads();
+  for (uint32_t seed : {4u, 5u}) {
+    const Scene scene = RandomScene(seed, 40);
+    omp_set_num_threads(1);
+    const std::vector<uint8_t> one = RenderScene(scene, textures, 160, 120, kScene3DDefaultFieldOfView, nullptr);
+    omp_set_num_threads(6);
+    const std::vector<uint8_t> six = RenderScene(scene, textures, 160, 120, kScene3DDefaultFieldOfView, nullptr);
+    EXPECT_EQ(one, six) << "seed " << seed;
+  }
+  omp_set_num_threads(saved);
 }
 
 TEST(Scene3DStereo, TheTwoViewsSeeTheSceneFromOppositeOffsets) {
