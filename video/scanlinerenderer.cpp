@@ -25,6 +25,8 @@ constexpr double kDepthTolerance = 1e-6;
 constexpr double kRoundBias = 1.5e-8;
 constexpr double kFixedStep = 1.0 / 16384.0;
 constexpr int kBandsPerThread = 4;
+// Marks the first shader's needs as asked.
+constexpr uint32_t kNeedsKnown = 0x80000000u;
 
 struct Mask {
   uint32_t w[8];
@@ -248,8 +250,15 @@ void ShadeSpan(ScanlineSpan& s) {
   const double dy = 0.5 - s.L0.y;
   const double r = s.r0 + dx * s.drdx + dy * s.drdy;
   const double d = r != 0.0 ? 1.0 / r : 0.0;
+  // A span's own shader alone (the common chain) asks once per row what it needs.
   for (IQzSurfaceShader* shader = s.shader; shader; shader = shader->GetNext()) {
-    const uint32_t needs = shader->GetRequirements();
+    uint32_t needs;
+    if (shader == s.shader) {
+      if (!(s.shaderNeeds & kNeedsKnown)) s.shaderNeeds = kNeedsKnown | shader->GetRequirements();
+      needs = s.shaderNeeds & ~kNeedsKnown;
+    } else {
+      needs = shader->GetRequirements();
+    }
     if ((needs & kShaderNeedsCoordinates) && !(sample.inputs & kShaderNeedsCoordinates)) {
       for (int k = 0; k < s.attrCount; ++k) {
         sample.coordinates[k][0] = std::clamp(d * (s.ur[k][0] + dx * s.dudx[k][0] + dy * s.dudy[k][0]), 0.0, 1.0);

@@ -87,6 +87,7 @@ struct ScanlineSpan {
   uint32_t mask[9];
   double depth;
   int32_t nearVertex, farVertex;
+  uint32_t shaderNeeds;                // the first shader's needs, once asked (bit 31 set)
 };
 
 struct IQzSceneGraph : public IUnknown {

@@ -1,6 +1,9 @@
 #include "video/trackshader.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "kernel/base/qzrefcounted.h"
@@ -113,8 +116,18 @@ class CQzTrackShader : public QzComObject<IQzSurfaceShader, IID_IQzSurfaceShader
       const BYTE* b = row0 + 4 * xr;
       const BYTE* c = row1 + 4 * xi;
       const BYTE* d = row1 + 4 * xr;
-      for (int i = 0; i < 4; ++i)
-        colour[i] = (w00 * a[i] + w10 * b[i] + w01 * c[i] + w11 * d[i]) * (1.0f / 255.0f);
+      // The four texels' channels as floats, weighted and summed in one register.
+      const __m128i zero = _mm_setzero_si128();
+      auto load = [&](const BYTE* p) {
+        int32_t word;
+        std::memcpy(&word, p, 4);
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+      };
+      __m128 sum = _mm_mul_ps(load(a), _mm_set1_ps(w00 * (1.0f / 255.0f)));
+      sum = _mm_add_ps(sum, _mm_mul_ps(load(b), _mm_set1_ps(w10 * (1.0f / 255.0f))));
+      sum = _mm_add_ps(sum, _mm_mul_ps(load(c), _mm_set1_ps(w01 * (1.0f / 255.0f))));
+      sum = _mm_add_ps(sum, _mm_mul_ps(load(d), _mm_set1_ps(w11 * (1.0f / 255.0f))));
+      _mm_storeu_ps(colour, sum);
     } else {
       const float* a = reinterpret_cast<const float*>(row0) + 4 * xi;
       const float* b = reinterpret_cast<const float*>(row0) + 4 * xr;
