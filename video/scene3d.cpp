@@ -129,7 +129,7 @@ HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scen
     quad->key = layer.key;
     quad->casterKey = layer.key;
     quad->owner = reinterpret_cast<void*>(static_cast<size_t>(i));
-    quad->flags = layer.notDrawn ? kBspNotDrawn : 0;
+    quad->flags = layer.notDrawn ? static_cast<uint32_t>(kBspNotDrawn) : 0u;
     // A layer without area (scaled to nothing) takes no part.
     if (!BspPolygon_ComputeNormal(quad)) continue;
     quad->flags |= kBspNormalSet;
