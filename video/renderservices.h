@@ -8,8 +8,13 @@
 // does nothing and FindFrame answers kFrameNotFound at once, so the caller
 // renders on its own thread.
 //
-// Locks: the services' monitor guards the renderer cache, the job lists and
-// the thread slots; it ranks before the reader service's monitor and the
+// A frame a render thread finishes is tagged in the pool and also held by
+// the services until FindFrame hands it to its requester (at most 48 wait;
+// the oldest is let go), so that a pool class without a cache budget cannot
+// give it away first.
+//
+// Locks: the services' monitor guards the renderer cache, the job lists,
+// the delivered frames and the thread slots; it ranks before the reader service's monitor and the
 // pool's lock. Rendering runs without it.
 //
 // How it stands meanwhile: there is no clipboard video stream yet
@@ -94,6 +99,12 @@ class CVideoServices {
     CImageBuffer* frame;
     HRESULT result;
   };
+  // A frame a render thread delivered, held (one use) until it is found.
+  struct Delivered {
+    IHash* key;
+    CImageBuffer* frame;
+    HRESULT result;
+  };
   struct ThreadSlot {
     CVideoServices* owner;
     volatile LONG stop;
@@ -106,6 +117,8 @@ class CVideoServices {
   bool TakeJob(int32_t slot, Job* out);
   void DeliverJob(Job& job);
   bool HasJobWithKey(IHash* key) const;
+  int FindDelivered(IHash* key) const;
+  void DropDelivered(size_t index);
   bool NeedsRenderLocked(IHash* key);
   void CancelPendingJobs();
   int RendererSlot(CRenderer* renderer) const;
@@ -120,6 +133,7 @@ class CVideoServices {
   int32_t uses_[kMaxCachedRenderers] = {};
   std::vector<Job> pending_;
   std::vector<Job> running_;
+  std::vector<Delivered> delivered_;
   ThreadSlot slots_[kMaxRenderThreads] = {};
   int32_t threadCount_ = 0;
 };
