@@ -23,6 +23,7 @@
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
 #include "model/video/videocontext.h"
+#include "video/eventtransitions.h"
 
 const GUID kVideoFxPlumeInstanceGuid = {0xa2fc1a41, 0x01f6, 0x460e, {0xae, 0x5a, 0x2b, 0xe4, 0xaf, 0x57, 0xb9, 0x2e}};
 
@@ -35,7 +36,7 @@ constexpr uint32_t kChangeTrackFx = QZCHANGE_TRACK_FLAGS;    // 0x800000
 constexpr int kLockModify = 1;
 constexpr int kIdChars = 260;
 
-VideoFxTransitionHandler g_transitionHandler = nullptr;
+VideoFxTransitionHandler g_transitionHandler = &Transition_OnChoice;
 
 const wchar_t* StepText() {
   const wchar_t* text = QzGetString(nullptr, kStepTextId);

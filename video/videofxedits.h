@@ -5,8 +5,8 @@
 //
 // Not built here (see NOT-DONE.md): media record chains (the media record has
 // no chain of its own yet), the effect window and the control-surface notices
-// after an edit, the package store's data (VideoFx_GetPackageData), and the
-// transitions at event edges, which a caller hands in as a handler.
+// after an edit, the package store's data (VideoFx_GetPackageData) and the
+// package variants of the adds.
 #pragma once
 
 #include <windows.h>
@@ -52,7 +52,8 @@ struct VideoFxChoice {
 
 // What a transition choice is handed to (the transitions at event edges):
 // the holder (an event or a track), its owner kind (1 or 2), the choice and
-// the caller's time; without one a transition choice is skipped.
+// the caller's time. Transition_OnChoice (video/eventtransitions.h) until
+// another is set; without one a transition choice is skipped.
 using VideoFxTransitionHandler = HRESULT (*)(QZPROJECT* project, void* holder, int holderKind,
                                              const VideoFxChoice* choice, int64_t time);
 VideoFxTransitionHandler VideoFx_SetTransitionHandler(VideoFxTransitionHandler handler);
