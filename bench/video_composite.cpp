@@ -1,7 +1,7 @@
 // The finished frames of a 1920x1080 25 fps timeline of four tracks of real
 // 1080p H.264 media (photographs panned, made by bench/video_composite.sh):
 // the back track opaque, two at opacity 0.5, the front one at 0.75 with a
-// 0.4 s cross-fade between two events. Every frame is asked for through
+// 0.4 s cross-fade between two events (five files: each event its own). Every frame is asked for through
 // VideoFrame_Get, as the render stream asks: with render on the caller (one
 // thread) and with all render threads, the frames queued ahead by the
 // services' look-ahead count. Then the same frame twice: the cached frame.
@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
   EngineProject p(manager.get());
   p.SetOutput({1920, 1080, 1.0, 0});
   const int64_t mediaFrames = 100;
-  QZMEDIA* media[4];
-  const wchar_t* names[4] = {L"hA.mp4", L"hB.mp4", L"hC.mp4", L"hD.mp4"};
-  for (int i = 0; i < 4; ++i) {
+  QZMEDIA* media[5];
+  const wchar_t* names[5] = {L"hA.mp4", L"hB.mp4", L"hC.mp4", L"hD.mp4", L"hE.mp4"};
+  for (int i = 0; i < 5; ++i) {
     media[i] = p.AddMedia(names[i], 1920, 1080, 1.0, mediaFrames);
     if (!media[i]) return 1;
   }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   QZTRACK* third = p.AddTrack(0.5f);
   QZTRACK* back = p.AddTrack(1.0f);
   p.AddEvent(front, media[3], 0, 22 * kSecond / 10, 0);
-  p.AddEvent(front, media[2], 18 * kSecond / 10, 22 * kSecond / 10, 0);
+  p.AddEvent(front, media[4], 18 * kSecond / 10, 22 * kSecond / 10, 0);
   p.AddEvent(second, media[1], 0, 4 * kSecond, 0);
   p.AddEvent(third, media[2], 0, 4 * kSecond, 0);
   p.AddEvent(back, media[0], 0, 4 * kSecond, 0);
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   const int all =
       threads > 0 ? threads : std::min<int>(kMaxRenderThreads, static_cast<int>(info.dwNumberOfProcessors));
   std::printf("1920x1080, 4 tracks, %lld frames, %d processors\n", static_cast<long long>(frames), all);
-  if (!Run(p.get(), 0, frames, "render on the caller (one thread)")) return 1;
+  if (!Run(p.get(), 0, frames, "0 render threads (on the caller)")) return 1;
   char label[64];
   std::snprintf(label, sizeof(label), "%d render threads", all);
   if (!Run(p.get(), all, frames, label)) return 1;

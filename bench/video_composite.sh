@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The engine's finished frames of a four-track 1920x1080 timeline beside
 # ffmpeg's filter graph of the same composition on the same media, in the
-# same run. The media are four 100-frame 1080p H.264 files of real
-# photographs panned (the wallpaper packages scripts/test installs); ffmpeg
+# same run. The media are five 100-frame 1080p H.264 files of real
+# photographs panned (the front track cross-fades from the fourth to the fifth) (the wallpaper packages scripts/test installs); ffmpeg
 # decodes them and runs format=bgra, colorchannelmixer, xfade and overlay
 # with one thread (-threads 1 -filter_threads 1) and with its defaults.
 # Usage: bench/video_composite.sh [build folder]
@@ -15,7 +15,7 @@ bg=/usr/share/backgrounds
 FRAMES=100
 i=0
 for f in Wine_by_Jakkub_Mede.jpg aitzgorri_by_Aitzol_Berasategi.jpg Kleiber_by_Lukas_Baubkus.jpg \
-         Picture_1A_by_freespace.jpg; do
+         Picture_1A_by_freespace.jpg Picture_0B_by_freespace.jpg; do
   n=$(printf "\\x$(printf %x $((65 + i)))")
   ff -loop 1 -framerate 25 -i "$bg/$f" \
      -vf "scale=3840:-2,crop=1920:1080:x='min(n*$((6 + 3 * i))\,iw-1920)':y='(ih-1080)/3',setsar=1" \
@@ -33,7 +33,7 @@ graph+="[f1][f2]xfade=transition=fade:duration=0.4:offset=1.8,colorchannelmixer=
 graph+="[a][c]overlay=format=auto[ac];[ac][b]overlay=format=auto[acb];[acb][d]overlay=format=auto,format=bgra[out]"
 ffrun() {  # extra options: prints frames a second of wall time
   ffmpeg -hide_banner -nostdin -benchmark "$@" -i "$tmp/hA.mp4" "$@" -i "$tmp/hB.mp4" "$@" -i "$tmp/hC.mp4" \
-    "$@" -i "$tmp/hD.mp4" "$@" -i "$tmp/hC.mp4" -filter_complex "$graph" -map "[out]" -frames:v $FRAMES \
+    "$@" -i "$tmp/hD.mp4" "$@" -i "$tmp/hE.mp4" -filter_complex "$graph" -map "[out]" -frames:v $FRAMES \
     -f null - 2>&1 | sed -n 's/.*utime=\([0-9.]*\)s stime=\([0-9.]*\)s rtime=\([0-9.]*\)s.*/\3 \1 \2/p' |
     awk -v f=$FRAMES '{ printf "%.2f %.2f", f / $1, ($2 + $3) * 1000 / f }'
 }
@@ -45,4 +45,4 @@ printf "%-34s %7.2f fps  %8.2f ms processor a frame\n" "default threads" ${all}
 ours_one=$(grep '^RESULT|one|' "$tmp/ours.txt" | cut -d'|' -f3)
 ours_all=$(grep '^RESULT|all|' "$tmp/ours.txt" | cut -d'|' -f3)
 awk -v a="$ours_one" -v b="${one%% *}" -v c="$ours_all" -v d="${all%% *}" 'BEGIN {
-  printf "one thread: %.2fx ffmpeg; all threads: %.2fx ffmpeg\n", a / b, c / d }'
+  printf "on the caller: %.2fx ffmpeg with one thread; all threads: %.2fx ffmpeg with its default threads (frames a second)\n", a / b, c / d }'

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "video/rendersettings.h"
 
 class CImageBuffer;
@@ -41,7 +42,7 @@ struct RendererSubFrameOps;
 constexpr int kMaxCachedRenderers = 300;
 constexpr int kMaxRenderThreads = 16;
 // FindFrame: no frame under the key and nobody rendering it.
-constexpr HRESULT kFrameNotFound = static_cast<HRESULT>(0x8004E00A);
+constexpr HRESULT kFrameNotFound = QZ_E_NOTFOUND;
 
 class CVideoServices {
  public:

@@ -24,6 +24,8 @@
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedfiles.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "video/framescenebuilder.h"
+#include "video/renderservices.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 class NestedProjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The nested project's frames come from the video engine.
+    FrameSceneBuilder_Install(true);
+    ASSERT_EQ(VideoServices_Start(), S_OK);
     old_ = NestedProject_SetHost(NestedProject_RenderHost());
     path_ = TempPath(L"nested.tav");
     QZPROJECT* p = Project_Create(TRUE, 0);
@@ -75,6 +80,8 @@ class NestedProjectTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
   }
   void TearDown() override {
+    VideoServices_Stop();
+    FrameSceneBuilder_Install(false);
     QzErrorHandler_DetailsInit();  // no detail line stays for the next box
     DeferredRender_Take(nullptr);
     DeleteFileW((path_ + L".qzap0").c_str());

@@ -17,6 +17,7 @@
 #include "video/frameentry.h"
 #include "video/framememory.h"
 #include "video/imagebuffer.h"
+#include "video/readerservice.h"
 #include "video/tests/engineproject.h"
 
 namespace {
@@ -253,6 +254,9 @@ struct FailingMemory {
   const FrameMemoryOps* previous_ = nullptr;
 };
 
+// The buffers of a frame in a fixed order: media read by the render, not by reader threads.
+void NoPrefetch() { GetVideoServices()->GetReaderService()->Configure(0, 1); }
+
 TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
   REQUIRE_FRAME_FIXTURES();
   frametest::ManagerScope manager;
@@ -271,6 +275,7 @@ TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
   {
     FailingMemory counting(-1);
     ServicesScope services(0);
+    NoPrefetch();
     good = FrameDigest(p.get(), 5);
     buffers = FailingMemory::Calls();
   }
@@ -278,6 +283,7 @@ TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
   for (long k = 1; k <= buffers; ++k) {
     FailingMemory failing(k);
     ServicesScope services(k % 2 ? 0 : 2);
+    NoPrefetch();
     CImageBuffer* buffer = nullptr;
     float failure[4] = {};
     EXPECT_EQ(GetFrame(p.get(), 5, &buffer, failure), E_OUTOFMEMORY) << "buffer " << k << " of " << buffers;
