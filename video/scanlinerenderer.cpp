@@ -530,8 +530,10 @@ HRESULT CQzScanlineRenderer::Render(void* pixels, int32_t width, int32_t height,
   }
   BYTE* base = static_cast<BYTE*>(pixels);
   // Several bands per thread, taken as threads come free: the rows of a
-  // scene rarely cost the same.
-  const int threads = std::max(1, std::min(omp_get_max_threads(), rows / 8));
+  // scene rarely cost the same. Small pictures are one band; large ones use
+  // the whole team, the same team the pixel kernels use.
+  constexpr int32_t kParallelRows = 128;
+  const int threads = rows >= kParallelRows ? std::max(1, omp_get_max_threads()) : 1;
   const int bands = threads == 1 ? 1 : std::min(rows / 4, threads * kBandsPerThread);
   HRESULT result = S_OK;
   if (bands <= 1) {
