@@ -11,6 +11,7 @@
 #include "video/imagebufferpool.h"
 #include "video/kernels.h"
 #include "video/renderer.h"
+#include "video/subframe3d.h"
 #include "video/trackframe.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr int32_t kModeAdd = 1;
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 struct Composition {
+  const SubFrameRecord* record;
   FrameRenderContext* context;
   IQzSurfaceFactory* surfaces;
   EffectPassValues pass;
@@ -47,6 +49,20 @@ HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float
 
 // The node's layer at full level: its own picture over the composite of its children; null for nothing.
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node);
+
+// A child's picture for a 3-D scene: its layer faded by its level.
+CImageBuffer* ScenePicture(void* state, CompositingNode* child) {
+  Composition& c = *static_cast<Composition*>(state);
+  CImageBuffer* layer = RenderNode(c, child);
+  if (!layer || FAILED(c.error)) return layer;
+  const float level = child->record->own.level;
+  if (level < 1.0f) {
+    const float amount = level > 0.0f ? 1.0f - level : 1.0f;
+    QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), kTransparent, amount,
+                         0, 0);
+  }
+  return layer;
+}
 
 HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* target) {
   const int count = node->children ? node->children->count : 0;
@@ -108,7 +124,13 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
       c.error = E_OUTOFMEMORY;
       return nullptr;
     }
-    HRESULT hr = CompositeChildren(c, node, group);
+    HRESULT hr = (node->flags & kNodeParent3D)
+                     ? SubFrame3D_CompositeChildren(node, c.record, c.context->pool, group, ScenePicture, &c,
+                                                    c.pass.viewIndex, c.pass.viewCount,
+                                                    c.output.extension.pixelAspect > 0 ? c.output.extension.pixelAspect
+                                                                                       : 1.0)
+                     : CompositeChildren(c, node, group);
+    if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
     if (SUCCEEDED(hr) && layer) hr = CompositeLayer(group, layer, 0, 1.0f);
     if (layer) c.context->pool->Release(layer);
     if (FAILED(hr)) {
@@ -127,7 +149,7 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
                              const EffectPassValues& pass, CImageBuffer** out) {
   *out = nullptr;
   if (!QzPixelType_IsBgra32(record->pixelType)) return E_NOTIMPL;
-  Composition c{context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK};
+  Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK};
   c.output.width = record->width;
   c.output.height = record->height;
   c.output.pixelType = record->pixelType;

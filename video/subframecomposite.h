@@ -6,8 +6,11 @@
 // becomes the renderer's pending error (the finished frame is then
 // E_OUTOFMEMORY).
 //
+// A parent whose children are composited in 3-D puts them into one 3-D
+// scene (video/subframe3d.h).
+//
 // Not here yet, and how it stands meanwhile: track motion (a track's layer
-// fills the frame: the identity box), 3-D parents, compositor plug-ins,
+// fills the frame: the identity box), compositor plug-ins,
 // shadow and glow, and compositing modes other than normal, source alpha and
 // add (composited as normal); every cooked effect list (track, group,
 // post-motion, transition and output effects) is bypassed until the effect

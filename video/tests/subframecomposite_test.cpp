@@ -33,6 +33,7 @@ struct TrackCase {
   float level;
   int32_t mode;          // 0 normal, 1 add
   std::vector<TrackCase> children;
+  uint32_t parentKind = kNodeParent2D;  // how a parent composites its children
 };
 
 struct CompositeCase {
@@ -44,7 +45,7 @@ struct CompositeCase {
 
 void AddTrack(CompositingNode* parent, int32_t id, const TrackCase& t) {
   CompositingNode node;
-  ASSERT_EQ(CompositingNode_Init(&node, id, t.children.empty() ? 0 : kNodeParent2D), S_OK);
+  ASSERT_EQ(CompositingNode_Init(&node, id, t.children.empty() ? 0 : t.parentKind), S_OK);
   TrackFrameRecord* r = TrackFrame_Create();
   node.record = r;
   r->fadeAmount = 1.0f;
@@ -164,7 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
         CompositeCase{"output fade to white", {{kRed, 1.0f, 0, {}}}, 0.25f, kWhite},
         CompositeCase{"output fade to black", {{kBlue, 0.5f, 0, {}}}, 0.6f, Colour{0, 0, 0, 1}},
         CompositeCase{"a parent at half level", {{kHalfRed, 0.5f, 0, {{kGreen, 0.5f, 0, {}}}}, {kBlue, 1.0f, 0, {}}},
-                      0.0f, kWhite}),
+                      0.0f, kWhite},
+        // Untransformed children of a 3-D parent share one plane: drawn in track order as in 2-D.
+        CompositeCase{"a 3-D parent of untransformed children",
+                      {{Colour{0, 0, 0, 0}, 1.0f, 0,
+                        {{kHalfRed, 1.0f, 0, {}}, {kGreen, 0.5f, 0, {}}, {kBlue, 1.0f, 0, {}}}, kNodeParent3D}},
+                      0.0f, kWhite},
+        CompositeCase{"a 3-D parent over a track",
+                      {{kHalfRed, 1.0f, 0, {{kGreen, 0.25f, 0, {}}}, kNodeParent3D}, {kBlue, 1.0f, 0, {}}}, 0.0f,
+                      kWhite}),
     [](const ::testing::TestParamInfo<CompositeCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)

@@ -1,0 +1,100 @@
+// A 3-D compositing parent at 1080p: 4 and 16 full-HD layer pictures placed
+// in 3-D (turned, staggered in depth, some crossing each other, every other
+// one translucent), filed in the layer BSP, walked into the scene graph and
+// drawn by the anti-aliased scanline renderer into a 1080p 8-bit frame. One
+// thread and all threads; frames per second of the fastest and the median
+// frame.
+//
+// Usage: video_3d [seconds per figure]
+#include <omp.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "video/scene3d.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+std::vector<uint8_t> Picture(int seed, double alpha) {
+  std::vector<uint8_t> p(static_cast<size_t>(kWidth) * kHeight * 4);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* q = &p[(static_cast<size_t>(y) * kWidth + x) * 4];
+      const bool check = ((x / 96) + (y / 96) + seed) & 1;
+      q[0] = static_cast<uint8_t>(((x * 255) / kWidth) * alpha);
+      q[1] = static_cast<uint8_t>((check ? 200 : 60) * alpha);
+      q[2] = static_cast<uint8_t>(((y * 255) / kHeight + seed * 40) % 256 * alpha);
+      q[3] = static_cast<uint8_t>(255 * alpha);
+    }
+  return p;
+}
+
+QZMATRIXDP Layout(int i, int count) {
+  QZMATRIXDP frame, scale, turn, tilt, move, m;
+  Scene3D_FullFrameMatrix(&frame, kWidth, kHeight, 1.0);
+  const double s = count <= 4 ? 0.55 : 0.4;
+  QzMatrixDP_Scale(&scale, s, s, 1);
+  QzMatrixDP_Rotation(&turn, 1, (i % 2 ? 25.0 : -25.0) * 3.14159265358979 / 180);
+  QzMatrixDP_Rotation(&tilt, 0, ((i % 3) - 1) * 10.0 * 3.14159265358979 / 180);
+  const int columns = count <= 4 ? 2 : 4;
+  const double x = ((i % columns) - (columns - 1) / 2.0) * (count <= 4 ? 1.3 : 0.85);
+  const double y = ((i / columns) - ((count + columns - 1) / columns - 1) / 2.0) * (count <= 4 ? 0.9 : 0.55);
+  QzMatrixDP_Translation(&move, x, y, -0.3 * (i % 3));
+  QzMatrixDP_Identity(&m);
+  for (const QZMATRIXDP* f : {&move, &tilt, &turn, &scale, &frame}) QzMatrixDP_Concatenate(&m, &m, f);
+  return m;
+}
+
+void Run(int count, int threads, double seconds, const std::vector<std::vector<uint8_t>>& pictures) {
+  std::vector<Scene3DLayer> layers(count);
+  for (int i = 0; i < count; ++i) {
+    Scene3DLayer& l = layers[i];
+    l = Scene3DLayer{};
+    l.matrix = Layout(i, count);
+    l.pixels = pictures[i % pictures.size()].data();
+    l.stride = kWidth * 4;
+    l.pixelType = QZPIXEL_BGRA32;
+    l.width = kWidth;
+    l.height = kHeight;
+    l.key = i;
+  }
+  std::vector<uint8_t> frame(static_cast<size_t>(kWidth) * kHeight * 4);
+  const Scene3DTarget target{frame.data(), kWidth, kHeight, kWidth * 4, QZPIXEL_BGRA32, 1.0, FALSE};
+  Scene3DContext context;
+  const Scene3DCamera camera = Scene3D_DefaultCamera(0);
+  omp_set_num_threads(threads);
+  std::vector<double> times;
+  HRESULT hr = S_OK;
+  for (int i = 0; i < 2; ++i) hr = context.Render(layers.data(), count, camera, nullptr, 0, 1, target);
+  const double start = bench::WallSeconds();
+  do {
+    const double t0 = bench::WallSeconds();
+    hr = context.Render(layers.data(), count, camera, nullptr, 0, 1, target);
+    times.push_back(bench::WallSeconds() - t0);
+  } while (bench::WallSeconds() - start < seconds || times.size() < 5);
+  std::sort(times.begin(), times.end());
+  std::printf("3-D parent %2d layers 1080p %2d thread%s  %7.1f fps best  %7.1f fps median  (%d polygons, hr %08lx)\n",
+              count, threads, threads == 1 ? " " : "s", 1.0 / times.front(), 1.0 / times[times.size() / 2],
+              context.FiledPolygons(), static_cast<unsigned long>(hr));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int i = 0; i < 4; ++i) pictures.push_back(Picture(i, i % 2 ? 0.8 : 1.0));
+  const int all = omp_get_num_procs();
+  for (int count : {4, 16})
+    for (int threads : {1, all}) Run(count, threads, seconds, pictures);
+  return 0;
+}

@@ -1,0 +1,250 @@
+#include "video/captionframes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "kernel/dib/qzyuv.h"
+#include "media/line21.h"
+#include "model/core/commandmarker.h"
+#include "model/core/markers.h"
+#include "video/line21waveform.h"
+
+namespace {
+
+constexpr wchar_t kCaptionPrefix[] = L"608CC";
+constexpr int kCaptionPrefixLength = 5;
+constexpr int kCommandChars = 64;
+constexpr int kParameterChars = 2084;
+constexpr uint32_t kPairBytes = 2;
+constexpr double kFrameTolerance = 1e-5;
+constexpr int kCaptionLineOffset = 12;  // line 21 (and 284) counted from line 9 (272)
+constexpr uint16_t kVancCaptionDid = 0x61;
+constexpr uint16_t kVancCaption608Sdid = 0x02;
+
+constexpr DWORD kFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
+constexpr DWORD kFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
+
+DWORD Normalise(DWORD code) {
+  switch (code) {
+    case QzYUV_FourCC('V', '2', '1', '0'): return QZFOURCC_V210;
+    case QzYUV_FourCC('V', '4', '2', '2'):
+    case QzYUV_FourCC('Y', 'U', 'Y', '2'):
+    case QzYUV_FourCC('Y', 'U', 'N', 'V'): return QZFOURCC_YUYV;
+    case QzYUV_FourCC('Y', '4', '2', '2'):
+    case QzYUV_FourCC('H', 'D', 'Y', 'C'):
+    case QzYUV_FourCC('U', 'Y', 'N', 'V'):
+    case QzYUV_FourCC('2', 'v', 'u', 'y'): return QZFOURCC_UYVY;
+    case QzYUV_FourCC('I', 'Y', 'U', 'V'): return QZFOURCC_I420;
+    default: return code;
+  }
+}
+
+void AppendRecord(std::vector<uint8_t>* out, uint32_t tag, const uint8_t pair[2]) {
+  const size_t at = out->size();
+  out->resize(at + 8 + kPairBytes);
+  std::memcpy(out->data() + at, &tag, 4);
+  std::memcpy(out->data() + at + 4, &kPairBytes, 4);
+  std::memcpy(out->data() + at + 8, pair, kPairBytes);
+}
+
+uint16_t Word(uint8_t value) {
+  int ones = 0;
+  for (int i = 0; i < 8; ++i) ones += (value >> i) & 1;
+  const uint16_t parity = (ones & 1) ? 1 : 0;  // bit 8: even parity over bits 0-7
+  return static_cast<uint16_t>(value | (parity << 8) | ((parity ^ 1) << 9));
+}
+
+}  // namespace
+
+int CaptionChannel_Parse(const wchar_t* command, int32_t* channel) {
+  if (!command || std::wcslen(command) != kCaptionPrefixLength + 1) return 0;
+  if (std::wcsncmp(command, kCaptionPrefix, kCaptionPrefixLength) != 0) return 0;
+  const wchar_t digit = command[kCaptionPrefixLength];
+  if (digit < L'1' || digit > L'4') return 0;
+  if (channel) *channel = digit - L'1';
+  return 1;
+}
+
+HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context, CCLib::CaptionData** out) {
+  if (out) *out = nullptr;
+  if (!context || !out) return E_POINTER;
+  if (!context->markers || index < 0 || index >= context->markers->count) return S_FALSE;
+  const _qzmarker* marker = *QzList_Item<_qzmarker*>(context->markers, index);
+  if (!marker || !marker->name) return S_FALSE;
+  wchar_t command[kCommandChars];
+  wchar_t* parameter = new (std::nothrow) wchar_t[kParameterChars];
+  if (!parameter) return E_OUTOFMEMORY;
+  CommandMarker_SplitText(command, kCommandChars, parameter, kParameterChars, marker->comment);
+  delete[] parameter;
+  int32_t channel = 0;
+  if (!CaptionChannel_Parse(command, &channel)) return S_FALSE;
+  if (marker->position < context->startTime) return S_FALSE;
+  CCLib::CaptionText request;
+  request.time = marker->position - context->startTime;
+  request.channel = channel;
+  request.text = marker->name;
+  request.length = static_cast<int32_t>(std::wcslen(marker->name));
+  request.frameRate = context->frameRate;
+  const HRESULT hr = CC608_TextToData(&request, out, false);
+  // CC3 and CC4 send the control codes of CC1 and CC2 on the second field:
+  // the record keeps the channel the command named.
+  if (SUCCEEDED(hr) && *out) (*out)->channel = ((*out)->channel & ~0xFFu) | static_cast<uint32_t>(channel);
+  return hr;
+}
+
+CaptionFrameSource::~CaptionFrameSource() {
+  for (CCLib::CaptionData* c : captions_) std::free(c);
+}
+
+HRESULT CaptionFrameSource::Setup(const CaptionSourceContext& context) {
+  for (CCLib::CaptionData* c : captions_) std::free(c);
+  captions_.clear();
+  frameRate_ = context.frameRate > 0.1 ? context.frameRate : kCc608DefaultFrameRate;
+  const int count = context.markers ? context.markers->count : 0;
+  for (int i = 0; i < count; ++i) {
+    CCLib::CaptionData* data = nullptr;
+    const HRESULT hr = CommandMarkerCaption_Get(i, &context, &data);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK || !data) continue;
+    try {
+      captions_.push_back(data);
+    } catch (const std::bad_alloc&) {
+      std::free(data);
+      return E_OUTOFMEMORY;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CaptionFrameSource::WriteFrame(int64_t time, std::vector<uint8_t>* records) const {
+  if (!records) return E_POINTER;
+  bool field[2] = {false, false};
+  try {
+    for (const CCLib::CaptionData* c : captions_) {
+      const int f = (c->channel & 0xFF) >= 2 ? 1 : 0;
+      if (field[f]) continue;
+      const double frames = (time - c->start) * frameRate_ / 1e7;
+      const int64_t k = static_cast<int64_t>(std::floor(frames + kFrameTolerance));
+      const int64_t pairs = (c->size - CCLib::kCaptionDataHeaderSize) / kPairBytes;
+      if (k < 0 || k >= pairs) continue;
+      AppendRecord(records, f ? kCaptionTagField2 : kCaptionTagField1, c->data + kPairBytes * k);
+      field[f] = true;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT Line21_EncodePair(uint8_t second, uint8_t first, const BITMAPINFOHEADER* header, uint32_t tag, void* pixels,
+                          const tQZVIDEOEXTENSION* extension, int32_t stride, Line21Waveform waveform) {
+  if (!header || !pixels) return E_POINTER;
+  if (tag != kCaptionTagField1 && tag != kCaptionTagField2) return S_FALSE;
+  const int32_t width = header->biWidth, height = std::abs(header->biHeight);
+  if (height < kLine21FrameRows + 1 || width <= 0) return S_FALSE;
+  const int32_t d = height - kLine21FrameRows + (tag == kCaptionTagField2 ? 1 : 0) +
+                    (extension && extension->fieldWord == 1 ? 1 : 0);
+  uint8_t* line = new (std::nothrow) uint8_t[static_cast<size_t>(width) * 2];
+  if (!line) return E_OUTOFMEMORY;
+  HRESULT hr = (waveform ? waveform : CC608_LineWaveform)(first, second, width, line);
+  const DWORD code = Normalise(header->biCompression);
+  BYTE* base = static_cast<BYTE*>(pixels);
+  if (SUCCEEDED(hr)) {
+    if (code == QZFOURCC_UYVY) {
+      const int32_t rowStride = stride ? stride : width * 2;
+      std::memcpy(base + static_cast<ptrdiff_t>(d) * rowStride, line, static_cast<size_t>(width < 720 ? width : 720) * 2);
+    } else if (code == QZFOURCC_YUYV) {
+      const int32_t rowStride = stride ? stride : width * 2;
+      BYTE* row = base + static_cast<ptrdiff_t>(d) * rowStride;
+      for (int32_t x = 0; x + 1 < width; x += 2) {
+        row[2 * x + 0] = line[2 * x + 1];
+        row[2 * x + 1] = line[2 * x + 0];
+        row[2 * x + 2] = line[2 * x + 3];
+        row[2 * x + 3] = line[2 * x + 2];
+      }
+    } else if ((code == BI_RGB || code == BI_BITFIELDS || code == kFourCCQzdb || code == kFourCCQzgs) &&
+               header->biBitCount == 32) {
+      const int32_t rowStride = stride ? stride : width * 4;
+      BITMAPINFOHEADER src{sizeof(BITMAPINFOHEADER), width, 1, 1, 16, QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+      BITMAPINFOHEADER dst{sizeof(BITMAPINFOHEADER), width, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      hr = QzYUV_YUVToRGB(&dst, base + static_cast<ptrdiff_t>(height - d - 1) * rowStride, rowStride, &src, line, 0,
+                          2, 0);
+    } else {
+      hr = S_FALSE;  // a layout the captions are not drawn into
+    }
+  }
+  delete[] line;
+  return hr;
+}
+
+HRESULT Line21_InsertCaptions(const CaptionFrameSource* source, int64_t time, const BITMAPINFOHEADER* header,
+                              void* pixels, int32_t stride, const tQZVIDEOEXTENSION* extension,
+                              Line21Waveform waveform, BOOL* field2) {
+  std::vector<uint8_t> records;
+  HRESULT hr = source ? source->WriteFrame(time, &records) : S_OK;
+  bool had[2] = {false, false};
+  const uint8_t null[2] = {kLine21NullByte, kLine21NullByte};
+  size_t at = 0;
+  while (SUCCEEDED(hr) && at + 8 <= records.size()) {
+    uint32_t tag, size;
+    std::memcpy(&tag, records.data() + at, 4);
+    std::memcpy(&size, records.data() + at + 4, 4);
+    if (size > kCaptionRecordMaxPayload || at + 8 + size > records.size()) break;
+    const uint8_t* pair = records.data() + at + 8;
+    if (size == kPairBytes && (tag == kCaptionTagField1 || tag == kCaptionTagField2)) {
+      const HRESULT encoded = Line21_EncodePair(pair[1], pair[0], header, tag, pixels, extension, stride, waveform);
+      if (FAILED(encoded)) return encoded;
+      had[tag == kCaptionTagField2] = true;
+      if (tag == kCaptionTagField2 && field2) *field2 = TRUE;
+    }
+    at += 8 + size;
+  }
+  if (!had[0]) {
+    const HRESULT encoded = Line21_EncodePair(null[1], null[0], header, kCaptionTagField1, pixels, extension, stride,
+                                              waveform);
+    if (FAILED(encoded)) return encoded;
+  }
+  if (!had[1] && field2 && *field2) {
+    const HRESULT encoded = Line21_EncodePair(null[1], null[0], header, kCaptionTagField2, pixels, extension, stride,
+                                              waveform);
+    if (FAILED(encoded)) return encoded;
+  }
+  return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+HRESULT VancCaption_BuildPacket(const std::vector<uint8_t>& records, BOOL fieldOrderUpperFirst,
+                                std::vector<uint16_t>* words) {
+  if (!words) return E_POINTER;
+  words->clear();
+  std::vector<uint8_t> user;
+  size_t at = 0;
+  while (at + 8 <= records.size()) {
+    uint32_t tag, size;
+    std::memcpy(&tag, records.data() + at, 4);
+    std::memcpy(&size, records.data() + at + 4, 4);
+    if (size > kCaptionRecordMaxPayload || at + 8 + size > records.size()) break;
+    if (size == kPairBytes && (tag == kCaptionTagField1 || tag == kCaptionTagField2)) {
+      // Bit 7 marks the first field of the frame as transmitted.
+      const bool firstField = (tag == kCaptionTagField1) == (fieldOrderUpperFirst != FALSE);
+      user.push_back(static_cast<uint8_t>((firstField ? 0x80 : 0x00) | kCaptionLineOffset));
+      user.push_back(records[at + 8]);
+      user.push_back(records[at + 9]);
+    }
+    at += 8 + size;
+  }
+  if (user.empty()) return S_FALSE;
+  try {
+    *words = {0x000, 0x3FF, 0x3FF, Word(kVancCaptionDid), Word(kVancCaption608Sdid),
+              Word(static_cast<uint8_t>(user.size()))};
+    for (uint8_t b : user) words->push_back(Word(b));
+    uint16_t sum = 0;
+    for (size_t i = 3; i < words->size(); ++i) sum = static_cast<uint16_t>((sum + ((*words)[i] & 0x1FF)) & 0x1FF);
+    words->push_back(static_cast<uint16_t>(sum | ((((sum >> 8) & 1) ^ 1) << 9)));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}

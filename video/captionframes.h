@@ -1,0 +1,82 @@
+// Closed captions in rendered frames: command markers whose command names a
+// caption channel ("608CC1" to "608CC4") are encoded by the program's 608
+// codec into byte pairs, one pair per frame; a frame's pairs are written as
+// caption data records ("6081" field 1, "6082" field 2: tag, size, pair)
+// and drawn as line-21 waveforms into the frame's caption row in its own
+// pixel layout, or built into a VANC caption packet for devices that carry
+// them.
+//
+// Not here yet: frames in "v210" and "I420" layouts are left as they are
+// (no conversion back from RGB exists yet).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/base/qzlist.h"
+#include "kernel/dib/qzvideoextension.h"
+#include "media/cc608codec.h"
+
+// Tags of caption data records, the ASCII characters in memory order.
+constexpr uint32_t kCaptionTagField1 = '6' | ('0' << 8) | ('8' << 16) | ('1' << 24);
+constexpr uint32_t kCaptionTagField2 = '6' | ('0' << 8) | ('8' << 16) | ('2' << 24);
+constexpr uint32_t kCaptionRecordMaxPayload = 4000;
+// The frame rows from which line 21 of an NTSC frame is counted (d = height - 485 + ...).
+constexpr int32_t kLine21FrameRows = 485;
+
+// 1 and the channel index (0 to 3) for "608CC1" to "608CC4", else 0.
+int CaptionChannel_Parse(const wchar_t* command, int32_t* channel);
+
+// The command markers a caption source reads (a list of _qzmarker pointers).
+struct CaptionSourceContext {
+  const tQZLIST* markers;
+  int64_t startTime;  // 100 ns
+  double frameRate;
+};
+
+// The caption data of marker `index`: S_OK and a record (free with free),
+// S_FALSE when the marker does not exist, is no caption command or lies
+// before the start time; the codec's failure.
+HRESULT CommandMarkerCaption_Get(int index, const CaptionSourceContext* context, CCLib::CaptionData** out);
+
+// The byte pairs of a set of caption records, one pair per frame from each
+// record's start, CC1 and CC2 on field 1, CC3 and CC4 on field 2.
+class CaptionFrameSource {
+ public:
+  CaptionFrameSource() = default;
+  ~CaptionFrameSource();
+  CaptionFrameSource(const CaptionFrameSource&) = delete;
+  CaptionFrameSource& operator=(const CaptionFrameSource&) = delete;
+  // Reads every marker of the context.
+  HRESULT Setup(const CaptionSourceContext& context);
+  // Appends the records of the frame at `time` (at most one pair per field).
+  HRESULT WriteFrame(int64_t time, std::vector<uint8_t>* records) const;
+
+ private:
+  std::vector<CCLib::CaptionData*> captions_;
+  double frameRate_ = 0.0;
+};
+
+// Draws the pair for the record's field into the frame's line-21 row
+// (frames below 486 rows are left alone): UYVY and YUYV rows directly,
+// 32-bit RGB rows (BI_RGB, BI_BITFIELDS; rows bottom-up) through the YUV
+// conversion. Other tags or layouts change nothing. `waveform` null: the
+// built-in generator.
+typedef HRESULT (*Line21Waveform)(uint8_t first, uint8_t second, int width, uint8_t* row);
+HRESULT Line21_EncodePair(uint8_t second, uint8_t first, const BITMAPINFOHEADER* header, uint32_t tag, void* pixels,
+                          const tQZVIDEOEXTENSION* extension, int32_t stride, Line21Waveform waveform);
+// The captions of one frame time into its line-21 rows: the pairs the source
+// gives, the null pair on field 1 when it gave none, and on field 2 when an
+// earlier frame carried field-2 data (*field2 remembers it).
+HRESULT Line21_InsertCaptions(const CaptionFrameSource* source, int64_t time, const BITMAPINFOHEADER* header,
+                              void* pixels, int32_t stride, const tQZVIDEOEXTENSION* extension,
+                              Line21Waveform waveform, BOOL* field2);
+
+// A CEA-608 caption packet of a frame as VANC user data words (10-bit words
+// with their parity bits): the ancillary data flag, DID 0x61, SDID 0x02,
+// the data count, per field record a line byte and its pair, the checksum.
+// S_FALSE (and no words) when the frame has no caption records.
+HRESULT VancCaption_BuildPacket(const std::vector<uint8_t>& records, BOOL fieldOrderUpperFirst,
+                                std::vector<uint16_t>* words);

@@ -1,0 +1,396 @@
+#include "video/eventtransitions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "framework/appprefs.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/event.h"
+#include "model/core/playbacksegments.h"
+#include "model/core/project.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/edit/eventedit.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/services/videoeffects.h"
+
+namespace {
+
+constexpr UINT kStepTextId = 17194;
+constexpr const wchar_t* kPlainCrossfade = L"{da6f7c17-cd66-11d1-9aa7-00a0c99b12c5}";
+constexpr const wchar_t* kNullGuid = L"{00000000-0000-0000-0000-000000000000}";
+constexpr uint32_t kFadeCreated = QZFADE_F_CREATED;          // 0x100 of the change-flag word
+constexpr uint32_t kFadeStartEdited = QZFADE_F_START_EDITED;  // 0x20
+constexpr uint32_t kEventNoMediaLimit = 0x100;               // the event may start before its media
+constexpr uint32_t kRefreshUiVideoFx = 0x10000;
+
+TransitionPrefs MakeDefaults() {
+  TransitionPrefs p{};
+  p.defaultSize = 10000000;
+  p.quickFadeSize = 1500000;
+  p.alignment = 0;
+  lstrcpynW(p.standard[0], kPlainCrossfade, kTransitionIdChars);
+  lstrcpynW(p.standard[1], L"{a6c9ef42-1467-47be-8dff-0fc2fec07502}", kTransitionIdChars);
+  lstrcpynW(p.standard[2], L"{a09106d0-5344-11d2-95cc-00c04f8edc2d}", kTransitionIdChars);
+  lstrcpynW(p.recent[0], L"{b520e402-3dee-11d3-afd4-00c04f6b807e}", kTransitionIdChars);
+  lstrcpynW(p.recent[1], L"{f611a8e3-d63c-11d2-8305-00c04f68f454}", kTransitionIdChars);
+  lstrcpynW(p.recent[2], L"{f611a8e7-d63c-11d2-8305-00c04f68f454}", kTransitionIdChars);
+  lstrcpynW(p.recent[3], kNullGuid, kTransitionIdChars);
+  lstrcpynW(p.recent[4], kNullGuid, kTransitionIdChars);
+  return p;
+}
+
+TransitionPrefs g_prefs = MakeDefaults();
+TransitionView g_handlerView = {0, 0, 0.0};
+
+const wchar_t* StepText() {
+  const wchar_t* text = QzGetString(nullptr, kStepTextId);
+  return text && *text ? text : L"Replace Transition";
+}
+
+int64_t End(const QZEVENT* e) { return e->start + e->length; }
+
+CVideoEffectChain** EdgeChain(QZEVENT* event, int edge) {
+  return edge == kTransitionFadeOut ? &event->video.fadeOutChain : &event->video.fadeInChain;
+}
+int64_t* EdgeFade(QZEVENT* event, int edge) {
+  return edge == kTransitionFadeOut ? &event->fade.fadeOut : &event->fade.fadeIn;
+}
+BOOL EdgeHoldsPlugIn(const QZEVENT* event, int edge) {
+  const CVideoEffectChain* chain = edge == kTransitionFadeOut ? event->video.fadeOutChain : event->video.fadeInChain;
+  return VideoEffectChain_Count(chain) > 0;
+}
+
+void RaiseRevision(QZEVENT* event) { event->revision = std::max(1, event->revision + 1); }
+
+void MarkTransitionChange(QZPROJECT* project) {
+  Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
+  InterlockedOr(&RefreshFlags[REFRESH_WORD_UI], static_cast<LONG>(kRefreshUiVideoFx));
+}
+
+// The nearest frame, as the timeline quantises.
+int64_t Quantize(const TransitionView* view, int64_t time) {
+  if (!view || !(view->framesPerSecond > 0)) return time;
+  const double frames = std::floor(static_cast<double>(time) * 1e-7 * view->framesPerSecond + 1.5e-8 + 0.5);
+  return static_cast<int64_t>(std::floor(frames * 10000000.0 / view->framesPerSecond + 0.00001));
+}
+
+const PlaybackSegment* SegmentAt(const QZTRACK* track, int index) {
+  const tQZLIST* list = track->playbackSegments;
+  return list && index >= 0 && index < list->count ? QzList_Item<PlaybackSegment>(list, index) : nullptr;
+}
+int64_t SegmentEnd(const QZTRACK* track, int index) {
+  const PlaybackSegment* next = SegmentAt(track, index + 1);
+  return next ? next->start : INT64_MAX;
+}
+
+bool IsNoTransitionId(const wchar_t* id) {
+  return !id || !*id || !lstrcmpiW(id, kNullGuid) || !lstrcmpiW(id, kPlainCrossfade);
+}
+
+}  // namespace
+
+TransitionPrefs* Transition_Prefs() { return &g_prefs; }
+void Transition_ResetPrefs() { g_prefs = MakeDefaults(); }
+void Transition_SetHandlerView(const TransitionView* view) { g_handlerView = view ? *view : TransitionView{0, 0, 0.0}; }
+
+int64_t Transition_SnapDistance(const TransitionView* view) {
+  if (!view || view->visibleWidth <= 0) return 0;
+  return std::llround(static_cast<double>(view->visibleDuration) * 4.0 / view->visibleWidth + 0.000000015);
+}
+
+void Transition_PlaceAroundCut(int64_t* start, int64_t* end, const TransitionView* view, int64_t length) {
+  const int64_t cut = *start;
+  int64_t s = cut, e = cut;
+  const int alignment = g_prefs.alignment;
+  if (alignment < 0) {
+    s = cut - length;
+  } else if (alignment > 0) {
+    e = cut + length;
+  } else {
+    s = cut - length / 2;
+    e = s + length;
+  }
+  if (alignment <= 0 && s < 0) {
+    e -= s;
+    s = 0;
+  }
+  s = Quantize(view, s + 5000);
+  e = Quantize(view, s + length);
+  *start = s;
+  *end = e;
+}
+
+void Transition_RecordFromOverlap(const QZTRACK* track, int segmentIndex, CrossfadeRecord* record) {
+  *record = {};
+  const PlaybackSegment* segment = SegmentAt(track, segmentIndex);
+  if (!segment || !segment->eventA || !segment->eventB) return;
+  const int64_t segStart = segment->start, segEnd = SegmentEnd(track, segmentIndex);
+  const int alignment = g_prefs.alignment;
+  const int64_t cut = alignment < 0 ? segEnd : alignment > 0 ? segStart : segStart + (segEnd - segStart) / 2;
+  QZEVENT* a = segment->eventA;
+  QZEVENT* b = segment->eventB;
+  if (End(a) >= End(b)) {
+    record->left = b, record->leftEnd = cut;
+    record->right = a, record->rightStart = cut;
+  } else if (segStart != a->start) {
+    record->left = a, record->leftEnd = cut;
+  } else {
+    record->right = a, record->rightStart = cut;
+  }
+}
+
+int Transition_HitTest(const TransitionView* view, const QZTRACK* track, int64_t time, BOOL quickFade,
+                       BOOL* hasTransition, QZEVENT** event, CrossfadeRecord* record, int* edgeKind, BOOL allowCut) {
+  if (hasTransition) *hasTransition = FALSE;
+  if (event) *event = nullptr;
+  if (record) *record = {};
+  if (edgeKind) *edgeKind = 0;
+  if (!track || !track->playbackSegments || track->playbackSegments->count == 0) return 0;
+  const int count = track->playbackSegments->count;
+  int index = 0;
+  for (int i = 0; i < count; ++i)
+    if (SegmentAt(track, i)->start <= time) index = i;
+  auto overlap = [&](int i) {
+    const PlaybackSegment* s = SegmentAt(track, i);
+    const int result = (s->kind & QZSEGMENT_FADE_OUT) ? kTransitionFadeOut : kTransitionFadeIn;
+    const BOOL has = EdgeHoldsPlugIn(s->eventA, result);
+    if (event) *event = s->eventA;
+    if (hasTransition) *hasTransition = has;
+    if (edgeKind) *edgeKind = has ? kEdgeOverlapWithTransition : kEdgeOverlapWithout;
+    if (quickFade && record) Transition_RecordFromOverlap(track, i, record);
+    return result;
+  };
+  const PlaybackSegment* segment = SegmentAt(track, index);
+  if (segment->eventA && segment->eventB) return overlap(index);
+  QZEVENT* own = segment->eventA;
+  if (!own) return 0;
+  const int64_t snap = Transition_SnapDistance(view);
+  const int64_t segStart = segment->start, segEnd = SegmentEnd(track, index);
+  const bool useStart = index > 0 && (time - segStart) < (segEnd - time);
+  const int64_t boundary = useStart ? segStart : segEnd;
+  const int neighbourIndex = useStart ? index - 1 : index + 1;
+  const PlaybackSegment* neighbour = SegmentAt(track, neighbourIndex);
+  if (neighbour && std::llabs(time - boundary) <= snap) {
+    if (neighbour->eventA && neighbour->eventB) return overlap(neighbourIndex);
+    if (allowCut && neighbour->eventA && neighbour->eventA != own) {
+      QZEVENT* l = own->start <= neighbour->eventA->start ? own : neighbour->eventA;
+      QZEVENT* r = l == own ? neighbour->eventA : own;
+      int64_t s = boundary, e = boundary;
+      Transition_PlaceAroundCut(&s, &e, view, quickFade ? g_prefs.quickFadeSize : g_prefs.defaultSize);
+      CrossfadeRecord made{};
+      made.overlap = e - s;
+      int result = 0;
+      QZEVENT* hit = nullptr;
+      if (End(l) == r->start) {
+        result = kTransitionFadeIn, hit = r;
+        if (e != End(l)) made.left = l, made.leftEnd = e;
+        if (s != r->start) made.right = r, made.rightStart = s;
+      } else if (r->start <= l->start && End(r) > End(l)) {
+        result = kTransitionFadeOut, hit = l;
+        made.left = l, made.leftEnd = e;
+      } else if (r->start >= l->start && End(r) < End(l)) {
+        result = kTransitionFadeIn, hit = r;
+        made.right = r, made.rightStart = s;
+      }
+      if (result) {
+        if (event) *event = hit;
+        if (record) *record = made;
+        if (edgeKind) *edgeKind = kEdgeCut;
+        return result;
+      }
+    }
+  }
+  int result = 0;
+  const int64_t inEnd = own->start + own->fade.fadeIn, outStart = End(own) - own->fade.fadeOut;
+  if (time >= own->start && time < inEnd + snap) result = kTransitionFadeIn;
+  else if (time > outStart - snap && time <= End(own)) result = kTransitionFadeOut;
+  if (!result) return 0;
+  const BOOL has = EdgeHoldsPlugIn(own, result);
+  if (event) *event = own;
+  if (hasTransition) *hasTransition = has;
+  if (edgeKind) *edgeKind = *EdgeFade(own, result) == 0 ? kEdgeNoFade : has ? kEdgeFadeWithTransition : kEdgeFadeWithout;
+  return result;
+}
+
+HRESULT Transition_ApplyCrossfade(const CrossfadeRecord* record, QZPROJECT* project) {
+  if (!record) return S_OK;
+  HRESULT hr = S_OK;
+  if (QZEVENT* left = record->left) {
+    hr = UndoRecordEvent(project, left, kUndoKindEvent, 0);
+    int64_t length = std::max<int64_t>(1, record->leftEnd - left->start);
+    hr = Event_SetStartAndLength(left, nullptr, &length, 2, nullptr, FALSE, FALSE);
+    left->fade.fadeOut = record->overlap;
+    left->fade.flags |= kFadeCreated;
+  }
+  if (QZEVENT* right = record->right) {
+    hr = UndoRecordEvent(project, right, kUndoKindEvent, 0);
+    const int64_t wanted = right->start - record->rightStart;
+    int64_t limited = wanted;
+    if (!(right->flags & kEventNoMediaLimit) && right->activeTake) {
+      int64_t offset = 0, mediaLength = 0;
+      if (SUCCEEDED(Event_GetTakeRange(project, right, right->activeTake, &offset, &mediaLength, FALSE)))
+        limited = std::min(limited, std::max<int64_t>(0, offset));
+    }
+    int64_t start = right->start - limited;
+    int64_t length = std::max<int64_t>(1, right->length + limited);
+    hr = Event_SetStartAndLength(right, &start, &length, 3, nullptr, FALSE, FALSE);
+    right->fade.fadeIn = record->overlap + (limited - wanted);
+    right->fade.savedFadeIn = right->fade.fadeIn;
+    if (limited == 0) {
+      right->fade.flags |= kFadeStartEdited;
+      RaiseRevision(right);
+      Project_SetChanged(project, QZCHANGE_EVENT_POSITION);
+      if (right->activeTake) Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
+    }
+    right->fade.flags |= kFadeCreated;
+  }
+  return hr;
+}
+
+void Transition_EnsureFadeLength(QZEVENT* event, QZPROJECT* project, int edge) {
+  if (!event || (edge != kTransitionFadeIn && edge != kTransitionFadeOut)) return;
+  int64_t* fade = EdgeFade(event, edge);
+  if (*fade != 0) return;
+  *fade = g_prefs.defaultSize;
+  event->fade.flags |= kFadeCreated;
+  if (event->activeTake) Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
+  Project_SetChanged(project, QZCHANGE_EVENT_POSITION);
+}
+
+void Transition_RememberRecent(const wchar_t* id, int kind) {
+  if (kind != kVideoFxKindTransition || IsNoTransitionId(id)) return;
+  for (const auto& standard : g_prefs.standard)
+    if (!lstrcmpiW(id, standard)) return;
+  int at = kTransitionRecentCount - 1;  // not in the list: the fifth is dropped
+  for (int k = 0; k < kTransitionRecentCount; ++k)
+    if (!lstrcmpiW(id, g_prefs.recent[k])) {
+      at = k;
+      break;
+    }
+  for (int k = at; k > 0; --k) std::memcpy(g_prefs.recent[k], g_prefs.recent[k - 1], sizeof(g_prefs.recent[k]));
+  lstrcpynW(g_prefs.recent[0], id, kTransitionIdChars);
+}
+
+namespace {
+
+class OptionalModifyLock {
+ public:
+  OptionalModifyLock(QZPROJECT* project, BOOL take) : project_(take ? project : nullptr) {
+    if (project_) Project_Lock(project_, QZLOCK_MODIFY);
+  }
+  ~OptionalModifyLock() {
+    if (project_) Project_Unlock(project_, QZLOCK_MODIFY);
+  }
+  OptionalModifyLock(const OptionalModifyLock&) = delete;
+  OptionalModifyLock& operator=(const OptionalModifyLock&) = delete;
+
+ private:
+  QZPROJECT* project_;
+};
+
+}  // namespace
+
+HRESULT Transition_AddFromChoice(QZPROJECT* project, QZEVENT* event, int edge, const VideoFxChoice* choice, BOOL lock,
+                                 const CrossfadeRecord* record) {
+  if (!project || !event || !choice) return E_POINTER;
+  OptionalModifyLock guard(project, lock);
+  if (!(choice->flags & kVideoFxChoiceUsable) || (choice->flags & kVideoFxChoiceSkip) || event->type != QZTRACK_VIDEO ||
+      choice->descriptorKind != kVideoFxKindTransition || (edge != kTransitionFadeIn && edge != kTransitionFadeOut))
+    return 0;
+  HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
+  if (FAILED(hr)) {
+    UndoEnd(project, 0);
+    return hr;
+  }
+  const int ownerKind = edge == kTransitionFadeOut ? kVideoFxOwnerFadeOut : kVideoFxOwnerFadeIn;
+  CVideoEffectChain** holder = EdgeChain(event, edge);
+  if (!*holder) *holder = new (std::nothrow) CVideoEffectChain();
+  CVideoPluginInstance* instance = nullptr;
+  if (*holder && (*holder)->IsValid()) {
+    (*holder)->RemoveAll();
+    instance = (*holder)->Insert(choice->descriptor, -1, choice->presetIndex);
+    RaiseRevision(event);
+  }
+  if (instance) {
+    Transition_EnsureFadeLength(event, project, edge);
+    Transition_RememberRecent(choice->name, choice->descriptorKind);
+    instance->AttachToOwner(event, ownerKind, *EdgeFade(event, edge));
+    hr = Transition_ApplyCrossfade(record, project);
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+  } else {
+    hr = E_OUTOFMEMORY;
+  }
+  UndoEnd(project, 0);
+  MarkTransitionChange(project);
+  return hr;
+}
+
+HRESULT Transition_SetById(QZPROJECT* project, const CrossfadeRecord* record, QZEVENT* event, BOOL fadeOut,
+                           const wchar_t* id) {
+  if (!project || !event) return E_POINTER;
+  const int edge = fadeOut ? kTransitionFadeOut : kTransitionFadeIn;
+  const int ownerKind = fadeOut ? kVideoFxOwnerFadeOut : kVideoFxOwnerFadeIn;
+  const VideoPlugInDescriptor* descriptor =
+      IsNoTransitionId(id) ? nullptr : VideoPluginList_FindById(id, kVideoFxKindTransition);
+  if (event->type != QZTRACK_VIDEO) return Transition_ApplyCrossfade(record, project);
+  HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
+  if (FAILED(hr)) {
+    UndoEnd(project, 0);
+    return hr;
+  }
+  CVideoEffectChain** holder = EdgeChain(event, edge);
+  if (*holder) (*holder)->RemoveAll();
+  if (descriptor) {
+    CVideoPluginInstance* instance = nullptr;
+    hr = CVideoEffectChain::InsertCreating(holder, descriptor, &instance, event, ownerKind, event->length, -1, 0);
+    RaiseRevision(event);
+    if (SUCCEEDED(hr)) Transition_EnsureFadeLength(event, project, edge);
+  }
+  if (SUCCEEDED(hr)) {
+    hr = Transition_ApplyCrossfade(record, project);
+    UndoMarkModified(project);
+  }
+  UndoEnd(project, 0);
+  MarkTransitionChange(project);
+  return hr;
+}
+
+HRESULT Transition_SetAtPosition(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time,
+                                 const wchar_t* id) {
+  BOOL has = FALSE;
+  QZEVENT* event = nullptr;
+  CrossfadeRecord record{};
+  int kind = 0;
+  const int hit = Transition_HitTest(view, track, time, FALSE, &has, &event, &record, &kind, TRUE);
+  if (!hit) return 0;
+  return Transition_SetById(project, &record, event, hit == kTransitionFadeOut, id);
+}
+
+HRESULT Transition_OnChoice(QZPROJECT* project, void* holder, int holderKind, const VideoFxChoice* choice,
+                            int64_t time) {
+  QZTRACK* track = holderKind == kVideoFxOwnerTrack ? static_cast<QZTRACK*>(holder)
+                   : holder                         ? static_cast<QZEVENT*>(holder)->track
+                                                    : nullptr;
+  if (!track) return 0;
+  BOOL has = FALSE;
+  QZEVENT* event = nullptr;
+  CrossfadeRecord record{};
+  int kind = 0;
+  const int hit = Transition_HitTest(&g_handlerView, track, time, FALSE, &has, &event, &record, &kind, TRUE);
+  if (!hit) return 0;
+  if (holderKind == kVideoFxOwnerEvent && event != holder) return 0;
+  return Transition_AddFromChoice(project, event, hit, choice, TRUE, &record);
+}

@@ -1,0 +1,206 @@
+// Captions in rendered frames read back: caption command markers become
+// line-21 waveforms in NTSC frames (UYVY and 32-bit RGB), whose caption rows
+// are decoded with the program's own line-21 decoder and 608 codec back to
+// the marker's text; the VANC packet carries the same pairs.
+#include "video/captionframes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/dib/qzyuv.h"
+#include "media/line21.h"
+#include "model/core/commandmarker.h"
+#include "model/core/markers.h"
+
+namespace {
+
+constexpr double kNtsc = 30000.0 / 1001.0;
+
+struct Markers {
+  tQZLIST* list = nullptr;
+  std::vector<_qzmarker*> owned;
+  std::vector<std::wstring> texts;
+  Markers() { EXPECT_EQ(QzList_CreateEx(&list, sizeof(_qzmarker*), 4, 4, 0), S_OK); }
+  ~Markers() {
+    for (_qzmarker* m : owned) {
+      delete[] m->name;
+      delete[] m->comment;
+      delete m;
+    }
+    QzList_Destroy(list);
+  }
+  void Add(int64_t position, const wchar_t* command, const wchar_t* text) {
+    auto* m = new _qzmarker{};
+    m->position = position;
+    m->name = new wchar_t[std::wcslen(text) + 1];
+    std::wcscpy(m->name, text);
+    m->comment = new wchar_t[64];
+    CommandMarker_JoinText(m->comment, 64, command, L"");
+    owned.push_back(m);
+    QzList_InsertList(list, list->count, &m, 1);
+  }
+};
+
+int64_t FrameTime(int64_t frame) { return static_cast<int64_t>(std::floor(frame * 1e7 / kNtsc + 0.00001)); }
+
+// The luma of a frame row: UYVY odd bytes, or the green of a 32-bit RGB row.
+std::vector<uint8_t> Luma(const std::vector<uint8_t>& frame, int width, int row, bool rgb) {
+  std::vector<uint8_t> y(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x)
+    y[x] = rgb ? frame[(static_cast<size_t>(row) * width + x) * 4 + 1] : frame[(static_cast<size_t>(row) * width + x) * 2 + 1];
+  return y;
+}
+
+// Renders `frames` frames with the captions and decodes the field's rows back into the codec's text.
+std::wstring RoundTrip(const CaptionFrameSource& source, int frames, int width, bool rgb, int field, int fieldWord,
+                       int* nullFrames) {
+  const int height = 486;
+  BITMAPINFOHEADER h{sizeof(h), width, rgb ? height : -height, 1, static_cast<WORD>(rgb ? 32 : 16),
+                     rgb ? static_cast<DWORD>(BI_RGB) : QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+  tQZVIDEOEXTENSION ext{};
+  ext.fieldWord = fieldWord;
+  std::vector<uint8_t> pairs;
+  BOOL field2 = FALSE;
+  *nullFrames = 0;
+  for (int f = 0; f < frames; ++f) {
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * (rgb ? 4 : 2), rgb ? 0 : 16);
+    if (!rgb)
+      for (size_t i = 0; i < frame.size(); i += 2) frame[i] = 128;
+    EXPECT_EQ(Line21_InsertCaptions(&source, FrameTime(f), &h, frame.data(), 0, &ext, nullptr, &field2), S_OK);
+    const int d = height - kLine21FrameRows + (field == 2 ? 1 : 0) + (fieldWord == 1 ? 1 : 0);
+    const int memoryRow = rgb ? height - d - 1 : d;
+    uint8_t pair[2] = {0, 0};
+    const std::vector<uint8_t> luma = Luma(frame, width, memoryRow, rgb);
+    const HRESULT hr = Line21_DecodeRow(luma.data(), width, pair);
+    if (field == 2 && !field2) {
+      EXPECT_EQ(hr, S_FALSE) << "no field-2 line before any field-2 data";
+      continue;
+    }
+    EXPECT_EQ(hr, S_OK) << "frame " << f;
+    if ((pair[0] & 0x7F) == 0 && (pair[1] & 0x7F) == 0) {
+      ++*nullFrames;
+      continue;
+    }
+    pairs.push_back(pair[0]);
+    pairs.push_back(pair[1]);
+  }
+  auto* record = static_cast<CCLib::CaptionData*>(std::calloc(1, CCLib::kCaptionDataHeaderSize + pairs.size() + 1));
+  record->kind = CCLib::kCaptionDataKind;
+  record->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + pairs.size());
+  std::memcpy(record->data, pairs.data(), pairs.size());
+  std::wstring text;
+  EXPECT_EQ(CC608_DataToText(record, &text), S_OK);
+  std::free(record);
+  return text;
+}
+
+TEST(CaptionChannel, OnlyTheFourChannelCommandsCount) {
+  int32_t channel = -1;
+  EXPECT_EQ(CaptionChannel_Parse(L"608CC4", &channel), 1);
+  EXPECT_EQ(channel, 3);
+  EXPECT_EQ(CaptionChannel_Parse(L"608CC1", &channel), 1);
+  EXPECT_EQ(channel, 0);
+  for (const wchar_t* bad : {L"608CC5", L"608cc1", L"608CC10", L"608CC", L"TEXT", L""})
+    EXPECT_EQ(CaptionChannel_Parse(bad, &channel), 0) << bad;
+}
+
+TEST(CaptionFrames, MarkerTextComesBackFromTheLineTwentyOneRows) {
+  struct Case {
+    int width;
+    bool rgb;
+    int fieldWord;
+  };
+  for (const Case& c : {Case{720, false, 0}, Case{720, false, 1}, Case{720, true, 0}}) {
+    Markers markers;
+    markers.Add(FrameTime(80), L"608CC1", L"HELLO WORLD");
+    markers.Add(FrameTime(5), L"TEXT", L"NOT A CAPTION");
+    CaptionFrameSource source;
+    ASSERT_EQ(source.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+    int nulls = 0;
+    const std::wstring text = RoundTrip(source, 120, c.width, c.rgb, 1, c.fieldWord, &nulls);
+    EXPECT_EQ(text, L"HELLO WORLD") << c.width << (c.rgb ? " rgb" : " uyvy") << " field word " << c.fieldWord;
+    EXPECT_GT(nulls, 0) << "frames without captions carry the null pair";
+  }
+}
+
+TEST(CaptionFrames, ChannelThreeGoesToFieldTwoAndKeepsItsLine) {
+  Markers markers;
+  markers.Add(FrameTime(60), L"608CC3", L"SECOND FIELD");
+  CaptionFrameSource source;
+  ASSERT_EQ(source.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  int nulls = 0;
+  EXPECT_EQ(RoundTrip(source, 100, 720, false, 2, 0, &nulls), L"SECOND FIELD");
+  EXPECT_GT(nulls, 0) << "after the caption field 2 keeps carrying null pairs";
+}
+
+TEST(CaptionFrames, MarkersBeforeTheStartAndSmallFramesCarryNothing) {
+  Markers markers;
+  markers.Add(FrameTime(2), L"608CC1", L"EARLY");
+  CCLib::CaptionData* data = reinterpret_cast<CCLib::CaptionData*>(1);
+  const CaptionSourceContext late{markers.list, FrameTime(10), kNtsc};
+  EXPECT_EQ(CommandMarkerCaption_Get(0, &late, &data), S_FALSE);
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(CommandMarkerCaption_Get(5, &late, &data), S_FALSE);
+  std::vector<uint8_t> frame(720 * 480 * 2, 7);
+  BITMAPINFOHEADER h{sizeof(h), 720, -480, 1, 16, QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Line21_EncodePair(0x80, 0x80, &h, kCaptionTagField1, frame.data(), nullptr, 0, nullptr), S_FALSE);
+  for (uint8_t b : frame) ASSERT_EQ(b, 7);
+}
+
+TEST(CaptionFrames, AWideUyvyFrameGetsOnlyTheFirst720PixelsOfTheLine) {
+  std::vector<uint8_t> frame(1920 * 1080 * 2, 3);
+  BITMAPINFOHEADER h{sizeof(h), 1920, -1080, 1, 16, QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+  ASSERT_EQ(Line21_EncodePair(0x80, 0x80, &h, kCaptionTagField1, frame.data(), nullptr, 0, nullptr), S_OK);
+  const size_t row = static_cast<size_t>(1080 - kLine21FrameRows) * 1920 * 2;
+  EXPECT_NE(frame[row + 1], 3);
+  EXPECT_EQ(frame[row + 720 * 2], 3);
+  EXPECT_EQ(frame[row + 1919 * 2 + 1], 3);
+}
+
+TEST(CaptionFrames, TheVancPacketCarriesTheFramePairs) {
+  Markers markers;
+  markers.Add(FrameTime(30), L"608CC1", L"VANC");
+  CaptionFrameSource source;
+  ASSERT_EQ(source.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  std::vector<uint8_t> pairs;
+  std::vector<uint16_t> words;
+  for (int f = 0; f < 40; ++f) {
+    std::vector<uint8_t> records;
+    ASSERT_EQ(source.WriteFrame(FrameTime(f), &records), S_OK);
+    const HRESULT hr = VancCaption_BuildPacket(records, TRUE, &words);
+    if (hr == S_FALSE) continue;
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(words.size(), 3u + 3u + 3u + 1u);
+    EXPECT_EQ(words[0], 0x000);
+    EXPECT_EQ(words[1], 0x3FF);
+    EXPECT_EQ(words[3] & 0xFF, 0x61);
+    EXPECT_EQ(words[4] & 0xFF, 0x02);
+    EXPECT_EQ(words[5] & 0xFF, 3);
+    uint16_t sum = 0;
+    for (size_t i = 3; i + 1 < words.size(); ++i) {
+      const int ones = __builtin_popcount(words[i] & 0xFF);
+      EXPECT_EQ((words[i] >> 8) & 1, ones & 1) << "bit 8 is the even parity";
+      EXPECT_NE((words[i] >> 9) & 1, (words[i] >> 8) & 1);
+      sum = (sum + (words[i] & 0x1FF)) & 0x1FF;
+    }
+    EXPECT_EQ(words.back() & 0x1FF, sum);
+    EXPECT_EQ(words[6] & 0x80, 0x80) << "field 1";
+    pairs.push_back(words[7] & 0xFF);
+    pairs.push_back(words[8] & 0xFF);
+  }
+  std::wstring text;
+  std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + pairs.size() + 1);
+  auto* record = reinterpret_cast<CCLib::CaptionData*>(block.data());
+  record->kind = CCLib::kCaptionDataKind;
+  record->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + pairs.size());
+  std::memcpy(record->data, pairs.data(), pairs.size());
+  ASSERT_EQ(CC608_DataToText(record, &text), S_OK);
+  EXPECT_EQ(text, L"VANC");
+}
+
+}  // namespace

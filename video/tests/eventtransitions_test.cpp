@@ -1,0 +1,259 @@
+// Transitions at event edges: the placement around a cut, the hit test over a
+// track's segments, a transition dropped on a cut making the overlap in one
+// undo step, the recent list, an edge emptied by id.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/event.h"
+#include "model/core/playbacksegments.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/edit/eventedit.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/undorecorder.h"
+#include "model/services/videoeffects.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "persistence/undorecordermodelservice.h"
+#include "video/eventtransitions.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+const wchar_t kWipeId[] = L"{11111111-2222-3333-4444-555555555555}";
+struct WipeDescriptor {
+  int unused;
+} g_wipe;
+const VideoPlugInDescriptor* Wipe() { return reinterpret_cast<const VideoPlugInDescriptor*>(&g_wipe); }
+
+class Wipes final : public CVideoPluginInstance {
+ public:
+  HRESULT AttachToOwner(void* o, int kind, int64_t length) override {
+    owner = o, ownerKind = kind, ownerLength = length;
+    return S_OK;
+  }
+  HRESULT Persist(IStream* stream, DWORD) override {
+    const uint32_t word = 0x57495045;
+    ULONG written = 0;
+    return stream->Write(&word, 4, &written);
+  }
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new Wipes();
+  }
+  void* owner = nullptr;
+  int ownerKind = 0;
+  int64_t ownerLength = 0;
+};
+
+struct WipeHost final : IModelVideoEffects {
+  const VideoPlugInDescriptor* FindPluginById(const wchar_t* id, int kind) override {
+    return kind == 5 && !lstrcmpiW(id, kWipeId) ? Wipe() : nullptr;
+  }
+  CVideoPluginInstance* CreateInstance(const VideoPlugInDescriptor*, HRESULT* result) override {
+    if (result) *result = S_OK;
+    return new Wipes();
+  }
+  CVideoPluginInstance* LoadInstance(CVideoEffectChain* chain, IStream* stream, DWORD, HRESULT* result, wchar_t*, int,
+                                     BOOL) override {
+    uint32_t word = 0;
+    ULONG read = 0;
+    if (FAILED(stream->Read(&word, 4, &read)) || read != 4) return *result = E_FAIL, nullptr;
+    auto* instance = new Wipes();
+    chain->InsertInstance(instance);
+    *result = S_OK;
+    return instance;
+  }
+};
+
+class EventTransitionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"tavro-transitions-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    UndoFiles_SetFolder(folder_.c_str());
+    ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    savedHost_ = ModelServices_SetVideoEffects(&host_);
+    Transition_ResetPrefs();
+    project = Project_Create(FALSE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&a, project, track, 0, 5 * kSecond), S_OK);
+    ASSERT_EQ(Track_AddEvent(&b, project, track, 5 * kSecond, 5 * kSecond), S_OK);
+    a->fade.fadeIn = a->fade.fadeOut = b->fade.fadeIn = b->fade.fadeOut = 0;
+    ASSERT_EQ(Track_RebuildPlaybackSegments(track, FALSE, FALSE), S_OK);
+  }
+  void TearDown() override {
+    Project_Destroy(project, TRUE, TRUE);
+    ModelServices_SetVideoEffects(savedHost_);
+    ModelServices_SetUndoRecorder(nullptr);
+    UndoFiles_SetFolder(nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE walk = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (walk != INVALID_HANDLE_VALUE) {
+      do
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
+      while (FindNextFileW(walk, &found));
+      FindClose(walk);
+    }
+    RemoveDirectoryW(folder_.c_str());
+    Transition_ResetPrefs();
+  }
+
+  // 10 s over 1,000 pixels: 4 pixels are 40 ms; 30 frames a second.
+  TransitionView view{10 * kSecond, 1000, 30.0};
+  QZPROJECT* project = nullptr;
+  QZTRACK* track = nullptr;
+  QZEVENT* a = nullptr;
+  QZEVENT* b = nullptr;
+
+ private:
+  WipeHost host_;
+  IModelVideoEffects* savedHost_ = nullptr;
+  std::wstring folder_;
+};
+
+TEST_F(EventTransitionsTest, ACentredSecondAtACutNearTheStartIsMovedToStartAtZero) {
+  EXPECT_EQ(Transition_SnapDistance(&view), 400000);
+  view.framesPerSecond = 25.0;
+  int64_t start = 2000000, end = 0;
+  Transition_PlaceAroundCut(&start, &end, &view, kSecond);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, kSecond);
+  Transition_Prefs()->alignment = -1;
+  start = 3 * kSecond;
+  Transition_PlaceAroundCut(&start, &end, &view, kSecond);
+  EXPECT_EQ(start, 2 * kSecond);
+  EXPECT_EQ(end, 3 * kSecond);
+  Transition_Prefs()->alignment = 1;
+  start = 3 * kSecond;
+  Transition_PlaceAroundCut(&start, &end, &view, kSecond);
+  EXPECT_EQ(start, 3 * kSecond);
+  EXPECT_EQ(end, 4 * kSecond);
+}
+
+TEST_F(EventTransitionsTest, TheMiddleOfAnEventFarFromItsFadesHitsNothing) {
+  BOOL has = TRUE;
+  QZEVENT* hit = a;
+  CrossfadeRecord record{};
+  int kind = -1;
+  EXPECT_EQ(Transition_HitTest(&view, track, 2 * kSecond, FALSE, &has, &hit, &record, &kind, TRUE), 0);
+  EXPECT_EQ(hit, nullptr);
+  EXPECT_EQ(kind, 0);
+  // Near the start of the first event, whose fade is 0: its fade-in edge without a fade.
+  EXPECT_EQ(Transition_HitTest(&view, track, 100000, FALSE, &has, &hit, &record, &kind, TRUE), kTransitionFadeIn);
+  EXPECT_EQ(hit, a);
+  EXPECT_EQ(kind, kEdgeNoFade);
+}
+
+TEST_F(EventTransitionsTest, ATransitionDroppedNearACutOverlapsTheEventsInOneStepThatUndoes) {
+  BOOL has = TRUE;
+  QZEVENT* hit = nullptr;
+  CrossfadeRecord record{};
+  int kind = 0;
+  const int64_t nearCut = 5 * kSecond + 300000;  // 30 ms, within 4 pixels
+  ASSERT_EQ(Transition_HitTest(&view, track, nearCut, FALSE, &has, &hit, &record, &kind, TRUE), kTransitionFadeIn);
+  EXPECT_EQ(hit, b);
+  EXPECT_EQ(kind, kEdgeCut);
+  EXPECT_FALSE(has);
+  EXPECT_EQ(record.left, a);
+  EXPECT_EQ(record.leftEnd, 5 * kSecond + kSecond / 2);
+  EXPECT_EQ(record.right, b);
+  EXPECT_EQ(record.rightStart, 5 * kSecond - kSecond / 2);
+  EXPECT_EQ(record.overlap, kSecond);
+  // Without cuts allowed the right event's edge without a fade is hit, no record made.
+  EXPECT_EQ(Transition_HitTest(&view, track, nearCut, FALSE, &has, &hit, &record, &kind, FALSE), kTransitionFadeIn);
+  EXPECT_EQ(hit, b);
+  EXPECT_EQ(kind, kEdgeNoFade);
+  EXPECT_EQ(record.left, nullptr);
+
+  VideoFxChoice choice{};
+  choice.flags = kVideoFxChoiceUsable;
+  choice.descriptor = Wipe();
+  choice.presetIndex = -1;
+  choice.descriptorKind = kVideoFxKindTransition;
+  lstrcpynW(choice.name, kWipeId, 260);
+  Transition_SetHandlerView(&view);
+  RefreshFlags[REFRESH_WORD_UI] = 0;
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  ASSERT_EQ(Transition_OnChoice(project, b, kVideoFxOwnerEvent, &choice, nearCut), S_OK);
+  Transition_SetHandlerView(nullptr);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  EXPECT_TRUE(RefreshFlags[REFRESH_WORD_UI] & 0x10000);
+  EXPECT_EQ(a->length, 5 * kSecond + kSecond / 2);
+  EXPECT_EQ(a->fade.fadeOut, kSecond);
+  EXPECT_EQ(b->start, 5 * kSecond - kSecond / 2);
+  EXPECT_EQ(b->length, 5 * kSecond + kSecond / 2);
+  EXPECT_EQ(b->fade.fadeIn, kSecond);
+  ASSERT_EQ(VideoEffectChain_Count(b->video.fadeInChain), 1);
+  auto* instance = static_cast<Wipes*>(b->video.fadeInChain->GetAt(0));
+  EXPECT_EQ(instance->owner, b);
+  EXPECT_EQ(instance->ownerKind, kVideoFxOwnerFadeIn);
+  EXPECT_EQ(instance->ownerLength, kSecond);
+  EXPECT_STREQ(Transition_Prefs()->recent[0], kWipeId);
+
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  QZEVENT* second = *QzList_Item<QZEVENT*>(track->events, 1);
+  EXPECT_EQ(first->length, 5 * kSecond);
+  EXPECT_EQ(second->start, 5 * kSecond);
+  EXPECT_EQ(second->length, 5 * kSecond);
+  EXPECT_EQ(VideoEffectChain_Count(second->video.fadeInChain), 0);
+}
+
+TEST_F(EventTransitionsTest, RememberingTheThirdRecentTransitionMakesItFirst) {
+  TransitionPrefs* p = Transition_Prefs();
+  const std::wstring first = p->recent[0], second = p->recent[1], third = p->recent[2];
+  const std::wstring fourth = L"{44444444-0000-0000-0000-000000000000}";
+  lstrcpynW(p->recent[3], fourth.c_str(), kTransitionIdChars);
+  Transition_RememberRecent(third.c_str(), kVideoFxKindTransition);
+  EXPECT_EQ(std::wstring(p->recent[0]), third);
+  EXPECT_EQ(std::wstring(p->recent[1]), first);
+  EXPECT_EQ(std::wstring(p->recent[2]), second);
+  EXPECT_EQ(std::wstring(p->recent[3]), fourth);
+  // The plain crossfade, a standard one, the null GUID and an effect never enter.
+  Transition_RememberRecent(L"{DA6F7C17-CD66-11D1-9AA7-00A0C99B12C5}", kVideoFxKindTransition);
+  Transition_RememberRecent(p->standard[1], kVideoFxKindTransition);
+  Transition_RememberRecent(L"{00000000-0000-0000-0000-000000000000}", kVideoFxKindTransition);
+  Transition_RememberRecent(kWipeId, kVideoFxKindEffect);
+  EXPECT_EQ(std::wstring(p->recent[0]), third);
+  // A new one pushes the fifth out.
+  Transition_RememberRecent(kWipeId, kVideoFxKindTransition);
+  EXPECT_EQ(std::wstring(p->recent[0]), kWipeId);
+  EXPECT_EQ(std::wstring(p->recent[4]), fourth);
+}
+
+TEST_F(EventTransitionsTest, TheNullGuidEmptiesTheEdgeAndLeavesTheFade) {
+  ASSERT_EQ(Transition_SetById(project, nullptr, a, TRUE, kWipeId), S_OK);
+  ASSERT_EQ(VideoEffectChain_Count(a->video.fadeOutChain), 1);
+  EXPECT_EQ(a->fade.fadeOut, kSecond);  // the default size, the fade was 0
+  ASSERT_EQ(Transition_SetById(project, nullptr, a, TRUE, L"{00000000-0000-0000-0000-000000000000}"), S_OK);
+  EXPECT_EQ(VideoEffectChain_Count(a->video.fadeOutChain), 0);
+  EXPECT_EQ(a->fade.fadeOut, kSecond);
+}
+
+TEST_F(EventTransitionsTest, AnOverlapAnswersItsEdgeAndWhetherItHasATransition) {
+  int64_t start = 4 * kSecond, length = 6 * kSecond;
+  Event_SetStartAndLength(b, &start, &length, 3, nullptr, FALSE, FALSE);
+  b->fade.fadeIn = a->fade.fadeOut = kSecond;
+  ASSERT_EQ(Track_RebuildPlaybackSegments(track, FALSE, FALSE), S_OK);
+  BOOL has = TRUE;
+  QZEVENT* hit = nullptr;
+  int kind = 0;
+  const int edge = Transition_HitTest(&view, track, 4 * kSecond + kSecond / 2, FALSE, &has, &hit, nullptr, &kind, TRUE);
+  ASSERT_NE(edge, 0);
+  EXPECT_EQ(kind, kEdgeOverlapWithout);
+  EXPECT_FALSE(has);
+}
+
+}  // namespace
