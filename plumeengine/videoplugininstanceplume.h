@@ -7,9 +7,12 @@
 // header, the id "{Plume:identifier}", the preset name and the parameter
 // state block).
 //
+// Cooked render states (CreateCooked) are CVideoPluginCookedPlume
+// (plumeengine/cookedplume.h).
+//
 // Not here: the parameter window (the .NET bridge and the plug-in's own
-// window), presets other than the default, the take-over of old filter
-// records, and cooked render states.
+// window), presets other than the default, and the take-over of old filter
+// records.
 #pragma once
 
 #include <windows.h>
@@ -105,6 +108,8 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
                           double position, const DWORD* further) override;
   CVideoPluginInstance* CreateCopy(HRESULT* result) const override;
+  HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
+                       int64_t length, double frameRate) override;
 
   // Reads the parameter state of a record into this instance and rebuilds the summary.
   HRESULT ReadState(IStream* stream);
