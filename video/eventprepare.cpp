@@ -58,7 +58,8 @@ void PrepareEventEffects(EventLayerRecord* layer, int32_t* perField, const QZEVE
   layer->lateEffectCount = CookedEffects_Build(request, &list, perField);
   layer->lateEffects = list;
   const SIZE output = VideoContext_OutputSize(context);
-  if (layer->lateEffectCount > 0) layer->lateEffectRect = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+  if (layer->lateEffectCount > 0)
+    layer->lateEffectRect = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
 }
 
 }  // namespace

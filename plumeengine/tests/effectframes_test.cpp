@@ -2,7 +2,8 @@
 // test plug-ins, asked for through VideoFrame_Get: each event's picture is
 // made by the colour generator (the second one's colour inverted by the
 // invert filter), the wipe transition runs across the crossfade of the two
-// events, and, in one row, the invert filter at a quarter mix sits on the track.
+// events, and, in one row each, the invert filter at a quarter mix or our
+// own transform filter (a dimmer) sits on the track.
 // Every frame is checked byte for byte against a plain computation here of
 // what the plug-ins are documented to do.
 #include <gtest/gtest.h>
@@ -12,12 +13,15 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/videofx/qzvideofiltercache.h"
 #include "model/core/videoeffectchain.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeparamrecord.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/tests/plugintables.h"
+#include "plumeengine/tests/testtransform/testtransform.h"
 #include "plumeengine/videoplugininstanceplume.h"
 #include "plumeengine/videopluginlist.h"
 #include "video/frameentry.h"
@@ -63,12 +67,22 @@ Pixel Inverted(const Pixel& in, double mix) {
   return out;
 }
 
+// The transform filter's pixel: colour times strength / 100, rounded; alpha stays.
+Pixel Dimmed(const Pixel& in, int32_t strength) {
+  Pixel out = in;
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((in[c] * strength + 50) / 100);
+  return out;
+}
+
 struct EffectCase {
   const char* name;
-  double trackMix;  // < 0: no track effect
+  double trackMix;        // < 0: no invert filter on the track
+  int32_t trackDimmer;    // < 0: no transform filter on the track
 };
 
-const EffectCase kCases[] = {{"EventEffectsAndWipe", -1.0}, {"WithTrackInvertAtQuarterMix", 0.25}};
+const EffectCase kCases[] = {{"EventEffectsAndWipe", -1.0, -1},
+                             {"WithTrackInvertAtQuarterMix", 0.25, -1},
+                             {"WithTrackTransformFilter", -1.0, 60}};
 
 class EffectFrames : public ::testing::TestWithParam<EffectCase> {
  protected:
@@ -77,8 +91,15 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {
     HRESULT hr = E_FAIL;
     manager_ = std::make_unique<CPlumePlugInManager>(&hr);
     ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager_->ScanAll(ExeFolder().c_str()), S_OK);
-    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_.get()), S_OK);
+    const std::wstring exe = ExeFolder();
+    ASSERT_EQ(manager_->ScanAll(exe.c_str()), S_OK);
+    // Our own transform filter's server, registered for the test.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    server_ = LoadLibraryW((exe.substr(0, exe.find_last_of(L'\\') + 1) + kTestTransformDll).c_str());
+    ASSERT_NE(server_, nullptr);
+    ASSERT_EQ(ServerCall("DllRegisterServer"), S_OK);
+    filters_.Add(CLSID_TestTransform, kVideoPlugInKindEffect, 0, L"Test Dimmer");
+    ASSERT_EQ(VideoPlugInList_Startup(filters_.Table(), manager_.get()), S_OK);
     listed_ = true;
     previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
   }
@@ -86,6 +107,29 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {
     ModelServices_SetVideoEffects(previous_);
     if (listed_) VideoPlugInList_Shutdown();
     manager_.reset();
+    if (server_) ServerCall("DllUnregisterServer");
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+  HRESULT ServerCall(const char* name) const {
+    auto call = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server_, name)));
+    return call ? call() : E_FAIL;
+  }
+  // The transform filter on the track at the strength (a keyframe at 0 holds it).
+  static void AddDimmer(QZTRACK* track, int32_t strength) {
+    const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindByClsid(CLSID_TestTransform);
+    ASSERT_NE(descriptor, nullptr);
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, descriptor, &instance, track,
+                                                kVideoFxOwnerTrack, 0, -1, -1),
+              S_OK);
+    ITestTransformSetting* setting = nullptr;
+    ASSERT_EQ(instance->GetFilterCache()->filter->QueryInterface(IID_ITestTransformSetting,
+                                                                  reinterpret_cast<void**>(&setting)),
+              S_OK);
+    setting->SetStrength(strength);
+    setting->Release();
+    ASSERT_EQ(instance->InsertKeyframe(0), S_OK);
   }
 
   // Appends an instance of the plug-in to the holder's chain.
@@ -121,6 +165,8 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {
   std::unique_ptr<CPlumePlugInManager> manager_;
   bool listed_ = false;
   IModelVideoEffects* previous_ = nullptr;
+  plume_test::FilterTable filters_;
+  HMODULE server_ = nullptr;
 };
 
 TEST_P(EffectFrames, MatchThePlainComputationOfThePlugIns) {
@@ -152,11 +198,15 @@ TEST_P(EffectFrames, MatchThePlainComputationOfThePlugIns) {
                                             kVideoFxOwnerTrack, 0);
     SetDoubles(invert, L"mix", kPlumeParamDouble, &c.trackMix, 1);
   }
+  if (c.trackDimmer >= 0) AddDimmer(track, c.trackDimmer);
   project.Finish();
 
   const Pixel firstPixel = Inverted(ColourPixel(kFirstColour), 1.0);
   const Pixel secondPixel = ColourPixel(kSecondColour);
-  auto onTrack = [&](const Pixel& p) { return c.trackMix >= 0.0 ? Inverted(p, c.trackMix) : p; };
+  auto onTrack = [&](const Pixel& p) {
+    const Pixel inverted = c.trackMix >= 0.0 ? Inverted(p, c.trackMix) : p;
+    return c.trackDimmer >= 0 ? Dimmed(inverted, c.trackDimmer) : inverted;
+  };
 
   VideoFrameContextRef context{project.get(), 0};
   for (const int64_t frame : {2, 12, 21, 24, 28, 35, 47}) {
