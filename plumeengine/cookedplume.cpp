@@ -66,8 +66,16 @@ CVideoPluginCookedPlume::~CVideoPluginCookedPlume() {
 }
 
 int64_t CVideoPluginCookedPlume::RenderTime() const {
-  const double rate = plugin ? plugin->frame_rate : 0.0;
+  const double rate = frameRate;
   return rate != 0.0 ? static_cast<int64_t>(position * kPlumeTimeUnitsPerSecond / rate) : 0;
+}
+
+std::unique_lock<std::mutex> CVideoPluginCookedPlume::PrepareRender() const {
+  std::unique_lock<std::mutex> hold;
+  if (!ownsPlugin && instance) hold = std::unique_lock<std::mutex>(instance->RenderLock());
+  plugin->frame_rate = frameRate;
+  plugin->duration = duration;
+  return hold;
 }
 
 template <typename Feed>
@@ -122,6 +130,7 @@ HRESULT CVideoPluginCookedPlume::ApplyFilter(const VideoFxImage& output, const V
   }
   const PlumeFrameImage out = FrameOf(output);
   const PlumeFrameImage in = FrameOf(input);
+  const std::unique_lock<std::mutex> hold = PrepareRender();
   return PlumeActions_RenderFilter(plugin, out, input.header ? &in : nullptr, PluginFieldMode(fieldMode), view,
                                    viewCount);
 }
@@ -130,6 +139,7 @@ HRESULT CVideoPluginCookedPlume::ApplyTransition(const VideoFxImage& output, con
                                                  const VideoFxImage& to, BOOL, IUnknown*, int view, int viewCount,
                                                  int fieldMode, double, DWORD) {
   if (!plugin) return E_UNEXPECTED;
+  const std::unique_lock<std::mutex> hold = PrepareRender();
   return PlumeActions_RenderTransition(plugin, FrameOf(output), FrameOf(from), FrameOf(to),
                                        PluginFieldMode(fieldMode), view, viewCount, progress);
 }
@@ -164,8 +174,12 @@ HRESULT VideoPluginCookedPlume_Create(const CVideoPluginInstancePlume& instance,
   } else {
     state->progress = length != 0 ? static_cast<double>(time - start) / static_cast<double>(length) : 0.0;
   }
-  state->plugin->frame_rate = rate;
-  state->plugin->duration = duration;
+  state->frameRate = rate;
+  state->duration = duration;
+  state->instance = &instance;
+  {
+    const std::unique_lock<std::mutex> hold = state->PrepareRender();
+  }
   state->position = static_cast<double>(time - start) / kPlumeTimeUnitsPerSecond * rate;
   state->floatFlag = (instance.Flags() & kVideoFxFlagFloatPixels) ? 1 : 0;
   state->instance = &instance;

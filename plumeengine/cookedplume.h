@@ -5,12 +5,14 @@
 // bypass words and the chain id. Its key and digest are the chain id, the
 // bypass words and every parameter's value at the render time (the digest
 // also the position), so an unchanged effect is recognised without
-// rendering.
+// rendering. A state that shares the instance's object renders under the
+// instance's render lock.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "plumeengine/cookedstate.h"
 
@@ -25,6 +27,8 @@ class CVideoPluginCookedPlume final : public CVideoPluginCookedInfo {
   double progress = 0.0;  // a transition's (time - start) / length; 0 without a length
   int32_t bypass[kVideoFxViewCount] = {};
   int32_t chainId = 0;
+  double frameRate = 0.0;  // set on the plug-in object before each render
+  int64_t duration = 0;
 
   CVideoPluginCookedPlume() = default;
   ~CVideoPluginCookedPlume() override;
@@ -42,6 +46,10 @@ class CVideoPluginCookedPlume final : public CVideoPluginCookedInfo {
   // The render time in 100-ns units from the effect's start (the position
   // converted back at the plug-in's frame rate, truncated).
   int64_t RenderTime() const;
+
+  // The shared object's lock (none for a private copy), and the plug-in set
+  // to this state's frame rate and duration under it.
+  std::unique_lock<std::mutex> PrepareRender() const;
 
  private:
   // Feeds every parameter's value at the render time, one item per value.

@@ -19,6 +19,7 @@
 #include <objidl.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "model/core/videoplugininstance.h"
@@ -114,6 +115,9 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   // Reads the parameter state of a record into this instance and rebuilds the summary.
   HRESULT ReadState(IStream* stream);
   void RebuildSummary();
+  // Held while a cooked state that shares this instance's plug-in object
+  // sets it up or renders through it.
+  std::mutex& RenderLock() const { return renderLock_; }
   // Whole flag word, as the record carries it.
   uint32_t Flags() const { return flags_; }
   void ReplaceFlags(uint32_t word) { flags_ = word; }
@@ -138,6 +142,7 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   CPlumePlugIn* plugin_ = nullptr;
   uint32_t flags_ = 0;
   std::vector<PlumeKeyframeSummary> summary_;
+  mutable std::mutex renderLock_;
 };
 
 // The id string of a record: "{Plume:identifier}".
