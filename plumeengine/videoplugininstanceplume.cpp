@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/video/videocontext.h"
+#include "plumeengine/cookedplume.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeofxeffectprops.h"
@@ -578,6 +579,11 @@ HRESULT CVideoPluginInstancePlume::ApplyTransition(const VideoFxImage& destinati
   const int64_t time = static_cast<int64_t>(position * kPlumeTimeUnitsPerSecond);
   return PlumeActions_RenderTransition(plugin_, FrameOf(destination, time), FrameOf(from, time), FrameOf(to, time),
                                        kPlumeFieldModeProgressive, 0, 1, position);
+}
+
+HRESULT CVideoPluginInstancePlume::CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time,
+                                                int64_t start, int64_t length, double frameRate) {
+  return VideoPluginCookedPlume_Create(*this, plugin_, privateCopy, time, start, length, frameRate, cooked);
 }
 
 // ---- The record ----

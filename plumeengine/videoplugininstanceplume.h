@@ -7,15 +7,19 @@
 // header, the id "{Plume:identifier}", the preset name and the parameter
 // state block).
 //
+// Cooked render states (CreateCooked) are CVideoPluginCookedPlume
+// (plumeengine/cookedplume.h).
+//
 // Not here: the parameter window (the .NET bridge and the plug-in's own
-// window), presets other than the default, the take-over of old filter
-// records, and cooked render states.
+// window), presets other than the default, and the take-over of old filter
+// records.
 #pragma once
 
 #include <windows.h>
 #include <objidl.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "model/core/videoplugininstance.h"
@@ -105,10 +109,15 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   HRESULT ApplyTransition(const VideoFxImage& destination, const VideoFxImage& from, const VideoFxImage& to,
                           double position, const DWORD* further) override;
   CVideoPluginInstance* CreateCopy(HRESULT* result) const override;
+  HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL privateCopy, int64_t time, int64_t start,
+                       int64_t length, double frameRate) override;
 
   // Reads the parameter state of a record into this instance and rebuilds the summary.
   HRESULT ReadState(IStream* stream);
   void RebuildSummary();
+  // Held while a cooked state that shares this instance's plug-in object
+  // sets it up or renders through it.
+  std::mutex& RenderLock() const { return renderLock_; }
   // Whole flag word, as the record carries it.
   uint32_t Flags() const { return flags_; }
   void ReplaceFlags(uint32_t word) { flags_ = word; }
@@ -133,6 +142,7 @@ class CVideoPluginInstancePlume final : public CVideoPluginInstance {
   CPlumePlugIn* plugin_ = nullptr;
   uint32_t flags_ = 0;
   std::vector<PlumeKeyframeSummary> summary_;
+  mutable std::mutex renderLock_;
 };
 
 // The id string of a record: "{Plume:identifier}".

@@ -10,6 +10,7 @@
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
 #include "model/video/videocontext.h"
+#include "video/cookedeffects.h"
 #include "video/layerprepare.h"
 #include "video/sourceframe.h"
 
@@ -45,13 +46,32 @@ IQzReadVideoStream* OpenStream(const QZTAKE* take) {
 
 std::atomic<IEventLayerPanCrop*> g_panCrop{nullptr};
 
+// The event's effects cooked at the sub-frame time: the early list (pinned
+// to the chain's start) and the late list (all others).
+void PrepareEventEffects(EventLayerRecord* layer, int32_t* perField, const QZEVENT* event,
+                         const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int32_t noCook) {
+  if (noCook || !event->video.fxChain) return;
+  CookedEffectsRequest request{event->video.fxChain, time, event->start, event->length, context->format.frameRate, 0.0,
+                               kCookedFilterPinnedFirst};
+  CookedEffectEntry* list = nullptr;
+  layer->earlyEffectCount = CookedEffects_Build(request, &list, perField);
+  layer->earlyEffects = list;
+  request.filterType = kCookedFilterNotPinnedFirst;
+  list = nullptr;
+  layer->lateEffectCount = CookedEffects_Build(request, &list, perField);
+  layer->lateEffects = list;
+  const SIZE output = VideoContext_OutputSize(context);
+  if (layer->lateEffectCount > 0)
+    layer->lateEffectRect = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+}
 }  // namespace
 
 void EventLayer_InstallPanCrop(IEventLayerPanCrop* panCrop) { g_panCrop.store(panCrop); }
 
 HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZVIDEOCONTEXTSETTINGS* context,
                            QZPROJECT* project, const QZEVENT* event, int32_t takeIndex, int32_t sourceCount,
-                           const float opacity[2], int64_t time, int64_t, double rate, int32_t, int32_t passKind) {
+                           const float opacity[2], int64_t time, int64_t, double rate, int32_t noCook,
+                           int32_t passKind) {
   const SIZE output = VideoContext_OutputSize(context);
   const int32_t work = VideoContext_WorkPixelType(context);
   const QZTAKE* take = TakeOf(event, takeIndex);
@@ -132,5 +152,6 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
     Layer_RequestSourceFrame(layer);
     Layer_PlanSourceFrames(layer, rate);
   }
+  PrepareEventEffects(layer, perField, event, context, time, noCook);
   return S_OK;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "video/cookedeffects.h"
 #include "video/layerkeys.h"
 #include "video/mediareadstate.h"
 #include "video/sha1hash.h"
@@ -43,7 +44,7 @@ HRESULT AddNode(CompositingNode* node, void* context, intptr_t) {
 }
 
 void FreeEffects(CookedEffectEntry** entries, int32_t* count) {
-  std::free(*entries);
+  CookedEffects_Free(*entries, *count);
   *entries = nullptr;
   *count = 0;
 }
@@ -58,6 +59,9 @@ void ReleaseLayer(EventLayerRecord* layer) {
   if (!layer) return;
   MediaReadState_Release(&layer->readers[0]);
   MediaReadState_Release(&layer->readers[1]);
+  CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->mediaEffects), layer->mediaEffectCount);
+  CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->earlyEffects), layer->earlyEffectCount);
+  CookedEffects_Free(const_cast<CookedEffectEntry*>(layer->lateEffects), layer->lateEffectCount);
   std::free(layer);
 }
 
@@ -198,7 +202,7 @@ void SubFrame_Release(SubFrameRecord* record) {
     CompositingNode_DestroyTree(record->root, NodeRecord_Free);
     std::free(record->root);
   }
-  std::free(record->outputEffects);
+  CookedEffects_Free(record->outputEffects, record->outputEffectCount);
   if ((record->flags & kSubFrameDirect) && record->direct.stream) record->direct.stream->Release();
   if (record->key) record->key->Release();
   std::memset(record, 0, sizeof(*record));

@@ -7,12 +7,14 @@
 #include "model/automation/videobusautomation.h"
 #include "model/core/compositenode.h"
 #include "model/core/event.h"
+#include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/core/tracklist.h"
 #include "model/video/videocontext.h"
 #include "video/compositingnode.h"
+#include "video/cookedeffects.h"
 #include "video/framekeys.h"
 #include "video/layerprepare.h"
 #include "video/scenepruning.h"
@@ -40,6 +42,16 @@ void SetOutputFade(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONT
   const float alpha = colour.c[3];
   for (int i = 0; i < 3; ++i) record->fadeColour[i] = colour.c[i] * alpha;
   record->fadeColour[3] = alpha;
+}
+
+// The output effects at the time (the project's output chain), unless the
+// context switches output processing off.
+void SetOutputEffects(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                      int64_t time) {
+  if (context->flagWord & kContextFlagNoOutputProcessing) return;
+  const CookedEffectsRequest request{project->videoOutputFx, time, 0, -1, context->format.frameRate, 0.0,
+                                     kCookedFilterAll};
+  record->outputEffectCount = CookedEffects_Build(request, &record->outputEffects, nullptr);
 }
 
 struct PrepareArgs {
@@ -119,6 +131,7 @@ HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVID
   record->time = time;
   record->passKind = passKind;
   SetOutputFade(record, project, context, time);
+  SetOutputEffects(record, project, context, time);
 
   const CompositeNode* tree = Project_GetCompositingTree(project);
   HRESULT hr = S_OK;

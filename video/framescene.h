@@ -4,8 +4,10 @@
 // context. The builder of the sub-frame lists (FrameSceneBuilder) makes
 // every record through this.
 //
-// Not here yet, and how it stands meanwhile: the output effects and the
-// output fade to colour (the video bus automation) stay off, there are no
+// The output effects (the project's output chain) are cooked into the
+// record unless the context switches output processing off.
+//
+// Not here yet, and how it stands meanwhile: there are no
 // 3-D parents (scene graphs, track shaders, motion matrices beyond the
 // identity), and the special views (take grid, trimmer views) are not built.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "video/cookedeffects.h"
 #include "video/readerservice.h"
 #include "video/sha1hash.h"
 
@@ -36,6 +37,7 @@ void CookedEffects_AddToKey(IHash* key, const CookedEffectEntry* entries, int32_
     Add(key, e.inPlace);
     Add(key, e.effectTime);
     Add(key, e.flags);
+    CookedEffect_AddIdentity(key, e);
   }
 }
 

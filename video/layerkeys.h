@@ -4,9 +4,8 @@
 // change of the picture changes the key of the sub-frame that holds them.
 //
 // A cooked effect contributes its entry values (time, gamma, in-place and
-// flags); the render state's own digest joins when the effect host supplies
-// cooked states with one (until then tracks and events composite with their
-// effects bypassed and the lists are empty). A mask contributes its presence
+// flags) and, for the states the lists own, the render state's own identity
+// (its chain id, view bypass words and parameter values). A mask contributes its presence
 // and its time; its paths join with the pan/crop masks.
 #pragma once
 

@@ -5,11 +5,14 @@
 // read from the project under its read lock; the compositor reads only the
 // records afterwards.
 //
+// The event's early and late effects, the crossfade's transition chain
+// (progress linear over the segment) and the track's effect and post-motion
+// lists are cooked at the instant (video/cookedeffects.h); two events whose
+// segment has no transition chain crossfade by their opacities.
+//
 // Not here yet, and how it stands meanwhile:
-// - cooked effect lists (media, event, transition, track, post-motion and
-//   compositor effects) stay empty until the effect host supplies cooked
-//   states: a track or event with effects composites with its effects
-//   bypassed, and two events of a transition crossfade by their opacities;
+// - the media and compositor effect lists stay empty, transition envelopes
+//   are not read, and a single source with a fade marker gets no transition;
 // - track motion: MotionLayer_Evaluate gives the identity box (the layer
 //   fills the output) until the track motion evaluation lands, and no shadow
 //   or glow list is built;

@@ -7,6 +7,7 @@
 #include "kernel/dib/qzpixeltype.h"
 #include "video/compositingnode.h"
 #include "video/eventframe.h"
+#include "video/frameset.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
 #include "video/kernels.h"
@@ -32,6 +33,18 @@ struct Composition {
 CImageBuffer* Blank(Composition& c) {
   return c.context->pool->AcquireFilled(c.output.width, c.output.height, c.output.pixelType, c.output.gamma,
                                         kTransparent, 1);
+}
+
+// A cooked list applied to a writable buffer of the output format; the
+// buffer comes back writable (null when out of memory, noted in the error).
+CImageBuffer* ApplyEffects(Composition& c, CImageBuffer* buffer, const CookedEffectEntry* entries, int32_t count) {
+  if (!buffer || count <= 0 || !entries) return buffer;
+  CImageBuffer* result =
+      EffectChain_ApplyCookedNoSource(c.surfaces, buffer, c.context->pool, c.output.pixelType, c.output.gamma,
+                                      &c.output.extension, c.pass, entries, count, c.quality);
+  if (result) result = c.context->pool->MakeWritable(result, c.output.pixelType, c.output.gamma, c.quality, 1);
+  if (!result) c.error = E_OUTOFMEMORY;
+  return result;
 }
 
 HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float level) {
@@ -107,6 +120,8 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
       c.error = E_OUTOFMEMORY;
       return nullptr;
     }
+    layer = ApplyEffects(c, layer, record->trackEffects, record->trackEffectCount);
+    if (!layer) return nullptr;
   }
   if (record->fadeAmount > 0.0f) {
     if (!layer) layer = Blank(c);
@@ -116,6 +131,10 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
     }
     QzDibFadeToColor_OMP(layer->GetHeader(), layer->GetData(0), nullptr, layer->GetStride(0), record->fadeColour,
                          record->fadeAmount, 0, 0);
+  }
+  if (layer) {
+    layer = ApplyEffects(c, layer, record->postMotionEffects, record->postMotionEffectCount);
+    if (!layer) return nullptr;
   }
   if (node->children && node->children->count > 0) {
     CImageBuffer* group = Blank(c);
@@ -159,6 +178,10 @@ HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context
   CImageBuffer* frame = Blank(c);
   if (!frame) return E_OUTOFMEMORY;
   HRESULT hr = record->root ? CompositeChildren(c, record->root, frame) : S_OK;
+  if (SUCCEEDED(hr) && record->outputEffectCount > 0) {
+    frame = ApplyEffects(c, frame, record->outputEffects, record->outputEffectCount);
+    if (!frame) return c.error;
+  }
   if (SUCCEEDED(hr) && record->fadeAmount > 0.0f)
     hr = QzDibFadeToColor_OMP(frame->GetHeader(), frame->GetData(0), nullptr, frame->GetStride(0), record->fadeColour,
                               record->fadeAmount, 0, 0);

@@ -5,8 +5,8 @@
 // preparation fills it under the project's read lock; the frame scene owns it
 // through the node, and the record release frees it.
 //
-// Cooked effect lists stay empty until the effect host supplies cooked
-// states: a track or event with effects composites with its effects bypassed.
+// The cooked effect lists own their cooked states (video/cookedeffects.h);
+// the media, compositor and group lists stay empty.
 #pragma once
 
 #include <windows.h>

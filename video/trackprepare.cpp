@@ -3,11 +3,13 @@
 // compositing modes, fade to colour and motion layers.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "model/automation/automation.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
+#include "video/cookedeffects.h"
 #include "video/framekeys.h"
 #include "video/layerprepare.h"
 #include "video/tracksegments.h"
@@ -21,6 +23,49 @@ constexpr int kFirstFadeColour = 1;
 constexpr int kSecondFadeColour = 2;
 
 bool Usable(const QZEVENT* event) { return event && !(event->flags & QZEVENT_F_MUTE); }
+
+// The transition progress handed on with the record, in millionths.
+constexpr double kProgressScale = 1e6;
+
+// The transition chain of a segment's first event: its second slot when the
+// segment runs the other way, else its first.
+const CVideoEffectChain* TransitionChain(const QZEVENT* first, int32_t direction) {
+  if (!first) return nullptr;
+  return direction ? first->video.fadeOutChain : first->video.fadeInChain;
+}
+
+// Cooks the segment's transition chain at the time (the segment's start as
+// the chain's start, its length as the chain's): the transition list and
+// the transition the event frame renders through (the list's first entry).
+void PrepareTransition(TrackFrameRecord* record, const CVideoEffectChain* chain, const TrackSegmentAt& at,
+                       const QZVIDEOCONTEXTSETTINGS* context, int64_t time, int32_t noCook) {
+  if (noCook || !chain || at.end <= at.start) return;
+  const int64_t length = at.end - at.start;
+  const double progress = static_cast<double>(time - at.start) / static_cast<double>(length);
+  const CookedEffectsRequest request{chain, time, at.start, length, context->format.frameRate, progress,
+                                     kCookedFilterAll};
+  record->transitionEffectCount = CookedEffects_Build(request, &record->transitionEffects, &record->perField);
+  if (record->transitionEffectCount <= 0) return;
+  auto* transition = static_cast<EventTransitionRecord*>(std::calloc(1, sizeof(EventTransitionRecord)));
+  if (!transition) return;
+  const CookedEffectEntry& entry = record->transitionEffects[0];
+  transition->cooked = entry.cooked;
+  transition->progress = static_cast<int64_t>(progress * kProgressScale);
+  transition->flags = (entry.flags & kCookedEffectAlpha) ? 1u : 0u;
+  record->transition = transition;
+}
+
+// The track's effects over the whole track: those not pinned to the end of
+// the chain, and those pinned there (applied after the motion).
+void PrepareTrackEffects(TrackFrameRecord* record, const QZTRACK* track, const QZVIDEOCONTEXTSETTINGS* context,
+                         int64_t time, int32_t noCook) {
+  if (noCook || !track->video.fxChain) return;
+  CookedEffectsRequest request{track->video.fxChain, time, 0, -1, context->format.frameRate, 0.0,
+                               kCookedFilterNotPinnedLast};
+  record->trackEffectCount = CookedEffects_Build(request, &record->trackEffects, &record->perField);
+  request.filterType = kCookedFilterPinnedLast;
+  record->postMotionEffectCount = CookedEffects_Build(request, &record->postMotionEffects, &record->perField);
+}
 
 float TrackValue(const QZTRACK* track, int32_t param, float stored, int64_t time) {
   return track->automation ? track->automation->GetValueAt(param, 0, time) : stored;
@@ -72,6 +117,7 @@ void PrepareSources(TrackFrameRecord* record, QZPROJECT* project, const QZTRACK*
     record->sourceCount = 2;
     // Without a cooked transition the two sources crossfade by their opacities.
     record->transitionOffset = std::max<int64_t>(0, time - at.start);
+    PrepareTransition(record, TransitionChain(at.first, at.direction), at, context, time, noCook);
   }
 }
 
@@ -97,6 +143,7 @@ HRESULT TrackFrame_Prepare(TrackFrameRecord* record, QZPROJECT* project, QZTRACK
                            int32_t passKind, int32_t noCook, int32_t* is3D) {
   if (!record || !track) return E_POINTER;
   PrepareSources(record, project, track, context, time, secondTime, rate, passKind, noCook);
+  PrepareTrackEffects(record, track, context, time, noCook);
 
   const QZCOMPOSITINGBLOCK& own = track->video.blocks[kOwnBlock];
   const QZCOMPOSITINGBLOCK& parent = track->video.blocks[kParentBlock];

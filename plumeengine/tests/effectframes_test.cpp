@@ -1,0 +1,260 @@
+// Finished frames of a project whose events and track carry the host's own
+// test plug-ins, asked for through VideoFrame_Get: each event's picture is
+// made by the colour generator (the second one's colour inverted by the
+// invert filter), the wipe transition runs across the crossfade of the two
+// events, and, in one row each, the invert filter at a quarter mix or our
+// own transform filter (a dimmer) sits on the track.
+// Every frame is checked byte for byte against a plain computation here of
+// what the plug-ins are documented to do.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/videofx/qzvideofiltercache.h"
+#include "model/core/videoeffectchain.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeparamrecord.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/tests/plugintables.h"
+#include "plumeengine/tests/testtransform/testtransform.h"
+#include "plumeengine/videoplugininstanceplume.h"
+#include "plumeengine/videopluginlist.h"
+#include "video/frameentry.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+#include "video/tests/engineproject.h"
+#include "video/tracksegments.h"
+
+namespace {
+
+using enginetest::EngineProject;
+using enginetest::kSecond;
+using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
+
+constexpr int kWidth = 720, kHeight = 576;
+constexpr double kDvAspect = 1.0926;
+constexpr int64_t kFrame = kSecond / 25;
+constexpr int64_t kMediaFrames = 50;
+constexpr int64_t kFirstStart = 0, kFirstLength = 30 * kFrame;   // frames 0 to 29
+constexpr int64_t kSecondStart = 20 * kFrame, kSecondLength = 30 * kFrame;  // frames 20 to 49
+const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
+const wchar_t kWipeId[] = L"{Plume:net.tavro.test.wipe}";
+const wchar_t kColourId[] = L"{Plume:net.tavro.test.colour}";
+constexpr double kFirstColour[4] = {0.2, 0.4, 0.6, 1.0};   // R, G, B, A
+constexpr double kSecondColour[4] = {0.9, 0.1, 0.3, 1.0};
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+// The generator's pixel: each channel times 255, rounded.
+Pixel ColourPixel(const double rgba[4]) {
+  auto byte = [](double v) { return static_cast<uint8_t>(v * 255.0 + 0.5); };
+  return {byte(rgba[2]), byte(rgba[1]), byte(rgba[0]), byte(rgba[3])};
+}
+
+// The invert filter's pixel: each colour channel towards its inverse by mix; alpha stays.
+Pixel Inverted(const Pixel& in, double mix) {
+  Pixel out = in;
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(in[c] + mix * (255 - 2 * in[c]) + 0.5);
+  return out;
+}
+
+// The transform filter's pixel: colour times strength / 100, rounded; alpha stays.
+Pixel Dimmed(const Pixel& in, int32_t strength) {
+  Pixel out = in;
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((in[c] * strength + 50) / 100);
+  return out;
+}
+
+struct EffectCase {
+  const char* name;
+  double trackMix;        // < 0: no invert filter on the track
+  int32_t trackDimmer;    // < 0: no transform filter on the track
+};
+
+const EffectCase kCases[] = {{"EventEffectsAndWipe", -1.0, -1},
+                             {"WithTrackInvertAtQuarterMix", 0.25, -1},
+                             {"WithTrackTransformFilter", -1.0, 60}};
+
+class EffectFrames : public ::testing::TestWithParam<EffectCase> {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    HRESULT hr = E_FAIL;
+    manager_ = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    const std::wstring exe = ExeFolder();
+    ASSERT_EQ(manager_->ScanAll(exe.c_str()), S_OK);
+    // Our own transform filter's server, registered for the test.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    server_ = LoadLibraryW((exe.substr(0, exe.find_last_of(L'\\') + 1) + kTestTransformDll).c_str());
+    ASSERT_NE(server_, nullptr);
+    ASSERT_EQ(ServerCall("DllRegisterServer"), S_OK);
+    filters_.Add(CLSID_TestTransform, kVideoPlugInKindEffect, 0, L"Test Dimmer");
+    ASSERT_EQ(VideoPlugInList_Startup(filters_.Table(), manager_.get()), S_OK);
+    listed_ = true;
+    previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  }
+  void TearDown() override {
+    ModelServices_SetVideoEffects(previous_);
+    if (listed_) VideoPlugInList_Shutdown();
+    manager_.reset();
+    if (server_) ServerCall("DllUnregisterServer");
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+  HRESULT ServerCall(const char* name) const {
+    auto call = reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(server_, name)));
+    return call ? call() : E_FAIL;
+  }
+  // The transform filter on the track at the strength (a keyframe at 0 holds it).
+  static void AddDimmer(QZTRACK* track, int32_t strength) {
+    const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindByClsid(CLSID_TestTransform);
+    ASSERT_NE(descriptor, nullptr);
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, descriptor, &instance, track,
+                                                kVideoFxOwnerTrack, 0, -1, -1),
+              S_OK);
+    ITestTransformSetting* setting = nullptr;
+    ASSERT_EQ(instance->GetFilterCache()->filter->QueryInterface(IID_ITestTransformSetting,
+                                                                  reinterpret_cast<void**>(&setting)),
+              S_OK);
+    setting->SetStrength(strength);
+    setting->Release();
+    ASSERT_EQ(instance->InsertKeyframe(0), S_OK);
+  }
+
+  // Appends an instance of the plug-in to the holder's chain.
+  static CVideoPluginInstancePlume* Add(CVideoEffectChain** holder, const wchar_t* id, int32_t kind, void* owner,
+                                        int ownerKind, int64_t ownerLength) {
+    const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindById(id, kind);
+    EXPECT_NE(descriptor, nullptr);
+    if (!descriptor) return nullptr;
+    CVideoPluginInstance* instance = nullptr;
+    EXPECT_EQ(CVideoEffectChain::InsertCreating(holder, descriptor, &instance, owner, ownerKind, ownerLength, -1, -1),
+              S_OK);
+    return static_cast<CVideoPluginInstancePlume*>(instance);
+  }
+  static void SetDoubles(CVideoPluginInstancePlume* instance, const wchar_t* name, int32_t kind, const double* v,
+                         int n) {
+    ASSERT_NE(instance, nullptr);
+    CPlumePlugInParameter* param = instance->GetPlumePlugIn()->FindParameter(name);
+    ASSERT_NE(param, nullptr);
+    ASSERT_EQ(param->SetDoubles(kind, v, n), S_OK);
+  }
+  static void AddGenerator(QZEVENT* event, const double colour[4]) {
+    CVideoPluginInstancePlume* generator = Add(&event->video.fxChain, kColourId, kVideoPlugInKindGenerator, event,
+                                               kVideoFxOwnerEvent, event->length);
+    SetDoubles(generator, L"colour", kPlumeParamRGBA, colour, 4);
+  }
+  static void AddWipes(QZEVENT* event) {
+    ASSERT_NE(Add(&event->video.fadeInChain, kWipeId, kVideoPlugInKindTransition, event, kVideoFxOwnerFadeIn,
+                  event->length), nullptr);
+    ASSERT_NE(Add(&event->video.fadeOutChain, kWipeId, kVideoPlugInKindTransition, event, kVideoFxOwnerFadeOut,
+                  event->length), nullptr);
+  }
+
+  std::unique_ptr<CPlumePlugInManager> manager_;
+  bool listed_ = false;
+  IModelVideoEffects* previous_ = nullptr;
+  plume_test::FilterTable filters_;
+  HMODULE server_ = nullptr;
+};
+
+TEST_P(EffectFrames, MatchThePlainComputationOfThePlugIns) {
+  REQUIRE_FRAME_FIXTURES();
+  const EffectCase& c = GetParam();
+  frametest::ManagerScope files;
+  enginetest::ServicesScope services(2);
+  EngineProject project(files.get());
+  ASSERT_NE(project.get(), nullptr);
+  project.SetOutput({kWidth, kHeight, kDvAspect, 0});
+  QZTRACK* track = project.AddTrack(1.0f);
+  ASSERT_NE(track, nullptr);
+  QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, kDvAspect, kMediaFrames);
+  ASSERT_NE(media, nullptr);
+  QZEVENT* first = project.AddEvent(track, media, kFirstStart, kFirstLength, 0);
+  QZEVENT* second = project.AddEvent(track, media, kSecondStart, kSecondLength, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+
+  // The first event: the generator's colour, inverted; the second: the generator's colour.
+  AddGenerator(first, kFirstColour);
+  ASSERT_NE(Add(&first->video.fxChain, kInvertId, kVideoPlugInKindEffect, first, kVideoFxOwnerEvent, first->length),
+            nullptr);
+  AddGenerator(second, kSecondColour);
+  AddWipes(first);
+  AddWipes(second);
+  if (c.trackMix >= 0.0) {
+    CVideoPluginInstancePlume* invert = Add(&track->video.fxChain, kInvertId, kVideoPlugInKindEffect, track,
+                                            kVideoFxOwnerTrack, 0);
+    SetDoubles(invert, L"mix", kPlumeParamDouble, &c.trackMix, 1);
+  }
+  if (c.trackDimmer >= 0) AddDimmer(track, c.trackDimmer);
+  project.Finish();
+
+  const Pixel firstPixel = Inverted(ColourPixel(kFirstColour), 1.0);
+  const Pixel secondPixel = ColourPixel(kSecondColour);
+  auto onTrack = [&](const Pixel& p) {
+    const Pixel inverted = c.trackMix >= 0.0 ? Inverted(p, c.trackMix) : p;
+    return c.trackDimmer >= 0 ? Dimmed(inverted, c.trackDimmer) : inverted;
+  };
+
+  VideoFrameContextRef context{project.get(), 0};
+  for (const int64_t frame : {2, 12, 21, 24, 28, 35, 47}) {
+    const int64_t time = frame * kFrame;
+    // The reference: one event's picture, or the wipe of the crossfade: the
+    // first `cut` columns from the entering side, the rest from the other.
+    std::vector<Pixel> columns(kWidth, time < kSecondStart ? firstPixel : secondPixel);
+    TrackSegmentAt at{};
+    ASSERT_TRUE(TrackSegments_Find(track, time, &at)) << "frame " << frame;
+    if (at.first && at.second) {
+      const double progress = static_cast<double>(time - at.start) / static_cast<double>(at.end - at.start);
+      const int cut = static_cast<int>(progress * kWidth);
+      // Source 0 (the wipe's "from") is the segment's second event unless the segment runs the other way.
+      const bool secondIsFrom = !at.direction;
+      const Pixel from = (secondIsFrom ? at.second : at.first) == first ? firstPixel : secondPixel;
+      const Pixel to = (secondIsFrom ? at.first : at.second) == first ? firstPixel : secondPixel;
+      for (int x = 0; x < kWidth; ++x) columns[x] = x < cut ? to : from;
+      EXPECT_GT(cut, 0) << "frame " << frame;
+      EXPECT_LT(cut, kWidth) << "frame " << frame;
+    }
+
+    CImageBuffer* buffer = nullptr;
+    BITMAPINFOHEADER header{};
+    const HRESULT hr = VideoFrame_Get(frame, &context, &header, nullptr, nullptr, nullptr, nullptr, &buffer, nullptr,
+                                      nullptr, 0, nullptr, 0, kSecondPassNone, nullptr, 0, 1, 0, 0, 1, 0, nullptr);
+    ASSERT_EQ(hr, S_OK) << c.name << " frame " << frame;
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->GetWidth(), kWidth);
+    const auto* pixels = static_cast<const uint8_t*>(buffer->GetData(0));
+    const int32_t stride = buffer->GetStride(0);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+      for (int x = 0; x < kWidth; ++x) {
+        const Pixel want = onTrack(columns[x]);
+        for (int ch = 0; ch < 3; ++ch) {
+          if (row[x * 4 + ch] != want[ch] && wrong++ < 3)
+            ADD_FAILURE() << c.name << " frame " << frame << " at (" << x << ", " << y << ") channel " << ch
+                          << ": " << int(row[x * 4 + ch]) << " instead of " << int(want[ch]);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name << " frame " << frame;
+    ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timelines, EffectFrames, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
