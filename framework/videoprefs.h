@@ -40,6 +40,24 @@ struct AppVideoPrefs {
   // Video caching.
   int32_t enableDynamicVideoCaching = 1;  // "Enable Dynamic Video Caching"
   int32_t maxVideoRamBufferMiB = 64;      // "cmbMaxVideoRamBuffer_ByBitness"
+  int32_t cacheInsertionThreshold = 100;  // "RAM Cache Insertion Threshold (percent)"
+  int32_t videoCacheMaxExpected = 16;     // "Video Cache max expected"
+
+  // The preview's split view (bypass selection) and the failed-frame colour.
+  int32_t bypassSelectionOn = 0;                         // "Enable Video Bypass Selection"
+  float bypassSelection[4] = {0.0f, 0.0f, 0.5f, 1.0f};  // x, y, width, height as fractions
+  int32_t auxiliaryVideoSource = 0;                      // "Auxilary Video Source"
+  float errorColour[3] = {1.0f, 0.0f, 0.0f};             // "DefVidErrRed", "DefVidErrGreen", "DefVidErrBlue"
+
+  // Render and reader threads.
+  int32_t minRenderThreads = 1;           // "Minimum Video Render Threads"
+  int32_t maxRenderThreads = 4;           // "Maximum Video Render Threads"
+  int32_t disableMultiCoreRendering = 0;  // "Disable multi-core rendering"
+  int32_t maxForMaxRenderThreads = 4;     // "Max For Maximum Video Render Threads"
+  int32_t maxTrackCacheElements3D = 8;    // "Max Track Cache Elements for 3D Rendering"
+  int32_t maxTotalCacheElements3D = 16;   // "Max Total Cache Elements for 3D Rendering"
+  int32_t useVideoReaderThread = 1;       // "Use Video Reader Thread"
+  int32_t readerThreadMax = 4;            // "Reader thread Max"
 };
 
 // Folder preferences by folder kind ("Record Path" and "Prerender Folder Path"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/automation/automation.h"
+#include "model/automation/videobusautomation.h"
 #include "model/core/compositenode.h"
 #include "model/core/event.h"
 #include "model/core/projectaccessors.h"
@@ -20,6 +22,25 @@ namespace {
 constexpr int kFixedShift = 14;
 // An edit point is shown this far inside the event (100-ns units).
 constexpr int64_t kEditPointInset = 90;
+
+constexpr int kFirstOutputFadeColour = 1;
+constexpr int kSecondOutputFadeColour = 2;
+
+// The output's fade to colour at the time: the video bus's fade value, a
+// negative one selecting the second colour; premultiplied.
+void SetOutputFade(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context, int64_t time) {
+  if (context->flagWord & kContextFlagNoOutputProcessing) return;
+  CVideoBusAutomationInterface* bus = Project_GetVideoBusAutomation(project);
+  const QZTRACK* busTrack = Project_GetVideoBusTrack(project);
+  if (!bus || !busTrack) return;
+  float amount = bus->GetValueAt(kParamFadeToColor, 0, time);
+  if (amount == 0.0f) return;
+  const QZCOLOR4& colour = busTrack->video.colors[amount < 0.0f ? kSecondOutputFadeColour : kFirstOutputFadeColour];
+  record->fadeAmount = std::fabs(amount);
+  const float alpha = colour.c[3];
+  for (int i = 0; i < 3; ++i) record->fadeColour[i] = colour.c[i] * alpha;
+  record->fadeColour[3] = alpha;
+}
 
 struct PrepareArgs {
   QZPROJECT* project;
@@ -97,6 +118,7 @@ HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVID
   CopyContextValues(record, context);
   record->time = time;
   record->passKind = passKind;
+  SetOutputFade(record, project, context, time);
 
   const CompositeNode* tree = Project_GetCompositingTree(project);
   HRESULT hr = S_OK;

@@ -1,14 +1,24 @@
 #include "video/projectframes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/rounding.h"
 #include "model/video/videocontext.h"
+#include "video/frameentry.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+#include "video/renderer.h"
+#include "video/renderservices.h"
 
 namespace {
 
 constexpr int kActiveContext = 0;
+constexpr int32_t kPixelType24 = 27;
 constexpr int32_t kPixelFormat32 = 28;
+constexpr DWORD kCopyQuality = 3;
+constexpr double kFrameTimeTolerance = 0.00001;
 constexpr int32_t kPixelFormat32Alpha = 29;
 constexpr int32_t kPixelFormatFloat = 32;
 constexpr int32_t kAlphaWord = 2;
@@ -84,6 +94,61 @@ HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const 
   if (frame < 0 || !VideoEngine_MakesFormat(header.biCompression, header.biBitCount)) return E_INVALIDARG;
   const uint32_t size = ImageSize(header.biBitCount, header.biWidth, header.biHeight);
   if (bytes < size) return E_INVALIDARG;
+  HRESULT hr = kVideoFrameNone;
+  CImageBuffer* buffer = nullptr;
+  CRenderer* renderer = nullptr;
+  const int index = Project_GetActiveVideoContext(project, FALSE);
+  QZVIDEOCONTEXTSETTINGS settings{};
+  if (QZVIDEOCONTEXT* vc = Project_LockVideoContext(project, index, QZVCLOCK_ENTER)) {
+    settings = vc->settings;
+    Project_UnlockVideoContext(project, vc, QZVCLOCK_ENTER, FALSE);
+  }
+  if (settings.format.frameRate > 0.0 && settings.width > 0 && settings.height > 0) {
+    // The whole frame, not the preview's reduced size.
+    settings.scaleX = settings.scaleY = 1;
+    settings.previewWidth = settings.width;
+    settings.previewHeight = settings.height;
+    settings.effectiveQuality = std::max(settings.idleQuality, settings.effectiveQuality);
+    const int64_t time = static_cast<int64_t>(static_cast<double>(frame) * 10000000.0 / settings.format.frameRate +
+                                              kFrameTimeTolerance);
+    hr = VideoFrame_PrepareRenderer(&renderer, project, settings, time, frame, kSecondPassNone, nullptr, 0, 1, 1);
+  }
+  if (hr == S_OK) {
+    VideoFrameContextRef context{project, index};
+    VideoFrameRequest request{};
+    request.viewCount = 1;
+    request.context = &context;
+    request.frameNumber = frame;
+    renderer->PrefetchSources(request);
+    hr = renderer->RenderFrame(&buffer, request, 0);
+    GetVideoServices()->ReleaseRenderer(renderer);
+  }
+  if (hr != S_OK && buffer) {
+    GetVideoServices()->GetImageBufferPool()->Release(buffer);
+    buffer = nullptr;
+  }
+  if (hr == kVideoFrameNone) {  // nothing at that time: black, transparent where the format has alpha
+    std::memset(pixels, 0, size);
+    return S_OK;
+  }
+  if (FAILED(hr)) return hr;
+  CImageBufferPool* pool = GetVideoServices()->GetImageBufferPool();
+  const int32_t type = header.biBitCount == 24 ? kPixelType24 : header.biBitCount == 32 ? kPixelFormat32
+                                                                                         : kPixelFormatFloat;
+  if (buffer->GetPixelType() != type) buffer = pool->ConvertFormat(buffer, type, buffer->GetGamma(), kCopyQuality, 1);
+  const BYTE* src = buffer ? buffer->GetData(0) : nullptr;
+  if (!src) {
+    if (buffer) pool->Release(buffer);
+    return E_OUTOFMEMORY;
+  }
+  // Both bottom-up; a frame of another size is cut or padded with black.
+  const uint32_t dstStride = QzFrameStride(header.biBitCount, header.biWidth);
+  const uint32_t srcStride = static_cast<uint32_t>(buffer->GetStride(0));
+  const int rows = std::min<int>(std::abs(header.biHeight), std::abs(buffer->GetHeight()));
   std::memset(pixels, 0, size);
+  for (int y = 0; y < rows; ++y)
+    std::memcpy(static_cast<BYTE*>(pixels) + size_t(y) * dstStride, src + size_t(y) * srcStride,
+                std::min(dstStride, srcStride));
+  pool->Release(buffer);
   return S_OK;
 }

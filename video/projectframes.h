@@ -1,11 +1,9 @@
 // Frames of a whole project, as the video engine makes them from the
 // project's active video context: the format a project's frames come in, the
-// record of one frame and the frame itself.
-//
-// Stand-in: there is no frame pipeline or compositor yet, so every frame is
-// black (zero bytes: black, and transparent where the format has alpha). The
-// frame pipeline replaces VideoEngine_RenderProjectFrame here, in one place;
-// the format and the records stay as they are.
+// record of one frame and the frame itself, rendered through the frame entry
+// points (VideoFrame_Get) and converted to the format asked for. A time with
+// nothing to show (no video tracks, past the end) is black, and transparent
+// where the format has alpha.
 #pragma once
 
 #include <windows.h>

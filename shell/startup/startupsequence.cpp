@@ -30,6 +30,7 @@
 #include "shell/app/shellstrings.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewwindow.h"
+#include "video/renderservices.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {
@@ -169,7 +170,7 @@ const StartupStep kBeforeFrame[] = {
     {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
     {L"FX package manager", 0, &StartFxPackages, &StopFxPackages},
     {L"transport client and host mixer", 0, &StartHostMixer, &StopHostMixer},
-    {L"video services", IDS_STARTUP_VIDEO_SERVICES, nullptr, nullptr},
+    {L"video services", IDS_STARTUP_VIDEO_SERVICES, &VideoServices_Start, &VideoServices_Stop},
     {L"scanner and camera import", 0, nullptr, nullptr},
     {L"video cache", IDS_STARTUP_VIDEO_CACHE, nullptr, nullptr},
     {L"first project", IDS_STARTUP_PROJECT, &StartFirstProject, &StopFirstProject},
