@@ -95,8 +95,9 @@ struct tagQZTEMPLATExV2 {
 #pragma pack(pop)
 typedef tagQZTEMPLATExV2 QZTEMPLATE;
 
-// {D6EBCEC1-766C-11D3-9627-00C04F68BE42}
-struct IQzProgress : public IUnknown {
+// What a writer reports its progress to (the splash has a progress
+// interface of its own). {B2C41E70-5A0D-4F7B-8C19-3E6A7D2F9C03}
+struct IQzRenderProgress : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Begin(DWORD word, uint64_t total) = 0;
   virtual HRESULT STDMETHODCALLTYPE Reserved1(DWORD word) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetTotal(uint64_t total) = 0;
@@ -117,7 +118,7 @@ struct IQzRenderFile : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE AddStream(int32_t number, IUnknown* stream) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetMetaSupplier(IQzReadMeta* meta) = 0;
   // QZ_E_CANCELLED when the progress object asked to stop.
-  virtual HRESULT STDMETHODCALLTYPE Render(IQzProgress* progress) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Render(IQzRenderProgress* progress) = 0;
 };
 
 // {B2C41E70-5A0D-4F7B-8C19-3E6A7D2F9C02}
@@ -140,6 +141,6 @@ struct IQzRenderFileClass : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CheckAccessible() = 0;
 };
 
-extern const IID IID_IQzProgress;
+extern const IID IID_IQzRenderProgress;
 extern const IID IID_IQzRenderFile;
 extern const IID IID_IQzRenderFileClass;

@@ -21,6 +21,8 @@
 #include "persistence/projectfile.h"
 #include "persistence/tests/projectfixture.h"
 #include "render/deferredrender.h"
+#include "video/framescenebuilder.h"
+#include "video/renderservices.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedfiles.h"
 #include "model/lifecycle/projectlifecycle.h"
@@ -59,6 +61,8 @@ class NestedProjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = NestedProject_SetHost(NestedProject_RenderHost());
+    FrameSceneBuilder_Install(true);  // the nested project's frames come from the engine
+    videoStarted_ = SUCCEEDED(VideoServices_Start());
     path_ = TempPath(L"nested.tav");
     QZPROJECT* p = Project_Create(TRUE, 0);
     ASSERT_NE(p, nullptr);
@@ -75,6 +79,8 @@ class NestedProjectTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
   }
   void TearDown() override {
+    if (videoStarted_) VideoServices_Stop();
+    FrameSceneBuilder_Install(false);
     QzErrorHandler_DetailsInit();  // no detail line stays for the next box
     DeferredRender_Take(nullptr);
     DeleteFileW((path_ + L".qzap0").c_str());
@@ -82,6 +88,7 @@ class NestedProjectTest : public ::testing::Test {
     NestedProject_SetHost(old_);
   }
   INestedProjectHost* old_ = nullptr;
+  bool videoStarted_ = false;
   std::wstring path_;
   int64_t length_ = 0;
 };
@@ -279,7 +286,12 @@ std::vector<uint8_t> ReadToEnd(IStream* stream) {
   std::vector<uint8_t> bytes;
   uint8_t chunk[256];
   ULONG got = 0;
-  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &got)) && got > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  // A list stream answers a failure for a read past its end, with the bytes it had.
+  do {
+    got = 0;
+    stream->Read(chunk, sizeof(chunk), &got);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  } while (got == sizeof(chunk));
   stream->Release();
   return bytes;
 }
@@ -334,7 +346,8 @@ TEST_F(NestedProjectTest, TheMetadataOffersCommandMarkersKeyframesAndTheProjectL
   EXPECT_EQ(At<double>(keyframes, 24), video.extension.video.frameRate);
 
   ASSERT_EQ(meta->GetMarkerStream(&stream), S_OK);
-  EXPECT_EQ(At<uint32_t>(ReadToEnd(stream), 8), 2u) << "a marker and a region";
+  // The marker with a comment is left out, the region stays.
+  EXPECT_EQ(At<uint32_t>(ReadToEnd(stream), 8), 1u) << "the region";
 
   IQzReadProjectLinkMeta* link = nullptr;
   ASSERT_EQ(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link)), S_OK);

@@ -63,7 +63,7 @@ class WaveWriter final : public QzRenderFileBase {
   explicit WaveWriter(const QZTEMPLATE& format) : QzRenderFileBase(format) {}
 
  protected:
-  HRESULT WriteFile(const std::wstring& path, IQzProgress* progress) override {
+  HRESULT WriteFile(const std::wstring& path, IQzRenderProgress* progress) override {
     if (audio_.size() != 1) return E_UNEXPECTED;
     const WAVEFORMATEX& wave = *QzFio_TemplateWaveFormat(&template_);
     int64_t frames = 0;
@@ -82,11 +82,11 @@ class WaveWriter final : public QzRenderFileBase {
   }
 
  private:
-  HRESULT Pump(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzProgress* progress) {
+  HRESULT Pump(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress) {
     return PumpAudio(audio_[0], frames, wave.nBlockAlign, out, progress, nullptr, 0);
   }
 
-  HRESULT WriteRiff(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzProgress* progress) {
+  HRESULT WriteRiff(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress) {
     const uint32_t formatBytes = FormatBytes(wave);
     out.WriteFourCC(kRiff);
     out.Write32(0);
@@ -168,7 +168,7 @@ class WaveWriter final : public QzRenderFileBase {
     out.Write(adtl.data(), adtl.size());
   }
 
-  HRESULT WriteWave64(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzProgress* progress) {
+  HRESULT WriteWave64(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress) {
     const uint32_t formatBytes = FormatBytes(wave);
     out.Write(&kW64Riff, 16);
     out.Write64(0);
@@ -209,7 +209,7 @@ class AiffWriter final : public QzRenderFileBase {
   explicit AiffWriter(const QZTEMPLATE& format) : QzRenderFileBase(format) {}
 
  protected:
-  HRESULT WriteFile(const std::wstring& path, IQzProgress* progress) override {
+  HRESULT WriteFile(const std::wstring& path, IQzRenderProgress* progress) override {
     if (audio_.size() != 1) return E_UNEXPECTED;
     const WAVEFORMATEX& wave = *QzFio_TemplateWaveFormat(&template_);
     _qzwaveformat qz{};

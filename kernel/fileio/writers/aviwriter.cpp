@@ -93,7 +93,7 @@ class AviWriter final : public QzRenderFileBase {
   explicit AviWriter(const QZTEMPLATE& format) : QzRenderFileBase(format) {}
 
  protected:
-  HRESULT WriteFile(const std::wstring& path, IQzProgress* progress) override;
+  HRESULT WriteFile(const std::wstring& path, IQzRenderProgress* progress) override;
 
  private:
   HRESULT WriteHeaders();
@@ -382,7 +382,7 @@ HRESULT AviWriter::EncodeBatch(int count) {
   return S_OK;
 }
 
-HRESULT AviWriter::WriteFile(const std::wstring& path, IQzProgress* progress) {
+HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progress) {
   if (video_.size() != 1 || audio_.size() > 1) return E_UNEXPECTED;
   dv_ = template_.compression == QzFourCC_DVSD;
   mjpeg_ = template_.compression == QzFourCC_MJPG;

@@ -21,7 +21,7 @@ class ImageSequenceWriter final : public QzRenderFileBase {
 
  protected:
   bool CommitsItself() const override { return true; }
-  HRESULT WriteFile(const std::wstring& path, IQzProgress* progress) override {
+  HRESULT WriteFile(const std::wstring& path, IQzRenderProgress* progress) override {
     if (video_.size() != 1) return E_UNEXPECTED;
     const QzStillCoding coding = template_.container == QZCONTAINER_JPEG ? QzStillCoding::kJpeg : QzStillCoding::kPng;
     int64_t frames = 0;

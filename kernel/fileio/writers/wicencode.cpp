@@ -57,6 +57,14 @@ HRESULT QzStill_Encode(QzStillCoding coding, const uint8_t* top, int stride, int
     value.vt = VT_R4;
     value.fltVal = float(quality < 1 ? 1 : quality > 100 ? 100 : quality) / 100.0f;
     options->Write(1, &option, &value);  // an encoder without the option keeps its own quality
+    // Full chroma where the encoder offers it: colour edges stay sharp.
+    PROPBAG2 subsampling{};
+    subsampling.pstrName = const_cast<LPOLESTR>(L"JpegYCrCbSubsampling");
+    VARIANT value444;
+    VariantInit(&value444);
+    value444.vt = VT_UI1;
+    value444.bVal = WICJpegYCrCbSubsampling444;
+    options->Write(1, &subsampling, &value444);
   }
   if (SUCCEEDED(hr)) hr = frame->Initialize(options);
   if (SUCCEEDED(hr)) hr = frame->SetSize(UINT(width), UINT(height));

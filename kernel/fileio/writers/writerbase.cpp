@@ -306,7 +306,7 @@ HRESULT QzRenderFileBase::SetMetaSupplier(IQzReadMeta* meta) {
   return S_OK;
 }
 
-HRESULT QzRenderFileBase::Render(IQzProgress* progress) {
+HRESULT QzRenderFileBase::Render(IQzRenderProgress* progress) {
   if (path_.empty()) return E_UNEXPECTED;
   if (audio_.empty() && video_.empty()) return E_UNEXPECTED;
   if (CommitsItself()) return WriteFile(path_, progress);
@@ -388,7 +388,7 @@ HRESULT QzRenderFileBase::LockFrame(IQzReadVideoRenderStream* stream, int64_t fr
 }
 
 HRESULT QzRenderFileBase::PumpAudio(IQzReadAudioStream* stream, int64_t frames, uint32_t blockAlign, QzOutFile& out,
-                                    IQzProgress* progress, void (*convert)(uint8_t*, size_t, int), int word) {
+                                    IQzRenderProgress* progress, void (*convert)(uint8_t*, size_t, int), int word) {
   constexpr int32_t kBlockFrames = 16384;
   std::vector<uint8_t> block;
   try {
@@ -410,7 +410,7 @@ HRESULT QzRenderFileBase::PumpAudio(IQzReadAudioStream* stream, int64_t frames, 
   return out.Result();
 }
 
-HRESULT QzRenderFileBase::Report(IQzProgress* progress, uint64_t position) {
+HRESULT QzRenderFileBase::Report(IQzRenderProgress* progress, uint64_t position) {
   if (!progress) return S_OK;
   const HRESULT hr = progress->SetPosition(position);
   return FAILED(hr) ? hr : S_OK;

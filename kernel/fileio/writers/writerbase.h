@@ -90,13 +90,13 @@ class QzRenderFileBase : public QzComObject<IQzRenderFile, IID_IQzRenderFile> {
   HRESULT STDMETHODCALLTYPE GetFinalFileName(wchar_t* buffer, int32_t capacity) override;
   HRESULT STDMETHODCALLTYPE AddStream(int32_t number, IUnknown* stream) override;
   HRESULT STDMETHODCALLTYPE SetMetaSupplier(IQzReadMeta* meta) override;
-  HRESULT STDMETHODCALLTYPE Render(IQzProgress* progress) override;
+  HRESULT STDMETHODCALLTYPE Render(IQzRenderProgress* progress) override;
 
  protected:
   ~QzRenderFileBase() override;
   // Writes the whole file at `path`; the base removes it on failure and
   // moves it over the output path on success.
-  virtual HRESULT WriteFile(const std::wstring& path, IQzProgress* progress) = 0;
+  virtual HRESULT WriteFile(const std::wstring& path, IQzRenderProgress* progress) = 0;
   // Writers of several files (image sequences) do their own commit.
   virtual bool CommitsItself() const { return false; }
 
@@ -113,9 +113,9 @@ class QzRenderFileBase : public QzComObject<IQzRenderFile, IID_IQzRenderFile> {
   // Streams `frames` sample frames of the stream into `out` block by block,
   // reporting the frames done; `convert` (or null) rewrites each block first.
   HRESULT PumpAudio(IQzReadAudioStream* stream, int64_t frames, uint32_t blockAlign, QzOutFile& out,
-                    IQzProgress* progress, void (*convert)(uint8_t* block, size_t bytes, int word), int word);
+                    IQzRenderProgress* progress, void (*convert)(uint8_t* block, size_t bytes, int word), int word);
   // Reports the position; QZ_E_CANCELLED when the writer is to stop.
-  static HRESULT Report(IQzProgress* progress, uint64_t position);
+  static HRESULT Report(IQzRenderProgress* progress, uint64_t position);
 
   QZTEMPLATE template_;
   std::wstring path_;
