@@ -291,7 +291,8 @@ void VideoFrame_QueueRender(VideoFrameContextRef* context, int64_t frame, int32_
   if (VideoFrame_GetRenderer(&renderer, context->project, context->contextIndex, frame, usePrerendered, multicamGrid,
                              secondPass, nullptr, 0) != S_OK)
     return;
-  if (renderer->AreEffectsThreadSafe()) {
+  // An instant with nothing to show is not worth a job.
+  if (renderer->CountActiveSubFrames(0) > 0 && renderer->AreEffectsThreadSafe()) {
     FrameEntry_SetCacheBudget(renderer);
     // The job outlives the caller's context record, which the frame key does not hold.
     const VideoFrameRequest request = FrameEntry_Request(nullptr, secondPass, viewIndex, viewCount, nullptr, frame);
@@ -309,7 +310,8 @@ int32_t VideoFrame_NeedsRender(VideoFrameContextRef* context, int64_t frame, int
                              secondPass, nullptr, 0) != S_OK)
     return 0;
   const VideoFrameRequest request = FrameEntry_Request(nullptr, secondPass, 0, 0, nullptr, frame);
-  const int32_t needs = GetVideoServices()->NeedsRender(renderer, request) ? 1 : 0;
+  const int32_t needs =
+      renderer->CountActiveSubFrames(0) > 0 && GetVideoServices()->NeedsRender(renderer, request) ? 1 : 0;
   GetVideoServices()->ReleaseRenderer(renderer);
   return needs;
 }

@@ -88,7 +88,8 @@ HRESULT CRenderer::RenderSubFrames(tQZLIST* list, const VideoFrameRequest& reque
       hr = FrameAccumulator_Add(accumulators_[1], buffer->GetHeader(), pixels, buffer->GetStride(0),
                                 settings_.pixelType, i);
     if (SUCCEEDED(hr)) ++added;
-    if (key && !buffer->IsTagged() && !buffer->IsRaw()) buffer = pool_->Tag(buffer, key, S_OK, 0, 0);
+    if (key && !buffer->IsTagged() && !buffer->IsRaw() && pendingError_.load() != E_OUTOFMEMORY)
+      buffer = pool_->Tag(buffer, key, S_OK, 0, 0);
     ReleaseBuffer(pool_, &buffer);
   }
   if (FAILED(hr)) return hr;
@@ -189,7 +190,9 @@ HRESULT CRenderer::RenderPass(CImageBuffer** out, int listIndex, const VideoFram
   }
   ReleaseBuffer(pool_, &field);
   if (!main) return 1;
-  CacheIfSlow(&main, RenderClock_Microseconds() - start, settings_.extension.frameRate, key, prefetched);
+  // A frame that ran out of memory somewhere inside is not kept: it may lack a layer.
+  if (pendingError_.load() != E_OUTOFMEMORY)
+    CacheIfSlow(&main, RenderClock_Microseconds() - start, settings_.extension.frameRate, key, prefetched);
   *out = main;
   return main ? hr : E_OUTOFMEMORY;
 }

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Makes the media of the composite tests from real photographs (the
+# wallpaper packages scripts/test installs), panned so that every frame
+# differs: two DV AVIs (625/50), four H.264 MP4s at 1920x1080 and a PNG
+# still; then, for each case of the table below, the same composition built
+# by ffmpeg's filter graph (overlay, blend, xfade, scale) at a seeded set of
+# frames: CASE.frames (the frame numbers, one a line) and CASE.bgra (those
+# frames as raw BGRA rows, top first).
+# Usage: make_composite_fixtures.sh OUT
+set -euo pipefail
+out=${1:?output folder}
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+bg=/usr/share/backgrounds
+for f in Kleiber_by_Lukas_Baubkus.jpg Picture_1A_by_freespace.jpg Wine_by_Jakkub_Mede.jpg \
+         aitzgorri_by_Aitzol_Berasategi.jpg Picture_0B_by_freespace.jpg; do
+  [ -f "$bg/$f" ] || { echo "missing $bg/$f (lomiri-wallpapers-16.04 and -20.04)" >&2; exit 1; }
+done
+frames=50
+
+# A photograph panned across a frame of WxH at D pixels a frame.
+pan() {  # photo W H D
+  echo "scale=$(( $2 * 2 )):-2,crop=$2:$3:x='min(n*$4\,iw-$2)':y='(ih-$3)/3',setsar=1"
+}
+ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan x 720 576 7)" -frames:v $frames \
+   -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvA.avi
+ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan x 720 576 5)" -frames:v $frames \
+   -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvB.avi
+i=0
+for f in Wine_by_Jakkub_Mede.jpg aitzgorri_by_Aitzol_Berasategi.jpg Kleiber_by_Lukas_Baubkus.jpg \
+         Picture_1A_by_freespace.jpg; do
+  n=$(printf "\\x$(printf %x $((65 + i)))")
+  ff -loop 1 -framerate 25 -i "$bg/$f" -vf "$(pan x 1920 1080 $((6 + 3 * i)))" -frames:v $frames \
+     -c:v libx264 -preset veryfast -crf 16 -g 25 -pix_fmt yuv420p "h$n.mp4"
+  i=$((i + 1))
+done
+ff -i "$bg/Picture_0B_by_freespace.jpg" -vf "scale=720:576,setsar=1" -frames:v 1 still.png
+
+# How ffmpeg decodes each kind as our readers do (chroma placement and matrix).
+S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
+DV="il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i"
+HD="scale=in_color_matrix=bt709:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra"
+PNG="format=bgra"
+
+# Frame numbers of a case: `count` distinct frames below $frames from the seed.
+pick() {  # seed count
+  awk -v seed="$1" -v n="$2" -v max="$frames" 'BEGIN { srand(seed); c = 0;
+    while (c < n) { f = int(rand() * max); if (!(f in seen)) { seen[f] = 1; out[c++] = f } }
+    for (i = 0; i < n; ++i) print out[i] }' | sort -n
+}
+
+# One case: name seed graph inputs... The graph reads [0:v], [1:v], ... and ends in [out].
+run_case() {
+  local name=$1 seed=$2 graph=$3
+  shift 3
+  pick "$seed" 6 > "$name.frames"
+  local sel
+  sel=$(awk '{ printf "%seq(n\\,%d)", (NR > 1 ? "+" : ""), $1 }' "$name.frames")
+  local args=()
+  for m in "$@"; do args+=(-i "$m"); done
+  ff "${args[@]}" -filter_complex "$graph;[out]select='$sel',format=bgra[sel]" -map "[sel]" -fps_mode passthrough \
+     -f rawvideo -pix_fmt bgra "$name.bgra"
+}
+
+half="format=bgra,colorchannelmixer=aa=0.5"
+quarter="format=bgra,colorchannelmixer=aa=0.25"
+red="color=c=red:s=720x576:r=25:d=2,format=bgra"
+blue="color=c=blue:s=720x576:r=25:d=2,format=bgra"
+
+# Two DV tracks, the front one at opacity 0.5, 0 and 1; progressive and interlaced output.
+for c in "dv2_half 11 0.5" "dv2_none 12 0" "dv2_full 13 1"; do
+  set -- $c
+  run_case "$1" "$2" "[0:v]$DV[a];[1:v]$DV,format=bgra,colorchannelmixer=aa=$3[b];[a][b]overlay=format=auto[out]" \
+    dvA.avi dvB.avi
+done
+cp dv2_half.frames dv2_half_int.frames; cp dv2_half.bgra dv2_half_int.bgra
+# A cross-fade on one track: dvA from 0 to 1.2 s, dvB from 0.8 s.
+run_case dv_xfade 21 "[0:v]$DV,trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$DV,trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out]" \
+  dvA.avi dvB.avi
+# The track faded 0.4 to red, and the output faded 0.25 to blue.
+run_case dv_fade_track 31 "[0:v]$DV[a];$red[r];[a][r]blend=all_expr='A*0.6+B*0.4'[out]" dvA.avi
+run_case dv_fade_output 32 "[0:v]$DV[a];$blue[r];[a][r]blend=all_expr='A*0.75+B*0.25'[out]" dvA.avi
+# A still at opacity 0.5 over DV.
+run_case still_dv 41 "[0:v]$DV[a];[1:v]loop=loop=-1:size=1,$PNG,trim=end_frame=$frames,$half[b];[a][b]overlay=format=auto[out]" \
+  dvA.avi still.png
+# Four H.264 tracks at 1920x1080, opacities 1, 0.5, 0.5, 0.25 back to front; and two of them interlaced.
+run_case hd4 51 "[0:v]$HD[a];[1:v]$HD,$half[b];[2:v]$HD,$half[c];[3:v]$HD,$quarter[d];[a][b]overlay=format=auto[ab];[ab][c]overlay=format=auto[abc];[abc][d]overlay=format=auto[out]" \
+  hA.mp4 hB.mp4 hC.mp4 hD.mp4
+run_case hd2_int 52 "[0:v]$HD[a];[1:v]$HD,$half[b];[a][b]overlay=format=auto[out]" hA.mp4 hB.mp4
