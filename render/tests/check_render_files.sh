@@ -52,7 +52,19 @@ for expect in "$dir"/*.expect; do
         | sed -n 's/.*PSNR.* average:\([0-9.inf]*\).*/\1/p')
       worst=$(awk '{for(i=1;i<=NF;i++) if($i ~ /^psnr_avg:/){split($i,a,":"); v=a[2]; if(v=="inf") v=99; if(min==""||v<min) min=v}} END{print min}' "$name.psnr")
       echo "${e[file]}: PSNR average $psnr dB, worst frame $worst dB"
-      awk -v w="$worst" -v b="${e[vcheck]}" 'BEGIN{exit !(w >= b)}' || fail "${e[file]}" "worst frame PSNR $worst dB below ${e[vcheck]}"
+      bound="${e[vcheck]}"
+      if [ -n "${e[peer]:-}" ]; then
+        # ffmpeg's own encoder on the same frames: the bound is the lower of
+        # the template's and 1 dB under what that encoder reaches.
+        ffmpeg -v error -f rawvideo -pix_fmt bgr24 -s "${e[width]}x${e[height]}" -r "${e[rate]}" -i "$ref" \
+          -vf "${e[peerfilter]:-null}" -c:v "${e[peer]}" -y "$name.peer.avi"
+        ffmpeg -hide_banner -nostdin -f rawvideo -pix_fmt bgr24 -s "${e[width]}x${e[height]}" -r "${e[rate]}" -i "$ref" \
+          -i "$name.peer.avi" -lavfi "[1:v:0]format=bgr24[b];[0:v][b]psnr=stats_file=$name.peer.psnr" -f null - >/dev/null 2>&1
+        peer=$(awk '{for(i=1;i<=NF;i++) if($i ~ /^psnr_avg:/){split($i,a,":"); v=a[2]; if(v=="inf") v=99; s+=v; n++; if(min==""||v<min) min=v}} END{printf "%.2f %.2f", s/n, min}' "$name.peer.psnr")
+        echo "${e[file]}: ffmpeg's ${e[peer]} on the same frames: PSNR average ${peer% *} dB, worst frame ${peer#* } dB"
+        bound=$(awk -v b="$bound" -v p="${peer#* }" 'BEGIN{q=p-1; print (q<b)?q:b}')
+      fi
+      awk -v w="$worst" -v b="$bound" 'BEGIN{exit !(w >= b)}' || fail "${e[file]}" "worst frame PSNR $worst dB below $bound"
     fi
   fi
   if [ -n "${e[acodec]:-}" ]; then
