@@ -1,7 +1,7 @@
 // The project layers' side of nested projects as media. The video render
-// stream asks the video engine for each frame of the nested project (the
-// engine's stand-in makes them black); the audio proxy is asked for as the
-// one deferred render request, started once the program is idle.
+// stream asks the video engine for each frame of the nested project; the
+// audio proxy is asked for as the one deferred render request, started once
+// the program is idle.
 #include "render/nestedprojectsource.h"
 
 #include "render/deferredrender.h"
@@ -56,7 +56,7 @@ class ProjectFrames final
   ProjectFrames(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                 int64_t frames)
       : project_(project), header_(header), extension_(extension), frames_(frames) {}
-  // The engine's stand-in renders every frame whole: it keeps what it is
+  // The engine renders every frame whole: it keeps what it is
   // asked for and reports the scale it was given.
   HRESULT STDMETHODCALLTYPE SetScaleAndQuality(double scale, int32_t quality) override {
     if (!(scale > 0)) return E_INVALIDARG;

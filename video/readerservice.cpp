@@ -135,6 +135,15 @@ bool Matches(const ReaderRequest& r, const Identity& id) {
 
 CImageBuffer* CReaderService::FindCached(IHash* key, HRESULT* code) { return key ? pool_->Lookup(key, code) : nullptr; }
 
+CImageBuffer* CReaderService::ForgetFailedRead(CImageBuffer* cached) {
+  // Every registration goes with it: their reads are asked for again.
+  const int32_t uses = pool_->CountUses(cached);
+  if (uses > 1) pool_->AddUses(cached, 1 - uses);
+  cached = pool_->MakeWritable(cached, cached->GetPixelType(), cached->GetGamma(), 0, 0);
+  if (cached) pool_->Release(cached);
+  return nullptr;
+}
+
 void CReaderService::AddPrefetch(IQzReadVideoStream* stream, int32_t streamValue, const MediaReadParams& params) {
   if (!monitor_ || !enabled_ || !stream) return;
   VideoMonitorScope hold(*monitor_);
@@ -154,6 +163,7 @@ void CReaderService::AddPrefetch(IQzReadVideoStream* stream, int32_t streamValue
   HRESULT code = S_OK;
   CImageBuffer* cached = FindCached(key, &code);
   if (key) key->Release();
+  if (cached && code == E_OUTOFMEMORY) cached = ForgetFailedRead(cached);
   if (cached) return;  // the use the look-up added is the registration
   QueueRequest(kReaderRequestRead, stream, streamValue, &params);
 }
@@ -177,6 +187,10 @@ void CReaderService::RemovePrefetch(IQzReadVideoStream* stream, int32_t streamVa
   HRESULT code = S_OK;
   CImageBuffer* cached = FindCached(key, &code);
   if (key) key->Release();
+  if (cached && code == E_OUTOFMEMORY) {
+    ForgetFailedRead(cached);
+    return;
+  }
   // The look-up's use and the registration go back; a frame nobody
   // registered for keeps the uses it has.
   if (cached) pool_->AddUses(cached, pool_->CountUses(cached) > 1 ? -2 : -1);
@@ -224,7 +238,9 @@ HRESULT CReaderService::ReadFrame(CImageBuffer** out, IQzReadVideoStream* stream
   }
   key->Release();
   if (code != S_OK) {
-    pool_->Release(frame);
+    // A read that ran out of memory is not kept: the next request reads again.
+    if (code == E_OUTOFMEMORY && frame) frame = pool_->MakeWritable(frame, frame->GetPixelType(), frame->GetGamma(), 0, 0);
+    if (frame) pool_->Release(frame);
     return code;
   }
   *out = frame;

@@ -112,6 +112,9 @@ class CReaderService {
   // Under the monitor.
   void QueueRequest(int32_t kind, IQzReadVideoStream* stream, int32_t streamValue, const MediaReadParams* params);
   CImageBuffer* FindCached(IHash* key, HRESULT* code);
+  // A read that ran out of memory leaves the cache (with its registrations),
+  // so that the frame is read again; takes the look-up's use, returns null.
+  CImageBuffer* ForgetFailedRead(CImageBuffer* cached);
   ReaderRequest* QueuedAt(int index);
   void RemoveQueued(int index);
   int TakeRequest(int index);

@@ -60,6 +60,8 @@ class CRenderer {
   // Accumulators 0 (frame or first field), 1 (second field), 2 (the compositor's); null above.
   FrameAccumulator* GetAccumulator(int index);
   CImageBufferPool* GetImagePool() const { return pool_; }
+  // The prefetch readers (null: none), while prefetch is allowed.
+  CReaderService* GetReaderService() const { return prefetchAllowed_ ? readers_ : nullptr; }
   const RendererSubFrameOps* GetSubFrameOps() const { return ops_; }
   // Lets the compositor report an out-of-memory condition it cannot return.
   void SetPendingError(HRESULT code) { pendingError_.store(code); }

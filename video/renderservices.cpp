@@ -1,18 +1,23 @@
 #include "video/renderservices.h"
 
 #include <objbase.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "video/compositingnode.h"
+#include "video/eventlayer.h"
 #include "video/imagebuffer.h"
+#include "video/mediareadstate.h"
 #include "video/imagebufferpool.h"
 #include "video/readerservice.h"
 #include "video/renderer.h"
 #include "video/rendererrecords.h"
 #include "video/sha1hash.h"
 #include "video/subframecomposite.h"
+#include "video/trackframe.h"
 #include "video/videomonitor.h"
 
 namespace {
@@ -21,9 +26,39 @@ CVideoServices* g_services = nullptr;
 
 constexpr int32_t kPlaceholderPixelType = 28;
 constexpr int32_t kPlaceholderSide = 4;
+// Frames delivered by render threads stay until picked up, up to this many
+// pending (the preference "Video Cache max expected" replaces it when applied).
+constexpr uint64_t kDefaultPickupLimit = 16;
+// Delivered frames held for their requesters; the oldest goes beyond this.
+constexpr size_t kMaxDelivered = 24;
+
+// Hands the media reads of every event layer in the tree to the renderer's
+// prefetch readers, in the order the frames are queued.
+HRESULT PrefetchNode(CompositingNode* node, void* context, intptr_t) {
+  auto* renderer = static_cast<CRenderer*>(context);
+  if (!node->record) return S_OK;
+  for (EventLayerRecord* source : node->record->sources) {
+    if (!source) continue;
+    for (MediaReadState& state : source->readers) {
+      if (!state.stream) continue;
+      if (!state.pool) state.pool = renderer->GetImagePool();
+      if (!state.readers) state.readers = renderer->GetReaderService();
+      if (state.readers == renderer->GetReaderService() && state.readers) MediaReadState_StartPrefetch(&state);
+    }
+  }
+  return S_OK;
+}
+
+void PrefetchRecord(CRenderer* renderer, void* r) {
+  auto* record = static_cast<SubFrameRecord*>(r);
+  if (!record->root || !renderer->GetReaderService()) return;
+  int32_t counter = 0;
+  CompositingNode_WalkPostOrder(record->root, PrefetchNode, renderer, 0, FALSE, &counter);
+}
 
 const RendererSubFrameOps& EngineOps() {
-  static const RendererSubFrameOps ops = RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, nullptr, nullptr);
+  static const RendererSubFrameOps ops =
+      RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, PrefetchRecord, nullptr);
   return ops;
 }
 
@@ -68,6 +103,7 @@ HRESULT CVideoServices::InitWithOps(const RendererSubFrameOps* ops) {
     Shutdown();
     return hr;
   }
+  pool_->SetPickupLimit(std::min<uint64_t>(kDefaultPickupLimit, static_cast<uint64_t>(ProcessorCount())));
   SetThreadCount(1);
   return S_OK;
 }
@@ -144,6 +180,7 @@ void CVideoServices::SetThreadCount(int32_t n) {
 }
 
 void CVideoServices::CancelPendingJobs() {
+  while (!delivered_.empty()) DropDelivered(delivered_.size() - 1);
   for (Job& job : pending_) {
     if (job.key) job.key->Release();
     AddRendererUse(job.renderer, -1);
@@ -160,6 +197,11 @@ DWORD WINAPI CVideoServices::RenderThreadProc(void* argument) {
 }
 
 void CVideoServices::RenderLoop(ThreadSlot* slot) {
+  {
+    // The threads share the processors: each one's pixel kernels get its share.
+    VideoMonitorScope lock(*monitor_);
+    omp_set_num_threads(std::max(1, ProcessorCount() / std::max(1, threadCount_)));
+  }
   for (;;) {
     Job job{};
     {
@@ -200,14 +242,36 @@ void CVideoServices::DeliverJob(Job& job) {
         std::memset(pixels, 0, static_cast<size_t>(frame->GetStride(0)) * kPlaceholderSide);
     }
   }
+  if (frame) frame = pool_->Tag(frame, job.key, job.result, 1, 0);
   if (frame) {
-    frame = pool_->Tag(frame, job.key, job.result, 1, 0);
-    if (frame) pool_->Release(frame);
+    // Held here until its requester picks it up: a pool class without a
+    // cache budget would otherwise give the frame's buffer away first.
+    try {
+      delivered_.push_back(Delivered{job.key, frame, job.result});
+      job.key = nullptr;
+      frame = nullptr;
+    } catch (const std::bad_alloc&) {
+    }
+    if (delivered_.size() > kMaxDelivered) DropDelivered(0);
   }
+  if (frame) pool_->Release(frame);
   if (job.key) job.key->Release();
   AddRendererUse(job.renderer, -1);
   if (it != running_.end()) running_.erase(it);
   monitor_->Broadcast();
+}
+
+void CVideoServices::DropDelivered(size_t index) {
+  Delivered& d = delivered_[index];
+  if (d.key) d.key->Release();
+  if (d.frame) pool_->Release(d.frame);
+  delivered_.erase(delivered_.begin() + static_cast<ptrdiff_t>(index));
+}
+
+int CVideoServices::FindDelivered(IHash* key) const {
+  for (size_t i = 0; i < delivered_.size(); ++i)
+    if (SameKey(delivered_[i].key, key)) return static_cast<int>(i);
+  return -1;
 }
 
 bool CVideoServices::HasJobWithKey(IHash* key) const {
@@ -220,6 +284,8 @@ bool CVideoServices::HasJobWithKey(IHash* key) const {
 
 bool CVideoServices::NeedsRenderLocked(IHash* key) {
   if (HasJobWithKey(key)) return false;
+  const int d = FindDelivered(key);
+  if (d >= 0) return delivered_[static_cast<size_t>(d)].result != S_OK;
   HRESULT code = S_OK;
   return !pool_->IsCached(key, &code) || code != S_OK;
 }
@@ -263,6 +329,15 @@ HRESULT CVideoServices::FindFrame(IHash* key, CImageBuffer** out) {
   CImageBuffer* frame = nullptr;
   HRESULT code = S_OK;
   for (;;) {
+    const int d = FindDelivered(key);
+    if (d >= 0) {
+      // The held use goes to the caller.
+      frame = delivered_[static_cast<size_t>(d)].frame;
+      code = delivered_[static_cast<size_t>(d)].result;
+      delivered_[static_cast<size_t>(d)].frame = nullptr;
+      DropDelivered(static_cast<size_t>(d));
+      break;
+    }
     frame = pool_->Lookup(key, &code);
     if (frame || !HasJobWithKey(key)) break;
     monitor_->Wait(INFINITE);
@@ -345,6 +420,7 @@ void CVideoServices::Shutdown() {
   }
   pending_.clear();
   running_.clear();
+  while (pool_ && !delivered_.empty()) DropDelivered(delivered_.size() - 1);
   for (int i = 0; i < kMaxCachedRenderers; ++i) {
     delete renderers_[i];
     renderers_[i] = nullptr;

@@ -8,9 +8,17 @@
 // does nothing and FindFrame answers kFrameNotFound at once, so the caller
 // renders on its own thread.
 //
-// Locks: the services' monitor guards the renderer cache, the job lists and
-// the thread slots; it ranks before the reader service's monitor and the
-// pool's lock. Rendering runs without it.
+// A frame a render thread finishes is tagged in the pool and also held by
+// the services until FindFrame hands it to its requester (at most 24 wait;
+// the oldest is let go), so that a pool class without a cache budget cannot
+// give it away first.
+//
+// Locks: the services' monitor guards the renderer cache, the job lists,
+// the delivered frames and the thread slots; it ranks before the reader
+// service's monitor and the pool's lock. Rendering runs without it. Render
+// threads start COM in the multithreaded apartment and give their pixel
+// kernels an equal share of the processors; media reads of queued frames go
+// to the prefetch readers in queue order.
 //
 // How it stands meanwhile: there is no clipboard video stream yet
 // (GetClipboardStream answers null); the 3-D track-cache size is kept for
@@ -22,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "video/rendersettings.h"
 
 class CImageBuffer;
@@ -36,7 +45,7 @@ struct RendererSubFrameOps;
 constexpr int kMaxCachedRenderers = 300;
 constexpr int kMaxRenderThreads = 16;
 // FindFrame: no frame under the key and nobody rendering it.
-constexpr HRESULT kFrameNotFound = static_cast<HRESULT>(0x8004E00A);
+constexpr HRESULT kFrameNotFound = QZ_E_NOTFOUND;
 
 class CVideoServices {
  public:
@@ -94,6 +103,12 @@ class CVideoServices {
     CImageBuffer* frame;
     HRESULT result;
   };
+  // A frame a render thread delivered, held (one use) until it is found.
+  struct Delivered {
+    IHash* key;
+    CImageBuffer* frame;
+    HRESULT result;
+  };
   struct ThreadSlot {
     CVideoServices* owner;
     volatile LONG stop;
@@ -106,6 +121,8 @@ class CVideoServices {
   bool TakeJob(int32_t slot, Job* out);
   void DeliverJob(Job& job);
   bool HasJobWithKey(IHash* key) const;
+  int FindDelivered(IHash* key) const;
+  void DropDelivered(size_t index);
   bool NeedsRenderLocked(IHash* key);
   void CancelPendingJobs();
   int RendererSlot(CRenderer* renderer) const;
@@ -120,6 +137,7 @@ class CVideoServices {
   int32_t uses_[kMaxCachedRenderers] = {};
   std::vector<Job> pending_;
   std::vector<Job> running_;
+  std::vector<Delivered> delivered_;
   ThreadSlot slots_[kMaxRenderThreads] = {};
   int32_t threadCount_ = 0;
 };

@@ -80,13 +80,27 @@ bool MakeTaps(int64_t d0, int64_t d1, int64_t s0, int64_t s1, int size, int limi
   return true;
 }
 
+// True when the columns take consecutive source pixels unweighted.
+bool IsIdentity(const Taps& t) {
+  for (size_t i = 0; i < t.a.size(); ++i)
+    if (t.weight[i] != 0 || t.a[i] != t.a[0] + static_cast<int>(i)) return false;
+  return true;
+}
+
 template <int Bytes>
 void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& ty) {
-  for (int j = 0; j < ty.end - ty.first; ++j) {
+  const bool straight = IsIdentity(tx);
+  const int rows = ty.end - ty.first;
+#pragma omp parallel for schedule(static) if (rows >= 64)
+  for (int j = 0; j < rows; ++j) {
     const BYTE* r0 = src.row(ty.a[j]);
     const BYTE* r1 = src.row(ty.b[j]);
     const int fy = ty.weight[j];
     BYTE* out = dst.row(ty.first + j) + static_cast<ptrdiff_t>(tx.first) * Bytes;
+    if (straight && fy == 0) {
+      std::memcpy(out, r0 + static_cast<ptrdiff_t>(tx.a[0]) * Bytes, static_cast<size_t>(tx.end - tx.first) * Bytes);
+      continue;
+    }
     for (int i = 0; i < tx.end - tx.first; ++i, out += Bytes) {
       const int fx = tx.weight[i];
       const BYTE* p00 = r0 + static_cast<ptrdiff_t>(tx.a[i]) * Bytes;

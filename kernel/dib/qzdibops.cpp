@@ -389,6 +389,7 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
   if (w <= 0 || h <= 0) return S_OK;
   const float opacity = params ? std::clamp(params->opacity, 0.0f, 1.0f) : 1.0f;
   const unsigned k = static_cast<unsigned>(opacity * 256.0f + 0.5f);
+#pragma omp parallel for schedule(static) if (h >= 64)
   for (int y = 0; y < h; ++y) {
     BYTE* out = dst.pixels + static_cast<ptrdiff_t>(d.top + y) * dst.stride + static_cast<ptrdiff_t>(d.left) * 4;
     const BYTE* in = src.pixels + static_cast<ptrdiff_t>(s.top + y) * src.stride + static_cast<ptrdiff_t>(s.left) * 4;
@@ -396,7 +397,9 @@ HRESULT QzDibComposite(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const
       const unsigned a = (in[3] * k) >> 8;
       for (int c = 0; c < 4; ++c) {
         const unsigned sc = (in[c] * k) >> 8;
-        const unsigned v = sc + (out[c] * (255 - a) + 127) / 255;
+        // t / 255 for t below 65535, without the division.
+        const unsigned t = out[c] * (255 - a) + 127;
+        const unsigned v = sc + ((t + 1 + (t >> 8)) >> 8);
         out[c] = static_cast<BYTE>(std::min(v, 255u));
       }
     }

@@ -60,9 +60,10 @@ void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 class NestedProjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The nested project's frames come from the video engine.
+    FrameSceneBuilder_Install(true);
+    ASSERT_EQ(VideoServices_Start(), S_OK);
     old_ = NestedProject_SetHost(NestedProject_RenderHost());
-    FrameSceneBuilder_Install(true);  // the nested project's frames come from the engine
-    videoStarted_ = SUCCEEDED(VideoServices_Start());
     path_ = TempPath(L"nested.tav");
     QZPROJECT* p = Project_Create(TRUE, 0);
     ASSERT_NE(p, nullptr);
@@ -79,7 +80,7 @@ class NestedProjectTest : public ::testing::Test {
     Project_Destroy(p, TRUE, TRUE);
   }
   void TearDown() override {
-    if (videoStarted_) VideoServices_Stop();
+    VideoServices_Stop();
     FrameSceneBuilder_Install(false);
     QzErrorHandler_DetailsInit();  // no detail line stays for the next box
     DeferredRender_Take(nullptr);
@@ -88,7 +89,6 @@ class NestedProjectTest : public ::testing::Test {
     NestedProject_SetHost(old_);
   }
   INestedProjectHost* old_ = nullptr;
-  bool videoStarted_ = false;
   std::wstring path_;
   int64_t length_ = 0;
 };

@@ -138,7 +138,8 @@ HRESULT FileCommand_Exit(CommandCall* call) {
 HRESULT FileCommand_RenderAs(CommandCall* call) {
   call->errorContext = CMDERR_RENDER_AS;
   QZPROJECT* project = App_CurrentProject;
-  if (!project) return 1;
+  // As the menu greys it: nothing to render without a track or a length.
+  if (!project || Project_GetTrackCount(project) <= 0 || Project_GetLength(project) == 0) return 1;
   RenderTarget target;
   RenderTarget_Init(&target);
   const wchar_t* projectPath = Project_GetFilePath(project);

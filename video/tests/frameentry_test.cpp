@@ -17,6 +17,7 @@
 #include "video/frameentry.h"
 #include "video/framememory.h"
 #include "video/imagebuffer.h"
+#include "video/readerservice.h"
 #include "video/tests/engineproject.h"
 
 namespace {
@@ -115,12 +116,15 @@ TEST_P(RenderThreads, GiveThePixelsOfOneThreadBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RenderThreads, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
-// Two states of the project that differ in two places at once (the front
-// track's opacity and fade); a frame mixing them would match neither.
-void SetState(QZPROJECT* project, QZTRACK* front, int state) {
+// Two states of the project that differ in three places at once (the front
+// track's opacity and fade, and where its event starts); a frame mixing them
+// would match neither.
+void SetState(QZPROJECT* project, QZTRACK* front, QZEVENT* event, int state) {
   Project_Lock(project, QZLOCK_MODIFY);
   EngineProject::StoreTrackValue(front, kParamCompositeLevel, state ? 1.0f : 0.5f);
   EngineProject::SetTrackFade(front, state ? 0.0f : 0.5f, kGreen);
+  event->start = state ? 3 * kSecond / 25 : 0;
+  Track_RebuildPlaybackSegments(front, FALSE, FALSE);
   Project_Unlock(project, QZLOCK_MODIFY);
 }
 
@@ -133,7 +137,7 @@ TEST(FrameEntry, FramesRenderedAheadOfEditsAreNeverTorn) {
   QZMEDIA* b = p.AddMedia(L"dvB.avi", 720, 576, kDvAspect, kMediaFrames);
   QZTRACK* front = p.AddTrack(0.5f);
   QZTRACK* back = p.AddTrack(1.0f);
-  p.AddEvent(front, b, 0, 2 * kSecond, 0);
+  QZEVENT* moving = p.AddEvent(front, b, 0, 2 * kSecond, 0);
   p.AddEvent(back, a, 0, 2 * kSecond, 0);
   p.Finish();
   constexpr int64_t kFrames = 16;
@@ -141,7 +145,7 @@ TEST(FrameEntry, FramesRenderedAheadOfEditsAreNeverTorn) {
   {
     ServicesScope services(0);
     for (int s = 0; s < 2; ++s) {
-      SetState(p.get(), front, s);
+      SetState(p.get(), front, moving, s);
       for (int64_t f = 0; f < kFrames; ++f) reference[s].push_back(FrameDigest(p.get(), f));
     }
   }
@@ -153,7 +157,7 @@ TEST(FrameEntry, FramesRenderedAheadOfEditsAreNeverTorn) {
     for (int64_t f = 0; f < kFrames; ++f) {
       for (int64_t k = f; k < std::min(kFrames, f + 8); ++k) VideoFrame_QueueRender(&context, k, 0, 1, 0, 0, 0, -1);
       state ^= 1;
-      SetState(p.get(), front, state);
+      SetState(p.get(), front, moving, state);
       const uint64_t d = FrameDigest(p.get(), f);
       EXPECT_TRUE(d == reference[0][f] || d == reference[1][f]) << "round " << round << " frame " << f << " torn";
       EXPECT_EQ(d, reference[state][f]) << "round " << round << " frame " << f << ": not the state asked for";
@@ -250,6 +254,9 @@ struct FailingMemory {
   const FrameMemoryOps* previous_ = nullptr;
 };
 
+// The buffers of a frame in a fixed order: media read by the render, not by reader threads.
+void NoPrefetch() { GetVideoServices()->GetReaderService()->Configure(0, 1); }
+
 TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
   REQUIRE_FRAME_FIXTURES();
   frametest::ManagerScope manager;
@@ -268,6 +275,7 @@ TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
   {
     FailingMemory counting(-1);
     ServicesScope services(0);
+    NoPrefetch();
     good = FrameDigest(p.get(), 5);
     buffers = FailingMemory::Calls();
   }
@@ -275,6 +283,7 @@ TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
   for (long k = 1; k <= buffers; ++k) {
     FailingMemory failing(k);
     ServicesScope services(k % 2 ? 0 : 2);
+    NoPrefetch();
     CImageBuffer* buffer = nullptr;
     float failure[4] = {};
     EXPECT_EQ(GetFrame(p.get(), 5, &buffer, failure), E_OUTOFMEMORY) << "buffer " << k << " of " << buffers;
