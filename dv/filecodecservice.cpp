@@ -72,6 +72,31 @@ class FileCodecService final : public IQzDVCodecService {
   static constexpr int kSequencesPerArea525 = 5, kSequencesPerArea625 = 6;
   // Nine audio blocks of 72 data bytes: 36 16-bit samples or 24 12-bit pairs each.
   static constexpr int kSamplesPerSequence16 = 9 * 36, kPairsPerSequence12 = 9 * 24;
+  HRESULT CreateEncoder(void** encoder) override {
+    if (!encoder) return E_POINTER;
+    DVCodecContext* context = nullptr;
+    HRESULT hr = DVCodec_Create(&context, 1);
+    *encoder = SUCCEEDED(hr) ? context : nullptr;
+    return hr;
+  }
+  void DestroyEncoder(void* encoder) override {
+    if (encoder) DVCodec_Destroy(static_cast<DVCodecContext*>(encoder));
+  }
+  HRESULT EncodeFrame(void* encoder, const uint8_t* pixels, int stride, int bitCount, int rows, uint8_t* frame,
+                      uint32_t bytes) override {
+    if (!encoder || !pixels || !frame) return E_POINTER;
+    if ((bitCount != 24 && bitCount != 32) || (rows != 480 && rows != 576)) return E_INVALIDARG;
+    const bool is625 = rows == 576;
+    if (bytes < (is625 ? 144000u : 120000u)) return E_INVALIDARG;
+    const int slot = is625 ? (bitCount == 32 ? DV_SLOT_ENCODE625_32 : DV_SLOT_ENCODE625_24)
+                           : (bitCount == 32 ? DV_SLOT_ENCODE525_32 : DV_SLOT_ENCODE525_24);
+    DVKernel kernel = DVCodec_Kernels[slot].load();
+    if (!kernel) return E_UNEXPECTED;
+    // As the decode kernels: the buffer's start; the kernel finds the top row of a bottom-up image.
+    uint8_t* start = const_cast<uint8_t*>(stride < 0 ? pixels - int64_t(-stride) * (rows - 1) : pixels);
+    kernel(static_cast<DVCodecContext*>(encoder), frame, start, stride);
+    return S_OK;
+  }
 };
 
 }  // namespace

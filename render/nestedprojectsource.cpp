@@ -6,7 +6,7 @@
 
 #include "render/deferredrender.h"
 #include "render/nestedaudioproxy.h"
-#include "render/nestedprojectmeta.h"
+#include "render/rendermeta.h"
 #include "render/prerenderedfiles.h"
 
 #include <cstring>
@@ -360,7 +360,7 @@ class RenderHost final : public INestedProjectHost {
     BITMAPINFOHEADER header{};
     tQZVIDEOEXTENSION extension{};
     const double rate = SUCCEEDED(VideoEngine_GetProjectFrameFormat(p, &header, &extension)) ? extension.frameRate : 0.0;
-    return NestedProjectMeta_Create(p, rate, meta);
+    return RenderMeta_CreateForProject(p, rate, meta);
   }
 };
 

@@ -90,6 +90,11 @@ HRESULT VideoEngine_GetProjectFrameInfo(QZPROJECT* project, int64_t frame, const
 
 HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
                                        void* pixels, uint32_t bytes) {
+  return VideoEngine_RenderProjectFrameAs(project, frame, header, nullptr, pixels, bytes);
+}
+
+HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                         const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
   if (!project || !pixels) return E_POINTER;
   if (frame < 0 || !VideoEngine_MakesFormat(header.biCompression, header.biBitCount)) return E_INVALIDARG;
   const uint32_t size = ImageSize(header.biBitCount, header.biWidth, header.biHeight);
@@ -105,6 +110,13 @@ HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const 
   }
   if (settings.format.frameRate > 0.0 && settings.width > 0 && settings.height > 0) {
     // The whole frame, not the preview's reduced size.
+    if (output) {  // the output's size, rate, pixel aspect and fields
+      settings.width = header.biWidth;
+      settings.height = std::abs(header.biHeight);
+      if (output->frameRate > 0) settings.format.frameRate = output->frameRate;
+      if (output->pixelAspect > 0) settings.format.pixelAspect = output->pixelAspect;
+      settings.format.fieldWord = output->fieldWord;
+    }
     settings.scaleX = settings.scaleY = 1;
     settings.previewWidth = settings.width;
     settings.previewHeight = settings.height;

@@ -31,6 +31,11 @@ HRESULT VideoEngine_GetProjectFrameInfo(QZPROJECT* project, int64_t frame, const
 // not make or a buffer too small.
 HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
                                        void* pixels, uint32_t bytes);
+// The same at the output's frame size (the header's), frame rate, pixel
+// aspect and field order (`output`; null keeps the context's): `frame`
+// counts at the output's rate. A render stream's frames.
+HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                         const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes);
 // True for the formats the engine makes: uncompressed RGB of 24 or 32 bits,
 // and 128-bit float.
 bool VideoEngine_MakesFormat(DWORD compression, int bitCount);

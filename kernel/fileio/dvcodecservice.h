@@ -32,6 +32,15 @@ struct IQzDVCodecService {
   // 16-bit stereo; E_INVALIDARG when the layout's areas hold fewer.
   virtual HRESULT ExtractAudio(const uint8_t* frame, uint32_t bytes, QzDVAudioLayout layout, int samples,
                                int16_t* out) = 0;
+  // An encoder for one thread at a time, and its release.
+  virtual HRESULT CreateEncoder(void** encoder) = 0;
+  virtual void DestroyEncoder(void* encoder) = 0;
+  // Encodes a 720-pixel BGR (24) or BGRA (32) picture of 480 (525/60) or 576
+  // (625/50) rows into one whole DV frame of 120,000 or 144,000 bytes (with
+  // silent audio): `pixels` is the top row, `stride` may be negative for a
+  // bottom-up image. E_INVALIDARG for another size or bit count.
+  virtual HRESULT EncodeFrame(void* encoder, const uint8_t* pixels, int stride, int bitCount, int rows,
+                              uint8_t* frame, uint32_t bytes) = 0;
 
  protected:
   ~IQzDVCodecService() = default;

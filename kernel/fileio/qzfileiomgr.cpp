@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileformat.h"
+#include "kernel/fileio/writers/renderformat.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
 
@@ -35,6 +36,14 @@ class FileIOManager final : public QzComObject<IQzFileIOMgrForApp, IID_IQzFileIO
       HRESULT hr = QzFileFormat_CreateClass(formats[i], &fileClass);
       if (SUCCEEDED(hr)) hr = RegisterFileClass(fileClass);
       if (fileClass) fileClass->Release();
+      if (FAILED(hr)) return hr;
+    }
+    const QzRenderFormat* const* writers = QzRenderFormat_BuiltIn(&count);
+    for (int32_t i = 0; i < count; ++i) {
+      IQzRenderFileClass* renderClass = nullptr;
+      HRESULT hr = QzRenderFormat_CreateClass(writers[i], &renderClass);
+      if (SUCCEEDED(hr)) hr = RegisterRenderFileClass(renderClass);
+      if (renderClass) renderClass->Release();
       if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -81,10 +90,71 @@ class FileIOManager final : public QzComObject<IQzFileIOMgrForApp, IID_IQzFileIO
     *count = static_cast<int32_t>(classes_.size());
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Reserved7() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Reserved8() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Reserved9() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Reserved10() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RegisterRenderFileClass(IQzRenderFileClass* renderClass) override {
+    if (!renderClass) return E_POINTER;
+    GUID id{};
+    HRESULT hr = renderClass->GetClassId(&id);
+    if (FAILED(hr)) return hr;
+    Locked held(this);
+    if (shutDown_) return E_UNEXPECTED;
+    renderClass->AddRef();
+    for (IQzRenderFileClass*& known : renderClasses_) {
+      GUID knownId{};
+      if (SUCCEEDED(known->GetClassId(&knownId)) && knownId == id) {
+        known->Release();
+        known = renderClass;
+        return S_OK;
+      }
+    }
+    try {
+      renderClasses_.push_back(renderClass);
+    } catch (const std::bad_alloc&) {
+      renderClass->Release();
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRenderFileClassCount(int32_t* count) override {
+    if (!count) return E_POINTER;
+    Locked held(this);
+    *count = static_cast<int32_t>(renderClasses_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRenderFileClassByIndex(int32_t index, IQzRenderFileClass** renderClass) override {
+    if (!renderClass) return E_POINTER;
+    *renderClass = nullptr;
+    Locked held(this);
+    if (index < 0 || index >= static_cast<int32_t>(renderClasses_.size())) return E_INVALIDARG;
+    *renderClass = renderClasses_[index];
+    (*renderClass)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FindRenderFileClass(const wchar_t* text, IQzRenderFileClass** renderClass) override {
+    if (!renderClass) return E_POINTER;
+    *renderClass = nullptr;
+    if (!text || !*text) return E_INVALIDARG;
+    GUID wanted{};
+    const bool byId = text[0] == L'{' && SUCCEEDED(CLSIDFromString(const_cast<wchar_t*>(text), &wanted));
+    wchar_t dotted[64] = L".";
+    if (text[0] != L'.') lstrcpynW(dotted + 1, text, 63);
+    else lstrcpynW(dotted, text, 64);
+    Locked held(this);
+    for (IQzRenderFileClass* known : renderClasses_) {
+      GUID id{};
+      wchar_t name[128] = L"", extensions[128] = L"";
+      known->GetClassId(&id);
+      known->GetName(name, 128);
+      known->GetExtensions(extensions, 128);
+      const bool match = byId ? id == wanted
+                              : lstrcmpiW(name, text) == 0 || QzFileFormat_HasExtension(dotted, extensions);
+      if (match) {
+        *renderClass = known;
+        known->AddRef();
+        return S_OK;
+      }
+    }
+    return QZ_E_NOTFOUND;
+  }
   HRESULT STDMETHODCALLTYPE Reserved11() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved12() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reserved13() override { return E_NOTIMPL; }
@@ -175,12 +245,15 @@ class FileIOManager final : public QzComObject<IQzFileIOMgrForApp, IID_IQzFileIO
   HRESULT STDMETHODCALLTYPE Reserved21() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Shutdown() override {
     std::vector<IQzReadFileClass*> released;
+    std::vector<IQzRenderFileClass*> writers;
     {
       Locked held(this);
       shutDown_ = true;
       released.swap(classes_);
+      writers.swap(renderClasses_);
     }
     for (IQzReadFileClass* c : released) c->Release();
+    for (IQzRenderFileClass* c : writers) c->Release();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reserved23() override { return E_NOTIMPL; }
@@ -271,6 +344,7 @@ class FileIOManager final : public QzComObject<IQzFileIOMgrForApp, IID_IQzFileIO
 
   CRITICAL_SECTION lock_;
   std::vector<IQzReadFileClass*> classes_;
+  std::vector<IQzRenderFileClass*> renderClasses_;
   bool shutDown_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/qzrenderinterfaces.h"
 
 // Bytes of a file's beginning a file class is shown to decide whether it reads the file.
 constexpr uint32_t QZFIO_PROBE_BYTES = 4096;
@@ -51,10 +52,14 @@ struct IQzFileIOMgrForApp : public IUnknown {
   // S_FALSE when no plug-in has the id.
   virtual HRESULT STDMETHODCALLTYPE UnregisterFileClass(REFGUID classId) = 0;            // 5
   virtual HRESULT STDMETHODCALLTYPE GetFileClassCount(int32_t* count) = 0;               // 6
-  virtual HRESULT STDMETHODCALLTYPE Reserved7() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Reserved8() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Reserved9() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;
+  // Adds a writer plug-in (a reference is taken); a class id already known is replaced (slot 7).
+  virtual HRESULT STDMETHODCALLTYPE RegisterRenderFileClass(IQzRenderFileClass* renderClass) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRenderFileClassCount(int32_t* count) = 0;  // 8
+  // Writer plug-in number `index` in registration order (slot 9).
+  virtual HRESULT STDMETHODCALLTYPE GetRenderFileClassByIndex(int32_t index, IQzRenderFileClass** renderClass) = 0;
+  // The writer for an extension (".wav" or "wav"), a format name or a class
+  // id in braces (slot 10); QZ_E_NOTFOUND when none has it.
+  virtual HRESULT STDMETHODCALLTYPE FindRenderFileClass(const wchar_t* text, IQzRenderFileClass** renderClass) = 0;
   virtual HRESULT STDMETHODCALLTYPE Reserved11() = 0;
   virtual HRESULT STDMETHODCALLTYPE Reserved12() = 0;
   virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;
@@ -106,6 +111,13 @@ extern const GUID CLSID_QzAviFileClass;
 extern const GUID CLSID_QzDVFileClass;
 extern const GUID CLSID_QzMfFileClass;     // compressed audio and video through the system decoders
 extern const GUID CLSID_QzWicFileClass;    // stills through the system imaging codecs
+// Writer plug-ins without a reader class of their own.
+extern const GUID CLSID_QzImageSequenceRenderClass;
+extern const GUID CLSID_QzMp4RenderClass;    // no encoder on this machine
+extern const GUID CLSID_QzMpeg2RenderClass;  // no encoder on this machine
+extern const GUID CLSID_QzWmvRenderClass;    // no encoder on this machine
+extern const GUID CLSID_QzWmaRenderClass;    // no encoder on this machine
+extern const GUID CLSID_QzMxfRenderClass;    // no encoder on this machine
 
 // Flags of QzFileIOMgr_Create.
 constexpr DWORD QZFIO_CREATE_RESET = 0x1;     // start from the built-in plug-ins only

@@ -11,6 +11,9 @@
 
 #include "kernel/fileio/qzlinkprojectinfo.h"
 
+// The side file's name: the media file's name with this appended.
+constexpr wchar_t kQzProjectLinkSuffix[] = L".qzl";
+
 // {6B6E696C-5A3D-4C8E-9E61-1D3B7C5A2F10}
 constexpr GUID kProjectLinkFormGuid = {0x6B6E696C, 0x5A3D, 0x4C8E, {0x9E, 0x61, 0x1D, 0x3B, 0x7C, 0x5A, 0x2F, 0x10}};
 // The chunk of item i is this GUID with i added to its first word; the version

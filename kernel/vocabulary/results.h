@@ -41,6 +41,14 @@ constexpr HRESULT QZ_S_MEDIANOTFOUND = QzSuccess(0x03);
 constexpr HRESULT QZ_S_STREAMPROPS = QzSuccess(0x07);  // stored stream properties not applied
 constexpr HRESULT QZ_S_NOUSERPRESET = QzSuccess(0x09);
 
+// Rendering to media files.
+constexpr HRESULT QZ_E_RENDERUNTITLEDLINK = QzFail(0x0D);   // a project link asked of an untitled project
+constexpr HRESULT QZ_E_RENDERAUDIOLIMIT = QzFail(0x2A);     // audio beyond 24-bit integer PCM or 192,000 Hz
+constexpr HRESULT QZ_E_RENDERNAMEEXISTS = QzFail(0x32);     // a name or copy target that already exists
+constexpr HRESULT QZ_E_RENDERNOPASSES = QzFail(0x3B);       // a render job without passes
+constexpr HRESULT QZ_E_RENDERTARGETISMEDIA = QzFail(0x51);  // the target is a media file of the project
+constexpr HRESULT QZ_E_RENDERNOPLAYER = QzFail(0xA6);       // no program opens the rendered file
+
 // The media records, lists and their persistence.
 constexpr HRESULT QZ_E_WRONGSTREAMTYPE = QzFail(0x00);    // a typed stream asked of another type
 constexpr HRESULT QZ_E_MEDIABUSY = QzFail(0x05);          // a stream is playing, held or analysed

@@ -21,11 +21,11 @@
 #include "persistence/projectfile.h"
 #include "persistence/tests/projectfixture.h"
 #include "render/deferredrender.h"
+#include "video/framescenebuilder.h"
+#include "video/renderservices.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedfiles.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "video/framescenebuilder.h"
-#include "video/renderservices.h"
 
 namespace {
 
@@ -286,7 +286,12 @@ std::vector<uint8_t> ReadToEnd(IStream* stream) {
   std::vector<uint8_t> bytes;
   uint8_t chunk[256];
   ULONG got = 0;
-  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &got)) && got > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  // A list stream answers a failure for a read past its end, with the bytes it had.
+  do {
+    got = 0;
+    stream->Read(chunk, sizeof(chunk), &got);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  } while (got == sizeof(chunk));
   stream->Release();
   return bytes;
 }
@@ -341,7 +346,8 @@ TEST_F(NestedProjectTest, TheMetadataOffersCommandMarkersKeyframesAndTheProjectL
   EXPECT_EQ(At<double>(keyframes, 24), video.extension.video.frameRate);
 
   ASSERT_EQ(meta->GetMarkerStream(&stream), S_OK);
-  EXPECT_EQ(At<uint32_t>(ReadToEnd(stream), 8), 2u) << "a marker and a region";
+  // The marker with a comment is left out, the region stays.
+  EXPECT_EQ(At<uint32_t>(ReadToEnd(stream), 8), 1u) << "the region";
 
   IQzReadProjectLinkMeta* link = nullptr;
   ASSERT_EQ(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link)), S_OK);

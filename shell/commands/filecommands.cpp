@@ -13,6 +13,9 @@
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/recentfiles.h"
+#include "shell/files/renderasdialog.h"
+#include "shell/files/renderjob.h"
+#include "model/services/timelineview.h"
 
 namespace {
 
@@ -127,4 +130,37 @@ HRESULT FileCommand_Exit(CommandCall* call) {
   if (!frame) return 1;
   PostMessageW(frame, WM_CLOSE, 0, 0);
   return S_OK;
+}
+
+// Render As: the dialog over the frame, seeded with the project's path under
+// the extension of the format chosen last, and the timeline's time selection
+// as the loop region; the render runs as a job with the progress window.
+HRESULT FileCommand_RenderAs(CommandCall* call) {
+  call->errorContext = CMDERR_RENDER_AS;
+  QZPROJECT* project = App_CurrentProject;
+  // As the menu greys it: nothing to render without a track or a length.
+  if (!project || Project_GetTrackCount(project) <= 0 || Project_GetLength(project) == 0) return 1;
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  const wchar_t* projectPath = Project_GetFilePath(project);
+  if (projectPath && projectPath[0]) {
+    lstrcpynW(target.path, projectPath, MAX_PATH);
+  } else {
+    wchar_t folder[MAX_PATH] = L"";
+    lstrcpynW(folder, g_appPrefs.editing.lastProjectFolder, MAX_PATH);
+    if (!folder[0]) GetCurrentDirectoryW(MAX_PATH, folder);
+    wsprintfW(target.path, L"%s\\Untitled.wav", folder);
+  }
+  int64_t start = 0, length = 0;
+  Timeline_GetTimeSelection(&start, &length);
+  if (RenderAsDlg_Run(FrameWindow(call), project, &target, start, length) != IDOK) {
+    RenderTarget_Free(&target);
+    return 1;
+  }
+  static wchar_t shown[MAX_PATH];
+  lstrcpynW(shown, target.path, MAX_PATH);
+  call->extraText = shown;
+  const HRESULT hr = RenderJob_Start(project, &target, FALSE);
+  RenderTarget_Free(&target);
+  return hr == QZ_S_NOTRUN ? 1 : hr;
 }

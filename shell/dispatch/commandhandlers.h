@@ -15,6 +15,7 @@ BOOL FileCommand_IsLegacyPathBehavior();  // File.New.Quick exists only with it
 HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
 HRESULT FileCommand_Exit(CommandCall* call);
+HRESULT FileCommand_RenderAs(CommandCall* call);  // the Render As dialog and the render job
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp

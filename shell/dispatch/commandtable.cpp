@@ -46,7 +46,7 @@ const CommandRow kRows[] = {
     RUN_WHEN(CMD_FILE_NEW_QUICK, FileCommand_NewQuick, FileCommand_IsLegacyPathBehavior),
     RUN(CMD_FILE_SAVE, FileCommand_Save),
     RUN(CMD_FILE_SAVE_AS, FileCommand_SaveAs),
-    NOT_BUILT(CMD_FILE_RENDER_AS),
+    RUN(CMD_FILE_RENDER_AS, FileCommand_RenderAs),
     NOT_BUILT(CMD_FILE_PROPERTIES),
     NOT_BUILT(CMD_FILE_PROJECT_AUDIO_PROPERTIES),
     RUN(CMD_FILE_EXIT, FileCommand_Exit),

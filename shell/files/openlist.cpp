@@ -25,7 +25,6 @@ namespace {
 
 constexpr wchar_t kProjectExtension[] = L".tav";
 constexpr wchar_t kOpenListStepText[] = L"OpenList_OpenFiles";
-constexpr wchar_t kLinkSuffix[] = L".qzl";
 
 bool HasExtension(const wchar_t* path, const wchar_t* extension) {
   const int length = lstrlenW(path), ext = lstrlenW(extension);
@@ -116,7 +115,7 @@ HRESULT OpenList_Add(OpenList** list, const wchar_t* path) {
 
 HRESULT OpenList_AddLinkedProject(OpenList** list, const wchar_t* mediaPath) {
   if (!list || !mediaPath || !mediaPath[0]) return E_INVALIDARG;
-  const std::wstring linkPath = std::wstring(mediaPath) + kLinkSuffix;
+  const std::wstring linkPath = std::wstring(mediaPath) + kQzProjectLinkSuffix;
   CQzLinkProjectInfo link;
   if (FAILED(link.Init()) || FAILED(ProjectLinkRiff_LoadInfoFromFile(linkPath.c_str(), &link))) return QZ_E_NOTFOUND;
   wchar_t project[MAX_PATH];

@@ -15,6 +15,11 @@
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/scriptjob.h"
 #include "kernel/text/qzerrortext.h"
+#include "model/mixer/audioproperties.h"
+#include "model/video/videocontext.h"
+#include "shell/files/renderjob.h"
+#include "shell/frame/timeformatnames.h"
+#include "timeline/timequantize.h"
 
 namespace {
 
@@ -152,8 +157,103 @@ HRESULT QueueDoneJob() {
 
 constexpr int kMaxResponseFileDepth = 8;
 constexpr UINT IDS_BAD_OPTION = 45214;        // detail: the option that did not parse
-constexpr UINT IDS_OPTION_NOT_BUILT = 45215;  // detail: an option whose subsystem is not built
 constexpr UINT IDS_NO_LINKED_PROJECT = 17116;  // detail: the file %s could not be opened
+constexpr int64_t kTicksPerSecond = 10000000;   // 100-ns units
+
+// One time of TIMESELECT's "start;length" in the time format's code: samples
+// (at the project's rate), h:m:s.fff, seconds, frames (at the project's frame
+// rate), 100-ns units, microseconds. False for a text that does not parse or a
+// format it does not read.
+bool ParseTime(const std::wstring& text, int code, int64_t* time) {
+  const wchar_t* p = text.c_str();
+  wchar_t* end = nullptr;
+  QZPROJECT* project = App_CurrentProject;
+  switch (code) {
+    case 0: {  // samples
+      WAVEFORMATEX mix{}, file{};
+      if (!project || FAILED(Project_GetAudioFormats(project, &mix, &file)) || !mix.nSamplesPerSec) return false;
+      const long long samples = wcstoll(p, &end, 10);
+      if (end == p || *end) return false;
+      *time = samples * kTicksPerSecond / int64_t(mix.nSamplesPerSec);
+      return true;
+    }
+    case 1: {  // h:m:s.fff, the leading parts optional
+      double parts[3] = {0, 0, 0};
+      int count = 0;
+      while (count < 3) {
+        parts[count++] = wcstod(p, &end);
+        if (end == p) return false;
+        if (*end != L':') break;
+        p = end + 1;
+      }
+      if (*end) return false;
+      double seconds = 0;
+      for (int i = 0; i < count; ++i) seconds = seconds * 60 + parts[i];
+      *time = int64_t(seconds * kTicksPerSecond + (seconds < 0 ? -0.5 : 0.5));
+      return true;
+    }
+    case 2: {  // seconds
+      const double seconds = wcstod(p, &end);
+      if (end == p || *end) return false;
+      *time = int64_t(seconds * kTicksPerSecond + (seconds < 0 ? -0.5 : 0.5));
+      return true;
+    }
+    case 4: {  // frames
+      int32_t pixelFormat = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
+      tQZVIDEOEXTENSION ext{};
+      if (!project) return false;
+      Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), &pixelFormat, &ext, size,
+                             &rotation, &stereo, nullptr);
+      if (ext.frameRate <= 0) return false;
+      const long long frames = wcstoll(p, &end, 10);
+      if (end == p || *end) return false;
+      *time = int64_t(double(frames) * kTicksPerSecond / ext.frameRate + 0.5);
+      return true;
+    }
+    case 11:
+    case 12: {  // 100-ns units, microseconds
+      const long long value = wcstoll(p, &end, 10);
+      if (end == p || *end) return false;
+      *time = code == 11 ? value : value * 10;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// TIMESELECT's "start;length" in the group's time format.
+bool ParseTimeSelection(const std::wstring& text, int code, int64_t* start, int64_t* length) {
+  const size_t separator = text.find(L';');
+  if (separator == std::wstring::npos) return false;
+  return ParseTime(text.substr(0, separator), code, start) && ParseTime(text.substr(separator + 1), code, length) &&
+         *length >= 0;
+}
+
+// RENDERAS's "path" or "path|template name": the format of the path's
+// extension with the project's settings or the named template; over the time
+// selection when one was given; waits for the render so that EXIT follows it.
+HRESULT RenderAs(const std::wstring& value, bool selected, int64_t start, int64_t length) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return E_FAIL;
+  std::wstring path = value, templateName;
+  const size_t bar = value.find(L'|');
+  if (bar != std::wstring::npos) {
+    path = value.substr(0, bar);
+    templateName = value.substr(bar + 1);
+  }
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  HRESULT hr = RenderTarget_ForPath(&target, project, path.c_str(), templateName.empty() ? nullptr : templateName.c_str());
+  if (SUCCEEDED(hr)) {
+    target.loopRegionOnly = selected && length > 0;
+    target.start = start;
+    target.length = length;
+    hr = RenderJob_Start(project, &target, TRUE);
+  }
+  RenderTarget_Free(&target);
+  return hr;
+}
 
 std::wstring LongPath(const std::wstring& path) {
   wchar_t buffer[MAX_PATH];
@@ -283,11 +383,37 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
   if (!secondPass) return result;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   std::wstring scriptArguments;
+  int timeFormat = TimeFormat_CodeFromName(L"SEC");
+  bool selected = false;
+  int64_t selectionStart = 0, selectionLength = 0;
   for (size_t i = begin; i < end; ++i) {
     const CommandLineItem& item = items[i];
     switch (item.option) {
-      case CMDOPT_TIMEFORMAT:
-        break;  // kept for the render that follows
+      case CMDOPT_TIMEFORMAT: {
+        // For the selections and renders that follow.
+        const int code = TimeFormat_CodeFromName(item.value.c_str());
+        if (code < 0) {
+          AddDetail(E_INVALIDARG, IDS_BAD_OPTION, item.value);
+          return E_INVALIDARG;
+        }
+        timeFormat = code;
+        break;
+      }
+      case CMDOPT_TIMESELECT:
+        if (!ParseTimeSelection(item.value, timeFormat, &selectionStart, &selectionLength)) {
+          AddDetail(E_INVALIDARG, IDS_BAD_OPTION, item.value);
+          return E_INVALIDARG;
+        }
+        selected = true;
+        Timeline_SetTimeSelection(selectionStart, selectionLength);
+        break;
+      case CMDOPT_RENDERAS:
+        result = RenderAs(item.value, selected, selectionStart, selectionLength);
+        if (FAILED(result)) {
+          QzErrorHandler_DetailsAddString(result, item.value.c_str());
+          return result;
+        }
+        break;
       case CMDOPT_SCRIPTARGS:
         scriptArguments = item.value;  // for the scripts that follow
         break;
@@ -312,11 +438,6 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
           return result;
         }
         break;
-      case CMDOPT_TIMESELECT:
-      case CMDOPT_RENDERAS:
-        // Time selections and renders come with the timeline and the render engine.
-        AddDetail(E_NOTIMPL, IDS_OPTION_NOT_BUILT, item.value);
-        return E_NOTIMPL;
       default:
         break;  // the first pass took it
     }

@@ -174,9 +174,9 @@ TEST_F(CommandLineFiles, ResponseFilesApplyTheirLineAndCannotNameThemselves) {
 TEST_F(CommandLineFiles, OutputsWhoseSubsystemIsNotBuiltSaySo) {
   const std::wstring a = TempPath(L"a.tav");
   MakeProject(a, 0);
-  for (const wchar_t* option : {L"-RENDERAS out.avi", L"-SCRIPT s.js", L"-TIMESELECT 0,1"}) {
-    EXPECT_EQ(Run(L"\"" + a + L"\" " + option), E_NOTIMPL) << std::wstring(option).size();
-  }
+  EXPECT_EQ(Run(L"\"" + a + L"\" -SCRIPT s.js"), E_NOTIMPL);
+  // A time selection that does not parse in the time format is refused (renders: renderas_test.cpp).
+  EXPECT_EQ(Run(L"\"" + a + L"\" -TIMESELECT 0,1"), E_INVALIDARG);
 }
 
 TEST(TimeFormatNames, NamesGiveTheirCodesWithoutRegardToCase) {

@@ -136,12 +136,14 @@ TEST_F(FrameToolbarTest, ClicksOnTheBandsButtonsRunTheFramesCommands) {
     FrameToolbar_UpdateMain();
     EXPECT_EQ(after != FALSE, SendMessageW(Toolbar(), TB_ISBUTTONCHECKED, command, 0) != 0) << command;
   }
-  // A command whose subsystem is not built shows disabled, and a click on it sends nothing.
+  // Render As is built: enabled, a click sends it (an empty project has nothing to render: no dialog).
   FrameToolbar_UpdateMain();
-  EXPECT_FALSE(SendMessageW(Toolbar(), TB_ISBUTTONENABLED, kRenderAs, 0));
+  EXPECT_TRUE(SendMessageW(Toolbar(), TB_ISBUTTONENABLED, kRenderAs, 0));
   outcomes.clear();
   Click(kRenderAs);
-  EXPECT_TRUE(outcomes.empty());
+  ASSERT_EQ(1u, outcomes.size());
+  EXPECT_EQ(kRenderAs, outcomes[0].id);
+  EXPECT_EQ(1, outcomes[0].result);
 }
 
 TEST_F(FrameToolbarTest, TheSyncButtonsSwitchTheGeneratorsAndShowTheirStates) {

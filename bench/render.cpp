@@ -1,0 +1,180 @@
+// Render speed of a two-track project: a video track with clip A, then clip B
+// overlapping it by two seconds (the automatic cross-fade), and an audio track
+// playing a wave file, rendered through the render core (all threads) to a
+// template of the writers. Prints frames a second of wall time and how far
+// the progress window's time estimate (the elapsed time over the fraction
+// done) is from the render's real length at every report after the first 10%.
+// Usage: render A B WAV OUT --template NAME --width W --height H --seconds S [--fade S]
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dv/filecodecservice.h"
+#include "framework/appprefs.h"
+#include "kernel/fileio/dvcodecservice.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "media/medialist.h"
+#include "model/core/compositing.h"
+#include "model/core/event.h"
+#include "model/core/playbacksegments.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/mixer/audioproperties.h"
+#include "model/video/videocontext.h"
+#include "render/rendercore.h"
+#include "shell/startup/programservices.h"
+#include "video/framescenebuilder.h"
+#include "video/renderservices.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+std::wstring Wide(const char* s) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+  std::wstring w(size_t(n > 0 ? n - 1 : 0), L'\0');
+  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+  return w;
+}
+
+bool AddClip(QZPROJECT* project, QZTRACK* track, const std::wstring& path, int64_t at, int64_t length) {
+  QZMEDIA* media = nullptr;
+  int added = 0;
+  if (project->mediaList.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0) != S_OK) {
+    fwprintf(stderr, L"cannot open %ls\n", path.c_str());
+    return false;
+  }
+  QZEVENT* event = nullptr;
+  if (Track_AddEvent(&event, project, track, at, length) != S_OK) return false;
+  QZTAKE pattern{};
+  pattern.length = length;
+  return Event_AddTake(project, event, media, &pattern, TRUE, TRUE) == S_OK;
+}
+
+struct Progress {
+  LARGE_INTEGER start{};
+  std::vector<std::pair<double, double>> reports;  // seconds since start, fraction
+};
+
+double Now(const LARGE_INTEGER& since) {
+  LARGE_INTEGER now{}, f{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&f);
+  return double(now.QuadPart - since.QuadPart) / double(f.QuadPart);
+}
+
+void Report(void* context, int percent) {
+  Progress* p = static_cast<Progress*>(context);
+  p->reports.emplace_back(Now(p->start), percent / 100.0);
+}
+BOOL NotCancelled(void*) { return FALSE; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    fprintf(stderr, "usage: render A B WAV OUT --template NAME --width W --height H --seconds S [--fade S]\n");
+    return 2;
+  }
+  std::wstring templ = L"PAL DV";
+  int width = 720, height = 576;
+  double seconds = 60, fade = 2, rate = 25;
+  for (int i = 5; i + 1 < argc; i += 2) {
+    if (!strcmp(argv[i], "--template")) templ = Wide(argv[i + 1]);
+    else if (!strcmp(argv[i], "--width")) width = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--height")) height = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--seconds")) seconds = atof(argv[i + 1]);
+    else if (!strcmp(argv[i], "--fade")) fade = atof(argv[i + 1]);
+  }
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  QzFio_InstallDVCodec(DV_FileCodecService());
+  IQzFileIOMgrForApp* manager = nullptr;
+  if (QzFileIOMgr_Create(0, &manager) != S_OK) return 1;
+  QzFileIOMgr_SetInstance(manager);
+  ProgramServices_InstallAudioServices();
+  FrameSceneBuilder_Install(true);
+  if (VideoServices_Start() != S_OK) return 1;
+  g_appPrefs.autoCrossfade = 1;
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  project->audioProps->sampleRate = 48000;
+  const bool interlaced = height == 576 && width == 720;
+  if (QZVIDEOCONTEXT* vc = Project_LockVideoContext(project, 0, QZVCLOCK_CHANGE)) {
+    QZVIDEOCONTEXTSETTINGS s = vc->settings;
+    s.width = width;
+    s.height = height;
+    s.format.size = sizeof(tQZVIDEOEXTENSION);
+    s.format.frameRate = rate;
+    s.format.pixelAspect = interlaced ? 16.0 / 15.0 : 1.0;
+    s.format.fieldWord = interlaced ? QZFIELDWORD_LOWER_FIRST : QZFIELDWORD_PROGRESSIVE;
+    s.scaleX = s.scaleY = 1;
+    s.idleQuality = s.playbackQuality = s.effectiveQuality = 3;
+    Project_RecomputeVideoContext(project, &s, 0);
+    Project_UnlockVideoContext(project, vc, QZVCLOCK_CHANGE, TRUE);
+  }
+  QZTRACK* video = nullptr;
+  QZTRACK* audio = nullptr;
+  Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"Pictures", FALSE);
+  Project_AddTrack(&audio, project, QZTRACK_AUDIO, -1, L"Sound", FALSE);
+  const int64_t length = int64_t(seconds * kSecond), half = length / 2, overlap = int64_t(fade * kSecond);
+  if (!AddClip(project, video, Wide(argv[1]), 0, half + overlap / 2) ||
+      !AddClip(project, video, Wide(argv[2]), half - overlap / 2, length - (half - overlap / 2)) ||
+      !AddClip(project, audio, Wide(argv[3]), 0, length))
+    return 1;
+  Track_RebuildPlaybackSegments(video, FALSE, FALSE);
+  Project_UpdateCompositingHierarchy(project);
+  Project_UpdateLength(project, TRUE, TRUE);
+
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  HRESULT hr = RenderTarget_ForPath(&target, project, Wide(argv[4]).c_str(), templ.c_str());
+  if (FAILED(hr)) {
+    fprintf(stderr, "no template: 0x%08lx\n", static_cast<unsigned long>(hr));
+    return 1;
+  }
+  target.format->width = width;
+  target.format->height = height;
+  Progress progress;
+  IQzRenderProgress* reporter = nullptr;
+  RenderProgress_Create(&Report, &NotCancelled, &progress, &reporter);
+  QueryPerformanceCounter(&progress.start);
+  hr = Render_RenderNow(project, &target, reporter);
+  const double total = Now(progress.start);
+  if (reporter) reporter->Release();
+  RenderTarget_Free(&target);
+  const double frames = std::floor(seconds * rate + 0.5);
+  // The estimate of the progress window: elapsed over the fraction done.
+  double worst = 0, at10 = 0;
+  for (const auto& [elapsed, fraction] : progress.reports) {
+    if (fraction < 0.10 || fraction >= 1.0) continue;
+    const double error = std::fabs(elapsed / fraction - total) / total;
+    if (at10 == 0) at10 = error;
+    worst = std::max(worst, error);
+  }
+  printf("render %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports)\n",
+         templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", total, frames / total, at10 * 100,
+         worst * 100, progress.reports.size());
+  Project_Destroy(project, TRUE, TRUE);
+  MediaList_GetGlobal()->Clear();
+  VideoServices_Stop();
+  FrameSceneBuilder_Install(false);
+  ProgramServices_UninstallAudioServices();
+  QzFileIOMgr_SetInstance(nullptr);
+  manager->Shutdown();
+  manager->Release();
+  QzFio_InstallDVCodec(nullptr);
+  CoUninitialize();
+  return SUCCEEDED(hr) ? 0 : 1;
+}

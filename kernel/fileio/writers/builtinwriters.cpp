@@ -1,0 +1,173 @@
+// The registry of the built-in writer plug-ins and their templates: our own
+// writers (wave, AIFF, AVI, image sequences), then the formats whose
+// encoders this machine does not have, whose templates exist and whose
+// renders answer QZ_E_NOCODEC.
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/writers/audiowriters.h"
+#include "kernel/fileio/writers/aviwriter.h"
+#include "kernel/fileio/writers/imagesequencewriter.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/writers/wicencode.h"
+#include "kernel/vocabulary/results.h"
+
+const GUID CLSID_QzImageSequenceRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x21}};
+const GUID CLSID_QzMp4RenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x22}};
+const GUID CLSID_QzMpeg2RenderClass = {0x144aa77f, 0xd7eb, 0x4f0b, {0xac, 0xd5, 0x61, 0xf0, 0x3b, 0xde, 0xfc, 0x36}};
+const GUID CLSID_QzWmvRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x24}};
+const GUID CLSID_QzWmaRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x25}};
+const GUID CLSID_QzMxfRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x26}};
+
+namespace {
+
+constexpr double kPalDVAspect = 16.0 / 15.0;
+constexpr double kNtscDVAspect = 8.0 / 9.0;
+constexpr double kNtscRate = 30000.0 / 1001.0;
+
+using Table = std::vector<QZTEMPLATE>;
+
+// Pointers into a table made once.
+template <Table (*Make)()>
+const QZTEMPLATE* const* Templates(int32_t* count) {
+  static const Table table = Make();
+  static const std::vector<const QZTEMPLATE*> pointers = [] {
+    std::vector<const QZTEMPLATE*> p;
+    for (const QZTEMPLATE& t : table) p.push_back(&t);
+    return p;
+  }();
+  *count = int32_t(pointers.size());
+  return pointers.data();
+}
+
+QZTEMPLATE WithExtension(QZTEMPLATE t, const wchar_t* extension) {
+  lstrcpynW(t.extension, extension, kQzTemplateExtensionChars);
+  return t;
+}
+
+Table WaveTemplates() {
+  const GUID& id = CLSID_QzWaveFileClass;
+  return {
+      QzTemplate_Audio(id, L"44,100 Hz, 16 Bit, Stereo, PCM", L"CD quality.", QZSAMPLE_PCM16, 44100, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 16 Bit, Stereo, PCM", L"Video standard sound.", QZSAMPLE_PCM16, 48000, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 24 Bit, Stereo, PCM", L"Studio quality.", QZSAMPLE_PCM24, 48000, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 32 Bit, Stereo, PCM", L"32-bit integer samples.", QZSAMPLE_PCM32, 48000, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 32 Bit Float, Stereo", L"32-bit IEEE float samples.", QZSAMPLE_FLOAT32, 48000,
+                       2, 0),
+      WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 16 Bit, Stereo", L"Wave64: files beyond 4 GB.",
+                                     QZSAMPLE_PCM16, 48000, 2, QZCONTAINER_WAVE64), L".w64"),
+      WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 24 Bit, Stereo", L"Wave64: files beyond 4 GB.",
+                                     QZSAMPLE_PCM24, 48000, 2, QZCONTAINER_WAVE64), L".w64"),
+      WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 32 Bit, Stereo", L"Wave64: files beyond 4 GB.",
+                                     QZSAMPLE_PCM32, 48000, 2, QZCONTAINER_WAVE64), L".w64"),
+      WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 32 Bit Float, Stereo", L"Wave64: files beyond 4 GB.",
+                                     QZSAMPLE_FLOAT32, 48000, 2, QZCONTAINER_WAVE64), L".w64"),
+  };
+}
+
+Table AiffTemplates() {
+  const GUID& id = CLSID_QzAiffFileClass;
+  return {
+      QzTemplate_Audio(id, L"44,100 Hz, 16 Bit, Stereo", L"CD quality.", QZSAMPLE_PCM16, 44100, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 16 Bit, Stereo", L"Video standard sound.", QZSAMPLE_PCM16, 48000, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 24 Bit, Stereo", L"Studio quality.", QZSAMPLE_PCM24, 48000, 2, 0),
+      QzTemplate_Audio(id, L"48,000 Hz, 32 Bit, Stereo", L"32-bit integer samples.", QZSAMPLE_PCM32, 48000, 2, 0),
+      WithExtension(QzTemplate_Audio(id, L"48,000 Hz, 32 Bit Float, Stereo (AIFC)", L"32-bit float samples.",
+                                     QZSAMPLE_FLOAT32, 48000, 2, QZCONTAINER_AIFC), L".aifc"),
+  };
+}
+
+Table AviTemplates() {
+  const GUID& id = CLSID_QzAviFileClass;
+  return {
+      QzTemplate_Video(id, L"PAL DV", L"720 x 576, 25 fps, lower field first, 48 kHz 16-bit stereo.", 720, 576,
+                       QzFourCC_DVSD, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"NTSC DV", L"720 x 480, 29.970 fps, lower field first, 48 kHz 16-bit stereo.", 720, 480,
+                       QzFourCC_DVSD, 24, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"HD 1080-25p Motion JPEG", L"1920 x 1080, 25 fps progressive, 48 kHz 16-bit stereo.",
+                       1920, 1080, QzFourCC_MJPG, 24, 25.0, 1.0, QZFIELDWORD_PROGRESSIVE, 48000, 0),
+      QzTemplate_Video(id, L"PAL Motion JPEG", L"720 x 576, 25 fps, lower field first, 48 kHz 16-bit stereo.", 720,
+                       576, QzFourCC_MJPG, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"HD 1080-25p Uncompressed", L"1920 x 1080, 25 fps, 24-bit RGB, 48 kHz 16-bit stereo.",
+                       1920, 1080, BI_RGB, 24, 25.0, 1.0, QZFIELDWORD_PROGRESSIVE, 48000, 0),
+      QzTemplate_Video(id, L"PAL Uncompressed", L"720 x 576, 25 fps, 24-bit RGB, 48 kHz 16-bit stereo.", 720, 576,
+                       BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+  };
+}
+
+Table ImageSequenceTemplates() {
+  const GUID& id = CLSID_QzImageSequenceRenderClass;
+  QZTEMPLATE png = QzTemplate_Video(id, L"PNG Sequence 1080-25p", L"One PNG file per frame.", 1920, 1080, QzFourCC_PNG,
+                                    24, 25.0, 1.0, QZFIELDWORD_PROGRESSIVE, 0, QZCONTAINER_PNG);
+  QZTEMPLATE jpeg = QzTemplate_Video(id, L"JPEG Sequence 1080-25p", L"One JPEG file per frame.", 1920, 1080,
+                                     QzFourCC_JPEG, 24, 25.0, 1.0, QZFIELDWORD_PROGRESSIVE, 0, QZCONTAINER_JPEG);
+  return {WithExtension(png, L".png"), WithExtension(jpeg, L".jpg")};
+}
+
+Table Mp4Templates() {
+  return {QzTemplate_Video(CLSID_QzMp4RenderClass, L"AVC 1080-25p 16 Mbps", L"H.264 video and AAC sound.", 1920,
+                           1080, QzRenderFourCC('H', '2', '6', '4'), 24, 25.0, 1.0, 0, 48000, 0)};
+}
+Table Mpeg2Templates() {
+  return {QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"HDV 1080-50i", L"MPEG-2 transport stream.", 1440, 1080,
+                           QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, 4.0 / 3.0, QZFIELDWORD_UPPER_FIRST, 48000, 0),
+          QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"DVD PAL", L"MPEG-2 program stream for DVD.", 720, 576,
+                           QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000,
+                           0)};
+}
+Table WmvTemplates() {
+  return {QzTemplate_Video(CLSID_QzWmvRenderClass, L"WMV 720-25p", L"Windows Media Video 9.", 1280, 720,
+                           QzRenderFourCC('W', 'M', 'V', '3'), 24, 25.0, 1.0, 0, 48000, 0)};
+}
+Table WmaTemplates() {
+  return {QzTemplate_Audio(CLSID_QzWmaRenderClass, L"192 Kbps Stereo", L"Windows Media Audio.", QZSAMPLE_PCM16, 44100,
+                           2, 0)};
+}
+Table MxfTemplates() {
+  return {QzTemplate_Video(CLSID_QzMxfRenderClass, L"XDCAM HD422 1080-50i", L"MPEG-2 4:2:2 in MXF.", 1920, 1080,
+                           QzRenderFourCC('x', 'd', '5', 'c'), 24, 25.0, 1.0, QZFIELDWORD_UPPER_FIRST, 48000, 0)};
+}
+
+HRESULT NoEncoder() { return QZ_E_NOCODEC; }
+HRESULT NoWriter(const QZTEMPLATE*, IQzRenderFile** file) {
+  *file = nullptr;
+  return QZ_E_NOCODEC;
+}
+HRESULT StillEncoders() {
+  HRESULT hr = QzStill_CheckEncoder(QzStillCoding::kPng);
+  return SUCCEEDED(hr) ? QzStill_CheckEncoder(QzStillCoding::kJpeg) : hr;
+}
+
+constexpr DWORD kAudio = QZRENDER_KIND_AUDIO;
+constexpr DWORD kBoth = QZRENDER_KIND_AUDIO | QZRENDER_KIND_VIDEO;
+
+const QzRenderFormat kWaveWriter = {&CLSID_QzWaveFileClass, L"Wave (Microsoft)", L".wav;.w64", kAudio,
+                                    QZRENDER_CAP_MARKERS | QZRENDER_CAP_SUMMARY | QZRENDER_CAP_MULTICHANNEL,
+                                    &Templates<WaveTemplates>, &QzWaveWriter_Create, nullptr};
+const QzRenderFormat kAiffWriter = {&CLSID_QzAiffFileClass, L"AIFF", L".aif;.aiff;.aifc", kAudio,
+                                    QZRENDER_CAP_MULTICHANNEL, &Templates<AiffTemplates>, &QzAiffWriter_Create, nullptr};
+const QzRenderFormat kAviWriter = {&CLSID_QzAviFileClass, L"Video for Windows", L".avi", kBoth, QZRENDER_CAP_SUMMARY,
+                                   &Templates<AviTemplates>, &QzAviWriter_Create, nullptr};
+const QzRenderFormat kImageSequenceWriter = {&CLSID_QzImageSequenceRenderClass, L"Image Sequence", L".png;.jpg",
+                                             QZRENDER_KIND_VIDEO, 0, &Templates<ImageSequenceTemplates>,
+                                             &QzImageSequenceWriter_Create, &StillEncoders};
+const QzRenderFormat kMp4Writer = {&CLSID_QzMp4RenderClass, L"MP4 (AVC/AAC)", L".mp4", kBoth, 0,
+                                   &Templates<Mp4Templates>, &NoWriter, &NoEncoder};
+const QzRenderFormat kMpeg2Writer = {&CLSID_QzMpeg2RenderClass, L"MPEG-2", L".mpg;.m2t", kBoth, 0,
+                                     &Templates<Mpeg2Templates>, &NoWriter, &NoEncoder};
+const QzRenderFormat kWmvWriter = {&CLSID_QzWmvRenderClass, L"Windows Media Video", L".wmv", kBoth, 0,
+                                   &Templates<WmvTemplates>, &NoWriter, &NoEncoder};
+const QzRenderFormat kWmaWriter = {&CLSID_QzWmaRenderClass, L"Windows Media Audio", L".wma", kAudio, 0,
+                                   &Templates<WmaTemplates>, &NoWriter, &NoEncoder};
+const QzRenderFormat kMxfWriter = {&CLSID_QzMxfRenderClass, L"MXF", L".mxf", kBoth, 0, &Templates<MxfTemplates>,
+                                   &NoWriter, &NoEncoder};
+
+}  // namespace
+
+const QzRenderFormat* const* QzRenderFormat_BuiltIn(int32_t* count) {
+  static const QzRenderFormat* const kWriters[] = {&kWaveWriter, &kAiffWriter, &kAviWriter, &kImageSequenceWriter,
+                                                   &kMp4Writer,  &kMpeg2Writer, &kWmvWriter, &kWmaWriter,
+                                                   &kMxfWriter};
+  *count = int32_t(sizeof(kWriters) / sizeof(kWriters[0]));
+  return kWriters;
+}

@@ -1,0 +1,30 @@
+// The streams a writer pulls a render from: the project's video at the
+// output's size, frame rate, pixel aspect and field order (CRenderStream,
+// frames rendered by the video engine on the calling thread under the
+// stream's frame lock and converted to the 24- or 32-bit RGB the writer
+// negotiated), and the project's mixdown (the audio engine's master mix over
+// the rendered range, in the writer's sample format).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+
+struct QZPROJECT;
+
+// A video stream of `frameCount` frames (the project's length at the
+// extension's rate when 0 or less) from timeline frame `firstFrame` on.
+// One reference.
+HRESULT RenderStream_Create(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
+                            int64_t firstFrame, int64_t frameCount, IQzReadVideoRenderStream** stream);
+// The master mix of `frames` sample frames from sample `firstSample` on, at
+// the format's rate (which must be the project's), delivered as `format`
+// (integer PCM or float). One reference.
+HRESULT MixdownStream_Create(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample, int64_t frames,
+                             IQzReadAudioStream** stream);
+
+// The frame-format tests other parts share.
+bool VideoFrame_IsYUVFourCC(DWORD fourcc);
+uint32_t VideoFrame_GetImageSize(const BITMAPINFOHEADER& header);

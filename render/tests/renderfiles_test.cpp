@@ -1,0 +1,269 @@
+// Renders a project of real media (DV, H.264, a still, a WAV) to every
+// writer and leaves each file beside what it must hold: the peer check
+// (check_render_files.sh) reads them with ffprobe and ffmpeg, compares the
+// audio sample for sample with the mixdown and the pictures with the video
+// engine's frames. In process: the metadata read back through our readers,
+// a cancelled or failed render that leaves the target as it was, and the
+// formats without an encoder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzprojectlinkriff.h"
+#include "kernel/fileio/qzsummary.h"
+#include "model/core/project.h"
+#include "kernel/fileio/writers/imagesequencewriter.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "kernel/vocabulary/results.h"
+#include "render/rendercore.h"
+#include "render/tests/renderfixture.h"
+
+namespace {
+
+using rendertest::InFolder;
+using rendertest::kHeight;
+using rendertest::kSampleRate;
+using rendertest::kWidth;
+
+struct WriterCase {
+  const wchar_t* file;      // in the media folder
+  const wchar_t* templateName;
+  bool resize;              // the template's frame becomes the project's
+  const char* format;       // ffprobe's container name
+  const char* vcodec;       // "" without video
+  const char* sar;
+  const char* field;
+  // "exact" or the worst frame's PSNR bound. JPEG's is 36 dB: Wine's WIC JPEG
+  // encoder ignores the template's quality (fixed at 75, 4:2:0); see NOT-DONE.md.
+  const char* vcheck;
+  const char* acodec;       // "" without audio
+  QzSampleType sampleType;
+};
+
+const WriterCase kCases[] = {
+    {L"out_wav16.wav", L"48,000 Hz, 16 Bit, Stereo, PCM", false, "wav", "", "", "", "", "pcm_s16le", QZSAMPLE_PCM16},
+    {L"out_wav24.wav", L"48,000 Hz, 24 Bit, Stereo, PCM", false, "wav", "", "", "", "", "pcm_s24le", QZSAMPLE_PCM24},
+    {L"out_wav32.wav", L"48,000 Hz, 32 Bit, Stereo, PCM", false, "wav", "", "", "", "", "pcm_s32le", QZSAMPLE_PCM32},
+    {L"out_wavf.wav", L"48,000 Hz, 32 Bit Float, Stereo", false, "wav", "", "", "", "", "pcm_f32le", QZSAMPLE_FLOAT32},
+    {L"out_w64_16.w64", L"Wave64 48,000 Hz, 16 Bit, Stereo", false, "w64", "", "", "", "", "pcm_s16le", QZSAMPLE_PCM16},
+    {L"out_w64_24.w64", L"Wave64 48,000 Hz, 24 Bit, Stereo", false, "w64", "", "", "", "", "pcm_s24le", QZSAMPLE_PCM24},
+    {L"out_w64_32.w64", L"Wave64 48,000 Hz, 32 Bit, Stereo", false, "w64", "", "", "", "", "pcm_s32le", QZSAMPLE_PCM32},
+    {L"out_w64_f.w64", L"Wave64 48,000 Hz, 32 Bit Float, Stereo", false, "w64", "", "", "", "", "pcm_f32le",
+     QZSAMPLE_FLOAT32},
+    {L"out_aiff16.aif", L"48,000 Hz, 16 Bit, Stereo", false, "aiff", "", "", "", "", "pcm_s16be", QZSAMPLE_PCM16},
+    {L"out_aiff24.aif", L"48,000 Hz, 24 Bit, Stereo", false, "aiff", "", "", "", "", "pcm_s24be", QZSAMPLE_PCM24},
+    {L"out_aiff32.aif", L"48,000 Hz, 32 Bit, Stereo", false, "aiff", "", "", "", "", "pcm_s32be", QZSAMPLE_PCM32},
+    {L"out_aifc.aifc", L"48,000 Hz, 32 Bit Float, Stereo (AIFC)", false, "aiff", "", "", "", "", "pcm_f32be",
+     QZSAMPLE_FLOAT32},
+    {L"out_dv.avi", L"PAL DV", false, "avi", "dvvideo", "16:15", "lower", "40", "pcm_s16le", QZSAMPLE_PCM16},
+    {L"out_mjpeg.avi", L"PAL Motion JPEG", false, "avi", "mjpeg", "16:15", "", "36", "pcm_s16le", QZSAMPLE_PCM16},
+    {L"out_raw.avi", L"PAL Uncompressed", false, "avi", "rawvideo", "16:15", "", "exact", "pcm_s16le", QZSAMPLE_PCM16},
+    {L"out_png.png", L"PNG Sequence 1080-25p", true, "image2", "png", "", "", "exact", "", QZSAMPLE_NONE},
+    {L"out_jpeg.jpg", L"JPEG Sequence 1080-25p", true, "image2", "mjpeg", "", "", "36", "", QZSAMPLE_NONE},
+};
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  const bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  fclose(f);
+  return ok;
+}
+
+std::wstring Stem(const std::wstring& file) { return file.substr(0, file.find_last_of(L'.')); }
+
+class RenderFiles : public rendertest::RenderProject {
+ protected:
+  HRESULT Render(const std::wstring& path, const wchar_t* templateName, bool resize, RenderTarget* target) {
+    RenderTarget_Init(target);
+    HRESULT hr = RenderTarget_ForPath(target, project_, path.c_str(), templateName);
+    if (FAILED(hr)) return hr;
+    if (resize) {
+      target->format->width = kWidth;
+      target->format->height = kHeight;
+      target->format->videoExtension.pixelAspect = rendertest::kPixelAspect;
+      target->format->videoExtension.fieldWord = QZFIELDWORD_LOWER_FIRST;
+    }
+    hr = Render_RenderNow(project_, target, nullptr);
+    return hr;
+  }
+};
+
+TEST_F(RenderFiles, EveryWriterWritesTheProjectForThePeerCheck) {
+  for (const WriterCase& c : kCases) {
+    SCOPED_TRACE(Narrow(c.file));
+    const std::wstring path = InFolder(c.file);
+    RenderTarget target;
+    ASSERT_EQ(Render(path, c.templateName, c.resize, &target), S_OK);
+    const std::wstring stem = InFolder(Stem(c.file));
+    const bool video = *c.vcodec != 0;
+    const bool sequence = std::string(c.format) == "image2";
+    std::ofstream expect(Narrow(stem + L".expect").substr(0), std::ios::binary);
+    // The folder is the same on both sides: the script reads names relative to it.
+    expect << "file=" << Narrow(sequence ? QzImageSequence_FramePath(c.file, 0) : c.file) << "\n";
+    expect << "format=" << c.format << "\n";
+    if (sequence) {
+      std::wstring pattern = c.file;
+      pattern.insert(pattern.find_last_of(L'.'), L"%04d");
+      expect << "pattern=" << Narrow(pattern) << "\n";
+    }
+    if (video) {
+      expect << "vcodec=" << c.vcodec << "\nwidth=" << kWidth << "\nheight=" << kHeight << "\nrate=25/1\nframes=50\n";
+      if (*c.sar) expect << "sar=" << c.sar << "\n";
+      if (*c.field) expect << "field=" << c.field << "\n";
+      // Our DV codec maps RGB to full-range YUV, as its decoder reads it back.
+      // ffmpeg's own DV encoder on the same frames is the peer bound.
+      if (std::string(c.vcodec) == "dvvideo") expect << "range=full\npeer=dvvideo\npeerfilter=format=yuv420p\n";
+      expect << "vcheck=" << c.vcheck << "\n";
+      std::vector<uint8_t> frames;
+      for (int64_t f = 0; f < 50; ++f) {
+        const std::vector<uint8_t> one = EngineFrame(f);
+        frames.insert(frames.end(), one.begin(), one.end());
+      }
+      ASSERT_TRUE(WriteBytes(stem + L".video.bgr", frames));
+    }
+    if (*c.acodec) {
+      expect << "acodec=" << c.acodec << "\nsrate=" << kSampleRate << "\nchannels=2\n";
+      ASSERT_TRUE(WriteBytes(stem + L".audio.raw", Mixdown(0, 2 * kSampleRate, c.sampleType)));
+    }
+    RenderTarget_Free(&target);
+  }
+}
+
+// The WAV file carries the markers, the region and the summary, and its link
+// side file names the project; our readers give them back.
+TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
+  const std::wstring path = InFolder(L"meta.wav");
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), L"48,000 Hz, 16 Bit, Stereo, PCM"), S_OK);
+  lstrcpynW(project_->path, InFolder(L"meta.tav").c_str(), MAX_PATH);
+  project_->untitled = 0;
+  target.linkMode = RENDER_LINK_EMBED;
+  ASSERT_EQ(Render_RenderNow(project_, &target, nullptr), S_OK);
+  RenderTarget_Free(&target);
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(manager_->OpenFile(path.c_str(), &reader, 0), S_OK);
+  IQzReadMeta* meta = nullptr;
+  ASSERT_EQ(reader->GetMetadata(&meta), S_OK);
+  IStream* markers = nullptr;
+  ASSERT_EQ(meta->GetMarkerStream(&markers), S_OK);
+  uint32_t head[3] = {};
+  ULONG read = 0;
+  ASSERT_EQ(markers->Read(head, sizeof(head), &read), S_OK);
+  ASSERT_EQ(head[2], 2u);
+  struct Expected {
+    int64_t position, length;
+    uint32_t region;
+    std::wstring name;
+  } expected[2] = {{rendertest::kSecond / 2, 0, 0, L"Half a second"},
+                   {rendertest::kSecond, rendertest::kSecond / 4, 1, L"The middle"}};
+  for (const Expected& e : expected) {
+#pragma pack(push, 4)
+    struct {
+      uint32_t bytes;
+      int64_t position, length;
+      uint32_t region, nameBytes;
+    } item;
+#pragma pack(pop)
+    ASSERT_EQ(markers->Read(&item, sizeof(item), &read), S_OK);
+    std::wstring name(item.nameBytes / 2, L'\0');
+    if (item.nameBytes) markers->Read(name.data(), item.nameBytes, &read);
+    name.resize(wcsnlen(name.c_str(), name.size()));
+    EXPECT_EQ(item.position, e.position);
+    EXPECT_EQ(item.length, e.length);
+    EXPECT_EQ(item.region, e.region);
+    EXPECT_EQ(name, e.name);
+  }
+  markers->Release();
+  wchar_t text[64] = {};
+  EXPECT_EQ(meta->GetSummaryText(QzSummaryCode("INAM"), text, 64), S_OK);
+  EXPECT_STREQ(text, L"Render test");
+  EXPECT_EQ(meta->GetSummaryText(QzSummaryCode("IART"), text, 64), S_OK);
+  EXPECT_STREQ(text, L"Tavro");
+  meta->Release();
+  reader->Release();
+  CQzLinkProjectInfo link;
+  ASSERT_EQ(link.Init(), S_OK);
+  ASSERT_EQ(ProjectLinkRiff_LoadInfoFromFile((path + kQzProjectLinkSuffix).c_str(), &link), S_OK);
+  wchar_t project[MAX_PATH] = {};
+  ASSERT_EQ(link.GetProjectPath(project, MAX_PATH), S_OK);
+  EXPECT_EQ(std::wstring(project), InFolder(L"meta.tav"));
+  EXPECT_NE(link.GetCommandLineW(), nullptr);
+}
+
+BOOL CancelAtOnce(void*) { return TRUE; }
+
+// Cancelled or failed, a render leaves no file under the target name and a
+// file that was there before unchanged, and nothing beside it.
+TEST_F(RenderFiles, ACancelledOrFailedRenderLeavesTheTargetAsItWas) {
+  const std::vector<uint8_t> before = {'k', 'e', 'e', 'p'};
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* templateName;
+  } cases[] = {{L"cancel.wav", L"48,000 Hz, 16 Bit, Stereo, PCM"}, {L"cancel.avi", L"PAL DV"},
+               {L"cancel.aif", L"48,000 Hz, 16 Bit, Stereo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.file));
+    const std::wstring path = InFolder(c.file);
+    for (bool existed : {false, true}) {
+      DeleteFileW(path.c_str());
+      if (existed) ASSERT_TRUE(WriteBytes(path, before));
+      RenderTarget target;
+      RenderTarget_Init(&target);
+      ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), c.templateName), S_OK);
+      IQzRenderProgress* progress = nullptr;
+      ASSERT_EQ(RenderProgress_Create(nullptr, &CancelAtOnce, nullptr, &progress), S_OK);
+      EXPECT_EQ(Render_RenderNow(project_, &target, progress), QZ_E_CANCELLED);
+      progress->Release();
+      RenderTarget_Free(&target);
+      const DWORD attributes = GetFileAttributesW(path.c_str());
+      if (existed) {
+        std::ifstream in(Narrow(path), std::ios::binary);
+        const std::vector<uint8_t> now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(now, before);
+      } else {
+        EXPECT_EQ(attributes, INVALID_FILE_ATTRIBUTES);
+      }
+      EXPECT_EQ(GetFileAttributesW((path + L".rendering~").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+  }
+  // A folder that does not exist: the system's answer, no file.
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  const std::wstring nowhere = InFolder(L"no such folder\\out.wav");
+  ASSERT_EQ(RenderTarget_ForPath(&target, project_, nowhere.c_str(), L"48,000 Hz, 16 Bit, Stereo, PCM"), S_OK);
+  const HRESULT hr = Render_RenderNow(project_, &target, nullptr);
+  EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+  RenderTarget_Free(&target);
+}
+
+// Formats whose encoders this machine lacks have templates, and rendering
+// to them answers the missing-codec error without leaving a file.
+TEST_F(RenderFiles, FormatsWithoutAnEncoderAnswerTheMissingCodecError) {
+  for (const wchar_t* file : {L"none.mp4", L"none.mpg", L"none.wmv", L"none.wma", L"none.mxf"}) {
+    SCOPED_TRACE(Narrow(file));
+    IQzRenderFileClass* renderClass = nullptr;
+    const wchar_t* dot = wcsrchr(file, L'.');
+    ASSERT_EQ(manager_->FindRenderFileClass(dot, &renderClass), S_OK);
+    int32_t count = 0;
+    EXPECT_EQ(renderClass->GetTemplateCount(&count), S_OK);
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(renderClass->CheckAccessible(), QZ_E_NOCODEC);
+    renderClass->Release();
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    const std::wstring path = InFolder(file);
+    ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), nullptr), S_OK);
+    EXPECT_EQ(Render_RenderNow(project_, &target, nullptr), QZ_E_NOCODEC);
+    RenderTarget_Free(&target);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+}  // namespace

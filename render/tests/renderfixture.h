@@ -1,0 +1,56 @@
+// What the render tests share: the media folder the set-up script filled, a
+// file-I/O manager with the DV codec, the audio and video services, and a
+// project of real media: a video track playing the DV clip, the H.264 clip
+// and the still one after another, and an audio track playing the WAV, two
+// seconds at 720 x 576, 25 frames a second, 48 kHz; a marker, a region, a
+// command marker and summary items.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzrenderinterfaces.h"
+
+struct QZPROJECT;
+struct QZMEDIA;
+struct QZTRACK;
+
+namespace rendertest {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kWidth = 720, kHeight = 576;
+constexpr double kRate = 25.0;
+constexpr double kPixelAspect = 16.0 / 15.0;
+constexpr uint32_t kSampleRate = 48000;
+constexpr int64_t kProjectLength = 2 * kSecond;
+
+std::wstring MediaFolder();
+std::wstring InFolder(const std::wstring& name);
+
+#define REQUIRE_RENDER_MEDIA()                                                                           \
+  do {                                                                                                   \
+    if (rendertest::MediaFolder().empty()) GTEST_SKIP() << "TAVRO_RENDER_MEDIA is not set (ctest sets it)"; \
+  } while (0)
+
+class RenderProject : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The engine's frame `frame` of the project as bgr24 rows, top first.
+  std::vector<uint8_t> EngineFrame(int64_t frame);
+  // The project's mix of `frames` sample frames from `first` on, in the sample type.
+  std::vector<uint8_t> Mixdown(int64_t first, int64_t frames, QzSampleType type);
+
+  HRESULT com_ = E_FAIL;
+  IQzFileIOMgrForApp* manager_ = nullptr;
+  QZPROJECT* project_ = nullptr;
+  bool videoStarted_ = false;
+};
+
+}  // namespace rendertest

@@ -1,0 +1,214 @@
+#include "shell/files/renderasdialog.h"
+
+#include <cwchar>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "shell/app/programstate.h"
+
+namespace {
+
+constexpr wchar_t kProjectSettings[] = L"Project Settings";
+
+struct DialogState {
+  QZPROJECT* project;
+  RenderTarget* target;
+  int64_t loopStart, loopLength;
+  std::vector<IQzRenderFileClass*> classes;
+  QzTemplateList templates{};
+  QZTEMPLATE* projectSettings = nullptr;
+};
+
+// The remembered choice: the format's index and each format's template name.
+int g_lastFormat = -1;
+std::map<std::wstring, std::wstring> g_lastTemplate;
+bool g_loopOnly = true, g_saveMarkers = true;
+
+std::wstring ClassKey(IQzRenderFileClass* c) {
+  GUID id{};
+  c->GetClassId(&id);
+  wchar_t text[64];
+  StringFromGUID2(id, text, 64);
+  return text;
+}
+
+std::wstring Extension(IQzRenderFileClass* c, const QZTEMPLATE* t) {
+  wchar_t ext[32] = L"";
+  QzFio_GetDefaultRendererExtension(c, t, ext, 32);
+  return ext;
+}
+
+const QZTEMPLATE* Selected(HWND dialog, DialogState* s) {
+  const LRESULT i = SendDlgItemMessageW(dialog, IDC_RENDER_AS_TEMPLATE, CB_GETCURSEL, 0, 0);
+  if (i == CB_ERR) return nullptr;
+  return i == 0 ? s->projectSettings : (i - 1 < s->templates.count ? s->templates.items[i - 1] : nullptr);
+}
+
+// The path takes the chosen template's extension.
+void FitExtension(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  if (f == CB_ERR) return;
+  const QZTEMPLATE* t = Selected(dialog, s);
+  wchar_t path[MAX_PATH] = L"";
+  GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
+  std::wstring p = path;
+  const size_t dot = p.find_last_of(L'.'), slash = p.find_last_of(L"\\/");
+  if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) p.erase(dot);
+  p += Extension(s->classes[size_t(f)], t);
+  SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, p.c_str());
+}
+
+void ShowDescription(HWND dialog, DialogState* s) {
+  const QZTEMPLATE* t = Selected(dialog, s);
+  SetDlgItemTextW(dialog, IDC_RENDER_AS_DESCRIPTION, t ? t->description : L"");
+}
+
+void FillTemplates(HWND dialog, DialogState* s) {
+  HWND combo = GetDlgItem(dialog, IDC_RENDER_AS_TEMPLATE);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  QzFio_ReleaseTemplateList(&s->templates);
+  QzFio_FreeTemplate(s->projectSettings);
+  s->projectSettings = nullptr;
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  if (f == CB_ERR) return;
+  IQzRenderFileClass* c = s->classes[size_t(f)];
+  RenderTarget probe;
+  RenderTarget_Init(&probe);
+  if (SUCCEEDED(RenderTarget_ForPath(&probe, s->project, (L"x" + Extension(c, nullptr)).c_str(), nullptr)) &&
+      probe.fileClass == c) {
+    s->projectSettings = probe.format;
+    probe.format = nullptr;
+  }
+  RenderTarget_Free(&probe);
+  QzFio_GetTemplateList(c, &s->templates);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kProjectSettings));
+  int select = 0;
+  const auto remembered = g_lastTemplate.find(ClassKey(c));
+  for (int i = 0; i < s->templates.count; ++i) {
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->templates.items[i]->name));
+    if (remembered != g_lastTemplate.end() && remembered->second == s->templates.items[i]->name) select = i + 1;
+  }
+  SendMessageW(combo, CB_SETCURSEL, WPARAM(select), 0);
+  ShowDescription(dialog, s);
+}
+
+void Release(DialogState* s) {
+  QzFio_ReleaseTemplateList(&s->templates);
+  QzFio_FreeTemplate(s->projectSettings);
+  s->projectSettings = nullptr;
+  for (IQzRenderFileClass* c : s->classes) c->Release();
+  s->classes.clear();
+}
+
+bool Accept(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  const QZTEMPLATE* t = Selected(dialog, s);
+  wchar_t path[MAX_PATH] = L"";
+  GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, path, MAX_PATH);
+  if (f == CB_ERR || !t || !path[0]) return false;
+  IQzRenderFileClass* c = s->classes[size_t(f)];
+  RenderTarget* target = s->target;
+  RenderTarget_Free(target);
+  lstrcpynW(target->path, path, MAX_PATH);
+  target->fileClass = c;
+  c->AddRef();
+  target->format = QzFio_CopyTemplate(t);
+  c->GetOutputKinds(&target->kinds);
+  target->loopRegionOnly = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LOOP_ONLY) == BST_CHECKED;
+  target->start = s->loopStart;
+  target->length = s->loopLength;
+  target->saveMarkers = IsDlgButtonChecked(dialog, IDC_RENDER_AS_MARKERS) == BST_CHECKED;
+  target->linkMode = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
+                                                                                    : RENDER_LINK_NONE;
+  g_lastFormat = int(f);
+  g_lastTemplate[ClassKey(c)] = t == s->projectSettings ? L"" : t->name;
+  g_loopOnly = target->loopRegionOnly != 0;
+  g_saveMarkers = target->saveMarkers != 0;
+  return target->format != nullptr;
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogState* s = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      s = reinterpret_cast<DialogState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      IQzFileIOMgrForApp* manager = nullptr;
+      int32_t count = 0;
+      if (SUCCEEDED(QzFileIOMgr_GetInstance(&manager))) {
+        manager->GetRenderFileClassCount(&count);
+        for (int32_t i = 0; i < count; ++i) {
+          IQzRenderFileClass* c = nullptr;
+          if (FAILED(manager->GetRenderFileClassByIndex(i, &c))) continue;
+          wchar_t name[128] = L"", ext[64] = L"";
+          c->GetName(name, 128);
+          c->GetExtensions(ext, 64);
+          const std::wstring item = std::wstring(name) + L" (" + ext + L")";
+          SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+          s->classes.push_back(c);
+        }
+        manager->Release();
+      }
+      // The format of the seeded path's extension, else the one chosen last, else the first.
+      int select = g_lastFormat >= 0 && g_lastFormat < int(s->classes.size()) ? g_lastFormat : 0;
+      const wchar_t* dot = wcsrchr(s->target->path, L'.');
+      for (size_t i = 0; dot && i < s->classes.size(); ++i) {
+        wchar_t ext[64] = L"";
+        s->classes[i]->GetExtensions(ext, 64);
+        std::wstring list = std::wstring(ext) + L";";
+        if (list.find(std::wstring(dot) + L";") != std::wstring::npos) select = int(i);
+      }
+      SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_SETCURSEL, WPARAM(select), 0);
+      SetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, s->target->path);
+      FillTemplates(dialog, s);
+      FitExtension(dialog, s);
+      EnableWindow(GetDlgItem(dialog, IDC_RENDER_AS_LOOP_ONLY), s->loopLength > 0);
+      CheckDlgButton(dialog, IDC_RENDER_AS_LOOP_ONLY, g_loopOnly && s->loopLength > 0 ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_RENDER_AS_MARKERS, g_saveMarkers ? BST_CHECKED : BST_UNCHECKED);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_RENDER_AS_FORMAT:
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            FillTemplates(dialog, s);
+            FitExtension(dialog, s);
+          }
+          return TRUE;
+        case IDC_RENDER_AS_TEMPLATE:
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            ShowDescription(dialog, s);
+            FitExtension(dialog, s);
+          }
+          return TRUE;
+        case IDOK:
+          if (Accept(dialog, s)) {
+            Release(s);
+            EndDialog(dialog, IDOK);
+          }
+          return TRUE;
+        case IDCANCEL:
+          Release(s);
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR RenderAsDlg_Run(HWND owner, QZPROJECT* project, RenderTarget* target, int64_t loopStart, int64_t loopLength) {
+  if (!project || !target) return IDCANCEL;
+  DialogState state{project, target, loopStart, loopLength, {}};
+  HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
+  const INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_RENDER_AS), owner, DialogProc,
+                                         reinterpret_cast<LPARAM>(&state));
+  Release(&state);
+  return result;
+}

@@ -1,0 +1,273 @@
+// File > Render As through the frame as a user uses it: the menu item is
+// enabled for a project with a track, the dialog comes up, the path is typed
+// into its edit box with key messages, the Render button is clicked with the
+// mouse, the render runs as a job with the progress window, and the wave file
+// holds the engine's mixdown sample for sample. Cancel in the progress window
+// leaves an existing file under the name as it was and no temporary beside
+// it; an unwritable target shows the error box with the path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/audio/qzaudiosamples.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
+#include "model/services/audioengine.h"
+#include "shell/files/renderasdialog.h"
+#include "shell/frame/commandline.h"
+#include "shell/files/renderjob.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/tests/frametransportfixture.h"
+
+namespace {
+
+using framefixture::FrameTransportFixture;
+
+// What the test's user does in the dialog once it is up.
+struct DialogScript {
+  std::wstring path;  // typed into the path box
+  bool cancel = false;
+  bool seen = false;
+  std::wstring seededPath;
+};
+DialogScript* g_script = nullptr;
+
+void Click(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(button, WM_LBUTTONUP, 0, at);
+}
+
+void Type(HWND edit, const std::wstring& text) {
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 1);
+  SendMessageW(edit, WM_KEYUP, VK_DELETE, 0xC0000001);
+  for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
+}
+
+BOOL CALLBACK FindRenderAs(HWND window, LPARAM found) {
+  if (GetDlgItem(window, IDC_RENDER_AS_FORMAT) && GetDlgItem(window, IDC_RENDER_AS_TEMPLATE)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK ActInDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindRenderAs, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog || !g_script) return;
+  KillTimer(nullptr, timer);
+  g_script->seen = true;
+  wchar_t seeded[MAX_PATH] = L"";
+  GetDlgItemTextW(dialog, IDC_RENDER_AS_PATH, seeded, MAX_PATH);
+  g_script->seededPath = seeded;
+  if (g_script->cancel) {
+    Click(GetDlgItem(dialog, IDCANCEL));
+    return;
+  }
+  Type(GetDlgItem(dialog, IDC_RENDER_AS_PATH), g_script->path);
+  Click(GetDlgItem(dialog, IDOK));
+}
+
+class RenderAsTest : public FrameTransportFixture {
+ protected:
+  void SetUp() override {
+    FrameTransportFixture::SetUp();
+    files.Install();  // the writers are registered in it
+    ASSERT_TRUE(JobManager_IsStarted() || JobManager_Start());
+    JobManager_SetFrameWindow(frame);
+    project->audioProps->formatTag = WAVE_FORMAT_PCM;
+    project->audioProps->bitDepth = 16;
+  }
+  void TearDown() override {
+    JobManager_WaitIdle(FALSE);
+    if (HWND progress = RenderJob_ProgressWindow()) DestroyWindow(progress);
+    JobManager_SetFrameWindow(nullptr);
+    JobManager_Stop();
+    g_script = nullptr;
+    files.Restore();
+    FrameTransportFixture::TearDown();
+  }
+  framefixture::FileIOManagerScope files;
+  HMENU OpenFile() {
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      HMENU popup = GetSubMenu(bar, i);
+      if (GetMenuState(popup, CMD_FILE_RENDER_AS, MF_BYCOMMAND) != UINT(-1)) {
+        SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, FALSE));
+        return popup;
+      }
+    }
+    return nullptr;
+  }
+  // The command as the menu sends it, with the script acting in the dialog.
+  HRESULT RenderAs(DialogScript* script) {
+    g_script = script;
+    SetTimer(nullptr, 0, 50, &ActInDialog);
+    return Send(CMD_FILE_RENDER_AS).result;
+  }
+  // Pumps the frame's messages until the job manager is idle.
+  bool PumpUntilIdle(DWORD ms = 60000) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (!JobManager_IsBusy()) return true;
+      Sleep(5);
+    }
+    return false;
+  }
+  static std::vector<uint8_t> ReadAll(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return bytes;
+    uint8_t buffer[65536];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+    return bytes;
+  }
+  // The data chunk of a RIFF/WAVE file.
+  static std::vector<uint8_t> WaveData(const std::vector<uint8_t>& bytes) {
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+      uint32_t size = 0;
+      memcpy(&size, bytes.data() + at + 4, 4);
+      if (!memcmp(bytes.data() + at, "data", 4))
+        return std::vector<uint8_t>(bytes.begin() + long(at + 8), bytes.begin() + long(std::min(bytes.size(), at + 8 + size)));
+      at += 8 + size + (size & 1);
+    }
+    return {};
+  }
+  std::vector<uint8_t> Mixdown(int64_t frames, int64_t first = 0) {
+    const AudioEngine_RenderCallbacks* engine = AudioEngine_GetRenderCallbacks();
+    EXPECT_TRUE(engine && engine->render);
+    if (!engine || !engine->render) return {};
+    std::vector<float> mix(size_t(frames) * 2, 0.0f);
+    for (int64_t at = 0; at < frames; at += 4096) {
+      const int32_t n = int32_t(std::min<int64_t>(4096, frames - at));
+      EXPECT_EQ(S_OK, engine->render(nullptr, project, -1, first + at, &mix[size_t(at) * 2], n, 2));
+    }
+    if (engine->finished) engine->finished(project);
+    std::vector<uint8_t> out(size_t(frames) * 4);
+    EXPECT_EQ(S_OK, QzAudio_Copy(out.data(), QZSAMPLE_PCM16, mix.data(), QZSAMPLE_FLOAT32, uint32_t(frames), 2, 1.0f));
+    return out;
+  }
+};
+
+TEST_F(RenderAsTest, TheTypedPathIsRenderedWithTheMixdownAndTheProgressWindowShowsItDone) {
+  constexpr int64_t kFrames = kRate;
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  HMENU file = OpenFile();
+  ASSERT_NE(nullptr, file);
+  EXPECT_FALSE(GetMenuState(file, CMD_FILE_RENDER_AS, MF_BYCOMMAND) & MF_GRAYED) << "ungreyed with a track";
+  DialogScript script;
+  script.path = TempPath(L"typed.wav");
+  EXPECT_EQ(S_OK, RenderAs(&script));
+  EXPECT_TRUE(script.seen) << "the dialog came up";
+  EXPECT_NE(std::wstring::npos, script.seededPath.find(L".wav")) << "seeded with the wave format's extension";
+  HWND progress = RenderJob_ProgressWindow();
+  EXPECT_NE(nullptr, progress) << "the progress window over the frame";
+  ASSERT_TRUE(PumpUntilIdle());
+  const std::vector<uint8_t> data = WaveData(ReadAll(script.path));
+  const std::vector<uint8_t> expected = Mixdown(kFrames);
+  ASSERT_EQ(expected.size(), data.size());
+  EXPECT_TRUE(expected == data) << "sample for sample the mixdown";
+  EXPECT_NE(std::vector<uint8_t>(expected.size(), 0), expected);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((script.path + L".rendering~").c_str()));
+  progress = RenderJob_ProgressWindow();
+  if (progress) {
+    // Done: the Cancel button became Close and closes it.
+    Click(GetDlgItem(progress, IDCANCEL));
+    EXPECT_FALSE(IsWindow(progress));
+  }
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+TEST_F(RenderAsTest, CancellingTheDialogRendersNothing) {
+  ASSERT_NE(nullptr, ToneTrack(kRate));
+  DialogScript script;
+  script.cancel = true;
+  EXPECT_EQ(1, RenderAs(&script));
+  EXPECT_TRUE(script.seen);
+  EXPECT_EQ(nullptr, RenderJob_ProgressWindow());
+}
+
+TEST_F(RenderAsTest, CancelInTheProgressWindowLeavesTheExistingFileAsItWas) {
+  ASSERT_NE(nullptr, ToneTrack(10 * int64_t(kRate)));
+  // Long enough that Cancel comes first: ten minutes of the tone.
+  project->length = 600 * int64_t(10000000);
+  const std::wstring path = TempPath(L"existing.wav");
+  const char kOld[] = "the file that was there";
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(kOld, 1, sizeof(kOld), f);
+  fclose(f);
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  ASSERT_EQ(S_OK, RenderTarget_ForPath(&target, project, path.c_str(), nullptr));
+  target.loopRegionOnly = TRUE;
+  target.start = 0;
+  target.length = 600 * int64_t(10000000);
+  ASSERT_EQ(S_OK, RenderJob_Start(project, &target, FALSE));
+  RenderTarget_Free(&target);
+  HWND progress = RenderJob_ProgressWindow();
+  ASSERT_NE(nullptr, progress);
+  Click(GetDlgItem(progress, IDCANCEL));
+  ASSERT_TRUE(PumpUntilIdle());
+  const std::vector<uint8_t> now = ReadAll(path);
+  EXPECT_EQ(std::vector<uint8_t>(kOld, kOld + sizeof(kOld)), now) << "unchanged";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((path + L".rendering~").c_str())) << "no temporary left";
+  EXPECT_TRUE(boxes.empty()) << "a cancel is no error";
+}
+
+TEST_F(RenderAsTest, AnUnwritableTargetShowsTheErrorBoxWithThePath) {
+  ASSERT_NE(nullptr, ToneTrack(kRate));
+  DialogScript script;
+  script.path = tempFolder + L"no such folder\\out.wav";
+  EXPECT_EQ(S_OK, RenderAs(&script));
+  ASSERT_TRUE(PumpUntilIdle());
+  ASSERT_FALSE(boxes.empty()) << "the error box";
+  EXPECT_NE(std::wstring::npos, boxes.back().find(L"out.wav")) << std::string(boxes.back().begin(), boxes.back().end());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(script.path.c_str()));
+}
+
+TEST_F(RenderAsTest, TheCommandLineRendersTheTimeSelectionInItsTimeFormat) {
+  ASSERT_NE(nullptr, ToneTrack(2 * int64_t(kRate)));
+  struct Case {
+    const wchar_t* options;
+    int64_t first, frames;
+  };
+  const Case cases[] = {
+      {L"-TIMESELECT 0.5;0.25", kRate / 2, kRate / 4},                       // seconds, the default
+      {L"-TIMEFORMAT:Samples -TIMESELECT 12000;6000", 12000, 6000},
+      {L"-TIMEFORMAT:HMS -TIMESELECT 0:00:01.0;0:00:00.5", kRate, kRate / 2},
+      {L"", 0, 2 * int64_t(kRate)},                                          // the whole project
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const std::wstring path = TempPath(L"command line.wav");
+    DeleteFileW(path.c_str());
+    const std::wstring line = L"\"C:\\tavro.exe\" " + std::wstring(c.options) + L" -RENDERAS \"" + path + L"\"";
+    EXPECT_EQ(S_OK, CommandLine_Execute(line.c_str(), TRUE));
+    const std::vector<uint8_t> data = WaveData(ReadAll(path));
+    const std::vector<uint8_t> expected = Mixdown(c.frames, c.first);
+    ASSERT_EQ(expected.size(), data.size());
+    EXPECT_TRUE(expected == data);
+  }
+  // A target that cannot be written fails the line.
+  const std::wstring bad = tempFolder + L"missing folder\\x.wav";
+  EXPECT_TRUE(FAILED(CommandLine_Execute((L"\"C:\\tavro.exe\" -RENDERAS \"" + bad + L"\"").c_str(), TRUE)));
+  EXPECT_EQ(E_INVALIDARG, CommandLine_Execute(L"\"C:\\tavro.exe\" -TIMEFORMAT:Fortnights -RENDERAS x.wav", TRUE));
+}
+
+}  // namespace
