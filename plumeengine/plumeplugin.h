@@ -130,11 +130,11 @@ class CPlumePlugIn {
 
   // Parameters, in definition order; exact name comparison.
   CPlumePlugInParameter* FindParameter(const wchar_t* name) const;
-  // The scan's dumps into a log (Part 14.110) and the approximate bytes the object holds.
+  // The scan's dumps into a log and the approximate bytes the object holds.
   void LogDumpPlugInInfo(CPlumeLog* log) const;
   void LogDumpPlugInParams(CPlumeLog* log) const;
   uint32_t EstimateMemory() const;
-  // Presets (Part 14.114), each after a rescan of the folders: save over a
+  // Presets, each after a rescan of the folders: save over a
   // user preset of that name or add one; load (then the all-changed
   // notification); delete a user preset; the number of presets.
   CPlumePresetList* PresetList() const;

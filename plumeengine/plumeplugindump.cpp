@@ -1,4 +1,4 @@
-// The scan's dumps of a described plug-in into its own log (Part 14.110):
+// The scan's dumps of a described plug-in into its own log:
 // the information dump and the parameter dump.
 #include <cwchar>
 
