@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/core/track.h"
+#include "model/edit/trackcopy.h"
 #include "model/services/trackmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -127,6 +128,22 @@ TEST_F(TrackMotionProjectFileTest, TracksWithMotionSaveOpenAndSaveAgainByteIdent
   }
   ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(projectfixture::Difference(first, FileBytes(path)), "");
+}
+
+TEST_F(TrackMotionProjectFileTest, ADuplicatedTrackGetsCopiesOfItsMotion) {
+  projectfixture::Decorate(project, 2, 1);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(project->tracks, 1);
+  ASSERT_NO_FATAL_FAILURE(Animate(video, 0, 0.0));
+  ASSERT_NO_FATAL_FAILURE(Animate(video, 1, 0.2));
+  QZTRACK* copy = nullptr;
+  ASSERT_EQ(Project_DuplicateTrack(project, video, &copy, -1), S_OK);
+  for (int block = 0; block < 2; ++block) {
+    ASSERT_NE(Motion(copy, block), nullptr) << block;
+    EXPECT_NE(Motion(copy, block), Motion(video, block)) << block;
+    EXPECT_NE(Motion(copy, block)->rows[0], Motion(video, block)->rows[0]) << block;
+    EXPECT_EQ(Motion(copy, block)->track, copy) << block;
+    EXPECT_EQ(MotionBytes(copy, block), MotionBytes(video, block)) << block;
+  }
 }
 
 class TrackMotionUndoTest : public UndoTest {
