@@ -53,6 +53,19 @@ class TrackMotionModelService final : public IModelTrackMotion {
     *motion = set;
     return S_OK;
   }
+  HRESULT Copy(const void* motion, QZTRACK* track, void** copy) override {
+    if (!motion || !copy) return E_POINTER;
+    *copy = nullptr;
+    auto* set = new (std::nothrow) TrackMotionData{};
+    if (!set) return E_OUTOFMEMORY;
+    HRESULT hr = TrackMotion_Copy(set, static_cast<const TrackMotionData*>(motion), track);
+    if (FAILED(hr)) {
+      delete set;
+      return hr;
+    }
+    *copy = set;
+    return S_OK;
+  }
   void AttachTrack(void* motion, QZTRACK* track) override {
     if (motion) Set(motion)->track = track;
   }

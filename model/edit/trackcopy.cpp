@@ -11,7 +11,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
-#include "model/storage/trackstream.h"
+#include "model/services/trackmotion.h"
 
 HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out) {
   if (out) *out = nullptr;
@@ -114,7 +114,7 @@ HRESULT Project_DuplicateTrack(QZPROJECT* project, QZTRACK* track, QZTRACK** new
         video.blocks[i].mode = track->video.blocks[i].mode;
         video.blocks[i].level = track->video.blocks[i].level;
         video.blocks[i].compositor = track->video.blocks[i].compositor;
-        if (SUCCEEDED(hr)) hr = TrackMotionData_Duplicate(track->video.blocks[i].motion, copy, &video.blocks[i].motion);
+        if (SUCCEEDED(hr)) hr = TrackMotion_CopyData(track->video.blocks[i].motion, copy, &video.blocks[i].motion);
       }
       video.compositingLevel = track->video.compositingLevel;
     }

@@ -14,6 +14,10 @@ struct QuietTrackMotion final : IModelTrackMotion {
   HRESULT SetMode3D(QZTRACK*, BOOL, BOOL) override { return S_FALSE; }
   HRESULT Persist(const void*, IStream*) override { return E_NOTIMPL; }
   HRESULT Load(IStream*, QZTRACK*, void**) override { return E_NOTIMPL; }
+  HRESULT Copy(const void*, QZTRACK*, void** copy) override {
+    *copy = nullptr;
+    return E_NOTIMPL;
+  }
   void AttachTrack(void*, QZTRACK*) override {}
 };
 
@@ -62,4 +66,10 @@ HRESULT TrackMotion_LoadData(IStream* stream, QZTRACK* track, void** motion) {
 
 void TrackMotion_AttachTrack(void* motion, QZTRACK* track) {
   if (motion) g_service->AttachTrack(motion, track);
+}
+
+HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  return motion ? g_service->Copy(motion, track, copy) : S_OK;
 }

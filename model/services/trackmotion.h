@@ -33,6 +33,11 @@ struct IModelTrackMotion {
   virtual HRESULT Persist(const void* /*motion*/, IStream* /*stream*/) { return E_NOTIMPL; }
   // Reads a stored record for the track; null when it holds no motion.
   virtual HRESULT Load(IStream* /*stream*/, QZTRACK* /*track*/, void** /*motion*/) { return E_NOTIMPL; }
+  // A copy of a record for `track`, owning its keyframes.
+  virtual HRESULT Copy(const void* /*motion*/, QZTRACK* /*track*/, void** copy) {
+    *copy = nullptr;
+    return E_NOTIMPL;
+  }
   // The record now belongs to `track` (records move between tracks in undo).
   virtual void AttachTrack(void* /*motion*/, QZTRACK* /*track*/) {}
 
@@ -61,6 +66,8 @@ HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD);
 HRESULT TrackMotion_PersistData(const void* motion, IStream* stream);
 // Reads a stored record (null when it holds none); E_NOTIMPL without an implementation.
 HRESULT TrackMotion_LoadData(IStream* stream, QZTRACK* track, void** motion);
+// A copy of a record for `track` (null for null); E_NOTIMPL without an implementation.
+HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy);
 // Tells a record which track holds it now; nothing for null.
 void TrackMotion_AttachTrack(void* motion, QZTRACK* track);
 // Opens the track motion window on the track (the parent block's motion with

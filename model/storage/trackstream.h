@@ -47,8 +47,6 @@ void Track_ReportLoadedAudioSettings(QZTRACK* track);
 HRESULT TrackMotionData_Persist(const void* block, IStream* stream);
 // Null in *block when the stored record holds no motion.
 HRESULT TrackMotionData_Load(IStream* stream, void** block, QZTRACK* track = nullptr);
-// A copy of a record for `track` through its stored form (null for null).
-HRESULT TrackMotionData_Duplicate(const void* block, QZTRACK* track, void** copy);
 
 // Automation values of a track: through its automation interface when it
 // has one, else from its settings and own values.

@@ -216,23 +216,6 @@ HRESULT TrackMotionData_Load(IStream* stream, void** block, QZTRACK* track) {
   return S_OK;
 }
 
-HRESULT TrackMotionData_Duplicate(const void* block, QZTRACK* track, void** copy) {
-  if (!copy) return E_POINTER;
-  *copy = nullptr;
-  if (!block) return S_OK;
-  IStream* stream = nullptr;
-  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  if (FAILED(hr)) return hr;
-  hr = TrackMotionData_Persist(block, stream);
-  if (SUCCEEDED(hr)) {
-    const LARGE_INTEGER start{};
-    hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  }
-  if (SUCCEEDED(hr)) hr = TrackMotionData_Load(stream, copy, track);
-  stream->Release();
-  return hr;
-}
-
 // ---- Video settings ----
 
 HRESULT VideoTrack_PersistSettings(const QZVIDEOTRACKSETTINGS* s, IStream* stream, BOOL deep, const QZTRACK* track) {
