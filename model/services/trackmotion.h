@@ -32,6 +32,7 @@ struct IModelTrackMotion {
   // The stored form of a block's record (not null).
   virtual HRESULT Persist(const void* /*motion*/, IStream* /*stream*/) { return E_NOTIMPL; }
   // Reads a stored record for the track; null when it holds no motion.
+  // E_NOTIMPL only without reading anything.
   virtual HRESULT Load(IStream* /*stream*/, QZTRACK* /*track*/, void** /*motion*/) { return E_NOTIMPL; }
   // A copy of a record for `track`, owning its keyframes.
   virtual HRESULT Copy(const void* /*motion*/, QZTRACK* /*track*/, void** copy) {

@@ -206,7 +206,11 @@ HRESULT TrackMotionData_Persist(const void* block, IStream* stream) {
 HRESULT TrackMotionData_Load(IStream* stream, void** block, QZTRACK* track) {
   if (!stream || !block) return E_POINTER;
   *block = nullptr;
-  if (ModelServices_GetTrackMotion()) return TrackMotion_LoadData(stream, track, block);
+  // A service that reads no records (E_NOTIMPL) leaves the stream untouched.
+  if (ModelServices_GetTrackMotion()) {
+    HRESULT hr = TrackMotion_LoadData(stream, track, block);
+    if (hr != E_NOTIMPL) return hr;
+  }
   TrackMotionForm form{};
   HRESULT hr = Stream_ReadExact(stream, &form, sizeof(form), QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
