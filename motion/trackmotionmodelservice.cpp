@@ -1,18 +1,73 @@
-// Stand-in until the track motion records and window are built: no block has
-// a record of its own, so every record given counts as motion, none has
-// keyframes or anything to free, and the window cannot open.
+// The track motion window is not built yet: OpenWindow answers E_NOTIMPL, and
+// the keyframe rows are not offered to the timeline (GetKeyframes gives null)
+// until the keyframe source replaces that answer.
 #include "motion/trackmotionmodelservice.h"
+
+#include <new>
+
+#include "model/core/track.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotion/trackmotionpersist.h"
 
 namespace {
 
+TrackMotionData* Set(void* motion) { return static_cast<TrackMotionData*>(motion); }
+
 class TrackMotionModelService final : public IModelTrackMotion {
  public:
-  BOOL HasMotion(const void* motion, int /*mask*/) override { return motion != nullptr; }
+  BOOL HasMotion(const void* motion, int mask) override {
+    return TrackMotion_HasMotion(static_cast<const TrackMotionData*>(motion), static_cast<uint32_t>(mask)) ? TRUE
+                                                                                                         : FALSE;
+  }
   void ReleaseTrack(QZTRACK* /*track*/) override {}
-  void FreeData(void* /*motion*/) override {}
+  void FreeData(void* motion) override {
+    if (!motion) return;
+    TrackMotion_Free(Set(motion));
+    delete Set(motion);
+  }
   ITrackMotionKeyframes* GetKeyframes(void* /*motion*/) override { return nullptr; }
   HRESULT OpenWindow(QZTRACK* track, BOOL /*parentBlock*/, int64_t /*time*/) override {
     return track ? E_NOTIMPL : E_POINTER;
+  }
+  HRESULT SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD) override {
+    if (!track) return E_POINTER;
+    TrackMotionData* set = Set(track->video.blocks[parentBlock ? 1 : 0].motion);
+    if (!TrackMotion_IsPresent(set)) return S_FALSE;
+    TrackMotion_SetMode3D(set, threeD);
+    return S_OK;
+  }
+  HRESULT Persist(const void* motion, IStream* stream) override {
+    return TrackMotion_Persist(static_cast<const TrackMotionData*>(motion), stream);
+  }
+  HRESULT Load(IStream* stream, QZTRACK* track, void** motion) override {
+    if (!stream || !motion) return E_POINTER;
+    *motion = nullptr;
+    auto* set = new (std::nothrow) TrackMotionData{};
+    if (!set) return E_OUTOFMEMORY;
+    HRESULT hr = TrackMotion_Load(stream, set, track);
+    if (FAILED(hr) || !TrackMotion_IsPresent(set)) {
+      TrackMotion_Free(set);
+      delete set;
+      return FAILED(hr) ? hr : S_OK;
+    }
+    *motion = set;
+    return S_OK;
+  }
+  HRESULT Copy(const void* motion, QZTRACK* track, void** copy) override {
+    if (!motion || !copy) return E_POINTER;
+    *copy = nullptr;
+    auto* set = new (std::nothrow) TrackMotionData{};
+    if (!set) return E_OUTOFMEMORY;
+    HRESULT hr = TrackMotion_Copy(set, static_cast<const TrackMotionData*>(motion), track);
+    if (FAILED(hr)) {
+      delete set;
+      return hr;
+    }
+    *copy = set;
+    return S_OK;
+  }
+  void AttachTrack(void* motion, QZTRACK* track) override {
+    if (motion) Set(motion)->track = track;
   }
 };
 

@@ -16,6 +16,7 @@
 #include "model/storage/eventstream.h"
 #include "model/storage/projectstream.h"
 #include "model/storage/subrecordstream.h"
+#include "model/services/trackmotion.h"
 #include "model/storage/trackstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/markerpersist.h"
@@ -110,12 +111,13 @@ HRESULT ReadEventGraph(IStream* s, void* o, void*) {
   return S_OK;
 }
 
-HRESULT ReadTrackMotion(IStream* s, void* o, void*) {
+// x is the track that holds the slot.
+HRESULT ReadTrackMotion(IStream* s, void* o, void* x) {
   auto* slot = AsMutable<void*>(o);
   void* block = nullptr;
-  HRESULT hr = TrackMotionData_Load(s, &block);
+  HRESULT hr = TrackMotionData_Load(s, &block, static_cast<QZTRACK*>(x));
   if (FAILED(hr)) return hr;
-  if (*slot) std::free(*slot);
+  TrackMotion_FreeData(*slot);
   *slot = block;
   return S_OK;
 }

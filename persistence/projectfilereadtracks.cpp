@@ -147,8 +147,8 @@ HRESULT ReadTrackItem(ProjectFileReadContext& c, const ChunkIOEntry& e, QZTRACK*
     return ProjectFileReader_ReadChain(c, e.size, &video.blocks[1].chain, track, kContextTrack11);
   if (IsList(e, kListTrackOldFxChain))
     return ProjectFileReader_ReadChain(c, e.size, &video.secondChain, track, kContextOldTrack);
-  if (IsList(e, kListTrackMotion1)) return ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[0].motion, nullptr);
-  if (IsList(e, kListTrackMotion2)) return ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[1].motion, nullptr);
+  if (IsList(e, kListTrackMotion1)) return ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[0].motion, track);
+  if (IsList(e, kListTrackMotion2)) return ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[1].motion, track);
   return S_OK;
 }
 

@@ -169,6 +169,13 @@ HRESULT WriteTrack(Writer& w, const QZTRACK* track) {
         return inner;
       });
     if (SUCCEEDED(hr)) hr = WriteEnvelopeBlock(w, kListTrackEnvelopes, &track->envelopes);
+    if (track->type == QZTRACK_VIDEO) {
+      // The own and the parent motion, each only when the track holds it.
+      const GUID* lists[2] = {&kListTrackMotion1, &kListTrackMotion2};
+      for (int i = 0; i < 2 && SUCCEEDED(hr); ++i)
+        if (const void* motion = track->video.blocks[i].motion)
+          hr = w.List(*lists[i], [&] { return w.Chunk(kChunkTrackMotion, motion); });
+    }
     if (SUCCEEDED(hr) && track->type == QZTRACK_AUDIO) {
       hr = w.List(kListAudioTrackData, [&] { return w.Chunk(kChunkAudioTrackData, track); });
       CQzMixerTrackGraph* holder = Track_GetFxChainObject(track);

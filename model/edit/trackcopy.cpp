@@ -11,6 +11,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/services/trackmotion.h"
 
 HRESULT Event_CopyToTrack(QZPROJECT* project, QZTRACK* target, const QZEVENT* source, QZEVENT** out) {
   if (out) *out = nullptr;
@@ -113,10 +114,11 @@ HRESULT Project_DuplicateTrack(QZPROJECT* project, QZTRACK* track, QZTRACK** new
         video.blocks[i].mode = track->video.blocks[i].mode;
         video.blocks[i].level = track->video.blocks[i].level;
         video.blocks[i].compositor = track->video.blocks[i].compositor;
+        if (SUCCEEDED(hr)) hr = TrackMotion_CopyData(track->video.blocks[i].motion, copy, &video.blocks[i].motion);
       }
       video.compositingLevel = track->video.compositingLevel;
     }
-    hr = EnvelopeList_CopyFrom(&copy->envelopes, &track->envelopes, 0);
+    if (SUCCEEDED(hr)) hr = EnvelopeList_CopyFrom(&copy->envelopes, &track->envelopes, 0);
     copy->envelopes.start = track->envelopes.start;
     copy->envelopes.length = track->envelopes.length;
     for (int i = 0; i < track->events->count && SUCCEEDED(hr); ++i)

@@ -12,6 +12,13 @@ struct QuietTrackMotion final : IModelTrackMotion {
   ITrackMotionKeyframes* GetKeyframes(void*) override { return nullptr; }
   HRESULT OpenWindow(QZTRACK*, BOOL, int64_t) override { return E_NOTIMPL; }
   HRESULT SetMode3D(QZTRACK*, BOOL, BOOL) override { return S_FALSE; }
+  HRESULT Persist(const void*, IStream*) override { return E_NOTIMPL; }
+  HRESULT Load(IStream*, QZTRACK*, void**) override { return E_NOTIMPL; }
+  HRESULT Copy(const void*, QZTRACK*, void** copy) override {
+    *copy = nullptr;
+    return E_NOTIMPL;
+  }
+  void AttachTrack(void*, QZTRACK*) override {}
 };
 
 QzService<IModelTrackMotion, QuietTrackMotion> g_service;
@@ -45,4 +52,24 @@ HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time) {
 HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD) {
   if (!track) return E_POINTER;
   return g_service->SetMode3D(track, parentBlock, threeD);
+}
+
+HRESULT TrackMotion_PersistData(const void* motion, IStream* stream) {
+  if (!motion || !stream) return E_POINTER;
+  return g_service->Persist(motion, stream);
+}
+
+HRESULT TrackMotion_LoadData(IStream* stream, QZTRACK* track, void** motion) {
+  if (!stream || !motion) return E_POINTER;
+  return g_service->Load(stream, track, motion);
+}
+
+void TrackMotion_AttachTrack(void* motion, QZTRACK* track) {
+  if (motion) g_service->AttachTrack(motion, track);
+}
+
+HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy) {
+  if (!copy) return E_POINTER;
+  *copy = nullptr;
+  return motion ? g_service->Copy(motion, track, copy) : S_OK;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class ITrackMotionKeyframes;
+struct IStream;
 struct QZTRACK;
 
 // Masks of TrackMotion_HasMotion.
@@ -28,6 +29,18 @@ struct IModelTrackMotion {
   // Converts the motion of the track's block between 2-D and 3-D (`threeD`);
   // S_FALSE when the block has nothing to convert.
   virtual HRESULT SetMode3D(QZTRACK* /*track*/, BOOL /*parentBlock*/, BOOL /*threeD*/) { return S_FALSE; }
+  // The stored form of a block's record (not null).
+  virtual HRESULT Persist(const void* /*motion*/, IStream* /*stream*/) { return E_NOTIMPL; }
+  // Reads a stored record for the track; null when it holds no motion.
+  // E_NOTIMPL only without reading anything.
+  virtual HRESULT Load(IStream* /*stream*/, QZTRACK* /*track*/, void** /*motion*/) { return E_NOTIMPL; }
+  // A copy of a record for `track`, owning its keyframes.
+  virtual HRESULT Copy(const void* /*motion*/, QZTRACK* /*track*/, void** copy) {
+    *copy = nullptr;
+    return E_NOTIMPL;
+  }
+  // The record now belongs to `track` (records move between tracks in undo).
+  virtual void AttachTrack(void* /*motion*/, QZTRACK* /*track*/) {}
 
  protected:
   ~IModelTrackMotion() = default;
@@ -50,6 +63,14 @@ ITrackMotionKeyframes* TrackMotion_GetKeyframes(void* motion);
 // Converts the motion of a compositing block between 2-D and 3-D; S_FALSE
 // without an implementation (no record was made to convert).
 HRESULT TrackMotion_SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD);
+// The stored form of a non-null record; E_NOTIMPL without an implementation.
+HRESULT TrackMotion_PersistData(const void* motion, IStream* stream);
+// Reads a stored record (null when it holds none); E_NOTIMPL without an implementation.
+HRESULT TrackMotion_LoadData(IStream* stream, QZTRACK* track, void** motion);
+// A copy of a record for `track` (null for null); E_NOTIMPL without an implementation.
+HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy);
+// Tells a record which track holds it now; nothing for null.
+void TrackMotion_AttachTrack(void* motion, QZTRACK* track);
 // Opens the track motion window on the track (the parent block's motion with
 // `parentBlock`) at the time; E_POINTER without a track, E_NOTIMPL without a window.
 HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time);

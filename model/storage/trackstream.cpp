@@ -18,6 +18,7 @@
 #include "framework/streampeek.h"
 #include "model/core/videoeffectchain.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/services/trackmotion.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ void TakeContent(QZTRACK* to, QZTRACK* from) {
       void* motion = a.blocks[i].motion;
       a.blocks[i].motion = b.blocks[i].motion;
       b.blocks[i].motion = motion;
+      TrackMotion_AttachTrack(a.blocks[i].motion, to);
+      TrackMotion_AttachTrack(b.blocks[i].motion, from);
       swapChain(a.blocks[i].chain, b.blocks[i].chain);
     }
   }

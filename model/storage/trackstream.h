@@ -42,10 +42,11 @@ HRESULT AudioTrack_LoadSettings(IStream* stream, BOOL deep, QZAUDIOTRACKSETTINGS
 // Tells the control surfaces of the three parameter changes a settings read makes.
 void Track_ReportLoadedAudioSettings(QZTRACK* track);
 
-// One track-motion keyframe block (36-byte header, three keyframe lists).
-// Keyframes are the motion code's: blocks with keyframes give E_NOTIMPL.
+// One track-motion record (36-byte header, three keyframe lists); the motion
+// subsystem reads and writes records that hold motion (E_NOTIMPL without it).
 HRESULT TrackMotionData_Persist(const void* block, IStream* stream);
-HRESULT TrackMotionData_Load(IStream* stream, void** block);
+// Null in *block when the stored record holds no motion.
+HRESULT TrackMotionData_Load(IStream* stream, void** block, QZTRACK* track = nullptr);
 
 // Automation values of a track: through its automation interface when it
 // has one, else from its settings and own values.

@@ -16,6 +16,7 @@
 #include "model/storage/trackstream.h"
 #include "model/core/motiondata.h"
 #include "framework/streampeek.h"
+#include "model/services/trackmotion.h"
 #include "model/services/videoeffects.h"
 #include "kernel/vocabulary/changecodes.h"
 #include "model/core/videoeffectchain.h"
@@ -194,21 +195,28 @@ void Track_ReportLoadedAudioSettings(QZTRACK* track) {
 
 HRESULT TrackMotionData_Persist(const void* block, IStream* stream) {
   if (!stream) return E_POINTER;
-  if (block) return E_NOTIMPL;
+  if (block) return TrackMotion_PersistData(block, stream);
+  // An absent record: no rows.
   TrackMotionForm form{};
   form.size = sizeof(form);
   form.currentList = -1;
   return Stream_WriteAll(stream, &form, sizeof(form));
 }
 
-HRESULT TrackMotionData_Load(IStream* stream, void** block) {
+HRESULT TrackMotionData_Load(IStream* stream, void** block, QZTRACK* track) {
   if (!stream || !block) return E_POINTER;
+  *block = nullptr;
+  // A service that reads no records (E_NOTIMPL) leaves the stream untouched.
+  if (ModelServices_GetTrackMotion()) {
+    HRESULT hr = TrackMotion_LoadData(stream, track, block);
+    if (hr != E_NOTIMPL) return hr;
+  }
   TrackMotionForm form{};
   HRESULT hr = Stream_ReadExact(stream, &form, sizeof(form), QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
   if (form.size != sizeof(form)) return QZ_E_SHORTRECORD;
+  // Keyframes need the motion subsystem.
   if (form.keyframeCounts[0] || form.keyframeCounts[1] || form.keyframeCounts[2]) return E_NOTIMPL;
-  *block = nullptr;
   return S_OK;
 }
 
@@ -284,7 +292,7 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
     muted = form.muted != 0;
     hasAutomation = true;
     if (deep) {
-      for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) hr = TrackMotionData_Load(stream, &motion[i]);
+      for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) hr = TrackMotionData_Load(stream, &motion[i], track);
       for (int i = 0; i < 2 && SUCCEEDED(hr); ++i)
         hr = LoadChain(stream, form.blocks[i].chainCount, &chains.block[i], &chains.blockRead[i], track);
       if (SUCCEEDED(hr)) hr = LoadChain(stream, form.fxCount, &chains.fx, &chains.fxRead, track);
@@ -336,7 +344,10 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
       if (SUCCEEDED(hr) && older) hr = LoadChain(stream, counts[2], &chains.block[0], &chains.blockRead[0], track);
     }
   }
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    for (void* m : motion) TrackMotion_FreeData(m);
+    return hr;
+  }
 
   // Everything was read: the settings take it over.
   std::memcpy(s->unused, v.unused, sizeof(s->unused));
@@ -348,7 +359,12 @@ HRESULT VideoTrack_LoadSettings(IStream* stream, BOOL deep, QZVIDEOTRACKSETTINGS
     s->blocks[i].mode = v.blocks[i].mode;
     s->blocks[i].level = v.blocks[i].level;
     s->blocks[i].compositor = v.blocks[i].compositor;
-    if (deep && current) s->blocks[i].motion = motion[i];
+    if (deep && current) {
+      TrackMotion_FreeData(s->blocks[i].motion);
+      s->blocks[i].motion = motion[i];
+    } else {
+      TrackMotion_FreeData(motion[i]);
+    }
     ReplaceChain(s->blocks[i].chain, chains.block[i], chains.blockRead[i]);
   }
   ReplaceChain(s->secondChain, chains.second, chains.secondRead);
