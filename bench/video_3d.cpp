@@ -42,15 +42,15 @@ QZMATRIXDP Layout(int i, int count) {
   QZMATRIXDP frame, scale, turn, tilt, move, m;
   Scene3D_FullFrameMatrix(&frame, kWidth, kHeight, 1.0);
   const double s = count <= 4 ? 0.55 : 0.4;
-  QzMatrixDP_Scale(&scale, s, s, 1);
-  QzMatrixDP_Rotation(&turn, 1, (i % 2 ? 25.0 : -25.0) * 3.14159265358979 / 180);
-  QzMatrixDP_Rotation(&tilt, 0, ((i % 3) - 1) * 10.0 * 3.14159265358979 / 180);
+  SceneMatrix_Scale(&scale, s, s, 1);
+  SceneMatrix_Rotation(&turn, 1, (i % 2 ? 25.0 : -25.0) * 3.14159265358979 / 180);
+  SceneMatrix_Rotation(&tilt, 0, ((i % 3) - 1) * 10.0 * 3.14159265358979 / 180);
   const int columns = count <= 4 ? 2 : 4;
   const double x = ((i % columns) - (columns - 1) / 2.0) * (count <= 4 ? 1.3 : 0.85);
   const double y = ((i / columns) - ((count + columns - 1) / columns - 1) / 2.0) * (count <= 4 ? 0.9 : 0.55);
-  QzMatrixDP_Translation(&move, x, y, -0.3 * (i % 3));
-  QzMatrixDP_Identity(&m);
-  for (const QZMATRIXDP* f : {&move, &tilt, &turn, &scale, &frame}) QzMatrixDP_Concatenate(&m, &m, f);
+  SceneMatrix_Translation(&move, x, y, -0.3 * (i % 3));
+  SceneMatrix_Identity(&m);
+  for (const QZMATRIXDP* f : {&move, &tilt, &turn, &scale, &frame}) SceneMatrix_Concatenate(&m, &m, f);
   return m;
 }
 

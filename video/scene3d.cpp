@@ -114,7 +114,7 @@ HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scen
     for (int k = 0; k < 4; ++k) {
       const double p[4] = {kUnitSquare[k].x, kUnitSquare[k].y, 0.0, 1.0};
       double t[4];
-      QzMatrixDP_Transform(t, &layer.matrix, p);
+      SceneMatrix_Transform(t, &layer.matrix, p);
       BspVertex& v = quad->v[k];
       v.x = t[0] / t[3];
       v.y = t[1] / t[3];
@@ -148,7 +148,7 @@ HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scen
                                  camera.fieldOfView > 0 ? camera.fieldOfView : kScene3DDefaultFieldOfView, 1.0};
     scene_->SetViewport(&viewport);
     QZMATRIXDP inverse;
-    QzMatrixDP_Invert(&inverse, &view);
+    SceneMatrix_Invert(&inverse, &view);
     const double eye[3] = {inverse.m[0][3], inverse.m[1][3], inverse.m[2][3]};
     WalkState walk{scene_, &shaders_, &shadows_};
     hr = LayerBsp_Walk(root, eye, AddNode, &walk, nullptr, 1, 0, 1);
@@ -167,20 +167,20 @@ HRESULT Scene3DContext::Render(const Scene3DLayer* layers, int count, const Scen
 }
 
 void Scene3D_ViewMatrix(QZMATRIXDP* out, const Scene3DCamera& camera, int32_t viewIndex, int32_t viewCount) {
-  QzMatrixDP_Translation(out, -camera.eye[0], -camera.eye[1], -camera.eye[2]);
+  SceneMatrix_Translation(out, -camera.eye[0], -camera.eye[1], -camera.eye[2]);
   if (viewCount == 2 && (camera.interaxial != 0.0 || camera.convergence != 0.0)) {
     const double s = viewIndex == 0 ? 1.0 : -1.0;
     QZMATRIXDP eye;
-    QzMatrixDP_Identity(&eye);
+    SceneMatrix_Identity(&eye);
     eye.m[0][3] = s * camera.interaxial;
     eye.m[0][2] = -s * (0.5 * camera.interaxial + camera.convergence);
-    QzMatrixDP_Concatenate(out, &eye, out);
+    SceneMatrix_Concatenate(out, &eye, out);
   }
 }
 
 void Scene3D_FullFrameMatrix(QZMATRIXDP* out, int32_t width, int32_t height, double pixelAspect) {
   const double aspect = height > 0 ? width * (pixelAspect > 0 ? pixelAspect : 1.0) / height : 1.0;
-  QzMatrixDP_Scale(out, aspect, 1.0, 1.0);
+  SceneMatrix_Scale(out, aspect, 1.0, 1.0);
 }
 
 Scene3DCamera Scene3D_DefaultCamera(double fieldOfView) {

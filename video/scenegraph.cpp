@@ -116,10 +116,10 @@ void ScenePolygon_Prepare(ScenePolygon* p) {
 
 CQzProceduralSceneGraph::CQzProceduralSceneGraph()
     : refs_(0), viewport_{}, sceneValues_{0.0, 0.0}, mode_(0), flags_(0) {
-  QzMatrixDP_Identity(&view_);
-  QzMatrixDP_Identity(&clip_);
-  QzMatrixDP_Identity(&viewProjection_);
-  QzMatrixDP_Identity(&device_);
+  SceneMatrix_Identity(&view_);
+  SceneMatrix_Identity(&clip_);
+  SceneMatrix_Identity(&viewProjection_);
+  SceneMatrix_Identity(&device_);
 }
 
 CQzProceduralSceneGraph::~CQzProceduralSceneGraph() = default;
@@ -171,17 +171,17 @@ HRESULT CQzProceduralSceneGraph::SetMode(int32_t mode, uint32_t flags) {
 
 HRESULT CQzProceduralSceneGraph::SetViewMatrix(const QZMATRIXDP* m) {
   if (m) view_ = *m;
-  else QzMatrixDP_Identity(&view_);
-  QzMatrixDP_Concatenate(&viewProjection_, &clip_, &view_);
+  else SceneMatrix_Identity(&view_);
+  SceneMatrix_Concatenate(&viewProjection_, &clip_, &view_);
   return S_OK;
 }
 
 HRESULT CQzProceduralSceneGraph::SetViewport(const SceneViewport* v) {
   if (!v) return E_UNEXPECTED;
   viewport_ = *v;
-  Qz3D_CreateClipspaceMatrix(&clip_, v->width, v->height, v->pixelAspect, v->fieldOfView);
-  Qz3D_CreateDeviceMatrix(&device_, v->width, v->height);
-  QzMatrixDP_Concatenate(&viewProjection_, &clip_, &view_);
+  Scene3D_CreateClipspaceMatrix(&clip_, v->width, v->height, v->pixelAspect, v->fieldOfView);
+  Scene3D_CreateDeviceMatrix(&device_, v->width, v->height);
+  SceneMatrix_Concatenate(&viewProjection_, &clip_, &view_);
   return S_OK;
 }
 
@@ -200,17 +200,17 @@ HRESULT CQzProceduralSceneGraph::AddPolygon(const SceneVertex* in, int n, int at
     v[i] = in[i];
     const double p[4] = {in[i].x, in[i].y, in[i].z, in[i].w};
     double t[4];
-    QzMatrixDP_Transform(t, &viewProjection_, p);
+    SceneMatrix_Transform(t, &viewProjection_, p);
     v[i].x = t[0];
     v[i].y = t[1];
     v[i].z = t[2];
     v[i].w = t[3];
   }
-  if (!(flags_ & 1)) n = Qz3D_ClipInHomogeneousSpace(&v[0].x, n, kVertexDoubles, kClipRoom, 63);
+  if (!(flags_ & 1)) n = Scene3D_ClipInHomogeneousSpace(&v[0].x, n, kVertexDoubles, kClipRoom, 63);
   for (int i = 0; i < n; ++i) {
     const double w = v[i].w;
     double p[4] = {v[i].x / w, v[i].y / w, v[i].z / w, 1.0};
-    QzMatrixDP_TransformInPlace(p, &device_);
+    SceneMatrix_TransformInPlace(p, &device_);
     v[i].x = p[0];
     v[i].y = p[1];
     v[i].z = p[2];

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-void QzMatrixDP_Identity(QZMATRIXDP* m) {
+void SceneMatrix_Identity(QZMATRIXDP* m) {
   std::memset(m, 0, sizeof(*m));
   for (int i = 0; i < 4; ++i) m->m[i][i] = 1.0;
 }
 
-void QzMatrixDP_Concatenate(QZMATRIXDP* out, const QZMATRIXDP* a, const QZMATRIXDP* b) {
+void SceneMatrix_Concatenate(QZMATRIXDP* out, const QZMATRIXDP* a, const QZMATRIXDP* b) {
   QZMATRIXDP r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
@@ -20,16 +20,16 @@ void QzMatrixDP_Concatenate(QZMATRIXDP* out, const QZMATRIXDP* a, const QZMATRIX
   *out = r;
 }
 
-void QzMatrixDP_Transform(double out[4], const QZMATRIXDP* m, const double in[4]) {
+void SceneMatrix_Transform(double out[4], const QZMATRIXDP* m, const double in[4]) {
   double r[4];
   for (int i = 0; i < 4; ++i)
     r[i] = m->m[i][0] * in[0] + m->m[i][1] * in[1] + m->m[i][2] * in[2] + m->m[i][3] * in[3];
   for (int i = 0; i < 4; ++i) out[i] = r[i];
 }
 
-void QzMatrixDP_TransformInPlace(double v[4], const QZMATRIXDP* m) { QzMatrixDP_Transform(v, m, v); }
+void SceneMatrix_TransformInPlace(double v[4], const QZMATRIXDP* m) { SceneMatrix_Transform(v, m, v); }
 
-bool QzMatrixDP_Invert(QZMATRIXDP* out, const QZMATRIXDP* in) {
+bool SceneMatrix_Invert(QZMATRIXDP* out, const QZMATRIXDP* in) {
   double a[4][8];
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 8; ++j) a[i][j] = j < 4 ? in->m[i][j] : (j - 4 == i ? 1.0 : 0.0);
@@ -38,7 +38,7 @@ bool QzMatrixDP_Invert(QZMATRIXDP* out, const QZMATRIXDP* in) {
     for (int r = c + 1; r < 4; ++r)
       if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
     if (std::fabs(a[pivot][c]) < 1e-300) {
-      QzMatrixDP_Identity(out);
+      SceneMatrix_Identity(out);
       return false;
     }
     if (pivot != c)
@@ -56,22 +56,22 @@ bool QzMatrixDP_Invert(QZMATRIXDP* out, const QZMATRIXDP* in) {
   return true;
 }
 
-void QzMatrixDP_Translation(QZMATRIXDP* m, double x, double y, double z) {
-  QzMatrixDP_Identity(m);
+void SceneMatrix_Translation(QZMATRIXDP* m, double x, double y, double z) {
+  SceneMatrix_Identity(m);
   m->m[0][3] = x;
   m->m[1][3] = y;
   m->m[2][3] = z;
 }
 
-void QzMatrixDP_Scale(QZMATRIXDP* m, double x, double y, double z) {
-  QzMatrixDP_Identity(m);
+void SceneMatrix_Scale(QZMATRIXDP* m, double x, double y, double z) {
+  SceneMatrix_Identity(m);
   m->m[0][0] = x;
   m->m[1][1] = y;
   m->m[2][2] = z;
 }
 
-void QzMatrixDP_Rotation(QZMATRIXDP* m, int axis, double radians) {
-  QzMatrixDP_Identity(m);
+void SceneMatrix_Rotation(QZMATRIXDP* m, int axis, double radians) {
+  SceneMatrix_Identity(m);
   const double c = std::cos(radians), s = std::sin(radians);
   const int a = (axis + 1) % 3, b = (axis + 2) % 3;
   m->m[a][a] = c;
@@ -80,7 +80,7 @@ void QzMatrixDP_Rotation(QZMATRIXDP* m, int axis, double radians) {
   m->m[b][b] = c;
 }
 
-void Qz3D_CreateClipspaceMatrix(QZMATRIXDP* m, int32_t width, int32_t height, double pixelAspect,
+void Scene3D_CreateClipspaceMatrix(QZMATRIXDP* m, int32_t width, int32_t height, double pixelAspect,
                                 double fieldOfView) {
   std::memset(m, 0, sizeof(*m));
   const double f = 1.0 / std::tan(fieldOfView * 0.5);
@@ -93,8 +93,8 @@ void Qz3D_CreateClipspaceMatrix(QZMATRIXDP* m, int32_t width, int32_t height, do
   m->m[3][2] = -1.0;
 }
 
-void Qz3D_CreateDeviceMatrix(QZMATRIXDP* m, int32_t width, int32_t height) {
-  QzMatrixDP_Identity(m);
+void Scene3D_CreateDeviceMatrix(QZMATRIXDP* m, int32_t width, int32_t height) {
+  SceneMatrix_Identity(m);
   m->m[0][0] = 0.5 * width;
   m->m[0][3] = 0.5 * width;
   m->m[1][1] = -0.5 * height;
@@ -103,7 +103,7 @@ void Qz3D_CreateDeviceMatrix(QZMATRIXDP* m, int32_t width, int32_t height) {
   m->m[2][3] = 0.5;
 }
 
-int Qz3D_ClipInHomogeneousSpace(double* vertices, int count, int stride, int capacity, uint32_t planeMask) {
+int Scene3D_ClipInHomogeneousSpace(double* vertices, int count, int stride, int capacity, uint32_t planeMask) {
   std::vector<double> a(vertices, vertices + static_cast<size_t>(count) * stride);
   std::vector<double> b;
   for (int plane = 0; plane < 6 && count > 0; ++plane) {

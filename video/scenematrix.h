@@ -12,35 +12,33 @@
 
 #include <cstdint>
 
-struct QZMATRIXDP {
-  double m[4][4];
-};
+#include "kernel/maths/qzgeometry.h"  // QZMATRIXDP
 
 constexpr double kSceneNearPlane = 0.01;
 constexpr double kSceneFarPlane = 10000.0;
 // Room a homogeneous clip may need for a polygon of n vertices: n + 6.
 constexpr int kSceneClipExtra = 6;
 
-void QzMatrixDP_Identity(QZMATRIXDP* m);
+void SceneMatrix_Identity(QZMATRIXDP* m);
 // out = a b (b applied first); out may be a or b.
-void QzMatrixDP_Concatenate(QZMATRIXDP* out, const QZMATRIXDP* a, const QZMATRIXDP* b);
+void SceneMatrix_Concatenate(QZMATRIXDP* out, const QZMATRIXDP* a, const QZMATRIXDP* b);
 // out = m (x, y, z, w).
-void QzMatrixDP_Transform(double out[4], const QZMATRIXDP* m, const double in[4]);
-void QzMatrixDP_TransformInPlace(double v[4], const QZMATRIXDP* m);
+void SceneMatrix_Transform(double out[4], const QZMATRIXDP* m, const double in[4]);
+void SceneMatrix_TransformInPlace(double v[4], const QZMATRIXDP* m);
 // False (and the identity) when m has no inverse.
-bool QzMatrixDP_Invert(QZMATRIXDP* out, const QZMATRIXDP* m);
-void QzMatrixDP_Translation(QZMATRIXDP* m, double x, double y, double z);
-void QzMatrixDP_Scale(QZMATRIXDP* m, double x, double y, double z);
+bool SceneMatrix_Invert(QZMATRIXDP* out, const QZMATRIXDP* m);
+void SceneMatrix_Translation(QZMATRIXDP* m, double x, double y, double z);
+void SceneMatrix_Scale(QZMATRIXDP* m, double x, double y, double z);
 // Rotation about the axis (x 0, y 1, z 2) by radians.
-void QzMatrixDP_Rotation(QZMATRIXDP* m, int axis, double radians);
+void SceneMatrix_Rotation(QZMATRIXDP* m, int axis, double radians);
 
-void Qz3D_CreateClipspaceMatrix(QZMATRIXDP* m, int32_t width, int32_t height, double pixelAspect,
+void Scene3D_CreateClipspaceMatrix(QZMATRIXDP* m, int32_t width, int32_t height, double pixelAspect,
                                 double fieldOfView);
-void Qz3D_CreateDeviceMatrix(QZMATRIXDP* m, int32_t width, int32_t height);
+void Scene3D_CreateDeviceMatrix(QZMATRIXDP* m, int32_t width, int32_t height);
 
 // Clips a polygon of `count` vertices of `stride` doubles each (x, y, z, w
 // first; every further value interpolated linearly in clip space) against
 // the planes of `planeMask` (bit 0 x >= -w, 1 x <= w, 2 y >= -w, 3 y <= w,
 // 4 z >= -w, 5 z <= w). `vertices` has room for `capacity` vertices;
 // returns the new count (0 when nothing is left).
-int Qz3D_ClipInHomogeneousSpace(double* vertices, int count, int stride, int capacity, uint32_t planeMask);
+int Scene3D_ClipInHomogeneousSpace(double* vertices, int count, int stride, int capacity, uint32_t planeMask);

@@ -48,8 +48,8 @@ HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord
       QZMATRIXDP own;
       std::memcpy(own.m, child->record->matrix, sizeof(own.m));
       // A record made without motion (a zeroed matrix) stays where it is.
-      if (own.m[3][3] == 0.0) QzMatrixDP_Identity(&own);
-      QzMatrixDP_Concatenate(&layer.matrix, &own, &frame);
+      if (own.m[3][3] == 0.0) SceneMatrix_Identity(&own);
+      SceneMatrix_Concatenate(&layer.matrix, &own, &frame);
       layer.pixels = pixels;
       layer.stride = p->GetStride(1);
       layer.pixelType = p->GetPixelType();

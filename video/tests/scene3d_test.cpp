@@ -55,23 +55,23 @@ struct Scene {
 
 QZMATRIXDP Compose(std::initializer_list<QZMATRIXDP> ms) {
   QZMATRIXDP r;
-  QzMatrixDP_Identity(&r);
-  for (const QZMATRIXDP& m : ms) QzMatrixDP_Concatenate(&r, &r, &m);
+  SceneMatrix_Identity(&r);
+  for (const QZMATRIXDP& m : ms) SceneMatrix_Concatenate(&r, &r, &m);
   return r;
 }
 QZMATRIXDP T(double x, double y, double z) {
   QZMATRIXDP m;
-  QzMatrixDP_Translation(&m, x, y, z);
+  SceneMatrix_Translation(&m, x, y, z);
   return m;
 }
 QZMATRIXDP S(double x, double y, double z) {
   QZMATRIXDP m;
-  QzMatrixDP_Scale(&m, x, y, z);
+  SceneMatrix_Scale(&m, x, y, z);
   return m;
 }
 QZMATRIXDP R(int axis, double degrees) {
   QZMATRIXDP m;
-  QzMatrixDP_Rotation(&m, axis, degrees * 3.14159265358979323846 / 180.0);
+  SceneMatrix_Rotation(&m, axis, degrees * 3.14159265358979323846 / 180.0);
   return m;
 }
 
@@ -87,7 +87,7 @@ Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, 
 Vec Apply(const QZMATRIXDP& m, double x, double y) {
   const double in[4] = {x, y, 0, 1};
   double out[4];
-  QzMatrixDP_Transform(out, &m, in);
+  SceneMatrix_Transform(out, &m, in);
   return {out[0] / out[3], out[1] / out[3], out[2] / out[3]};
 }
 
