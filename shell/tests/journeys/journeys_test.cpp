@@ -390,21 +390,28 @@ void PlayTwoSeconds(const std::wstring& media, const std::wstring& work) {
 }
 
 // A render asked of a running program by a second one: the second ends at
-// once and starts no program of its own; the first reports that rendering is
-// not built, and once its box is closed it is whole: its timeline shows and
-// it still takes command lines.
+// once and starts no program of its own; the first renders the project into
+// the file named, leaves no temporary file beside it, and is whole after it:
+// its timeline shows and it still takes command lines.
 void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
   const std::wstring saved = work + L"render.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(Copy(media + L"tone.wav", work, L"tone.wav")), saved));
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
   program.AllowBoxes(true);
-  EXPECT_EQ(program.HandOver(Quoted(saved) + L" -RENDERAS:" + Quoted(work + L"out.wav")), 0u);
+  const std::wstring rendered = work + L"out.wav";
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered)), 0u);
   EXPECT_EQ(FrameCount(), 1) << "the second instance started a program of its own";
-  HWND box = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
-  program.ClickBoxButton(box, IDOK);
-  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }),
+              program);
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  ASSERT_TRUE(GetFileAttributesExW(rendered.c_str(), GetFileExInfoStandard, &info));
+  EXPECT_GT(info.nFileSizeLow, 44u) << "the rendered wave holds no samples";
+  // The progress window stays with its Open and Open Folder buttons: close it.
+  if (HWND progress = program.OpenBox()) {
+    program.ClickBoxButton(progress, IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(progress); }), program);
+  }
   program.AllowBoxes(false);
   EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
   HWND strip = program.FindChild(kTrackViewClass);
