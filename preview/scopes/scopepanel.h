@@ -59,5 +59,6 @@ struct ScopePanel {
   RECT dirty[kScopeDirtyRects] = {};
   int32_t dirtyCount = 0;
   RECT labelBox{};  // the last label the graticule drew
+  wchar_t readout[32] = {};  // the read-out text last drawn
   GraticuleOverlay overlay;
 };
