@@ -6,14 +6,22 @@
 // and all threads. The frame: a raw BGRA file (bench/scopes.sh makes it from a
 // photograph), else a generated detailed picture.
 // Usage: scopes.exe [frame.bgra]
+//        scopes.exe --show LAYOUT SECONDS [frame.bgra]   the scopes window on
+//            screen with that layout (0..7) and the frame measured, for a
+//            screenshot (bench/scopes.sh --shots DIR)
 #include <omp.h>
+
+#include <commctrl.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/benchutil.h"
 #include "preview/scopes/scopeanalysis.h"
+#include "preview/scopes/scopeswindow.h"
 
 namespace {
 
@@ -89,9 +97,43 @@ double Rate(Scopes& scopes, int32_t which, const ScopeFrame& f) {
   return frames / (now - start);
 }
 
+// The window as a user sees it: the layout chosen, the frame delivered, then
+// the window's messages for `seconds`, hovering over the second panel.
+int Show(int layout, int seconds, const std::vector<uint8_t>& bytes) {
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  HQZMETRIC key = nullptr;
+  QzMetric_Open(L"TavroScopesShot", 1, nullptr, &key);
+  ScopesWindow_RegisterClasses();
+  ScopesWindow* w = ScopesWindow_Create(nullptr, RECT{0, 0, 1000, 760}, key);
+  if (!w) return 1;
+  SendMessageW(w->list, CB_SETCURSEL, layout, 0);
+  SendMessageW(w->window, WM_COMMAND, MAKEWPARAM(kScopesLayoutListId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(w->list));
+  BITMAPINFOHEADER h{sizeof(h), kW, kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD start = GetTickCount();
+  bool hovered = false;
+  while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+    Scopes_OnFrame(w, &h, 0.0, bytes.data(), kW * 4, 0, 0);
+    if (!hovered && GetTickCount() - start > 1000) {
+      const ScopePanel& p = w->panels[layout >= 4 ? 1 : 0];
+      SendMessageW(w->view, WM_MOUSEMOVE, 0, MAKELPARAM((p.plot.left * 2 + p.plot.right) / 3, (p.plot.top * 2 + p.plot.bottom) / 3));
+      hovered = true;
+    }
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(100);
+  }
+  ScopesWindow_Destroy();
+  QzDeleteMetric(key, kScopesMetric);
+  QzMetric_Close(key);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 && std::string(argv[1]) == "--show")
+    return Show(std::atoi(argv[2]), std::atoi(argv[3]), MakeFrame(argc > 4 ? argv[4] : nullptr));
   std::vector<uint8_t> bytes = MakeFrame(argc > 1 ? argv[1] : nullptr);
   const ScopeFrame frame{bytes.data(), kW, kH, kW * 4};
   Scopes scopes;

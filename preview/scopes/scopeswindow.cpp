@@ -172,7 +172,7 @@ HRESULT CreateHeader(ScopesWindow* w, HWND host) {
   w->toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_LIST |
                                    CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                               2 + listWidth + 2, 3, 180, lr.bottom - lr.top, host, nullptr, nullptr, nullptr);
+                               2 + listWidth + 2, 3, 280, lr.bottom - lr.top, host, nullptr, nullptr, nullptr);
   if (!w->toolbar) return E_FAIL;
   SendMessageW(w->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(w->toolbar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
