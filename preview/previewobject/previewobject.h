@@ -163,6 +163,7 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   int32_t drawDibOpen_ = 0;
   double timelineRate_ = 0.0;
   tQZVIDEOEXTENSION extension_{};
+  double shownAspect_ = 1.0;  // pixel aspect of the frame being processed
   BITMAPINFOHEADER format_{};
   int32_t rotation_ = 0;
   int32_t resampleQuality_ = 0;

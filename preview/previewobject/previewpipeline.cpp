@@ -11,10 +11,12 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewoverlays.h"
+#include "preview/previewobject/previewsnapshot.h"
 #include "framework/appprefs.h"
 #include "preview/previewobject/previewprefs.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
+#include "video/rendersettings.h"
 #include "video/mediaframeread.h"
 
 namespace {
@@ -66,6 +68,10 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   void* tapUser = tapUser_;
   LeaveCriticalSection(&lock_);
   if (tap) tap(tapUser, header, gamma, pixels, stride, playing ? 1 : 0, tapFlags);
+  if (g_snapshotRequest.copyToClipboard || g_snapshotRequest.saveToFile) {
+    const int32_t output = owner_ ? static_cast<const VideoFrameContextRef*>(owner_)->contextIndex : 0;
+    Snapshot_Perform(window_, output, header, pixels, stride, shownAspect_, extension_.fieldWord);
+  }
   const bool isolate = overlays.channel >= 0;
   const int32_t cells = std::min(overlays.multicamCells, g_previewPrefs.multicamMaxCells);
   const bool multicam = cells > 0 && overlays.multicamActive >= 0 && overlays.multicamActive < cells;
@@ -151,6 +157,7 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
       result.shownFrame = chosen;
       if (fetch == kPreviewFrameDelivered && pixels) {
         obtained = true;
+        shownAspect_ = info.pixelAspect > 0 ? info.pixelAspect : extension_.pixelAspect;
         processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
       } else if (FAILED(fetch)) {
         processed = fetch;
@@ -180,6 +187,7 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
       if (SUCCEEDED(fetch) && frame) {
         obtained = true;
         BYTE* pixels = frame->GetData(0);
+        shownAspect_ = mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
         processed = ProcessFrame(frame->GetHeader(), pixels, frame->GetStride(0), frame->GetGamma(), overlays, 0,
                                  playing);
         pool_->Release(frame);

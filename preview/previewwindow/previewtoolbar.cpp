@@ -14,6 +14,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "ui/toolbarwrapper.h"
 
@@ -188,6 +189,7 @@ void SetOverlay(VideoPreviewWindow* w, UINT id) {
 
 void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
+  if (PreviewSnapshot_Command(w, id, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return;
   int32_t quality = 0, size = 0;
   if (VideoPreview_QualityOfCommand(id, &quality, &size)) {
     if (VideoPreview_SetQuality(w->ownerRecords[0].project, quality, size, 1) == 1 && w->ownerRecords[0].project) {
