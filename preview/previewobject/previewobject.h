@@ -11,7 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 
+#include "preview/previewobject/previewcaptions.h"
 #include "preview/previewobject/previewhost.h"
 #include "preview/previewobject/previewtiming.h"
 #include "preview/previewobject/videopreview.h"
@@ -140,6 +143,9 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   void FallBehind(int32_t onTime, int32_t cost);
   void EndFallBehindWarning();
   double NominalRate();
+  // Caption overlay payloads (under the lock) and the screen to draw (false: captions off).
+  void SetCaptionPayload(int32_t kind, int32_t channel, const wchar_t* text, size_t length);
+  bool UpdateCaptionScreen(CaptionScreen* screen);
   HRESULT ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
                        const PreviewOverlays& overlays, int32_t tapFlags, bool playing);
   void FillOutput(const float bgr[3]);
@@ -208,6 +214,12 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   void* tapUser_ = nullptr;
   std::atomic<int32_t> busy_{0};
   int32_t captionChannel_ = -1;
+  int32_t captionDirty_ = 0;
+  std::wstring captionText_;
+  std::wstring captionDecoded_;
+  CaptionScreen captionScreen_{};
+  std::unique_ptr<Cc608Decoder> captionDecoder_;
+  std::atomic<int32_t> captionDecodes_{0};
   PreviewFrameLogFn frameLog_ = nullptr;
   void* frameLogUser_ = nullptr;
 

@@ -72,12 +72,14 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
     const int32_t output = owner_ ? static_cast<const VideoFrameContextRef*>(owner_)->contextIndex : 0;
     Snapshot_Perform(window_, output, header, pixels, stride, shownAspect_, extension_.fieldWord);
   }
+  CaptionScreen captions;
+  const bool captionsOn = UpdateCaptionScreen(&captions);
   const bool isolate = overlays.channel >= 0;
   const int32_t cells = std::min(overlays.multicamCells, g_previewPrefs.multicamMaxCells);
   const bool multicam = cells > 0 && overlays.multicamActive >= 0 && overlays.multicamActive < cells;
   const int32_t bits = header->biBitCount;
   const bool drawable = bits == 24 || bits == 32;
-  if (drawable && stride > 0 && !isolate && !multicam) return DrawFrame(header, pixels, stride);
+  if (drawable && stride > 0 && !isolate && !multicam && !captionsOn) return DrawFrame(header, pixels, stride);
   // A writable 32-bit copy for the overlays (and for formats DrawDib cannot show).
   if (!pool_) return E_UNEXPECTED;
   CImageBuffer* copy = pool_->Acquire(header->biWidth, std::abs(header->biHeight), kPixelBgra, 0.0, 0);
@@ -93,6 +95,9 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
     if (multicam)
       PreviewOverlay_MulticamHighlight(picture, cells, overlays.multicamActive, g_previewPrefs.multicamBorderDivisor,
                                        g_previewPrefs.multicamBorder);
+    if (captionsOn)
+      Caption_DrawScreen(captions, picture.bits, picture.width, picture.height, picture.stride,
+                         copy->GetHeader()->biHeight > 0);
     hr = DrawFrame(copy->GetHeader(), dst, picture.stride);
   }
   pool_->Release(copy);

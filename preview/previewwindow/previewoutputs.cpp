@@ -203,7 +203,10 @@ HRESULT VideoPreview_ShowFrameAt(int64_t time, int32_t output, int32_t, int32_t 
   IQzAXVideoPreview* o = Output(output);
   if (!w || !o || w->refreshSuspended || PlaybackRuns(output)) return 1;
   if (time < 0) time = VideoPreview_Timeline()->CursorTime();
-  if (output == kTimelineOutput) w->shownCursor = time;
+  if (output == kTimelineOutput) {
+    w->shownCursor = time;
+    VideoPreview_UpdateCaptionAt(time);
+  }
   HRESULT hr = o->ShowTimelineFrame(time);
   if (SUCCEEDED(hr) && redraw) hr = o->IdleTimeline();
   return hr;
