@@ -148,7 +148,12 @@ bool CQzAXVideoPreview2::UpdateCaptionScreen(CaptionScreen* screen) {
   EnterCriticalSection(&lock_);
   const bool on = captionChannel_ >= 0;
   if (on && captionDirty_) {
-    if (!captionText_.empty() && captionText_ != captionDecoded_) {
+    if (captionText_.empty()) {
+      // No caption marker in effect: nothing on the screen.
+      captionScreen_ = CaptionScreen{};
+      captionDecoded_.clear();
+      if (captionDecoder_) captionDecoder_->Reset();
+    } else if (captionText_ != captionDecoded_) {
       const std::wstring markup = Caption_MarkupOf(captionText_.c_str());
       if (!captionDecoder_) captionDecoder_.reset(new (std::nothrow) Cc608Decoder(captionChannel_));
       CaptionScreen decoded = captionScreen_;
