@@ -17,6 +17,7 @@
 #include "preview/previewobject/previewcaptions.h"
 #include "preview/previewobject/previewhost.h"
 #include "preview/previewobject/previewtiming.h"
+#include "preview/previewobject/vmrgraph.h"
 #include "preview/previewobject/videopreview.h"
 
 // Command types of the queue.
@@ -146,6 +147,12 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   // Caption overlay payloads (under the lock) and the screen to draw (false: captions off).
   void SetCaptionPayload(int32_t kind, int32_t channel, const wchar_t* text, size_t length);
   bool UpdateCaptionScreen(CaptionScreen* screen);
+  // Mode 3: the frame pushed to the VMR-9 graph; a failure means the graph cannot show it.
+  HRESULT PresentVmr(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride, const RECT& rect);
+ public:
+  // The VMR-9 graph's state (tests): its kept status and the samples it delivered; E_PENDING without a graph.
+  HRESULT VmrStatus(LONG* delivered);
+ private:
   HRESULT ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
                        const PreviewOverlays& overlays, int32_t tapFlags, bool playing);
   void FillOutput(const float bgr[3]);
@@ -170,6 +177,10 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   double timelineRate_ = 0.0;
   tQZVIDEOEXTENSION extension_{};
   double shownAspect_ = 1.0;  // pixel aspect of the frame being processed
+  // The VMR-9 display (mode 3), made and used on the drawing path.
+  std::unique_ptr<VMRGraph> vmr_;
+  RECT vmrRect_{};
+  HWND vmrWindow_ = nullptr;
   BITMAPINFOHEADER format_{};
   int32_t rotation_ = 0;
   int32_t resampleQuality_ = 0;
