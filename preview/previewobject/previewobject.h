@@ -147,11 +147,15 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   // Caption overlay payloads (under the lock) and the screen to draw (false: captions off).
   void SetCaptionPayload(int32_t kind, int32_t channel, const wchar_t* text, size_t length);
   bool UpdateCaptionScreen(CaptionScreen* screen);
+  // While playing: the caption in effect at the played frame's time, from the host.
+  void FollowCaptions(IPreviewHost* host, int64_t time);
   // Mode 3: the frame pushed to the VMR-9 graph; a failure means the graph cannot show it.
   HRESULT PresentVmr(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride, const RECT& rect);
  public:
   // The VMR-9 graph's state (tests): its kept status and the samples it delivered; E_PENDING without a graph.
   HRESULT VmrStatus(LONG* delivered);
+  // How many caption texts were decoded onto the caption screen (tests).
+  int32_t CaptionDecodes() const { return captionDecodes_.load(); }
  private:
   HRESULT ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
                        const PreviewOverlays& overlays, int32_t tapFlags, bool playing);

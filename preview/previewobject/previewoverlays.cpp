@@ -144,6 +144,18 @@ void CQzAXVideoPreview2::SetCaptionPayload(int32_t kind, int32_t channel, const 
   captionDirty_ = 1;
 }
 
+void CQzAXVideoPreview2::FollowCaptions(IPreviewHost* host, int64_t time) {
+  EnterCriticalSection(&lock_);
+  const int32_t channel = captionChannel_;
+  LeaveCriticalSection(&lock_);
+  if (channel < 0 || !host) return;
+  std::wstring text;
+  if (!host->CaptionTextAt(owner_, channel, time, &text)) return;
+  EnterCriticalSection(&lock_);
+  SetCaptionPayload(kPreviewCaptionText, channel, text.c_str(), text.size());
+  LeaveCriticalSection(&lock_);
+}
+
 bool CQzAXVideoPreview2::UpdateCaptionScreen(CaptionScreen* screen) {
   EnterCriticalSection(&lock_);
   const bool on = captionChannel_ >= 0;

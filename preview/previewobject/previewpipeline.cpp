@@ -163,6 +163,7 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
       if (fetch == kPreviewFrameDelivered && pixels) {
         obtained = true;
         shownAspect_ = info.pixelAspect > 0 ? info.pixelAspect : extension_.pixelAspect;
+        if (playing) FollowCaptions(host, t);
         processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
       } else if (FAILED(fetch)) {
         processed = fetch;

@@ -81,6 +81,12 @@ class WindowHost final : public IPreviewHost {
     Project_GetVideoFormat(ref->project, 0, &pixel, &ext, size, &rotation, &stereo, nullptr);
     return size[0];
   }
+  bool CaptionTextAt(void* owner, int32_t channel, int64_t time, std::wstring* text) override {
+    VideoPreviewWindow* w = W();
+    if (!w || !text || owner != &w->ownerRecords[kTimelineOutput] || w->captionChannel < 0) return false;
+    *text = VideoPreview_CaptionTextAt(w->ownerRecords[kTimelineOutput].project, channel, time);
+    return true;
+  }
 };
 WindowHost g_host;
 

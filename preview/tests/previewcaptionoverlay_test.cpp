@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/tests/transportfixture.h"
+#include "audio/transportoperations.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/projectaccessors.h"
 #include "preview/previewobject/previewcaptions.h"
+#include "preview/previewobject/previewobject.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/tests/previewfixture.h"
 
@@ -108,6 +111,46 @@ TEST_F(PreviewCaptionOverlayTest, CaptionMarkerTextIsDrawnInItsCellsFromItsTimeO
               right, bottom, w, h);
   // Before the marker's time there is no caption.
   EXPECT_TRUE(PictureAt(10) == plainEarly) << "a caption shows before its marker";
+}
+
+// Playing, the caption follows the played frames: each marker passed is
+// decoded onto the caption screen once, with the cursor left where it was.
+class PreviewCaptionPlaybackTest : public previewtest::PreviewProjectFixtureT<TransportFixture> {
+ protected:
+  void SetUp() override {
+    PreviewProjectFixtureT::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    BuildTwoTracks();
+    for (const auto& [frame, text] : {std::pair<int64_t, const wchar_t*>{15, L"FIRST CAPTION"},
+                                      std::pair<int64_t, const wchar_t*>{40, L"SECOND CAPTION"}}) {
+      wchar_t stored[512];
+      ASSERT_EQ(CommandMarker_JoinText(stored, 512, L"608CC1", text), S_OK);
+      _qzmarker* marker = nullptr;
+      ASSERT_EQ(Marker_Create(&marker, frame * kFrame, 0, 0, nullptr, stored), S_OK);
+      tQZLIST* list = Project_GetCommandMarkerList(project_->get());
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(QzList_InsertList(list, list->count, &marker, 1), S_OK);
+    }
+    OpenWindow();
+  }
+  CQzAXVideoPreview2* Output() { return static_cast<CQzAXVideoPreview2*>(VideoPreview_GetOutputObject(0)); }
+};
+
+TEST_F(PreviewCaptionPlaybackTest, PlayedFramesCarryTheCaptionsOfTheirTimes) {
+  MoveCursorAndWait(0);
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdCaptionFirst, 0);
+  ASSERT_EQ(window_->captionChannel, 0);
+  SettleOutput();
+  ASSERT_NE(Output(), nullptr);
+  const int32_t before = Output()->CaptionDecodes();
+  ASSERT_EQ(S_OK, TransportClient_Play(project_->get(), 0, 3 * kSecond, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitStopped());
+  PumpPending();
+  SettleOutput();
+  const int32_t decoded = Output()->CaptionDecodes() - before;
+  std::printf("caption texts decoded while playing: %d\n", decoded);
+  EXPECT_EQ(decoded, 2) << "the played frames did not carry both captions";
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ TEST_F(PreviewVmrTest, FailedGraphsFallBackToTheGdiPicture) {
     const HRESULT status = Output()->VmrStatus(&delivered);
     std::printf("%s: VMR-9 graph status 0x%08lx\n", forced ? "forced failure" : "Wine's VMR-9",
                 static_cast<unsigned long>(status));
-    if (forced) EXPECT_EQ(status, REGDB_E_CLASSNOTREG);
+    if (forced) {
+      EXPECT_EQ(status, REGDB_E_CLASSNOTREG);
+    }
     if (SUCCEEDED(status)) {
       EXPECT_GT(delivered, 0) << "a working VMR-9 takes the frames";
     } else {
