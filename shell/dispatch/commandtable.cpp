@@ -176,7 +176,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_VIDEO_FX, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_MEDIA_GENERATORS, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_PLUG_IN_MANAGER, ViewCommand_ToolWindow),
-    RUN(CMD_VIEW_VIDEO_SCOPES, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_VIDEO_SCOPES, VideoScopesPane_Toggle),
     RUN(CMD_VIEW_SURROUND_PANNER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_AUDIO_PLUG_IN_WINDOW, ViewCommand_ToolWindow),  // audio plug-in window
     NOT_BUILT(CMD_VIEW_VAULTRY_DESK),
