@@ -181,6 +181,8 @@ void RegisterClasses() {
   wc.lpszClassName = kFrameClass;
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   RegisterClassW(&wc);
+  // The header and the page draw against the right edge: a new size paints them whole.
+  wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = ClientProc;
   wc.lpszClassName = kClientClass;
   RegisterClassW(&wc);
