@@ -482,5 +482,67 @@ TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing)
   EXPECT_NE(boxes.text.find(L"invert.htm"), std::wstring::npos);
 }
 
+TEST_F(VideoFxWindowTest, ReactivatingTheWindowStartsANewParameterStep) {
+  OpenOnEvent();
+  Type(MixEdit(), L"0.2");
+  const int32_t steps = Steps();
+  Type(MixEdit(), L"0.3");
+  EXPECT_EQ(Steps(), steps);  // joined
+  SendMessageW(View().frame, WM_ACTIVATE, WA_ACTIVE, 0);
+  Type(MixEdit(), L"0.4");
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Invert Change");
+  Undo();
+  EXPECT_DOUBLE_EQ(MixAt(0), 0.3);
+}
+
+TEST_F(VideoFxWindowTest, ChangesMadeElsewhereShowAfterTheRefreshTimerAndTheWindowsMessages) {
+  OpenOnEvent();
+  const HWND frame = View().frame;
+  // Masks that concern only track and output chains start no timer for an event's chain.
+  VideoFxView_OnRefresh(0x800, 0, 0x200000, 0);
+  EXPECT_FALSE(KillTimer(frame, kVideoFxRefreshTimer));
+  // A project change: the timer shows the parameter as it is now, once.
+  ASSERT_EQ(Mix()->SetDouble(0.6), S_OK);
+  VideoFxView_OnRefresh(0, 0, 0x8, 0);
+  wchar_t text[64] = {};
+  const DWORD end = GetTickCount() + 3000;
+  while (GetTickCount() < end) {
+    Pump();
+    GetWindowTextW(MixEdit(), text, 64);
+    if (std::wstring(text) == L"0.6") break;
+    Sleep(20);
+  }
+  EXPECT_EQ(std::wstring(text), L"0.6");
+  EXPECT_FALSE(KillTimer(frame, kVideoFxRefreshTimer));  // it ran and stopped
+
+  // An instance changed with bit 4: the preset list is read again.
+  CVideoPluginInstance* instance = Chain()->GetAt(0);
+  const wchar_t kName[] = L"Tavro Test Outside";
+  ASSERT_EQ(instance->SavePreset(kName), S_OK);
+  HWND combo = View().presets;
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance)), 1);
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+  instance->DeletePreset(kName);
+
+  // The edit cursor moved on the timeline: the keyframe cursor follows, relative to the event.
+  int64_t at = event->start + 3 * kSecond;
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxCursorMoved, 0, reinterpret_cast<LPARAM>(&at)), 1);
+  EXPECT_EQ(VideoFxView_CursorTime(), 3 * kSecond);
+  at = event->start - kSecond;
+  SendMessageW(frame, kMsgVideoFxCursorMoved, 0, reinterpret_cast<LPARAM>(&at));
+  EXPECT_EQ(VideoFxView_CursorTime(), 0);
+
+  // Message 1879 shows the project's output chain (the chooser fills the empty one).
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxShowOutput, 0, 0), S_OK);
+  EXPECT_EQ(View().kind, kVideoFxOutputChain);
+  EXPECT_EQ(View().owner, project);
+  EXPECT_EQ(View().tabs, 1);
+  // And 1875 the event's again.
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxShowEvent, 0, reinterpret_cast<LPARAM>(event)), S_OK);
+  EXPECT_EQ(View().kind, kVideoFxEventChain);
+}
+
 }  // namespace
 }  // namespace fx_test

@@ -241,6 +241,8 @@ HRESULT VideoFxView_BeginUndo(int code, const wchar_t* text, int subKey, BOOL no
   return project ? UndoBegin(project, code, text) : S_FALSE;
 }
 
+void VideoFxView_ForgetMerge() { g_merge.index = -1; }
+
 HRESULT VideoFxView_RecordOwner() {
   VideoFxRecord* v = VideoFxView_Record();
   if (!v) return E_FAIL;

@@ -12,6 +12,7 @@
 #include "model/services/toolwindows.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewtypes.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -119,6 +120,54 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, message, wp, lp);
 }
 
+// The page and the strip at the keyframe cursor after changes made elsewhere.
+void RefreshFromCursor(VideoFxRecord* v) {
+  VideoFxView_SetPluginTime(VideoFxView_CursorTime());
+  VideoFxPage_Refresh(v);
+  if (v->strip) InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
+}
+
+// The owner itself changed (its chain replaced, its length): shown again as it is now.
+void Rebind(VideoFxRecord* v) {
+  const VideoFxTarget target{v->owner.kind, v->owner.owner, v->current};
+  VideoFxView_Open(&target, VideoFxView_CursorTime(), FALSE);
+}
+
+LRESULT ShowFromMessage(VideoFxRecord* v, UINT message, WPARAM wp, LPARAM lp) {
+  VideoFxTarget target{0, reinterpret_cast<void*>(lp), -1};
+  switch (message) {
+    case kMsgVideoFxShowEvent: target.kind = kVideoFxEventChain; break;
+    case kMsgVideoFxShowTrack: target.kind = wp ? static_cast<int32_t>(wp) : kVideoFxTrackChain; break;
+    case kMsgVideoFxShowOutput:
+      target.kind = kVideoFxOutputChain;
+      target.owner = v ? VideoFxOwner_Project(v->owner) : nullptr;
+      break;
+    case kMsgVideoFxTransitionIn: target.kind = kVideoFxTransitionIn; break;
+    default: target.kind = kVideoFxTransitionOut; break;
+  }
+  if (!target.owner) return 0;
+  return VideoFxView_Open(&target, 0, FALSE);
+}
+
+LRESULT InstanceChanged(VideoFxRecord* v, WPARAM wp, CVideoPluginInstance* instance) {
+  if (!instance || instance != VideoFxView_Current(v)) return 1;
+  if (wp & 0x10) VideoFxView_FillPresets(v);
+  VideoFxPage_Refresh(v);
+  if (v->strip) {
+    InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
+  }
+  return 1;
+}
+
+LRESULT CursorMoved(VideoFxRecord* v, int64_t time) {
+  if (v->current < 0 || !v->strip) return 1;
+  int64_t at = time - VideoFxOwner_Start(v->owner);
+  if (at < 0) at = 0;
+  TrackView_SetCursorAndCenter(v->strip->ctx, at, FALSE);
+  RefreshFromCursor(v);
+  return 1;
+}
+
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
   switch (message) {
@@ -137,6 +186,29 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     }
     case kMsgVideoFxOwnerDeleted:
       return VideoFxView_OwnerDeleted(reinterpret_cast<void*>(lp));
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
+      break;
+    case WM_TIMER:
+      if (wp == kVideoFxRefreshTimer) {
+        KillTimer(w, kVideoFxRefreshTimer);
+        if (v && v->owner.owner) RefreshFromCursor(v);
+        return 0;
+      }
+      break;
+    case kMsgVideoFxShowEvent:
+    case kMsgVideoFxShowTrack:
+    case kMsgVideoFxShowOutput:
+    case kMsgVideoFxTransitionIn:
+    case kMsgVideoFxTransitionOut:
+      return ShowFromMessage(v, message, wp, lp);
+    case kMsgVideoFxOwnerChanged:
+      if (v && v->owner.owner && reinterpret_cast<void*>(lp) == v->owner.owner) Rebind(v);
+      return 1;
+    case kMsgVideoFxInstanceChanged:
+      return v ? InstanceChanged(v, wp, reinterpret_cast<CVideoPluginInstance*>(lp)) : 0;
+    case kMsgVideoFxCursorMoved:
+      return v && lp ? CursorMoved(v, *reinterpret_cast<const int64_t*>(lp)) : 0;
     case WM_DESTROY:
       if (v) {
         if (v->undoOpen) VideoFxView_EndUndo(FALSE);
@@ -370,3 +442,31 @@ LRESULT VideoFxWindow_Notify(int32_t, WPARAM first, LPARAM owner) {
 }
 
 LRESULT VideoFxPane_Notify(int32_t, WPARAM, LPARAM) { return 0; }
+
+void VideoFxView_OnRefresh(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t) {
+  VideoFxRecord* v = VideoFxView_Record();
+  if (!v || !v->frame) return;
+  const int32_t kind = v->owner.kind;
+  const bool trackOrOutput = kind == kVideoFxTrackChain || kind == kVideoFxMaskChain || kind == kVideoFxOutputChain ||
+                             kind == kVideoFxCompositorChain || kind == kVideoFxParentCompositorChain;
+  if ((trackOrOutput && ((mask2 & 0x200000) || (mask0 & 0x800))) || (mask2 & 0x8) || (mask2 & 0x80))
+    SetTimer(v->frame, kVideoFxRefreshTimer, kVideoFxRefreshTimerMs, nullptr);
+  if ((mask0 & 0x80) && v->strip) {
+    // The time format changed: the strip's ruler and panes again.
+    TrackView_RelayoutPanes(v->strip->ctx);
+    InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
+    VideoFxView_TellDuration();
+  }
+}
+
+void VideoFxView_TellDuration() {
+  VideoFxRecord* v = VideoFxView_Record();
+  CVideoPluginInstance* instance = v ? VideoFxView_Current(v) : nullptr;
+  if (instance) instance->SetTimeContext(VideoFxOwner_Length(v->owner), nullptr);
+}
+
+void VideoFxView_SetPluginTime(int64_t time) {
+  VideoFxRecord* v = VideoFxView_Record();
+  CVideoPluginInstance* instance = v ? VideoFxView_Current(v) : nullptr;
+  if (instance) instance->SetParamsFromTime(time);
+}

@@ -84,3 +84,27 @@ HRESULT VideoFxView_EndUndo(BOOL unchanged);
 
 // The keyframe cursor, relative to the owner's start.
 int64_t VideoFxView_CursorTime();
+
+// Private messages of the window's frame (wParam and lParam as given).
+enum : UINT {
+  kMsgVideoFxShowEvent = 1875,       // lParam: the event
+  kMsgVideoFxShowTrack = 1876,       // lParam: the track, wParam: the kind
+  kMsgVideoFxOwnerChanged = 1878,    // lParam: the owner
+  kMsgVideoFxShowOutput = 1879,      // the shown project's output chain
+  kMsgVideoFxInstanceChanged = 1881, // lParam: the instance; wParam bit 4: rebuild the preset list
+  kMsgVideoFxCursorMoved = 1882,     // lParam: a 64-bit timeline time
+  kMsgVideoFxTransitionIn = 1884,    // lParam: the event
+  kMsgVideoFxTransitionOut = 1885,   // lParam: the event
+};
+// The timer that, started by the idle refresh, tells the plug-in the cursor time once.
+constexpr UINT_PTR kVideoFxRefreshTimer = 103;
+constexpr UINT kVideoFxRefreshTimerMs = 250;
+
+// The window's share of the idle refresh: the four change words in their order in RefreshFlags
+// (project, the word after it, user interface, track header).
+void VideoFxView_OnRefresh(uint32_t mask0, uint32_t mask1, uint32_t mask2, uint32_t mask3);
+// Tells the current plug-in the owner's duration, and the time its page shows.
+void VideoFxView_TellDuration();
+void VideoFxView_SetPluginTime(int64_t time);
+// Activation: the next parameter change opens a step of its own.
+void VideoFxView_ForgetMerge();
