@@ -464,6 +464,15 @@ TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing)
   EXPECT_NEAR(MixAt(0), 0.3, 1e-9);
   EXPECT_EQ(NewestStep(), L"Invert Preset");
   EXPECT_EQ(Steps(), steps + 1);
+  // The change notice the load causes leaves the list under the choice alone.
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Tavro Stray"));
+  CVideoPluginInstance* instance = Chain()->GetAt(0);
+  SendMessageW(View().frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance));
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  SendMessageW(View().frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance));
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0),
+            SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)));
   SetWindowTextW(combo, kName);
   ClickControl(kVfxIdDeletePreset);
   EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
@@ -479,7 +488,7 @@ TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing)
   ClickControl(kVfxIdHelp);
   EXPECT_TRUE(g_helpShown.empty());
   EXPECT_EQ(boxes.boxes, 1);
-  EXPECT_NE(boxes.text.find(L"invert.htm"), std::wstring::npos);
+  EXPECT_NE(boxes.text.find(L"Invert contains no help information"), std::wstring::npos) << std::string(boxes.text.begin(), boxes.text.end());
 }
 
 TEST_F(VideoFxWindowTest, ReactivatingTheWindowStartsANewParameterStep) {
@@ -524,6 +533,13 @@ TEST_F(VideoFxWindowTest, ChangesMadeElsewhereShowAfterTheRefreshTimerAndTheWind
   EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
   EXPECT_EQ(SendMessageW(frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance)), 1);
   EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+  // A list as long as the instance's is read again only when asked to.
+  SendMessageW(combo, CB_DELETESTRING, 0, 0);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Tavro Stray"));
+  SendMessageW(frame, kMsgVideoFxInstanceChanged, 0, reinterpret_cast<LPARAM>(instance));
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  SendMessageW(frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance));
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
   instance->DeletePreset(kName);
 
   // The edit cursor moved on the timeline: the keyframe cursor follows, relative to the event.

@@ -25,8 +25,10 @@ namespace {
 
 constexpr int kChooserCapacity = 32;
 constexpr UINT IDS_VFX_NO_CHOOSER = 18135;
-constexpr UINT IDS_VFX_NO_HELP = 18136;
-constexpr UINT IDS_VFX_HELP_MISSING = 18137;
+constexpr UINT IDS_VFX_NO_HELP = 16091;
+constexpr UINT IDS_VFX_PRESET_NO_SAVE = 16092;
+constexpr UINT IDS_VFX_PRESET_NO_DELETE = 16093;
+constexpr UINT IDS_VFX_UNTITLED = 17539;
 
 struct NoChooser final : IVideoFxChooser {
   HRESULT Choose(HWND, int32_t, const VideoPlugInDescriptor**, int, int* count) override {
@@ -130,12 +132,23 @@ void LoadPreset(VideoFxRecord* v) {
   if (!instance || chosen < 0) return;
   wchar_t name[kVideoFxPresetNameChars] = {};
   ComboBox_GetItemText(v->presets, chosen, name);
-  VideoFxView_BeginUndo(kVfxUndoPreset, StepText(kVfxUndoPreset, NameOf(instance)).c_str(), 0, TRUE);
-  VideoFxView_RecordOwner();
+  if (!name[0]) return;
+  if (FAILED(VideoFxView_BeginUndo(kVfxUndoPreset, StepText(kVfxUndoPreset, NameOf(instance)).c_str(), 0, TRUE)) ||
+      FAILED(VideoFxView_RecordOwner()))
+    return;
+  // The load's own change notices do not rebuild the list under the choice.
+  v->skipPresetRefresh = true;
   const HRESULT hr = instance->LoadPreset(name);
   if (SUCCEEDED(hr)) wcsncpy(instance->presetName, name, kVideoFxPresetNameChars - 1);
   VideoFxView_EndUndo(FAILED(hr));
   VideoFxPage_Refresh(v);
+}
+
+// A preset that comes with the plug-in is neither saved over nor deleted: the one refusal the user is told of.
+void PresetRefused(VideoFxRecord* v, UINT id, const wchar_t* fallback, const wchar_t* name) {
+  wchar_t text[600];
+  swprintf(text, 600, FxText(id, fallback), name);
+  QzErrorHandler_ShowText(GetAncestor(v->frame, GA_ROOTOWNER), nullptr, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void SavePreset(VideoFxRecord* v) {
@@ -145,12 +158,14 @@ void SavePreset(VideoFxRecord* v) {
   GetWindowTextW(v->presets, name, kVideoFxPresetNameChars);
   if (!name[0]) return;
   const HRESULT hr = instance->SavePreset(name);
-  if (FAILED(hr)) {
-    QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, name, 0);
+  if (hr == E_ACCESSDENIED) {
+    PresetRefused(v, IDS_VFX_PRESET_NO_SAVE,
+                  L"The preset \"%ls\" is part of the plug-in and cannot be saved or replaced. Please choose a unique name.",
+                  name);
     return;
   }
-  wcsncpy(instance->presetName, name, kVideoFxPresetNameChars - 1);
-  VideoFxView_FillPresets(v);
+  v->skipPresetRefresh = false;
+  if (hr == S_OK) VideoFxView_RefreshPresets(v, name, TRUE);
 }
 
 void DeletePreset(VideoFxRecord* v) {
@@ -160,12 +175,12 @@ void DeletePreset(VideoFxRecord* v) {
   GetWindowTextW(v->presets, name, kVideoFxPresetNameChars);
   if (!name[0]) return;
   const HRESULT hr = instance->DeletePreset(name);
-  if (FAILED(hr)) {
-    QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, name, 0);
+  if (hr == E_ACCESSDENIED) {
+    PresetRefused(v, IDS_VFX_PRESET_NO_DELETE, L"The preset \"%ls\" is part of the plug-in and cannot be deleted.", name);
     return;
   }
-  SetWindowTextW(v->presets, L"");
-  VideoFxView_FillPresets(v);
+  v->skipPresetRefresh = false;
+  if (hr == S_OK) VideoFxView_RefreshPresets(v, nullptr, TRUE);
 }
 
 void Help(VideoFxRecord* v) {
@@ -173,25 +188,22 @@ void Help(VideoFxRecord* v) {
   if (!instance) return;
   wchar_t file[MAX_PATH] = {};
   instance->GetHelpFile(file, MAX_PATH);
-  if (!file[0]) {
-    QzErrorHandler_ShowText(v->frame, nullptr, FxText(IDS_VFX_NO_HELP, L"This plug-in has no help."),
-                            MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  // A name without a folder is found where the plug-in host found it, else in the plug-in's resource folder.
+  // A name without a folder is found where the plug-in host found it, else in the plug-in's help folder.
   std::wstring path = file;
-  if (!wcschr(file, L'\\') && !wcschr(file, L'/') && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) {
+  if (file[0] && !wcschr(file, L'\\') && !wcschr(file, L'/') && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) {
     wchar_t folder[MAX_PATH] = {};
     if (instance->GetHelpDirectory(folder, MAX_PATH) && folder[0]) {
       path = folder;
       if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
       path += file;
+      if (path.size() >= MAX_PATH) path.resize(MAX_PATH - 1);
     }
   }
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    QzErrorHandler_DetailsAddString(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), path.c_str());
-    QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, IDS_VFX_HELP_MISSING, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-                          path.c_str(), 0);
+  if (!file[0] || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // No help named, or the named file is gone: the warning box, nothing else.
+    wchar_t text[400];
+    swprintf(text, 400, FxText(IDS_VFX_NO_HELP, L"%ls contains no help information."), NameOf(instance).c_str());
+    QzErrorHandler_ShowText(GetAncestor(v->frame, GA_ROOTOWNER), nullptr, text, MB_OK | MB_ICONWARNING);
     return;
   }
   g_help(v->frame, path.c_str(), instance->GetHelpContextId());
@@ -287,20 +299,41 @@ void VideoFxView_FillTabs(VideoFxRecord* v) {
   SendMessageW(v->tabs, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
 }
 
-void VideoFxView_FillPresets(VideoFxRecord* v) {
-  SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
+void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL reset) {
+  if (v->skipPresetRefresh) {
+    v->skipPresetRefresh = false;
+    return;
+  }
   CVideoPluginInstance* instance = VideoFxView_Current(v);
-  if (!instance) return;
+  if (instance && name) {
+    wcsncpy(instance->presetName, name, kVideoFxPresetNameChars - 1);
+    instance->presetName[kVideoFxPresetNameChars - 1] = 0;
+  }
+  if (!instance) {
+    SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
+    return;
+  }
+  if (reset) SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
   const int count = instance->GetPresetCount();
+  // A list of the right length stays as it is unless a rebuild is asked for.
+  if (!reset && SendMessageW(v->presets, CB_GETCOUNT, 0, 0) == count) return;
+  SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
   int selected = -1;
   for (int i = 0; i < count; ++i) {
-    wchar_t name[kVideoFxPresetNameChars] = {};
-    if (FAILED(instance->GetPresetName(i, name, kVideoFxPresetNameChars))) continue;
-    const LRESULT at = SendMessageW(v->presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    if (instance->presetName[0] && wcscmp(name, instance->presetName) == 0) selected = static_cast<int>(at);
+    wchar_t item[kVideoFxPresetNameChars] = {};
+    if (FAILED(instance->GetPresetName(i, item, kVideoFxPresetNameChars))) continue;
+    const LRESULT at = SendMessageW(v->presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    if (instance->presetName[0] && wcscmp(item, instance->presetName) == 0) selected = static_cast<int>(at);
   }
-  if (selected >= 0) SendMessageW(v->presets, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  if (selected >= 0) {
+    SendMessageW(v->presets, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  } else {
+    SendMessageW(v->presets, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetWindowTextW(v->presets, FxText(IDS_VFX_UNTITLED, L"(Untitled)"));
+  }
 }
+
+void VideoFxView_FillPresets(VideoFxRecord* v) { VideoFxView_RefreshPresets(v, nullptr, TRUE); }
 
 void VideoFxView_Select(VideoFxRecord* v, int index) {
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
@@ -309,6 +342,7 @@ void VideoFxView_Select(VideoFxRecord* v, int index) {
   v->current = index >= 0 && index < count ? index : -1;
   if (v->current >= 0) VideoFxOwner_SetCurrentIndex(v->owner, v->current);
   SendMessageW(v->tabs, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
+  v->skipPresetRefresh = false;  // another plug-in always gets its own list
   VideoFxView_FillPresets(v);
   VideoFxPage_Build(v);
   if (v->strip && v->current >= 0) KeyframeStrip_SetCurrentRow(v->strip, v->current, TRUE);

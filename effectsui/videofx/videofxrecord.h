@@ -33,6 +33,7 @@ struct VideoFxRecord {
   int32_t tabCount = 0;
   bool undoOpen = false;
   bool closing = false;
+  bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
   std::vector<VideoFxParamRow> rows;
 };
@@ -49,6 +50,9 @@ LRESULT VideoFxView_OnNotify(VideoFxRecord* v, const NMHDR* header);
 BOOL VideoFxView_RunChooser(VideoFxRecord* v);
 CVideoPluginInstance* VideoFxView_Current(VideoFxRecord* v);
 void VideoFxView_FillPresets(VideoFxRecord* v);
+// Fills the preset list selecting `name` (null: the instance's remembered one); without `reset`
+// a list already as long as the instance's is left as it is.
+void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL reset);
 
 // The parameter page (videofxpage.cpp).
 void VideoFxPage_Build(VideoFxRecord* v);

@@ -151,7 +151,7 @@ LRESULT ShowFromMessage(VideoFxRecord* v, UINT message, WPARAM wp, LPARAM lp) {
 
 LRESULT InstanceChanged(VideoFxRecord* v, WPARAM wp, CVideoPluginInstance* instance) {
   if (!instance || instance != VideoFxView_Current(v)) return 1;
-  if (wp & 0x10) VideoFxView_FillPresets(v);
+  VideoFxView_RefreshPresets(v, nullptr, (wp & 0x10) ? TRUE : FALSE);
   VideoFxPage_Refresh(v);
   if (v->strip) {
     InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
