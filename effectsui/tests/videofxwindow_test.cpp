@@ -399,6 +399,9 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
   {
     ScopedCtrl ctrl;
     StripKey('C');
+    // On the clipboard under the plug-in's own format: only the same plug-in takes them.
+    EXPECT_TRUE(IsClipboardFormatAvailable(
+        RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}")));
     SetCursor(8 * kSecond);
     StripKey('V');
   }

@@ -2,6 +2,7 @@
 // its keyframes those of the plug-in's parameters (the host's own plug-ins
 // key every animated parameter at a keyframe's time). Edits from the strip
 // run through the window's undo protocol as keyframe steps.
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -16,6 +17,7 @@
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeparamrecord.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/videopluginlist.h"
 #include "timeline/edit/keyframestrip/keyframeclipboard.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 
@@ -89,9 +91,13 @@ void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* d) {
   d->kind = static_cast<uint32_t>(v->owner.kind);
   d->owner = v->owner.owner;
   d->currentRow = v->current;
-  d->GetName = [](KeyframeSourceDesc* desc, int, wchar_t* buffer, int n) {
-    wcsncpy(buffer, VideoFxOwner_Label(static_cast<int32_t>(desc->kind)), static_cast<size_t>(n) - 1);
-    buffer[n - 1] = 0;
+  // The clipboard format: keyframes paste only onto the same plug-in.
+  d->GetName = [](KeyframeSourceDesc* desc, int row, wchar_t* buffer, int n) {
+    CVideoPluginInstance* instance = Row(desc, row);
+    if (!instance || !instance->descriptor || n <= 0) return;
+    wchar_t id[200] = {};
+    if (FAILED(instance->descriptor->GetIdString(id, 200))) return;
+    swprintf(buffer, static_cast<size_t>(n), L"Ulvo Tavro Video FX Keyframes %ls", id);
   };
   d->GetRowName = [](KeyframeSourceDesc* desc, int row, wchar_t* buffer, int n) {
     buffer[0] = 0;
