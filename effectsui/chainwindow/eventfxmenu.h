@@ -6,14 +6,16 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct QZEVENT;
 
-// Menu commands of the event FX badge.
+// Menu commands of the event FX badge: those of the FX button's menu.
 enum : UINT {
-  kCmdEventFxChooser = 32713,
-  kCmdEventFxBypassAll = 32714,
-  kCmdEventFxEnableAll = 32715,
-  kCmdEventFxRemoveAll = 32716,
+  kCmdEventFxChooser = CMD_TRACK_FX_CHOOSER,
+  kCmdEventFxBypassAll = CMD_TRACK_FX_BYPASS_ALL,
+  kCmdEventFxEnableAll = CMD_TRACK_FX_ENABLE_ALL,
+  kCmdEventFxRemoveAll = CMD_TRACK_FX_DELETE_ALL,
 };
 constexpr int32_t kUndoOpEventFxRemoveAll = 1100;
 
