@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/transportoperations.h"
+#include "kernel/transport/qztransportclock.h"
 #include "video/frameentry.h"
 #include "video/imagebuffer.h"
 #include "video/renderservices.h"
@@ -44,9 +45,11 @@ int32_t FrameState(void* owner, int64_t frame, int32_t, int32_t) {
                                                    kNoMulticamGrid);
 }
 
-// The transport's position: the playing position while it runs.
+// The transport's position: the playing position while it runs; or the
+// running media preview's position in its media (the last one once it ends).
 class TransportClock final : public IQzPreviewClock {
  public:
+  explicit TransportClock(bool mediaPreview) : mediaPreview_(mediaPreview) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
@@ -62,6 +65,12 @@ class TransportClock final : public IQzPreviewClock {
   }
   HRESULT STDMETHODCALLTYPE GetPosition(int64_t* position) override {
     if (!position) return E_POINTER;
+    if (mediaPreview_) {
+      const int64_t now = Transport_GetPreviewPos();
+      if (now >= 0) last_ = now;
+      *position = last_;
+      return S_OK;
+    }
     uint32_t format = 1;
     *position = TransportClient_GetPositionAs(&format);
     return S_OK;
@@ -69,6 +78,8 @@ class TransportClock final : public IQzPreviewClock {
 
  private:
   volatile LONG refs_ = 1;
+  const bool mediaPreview_;
+  int64_t last_ = 0;
 };
 
 }  // namespace
@@ -84,4 +95,5 @@ void PreviewFrameSource_FillCallbacks(PreviewInitParams* params) {
   params->lookAhead = services ? services->GetLookAheadCount() : 0;
 }
 
-IQzPreviewClock* PreviewFrameSource_CreateTransportClock() { return new (std::nothrow) TransportClock; }
+IQzPreviewClock* PreviewFrameSource_CreateTransportClock() { return new (std::nothrow) TransportClock(false); }
+IQzPreviewClock* PreviewFrameSource_CreateMediaPreviewClock() { return new (std::nothrow) TransportClock(true); }

@@ -9,3 +9,5 @@
 void PreviewFrameSource_FillCallbacks(PreviewInitParams* params);
 // The transport position as a clock (one reference for the caller).
 IQzPreviewClock* PreviewFrameSource_CreateTransportClock();
+// The running media preview's position (output 1 follows media previews with it).
+IQzPreviewClock* PreviewFrameSource_CreateMediaPreviewClock();
