@@ -7,7 +7,7 @@ namespace {
 
 class PreviewTrimmer final : public IModelTrimmer {
  public:
-  HRESULT SaveRestoreMedia(QZPROJECT* project, int flag) override { return Trimmer_SaveRestoreMedia(project, flag); }
+  HRESULT SaveRestoreMedia(QZPROJECT* project, int flag) override { return TrimmerMedia_SaveRestore(project, flag); }
   QZMEDIA* GetMedia() override { return Trimmer_CurrentMedia(); }
   BOOL IsPrivateTrack(const QZTRACK* track) override { return Trimmer_IsRowTrack(track); }
   BOOL IsVideoInPreview() override { return Trimmer_IsPreviewShowing() || TrimmerPreview_IsVideoShown(); }

@@ -137,6 +137,7 @@ void ApplyTimeBase(TrimmerPane* pane) {
   ctx->timeFormat.rulerOffset = pane->area.media ? -pane->area.media->timeCodeStart : 0;
   ctx->timeFormat.frameRate = RulerRate(pane);
   ctx->frameDuration = ctx->timeFormat.frameRate > 0 ? 1e7 / ctx->timeFormat.frameRate : 0;
+  ctx->frameQuantum = g_appPrefs.editing.quantizeToFrames ? ctx->timeFormat.frameRate : 0.0;
 }
 
 void ReadMarkers(TrimmerPane* pane) { TrimmerMarkers_Read(pane); }
@@ -357,7 +358,7 @@ HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL /*openParent*/) {
   return S_OK;
 }
 
-HRESULT Trimmer_SaveRestoreMedia(QZPROJECT* /*project*/, int restore) {
+HRESULT TrimmerMedia_SaveRestore(QZPROJECT* /*project*/, int restore) {
   TrimmerPane* pane = Trimmer_GetPane();
   if (!pane) return S_FALSE;
   MediaList* global = MediaList_GetGlobal();

@@ -144,7 +144,7 @@ HRESULT Trimmer_OpenFile(const wchar_t* path, const int64_t* rangeStart, const i
 // The first file is loaded, the others join the history. 1 with nothing to do.
 HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate, BOOL openParent);
 HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL openParent);
-HRESULT Trimmer_SaveRestoreMedia(QZPROJECT* project, int restore);
+HRESULT TrimmerMedia_SaveRestore(QZPROJECT* project, int restore);
 void Trimmer_CloseMediaPath(const wchar_t* path);
 BOOL Trimmer_IsMediaPath(const wchar_t* path);
 BOOL Trimmer_IsCurrentMedia(const QZMEDIA* media);

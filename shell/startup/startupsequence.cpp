@@ -20,6 +20,7 @@
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/mediapoolpane.h"
+#include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
@@ -210,6 +211,7 @@ const StartupStep kAfterFrame[] = {
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
     {L"project media window", 0, &MediaPoolPane_Start, &MediaPoolPane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
+    {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 
