@@ -1,6 +1,7 @@
 #include "preview/trimmer/trimmerplayback.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/transportclient.h"
 #include "audio/transportpreview.h"
