@@ -11,3 +11,6 @@ void PreviewFrameSource_FillCallbacks(PreviewInitParams* params);
 IQzPreviewClock* PreviewFrameSource_CreateTransportClock();
 // The running media preview's position (output 1 follows media previews with it).
 IQzPreviewClock* PreviewFrameSource_CreateMediaPreviewClock();
+// Where the media preview about to start begins: the media clocks give it
+// until the transport reports a position at or after it.
+void PreviewFrameSource_SeedMediaClock(int64_t start);

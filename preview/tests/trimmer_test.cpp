@@ -32,6 +32,7 @@
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -287,6 +288,32 @@ TEST_F(TrimmerTest, UpToCursorKeepsTheSelectionsEndAndFitToFillStretchesIntoTheT
   Command(CMD_EDIT_TRIMMER_FIT_TO_FILL);
   EXPECT_EQ(EventCount(0), 0);
   EXPECT_EQ(boxes.boxes, 1);
+}
+
+TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {
+  Open();
+  // An event made by the trimmer itself: frames 20..70 at 1 s on the video track.
+  TrackView_SetCursorAndSelection(pane->ctx, 20 * kFrame, 50 * kFrame, 0);
+  TrackView_MoveCursor(ctx, 1 * kSecond, 0);
+  Command(CMD_EDIT_TRIMMER_CUT_FROM_CURSOR);
+  QZEVENT* e = OnlyEvent(0);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
+  ASSERT_EQ(pane->area.media, nullptr);
+  TrackView_SetTrimmerOpener([](QZEVENT* event, bool parent) {
+    return Trimmer_OpenEvent(event, nullptr, parent ? TRUE : FALSE);
+  });
+  // A click selects the event; the timeline's command opens it.
+  Click(X(e->start + e->length / 2), RowY(0));
+  SendMessageW(window, WM_COMMAND, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, 0);
+  Pump();
+  TrackView_SetTrimmerOpener(nullptr);
+  ASSERT_EQ(pane->area.media, e->activeTake->media);
+  EXPECT_EQ(pane->area.rowCount, 2);
+  EXPECT_EQ(pane->ctx->visibleStart, 20 * kFrame);
+  EXPECT_EQ(pane->ctx->visibleDuration, 50 * kFrame);
+  // Without an opener the command waits again.
+  EXPECT_NE(TrackView_CommandWaitsFor(CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER), 0u);
 }
 
 TEST_F(TrimmerTest, TabCyclesTheStreamModeAndTheRowsFollow) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -58,22 +59,23 @@ struct Heard {
   double sumSquares = 0.0;
   int64_t frames = 0;
 };
-Heard* g_heard = nullptr;
+std::atomic<Heard*> g_heard{nullptr};
 
 struct CapturePreview final : IQzTransportPreviewSink {
   void PreviewBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t position, double speed) override {
     std::vector<float> block(size_t(frames) * channels, 0.0f);
     MediaPreview_RenderHook(nullptr, block.data(), frames, channels, position, speed);
-    if (!g_heard) return;
-    std::lock_guard<std::mutex> guard(g_heard->lock);
+    Heard* heard = g_heard.load();  // read once: the test takes it back while blocks may still come
+    if (!heard) return;
+    std::lock_guard<std::mutex> guard(heard->lock);
     for (uint32_t f = 0; f < frames; ++f) {
       buffer[size_t(f) * channels] += block[size_t(f) * channels];
       const double v = block[size_t(f) * channels];
-      if (v == 0.0 && g_heard->first < 0) continue;
-      if (g_heard->first < 0) g_heard->first = position + f;
-      g_heard->last = position + f;
-      g_heard->sumSquares += v * v;
-      ++g_heard->frames;
+      if (v == 0.0 && heard->first < 0) continue;
+      if (heard->first < 0) heard->first = position + f;
+      heard->last = position + f;
+      heard->sumSquares += v * v;
+      ++heard->frames;
     }
   }
 } g_capture;

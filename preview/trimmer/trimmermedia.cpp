@@ -19,6 +19,7 @@
 #include "model/video/videocontext.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "preview/videocache.h"
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerstrip.h"
@@ -200,6 +201,8 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
   if (!same) {
     TrimmerPlayback_Stop(pane);
     TrimmerPlayback_PopSource(pane);
+    // The old rows' readers go; no thumbnail read may be under way meanwhile.
+    VideoCacheWorker_Pause();
     a.mediaLoaded = 0;
     QZMEDIA* old = a.media;
     a.media = media;
@@ -246,6 +249,7 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
         TrackView_SetTimelineLength(ctx, audio->length);
       a.peaksSource = audio->peakReader;
     }
+    VideoCacheWorker_Resume();
     if (a.rowCount == 0) TrackView_SetTimelineLength(ctx, 0);
     ApplyTimeBase(pane);
     if (mediaChanged) {

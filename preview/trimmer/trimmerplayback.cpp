@@ -1,5 +1,7 @@
 #include "preview/trimmer/trimmerplayback.h"
 
+#include "preview/previewwindow/previewframesource.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -138,6 +140,7 @@ HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end,
                                                  loopStart, loopLength, loop ? TRUE : FALSE, rate > 0 ? rate : 1.0,
                                                  nullptr, 0);
   if (hr != S_OK) return hr;
+  PreviewFrameSource_SeedMediaClock(start);
   pane->playing = 1;
   pane->ctx->state |= kStatePlaying;
   pane->ctx->playPosition = start;

@@ -12,6 +12,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/externaleditors.h"
+#include "timeline/edit/eventcommandtables.h"
 
 namespace {
 
@@ -66,6 +67,17 @@ void OnRefresh(void*, const RefreshMasks&) {
   Trimmer_UpdateToolbar(pane);
 }
 
+// The timeline's open-in-trimmer commands: the Trimmer window opens when closed.
+HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
+  if (!Trimmer_GetPane()) {
+    FrameContext* context = Frame_GetContext();
+    if (context && !DockManager_FindKind(context->docks, kDockKindTrimmer))
+      DockManager_OpenKind(context->docks, kDockKindTrimmer, RECT{120, 120, 720, 520});
+    TrimmerDock_Attach();
+  }
+  return Trimmer_OpenEvent(event, nullptr, openParent ? TRUE : FALSE);
+}
+
 }  // namespace
 
 bool TrimmerDock_Attach() {
@@ -86,6 +98,7 @@ HRESULT TrimmerDock_Start() {
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(registered)) return registered;
   Trimmer_InstallShell(&g_editors);
+  TrackView_SetTrimmerOpener(&OpenEventInTrimmer);
   g_started = true;
   TrimmerDock_Attach();
   return S_OK;
@@ -97,6 +110,7 @@ void TrimmerDock_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   Trimmer_DestroyPane();
   Trimmer_InstallShell(nullptr);
+  TrackView_SetTrimmerOpener(nullptr);
   g_project = nullptr;
 }
 

@@ -60,3 +60,7 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
 bool TrackView_CommandTablesRun(UINT id);
 // The reason string of a command that waits for a component, 0 for others.
 UINT TrackView_CommandWaitsFor(UINT id);
+// Opens an event's media (or its parent media) in the trimmer; the trimmer
+// installs it (null takes it back and the two commands wait again).
+using TrackViewTrimmerOpener = HRESULT (*)(QZEVENT* event, bool openParent);
+void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener);
