@@ -1,6 +1,6 @@
 // The counted pause of the thumbnail worker (the timeline's thumbnail cache)
 // around closing or reopening media readers. The model asks it through its
-// video cache service; the trimmer around loading media.
+// video cache service (the trimmer pauses the worker itself).
 #pragma once
 
 // Pauses the worker: returns once no thumbnail read is under way.

@@ -19,7 +19,7 @@
 #include "model/video/videocontext.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
-#include "preview/videocache.h"
+#include "timeline/view/thumbnailcache.h"
 #include "preview/trimmer/trimmerplayback.h"
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerstrip.h"
@@ -202,7 +202,7 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
     TrimmerPlayback_Stop(pane);
     TrimmerPlayback_PopSource(pane);
     // The old rows' readers go; no thumbnail read may be under way meanwhile.
-    VideoCacheWorker_Pause();
+    VideoThumbs_PauseWorker();
     a.mediaLoaded = 0;
     QZMEDIA* old = a.media;
     a.media = media;
@@ -249,7 +249,7 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
         TrackView_SetTimelineLength(ctx, audio->length);
       a.peaksSource = audio->peakReader;
     }
-    VideoCacheWorker_Resume();
+    VideoThumbs_ResumeWorker();
     if (a.rowCount == 0) TrackView_SetTimelineLength(ctx, 0);
     ApplyTimeBase(pane);
     if (mediaChanged) {

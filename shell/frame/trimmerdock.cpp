@@ -29,22 +29,13 @@ class Editors final : public ITrimmerShell {
 };
 Editors g_editors;
 
-RECT ContentRect(HWND tool) {
-  RECT client{};
-  GetClientRect(tool, &client);
-  const ToolWindowHeader header = ToolWindow_LayoutHeader(tool, nullptr, 0);
-  client.top = header.header.bottom;
-  if (client.bottom < client.top) client.bottom = client.top;
-  return client;
-}
-
 LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   TrimmerPane* pane = Trimmer_GetPane();
   const bool ours = pane && pane->host == window;
   switch (message) {
     case WM_SIZE:
       if (ours && pane->window) {
-        const RECT r = ContentRect(window);
+        const RECT r = ToolWindow_ContentRect(window);
         MoveWindow(pane->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
       }
       break;
@@ -89,7 +80,7 @@ bool TrimmerDock_Attach() {
   if (!pane) return false;
   g_project = App_CurrentProject;
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
-  const RECT r = ContentRect(tool->window);
+  const RECT r = ToolWindow_ContentRect(tool->window);
   MoveWindow(pane->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   return true;
 }

@@ -348,6 +348,8 @@ bool IsTrimmerOpen(UINT id) {
 
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener) { g_trimmerOpener = opener; }
 
+TrackViewTrimmerOpener TrackView_GetTrimmerOpener() { return g_trimmerOpener; }
+
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   for (const WaitingRange& w : kWaiting)

@@ -64,3 +64,4 @@ UINT TrackView_CommandWaitsFor(UINT id);
 // installs it (null takes it back and the two commands wait again).
 using TrackViewTrimmerOpener = HRESULT (*)(QZEVENT* event, bool openParent);
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener);
+TrackViewTrimmerOpener TrackView_GetTrimmerOpener();
