@@ -8,6 +8,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
+#include "media/audioproxy.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -316,6 +317,7 @@ HRESULT Trimmer_OpenFile(const wchar_t* path, const int64_t* rangeStart, const i
   else
     Trimmer_LoadMedia(pane, media, 0, 0, 2, 0, nullptr, FALSE);
   media->SetAudioStreamsOption(1);
+  Media_BuildAudioProxies(media, RowProject());
   media->SetAudioStreamsOption(0);
   if (rangeStart && rangeLength) {
     TrackView_SetVisibleRange(pane->ctx, *rangeStart, *rangeLength, 0);
