@@ -1,6 +1,6 @@
 #include "preview/trimmermodelservice.h"
 
-#include "preview/trimmer.h"
+#include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmerpreview.h"
 
 namespace {
@@ -8,9 +8,9 @@ namespace {
 class PreviewTrimmer final : public IModelTrimmer {
  public:
   HRESULT SaveRestoreMedia(QZPROJECT* project, int flag) override { return TrimmerMedia_SaveRestore(project, flag); }
-  QZMEDIA* GetMedia() override { return TrimmerMedia_Get(); }
-  BOOL IsPrivateTrack(const QZTRACK* track) override { return TrimmerTracks_IsPrivate(track); }
-  BOOL IsVideoInPreview() override { return TrimmerPreview_IsVideoShown(); }
+  QZMEDIA* GetMedia() override { return Trimmer_CurrentMedia(); }
+  BOOL IsPrivateTrack(const QZTRACK* track) override { return Trimmer_IsRowTrack(track); }
+  BOOL IsVideoInPreview() override { return Trimmer_IsPreviewShowing() || TrimmerPreview_IsVideoShown(); }
 };
 
 }  // namespace

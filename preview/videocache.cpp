@@ -1,15 +1,9 @@
 #include "preview/videocache.h"
 
-#include <windows.h>
+#include "timeline/view/thumbnailcache.h"
 
-namespace {
-volatile LONG g_pauseCount = 0;
-}
+void VideoCacheWorker_Pause() { VideoThumbs_PauseWorker(); }
 
-void VideoCacheWorker_Pause() { InterlockedIncrement(&g_pauseCount); }
+void VideoCacheWorker_Resume() { VideoThumbs_ResumeWorker(); }
 
-void VideoCacheWorker_Resume() {
-  if (InterlockedDecrement(&g_pauseCount) < 0) InterlockedIncrement(&g_pauseCount);
-}
-
-long VideoCache_PauseCount() { return g_pauseCount; }
+long VideoCache_PauseCount() { return VideoThumbs_WorkerPauseCount(); }

@@ -1743,6 +1743,16 @@ TAVRO_COMMAND(CMD_TRIMMER_AUDIO_HEIGHT_LARGER, L"Trimmer.AudioHeightLarger")
 TAVRO_COMMAND(CMD_TRIMMER_CREATE_SUBCLIP, L"Trimmer.CreateSubclip")
 #define CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW                 33221
 TAVRO_COMMAND(CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW, L"Trimmer.ToggleVideoPreview")
+#define CMD_TRIMMER_USE_ALL_STREAMS                      32773  // adds take every stream and channel of the media
+TAVRO_COMMAND(CMD_TRIMMER_USE_ALL_STREAMS, nullptr)
+#define CMD_TRIMMER_MEDIA_PROPERTIES                     33054  // the properties of the trimmer's media
+TAVRO_COMMAND(CMD_TRIMMER_MEDIA_PROPERTIES, nullptr)
+#define CMD_TRIMMER_SHOW_VIDEO_MONITOR                   33077  // shows or hides the trimmer's video monitor
+TAVRO_COMMAND(CMD_TRIMMER_SHOW_VIDEO_MONITOR, nullptr)
+#define CMD_TRIMMER_SHOW_VIDEO_FRAMES                    33095  // thumbnails in the trimmer's video row
+TAVRO_COMMAND(CMD_TRIMMER_SHOW_VIDEO_FRAMES, nullptr)
+#define CMD_TRIMMER_HISTORY_SORT                         33266  // the history toolbar's sort button
+TAVRO_COMMAND(CMD_TRIMMER_HISTORY_SORT, nullptr)
 #define CMD_TRIMMER_TOOLBAR_MORE                         33404  // the trimmer toolbar's overflow button
 TAVRO_COMMAND(CMD_TRIMMER_TOOLBAR_MORE, nullptr)
 #define CMD_TRIMMER_SELECTION_START                      33407

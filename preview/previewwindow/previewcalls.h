@@ -46,6 +46,8 @@ void VideoPreview_SetActiveOutput(int32_t output, const int32_t* mediaSize, cons
 // 1, or 0x8000FFFF when 16 sources are stacked.
 HRESULT VideoPreview_PushMediaSource(IUnknown* source, MediaStream* stream, int32_t sticky);
 int32_t VideoPreview_PopMediaSource(int32_t clearAll, int32_t keepShown);
+// Output 1 follows the media preview's position (play 1) or stops following it (0).
+void VideoPreview_PlayMediaOutput(int32_t play);
 void VideoPreview_SetLoopRegion(int32_t enable, int64_t position, int64_t start, int64_t length);
 int32_t VideoPreview_CanBuildRamPreview();
 HRESULT VideoPreview_BuildRamPreview();
@@ -79,6 +81,8 @@ bool VideoPreview_QualityOfCommand(UINT id, int32_t* quality, int32_t* sizeMode)
 
 // Output area.
 void VideoPreview_GetOutputRect(HWND outputWindow, RECT* rect, int32_t trimmerSide);
+// The trimmer's own display: output 1 draws into `window` at `picture` (null window: none).
+void VideoPreview_SetTrimmerDisplay(HWND window, const RECT* picture);
 // Fits by whole factors / keeping the aspect; sizes in and out.
 void VideoPreview_FitByWholeFactor(int32_t size[2], const int32_t box[2], double pixelAspect);
 void VideoPreview_FitKeepAspect(int32_t size[2], const int32_t box[2]);

@@ -1,8 +1,11 @@
 #include "preview/previewwindow/previewframesource.h"
 
+#include <atomic>
+
 #include <new>
 
 #include "audio/transportoperations.h"
+#include "kernel/transport/qztransportclock.h"
 #include "video/frameentry.h"
 #include "video/imagebuffer.h"
 #include "video/renderservices.h"
@@ -44,9 +47,16 @@ int32_t FrameState(void* owner, int64_t frame, int32_t, int32_t) {
                                                    kNoMulticamGrid);
 }
 
-// The transport's position: the playing position while it runs.
+// Where the next media preview starts: what the media clock gives until the
+// transport reports the preview's own position.
+std::atomic<int64_t> g_mediaSeed{0};
+std::atomic<uint32_t> g_mediaSeedCount{0};
+
+// The transport's position: the playing position while it runs; or the
+// running media preview's position in its media (the last one once it ends).
 class TransportClock final : public IQzPreviewClock {
  public:
+  explicit TransportClock(bool mediaPreview) : mediaPreview_(mediaPreview) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
@@ -62,6 +72,22 @@ class TransportClock final : public IQzPreviewClock {
   }
   HRESULT STDMETHODCALLTYPE GetPosition(int64_t* position) override {
     if (!position) return E_POINTER;
+    if (mediaPreview_) {
+      const uint32_t seeded = g_mediaSeedCount.load();
+      if (seeded != seedSeen_) {
+        seedSeen_ = seeded;
+        last_ = g_mediaSeed.load();
+        waiting_ = true;
+      }
+      const int64_t now = Transport_GetPreviewPos();
+      // A new preview's first position is at or after its start.
+      if (now >= 0 && (!waiting_ || now >= last_)) {
+        last_ = now;
+        waiting_ = false;
+      }
+      *position = last_;
+      return S_OK;
+    }
     uint32_t format = 1;
     *position = TransportClient_GetPositionAs(&format);
     return S_OK;
@@ -69,6 +95,10 @@ class TransportClock final : public IQzPreviewClock {
 
  private:
   volatile LONG refs_ = 1;
+  const bool mediaPreview_;
+  int64_t last_ = 0;
+  uint32_t seedSeen_ = 0;
+  bool waiting_ = false;
 };
 
 }  // namespace
@@ -84,4 +114,10 @@ void PreviewFrameSource_FillCallbacks(PreviewInitParams* params) {
   params->lookAhead = services ? services->GetLookAheadCount() : 0;
 }
 
-IQzPreviewClock* PreviewFrameSource_CreateTransportClock() { return new (std::nothrow) TransportClock; }
+IQzPreviewClock* PreviewFrameSource_CreateTransportClock() { return new (std::nothrow) TransportClock(false); }
+IQzPreviewClock* PreviewFrameSource_CreateMediaPreviewClock() { return new (std::nothrow) TransportClock(true); }
+
+void PreviewFrameSource_SeedMediaClock(int64_t start) {
+  g_mediaSeed = start;
+  ++g_mediaSeedCount;
+}

@@ -24,6 +24,13 @@ void VideoPreview_OnPrerenderProgress(WPARAM phase, LPARAM frame);
 
 namespace {
 
+// The trimmer's own display of output 1: its output window and the picture in it.
+struct TrimmerDisplay {
+  HWND window;
+  RECT picture;
+};
+TrimmerDisplay g_trimmerDisplay{};
+
 constexpr int kDisplayStatusRecompressed = 1;
 constexpr int kDisplayStatusNothing = 3;
 constexpr int kDisplayStatusNoRecompression = 4;
@@ -92,8 +99,10 @@ void Layout(OutputArea* a, HWND window, int W, int H) {
   if (p.trimmerOwnDisplay || w->activeOutput == 0) {
     out0->SetOutputRect(&a->picture0);
     if (IQzAXVideoPreview* out1 = VideoPreview_GetOutputObject(1)) {
-      out1->SetWindow(window);
-      out1->SetOutputRect(p.trimmerOwnDisplay ? &none : &none);
+      // The trimmer shows its media in a window of its own when it has one.
+      const bool own = p.trimmerOwnDisplay && g_trimmerDisplay.window && IsWindow(g_trimmerDisplay.window);
+      out1->SetWindow(own ? g_trimmerDisplay.window : window);
+      out1->SetOutputRect(own ? &g_trimmerDisplay.picture : &none);
     }
   } else {
     out0->SetOutputRect(&none);
@@ -324,6 +333,16 @@ RECT PreviewOutputArea_PictureRect(VideoPreviewWindow* w) {
 int PreviewOutputArea_DisplayStatus(VideoPreviewWindow* w) {
   OutputArea* a = w && w->outputWindow ? AreaOf(w->outputWindow) : nullptr;
   return a ? a->displayStatus : 0;
+}
+
+void VideoPreview_SetTrimmerDisplay(HWND window, const RECT* picture) {
+  g_trimmerDisplay.window = window;
+  g_trimmerDisplay.picture = picture ? *picture : RECT{};
+  if (IQzAXVideoPreview* out1 = VideoPreview_GetOutputObject(1)) {
+    if (!g_previewPrefs.trimmerOwnDisplay || !window) return;
+    out1->SetWindow(window);
+    out1->SetOutputRect(&g_trimmerDisplay.picture);
+  }
 }
 
 void VideoPreview_GetOutputRect(HWND outputWindow, RECT* rect, int32_t trimmerSide) {

@@ -169,10 +169,12 @@ HRESULT VideoPreview_CreateOutputs(VideoPreviewWindow* w) {
     PreviewFrameSource_FillCallbacks(&params);
     params.owner = &w->ownerRecords[i];
     IQzPreviewClock* clock = PreviewFrameSource_CreateTransportClock();
+    IQzPreviewClock* mediaClock = PreviewFrameSource_CreateMediaPreviewClock();
     params.timelineClock = clock;
-    params.mediaClock = clock;
+    params.mediaClock = mediaClock ? mediaClock : clock;
     last = o.preview->Initialize(w->outputWindow, &params, nullptr);
     if (clock) clock->Release();
+    if (mediaClock) mediaClock->Release();
     o.attached = SUCCEEDED(last) ? 1 : 0;
   }
   return last;
@@ -423,6 +425,13 @@ int32_t VideoPreview_PopMediaSource(int32_t clearAll, int32_t keepShown) {
   else
     ShowMediaSource(w, nullptr, nullptr);
   return w->mediaDepth;
+}
+
+void VideoPreview_PlayMediaOutput(int32_t play) {
+  IQzAXVideoPreview* o = W() ? Output(kTrimmerOutput) : nullptr;
+  if (!o) return;
+  if (play) o->PlayMedia();
+  else o->StopMedia();
 }
 
 void VideoPreview_SetLoopRegion(int32_t enable, int64_t position, int64_t start, int64_t length) {

@@ -20,3 +20,12 @@ ff -loop 1 -framerate 25 -i "$bg/Kleiber_by_Lukas_Baubkus.jpg" -vf "$(pan 720 57
    -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvA.avi
 ff -loop 1 -framerate 25 -i "$bg/Picture_1A_by_freespace.jpg" -vf "$(pan 720 576 5)" -frames:v $frames \
    -c:v dvvideo -pix_fmt yuv420p -top 1 -f avi dvB.avi
+# The trimmer's media: 4 s of PAL DV with a stereo 48 kHz tone, and what
+# ffprobe reads of it (stream type, frames or samples, duration).
+ff -f lavfi -i "testsrc2=size=720x576:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 4 \
+   -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -ar 48000 -f dv dvAV.dv
+ffprobe -v error -show_entries stream=codec_type,nb_read_frames,duration_ts,sample_rate,channels -count_frames \
+   -of csv=p=0 dvAV.dv > dvAV.probe
+# The RMS level (dB) of its left channel from 1 s to 3 s.
+ffmpeg -hide_banner -nostdin -ss 1 -t 2 -i dvAV.dv -af "pan=mono|c0=c0,astats" -f null - 2>&1 |
+  sed -n 's/.*RMS level dB: \(-\?[0-9.]*\).*/rms,\1/p' | head -1 >> dvAV.probe

@@ -103,6 +103,7 @@ BOOL FrameToolbar_IsMainShown();
 HRESULT EditDetailsPane_Toggle(CommandCall* call);
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
 HRESULT VideoScopesPane_Toggle(CommandCall* call);
+HRESULT TrimmerDock_Toggle(CommandCall* call);
 
 // Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types
 // and asks; the check box's state becomes the preference.

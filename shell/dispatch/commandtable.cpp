@@ -167,7 +167,7 @@ const CommandRow kRows[] = {
     TIMELINE(CMD_VIEW_REBUILD_AUDIO_PEAKS),
     RUN(CMD_VIEW_FOCUS_TO_TRACK_VIEW, ViewCommand_FocusToTrackView),
     RUN(CMD_VIEW_EXPLORER, ViewCommand_ToolWindow),
-    RUN(CMD_VIEW_TRIMMER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_TRIMMER, TrimmerDock_Toggle),
     RUN(CMD_VIEW_MIXER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_VIDEO_PREVIEW, VideoPreviewPane_Toggle),
     RUN(CMD_VIEW_PROJECT_MEDIA, ViewCommand_ToolWindow),

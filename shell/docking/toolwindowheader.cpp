@@ -78,6 +78,15 @@ void TitleText(const wchar_t* title, wchar_t* out, size_t capacity) {
 
 }  // namespace
 
+RECT ToolWindow_ContentRect(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const ToolWindowHeader header = ToolWindow_LayoutHeader(window, nullptr, 0);
+  client.top = header.header.bottom;
+  if (client.bottom < client.top) client.bottom = client.top;
+  return client;
+}
+
 ToolWindowHeader ToolWindow_LayoutHeader(HWND window, HWND toolbar, UINT flags) {
   ToolWindowHeader h{};
   RECT client{};

@@ -31,6 +31,8 @@ struct ToolWindowHeader {
 
 // Lays the header out in the window's client area; toolbar may be null.
 ToolWindowHeader ToolWindow_LayoutHeader(HWND window, HWND toolbar, UINT flags);
+// The client area below the header (no toolbar), where a hosted pane goes.
+RECT ToolWindow_ContentRect(HWND window);
 // Fills the strip with the face colour and draws "title: " in bold followed
 // by the subtitle (with an ellipsis when it does not fit) when the window is
 // docked or being dragged; floating windows show their title in the caption.

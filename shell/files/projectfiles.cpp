@@ -15,6 +15,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "persistence/undobuffer.h"
+#include "preview/trimmer/trimmerhistory.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
@@ -173,6 +174,8 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
     return made;
   }
   Project_RememberAsLastOpen(opened);
+  // The trimmer's history of an opened project: every media it uses.
+  TrimmerHistory_RebuildForProject(opened);
   // The project opened without what could not be valid: the user hears of it.
   if (damagedLeftOut > 0)
     QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE,

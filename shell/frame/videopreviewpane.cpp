@@ -58,22 +58,13 @@ class MainTimelineAnswers final : public IPreviewTimeline {
 };
 MainTimelineAnswers g_answers;
 
-RECT ContentRect(HWND tool) {
-  RECT client{};
-  GetClientRect(tool, &client);
-  const ToolWindowHeader header = ToolWindow_LayoutHeader(tool, nullptr, 0);
-  client.top = header.header.bottom;
-  if (client.bottom < client.top) client.bottom = client.top;
-  return client;
-}
-
 LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   VideoPreviewWindow* preview = VideoPreview_Get();
   const bool ours = preview && preview->window && GetParent(preview->window) == window;
   switch (message) {
     case WM_SIZE:
       if (ours) {
-        const RECT r = ContentRect(window);
+        const RECT r = ToolWindow_ContentRect(window);
         MoveWindow(preview->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
       }
       break;
@@ -107,7 +98,7 @@ bool VideoPreviewPane_Attach() {
   VideoPreviewWindow* preview = VideoPreview_Create(tool->window, App_CurrentProject);
   if (!preview) return false;
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
-  const RECT r = ContentRect(tool->window);
+  const RECT r = ToolWindow_ContentRect(tool->window);
   MoveWindow(preview->window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   VideoPreview_RefreshIfIdle();
   return true;

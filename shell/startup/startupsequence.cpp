@@ -20,6 +20,7 @@
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/mediapoolpane.h"
+#include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
 #include "shell/transport/timedisplay.h"
@@ -212,6 +213,7 @@ const StartupStep kAfterFrame[] = {
     {L"project media window", 0, &MediaPoolPane_Start, &MediaPoolPane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
+    {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 

@@ -359,7 +359,15 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
   }
 }
 
+namespace {
+TrackViewTrimmerOpener g_trimmerOpener = nullptr;
+bool IsTrimmerOpen(UINT id) {
+  return id == CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER || id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
+}  // namespace
+void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener) { g_trimmerOpener = opener; }
+TrackViewTrimmerOpener TrackView_GetTrimmerOpener() { return g_trimmerOpener; }
 UINT TrackView_CommandWaitsFor(UINT id) {
+  if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -388,6 +396,11 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
                                 HRESULT* result, bool* repaintHits) {
   if (!ctx || !ctx->project) return false;
   if (TrackView_RunFxWindowCommand(ctx, id, event, result)) return true;
+  if (g_trimmerOpener && IsTrimmerOpen(id)) {
+    QZEVENT* chosen = target && target->event ? target->event : event;
+    *result = chosen ? g_trimmerOpener(chosen, id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER) : S_FALSE;
+    return true;
+  }
   if (const UINT reason = TrackView_CommandWaitsFor(id)) {
     *result = Unavailable(reason);
     return true;

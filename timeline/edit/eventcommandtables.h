@@ -63,3 +63,8 @@ UINT TrackView_CommandWaitsFor(UINT id);
 // The event FX commands, which open the event's audio or video FX window
 // through the FX windows the model knows; false for other commands.
 bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);
+// Opens an event's media (or its parent media) in the trimmer; the trimmer
+// installs it (null takes it back and the two commands wait again).
+using TrackViewTrimmerOpener = HRESULT (*)(QZEVENT* event, bool openParent);
+void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener);
+TrackViewTrimmerOpener TrackView_GetTrimmerOpener();

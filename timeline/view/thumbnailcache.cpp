@@ -80,6 +80,23 @@ class ThumbWorker {
   }
   int64_t reads() const { return reads_; }
   int outstanding() const { return outstanding_; }
+  // Counted; the first pause returns once no read is under way, so media
+  // readers can be closed or reopened behind it.
+  int Pause() {
+    std::unique_lock<std::mutex> guard(lock_);
+    const int count = ++paused_;
+    if (count == 1) idle_.wait(guard, [this] { return !busy_; });
+    return count;
+  }
+  int Resume() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (paused_ > 0 && --paused_ == 0) wake_.notify_one();
+    return paused_;
+  }
+  int paused() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return paused_;
+  }
 
  private:
   void Run() {
@@ -88,13 +105,19 @@ class ThumbWorker {
       ThumbJob job;
       {
         std::unique_lock<std::mutex> guard(lock_);
-        wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
+        wake_.wait(guard, [this] { return stopping_ || (paused_ == 0 && !jobs_.empty()); });
         if (stopping_) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        busy_ = true;
       }
       Render(job, &scratch);
       --outstanding_;
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        busy_ = false;
+      }
+      idle_.notify_all();
     }
   }
 
@@ -167,7 +190,10 @@ class ThumbWorker {
 
   std::mutex lock_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<ThumbJob> jobs_;
+  int paused_ = 0;
+  bool busy_ = false;
   std::thread thread_;
   bool stopping_ = false;
   std::atomic<int64_t> reads_{0};
@@ -367,3 +393,9 @@ void VideoThumbs_Shutdown() {
 int64_t VideoThumbs_ReadCount() { return Worker().reads(); }
 
 int VideoThumbs_Outstanding() { return Worker().outstanding(); }
+
+int VideoThumbs_PauseWorker() { return Worker().Pause(); }
+
+int VideoThumbs_ResumeWorker() { return Worker().Resume(); }
+
+int VideoThumbs_WorkerPauseCount() { return Worker().paused(); }

@@ -82,6 +82,13 @@ void VideoThumbs_Shutdown();
 int64_t VideoThumbs_ReadCount();
 // Frames asked for and not yet read or dropped.
 int VideoThumbs_Outstanding();
+
+// Counted pause of the worker around closing or reopening media readers: the
+// first returns once no read is under way; queued reads wait until the count
+// is back at 0. Both return the new count.
+int VideoThumbs_PauseWorker();
+int VideoThumbs_ResumeWorker();
+int VideoThumbs_WorkerPauseCount();
 // Scales 32-bit pixels (top-down rows of `stride` bytes) to the image's size
 // by averaging the source pixels each target pixel covers.
 void Thumb_ScaleInto(const uint8_t* source, int sourceWidth, int sourceHeight, uint32_t stride, bool bottomUp,

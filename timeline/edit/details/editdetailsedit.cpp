@@ -979,10 +979,20 @@ void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT* poin
     case kDetailsCmdEdit: EditDetailsGrid_BeginEdit(w->grid); return;
     case kDetailsCmdChooseTake: EditDetails_ChooseActiveTake(w, point); return;
     case kDetailsCmdStampPlayPosition: StampPlayPosition(w); return;
-    case kDetailsCmdSelectInMediaPool:
     case kDetailsCmdOpenInTrimmer:
-      // The media window and the trimmer are not part of this build: the user
-      // is told so rather than nothing happening.
+      // The current row's event, once the trimmer is there to take it.
+      if (w->view != kDetailsViewEvents) return;
+      if (TrackViewTrimmerOpener open = TrackView_GetTrimmerOpener()) {
+        int row = -1, column = 0;
+        EditDetailsGrid_GetCurrentCell(w->grid, &row, &column);
+        if (QZEVENT* e = EventRow(w, row)) open(e, false);
+        return;
+      }
+      ShowWaitingFor(w, command);
+      return;
+    case kDetailsCmdSelectInMediaPool:
+      // The media window is not part of this build: the user is told so
+      // rather than nothing happening.
       if (w->view == kDetailsViewEvents) ShowWaitingFor(w, command);
       return;
     default: return;

@@ -5,7 +5,9 @@
 // the zigzag, stale thumbnails and frame labels are checked by pixels.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "media/mediarecord.h"
 #include "model/core/event.h"
@@ -247,6 +249,46 @@ TEST_F(ThumbnailPaintTest, AFrameNotYetReadShowsTheNearestOneWithAGreyLabel) {
   bool white = false;
   for (int dx = -thumb.cx / 2; dx < thumb.cx / 2; ++dx) white = white || bitmap.At(x + dx, labelY) == RGB(255, 255, 255);
   EXPECT_TRUE(white) << "the exact frame's label is on white";
+}
+
+TEST_F(ThumbnailPaintTest, APausedWorkerReadsNothingAndPauseWaitsForTheReadUnderWay) {
+  g_thumbnailSettings.thumbnailsShown = 1;
+  PaintBitmap bitmap(kClientWidth, kClientHeight);
+  // Paused before the paint: the asked frame stays queued.
+  ASSERT_EQ(VideoThumbs_PauseWorker(), 1);
+  EXPECT_EQ(VideoThumbs_PauseWorker(), 2) << "counted";
+  Paint(bitmap);
+  ASSERT_GT(VideoThumbs_Outstanding(), 0);
+  const DWORD until = GetTickCount() + 300;
+  while (GetTickCount() < until) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE);
+  EXPECT_EQ(frames->reads(), 0);
+  EXPECT_EQ(VideoThumbs_ResumeWorker(), 1);
+  EXPECT_EQ(frames->reads(), 0) << "still paused at count 1";
+  EXPECT_EQ(VideoThumbs_ResumeWorker(), 0);
+  PaintSettled(bitmap);
+  EXPECT_GE(frames->reads(), 1);
+  const VisibleItem* piece = Piece(event);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(bitmap.At((X(0) + X(8)) / 2, piece->view->visible.top + 8), FrameColour(FrameAt(4.0)));
+
+  // A read under way: the pause returns only once it is done.
+  VideoThumbs_ReleaseAll();
+  frames->HoldFrom(0);
+  Paint(bitmap);
+  Sleep(200);  // the worker takes the request and waits in the held read
+  std::atomic<bool> returned{false};
+  std::thread pauser([&] {
+    VideoThumbs_PauseWorker();
+    returned = true;
+  });
+  Sleep(300);
+  EXPECT_FALSE(returned.load()) << "waits for the held read";
+  frames->Open();
+  pauser.join();
+  EXPECT_TRUE(returned.load());
+  EXPECT_EQ(VideoThumbs_WorkerPauseCount(), 1);
+  EXPECT_EQ(VideoThumbs_ResumeWorker(), 0);
+  ASSERT_TRUE(WaitForFrames());
 }
 
 TEST_F(ThumbnailPaintTest, OffRateEventsGetAZigzagAndNoThumbnailsWhenOff) {

@@ -3,6 +3,7 @@
 #include "timeline/edit/details/tests/editdetailsfixture.h"
 
 #include "model/core/projectaccessors.h"
+#include "timeline/edit/eventcommandtables.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -293,6 +294,30 @@ TEST_F(EditDetailsWindowTest, MediaWindowAndTrimmerCommandsTellWhatTheyWaitFor) 
   }
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(StoredAll() == before);
+}
+
+
+// With the trimmer started, Open in Trimmer hands it the current row's event.
+TEST_F(EditDetailsWindowTest, OpenInTrimmerHandsTheRowsEventToTheTrimmer) {
+  MakeTimeline({QZTRACK_AUDIO});
+  QZEVENT* event = AddEvent(0, 0, kSecond);
+  static QZEVENT* opened;
+  static int calls;
+  opened = nullptr;
+  calls = 0;
+  TrackView_SetTrimmerOpener([](QZEVENT* e, bool parent) {
+    opened = e;
+    calls += parent ? 100 : 1;
+    return S_OK;
+  });
+  Open(kDetailsViewEvents);
+  boxes.clear();
+  ClickCell(0, 0);
+  EditDetails_OnForwardedCommand(details, kDetailsCmdOpenInTrimmer);
+  TrackView_SetTrimmerOpener(nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(opened, event);
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+#include "preview/trimmer/trimmeradd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
+#include "media/mediarecord.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmerplayback.h"
+#include "timeline/edit/clipboardmedia.h"
+#include "timeline/edit/pasteplace.h"
+#include "timeline/view/eventclipboard.h"
+#include "timeline/view/eventclipboardmedia.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+
+namespace {
+
+constexpr int kAudioType = 2;
+constexpr int kVideoType = 3;
+
+TrackViewContext* MainStrip() { return MainTimeline_Current ? MainTimeline_Current->ctx : nullptr; }
+
+bool ModeTakes(int32_t mode, int type) {
+  return mode == kTrimmerStreamsBoth || (mode == kTrimmerStreamsVideo && type == kVideoType) ||
+         (mode == kTrimmerStreamsAudio && type == kAudioType);
+}
+
+bool IsStill(const TrimmerPane* pane) {
+  MediaStream* video = nullptr;
+  Trimmer_GetRowStreams(pane, nullptr, &video);
+  return video && video->frameRate == 0.0 && !(pane->area.contentFlags & kTrimmerHasAudio);
+}
+
+// The trimmer's own length offered from its cursor: the strip's length.
+int64_t StripLength(const TrimmerPane* pane) { return TrackView_GetTimelineLengthOf(pane->ctx); }
+
+void FindName(const TrimmerPane* pane, int64_t start, int64_t length, wchar_t* name) {
+  name[0] = 0;
+  if (pane->area.media) pane->area.media->FindRegionName(start, length, name, 260, FALSE);
+}
+
+}  // namespace
+
+uint32_t Trimmer_GetStreamMask(const TrimmerPane* pane, uint32_t* kinds) {
+  uint32_t mask = 0, k = 0;
+  if (kinds) *kinds = 0;
+  if (!pane || !pane->area.media) return 0;
+  QZMEDIA* media = pane->area.media;
+  for (int i = 0; i < pane->area.rowCount; ++i) {
+    const TrimmerRow& row = pane->area.rows[i];
+    if (!row.track || !ModeTakes(pane->area.streamMode, row.track->type)) continue;
+    MediaStream* stream = media->GetStreamOfType(row.track->type, row.streamIndex);
+    if (!stream) continue;
+    const int count = media->streamCount;
+    for (int n = 0; n < count && n < 32; ++n) {
+      MediaStream* s = media->GetStream(n);
+      if (!s) continue;
+      if (g_trimmerSettings.useAllStreams ? s->type == row.track->type : s == stream) mask |= 1u << n;
+    }
+    k |= row.track->type == kAudioType ? kTrimmerKindAudio : kTrimmerKindVideo;
+  }
+  if (kinds) *kinds = k;
+  return mask;
+}
+
+uint32_t Trimmer_BuildTakeDescriptors(const TrimmerPane* pane, int64_t start, int64_t length, double rate,
+                                      TrimmerDescriptor* audio, TrimmerDescriptor* video) {
+  uint32_t kinds = 0, built = 0;
+  Trimmer_GetStreamMask(pane, &kinds);
+  if (rate != 1.0 && rate > 0) start = std::llround(static_cast<double>(start) / rate);
+  if ((kinds & kTrimmerKindAudio) && pane->area.takeTemplate.media && audio) {
+    const int row = pane->area.rowCount == 2 ? 1 : 0;
+    audio->take = pane->area.takeTemplate;
+    audio->take.offset = start;
+    audio->take.length = length;
+    audio->take.streamIndex = pane->area.rows[row].streamIndex;
+    audio->take.firstChannel = pane->area.rows[row].firstChannel;
+    audio->take.channelCount = pane->area.rows[row].channelCount;
+    FindName(pane, start, length, audio->name);
+    audio->take.name = audio->name[0] ? audio->name : nullptr;
+    built |= kTrimmerKindAudio;
+  }
+  if ((kinds & kTrimmerKindVideo) && video) {
+    video->take = QZTAKE{};
+    video->take.tag = QZTAKE_TAG;
+    video->take.media = pane->area.media;
+    video->take.offset = start;
+    video->take.length = length;
+    video->take.streamIndex = pane->area.rows[0].streamIndex;
+    FindName(pane, start, length, video->name);
+    video->take.name = video->name[0] ? video->name : nullptr;
+    built |= kTrimmerKindVideo;
+  }
+  return built;
+}
+
+int64_t Trimmer_GetMediaEnd(const TrimmerPane* pane) {
+  if (!pane || !pane->area.media) return 0;
+  int64_t end = 0;
+  for (int i = 0; i < pane->area.rowCount; ++i) {
+    const TrimmerRow& row = pane->area.rows[i];
+    if (!row.track || !ModeTakes(pane->area.streamMode, row.track->type)) continue;
+    const MediaStream* s = pane->area.media->GetStreamOfType(row.track->type, row.streamIndex);
+    if (!s) continue;
+    const int64_t length = s->type == kVideoType && s->frameRate == 0.0
+                               ? Project_GetDefaultEventLength(App_CurrentProject)
+                               : s->length;
+    end = std::max(end, length);
+  }
+  return end;
+}
+
+HRESULT Trimmer_CopySelection(TrimmerPane* pane, int64_t start, int64_t length) {
+  if (!pane || length == 0 || !pane->area.media) return E_FAIL;
+  TrackViewContext* main = MainStrip();
+  if (!main) return E_FAIL;
+  TrimmerDescriptor audio{}, video{};
+  const uint32_t built = Trimmer_BuildTakeDescriptors(pane, start, length, 1.0, &audio, &video);
+  if (!built) return E_FAIL;
+  return EventClipboard_CopyMedia(main, (built & kTrimmerKindVideo) ? &video.take : nullptr,
+                                  (built & kTrimmerKindAudio) ? &audio.take : nullptr);
+}
+
+bool Trimmer_GetAddStates(const TrimmerPane* pane, TrimmerAddStates* states) {
+  TrimmerAddStates s{};
+  TrackViewContext* main = MainStrip();
+  if (pane && main && pane->area.rowCount > 0 && pane->area.media) {
+    const TrackViewContext* ctx = pane->ctx;
+    int64_t Ms = 0, Ml = 0, Ts = 0, Tl = 0;
+    TrackView_GetSelection(ctx, &Ms, &Ml);
+    TrackView_GetSelection(main, &Ts, &Tl);
+    const int64_t Mc = ctx->cursor;
+    const int64_t Tc = Tl == 0 ? main->cursor : Ts;
+    const int64_t E = Trimmer_GetMediaEnd(pane);
+    if (IsStill(pane) && Tl > 0) Ml = Tl;
+    if (Ml == 0 && Tl == 0) {
+      const int64_t rest = pane->playing && pane->ctx->loopLength > 0 ? pane->ctx->loopLength : StripLength(pane) - Mc;
+      s.fromCursor = rest > 0;
+    } else if (Ml > 0 && Tl == 0) {
+      s.fromCursor = true;
+      s.upToCursor = Tc > 0;
+    } else if (Ml == 0 && Tl > 0) {
+      s.fromCursor = Mc < E;
+      s.upToCursor = Mc > 0;
+    } else {
+      s.fitToFill = true;
+    }
+  }
+  if (states) *states = s;
+  return s.fromCursor || s.upToCursor || s.fitToFill;
+}
+
+HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command) {
+  TrimmerAddStates states{};
+  if (!Trimmer_GetAddStates(pane, &states)) return S_FALSE;
+  const bool fromCursor = command == CMD_EDIT_TRIMMER_CUT_FROM_CURSOR;
+  const bool upToCursor = command == CMD_EDIT_TRIMMER_CUT_TO_CURSOR;
+  const bool fit = command == CMD_EDIT_TRIMMER_FIT_TO_FILL;
+  if ((fromCursor && !states.fromCursor) || (upToCursor && !states.upToCursor) || (fit && !states.fitToFill) ||
+      (!fromCursor && !upToCursor && !fit))
+    return S_FALSE;
+  TrackViewContext* main = MainStrip();
+  const TrackViewContext* ctx = pane->ctx;
+  int64_t Ms = 0, Ml = 0, Ts = 0, Tl = 0;
+  TrackView_GetSelection(ctx, &Ms, &Ml);
+  TrackView_GetSelection(main, &Ts, &Tl);
+  const int64_t Mc = ctx->cursor;
+  const int64_t Tc = Tl == 0 ? main->cursor : Ts;
+  const int64_t E = Trimmer_GetMediaEnd(pane);
+  int64_t src = 0, len = 0, P = 0, R = 0, D = 0;
+  double rate = 1.0;
+  int undoCode = kUndoTrimmerFromCursor;
+  if (fromCursor) {
+    if (Ml > 0) {
+      src = Ms, len = Ml, P = Tc, R = Tc, D = len;
+    } else if (Tl > 0) {
+      src = Mc, len = std::min(E - Mc, Tl), P = Ts, R = Ts, D = Tl;
+    } else {
+      if (pane->playing && ctx->loopLength > 0) src = ctx->loopStart, len = ctx->loopLength;
+      else src = Mc, len = StripLength(pane) - Mc;
+      P = Tc, R = Tc, D = len;
+    }
+  } else if (upToCursor) {
+    undoCode = kUndoTrimmerUpToCursor;
+    if (Ml > 0) {
+      len = std::min(Ml, Tc), src = Ms + Ml - len, P = Tc - len, R = P, D = len;
+    } else {
+      len = std::min(Mc, Tl), src = Mc - len, P = len < Tl ? Ts + Tl - len : Ts, R = Ts, D = Tl;
+    }
+  } else {
+    undoCode = kUndoTrimmerFitToFill;
+    src = Ms, len = Ml, P = Ts, R = Ts, D = Tl;
+    rate = Tl != 0 ? static_cast<double>(Ml) / static_cast<double>(Tl) : 0.0;
+    if (IsStill(pane)) {
+      rate = 1.0;
+      len = Tl;
+    } else if (rate < kFitRateMin || rate > kFitRateMax) {
+      QzErrorHandler_ShowText(pane->window, QzGetString(nullptr, kIdsFitRateCaption),
+                              QzGetString(nullptr, kIdsFitRateText), MB_ICONINFORMATION);
+      return S_FALSE;
+    }
+  }
+  if (P < 0 || len <= 0) return S_FALSE;
+  if (g_trimmerSettings.overwrite || Tl > 0) D = 0;
+  TrimmerDescriptor audio{}, video{};
+  const uint32_t built = Trimmer_BuildTakeDescriptors(pane, src, len, rate, &audio, &video);
+  if (!built || !pane->area.pasteList) return S_FALSE;
+  HRESULT hr = EventClipboard_SetFromMedia(pane->area.pasteList, (built & kTrimmerKindAudio) ? &audio.take : nullptr,
+                                           (built & kTrimmerKindVideo) ? &video.take : nullptr, rate,
+                                           g_trimmerSettings.singleChannel ? TRUE : FALSE);
+  if (SUCCEEDED(hr))
+    hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, undoCode, P, R, D, R + D,
+                                g_trimmerSettings.overwrite ? TRUE : FALSE);
+  EventClipboard_Clear(pane->area.pasteList);
+  return FAILED(hr) ? hr : S_OK;
+}

@@ -1,0 +1,325 @@
+#include "preview/trimmer/trimmercommands.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kernel/vocabulary/commandids.h"
+#include "media/mediarecord.h"
+#include "model/core/track.h"
+#include "preview/trimmer/trimmeradd.h"
+#include "preview/trimmer/trimmerhistory.h"
+#include "preview/trimmer/trimmermarkers.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmerplayback.h"
+#include "preview/trimmer/trimmerstrip.h"
+#include "timeline/rulers/markerbarcommands.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewrange.h"
+#include "timeline/view/trackviewwindow.h"
+#include "timeline/view/trimmerview.h"
+
+namespace {
+
+constexpr int kAudioType = 2;
+constexpr int kVideoType = 3;
+constexpr UINT kStreamFirst = CMD_EVENT_STREAM_FIRST;
+constexpr UINT kStreamLast = CMD_EVENT_STREAM_LAST;
+constexpr UINT kChannelFirst = CMD_EVENT_CHANNEL_FIRST;
+constexpr UINT kPairFirst = CMD_EVENT_CHANNEL_PAIR_FIRST_ITEM;
+constexpr UINT kChannelLast = CMD_EVENT_CHANNEL_LAST;
+constexpr int kMaxStreamItems = 100;
+constexpr UINT kStepNotify = 2, kStepNotifyRepeat = 42, kStepEnd = 3;
+
+ITrimmerShell* g_shell = nullptr;
+
+void Reload(TrimmerPane* pane, int32_t audio, uint16_t first, uint16_t count, int32_t video) {
+  Trimmer_LoadMedia(pane, pane->area.media, audio, first, count, video, nullptr, TRUE);
+}
+
+void CurrentChoice(TrimmerPane* pane, int32_t* audio, uint16_t* first, uint16_t* count, int32_t* video) {
+  Trimmer_GetStreamSelection(audio, first, count, video);
+  (void)pane;
+}
+
+void SetHeights(TrimmerPane* pane, int mode) {
+  if (pane->area.rowCount != 2) return;
+  TrimmerStrip_SetRowHeights(mode, pane);
+}
+
+void SyncSelection(TrimmerPane* pane, bool fromCursor) {
+  TrackViewContext* main = MainTimeline_Current ? MainTimeline_Current->ctx : nullptr;
+  if (!main || pane->area.rowCount == 0) return;
+  const int64_t l = main->selectionLength < 0 ? -main->selectionLength : main->selectionLength;
+  TrackView_SetCursorAndSelection(pane->ctx, pane->ctx->cursor, fromCursor ? l : -l, 0);
+}
+
+LRESULT HostHelp(TrackViewContext*, UINT, WPARAM, LPARAM) { return 0; }
+
+LRESULT HostCommand(TrackViewContext* ctx, WPARAM wparam, LPARAM) {
+  TrimmerPane* pane = Trimmer_PaneOf(ctx);
+  if (!pane) return 0;
+  const UINT id = LOWORD(wparam);
+  if (id == CMD_TRIMMER_INSERT_MARKER) {
+    if (pane->area.media) MarkerBar_OnCommand(ctx, ctx->panes[kPaneMarkerBar], CMD_INSERT_MARKER, nullptr, nullptr);
+    return 1;
+  }
+  return Trimmer_OnCommand(pane, id, HIWORD(wparam), ctx->hitCode == 0 ? kTrimmerRowNone : -1) == 0 ? 1 : 0;
+}
+
+LRESULT HostEdit(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM) {
+  TrimmerPane* pane = Trimmer_PaneOf(ctx);
+  if (!pane) return 0;
+  if (message == WM_COPY) {
+    int64_t s = 0, l = 0;
+    TrackView_GetSelection(ctx, &s, &l);
+    if (l > 0) Trimmer_CopySelection(pane, s, l);
+    return 1;
+  }
+  if (message == kMsgSelectAll) {
+    Trimmer_SelectAll(ctx, wparam == 0);
+    return 1;
+  }
+  return 0;
+}
+
+void HostCursorSet(TrackViewContext* ctx, uint32_t) {
+  TrimmerPane* pane = Trimmer_PaneOf(ctx);
+  if (pane && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
+}
+
+const TrackViewHost kHost = {HostHelp, HostCommand, nullptr, nullptr, HostEdit, nullptr, nullptr, nullptr, nullptr,
+                             nullptr,  HostCursorSet, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr};
+
+void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true, bool checked = false) {
+  AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED) | (checked ? MF_CHECKED : 0), id, text);
+}
+
+}  // namespace
+
+void Trimmer_InstallShell(ITrimmerShell* shell) { g_shell = shell; }
+ITrimmerShell* Trimmer_Shell() { return g_shell; }
+
+const TrackViewHost* TrimmerCommands_HostTable() { return &kHost; }
+
+LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
+  if (!pane) return id;
+  TrackViewContext* ctx = pane->ctx;
+  if (TrimmerPlayback_OnCommand(pane, id)) return 0;
+  switch (id) {
+    case CMD_EDIT_TRIMMER_OVERWRITE:
+      g_trimmerSettings.overwrite = !g_trimmerSettings.overwrite;
+      TrackView_Invalidate(ctx, kBandToolbar | kBandPane9);
+      return 0;
+    case CMD_TRIMMER_SELECT_NEXT_TRACK:
+    case CMD_TRIMMER_SELECT_PREV_TRACK:
+      TrimmerStrip_CycleStreamMode(pane, (id == CMD_TRIMMER_SELECT_NEXT_TRACK) == (GetKeyState(VK_SHIFT) >= 0));
+      return 0;
+    case CMD_TRIMMER_HISTORY_NEXT:
+    case CMD_TRIMMER_HISTORY_PREV:
+      TrimmerHistory_Step(pane, id == CMD_TRIMMER_HISTORY_NEXT);
+      return 0;
+    case CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO:
+    case CMD_TRIMMER_SELECT_VIDEO_ONLY:
+    case CMD_TRIMMER_SELECT_AUDIO_ONLY:
+      pane->area.streamMode = static_cast<int32_t>(id - CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO);
+      TrimmerStrip_ApplyStreamMode(pane);
+      return 0;
+    case CMD_TRIMMER_AUTO_SAVE_MARKERS:
+      g_trimmerSettings.autoSaveMarkers = !g_trimmerSettings.autoSaveMarkers;
+      return 0;
+    case CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR:
+    case CMD_TRIMMER_SYNC_SELECTION_UP_TO_CURSOR:
+      SyncSelection(pane, id == CMD_TRIMMER_SYNC_SELECTION_FROM_CURSOR);
+      return 0;
+    case CMD_EDIT_TRIMMER_CUT_FROM_CURSOR:
+    case CMD_EDIT_TRIMMER_CUT_TO_CURSOR:
+    case CMD_EDIT_TRIMMER_FIT_TO_FILL:
+      Trimmer_AddToTimeline(pane, id);
+      return 0;
+    case CMD_TRIMMER_EDIT_COPY_IN_AUDIO_EDITOR: {
+      int64_t s = 0, l = 0;
+      TrackView_GetSelection(ctx, &s, &l);
+      Trimmer_CopySelection(pane, s, l);
+      return 0;
+    }
+    case CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR:
+    case CMD_EDIT_OPEN_IN_IMAGE_EDITOR:
+      Trimmer_OpenInExternalEditor(pane, id);
+      return 0;
+    case CMD_TRIMMER_INSERT_MARKER:
+    case CMD_TRIMMER_INSERT_REGION:
+      if (pane->area.media)
+        MarkerBar_OnCommand(ctx, ctx->panes[kPaneMarkerBar],
+                            id == CMD_TRIMMER_INSERT_MARKER ? CMD_INSERT_MARKER : CMD_INSERT_REGION, nullptr, nullptr);
+      return 0;
+    case CMD_TRIMMER_SAVE_MARKERS:
+      TrimmerMarkers_Save(pane, FALSE);
+      return 0;
+    case CMD_TRIMMER_HISTORY_PURGE_UNUSED:
+    case CMD_TRIMMER_HISTORY_DELETE:
+      TrimmerHistory_Remove(pane, id == CMD_TRIMMER_HISTORY_DELETE);
+      return 0;
+    case CMD_TRIMMER_HISTORY_SORT_ASCENDING:
+    case CMD_TRIMMER_HISTORY_SORT_DESCENDING:
+      TrimmerHistory_Sort(pane, id == CMD_TRIMMER_HISTORY_SORT_ASCENDING);
+      return 0;
+    case CMD_TRIMMER_HISTORY_SORT:
+      TrimmerHistory_Sort(pane, GetKeyState(VK_CONTROL) >= 0);
+      return 0;
+    case CMD_TRIMMER_VIDEO_HEIGHT_LARGER:
+    case CMD_TRIMMER_EQUAL_HEIGHT:
+    case CMD_TRIMMER_AUDIO_HEIGHT_LARGER:
+      SetHeights(pane, static_cast<int>(id - CMD_TRIMMER_VIDEO_HEIGHT_LARGER));
+      return 0;
+    case CMD_TRACK_VIEW_ZOOM_MORE_TRACK_HEIGHT:
+      SetHeights(pane, g_trimmerSettings.relativeHeights - 1);
+      return 0;
+    case CMD_TRACK_VIEW_ZOOM_LESS_TRACK_HEIGHT:
+      SetHeights(pane, g_trimmerSettings.relativeHeights + 1);
+      return 0;
+    case CMD_TRIMMER_CREATE_SUBCLIP:
+      Trimmer_CreateSubclip(pane, nullptr);
+      return 0;
+    case CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW:
+      g_trimmerSettings.videoPreviewOn = !g_trimmerSettings.videoPreviewOn;
+      if (g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
+      else TrimmerPlayback_PopSource(pane);
+      return 0;
+    case CMD_TRIMMER_SHOW_VIDEO_MONITOR:
+      g_trimmerSettings.showVideoMonitor = !g_trimmerSettings.showVideoMonitor;
+      if (g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
+      else TrimmerPlayback_PopSource(pane);
+      TrimmerStrip_ApplyStreamMode(pane);
+      Trimmer_Relayout();
+      Trimmer_UpdateToolbar(pane);
+      return 0;
+    case CMD_TRIMMER_SHOW_VIDEO_FRAMES:
+      g_trimmerSettings.showVideoFrames = !g_trimmerSettings.showVideoFrames;
+      TrimmerStrip_ApplyStreamMode(pane);
+      Trimmer_Relayout();
+      Trimmer_UpdateToolbar(pane);
+      return 0;
+    case CMD_TRACK_VIEW_REFRESH:
+      Trimmer_SetLengthFromMedia(pane, TRUE);
+      TrackView_Invalidate(ctx, kBandsEverything);
+      return 0;
+    case CMD_TRIMMER_ZOOM_SELECTION:
+      TrackView_ZoomToSelection(ctx);
+      return 0;
+    case CMD_TRACK_VIEW_SELECT_LOOP:
+      TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
+      return 0;
+    case CMD_TRIMMER_USE_ALL_STREAMS:
+      g_trimmerSettings.useAllStreams = !g_trimmerSettings.useAllStreams;
+      return 0;
+    case CMD_TRIMMER_SELECT_ALL_MEDIA:
+      Trimmer_SelectAll(ctx, true);
+      return 0;
+    case CMD_TRANSPORT_REWIND:
+    case CMD_TRANSPORT_FAST_FORWARD:
+      if (code == kStepNotify || code == kStepNotifyRepeat)
+        TrackView_StepCursor(ctx, id == CMD_TRANSPORT_REWIND ? -50 : 50, 0, 1);
+      return 0;
+    default:
+      break;
+  }
+  if (id >= kStreamFirst && id <= kStreamLast) {
+    if (hitRow < 0 || hitRow >= pane->area.rowCount || !pane->area.rows[hitRow].track) return 0;
+    int32_t audio = 0, video = 0;
+    uint16_t first = 0, count = 0;
+    CurrentChoice(pane, &audio, &first, &count, &video);
+    const int n = static_cast<int>(id - kStreamFirst);
+    if (pane->area.rows[hitRow].track->type == kVideoType) video = n;
+    else audio = n;
+    Reload(pane, audio, first, count, video);
+    return 0;
+  }
+  if (id >= kChannelFirst && id <= kChannelLast) {
+    int32_t audio = 0, video = 0;
+    uint16_t first = 0, count = 0;
+    CurrentChoice(pane, &audio, &first, &count, &video);
+    if (id < kPairFirst) Reload(pane, audio, static_cast<uint16_t>(id - kChannelFirst - 1), 1, video);
+    else Reload(pane, audio, static_cast<uint16_t>(id - kPairFirst), 2, video);
+    return 0;
+  }
+  return id;
+}
+
+bool TrimmerCommands_OnKey(TrimmerPane*, UINT) { return false; }
+
+HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu || !pane) return menu;
+  const bool media = pane->area.media != nullptr;
+  TrimmerAddStates states{};
+  Trimmer_GetAddStates(pane, &states);
+  Append(menu, CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, L"Add to Timeline from Cursor", states.fromCursor);
+  Append(menu, CMD_EDIT_TRIMMER_CUT_TO_CURSOR, L"Add to Timeline up to Cursor", states.upToCursor);
+  Append(menu, CMD_EDIT_TRIMMER_FIT_TO_FILL, L"Fit to Fill", states.fitToFill);
+  Append(menu, CMD_EDIT_TRIMMER_OVERWRITE, L"Overwrite", media, g_trimmerSettings.overwrite != 0);
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(pane->ctx, &s, &l);
+  Append(menu, CMD_TRIMMER_EDIT_COPY_IN_AUDIO_EDITOR, L"Copy", media && l > 0);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const int type = hitRow >= 0 && hitRow < pane->area.rowCount && pane->area.rows[hitRow].track
+                       ? pane->area.rows[hitRow].track->type
+                       : 0;
+  if (media && type) {
+    HMENU streams = CreatePopupMenu();
+    const int count = std::min(pane->area.media->CountStreamsOfType(type), kMaxStreamItems);
+    for (int n = 0; n < count; ++n) {
+      wchar_t text[32];
+      swprintf(text, 32, n < 9 ? L"Stream &%d" : L"Stream %d", n + 1);
+      Append(streams, kStreamFirst + n, text, true, pane->area.rows[hitRow].streamIndex == n);
+    }
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(streams), L"Streams");
+    if (type == kAudioType) {
+      const MediaStream* stream = pane->area.media->GetStreamOfType(kAudioType, pane->area.rows[hitRow].streamIndex);
+      const int channels = stream ? stream->channels : 0;
+      const bool singles = g_trimmerSettings.singleChannel ? channels > 1 : channels > 2;
+      HMENU chans = CreatePopupMenu();
+      const TrimmerRow& row = pane->area.rows[hitRow];
+      for (int k = 1; k <= channels; ++k) {
+        const bool checked = row.firstChannel == k - 1 && row.channelCount == 1;
+        wchar_t text[32];
+        swprintf(text, 32, k <= 9 ? L"Channel &%d" : L"Channel %d", k);
+        if (singles || checked) Append(chans, kChannelFirst + k, text, true, checked);
+      }
+      AppendMenuW(chans, MF_SEPARATOR, 0, nullptr);
+      for (int k = 0; k + 2 <= channels; ++k) {
+        const bool checked = row.firstChannel == k && row.channelCount == 2;
+        wchar_t text[32];
+        swprintf(text, 32, L"Channels %d/%d", k + 1, k + 2);
+        if (singles || checked) Append(chans, kPairFirst + k, text, true, checked);
+      }
+      AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(chans), L"Channels");
+      Append(menu, CMD_TRIMMER_OPEN_IN_AUDIO_EDITOR, L"Open in Audio Editor");
+    }
+  }
+  if (pane->area.rowCount > 1) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    Append(menu, CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO, L"Select Video and Audio", true, pane->area.streamMode == 0);
+    Append(menu, CMD_TRIMMER_SELECT_VIDEO_ONLY, L"Select Video Only", true, pane->area.streamMode == 1);
+    Append(menu, CMD_TRIMMER_SELECT_AUDIO_ONLY, L"Select Audio Only", true, pane->area.streamMode == 2);
+  }
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  Append(menu, CMD_TRIMMER_INSERT_MARKER, L"Insert Marker", media);
+  Append(menu, CMD_TRIMMER_INSERT_REGION, L"Insert Region", media);
+  Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", media && pane->area.markersChanged);
+  Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", media);
+  Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_trimmerSettings.showVideoMonitor != 0);
+  return menu;
+}
+
+void TrimmerCommands_ShowContextMenu(TrimmerPane* pane, POINT screen, int hitRow) {
+  if (!pane || !pane->ctx->window) return;
+  HMENU menu = TrimmerCommands_BuildMenu(pane, hitRow);
+  if (!menu) return;
+  const UINT id = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
+                                                   screen.y, 0, pane->ctx->window, nullptr));
+  DestroyMenu(menu);
+  if (id) Trimmer_OnCommand(pane, id, 0, hitRow);
+}

@@ -1,0 +1,229 @@
+#include "preview/trimmer/trimmerplayback.h"
+
+#include "preview/previewwindow/previewframesource.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/transportclient.h"
+#include "audio/transportpreview.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/transport/qztransportclock.h"
+#include "kernel/vocabulary/commandids.h"
+#include "media/mediarecord.h"
+#include "media/mediastreamopen.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewwindow.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewplayback.h"
+
+namespace {
+
+constexpr int32_t kTrimmerOutput = 1;
+constexpr int32_t kNoVideo = 0x7FFFFFFF;
+constexpr int64_t kReplayBack = 20000000;  // 2 s
+constexpr UINT kPlayTimerMs = 40;
+constexpr UINT_PTR kPlayTimerId = 0x54524D50;
+
+TrimmerPane* PaneOf(TrackViewContext* ctx) { return Trimmer_PaneOf(ctx); }
+
+bool VideoWanted() { return g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor; }
+
+bool OursPlaying(const TrimmerPane* pane) {
+  if (!pane || !pane->playing) return false;
+  const TransportPreviewSaved* saved = TransportPreview_GetSaved();
+  return TransportState_IsPreviewPlaying() && saved && saved->ownerView == pane->ctx;
+}
+
+void LoopRange(TrimmerPane* pane, int64_t* start, int64_t* length, bool* loop) {
+  TrackViewContext* ctx = pane->ctx;
+  *loop = (ctx->state & kStateLoopOn) != 0;
+  if (!*loop) {
+    *start = -1;
+    *length = -1;
+    return;
+  }
+  *start = ctx->loopStart;
+  *length = ctx->loopLength;
+  if (*length <= 0) {
+    *start = 0;
+    *length = TrackView_GetTimelineLengthOf(ctx);
+  }
+}
+
+// While our preview plays the strip's play line follows its position; its end stops the strip.
+void CALLBACK FollowTimer(HWND window, UINT, UINT_PTR, DWORD) {
+  TrimmerPane* pane = Trimmer_GetPane();
+  if (!pane || !pane->playing) {
+    KillTimer(window, kPlayTimerId);
+    return;
+  }
+  if (!TransportState_IsPreviewPlaying()) {
+    TrimmerPlayback_OnStopped(pane);
+    return;
+  }
+  const int64_t position = Transport_GetPreviewPos();
+  if (position >= 0) {
+    pane->ctx->playPosition = position;
+    TrackView_InvalidateEventArea(pane->ctx);
+  }
+}
+
+void Play(TrackViewContext* ctx, int mode) {
+  if (TrimmerPane* pane = PaneOf(ctx)) TrimmerPlayback_Play(pane, mode != 0);
+}
+void PlayRange(TrackViewContext* ctx, int64_t start, int64_t end, int64_t loopStart, int64_t loopLength, int loop,
+               double rate) {
+  if (TrimmerPane* pane = PaneOf(ctx)) TrimmerPlayback_PlayRange(pane, start, end, loopStart, loopLength, loop, rate);
+}
+int Stop(TrackViewContext* ctx, int keep) {
+  TrimmerPane* pane = PaneOf(ctx);
+  return pane && TrimmerPlayback_Stop(pane, keep != 0) ? 1 : 0;
+}
+void PlayFrom(TrackViewContext* ctx, int64_t position) {
+  TrimmerPane* pane = PaneOf(ctx);
+  if (!pane || !OursPlaying(pane) || Trimmer_RowOfType(pane, 2) < 0) return;
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(ctx, &s, &l);
+  const int64_t end = l > 0 ? s + l : Trimmer_MediaLength(pane);
+  if (position < 0) return;
+  if (position >= end) position = std::max(end - kReplayBack, l > 0 ? s : 0);
+  int64_t loopStart = 0, loopLength = 0;
+  bool loop = false;
+  LoopRange(pane, &loopStart, &loopLength, &loop);
+  TransportClient_UpdatePreviewRange(position, end, loopStart, loopLength, loop ? TRUE : FALSE);
+}
+void Step(TrackViewContext*, int) {}
+void StepEnd(TrackViewContext*) {}
+void PlaybackChanged(TrackViewContext*, int) {}
+int64_t Position(TrackViewContext* ctx) { return TrimmerPlayback_Position(PaneOf(ctx)); }
+void Record(TrackViewContext*, int) {}
+
+const TrackViewTransport kTransport = {Play, PlayRange, Stop, PlayFrom, Step, StepEnd, PlaybackChanged, Position,
+                                       Record};
+
+}  // namespace
+
+const TrackViewTransport* TrimmerPlayback_TransportTable() { return &kTransport; }
+
+void TrimmerPlayback_Play(TrimmerPane* pane, bool fromStart) {
+  if (!pane) return;
+  TrackViewContext* ctx = pane->ctx;
+  TrimmerPlayback_Stop(pane, false);
+  if (!pane->area.media) return;
+  const int64_t length = TrackView_GetTimelineLengthOf(ctx);
+  int64_t start = fromStart ? 0 : ctx->cursor;
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(ctx, &s, &l);
+  int64_t end = l > 0 ? s + l : length;
+  int64_t loopStart = -1, loopLength = -1;
+  bool loop = false;
+  LoopRange(pane, &loopStart, &loopLength, &loop);
+  if (l > 0 && !fromStart) start = s;
+  if (start >= length) start = loop && loopStart + loopLength >= length ? loopStart : 0;
+  if (start >= end) end = length;
+  TrimmerPlayback_PlayRange(pane, start, end, loopStart, loopLength, loop, 1.0);
+}
+
+HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end, int64_t loopStart,
+                                  int64_t loopLength, bool loop, double rate) {
+  if (!pane || !pane->area.media) return S_FALSE;
+  TrimmerPlayback_ShowCursorFrame(pane);
+  TransportPreviewRequest request{pane->area.media, start, end - start};
+  const int a = Trimmer_RowOfType(pane, 2), v = Trimmer_RowOfType(pane, 3);
+  const int32_t audioIndex = a >= 0 ? pane->area.rows[a].streamIndex : kNoVideo;
+  const int32_t videoIndex = v >= 0 && VideoWanted() ? pane->area.rows[v].streamIndex : kNoVideo;
+  const HRESULT hr = TransportClient_PlayPreview(&request, audioIndex, videoIndex, pane->ctx, start, end - start,
+                                                 loopStart, loopLength, loop ? TRUE : FALSE, rate > 0 ? rate : 1.0,
+                                                 nullptr, 0);
+  if (hr != S_OK) return hr;
+  PreviewFrameSource_SeedMediaClock(start);
+  pane->playing = 1;
+  pane->ctx->state |= kStatePlaying;
+  pane->ctx->playPosition = start;
+  if (videoIndex != kNoVideo) VideoPreview_PlayMediaOutput(1);
+  if (pane->ctx->window) SetTimer(pane->ctx->window, kPlayTimerId, kPlayTimerMs, &FollowTimer);
+  return S_OK;
+}
+
+bool TrimmerPlayback_Stop(TrimmerPane* pane, bool keepPosition) {
+  if (!pane) return false;
+  const bool was = pane->playing != 0;
+  if (!OursPlaying(pane)) {
+    if (was) TrimmerPlayback_OnStopped(pane);
+    return was;
+  }
+  if (keepPosition) {
+    const int64_t position = Transport_GetPreviewPos();
+    if (position >= 0) TrackView_MoveCursor(pane->ctx, TrackView_QuantizeToFrame(pane->ctx, position), 0);
+  }
+  TransportClient_StopPreviewOf(pane->ctx);
+  TrimmerPlayback_OnStopped(pane);
+  return was;
+}
+
+void TrimmerPlayback_OnStopped(TrimmerPane* pane) {
+  if (!pane) return;
+  pane->playing = 0;
+  pane->ctx->state &= ~kStatePlaying;
+  if (pane->ctx->window) KillTimer(pane->ctx->window, kPlayTimerId);
+  VideoPreview_PlayMediaOutput(0);
+  TrackView_Invalidate(pane->ctx, kBandsEverything);
+  TrimmerPlayback_ShowCursorFrame(pane);
+}
+
+int64_t TrimmerPlayback_Position(TrimmerPane* pane) {
+  if (!OursPlaying(pane)) return 0;
+  const int64_t position = Transport_GetPreviewPos();
+  return position >= 0 ? position : 0;
+}
+
+void TrimmerPlayback_ShowCursorFrame(TrimmerPane* pane) {
+  if (!pane || !VideoWanted() || !VideoPreview_Get()) return;
+  if (TransportClient_GetState() & (kTransportPlaying | kTransportRecording)) return;
+  QZMEDIA* media = pane->area.media;
+  if (!media || (media->flags & QZMEDIA_F_OFFLINE)) return;
+  MediaStream* video = nullptr;
+  Trimmer_GetRowStreams(pane, nullptr, &video);
+  if (!video) return;
+  IQzReadVideoStream* reader = nullptr;
+  if (FAILED(MediaStream_GetVideoStream(video, &reader)) || !reader) return;
+  VideoPreview_PushMediaSource(reader, video, 1);
+  reader->Release();
+  if (!TransportState_IsPreviewPlaying())
+    VideoPreview_ShowFrameAt(std::max<int64_t>(pane->ctx->cursor, 0), kTrimmerOutput, 0, 1);
+}
+
+void TrimmerPlayback_PopSource(TrimmerPane* pane) {
+  (void)pane;
+  if (!TransportState_IsPlayingAny() && VideoPreview_Get()) VideoPreview_PopMediaSource(0, 0);
+}
+
+bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
+  TrackViewContext* ctx = pane->ctx;
+  switch (id) {
+    case CMD_TRANSPORT_PLAY:
+      TrimmerPlayback_Play(pane, false);
+      return true;
+    case CMD_TRANSPORT_STOP:
+      TrimmerPlayback_Stop(pane, false);
+      return true;
+    case CMD_TRANSPORT_PAUSE:
+      if (pane->playing) TrimmerPlayback_Stop(pane, true);
+      else TrimmerPlayback_Play(pane, false);
+      return true;
+    case CMD_TRANSPORT_PLAY_FROM_START:
+      TrimmerPlayback_Play(pane, true);
+      return true;
+    case CMD_TRANSPORT_LOOP_PLAYBACK:
+      ctx->state ^= kStateLoopOn;
+      g_trimmerSettings.loopPlayback = (ctx->state & kStateLoopOn) ? 1 : 0;
+      TrackView_Invalidate(ctx, kBandsEverything);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,509 @@
+// The trimmer pane window: header (history combo box and toolbar), the output
+// window output 1 draws the media's video into, the splitter and the strip.
+#include <windowsx.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "framework/appprefs.h"
+#include "kernel/text/qzlang.h"
+#include "media/mediarecord.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewwindow.h"
+#include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/trimmerhistory.h"
+#include "preview/trimmer/trimmermarkers.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmerplayback.h"
+#include "preview/trimmer/trimmerstrip.h"
+#include "timeline/rulers/markerbar.h"
+#include "timeline/rulers/timeruler.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
+#include "timeline/view/trimmerview.h"
+
+namespace {
+
+constexpr wchar_t kPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr wchar_t kOutputClass[] = L"Tavro.Class.Trimmer.Output";
+constexpr int kSplitterHeight = 6;
+constexpr int kComboWidth = 100;
+constexpr int kComboDropRows = 20;
+constexpr int kMinComboChars = 6;
+constexpr int kStripMinExtra = 16;
+constexpr int kRulerSpare = 8;
+constexpr int kTooFewRows = 24;
+constexpr UINT kIdsTrimmerTitle = 17123;
+constexpr UINT kMsgSplitterHit = 1860;
+constexpr int kPaneTitle = 5;
+
+TrimmerPane* g_pane = nullptr;
+int g_classes = 0;
+
+struct ToolButton {
+  int command;
+  const wchar_t* text;
+  BYTE style;
+};
+const ToolButton kButtons[] = {
+    {CMD_TRIMMER_HISTORY_SORT, L"Sort", BTNS_BUTTON},
+    {CMD_TRIMMER_HISTORY_PURGE_UNUSED, L"Clear", BTNS_BUTTON},
+    {CMD_TRIMMER_HISTORY_DELETE, L"Remove", BTNS_BUTTON},
+    {0, nullptr, BTNS_SEP},
+    {CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, L"External", BTNS_CHECK},
+};
+
+const wchar_t* Title() {
+  const wchar_t* text = QzGetString(nullptr, kIdsTrimmerTitle);
+  return text[0] ? text : L"Trimmer";
+}
+
+int FontHeight() {
+  TEXTMETRICW tm{};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return std::max<int>(tm.tmHeight, 8);
+}
+
+void CreateCombo(TrimmerPane* pane) {
+  int keep = 0;
+  if (pane->combo) {
+    keep = std::max<int>(static_cast<int>(SendMessageW(pane->combo, CB_GETCURSEL, 0, 0)), 0);
+    DestroyWindow(pane->combo);
+  }
+  pane->combo = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"COMBOBOX", L"",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST |
+                                    CBS_AUTOHSCROLL,
+                                0, 0, kComboWidth, FontHeight() * kComboDropRows, pane->window,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTrimmerComboId)), nullptr, nullptr);
+  if (!pane->combo) return;
+  SendMessageW(pane->combo, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  TrimmerHistory_FillCombo(App_CurrentProject, pane->combo, keep);
+}
+
+void CreateToolbar(TrimmerPane* pane) {
+  if (pane->toolbar) DestroyWindow(pane->toolbar);
+  pane->toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                                  WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS |
+                                      CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                                  0, 0, 0, 0, pane->window,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTrimmerToolbarId)), nullptr, nullptr);
+  if (!pane->toolbar) return;
+  SendMessageW(pane->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(pane->toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+  for (const ToolButton& b : kButtons) {
+    TBBUTTON button{};
+    button.iBitmap = I_IMAGENONE;
+    button.idCommand = b.command;
+    button.fsState = TBSTATE_ENABLED;
+    button.fsStyle = static_cast<BYTE>(b.style | (b.text ? BTNS_AUTOSIZE | BTNS_SHOWTEXT : 0));
+    button.iString = reinterpret_cast<INT_PTR>(b.text);
+    SendMessageW(pane->toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
+  }
+  Trimmer_UpdateToolbar(pane);
+}
+
+SIZE ToolbarSize(const TrimmerPane* pane) {
+  SIZE size{0, 0};
+  if (pane->toolbar) SendMessageW(pane->toolbar, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+  return size;
+}
+
+bool MonitorShown(const TrimmerPane*) { return g_trimmerSettings.showVideoMonitor && VideoPreview_Get() != nullptr; }
+
+int MarkerBarHeight(const TrimmerPane* pane) { return std::max(pane->ctx->panes[kPaneMarkerBar]->height, 0); }
+
+// The strip's panes fitted into a height h: the ruler, then the scroll bar go first.
+int FitStrip(TrimmerPane* pane, int h) {
+  TrackViewContext* ctx = pane->ctx;
+  const int m = MarkerBarHeight(pane);
+  const int s = m + std::max(ctx->panes[kPaneHorizontalBar]->height, 0);
+  const int t = s + kStripMinExtra + std::max(ctx->panes[kPaneRuler]->height, 0);
+  if (t + kRulerSpare < h) return h;
+  if (s + kTooFewRows >= h && m + kTooFewRows < h) return s + kStripMinExtra;
+  if (m + kTooFewRows >= h) return m + kStripMinExtra;
+  return t;
+}
+
+// The picture of output 1 inside the output window: the media's display size fitted keeping its aspect.
+void PlacePicture(TrimmerPane* pane) {
+  RECT client{};
+  if (pane->output) GetClientRect(pane->output, &client);
+  RECT picture = client;
+  MediaStream* video = nullptr;
+  Trimmer_GetRowStreams(pane, nullptr, &video);
+  if (video && video->width > 0 && video->height > 0 && client.right > 0 && client.bottom > 0) {
+    const double aspect = video->pixelAspect > 0 ? video->pixelAspect : 1.0;
+    const double w = video->width * aspect, h = video->height;
+    const double f = std::min(client.right / w, client.bottom / h);
+    const int pw = std::max(1, static_cast<int>(std::lround(w * f)));
+    const int ph = std::max(1, static_cast<int>(std::lround(h * f)));
+    picture = {(client.right - pw) / 2, (client.bottom - ph) / 2, (client.right - pw) / 2 + pw,
+               (client.bottom - ph) / 2 + ph};
+  }
+  pane->pictureRect = picture;
+  const bool own = MonitorShown(pane) && client.bottom > 0;
+  VideoPreview_SetTrimmerDisplay(own ? pane->output : nullptr, own ? &picture : nullptr);
+}
+
+void Layout(TrimmerPane* pane) {
+  if (!pane || !pane->window) return;
+  RECT client{};
+  GetClientRect(pane->window, &client);
+  const int W = client.right, H = client.bottom;
+  const SIZE tool = ToolbarSize(pane);
+  int comboHeight = 0;
+  if (pane->combo) {
+    RECT r{};
+    GetWindowRect(pane->combo, &r);
+    comboHeight = std::max<int>(r.bottom - r.top, FontHeight());
+  }
+  pane->headerHeight = std::max<int>(comboHeight, tool.cy);
+  const int header = pane->headerHeight;
+  const int room = std::max(H - header - kSplitterHeight, 0);
+  int strip = std::clamp(MarkerBarHeight(pane) + pane->splitterOffset, 0, room);
+  int stripTop = header;
+  const bool monitor = MonitorShown(pane);
+  if (monitor) {
+    strip = std::min(FitStrip(pane, strip), room);
+    pane->splitterBottom = H - strip;
+    stripTop = pane->splitterBottom;
+  } else {
+    pane->splitterBottom = 0;
+    strip = H - header;
+  }
+  HDWP defer = BeginDeferWindowPos(4);
+  const UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
+  if (pane->strip) defer = DeferWindowPos(defer, pane->strip, nullptr, 0, stripTop, W, std::max(H - stripTop, 0), flags);
+  const int comboWidth = std::max<int>(W - tool.cx, kMinComboChars * FontHeight() / 2);
+  if (pane->combo)
+    defer = DeferWindowPos(defer, pane->combo, nullptr, 0, (header - comboHeight) / 2, comboWidth,
+                           FontHeight() * kComboDropRows, flags);
+  if (pane->toolbar)
+    defer = DeferWindowPos(defer, pane->toolbar, nullptr, comboWidth, (header - tool.cy) / 2, tool.cx, tool.cy, flags);
+  const int outHeight = monitor ? std::max(stripTop - kSplitterHeight - header, 0) : 0;
+  pane->outputRect = {0, header, W > 0 ? W : 0, header + outHeight};
+  if (pane->output)
+    defer = DeferWindowPos(defer, pane->output, nullptr, 0, header, W > 0 ? W : 0, outHeight, flags);
+  if (defer) EndDeferWindowPos(defer);
+  PlacePicture(pane);
+  InvalidateRect(pane->window, nullptr, TRUE);
+}
+
+void SplitterMove(TrimmerPane* pane, int y) {
+  RECT client{};
+  GetClientRect(pane->window, &client);
+  const int room = std::max<int>(client.bottom - pane->headerHeight - kSplitterHeight, 0);
+  const int height = FitStrip(pane, std::clamp(pane->dragHeight + pane->dragY - y, 0, room));
+  const int current = client.bottom - pane->splitterBottom;
+  if (height == current) return;
+  pane->splitterOffset = height - MarkerBarHeight(pane);
+  g_trimmerSettings.splitterOffset = pane->splitterOffset;
+  Layout(pane);
+}
+
+bool OverSplitter(const TrimmerPane* pane, int y) {
+  return pane->splitterBottom > pane->headerHeight && y >= pane->splitterBottom - kSplitterHeight &&
+         y < pane->splitterBottom;
+}
+
+LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  TrimmerPane* pane = g_pane && g_pane->window == window ? g_pane : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (pane) Layout(pane);
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(wparam), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      if (pane && pane->splitterBottom >= pane->headerHeight + kSplitterHeight) {
+        RECT bar{0, pane->splitterBottom - kSplitterHeight, 0, pane->splitterBottom};
+        RECT client{};
+        GetClientRect(window, &client);
+        bar.right = client.right;
+        DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+      }
+      EndPaint(window, &ps);
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (pane && reinterpret_cast<HWND>(wparam) == window) {
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(window, &p);
+        SetCursor(LoadCursorW(nullptr, OverSplitter(pane, p.y) ? IDC_SIZENS : IDC_ARROW));
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (pane && OverSplitter(pane, GET_Y_LPARAM(lparam))) {
+        RECT client{};
+        GetClientRect(window, &client);
+        SetCapture(window);
+        pane->splitterCaptured = 1;
+        pane->dragHeight = client.bottom - pane->splitterBottom;
+        pane->dragX = GET_X_LPARAM(lparam);
+        pane->dragY = GET_Y_LPARAM(lparam);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (pane && pane->splitterCaptured) SplitterMove(pane, GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_LBUTTONUP:
+      if (pane && pane->splitterCaptured) {
+        pane->splitterCaptured = 0;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CANCELMODE:
+      if (pane && pane->splitterCaptured) {
+        pane->splitterCaptured = 0;
+        ReleaseCapture();
+        Layout(pane);
+      }
+      break;
+    case WM_SETFOCUS:
+      if (pane && pane->strip) SetFocus(pane->strip);
+      return 0;
+    case WM_COMMAND:
+      if (!pane) break;
+      if (LOWORD(wparam) == kTrimmerComboId && reinterpret_cast<HWND>(lparam) == pane->combo) {
+        TrimmerHistory_OnComboNotify(pane, HIWORD(wparam));
+        return 0;
+      }
+      Trimmer_OnCommand(pane, LOWORD(wparam), HIWORD(wparam), -2);
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lparam);
+      if (pane && header && header->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+        for (const ToolButton& b : kButtons)
+          if (b.text && static_cast<UINT_PTR>(b.command) == header->idFrom) lstrcpynW(info->szText, b.text, 80);
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  TrimmerPane* pane = g_pane && g_pane->output == window ? g_pane : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (pane) PlacePicture(pane);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      RECT client{};
+      GetClientRect(window, &client);
+      const RECT picture = pane ? pane->pictureRect : RECT{};
+      const int saved = SaveDC(dc);
+      ExcludeClipRect(dc, picture.left, picture.top, picture.right, picture.bottom);
+      FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+      RestoreDC(dc, saved);
+      EndPaint(window, &ps);
+      if (pane && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (pane && pane->strip) SetFocus(pane->strip);
+      return 0;
+    case WM_RBUTTONUP:
+      if (pane) {
+        POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ClientToScreen(window, &p);
+        TrimmerCommands_ShowContextMenu(pane, p, Trimmer_RowOfType(pane, 3));
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void ConfigureStrip(TrimmerPane* pane) {
+  TrackViewContext* ctx = pane->ctx;
+  TrackView_InitContext(ctx, pane);
+  TrackView_SetGridSpacing(ctx, g_appPrefs.editing.gridSpacing);
+  TrackViewPane** panes = ctx->panes;
+  panes[kPaneEventArea]->handlers = TrimmerStrip_AreaHandlers();
+  panes[kPaneEventArea]->data.eventArea.toolTables[0] = TrimmerStrip_AreaHandlers();
+  panes[kPaneTitle]->handlers = TrimmerStrip_TitleHandlers();
+  panes[kPaneMarkerBar]->handlers = MarkerBar_PaneHandlers(kPaneMarkerBar);
+  panes[kPaneRuler]->handlers = TimeRuler_PaneHandlers();
+  panes[kPaneVerticalBar]->handlers = TrackView_DefaultPaneHandlers();
+  panes[kPaneTrackList]->handlers = TrackView_DefaultPaneHandlers();
+  ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
+  ctx->transport = TrimmerPlayback_TransportTable();
+  ctx->host = TrimmerCommands_HostTable();
+  if (g_trimmerSettings.loopPlayback) ctx->state |= kStateLoopOn;
+  pane->area.rowCapacity = kTrimmerRowCapacity;
+  for (TrimmerRow& row : pane->area.rows) row = {-1, 0, 0, nullptr};
+  pane->area.streamMode = kTrimmerStreamsNone;
+}
+
+}  // namespace
+
+TrimmerPane* Trimmer_GetPane() { return g_pane; }
+
+TrimmerPane* Trimmer_PaneOf(const TrackViewContext* ctx) {
+  return g_pane && ctx && g_pane->ctx == ctx ? g_pane : nullptr;
+}
+
+HRESULT Trimmer_RegisterClasses(HINSTANCE instance) {
+  if (g_classes++ > 0) return S_OK;
+  WNDCLASSW pane{};
+  pane.lpfnWndProc = PaneProc;
+  pane.hInstance = instance;
+  pane.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  pane.lpszClassName = kPaneClass;
+  WNDCLASSW output{};
+  output.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  output.lpfnWndProc = OutputProc;
+  output.cbWndExtra = sizeof(void*);
+  output.hInstance = instance;
+  output.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  output.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  output.lpszClassName = kOutputClass;
+  if (!RegisterClassW(&pane) || !RegisterClassW(&output) || !TrackView_RegisterClass(instance)) {
+    const DWORD error = GetLastError();
+    UnregisterClassW(kPaneClass, instance);
+    UnregisterClassW(kOutputClass, instance);
+    g_classes = 0;
+    return HRESULT_FROM_WIN32(error ? error : ERROR_CLASS_DOES_NOT_EXIST);
+  }
+  return S_OK;
+}
+
+void Trimmer_UnregisterClasses(HINSTANCE instance) {
+  if (g_classes <= 0 || --g_classes > 0) return;
+  UnregisterClassW(kPaneClass, instance);
+  UnregisterClassW(kOutputClass, instance);
+  TrackView_ModuleShutdown(instance);
+}
+
+TrimmerPane* Trimmer_CreatePane(HWND host) {
+  if (g_pane || !host) return g_pane;
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(host, GWLP_HINSTANCE));
+  if (FAILED(Trimmer_RegisterClasses(instance))) return nullptr;
+  auto* pane = static_cast<TrimmerPane*>(calloc(1, sizeof(TrimmerPane)));
+  if (!pane || FAILED(TrackView_AllocContext(&pane->ctx))) {
+    free(pane);
+    Trimmer_UnregisterClasses(instance);
+    return nullptr;
+  }
+  g_pane = pane;
+  pane->host = host;
+  pane->splitterOffset = g_trimmerSettings.splitterOffset;
+  ConfigureStrip(pane);
+  RECT r{};
+  GetClientRect(host, &r);
+  pane->window = CreateWindowExW(WS_EX_CONTROLPARENT, kPaneClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 r.right, r.bottom, host, nullptr, instance, nullptr);
+  if (pane->window) {
+    CreateCombo(pane);
+    CreateToolbar(pane);
+    pane->output = CreateWindowExW(0, kOutputClass, L"Video Preview Window", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                   pane->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTrimmerOutputId)),
+                                   instance, nullptr);
+    pane->strip = TrackView_CreateWindow(pane->ctx, pane->window, kTrimmerStripId, WS_CLIPCHILDREN);
+  }
+  if (!pane->window || !pane->strip || !pane->output) {
+    Trimmer_DestroyPane();
+    return nullptr;
+  }
+  Trimmer_SetView(pane->ctx);
+  Trimmer_SetLengthFromMedia(pane, FALSE);
+  Layout(pane);
+  Trimmer_UpdateTitle(pane);
+  return pane;
+}
+
+void Trimmer_DestroyPane() {
+  TrimmerPane* pane = g_pane;
+  if (!pane) return;
+  TrimmerPlayback_Stop(pane, false);
+  if (pane->area.media || pane->area.rowCount) Trimmer_UnloadMedia(pane, FALSE);
+  VideoPreview_SetTrimmerDisplay(nullptr, nullptr);
+  TrimmerPlayback_PopSource(pane);
+  g_trimmerSettings.splitterOffset = pane->splitterOffset;
+  g_trimmerSettings.loopPlayback = (pane->ctx->state & kStateLoopOn) ? 1 : 0;
+  HINSTANCE instance = pane->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(pane->window, GWLP_HINSTANCE))
+                                    : GetModuleHandleW(nullptr);
+  Trimmer_SetView(nullptr);
+  if (pane->strip) DestroyWindow(pane->strip);
+  pane->strip = nullptr;
+  if (pane->window) DestroyWindow(pane->window);
+  g_pane = nullptr;
+  TrackView_FreeContext(pane->ctx);
+  free(pane);
+  Trimmer_UnregisterClasses(instance);
+}
+
+void Trimmer_Relayout() {
+  if (g_pane) Layout(g_pane);
+}
+
+void Trimmer_UpdateTitle(TrimmerPane* pane) {
+  if (!pane || !pane->host) return;
+  wchar_t title[2 * kTrimmerPathChars + 8];
+  lstrcpynW(title, Title(), kTrimmerPathChars);
+  if (pane->area.media) {
+    wchar_t name[kTrimmerPathChars];
+    pane->area.media->GetDisplayName(name, kTrimmerPathChars);
+    swprintf(title, ARRAYSIZE(title), L"%ls - %ls", Title(), name);
+  }
+  // The tool window shows the title while the pane floats; docked it keeps its tab's name.
+  if (pane->host && !(GetWindowLongW(pane->host, GWL_STYLE) & WS_CHILD)) SetWindowTextW(pane->host, title);
+}
+
+void Trimmer_UpdateToolbar(TrimmerPane* pane) {
+  if (!pane || !pane->toolbar) return;
+  const bool history = TrimmerHistory_Count(App_CurrentProject) > 0;
+  const bool online = pane->area.media && !(pane->area.media->flags & QZMEDIA_F_OFFLINE);
+  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_TRIMMER_HISTORY_SORT, history);
+  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_TRIMMER_HISTORY_PURGE_UNUSED, history);
+  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_TRIMMER_HISTORY_DELETE, online);
+  SendMessageW(pane->toolbar, TB_ENABLEBUTTON, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, Trimmer_IsPreviewActive());
+  SendMessageW(pane->toolbar, TB_CHECKBUTTON, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL,
+               Trimmer_IsPreviewActive() && g_trimmerSettings.externalMonitor);
+}
+
+void Trimmer_GetOutputWindow(HWND* window, RECT* rect) {
+  if (window) *window = g_pane ? g_pane->output : nullptr;
+  if (rect) *rect = g_pane ? g_pane->outputRect : RECT{};
+}
+
+void Trimmer_SetPictureRect(const RECT* rect) {
+  if (g_pane && rect) g_pane->pictureRect = *rect;
+}
+
+BOOL Trimmer_IsPreviewActive() {
+  return g_pane && VideoPreview_Get() && g_trimmerSettings.showVideoMonitor ? TRUE : FALSE;
+}
+
+BOOL Trimmer_IsPreviewShowing() { return Trimmer_IsPreviewActive() && VideoPreview_HasMediaDisplaySize(); }
+
+bool Trimmer_VideoInMonitor() { return Trimmer_IsPreviewActive() != FALSE; }

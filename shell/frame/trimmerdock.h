@@ -1,0 +1,17 @@
+// The trimmer in the frame: the tool window of kind 2 holds the trimmer
+// pane, the View command opens and closes it, the frame's refresh reaches it
+// and the external editors serve its editor commands.
+#pragma once
+
+#include <windows.h>
+
+struct CommandCall;
+
+// Start-up step after the frame (window classes, refresh receiver, the
+// editors); a tool window of the kind restored with the layout gets its
+// content. The stop step takes all back.
+HRESULT TrimmerDock_Start();
+void TrimmerDock_Stop();
+// Puts the trimmer pane into an open tool window of the kind; true when it holds it.
+bool TrimmerDock_Attach();
+HRESULT TrimmerDock_Toggle(CommandCall* call);
