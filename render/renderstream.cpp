@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "kernel/audio/qzaudiosamples.h"
@@ -44,8 +46,17 @@ class RenderStream final
     if (extension_.size == 0) extension_.size = sizeof(tQZVIDEOEXTENSION);
     header_.biHeight = std::abs(header_.biHeight);
     header_.biSizeImage = VideoFrame_GetImageSize(header_);
+    lookAhead_ = VideoEngine_RenderLookAhead();
   }
   bool Ok() const { return lock_ != nullptr; }
+  // The first frames are asked for as the stream is made, so that they are
+  // under way when the writer starts.
+  void QueueFirstFrames() {
+    if (lookAhead_ <= 0) return;
+    FrameLock hold(lock_);
+    nextQueued_ = 0;
+    QueueUpTo(lookAhead_);
+  }
 
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override {
     if (c) *c = nullptr;
@@ -99,7 +110,7 @@ class RenderStream final
         h.biWidth != header_.biWidth || std::abs(h.biHeight) != header_.biHeight)
       return QZ_E_UNKNOWNFORMAT;
     FrameLock hold(lock_);
-    header_.biBitCount = h.biBitCount;
+    header_.biBitCount = h.biBitCount;  // frames queued ahead are converted when they are taken
     header_.biSizeImage = VideoFrame_GetImageSize(header_);
     return S_OK;
   }
@@ -119,8 +130,10 @@ class RenderStream final
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
     }
-    if (SUCCEEDED(hr))
-      hr = VideoEngine_RenderProjectFrameAs(project_, first_ + frame, header_, &extension_, pixels_.data(), size);
+    if (SUCCEEDED(hr)) {
+      IHash* key = TakeQueued(frame);
+      hr = VideoEngine_CollectProjectFrameAs(project_, first_ + frame, key, header_, &extension_, pixels_.data(), size);
+    }
     if (FAILED(hr)) {
       ReleaseSemaphore(lock_, 1, nullptr);
       return hr;
@@ -164,7 +177,48 @@ class RenderStream final
 
  private:
   ~RenderStream() override {
+    DropQueued();
     if (lock_) CloseHandle(lock_);
+  }
+  // Under the frame lock: keeps the frames after `frame` queued on the
+  // engine's render threads up to the look-ahead, and hands out the key of
+  // `frame`'s own job (null when it has none: the caller renders it). A
+  // jump out of order gives up what was queued.
+  IHash* TakeQueued(int64_t frame) {
+    if (lookAhead_ <= 0) return nullptr;
+    while (!queued_.empty() && queued_.front().first < frame) {
+      VideoEngine_DropProjectFrame(queued_.front().second);
+      queued_.pop_front();
+    }
+    if ((queued_.empty() && nextQueued_ != frame) || (!queued_.empty() && queued_.front().first != frame)) {
+      DropQueued();
+      nextQueued_ = frame;
+    }
+    QueueUpTo(frame + lookAhead_);
+    if (queued_.empty() || queued_.front().first != frame) return nullptr;
+    IHash* key = queued_.front().second;
+    queued_.pop_front();
+    return key;
+  }
+  // Asks for the frames from the next one not asked for up to `last`.
+  void QueueUpTo(int64_t last) {
+    while (nextQueued_ < count_ && nextQueued_ <= last) {
+      IHash* key = nullptr;
+      if (FAILED(VideoEngine_QueueProjectFrameAs(project_, first_ + nextQueued_, header_, &extension_, &key)))
+        key = nullptr;
+      try {
+        queued_.emplace_back(nextQueued_, key);
+      } catch (const std::bad_alloc&) {
+        VideoEngine_DropProjectFrame(key);
+        return;
+      }
+      ++nextQueued_;
+    }
+  }
+  void DropQueued() {
+    for (auto& [frame, key] : queued_) VideoEngine_DropProjectFrame(key);
+    queued_.clear();
+    nextQueued_ = -1;
   }
   QZPROJECT* project_;
   BITMAPINFOHEADER header_;
@@ -173,6 +227,9 @@ class RenderStream final
   int64_t count_;
   HANDLE lock_ = nullptr;
   std::vector<uint8_t> pixels_;
+  int32_t lookAhead_ = 0;
+  std::deque<std::pair<int64_t, IHash*>> queued_;  // frames asked for ahead, in order
+  int64_t nextQueued_ = -1;
 };
 
 class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAudioStream, IID_IQzReadStream> {
@@ -316,6 +373,7 @@ HRESULT RenderStream_Create(QZPROJECT* project, const BITMAPINFOHEADER& header, 
     s->Release();
     return E_OUTOFMEMORY;
   }
+  s->QueueFirstFrames();
   *stream = s;
   return S_OK;
 }

@@ -1,8 +1,9 @@
 // The streams a writer pulls a render from: the project's video at the
-// output's size, frame rate, pixel aspect and field order (CRenderStream,
-// frames rendered by the video engine on the calling thread under the
-// stream's frame lock and converted to the 24- or 32-bit RGB the writer
-// negotiated), and the project's mixdown (the audio engine's master mix over
+// output's size, frame rate, pixel aspect and field order (CRenderStream:
+// frames asked of the video engine's render threads ahead of the writer, in
+// order, and handed out under the stream's frame lock in the 24- or 32-bit
+// RGB the writer negotiated; without render threads, rendered on the calling
+// thread), and the project's mixdown (the audio engine's master mix over
 // the rendered range, in the writer's sample format).
 #pragma once
 
