@@ -17,6 +17,8 @@
 #include "model/core/project.h"
 #include "kernel/fileio/writers/imagesequencewriter.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/writers/writerbase.h"
+#include "model/core/commandmarker.h"
 #include "kernel/vocabulary/results.h"
 #include "render/rendercore.h"
 #include "render/tests/renderfixture.h"
@@ -195,6 +197,78 @@ TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
   ASSERT_EQ(link.GetProjectPath(project, MAX_PATH), S_OK);
   EXPECT_EQ(std::wstring(project), InFolder(L"meta.tav"));
   EXPECT_NE(link.GetCommandLineW(), nullptr);
+}
+
+// Markers, regions, command markers, the summary and the project link of the
+// project come back through our readers as the supplier handed them to the
+// writer, from a wave file and from an AVI.
+TEST_F(RenderFiles, ListsAndTheProjectLinkComeBackThroughOurReaders) {
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* templateName;
+    bool resize;
+  };
+  const Case cases[] = {{L"lists.wav", L"48,000 Hz, 16 Bit, Stereo, PCM", false}, {L"lists.avi", L"PAL DV", true}};
+  wchar_t command[260] = {}, parameter[4000] = {};
+  CommandMarker_SplitText(command, 260, parameter, 4000, L"URL: https://example.org/");
+  ASSERT_NE(command[0], 0);
+  lstrcpynW(project_->path, InFolder(L"lists.tav").c_str(), MAX_PATH);
+  project_->untitled = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+    const std::wstring path = InFolder(c.file);
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), c.templateName), S_OK);
+    if (c.resize) {
+      target.format->width = kWidth;
+      target.format->height = kHeight;
+    }
+    target.saveMarkers = TRUE;
+    target.linkMode = RENDER_LINK_EMBED;
+    ASSERT_EQ(Render_RenderNow(project_, &target, nullptr), S_OK);
+    RenderTarget_Free(&target);
+    IQzReadFile* reader = nullptr;
+    ASSERT_EQ(manager_->OpenFile(path.c_str(), &reader, 0), S_OK);
+    IQzReadMeta* meta = nullptr;
+    ASSERT_EQ(reader->GetMetadata(&meta), S_OK);
+    const std::vector<QzWriterMarker> markers = QzWriter_ReadMarkers(meta);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].position, rendertest::kSecond / 2);
+    EXPECT_FALSE(markers[0].region);
+    EXPECT_EQ(markers[0].name, L"Half a second");
+    EXPECT_EQ(markers[1].position, rendertest::kSecond);
+    EXPECT_EQ(markers[1].length, rendertest::kSecond / 4);
+    EXPECT_TRUE(markers[1].region);
+    EXPECT_EQ(markers[1].name, L"The middle");
+    const std::vector<QzWriterCommand> commands = QzWriter_ReadCommands(meta);
+    ASSERT_EQ(commands.size(), 1u) << "the command marker";
+    EXPECT_EQ(commands[0].position, rendertest::kSecond / 5);
+    EXPECT_EQ(commands[0].command, command);
+    EXPECT_EQ(commands[0].parameter, parameter);
+    wchar_t text[64] = {};
+    EXPECT_EQ(meta->GetSummaryText(QzSummaryCode("INAM"), text, 64), S_OK);
+    EXPECT_STREQ(text, L"Render test");
+    IQzReadProjectLinkMeta* link = nullptr;
+    ASSERT_EQ(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link)), S_OK);
+    CQzLinkProjectInfo info;
+    ASSERT_EQ(info.Init(), S_OK);
+    EXPECT_EQ(ProjectLinkReadMeta_LoadInfo(link, &info), S_OK);
+    wchar_t linked[MAX_PATH] = {};
+    ASSERT_EQ(info.GetProjectPath(linked, MAX_PATH), S_OK);
+    EXPECT_EQ(std::wstring(linked), InFolder(L"lists.tav"));
+    link->Release();
+    meta->Release();
+    reader->Release();
+  }
+  // A file without a link beside it has no link face.
+  const std::wstring bare = InFolder(L"lists.wav");
+  ASSERT_TRUE(DeleteFileW((bare + kQzProjectLinkSuffix).c_str()));
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(manager_->OpenFile(bare.c_str(), &reader, 0), S_OK);
+  IQzReadProjectLinkMeta* none = nullptr;
+  EXPECT_EQ(reader->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+  reader->Release();
 }
 
 BOOL CancelAtOnce(void*) { return TRUE; }

@@ -102,6 +102,7 @@ class WaveWriter final : public QzRenderFileBase {
     if (FAILED(hr)) return hr;
     if (dataBytes & 1) out.Pad(1);
     WriteMarkers(out, wave.nSamplesPerSec, frames);
+    QzWriter_WriteListChunks(meta_, out, false);  // the markers are in the cue list
     out.Patch32(4, uint32_t(out.Tell() - 8));
     return out.Result();
   }

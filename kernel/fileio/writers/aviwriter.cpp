@@ -225,6 +225,7 @@ HRESULT AviWriter::WriteHeaders() {
       if (n & 1) out_.Pad(1);
     }
   }
+  QzWriter_WriteListChunks(meta_, out_, true);
   riffAt_ = 0;
   out_.WriteFourCC(F('L', 'I', 'S', 'T'));
   moviAt_ = out_.Tell() - 4;
