@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
 #include "kernel/fileio/writers/imagesequencewriter.h"
+#include "kernel/fileio/writers/audiowriters.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "model/core/commandmarker.h"
@@ -197,6 +199,42 @@ TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
   ASSERT_EQ(link.GetProjectPath(project, MAX_PATH), S_OK);
   EXPECT_EQ(std::wstring(project), InFolder(L"meta.tav"));
   EXPECT_NE(link.GetCommandLineW(), nullptr);
+}
+
+// A wave file with more samples than a RIFF file holds is written as RF64:
+// its ds64 chunk carries the sizes, ffmpeg (the peer check) and our reader
+// read it. The limit is lowered for the test, which cannot write 4 GB.
+TEST_F(RenderFiles, AWaveFilePastTheRiffLimitIsWrittenAsRf64ForThePeerCheck) {
+  const std::wstring path = InFolder(L"out_rf64.wav");
+  RenderTarget target;
+  const int64_t before = QzWaveWriter_SetRf64Threshold(1000);
+  const HRESULT rendered = Render(path, L"48,000 Hz, 16 Bit, Stereo, PCM", false, &target);
+  QzWaveWriter_SetRf64Threshold(before);
+  ASSERT_EQ(rendered, S_OK);
+  RenderTarget_Free(&target);
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t head[48] = {};
+  const size_t got = fread(head, 1, sizeof(head), f);
+  fclose(f);
+  ASSERT_EQ(got, sizeof(head));
+  EXPECT_EQ(std::memcmp(head, "RF64", 4), 0);
+  EXPECT_EQ(std::memcmp(head + 12, "ds64", 4), 0);
+  uint64_t dataBytes = 0, sampleFrames = 0;
+  std::memcpy(&dataBytes, head + 28, 8);
+  std::memcpy(&sampleFrames, head + 36, 8);
+  EXPECT_EQ(sampleFrames, uint64_t(2 * kSampleRate));
+  EXPECT_EQ(dataBytes, sampleFrames * 4);
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(manager_->OpenFile(path.c_str(), &reader, 0), S_OK);
+  int64_t length = 0;
+  EXPECT_EQ(reader->GetLength(&length), S_OK);
+  EXPECT_EQ(length, rendertest::kProjectLength);
+  reader->Release();
+  const std::wstring stem = InFolder(L"out_rf64");
+  std::ofstream expect(Narrow(stem + L".expect"), std::ios::binary);
+  expect << "file=out_rf64.wav\nformat=wav\nacodec=pcm_s16le\nsrate=" << kSampleRate << "\nchannels=2\n";
+  ASSERT_TRUE(WriteBytes(stem + L".audio.raw", Mixdown(0, 2 * kSampleRate, QZSAMPLE_PCM16)));
 }
 
 // Markers, regions, command markers, the summary and the project link of the
