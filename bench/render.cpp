@@ -8,7 +8,10 @@
 // With --serial the video engine runs no render threads, so every frame is
 // rendered on the writer's thread one after another (the way to compare
 // against asking the render threads for frames ahead).
+// --render-threads N sets the video engine's render threads (the preference
+// "Maximum Video Render Threads", 4 unless set).
 // Usage: render A B WAV OUT --template NAME --width W --height H --seconds S [--fade S] [--serial]
+//        [--render-threads N]
 #include <windows.h>
 #include <objbase.h>
 
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[i], "--serial")) serial = true;
   for (int i = 5; i + 1 < argc; i += 2) {
     if (!strcmp(argv[i], "--serial")) --i;
+    else if (!strcmp(argv[i], "--render-threads")) g_appPrefs.video.maxRenderThreads = atoi(argv[i + 1]);
     else if (!strcmp(argv[i], "--template")) templ = Wide(argv[i + 1]);
     else if (!strcmp(argv[i], "--width")) width = atoi(argv[i + 1]);
     else if (!strcmp(argv[i], "--height")) height = atoi(argv[i + 1]);
