@@ -21,8 +21,10 @@ struct QZPROJECT;
 HRESULT RenderStream_Create(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                             int64_t firstFrame, int64_t frameCount, IQzReadVideoRenderStream** stream);
 // The master mix of `frames` sample frames from sample `firstSample` on, at
-// the format's rate (which must be the project's), delivered as `format`
-// (integer PCM or float). One reference.
+// the format's rate, delivered as `format` (integer PCM or float). A rate
+// other than the project's is resampled to from the mix (the kernel's
+// resampler at its best quality; frame f at the format's rate lies at mix
+// time f x project rate / format rate). One reference.
 HRESULT MixdownStream_Create(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample, int64_t frames,
                              IQzReadAudioStream** stream);
 

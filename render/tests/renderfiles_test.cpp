@@ -7,6 +7,8 @@
 // formats without an encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "model/core/commandmarker.h"
 #include "kernel/vocabulary/results.h"
 #include "render/rendercore.h"
+#include "render/renderstream.h"
 #include "render/tests/renderfixture.h"
 
 namespace {
@@ -235,6 +238,55 @@ TEST_F(RenderFiles, AWaveFilePastTheRiffLimitIsWrittenAsRf64ForThePeerCheck) {
   std::ofstream expect(Narrow(stem + L".expect"), std::ios::binary);
   expect << "file=out_rf64.wav\nformat=wav\nacodec=pcm_s16le\nsrate=" << kSampleRate << "\nchannels=2\n";
   ASSERT_TRUE(WriteBytes(stem + L".audio.raw", Mixdown(0, 2 * kSampleRate, QZSAMPLE_PCM16)));
+}
+
+// A template of another rate than the project's gets the mixdown resampled:
+// the peer check compares the file with sox's resampling of the mixdown, and
+// a read that seeks gives the samples of a read straight through.
+TEST_F(RenderFiles, AudioAtAnotherRateIsTheMixdownResampled) {
+  const std::wstring path = InFolder(L"out_wav44k.wav");
+  RenderTarget target;
+  ASSERT_EQ(Render(path, L"44,100 Hz, 16 Bit, Stereo, PCM", false, &target), S_OK);
+  RenderTarget_Free(&target);
+  const std::wstring stem = InFolder(L"out_wav44k");
+  std::ofstream expect(Narrow(stem + L".expect"), std::ios::binary);
+  expect << "file=out_wav44k.wav\nformat=wav\nacodec=pcm_s16le\nsrate=44100\nchannels=2\nresampled=" << kSampleRate
+         << "\nsnr=60\n";
+  ASSERT_TRUE(WriteBytes(stem + L".mix.raw", Mixdown(0, 2 * kSampleRate, QZSAMPLE_FLOAT32)));
+
+  constexpr int32_t kFrames = 2 * 44100;
+  WAVEFORMATEX wave{WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 44100 * 8, 8, 32, 0};
+  auto read = [&](IQzReadAudioStream* stream, int64_t at, int32_t n) {
+    std::vector<float> out(size_t(n) * 2, 0.0f);
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, out.data(), uint32_t(out.size() * sizeof(float)));
+    int32_t got = 0;
+    EXPECT_EQ(stream->ReadSamples(at, token, n, &got), S_OK);
+    EXPECT_EQ(got, n);
+    return out;
+  };
+  IQzReadAudioStream* straight = nullptr;
+  ASSERT_EQ(MixdownStream_Create(project_, wave, 0, kFrames, &straight), S_OK);
+  const std::vector<float> whole = read(straight, 0, kFrames);
+  straight->Release();
+  struct Seek {
+    int64_t at;
+    int32_t frames;
+  };
+  const Seek seeks[] = {{0, 1000}, {50000, 3000}, {12345, 777}, {87000, kFrames - 87000}, {1, 64}};
+  IQzReadAudioStream* seeking = nullptr;
+  ASSERT_EQ(MixdownStream_Create(project_, wave, 0, kFrames, &seeking), S_OK);
+  for (const Seek& s : seeks) {
+    SCOPED_TRACE(s.at);
+    const std::vector<float> part = read(seeking, s.at, s.frames);
+    float worst = 0;
+    for (size_t i = 0; i < part.size(); ++i) worst = std::max(worst, std::fabs(part[i] - whole[size_t(s.at) * 2 + i]));
+    EXPECT_LE(worst, 1e-6f) << "the samples after a seek differ from those read straight through";
+  }
+  seeking->Release();
+  float peak = 0;
+  for (float v : whole) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01f) << "the project's noise is there";
 }
 
 // Markers, regions, command markers, the summary and the project link of the
