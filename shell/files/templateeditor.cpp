@@ -16,6 +16,7 @@ constexpr const wchar_t* kFieldOrders[] = {L"Progressive", L"Upper field first",
 constexpr const wchar_t* kSampleFormats[] = {L"16-bit PCM", L"24-bit PCM", L"32-bit PCM", L"32-bit float"};
 constexpr wchar_t kNeedName[] = L"The template needs a name.";
 constexpr wchar_t kOutOfRange[] = L"A setting is out of range for this format.";
+constexpr wchar_t kBuiltInName[] = L"A template of the format has this name: choose another.";
 
 struct EditorState {
   QZTEMPLATE working;
@@ -84,6 +85,10 @@ bool Read(HWND dialog, QZTEMPLATE* t) {
   const std::wstring name = Text(dialog, IDC_TEMPLATE_NAME);
   if (name.empty()) {
     SetDlgItemTextW(dialog, IDC_TEMPLATE_STATUS, kNeedName);
+    return false;
+  }
+  if (QzFio_IsBuiltInTemplateName(t->classId, name.c_str())) {
+    SetDlgItemTextW(dialog, IDC_TEMPLATE_STATUS, kBuiltInName);
     return false;
   }
   lstrcpynW(t->name, name.c_str(), kQzTemplateNameChars);

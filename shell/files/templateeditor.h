@@ -2,7 +2,8 @@
 // size, frame rate, pixel aspect, field order and quality, and its sample
 // rate, channels and sample format, edited into a template of the user's of
 // the same class. OK keeps the dialog open, with the reason in its status
-// line, while the name is empty or a setting is out of range.
+// line, while the name is empty or a built-in template's, or a setting is
+// out of range.
 #pragma once
 
 #include <windows.h>

@@ -86,14 +86,17 @@ void CALLBACK ActInDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 struct CustomScript {
   std::wstring path, name;
   int step = 0;
-  std::wstring statusAfterEmptyName;
-  bool editorStayedOpen = false;
+  std::wstring statusAfterEmptyName, statusAfterBuiltInName;
+  bool editorStayedOpen = false, stayedForBuiltInName = false;
   std::wstring chosenTemplate;
+  HWND renderAs = nullptr;
 };
 CustomScript* g_custom = nullptr;
 
+// The editor the Render As dialog opened (not another window of the same control ids).
 BOOL CALLBACK FindEditor(HWND window, LPARAM found) {
-  if (GetDlgItem(window, IDC_TEMPLATE_NAME) && GetDlgItem(window, IDC_TEMPLATE_SAMPLE_FORMAT)) {
+  if (g_custom && GetWindow(window, GW_OWNER) == g_custom->renderAs && IsWindowVisible(window) &&
+      GetDlgItem(window, IDC_TEMPLATE_NAME) && GetDlgItem(window, IDC_TEMPLATE_SAMPLE_FORMAT)) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -122,6 +125,7 @@ void CALLBACK ActWithCustom(HWND, UINT, UINT_PTR timer, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), &FindRenderAs, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog) return;
     c.step = 1;
+    c.renderAs = dialog;
     HWND formats = GetDlgItem(dialog, IDC_RENDER_AS_FORMAT);
     for (int i = 0; i < SendMessageW(formats, CB_GETCOUNT, 0, 0); ++i) {
       wchar_t text[256] = L"";
@@ -147,6 +151,12 @@ void CALLBACK ActWithCustom(HWND, UINT, UINT_PTR timer, DWORD) {
   wchar_t status[256] = L"";
   GetDlgItemTextW(editor, IDC_TEMPLATE_STATUS, status, 256);
   c.statusAfterEmptyName = status;
+  SetDlgItemTextW(editor, IDC_TEMPLATE_STATUS, L"");
+  Type(GetDlgItem(editor, IDC_TEMPLATE_NAME), L"48,000 Hz, 16 Bit, Stereo, PCM");  // a built-in template's
+  Click(GetDlgItem(editor, IDOK));
+  c.stayedForBuiltInName = IsWindow(editor) && IsWindowVisible(editor);
+  GetDlgItemTextW(editor, IDC_TEMPLATE_STATUS, status, 256);
+  c.statusAfterBuiltInName = status;
   Type(GetDlgItem(editor, IDC_TEMPLATE_NAME), c.name);
   Choose(editor, IDC_TEMPLATE_SAMPLE_FORMAT, kTemplateSamplePcm24);
   Click(GetDlgItem(editor, IDOK));
@@ -288,6 +298,8 @@ TEST_F(RenderAsTest, CustomMakesATemplateOfTheUsersThatRendersAndIsKeptInTheSett
   EXPECT_EQ(2, script.step) << "the editor came up";
   EXPECT_TRUE(script.editorStayedOpen) << "OK without a name";
   EXPECT_FALSE(script.statusAfterEmptyName.empty()) << "the editor says why it stays";
+  EXPECT_TRUE(script.stayedForBuiltInName) << "OK with a built-in template's name";
+  EXPECT_FALSE(script.statusAfterBuiltInName.empty());
   EXPECT_EQ(script.name, script.chosenTemplate) << "the new template is listed and chosen";
   ASSERT_TRUE(PumpUntilIdle());
   const std::vector<uint8_t> file = ReadAll(script.path);

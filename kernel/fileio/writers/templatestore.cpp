@@ -203,6 +203,11 @@ QZTEMPLATE* QzFio_CopyCustomTemplate(const GUID& classId, int32_t index) {
   return nullptr;
 }
 
+bool QzFio_IsBuiltInTemplateName(const GUID& classId, const wchar_t* name) {
+  const QzRenderFormat* format = FormatOf(classId);
+  return format && name && IsBuiltInName(format, name);
+}
+
 bool QzFio_IsCustomTemplate(const QZTEMPLATE* format) {
   if (!format) return false;
   std::lock_guard<std::mutex> hold(g_lock);

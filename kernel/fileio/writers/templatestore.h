@@ -47,6 +47,8 @@ HRESULT QzFio_DeleteCustomTemplate(HQZMETRIC store, const GUID& classId, const w
 // The class's custom templates: how many, and a copy of one (the caller frees it).
 int32_t QzFio_CountCustomTemplates(const GUID& classId);
 QZTEMPLATE* QzFio_CopyCustomTemplate(const GUID& classId, int32_t index);
+// True when the class has a built-in template of that name (compared exactly).
+bool QzFio_IsBuiltInTemplateName(const GUID& classId, const wchar_t* name);
 // True when the template is one of the user's (its class and name).
 bool QzFio_IsCustomTemplate(const QZTEMPLATE* format);
 
