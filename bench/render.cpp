@@ -1,10 +1,17 @@
 // Render speed of a two-track project: a video track with clip A, then clip B
 // overlapping it by two seconds (the automatic cross-fade), and an audio track
 // playing a wave file, rendered through the render core (all threads) to a
-// template of the writers. Prints frames a second of wall time and how far
-// the progress window's time estimate (the elapsed time over the fraction
-// done) is from the render's real length at every report after the first 10%.
-// Usage: render A B WAV OUT --template NAME --width W --height H --seconds S [--fade S]
+// template of the writers. Prints frames a second of wall time (from the
+// request to the closed file) and how far the progress window's time
+// estimate (the job's elapsed time over the fraction done) is from the job's
+// real length at every report after the first 10%.
+// With --serial the video engine runs no render threads, so every frame is
+// rendered on the writer's thread one after another (the way to compare
+// against asking the render threads for frames ahead).
+// --render-threads N sets the video engine's render threads (the preference
+// "Maximum Video Render Threads", 4 unless set).
+// Usage: render A B WAV OUT --template NAME --width W --height H --seconds S [--fade S] [--serial]
+//        [--render-threads N]
 #include <windows.h>
 #include <objbase.h>
 
@@ -92,8 +99,13 @@ int main(int argc, char** argv) {
   std::wstring templ = L"PAL DV";
   int width = 720, height = 576;
   double seconds = 60, fade = 2, rate = 25;
+  bool serial = false;
+  for (int i = 5; i < argc; ++i)
+    if (!strcmp(argv[i], "--serial")) serial = true;
   for (int i = 5; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--template")) templ = Wide(argv[i + 1]);
+    if (!strcmp(argv[i], "--serial")) --i;
+    else if (!strcmp(argv[i], "--render-threads")) g_appPrefs.video.maxRenderThreads = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--template")) templ = Wide(argv[i + 1]);
     else if (!strcmp(argv[i], "--width")) width = atoi(argv[i + 1]);
     else if (!strcmp(argv[i], "--height")) height = atoi(argv[i + 1]);
     else if (!strcmp(argv[i], "--seconds")) seconds = atof(argv[i + 1]);
@@ -106,6 +118,7 @@ int main(int argc, char** argv) {
   QzFileIOMgr_SetInstance(manager);
   ProgramServices_InstallAudioServices();
   FrameSceneBuilder_Install(true);
+  if (serial) g_appPrefs.video.disableMultiCoreRendering = 1;
   if (VideoServices_Start() != S_OK) return 1;
   g_appPrefs.autoCrossfade = 1;
   QZPROJECT* project = Project_Create(TRUE, 0);
@@ -149,9 +162,20 @@ int main(int argc, char** argv) {
   Progress progress;
   IQzRenderProgress* reporter = nullptr;
   RenderProgress_Create(&Report, &NotCancelled, &progress, &reporter);
+  // As the render job does: the request and its streams when the job is
+  // queued, the writer when it runs. Frames a second count the whole; the
+  // progress window's clock starts with the job.
+  LARGE_INTEGER queued{};
+  QueryPerformanceCounter(&queued);
+  RenderRequest* request = new RenderRequest{};
+  hr = Render_BuildRequest(project, &target, request);
+  if (hr == S_OK) hr = Render_CreateStreams(project, request);
   QueryPerformanceCounter(&progress.start);
-  hr = Render_RenderNow(project, &target, reporter);
+  if (hr == S_OK) hr = Render_RunWriter(request, reporter);
   const double total = Now(progress.start);
+  Render_FreeRequest(request);
+  delete request;
+  const double whole = Now(queued);
   if (reporter) reporter->Release();
   RenderTarget_Free(&target);
   const double frames = std::floor(seconds * rate + 0.5);
@@ -163,9 +187,14 @@ int main(int argc, char** argv) {
     if (at10 == 0) at10 = error;
     worst = std::max(worst, error);
   }
-  printf("render %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports)\n",
-         templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", total, frames / total, at10 * 100,
-         worst * 100, progress.reports.size());
+  if (getenv("RENDER_BENCH_REPORTS"))
+    for (const auto& [elapsed, fraction] : progress.reports) fprintf(stderr, "%.3f %.2f\n", elapsed, fraction);
+  // When the first frames were done: the start-up part of the render's time.
+  const double firstAt = progress.reports.empty() ? 0 : progress.reports.front().first;
+  const double firstFraction = progress.reports.empty() ? 0 : progress.reports.front().second;
+  printf("render%s %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports, the first at %.2f s, %.1f%%)\n",
+         serial ? " (serial)" : "", templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", whole, frames / whole, at10 * 100,
+         worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
   Project_Destroy(project, TRUE, TRUE);
   MediaList_GetGlobal()->Clear();
   VideoServices_Stop();

@@ -3,9 +3,11 @@
 # with the same codecs in the same run: a 60 s 1080p25 project of two H.264
 # clips cross-faded over two seconds with a wave file under them, to Motion
 # JPEG AVI, and the same composition at 720x576 to DV AVI. Each case runs
-# RUNS times (3), ours and ffmpeg's taking turns; medians of frames a second
-# of wall time (all threads) are printed with the ratio, and the progress
-# estimate's worst error after the first 10%.
+# RUNS times (3), ours with frames asked of the render threads ahead, ours
+# with every frame rendered on the writer's thread (--serial) and ffmpeg's
+# taking turns; medians of frames a second of wall time (all threads) are
+# printed with the ratio, and the progress estimate's worst error after the
+# first 10%.
 # Usage: bench/render.sh [build folder]; SECONDS_LONG (60) sets the length.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -38,19 +40,25 @@ for case in "1920x1080|HD 1080-25p Motion JPEG|mjpeg|-c:v mjpeg -q:v 2 -pix_fmt 
             "720x576|PAL DV|dv|-c:v dvvideo -pix_fmt yuv420p"; do
   IFS='|' read -r size templ name codec <<< "$case"
   w=${size%x*} h=${size#*x}
-  declare -a ours=() theirs=() errors=()
+  declare -a ours=() serial=() theirs=() errors=()
+  fps() { awk '{for (i = 1; i <= NF; ++i) if ($i == "fps;") print $(i - 1)}'; }
   for run in $(seq "$runs"); do
+    out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
+      "$(win "$tmp/tone.wav")" "$(win "$tmp/serial_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs" --serial)
+    echo "$out"
+    serial+=("$(echo "$out" | fps)")
     out=$(WINEDEBUG=-all "$build/wine-exec.sh" "$build/bench/render.exe" "$(win "$tmp/a$size.mp4")" "$(win "$tmp/b$size.mp4")" \
       "$(win "$tmp/tone.wav")" "$(win "$tmp/ours_$name.avi")" --template "$templ" --width "$w" --height "$h" --seconds "$secs")
     echo "$out"
-    ours+=("$(echo "$out" | awk '{for (i = 1; i <= NF; ++i) if ($i == "fps;") print $(i - 1)}')")
+    ours+=("$(echo "$out" | fps)")
     errors+=("$(echo "$out" | sed -n 's/.*worst \([0-9.]*\)%.*/\1/p')")
     # shellcheck disable=SC2086
     theirs+=("$(peer "$size" "$tmp/ffmpeg_$name.avi" $codec)")
   done
   ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=codec_name,width,height,nb_read_frames \
     -of csv=p=0 "$tmp/ours_$name.avi"
-  o=$(median "${ours[@]}") t=$(median "${theirs[@]}") e=$(median "${errors[@]}")
-  echo "$name $size: ours $o fps, ffmpeg $t fps, ratio $(awk -v a="$o" -v b="$t" 'BEGIN{printf "%.2f", a/b}'); estimate worst error after 10%: $e%"
-  unset ours theirs errors
+  cmp "$tmp/ours_$name.avi" "$tmp/serial_$name.avi" && echo "$name: the look-ahead render equals the serial one byte for byte"
+  o=$(median "${ours[@]}") s=$(median "${serial[@]}") t=$(median "${theirs[@]}") e=$(median "${errors[@]}")
+  echo "$name $size: ours $o fps (serial $s), ffmpeg $t fps, ratio $(awk -v a="$o" -v b="$t" 'BEGIN{printf "%.2f", a/b}'); estimate worst error after 10%: $e%"
+  unset ours serial theirs errors
 done

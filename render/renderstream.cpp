@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <utility>
 #include <vector>
 
+#include "kernel/audio/qzaudioresample.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/audioproperties.h"
 #include "model/services/audioengine.h"
 #include "video/projectframes.h"
 
@@ -44,8 +48,17 @@ class RenderStream final
     if (extension_.size == 0) extension_.size = sizeof(tQZVIDEOEXTENSION);
     header_.biHeight = std::abs(header_.biHeight);
     header_.biSizeImage = VideoFrame_GetImageSize(header_);
+    lookAhead_ = VideoEngine_RenderLookAhead();
   }
   bool Ok() const { return lock_ != nullptr; }
+  // The first frames are asked for as the stream is made, so that they are
+  // under way when the writer starts.
+  void QueueFirstFrames() {
+    if (lookAhead_ <= 0) return;
+    FrameLock hold(lock_);
+    nextQueued_ = 0;
+    QueueUpTo(lookAhead_);
+  }
 
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override {
     if (c) *c = nullptr;
@@ -99,7 +112,7 @@ class RenderStream final
         h.biWidth != header_.biWidth || std::abs(h.biHeight) != header_.biHeight)
       return QZ_E_UNKNOWNFORMAT;
     FrameLock hold(lock_);
-    header_.biBitCount = h.biBitCount;
+    header_.biBitCount = h.biBitCount;  // frames queued ahead are converted when they are taken
     header_.biSizeImage = VideoFrame_GetImageSize(header_);
     return S_OK;
   }
@@ -119,8 +132,10 @@ class RenderStream final
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
     }
-    if (SUCCEEDED(hr))
-      hr = VideoEngine_RenderProjectFrameAs(project_, first_ + frame, header_, &extension_, pixels_.data(), size);
+    if (SUCCEEDED(hr)) {
+      IHash* key = TakeQueued(frame);
+      hr = VideoEngine_CollectProjectFrameAs(project_, first_ + frame, key, header_, &extension_, pixels_.data(), size);
+    }
     if (FAILED(hr)) {
       ReleaseSemaphore(lock_, 1, nullptr);
       return hr;
@@ -164,7 +179,48 @@ class RenderStream final
 
  private:
   ~RenderStream() override {
+    DropQueued();
     if (lock_) CloseHandle(lock_);
+  }
+  // Under the frame lock: keeps the frames after `frame` queued on the
+  // engine's render threads up to the look-ahead, and hands out the key of
+  // `frame`'s own job (null when it has none: the caller renders it). A
+  // jump out of order gives up what was queued.
+  IHash* TakeQueued(int64_t frame) {
+    if (lookAhead_ <= 0) return nullptr;
+    while (!queued_.empty() && queued_.front().first < frame) {
+      VideoEngine_DropProjectFrame(queued_.front().second);
+      queued_.pop_front();
+    }
+    if ((queued_.empty() && nextQueued_ != frame) || (!queued_.empty() && queued_.front().first != frame)) {
+      DropQueued();
+      nextQueued_ = frame;
+    }
+    QueueUpTo(frame + lookAhead_);
+    if (queued_.empty() || queued_.front().first != frame) return nullptr;
+    IHash* key = queued_.front().second;
+    queued_.pop_front();
+    return key;
+  }
+  // Asks for the frames from the next one not asked for up to `last`.
+  void QueueUpTo(int64_t last) {
+    while (nextQueued_ < count_ && nextQueued_ <= last) {
+      IHash* key = nullptr;
+      if (FAILED(VideoEngine_QueueProjectFrameAs(project_, first_ + nextQueued_, header_, &extension_, &key)))
+        key = nullptr;
+      try {
+        queued_.emplace_back(nextQueued_, key);
+      } catch (const std::bad_alloc&) {
+        VideoEngine_DropProjectFrame(key);
+        return;
+      }
+      ++nextQueued_;
+    }
+  }
+  void DropQueued() {
+    for (auto& [frame, key] : queued_) VideoEngine_DropProjectFrame(key);
+    queued_.clear();
+    nextQueued_ = -1;
   }
   QZPROJECT* project_;
   BITMAPINFOHEADER header_;
@@ -173,12 +229,15 @@ class RenderStream final
   int64_t count_;
   HANDLE lock_ = nullptr;
   std::vector<uint8_t> pixels_;
+  int32_t lookAhead_ = 0;
+  std::deque<std::pair<int64_t, IHash*>> queued_;  // frames asked for ahead, in order
+  int64_t nextQueued_ = -1;
 };
 
 class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAudioStream, IID_IQzReadStream> {
  public:
-  MixdownStream(QZPROJECT* project, const _qzwaveformat& format, int64_t first, int64_t frames)
-      : project_(project), format_(format), first_(first), frames_(frames) {}
+  MixdownStream(QZPROJECT* project, const _qzwaveformat& format, int64_t first, int64_t frames, uint32_t mixRate)
+      : project_(project), format_(format), first_(first), frames_(frames), mixRate_(mixRate) {}
 
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override {
     if (c) *c = nullptr;
@@ -258,17 +317,9 @@ class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAu
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
-    for (int32_t done = 0; done < frames;) {
-      const int32_t n = std::min(kMixBlockFrames, frames - done);
-      std::fill(mix_.begin(), mix_.begin() + size_t(n) * format_.channels, 0.0f);
-      HRESULT hr = engine->render(nullptr, project_, kMasterBus, first_ + position + done, mix_.data(), n,
-                                  format_.channels);
-      if (SUCCEEDED(hr))
-        hr = QzAudio_Copy(out + size_t(done) * format_.blockAlign, type, mix_.data(), QZSAMPLE_FLOAT32, uint32_t(n),
-                          format_.channels, 1.0f);
-      if (FAILED(hr)) return hr;
-      done += n;
-    }
+    HRESULT hr = mixRate_ && mixRate_ != format_.sampleRate ? ReadResampled(engine, position, out, frames, type)
+                                                            : ReadAtMixRate(engine, position, out, frames, type);
+    if (FAILED(hr)) return hr;
     if (read) *read = frames;
     return S_OK;
   }
@@ -279,12 +330,100 @@ class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAu
   ~MixdownStream() override {
     const AudioEngine_RenderCallbacks* engine = AudioEngine_GetRenderCallbacks();
     if (engine && engine->finished) engine->finished(project_);
+    if (resampler_) QzAudio_Resample2Close(resampler_);
+  }
+  // The master mix of `n` frames at the mix's rate from `at` (mix frames) into `mix`.
+  HRESULT Mix(const AudioEngine_RenderCallbacks* engine, int64_t at, float* mix, int32_t n) {
+    std::fill(mix, mix + size_t(n) * format_.channels, 0.0f);
+    if (at + n <= 0) return S_OK;
+    if (at < 0) {  // before the timeline: silence
+      const int32_t skip = int32_t(-at);
+      return engine->render(nullptr, project_, kMasterBus, 0, mix + size_t(skip) * format_.channels, n - skip,
+                            format_.channels);
+    }
+    return engine->render(nullptr, project_, kMasterBus, at, mix, n, format_.channels);
+  }
+  HRESULT ReadAtMixRate(const AudioEngine_RenderCallbacks* engine, int64_t position, uint8_t* out, int32_t frames,
+                        QzSampleType type) {
+    for (int32_t done = 0; done < frames;) {
+      const int32_t n = std::min(kMixBlockFrames, frames - done);
+      HRESULT hr = Mix(engine, first_ + position + done, mix_.data(), n);
+      if (SUCCEEDED(hr))
+        hr = QzAudio_Copy(out + size_t(done) * format_.blockAlign, type, mix_.data(), QZSAMPLE_FLOAT32, uint32_t(n),
+                          format_.channels, 1.0f);
+      if (FAILED(hr)) return hr;
+      done += n;
+    }
+    return S_OK;
+  }
+  // The resampler set for output frame `position`: its history is the mix
+  // just before the input time of that frame, its origin the time's fraction.
+  HRESULT SeekResampler(const AudioEngine_RenderCallbacks* engine, int64_t position) {
+    const double ratio = double(format_.sampleRate) / double(mixRate_);
+    HRESULT hr = resampler_ ? QzAudio_Resample2ResetEx(resampler_, QZSAMPLE_FLOAT32, format_.channels, ratio,
+                                                       QZRESAMPLE_QUALITY_BEST)
+                            : QzAudio_Resample2OpenEx(QZSAMPLE_FLOAT32, format_.channels, ratio,
+                                                      QZRESAMPLE_QUALITY_BEST, &resampler_);
+    if (FAILED(hr)) return hr;
+    // Exact in whole numbers: output frame f lies at mix frame f * mixRate / outputRate.
+    const int64_t output = first_ + position;
+    const int64_t scaled = output * int64_t(mixRate_);
+    const int64_t whole = scaled / int64_t(format_.sampleRate);
+    const double origin = double(scaled % int64_t(format_.sampleRate)) / double(format_.sampleRate);
+    const uint32_t history = QzAudio_Resample2GetHistoryFrames(resampler_);
+    std::vector<float> past;
+    try {
+      past.resize(size_t(history) * format_.channels);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (uint32_t done = 0; SUCCEEDED(hr) && done < history;) {
+      const int32_t n = int32_t(std::min<uint32_t>(uint32_t(kMixBlockFrames), history - done));
+      hr = Mix(engine, whole - int64_t(history) + done, past.data() + size_t(done) * format_.channels, n);
+      done += uint32_t(n);
+    }
+    if (SUCCEEDED(hr) && history) hr = QzAudio_Resample2SetHistory(resampler_, past.data(), history);
+    if (SUCCEEDED(hr)) hr = QzAudio_Resample2SetOrigin(resampler_, origin);
+    mixAt_ = whole;
+    nextOutput_ = position;
+    return hr;
+  }
+  HRESULT ReadResampled(const AudioEngine_RenderCallbacks* engine, int64_t position, uint8_t* out, int32_t frames,
+                        QzSampleType type) {
+    if (!resampler_ || position != nextOutput_) {
+      const HRESULT hr = SeekResampler(engine, position);
+      if (FAILED(hr)) return hr;
+    }
+    try {
+      resampled_.resize(size_t(frames) * format_.channels);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (int32_t made = 0; made < frames;) {
+      const int64_t need = QzAudio_Resample2GetSrcFromDst(resampler_, frames - made);
+      const int32_t n = int32_t(std::clamp<int64_t>(need, 1, kMixBlockFrames));
+      HRESULT hr = Mix(engine, mixAt_, mix_.data(), n);
+      if (FAILED(hr)) return hr;
+      mixAt_ += n;
+      const int32_t got = QzAudio_Resample2Process(resampler_, mix_.data(), uint32_t(n),
+                                                   resampled_.data() + size_t(made) * format_.channels,
+                                                   uint32_t(frames - made));
+      if (got < 0) return E_FAIL;
+      made += got;
+    }
+    nextOutput_ = position + frames;
+    return QzAudio_Copy(out, type, resampled_.data(), QZSAMPLE_FLOAT32, uint32_t(frames), format_.channels, 1.0f);
   }
   QZPROJECT* project_;
   _qzwaveformat format_;
   int64_t first_;
   int64_t frames_;
+  uint32_t mixRate_;  // the project's; another output rate is resampled to
   std::vector<float> mix_;
+  QZRESAMPLE2 resampler_ = nullptr;
+  std::vector<float> resampled_;
+  int64_t mixAt_ = 0;        // the next mix frame the resampler takes
+  int64_t nextOutput_ = -1;  // the output frame that follows without a seek
 };
 
 }  // namespace
@@ -316,6 +455,7 @@ HRESULT RenderStream_Create(QZPROJECT* project, const BITMAPINFOHEADER& header, 
     s->Release();
     return E_OUTOFMEMORY;
   }
+  s->QueueFirstFrames();
   *stream = s;
   return S_OK;
 }
@@ -328,6 +468,8 @@ HRESULT MixdownStream_Create(QZPROJECT* project, const WAVEFORMATEX& format, int
   _qzwaveformat qz{};
   HRESULT hr = qz.InitAsWfx(&format, sizeof(WAVEFORMATEX) + (format.wFormatTag == WAVE_FORMAT_PCM ? 0 : format.cbSize));
   if (FAILED(hr)) return hr;
-  *stream = new (std::nothrow) MixdownStream(project, qz, firstSample, frames);
+  WAVEFORMATEX mix{}, file{};
+  const uint32_t mixRate = SUCCEEDED(Project_GetAudioFormats(project, &mix, &file)) ? mix.nSamplesPerSec : 0;
+  *stream = new (std::nothrow) MixdownStream(project, qz, firstSample, frames, mixRate);
   return *stream ? S_OK : E_OUTOFMEMORY;
 }

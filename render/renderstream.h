@@ -1,8 +1,9 @@
 // The streams a writer pulls a render from: the project's video at the
-// output's size, frame rate, pixel aspect and field order (CRenderStream,
-// frames rendered by the video engine on the calling thread under the
-// stream's frame lock and converted to the 24- or 32-bit RGB the writer
-// negotiated), and the project's mixdown (the audio engine's master mix over
+// output's size, frame rate, pixel aspect and field order (CRenderStream:
+// frames asked of the video engine's render threads ahead of the writer, in
+// order, and handed out under the stream's frame lock in the 24- or 32-bit
+// RGB the writer negotiated; without render threads, rendered on the calling
+// thread), and the project's mixdown (the audio engine's master mix over
 // the rendered range, in the writer's sample format).
 #pragma once
 
@@ -20,8 +21,10 @@ struct QZPROJECT;
 HRESULT RenderStream_Create(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                             int64_t firstFrame, int64_t frameCount, IQzReadVideoRenderStream** stream);
 // The master mix of `frames` sample frames from sample `firstSample` on, at
-// the format's rate (which must be the project's), delivered as `format`
-// (integer PCM or float). One reference.
+// the format's rate, delivered as `format` (integer PCM or float). A rate
+// other than the project's is resampled to from the mix (the kernel's
+// resampler at its best quality; frame f at the format's rate lies at mix
+// time f x project rate / format rate). One reference.
 HRESULT MixdownStream_Create(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample, int64_t frames,
                              IQzReadAudioStream** stream);
 

@@ -7,6 +7,7 @@
 #include "framework/rounding.h"
 #include "model/video/videocontext.h"
 #include "video/frameentry.h"
+#include "video/frameentryshared.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
 #include "video/renderer.h"
@@ -24,6 +25,12 @@ constexpr int32_t kPixelFormatFloat = 32;
 constexpr int32_t kAlphaWord = 2;
 constexpr DWORD kFloatCompression = 0x42445A51;  // "QZDB"
 constexpr int kFloatBits = 128;
+// Frames a render stream keeps queued ahead: enough to keep every render
+// thread busy while the writer encodes a batch, fewer than the services
+// hold for pick-up.
+constexpr int32_t kLookAheadPerThread = 4;
+constexpr int32_t kMinLookAhead = 8;
+constexpr int32_t kMaxLookAhead = 20;
 
 uint32_t ImageSize(int bits, int32_t width, int32_t height) {
   return QzFrameStride(bits, width) * static_cast<uint32_t>(height > 0 ? height : 0);
@@ -93,60 +100,68 @@ HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const 
   return VideoEngine_RenderProjectFrameAs(project, frame, header, nullptr, pixels, bytes);
 }
 
-HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
-                                         const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
-  if (!project || !pixels) return E_POINTER;
-  if (frame < 0 || !VideoEngine_MakesFormat(header.biCompression, header.biBitCount)) return E_INVALIDARG;
-  const uint32_t size = ImageSize(header.biBitCount, header.biWidth, header.biHeight);
-  if (bytes < size) return E_INVALIDARG;
-  HRESULT hr = kVideoFrameNone;
-  CImageBuffer* buffer = nullptr;
-  CRenderer* renderer = nullptr;
+namespace {
+
+// The renderer of the project's frame at the output's size, rate, pixel
+// aspect and fields (`output`; null keeps the context's), with the request
+// that renders it: S_OK, kVideoFrameNone when there is nothing to show, or
+// the failure.
+HRESULT PrepareOutputFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                           const tQZVIDEOEXTENSION* output, CRenderer** renderer, VideoFrameRequest* request) {
+  *renderer = nullptr;
   const int index = Project_GetActiveVideoContext(project, FALSE);
   QZVIDEOCONTEXTSETTINGS settings{};
   if (QZVIDEOCONTEXT* vc = Project_LockVideoContext(project, index, QZVCLOCK_ENTER)) {
     settings = vc->settings;
     Project_UnlockVideoContext(project, vc, QZVCLOCK_ENTER, FALSE);
   }
-  if (settings.format.frameRate > 0.0 && settings.width > 0 && settings.height > 0) {
-    // The whole frame, not the preview's reduced size.
-    if (output) {  // the output's size, rate, pixel aspect and fields
-      settings.width = header.biWidth;
-      settings.height = std::abs(header.biHeight);
-      if (output->frameRate > 0) settings.format.frameRate = output->frameRate;
-      if (output->pixelAspect > 0) settings.format.pixelAspect = output->pixelAspect;
-      settings.format.fieldWord = output->fieldWord;
-    }
-    settings.scaleX = settings.scaleY = 1;
-    settings.previewWidth = settings.width;
-    settings.previewHeight = settings.height;
-    settings.effectiveQuality = std::max(settings.idleQuality, settings.effectiveQuality);
-    const int64_t time = static_cast<int64_t>(static_cast<double>(frame) * 10000000.0 / settings.format.frameRate +
-                                              kFrameTimeTolerance);
-    hr = VideoFrame_PrepareRenderer(&renderer, project, settings, time, frame, kSecondPassNone, nullptr, 0, 1, 1);
+  if (!(settings.format.frameRate > 0.0) || settings.width <= 0 || settings.height <= 0) return kVideoFrameNone;
+  // The whole frame, not the preview's reduced size.
+  if (output) {
+    settings.width = header.biWidth;
+    settings.height = std::abs(header.biHeight);
+    if (output->frameRate > 0) settings.format.frameRate = output->frameRate;
+    if (output->pixelAspect > 0) settings.format.pixelAspect = output->pixelAspect;
+    settings.format.fieldWord = output->fieldWord;
   }
-  if (hr == S_OK) {
-    VideoFrameContextRef context{project, index};
-    VideoFrameRequest request{};
-    request.viewCount = 1;
-    request.context = &context;
-    request.frameNumber = frame;
-    renderer->PrefetchSources(request);
-    hr = renderer->RenderFrame(&buffer, request, 0);
-    GetVideoServices()->ReleaseRenderer(renderer);
-  }
+  settings.scaleX = settings.scaleY = 1;
+  settings.previewWidth = settings.width;
+  settings.previewHeight = settings.height;
+  settings.effectiveQuality = std::max(settings.idleQuality, settings.effectiveQuality);
+  const int64_t time =
+      static_cast<int64_t>(static_cast<double>(frame) * 10000000.0 / settings.format.frameRate + kFrameTimeTolerance);
+  const HRESULT hr =
+      VideoFrame_PrepareRenderer(renderer, project, settings, time, frame, kSecondPassNone, nullptr, 0, 1, 1);
+  *request = VideoFrameRequest{};
+  request->viewCount = 1;
+  request->frameNumber = frame;
+  return hr;
+}
+
+bool OutputFormatOk(const BITMAPINFOHEADER& header, int64_t frame, uint32_t bytes) {
+  return frame >= 0 && VideoEngine_MakesFormat(header.biCompression, header.biBitCount) &&
+         bytes >= ImageSize(header.biBitCount, header.biWidth, header.biHeight);
+}
+
+// The rendered frame (or its absence, kVideoFrameNone: black) into the
+// caller's pixels in the header's format; the buffer's use is given back.
+HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER& header, void* pixels) {
+  CImageBufferPool* pool = GetVideoServices()->GetImageBufferPool();
+  const uint32_t size = ImageSize(header.biBitCount, header.biWidth, header.biHeight);
   if (hr != S_OK && buffer) {
-    GetVideoServices()->GetImageBufferPool()->Release(buffer);
+    pool->Release(buffer);
     buffer = nullptr;
   }
-  if (hr == kVideoFrameNone) {  // nothing at that time: black, transparent where the format has alpha
+  if (hr == kVideoFrameNone) {  // nothing at that time: black, transparent where
+                                // the format has alpha
     std::memset(pixels, 0, size);
     return S_OK;
   }
   if (FAILED(hr)) return hr;
-  CImageBufferPool* pool = GetVideoServices()->GetImageBufferPool();
-  const int32_t type = header.biBitCount == 24 ? kPixelType24 : header.biBitCount == 32 ? kPixelFormat32
-                                                                                         : kPixelFormatFloat;
+  if (!buffer) return E_UNEXPECTED;
+  const int32_t type = header.biBitCount == 24   ? kPixelType24
+                       : header.biBitCount == 32 ? kPixelFormat32
+                                                 : kPixelFormatFloat;
   if (buffer->GetPixelType() != type) buffer = pool->ConvertFormat(buffer, type, buffer->GetGamma(), kCopyQuality, 1);
   const BYTE* src = buffer ? buffer->GetData(0) : nullptr;
   if (!src) {
@@ -163,4 +178,84 @@ HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, cons
                 std::min(dstStride, srcStride));
   pool->Release(buffer);
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                         const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
+  if (!project || !pixels) return E_POINTER;
+  if (!OutputFormatOk(header, frame, bytes)) return E_INVALIDARG;
+  CImageBuffer* buffer = nullptr;
+  CRenderer* renderer = nullptr;
+  VideoFrameRequest request{};
+  HRESULT hr = PrepareOutputFrame(project, frame, header, output, &renderer, &request);
+  if (hr == S_OK) {
+    VideoFrameContextRef context{project, Project_GetActiveVideoContext(project, FALSE)};
+    request.context = &context;
+    renderer->PrefetchSources(request);
+    hr = renderer->RenderFrame(&buffer, request, 0);
+    GetVideoServices()->ReleaseRenderer(renderer);
+  }
+  return CopyOutputFrame(hr, buffer, header, pixels);
+}
+
+HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                        const tQZVIDEOEXTENSION* output, IHash** key) {
+  if (!key) return E_POINTER;
+  *key = nullptr;
+  if (!project) return E_POINTER;
+  if (!OutputFormatOk(header, frame, ImageSize(header.biBitCount, header.biWidth, header.biHeight)))
+    return E_INVALIDARG;
+  CVideoServices* services = GetVideoServices();
+  if (!services || services->GetThreadCount() <= 0) return S_FALSE;
+  CRenderer* renderer = nullptr;
+  VideoFrameRequest request{};
+  HRESULT hr = PrepareOutputFrame(project, frame, header, output, &renderer, &request);
+  if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+  hr = S_FALSE;
+  // An instant with nothing to show, or an effect that must render on the
+  // caller's thread, is not queued.
+  if (renderer->CountActiveSubFrames(0) > 0 && renderer->AreEffectsThreadSafe()) {
+    FrameEntry_SetCacheBudget(renderer);
+    *key = renderer->GetFrameKey(request);
+    if (*key) {
+      services->QueueRender(renderer, request);
+      hr = S_OK;
+    }
+  }
+  services->ReleaseRenderer(renderer);
+  return hr;
+}
+
+HRESULT VideoEngine_CollectProjectFrameAs(QZPROJECT* project, int64_t frame, IHash* key, const BITMAPINFOHEADER& header,
+                                          const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
+  if (!key) return VideoEngine_RenderProjectFrameAs(project, frame, header, output, pixels, bytes);
+  if (!project || !pixels) {
+    VideoEngine_DropProjectFrame(key);
+    return E_POINTER;
+  }
+  if (!OutputFormatOk(header, frame, bytes)) {
+    VideoEngine_DropProjectFrame(key);
+    return E_INVALIDARG;
+  }
+  CImageBuffer* buffer = nullptr;
+  const HRESULT hr = GetVideoServices()->FindFrame(key, &buffer);
+  key->Release();
+  // Gone from the cache before it was picked up: rendered here.
+  if (hr == kFrameNotFound) return VideoEngine_RenderProjectFrameAs(project, frame, header, output, pixels, bytes);
+  return CopyOutputFrame(hr, buffer, header, pixels);
+}
+
+void VideoEngine_DropProjectFrame(IHash* key) {
+  if (!key) return;
+  if (CVideoServices* services = GetVideoServices()) services->ForgetFrame(key);
+  key->Release();
+}
+
+int32_t VideoEngine_RenderLookAhead() {
+  CVideoServices* services = GetVideoServices();
+  const int32_t threads = services ? services->GetThreadCount() : 0;
+  if (threads <= 0) return 0;
+  return std::clamp(threads * kLookAheadPerThread, kMinLookAhead, kMaxLookAhead);
 }

@@ -12,6 +12,7 @@
 
 #include "kernel/fileio/qzreadinterfaces.h"
 
+struct IHash;
 struct QZPROJECT;
 
 // The format of the project's frames: 24-bit RGB by default, 32 bits for
@@ -36,6 +37,23 @@ HRESULT VideoEngine_RenderProjectFrame(QZPROJECT* project, int64_t frame, const 
 // counts at the output's rate. A render stream's frames.
 HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
                                          const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes);
+// Asks the render threads for the same frame ahead of need: S_OK with the
+// frame's key (one reference) for VideoEngine_CollectProjectFrameAs or
+// VideoEngine_DropProjectFrame; S_FALSE and no key when nothing was queued
+// (no render threads, nothing to show, an effect that renders only on its
+// caller's thread), and the caller renders the frame itself.
+HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                        const tQZVIDEOEXTENSION* output, IHash** key);
+// The queued frame in the header's format, as VideoEngine_RenderProjectFrameAs
+// gives it: waits for its job; a frame gone before it was picked up (or a null
+// key) is rendered here. Takes the key's reference.
+HRESULT VideoEngine_CollectProjectFrameAs(QZPROJECT* project, int64_t frame, IHash* key,
+                                          const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION* output,
+                                          void* pixels, uint32_t bytes);
+// Gives up a queued frame (its job cancelled or waited for); takes the key's reference.
+void VideoEngine_DropProjectFrame(IHash* key);
+// How many frames a render stream keeps queued ahead (0 without render threads).
+int32_t VideoEngine_RenderLookAhead();
 // True for the formats the engine makes: uncompressed RGB of 24 or 32 bits,
 // and 128-bit float.
 bool VideoEngine_MakesFormat(DWORD compression, int bitCount);

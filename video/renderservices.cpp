@@ -351,6 +351,28 @@ HRESULT CVideoServices::FindFrame(IHash* key, CImageBuffer** out) {
   return S_OK;
 }
 
+void CVideoServices::ForgetFrame(IHash* key) {
+  if (!monitor_ || !key) return;
+  VideoMonitorScope lock(*monitor_);
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (!SameKey(pending_[i].key, key)) continue;
+    if (pending_[i].key) pending_[i].key->Release();
+    AddRendererUse(pending_[i].renderer, -1);
+    pending_.erase(pending_.begin() + static_cast<ptrdiff_t>(i));
+    monitor_->Broadcast();
+    return;
+  }
+  for (;;) {
+    const int d = FindDelivered(key);
+    if (d >= 0) {
+      DropDelivered(static_cast<size_t>(d));
+      return;
+    }
+    if (!HasJobWithKey(key)) return;
+    monitor_->Wait(INFINITE);
+  }
+}
+
 int32_t CVideoServices::GetLookAheadCount() {
   if (!monitor_) return 0;
   VideoMonitorScope lock(*monitor_);

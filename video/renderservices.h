@@ -88,6 +88,10 @@ class CVideoServices {
   bool NeedsRender(CRenderer* renderer, const VideoFrameRequest& request);
   // 0 with the frame (the caller's use), the render's failure, or kFrameNotFound.
   HRESULT FindFrame(IHash* key, CImageBuffer** out);
+  // Gives up a frame queued ahead that nobody will pick up: a job not yet
+  // started is taken off the queue, a running one is waited for, and the
+  // delivered frame is let go (it stays in the pool's cache).
+  void ForgetFrame(IHash* key);
   // How many frames ahead the preview and the render streams should queue.
   int32_t GetLookAheadCount();
 

@@ -5,6 +5,10 @@
 # frame count, audio codec, sample rate, channels, sample frames, and the
 # video check (exact or a PSNR bound). NAME.audio.raw is the mixdown in the
 # file's sample format, NAME.video.bgr the engine's frames as bgr24 rows.
+# A file of another rate than the project's (resampled=RATE) holds instead
+# NAME.mix.raw, the mixdown as 32-bit float at the project's RATE: sox
+# resamples it, both are low-passed at 18 kHz (below either resampler's
+# transition band) and the difference must stay snr dB under the signal.
 set -u
 dir="$1"
 failed=0
@@ -75,11 +79,26 @@ for expect in "$dir"/*.expect; do
     done
     raw="${e[acodec]#pcm_}"
     raw="${raw/be/le}"  # the mixdown is little-endian
-    ffmpeg -v error -i "$file" -map 0:a:0 -f "$raw" -c:a "pcm_$raw" - | cmp -s - "$name.audio.raw" \
-      || fail "${e[file]}" "decoded samples differ from the mixdown"
-    got=$(ffmpeg -v error -i "$file" -map 0:a:0 -f "$raw" -c:a "pcm_$raw" - | wc -c)
-    want=$(stat -c %s "$name.audio.raw")
-    [ "$got" -eq "$want" ] || fail "${e[file]}" "audio is $got bytes, the mixdown $want"
+    if [ -n "${e[resampled]:-}" ]; then
+      sox -t raw -r "${e[resampled]}" -e floating-point -b 32 -c 2 "$name.mix.raw" -r "${e[srate]}" -b 32 \
+        "$name.sox.wav" rate -v
+      ffmpeg -v error -y -i "$file" -map 0:a:0 -c:a pcm_f32le "$name.ours.wav"
+      sox "$name.sox.wav" "$name.sox.lp.wav" sinc -18000
+      sox "$name.ours.wav" "$name.ours.lp.wav" sinc -18000
+      n=$(soxi -s "$name.ours.wav")
+      [ "$n" -eq "$(soxi -s "$name.sox.wav")" ] || fail "${e[file]}" "$n sample frames, sox makes $(soxi -s "$name.sox.wav")"
+      sig=$(sox "$name.sox.lp.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+      err=$(sox -m "$name.sox.lp.wav" -v -1 "$name.ours.lp.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+      snr=$(awk -v s="$sig" -v e="$err" 'BEGIN{printf "%.1f", (e > 0) ? 20 * log(s / e) / log(10) : 999}')
+      echo "${e[file]}: resampled from ${e[resampled]} Hz, $snr dB against sox below 18 kHz"
+      awk -v v="$snr" -v b="${e[snr]}" 'BEGIN{exit !(v >= b)}' || fail "${e[file]}" "$snr dB against sox, below ${e[snr]}"
+    else
+      ffmpeg -v error -i "$file" -map 0:a:0 -f "$raw" -c:a "pcm_$raw" - | cmp -s - "$name.audio.raw" \
+        || fail "${e[file]}" "decoded samples differ from the mixdown"
+      got=$(ffmpeg -v error -i "$file" -map 0:a:0 -f "$raw" -c:a "pcm_$raw" - | wc -c)
+      want=$(stat -c %s "$name.audio.raw")
+      [ "$got" -eq "$want" ] || fail "${e[file]}" "audio is $got bytes, the mixdown $want"
+    fi
   fi
   unset e
   echo "checked ${expect##*/}"

@@ -7,7 +7,10 @@
 // formats without an encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,9 +19,13 @@
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
 #include "kernel/fileio/writers/imagesequencewriter.h"
+#include "kernel/fileio/writers/audiowriters.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/writers/writerbase.h"
+#include "model/core/commandmarker.h"
 #include "kernel/vocabulary/results.h"
 #include "render/rendercore.h"
+#include "render/renderstream.h"
 #include "render/tests/renderfixture.h"
 
 namespace {
@@ -195,6 +202,163 @@ TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
   ASSERT_EQ(link.GetProjectPath(project, MAX_PATH), S_OK);
   EXPECT_EQ(std::wstring(project), InFolder(L"meta.tav"));
   EXPECT_NE(link.GetCommandLineW(), nullptr);
+}
+
+// A wave file with more samples than a RIFF file holds is written as RF64:
+// its ds64 chunk carries the sizes, ffmpeg (the peer check) and our reader
+// read it. The limit is lowered for the test, which cannot write 4 GB.
+TEST_F(RenderFiles, AWaveFilePastTheRiffLimitIsWrittenAsRf64ForThePeerCheck) {
+  const std::wstring path = InFolder(L"out_rf64.wav");
+  RenderTarget target;
+  const int64_t before = QzWaveWriter_SetRf64Threshold(1000);
+  const HRESULT rendered = Render(path, L"48,000 Hz, 16 Bit, Stereo, PCM", false, &target);
+  QzWaveWriter_SetRf64Threshold(before);
+  ASSERT_EQ(rendered, S_OK);
+  RenderTarget_Free(&target);
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t head[48] = {};
+  const size_t got = fread(head, 1, sizeof(head), f);
+  fclose(f);
+  ASSERT_EQ(got, sizeof(head));
+  EXPECT_EQ(std::memcmp(head, "RF64", 4), 0);
+  EXPECT_EQ(std::memcmp(head + 12, "ds64", 4), 0);
+  uint64_t dataBytes = 0, sampleFrames = 0;
+  std::memcpy(&dataBytes, head + 28, 8);
+  std::memcpy(&sampleFrames, head + 36, 8);
+  EXPECT_EQ(sampleFrames, uint64_t(2 * kSampleRate));
+  EXPECT_EQ(dataBytes, sampleFrames * 4);
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(manager_->OpenFile(path.c_str(), &reader, 0), S_OK);
+  int64_t length = 0;
+  EXPECT_EQ(reader->GetLength(&length), S_OK);
+  EXPECT_EQ(length, rendertest::kProjectLength);
+  reader->Release();
+  const std::wstring stem = InFolder(L"out_rf64");
+  std::ofstream expect(Narrow(stem + L".expect"), std::ios::binary);
+  expect << "file=out_rf64.wav\nformat=wav\nacodec=pcm_s16le\nsrate=" << kSampleRate << "\nchannels=2\n";
+  ASSERT_TRUE(WriteBytes(stem + L".audio.raw", Mixdown(0, 2 * kSampleRate, QZSAMPLE_PCM16)));
+}
+
+// A template of another rate than the project's gets the mixdown resampled:
+// the peer check compares the file with sox's resampling of the mixdown, and
+// a read that seeks gives the samples of a read straight through.
+TEST_F(RenderFiles, AudioAtAnotherRateIsTheMixdownResampled) {
+  const std::wstring path = InFolder(L"out_wav44k.wav");
+  RenderTarget target;
+  ASSERT_EQ(Render(path, L"44,100 Hz, 16 Bit, Stereo, PCM", false, &target), S_OK);
+  RenderTarget_Free(&target);
+  const std::wstring stem = InFolder(L"out_wav44k");
+  std::ofstream expect(Narrow(stem + L".expect"), std::ios::binary);
+  expect << "file=out_wav44k.wav\nformat=wav\nacodec=pcm_s16le\nsrate=44100\nchannels=2\nresampled=" << kSampleRate
+         << "\nsnr=60\n";
+  ASSERT_TRUE(WriteBytes(stem + L".mix.raw", Mixdown(0, 2 * kSampleRate, QZSAMPLE_FLOAT32)));
+
+  constexpr int32_t kFrames = 2 * 44100;
+  WAVEFORMATEX wave{WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 44100 * 8, 8, 32, 0};
+  auto read = [&](IQzReadAudioStream* stream, int64_t at, int32_t n) {
+    std::vector<float> out(size_t(n) * 2, 0.0f);
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, out.data(), uint32_t(out.size() * sizeof(float)));
+    int32_t got = 0;
+    EXPECT_EQ(stream->ReadSamples(at, token, n, &got), S_OK);
+    EXPECT_EQ(got, n);
+    return out;
+  };
+  IQzReadAudioStream* straight = nullptr;
+  ASSERT_EQ(MixdownStream_Create(project_, wave, 0, kFrames, &straight), S_OK);
+  const std::vector<float> whole = read(straight, 0, kFrames);
+  straight->Release();
+  struct Seek {
+    int64_t at;
+    int32_t frames;
+  };
+  const Seek seeks[] = {{0, 1000}, {50000, 3000}, {12345, 777}, {87000, kFrames - 87000}, {1, 64}};
+  IQzReadAudioStream* seeking = nullptr;
+  ASSERT_EQ(MixdownStream_Create(project_, wave, 0, kFrames, &seeking), S_OK);
+  for (const Seek& s : seeks) {
+    SCOPED_TRACE(s.at);
+    const std::vector<float> part = read(seeking, s.at, s.frames);
+    float worst = 0;
+    for (size_t i = 0; i < part.size(); ++i) worst = std::max(worst, std::fabs(part[i] - whole[size_t(s.at) * 2 + i]));
+    EXPECT_LE(worst, 1e-6f) << "the samples after a seek differ from those read straight through";
+  }
+  seeking->Release();
+  float peak = 0;
+  for (float v : whole) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01f) << "the project's noise is there";
+}
+
+// Markers, regions, command markers, the summary and the project link of the
+// project come back through our readers as the supplier handed them to the
+// writer, from a wave file and from an AVI.
+TEST_F(RenderFiles, ListsAndTheProjectLinkComeBackThroughOurReaders) {
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* templateName;
+    bool resize;
+  };
+  const Case cases[] = {{L"lists.wav", L"48,000 Hz, 16 Bit, Stereo, PCM", false}, {L"lists.avi", L"PAL DV", true}};
+  wchar_t command[260] = {}, parameter[4000] = {};
+  CommandMarker_SplitText(command, 260, parameter, 4000, L"URL: https://example.org/");
+  ASSERT_NE(command[0], 0);
+  lstrcpynW(project_->path, InFolder(L"lists.tav").c_str(), MAX_PATH);
+  project_->untitled = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+    const std::wstring path = InFolder(c.file);
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), c.templateName), S_OK);
+    if (c.resize) {
+      target.format->width = kWidth;
+      target.format->height = kHeight;
+    }
+    target.saveMarkers = TRUE;
+    target.linkMode = RENDER_LINK_EMBED;
+    ASSERT_EQ(Render_RenderNow(project_, &target, nullptr), S_OK);
+    RenderTarget_Free(&target);
+    IQzReadFile* reader = nullptr;
+    ASSERT_EQ(manager_->OpenFile(path.c_str(), &reader, 0), S_OK);
+    IQzReadMeta* meta = nullptr;
+    ASSERT_EQ(reader->GetMetadata(&meta), S_OK);
+    const std::vector<QzWriterMarker> markers = QzWriter_ReadMarkers(meta);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].position, rendertest::kSecond / 2);
+    EXPECT_FALSE(markers[0].region);
+    EXPECT_EQ(markers[0].name, L"Half a second");
+    EXPECT_EQ(markers[1].position, rendertest::kSecond);
+    EXPECT_EQ(markers[1].length, rendertest::kSecond / 4);
+    EXPECT_TRUE(markers[1].region);
+    EXPECT_EQ(markers[1].name, L"The middle");
+    const std::vector<QzWriterCommand> commands = QzWriter_ReadCommands(meta);
+    ASSERT_EQ(commands.size(), 1u) << "the command marker";
+    EXPECT_EQ(commands[0].position, rendertest::kSecond / 5);
+    EXPECT_EQ(commands[0].command, command);
+    EXPECT_EQ(commands[0].parameter, parameter);
+    wchar_t text[64] = {};
+    EXPECT_EQ(meta->GetSummaryText(QzSummaryCode("INAM"), text, 64), S_OK);
+    EXPECT_STREQ(text, L"Render test");
+    IQzReadProjectLinkMeta* link = nullptr;
+    ASSERT_EQ(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link)), S_OK);
+    CQzLinkProjectInfo info;
+    ASSERT_EQ(info.Init(), S_OK);
+    EXPECT_EQ(ProjectLinkReadMeta_LoadInfo(link, &info), S_OK);
+    wchar_t linked[MAX_PATH] = {};
+    ASSERT_EQ(info.GetProjectPath(linked, MAX_PATH), S_OK);
+    EXPECT_EQ(std::wstring(linked), InFolder(L"lists.tav"));
+    link->Release();
+    meta->Release();
+    reader->Release();
+  }
+  // A file without a link beside it has no link face.
+  const std::wstring bare = InFolder(L"lists.wav");
+  ASSERT_TRUE(DeleteFileW((bare + kQzProjectLinkSuffix).c_str()));
+  IQzReadFile* reader = nullptr;
+  ASSERT_EQ(manager_->OpenFile(bare.c_str(), &reader, 0), S_OK);
+  IQzReadProjectLinkMeta* none = nullptr;
+  EXPECT_EQ(reader->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+  reader->Release();
 }
 
 BOOL CancelAtOnce(void*) { return TRUE; }

@@ -10,6 +10,7 @@
 #include "media/medialist.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
 #include "model/core/projectlock.h"
 #include "model/services/undorecorder.h"
 #include "persistence/projectfile.h"
@@ -167,6 +168,9 @@ HRESULT App_OpenProjectFile(const wchar_t* path) {
   if (FAILED(hr)) return hr;
   Project_SetUntitled(opened, 0);
   lstrcpynW(opened->path, full, MAX_PATH);
+  // Its segments and length are current before anything reads them: the
+  // outputs of a command line (a render) run before the timeline's next refresh.
+  Project_UpdateLength(opened, TRUE, FALSE);
   App_MarkProjectClean(opened);
   const HRESULT made = ReplaceCurrent(opened);
   if (FAILED(made)) {

@@ -1,12 +1,14 @@
 #include "shell/files/renderasdialog.h"
 
 #include <cwchar>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "render/rendertemplates.h"
+#include "shell/files/templateeditor.h"
 #include "shell/app/programstate.h"
 
 namespace {
@@ -22,17 +24,15 @@ struct DialogState {
   QZTEMPLATE* projectSettings = nullptr;
 };
 
-// The remembered choice: the format's index and each format's template name.
+// The remembered choice: the format's index (each format's template name is
+// in the template memory).
 int g_lastFormat = -1;
-std::map<std::wstring, std::wstring> g_lastTemplate;
 bool g_loopOnly = true, g_saveMarkers = true;
 
-std::wstring ClassKey(IQzRenderFileClass* c) {
+GUID ClassId(IQzRenderFileClass* c) {
   GUID id{};
   c->GetClassId(&id);
-  wchar_t text[64];
-  StringFromGUID2(id, text, 64);
-  return text;
+  return id;
 }
 
 std::wstring Extension(IQzRenderFileClass* c, const QZTEMPLATE* t) {
@@ -86,10 +86,10 @@ void FillTemplates(HWND dialog, DialogState* s) {
   QzFio_GetTemplateList(c, &s->templates);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kProjectSettings));
   int select = 0;
-  const auto remembered = g_lastTemplate.find(ClassKey(c));
+  const std::wstring remembered = Render_GetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c));
   for (int i = 0; i < s->templates.count; ++i) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->templates.items[i]->name));
-    if (remembered != g_lastTemplate.end() && remembered->second == s->templates.items[i]->name) select = i + 1;
+    if (!remembered.empty() && remembered == s->templates.items[i]->name) select = i + 1;
   }
   SendMessageW(combo, CB_SETCURSEL, WPARAM(select), 0);
   ShowDescription(dialog, s);
@@ -101,6 +101,24 @@ void Release(DialogState* s) {
   s->projectSettings = nullptr;
   for (IQzRenderFileClass* c : s->classes) c->Release();
   s->classes.clear();
+}
+
+// The template editor on the chosen template; what it makes is kept as the
+// user's and chosen.
+void Customize(HWND dialog, DialogState* s) {
+  const LRESULT f = SendDlgItemMessageW(dialog, IDC_RENDER_AS_FORMAT, CB_GETCURSEL, 0, 0);
+  const QZTEMPLATE* t = Selected(dialog, s);
+  if (f == CB_ERR || !t) return;
+  QZTEMPLATE edited{};
+  if (TemplateEditorDlg_Run(dialog, t, &edited) != IDOK) return;
+  const HRESULT hr = Render_SaveCustomTemplate(&edited);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONERROR, 0, hr, edited.name, 0);
+    return;
+  }
+  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(s->classes[size_t(f)]), edited.name);
+  FillTemplates(dialog, s);
+  FitExtension(dialog, s);
 }
 
 bool Accept(HWND dialog, DialogState* s) {
@@ -124,7 +142,7 @@ bool Accept(HWND dialog, DialogState* s) {
   target->linkMode = IsDlgButtonChecked(dialog, IDC_RENDER_AS_LINK) == BST_CHECKED ? RENDER_LINK_EMBED
                                                                                     : RENDER_LINK_NONE;
   g_lastFormat = int(f);
-  g_lastTemplate[ClassKey(c)] = t == s->projectSettings ? L"" : t->name;
+  Render_SetMRUTemplateName(kTemplateSlotRenderAs, ClassId(c), t == s->projectSettings ? L"" : t->name);
   g_loopOnly = target->loopRegionOnly != 0;
   g_saveMarkers = target->saveMarkers != 0;
   return target->format != nullptr;
@@ -183,6 +201,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             ShowDescription(dialog, s);
             FitExtension(dialog, s);
           }
+          return TRUE;
+        case IDC_RENDER_AS_CUSTOM:
+          Customize(dialog, s);
           return TRUE;
         case IDOK:
           if (Accept(dialog, s)) {

@@ -1,8 +1,11 @@
 // The Render As dialog (2140): the output file, the format (every writer
 // plug-in), the format's templates with their description, the project's
 // settings first, and the options: render the loop region only, save the
-// project's markers, save a path reference to the project. The format and
-// template chosen last are remembered per format for the program's life.
+// project's markers, save a path reference to the project. The format chosen
+// last is remembered for the program's life, the template chosen last of
+// each format in the template memory (kept in the settings store). Custom
+// opens the template editor on the chosen template; what it makes becomes a
+// template of the user's, listed and chosen.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +23,7 @@ enum : int {
   IDC_RENDER_AS_LOOP_ONLY = 1419,
   IDC_RENDER_AS_MARKERS = 1002,
   IDC_RENDER_AS_LINK = 1003,
+  IDC_RENDER_AS_CUSTOM = 1053,
 };
 
 // Runs the dialog over `owner` on a target seeded with the project's path:

@@ -18,6 +18,7 @@
 #include "shell/app/crashreport.h"
 #include "shell/frame/frame.h"
 #include "shell/app/framemessages.h"
+#include "render/rendertemplates.h"
 #include "shell/startup/instancehandover.h"
 #include "shell/app/palette.h"
 #include "shell/prefs/prefsstore.h"
@@ -212,6 +213,8 @@ HWND App_InitInstance(HINSTANCE instance) {
   AppPrefs_Load(&g_appPrefs, &reset);
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
   AppPrefs_ApplyColourSet();
+  // A damaged stored template is left out; the built-in ones are always there.
+  RenderTemplateMRU_Init(g_appState.applicationKey, int32_t(g_appPrefs.startup.maxTemplateMruEntries));
   // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
   UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
   if (!g_appState.otherInstanceRunning) UndoBuffer_DeleteStaleFiles(nullptr);
@@ -288,6 +291,8 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
     AppPrefs_Save(&g_appPrefs);
     SkinColourPrefs_Save(g_appState.applicationKey, g_skinColourPrefs);
   }
+  RenderTemplateMRU_SaveAndFree(g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) &&
+                                g_appState.applicationKey);
   StopSteps(steps, count, g_beforeState);
 
   App_DestroyFrameworkApp();

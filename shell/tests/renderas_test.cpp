@@ -16,7 +16,11 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "model/services/audioengine.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "render/rendertemplates.h"
 #include "shell/files/renderasdialog.h"
+#include "shell/files/templateeditor.h"
 #include "shell/frame/commandline.h"
 #include "shell/files/renderjob.h"
 #include "shell/jobs/jobmanager.h"
@@ -74,6 +78,88 @@ void CALLBACK ActInDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   }
   Type(GetDlgItem(dialog, IDC_RENDER_AS_PATH), g_script->path);
   Click(GetDlgItem(dialog, IDOK));
+}
+
+// The user makes a template of their own: the wave format, Custom on its
+// project settings, OK with no name (the editor stays and says why), then a
+// name and 24-bit samples, OK; back in Render As, the path typed and Render.
+struct CustomScript {
+  std::wstring path, name;
+  int step = 0;
+  std::wstring statusAfterEmptyName, statusAfterBuiltInName;
+  bool editorStayedOpen = false, stayedForBuiltInName = false;
+  std::wstring chosenTemplate;
+  HWND renderAs = nullptr;
+};
+CustomScript* g_custom = nullptr;
+
+// The editor the Render As dialog opened (not another window of the same control ids).
+BOOL CALLBACK FindEditor(HWND window, LPARAM found) {
+  if (g_custom && GetWindow(window, GW_OWNER) == g_custom->renderAs && IsWindowVisible(window) &&
+      GetDlgItem(window, IDC_TEMPLATE_NAME) && GetDlgItem(window, IDC_TEMPLATE_SAMPLE_FORMAT)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::wstring ComboText(HWND combo) {
+  const LRESULT i = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  wchar_t text[256] = L"";
+  if (i != CB_ERR) SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// A choice in a drop-down list as the user's click makes it: the selection, then its notice to the dialog.
+void Choose(HWND dialog, int id, int index) {
+  HWND combo = GetDlgItem(dialog, id);
+  SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+void CALLBACK ActWithCustom(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!g_custom) return;
+  CustomScript& c = *g_custom;
+  if (c.step == 0) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindRenderAs, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    c.step = 1;
+    c.renderAs = dialog;
+    HWND formats = GetDlgItem(dialog, IDC_RENDER_AS_FORMAT);
+    for (int i = 0; i < SendMessageW(formats, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[256] = L"";
+      SendMessageW(formats, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      if (std::wstring(text).find(L".wav") != std::wstring::npos) Choose(dialog, IDC_RENDER_AS_FORMAT, i);
+    }
+    Choose(dialog, IDC_RENDER_AS_TEMPLATE, 0);  // the project's settings
+    Click(GetDlgItem(dialog, IDC_RENDER_AS_CUSTOM));  // the editor runs here
+    KillTimer(nullptr, timer);
+    c.chosenTemplate = ComboText(GetDlgItem(dialog, IDC_RENDER_AS_TEMPLATE));
+    Type(GetDlgItem(dialog, IDC_RENDER_AS_PATH), c.path);
+    Click(GetDlgItem(dialog, IDOK));
+    return;
+  }
+  if (c.step != 1) return;
+  HWND editor = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindEditor, reinterpret_cast<LPARAM>(&editor));
+  if (!editor) return;
+  c.step = 2;
+  Type(GetDlgItem(editor, IDC_TEMPLATE_NAME), L"");
+  Click(GetDlgItem(editor, IDOK));
+  c.editorStayedOpen = IsWindow(editor) && IsWindowVisible(editor);
+  wchar_t status[256] = L"";
+  GetDlgItemTextW(editor, IDC_TEMPLATE_STATUS, status, 256);
+  c.statusAfterEmptyName = status;
+  SetDlgItemTextW(editor, IDC_TEMPLATE_STATUS, L"");
+  Type(GetDlgItem(editor, IDC_TEMPLATE_NAME), L"48,000 Hz, 16 Bit, Stereo, PCM");  // a built-in template's
+  Click(GetDlgItem(editor, IDOK));
+  c.stayedForBuiltInName = IsWindow(editor) && IsWindowVisible(editor);
+  GetDlgItemTextW(editor, IDC_TEMPLATE_STATUS, status, 256);
+  c.statusAfterBuiltInName = status;
+  Type(GetDlgItem(editor, IDC_TEMPLATE_NAME), c.name);
+  Choose(editor, IDC_TEMPLATE_SAMPLE_FORMAT, kTemplateSamplePcm24);
+  Click(GetDlgItem(editor, IDOK));
 }
 
 class RenderAsTest : public FrameTransportFixture {
@@ -148,7 +234,7 @@ class RenderAsTest : public FrameTransportFixture {
     }
     return {};
   }
-  std::vector<uint8_t> Mixdown(int64_t frames, int64_t first = 0) {
+  std::vector<uint8_t> Mixdown(int64_t frames, int64_t first = 0, QzSampleType type = QZSAMPLE_PCM16) {
     const AudioEngine_RenderCallbacks* engine = AudioEngine_GetRenderCallbacks();
     EXPECT_TRUE(engine && engine->render);
     if (!engine || !engine->render) return {};
@@ -158,8 +244,8 @@ class RenderAsTest : public FrameTransportFixture {
       EXPECT_EQ(S_OK, engine->render(nullptr, project, -1, first + at, &mix[size_t(at) * 2], n, 2));
     }
     if (engine->finished) engine->finished(project);
-    std::vector<uint8_t> out(size_t(frames) * 4);
-    EXPECT_EQ(S_OK, QzAudio_Copy(out.data(), QZSAMPLE_PCM16, mix.data(), QZSAMPLE_FLOAT32, uint32_t(frames), 2, 1.0f));
+    std::vector<uint8_t> out(size_t(frames) * 2 * QzSampleType_Bytes(type));
+    EXPECT_EQ(S_OK, QzAudio_Copy(out.data(), type, mix.data(), QZSAMPLE_FLOAT32, uint32_t(frames), 2, 1.0f));
     return out;
   }
 };
@@ -190,6 +276,57 @@ TEST_F(RenderAsTest, TheTypedPathIsRenderedWithTheMixdownAndTheProgressWindowSho
     Click(GetDlgItem(progress, IDCANCEL));
     EXPECT_FALSE(IsWindow(progress));
   }
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+TEST_F(RenderAsTest, CustomMakesATemplateOfTheUsersThatRendersAndIsKeptInTheSettingsStore) {
+  constexpr wchar_t kProduct[] = L"Tavro Render As Tests";
+  constexpr DWORD kVersion = 0x01000000;
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  HQZMETRIC store = nullptr;
+  ASSERT_EQ(S_OK, QzMetric_Open(kProduct, kVersion, L"Application", &store));
+  ASSERT_EQ(S_OK, RenderTemplateMRU_Init(store, 20));
+  constexpr int64_t kFrames = kRate;
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  CustomScript script;
+  script.path = TempPath(L"custom.wav");
+  script.name = L"Voice 24-bit";
+  g_custom = &script;
+  SetTimer(nullptr, 0, 50, &ActWithCustom);
+  EXPECT_EQ(S_OK, Send(CMD_FILE_RENDER_AS).result);
+  g_custom = nullptr;
+  EXPECT_EQ(2, script.step) << "the editor came up";
+  EXPECT_TRUE(script.editorStayedOpen) << "OK without a name";
+  EXPECT_FALSE(script.statusAfterEmptyName.empty()) << "the editor says why it stays";
+  EXPECT_TRUE(script.stayedForBuiltInName) << "OK with a built-in template's name";
+  EXPECT_FALSE(script.statusAfterBuiltInName.empty());
+  EXPECT_EQ(script.name, script.chosenTemplate) << "the new template is listed and chosen";
+  ASSERT_TRUE(PumpUntilIdle());
+  const std::vector<uint8_t> file = ReadAll(script.path);
+  ASSERT_GT(file.size(), 44u);
+  uint16_t bits = 0;
+  memcpy(&bits, file.data() + 34, 2);  // the format chunk right after the RIFF header
+  EXPECT_EQ(24, bits);
+  EXPECT_TRUE(WaveData(file) == Mixdown(kFrames, 0, QZSAMPLE_PCM24)) << "the mixdown in the template's samples";
+
+  // The next session finds the template and the choice in the store.
+  RenderTemplateMRU_SaveAndFree(true);
+  ASSERT_EQ(S_OK, RenderTemplateMRU_Init(store, 20));
+  int32_t count = 0;
+  const QzRenderFormat* const* formats = QzRenderFormat_BuiltIn(&count);
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(S_OK, QzRenderFormat_CreateClass(formats[0], &wave));
+  GUID waveId{};
+  wave->GetClassId(&waveId);
+  QZTEMPLATE* kept = QzFio_GetTemplateByName(wave, script.name.c_str());
+  ASSERT_NE(nullptr, kept);
+  EXPECT_EQ(24, QzFio_TemplateWaveFormat(kept)->wBitsPerSample);
+  QzFio_FreeTemplate(kept);
+  wave->Release();
+  EXPECT_EQ(script.name, Render_GetMRUTemplateName(kTemplateSlotRenderAs, waveId));
+  RenderTemplateMRU_SaveAndFree(false);
+  QzMetric_Close(store);
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
 }
 

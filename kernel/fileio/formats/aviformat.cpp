@@ -251,6 +251,8 @@ HRESULT ParseAvi(const QzFileAccess& file, QzParsedMedia* media) {
         } else if (type == kInfo && bodyEnd <= end) {
           QzRiff_ReadInfoList(file, at + 12, size - 4, media);
         }
+      } else if (bodyEnd <= end) {
+        QzParsed_TakeMetaChunk(file, QzLe32(ch), at + 8, size, media);
       }
       if (bodyEnd > end) break;
       at = bodyEnd + (size & 1);

@@ -106,6 +106,8 @@ HRESULT ParseRiffWave(const QzFileAccess& file, QzParsedMedia* media) {
       markers.ReadSampler(file, body, size);
     } else if (id == kWaveLoopChunk && size <= left) {
       markers.ReadLoopInfo(file, body, size, media);
+    } else if (size <= left) {
+      QzParsed_TakeMetaChunk(file, id, body, size, media);
     }
     if (size > left) break;
     at = body + size + (size & 1);

@@ -7,6 +7,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzmarkerstream.h"
+#include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/fileio/readers/mediastreams.h"
 #include "kernel/vocabulary/results.h"
 
@@ -24,6 +25,23 @@ HRESULT Put64(void* buffer, int32_t bytes, int64_t value) {
 
 // Hands out the memory stream the reader wrote, from its start; after a
 // failure (`hr`) on the way the stream goes and the failure is the answer.
+HRESULT HandOutFromStart(IStream* out, HRESULT hr, IStream** stream);
+
+// A marker stream of markers kept with their times.
+HRESULT TimedMarkerStream(const std::vector<QzStoredMarker>& markers, IStream** stream) {
+  IStream* out = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &out);
+  if (SUCCEEDED(hr)) {
+    const QzMarkerStreamHeader header{kQzMarkerStreamHeaderBytes, kQzMarkerStreamVersion,
+                                      static_cast<uint32_t>(markers.size())};
+    hr = out->Write(&header, sizeof(header), nullptr);
+  }
+  for (size_t i = 0; SUCCEEDED(hr) && i < markers.size(); ++i)
+    hr = QzMarkerStream_WriteRecord(out, markers[i].position, markers[i].length, markers[i].region,
+                                    markers[i].name.c_str(), static_cast<uint32_t>(markers[i].name.size()));
+  return HandOutFromStart(out, hr, stream);
+}
+
 HRESULT HandOutFromStart(IStream* out, HRESULT hr, IStream** stream) {
   if (SUCCEEDED(hr)) {
     const LARGE_INTEGER start{};
@@ -107,7 +125,51 @@ void QzMediaFile::RetireLentHandle() {
 }
 
 void* QzMediaFile::QueryMoreInterface(REFIID iid) {
+  if (iid == IID_IQzReadProjectLinkMeta) {
+    Lock();
+    const bool has = LoadLinkLocked();
+    Unlock();
+    return has ? static_cast<IQzReadProjectLinkMeta*>(this) : nullptr;
+  }
   return iid == IID_IQzReadLoopMeta && HasLoopInfo() ? static_cast<IQzReadLoopMeta*>(this) : nullptr;
+}
+
+bool QzMediaFile::LoadLinkLocked() {
+  if (linkState_ == 0) {
+    linkState_ = -1;
+    const std::wstring beside = PathLocked() + kQzProjectLinkSuffix;
+    if (!PathLocked().empty() && GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        SUCCEEDED(link_.Init()) && SUCCEEDED(ProjectLinkRiff_LoadInfoFromFile(beside.c_str(), &link_)))
+      linkState_ = 1;
+  }
+  return linkState_ == 1;
+}
+
+HRESULT QzMediaFile::LinkItemStream(int item, IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  Lock();
+  HRESULT hr = LoadLinkLocked() ? S_OK : QZ_E_NOTFOUND;
+  IStream* out = nullptr;
+  if (SUCCEEDED(hr)) hr = CreateStreamOnHGlobal(nullptr, TRUE, &out);
+  if (SUCCEEDED(hr)) hr = ProjectLink_WriteItemToStream(&link_, item, out);
+  Unlock();
+  if (hr == S_FALSE) hr = QZ_E_NOTFOUND;
+  return HandOutFromStart(out, hr, stream);
+}
+
+HRESULT QzMediaFile::GetProjectPathStream(IStream** s) { return LinkItemStream(PROJECTLINK_PROJECT_PATH, s); }
+HRESULT QzMediaFile::GetCommandLineStream(IStream** s) { return LinkItemStream(PROJECTLINK_COMMAND_LINE, s); }
+HRESULT QzMediaFile::GetRendererGuidStream(IStream** s) { return LinkItemStream(PROJECTLINK_RENDERER_GUID, s); }
+HRESULT QzMediaFile::GetTemplateNameStream(IStream** s) { return LinkItemStream(PROJECTLINK_TEMPLATE_NAME, s); }
+HRESULT QzMediaFile::GetTemplateDataStream(IStream** s) { return LinkItemStream(PROJECTLINK_TEMPLATE_DATA, s); }
+HRESULT QzMediaFile::GetAppTemplateDataStream(IStream** s) {
+  return LinkItemStream(PROJECTLINK_APP_TEMPLATE_DATA, s);
+}
+HRESULT QzMediaFile::GetProjectDataStream(IStream** s) { return LinkItemStream(PROJECTLINK_PROJECT_DATA, s); }
+HRESULT QzMediaFile::GetCreatorAppInfoStream(IStream** s) { return LinkItemStream(PROJECTLINK_CREATOR_APP_INFO, s); }
+HRESULT QzMediaFile::GetCreatorAppWindowClassNameStream(IStream** s) {
+  return LinkItemStream(PROJECTLINK_CREATOR_APP_WINDOW_CLASS, s);
 }
 
 HRESULT QzMediaFile::GetStreamText(wchar_t* buffer, int32_t capacity, int32_t stream, int32_t kind) {
@@ -303,9 +365,11 @@ HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
   *stream = nullptr;
   Lock();
   const auto markers = media_.markers;
+  const auto timed = media_.timedMarkers;
   const uint32_t rate = !media_.streams.empty() && media_.streams[0].type == QZSTREAM_AUDIO
                             ? media_.streams[0].audio.wave.sampleRate : 0;
   Unlock();
+  if (!timed.empty()) return TimedMarkerStream(timed, stream);
   if (markers.empty() || rate == 0) return QZ_E_NOTFOUND;
   auto toTime = [rate](int64_t frames) { return static_cast<int64_t>((frames * 10000000.0) / rate + 0.5); };
   IStream* out = nullptr;
@@ -319,6 +383,35 @@ HRESULT QzMediaFile::GetMarkerStream(IStream** stream) {
     const QzParsedMarker& m = markers[i];
     hr = QzMarkerStream_WriteRecord(out, toTime(m.position), m.region ? toTime(m.length) : 0, m.region,
                                     m.name.c_str(), static_cast<uint32_t>(m.name.size()));
+  }
+  return HandOutFromStart(out, hr, stream);
+}
+
+HRESULT QzMediaFile::GetCommandStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  Lock();
+  const auto commands = media_.commands;
+  Unlock();
+  if (commands.empty()) return QZ_E_NOTFOUND;
+  IStream* out = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &out);
+  if (SUCCEEDED(hr)) {
+    const QzMarkerStreamHeader header{kQzMarkerStreamHeaderBytes, kQzMarkerStreamVersion,
+                                      static_cast<uint32_t>(commands.size())};
+    hr = out->Write(&header, sizeof(header), nullptr);
+  }
+  // Each item: its fixed part (as a marker record's: size, position, length,
+  // then the byte counts of the command and the parameter, terminators
+  // included, 0 for an empty text), then both texts.
+  for (size_t i = 0; SUCCEEDED(hr) && i < commands.size(); ++i) {
+    const QzStoredCommand& c = commands[i];
+    auto bytes = [](const std::wstring& t) { return t.empty() ? 0u : uint32_t((t.size() + 1) * sizeof(wchar_t)); };
+    const uint32_t commandBytes = bytes(c.command), parameterBytes = bytes(c.parameter);
+    const QzMarkerStreamRecord fixed{kQzMarkerRecordBytes, c.position, c.length, commandBytes, parameterBytes};
+    hr = out->Write(&fixed, sizeof(fixed), nullptr);
+    if (SUCCEEDED(hr) && commandBytes) hr = out->Write(c.command.c_str(), commandBytes, nullptr);
+    if (SUCCEEDED(hr) && parameterBytes) hr = out->Write(c.parameter.c_str(), parameterBytes, nullptr);
   }
   return HandOutFromStart(out, hr, stream);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzreadloopmeta.h"
 #include "kernel/fileio/readers/fileaccess.h"
 #include "kernel/fileio/readers/parsedmedia.h"
@@ -16,7 +17,7 @@
 
 class QzMediaStreamBase;
 
-class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
+class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta, public IQzReadProjectLinkMeta {
  public:
   // A closed reader that parses files with `parser`; one reference.
   static HRESULT Create(QzContainerParser parser, IQzReadFile** reader);
@@ -40,11 +41,24 @@ class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
                                                   _QZFILESTREAMFORMATINFOv2* proposal) override;
   // IQzReadMeta beside the base's answers: the file's markers and summary
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
   // IQzReadLoopMeta, answered only by files with loop information
   HRESULT STDMETHODCALLTYPE GetLoopInfo(void* record, int32_t bytes) override;
   HRESULT STDMETHODCALLTYPE GetStretchStream(IStream** stream) override;
+  // IQzReadProjectLinkMeta, answered when the file has its project link
+  // beside it (the file's path with kQzProjectLinkSuffix): each item as a
+  // stream, QZ_E_NOTFOUND for one the link does not hold.
+  HRESULT STDMETHODCALLTYPE GetProjectPathStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetCommandLineStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetRendererGuidStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetTemplateNameStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetTemplateDataStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetAppTemplateDataStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetProjectDataStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetCreatorAppInfoStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetCreatorAppWindowClassNameStream(IStream** stream) override;
 
   // For the streams: the file's bytes and its description.
   const QzFileAccess& Access() const { return access_; }
@@ -71,6 +85,9 @@ class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
  private:
   explicit QzMediaFile(QzContainerParser parser);
   bool HasLoopInfo();
+  // Reads the link beside the file once (under the lock); false without one.
+  bool LoadLinkLocked();
+  HRESULT LinkItemStream(int item, IStream** stream);
   ~QzMediaFile() override;
   void* QueryMoreInterface(REFIID iid) override;
   int32_t StreamCountLocked() const override { return static_cast<int32_t>(media_.streams.size()); }
@@ -93,5 +110,7 @@ class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta {
   };
   std::vector<LentHandle> lent_;
   bool lendable_ = false;  // lent_.front() belongs to the open file
+  CQzLinkProjectInfo link_;
+  int linkState_ = 0;  // 0 not read, 1 read, -1 none
   void RetireLentHandle();
 };

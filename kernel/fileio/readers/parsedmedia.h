@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/qzmetachunks.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/fileio/readers/fileaccess.h"
@@ -97,6 +98,8 @@ struct QzParsedMedia {
   std::vector<QzParsedStream> streams;
   std::vector<std::pair<DWORD, std::wstring>> summary;  // FOURCC key, text
   std::vector<QzParsedMarker> markers;                  // in file order
+  std::vector<QzStoredMarker> timedMarkers;             // markers kept with their times (our own chunk)
+  std::vector<QzStoredCommand> commands;                // command markers (our own chunk)
   bool hasLoopInfo = false;
   uint8_t loopInfo[24] = {};                            // the 24-byte loop information record
 };
@@ -111,3 +114,7 @@ HRESULT QzParsed_AddSegment(QzParsedAudio* audio, int64_t fileOffset, int64_t by
 HRESULT QzParsed_FinishAudio(QzParsedAudio* audio);
 // Checks a video description: size limits, a frame rate, frames within the file.
 HRESULT QzParsed_FinishVideo(const QzFileAccess& file, QzParsedVideo* video);
+// Takes our own list chunk (kQzMarkerChunk, kQzCommandChunk) of `bytes` at
+// `offset` into the description; true when `id` is one of them (a damaged
+// one is passed over, its list left empty).
+bool QzParsed_TakeMetaChunk(const QzFileAccess& file, uint32_t id, int64_t offset, int64_t bytes, QzParsedMedia* media);

@@ -4,6 +4,7 @@
 #include "kernel/fileio/writers/audiowriters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -30,6 +31,12 @@ constexpr uint32_t kLabl = Le4('l', 'a', 'b', 'l');
 constexpr uint32_t kLtxt = Le4('l', 't', 'x', 't');
 constexpr uint32_t kRgn = Le4('r', 'g', 'n', ' ');
 constexpr uint32_t kMaxRiffBytes = 0xFFFFFFF0u;
+constexpr uint32_t kRf64 = Le4('R', 'F', '6', '4');
+constexpr uint32_t kDs64 = Le4('d', 's', '6', '4');
+constexpr uint32_t kDs64Bytes = 28;            // RIFF size, data size, sample count, table length 0
+constexpr uint32_t kSizeInDs64 = 0xFFFFFFFFu;  // a 32-bit size the ds64 chunk holds
+// Samples past this many bytes (room left for the chunks around them) make an RF64 file.
+std::atomic<int64_t> g_rf64Above{int64_t(kMaxRiffBytes) - (1 << 20)};
 
 const GUID kW64Riff = {0x66666972, 0x912e, 0x11cf, {0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00}};
 const GUID kW64Wave = {0x65766177, 0xacf3, 0x11d3, {0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a}};
@@ -75,8 +82,9 @@ class WaveWriter final : public QzRenderFileBase {
     if (FAILED(hr)) return hr;
     const int64_t dataBytes = frames * wave.nBlockAlign;
     const bool w64 = template_.container == QZCONTAINER_WAVE64;
-    if (!w64 && dataBytes > int64_t(kMaxRiffBytes) - (1 << 20)) return QZ_E_WRITEFAILED;  // a WAV file holds 4 GB
-    hr = w64 ? WriteWave64(out, wave, frames, progress) : WriteRiff(out, wave, frames, progress);
+    // A RIFF file holds 4 GB; more makes the file RF64.
+    const bool rf64 = !w64 && dataBytes > g_rf64Above;
+    hr = w64 ? WriteWave64(out, wave, frames, progress) : WriteRiff(out, wave, frames, progress, rf64);
     const HRESULT closed = out.Close();
     return FAILED(hr) ? hr : closed;
   }
@@ -86,23 +94,38 @@ class WaveWriter final : public QzRenderFileBase {
     return PumpAudio(audio_[0], frames, wave.nBlockAlign, out, progress, nullptr, 0);
   }
 
-  HRESULT WriteRiff(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress) {
+  HRESULT WriteRiff(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress,
+                    bool rf64) {
     const uint32_t formatBytes = FormatBytes(wave);
-    out.WriteFourCC(kRiff);
-    out.Write32(0);
+    out.WriteFourCC(rf64 ? kRf64 : kRiff);
+    out.Write32(rf64 ? kSizeInDs64 : 0);
     out.WriteFourCC(kWave);
+    int64_t ds64At = -1;
+    if (rf64) {
+      out.WriteFourCC(kDs64);
+      out.Write32(kDs64Bytes);
+      ds64At = out.Tell();
+      out.Write64(0);  // the RIFF size, patched at the end
+      out.Write64(uint64_t(frames) * wave.nBlockAlign);
+      out.Write64(uint64_t(frames));
+      out.Write32(0);
+    }
     out.WriteFourCC(kFmt);
     out.Write32(formatBytes);
     out.Write(&wave, formatBytes);
     WriteInfo(out);
     out.WriteFourCC(kData);
-    const uint32_t dataBytes = uint32_t(frames * wave.nBlockAlign);
-    out.Write32(dataBytes);
+    const uint64_t dataBytes = uint64_t(frames) * wave.nBlockAlign;
+    out.Write32(rf64 ? kSizeInDs64 : uint32_t(dataBytes));
     HRESULT hr = Pump(out, wave, frames, progress);
     if (FAILED(hr)) return hr;
     if (dataBytes & 1) out.Pad(1);
     WriteMarkers(out, wave.nSamplesPerSec, frames);
-    out.Patch32(4, uint32_t(out.Tell() - 8));
+    QzWriter_WriteListChunks(meta_, out, false);  // the markers are in the cue list
+    if (rf64)
+      out.Patch64(ds64At, uint64_t(out.Tell() - 8));
+    else
+      out.Patch32(4, uint32_t(out.Tell() - 8));
     return out.Result();
   }
 
@@ -279,4 +302,8 @@ HRESULT QzWaveWriter_Create(const QZTEMPLATE* format, IQzRenderFile** file) {
 HRESULT QzAiffWriter_Create(const QZTEMPLATE* format, IQzRenderFile** file) {
   *file = new (std::nothrow) AiffWriter(*format);
   return *file ? S_OK : E_OUTOFMEMORY;
+}
+
+int64_t QzWaveWriter_SetRf64Threshold(int64_t bytes) {
+  return g_rf64Above.exchange(bytes > 0 ? bytes : int64_t(kMaxRiffBytes) - (1 << 20));
 }

@@ -101,7 +101,9 @@ class AviWriter final : public QzRenderFileBase {
   HRESULT EndSegment();
   HRESULT WriteChunk(StreamState& s, const void* data, uint32_t bytes, bool key);
   HRESULT PatchHeaders();
-  HRESULT EncodeBatch(int count);
+  HRESULT FetchFrame(int64_t frame, int slot);
+  void EncodeFrame(int slot);
+  HRESULT FetchAndEncodeBatch(int64_t first, int count);
   HRESULT WriteAudioUpTo(int64_t sample);
 
   QzOutFile out_;
@@ -223,6 +225,7 @@ HRESULT AviWriter::WriteHeaders() {
       if (n & 1) out_.Pad(1);
     }
   }
+  QzWriter_WriteListChunks(meta_, out_, true);
   riffAt_ = 0;
   out_.WriteFourCC(F('L', 'I', 'S', 'T'));
   moviAt_ = out_.Tell() - 4;
@@ -360,25 +363,55 @@ HRESULT AviWriter::WriteAudioUpTo(int64_t sample) {
   return S_OK;
 }
 
-HRESULT AviWriter::EncodeBatch(int count) {
-  IQzDVCodecService* dv = QzFio_GetDVCodecService();
+// The frame's picture into the slot (bottom-up rows of 24 bits).
+HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
+  const uint8_t* pixels = nullptr;
+  int32_t stride = 0;
+  void* handle = nullptr;
+  const HRESULT hr = LockFrame(video_[0], frame, &pixels, &stride, &handle);
+  if (FAILED(hr)) return hr;
+  const uint32_t row = QzWriter_Stride(24, template_.width);
+  for (int y = 0; y < template_.height; ++y)
+    std::memcpy(pictures_[size_t(slot)].data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
+  video_[0]->UnlockFrame(handle);
+  return S_OK;
+}
+
+void AviWriter::EncodeFrame(int slot) {
   const int rows = template_.height;
   const int stride = int(QzWriter_Stride(24, template_.width));
-  const int bytes = dv_ ? int(rows == 576 ? kDV625Bytes : kDV525Bytes) : 0;
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* top = pictures_[i].data() + size_t(stride) * (rows - 1);  // bottom-up rows
-    if (dv_) {
-      void* encoder = encoders_[size_t(omp_get_thread_num())];
-      coded_[i].resize(size_t(bytes));
-      codedResults_[i] = dv->EncodeFrame(encoder, top, -stride, 24, rows, coded_[i].data(), uint32_t(bytes));
-    } else {
-      codedResults_[i] = QzStill_Encode(QzStillCoding::kJpeg, top, -stride, template_.width, rows,
-                                        template_.quality, &coded_[i]);
-    }
+  const uint8_t* top = pictures_[size_t(slot)].data() + size_t(stride) * (rows - 1);  // bottom-up rows
+  if (dv_) {
+    IQzDVCodecService* dv = QzFio_GetDVCodecService();
+    const int bytes = int(rows == 576 ? kDV625Bytes : kDV525Bytes);
+    void* encoder = encoders_[size_t(omp_get_thread_num())];
+    coded_[size_t(slot)].resize(size_t(bytes));
+    codedResults_[size_t(slot)] =
+        dv->EncodeFrame(encoder, top, -stride, 24, rows, coded_[size_t(slot)].data(), uint32_t(bytes));
+  } else {
+    codedResults_[size_t(slot)] = QzStill_Encode(QzStillCoding::kJpeg, top, -stride, template_.width, rows,
+                                                 template_.quality, &coded_[size_t(slot)]);
   }
+}
+
+// The batch's frames fetched in order on one thread while the others encode
+// each one as soon as it is there.
+HRESULT AviWriter::FetchAndEncodeBatch(int64_t first, int count) {
+  HRESULT fetched = S_OK;
+#pragma omp parallel
+#pragma omp single
+  {
+    for (int i = 0; i < count; ++i) {
+      fetched = FetchFrame(first + i, i);
+      if (FAILED(fetched)) break;
+#pragma omp task firstprivate(i)
+      EncodeFrame(i);
+    }
+#pragma omp taskwait
+  }
+  if (FAILED(fetched)) return fetched;
   for (int i = 0; i < count; ++i)
-    if (FAILED(codedResults_[i])) return codedResults_[i];
+    if (FAILED(codedResults_[size_t(i)])) return codedResults_[size_t(i)];
   return S_OK;
 }
 
@@ -425,18 +458,7 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
   if (SUCCEEDED(hr)) hr = WriteHeaders();
   for (int64_t f = 0; SUCCEEDED(hr) && f < frames_;) {
     const int count = int(std::min<int64_t>(batch, frames_ - f));
-    for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
-      const uint8_t* pixels = nullptr;
-      int32_t stride = 0;
-      void* handle = nullptr;
-      hr = LockFrame(video_[0], f + i, &pixels, &stride, &handle);
-      if (FAILED(hr)) break;
-      const uint32_t row = QzWriter_Stride(24, template_.width);
-      for (int y = 0; y < template_.height; ++y)
-        std::memcpy(pictures_[size_t(i)].data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
-      video_[0]->UnlockFrame(handle);
-    }
-    if (SUCCEEDED(hr) && (dv_ || mjpeg_)) hr = EncodeBatch(count);
+    hr = (dv_ || mjpeg_) ? FetchAndEncodeBatch(f, count) : FetchFrame(f, 0);
     for (int i = 0; SUCCEEDED(hr) && i < count; ++i) {
       if (out_.Tell() - riffAt_ > kSegmentBytes) {
         hr = EndSegment();

@@ -1,4 +1,5 @@
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/writers/templatestore.h"
 
 #include <cwchar>
 #include <new>
@@ -55,9 +56,11 @@ class TableRenderClass final : public QzComObject<IQzRenderFileClass, IID_IQzRen
   HRESULT STDMETHODCALLTYPE GetExtensions(wchar_t* buffer, int32_t capacity) override {
     return CopyText(format_->extensions, buffer, capacity);
   }
+  // The built-in templates, then the user's own of the class.
   HRESULT STDMETHODCALLTYPE GetTemplateCount(int32_t* count) override {
     if (!count) return E_POINTER;
     format_->templates(count);
+    *count += QzFio_CountCustomTemplates(*format_->classId);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTemplate(int32_t index, QZTEMPLATE** format) override {
@@ -65,7 +68,11 @@ class TableRenderClass final : public QzComObject<IQzRenderFileClass, IID_IQzRen
     *format = nullptr;
     int32_t count = 0;
     const QZTEMPLATE* const* all = format_->templates(&count);
-    if (index < 0 || index >= count) return E_INVALIDARG;
+    if (index < 0) return E_INVALIDARG;
+    if (index >= count) {
+      *format = QzFio_CopyCustomTemplate(*format_->classId, index - count);
+      return *format ? S_OK : E_INVALIDARG;
+    }
     *format = QzFio_CopyTemplate(all[index]);
     return *format ? S_OK : E_OUTOFMEMORY;
   }

@@ -5,6 +5,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzlinkprojectinfo.h"
+#include "kernel/fileio/qzmetachunks.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/vocabulary/results.h"
 
@@ -414,4 +415,28 @@ HRESULT QzRenderFileBase::Report(IQzRenderProgress* progress, uint64_t position)
   if (!progress) return S_OK;
   const HRESULT hr = progress->SetPosition(position);
   return FAILED(hr) ? hr : S_OK;
+}
+
+namespace {
+
+void WriteChunk(QzOutFile& out, uint32_t id, const std::vector<uint8_t>& body) {
+  out.WriteFourCC(id);
+  out.Write32(uint32_t(body.size()));
+  out.Write(body.data(), body.size());
+  if (body.size() & 1) out.Pad(1);
+}
+
+}  // namespace
+
+void QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers) {
+  if (markers) {
+    std::vector<QzStoredMarker> stored;
+    for (QzWriterMarker& m : QzWriter_ReadMarkers(meta))
+      stored.push_back(QzStoredMarker{m.position, m.length, m.region, std::move(m.name)});
+    if (!stored.empty()) WriteChunk(out, kQzMarkerChunk, QzMetaChunk_PackMarkers(stored));
+  }
+  std::vector<QzStoredCommand> commands;
+  for (QzWriterCommand& c : QzWriter_ReadCommands(meta))
+    commands.push_back(QzStoredCommand{c.position, c.length, std::move(c.command), std::move(c.parameter)});
+  if (!commands.empty()) WriteChunk(out, kQzCommandChunk, QzMetaChunk_PackCommands(commands));
 }

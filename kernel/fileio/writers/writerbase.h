@@ -70,6 +70,9 @@ struct QzWriterSummaryItem {
 std::vector<QzWriterMarker> QzWriter_ReadMarkers(IQzReadMeta* meta);
 std::vector<QzWriterCommand> QzWriter_ReadCommands(IQzReadMeta* meta);
 std::vector<QzWriterSummaryItem> QzWriter_ReadSummary(IQzReadMeta* meta);
+// Our own list chunks (kernel/fileio/qzmetachunks.h) of the supplier's
+// markers (with `markers`) and command markers; nothing for an empty list.
+void QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers);
 // Writes the supplier's project link beside the media (`mediaPath` with
 // kQzProjectLinkSuffix appended), through a temporary file; S_FALSE when it
 // has none. Nothing stays behind on failure.

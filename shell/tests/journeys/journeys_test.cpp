@@ -392,28 +392,40 @@ void PlayTwoSeconds(const std::wstring& media, const std::wstring& work) {
 // A render asked of a running program by a second one: the second ends at
 // once and starts no program of its own; the first renders the project into
 // the file named, leaves no temporary file beside it, and is whole after it:
-// its timeline shows and it still takes command lines.
+// its timeline shows and it still takes command lines. A line that names the
+// project the program has open before RENDERAS renders it the same way.
 void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
   const std::wstring saved = work + L"render.tav";
   ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(Copy(media + L"tone.wav", work, L"tone.wav")), saved));
   RunningProgram program;
   ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(saved)));
-  program.AllowBoxes(true);
-  const std::wstring rendered = work + L"out.wav";
-  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(rendered)), 0u);
-  EXPECT_EQ(FrameCount(), 1) << "the second instance started a program of its own";
-  ASSERT_STEP(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }),
-              program);
-  WIN32_FILE_ATTRIBUTE_DATA info{};
-  ASSERT_TRUE(GetFileAttributesExW(rendered.c_str(), GetFileExInfoStandard, &info));
-  EXPECT_GT(info.nFileSizeLow, 44u) << "the rendered wave holds no samples";
-  // The progress window stays with its Open and Open Folder buttons: close it.
-  if (HWND progress = program.OpenBox()) {
-    program.ClickBoxButton(progress, IDCANCEL);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(progress); }), program);
+  struct HandedOver {
+    const wchar_t* file;
+    bool namesProject;
+  };
+  DWORD firstSize = 0;
+  for (const HandedOver& line : {HandedOver{L"out.wav", false}, HandedOver{L"again.wav", true}}) {
+    SCOPED_TRACE(Narrow(line.file));
+    program.AllowBoxes(true);
+    const std::wstring rendered = work + line.file;
+    EXPECT_EQ(program.HandOver((line.namesProject ? Quoted(saved) + L" " : L"") + L"-RENDERAS " + Quoted(rendered)),
+              0u);
+    EXPECT_EQ(FrameCount(), 1) << "the second instance started a program of its own";
+    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
+        << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    ASSERT_TRUE(GetFileAttributesExW(rendered.c_str(), GetFileExInfoStandard, &info));
+    EXPECT_GT(info.nFileSizeLow, 44u) << "the rendered wave holds no samples";
+    if (!firstSize) firstSize = info.nFileSizeLow;
+    EXPECT_EQ(info.nFileSizeLow, firstSize) << "the project rendered again is not the same length";
+    // The progress window stays with its Open and Open Folder buttons: close it.
+    if (HWND progress = program.OpenBox()) {
+      program.ClickBoxButton(progress, IDCANCEL);
+      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(progress); }), program);
+    }
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
   }
-  program.AllowBoxes(false);
-  EXPECT_EQ(program.OpenBox(), nullptr) << Narrow(program.BoxText(program.OpenBox()));
   HWND strip = program.FindChild(kTrackViewClass);
   ASSERT_NE(strip, nullptr);
   EXPECT_TRUE(IsWindowVisible(strip)) << "the timeline pane is not drawn";

@@ -1,0 +1,110 @@
+// The render stream over the project of real media: the frames it hands out,
+// which the engine's render threads render ahead of the reader, equal the
+// engine's own frames whatever order they are asked in, and a stream let go
+// with frames still queued leaves the engine able to render the next one.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "render/renderstream.h"
+#include "render/tests/renderfixture.h"
+#include "video/projectframes.h"
+
+namespace {
+
+using rendertest::kHeight;
+using rendertest::kPixelAspect;
+using rendertest::kRate;
+using rendertest::kWidth;
+
+constexpr int64_t kFrames = 50;  // the project's two seconds
+
+class RenderStreamFrames : public rendertest::RenderProject {
+ protected:
+  IQzReadVideoRenderStream* MakeStream() {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = kWidth;
+    header.biHeight = kHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    tQZVIDEOEXTENSION extension{};
+    extension.size = sizeof(extension);
+    extension.frameRate = kRate;
+    extension.pixelAspect = kPixelAspect;
+    extension.fieldWord = QZFIELDWORD_LOWER_FIRST;
+    IQzReadVideoRenderStream* stream = nullptr;
+    EXPECT_EQ(RenderStream_Create(project_, header, extension, 0, kFrames, &stream), S_OK);
+    return stream;
+  }
+
+  // The stream's frame as bgr24 rows, top first (the stream's rows are bottom-up).
+  static std::vector<uint8_t> StreamFrame(IQzReadVideoRenderStream* stream, int64_t frame) {
+    _qzmemorytoken token{};
+    void* handle = nullptr;
+    QzFrameRecord record{};
+    int32_t bytes = 0;
+    std::vector<uint8_t> rows(size_t(kWidth) * kHeight * 3, 0);
+    const HRESULT hr = stream->LockFrame(frame, &token, &handle, &record, &bytes);
+    EXPECT_EQ(hr, S_OK) << "frame " << frame;
+    if (hr != S_OK) return rows;
+    const auto* pixels = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(token.offset));
+    EXPECT_EQ(record.header.biWidth, kWidth);
+    EXPECT_EQ(std::abs(record.header.biHeight), kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      std::memcpy(&rows[size_t(y) * kWidth * 3], pixels + size_t(kHeight - 1 - y) * record.stride, size_t(kWidth) * 3);
+    EXPECT_EQ(stream->UnlockFrame(handle), S_OK);
+    return rows;
+  }
+};
+
+TEST_F(RenderStreamFrames, FramesAskedInAnyOrderAreTheEnginesOwn) {
+  REQUIRE_RENDER_MEDIA();
+  ASSERT_GT(VideoEngine_RenderLookAhead(), 0) << "no render threads: the stream would not render ahead";
+  struct Order {
+    const char* name;
+    std::vector<int64_t> frames;
+  };
+  const Order orders[] = {
+      {"in order", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
+      {"backwards", {30, 29, 28, 27, 26, 25}},
+      {"jumps over and back", {0, 1, 40, 41, 2, 3, 49, 12}},
+      {"the same frame twice", {5, 5, 6, 6}},
+      {"past the queued window", {0, 35, 36, 37}},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    IQzReadVideoRenderStream* stream = MakeStream();
+    ASSERT_NE(stream, nullptr);
+    for (int64_t frame : order.frames) {
+      const std::vector<uint8_t> got = StreamFrame(stream, frame);
+      EXPECT_TRUE(got == EngineFrame(frame)) << "frame " << frame << " differs from the engine's";
+    }
+    stream->Release();
+  }
+}
+
+TEST_F(RenderStreamFrames, AStreamLetGoWithFramesQueuedLeavesTheEngineWhole) {
+  REQUIRE_RENDER_MEDIA();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    IQzReadVideoRenderStream* never = MakeStream();  // its first frames are queued as it is made
+    ASSERT_NE(never, nullptr);
+    never->Release();
+    IQzReadVideoRenderStream* once = MakeStream();
+    ASSERT_NE(once, nullptr);
+    StreamFrame(once, 10);
+    once->Release();
+  }
+  IQzReadVideoRenderStream* stream = MakeStream();
+  ASSERT_NE(stream, nullptr);
+  for (int64_t frame : {0, 20, 49}) EXPECT_TRUE(StreamFrame(stream, frame) == EngineFrame(frame)) << frame;
+  stream->Release();
+}
+
+}  // namespace
