@@ -363,9 +363,13 @@ namespace {
 TrackViewTrimmerOpener g_trimmerOpener = nullptr;
 bool IsTrimmerOpen(UINT id) {
   return id == CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER || id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
+}
 }  // namespace
+
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener) { g_trimmerOpener = opener; }
+
 TrackViewTrimmerOpener TrackView_GetTrimmerOpener() { return g_trimmerOpener; }
+
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   for (const WaitingRange& w : kWaiting)
