@@ -202,7 +202,11 @@ void RecordRipple(QZPROJECT* project, const EdgeTrimRecord* r, const EdgeTrimSes
   if (RipplesStart(mode)) {
     Project_RecordRippleEdit(project, e->track, e->start, e->start, 0, TRUE, continued ? 1 : 0, TRUE);
     Project_AddRippleIncludedEvent(project, s.main.event);
-    for (const EdgeTrimSaved& m : s.members) Project_AddRippleIncludedEvent(project, m.event);
+    // The members whose start is the dragged one's have their start edited
+    // too; the others keep their place in the ripple.
+    for (const EdgeTrimSaved& m : s.members)
+      if (m.start >= e->start - kGroupEdgeSlop && m.start <= e->start + kGroupEdgeSlop)
+        Project_AddRippleIncludedEvent(project, m.event);
   } else if (RipplesEnd(mode)) {
     Project_RecordRippleEdit(project, e->track, e->start, e->start + e->length, 0, TRUE, continued ? 2 : 0, FALSE);
     Project_AddRippleEvent(project, s.main.event);

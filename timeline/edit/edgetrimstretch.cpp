@@ -173,7 +173,9 @@ void EdgeTrim_ApplyToOtherTakes(QZPROJECT* /*project*/, const EdgeTrimSaved& sav
       take->offset = offset;
       take->length = length > 0 ? length : 0;
     } else {
-      const int64_t M = stream->length;
+      // Offsets and lengths are timeline units at the event's rate, as the
+      // media span is.
+      const int64_t M = Take_MediaSpan(event, take);
       const int64_t offset = std::clamp<int64_t>(take->offset + offsetShift, 0, std::max<int64_t>(M - 1, 0));
       int64_t length = std::min(take->length + lengthBy, M - offset);
       take->offset = offset;

@@ -240,7 +240,8 @@ class EdgeTrimRandomTest : public MainTimelineTest {
         const double after = static_cast<double>(e->length) * e->rate;
         if (e->rate > kStretchRateLowest && e->rate < kStretchRateHighest)
           EXPECT_NEAR(after, before, 2.0 * kStretchRateHighest + before * 2e-6);
-        if (mode == kEdgeModeStretchEnd) EXPECT_EQ(e->start, b.start);
+        // (The group's start stays: a lone event's own.)
+        if (mode == kEdgeModeStretchEnd && e->groupCount == 0) EXPECT_EQ(e->start, b.start);
         break;
       }
       default: break;
@@ -313,6 +314,10 @@ class EdgeTrimRandomTest : public MainTimelineTest {
     g_appPrefs.autoPostEditRippleCommand = pick(0, 1) ? QZCMD_RIPPLE_AFFECTED : QZCMD_RIPPLE_ALL;
     g_appPrefs.editing.slipAllTakes = pick(0, 1);
     g_appPrefs.editing.ignoreEventGrouping = pick(0, 3) == 0;
+    SCOPED_TRACE(testing::Message() << "snapping " << g_appPrefs.editing.enableSnapping << " crossfades "
+                                    << g_appPrefs.autoCrossfade << " ripple " << g_appPrefs.autoPostEditRipple << " by "
+                                    << g_appPrefs.autoPostEditRippleCommand << " slip-all " << g_appPrefs.editing.slipAllTakes
+                                    << " no groups " << g_appPrefs.editing.ignoreEventGrouping);
     Populate(rng);
     if (HasFatalFailure()) return;
     CheckSound("populated");
@@ -336,7 +341,10 @@ class EdgeTrimRandomTest : public MainTimelineTest {
       const QZEVENT* e = EventOf(p.track, p.index);
       const int64_t identity = e->identity;
       const Seen before{e->start, e->length, e->rate};
-      const bool locked = (e->flags & QZEVENT_F_LOCKED) != 0;
+      // A roll changes the event before the edge too (an end trim of it when
+      // the pressed one is locked).
+      const bool locked = (e->flags & QZEVENT_F_LOCKED) != 0 ||
+                          (p.grip == Grip::Roll && (EventOf(p.track, p.index - 1)->flags & QZEVENT_F_LOCKED));
       const std::string stored = Stored();
       const std::string summary = Summary();
       const int steps = UndoSteps();
