@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/eventplacement.h"
+#include "model/core/playbacksegments.h"
 #include "model/edit/ripple.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -440,6 +441,9 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
     CloseStep(ctx, timeline, done);
   } else {
     const bool moved = move.appliedDelta != 0;
+    // The automatic crossfades follow the new overlaps inside the move's step.
+    if (!cancel && moved && g_appPrefs.autoCrossfade)
+      ForEachTouchedTrack(move, [](QZTRACK* track) { Track_UpdatePlaybackSegments(track, FALSE); });
     ClearList(move);
     move.bits = 0;
     CloseStep(ctx, timeline, !cancel && moved);

@@ -324,7 +324,6 @@ class EdgeTrimRandomTest : public MainTimelineTest {
     for (int step = 0; step < kDragsPerSeed; ++step) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << " drag " << step);
       const DragPlan p = Plan(rng, step);
-      if (p.grip == Grip::Roll) rollsTried_ = true;
       {
         const QZEVENT* target = EventOf(p.track, p.index);
         if (!Unambiguous(p, target, PressX(target, p.grip))) continue;
@@ -341,10 +340,11 @@ class EdgeTrimRandomTest : public MainTimelineTest {
       const QZEVENT* e = EventOf(p.track, p.index);
       const int64_t identity = e->identity;
       const Seen before{e->start, e->length, e->rate};
-      // A roll changes the event before the edge too (an end trim of it when
-      // the pressed one is locked).
-      const bool locked = (e->flags & QZEVENT_F_LOCKED) != 0 ||
-                          (p.grip == Grip::Roll && (EventOf(p.track, p.index - 1)->flags & QZEVENT_F_LOCKED));
+      // A roll is pressed on the end of the event before the edge: it is
+      // refused when that one is locked, and trims its end when the event
+      // after the edge is.
+      const bool locked = (EventOf(p.track, p.grip == Grip::Roll ? p.index - 1 : p.index)->flags & QZEVENT_F_LOCKED) != 0;
+      if (p.grip == Grip::Roll && !locked) rollsTried_ = true;
       const std::string stored = Stored();
       const std::string summary = Summary();
       const int steps = UndoSteps();

@@ -255,4 +255,26 @@ TEST_F(EdgeTrimRulesTest, TrimsRippleLaterEventsAndRefreshCrossfades) {
   EXPECT_TRUE(Stored() == plain);
 }
 
+// A move into the event before makes its crossfade inside the move's step.
+TEST_F(EdgeTrimRulesTest, MovesRefreshCrossfades) {
+  g_appPrefs.autoCrossfade = 1;
+  Add(1 * kSecond, kSecond, 0);
+  QZEVENT* b = Add(3 * kSecond, kSecond, 0);
+  TrackView_SyncSelectedEvents(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  Click(X(b->start + b->length / 2), RowY(0));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Drag(X(b->start + b->length / 2), RowY(0), X(b->start + b->length / 2 - kSecond - kSecond / 4), RowY(0));
+  ASSERT_EQ(UndoSteps(), steps + 1);
+  const QZEVENT* a = EventOf(0, 0);
+  b = EventOf(0, 1);
+  const int64_t overlap = a->start + a->length - b->start;
+  ASSERT_GT(overlap, 0);
+  EXPECT_EQ(b->fade.fadeIn, overlap);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
 }  // namespace
