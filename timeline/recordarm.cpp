@@ -1,11 +1,40 @@
 #include "timeline/recordarm.h"
 
+#include <atomic>
+
+#include "kernel/vocabulary/results.h"
+#include "model/core/projectaccessors.h"
+
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "kernel/vocabulary/changecodes.h"
+
+RecordArmSettings g_recordArmSettings;
+
+namespace {
+
+std::atomic<RecordFolderPrompt> g_folderPrompt{nullptr};
+
+bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+// Whether the project's record folder may be used for a new recording,
+// asking the user where the rules say so.
+HRESULT EnsureRecordFolder(QZPROJECT* project) {
+  const RecordFolderPrompt prompt = g_folderPrompt.load();
+  if (!prompt) return S_OK;
+  const bool ask = ShiftDown() || (!Project_IsRecordFolderConfirmed(project) && !g_recordArmSettings.noFolderPrompt) ||
+                   !Project_IsRecordFolderUsable(project);
+  if (!ask) return S_OK;
+  const HRESULT hr = prompt(project);
+  return hr == QZ_E_CANCELLED ? hr : (FAILED(hr) ? hr : S_OK);
+}
+
+}  // namespace
+
+void RecordArm_SetFolderPrompt(RecordFolderPrompt prompt) { g_folderPrompt.store(prompt); }
 
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;
@@ -15,6 +44,10 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   }
   const uint32_t flags = arm ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;
   if (flags == track->flags) return S_FALSE;
+  if (arm) {
+    const HRESULT folder = EnsureRecordFolder(project);
+    if (FAILED(folder)) return folder;
+  }
   track->flags = flags;
   Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/mixer/midiports.h"
+#include "timeline/recordarm.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
@@ -224,7 +226,15 @@ LRESULT SetOutput(TrackViewContext* ctx, QZTRACK* track, int32_t output) {
 // Record input: `input` -1 the default input, else a port; channel mode 0 stereo, 1 left, 2 right.
 LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int32_t mode, bool keepInput) {
   if (track->type != QZTRACK_AUDIO) return 1;
-  return EditTracks(ctx, track, kUndoOpRecordInput, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+  // An armed track changes its input disarmed, and is armed again on the new one.
+  std::vector<QZTRACK*> rearm;
+  for (QZTRACK* t : Targets(ctx, track))
+    if (t->type == QZTRACK_AUDIO && (t->flags & QZTRACK_F_ARMED)) {
+      const HRESULT hr = RecordArm_SetTrack(ctx->project, t, FALSE);
+      if (FAILED(hr)) return hr;
+      rearm.push_back(t);
+    }
+  const LRESULT result = EditTracks(ctx, track, kUndoOpRecordInput, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
     const int32_t newInput = keepInput ? t->audio.recordInput : input;
     const int32_t newKind = keepInput ? t->audio.recordInputKind : kRecordInputDevice;
     const bool differs = t->audio.recordInput != newInput || t->audio.recordChannelMode != mode ||
@@ -237,11 +247,15 @@ LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int
     }
     return differs;
   });
+  Project_ReapplyInputPorts(ctx->project);
+  for (QZTRACK* t : rearm) RecordArm_SetTrack(ctx->project, t, TRUE);
+  return result;
 }
 
 LRESULT SetMonitor(TrackViewContext* ctx, QZTRACK* track, uint32_t mode) {
-  if (track->type != QZTRACK_AUDIO) return 1;
-  return EditTracks(ctx, track, kUndoOpRecordInput, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+  // With record input monitoring switched off the modes do nothing.
+  if (track->type != QZTRACK_AUDIO || !g_appPrefs.enableRecordInputMonitoring) return 1;
+  return EditTracks(ctx, track, kUndoOpInputMonitor, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
     uint32_t word = t->audio.monitorPhase & ~(kMonitorActive | kMonitorModeMask);
     if (mode) word |= kMonitorActive | (mode << kMonitorModeShift);
     const bool differs = word != t->audio.monitorPhase;

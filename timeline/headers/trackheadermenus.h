@@ -77,6 +77,7 @@ enum : int {
   kUndoOpRecordInput = 1101,
   kUndoOpPanLaw = 105,
   kUndoOpPhaseInvert = 106,
+  kUndoOpInputMonitor = 107,
   kUndoOpFxDeleteAll = 1095,
   kUndoOpFxBypass = 1098,
   kUndoOpFadeColour = 1102,
