@@ -442,8 +442,14 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
   } else {
     const bool moved = move.appliedDelta != 0;
     // The automatic crossfades follow the new overlaps inside the move's step.
-    if (!cancel && moved && g_appPrefs.autoCrossfade)
+    // The moved events' edges count as edited, so that the overlaps they
+    // made or left get their crossfades anew.
+    if (!cancel && moved && g_appPrefs.autoCrossfade) {
+      for (int i = 0; i < move.count; ++i)
+        if (!Locked(move.events[i].event))
+          move.events[i].event->fade.flags |= QZFADE_F_START_EDITED | QZFADE_F_END_EDITED;
       ForEachTouchedTrack(move, [](QZTRACK* track) { Track_UpdatePlaybackSegments(track, FALSE); });
+    }
     ClearList(move);
     move.bits = 0;
     CloseStep(ctx, timeline, !cancel && moved);
