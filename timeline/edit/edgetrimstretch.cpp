@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr double kRateOneBand = 1e-6;  // a rate this close to 1.0 becomes 1.0
-constexpr uint32_t QZCHANGE_TRACK_CONTENT = 0x10000;
 
 struct StretchBounds {
   int64_t groupStart, groupEnd;
@@ -63,7 +63,7 @@ void ApplyStretchRate(QZPROJECT* project, const EdgeTrimSaved& m, double x) {
   event->fade.fadeIn = static_cast<int64_t>(static_cast<double>(m.fadeIn) * f);
   event->fade.fadeOut = static_cast<int64_t>(static_cast<double>(m.fadeOut) * f);
   if (event->track) event->track->flags |= QZTRACK_F_DIRTY;
-  Project_SetChanged(project, QZCHANGE_TRACK_CONTENT);
+  Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
   if (e != 1.0) {
     EnvelopeList_ScaleTimes(&event->envelopes, e);
     if (event->type == 3 && event->video.fxChain) event->video.fxChain->ScaleKeyframeTimes(e);
