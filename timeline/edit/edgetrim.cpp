@@ -400,6 +400,7 @@ int64_t EdgeTrim_Step(QZPROJECT* project, EdgeTrimRecord* r, int mode, int64_t d
     default: break;
   }
   if (r->flags & kEdgeTrimMarkModified) UndoMarkModified(project);
+  r->session->changed = true;
   r->limited = d != delta;
   r->appliedDelta = d;
   return d;
@@ -408,7 +409,7 @@ int64_t EdgeTrim_Step(QZPROJECT* project, EdgeTrimRecord* r, int mode, int64_t d
 void EdgeTrim_End(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL cancel) {
   if (!r || !r->session) return;
   EdgeTrimSession* s = r->session;
-  if (!cancel && project) {
+  if (!cancel && s->changed && project) {
     // The inactive takes follow the active one's change, over the group
     // unless grouping is ignored.
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
@@ -420,11 +421,13 @@ void EdgeTrim_End(QZPROJECT* project, EdgeTrimRecord* r, int mode, BOOL cancel) 
         if (mode != kEdgeModeRoll || i < r->mainMemberCount) EdgeTrim_ApplyToOtherTakes(project, s->members[i], mode);
     }
   }
-  // The automatic crossfades of the changed tracks follow the new overlaps.
-  if (!cancel && g_appPrefs.autoCrossfade)
+  // The automatic crossfades of the changed tracks follow the new overlaps
+  // (inside the step: a drag that changed nothing leaves them alone).
+  if (!cancel && s->changed && g_appPrefs.autoCrossfade)
     for (QZTRACK* track : s->tracks) Track_UpdatePlaybackSegments(track, FALSE);
   UnmarkTracks(*s);
-  const bool ripple = !cancel && !(r->flags & kEdgeTrimPositionLocked) && (RipplesStart(mode) || RipplesEnd(mode));
+  const bool ripple = !cancel && s->changed && !(r->flags & kEdgeTrimPositionLocked) &&
+                     (RipplesStart(mode) || RipplesEnd(mode));
   if (ripple && project) Project_PostEditRipple(project, (r->flags & kEdgeTrimMarkModified) ? TRUE : FALSE);
   FreeSession(r);
   if (r->undoOpen && project) {

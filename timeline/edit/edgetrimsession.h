@@ -34,6 +34,7 @@ struct EdgeTrimSession {
   EdgeTrimSaved second;  // roll: the event before the shared edge (event null otherwise)
   std::vector<EdgeTrimSaved> members;
   std::vector<QZTRACK*> tracks;  // the tracks holding the event or a member, marked for the ripple
+  bool changed = false;          // a step changed the events
 };
 
 // Locked, or not editable by a drag.
