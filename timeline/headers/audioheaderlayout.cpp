@@ -7,6 +7,7 @@
 #include "kernel/text/qzlang.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "timeline/headers/headerroutines.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheader.h"
 
@@ -19,7 +20,7 @@ constexpr int kHeightButtonHeight = 8;
 constexpr int kHeightButtonsWidth = 18;  // the buttons and the gap after them
 constexpr int kNumberBoxWidth = 24;
 constexpr int kNumberBoxHeight = 16;
-constexpr int kDropPart = 10;            // the drop-down part of the automation and FX buttons
+constexpr int kDropPart = kDropDownPartWidth;  // the drop-down part of the automation and FX buttons
 constexpr int kSliderHeight = 14;
 constexpr int kValueChars = 8;           // the widest value text ("-Inf. dB", "100% L")
 constexpr int kRightMargin = 3;
@@ -145,7 +146,12 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
     c.width -= 2 * b;
     c.left += 2 * b;
   }
-  if (volumeHere) PlaceSlider(g, track, &c, y, kControlVolume, &out->slider1);
+  if (volumeHere && !PlaceSlider(g, track, &c, y, kControlVolume, &out->slider1) && c.width >= b) {
+    // Too narrow for the slider: a button opens the pop-up fader instead.
+    out->popupVolume = RECT{c.left, y, c.left + b, y + h};
+    c.width -= b;
+    c.left += b;
+  }
   // The width left goes in equal shares to the name, the meter and the slider.
   RECT* stretch[3];
   int n = 0;

@@ -14,6 +14,7 @@
 #include "model/core/videoeffectchain.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
+#include "timeline/headers/headerroutines.h"
 #include "timeline/view/trackcolours.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheaderspace.h"
@@ -180,8 +181,9 @@ void TrackHeader_PaintKeyframeLanes(HDC dc, const HeaderLayout* h) {
     RECT r = {area.left, area.top + lane * height, area.right, area.top + (lane + 1) * height};
     if (r.top >= area.bottom) break;
     r.bottom = std::min(r.bottom, area.bottom);
-    RECT line = {r.left, r.bottom - 1, r.right, r.bottom};
-    Fill(dc, line, Skin_GetColor(kShadow));
+    const COLORREF background = SetBkColor(dc, Skin_GetColor(kShadow));
+    Gdi_FillHorizontalLine(dc, r.left, r.right, r.bottom - 1);
+    SetBkColor(dc, background);
     wchar_t name[kLaneNameChars] = L"";
     Track_GetKeyframeRowName(h->track, lane, &descriptor, name, kLaneNameChars, nullptr);
     InflateRect(&r, -3, 0);
@@ -204,6 +206,22 @@ void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
   if (h->inputWide) AudioHeader_InputText(track, text, kButtonTextChars);
   else lstrcpynW(text, L"\u25C2", kButtonTextChars);
   DrawButton(dc, h->input, text, false, pressed == kPartInput, 0);
+  if (Shown(h->popupVolume)) {
+    // A small fader: its groove and a thumb at the track's volume.
+    DrawButton(dc, h->popupVolume, L"", false, pressed == kPartPopupVolume, 0);
+    const RECT& r = h->popupVolume;
+    const int x = (r.left + r.right) / 2 + (pressed == kPartPopupVolume ? 1 : 0);
+    const int top = r.top + 4, bottom = r.bottom - 4;
+    Fill(dc, RECT{x, top, x + 1, bottom}, Skin_GetColor(kText));
+    int32_t minimum = 0, maximum = 0;
+    TrackHeader_SliderRange(kControlVolume, track, &minimum, &maximum);
+    const int32_t value = std::clamp(TrackControl_GetSliderValue(kControlVolume, track), minimum, maximum);
+    const int span = bottom - top - 2;
+    const int y = maximum > minimum
+                      ? bottom - 2 - static_cast<int>(static_cast<int64_t>(value - minimum) * span / (maximum - minimum))
+                      : bottom - 2;
+    Fill(dc, RECT{x - 3, y, x + 4, y + 2}, Skin_GetColor(kText));
+  }
 }
 
 // The automation button: its glyph part (with the mode's name beside the
@@ -498,6 +516,7 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->mute, kPartMute},              {&h->solo, kPartSolo},
                         {&h->arm, kPartArm},                {&h->trackFx, kPartTrackFx},
                         {&h->phase, kPartPhase},            {&h->output, kPartOutput},
+                        {&h->popupVolume, kPartPopupVolume},
                         {&h->input, kPartInput},            {&h->pan.rect, kPartPanSlider},
                         {&h->panLabel, kPartPanLabel},
                         {&h->trackMotion, kPartTrackMotion}, {&h->bypassBlur, kPartBypassMotionBlur},

@@ -43,8 +43,9 @@ class HeaderSizesTest : public TrackListTest {
             {"phase", h->phase},        {"output", h->output},      {"input", h->input},
             {"volume box", h->label1},  {"volume", h->slider1.rect}, {"multipurpose box", h->label2},
             {"multipurpose", h->slider2.rect}, {"pan box", h->panLabel}, {"pan", h->pan.rect},
-            {"output meter", h->outputMeter}, {"input meter", h->inputMeter}};
+            {"output meter", h->outputMeter}, {"input meter", h->inputMeter}, {"popup volume", h->popupVolume}};
   }
+  static constexpr size_t kVolumeElement = 13, kPopupVolumeElement = 20;
   static bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 };
 
@@ -104,8 +105,11 @@ TEST_F(HeaderSizesTest, SmallerHeadersDropElementsAndNoneOverlapsOrLeavesItsBody
   }
   // What a smaller header shows a larger one shows too, and the narrow one shows less.
   for (size_t s = 1; s < shownBySize.size(); ++s)
-    for (size_t i = 0; i < shownBySize[s].size(); ++i)
-      if (shownBySize[s - 1][i]) EXPECT_TRUE(shownBySize[s][i]) << kSizes[s].name << " drops element " << i;
+    for (size_t i = 0; i < shownBySize[s].size(); ++i) {
+      // The pop-up volume button stands in for the volume slider: a larger header shows either.
+      const bool shown = shownBySize[s][i] || (i == kPopupVolumeElement && shownBySize[s][kVolumeElement]);
+      if (shownBySize[s - 1][i]) EXPECT_TRUE(shown) << kSizes[s].name << " drops element " << i;
+    }
   int narrow = 0, wide = 0;
   for (bool b : shownBySize.front()) narrow += b;
   for (bool b : shownBySize.back()) wide += b;
