@@ -6,6 +6,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzslider.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
@@ -51,7 +52,6 @@ constexpr int kRowGap = 4;
 constexpr int32_t kDropLevelRow = 0;
 constexpr int32_t kDropSecondRow = 1;
 constexpr int32_t kDropButtonRow = 2;
-constexpr int kThumbWidth = 8;
 constexpr int kGroupGlyphWidth = 12;
 constexpr int kGroupNameChars = 16;
 constexpr int kGroupNameMinChars = 3;
@@ -153,15 +153,20 @@ void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool press
   DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
+// The kernel's slider draws the header's slider at the control's value.
 void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
   if (!Shown(s.rect)) return;
-  const int mid = (s.rect.top + s.rect.bottom) / 2;
-  RECT groove = {s.rect.left, mid - 2, s.rect.right, mid + 2};
-  DrawEdge(dc, &groove, EDGE_SUNKEN, BF_RECT);
-  const int x = HeaderSlider_XOfValue(&s, HeaderSlider_Value(&s, track));
-  RECT thumb = {x - kThumbWidth / 2, s.rect.top, x + kThumbWidth / 2, s.rect.bottom};
-  Fill(dc, thumb, Skin_GetColor(kFace));
-  DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+  QzSlider control{};
+  const bool level = s.control == kControlVolume || TrackControl_IsSendLevel(s.control);
+  const HRESULT hr = level ? FaderInst_Init(&control, 0, &s.rect, nullptr, 0, nullptr, nullptr)
+                           : TrackbarInst_Init(&control, 0, &s.rect, nullptr, 0, nullptr, nullptr);
+  if (FAILED(hr)) return;
+  QzSlider_Message(&control, kSliderMsgSetMinimum, 0, s.minimum);
+  QzSlider_Message(&control, kSliderMsgSetMaximum, 0, s.maximum);
+  QzSlider_Message(&control, kSliderMsgSetPosition, 0, HeaderSlider_Value(&s, track));
+  QzSlider_Message(&control, kSliderMsgSetFace, Skin_GetColor(kFace), 0);
+  QzSlider_Draw(&control, dc);
+  FaderInst_Deinit(&control);
 }
 
 }  // namespace
@@ -545,21 +550,11 @@ const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t pa
 }
 
 int32_t HeaderSlider_ValueAtX(const HeaderSlider* s, int x) {
-  const int left = s->rect.left + kThumbWidth / 2;
-  const int right = s->rect.right - kThumbWidth / 2 - 1;
-  if (right <= left || x <= left) return s->minimum;
-  if (x >= right) return s->maximum;
-  const double f = static_cast<double>(x - left) / (right - left);
-  return s->minimum + static_cast<int32_t>(std::lround(f * (s->maximum - s->minimum)));
+  return QzSlider_ValueAtX(&s->rect, s->minimum, s->maximum, x);
 }
 
 int HeaderSlider_XOfValue(const HeaderSlider* s, int32_t value) {
-  const int left = s->rect.left + kThumbWidth / 2;
-  const int right = s->rect.right - kThumbWidth / 2 - 1;
-  if (s->maximum <= s->minimum || right <= left) return left;
-  value = std::clamp(value, s->minimum, s->maximum);
-  return left + static_cast<int>(std::lround(static_cast<double>(value - s->minimum) * (right - left) /
-                                             (s->maximum - s->minimum)));
+  return QzSlider_XOfValue(&s->rect, s->minimum, s->maximum, value);
 }
 
 int32_t HeaderSlider_Value(const HeaderSlider* s, const QZTRACK* track) {
