@@ -9,6 +9,7 @@
 #include "model/mixer/audioproperties.h"
 #include "timeline/headers/headerroutines.h"
 #include "timeline/headers/trackcontrol.h"
+#include "timeline/headers/trackrouting.h"
 #include "timeline/headers/trackheader.h"
 
 namespace {
@@ -405,7 +406,14 @@ void AudioHeader_InputText(const QZTRACK* track, wchar_t* text, int capacity) {
   const int32_t input = track ? track->audio.recordInput : -2;
   const wchar_t* name = nullptr;
   wchar_t buffer[kNameChars];
-  if (input >= 0) {
+  const int32_t kind = track ? track->audio.recordInputKind : kRecordInputDevice;
+  if (input >= 0 && kind == kRecordInputBus) {
+    name = ChannelName(Project_GetBus(project, input - 1));
+  } else if (input >= 0 && kind == kRecordInputBusInput) {
+    name = ChannelName(Project_GetInputBus(project, input));
+  } else if (input >= 0 && kind == kRecordInputSoftSynth) {
+    name = ChannelName(Project_GetSoftSynthBus(project, input));
+  } else if (input >= 0) {
     name = ChannelName(Project_GetInputPort(project, input));
   } else if (input == -1) {
     // The default input, named by the first port.

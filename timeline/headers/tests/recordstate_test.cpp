@@ -6,10 +6,12 @@
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectaccessors.h"
+#include "model/mixer/audioproperties.h"
 #include "model/core/track.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheadermenus.h"
+#include "timeline/headers/trackrouting.h"
 #include "timeline/recordarm.h"
 #include "timeline/view/tests/stripinput.h"
 
@@ -115,6 +117,58 @@ TEST_F(RecordStateTest, MonitorModesWaitForInputMonitoringAndInputChangesRearm) 
   EXPECT_NE(Track(1)->audio.recordChannelMode, mode);
   EXPECT_TRUE(Armed(1));
   EXPECT_EQ(UndoSteps(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordInputCommands, EachRangeNamesItsSourceAndChannel) {
+  struct Case {
+    UINT command;
+    bool known;
+    int32_t device, kind, selection;
+  } const cases[] = {
+      {4599, false, 0, 0, 0},
+      {4600, true, 1, kRecordInputBus, 0},        {4623, true, 24, kRecordInputBus, 0},
+      {4624, true, 1, kRecordInputBus, 1},        {4625, true, 1, kRecordInputBus, 2},
+      {4671, true, 24, kRecordInputBus, 2},       {4672, true, 0, kRecordInputBusInput, 0},
+      {4703, true, 31, kRecordInputBusInput, 0},  {4704, true, 0, kRecordInputBusInput, 1},
+      {4767, true, 31, kRecordInputBusInput, 2},  {4768, true, 0, kRecordInputSoftSynth, 0},
+      {4799, true, 31, kRecordInputSoftSynth, 0}, {4800, true, 0, kRecordInputSoftSynth, 1},
+      {4863, true, 31, kRecordInputSoftSynth, 2}, {4864, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t device = 0, kind = 0, selection = 0;
+    EXPECT_EQ(TrackHeader_RecordInputOfCommand(c.command, &device, &kind, &selection), c.known) << c.command;
+    if (!c.known) continue;
+    EXPECT_EQ(device, c.device) << c.command;
+    EXPECT_EQ(kind, c.kind) << c.command;
+    EXPECT_EQ(selection, c.selection) << c.command;
+  }
+}
+
+// A bus as the record input: the track takes it with the channel asked for
+// in one undo step that gives the project back byte for byte; an armed track
+// is armed again on it; a bus the project does not have changes nothing.
+TEST_F(RecordStateTest, ABusBecomesTheRecordInputInOneUndoStep) {
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  project->audioProps->busCount = 2;
+  Project_SetRecordFolderConfirmed(project);
+  g_recordArmSettings.noFolderPrompt = 1;
+  ASSERT_EQ(RecordArm_SetTrack(project, Track(0), TRUE), S_OK);
+  const std::string before = StoredContent();
+  const int steps = UndoSteps();
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdInputBusChannelsFirst + 3, 0, Track(0)), 0);
+  EXPECT_EQ(Track(0)->audio.recordInput, 2);
+  EXPECT_EQ(Track(0)->audio.recordInputKind, kRecordInputBus);
+  EXPECT_EQ(Track(0)->audio.recordChannelMode, 2);
+  EXPECT_TRUE(Armed(0));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(StoredContent() == before) << "undo of the record input left the project changed";
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, pane, kCmdInputBusFirst + 4, 0, Track(0)), 1);
+  EXPECT_TRUE(StoredContent() == before);
 }
 
 }  // namespace
