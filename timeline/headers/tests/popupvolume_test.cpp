@@ -113,6 +113,8 @@ TEST_F(PopupVolumeTest, TheButtonOpensTheFaderBelowItAndADragIsOneUndoStep) {
   TrackControl_SetSliderValue(kControlVolume, Track(0), -60);
   const std::string before = StoredContent();
   const int32_t otherBefore = Volume(1);
+  // The one-row headers with the button, saved when TAVRO_POPUP_VOLUME_SHOT names a file.
+  PaintList("TAVRO_POPUP_VOLUME_SHOT");
   RECT anchor = Header(0)->popupVolume;
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
   std::vector<int32_t> seen;
