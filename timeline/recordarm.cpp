@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectaccessors.h"
 
@@ -10,6 +11,7 @@
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/transport.h"
 #include "kernel/vocabulary/changecodes.h"
 
 RecordArmSettings g_recordArmSettings;
@@ -57,4 +59,41 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
 HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* /*view*/) {
   if (!project) return E_POINTER;
   return Project_ReapplyInputPorts(project);
+}
+
+namespace {
+
+bool AnyAudioArmed(const QZPROJECT* project) {
+  if (!project || !project->tracks) return false;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    const QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_AUDIO && (t->flags & QZTRACK_F_ARMED)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RecordArm_CanChange(const QZPROJECT* project) {
+  const bool playing = TransportClient_IsPlaying() != FALSE, recording = TransportClient_IsRecording() != FALSE;
+  if (AnyAudioArmed(project)) return !playing && !recording;
+  return playing == recording;
+}
+
+HRESULT RecordArm_Toggle(QZPROJECT* project, QZTRACK* track, BOOL thisTrackOnly) {
+  if (!project || !track) return E_POINTER;
+  const bool moving = TransportClient_IsPlaying() || TransportClient_IsRecording();
+  if (!RecordArm_CanChange(project) || (moving && !g_appPrefs.allowRecordPunchIn)) return S_FALSE;
+  const BOOL arm = (track->flags & QZTRACK_F_ARMED) ? FALSE : TRUE;
+  if (thisTrackOnly || !(track->flags & QZTRACK_F_SELECTED)) return RecordArm_SetTrack(project, track, arm);
+  HRESULT result = S_FALSE;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (!(t->flags & QZTRACK_F_SELECTED) || t->type != QZTRACK_AUDIO) continue;
+    if (((t->flags & QZTRACK_F_ARMED) != 0) == (arm != FALSE)) continue;
+    const HRESULT hr = RecordArm_SetTrack(project, t, arm);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK) result = S_OK;
+  }
+  return result;
 }

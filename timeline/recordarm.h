@@ -34,5 +34,14 @@ extern RecordArmSettings g_recordArmSettings;
 // when it is not usable, the prompt asks; its cancel is QZ_E_CANCELLED with
 // the track left as it was and no error box.
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm);
+// Whether arm states may change now: while an audio track is armed only with
+// the transport standing; with none armed when it stands or records.
+bool RecordArm_CanChange(const QZPROJECT* project);
+// The record-arm button: the track's state the other way. A selected track
+// (unless `thisTrackOnly`) takes every selected audio track whose state
+// differs along, stopping at the first failure or cancel. Refused (S_FALSE)
+// while arming may not change, or while the transport runs without
+// punch-in allowed.
+HRESULT RecordArm_Toggle(QZPROJECT* project, QZTRACK* track, BOOL thisTrackOnly);
 // Re-applies the inputs of the armed tracks. The view may be null.
 HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* view);

@@ -360,7 +360,7 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
     case kCmdTrackArm:
     case kCmdArmToggle: {
       if (track->type != QZTRACK_AUDIO) return 1;
-      const HRESULT hr = RecordArm_SetTrack(project, track, (track->flags & QZTRACK_F_ARMED) ? FALSE : TRUE);
+      const HRESULT hr = RecordArm_Toggle(project, track, FALSE);
       Changed(ctx);
       return FAILED(hr) ? hr : 0;
     }

@@ -172,3 +172,29 @@ TEST_F(RecordStateTest, ABusBecomesTheRecordInputInOneUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arm button of a selected track arms or disarms every selected audio
+// track whose state differs, the clicked track deciding the new state; an
+// unselected track's button changes that track alone.
+TEST_F(RecordStateTest, TheArmButtonOfASelectedTrackTakesTheSelectedTracksAlong) {
+  Project_SetRecordFolderConfirmed(project);
+  g_recordArmSettings.noFolderPrompt = 1;
+  Select({0, 1});
+  ASSERT_EQ(RecordArm_SetTrack(project, Track(1), TRUE), S_OK);
+  state->flags |= kListRelayout;
+  Pump();
+  ClickArm(0);
+  EXPECT_TRUE(Armed(0));
+  EXPECT_TRUE(Armed(1)) << "an already armed track stays armed";
+  ClickArm(1);
+  EXPECT_FALSE(Armed(0));
+  EXPECT_FALSE(Armed(1));
+  Select({1});
+  ClickArm(0);
+  EXPECT_TRUE(Armed(0));
+  EXPECT_FALSE(Armed(1));
+}
+
+}  // namespace
