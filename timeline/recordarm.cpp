@@ -1,11 +1,42 @@
 #include "timeline/recordarm.h"
 
+#include <atomic>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/projectaccessors.h"
+
 #include "model/services/controlsurfacefeed.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/services/transport.h"
 #include "kernel/vocabulary/changecodes.h"
+
+RecordArmSettings g_recordArmSettings;
+
+namespace {
+
+std::atomic<RecordFolderPrompt> g_folderPrompt{nullptr};
+
+bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+// Whether the project's record folder may be used for a new recording,
+// asking the user where the rules say so.
+HRESULT EnsureRecordFolder(QZPROJECT* project) {
+  const RecordFolderPrompt prompt = g_folderPrompt.load();
+  if (!prompt) return S_OK;
+  const bool ask = ShiftDown() || (!Project_IsRecordFolderConfirmed(project) && !g_recordArmSettings.noFolderPrompt) ||
+                   !Project_IsRecordFolderUsable(project);
+  if (!ask) return S_OK;
+  const HRESULT hr = prompt(project);
+  return hr == QZ_E_CANCELLED ? hr : (FAILED(hr) ? hr : S_OK);
+}
+
+}  // namespace
+
+void RecordArm_SetFolderPrompt(RecordFolderPrompt prompt) { g_folderPrompt.store(prompt); }
 
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;
@@ -15,6 +46,10 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   }
   const uint32_t flags = arm ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;
   if (flags == track->flags) return S_FALSE;
+  if (arm) {
+    const HRESULT folder = EnsureRecordFolder(project);
+    if (FAILED(folder)) return folder;
+  }
   track->flags = flags;
   Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
@@ -24,4 +59,41 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
 HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* /*view*/) {
   if (!project) return E_POINTER;
   return Project_ReapplyInputPorts(project);
+}
+
+namespace {
+
+bool AnyAudioArmed(const QZPROJECT* project) {
+  if (!project || !project->tracks) return false;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    const QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (t->type == QZTRACK_AUDIO && (t->flags & QZTRACK_F_ARMED)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RecordArm_CanChange(const QZPROJECT* project) {
+  const bool playing = TransportClient_IsPlaying() != FALSE, recording = TransportClient_IsRecording() != FALSE;
+  if (AnyAudioArmed(project)) return !playing && !recording;
+  return playing == recording;
+}
+
+HRESULT RecordArm_Toggle(QZPROJECT* project, QZTRACK* track, BOOL thisTrackOnly) {
+  if (!project || !track) return E_POINTER;
+  const bool moving = TransportClient_IsPlaying() || TransportClient_IsRecording();
+  if (!RecordArm_CanChange(project) || (moving && !g_appPrefs.allowRecordPunchIn)) return S_FALSE;
+  const BOOL arm = (track->flags & QZTRACK_F_ARMED) ? FALSE : TRUE;
+  if (thisTrackOnly || !(track->flags & QZTRACK_F_SELECTED)) return RecordArm_SetTrack(project, track, arm);
+  HRESULT result = S_FALSE;
+  for (int i = 0; i < project->tracks->count; ++i) {
+    QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (!(t->flags & QZTRACK_F_SELECTED) || t->type != QZTRACK_AUDIO) continue;
+    if (((t->flags & QZTRACK_F_ARMED) != 0) == (arm != FALSE)) continue;
+    const HRESULT hr = RecordArm_SetTrack(project, t, arm);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK) result = S_OK;
+  }
+  return result;
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 struct QZPROJECT;
 struct QZTRACK;
 
@@ -10,8 +12,36 @@ enum : UINT {
   IDS_RECORD_ARM_NOT_AUDIO = 46700,
 };
 
+// Asks the user for the project's record folder (the record folder dialog):
+// S_OK when one was chosen (the project's folder is set and confirmed),
+// QZ_E_CANCELLED when the user cancelled.
+using RecordFolderPrompt = HRESULT (*)(QZPROJECT* project);
+// Installs the prompt; null takes it back. Stand-in: until the shell installs
+// its record folder dialog none is installed, and arming then keeps the
+// project's folder as it is.
+void RecordArm_SetFolderPrompt(RecordFolderPrompt prompt);
+// "Do not prompt for Record Files Path": arming asks only when the folder
+// is not usable (or Shift is held). Kept here until the preference block has it.
+struct RecordArmSettings {
+  int32_t noFolderPrompt = 0;
+};
+extern RecordArmSettings g_recordArmSettings;
+
 // Arms or disarms an audio track for recording (track flag 0x80) and reports
 // the change to the control surfaces. Other tracks get an error box and 1.
+// Arming first makes sure of the record folder: with Shift held, or while
+// the folder was never confirmed (unless the settings say not to ask), or
+// when it is not usable, the prompt asks; its cancel is QZ_E_CANCELLED with
+// the track left as it was and no error box.
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm);
+// Whether arm states may change now: while an audio track is armed only with
+// the transport standing; with none armed when it stands or records.
+bool RecordArm_CanChange(const QZPROJECT* project);
+// The record-arm button: the track's state the other way. A selected track
+// (unless `thisTrackOnly`) takes every selected audio track whose state
+// differs along, stopping at the first failure or cancel. Refused (S_FALSE)
+// while arming may not change, or while the transport runs without
+// punch-in allowed.
+HRESULT RecordArm_Toggle(QZPROJECT* project, QZTRACK* track, BOOL thisTrackOnly);
 // Re-applies the inputs of the armed tracks. The view may be null.
 HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* view);

@@ -104,7 +104,11 @@ bool MoveCandidate(QZPROJECT* project, QZTRACK* track, int index, QZEVENT* event
   }
   if (newStart + event->length <= 0) {
     // A deleted event leaves its groups (while undo applies its records the groups come from them).
-    if (event->groupCount && !Undo_ProgramState) Event_RemoveFromAllGroups(project, event, TRUE);
+    // The step records the groups first, so that undoing it gives the event its groups back.
+    if (event->groupCount && !Undo_ProgramState) {
+      UndoRecordEventGroups(project);
+      Event_RemoveFromAllGroups(project, event, TRUE);
+    }
     Track_DeleteEventAt(project, track, index, 0, FALSE);
     return false;
   }

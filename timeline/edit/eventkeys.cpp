@@ -605,7 +605,7 @@ int TrackView_KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int a
   timeline->press = EventPressState{};
   timeline->press.time = edgeTime;
   timeline->press.hit.event = trimmed;
-  if (!TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE)) {
+  if (!TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE, kEdgeTrimKeyFlags)) {
     ctx->dragMode = kModeIdle;
     return 0;
   }

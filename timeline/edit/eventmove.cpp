@@ -12,6 +12,7 @@
 #include "model/core/track.h"
 #include "model/edit/eventedit.h"
 #include "model/edit/eventplacement.h"
+#include "model/core/playbacksegments.h"
 #include "model/edit/ripple.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -440,6 +441,15 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
     CloseStep(ctx, timeline, done);
   } else {
     const bool moved = move.appliedDelta != 0;
+    // The automatic crossfades follow the new overlaps inside the move's step.
+    // The moved events' edges count as edited, so that the overlaps they
+    // made or left get their crossfades anew.
+    if (!cancel && moved && g_appPrefs.autoCrossfade) {
+      for (int i = 0; i < move.count; ++i)
+        if (!Locked(move.events[i].event))
+          move.events[i].event->fade.flags |= QZFADE_F_START_EDITED | QZFADE_F_END_EDITED;
+      ForEachTouchedTrack(move, [](QZTRACK* track) { Track_UpdatePlaybackSegments(track, FALSE); });
+    }
     ClearList(move);
     move.bits = 0;
     CloseStep(ctx, timeline, !cancel && moved);

@@ -29,7 +29,8 @@ bool TrackView_IsEdgeTrimMode(int mode) {
   }
 }
 
-int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZEVENT* partner, BOOL includeGroups) {
+int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZEVENT* partner, BOOL includeGroups,
+                            uint32_t flags) {
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline || !ctx->project || !event || timeline->trim) return 0;
   auto* record = new (std::nothrow) EdgeTrimRecord{};
@@ -43,7 +44,8 @@ int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZE
   record->snapStart = &TrackView_SnapTrimStart;
   record->snapEnd = &TrackView_SnapTrimEnd;
   record->snapContext = ctx;
-  record->flags = g_appPrefs.editing.quantizeToFrames ? kEdgeTrimQuantize : 0;
+  record->flags = flags | (g_appPrefs.editing.quantizeToFrames ? kEdgeTrimQuantize : 0u);
+  record->frameRate = ctx->frameDuration > 1.0 ? 1e7 / ctx->frameDuration : 0.0;
   // The trim snapping reads the drag mode and the quantize switch of the strip.
   const int previousMode = ctx->dragMode;
   ctx->dragMode = mode;

@@ -6,13 +6,18 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "timeline/edit/edgetrim.h"
 #include "timeline/edit/maintimeline.h"
 
 // True for the drag modes the edge-trim session runs.
 bool TrackView_IsEdgeTrimMode(int mode);
 // Starts the session for `mode` on `event` (with `partner` left of the shared
 // edge for a roll); 1 when started, 0 when refused with nothing changed.
-int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZEVENT* partner, BOOL includeGroups);
+// `flags` are the session's caller flags (the mouse's, or the keyboard's).
+int TrackView_BeginEdgeTrim(TrackViewContext* ctx, int mode, QZEVENT* event, QZEVENT* partner, BOOL includeGroups,
+                            uint32_t flags = kEdgeTrimMouseFlags);
 // One step at the pointer's x; noSnap skips snapping.
 void TrackView_EdgeTrimTick(TrackViewContext* ctx, int x, int noSnap);
 // Ends the session: commits one undo step, or on cancel restores the project.

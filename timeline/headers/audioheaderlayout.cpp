@@ -7,7 +7,9 @@
 #include "kernel/text/qzlang.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "timeline/headers/headerroutines.h"
 #include "timeline/headers/trackcontrol.h"
+#include "timeline/headers/trackrouting.h"
 #include "timeline/headers/trackheader.h"
 
 namespace {
@@ -19,7 +21,7 @@ constexpr int kHeightButtonHeight = 8;
 constexpr int kHeightButtonsWidth = 18;  // the buttons and the gap after them
 constexpr int kNumberBoxWidth = 24;
 constexpr int kNumberBoxHeight = 16;
-constexpr int kDropPart = 10;            // the drop-down part of the automation and FX buttons
+constexpr int kDropPart = kDropDownPartWidth;  // the drop-down part of the automation and FX buttons
 constexpr int kSliderHeight = 14;
 constexpr int kValueChars = 8;           // the widest value text ("-Inf. dB", "100% L")
 constexpr int kRightMargin = 3;
@@ -145,7 +147,12 @@ void LayoutFirstRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
     c.width -= 2 * b;
     c.left += 2 * b;
   }
-  if (volumeHere) PlaceSlider(g, track, &c, y, kControlVolume, &out->slider1);
+  if (volumeHere && !PlaceSlider(g, track, &c, y, kControlVolume, &out->slider1) && c.width >= b) {
+    // Too narrow for the slider: a button opens the pop-up fader instead.
+    out->popupVolume = RECT{c.left, y, c.left + b, y + h};
+    c.width -= b;
+    c.left += b;
+  }
   // The width left goes in equal shares to the name, the meter and the slider.
   RECT* stretch[3];
   int n = 0;
@@ -399,7 +406,14 @@ void AudioHeader_InputText(const QZTRACK* track, wchar_t* text, int capacity) {
   const int32_t input = track ? track->audio.recordInput : -2;
   const wchar_t* name = nullptr;
   wchar_t buffer[kNameChars];
-  if (input >= 0) {
+  const int32_t kind = track ? track->audio.recordInputKind : kRecordInputDevice;
+  if (input >= 0 && kind == kRecordInputBus) {
+    name = ChannelName(Project_GetBus(project, input - 1));
+  } else if (input >= 0 && kind == kRecordInputBusInput) {
+    name = ChannelName(Project_GetInputBus(project, input));
+  } else if (input >= 0 && kind == kRecordInputSoftSynth) {
+    name = ChannelName(Project_GetSoftSynthBus(project, input));
+  } else if (input >= 0) {
     name = ChannelName(Project_GetInputPort(project, input));
   } else if (input == -1) {
     // The default input, named by the first port.

@@ -195,7 +195,10 @@ LRESULT MoveOne(TrackViewContext* ctx, QZTRACK* track, int direction) {
 bool PartRect(TrackViewContext* ctx, QZTRACK* track, UINT part, RECT* out) {
   const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
   if (!header) return false;
-  const RECT* r = part == kPartNameBox ? &header->nameBox : part == kPartSlider1Label ? &header->label1 : nullptr;
+  const RECT* r = part == kPartNameBox       ? &header->nameBox
+                  : part == kPartSlider1Label ? &header->label1
+                  : part == kPartSlider2Label ? &header->label2
+                                              : nullptr;
   if (!r || r->left >= r->right) return false;
   *out = *r;
   return true;
@@ -357,7 +360,7 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
     case kCmdTrackArm:
     case kCmdArmToggle: {
       if (track->type != QZTRACK_AUDIO) return 1;
-      const HRESULT hr = RecordArm_SetTrack(project, track, (track->flags & QZTRACK_F_ARMED) ? FALSE : TRUE);
+      const HRESULT hr = RecordArm_Toggle(project, track, FALSE);
       Changed(ctx);
       return FAILED(hr) ? hr : 0;
     }
@@ -425,6 +428,15 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
       RECT r{};
       if (!PartRect(ctx, track, kPartSlider1Label, &r)) return 1;
       const HRESULT hr = TrackControl_EditValueInPlace(type, track, ctx, FALSE, &r);
+      return FAILED(hr) ? hr : 0;
+    }
+    case kCmdTrackEditSendLevel: {
+      // Send pans and the other modes show the box but take no typed value.
+      const TrackListState* list = TrackList_GetState(ctx);
+      if (!list || track->type != QZTRACK_AUDIO || !TrackControl_IsSendLevel(list->audioParameter)) return 1;
+      RECT r{};
+      if (!PartRect(ctx, track, kPartSlider2Label, &r)) return 1;
+      const HRESULT hr = TrackControl_EditValueInPlace(list->audioParameter, track, ctx, FALSE, &r);
       return FAILED(hr) ? hr : 0;
     }
     default:

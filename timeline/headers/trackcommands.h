@@ -20,6 +20,7 @@ enum : UINT {
   kCmdTrackRename = 72,
   kCmdTrackEditLevel = 74,
   kCmdTrackEditVolume = 66,
+  kCmdTrackEditSendLevel = 235,  // typed entry of the send level the multipurpose slider shows
   kCmdTrackMute = 197,
   kCmdTrackSolo = 198,
   kCmdTrackArm = 199,

@@ -438,6 +438,10 @@ void StripUnit(const wchar_t* text, wchar_t* out, bool* minusInfinity) {
 
 }  // namespace
 
+bool TrackControl_IsSendLevel(int32_t type) {
+  return (type >= kControlBusSend && type < kControlFxSend) || (type >= kControlFxSend && type < kControlBusSendPan);
+}
+
 int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* typed, BOOL staticVariant) {
   if (!track || !typed) return 0;
   wchar_t text[kTypedChars];
@@ -445,9 +449,11 @@ int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* ty
   StripUnit(typed, text, &minusInfinity);
   int32_t parameter = 0, index = 0;
   TrackControl_GetParameter(track, type, &parameter, &index, staticVariant);
-  if (type == kControlVolume) {
+  if (type == kControlVolume || TrackControl_IsSendLevel(type)) {
+    // Volume and send levels read dB the same way, each at its own index.
+    if (type == kControlVolume) index = 0;
     const int32_t maximum = VolumeMax(track);
-    const int32_t current = GainToTenthsDb(ReadParam(track, parameter, 0), kControlDbFloor);
+    const int32_t current = GainToTenthsDb(ReadParam(track, parameter, index), kControlDbFloor);
     const double db = minusInfinity ? -60.1
                                     : QzTextToDoubleTokenEx(text, current / 10.0, -60.1, maximum / 10.0, nullptr,
                                                             QZTEXTNUM_CLAMP);
@@ -455,7 +461,7 @@ int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* ty
     tenths = tenths < -601 ? -601 : tenths > maximum ? maximum : tenths;
     // Every level at or below the floor is the same silence.
     if (std::max(tenths, kControlDbFloor) == std::max(current, kControlDbFloor)) return 0;
-    WriteParam(track, parameter, 0, TenthsDbToGain(tenths, kControlDbFloor));
+    WriteParam(track, parameter, index, TenthsDbToGain(tenths, kControlDbFloor));
     return 1;
   }
   if (type == kControlCompositeLevel) {
@@ -555,7 +561,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam,
 HRESULT TrackControl_EditValueInPlace(int32_t type, QZTRACK* track, TrackViewContext* ctx, BOOL staticVariant,
                                       const RECT* rect) {
   if (!track || !ctx || !ctx->window || !rect) return E_POINTER;
-  if (type != kControlVolume && type != kControlCompositeLevel) return S_FALSE;
+  if (type != kControlVolume && type != kControlCompositeLevel && !TrackControl_IsSendLevel(type)) return S_FALSE;
   wchar_t label[128], value[kEditMaxChars + 1];
   TrackControl_FormatLabel(type, FALSE, label, 128, track);
   TrackControl_FormatValue(track, TrackControl_ShowsAutomation(track), type, staticVariant, value, kEditMaxChars + 1);

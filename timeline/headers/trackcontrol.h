@@ -107,7 +107,9 @@ int32_t TrackControl_GetSliderValueAt(int32_t type, const QZTRACK* track, int64_
 int TrackControl_SetSliderValue(int32_t type, QZTRACK* track, int32_t value);
 // Sets the composite level from per mille, limited to 0..1000.
 void TrackControl_SetCompositeLevel(QZTRACK* track, int32_t permille);
-// Applies a typed value to the volume or composite level: 1 when it changed
+// True for the bus and effect send levels.
+bool TrackControl_IsSendLevel(int32_t type);
+// Applies a typed value to the volume, a send level or the composite level: 1 when it changed
 // the control, 0 when the text did not change it or the type takes no text.
 // The value texts themselves read back: their unit (" dB", "%") may stay,
 // and "-Inf" is the floor.
@@ -120,7 +122,7 @@ int TrackControl_ApplyTypedValue(int32_t type, QZTRACK* track, const wchar_t* te
 int TrackView_UpdateControlsAtTime(TrackViewContext* ctx, int64_t time, BOOL force);
 // Repaints the sliders and value boxes of the track with the id.
 void TrackView_RefreshTrackControls(TrackViewContext* ctx, int32_t trackId);
-// Opens an edit box over the control's value (volume and composite level);
+// Opens an edit box over the control's value (volume, send levels and composite level);
 // Enter applies the text, Escape or leaving the box drops it.
 HRESULT TrackControl_EditValueInPlace(int32_t type, QZTRACK* track, TrackViewContext* ctx, BOOL staticVariant,
                                       const RECT* rect);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "model/automation/automation.h"
 #include "model/core/track.h"
 #include "model/services/transport.h"
 #include "timeline/headers/trackheader.h"
@@ -26,6 +27,15 @@ void Repaint(const TrackViewContext* ctx, const RECT& slider, const RECT& label)
   if (Shown(label)) InvalidateRect(ctx->window, &label, FALSE);
 }
 
+// Ends the touches of the track that have run out, and answers whether the
+// control's parameter had a value stored since it was last shown (its touch
+// released at the time).
+bool ReleasedTouch(QZTRACK* track, int32_t control, int64_t time) {
+  int32_t parameter = 0, index = 0;
+  if (!track->automation || !TrackControl_GetParameter(track, control, &parameter, &index)) return false;
+  return track->automation->ReleaseTouch(parameter, index, time) != FALSE;
+}
+
 }  // namespace
 
 int TrackView_UpdateControlsAtTime(TrackViewContext* ctx, int64_t time, BOOL force) {
@@ -41,17 +51,26 @@ int TrackView_UpdateControlsAtTime(TrackViewContext* ctx, int64_t time, BOOL for
       const RECT* label;
     } controls[3] = {{&h.slider1, &h.label1}, {&h.slider2, &h.label2}, {&h.pan, &h.panLabel}};
     bool changed = false;
+    // While a header slider is dragged its own change repaints it.
+    const bool dragging = state->controlUndoOpen != FALSE;
+    if (h.track->automation && !dragging) h.track->automation->ReleaseIdleTouches(at);
     for (int k = 0; k < 3; ++k) {
       const HeaderSlider& s = *controls[k].slider;
       if (!Shown(s.rect) && !Shown(*controls[k].label)) continue;
       int32_t value = TrackControl_GetSliderValueAt(s.control, h.track, at);
       // The fade slider shows hundredths.
       if (s.control == kControlFadeToColour) value = static_cast<int32_t>(std::lround(value / 10.0));
-      if (!force && value == h.shownValue[k]) continue;
+      const bool released = !dragging && ReleasedTouch(h.track, s.control, at);
+      if (!force && !released && value == h.shownValue[k]) continue;
       h.shownValue[k] = value;
       Repaint(ctx, s.rect, *controls[k].label);
       changed = true;
     }
+    // The mute button follows a released touch of the mute automation.
+    if (h.track->type == QZTRACK_AUDIO && h.track->automation && !dragging &&
+        h.track->automation->ReleaseTouch(TrackControl_ShowsAutomation(h.track) ? kParamMute : kParamMuteTrim, 0, at) &&
+        ctx->window && Shown(h.mute))
+      InvalidateRect(ctx->window, &h.mute, FALSE);
     if (changed) ++repainted;
   }
   return repainted;

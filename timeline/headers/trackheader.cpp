@@ -6,6 +6,7 @@
 
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzslider.h"
 #include "model/automation/automation.h"
 #include "model/core/compositing.h"
 #include "model/core/keyframerows.h"
@@ -14,6 +15,7 @@
 #include "model/core/videoeffectchain.h"
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
+#include "timeline/headers/headerroutines.h"
 #include "timeline/view/trackcolours.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheaderspace.h"
@@ -50,7 +52,6 @@ constexpr int kRowGap = 4;
 constexpr int32_t kDropLevelRow = 0;
 constexpr int32_t kDropSecondRow = 1;
 constexpr int32_t kDropButtonRow = 2;
-constexpr int kThumbWidth = 8;
 constexpr int kGroupGlyphWidth = 12;
 constexpr int kGroupNameChars = 16;
 constexpr int kGroupNameMinChars = 3;
@@ -152,15 +153,20 @@ void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool press
   DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
+// The kernel's slider draws the header's slider at the control's value.
 void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
   if (!Shown(s.rect)) return;
-  const int mid = (s.rect.top + s.rect.bottom) / 2;
-  RECT groove = {s.rect.left, mid - 2, s.rect.right, mid + 2};
-  DrawEdge(dc, &groove, EDGE_SUNKEN, BF_RECT);
-  const int x = HeaderSlider_XOfValue(&s, HeaderSlider_Value(&s, track));
-  RECT thumb = {x - kThumbWidth / 2, s.rect.top, x + kThumbWidth / 2, s.rect.bottom};
-  Fill(dc, thumb, Skin_GetColor(kFace));
-  DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+  QzSlider control{};
+  const bool level = s.control == kControlVolume || TrackControl_IsSendLevel(s.control);
+  const HRESULT hr = level ? FaderInst_Init(&control, 0, &s.rect, nullptr, 0, nullptr, nullptr)
+                           : TrackbarInst_Init(&control, 0, &s.rect, nullptr, 0, nullptr, nullptr);
+  if (FAILED(hr)) return;
+  QzSlider_Message(&control, kSliderMsgSetMinimum, 0, s.minimum);
+  QzSlider_Message(&control, kSliderMsgSetMaximum, 0, s.maximum);
+  QzSlider_Message(&control, kSliderMsgSetPosition, 0, HeaderSlider_Value(&s, track));
+  QzSlider_Message(&control, kSliderMsgSetFace, Skin_GetColor(kFace), 0);
+  QzSlider_Draw(&control, dc);
+  FaderInst_Deinit(&control);
 }
 
 }  // namespace
@@ -180,8 +186,9 @@ void TrackHeader_PaintKeyframeLanes(HDC dc, const HeaderLayout* h) {
     RECT r = {area.left, area.top + lane * height, area.right, area.top + (lane + 1) * height};
     if (r.top >= area.bottom) break;
     r.bottom = std::min(r.bottom, area.bottom);
-    RECT line = {r.left, r.bottom - 1, r.right, r.bottom};
-    Fill(dc, line, Skin_GetColor(kShadow));
+    const COLORREF background = SetBkColor(dc, Skin_GetColor(kShadow));
+    Gdi_FillHorizontalLine(dc, r.left, r.right, r.bottom - 1);
+    SetBkColor(dc, background);
     wchar_t name[kLaneNameChars] = L"";
     Track_GetKeyframeRowName(h->track, lane, &descriptor, name, kLaneNameChars, nullptr);
     InflateRect(&r, -3, 0);
@@ -204,6 +211,22 @@ void TrackHeader_PaintAudioButtons(HDC dc, const HeaderLayout* h) {
   if (h->inputWide) AudioHeader_InputText(track, text, kButtonTextChars);
   else lstrcpynW(text, L"\u25C2", kButtonTextChars);
   DrawButton(dc, h->input, text, false, pressed == kPartInput, 0);
+  if (Shown(h->popupVolume)) {
+    // A small fader: its groove and a thumb at the track's volume.
+    DrawButton(dc, h->popupVolume, L"", false, pressed == kPartPopupVolume, 0);
+    const RECT& r = h->popupVolume;
+    const int x = (r.left + r.right) / 2 + (pressed == kPartPopupVolume ? 1 : 0);
+    const int top = r.top + 4, bottom = r.bottom - 4;
+    Fill(dc, RECT{x, top, x + 1, bottom}, Skin_GetColor(kText));
+    int32_t minimum = 0, maximum = 0;
+    TrackHeader_SliderRange(kControlVolume, track, &minimum, &maximum);
+    const int32_t value = std::clamp(TrackControl_GetSliderValue(kControlVolume, track), minimum, maximum);
+    const int span = bottom - top - 2;
+    const int y = maximum > minimum
+                      ? bottom - 2 - static_cast<int>(static_cast<int64_t>(value - minimum) * span / (maximum - minimum))
+                      : bottom - 2;
+    Fill(dc, RECT{x - 3, y, x + 4, y + 2}, Skin_GetColor(kText));
+  }
 }
 
 // The automation button: its glyph part (with the mode's name beside the
@@ -498,6 +521,7 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->mute, kPartMute},              {&h->solo, kPartSolo},
                         {&h->arm, kPartArm},                {&h->trackFx, kPartTrackFx},
                         {&h->phase, kPartPhase},            {&h->output, kPartOutput},
+                        {&h->popupVolume, kPartPopupVolume},
                         {&h->input, kPartInput},            {&h->pan.rect, kPartPanSlider},
                         {&h->panLabel, kPartPanLabel},
                         {&h->trackMotion, kPartTrackMotion}, {&h->bypassBlur, kPartBypassMotionBlur},
@@ -526,21 +550,11 @@ const HeaderSlider* TrackHeader_SliderOf(const HeaderLayout* header, uint32_t pa
 }
 
 int32_t HeaderSlider_ValueAtX(const HeaderSlider* s, int x) {
-  const int left = s->rect.left + kThumbWidth / 2;
-  const int right = s->rect.right - kThumbWidth / 2 - 1;
-  if (right <= left || x <= left) return s->minimum;
-  if (x >= right) return s->maximum;
-  const double f = static_cast<double>(x - left) / (right - left);
-  return s->minimum + static_cast<int32_t>(std::lround(f * (s->maximum - s->minimum)));
+  return QzSlider_ValueAtX(&s->rect, s->minimum, s->maximum, x);
 }
 
 int HeaderSlider_XOfValue(const HeaderSlider* s, int32_t value) {
-  const int left = s->rect.left + kThumbWidth / 2;
-  const int right = s->rect.right - kThumbWidth / 2 - 1;
-  if (s->maximum <= s->minimum || right <= left) return left;
-  value = std::clamp(value, s->minimum, s->maximum);
-  return left + static_cast<int>(std::lround(static_cast<double>(value - s->minimum) * (right - left) /
-                                             (s->maximum - s->minimum)));
+  return QzSlider_XOfValue(&s->rect, s->minimum, s->maximum, value);
 }
 
 int32_t HeaderSlider_Value(const HeaderSlider* s, const QZTRACK* track) {

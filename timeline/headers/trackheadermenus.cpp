@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "model/mixer/midiports.h"
+#include "timeline/recordarm.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
@@ -222,11 +224,20 @@ LRESULT SetOutput(TrackViewContext* ctx, QZTRACK* track, int32_t output) {
 }
 
 // Record input: `input` -1 the default input, else a port; channel mode 0 stereo, 1 left, 2 right.
-LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int32_t mode, bool keepInput) {
+LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int32_t mode, bool keepInput,
+                       int32_t kind = kRecordInputDevice) {
   if (track->type != QZTRACK_AUDIO) return 1;
-  return EditTracks(ctx, track, kUndoOpRecordInput, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+  // An armed track changes its input disarmed, and is armed again on the new one.
+  std::vector<QZTRACK*> rearm;
+  for (QZTRACK* t : Targets(ctx, track))
+    if (t->type == QZTRACK_AUDIO && (t->flags & QZTRACK_F_ARMED)) {
+      const HRESULT hr = RecordArm_SetTrack(ctx->project, t, FALSE);
+      if (FAILED(hr)) return hr;
+      rearm.push_back(t);
+    }
+  const LRESULT result = EditTracks(ctx, track, kUndoOpRecordInput, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
     const int32_t newInput = keepInput ? t->audio.recordInput : input;
-    const int32_t newKind = keepInput ? t->audio.recordInputKind : kRecordInputDevice;
+    const int32_t newKind = keepInput ? t->audio.recordInputKind : kind;
     const bool differs = t->audio.recordInput != newInput || t->audio.recordChannelMode != mode ||
                          t->audio.recordInputKind != newKind;
     if (apply && differs) {
@@ -237,11 +248,15 @@ LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int
     }
     return differs;
   });
+  Project_ReapplyInputPorts(ctx->project);
+  for (QZTRACK* t : rearm) RecordArm_SetTrack(ctx->project, t, TRUE);
+  return result;
 }
 
 LRESULT SetMonitor(TrackViewContext* ctx, QZTRACK* track, uint32_t mode) {
-  if (track->type != QZTRACK_AUDIO) return 1;
-  return EditTracks(ctx, track, kUndoOpRecordInput, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+  // With record input monitoring switched off the modes do nothing.
+  if (track->type != QZTRACK_AUDIO || !g_appPrefs.enableRecordInputMonitoring) return 1;
+  return EditTracks(ctx, track, kUndoOpInputMonitor, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
     uint32_t word = t->audio.monitorPhase & ~(kMonitorActive | kMonitorModeMask);
     if (mode) word |= kMonitorActive | (mode << kMonitorModeShift);
     const bool differs = word != t->audio.monitorPhase;
@@ -822,6 +837,7 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
                         InRange(command, kCmdInputPortStereoFirst, kCmdInputRight) ||
                         InRange(command, kCmdInputPortMonoFirst, kCmdInputDefaultRight) ||
                         InRange(command, kCmdMonitorOff, kCmdMonitorAuto) ||
+                        InRange(command, kCmdInputBusFirst, kCmdInputSourcesLast) ||
                         InRange(command, kCmdPanLawFirst, kCmdPanLawLast) || command == kCmdSurroundPan ||
                         command == kCmdLfeOnly || command == kCmdSurroundPanner ||
                         command == kCmdTrackSurroundPanner ||
@@ -860,6 +876,14 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
         const int32_t port = static_cast<int32_t>(command - kCmdInputPortMonoFirst) / 2;
         const int32_t mode = 1 + static_cast<int32_t>(command - kCmdInputPortMonoFirst) % 2;
         if (port < Project_GetInputPortCount(ctx->project)) r = SetRecordInput(ctx, track, port, mode, false);
+      } else if (InRange(command, kCmdInputBusFirst, kCmdInputSourcesLast)) {
+        int32_t device = 0, kind = 0, selection = 0;
+        TrackHeader_RecordInputOfCommand(command, &device, &kind, &selection);
+        // Only sources the project has: buses count from 1, the others from 0.
+        const int32_t count = kind == kRecordInputBus       ? Project_GetBusCount(ctx->project) + 1
+                              : kind == kRecordInputBusInput ? Project_GetInputBusCount(ctx->project)
+                                                             : Project_GetSoftSynthCount(ctx->project);
+        if (device >= 0 && device < count) r = SetRecordInput(ctx, track, device, selection, false, kind);
       } else if (InRange(command, kCmdMonitorOff, kCmdMonitorAuto)) {
         r = SetMonitor(ctx, track, command - kCmdMonitorOff);
       } else if (InRange(command, kCmdPanLawFirst, kCmdPanLawLast)) {
@@ -918,4 +942,30 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
   }
   if (result) *result = r;
   return TRUE;
+}
+
+bool TrackHeader_RecordInputOfCommand(UINT command, int32_t* device, int32_t* kind, int32_t* selection) {
+  struct Range {
+    UINT first, last;
+    int32_t kind;
+    int32_t firstDevice;
+    bool channels;  // two ids per source
+  };
+  static constexpr Range kRanges[] = {
+      {kCmdInputBusFirst, kCmdInputBusChannelsFirst - 1, kRecordInputBus, 1, false},
+      {kCmdInputBusChannelsFirst, kCmdInputBusInputFirst - 1, kRecordInputBus, 1, true},
+      {kCmdInputBusInputFirst, kCmdInputBusInputChannelsFirst - 1, kRecordInputBusInput, 0, false},
+      {kCmdInputBusInputChannelsFirst, kCmdInputSynthFirst - 1, kRecordInputBusInput, 0, true},
+      {kCmdInputSynthFirst, kCmdInputSynthChannelsFirst - 1, kRecordInputSoftSynth, 0, false},
+      {kCmdInputSynthChannelsFirst, kCmdInputSourcesLast, kRecordInputSoftSynth, 0, true},
+  };
+  for (const Range& r : kRanges) {
+    if (command < r.first || command > r.last) continue;
+    const int32_t offset = static_cast<int32_t>(command - r.first);
+    if (device) *device = r.firstDevice + (r.channels ? offset / 2 : offset);
+    if (kind) *kind = r.kind;
+    if (selection) *selection = r.channels ? 1 + offset % 2 : 0;
+    return true;
+  }
+  return false;
 }

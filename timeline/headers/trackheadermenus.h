@@ -77,6 +77,7 @@ enum : int {
   kUndoOpRecordInput = 1101,
   kUndoOpPanLaw = 105,
   kUndoOpPhaseInvert = 106,
+  kUndoOpInputMonitor = 107,
   kUndoOpFxDeleteAll = 1095,
   kUndoOpFxBypass = 1098,
   kUndoOpFadeColour = 1102,
@@ -125,6 +126,22 @@ LRESULT TrackHeader_ShowRecordInputMenu(TrackViewContext* ctx, QZTRACK* track, P
 LRESULT TrackHeader_ShowKeyframeLaneMenu(TrackViewContext* ctx, QZTRACK* track, int y, POINT screen);
 // Opens the window of a keyframe lane (effects for FX and compositor lanes,
 // track motion for motion lanes).
+// The record inputs a bus, an input bus or a soft synth gives, by command:
+// each kind has a range taking the source whole and a range of two ids per
+// source (the even one its first channel, the odd one its second).
+enum : UINT {
+  kCmdInputBusFirst = 4600,        // buses 1.. whole
+  kCmdInputBusChannelsFirst = 4624,
+  kCmdInputBusInputFirst = 4672,   // input buses 0.. whole
+  kCmdInputBusInputChannelsFirst = 4704,
+  kCmdInputSynthFirst = 4768,      // soft synths 0.. whole
+  kCmdInputSynthChannelsFirst = 4800,
+  kCmdInputSourcesLast = 4863,
+};
+// The device, kind and channel selection of such a command; false for ids
+// outside the ranges.
+bool TrackHeader_RecordInputOfCommand(UINT command, int32_t* device, int32_t* kind, int32_t* selection);
+
 HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane);
 
 // The automation mode menu with the track's mode checked, and the press on

@@ -9,7 +9,9 @@
 #include "model/core/track.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/audiosend.h"
+#include "timeline/headers/headerroutines.h"
 #include "timeline/headers/playrate.h"
+#include "timeline/headers/popupvolume.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackcontrolchange.h"
@@ -33,7 +35,6 @@
 namespace {
 
 // The drop-down arrow at the automation button's right end.
-constexpr int kAutomationArrowWidth = 10;
 // The part of the docked time display that drags it out.
 constexpr int kTimeDisplayGrip = 20;
 // A dragged slider's value shows this far under the pointer.
@@ -173,10 +174,15 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     }
     return 0;
   } else if (index >= 0 && part == kPartAutomationSettings && !doubleClick && TrackList_HeaderAt(ctx, index) &&
-             x >= TrackList_HeaderAt(ctx, index)->automation.right - kAutomationArrowWidth) {
+             Button_InDropDownPart(&TrackList_HeaderAt(ctx, index)->automation, POINT{x, y})) {
     // The button's arrow opens the automation mode menu at once.
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     TrackHeader_OnAutomationButton(ctx, TrackView_TrackAt(ctx, index));
+    return 0;
+  } else if (index >= 0 && part == kPartPopupVolume) {
+    // The pop-up fader runs its own loop until it closes; no drag follows.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    if (!doubleClick) TrackList_RunPopupVolume(ctx, index);
     return 0;
   } else if (index >= 0 && IsButton(part)) {
     ctx->dragMode = kListDragButton;
@@ -342,7 +348,7 @@ bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part) {
   static constexpr uint32_t kFocusParts[] = {kPartHeader,       kPartAudioVolumeLabel, kPartParameterMenu,
                                              kPartNameBox,      kPartNumberBox,        kPartSlider1Label,
                                              kPartChildConnector, kPartSlider2Label,   kPartKeyframeArea,
-                                             kPartFocusFrame,   kPartGroupRow,         kPartGroupColumn};
+                                             kPartPopupVolume,  kPartGroupRow,         kPartGroupColumn};
   for (uint32_t p : kFocusParts)
     if (p == part) return true;
   // The parameter button takes the focus while the project offers at most one send.

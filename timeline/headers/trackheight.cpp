@@ -152,6 +152,12 @@ int32_t TrackView_TrackRowHeight(int index, const TrackViewContext* ctx) {
   return std::clamp(track->height, kTrackMinRowHeight, kTrackMaxRowHeight) + groupRow;
 }
 
+int32_t TrackView_GetTrackRowHeight(const TrackViewContext* ctx, const QZTRACK* track) {
+  if (!ctx || !track) return 0;
+  const int index = Project_FindTrackIndex(ctx->project, track);
+  return index >= 0 ? TrackView_TrackRowHeight(index, ctx) : 0;
+}
+
 void TrackView_SetTrackHeight(TrackViewContext* ctx, QZTRACK* track, int32_t height) {
   if (!ctx || !track) return;
   if (track->type == QZTRACK_VIDEO && Track_IsLayersExpanded(track)) {

@@ -38,6 +38,8 @@ int32_t TrackHeight_VisibleHeight(const TrackViewContext* ctx);
 // of a collapsed group, the visible height while a track is maximised, 23
 // when minimised, else its height; a group's header adds the group header row.
 int32_t TrackView_TrackRowHeight(int index, const TrackViewContext* ctx);
+// The same for a track of the strip (0 when it is not one of the project's).
+int32_t TrackView_GetTrackRowHeight(const TrackViewContext* ctx, const QZTRACK* track);
 // The group header row's height in stored pixels.
 int32_t TrackHeight_GroupHeaderHeight(const TrackViewContext* ctx);
 

@@ -493,7 +493,7 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
                               {kPartTrackMotion, kTextTrackMotion},   {kPartBypassMotionBlur, kTextBypassMotionBlur},
                               {kPartAutomationSettings, kTextAutomationSettings},
                               {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
-                              {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase},
+                              {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase}, {kPartPopupVolume, kTextVolumeFader},
                               {kPartOutputMeter, kTextOutputLevel},   {kPartInputMeter, kTextInputLevel},
                               {kPartSliderMode, kTextMultipurposeMode},
                               {kPartCompositingMode, kTextCompositingMode},

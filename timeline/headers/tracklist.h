@@ -75,7 +75,7 @@ enum : uint32_t {
   kPartCompositingMode = 212,
   kPartParentCompositing = 213,
   kPartKeyframeArea = 214,
-  kPartFocusFrame = 222,
+  kPartPopupVolume = 222,     // an audio header's volume button that opens the pop-up fader
   kPartPhase = 215,
   kPartBypassMotionBlur = 218,
   kPartAutomationSettings = 219,
@@ -159,6 +159,9 @@ struct HeaderLayout {
   // buttons (`*Wide`: labelled with the bus or input's name) and the pan
   // slider with its value box.
   RECT phase, output, input;
+  // A one-row audio header without room for its volume slider: the button
+  // that opens the pop-up volume fader.
+  RECT popupVolume;
   BOOL outputWide, inputWide;
   RECT panLabel;
   HeaderSlider pan;

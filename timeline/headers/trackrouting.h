@@ -20,6 +20,10 @@ constexpr UINT kCmdMultipurposeLast = kCmdMultipurposeBase + 1023;
 // The record input every track falls back to: the default input of the audio devices.
 constexpr int32_t kDefaultRecordInput = -1;
 constexpr int32_t kRecordInputDevice = 8;
+// The other kinds of record input: a bus, a soft synth, an input bus.
+constexpr int32_t kRecordInputBus = 3;
+constexpr int32_t kRecordInputSoftSynth = 5;
+constexpr int32_t kRecordInputBusInput = 11;
 
 // Stores a track's output (0 the master bus, n bus n); S_FALSE when unchanged.
 // Opens no undo step (the callers do).

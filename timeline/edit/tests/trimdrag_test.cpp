@@ -310,12 +310,21 @@ TEST_F(EdgeDragTest, DoubleClicksSelectTimeBetweenEventEdges) {
   SetDoubleClickTime(savedTime);
 }
 
+// Members follow the dragged edge where their own edge lies at it: d on row 0
+// ends where c ends, a (also in the group) ends elsewhere and keeps its end.
 TEST_F(EdgeDragTest, GroupMembersTakeTheSameTrimUnlessGroupingIsIgnoredOrTheyAreLocked) {
+  QZEVENT* d = AddEvent(0, 5 * kSecond, kSecond);
+  QZTAKE pattern{};
+  pattern.offset = kTakeOffset;
+  pattern.length = kSecond;
+  ASSERT_EQ(Event_AddTake(project, d, media_, &pattern, TRUE, TRUE), S_OK);
+  Project_UpdateLength(project, TRUE, FALSE);
   QZEVENTGROUP* group = nullptr;
   int index = -1;
   ASSERT_EQ(Project_CreateEventGroup(project, QZEVENTGROUP_DEFAULT_FLAGS, &group, &index), S_OK);
   ASSERT_EQ(EventGroup_AddEvent(project, group, c), S_OK);
   ASSERT_EQ(EventGroup_AddEvent(project, group, a), S_OK);
+  ASSERT_EQ(EventGroup_AddEvent(project, group, d), S_OK);
   const struct {
     const char* name;
     int ignoreGrouping;
@@ -329,22 +338,26 @@ TEST_F(EdgeDragTest, GroupMembersTakeTheSameTrimUnlessGroupingIsIgnoredOrTheyAre
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     g_appPrefs.editing.ignoreEventGrouping = k.ignoreGrouping;
-    if (k.memberLocked) a->flags |= QZEVENT_F_LOCKED;
+    if (k.memberLocked) d->flags |= QZEVENT_F_LOCKED;
     SelectC();
+    d = EventOf(0, 2);
     const std::string before = Stored();
     const int steps = UndoSteps();
     const int x0 = X(c->start + c->length) - 1;
-    const int64_t d = Delta(x0, x0 - 24);
+    const int64_t delta = Delta(x0, x0 - 24);
     Drag(x0, RowY(1), x0 - 24, RowY(1));
     EXPECT_EQ(UndoSteps(), steps + 1);
-    EXPECT_EQ(c->length, kSecond + d);
+    EXPECT_EQ(c->length, kSecond + delta);
+    EXPECT_EQ(d->start, 5 * kSecond);
+    EXPECT_EQ(d->length, k.memberFollows ? kSecond + delta : kSecond);
     EXPECT_EQ(a->start, 1 * kSecond);
-    EXPECT_EQ(a->length, k.memberFollows ? kSecond + d : kSecond);
+    EXPECT_EQ(a->length, kSecond) << "a's end lies away from the dragged edge";
     EXPECT_EQ(b->length, kSecond) << "b is in no group";
     Undo();
     EXPECT_TRUE(Stored() == before);
     Refetch();
-    a->flags &= ~QZEVENT_F_LOCKED;
+    d = EventOf(0, 2);
+    d->flags &= ~QZEVENT_F_LOCKED;
   }
 }
 

@@ -100,3 +100,28 @@ TEST_F(TrackSliderTest, ADraggedSliderShowsItsValueUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value stored into the volume since the header last showed it (a touch
+// that ended) repaints the header at the next refresh even when the value
+// reads the same, and only once; the refresh takes the stored mark away.
+TEST_F(TrackSliderTest, ARefreshRepaintsAControlWhoseTouchReleasedOnce) {
+  QZTRACK* audio = Track(0);
+  ASSERT_NE(audio->automation, nullptr);
+  state->flags |= kListRelayout;
+  TrackView_InvalidateAll(ctx, 1);
+  Pump();
+  TrackView_UpdateControlsAtTime(ctx, 0, TRUE);
+  EXPECT_EQ(TrackView_UpdateControlsAtTime(ctx, 0, FALSE), 0);
+  int32_t parameter = 0, index = 0;
+  ASSERT_TRUE(TrackControl_GetParameter(audio, kControlVolume, &parameter, &index));
+  auto* record = const_cast<QZAUTOMATIONPARAM*>(audio->automation->GetParamRecord(parameter, index));
+  ASSERT_NE(record, nullptr);
+  InterlockedExchange(&record->changed, 1);
+  EXPECT_EQ(TrackView_UpdateControlsAtTime(ctx, 0, FALSE), 1);
+  EXPECT_EQ(record->changed, 0);
+  EXPECT_EQ(TrackView_UpdateControlsAtTime(ctx, 0, FALSE), 0);
+}
+
+}  // namespace

@@ -1567,3 +1567,42 @@ TEST_F(TrackHeaderMenusTest, InsertTrackItemsFollowThePathBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A send level typed into the multipurpose slider's value box: the box opens
+// over the value, the typed dB are kept within the slider's range, the entry
+// is one undo step giving the project back byte for byte, and the pan
+// takes no typed value there.
+TEST_F(AudioHeaderTest, ASendLevelTypedIntoItsBoxIsOneUndoStep) {
+  Counts(2, 1);
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlBusSend + 1), S_OK);
+  MakeRows(5, 420);
+  ASSERT_LT(Header(0)->label2.left, Header(0)->label2.right);
+  struct Case {
+    const wchar_t* typed;
+    int32_t tenths;
+  } const cases[] = {{L"-6", -60}, {L"10.04", 100}, {L"30", kControlVolumeMax}, {L"-80", -600}};
+  for (const Case& c : cases) {
+    const std::string before = StoredContent();
+    ASSERT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdTrackEditSendLevel, 0, Track(0)), 0);
+    HWND edit = GetFocus();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(GetParent(edit), window);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t* p = c.typed; *p; ++p) SendMessageW(edit, WM_CHAR, *p, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    Pump();
+    EXPECT_FALSE(IsWindow(edit)) << "the box closes on Enter";
+    EXPECT_EQ(TrackControl_GetSliderValue(kControlBusSend + 1, Track(0)), c.tenths) << static_cast<const void*>(c.typed);
+    Undo();
+    EXPECT_TRUE(StoredContent() == before) << "undo of the typed send level left the project changed";
+  }
+  ASSERT_EQ(TrackHeader_ChooseMultipurpose(ctx, Track(0), kCmdMultipurposeBase + kControlPan), S_OK);
+  Relayout();
+  HWND focus = GetFocus();
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdTrackEditSendLevel, 0, Track(0)), 1);
+  EXPECT_EQ(GetFocus(), focus);
+}
+
+}  // namespace

@@ -149,3 +149,26 @@ TEST_F(TrackHeightTest, MinimiseAndMaximiseButtonsChangeTheRowOfTheirTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row height asked by track: a minimised group head keeps its group
+// header row, a member of a collapsed group that heads none has no row, and
+// a track of another project has none either.
+TEST_F(TrackHeightTest, RowHeightByTrackFollowsGroupsAndMinimising) {
+  Track(1)->flags |= QZTRACK_F_GROUP_MEMBER;
+  const int32_t groupRow = TrackHeight_GroupHeaderHeight(ctx);
+  TrackView_SetTrackRowHeight(ctx, Track(0), 0, 80, FALSE);
+  EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, Track(0)), Track(0)->height + groupRow);
+  EXPECT_GT(Track(0)->height, kTrackMinRowHeight);
+  TrackView_ToggleTrackMinimized(ctx, 0);
+  EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, Track(0)), kTrackMinRowHeight + groupRow);
+  ASSERT_EQ(TrackGroup_SetCollapsed(project, ctx, 0, true, true), S_OK);
+  EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, Track(0)), groupRow);
+  EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, Track(1)), 0);
+  EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, Track(2)), TrackView_TrackRowHeight(2, ctx));
+  QZTRACK stranger{};
+  EXPECT_EQ(TrackView_GetTrackRowHeight(ctx, &stranger), 0);
+}
+
+}  // namespace
