@@ -12,10 +12,15 @@
 #include "model/core/projectaccessors.h"
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
+#include "shell/files/projectpropertiessheet.h"
+#include "model/edit/projectproperties.h"
+#include "interchange/activeproject.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/files/recentfiles.h"
 #include "shell/files/renderasdialog.h"
 #include "shell/files/renderjob.h"
 #include "model/services/timelineview.h"
+#include "model/services/transport.h"
 
 namespace {
 
@@ -114,6 +119,22 @@ HRESULT FileCommand_SaveAs(CommandCall* call) {
   call->extraText = App_LastFileOperationPath();
   if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
   return hr;
+}
+
+BOOL FileCommand_CanShowProperties() {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || TransportClient_IsRecording()) return FALSE;
+  return g_appPrefs.editing.legacyPathBehavior || !Project_IsUntitled(project);
+}
+
+HRESULT FileCommand_Properties(CommandCall* call) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  const int start = call->id == CMD_FILE_PROJECT_AUDIO_PROPERTIES ? kSheetPageAudio : kSheetPageVideo;
+  ProjectProperties_ShowDialog(FrameWindow(call), start, ProjectProps_InitFromProject, ProjectProps_Apply,
+                               ProjectProps_SaveAsDefaults, project, nullptr);
+  Frame_UpdateTitle();
+  return S_OK;
 }
 
 HRESULT FileCommand_OpenRecent(CommandCall* call) {

@@ -47,8 +47,8 @@ const CommandRow kRows[] = {
     RUN(CMD_FILE_SAVE, FileCommand_Save),
     RUN(CMD_FILE_SAVE_AS, FileCommand_SaveAs),
     RUN(CMD_FILE_RENDER_AS, FileCommand_RenderAs),
-    NOT_BUILT(CMD_FILE_PROPERTIES),
-    NOT_BUILT(CMD_FILE_PROJECT_AUDIO_PROPERTIES),
+    RUN_WHEN(CMD_FILE_PROPERTIES, FileCommand_Properties, FileCommand_CanShowProperties),
+    RUN_WHEN(CMD_FILE_PROJECT_AUDIO_PROPERTIES, FileCommand_Properties, FileCommand_CanShowProperties),
     RUN(CMD_FILE_EXIT, FileCommand_Exit),
     RUN_RANGE(CMD_FILE_RECENT_FIRST, CMD_FILE_RECENT_LAST, FileCommand_OpenRecent),  // recent files 1-10
     NOT_BUILT(CMD_FILE_PUBLISH),

@@ -157,6 +157,7 @@ class FrameTest : public ::testing::Test,
   std::vector<UINT> questions;        // string ids of the questions asked
   std::vector<int> answers;           // the answers given in order; IDNO once used up
   std::wstring chosenPath;            // what the file dialogs choose; empty: cancel
+  BOOL copyMediaAnswer = FALSE;       // the Save As dialog's type saves with copied media
   int dialogs = 0;
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
@@ -183,6 +184,8 @@ class FrameTest : public ::testing::Test,
     path[n + 1] = 0;
     return S_OK;
   }
+  // The Save As dialog's copied-media type.
+  BOOL CopyMedia(const wchar_t*) override { return copyMediaAnswer; }
   INT_PTR AnswerNameSlot(int slot) override {
     namedSlots.push_back(slot);
     if (layoutPath.empty()) return IDCANCEL;
