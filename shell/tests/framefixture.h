@@ -158,6 +158,7 @@ class FrameTest : public ::testing::Test,
   std::vector<int> answers;           // the answers given in order; IDNO once used up
   std::wstring chosenPath;            // what the file dialogs choose; empty: cancel
   BOOL copyMediaAnswer = FALSE;       // the Save As dialog's type saves with copied media
+  std::vector<std::wstring> picks;    // chosen by the next file dialogs in turn, before chosenPath
   int dialogs = 0;
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
@@ -177,6 +178,11 @@ class FrameTest : public ::testing::Test,
   }
   HRESULT Choose(FileDialogKind, wchar_t* path, int capacity) override {
     ++dialogs;
+    if (!picks.empty()) {
+      lstrcpynW(path, picks.front().c_str(), capacity);
+      picks.erase(picks.begin());
+      return S_OK;
+    }
     // The whole text, with the nulls between the names of a multiple choice.
     const size_t n = std::min(chosenPath.size(), static_cast<size_t>(capacity) - 2);
     std::copy(chosenPath.begin(), chosenPath.begin() + static_cast<long>(n), path);
