@@ -20,10 +20,10 @@ struct IModelPrerenderedFiles {
   virtual void Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags) = 0;
   virtual void RecheckFiles(QZPROJECT* project) = 0;
   // The valid segment whose range holds the time, with its file open; null.
-  virtual const PrerenderedSegment* FindSegmentAt(QZPROJECT* project, int64_t time) = 0;
+  virtual const PrerenderedSegment* FindSegmentAt(QZPROJECT*, int64_t) { return nullptr; }
   // A segment leaves its list for good: its file is let go (and deleted with
   // its companions when `deleteFiles`).
-  virtual void ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles) = 0;
+  virtual void ReleaseSegment(PrerenderedSegment*, BOOL) {}
 
  protected:
   ~IModelPrerenderedFiles() = default;

@@ -13,6 +13,8 @@
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/projectpropertiessheet.h"
+#include "shell/files/rendertonewtrack.h"
+#include "render/prerenderedfiles.h"
 #include "model/edit/projectproperties.h"
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/commandids.h"
@@ -135,6 +137,56 @@ HRESULT FileCommand_Properties(CommandCall* call) {
                                ProjectProps_SaveAsDefaults, project, nullptr);
   Frame_UpdateTitle();
   return S_OK;
+}
+
+namespace {
+
+// The time selection, else the whole project.
+void RangeToRender(QZPROJECT* project, int64_t* start, int64_t* length) {
+  Timeline_GetTimeSelection(start, length);
+  if (*length <= 0) {
+    *start = 0;
+    *length = Project_GetLength(project);
+  }
+}
+
+}  // namespace
+
+BOOL ToolsCommand_CanRenderRange() {
+  QZPROJECT* project = App_CurrentProject;
+  return project && Project_GetTrackCount(project) > 0 && Project_GetLength(project) > 0 && !TransportClient_IsRecording();
+}
+
+HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) {
+  call->errorContext = CMDERR_RENDER_AS;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  int64_t start = 0, length = 0;
+  RangeToRender(project, &start, &length);
+  static wchar_t made[MAX_PATH];
+  made[0] = 0;
+  const HRESULT hr = RenderToNewTrack_Run(project, start, length, made, nullptr);
+  call->extraText = made;
+  return hr;
+}
+
+HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) {
+  call->errorContext = CMDERR_RENDER_AS;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  int64_t start = 0, length = 0;
+  RangeToRender(project, &start, &length);
+  static wchar_t made[MAX_PATH];
+  made[0] = 0;
+  const HRESULT hr = PrerenderVideo_Run(project, start, length, made);
+  call->extraText = made;
+  return hr;
+}
+
+HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall*) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  return PrerenderedFiles_DeleteStale(project);
 }
 
 HRESULT FileCommand_OpenRecent(CommandCall* call) {
