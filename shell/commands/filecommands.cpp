@@ -13,6 +13,7 @@
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/projectpropertiessheet.h"
+#include "shell/files/previewinplayer.h"
 #include "shell/files/rendertonewtrack.h"
 #include "render/prerenderedfiles.h"
 #include "model/edit/projectproperties.h"
@@ -179,6 +180,19 @@ HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) {
   static wchar_t made[MAX_PATH];
   made[0] = 0;
   const HRESULT hr = PrerenderVideo_Run(project, start, length, made);
+  call->extraText = made;
+  return hr;
+}
+
+HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call) {
+  call->errorContext = CMDERR_RENDER_AS;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  int64_t start = 0, length = 0;
+  RangeToRender(project, &start, &length);
+  static wchar_t made[MAX_PATH];
+  made[0] = 0;
+  const HRESULT hr = Render_PreviewInPlayer(project, start, length, made);
   call->extraText = made;
   return hr;
 }

@@ -20,6 +20,7 @@ HRESULT FileCommand_Properties(CommandCall* call);
 BOOL ToolsCommand_CanRenderRange();
 HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call);
 HRESULT ToolsCommand_PrerenderVideo(CommandCall* call);
+HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call);
 HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall* call);
 BOOL FileCommand_CanShowProperties();  // as the File menu: a saved project (any with the legacy paths), not while recording  // the Project Properties sheet (the audio page for its second id)
 HRESULT FileCommand_Exit(CommandCall* call);

@@ -235,7 +235,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),
     NOT_BUILT(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX),
     RUN_WHEN(CMD_TOOLS_RENDER_TO_NEW, ToolsCommand_RenderToNewTrack, ToolsCommand_CanRenderRange),
-    NOT_BUILT(CMD_TOOLS_PREVIEW_IN_PLAYER),
+    RUN_WHEN(CMD_TOOLS_PREVIEW_IN_PLAYER, ToolsCommand_PreviewInPlayer, ToolsCommand_CanRenderRange),
     RUN(CMD_TOOLS_DELETE_PRERENDERED_VIDEO, ToolsCommand_DeleteStalePrerendered),
     RUN_WHEN(CMD_TOOLS_PRERENDER_VIDEO, ToolsCommand_PrerenderVideo, ToolsCommand_CanRenderRange),
     NOT_BUILT(CMD_TOOLS_PRINT_TO_TAPE),

@@ -3,7 +3,9 @@
 #include <cwchar>
 #include <string>
 
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/app/shellstrings.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/projectlength.h"
@@ -35,7 +37,34 @@ bool FreeName(const wchar_t* folder, const wchar_t* base, const wchar_t* extensi
   return false;
 }
 
-void FolderFor(QZPROJECT* project, int kind, wchar_t* folder) {
+// Render to New Track's name: the first n whose pattern (string 17118, the
+// counter and ".*") no file of the folder matches, as a wave file.
+bool NewTrackFileName(const wchar_t* folder, wchar_t* path) {
+  const wchar_t* pattern = QzGetString(nullptr, IDS_NEW_TRACK_FILE);
+  if (!pattern || !wcsstr(pattern, L"%d")) return FreeName(folder, L"New Track", L"wav", path);
+  for (int n = 1; n < kMostNames; ++n) {
+    wchar_t name[MAX_PATH];
+    _snwprintf(name, MAX_PATH, pattern, n);
+    name[MAX_PATH - 1] = 0;
+    const std::wstring wild = std::wstring(folder) + L"\\" + name;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(wild.c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      continue;
+    }
+    std::wstring file = wild;
+    if (file.size() >= 2 && file.compare(file.size() - 2, 2, L".*") == 0) file.resize(file.size() - 2);
+    _snwprintf(path, MAX_PATH, L"%ls.wav", file.c_str());
+    path[MAX_PATH - 1] = 0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RenderFolder_For(QZPROJECT* project, int kind, wchar_t* folder) {
   folder[0] = 0;
   if (SUCCEEDED(Project_GetFolderPath(folder, MAX_PATH, project, TRUE, kind)) && folder[0]) {
     const DWORD attributes = GetFileAttributesW(folder);
@@ -47,12 +76,12 @@ void FolderFor(QZPROJECT* project, int kind, wchar_t* folder) {
   if (n && folder[n - 1] == L'\\') folder[n - 1] = 0;
 }
 
-HRESULT RenderRange(QZPROJECT* project, const wchar_t* path, DWORD kinds, int64_t start, int64_t length) {
+HRESULT RenderRange_ToFile(QZPROJECT* project, const wchar_t* path, DWORD kinds, int64_t start, int64_t length) {
   RenderTarget target;
   RenderTarget_Init(&target);
   HRESULT hr = RenderTarget_ForPath(&target, project, path, nullptr);
   if (SUCCEEDED(hr)) {
-    target.kinds = kinds;
+    if (kinds) target.kinds = kinds;
     target.loopRegionOnly = 1;
     target.start = start;
     target.length = length;
@@ -63,16 +92,14 @@ HRESULT RenderRange(QZPROJECT* project, const wchar_t* path, DWORD kinds, int64_
   return hr;
 }
 
-}  // namespace
-
 HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path, QZTRACK** made) {
   if (made) *made = nullptr;
   if (!project) return E_POINTER;
   if (length <= 0) return QZ_S_NOTRUN;
   wchar_t folder[MAX_PATH], file[MAX_PATH];
-  FolderFor(project, kFolderMixToNewTrack, folder);
-  if (!FreeName(folder, L"Mixed", L"wav", file)) return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-  HRESULT hr = RenderRange(project, file, QZRENDER_KIND_AUDIO, start, length);
+  RenderFolder_For(project, kFolderMixToNewTrack, folder);
+  if (!NewTrackFileName(folder, file)) return QZ_E_RENDERNAMEEXISTS;
+  HRESULT hr = RenderRange_ToFile(project, file, QZRENDER_KIND_AUDIO, start, length);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
   if (path) lstrcpynW(path, file, MAX_PATH);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
@@ -87,6 +114,11 @@ HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, 
   if (SUCCEEDED(hr)) hr = Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, TRUE);
   if (SUCCEEDED(hr)) {
     UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+    // Named after the file.
+    std::wstring name = file;
+    if (const size_t slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
+    if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
+    Track_SetName(project, track, name.c_str());
     hr = Track_AddEvent(&event, project, track, start, length);
   }
   if (SUCCEEDED(hr)) {
@@ -109,9 +141,9 @@ HRESULT PrerenderVideo_Run(QZPROJECT* project, int64_t start, int64_t length, wc
   if (!project) return E_POINTER;
   if (length <= 0) return QZ_S_NOTRUN;
   wchar_t folder[MAX_PATH], file[MAX_PATH];
-  FolderFor(project, QZFOLDER_PRERENDER, folder);
+  RenderFolder_For(project, QZFOLDER_PRERENDER, folder);
   if (!FreeName(folder, L"Prerendered", L"avi", file)) return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-  HRESULT hr = RenderRange(project, file, QZRENDER_KIND_VIDEO, start, length);
+  HRESULT hr = RenderRange_ToFile(project, file, QZRENDER_KIND_VIDEO, start, length);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
   if (path) lstrcpynW(path, file, MAX_PATH);
   hr = PrerenderedFiles_AddFromRender(project, file, start, length, QZRENDER_KIND_VIDEO, nullptr);

@@ -17,6 +17,14 @@ constexpr int kUndoOpRenderToNewTrack = 1156;
 // The folder kind of the files Render to New Track makes.
 constexpr int kFolderMixToNewTrack = 13;
 
+// The folder of the kind (Project_GetFolderPath) when it is there, else the
+// temporary folder; MAX_PATH characters, no closing backslash.
+void RenderFolder_For(QZPROJECT* project, int kind, wchar_t* folder);
+
+// Renders the range's `kinds` (0: what the file's type holds) into the path
+// through the render job, waiting for it; the job's result.
+HRESULT RenderRange_ToFile(QZPROJECT* project, const wchar_t* path, DWORD kinds, int64_t start, int64_t length);
+
 // Renders [start, start + length) of the project's mix into a new wave file
 // in the mix-to-new-track folder (the project's folder, else the temporary
 // one) and adds an audio track playing it; the file's path in `path`

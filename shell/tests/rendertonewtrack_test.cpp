@@ -2,7 +2,8 @@
 // selection's mix is rendered to a new wave file, an audio track playing it
 // starts at the selection, the file holds the engine's mixdown of the range
 // sample for sample (read by ffmpeg and sox too, on the host, through the
-// render peer check), and one Undo takes the track away again.
+// render peer check), and one Undo takes the track away again. Preview in
+// Player renders the selection to a fresh numbered preview file and opens it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,7 +21,11 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/services/audioengine.h"
+#include "shell/app/shellstrings.h"
+#include "shell/files/previewinplayer.h"
 #include "shell/files/renderjob.h"
+#include "kernel/text/qzlang.h"
+#include "model/core/track.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 #include "model/services/timelineview.h"
@@ -135,7 +140,10 @@ TEST_F(RenderToNewTrackTest, TheSelectionsMixBecomesANewTrackAndUndoTakesItAway)
   ASSERT_NE(nullptr, take->media);
   const std::wstring path = take->media->path;
   made.push_back(path);
-  EXPECT_NE(std::wstring::npos, path.find(L".wav"));
+  const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+  EXPECT_EQ(0u, name.find(L"New Track ")) << std::string(name.begin(), name.end());
+  EXPECT_EQ(name.size() - 4, name.rfind(L".wav"));
+  EXPECT_STREQ(name.substr(0, name.size() - 4).c_str(), Track_GetName(track)) << "the track is named after its file";
   const std::vector<uint8_t> data = WaveData(ReadAll(path));
   ASSERT_EQ(expected.size(), data.size());
   EXPECT_TRUE(expected == data) << "sample for sample the mixdown of the range";
@@ -152,6 +160,77 @@ TEST_F(RenderToNewTrackTest, TheCommandIsGreyWithNothingToRender) {
   const CommandOutcome outcome = Send(CMD_TOOLS_RENDER_TO_NEW);
   EXPECT_NE(S_OK, outcome.result);
   EXPECT_EQ(0, Project_GetTrackCount(project)) << "no track made";
+}
+
+std::vector<std::wstring> g_opened;
+BOOL RecordOpen(const wchar_t* path) {
+  g_opened.push_back(path);
+  return TRUE;
+}
+
+// Preview in Player: old preview files (and ".class" files) of the folder go,
+// the selection is rendered to the first free number and that file is opened.
+TEST_F(RenderToNewTrackTest, PreviewInPlayerRendersTheSelectionToAFreshPreviewFileAndOpensIt) {
+  ASSERT_NE(nullptr, ToneTrack(2 * int64_t(kRate)));
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring prefix = QzGetString(nullptr, IDS_PREVIEW_FILE_PREFIX);
+  ASSERT_FALSE(prefix.empty());
+  const std::wstring old = std::wstring(folder) + prefix + L"0000.avi";
+  const std::wstring stray = std::wstring(folder) + L"left over.class";
+  for (const std::wstring& path : {old, stray}) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(nullptr, f);
+    fputs("old", f);
+    fclose(f);
+    made.push_back(path);
+  }
+  SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY);
+  g_opened.clear();
+  PreviewInPlayer_SetOpener(&RecordOpen);
+  Timeline_SetTimeSelection(kSecond / 2, kSecond / 4);
+  const std::vector<uint8_t> expected = Mixdown(kRate / 4, kRate / 2);
+  const CommandOutcome outcome = Send(CMD_TOOLS_PREVIEW_IN_PLAYER);
+  PreviewInPlayer_SetOpener(nullptr);
+  EXPECT_EQ(S_OK, outcome.result);
+  ASSERT_EQ(1u, g_opened.size()) << "the file is opened once";
+  made.push_back(g_opened[0]);
+  EXPECT_EQ(std::wstring(folder) + prefix + L"0000.wav", g_opened[0]) << "number 0 again: the old file went";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(old.c_str())) << "the read-only preview file went too";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(stray.c_str()));
+  const std::vector<uint8_t> data = WaveData(ReadAll(g_opened[0]));
+  ASSERT_EQ(expected.size(), data.size());
+  EXPECT_TRUE(expected == data) << "the selection's mixdown";
+  EXPECT_EQ(1, Project_GetTrackCount(project)) << "the project is not changed";
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+TEST(PreviewFileNames, TheFirstNumberNoFileOfAnyTypeHoldsIsTaken) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"preview names";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const wchar_t* taken[] = {L"p 0000.mp3", L"p 0001.wav", L"p 0003.avi"};
+  for (const wchar_t* name : taken) {
+    FILE* f = _wfopen((folder + L"\\" + name).c_str(), L"wb");
+    ASSERT_NE(nullptr, f);
+    fclose(f);
+  }
+  wchar_t path[MAX_PATH];
+  unsigned counter = 0;
+  EXPECT_EQ(S_OK, Render_MakeNumberedFileName(path, folder.c_str(), L"p ", L".wav", &counter));
+  EXPECT_EQ(folder + L"\\p 0002.wav", path);
+  EXPECT_EQ(3u, counter);
+  EXPECT_EQ(S_OK, Render_MakeNumberedFileName(path, folder.c_str(), L"p ", L"wav", &counter));
+  EXPECT_EQ(folder + L"\\p 0004.wav", path) << "from the counter on, past the taken 3";
+  counter = 9999;
+  FILE* f = _wfopen((folder + L"\\p 9999.x").c_str(), L"wb");
+  ASSERT_NE(nullptr, f);
+  fclose(f);
+  EXPECT_EQ(QZ_E_RENDERNAMEEXISTS, Render_MakeNumberedFileName(path, folder.c_str(), L"p ", L"wav", &counter));
+  EXPECT_STREQ(L"", path);
+  EXPECT_EQ(4, PreviewFiles_Delete(L"P ", folder.c_str())) << "any case";
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
