@@ -121,6 +121,21 @@ bool TakeSignatures(const QZPROJECT* project, PrerenderedSegment* s) {
   return true;
 }
 
+// A segment made without video tracks, or read from a list that carried no
+// signatures: nothing to compare, so it goes stale when the changed track has
+// events in its range.
+bool Signed(const PrerenderedSegment* s) { return s->videoTrackCount > 0; }
+
+bool OverlapsTrackEvents(const PrerenderedSegment* s, const QZTRACK* track) {
+  for (int i = 0; track->events && i < track->events->count; ++i) {
+    const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
+    if (!e) continue;
+    if (e->start >= s->start + s->length) break;
+    if (e->start + e->length > s->start) return true;
+  }
+  return false;
+}
+
 // Whether the track at `index` among the video tracks still shows what the segment holds.
 bool TrackMatches(const QZPROJECT* project, const PrerenderedSegment* s, const QZTRACK* track, int index) {
   return index < s->videoTrackCount && s->trackIds[index] == static_cast<uint32_t>(track->id) &&
@@ -220,7 +235,9 @@ HRESULT CheckTrack(QZPROJECT* project, const QZTRACK* track, int index, int trac
       QzList_DeleteList(valid, i, 1, 0);  // the file stays
       continue;
     }
-    if (trackCount == s->videoTrackCount && TrackMatches(project, s, track, index)) continue;
+    if (!Signed(s) ? !OverlapsTrackEvents(s, track)
+                   : trackCount == s->videoTrackCount && TrackMatches(project, s, track, index))
+      continue;
     HRESULT hr = MakeStale(project, i);
     if (FAILED(hr)) return hr;
     ++*staled;
@@ -262,7 +279,17 @@ void PrerenderedFiles_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags
   const QZTRACK* tracks[kPrerenderedMaxTracks];
   const int count = VideoTracks(project, tracks, kPrerenderedMaxTracks);
   int staled = 0;
-  if (count == 0 || count > kPrerenderedMaxTracks) {
+  int index = -1;
+  for (int i = 0; track && i < count && i < kPrerenderedMaxTracks; ++i)
+    if (tracks[i] == track) index = i;
+  if (track && index < 0) {
+    // A video track outside the timeline's list (the video bus track): what
+    // its events cover goes stale.
+    for (int i = Valid(project)->count - 1; i >= 0; --i)
+      if (At(Valid(project), i) && OverlapsTrackEvents(At(Valid(project), i), track) &&
+          SUCCEEDED(MakeStale(project, i)))
+        ++staled;
+  } else if (count == 0 || count > kPrerenderedMaxTracks) {
     for (int i = Valid(project)->count - 1; i >= 0; --i)
       if (SUCCEEDED(MakeStale(project, i))) ++staled;
   } else {
