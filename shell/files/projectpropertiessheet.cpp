@@ -542,10 +542,21 @@ HINSTANCE Instance() { return g_appState.instance ? g_appState.instance : GetMod
 
 }  // namespace
 
+namespace {
+IProjectPropertiesAnswers* g_answers = nullptr;
+}  // namespace
+
+IProjectPropertiesAnswers* ProjectProperties_InstallAnswers(IProjectPropertiesAnswers* answers) {
+  IProjectPropertiesAnswers* previous = g_answers;
+  g_answers = answers;
+  return previous;
+}
+
 int ProjectProperties_ShowDialog(HWND owner, int start, ProjectPropsCallback init, ProjectPropsCallback apply,
                                  ProjectPropsCallback saveDefaults, QZPROJECT* project,
                                  NewProjectSettings* newProject) {
   if (g_openSheet || TransportClient_IsRecording()) return 0;
+  if (g_answers && !newProject) return g_answers->AnswerProjectProperties(project);
   auto* state = new (std::nothrow) SheetState{};
   if (!state) return 0;
   state->work.owner = owner;

@@ -85,6 +85,17 @@ HRESULT ProjectProps_Apply(ProjectPropertiesWorkingCopy* work);
 // The start-all-new-projects box: the settings become the defaults for new projects.
 HRESULT ProjectProps_SaveAsDefaults(ProjectPropertiesWorkingCopy* work);
 
+// Answers the sheet in its place (the frame's tests): it gets the project
+// and returns what the sheet would (0 nothing changed). Installing null
+// brings the sheet back; the answers replaced are returned.
+struct IProjectPropertiesAnswers {
+  virtual int AnswerProjectProperties(QZPROJECT* project) = 0;
+
+ protected:
+  ~IProjectPropertiesAnswers() = default;
+};
+IProjectPropertiesAnswers* ProjectProperties_InstallAnswers(IProjectPropertiesAnswers* answers);
+
 // The sheet while it is open (tests drive it by messages), else null.
 HWND ProjectProperties_OpenSheet();
 

@@ -26,6 +26,7 @@
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/files/newprojectdialog.h"
+#include "shell/files/projectpropertiessheet.h"
 #include "shell/layouts/organizelayouts.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
@@ -67,6 +68,7 @@ class FrameTest : public ::testing::Test,
                   public IOrganizeLayoutsAnswers,
                   public ICommandObserver,
                   public IPasteDialogAnswers,
+                  public IProjectPropertiesAnswers,
                   public IQzErrorBox {
  protected:
   void SetUp() override {
@@ -91,6 +93,7 @@ class FrameTest : public ::testing::Test,
     previousObserver = CommandDispatch_InstallObserver(this);
     QzErrorHandler_InstallBox(this);
     PasteDialogs_InstallAnswers(this);
+    previousProperties = ProjectProperties_InstallAnswers(this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -108,6 +111,7 @@ class FrameTest : public ::testing::Test,
     }
     QzErrorHandler_InstallBox(nullptr);
     PasteDialogs_InstallAnswers(nullptr);
+    ProjectProperties_InstallAnswers(previousProperties);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
     WindowLayouts_InstallNameSlotAnswers(previousNameSlot);
@@ -162,6 +166,7 @@ class FrameTest : public ::testing::Test,
   int dialogs = 0;
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
+  int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
   int newProjectDialogs = 0;          // times the New Project dialog was shown
   int newProjectAnswer = IDOK;
   NewProjectChoice shownChoice{};     // what it showed
@@ -200,6 +205,10 @@ class FrameTest : public ::testing::Test,
     WindowLayouts_SetSelected(target);
     return IDOK;
   }
+  int AnswerProjectProperties(QZPROJECT*) override {
+    ++propertiesSheets;
+    return 0;
+  }
   INT_PTR AnswerNewProject(NewProjectChoice* choice) override {
     ++newProjectDialogs;
     shownChoice = *choice;
@@ -231,6 +240,7 @@ class FrameTest : public ::testing::Test,
   IFileDialogAnswers* previousDialog = nullptr;
   INameSlotAnswers* previousNameSlot = nullptr;
   INewProjectAnswers* previousNewProject = nullptr;
+  IProjectPropertiesAnswers* previousProperties = nullptr;
   IOrganizeLayoutsAnswers* previousOrganize = nullptr;
   ICommandObserver* previousObserver = nullptr;
 };

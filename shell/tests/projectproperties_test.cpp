@@ -129,12 +129,14 @@ class ProjectPropertiesTest : public framefixture::FrameTest {
     ClearTemplates();
     // The sheet is what the user sees on File.New here.
     previousAnswers = NewProjectDialog_InstallAnswers(nullptr);
+    previousSheetAnswers = ProjectProperties_InstallAnswers(nullptr);
     ASSERT_EQ(App_SaveProjectAs(TempPath(L"props.tav").c_str()), S_OK);
   }
   void TearDown() override {
     ClearTemplates();
     ProjectProperties_SetTemplateStore(nullptr);
     NewProjectDialog_InstallAnswers(previousAnswers);
+    ProjectProperties_InstallAnswers(previousSheetAnswers);
     FrameTest::TearDown();
   }
   static void ClearTemplates() {
@@ -156,6 +158,7 @@ class ProjectPropertiesTest : public framefixture::FrameTest {
     return outcome;
   }
   INewProjectAnswers* previousAnswers = nullptr;
+  IProjectPropertiesAnswers* previousSheetAnswers = nullptr;
 };
 
 // Edits on several pages, then Cancel: the project stays as it was and no
