@@ -355,6 +355,9 @@ void PrerenderedFiles_AdmitLoaded(QZPROJECT* project) {
   for (int i = valid->count - 1; i >= 0; --i) {
     PrerenderedSegment* s = At(valid, i);
     if (!s || s->media) continue;
+    // Without a stored file date nothing tells the file is the one rendered:
+    // the segment stays listed but is not served.
+    if (s->dosDate == 0 && s->dosTime == 0) continue;
     if (!FileUnchanged(s) || !TakeSignatures(project, s) || FAILED(OpenMedia(s))) QzList_DeleteList(valid, i, 1, 0);
   }
 }
