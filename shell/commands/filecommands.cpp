@@ -158,7 +158,12 @@ BOOL ToolsCommand_CanRenderRange() {
   return project && Project_GetTrackCount(project) > 0 && Project_GetLength(project) > 0 && !TransportClient_IsRecording();
 }
 
-HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) {
+namespace {
+
+// Runs a render of the time selection (else the whole project); the file made
+// is the command's extra text.
+using RangeRender = HRESULT (*)(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
+HRESULT RunRangeRender(CommandCall* call, RangeRender render) {
   call->errorContext = CMDERR_RENDER_AS;
   QZPROJECT* project = App_CurrentProject;
   if (!project) return QZ_E_NOPROJECT;
@@ -166,36 +171,20 @@ HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) {
   RangeToRender(project, &start, &length);
   static wchar_t made[MAX_PATH];
   made[0] = 0;
-  const HRESULT hr = RenderToNewTrack_Run(project, start, length, made, nullptr);
+  const HRESULT hr = render(project, start, length, made);
   call->extraText = made;
   return hr;
 }
 
-HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) {
-  call->errorContext = CMDERR_RENDER_AS;
-  QZPROJECT* project = App_CurrentProject;
-  if (!project) return QZ_E_NOPROJECT;
-  int64_t start = 0, length = 0;
-  RangeToRender(project, &start, &length);
-  static wchar_t made[MAX_PATH];
-  made[0] = 0;
-  const HRESULT hr = PrerenderVideo_Run(project, start, length, made);
-  call->extraText = made;
-  return hr;
+HRESULT RenderToNewTrack(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  return RenderToNewTrack_Run(project, start, length, path, nullptr);
 }
 
-HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call) {
-  call->errorContext = CMDERR_RENDER_AS;
-  QZPROJECT* project = App_CurrentProject;
-  if (!project) return QZ_E_NOPROJECT;
-  int64_t start = 0, length = 0;
-  RangeToRender(project, &start, &length);
-  static wchar_t made[MAX_PATH];
-  made[0] = 0;
-  const HRESULT hr = Render_PreviewInPlayer(project, start, length, made);
-  call->extraText = made;
-  return hr;
-}
+}  // namespace
+
+HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) { return RunRangeRender(call, &RenderToNewTrack); }
+HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) { return RunRangeRender(call, &PrerenderVideo_Run); }
+HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call) { return RunRangeRender(call, &Render_PreviewInPlayer); }
 
 HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall*) {
   QZPROJECT* project = App_CurrentProject;

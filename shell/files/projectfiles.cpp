@@ -250,25 +250,24 @@ HRESULT App_SaveProject() {
   return SaveTo(project, project->path, kProjectSaveNormal);
 }
 
-HRESULT App_SaveProjectAs(const wchar_t* path) {
+namespace {
+
+// The current project saved under the full form of the path.
+HRESULT SaveCurrentAs(const wchar_t* path, bool copyMedia) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return QZ_E_NOPROJECT;
   if (!path || !path[0]) return E_INVALIDARG;
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
   if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
-  return SaveTo(project, full, kProjectSaveAs);
+  return copyMedia ? CopyMediaThenSave(project, full) : SaveTo(project, full, kProjectSaveAs);
 }
 
-HRESULT App_SaveProjectAsWithMedia(const wchar_t* path) {
-  QZPROJECT* project = App_CurrentProject;
-  if (!project) return QZ_E_NOPROJECT;
-  if (!path || !path[0]) return E_INVALIDARG;
-  wchar_t full[MAX_PATH];
-  const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
-  return CopyMediaThenSave(project, full);
-}
+}  // namespace
+
+HRESULT App_SaveProjectAs(const wchar_t* path) { return SaveCurrentAs(path, false); }
+
+HRESULT App_SaveProjectAsWithMedia(const wchar_t* path) { return SaveCurrentAs(path, true); }
 
 HRESULT App_SaveProjectAsChosen() {
   QZPROJECT* project = App_CurrentProject;
