@@ -1,6 +1,8 @@
 #include "persistence/undocommands.h"
 
 #include <new>
+
+#include "model/services/prerenderedfiles.h"
 #include <string>
 
 #include "kernel/text/qzerrortext.h"
@@ -90,6 +92,8 @@ HRESULT TransferSteps(UndoRun* run) {
 
 // On the GUI thread: brings the project up to what the steps touched.
 HRESULT FinishRun(UndoRun* run, HRESULT hr) {
+  // Segments the steps made stale may show the timeline again, and the other way round.
+  PrerenderedVideo_Invalidate(run->project, nullptr, kPrerenderedCheckFiles);
   return UndoJobGui_Finish(run->project, run->source, run->mask, hr, &run->gui);
 }
 

@@ -13,6 +13,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
+#include "model/services/prerenderedfiles.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
@@ -220,6 +221,8 @@ HRESULT UndoStore_End(QZPROJECT* project, BOOL cancel) {
   if (FAILED(hr)) return Fail(project, hr);
   if (keep) {
     hr = UndoStepFile_Clear(&store->redo);
+    // The edit may have changed the picture of a prerendered range.
+    PrerenderedVideo_Invalidate(project, nullptr, 0);
     ++store->changesSinceSave;
     store->changed = TRUE;
     buffer->modifiedFlag = 1;

@@ -10,6 +10,12 @@ class PrerenderedFilesModelService final : public IModelPrerenderedFiles {
     PrerenderedFiles_Invalidate(project, track, flags);
   }
   void RecheckFiles(QZPROJECT* project) override { PrerenderedFiles_RecheckFiles(project); }
+  const PrerenderedSegment* FindSegmentAt(QZPROJECT* project, int64_t time) override {
+    return PrerenderedFiles_FindSegmentAt(project, time);
+  }
+  void ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles) override {
+    PrerenderedFiles_ReleaseSegment(segment, deleteFiles);
+  }
 };
 
 PrerenderedFilesModelService g_service;

@@ -27,7 +27,8 @@ void PrerenderedFiles_RecheckFiles(QZPROJECT* project) {
     PrerenderedSegment* segment = *QzList_Item<PrerenderedSegment*>(valid, i);
     if (!segment || !segment->path[0] || (segment->dosDate == 0 && segment->dosTime == 0)) continue;
     if (FileDateMatches(segment)) continue;
-    QzList_DeleteList(valid, i, 1, 0);  // the list owns the block
+    PrerenderedFiles_ReleaseSegment(segment, FALSE);  // the file stays
+    QzList_DeleteList(valid, i, 1, 0);                // the list owns the block
     changed = true;
   }
   if (changed) Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);

@@ -5,6 +5,8 @@
 
 HRESULT PrerenderedFiles_RevalidateOnLoad(QZPROJECT* project) {
   if (!project || !project->prerendered[0] || !project->prerendered[1]) return E_FAIL;
+  // Segments read back from a file are used once their file is as it was.
+  PrerenderedFiles_AdmitLoaded(project);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   for (int list = 0; list < 2; ++list) {
     tQZLIST* segments = project->prerendered[list];

@@ -1,10 +1,18 @@
 #include "video/framescenebuilder.h"
 
+#include <cmath>
+
+#include "media/mediarecord.h"
+#include "media/mediastreamopen.h"
 #include "model/core/event.h"
+#include "model/core/prerendered.h"
+#include "model/video/videocontext.h"
+#include "model/services/prerenderedfiles.h"
 #include "model/core/track.h"
 #include "video/compositingnode.h"
 #include "video/framekeys.h"
 #include "video/framescene.h"
+#include "video/layerprepare.h"
 #include "video/subframelist.h"
 #include "video/trackframe.h"
 
@@ -22,6 +30,37 @@ const QZEVENT* FindEvent(QZPROJECT* project, const int64_t id[2]) {
   return nullptr;
 }
 
+// A frame of a prerendered file serves the instant: the file's frame at the
+// instant's place in the segment, when the file's picture has the output's size.
+HRESULT BuildFromSegment(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
+                         const SubFrameInstant& instant, const PrerenderedSegment* segment) {
+  MediaStream* stream = segment->media ? segment->media->GetStreamOfType(QZTRACK_VIDEO, 0) : nullptr;
+  const SIZE size = VideoContext_OutputSize(context);
+  if (!stream || stream->width != size.cx || stream->height != size.cy || stream->frameRate <= 0) return S_FALSE;
+  IQzReadVideoStream* reader = nullptr;
+  if (FAILED(MediaStream_GetVideoStream(stream, &reader)) || !reader) return S_FALSE;
+  *record = SubFrameRecord{};
+  record->flags = kSubFrameDirect;
+  record->direct.stream = reader;  // the record keeps the reference
+  record->direct.streamIndex = 0;
+  record->direct.frameIndex =
+      static_cast<int64_t>(std::floor((instant.time - segment->start) * stream->frameRate / 1e7 + 1e-5));
+  record->direct.size = size;
+  record->direct.pixelAspect = stream->pixelAspect;
+  record->direct.rotation = 0;
+  record->serial = static_cast<uint64_t>(segment->id);
+  record->width = size.cx;
+  record->height = size.cy;
+  record->pixelType = VideoContext_WorkPixelType(context);
+  record->quality = context->effectiveQuality;
+  record->fieldOrder = context->format.fieldWord;
+  record->rotation = context->rotation;
+  record->frameNumber = instant.frameNumber;
+  record->passKind = instant.passKind;
+  (void)project;
+  return S_OK;
+}
+
 PassThroughMotion MotionOf(const MotionLayerRecord& layer) {
   PassThroughMotion m{};
   m.level = layer.level;
@@ -35,8 +74,12 @@ PassThroughMotion MotionOf(const MotionLayerRecord& layer) {
 class FrameSceneBuilder final : public ISubFrameBuilder {
  public:
   HRESULT BuildInstant(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
-                       const SubFrameInstant& instant, FrameAccumulator*, int32_t, int32_t,
+                       const SubFrameInstant& instant, FrameAccumulator*, int32_t allowDirect, int32_t,
                        const FrameSourceSelector*) override {
+    if (allowDirect && project) {
+      if (const PrerenderedSegment* segment = PrerenderedVideo_FindSegmentAt(project, instant.time))
+        if (BuildFromSegment(record, project, context, instant, segment) == S_OK) return S_OK;
+    }
     return FrameScene_Build(record, project, context, instant.time, instant.time, instant.passKind);
   }
   HRESULT BuildEventPair(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
@@ -78,7 +121,9 @@ class FrameSceneBuilder final : public ISubFrameBuilder {
     layer->source = r->sources[0];
     return 1;
   }
-  BOOL HasPrerenderedSegment(QZPROJECT*, int64_t) override { return FALSE; }
+  BOOL HasPrerenderedSegment(QZPROJECT* project, int64_t time) override {
+    return project && PrerenderedVideo_FindSegmentAt(project, time) ? TRUE : FALSE;
+  }
   IQzReadVideoStream* GetClipboardStream() override { return nullptr; }
 };
 

@@ -1,5 +1,7 @@
 #include "video/subframecomposite.h"
 
+#include "video/mediaframeread.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -167,6 +169,10 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
                              const EffectPassValues& pass, CImageBuffer** out) {
   *out = nullptr;
+  // A prerendered file's frame is the whole picture.
+  if ((record->flags & kSubFrameDirect) && !(record->flags & kSubFrameClipboard) && record->direct.stream)
+    return MediaStream_ReadFrame(record->direct.stream, context->pool, record->pixelType, context->gamma, 0, nullptr,
+                                 record->quality, out, nullptr, record->direct.frameIndex, 0, nullptr);
   if (!QzPixelType_IsBgra32(record->pixelType)) return E_NOTIMPL;
   Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK};
   c.output.width = record->width;

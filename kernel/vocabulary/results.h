@@ -49,6 +49,7 @@ constexpr HRESULT QZ_E_RENDERNOPASSES = QzFail(0x3B);       // a render job with
 constexpr HRESULT QZ_E_RENDERTARGETISMEDIA = QzFail(0x51);  // the target is a media file of the project
 constexpr HRESULT QZ_E_RENDERNOPLAYER = QzFail(0xA6);       // no program opens the rendered file
 constexpr HRESULT QZ_E_TEMPLATEDAMAGED = QzFail(0xA5);      // a stored render template that does not hold together
+constexpr HRESULT QZ_S_MEDIA_COPY_RENAMED = QzSuccess(0x0B); // a media copy got a numbered name
 
 // The media records, lists and their persistence.
 constexpr HRESULT QZ_E_WRONGSTREAMTYPE = QzFail(0x00);    // a typed stream asked of another type

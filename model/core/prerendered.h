@@ -7,6 +7,15 @@
 
 struct QZPROJECT;
 struct QZTRACK;
+struct QZMEDIA;
+
+// The video tracks a segment keeps a signature of; a project with more has
+// no valid segment.
+constexpr int kPrerenderedMaxTracks = 32;
+// Segment flags: made stale by a change of range or format (never brought
+// back by its signatures), and referred to by the saved project file.
+constexpr uint32_t kPrerenderedRangeChangedFlag = 0x4;
+constexpr uint32_t kPrerenderedSavedFlag = 0x10;
 
 // One prerendered segment (record kind 70).
 struct PrerenderedSegment {
@@ -23,6 +32,12 @@ struct PrerenderedSegment {
   void* owner;
   int64_t end;
   const wchar_t* fileName;   // the file-name part of path
+  // Kept by the renderer while the segment is in a list.
+  QZMEDIA* media;            // the file, open while the segment is valid
+  int32_t rotation;
+  int32_t videoTrackCount;   // when the signatures were taken
+  uint32_t trackIds[kPrerenderedMaxTracks];
+  uint32_t signatures[kPrerenderedMaxTracks];
 };
 
 // What a reader hands over to add a loaded segment.

@@ -8,6 +8,8 @@ namespace {
 struct QuietPrerenderedFiles final : IModelPrerenderedFiles {
   void Invalidate(QZPROJECT*, QZTRACK*, DWORD) override {}
   void RecheckFiles(QZPROJECT*) override {}
+  const PrerenderedSegment* FindSegmentAt(QZPROJECT*, int64_t) override { return nullptr; }  // none
+  void ReleaseSegment(PrerenderedSegment*, BOOL) override {}
 };
 
 QzService<IModelPrerenderedFiles, QuietPrerenderedFiles> g_service;
@@ -21,3 +23,11 @@ void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags
 }
 
 void PrerenderedVideo_RecheckFiles(QZPROJECT* project) { g_service->RecheckFiles(project); }
+
+const PrerenderedSegment* PrerenderedVideo_FindSegmentAt(QZPROJECT* project, int64_t time) {
+  return g_service->FindSegmentAt(project, time);
+}
+
+void PrerenderedVideo_ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles) {
+  g_service->ReleaseSegment(segment, deleteFiles);
+}

@@ -5,12 +5,25 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 struct QZPROJECT;
 struct QZTRACK;
+struct QZMEDIA;
+struct PrerenderedSegment;
+
+// Invalidate's flag: also check the files on disk and bring back the stale
+// segments that match the timeline again.
+constexpr DWORD kPrerenderedCheckFiles = 0x1;
 
 struct IModelPrerenderedFiles {
   virtual void Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags) = 0;
   virtual void RecheckFiles(QZPROJECT* project) = 0;
+  // The valid segment whose range holds the time, with its file open; null.
+  virtual const PrerenderedSegment* FindSegmentAt(QZPROJECT*, int64_t) { return nullptr; }
+  // A segment leaves its list for good: its file is let go (and deleted with
+  // its companions when `deleteFiles`).
+  virtual void ReleaseSegment(PrerenderedSegment*, BOOL) {}
 
  protected:
   ~IModelPrerenderedFiles() = default;
@@ -27,3 +40,6 @@ void PrerenderedVideo_Invalidate(QZPROJECT* project, QZTRACK* track, DWORD flags
 // Drops every rendered file whose stored DOS date and time no longer match
 // the file on disk, and marks the views for refresh when any went.
 void PrerenderedVideo_RecheckFiles(QZPROJECT* project);
+// Null while nothing is installed.
+const PrerenderedSegment* PrerenderedVideo_FindSegmentAt(QZPROJECT* project, int64_t time);
+void PrerenderedVideo_ReleaseSegment(PrerenderedSegment* segment, BOOL deleteFiles);

@@ -5,6 +5,7 @@
 
 #include "model/core/project.h"
 #include "persistence/markerstreamsmodelservice.h"
+#include "persistence/projectbackup.h"
 #include "persistence/projectsave.h"
 #include "persistence/savetemp.h"
 #include "persistence/tests/projectfixture.h"
@@ -74,7 +75,8 @@ constexpr UINT kKilled = 1;  // the exit code of a killed child; a failed save e
 
 // Children save in a loop and are killed at random moments: each file is
 // always one of the two whole projects, never a damaged one. Four children
-// run side by side, each on its own file.
+// run side by side, each on its own file; the odd ones keep backups, whose
+// last one is always there and whole as well.
 TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
   const std::wstring helper = HelperPath();
   ASSERT_NE(GetFileAttributesW(helper.c_str()), INVALID_FILE_ATTRIBUTES) << "the save helper is built beside the tests";
@@ -97,6 +99,7 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
         wsprintfW(eventName, L"TavroSaveReady%lu_%u_%d_%d", GetCurrentProcessId(), seed, round, c);
         ready[c] = CreateEventW(nullptr, TRUE, FALSE, eventName);
         std::wstring command = L"\"" + helper + L"\" \"" + Target(c) + L"\" " + eventName;
+        if (c % 2) command += L" backup";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         // Wine now and then refuses a start while earlier children are still
@@ -135,6 +138,12 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
       for (int c = 0; c < kChildren; ++c) {
         const int tracks = OpenedTracks(Target(c));
         ASSERT_TRUE(tracks == 2 || tracks == 3) << "seed " << seed << " round " << round << " child " << c << ": " << tracks;
+        if (c % 2 == 0) continue;
+        wchar_t backup[MAX_PATH + 8], pending[MAX_PATH + 8];
+        ASSERT_EQ(ProjectBackup_Names(Target(c).c_str(), backup, pending), S_OK);
+        const int backupTracks = OpenedTracks(backup);
+        ASSERT_TRUE(backupTracks == 2 || backupTracks == 3)
+            << "seed " << seed << " round " << round << " child " << c << ": backup " << backupTracks;
       }
     }
   }
@@ -145,6 +154,43 @@ TEST_F(SaveKillTest, KilledSavesLeaveTheOldOrTheNewProject) {
   Project_Destroy(project, TRUE, TRUE);
   ASSERT_EQ(saved, S_OK);
   EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+// A save with backups keeps exactly the project it replaced; a failed one
+// leaves the target and the backup as they were.
+TEST_F(SaveKillTest, BackupHoldsTheProjectTheSaveReplaced) {
+  const std::wstring target = Target(7);
+  wchar_t backup[MAX_PATH + 8], pending[MAX_PATH + 8];
+  ASSERT_EQ(ProjectBackup_Names(target.c_str(), backup, pending), S_OK);
+  QZPROJECT* projects[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    projects[i] = Project_Create(TRUE, 0);
+    ASSERT_NE(projects[i], nullptr);
+    projectfixture::Decorate(projects[i], 2 + i, 4);
+  }
+  // The first save has nothing to keep.
+  EXPECT_EQ(ProjectBackup_KeepPrevious(target.c_str()), S_FALSE);
+  ASSERT_EQ(Project_SaveToPath(projects[0], target.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(ProjectBackup_Promote(target.c_str()), S_FALSE);
+  EXPECT_EQ(GetFileAttributesW(backup), INVALID_FILE_ATTRIBUTES);
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_EQ(ProjectBackup_KeepPrevious(target.c_str()), S_OK);
+    ASSERT_EQ(Project_SaveToPath(projects[i], target.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    ASSERT_EQ(ProjectBackup_Promote(target.c_str()), S_OK);
+    EXPECT_EQ(OpenedTracks(target), 2 + i);
+    EXPECT_EQ(OpenedTracks(backup), 1 + i) << "the backup is the project the save replaced";
+    EXPECT_EQ(GetFileAttributesW(pending), INVALID_FILE_ATTRIBUTES);
+  }
+  // A read-only target refuses the save: nothing moves.
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ProjectBackup_KeepPrevious(target.c_str()), S_FALSE);
+  EXPECT_FALSE(SUCCEEDED(Project_SaveToPath(projects[0], target.c_str(), kProjectSaveNormal, nullptr, FALSE)));
+  ProjectBackup_Discard(target.c_str());
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(OpenedTracks(target), 4);
+  EXPECT_EQ(OpenedTracks(backup), 3);
+  EXPECT_EQ(GetFileAttributesW(pending), INVALID_FILE_ATTRIBUTES);
+  for (QZPROJECT* project : projects) Project_Destroy(project, TRUE, TRUE);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 enum : unsigned {
   IDS_APP_NAME = 1,
   IDS_JOB_TITLE_PROGRESS = 1886,       // "%d%% (%u of %u)"
+  IDS_COPY_MEDIA_RENAMED = 1913,       // a copy got a numbered name
+  IDS_JOB_COPYING_MEDIA = 1914,        // "Copying media files to %s"
+  IDS_COPY_MEDIA_FAILED = 1915,        // the media could not be copied; the project is saved
   IDS_JOB_OPENING_PROJECT = 16042,
   IDS_JOB_SAVING_PROJECT = 16043,
   IDS_JOB_OPENING_FILE = 16155,
@@ -13,6 +16,7 @@ enum : unsigned {
   IDS_JOB_STATUS_FAILED = 16620,
   IDS_JOB_STATUS_COMPLETE = 16621,
   IDS_CONFIRM_CANCEL_JOBS = 16877,
+  IDS_NEW_TRACK_FILE = 17118,          // "New Track %d.*": Render to New Track's file names
   IDS_PREVIEW_FILE_PREFIX = 17508,
   IDS_RESET_PREFERENCES = 18337,
   IDS_RESET_DELETE_CACHE = 18355,

@@ -12,10 +12,18 @@
 #include "model/core/projectaccessors.h"
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
+#include "shell/files/projectpropertiessheet.h"
+#include "shell/files/previewinplayer.h"
+#include "shell/files/rendertonewtrack.h"
+#include "render/prerenderedfiles.h"
+#include "model/edit/projectproperties.h"
+#include "interchange/activeproject.h"
+#include "kernel/vocabulary/commandids.h"
 #include "shell/files/recentfiles.h"
 #include "shell/files/renderasdialog.h"
 #include "shell/files/renderjob.h"
 #include "model/services/timelineview.h"
+#include "model/services/transport.h"
 
 namespace {
 
@@ -114,6 +122,74 @@ HRESULT FileCommand_SaveAs(CommandCall* call) {
   call->extraText = App_LastFileOperationPath();
   if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
   return hr;
+}
+
+BOOL FileCommand_CanShowProperties() {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || TransportClient_IsRecording()) return FALSE;
+  return g_appPrefs.editing.legacyPathBehavior || !Project_IsUntitled(project);
+}
+
+HRESULT FileCommand_Properties(CommandCall* call) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  const int start = call->id == CMD_FILE_PROJECT_AUDIO_PROPERTIES ? kSheetPageAudio : kSheetPageVideo;
+  ProjectProperties_ShowDialog(FrameWindow(call), start, ProjectProps_InitFromProject, ProjectProps_Apply,
+                               ProjectProps_SaveAsDefaults, project, nullptr);
+  Frame_UpdateTitle();
+  return S_OK;
+}
+
+namespace {
+
+// The time selection, else the whole project.
+void RangeToRender(QZPROJECT* project, int64_t* start, int64_t* length) {
+  Timeline_GetTimeSelection(start, length);
+  if (*length <= 0) {
+    *start = 0;
+    *length = Project_GetLength(project);
+  }
+}
+
+}  // namespace
+
+BOOL ToolsCommand_CanRenderRange() {
+  QZPROJECT* project = App_CurrentProject;
+  return project && Project_GetTrackCount(project) > 0 && Project_GetLength(project) > 0 && !TransportClient_IsRecording();
+}
+
+namespace {
+
+// Runs a render of the time selection (else the whole project); the file made
+// is the command's extra text.
+using RangeRender = HRESULT (*)(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
+HRESULT RunRangeRender(CommandCall* call, RangeRender render) {
+  call->errorContext = CMDERR_RENDER_AS;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  int64_t start = 0, length = 0;
+  RangeToRender(project, &start, &length);
+  static wchar_t made[MAX_PATH];
+  made[0] = 0;
+  const HRESULT hr = render(project, start, length, made);
+  call->extraText = made;
+  return hr;
+}
+
+HRESULT RenderToNewTrack(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  return RenderToNewTrack_Run(project, start, length, path, nullptr);
+}
+
+}  // namespace
+
+HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) { return RunRangeRender(call, &RenderToNewTrack); }
+HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) { return RunRangeRender(call, &PrerenderVideo_Run); }
+HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call) { return RunRangeRender(call, &Render_PreviewInPlayer); }
+
+HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall*) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return QZ_E_NOPROJECT;
+  return PrerenderedFiles_DeleteStale(project);
 }
 
 HRESULT FileCommand_OpenRecent(CommandCall* call) {

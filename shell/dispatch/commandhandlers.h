@@ -14,6 +14,15 @@ HRESULT FileCommand_NewQuick(CommandCall* call);
 BOOL FileCommand_IsLegacyPathBehavior();  // File.New.Quick exists only with it
 HRESULT FileCommand_Save(CommandCall* call);
 HRESULT FileCommand_SaveAs(CommandCall* call);
+HRESULT FileCommand_Properties(CommandCall* call);
+// Tools: the time selection (else the whole project) rendered into a new
+// audio track, or prerendered as video; deleting the stale prerendered files.
+BOOL ToolsCommand_CanRenderRange();
+HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call);
+HRESULT ToolsCommand_PrerenderVideo(CommandCall* call);
+HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call);
+HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall* call);
+BOOL FileCommand_CanShowProperties();  // as the File menu: a saved project (any with the legacy paths), not while recording  // the Project Properties sheet (the audio page for its second id)
 HRESULT FileCommand_Exit(CommandCall* call);
 HRESULT FileCommand_RenderAs(CommandCall* call);  // the Render As dialog and the render job
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST

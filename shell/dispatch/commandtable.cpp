@@ -47,8 +47,8 @@ const CommandRow kRows[] = {
     RUN(CMD_FILE_SAVE, FileCommand_Save),
     RUN(CMD_FILE_SAVE_AS, FileCommand_SaveAs),
     RUN(CMD_FILE_RENDER_AS, FileCommand_RenderAs),
-    NOT_BUILT(CMD_FILE_PROPERTIES),
-    NOT_BUILT(CMD_FILE_PROJECT_AUDIO_PROPERTIES),
+    RUN_WHEN(CMD_FILE_PROPERTIES, FileCommand_Properties, FileCommand_CanShowProperties),
+    RUN_WHEN(CMD_FILE_PROJECT_AUDIO_PROPERTIES, FileCommand_Properties, FileCommand_CanShowProperties),
     RUN(CMD_FILE_EXIT, FileCommand_Exit),
     RUN_RANGE(CMD_FILE_RECENT_FIRST, CMD_FILE_RECENT_LAST, FileCommand_OpenRecent),  // recent files 1-10
     NOT_BUILT(CMD_FILE_PUBLISH),
@@ -234,10 +234,10 @@ const CommandRow kRows[] = {
     RUN(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, FxCommand_VideoTrackFx),  // the selected video track's FX window
     NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),
     RUN(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX, FxCommand_VideoOutputFx),  // the video output FX window
-    NOT_BUILT(CMD_TOOLS_RENDER_TO_NEW),
-    NOT_BUILT(CMD_TOOLS_PREVIEW_IN_PLAYER),
-    NOT_BUILT(CMD_TOOLS_DELETE_PRERENDERED_VIDEO),
-    NOT_BUILT(CMD_TOOLS_PRERENDER_VIDEO),
+    RUN_WHEN(CMD_TOOLS_RENDER_TO_NEW, ToolsCommand_RenderToNewTrack, ToolsCommand_CanRenderRange),
+    RUN_WHEN(CMD_TOOLS_PREVIEW_IN_PLAYER, ToolsCommand_PreviewInPlayer, ToolsCommand_CanRenderRange),
+    RUN(CMD_TOOLS_DELETE_PRERENDERED_VIDEO, ToolsCommand_DeleteStalePrerendered),
+    RUN_WHEN(CMD_TOOLS_PRERENDER_VIDEO, ToolsCommand_PrerenderVideo, ToolsCommand_CanRenderRange),
     NOT_BUILT(CMD_TOOLS_PRINT_TO_TAPE),
     NOT_BUILT(CMD_TOOLS_PRINT_TO_HDV_TAPE),
     NOT_BUILT(CMD_TOOLS_BUILD_RAM_PREVIEW),

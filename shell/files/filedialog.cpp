@@ -22,7 +22,7 @@ struct DialogKind {
 };
 const DialogKind kKinds[] = {
     {IDS_OPEN_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", false},
-    {IDS_SAVE_DIALOG_TITLE, IDS_PROJECT_FILE_FILTER, L"tav", true},
+    {IDS_SAVE_DIALOG_TITLE, IDS_SAVE_PROJECT_FILTER, L"tav", true},
     {IDS_SAVE_LAYOUT_DIALOG_TITLE, IDS_LAYOUT_FILE_FILTER, L"TavroWindowLayout", true},
     {IDS_IMPORT_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
     {0, 0, nullptr, false},  // the folder chooser is no file dialog
@@ -73,16 +73,21 @@ namespace {
 
 bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
 
+// The save dialog's type that saves the project with copies of its media.
+constexpr DWORD kCopyMediaFilterIndex = 2;
+
 HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
-               FileDialogOpenAs* openAs) {
+               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr) {
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
   if (openAs) *openAs = FileDialogOpenAs{};
+  if (copyMedia) *copyMedia = FALSE;
   if (IFileDialogAnswers* answers = g_answers.Installed()) {
     const HRESULT hr = answers->Choose(kind, path, capacity);
     path[capacity - 1] = 0;
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
     if (hr == S_OK && openAs && HasPage(kind)) answers->AnswerPage(kind, path, openAs);
+    if (hr == S_OK && copyMedia) *copyMedia = answers->CopyMedia(path);
     return hr;
   }
   if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path);
@@ -126,7 +131,10 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   ControlSurface_SetModalDialog(1, 0);
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   ControlSurface_SetModalDialog(0, 0);
-  if (chosen) return S_OK;
+  if (chosen) {
+    if (copyMedia) *copyMedia = kind == FILEDIALOG_SAVE_PROJECT && ofn.nFilterIndex == kCopyMediaFilterIndex;
+    return S_OK;
+  }
   path[0] = 0;
   if (openAs) *openAs = FileDialogOpenAs{};
   const DWORD error = CommDlgExtendedError();
@@ -142,6 +150,10 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
 HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
                                   FileDialogOpenAs* openAs) {
   return Choose(owner, kind, initial, path, capacity, openAs);
+}
+
+HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia) {
+  return Choose(owner, FILEDIALOG_SAVE_PROJECT, initial, path, capacity, nullptr, copyMedia);
 }
 
 std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity) {

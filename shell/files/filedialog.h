@@ -23,6 +23,7 @@ enum : UINT {
   IDS_OPEN_DIALOG_TITLE = 2086,   // "Open Project"
   IDS_SAVE_DIALOG_TITLE = 2087,   // "Save Project As"
   IDS_PROJECT_FILE_FILTER = 2088, // "Project files (*.tav)|*.tav|All files (*.*)|*.*"
+  IDS_SAVE_PROJECT_FILTER = 2089, // the same with "Project with copied media" second
   IDS_SAVE_LAYOUT_DIALOG_TITLE = 33174,
   IDS_LAYOUT_FILE_FILTER = 45350,  // "Tavro Window Layout (*.TavroWindowLayout)|*.TavroWindowLayout|"
   IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
@@ -38,6 +39,11 @@ enum : UINT {
 // characters, at least MAX_PATH), QZ_E_CANCELLED when the user cancelled, or
 // the dialog's failure. `initial` (may be null) names the start folder or file.
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
+
+// The project Save As dialog: as FileDialog_Choose, and *copyMedia tells
+// whether the user chose the type that saves the project with copies of its
+// media beside it.
+HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia);
 
 // FILEDIALOG_IMPORT_MEDIA lets the user choose several files: then `path`
 // holds the folder and each name, each ended by a null, and a second null
@@ -79,6 +85,8 @@ struct IFileDialogAnswers {
   virtual HRESULT Choose(FileDialogKind kind, wchar_t* path, int capacity) = 0;
   // What the open page was asked for after a choice; nothing unless overridden.
   virtual void AnswerPage(FileDialogKind, const wchar_t*, FileDialogOpenAs*) {}
+  // Whether the project Save As dialog's copied-media type was chosen; no unless overridden.
+  virtual BOOL CopyMedia(const wchar_t*) { return FALSE; }
 
  protected:
   ~IFileDialogAnswers() = default;

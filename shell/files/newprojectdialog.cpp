@@ -10,6 +10,7 @@
 #include "kernel/base/qzservice.h"
 #include "model/core/project.h"
 #include "shell/app/questionbox.h"
+#include "shell/files/newprojectsheet.h"
 #include "model/lifecycle/projectlifecycle.h"
 
 namespace {
@@ -246,7 +247,11 @@ bool NewProjectChoice_IsValid(const NewProjectChoice& c) {
 QZPROJECT* NewProjectChoice_CreateProject(const NewProjectChoice& choice) {
   if (!NewProjectChoice_IsValid(choice)) return nullptr;
   DefaultsOverride defaults(choice);
-  return Project_Create(TRUE, 0);
+  NewProjectSettings settings;
+  if (FAILED(NewProject_FillDefaults(&settings))) return nullptr;
+  QZPROJECT* project = NewProject_CreateFromSettings(settings);
+  NewProject_FreeSettings(&settings);
+  return project;
 }
 
 INT_PTR NewProjectDialog_Run(HWND owner, NewProjectChoice* choice) {
@@ -269,3 +274,4 @@ HWND NewProjectDialog_Create(HWND owner, NewProjectChoice* choice) {
 INT_PTR NewProjectDialog_Result(HWND dialog) { return reinterpret_cast<INT_PTR>(GetPropW(dialog, kResultProperty)); }
 
 INewProjectAnswers* NewProjectDialog_InstallAnswers(INewProjectAnswers* answers) { return g_answers.Install(answers); }
+INewProjectAnswers* NewProjectDialog_InstalledAnswers() { return g_answers.Installed(); }

@@ -72,3 +72,5 @@ struct INewProjectAnswers {
 // Installs the answers (null takes them back: the dialog shows); returns the
 // ones they replace.
 INewProjectAnswers* NewProjectDialog_InstallAnswers(INewProjectAnswers* answers);
+// The installed answers, or null.
+INewProjectAnswers* NewProjectDialog_InstalledAnswers();

@@ -1,6 +1,11 @@
 #include "shell/files/projectfiles.h"
 
+#include <shlobj.h>
+
+#include <vector>
+
 #include "audio/fxtempo.h"
+#include "audio/transportoperations.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
 #include "interchange/activeproject.h"
@@ -17,11 +22,15 @@
 #include "persistence/projectsave.h"
 #include "persistence/undobuffer.h"
 #include "preview/trimmer/trimmerhistory.h"
+#include "render/prerenderedfiles.h"
+#include "render/projectmediacopy.h"
+#include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/newprojectdialog.h"
+#include "shell/files/newprojectsheet.h"
 #include "shell/files/projectfilejobs.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
@@ -42,6 +51,9 @@ void MarkSaved(QZPROJECT* project) {
   App_MarkProjectClean(project);
   lstrcpynW(App_LastProjectPath, project->path, MAX_PATH);
   Project_RememberAsLastOpen(project);
+  // The file now refers to the valid prerendered segments and to no stale one.
+  PrerenderedFiles_RevalidateOnLoad(project);
+  if (!App_HasFlag(APPF_NO_WINDOW)) SHAddToRecentDocs(SHARD_PATHW, project->path);
   Frame_UpdateTitle();
 }
 
@@ -61,17 +73,49 @@ HRESULT ReplaceCurrent(QZPROJECT* fresh) {
 HRESULT SaveTo(QZPROJECT* project, const wchar_t* path, int mode) {
   RememberOperationPath(path);
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
-  const HRESULT hr = ProjectFileJobs_Save(project, path, mode);
+  const BOOL keepBackup = g_appPrefs.startup.createProjectBackups != 0;
+  const HRESULT hr = ProjectFileJobs_Save(project, path, mode, keepBackup);
   if (SUCCEEDED(hr)) MarkSaved(project);
   return hr;
+}
+
+// The folder of a full path, without its trailing backslash.
+void FolderOfPath(const wchar_t* path, wchar_t* folder) {
+  lstrcpynW(folder, path, MAX_PATH);
+  wchar_t* slash = wcsrchr(folder, L'\\');
+  if (slash) *slash = 0;
+}
+
+HRESULT CopyMediaThenSave(QZPROJECT* project, const wchar_t* full) {
+  wchar_t folder[MAX_PATH];
+  FolderOfPath(full, folder);
+  RememberOperationPath(full);
+  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  // Nothing may play a file while its copy is made and the project switched to it.
+  TransportClient_StopAll(TRUE, TRUE, TRUE);
+  std::vector<ProjectMediaCopyItem> items;
+  HRESULT hr = ProjectMediaCopy_Plan(project, folder, &items);
+  int renamed = 0;
+  if (SUCCEEDED(hr)) hr = ProjectFileJobs_CopyMedia(folder, &items, &renamed);
+  // The files copied before a failure keep their copies; no media is switched then.
+  if (SUCCEEDED(hr)) hr = ProjectMediaCopy_SwitchProject(project, items, nullptr);
+  if (hr == QZ_E_CANCELLED) return hr;
+  if (FAILED(hr)) {
+    if (!App_HasFlag(APPF_NO_WINDOW))
+      QzErrorHandler_MsgBox(Frame_GetWindow(), MB_OK | MB_ICONERROR, IDS_COPY_MEDIA_FAILED, hr, full, 0);
+  } else if (renamed > 0) {
+    QzErrorHandler_DetailsAddString(QZ_S_MEDIA_COPY_RENAMED, QzGetString(nullptr, IDS_COPY_MEDIA_RENAMED));
+  }
+  return SaveTo(project, full, kProjectSaveAs);
 }
 
 HRESULT ChooseAndSave(QZPROJECT* project) {
   wchar_t path[MAX_PATH];
   const wchar_t* initial = Project_IsUntitled(project) ? g_appPrefs.editing.lastProjectFolder : project->path;
-  const HRESULT hr = FileDialog_Choose(Frame_GetWindow(), FILEDIALOG_SAVE_PROJECT, initial, path, MAX_PATH);
+  BOOL copyMedia = FALSE;
+  const HRESULT hr = FileDialog_ChooseProjectSave(Frame_GetWindow(), initial, path, MAX_PATH, &copyMedia);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_E_CANCELLED;
-  const HRESULT saved = SaveTo(project, path, kProjectSaveAs);
+  const HRESULT saved = copyMedia ? CopyMediaThenSave(project, path) : SaveTo(project, path, kProjectSaveAs);
   if (SUCCEEDED(saved)) {
     // The folder chosen is where the next dialog starts.
     lstrcpynW(g_appPrefs.editing.lastProjectFolder, path, MAX_PATH);
@@ -131,11 +175,15 @@ HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog) {
   if (!showDialog || App_HasFlag(APPF_NO_WINDOW)) return App_NewProject(ask);
   if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
-  NewProjectChoice choice;
-  NewProjectChoice_FromDefaults(&choice);
-  if (NewProjectDialog_Run(Frame_GetWindow(), &choice) != IDOK) return QZ_E_CANCELLED;
-  if (!NewProjectChoice_IsValid(choice)) return E_INVALIDARG;
-  QZPROJECT* fresh = NewProjectChoice_CreateProject(choice);
+  NewProjectSettings settings;
+  HRESULT filled = NewProject_FillDefaults(&settings);
+  if (FAILED(filled)) return filled;
+  if (NewProject_AskSettings(Frame_GetWindow(), &settings) != 0) {
+    NewProject_FreeSettings(&settings);
+    return QZ_E_CANCELLED;
+  }
+  QZPROJECT* fresh = NewProject_CreateFromSettings(settings);
+  NewProject_FreeSettings(&settings);
   if (!fresh) return E_OUTOFMEMORY;
   App_MarkProjectClean(fresh);
   const HRESULT hr = ReplaceCurrent(fresh);
@@ -209,15 +257,24 @@ HRESULT App_SaveProject() {
   return SaveTo(project, project->path, kProjectSaveNormal);
 }
 
-HRESULT App_SaveProjectAs(const wchar_t* path) {
+namespace {
+
+// The current project saved under the full form of the path.
+HRESULT SaveCurrentAs(const wchar_t* path, bool copyMedia) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return QZ_E_NOPROJECT;
   if (!path || !path[0]) return E_INVALIDARG;
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
   if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
-  return SaveTo(project, full, kProjectSaveAs);
+  return copyMedia ? CopyMediaThenSave(project, full) : SaveTo(project, full, kProjectSaveAs);
 }
+
+}  // namespace
+
+HRESULT App_SaveProjectAs(const wchar_t* path) { return SaveCurrentAs(path, false); }
+
+HRESULT App_SaveProjectAsWithMedia(const wchar_t* path) { return SaveCurrentAs(path, true); }
 
 HRESULT App_SaveProjectAsChosen() {
   QZPROJECT* project = App_CurrentProject;

@@ -48,8 +48,14 @@ void App_CompleteStartup();
 HRESULT App_SaveProject();
 // Saves the current project under `path`, which becomes its name.
 HRESULT App_SaveProjectAs(const wchar_t* path);
-// Asks for a name (the save dialog) and saves under it.
+// Asks for a name (the save dialog) and saves under it; the dialog's
+// "with copied media" type copies the media first (App_SaveProjectAsWithMedia).
 HRESULT App_SaveProjectAsChosen();
+// Copies the current project's media files into the folder of `path` (never
+// over a file there: a numbered name instead), switches the project to the
+// copies in one undo step and saves it under `path`. A failed copy is
+// reported and the project is saved with its media where they were.
+HRESULT App_SaveProjectAsWithMedia(const wchar_t* path);
 
 // The path shown in error boxes for the last open or save (a program-wide
 // buffer valid until the next call).

@@ -26,6 +26,7 @@
 #include "shell/app/questionbox.h"
 #include "shell/app/shellstrings.h"
 #include "shell/app/splashscreen.h"
+#include "shell/files/previewinplayer.h"
 #include "shell/startup/startupsequence.h"
 #include "skins/skincolours.h"
 #include "skins/wskynlook.h"
@@ -218,6 +219,8 @@ HWND App_InitInstance(HINSTANCE instance) {
   // Undo files live in the temporary-files folder; a crashed run's go when no other instance is up.
   UndoFiles_SetFolder(g_appPrefs.startup.tempFolder);
   if (!g_appState.otherInstanceRunning) UndoBuffer_DeleteStaleFiles(nullptr);
+  // So do the files an earlier Preview in Player left.
+  if (!g_appState.otherInstanceRunning) PreviewFiles_CleanUp(nullptr);
 
   HRESULT hr = App_CreateFrameworkApp(instance);
   if (FAILED(hr)) {

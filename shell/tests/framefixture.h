@@ -26,6 +26,7 @@
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/files/newprojectdialog.h"
+#include "shell/files/projectpropertiessheet.h"
 #include "shell/layouts/organizelayouts.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
@@ -67,6 +68,7 @@ class FrameTest : public ::testing::Test,
                   public IOrganizeLayoutsAnswers,
                   public ICommandObserver,
                   public IPasteDialogAnswers,
+                  public IProjectPropertiesAnswers,
                   public IQzErrorBox {
  protected:
   void SetUp() override {
@@ -91,6 +93,7 @@ class FrameTest : public ::testing::Test,
     previousObserver = CommandDispatch_InstallObserver(this);
     QzErrorHandler_InstallBox(this);
     PasteDialogs_InstallAnswers(this);
+    previousProperties = ProjectProperties_InstallAnswers(this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -108,6 +111,7 @@ class FrameTest : public ::testing::Test,
     }
     QzErrorHandler_InstallBox(nullptr);
     PasteDialogs_InstallAnswers(nullptr);
+    ProjectProperties_InstallAnswers(previousProperties);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
     WindowLayouts_InstallNameSlotAnswers(previousNameSlot);
@@ -157,9 +161,12 @@ class FrameTest : public ::testing::Test,
   std::vector<UINT> questions;        // string ids of the questions asked
   std::vector<int> answers;           // the answers given in order; IDNO once used up
   std::wstring chosenPath;            // what the file dialogs choose; empty: cancel
+  BOOL copyMediaAnswer = FALSE;       // the Save As dialog's type saves with copied media
+  std::vector<std::wstring> picks;    // chosen by the next file dialogs in turn, before chosenPath
   int dialogs = 0;
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
+  int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
   int newProjectDialogs = 0;          // times the New Project dialog was shown
   int newProjectAnswer = IDOK;
   NewProjectChoice shownChoice{};     // what it showed
@@ -176,6 +183,11 @@ class FrameTest : public ::testing::Test,
   }
   HRESULT Choose(FileDialogKind, wchar_t* path, int capacity) override {
     ++dialogs;
+    if (!picks.empty()) {
+      lstrcpynW(path, picks.front().c_str(), capacity);
+      picks.erase(picks.begin());
+      return S_OK;
+    }
     // The whole text, with the nulls between the names of a multiple choice.
     const size_t n = std::min(chosenPath.size(), static_cast<size_t>(capacity) - 2);
     std::copy(chosenPath.begin(), chosenPath.begin() + static_cast<long>(n), path);
@@ -183,6 +195,8 @@ class FrameTest : public ::testing::Test,
     path[n + 1] = 0;
     return S_OK;
   }
+  // The Save As dialog's copied-media type.
+  BOOL CopyMedia(const wchar_t*) override { return copyMediaAnswer; }
   INT_PTR AnswerNameSlot(int slot) override {
     namedSlots.push_back(slot);
     if (layoutPath.empty()) return IDCANCEL;
@@ -190,6 +204,10 @@ class FrameTest : public ::testing::Test,
     WindowLayouts_SetSlotPath(target, layoutPath.c_str());
     WindowLayouts_SetSelected(target);
     return IDOK;
+  }
+  int AnswerProjectProperties(QZPROJECT*) override {
+    ++propertiesSheets;
+    return 0;
   }
   INT_PTR AnswerNewProject(NewProjectChoice* choice) override {
     ++newProjectDialogs;
@@ -222,6 +240,7 @@ class FrameTest : public ::testing::Test,
   IFileDialogAnswers* previousDialog = nullptr;
   INameSlotAnswers* previousNameSlot = nullptr;
   INewProjectAnswers* previousNewProject = nullptr;
+  IProjectPropertiesAnswers* previousProperties = nullptr;
   IOrganizeLayoutsAnswers* previousOrganize = nullptr;
   ICommandObserver* previousObserver = nullptr;
 };

@@ -1,0 +1,110 @@
+// The names media copies get and the copying itself on real files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/results.h"
+#include "render/projectmediacopy.h"
+
+namespace {
+
+TEST(ProjectMediaCopy, TargetNames) {
+  struct Case {
+    const wchar_t* folder;
+    const wchar_t* name;
+    int counter;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"C:\\saved", L"tone.wav", 0, L"C:\\saved\\tone.wav"},
+      {L"C:\\saved\\", L"tone.wav", 1, L"C:\\saved\\tone - 1.wav"},
+      {L"C:\\saved", L"take.two.avi", 12, L"C:\\saved\\take.two - 12.avi"},
+      {L"C:\\saved", L"README", 2, L"C:\\saved\\README - 2"},
+      {L"C:\\saved", L".hidden", 1, L"C:\\saved\\.hidden - 1"},
+  };
+  for (const Case& c : cases) {
+    wchar_t out[MAX_PATH];
+    ASSERT_EQ(ProjectMediaCopy_MakeTargetName(c.folder, c.name, c.counter, out, MAX_PATH), S_OK);
+    EXPECT_STREQ(out, c.expected);
+  }
+  wchar_t small[8];
+  EXPECT_TRUE(FAILED(ProjectMediaCopy_MakeTargetName(L"C:\\saved", L"tone.wav", 0, small, 8)));
+}
+
+class MediaCopyFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    root = std::wstring(temp) + L"tavcopy" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(root.c_str(), nullptr);
+    CreateDirectoryW((root + L"from").c_str(), nullptr);
+    CreateDirectoryW((root + L"to").c_str(), nullptr);
+  }
+  void TearDown() override {
+    for (const wchar_t* sub : {L"from\\", L"to\\"}) {
+      WIN32_FIND_DATAW found;
+      const std::wstring folder = root + sub;
+      HANDLE walk = FindFirstFileW((folder + L"*").c_str(), &found);
+      if (walk != INVALID_HANDLE_VALUE) {
+        do DeleteFileW((folder + found.cFileName).c_str());
+        while (FindNextFileW(walk, &found));
+        FindClose(walk);
+      }
+      RemoveDirectoryW(folder.c_str());
+    }
+    RemoveDirectoryW(root.c_str());
+  }
+  static void Write(const std::wstring& path, const std::string& text) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  static std::string Read(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<none>";
+    char buffer[256];
+    DWORD read = 0;
+    ReadFile(file, buffer, sizeof(buffer), &read, nullptr);
+    CloseHandle(file);
+    return std::string(buffer, read);
+  }
+  ProjectMediaCopyItem Item(const std::wstring& source) {
+    ProjectMediaCopyItem item{};
+    lstrcpynW(item.source, source.c_str(), MAX_PATH);
+    return item;
+  }
+  std::wstring root;
+};
+
+// A name taken in the folder gives the next free number; what was there
+// stays; a cancel stops before the next file.
+TEST_F(MediaCopyFiles, NumberedNamesNeverOverwrite) {
+  Write(root + L"from\\a.wav", "first");
+  Write(root + L"from\\b.wav", "second");
+  Write(root + L"to\\a.wav", "squatter");
+  Write(root + L"to\\a - 1.wav", "squatter 1");
+  std::vector<ProjectMediaCopyItem> items = {Item(root + L"from\\a.wav"), Item(root + L"from\\b.wav")};
+  int renamed = 0;
+  ASSERT_EQ(ProjectMediaCopy_CopyFiles(&items, (root + L"to").c_str(), nullptr, &renamed), S_OK);
+  EXPECT_EQ(renamed, 1);
+  EXPECT_EQ(std::wstring(items[0].target), root + L"to\\a - 2.wav");
+  EXPECT_TRUE(items[0].renamed);
+  EXPECT_EQ(std::wstring(items[1].target), root + L"to\\b.wav");
+  EXPECT_EQ(Read(root + L"to\\a - 2.wav"), "first");
+  EXPECT_EQ(Read(root + L"to\\a.wav"), "squatter");
+  EXPECT_EQ(Read(root + L"to\\a - 1.wav"), "squatter 1");
+
+  std::vector<ProjectMediaCopyItem> more = {Item(root + L"from\\b.wav")};
+  ProjectMediaCopyProgress cancelled{nullptr, [](void*) -> BOOL { return TRUE; }, nullptr};
+  EXPECT_EQ(ProjectMediaCopy_CopyFiles(&more, (root + L"to").c_str(), &cancelled, nullptr), QZ_E_CANCELLED);
+  EXPECT_EQ(more[0].target[0], L'\0');
+  // A source that is gone ends the copying with the failure.
+  std::vector<ProjectMediaCopyItem> missing = {Item(root + L"from\\gone.wav")};
+  EXPECT_TRUE(FAILED(ProjectMediaCopy_CopyFiles(&missing, (root + L"to").c_str(), nullptr, nullptr)));
+}
+
+}  // namespace

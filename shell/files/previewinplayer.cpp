@@ -1,0 +1,135 @@
+#include "shell/files/previewinplayer.h"
+
+#include <cwchar>
+#include <string>
+
+#include "audio/transportoperations.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/folderpaths.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "shell/app/appservices.h"
+#include "shell/app/shellstrings.h"
+#include "shell/files/rendertonewtrack.h"
+
+namespace {
+
+constexpr unsigned kMostPreviewNumbers = 10000;
+
+PreviewOpener g_opener = nullptr;
+
+bool EndsWithClass(const wchar_t* name) {
+  const size_t n = wcslen(name);
+  return n >= 6 && !_wcsicmp(name + n - 6, L".class");
+}
+
+// The folder the preview files go to: the prerender folder, made when
+// missing (or the temporary folder).
+void PreviewFolder(QZPROJECT* project, wchar_t* folder) {
+  folder[0] = 0;
+  if (project && SUCCEEDED(Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_PRERENDER)) && folder[0])
+    CreateDirectoryW(folder, nullptr);
+  RenderFolder_For(project, QZFOLDER_PRERENDER, folder);
+}
+
+bool FolderTakesFiles(const wchar_t* folder) {
+  wchar_t probe[MAX_PATH];
+  if (!GetTempFileNameW(folder, L"prv", 0, probe)) return false;
+  DeleteFileW(probe);
+  return true;
+}
+
+bool HasVideoTrack(QZPROJECT* project) {
+  for (int i = 0; i < Project_GetTrackCount(project); ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && track->type == QZTRACK_VIDEO) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int PreviewFiles_Delete(const wchar_t* prefix, const wchar_t* folder) {
+  wchar_t where[MAX_PATH] = L"";
+  if (folder && folder[0]) {
+    lstrcpynW(where, folder, MAX_PATH);
+  } else {
+    GetTempPathW(MAX_PATH, where);
+  }
+  std::wstring base = where;
+  if (!base.empty() && base.back() != L'\\') base += L'\\';
+  const size_t prefixLength = prefix ? wcslen(prefix) : 0;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((base + L"*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int deleted = 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const bool preview = prefixLength && !_wcsnicmp(found.cFileName, prefix, prefixLength);
+    if (!preview && !EndsWithClass(found.cFileName)) continue;
+    const std::wstring path = base + found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (DeleteFileW(path.c_str())) ++deleted;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return deleted;
+}
+
+HRESULT Render_MakeNumberedFileName(wchar_t* path, const wchar_t* folder, const wchar_t* prefix,
+                                    const wchar_t* extension, unsigned* counter) {
+  if (!path || !folder || !prefix || !extension) return E_POINTER;
+  path[0] = 0;
+  if (extension[0] == L'.') ++extension;
+  std::wstring base = folder;
+  if (!base.empty() && base.back() != L'\\') base += L'\\';
+  for (unsigned n = counter ? *counter : 0; n < kMostPreviewNumbers; ++n) {
+    wchar_t stem[MAX_PATH];
+    _snwprintf(stem, MAX_PATH, L"%ls%ls%.04u", base.c_str(), prefix, n);
+    stem[MAX_PATH - 1] = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((std::wstring(stem) + L".*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      continue;
+    }
+    _snwprintf(path, MAX_PATH, L"%ls.%ls", stem, extension);
+    path[MAX_PATH - 1] = 0;
+    if (counter) *counter = n + 1;
+    return S_OK;
+  }
+  return QZ_E_RENDERNAMEEXISTS;
+}
+
+void PreviewInPlayer_SetOpener(PreviewOpener opener) { g_opener = opener; }
+
+HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  if (path) path[0] = 0;
+  if (!project) return E_POINTER;
+  if (length <= 0 || Project_GetLength(project) <= 0) return QZ_S_NOTRUN;
+  HRESULT hr = TransportClient_StopAll(FALSE, FALSE, TRUE);
+  if (FAILED(hr)) return hr;
+  wchar_t folder[MAX_PATH];
+  PreviewFolder(project, folder);
+  const wchar_t* prefix = QzGetString(nullptr, IDS_PREVIEW_FILE_PREFIX);
+  if (!prefix || !prefix[0]) return E_UNEXPECTED;
+  PreviewFiles_Delete(prefix, folder);
+  if (!FolderTakesFiles(folder)) return QZ_E_SAVEFAILED;
+  wchar_t file[MAX_PATH];
+  unsigned counter = 0;
+  hr = Render_MakeNumberedFileName(file, folder, prefix, HasVideoTrack(project) ? L"avi" : L"wav", &counter);
+  if (FAILED(hr)) return hr;
+  hr = RenderRange_ToFile(project, file, 0, start, length);
+  if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
+  if (path) lstrcpynW(path, file, MAX_PATH);
+  const BOOL opened = g_opener ? g_opener(file) : App_ShellOpen(file);
+  return opened ? S_OK : QZ_E_RENDERNOPLAYER;
+}
+
+void PreviewFiles_CleanUp(QZPROJECT* project) {
+  wchar_t folder[MAX_PATH] = L"";
+  if (project) RenderFolder_For(project, QZFOLDER_PRERENDER, folder);
+  if (const wchar_t* prefix = QzGetString(nullptr, IDS_PREVIEW_FILE_PREFIX)) PreviewFiles_Delete(prefix, folder);
+}

@@ -1,0 +1,34 @@
+// Tools > Preview in Player: the time selection (else the whole project) is
+// rendered to a numbered preview file in the prerender folder and opened with
+// the program that opens files of its type. Old preview files are deleted
+// before each preview and at start-up.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZPROJECT;
+
+// Deletes in the folder (the temporary folder when null) every file whose
+// name begins with the prefix (any case) or ends in ".class"; read-only
+// files are made writable first. The number deleted.
+int PreviewFiles_Delete(const wchar_t* prefix, const wchar_t* folder);
+
+// "<folder>\<prefix><nnnn>.<extension>" for the first n from *counter (or 0)
+// up to 9,999 that no file "<folder>\<prefix><nnnn>.*" has taken; *counter
+// becomes n + 1. QZ_E_RENDERNAMEEXISTS, and an empty path, when all are.
+HRESULT Render_MakeNumberedFileName(wchar_t* path, const wchar_t* folder, const wchar_t* prefix,
+                                    const wchar_t* extension, unsigned* counter);
+
+// Opens the rendered file (App_ShellOpen unless a test put its own).
+using PreviewOpener = BOOL (*)(const wchar_t* path);
+void PreviewInPlayer_SetOpener(PreviewOpener opener);
+
+// The command: renders [start, start + length) and opens the file; its path
+// in `path` (MAX_PATH, may be null). QZ_S_NOTRUN for an empty range,
+// QZ_E_RENDERNOPLAYER when nothing opens the file.
+HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
+
+// At start-up: the preview files of the prerender folder are deleted.
+void PreviewFiles_CleanUp(QZPROJECT* project);

@@ -1,0 +1,104 @@
+// The Project Properties sheet (File.Properties, and File.New on a new
+// project's settings): Video, Audio, Ruler, Summary and Audio CD pages over
+// one working copy (model/edit/projectpropswork.h). The pages never touch
+// the project; each page the user applies goes to the apply callback. For
+// the current project the whole sheet runs inside one undo step, so Cancel
+// leaves everything as it was and one Undo takes back what OK applied.
+#pragma once
+
+#include <windows.h>
+
+#include "model/edit/projectpropswork.h"
+
+struct QZPROJECT;
+
+// The pages' dialog templates, in sheet order.
+enum : UINT {
+  IDD_PROPS_VIDEO = 206,
+  IDD_PROPS_AUDIO = 263,
+  IDD_PROPS_RULER = 195,
+  IDD_PROPS_SUMMARY = 177,
+  IDD_PROPS_AUDIO_CD = 189,
+};
+enum ProjectPropsSheetPage : int {
+  kSheetPageVideo = 0,
+  kSheetPageAudio,
+  kSheetPageRuler,
+  kSheetPageSummary,
+  kSheetPageAudioCd,
+  kSheetPageCount
+};
+
+// Controls.
+enum : int {
+  IDC_PROPS_START_ALL_NEW = 1062,
+  IDC_VIDEO_TEMPLATE = 1228,
+  IDC_VIDEO_SAVE_TEMPLATE = 32791,
+  IDC_VIDEO_DELETE_TEMPLATE = 32805,
+  IDC_VIDEO_MATCH_MEDIA = 1769,
+  IDC_VIDEO_WIDTH = 1504,
+  IDC_VIDEO_HEIGHT = 1507,
+  IDC_VIDEO_FIELD_ORDER = 1241,
+  IDC_VIDEO_PIXEL_ASPECT = 1260,
+  IDC_VIDEO_FRAME_RATE = 1505,
+  IDC_AUDIO_SAMPLE_RATE = 1341,
+  IDC_AUDIO_BIT_DEPTH = 1342,
+  IDC_AUDIO_QUALITY = 1343,
+  IDC_RULER_TIME_FORMAT = 1230,
+  IDC_RULER_TEMPO = 1421,
+  IDC_RULER_BEATS = 1256,
+  IDC_RULER_BEAT_NOTE = 1214,
+  IDC_CD_UPC = 1355,
+  IDC_CD_FIRST_TRACK = 1725,
+};
+
+// Messages of the Video page.
+enum : UINT {
+  IDS_TEMPLATE_NEEDS_NAME = 1578,
+  IDS_TEMPLATE_BUILT_IN = 1580,
+  IDS_TEMPLATE_OVERWRITE = 1583,
+  IDS_TEMPLATE_SAVE_FAILED = 1584,
+  IDS_TEMPLATE_DELETE_BUILT_IN = 1585,
+  IDS_TEMPLATE_DELETE_FAILED = 1586,
+  IDS_MATCH_MEDIA_TITLE = 1592,
+  IDS_MATCH_MEDIA_NO_VIDEO = 3801,
+  IDS_TEMPLATE_UNTITLED = 17178,
+};
+// The undo step the sheet runs in.
+constexpr int kUndoOpProjectProperties = 170;
+
+typedef HRESULT (*ProjectPropsCallback)(ProjectPropertiesWorkingCopy* work);
+
+// Shows the sheet modally on `start` (a larger index opens the last page):
+// 1 when the apply callback changed the target, else 0; 0 at once while
+// another sheet is open or audio is recording. `project` is the project the
+// pages describe (null in new-project mode, which has no Apply button and
+// edits `newProject`). With the start-all-new box ticked on any page
+// `saveDefaults` stores the settings (also after Cancel).
+int ProjectProperties_ShowDialog(HWND owner, int start, ProjectPropsCallback init, ProjectPropsCallback apply,
+                                 ProjectPropsCallback saveDefaults, QZPROJECT* project,
+                                 NewProjectSettings* newProject);
+
+// The callbacks for an open project: fill from it, write the pending page into it.
+HRESULT ProjectProps_InitFromProject(ProjectPropertiesWorkingCopy* work);
+HRESULT ProjectProps_Apply(ProjectPropertiesWorkingCopy* work);
+// The start-all-new-projects box: the settings become the defaults for new projects.
+HRESULT ProjectProps_SaveAsDefaults(ProjectPropertiesWorkingCopy* work);
+
+// Answers the sheet in its place (the frame's tests): it gets the project
+// and returns what the sheet would (0 nothing changed). Installing null
+// brings the sheet back; the answers replaced are returned.
+struct IProjectPropertiesAnswers {
+  virtual int AnswerProjectProperties(QZPROJECT* project) = 0;
+
+ protected:
+  ~IProjectPropertiesAnswers() = default;
+};
+IProjectPropertiesAnswers* ProjectProperties_InstallAnswers(IProjectPropertiesAnswers* answers);
+
+// The sheet while it is open (tests drive it by messages), else null.
+HWND ProjectProperties_OpenSheet();
+
+// The user video templates' store: a key of the program's settings (tests
+// give one of their own; null takes the program's back).
+void ProjectProperties_SetTemplateStore(const wchar_t* product);

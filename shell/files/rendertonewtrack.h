@@ -1,0 +1,37 @@
+// Tools commands that render a range of the timeline through the render job:
+// Render to New Track (the mix of the range as a wave file, laid on a new
+// audio track at the range's start in one undo step) and Prerender Video
+// (the range's pictures as a file of the project's format that the video
+// engine then serves the range from until an edit changes it).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct QZPROJECT;
+struct QZTRACK;
+
+// Undo step of Render to New Track.
+constexpr int kUndoOpRenderToNewTrack = 1156;
+// The folder kind of the files Render to New Track makes.
+constexpr int kFolderMixToNewTrack = 13;
+
+// The folder of the kind (Project_GetFolderPath) when it is there, else the
+// temporary folder; MAX_PATH characters, no closing backslash.
+void RenderFolder_For(QZPROJECT* project, int kind, wchar_t* folder);
+
+// Renders the range's `kinds` (0: what the file's type holds) into the path
+// through the render job, waiting for it; the job's result.
+HRESULT RenderRange_ToFile(QZPROJECT* project, const wchar_t* path, DWORD kinds, int64_t start, int64_t length);
+
+// Renders [start, start + length) of the project's mix into a new wave file
+// in the mix-to-new-track folder (the project's folder, else the temporary
+// one) and adds an audio track playing it; the file's path in `path`
+// (MAX_PATH, may be null), the track in *track (may be null). The render's
+// result when it failed; QZ_S_NOTRUN when the range is empty.
+HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path, QZTRACK** track);
+
+// Renders the range's video into a new file of the prerender folder and
+// makes it a prerendered segment of the project.
+HRESULT PrerenderVideo_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
