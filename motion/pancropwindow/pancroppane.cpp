@@ -163,7 +163,7 @@ LRESULT CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
       HFONT font = QzGetUIFont(100);
       for (int f = 0; f < kFieldCount; ++f) {
         state->edits[f] = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0,
-                                          10, 10, pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPaneFirstId + f)),
+                                          10, 10, pane, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPaneFirstId + static_cast<int>(f))),
                                           GetModuleHandleW(nullptr), nullptr);
         if (!state->edits[f]) return -1;
         if (font) SendMessageW(state->edits[f], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -247,7 +247,7 @@ void PanCropPane_Refresh(EventPanCropWindow* w) {
 }
 
 bool PanCropPane_OnCommand(EventPanCropWindow* w, int id, int code) {
-  if (id < kPaneFirstId || id >= kPaneFirstId + kFieldCount) return false;
+  if (id < kPaneFirstId || id >= kPaneFirstId + static_cast<int>(kFieldCount)) return false;
   if (code != EN_KILLFOCUS || !w->pane || w->paneUpdating) return true;
   PaneState* s = StateOf(w->pane);
   if (!s) return true;

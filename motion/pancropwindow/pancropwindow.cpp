@@ -119,11 +119,6 @@ void Layout(EventPanCropWindow* w) {
 
 void SetChecked(HWND button, bool on) { SendMessageW(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
-HWND ButtonOf(EventPanCropWindow* w, int id) {
-  for (int i = 0; i < 12; ++i)
-    if (kButtons[i].id == id) return w->buttons[i];
-  return nullptr;
-}
 
 bool CreateChildren(EventPanCropWindow* w, HWND main) {
   HINSTANCE inst = GetModuleHandleW(nullptr);

@@ -138,7 +138,7 @@ void MaskActions(EventPanCropWindow* w, const Mask* mask, WorkspaceHit* hit) {
           hit->action = 0x202A0, hit->drag = kDragAnchors;
         } else {
           hit->action = anchor->tangentType == kTangentNone ? kActPullTangents : kActHideTangents;
-          if (!anchor->selected) hit->action |= (shift ? 0 : kActDeselectAll) | kActSelect | kScopeAnchor;
+          if (!anchor->selected) hit->action |= (shift ? 0u : static_cast<uint32_t>(kActDeselectAll)) | kActSelect | kScopeAnchor;
           hit->drag = 0x204000;
         }
         return;

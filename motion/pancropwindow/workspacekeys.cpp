@@ -179,7 +179,7 @@ void DeleteTargets(Mask* mask, const WorkspaceHit& hit, int target) {
   }
 }
 
-bool MaskCommand(EventPanCropWindow* w, int id, const WorkspaceHit& hit, PanCropMaskKeyframe* mk) {
+bool MaskCommand(int id, const WorkspaceHit& hit, PanCropMaskKeyframe* mk) {
   if (id == kMenuRestore) {
     delete mk->mask;
     mk->mask = nullptr;
@@ -484,7 +484,7 @@ void Workspace_RunMenuCommand(EventPanCropWindow* w, int id, const WorkspaceHit&
   if (mask) {
     PanCropMaskKeyframe mk;
     if (SUCCEEDED(Workspace_ReadMaskCopy(w, &mk))) {
-      if (MaskCommand(w, id, hit, &mk)) ok = SUCCEEDED(Workspace_StoreMaskKeyframe(w, &mk));
+      if (MaskCommand(id, hit, &mk)) ok = SUCCEEDED(Workspace_StoreMaskKeyframe(w, &mk));
       else delete mk.mask;
     }
   } else {
