@@ -34,7 +34,6 @@ constexpr int kButtonSize = 26;
 constexpr int kRowBarHeight = 24;
 constexpr int kMaxFrameSide = 4096;
 constexpr int64_t kLastFrameGap = 60;
-constexpr HRESULT QZ_E_NOFRAME = static_cast<HRESULT>(0x8004E01DL);
 constexpr uint32_t kRefreshPanCrop = 0x40000;
 constexpr int32_t kDefaultPaneWidth = 200;
 constexpr int32_t kDefaultGrid = 16;

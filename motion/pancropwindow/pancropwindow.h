@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancropwindow/workspacegeometry.h"
 
@@ -86,7 +87,6 @@ enum : int32_t {
   kUndoOpMaskEnable = 1181,
   kUndoOpMaskDisable = 1182,
 };
-constexpr HRESULT QZ_E_UNDO_STEP_OPEN = static_cast<HRESULT>(0x8004E005L);
 // What the window's entries answer without an attached event.
 constexpr int kPanCropNoEvent = 21;
 

@@ -11,6 +11,7 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/toolwindows.h"
@@ -504,7 +505,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_KEYDOWN:
       if (w && (GetKeyState(VK_CONTROL) < 0) && (wParam == 'Z' || wParam == 'Y')) {
-        const UINT cmd = (wParam == 'Y' || GetKeyState(VK_SHIFT) < 0) ? 32160 : 32159;
+        const UINT cmd = (wParam == 'Y' || GetKeyState(VK_SHIFT) < 0) ? CMD_EDIT_REDO : CMD_EDIT_UNDO;
         if (HWND frame = ToolWindows_GetMainFrame()) PostMessageW(frame, WM_COMMAND, cmd, 0);
         return 0;
       }
