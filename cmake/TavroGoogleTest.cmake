@@ -12,3 +12,8 @@ endforeach()
 if(TAVRO_PRECOMPILED_HEADERS)
   tavro_pch_owner(tavro_test_pch LIBS gmock gtest HEADERS ${TAVRO_COMMON_HEADERS} ${TAVRO_TEST_HEADERS})
 endif()
+
+# Each test program runs on a desktop of its own (cmake/owndesktop.cpp), so the
+# windows of programs running in parallel never take each other's focus.
+add_executable(tavro_owndesktop ${CMAKE_CURRENT_LIST_DIR}/owndesktop.cpp)
+target_link_options(tavro_owndesktop PRIVATE -municode -static)

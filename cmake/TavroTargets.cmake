@@ -95,8 +95,9 @@ function(tavro_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
   tavro_test_headers(${name})
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_brief=1)
-  add_test(NAME ${name}_shuffled COMMAND ${name} --gtest_color=no --gtest_brief=1 --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
+  add_test(NAME ${name} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> --gtest_color=no --gtest_brief=1)
+  add_test(NAME ${name}_shuffled COMMAND tavro_owndesktop $<TARGET_FILE:${name}> --gtest_color=no --gtest_brief=1
+           --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
   # The two runs share the program's files, registry keys and windows: never at once.
   # Programs whose windows copy and paste share the prefix's one clipboard too.
   set(locks ${name})

@@ -1,13 +1,16 @@
-// Stand-in until audio event FX graphs are built: events carry no FX graphs,
-// so there is nothing to copy.
 #include "effectsui/audioeventfxmodelservice.h"
+
+#include "effectsui/chains/audioeventfx.h"
+#include "model/core/event.h"
 
 namespace {
 
 class AudioEventFxModelService final : public IModelAudioEventFx {
  public:
   HRESULT Copy(QZEVENT* destination, const QZEVENT* source) override {
-    return destination && source ? S_OK : E_POINTER;
+    if (!destination || !source) return E_POINTER;
+    const HRESULT hr = AudioEvent_CopyFx(&destination->audio, &source->audio);
+    return FAILED(hr) ? hr : S_OK;
   }
 };
 

@@ -15,6 +15,10 @@ class FxWindowsModelService final : public IModelFxWindows {
                     int32_t pluginIndex) override {
     return FxChainWindows_ShowBus(bus, screen, argument, flag1, flag2, pluginIndex);
   }
+  HRESULT ShowEventFx(void* view, QZEVENT* event, const RECT* screen, int32_t size, int32_t forceChooser,
+                      int32_t activate, int32_t ignoreShift, int32_t pluginIndex) override {
+    return FxChainWindows_ShowEvent(view, event, screen, size, forceChooser, activate, ignoreShift, pluginIndex);
+  }
   HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) override { return VideoFxWindow_Open(target, time); }
   BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) override { return VideoFxWindow_FindOpen(kind, target); }
   HRESULT RetargetVideoFx(const VideoFxTarget* target) override { return VideoFxWindow_Retarget(target); }

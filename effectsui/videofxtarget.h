@@ -1,5 +1,6 @@
-// Stand-in until the video FX window is built: opening it goes to the opener the
-// window installs, and an open window only records its target.
+// How the model reaches the video FX window: opening it on a target goes to
+// the installed opener (tests install their own) or, without one, to the
+// window itself; the window records what it shows by chain kind.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,7 @@ struct IVideoFxWindowOpener {
   ~IVideoFxWindowOpener() = default;
 };
 // Installs the opener (null takes it back) and returns the one it replaces;
-// without one opening answers E_NOTIMPL.
+// without one opening goes to the video FX window.
 IVideoFxWindowOpener* VideoFxWindow_InstallOpener(IVideoFxWindowOpener* opener);
 HRESULT VideoFxWindow_Open(const VideoFxTarget* target, int64_t time);
 

@@ -176,6 +176,7 @@ HRESULT MediaPoolTree_Rename(MediaPoolWindow* pool, MediaBinNode* node, const wc
   MediaBinEntry* bin = node->data;
   MediaBinEntry* clash = MediaPool_FindBinByName(pool->project, bin->parent, name, FALSE);
   if (clash && clash != bin) return QZ_E_BINEXISTS;
+  if (bin->name && wcscmp(bin->name, name) == 0) return S_OK;  // unchanged: no undo step
   HRESULT hr = MediaPoolTree_EditBins(pool, [&] { return MediaPool_SetBinName(pool->project, bin, name); });
   if (SUCCEEDED(hr)) lstrcpynW(node->name, bin->name ? bin->name : L"", 260);
   return hr;

@@ -139,11 +139,14 @@ int64_t CVideoPluginInstancePlume::Units(double frames) const {
 HRESULT CVideoPluginInstancePlume::AttachToOwner(void* owner, int kind, int64_t length) {
   CVideoPluginInstance::AttachToOwner(owner, kind, length);
   if (plugin_ == nullptr) return 0;
+  const double before = plugin_->frame_rate;
   if (QZPROJECT* project = ownerRef.GetProject()) {
     const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
     if (rate > 0.0) plugin_->frame_rate = rate;
   }
   plugin_->duration = ownerRef.GetDuration();
+  // Keyframe times are kept in units: read before the owner's rate was known, they are placed again.
+  if (plugin_->frame_rate != before) RebuildSummary();
   return 0;
 }
 

@@ -116,21 +116,11 @@ TEST_F(PoolTest, EditingACommentCellIsOneUndoStep) {
   EXPECT_EQ(pool->cellEdit, nullptr);
 }
 
-// Disabled while it fails about one run in two on its own (the label editor
-// does not always open at once, and the second undo after a delete at times
-// leaves the nested bin); NOT-DONE.md has the row. The bin edits' undo is
-// also covered by BinsFileTest.UndoAndRedoOfBinEditsRestoreTheTree.
-TEST_F(PoolTest, DISABLED_BinsAreMadeNamedNestedAndDeletedByKeysAndUndoRestoresThem) {
+TEST_F(PoolTest, BinsAreMadeNamedNestedAndDeletedByKeysAndUndoRestoresThem) {
   UndoBuffer_ClearHistory(project);
   ClickTreeItem(TreeItemNamed(L"Media Bins"));
   Key(pool->tree, VK_INSERT);
   HWND edit = TreeView_GetEditControl(pool->tree);
-  // The label editor may come a few messages later on a loaded machine.
-  for (int i = 0; !edit && i < 100; ++i) {
-    Pump();
-    Sleep(10);
-    edit = TreeView_GetEditControl(pool->tree);
-  }
   ASSERT_NE(edit, nullptr) << "a new bin's name is edited at once";
   SendMessageW(edit, EM_SETSEL, 0, -1);
   Type(edit, L"Interviews");
@@ -140,10 +130,19 @@ TEST_F(PoolTest, DISABLED_BinsAreMadeNamedNestedAndDeletedByKeysAndUndoRestoresT
   // Insert on the selected bin nests a bin in it.
   ClickTreeItem(TreeItemNamed(L"Interviews"));
   Key(pool->tree, VK_INSERT);
-  if (HWND e = TreeView_GetEditControl(pool->tree)) SendMessageW(e, WM_KEYDOWN, VK_ESCAPE, 1);
+  edit = TreeView_GetEditControl(pool->tree);
+  ASSERT_NE(edit, nullptr) << "the nested bin's name is edited at once";
+  SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
   Pump();
   EXPECT_EQ(TreeText(Root()), "Interviews{New Bin{}}");
   ClickTreeItem(TreeItemNamed(L"Interviews"));
+  // F2 and Enter on an unchanged name is no edit: the undo steps below count.
+  Key(pool->tree, VK_F2);
+  edit = TreeView_GetEditControl(pool->tree);
+  ASSERT_NE(edit, nullptr) << "F2 edits the bin's name";
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  EXPECT_EQ(TreeText(Root()), "Interviews{New Bin{}}");
   Key(pool->tree, VK_DELETE);
   EXPECT_EQ(TreeText(Root()), "");
   EXPECT_EQ(TreeItemNamed(L"Interviews"), nullptr);

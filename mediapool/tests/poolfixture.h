@@ -28,6 +28,21 @@ class PoolTest : public BinsTest {
     ASSERT_NE(pool, nullptr);
     SetWindowPos(pool->window, nullptr, 0, 0, 900, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(pool->window, SW_SHOWNOACTIVATE);
+    Activate();
+  }
+  // Makes the pool the active window with the focus before a test starts, so
+  // that no activation (which moves the focus) arrives while a test's editor
+  // is open.
+  void Activate() {
+    SetForegroundWindow(pool->window);
+    SetActiveWindow(pool->window);
+    SetFocus(pool->window);
+    for (int i = 0; i < 200; ++i) {
+      Pump();
+      if (GetActiveWindow() == pool->window && GetFocus() == pool->window) break;
+      Sleep(5);
+    }
+    Pump();
   }
   void TearDown() override {
     if (pool && pool->window) DestroyWindow(pool->window);
@@ -112,8 +127,12 @@ class PoolTest : public BinsTest {
     }
     return nullptr;
   }
+  // Selects a tree item with the mouse. An item already selected is left
+  // alone: a click on the selected item asks the tree to rename it once the
+  // double-click time has passed, which would end an editor a test opens next.
   void ClickTreeItem(HTREEITEM item) {
     ASSERT_NE(item, nullptr);
+    if (TreeView_GetSelection(pool->tree) == item) return;
     RECT r{};
     ASSERT_TRUE(TreeView_GetItemRect(pool->tree, item, &r, TRUE));
     Click(pool->tree, Centre(r));

@@ -35,6 +35,12 @@ HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument
   return g_service->ShowBusFx(bus, screen, argument, flag1, flag2, pluginIndex);
 }
 
+HRESULT FxView_ShowEventFx(void* view, QZEVENT* event, const RECT* screen, int32_t size, int32_t forceChooser,
+                           int32_t activate, int32_t ignoreShift, int32_t pluginIndex) {
+  if (!event) return E_POINTER;
+  return g_service->ShowEventFx(view, event, screen, size, forceChooser, activate, ignoreShift, pluginIndex);
+}
+
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
   return g_service->OpenVideoFx(target, time);

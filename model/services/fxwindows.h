@@ -8,18 +8,25 @@
 #include <cstdint>
 
 struct QZTRACK;
+struct QZEVENT;
 class MixerChannel;
 
 // Target kinds of the model's chains.
 enum : int32_t {
+  kVideoFxEventChain = 1,
   kVideoFxTrackChain = 2,
+  kVideoFxMaskChain = 3,
+  kVideoFxOutputChain = 4,   // owner: the project
+  kVideoFxMediaChain = 6,
+  kVideoFxTransitionIn = 7,
+  kVideoFxTransitionOut = 8,
   kVideoFxCompositorChain = 9,
   kVideoFxParentCompositorChain = 11,
 };
 
 struct VideoFxTarget {
   int32_t kind;
-  void* owner;               // the track
+  void* owner;               // the event, track, media or project of the kind
   int32_t chainIndex;        // the effect's index in the chain
 };
 
@@ -28,6 +35,12 @@ struct IModelFxWindows {
                               int32_t flag1, int32_t flag2, int32_t pluginIndex) = 0;
   virtual HRESULT ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
                             int32_t pluginIndex) = 0;
+  // The plug-in chain window of an audio event.
+  virtual HRESULT ShowEventFx(void* /*view*/, QZEVENT* /*event*/, const RECT* /*screen*/, int32_t /*size*/,
+                              int32_t /*forceChooser*/, int32_t /*activate*/, int32_t /*ignoreShift*/,
+                              int32_t /*pluginIndex*/) {
+    return S_FALSE;
+  }
   virtual HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) = 0;
   virtual BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) = 0;
   virtual HRESULT RetargetVideoFx(const VideoFxTarget* target) = 0;
@@ -54,6 +67,10 @@ HRESULT FxView_ShowTrackFx(void* view, QZTRACK* track, const RECT* screen, int32
 // without FX windows.
 HRESULT FxView_ShowBusFx(MixerChannel* bus, const RECT* screen, int32_t argument, int32_t flag1, int32_t flag2,
                          int32_t pluginIndex);
+// Opens the plug-in chain window of an audio event; E_POINTER without an
+// event, S_FALSE without FX windows.
+HRESULT FxView_ShowEventFx(void* view, QZEVENT* event, const RECT* screen, int32_t size, int32_t forceChooser,
+                           int32_t activate, int32_t ignoreShift, int32_t pluginIndex);
 // Opens the video FX window on the target at the time; E_POINTER without a
 // target, E_NOTIMPL without FX windows.
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time);

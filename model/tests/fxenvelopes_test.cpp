@@ -7,12 +7,11 @@
 #include "audio/mixerhold.h"
 #include "audio/transportclient.h"
 #include "controlsurface/controlsurface.h"
-#include "effectsui/fxchainwindows.h"
-#include "effectsui/fxwindowsmodelservice.h"
 #include "kernel/audio/qzfxguidmap.h"
 #include "model/mixer/channelviews.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/fxwindows.h"
 #include "model/tests/scopedvideoservice.h"
 #include "model/automation/busautomation.h"
 #include "timeline/timelineservices.h"
@@ -26,6 +25,32 @@ const CLSID kC = {0x6b000003, 0x3, 0x3, {1, 2, 3, 4, 5, 6, 7, 8}};
 const CLSID kD = {0x6b000004, 0x4, 0x4, {1, 2, 3, 4, 5, 6, 7, 8}};
 const CLSID kE = {0x6b000005, 0x5, 0x5, {1, 2, 3, 4, 5, 6, 7, 8}};
 const CLSID kNoParams = {0x6b000006, 0x6, 0x6, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// The last chain-window request the model made.
+struct ChainRequest {
+  int32_t kind = 0;  // 1 track, 2 bus
+  void* target = nullptr;
+  int32_t size = 0;
+  int32_t argument = 0;
+};
+
+// Records the model's requests in place of the plug-in chain window.
+class RecordingFxWindows final : public IModelFxWindows {
+ public:
+  HRESULT ShowTrackFx(void*, QZTRACK* track, const RECT*, int32_t size, int32_t argument, int32_t, int32_t,
+                      int32_t) override {
+    last = ChainRequest{1, track, size, argument};
+    return S_OK;
+  }
+  HRESULT ShowBusFx(MixerChannel* bus, const RECT*, int32_t argument, int32_t, int32_t, int32_t) override {
+    last = ChainRequest{2, bus, 0, argument};
+    return S_OK;
+  }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return E_NOTIMPL; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  ChainRequest last;
+};
 
 // Envelope key -> expected slot; -1 for an envelope that must be gone.
 using Bindings = std::map<int32_t, int32_t>;
@@ -242,7 +267,8 @@ TEST_F(FxEnvelopeTest, RemapMarksLeavingEnvelopesForDeletion) {
 }
 
 TEST_F(FxEnvelopeTest, QueriesOnSlotsAndShownState) {
-  ScopedVideoService<IModelFxWindows> fxWindows(ModelServices_SetFxWindows, FxWindows_ModelService());
+  RecordingFxWindows windows;
+  ScopedVideoService<IModelFxWindows> fxWindows(ModelServices_SetFxWindows, &windows);
   Chain({&kA, &kB});
   EXPECT_FALSE(EnvelopeList_HasFxEnvelope(&track->envelopes));
   EXPECT_FALSE(EnvelopeList_FirstFxEnvelopeIsInSlot(&track->envelopes, 0));
@@ -277,10 +303,10 @@ TEST_F(FxEnvelopeTest, QueriesOnSlotsAndShownState) {
   EXPECT_EQ(EnvelopeList_GetFxCount(&project->envelopes), 0);  // neither a track nor a bus
 
   ASSERT_EQ(FxEnvelope_ShowPluginChain(track->envelopes.ownerRecord, 2), S_OK);
-  EXPECT_EQ(FxView_LastRequest().kind, 1);
-  EXPECT_EQ(FxView_LastRequest().target, track);
-  EXPECT_EQ(FxView_LastRequest().argument, 2);
-  EXPECT_EQ(FxView_LastRequest().size, track->height);
+  EXPECT_EQ(windows.last.kind, 1);
+  EXPECT_EQ(windows.last.target, track);
+  EXPECT_EQ(windows.last.argument, 2);
+  EXPECT_EQ(windows.last.size, track->height);
 }
 
 TEST_F(FxEnvelopeTest, CyclingTheShownLane) {
@@ -410,7 +436,8 @@ TEST_F(FxEnvelopeTest, KernelClassIdMappings) {
 }
 
 TEST_F(FxEnvelopeTest, BusEnvelopesLiveInTheBusTrackContext) {
-  ScopedVideoService<IModelFxWindows> fxWindows(ModelServices_SetFxWindows, FxWindows_ModelService());
+  RecordingFxWindows windows;
+  ScopedVideoService<IModelFxWindows> fxWindows(ModelServices_SetFxWindows, &windows);
   QzMixer* mixer = nullptr;
   ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
   MixerChannel* bus = nullptr;
@@ -431,8 +458,8 @@ TEST_F(FxEnvelopeTest, BusEnvelopesLiveInTheBusTrackContext) {
   EXPECT_TRUE(Bus_FxSupportsAutomation(bus));
   EXPECT_TRUE(Bus_FirstFxEnvelopeIsInSlot(project, bus, 0));
   ASSERT_EQ(FxEnvelope_ShowPluginChain(list->ownerRecord, 4), S_OK);
-  EXPECT_EQ(FxView_LastRequest().kind, 2);
-  EXPECT_EQ(FxView_LastRequest().target, bus);
+  EXPECT_EQ(windows.last.kind, 2);
+  EXPECT_EQ(windows.last.target, bus);
 
   tQZLIST* entries = context->GetEnvelopeList(-1);
   ASSERT_NE(entries, nullptr);

@@ -1,9 +1,12 @@
 // Drawing a processed frame into the preview object's output rectangle: the
 // frame stretched by DrawDib, or (the default) resampled here to the
 // rectangle's size and drawn at 1:1; then the grid and safe-area guides.
-// The Direct3D and VMR-9 display modes draw as the resampled mode does.
+// The VMR-9 mode pushes the frame to its DirectShow graph; where that graph
+// cannot be built or run it draws as the resampled mode does. The Direct3D
+// mode draws as the resampled mode does.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "preview/previewobject/previewobject.h"
@@ -64,6 +67,12 @@ HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE
   const int32_t fw = header->biWidth, fh = std::abs(header->biHeight);
   if (stride == 0) stride = NaturalStride(header);
   int32_t mode = g_previewPrefs.displayMode;
+  if (mode == kPreviewDisplayVmr9) {
+    const HRESULT shown = PresentVmr(header, pixels, stride, rect);
+    if (shown == S_OK || shown == S_FALSE) return S_OK;  // S_FALSE: the previous picture stays
+  } else if (vmr_) {
+    vmr_.reset();
+  }
   if (mode != kPreviewDisplayDrawDib) mode = kPreviewDisplayResampled;
 
   // The picture to hand DrawDib: the frame itself, or its resampled copy.
@@ -115,4 +124,39 @@ HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE
   }
   if (scaled) pool_->Release(scaled);
   return hr;
+}
+
+HRESULT CQzAXVideoPreview2::PresentVmr(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride,
+                                       const RECT& rect) {
+  if (header->biBitCount != 32) return E_INVALIDARG;
+  if (!vmr_) {
+    vmr_.reset(new (std::nothrow) VMRGraph());
+    if (!vmr_) return E_OUTOFMEMORY;
+    HRESULT hr = vmr_->Build(window_);
+    if (FAILED(hr)) return hr;
+    vmrWindow_ = window_;
+  }
+  if (FAILED(vmr_->Status())) return vmr_->Status();
+  if (window_ != vmrWindow_) {
+    vmrWindow_ = window_;
+    vmr_->SetWindow(window_);
+  }
+  if (!EqualRect(&rect, &vmrRect_)) {
+    vmrRect_ = rect;
+    vmr_->SetOutputRect(rect);
+  }
+  if (!vmr_->Running()) {
+    HRESULT hr = vmr_->SetFormat(header->biWidth, std::abs(header->biHeight));
+    if (SUCCEEDED(hr)) hr = vmr_->Run();
+    if (FAILED(hr)) {
+      vmr_->Teardown(hr);
+      return hr;
+    }
+  }
+  return vmr_->Present(header, pixels, stride);
+}
+
+HRESULT CQzAXVideoPreview2::VmrStatus(LONG* delivered) {
+  if (delivered) *delivered = vmr_ ? vmr_->Delivered() : 0;
+  return vmr_ ? vmr_->Status() : E_PENDING;
 }

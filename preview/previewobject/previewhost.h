@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct IPreviewHost {
   // The output of this owner context is shown (the window's active output,
@@ -15,6 +16,12 @@ struct IPreviewHost {
   virtual int32_t HasRoomForFrames() = 0;
   // The width of the project frame behind this owner context (0 unknown).
   virtual int32_t ProjectFrameWidth(void* owner) = 0;
+  // The caption text in effect at this time of the owner's timeline on a
+  // caption channel (empty: none); false when the host keeps no captions.
+  virtual bool CaptionTextAt(void* owner, int32_t channel, int64_t time, std::wstring* text) {
+    (void)owner, (void)channel, (void)time, (void)text;
+    return false;
+  }
 
  protected:
   ~IPreviewHost() = default;

@@ -92,6 +92,7 @@ CQzAXVideoPreview2::CQzAXVideoPreview2() {
 
 CQzAXVideoPreview2::~CQzAXVideoPreview2() {
   ShutdownWorker();
+  vmr_.reset();
   EnterCriticalSection(&queueLock_);
   queue_.clear();
   LeaveCriticalSection(&queueLock_);

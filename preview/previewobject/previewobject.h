@@ -11,9 +11,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 
+#include "preview/previewobject/previewcaptions.h"
 #include "preview/previewobject/previewhost.h"
 #include "preview/previewobject/previewtiming.h"
+#include "preview/previewobject/vmrgraph.h"
 #include "preview/previewobject/videopreview.h"
 
 // Command types of the queue.
@@ -140,6 +144,19 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   void FallBehind(int32_t onTime, int32_t cost);
   void EndFallBehindWarning();
   double NominalRate();
+  // Caption overlay payloads (under the lock) and the screen to draw (false: captions off).
+  void SetCaptionPayload(int32_t kind, int32_t channel, const wchar_t* text, size_t length);
+  bool UpdateCaptionScreen(CaptionScreen* screen);
+  // While playing: the caption in effect at the played frame's time, from the host.
+  void FollowCaptions(IPreviewHost* host, int64_t time);
+  // Mode 3: the frame pushed to the VMR-9 graph; a failure means the graph cannot show it.
+  HRESULT PresentVmr(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride, const RECT& rect);
+ public:
+  // The VMR-9 graph's state (tests): its kept status and the samples it delivered; E_PENDING without a graph.
+  HRESULT VmrStatus(LONG* delivered);
+  // How many caption texts were decoded onto the caption screen (tests).
+  int32_t CaptionDecodes() const { return captionDecodes_.load(); }
+ private:
   HRESULT ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
                        const PreviewOverlays& overlays, int32_t tapFlags, bool playing);
   void FillOutput(const float bgr[3]);
@@ -163,6 +180,11 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   int32_t drawDibOpen_ = 0;
   double timelineRate_ = 0.0;
   tQZVIDEOEXTENSION extension_{};
+  double shownAspect_ = 1.0;  // pixel aspect of the frame being processed
+  // The VMR-9 display (mode 3), made and used on the drawing path.
+  std::unique_ptr<VMRGraph> vmr_;
+  RECT vmrRect_{};
+  HWND vmrWindow_ = nullptr;
   BITMAPINFOHEADER format_{};
   int32_t rotation_ = 0;
   int32_t resampleQuality_ = 0;
@@ -207,6 +229,12 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   void* tapUser_ = nullptr;
   std::atomic<int32_t> busy_{0};
   int32_t captionChannel_ = -1;
+  int32_t captionDirty_ = 0;
+  std::wstring captionText_;
+  std::wstring captionDecoded_;
+  CaptionScreen captionScreen_{};
+  std::unique_ptr<Cc608Decoder> captionDecoder_;
+  std::atomic<int32_t> captionDecodes_{0};
   PreviewFrameLogFn frameLog_ = nullptr;
   void* frameLogUser_ = nullptr;
 

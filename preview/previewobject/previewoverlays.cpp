@@ -1,5 +1,7 @@
 #include "preview/previewobject/previewoverlays.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,10 +105,80 @@ HRESULT CQzAXVideoPreview2::SetOverlay(int32_t type, int32_t enable, PreviewOver
       }
       break;
     case kPreviewOverlayCaptions:
-      // No caption decoder here: the channel is kept, nothing is drawn.
-      captionChannel_ = enable && two ? words[0] : -1;
+      if (!enable) {
+        captionChannel_ = -1;
+      } else if (two) {
+        SetCaptionPayload(words[0], words[1], data.size > 2 * sizeof(int32_t)
+                                                  ? reinterpret_cast<const wchar_t*>(words + 2)
+                                                  : nullptr,
+                          data.size > 2 * sizeof(int32_t) ? (data.size - 2 * sizeof(int32_t)) / sizeof(wchar_t) : 0);
+      }
       break;
   }
   LeaveCriticalSection(&lock_);
   return S_OK;
+}
+
+void CQzAXVideoPreview2::SetCaptionPayload(int32_t kind, int32_t channel, const wchar_t* text, size_t length) {
+  // Called under the object lock.
+  if (kind == kPreviewCaptionSelectChannel) {
+    if (channel == captionChannel_) {
+      captionDirty_ = 1;
+      return;
+    }
+    if (!captionDecoder_ || captionDecoder_->Channel() != (channel & 0xFF)) {
+      captionDecoder_.reset();
+      captionText_.clear();
+      captionDecoded_.clear();
+      captionScreen_ = CaptionScreen{};
+    }
+    captionChannel_ = channel;
+    captionDirty_ = 1;
+    return;
+  }
+  if (channel != captionChannel_) return;
+  std::wstring t = text ? std::wstring(text, wcsnlen(text, length)) : std::wstring();
+  if (t.size() > kPreviewCaptionTextMax) t.resize(kPreviewCaptionTextMax);
+  if (t == captionText_) return;
+  captionText_ = t;
+  captionDirty_ = 1;
+}
+
+void CQzAXVideoPreview2::FollowCaptions(IPreviewHost* host, int64_t time) {
+  EnterCriticalSection(&lock_);
+  const int32_t channel = captionChannel_;
+  LeaveCriticalSection(&lock_);
+  if (channel < 0 || !host) return;
+  std::wstring text;
+  if (!host->CaptionTextAt(owner_, channel, time, &text)) return;
+  EnterCriticalSection(&lock_);
+  SetCaptionPayload(kPreviewCaptionText, channel, text.c_str(), text.size());
+  LeaveCriticalSection(&lock_);
+}
+
+bool CQzAXVideoPreview2::UpdateCaptionScreen(CaptionScreen* screen) {
+  EnterCriticalSection(&lock_);
+  const bool on = captionChannel_ >= 0;
+  if (on && captionDirty_) {
+    if (captionText_.empty()) {
+      // No caption marker in effect: nothing on the screen.
+      captionScreen_ = CaptionScreen{};
+      captionDecoded_.clear();
+      if (captionDecoder_) captionDecoder_->Reset();
+    } else if (captionText_ != captionDecoded_) {
+      const std::wstring markup = Caption_MarkupOf(captionText_.c_str());
+      if (!captionDecoder_) captionDecoder_.reset(new (std::nothrow) Cc608Decoder(captionChannel_));
+      CaptionScreen decoded = captionScreen_;
+      if (captionDecoder_ &&
+          Caption_DecodeText(captionDecoder_.get(), markup.c_str(), captionChannel_, timelineRate_, &decoded)) {
+        captionScreen_ = decoded;
+        captionDecoded_ = captionText_;
+        ++captionDecodes_;
+      }
+    }
+    captionDirty_ = 0;
+  }
+  if (on && screen) *screen = captionScreen_;
+  LeaveCriticalSection(&lock_);
+  return on;
 }

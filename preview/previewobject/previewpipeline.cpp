@@ -11,10 +11,12 @@
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewoverlays.h"
+#include "preview/previewobject/previewsnapshot.h"
 #include "framework/appprefs.h"
 #include "preview/previewobject/previewprefs.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
+#include "video/rendersettings.h"
 #include "video/mediaframeread.h"
 
 namespace {
@@ -66,12 +68,18 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   void* tapUser = tapUser_;
   LeaveCriticalSection(&lock_);
   if (tap) tap(tapUser, header, gamma, pixels, stride, playing ? 1 : 0, tapFlags);
+  if (g_snapshotRequest.copyToClipboard || g_snapshotRequest.saveToFile) {
+    const int32_t output = owner_ ? static_cast<const VideoFrameContextRef*>(owner_)->contextIndex : 0;
+    Snapshot_Perform(window_, output, header, pixels, stride, shownAspect_, extension_.fieldWord);
+  }
+  CaptionScreen captions;
+  const bool captionsOn = UpdateCaptionScreen(&captions);
   const bool isolate = overlays.channel >= 0;
   const int32_t cells = std::min(overlays.multicamCells, g_previewPrefs.multicamMaxCells);
   const bool multicam = cells > 0 && overlays.multicamActive >= 0 && overlays.multicamActive < cells;
   const int32_t bits = header->biBitCount;
   const bool drawable = bits == 24 || bits == 32;
-  if (drawable && stride > 0 && !isolate && !multicam) return DrawFrame(header, pixels, stride);
+  if (drawable && stride > 0 && !isolate && !multicam && !captionsOn) return DrawFrame(header, pixels, stride);
   // A writable 32-bit copy for the overlays (and for formats DrawDib cannot show).
   if (!pool_) return E_UNEXPECTED;
   CImageBuffer* copy = pool_->Acquire(header->biWidth, std::abs(header->biHeight), kPixelBgra, 0.0, 0);
@@ -87,6 +95,9 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
     if (multicam)
       PreviewOverlay_MulticamHighlight(picture, cells, overlays.multicamActive, g_previewPrefs.multicamBorderDivisor,
                                        g_previewPrefs.multicamBorder);
+    if (captionsOn)
+      Caption_DrawScreen(captions, picture.bits, picture.width, picture.height, picture.stride,
+                         copy->GetHeader()->biHeight > 0);
     hr = DrawFrame(copy->GetHeader(), dst, picture.stride);
   }
   pool_->Release(copy);
@@ -151,6 +162,8 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
       result.shownFrame = chosen;
       if (fetch == kPreviewFrameDelivered && pixels) {
         obtained = true;
+        shownAspect_ = info.pixelAspect > 0 ? info.pixelAspect : extension_.pixelAspect;
+        if (playing) FollowCaptions(host, t);
         processed = ProcessFrame(&header, pixels, stride, gamma, overlays, 0, playing);
       } else if (FAILED(fetch)) {
         processed = fetch;
@@ -180,6 +193,7 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
       if (SUCCEEDED(fetch) && frame) {
         obtained = true;
         BYTE* pixels = frame->GetData(0);
+        shownAspect_ = mediaExtensionValid_ && mediaExtension_.pixelAspect > 0 ? mediaExtension_.pixelAspect : 1.0;
         processed = ProcessFrame(frame->GetHeader(), pixels, frame->GetStride(0), frame->GetGamma(), overlays, 0,
                                  playing);
         pool_->Release(frame);

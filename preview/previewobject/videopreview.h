@@ -91,6 +91,10 @@ constexpr int32_t kPreviewOverlayChannel = 3;
 constexpr int32_t kPreviewOverlayWord = 4;
 constexpr int32_t kPreviewOverlayMulticam = 5;
 constexpr int32_t kPreviewOverlayCaptions = 6;
+// Caption payload {kind, channel, text...}: kind 0 selects the channel, any other kind sets its text.
+constexpr int32_t kPreviewCaptionSelectChannel = 0;
+constexpr int32_t kPreviewCaptionText = 1;
+constexpr size_t kPreviewCaptionTextMax = 3999;
 
 struct PreviewOverlayData {
   const void* data;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "preview/previewobject/videopreview.h"
 
@@ -63,6 +64,10 @@ void VideoPreview_UpdateToolbar(int32_t mode);
 int32_t VideoPreview_SetQuality(QZPROJECT* project, int32_t quality, int32_t sizeMode, int32_t remember);
 int32_t VideoPreview_AutoScale(VideoPreviewWindow* w, int32_t force);
 void VideoPreview_ApplyOverlays(VideoPreviewWindow* w);
+// Hands the timeline output the text of the project's caption marker of the selected channel in effect at `time`.
+void VideoPreview_UpdateCaptionAt(int64_t time);
+// That text (empty: none) for a project, channel 0-3 and time.
+std::wstring VideoPreview_CaptionTextAt(QZPROJECT* project, int32_t channel, int64_t time);
 void VideoPreview_SetMulticamTiles(int32_t cells, int32_t active);
 void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn);
 int32_t VideoPreview_AreOverlaysOn();

@@ -17,6 +17,7 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 
 void VideoPreview_OnPrerenderProgress(WPARAM phase, LPARAM frame);
@@ -239,6 +240,9 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         a->displayStatus = static_cast<int>(lParam);
         InvalidateRect(window, nullptr, FALSE);
       }
+      return 0;
+    case WM_VIDEOPREVIEW_SNAPSHOT_DONE:
+      PreviewSnapshot_OnDone(wParam, lParam);
       return 0;
     case WM_VIDEOPREVIEW_PLAYSTATE:
       if (lParam) InvalidateRect(window, nullptr, FALSE);

@@ -81,6 +81,12 @@ class WindowHost final : public IPreviewHost {
     Project_GetVideoFormat(ref->project, 0, &pixel, &ext, size, &rotation, &stereo, nullptr);
     return size[0];
   }
+  bool CaptionTextAt(void* owner, int32_t channel, int64_t time, std::wstring* text) override {
+    VideoPreviewWindow* w = W();
+    if (!w || !text || owner != &w->ownerRecords[kTimelineOutput] || w->captionChannel < 0) return false;
+    *text = VideoPreview_CaptionTextAt(w->ownerRecords[kTimelineOutput].project, channel, time);
+    return true;
+  }
 };
 WindowHost g_host;
 
@@ -203,7 +209,10 @@ HRESULT VideoPreview_ShowFrameAt(int64_t time, int32_t output, int32_t, int32_t 
   IQzAXVideoPreview* o = Output(output);
   if (!w || !o || w->refreshSuspended || PlaybackRuns(output)) return 1;
   if (time < 0) time = VideoPreview_Timeline()->CursorTime();
-  if (output == kTimelineOutput) w->shownCursor = time;
+  if (output == kTimelineOutput) {
+    w->shownCursor = time;
+    VideoPreview_UpdateCaptionAt(time);
+  }
   HRESULT hr = o->ShowTimelineFrame(time);
   if (SUCCEEDED(hr) && redraw) hr = o->IdleTimeline();
   return hr;

@@ -4,16 +4,22 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "framework/appprefs.h"
 #include "audio/transportclient.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/core/captioncommand.h"
+#include "model/core/commandmarker.h"
+#include "model/core/markers.h"
+#include "model/core/projectaccessors.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "ui/toolbarwrapper.h"
 
@@ -188,6 +194,7 @@ void SetOverlay(VideoPreviewWindow* w, UINT id) {
 
 void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
+  if (PreviewSnapshot_Command(w, id, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return;
   int32_t quality = 0, size = 0;
   if (VideoPreview_QualityOfCommand(id, &quality, &size)) {
     if (VideoPreview_SetQuality(w->ownerRecords[0].project, quality, size, 1) == 1 && w->ownerRecords[0].project) {
@@ -449,7 +456,7 @@ void VideoPreview_ApplyOverlays(VideoPreviewWindow* w) {
     o->SetOverlay(kPreviewOverlayChannel, on && w->channel >= 0, PreviewOverlayData{channel, sizeof(channel)});
     const int32_t multicam[2] = {w->multicamCells, w->multicamActive};
     o->SetOverlay(kPreviewOverlayMulticam, w->multicamCells > 0, PreviewOverlayData{multicam, sizeof(multicam)});
-    const int32_t caption[2] = {w->captionChannel, 0};
+    const int32_t caption[2] = {kPreviewCaptionSelectChannel, w->captionChannel};
     o->SetOverlay(kPreviewOverlayCaptions, on && w->captionChannel >= 0, PreviewOverlayData{caption, sizeof(caption)});
   }
 }
@@ -476,4 +483,35 @@ int32_t VideoPreview_AreOverlaysOn() {
 void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t) {
   constexpr uint32_t kToolbarBits = 0x10200;
   if (projectMask & kToolbarBits) VideoPreview_UpdateToolbar(0);
+}
+
+std::wstring VideoPreview_CaptionTextAt(QZPROJECT* project, int32_t channel, int64_t time) {
+  const tQZLIST* list = project ? Project_GetCommandMarkerList(project) : nullptr;
+  std::wstring text;
+  int64_t best = INT64_MIN;
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* marker = *QzList_Item<_qzmarker*>(list, i);
+    if (!marker || marker->position > time || marker->position < best) continue;
+    wchar_t command[260], parameter[4000];
+    CommandMarker_SplitText(command, 260, parameter, 4000, marker->comment);
+    int markerChannel = -1;
+    if (!CaptionCommand_GetChannel(command, &markerChannel) || markerChannel != channel) continue;
+    best = marker->position;
+    text = parameter;
+  }
+  return text;
+}
+
+void VideoPreview_UpdateCaptionAt(int64_t time) {
+  VideoPreviewWindow* w = VideoPreview_Get();
+  if (!w || w->captionChannel < 0 || !w->overlaysOn) return;
+  IQzAXVideoPreview* o = VideoPreview_GetOutputObject(0);
+  if (!o) return;
+  const std::wstring text = VideoPreview_CaptionTextAt(w->ownerRecords[0].project, w->captionChannel, time);
+  std::vector<int32_t> payload(2 + (text.size() + 2) / 2, 0);
+  payload[0] = kPreviewCaptionText;
+  payload[1] = w->captionChannel;
+  std::memcpy(payload.data() + 2, text.c_str(), text.size() * sizeof(wchar_t));
+  o->SetOverlay(kPreviewOverlayCaptions, 1,
+                PreviewOverlayData{payload.data(), static_cast<uint32_t>(payload.size() * sizeof(int32_t))});
 }

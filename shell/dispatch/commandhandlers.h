@@ -66,6 +66,11 @@ HRESULT LayoutCommand_Organize(CommandCall* call);
 constexpr UINT kViewNextWindowCommand = CMD_VIEW_NEXT;
 constexpr UINT kViewPreviousWindowCommand = CMD_VIEW_PREV;
 HRESULT ViewCommand_NextWindow(CommandCall* call);
+// Tools.Audio.EditTrackFX, Tools.Video.VideoTrackFX: the chain window of the first selected
+// track of the kind; Tools.Video.VideoOutputFX: the video FX window on the project's output chain.
+HRESULT FxCommand_AudioTrackFx(CommandCall* call);
+HRESULT FxCommand_VideoTrackFx(CommandCall* call);
+HRESULT FxCommand_VideoOutputFx(CommandCall* call);
 // "View.MinimizeDock" and "View.ToggleDock": the main dock area minimised or back.
 HRESULT ViewCommand_MinimizeDock(CommandCall* call);
 // CMD_DOCK_FLOAT_TOGGLE-CMD_DOCK_TOOLBAR_STYLE from the menu bar: the system command to the active document window.
@@ -97,6 +102,7 @@ BOOL FrameToolbar_IsMainShown();
 // window, then fills it.
 HRESULT EditDetailsPane_Toggle(CommandCall* call);
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
+HRESULT VideoScopesPane_Toggle(CommandCall* call);
 
 // Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types
 // and asks; the check box's state becomes the preference.

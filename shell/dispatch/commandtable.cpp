@@ -176,7 +176,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_VIDEO_FX, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_MEDIA_GENERATORS, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_PLUG_IN_MANAGER, ViewCommand_ToolWindow),
-    RUN(CMD_VIEW_VIDEO_SCOPES, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_VIDEO_SCOPES, VideoScopesPane_Toggle),
     RUN(CMD_VIEW_SURROUND_PANNER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_AUDIO_PLUG_IN_WINDOW, ViewCommand_ToolWindow),  // audio plug-in window
     NOT_BUILT(CMD_VIEW_VAULTRY_DESK),
@@ -230,10 +230,10 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_TOOLS_CLEAN_MEDIA_POOL),
     NOT_BUILT(CMD_TOOLS_REBUILD_NESTED_OFFLINE_AUDIO),  // rebuild nested offline audio
     NOT_BUILT(CMD_TOOLS_AUDIO_REMOVE_FX),
-    NOT_BUILT(CMD_TOOLS_AUDIO_EDIT_TRACK_FX),
-    NOT_BUILT(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX),
+    RUN(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, FxCommand_AudioTrackFx),  // the selected audio track's chain window
+    RUN(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, FxCommand_VideoTrackFx),  // the selected video track's FX window
     NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),
-    NOT_BUILT(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX),
+    RUN(CMD_TOOLS_VIDEO_VIDEO_OUTPUT_FX, FxCommand_VideoOutputFx),  // the video output FX window
     NOT_BUILT(CMD_TOOLS_RENDER_TO_NEW),
     NOT_BUILT(CMD_TOOLS_PREVIEW_IN_PLAYER),
     NOT_BUILT(CMD_TOOLS_DELETE_PRERENDERED_VIDEO),

@@ -3,13 +3,18 @@
 #include <commctrl.h>
 
 #include "framework/application.h"
+#include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
+#include "shell/files/filedropmediapool.h"
+#include "shell/files/openlist.h"
+#include "shell/frame/mediapoolpane.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewplayback.h"
@@ -112,6 +117,7 @@ HRESULT VideoPreviewPane_Start() {
   const HRESULT hr = VideoPreview_RegisterClasses();
   if (FAILED(hr)) return hr;
   VideoPreview_InstallTimeline(&g_answers);
+  VideoPreview_SetSnapshotMediaHook(&VideoPreviewPane_SnapshotToMedia);
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &OnRefresh, nullptr);
   if (FAILED(registered)) return registered;
   g_started = true;
@@ -124,6 +130,7 @@ void VideoPreviewPane_Stop() {
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
   VideoPreview_Destroy();
+  VideoPreview_SetSnapshotMediaHook(nullptr);
   VideoPreview_InstallTimeline(nullptr);
   VideoPreview_UnregisterClasses();
 }
@@ -133,4 +140,16 @@ HRESULT VideoPreviewPane_Toggle(CommandCall* call) {
   if (FAILED(hr) || !g_started) return hr;
   VideoPreviewPane_Attach();
   return hr;
+}
+
+void VideoPreviewPane_SnapshotToMedia(const wchar_t* path) {
+  if (!path || !path[0]) return;
+  OpenList* list = nullptr;
+  if (SUCCEEDED(OpenList_Add(&list, path))) OpenList_OpenFiles(list);
+  OpenList_Free(list);
+  FrameContext* context = Frame_GetContext();
+  if (!context || !context->docks) return;
+  if (!DockManager_FindKind(context->docks, kDockKindProjectMedia) && context->frame)
+    SendMessageW(context->frame, WM_COMMAND, CMD_VIEW_PROJECT_MEDIA, 0);
+  MediaPoolPane_Attach();
 }

@@ -15,3 +15,7 @@ void VideoPreviewPane_Stop();
 // Puts the preview window into an open tool window of the kind; true when it holds it.
 bool VideoPreviewPane_Attach();
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
+// A snapshot saved to a file goes into the project media: it is opened
+// through an open list and the Project Media window is shown (installed as
+// the preview window's snapshot media hook while the step runs).
+void VideoPreviewPane_SnapshotToMedia(const wchar_t* path);

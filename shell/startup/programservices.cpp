@@ -4,6 +4,7 @@
 
 #include "effectsui/audioeventfxmodelservice.h"
 #include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/videofx/videofxwindow.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
@@ -33,6 +34,7 @@
 #include "shell/transport/maintransport.h"
 #include "shell/jobs/mediajobsservice.h"
 #include "shell/app/crashreport.h"
+#include "shell/app/refresh.h"
 #include "shell/files/proxynotice.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
 #include "timeline/modelservices/keyframehostmodelservice.h"
@@ -286,6 +288,11 @@ struct CrashReportNotes final : IVideoCrashNotes {
   void Add(const wchar_t* text) override { Crashnote_AddText(L"%s", text); }
 };
 CrashReportNotes g_videoCrashNotes;
+
+// The video FX window's share of the idle refresh.
+void VideoFxRefresh(void*, const RefreshMasks& masks) {
+  VideoFxView_OnRefresh(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);  // the words in their order
+}
 }  // namespace
 
 // Video engine, video effects, motion and rendering.
@@ -301,9 +308,11 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
   ModelServices_SetFxWindows(FxWindows_ModelService());
   ModelServices_SetAudioEventFx(AudioEventFx_ModelService());
+  Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &VideoFxRefresh, nullptr);
 }
 
 void ProgramServices_UninstallVideoServices() {
+  Refresh_Unregister(&VideoFxRefresh, nullptr);
   ModelServices_SetAudioEventFx(nullptr);
   ModelServices_SetFxWindows(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);

@@ -21,6 +21,7 @@
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/videopreviewpane.h"
+#include "shell/frame/videoscopespane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -210,6 +211,7 @@ const StartupStep kAfterFrame[] = {
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
     {L"project media window", 0, &MediaPoolPane_Start, &MediaPoolPane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
+    {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 

@@ -1,5 +1,7 @@
 #include "timeline/edit/eventcommandtables.h"
 
+#include "model/services/fxwindows.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -52,10 +54,9 @@ constexpr WaitingRange kWaiting[] = {
     {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut, transition slots 0-7
     {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, CMD_EVENT_STORE_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
     {CMD_EVENT_OTHER_TRANSITION, CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
-    {CMD_TOOLS_VIDEO_VIDEO_EVENT_FX, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // video event FX, pan/crop
+    {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // pan/crop
     {CMD_EVENT_TRANSITION_IN, CMD_TOOLS_VIDEO_MEDIA_FX, IDS_WAITS_FOR_VIDEO_FX},  // transition properties, media effects
     {CMD_EVENT_RED_EYE_REDUCTION, CMD_EVENT_RED_EYE_REDUCTION, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
-    {CMD_EVENT_AUDIO_FX, CMD_EVENT_AUDIO_FX, IDS_WAITS_FOR_AUDIO_FX},  // audio event FX
     {CMD_TOOLS_AUDIO_APPLY_EVENT_FX, CMD_TOOLS_AUDIO_APPLY_EVENT_FX, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
     {CMD_INSERT_AUDIO_TRANSITION, CMD_INSERT_AUDIO_TRANSITION, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
     {CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, IDS_WAITS_FOR_WINDOW},    // select in the project media list
@@ -340,6 +341,25 @@ bool RunTrackCommand(TrackViewContext* ctx, UINT id, QZTRACK* track, HRESULT* re
 
 }  // namespace
 
+bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result) {
+  if (!event) return false;
+  switch (id) {
+    case CMD_EVENT_AUDIO_FX:
+      // The plug-in chain window of the event, activated; it runs the chooser for an empty chain.
+      *result = FxView_ShowEventFx(ctx, event, nullptr, 0, 0, 1, 0, -1);
+      if (*result == S_FALSE) *result = S_OK;
+      return true;
+    case CMD_TOOLS_VIDEO_VIDEO_EVENT_FX: {
+      const VideoFxTarget target{kVideoFxEventChain, event, -1};
+      *result = VideoFxWindow_OpenTarget(&target, ctx->cursor);
+      if (*result == E_NOTIMPL) *result = Unavailable(IDS_WAITS_FOR_VIDEO_FX);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 UINT TrackView_CommandWaitsFor(UINT id) {
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
@@ -368,6 +388,7 @@ bool TrackView_CommandTablesRun(UINT id) {
 bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, const TrackViewCommandTarget* target,
                                 HRESULT* result, bool* repaintHits) {
   if (!ctx || !ctx->project) return false;
+  if (TrackView_RunFxWindowCommand(ctx, id, event, result)) return true;
   if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && event && event->type == QZTRACK_VIDEO) {
     // The pan/crop window opens when the motion windows are there; without
     // them the command waits for them like the other video windows.

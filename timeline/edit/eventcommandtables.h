@@ -60,3 +60,6 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
 bool TrackView_CommandTablesRun(UINT id);
 // The reason string of a command that waits for a component, 0 for others.
 UINT TrackView_CommandWaitsFor(UINT id);
+// The event FX commands, which open the event's audio or video FX window
+// through the FX windows the model knows; false for other commands.
+bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);

@@ -25,6 +25,7 @@
 #include "timeline/view/trackviewselection.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
+#include "model/services/fxwindows.h"
 
 namespace {
 
@@ -176,8 +177,6 @@ TEST_F(EventButtonsTest, AClickOnAButtonSaysWhatItWaitsForAndChangesNothing) {
     uint32_t part;
     UINT reason;
   } cases[] = {
-      {"audio FX", a, 0, kPartFxButton, IDS_WAITS_FOR_AUDIO_FX},
-      {"video FX", v, 1, kPartFxButton, IDS_WAITS_FOR_VIDEO_FX},
       {"pan/crop", v, 1, kPartPanCropButton, IDS_WAITS_FOR_VIDEO_FX},
       {"generated media", v, 1, kPartGeneratedMediaButton, IDS_WAITS_FOR_GENERATOR},
   };
@@ -201,6 +200,61 @@ TEST_F(EventButtonsTest, AClickOnAButtonSaysWhatItWaitsForAndChangesNothing) {
     EXPECT_EQ(UndoSteps(), steps);
     EXPECT_TRUE(Stored() == before);
   }
+}
+
+// Records what the FX buttons ask of the FX windows.
+struct RecordingFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT ShowEventFx(void*, QZEVENT* event, const RECT*, int32_t, int32_t, int32_t activate, int32_t,
+                      int32_t index) override {
+    audioEvent = event;
+    audioActivate = activate;
+    audioIndex = index;
+    return S_OK;
+  }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) override {
+    video = *target;
+    videoTime = time;
+    return S_OK;
+  }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  QZEVENT* audioEvent = nullptr;
+  int32_t audioActivate = 0;
+  int32_t audioIndex = 0;
+  VideoFxTarget video{};
+  int64_t videoTime = -1;
+};
+
+TEST_F(EventButtonsTest, TheFxButtonOpensTheEventsChainWindowAndChangesNothing) {
+  RecordingFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  g_boxes = 0;
+  const POINT audio = Centre(a, 0, kPartFxButton);
+  Mouse(WM_MOUSEMOVE, audio.x, audio.y);
+  Click(audio.x, audio.y);
+  EXPECT_EQ(windows.audioEvent, a);
+  EXPECT_EQ(windows.audioActivate, 1);
+  EXPECT_EQ(windows.audioIndex, -1);
+  const POINT video = Centre(v, 1, kPartFxButton);
+  Mouse(WM_MOUSEMOVE, video.x, video.y);
+  Click(video.x, video.y);
+  EXPECT_EQ(windows.video.kind, kVideoFxEventChain);
+  EXPECT_EQ(windows.video.owner, v);
+  EXPECT_EQ(windows.videoTime, ctx->cursor);
+  ModelServices_SetFxWindows(nullptr);
+  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+  // Without FX windows the video FX button says what it waits for.
+  Click(video.x, video.y);
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_NE(g_boxText.find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
 }
 
 TEST_F(EventButtonsTest, APressThatLeavesTheButtonRunsNothingAndTheEventStaysPut) {

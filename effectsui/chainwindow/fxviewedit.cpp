@@ -1,0 +1,417 @@
+// The editing half of the plug-in chain window: the strip's entries, choosing
+// the current plug-in, and the edits (bypass, move, remove, add, drop), each
+// one undo step named after its plug-in with the audio held around it.
+#include <windowsx.h>
+
+#include <cwchar>
+#include <string>
+
+#include "effectsui/chainwindow/fxview.h"
+#include "effectsui/chainwindow/fxviewrecord.h"
+#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/chainwindow/fxviewtext.h"
+#include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/chains/fxviewcontext.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/track.h"
+#include "model/mixer/trackfx.h"
+
+namespace {
+
+constexpr UINT IDS_FX_CHOOSER_TITLE = 16883;
+constexpr UINT IDS_FX_NO_ROOM = 16587;
+constexpr UINT IDS_FX_NOT_REGISTERED = 16555;
+constexpr UINT IDS_FX_INSERT_FAILED = 16556;
+constexpr UINT IDS_FX_SOME_ADDED = 16562;
+constexpr UINT IDS_FX_NONE_ADDED = 16561;
+constexpr UINT IDS_FX_NO_CHOOSER = 18121;
+constexpr UINT IDS_FX_REMOVE_WITH_ENVELOPES = 18043;
+constexpr int kMenuSelectLimit = 200;
+constexpr int kChooserCapacity = 32;
+
+struct NoChooser final : IFxPlugInChooser {
+  HRESULT Choose(HWND, const wchar_t*, CQzAudioGraph*, CLSID*, int, int* count) override {
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
+};
+QzService<IFxPlugInChooser, NoChooser> g_chooser;
+
+UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
+  return static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr));
+}
+FxViewMenuTracker g_tracker = SystemMenu;
+
+IQzAudioFilter* NodeAt(FxViewRecord* v, int index) {
+  IQzAudioFilter* plugin = nullptr;
+  if (!v->graph || index < 0 || FAILED(Graph_GetPlugIn(v->graph, &plugin, index))) return nullptr;
+  return plugin;
+}
+
+std::wstring NameAt(FxViewRecord* v, int index) {
+  wchar_t name[64];
+  FxChain_PlugInDisplayName(v->graph, index, name, 64);
+  return name;
+}
+
+std::wstring NameOfClass(const CLSID& id) {
+  wchar_t name[64];
+  const QZPLUGINNODE* node = QzPlugIn_FindNode(id);
+  PlugInName_GetDisplayName(node ? node->name : FxText(16882, L"(Not registered)"), name, 64);
+  return name;
+}
+
+// The position among all of the graph's entries (position filters too) of a plug-in index.
+int EntryPosition(CQzAudioGraph* graph, int plugInIndex) {
+  CQzAudioFilterEnum* walk = nullptr;
+  if (FAILED(graph->EnumFilters(&walk)) || !walk) return plugInIndex;
+  int position = 0, plugIns = 0, found = -1;
+  IQzAudioFilter* filter = nullptr;
+  ULONG fetched = 0;
+  while (walk->Next(1, &filter, &fetched) == S_OK && fetched == 1) {
+    const bool plugIn = !filter->IsPositionFilter();
+    filter->Release();
+    if (plugIn && plugIns++ == plugInIndex) {
+      found = position;
+      break;
+    }
+    ++position;
+  }
+  walk->Release();
+  return found >= 0 ? found : position;
+}
+
+void CommitGraph(FxViewRecord* v) {
+  if (v->kind == kFxTargetTrack && v->context) {
+    if (auto* track = static_cast<QZTRACK*>(v->context->GetOwner())) {
+      Track_CommitAudioFxChain(track);
+      return;
+    }
+  }
+  if (v->graph) v->graph->Commit();
+}
+
+void BeginEdit(FxViewRecord* v, int which, int index, FxStepKind step, const std::wstring& name) {
+  const std::wstring text = FxViewText_Step(step, name.c_str());
+  if (v->context && v->context->GetUndoOperation(which)) v->context->BeginUndoStep(which, index, which != kFxUndoChainEdit, text.c_str());
+}
+
+void EndEdit(FxViewRecord* v, BOOL cancelled) {
+  if (!v->context) return;
+  v->context->EndUndoStep(cancelled);
+  if (!cancelled) {
+    v->context->NoteChainChanged();
+    v->context->NotifyControlSurfaces();
+  }
+}
+
+void AfterStructuralEdit(FxViewRecord* v, int select) {
+  FxView_FillStrip(v);
+  v->current = -1;
+  FxView_SelectPlugIn(v, v->entries > 0 ? (select < v->entries ? select : v->entries - 1) : -1);
+  FxView_RememberIndex(v->kind, v->current);
+  FxView_UpdateButtons(v);
+  FxView_Layout(v);
+  if (v->context) v->context->MarkProjectChanged();
+}
+
+void ToggleBypass(FxViewRecord* v, int index, BOOL bypass) {
+  IQzAudioFilter* node = NodeAt(v, index);
+  if (!node) return;
+  FxView_CommitPending(v);
+  BeginEdit(v, kFxUndoBypass, index, bypass ? kFxStepBypass : kFxStepEnable, NameAt(v, index));
+  node->SetBypass(bypass);
+  node->Release();
+  CommitGraph(v);
+  EndEdit(v, FALSE);
+  FxView_SnapshotAt(v, v->current);
+  FxView_FillStrip(v);
+  InvalidateRect(v->client, nullptr, TRUE);
+  if (v->context) v->context->MarkProjectChanged();
+}
+
+void Move(FxViewRecord* v, int from, int to) {
+  if (!v->graph || from < 0 || to < 0 || from >= v->graph->Count() || to >= v->graph->Count() || from == to) return;
+  FxView_CommitPending(v);
+  const int count = v->graph->Count();
+  BeginEdit(v, kFxUndoChainEdit, from, kFxStepMove, NameAt(v, from));
+  v->context->HoldAudio();
+  v->context->MoveEnvelopes(from, to, count);
+  const HRESULT hr = v->graph->MoveFilter(EntryPosition(v->graph, from), EntryPosition(v->graph, to));
+  CommitGraph(v);
+  v->context->ResumeAudio();
+  EndEdit(v, FAILED(hr));
+  AfterStructuralEdit(v, to);
+}
+
+bool ConfirmRemove(FxViewRecord* v, int index) {
+  if (!v->context || !v->context->HasEnvelopesForPlugIn(index)) return true;
+  const int answer = QzErrorHandler_ShowText(
+      v->strip, nullptr,
+      FxText(IDS_FX_REMOVE_WITH_ENVELOPES, L"The plug-in has automation envelopes. Remove it and its envelopes?"),
+      MB_YESNO | MB_ICONWARNING);
+  return answer == IDYES;
+}
+
+void Remove(FxViewRecord* v, int index) {
+  IQzAudioFilter* node = NodeAt(v, index);
+  if (!node) return;
+  if (!ConfirmRemove(v, index)) {
+    node->Release();
+    return;
+  }
+  FxView_CommitPending(v);
+  const int count = v->graph->Count();
+  BeginEdit(v, kFxUndoChainEdit, index, kFxStepRemove, NameAt(v, index));
+  v->context->HoldAudio();
+  const HRESULT hr = v->graph->RemoveFilter(node);
+  node->Release();
+  v->context->MoveEnvelopes(index, -1, count);
+  CommitGraph(v);
+  v->context->ResumeAudio();
+  EndEdit(v, hr != S_OK);
+  AfterStructuralEdit(v, index - 1 > 0 ? index - 1 : 0);
+}
+
+// Inserts the classes at the plug-in position; the number inserted. Errors go to the details.
+int Insert(FxViewRecord* v, const CLSID* classes, int count, int position, HRESULT* firstError) {
+  const int before = v->graph->Count();
+  const DWORD maximum = v->graph->GetProperty(QZAUDIOGRAPH_PROP_MAXFILTERS);
+  const int room = maximum == 0 || maximum == static_cast<DWORD>(-1) ? kFxStripMaxEntries - before
+                                                                      : static_cast<int>(maximum) - before;
+  if (position < 0 || position > before) position = before;
+  int added = 0;
+  bool held = false;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring name = NameOfClass(classes[i]);
+    if (added >= room) {
+      QzErrorHandler_DetailsAddString(QZ_E_FXCHAINFULL, QzFormat(FxText(IDS_FX_NO_ROOM, L"%s: the chain is full."), name.c_str()).c_str());
+      if (*firstError == S_OK) *firstError = QZ_E_FXCHAINFULL;
+      continue;
+    }
+    if (!held) {
+      v->context->HoldAudio();
+      held = true;
+    }
+    const int at = position < v->graph->Count() ? EntryPosition(v->graph, position) : -1;
+    const QZPLUGINNODE* node = QzPlugIn_FindNode(classes[i]);
+    const HRESULT hr = node ? v->graph->AddByClassId(classes[i], node->name, at) : REGDB_E_CLASSNOTREG;
+    if (SUCCEEDED(hr)) v->context->MoveEnvelopes(-1, position, before + added);
+    if (FAILED(hr)) {
+      const UINT id = hr == REGDB_E_CLASSNOTREG ? IDS_FX_NOT_REGISTERED : IDS_FX_INSERT_FAILED;
+      QzErrorHandler_DetailsAddString(hr, QzFormat(FxText(id, L"%s could not be added."), name.c_str()).c_str());
+      if (*firstError == S_OK) *firstError = hr;
+      continue;
+    }
+    ++position;
+    ++added;
+  }
+  if (held) {
+    CommitGraph(v);
+    v->context->ResumeAudio();
+  }
+  return added;
+}
+
+HRESULT InsertAsOneStep(FxViewRecord* v, const CLSID* classes, int count, int position) {
+  if (!v->graph || !v->context || count <= 0) return E_INVALIDARG;
+  FxView_CommitPending(v);
+  const int before = v->graph->Count();
+  if (position < 0 || position > before) position = before;
+  BeginEdit(v, kFxUndoChainEdit, v->current, kFxStepAdd, NameOfClass(classes[0]));
+  HRESULT error = S_OK;
+  const int added = Insert(v, classes, count, position, &error);
+  EndEdit(v, added == 0);
+  if (error != S_OK) {
+    QzErrorHandler_DetailsAddString(error, QzFormat(added ? FxText(IDS_FX_SOME_ADDED, L"%d plug-ins were added.")
+                                                          : FxText(IDS_FX_NONE_ADDED, L"No plug-in was added."),
+                                                    added).c_str());
+    QzErrorHandler_MsgBox(nullptr, MB_ICONWARNING, 0, error, nullptr, 0);
+  }
+  if (added) AfterStructuralEdit(v, position);
+  return added ? (error == S_OK ? S_OK : S_FALSE) : error;
+}
+
+void ShowMenu(FxViewRecord* v, int index) {
+  IQzAudioFilter* node = NodeAt(v, index);
+  if (!node) return;
+  const bool bypassed = node->GetBypass() != FALSE;
+  node->Release();
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING | (bypassed ? MF_CHECKED : 0), kCmdFxBypass, FxText(18104, L"Bypass"));
+  AppendMenuW(menu, MF_STRING | (index < 1 ? MF_GRAYED : 0), kCmdFxMoveLeft, FxText(18105, L"Move Left"));
+  AppendMenuW(menu, MF_STRING | (index >= v->entries - 1 ? MF_GRAYED : 0), kCmdFxMoveRight,
+              FxText(18106, L"Move Right"));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kCmdFxRemove, FxText(18107, L"Remove"));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < v->entries; ++i) {
+    AppendMenuW(menu, MF_STRING, kCmdFxSelectFirst + i, NameAt(v, i).c_str());
+    if (i == index) CheckMenuRadioItem(menu, kCmdFxSelectFirst + i, kCmdFxSelectFirst + i, kCmdFxSelectFirst + i, MF_BYCOMMAND);
+  }
+  const DWORD at = GetMessagePos();
+  const UINT chosen = g_tracker(menu, v->client, POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
+  DestroyMenu(menu);
+  switch (chosen) {
+    case 0: break;
+    case kCmdFxBypass: ToggleBypass(v, index, !bypassed); break;
+    case kCmdFxMoveLeft: Move(v, index, index - 1); break;
+    case kCmdFxMoveRight: Move(v, index, index + 1); break;
+    case kCmdFxRemove: Remove(v, index); break;
+    default:
+      if (chosen >= kCmdFxSelectFirst && chosen < kCmdFxSelectFirst + kMenuSelectLimit &&
+          static_cast<int>(chosen - kCmdFxSelectFirst) < v->entries) {
+        FxView_CommitPending(v);
+        FxView_SelectPlugIn(v, static_cast<int>(chosen - kCmdFxSelectFirst));
+        FxView_RememberIndex(v->kind, v->current);
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+IFxPlugInChooser* FxView_InstallChooser(IFxPlugInChooser* chooser) { return g_chooser.Install(chooser); }
+
+FxViewMenuTracker FxView_SetMenuTracker(FxViewMenuTracker tracker) {
+  const FxViewMenuTracker old = g_tracker;
+  g_tracker = tracker ? tracker : SystemMenu;
+  return old == SystemMenu ? nullptr : old;
+}
+
+void FxView_FillStrip(FxViewRecord* v) {
+  FxStripEntries entries{};
+  entries.size = sizeof entries;
+  const int count = v->graph ? v->graph->Count() : 0;
+  for (int i = 0; i < count && i < kFxStripMaxEntries; ++i) {
+    FxStripEntry& e = entries.entries[entries.count++];
+    FxChain_PlugInDisplayName(v->graph, i, e.name, 32);
+    e.index = i;
+    IQzAudioFilter* node = NodeAt(v, i);
+    e.bypassed = node && node->GetBypass() ? 1 : 0;
+    if (node) node->Release();
+  }
+  entries.flags = (entries.count > 1 ? 1u : 0u) | 6u;
+  v->entries = entries.count;
+  SendMessageW(v->strip, kFxStripSetEntries, 0, reinterpret_cast<LPARAM>(&entries));
+  SendMessageW(v->strip, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
+}
+
+void FxView_SelectPlugIn(FxViewRecord* v, int index) {
+  v->current = index >= 0 && index < v->entries ? index : -1;
+  SendMessageW(v->strip, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
+  FxView_SnapshotAt(v, v->current);
+  FxView_UpdateButtons(v);
+}
+
+void FxView_CommitPending(FxViewRecord* v) {
+  if (v && !v->closing) FxChainSnapshot_Commit(&v->snapshot, v->context, v->graph);
+}
+
+void FxView_SnapshotAt(FxViewRecord* v, int index) {
+  if (v && !v->closing) FxChainSnapshot_Take(&v->snapshot, v->graph, index);
+}
+
+BOOL FxView_RunChooser(FxViewRecord* v, int32_t* chosen) {
+  if (!v->graph) return FALSE;
+  wchar_t title[400];
+  swprintf(title, 400, FxText(IDS_FX_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), v->name);
+  CLSID classes[kChooserCapacity];
+  int count = 0;
+  const HRESULT hr = g_chooser->Choose(v->frame, title, v->graph, classes, kChooserCapacity, &count);
+  if (hr == E_NOTIMPL) {
+    QzErrorHandler_ShowText(v->frame, nullptr,
+                            FxText(IDS_FX_NO_CHOOSER, L"Plug-ins are added from the plug-in chooser, which is not part of this build."),
+                            MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+  }
+  if (hr != S_OK || count <= 0) return FALSE;
+  const int before = v->graph->Count();
+  const HRESULT inserted = InsertAsOneStep(v, classes, count, before);
+  if (chosen) *chosen = before;
+  return SUCCEEDED(inserted);
+}
+
+void FxView_Revalidate(FxViewRecord* v) {
+  if (!v || !v->context || v->closing) return;
+  v->context->Relocate();
+  if (!v->context->GetOwner()) return;
+  CQzAudioGraph* graph = v->context->GetGraph();
+  if (!graph) return;
+  if (graph == v->graph) {
+    graph->Release();
+    return;
+  }
+  // Undo or redo gave the owner another chain: show that one.
+  if (v->graph) v->graph->Release();
+  v->graph = graph;
+  v->snapshot = FxChainSnapshot{};
+  const int keep = v->current;
+  FxView_FillStrip(v);
+  v->current = -1;
+  FxView_SelectPlugIn(v, keep < v->entries ? keep : v->entries - 1);
+  FxView_UpdateButtons(v);
+  InvalidateRect(v->client, nullptr, TRUE);
+}
+
+LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
+  FxView_Revalidate(v);
+  switch (id) {
+    case kFxIdStrip: {
+      const int index = static_cast<int>(code);
+      if (v->current >= 0 && index == v->current) return 0;
+      FxView_CommitPending(v);
+      FxView_SelectPlugIn(v, index);
+      FxView_RememberIndex(v->kind, v->current);
+      return 0;
+    }
+    case kFxIdChooser:
+      if (code == BN_CLICKED) FxView_RunChooser(v, nullptr);
+      return 0;
+    case kFxIdRemove:
+      if (code == BN_CLICKED && v->current >= 0) Remove(v, v->current);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT FxView_OnStripNotify(FxViewRecord* v, const NMHDR* header) {
+  if (!header || header->idFrom != kFxIdStrip) return 0;
+  const auto* n = reinterpret_cast<const FxStripNotify*>(header);
+  FxView_Revalidate(v);
+  switch (header->code) {
+    case kFxStripRightClick: ShowMenu(v, n->index); return 1;
+    case kFxStripDragged: Move(v, n->index, n->value); return 1;
+    case kFxStripChecked: ToggleBypass(v, n->index, n->value ? FALSE : TRUE); return 1;
+    default: return 0;
+  }
+}
+
+HRESULT FxView_DropPlugIns(const CLSID* classes, int count, int position) {
+  FxViewRecord* v = FxView_Record();
+  if (!v || v->kind == kFxTargetNone) return E_UNEXPECTED;
+  if (!classes || count <= 0) return E_INVALIDARG;
+  return InsertAsOneStep(v, classes, count, position);
+}
+
+void FxView_CommitChainUndo() { FxView_CommitPending(FxView_Record()); }
+
+void FxView_SnapshotChainForUndo() {
+  if (FxViewRecord* v = FxView_Record()) FxView_SnapshotAt(v, v->current);
+}
+
+void FxView_NoteChainChanged() {
+  FxViewRecord* v = FxView_Record();
+  if (!v || !v->context) return;
+  v->context->NoteChainChanged();
+  FxView_Revalidate(v);
+  FxView_FillStrip(v);
+  InvalidateRect(v->client, nullptr, TRUE);
+}

@@ -1,0 +1,48 @@
+// The chain window's record, shared by its window and editing halves.
+#pragma once
+
+#include <windows.h>
+
+#include "effectsui/chainwindow/fxview.h"
+#include "effectsui/chainwindow/fxviewundo.h"
+
+struct IQzAudioFilter;
+
+struct FxViewRecord {
+  HWND frame = nullptr;
+  HWND client = nullptr;
+  HWND strip = nullptr;
+  HWND addButton = nullptr;
+  HWND removeButton = nullptr;
+  HWND pageHost = nullptr;
+  FxViewContext* context = nullptr;  // one reference
+  CQzAudioGraph* graph = nullptr;    // one reference
+  int32_t kind = kFxTargetNone;
+  int32_t current = -1;
+  int32_t entries = 0;
+  int32_t changeCount = 0;
+  bool closing = false;
+  FxChainSnapshot snapshot;
+  wchar_t name[260] = {};
+  wchar_t typeName[64] = {};
+};
+
+// The open window's record, or null.
+FxViewRecord* FxView_Record();
+
+// Editing half (fxviewedit.cpp).
+void FxView_FillStrip(FxViewRecord* view);
+void FxView_SelectPlugIn(FxViewRecord* view, int index);
+void FxView_CommitPending(FxViewRecord* view);
+void FxView_SnapshotAt(FxViewRecord* view, int index);
+LRESULT FxView_OnClientCommand(FxViewRecord* view, WORD id, WORD code);
+LRESULT FxView_OnStripNotify(FxViewRecord* view, const NMHDR* header);
+// Runs the chooser on the chain inside one undo step; TRUE when it was accepted.
+BOOL FxView_RunChooser(FxViewRecord* view, int32_t* chosen);
+void FxView_ShowNoContext(FxViewRecord* view);
+// Picks up a chain the owner got from undo or redo.
+void FxView_Revalidate(FxViewRecord* view);
+
+// Window half (fxviewwindow.cpp).
+void FxView_Layout(FxViewRecord* view);
+void FxView_UpdateButtons(FxViewRecord* view);

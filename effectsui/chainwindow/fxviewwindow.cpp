@@ -1,0 +1,378 @@
+#include <windowsx.h>
+
+#include <cwchar>
+
+#include "effectsui/chainwindow/fxview.h"
+#include "effectsui/chainwindow/fxviewrecord.h"
+#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/chains/fxviewcontext.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/services/toolwindows.h"
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"Tavro.Class.FxView";
+constexpr wchar_t kClientClass[] = L"Tavro.FxViewParent";
+constexpr wchar_t kPageClass[] = L"QZ.PropPageSite";
+constexpr UINT IDS_FX_WINDOW_TITLE = 16898;
+constexpr UINT IDS_FX_NO_CONTEXT = 16902;
+constexpr UINT IDS_FX_NONE_SELECTED = 16059;
+constexpr UINT IDS_FX_BYPASSED = 16477;
+constexpr UINT IDS_FX_NO_PAGES = 18120;
+constexpr int kMargin = 7;
+constexpr int kButton = 24;
+constexpr int kHeader = 28;
+
+FxViewRecord* g_view = nullptr;
+int32_t g_remembered[6] = {-1, -1, 0, 0, 0, 0};
+
+HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+void ReleaseTarget(FxViewRecord* v) {
+  if (v->graph) v->graph->Release();
+  v->graph = nullptr;
+  if (v->context) v->context->Release();
+  v->context = nullptr;
+  v->snapshot = FxChainSnapshot{};
+  v->current = -1;
+}
+
+int32_t KindOf(FxViewContext* context) {
+  if (!context) return kFxTargetNone;
+  switch (context->GetKind()) {
+    case kFxContextTrack: return kFxTargetTrack;
+    case kFxContextEvent: return kFxTargetEvent;
+    default: return context->GetBusKind() == kMixerFxSend ? kFxTargetFxSend : kFxTargetBus;
+  }
+}
+
+void UpdateTitle(FxViewRecord* v) {
+  v->typeName[0] = 0;
+  if (v->context) v->context->GetTypeName(v->typeName, 64);
+  SetWindowTextW(v->frame, v->context ? v->typeName : FxText(IDS_FX_WINDOW_TITLE, L"Plug-In Chain"));
+}
+
+BOOL ShownBypassed(FxViewRecord* v) {
+  BOOL bypassed = FALSE;
+  if (v->context && SUCCEEDED(v->context->IsBypassed(&bypassed))) return bypassed;
+  return FALSE;
+}
+
+void PaintClient(HWND w, FxViewRecord* v) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  RECT client{};
+  GetClientRect(w, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ old = SelectObject(dc, Font());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  RECT header{kMargin, 0, client.right - 2 * kButton - 2 * kMargin, kHeader};
+  if (v && v->kind != kFxTargetNone) {
+    wchar_t text[400];
+    if (ShownBypassed(v))
+      swprintf(text, 400, L"%ls: %ls (%ls)", v->typeName, v->name, FxText(IDS_FX_BYPASSED, L"Bypassed"));
+    else
+      swprintf(text, 400, L"%ls: %ls", v->typeName, v->name);
+    DrawTextW(dc, text, -1, &header, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  } else {
+    RECT all = client;
+    DrawTextW(dc, FxText(IDS_FX_NONE_SELECTED, L"No FX selected"), -1, &all,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  }
+  SelectObject(dc, old);
+  EndPaint(w, &ps);
+}
+
+// The page area: the current plug-in's property pages go here.
+LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT r{};
+    GetClientRect(w, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+    HGDIOBJ old = SelectObject(dc, Font());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    wchar_t text[260] = {};
+    GetWindowTextW(w, text, 260);
+    DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(w, &ps);
+    return 0;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  FxViewRecord* v = g_view && g_view->client == w ? g_view : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (v) FxView_Layout(v);
+      return 0;
+    case WM_PAINT:
+      PaintClient(w, v);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      if (v && !v->snapshot.pending) FxView_SnapshotAt(v, v->current);
+      break;
+    case WM_COMMAND:
+      if (v && !v->closing) return FxView_OnClientCommand(v, LOWORD(wp), HIWORD(wp));
+      return 0;
+    case WM_NOTIFY:
+      if (v && !v->closing) return FxView_OnStripNotify(v, reinterpret_cast<const NMHDR*>(lp));
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  FxViewRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (v && v->client) {
+        RECT r{};
+        GetClientRect(w, &r);
+        MoveWindow(v->client, 0, 0, r.right, r.bottom, TRUE);
+      }
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      info->ptMinTrackSize.x = 240;
+      info->ptMinTrackSize.y = 160;
+      return 0;
+    }
+    case WM_DESTROY:
+      if (v) {
+        FxView_CommitPending(v);
+        v->closing = true;
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (v) {
+        ReleaseTarget(v);
+        delete v;
+        g_view = nullptr;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpfnWndProc = FrameProc;
+  wc.lpszClassName = kFrameClass;
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  RegisterClassW(&wc);
+  // The header and the page draw against the right edge: a new size paints them whole.
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = ClientProc;
+  wc.lpszClassName = kClientClass;
+  RegisterClassW(&wc);
+  wc.lpfnWndProc = PageProc;
+  wc.lpszClassName = kPageClass;
+  RegisterClassW(&wc);
+  done = true;
+}
+
+HWND Button(HWND parent, int id, const wchar_t* text) {
+  return CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, kButton, kButton, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+bool CreateWindows(FxViewRecord* v) {
+  RegisterClasses();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND owner = ToolWindows_GetMainFrame();
+  v->frame = CreateWindowExW(WS_EX_TOOLWINDOW, kFrameClass, FxText(IDS_FX_WINDOW_TITLE, L"Plug-In Chain"),
+                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 520, 320, owner, nullptr, instance,
+                             nullptr);
+  if (!v->frame) return false;
+  v->client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                              520, 320, v->frame, nullptr, instance, nullptr);
+  v->strip = FxStrip_Create(v->client, kFxIdStrip, 0, 0, 10, 10);
+  v->addButton = Button(v->client, kFxIdChooser, L"+");
+  v->removeButton = Button(v->client, kFxIdRemove, L"\u00D7");
+  SendMessageW(v->addButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  SendMessageW(v->removeButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  v->pageHost = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, v->client,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdPageHost)), instance, nullptr);
+  return v->client && v->strip && v->addButton && v->removeButton && v->pageHost;
+}
+
+// Takes the context and its graph as the window's target.
+void TakeTarget(FxViewRecord* v, FxViewContext* context, CQzAudioGraph* graph) {
+  ReleaseTarget(v);
+  v->context = context;
+  v->graph = graph;
+  v->kind = KindOf(context);
+  v->name[0] = 0;
+  if (context) context->GetName(v->name, 260);
+  v->changeCount = context ? context->GetChangeCount() : 0;
+  SendMessageW(v->strip, kFxStripEnableChecks, v->kind == kFxTargetTrack || v->kind == kFxTargetEvent, 0);
+}
+
+bool ShiftAsksForChooser(const FxViewOpenFlags& flags) {
+  if (flags.ignoreShift) return false;
+  return (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_CONTROL) & 0x8000);
+}
+
+}  // namespace
+
+FxViewRecord* FxView_Record() { return g_view && !g_view->closing ? g_view : nullptr; }
+
+HWND FxView_Window() { return g_view ? g_view->frame : nullptr; }
+
+void FxView_Close() {
+  if (g_view && g_view->frame) DestroyWindow(g_view->frame);
+}
+
+int32_t FxView_RememberedIndex(int32_t kind) {
+  if (kind == kFxTargetNone || kind < 0 || kind > 5) return -1;
+  return g_remembered[kind];
+}
+
+int32_t FxView_RememberIndex(int32_t kind, int32_t index) {
+  if (kind == kFxTargetNone || kind < 0 || kind > 5) return -1;
+  const int32_t old = g_remembered[kind];
+  g_remembered[kind] = index;
+  return old;
+}
+
+BOOL FxView_GetState(FxViewState* state) {
+  FxViewRecord* v = FxView_Record();
+  if (!v || !state) return FALSE;
+  FxView_Revalidate(v);
+  *state = FxViewState{v->kind, v->current, v->entries, v->context, v->strip, v->client};
+  return TRUE;
+}
+
+void FxView_Layout(FxViewRecord* v) {
+  RECT r{};
+  GetClientRect(v->client, &r);
+  const int width = r.right;
+  MoveWindow(v->addButton, width - 2 * kButton - kMargin, 2, kButton, kButton, TRUE);
+  MoveWindow(v->removeButton, width - kButton - kMargin + 2, 2, kButton, kButton, TRUE);
+  const bool strip = v->kind != kFxTargetNone;
+  const int stripHeight = strip ? FxStrip_PreferredHeight(v->client) : 0;
+  ShowWindow(v->strip, strip ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(v->pageHost, strip ? SW_SHOWNA : SW_HIDE);
+  MoveWindow(v->strip, 1, kHeader, width - 2, stripHeight, TRUE);
+  const int top = kHeader + stripHeight + 2 + kMargin;
+  MoveWindow(v->pageHost, kMargin, top, width - 2 * kMargin, r.bottom - top - kMargin > 20 ? r.bottom - top - kMargin : 20,
+             TRUE);
+  InvalidateRect(v->client, nullptr, TRUE);
+}
+
+void FxView_UpdateButtons(FxViewRecord* v) {
+  EnableWindow(v->addButton, v->kind != kFxTargetNone);
+  EnableWindow(v->removeButton, v->kind != kFxTargetNone && v->entries > 0);
+  wchar_t page[260] = {};
+  if (v->kind != kFxTargetNone && v->current >= 0) {
+    wchar_t name[64];
+    FxChain_PlugInDisplayName(v->graph, v->current, name, 64);
+    swprintf(page, 260, L"%ls: %ls", name, FxText(IDS_FX_NO_PAGES, L"no property page"));
+  }
+  SetWindowTextW(v->pageHost, page);
+  InvalidateRect(v->pageHost, nullptr, TRUE);
+}
+
+void FxView_ShowNoContext(FxViewRecord* v) {
+  FxView_CommitPending(v);
+  TakeTarget(v, nullptr, nullptr);
+  v->kind = kFxTargetNone;
+  wcscpy(v->name, FxText(IDS_FX_NO_CONTEXT, L"(none)"));
+  v->entries = 0;
+  FxStripEntries none{};
+  none.size = sizeof none;
+  SendMessageW(v->strip, kFxStripSetEntries, 0, reinterpret_cast<LPARAM>(&none));
+  UpdateTitle(v);
+  FxView_UpdateButtons(v);
+  FxView_Layout(v);
+}
+
+HRESULT FxView_Open(FxViewContext* context, const FxViewOpenFlags& flags) {
+  if (!context) return E_POINTER;
+  CQzAudioGraph* graph = context->GetGraph();
+  if (!graph) {
+    context->Release();
+    return E_UNEXPECTED;
+  }
+  const bool created = g_view == nullptr;
+  if (created) {
+    g_view = new FxViewRecord();
+    if (!CreateWindows(g_view)) {
+      graph->Release();
+      context->Release();
+      if (g_view->frame) DestroyWindow(g_view->frame);
+      delete g_view;
+      g_view = nullptr;
+      return E_FAIL;
+    }
+  }
+  FxViewRecord* v = g_view;
+  FxView_CommitPending(v);
+  // The old target stays until the new chain is known to hold plug-ins.
+  FxViewContext* oldContext = v->context;
+  CQzAudioGraph* oldGraph = v->graph;
+  const int32_t oldKind = v->kind;
+  const int32_t oldCurrent = v->current;
+  if (oldContext) oldContext->AddRef();
+  if (oldGraph) oldGraph->AddRef();
+  TakeTarget(v, context, graph);
+
+  int32_t chosen = -1;
+  const bool chooser = flags.forceChooser || graph->Count() == 0 || ShiftAsksForChooser(flags);
+  bool accepted = false;
+  if (chooser) accepted = FxView_RunChooser(v, &chosen) != FALSE;
+  if (graph->Count() == 0 && (chooser && !accepted)) {
+    // Cancelled on an empty chain: nothing new to show.
+    if (created) {
+      if (oldContext) oldContext->Release();
+      if (oldGraph) oldGraph->Release();
+      DestroyWindow(v->frame);
+      return S_FALSE;
+    }
+    TakeTarget(v, oldContext, oldGraph);
+    v->kind = oldKind;
+    UpdateTitle(v);
+    FxView_FillStrip(v);
+    FxView_SelectPlugIn(v, oldCurrent);
+    FxView_Layout(v);
+    return S_FALSE;
+  }
+  if (oldContext) oldContext->Release();
+  if (oldGraph) oldGraph->Release();
+
+  int32_t index = flags.initialIndex;
+  if (accepted && chosen >= 0) index = chosen;
+  if (index < 0) index = FxView_RememberedIndex(v->kind);
+  if (index >= graph->Count()) index = graph->Count() - 1;
+  if (index < 0) index = 0;
+  if (flags.initialIndex >= 0 || accepted) FxView_RememberIndex(v->kind, index);
+  UpdateTitle(v);
+  FxView_FillStrip(v);
+  v->current = -1;
+  FxView_SelectPlugIn(v, graph->Count() > 0 ? index : -1);
+  FxView_Layout(v);
+  if (created || flags.activate) ShowWindow(v->frame, flags.activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+  if (flags.activate) SetForegroundWindow(v->frame);
+  return S_OK;
+}

@@ -1,0 +1,235 @@
+// A project with an undo store in a folder of the test's own, audio plug-in
+// classes of the test's own, and helpers that click, drag and right-click the
+// plug-in chain window's strip and buttons with real mouse messages.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "effectsui/chainwindow/fxview.h"
+#include "effectsui/chainwindow/fxviewstrip.h"
+#include "framework/appprefs.h"
+#include "framework/memorystream.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "model/core/event.h"
+#include "model/core/eventsubrecords.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/mixer/audiographstream.h"
+#include "model/mixer/trackfx.h"
+#include "model/services/undorecorder.h"
+#include "model/tests/storedform.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "persistence/undorecordermodelservice.h"
+
+namespace fx_test {
+
+inline const CLSID kGain = {0x7c100001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+inline const CLSID kEcho = {0x7c100002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+inline const CLSID kChorus = {0x7c100003, 0x3, 0x3, {1, 2, 3, 4, 5, 6, 7, 8}};
+inline const CLSID kUnknown = {0x7c1000ff, 0xf, 0xf, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// Picks the classes it was given, or cancels when it has none.
+class FakeChooser final : public IFxPlugInChooser {
+ public:
+  HRESULT Choose(HWND, const wchar_t* title, CQzAudioGraph*, CLSID* classes, int capacity, int* count) override {
+    ++runs;
+    lastTitle = title ? title : L"";
+    *count = 0;
+    for (const CLSID& id : picks)
+      if (*count < capacity) classes[(*count)++] = id;
+    return *count ? S_OK : S_FALSE;
+  }
+  std::vector<CLSID> picks;
+  int runs = 0;
+  std::wstring lastTitle;
+};
+
+// Counts the error boxes shown (none opens) and keeps the last text; answers `answer`.
+class BoxCounter final : public IQzErrorBox {
+ public:
+  BoxCounter() { old_ = QzErrorHandler_InstallBox(this); }
+  ~BoxCounter() { QzErrorHandler_InstallBox(old_); }
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    ++boxes;
+    this->text = text ? text : L"";
+    return answer;
+  }
+  int boxes = 0;
+  int answer = IDOK;
+  std::wstring text;
+
+ private:
+  IQzErrorBox* old_ = nullptr;
+};
+
+// The command a right-click menu test picks.
+inline UINT g_menuPick = 0;
+inline std::vector<std::pair<UINT, UINT>> g_menuItems;  // id, state of the last menu
+inline UINT PickFromMenu(HMENU menu, HWND, POINT) {
+  g_menuItems.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    g_menuItems.emplace_back(GetMenuItemID(menu, i), GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION));
+  return g_menuPick;
+}
+
+class FxChainTest : public ::testing::Test {
+ public:
+  FakeChooser chooser;
+
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"tavro-fxchain-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    UndoFiles_SetFolder(folder_.c_str());
+    AudioGraphStream_InstallDefault();
+    QzPlugIn_RegisterClass(kGain, L"Ulvo Gain", 2);
+    QzPlugIn_RegisterClass(kEcho, L"Echo", 3);
+    QzPlugIn_RegisterClass(kChorus, L"Chorus", 1);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    savedCurrent_ = App_CurrentProject;
+    App_CurrentProject = project;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    ASSERT_NE(track, nullptr);
+    FxView_InstallChooser(&chooser);
+    FxView_SetMenuTracker(PickFromMenu);
+  }
+
+  void TearDown() override {
+    FxView_Close();
+    Pump();
+    FxView_SetMenuTracker(nullptr);
+    FxView_InstallChooser(nullptr);
+    App_CurrentProject = savedCurrent_;
+    Project_Destroy(project, TRUE, TRUE);
+    UndoFiles_SetFolder(nullptr);
+    ModelServices_SetUndoRecorder(nullptr);
+    for (const CLSID* id : {&kGain, &kEcho, &kChorus}) QzPlugIn_UnregisterClass(*id);
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  static void Pump() {
+    MSG msg;
+    for (int round = 0; round < 3; ++round)
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+  }
+
+  void Chain(std::initializer_list<const CLSID*> ids) {
+    for (const CLSID* id : ids) ASSERT_EQ(Track_AddAudioFxByClassId(project, track, *id, FALSE, FALSE), S_OK);
+  }
+
+  // The stored form of the track's chain and its plug-ins.
+  static std::string ChainBytes(CQzAudioGraph* graph) {
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    if (graph) EXPECT_EQ(AudioGraph_Save(graph, stream), S_OK);
+    return StreamBytes(stream);
+  }
+  std::string TrackChainBytes() {
+    if (!Track_HasAudioFxChain(track)) return {};
+    CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+    std::string bytes = ChainBytes(graph);
+    graph->Release();
+    return bytes;
+  }
+
+  // Names of the track's plug-ins in chain order, with '*' for a bypassed one.
+  std::vector<std::wstring> Names(CQzAudioGraph* graph) {
+    std::vector<std::wstring> out;
+    for (int i = 0; graph && i < graph->Count(); ++i) {
+      IQzAudioFilter* plugin = nullptr;
+      EXPECT_EQ(Graph_GetPlugIn(graph, &plugin, i), S_OK);
+      CLSID id{};
+      plugin->GetClassId(&id);
+      const QZPLUGINNODE* node = QzPlugIn_FindNode(id);
+      out.push_back(std::wstring(node ? node->name : L"?") + (plugin->GetBypass() ? L"*" : L""));
+      plugin->Release();
+    }
+    return out;
+  }
+  std::vector<std::wstring> TrackNames() {
+    CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+    auto names = Names(graph);
+    graph->Release();
+    return names;
+  }
+
+  FxViewState State() {
+    FxViewState state{};
+    EXPECT_TRUE(FxView_GetState(&state));
+    return state;
+  }
+
+  POINT EntryPoint(int index, int dx = 0) {
+    RECT r{};
+    EXPECT_TRUE(SendMessageW(State().strip, kFxStripEntryRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+    return POINT{(r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2};
+  }
+  POINT CheckPoint(int index) {
+    RECT r{};
+    EXPECT_TRUE(SendMessageW(State().strip, kFxStripEntryRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+    return POINT{r.left + 8, (r.top + r.bottom) / 2};
+  }
+
+  void Send(HWND w, UINT message, WPARAM keys, POINT p) {
+    PostMessageW(w, message, keys, MAKELPARAM(p.x, p.y));
+    Pump();
+  }
+  void ClickStrip(POINT p) {
+    HWND strip = State().strip;
+    Send(strip, WM_LBUTTONDOWN, MK_LBUTTON, p);
+    Send(strip, WM_LBUTTONUP, 0, p);
+  }
+  void DragStrip(POINT from, POINT to) {
+    HWND strip = State().strip;
+    Send(strip, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    Send(strip, WM_MOUSEMOVE, MK_LBUTTON, POINT{(from.x + to.x) / 2, from.y});
+    Send(strip, WM_MOUSEMOVE, MK_LBUTTON, to);
+    Send(strip, WM_LBUTTONUP, 0, to);
+  }
+  void RightClickStrip(POINT p, UINT pick) {
+    g_menuPick = pick;
+    HWND strip = State().strip;
+    Send(strip, WM_RBUTTONDOWN, MK_RBUTTON, p);
+    Send(strip, WM_RBUTTONUP, 0, p);
+  }
+  void ClickButton(int id) {
+    HWND button = GetDlgItem(State().client, id);
+    ASSERT_NE(button, nullptr);
+    Send(button, WM_LBUTTONDOWN, MK_LBUTTON, POINT{4, 4});
+    Send(button, WM_LBUTTONUP, 0, POINT{4, 4});
+  }
+
+  std::wstring NewestStep() {
+    wchar_t text[260] = {};
+    Undo_GetHistoryText(project, kCmdEditUndo, 0, text, 260);
+    return text;
+  }
+  int32_t Steps() { return Undo_GetStepCount(project, kCmdEditUndo); }
+  void Undo() { ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK); }
+  void Redo() { ASSERT_EQ(Undo_RunSteps(project, kCmdEditRedo, 1, nullptr), S_OK); }
+
+  QZPROJECT* project = nullptr;
+  QZTRACK* track = nullptr;
+
+ private:
+  std::wstring folder_;
+  QZPROJECT* savedCurrent_ = nullptr;
+};
+
+}  // namespace fx_test

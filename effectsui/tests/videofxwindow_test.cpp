@@ -1,0 +1,567 @@
+// The video FX window driven as a user drives it: the chain button, the tab
+// check boxes and drags, the remove button, keys typed into the parameter
+// page, double-clicks, drags and keys in the keyframe strip, the preset row
+// and the help button. After each, the chain in the model, its undo step, and
+// a frame rendered through the chain checked against a plain computation of
+// what the test filter does.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/tests/fxchainfixture.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "model/core/videoeffectchain.h"
+#include "model/video/videocontext.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/fxwindows.h"
+#include "model/services/videoeffects.h"
+#include "plumeengine/cookedstate.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeparamrecord.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/tests/plugintables.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
+#include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/view/trackviewcursor.h"
+
+namespace fx_test {
+namespace {
+
+// Holds Ctrl down in the thread's keyboard state for the strip's key handling.
+class ScopedCtrl {
+ public:
+  ScopedCtrl() {
+    GetKeyboardState(saved_);
+    BYTE state[256];
+    memcpy(state, saved_, sizeof(state));
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+  }
+  ~ScopedCtrl() { SetKeyboardState(saved_); }
+
+ private:
+  BYTE saved_[256];
+};
+
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kW = 48, kH = 16;
+const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
+
+// Picks the invert filter `count` times, or cancels with 0.
+class InvertChooser final : public IVideoFxChooser {
+ public:
+  HRESULT Choose(HWND, int32_t, const VideoPlugInDescriptor** picks, int capacity, int* n) override {
+    ++runs;
+    *n = 0;
+    const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+    for (int i = 0; i < count && *n < capacity && invert; ++i) picks[(*n)++] = invert;
+    return *n ? S_OK : S_FALSE;
+  }
+  int count = 1;
+  int runs = 0;
+};
+
+std::wstring g_helpShown;
+HRESULT RecordHelp(HWND, const wchar_t* path, int) {
+  g_helpShown = path;
+  return S_OK;
+}
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring s = path;
+  return s.substr(0, s.find_last_of(L'\\') + 1);
+}
+
+class VideoFxWindowTest : public FxChainTest {
+ protected:
+  void SetUp() override {
+    FxChainTest::SetUp();
+    // The test plug-ins are built beside the plug-in host's tests; a help page beside the working folder.
+    const std::wstring plugins = ExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugins.c_str());
+    HANDLE help = CreateFileW(L"invert.htm", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(help);
+    HRESULT hr = E_FAIL;
+    manager_ = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(manager_->ScanAll((ExeFolder() + L"effectsui_tests.exe").c_str()), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(filters_.Table(), manager_.get()), S_OK);
+    listed_ = true;
+    ASSERT_NE(VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect), nullptr)
+        << "the test filter was not found in " << std::string(plugins.begin(), plugins.end());
+    previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    ModelServices_SetFxWindows(FxWindows_ModelService());
+    VideoFxView_InstallChooser(&videoChooser);
+    VideoFxView_SetHelpViewer(RecordHelp);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
+  }
+  void TearDown() override {
+    VideoFxView_Close();
+    Pump();
+    VideoFxView_SetHelpViewer(nullptr);
+    VideoFxView_InstallChooser(nullptr);
+    ModelServices_SetFxWindows(nullptr);
+    if (event && event->video.fxChain) {
+      delete event->video.fxChain;
+      event->video.fxChain = nullptr;
+    }
+    if (video && video->video.fxChain) {
+      delete video->video.fxChain;
+      video->video.fxChain = nullptr;
+    }
+    if (project->videoOutputFx) {
+      delete project->videoOutputFx;
+      project->videoOutputFx = nullptr;
+    }
+    ModelServices_SetVideoEffects(previousEffects_);
+    FxChainTest::TearDown();
+    if (listed_) VideoPlugInList_Shutdown();
+    manager_.reset();
+    DeleteFileW(L"invert.htm");
+  }
+
+  void OpenOnEvent() {
+    const VideoFxTarget target{kVideoFxEventChain, event, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    Pump();
+  }
+  VideoFxViewState View() {
+    VideoFxViewState state{};
+    EXPECT_TRUE(VideoFxView_GetState(&state));
+    return state;
+  }
+  CVideoEffectChain* Chain() { return event->video.fxChain; }
+  CPlumePlugInParameter* Mix(int index = 0) {
+    CVideoPluginInstance* instance = Chain() ? Chain()->GetAt(index) : nullptr;
+    return instance && instance->GetPlumePlugIn() ? instance->GetPlumePlugIn()->FindParameter(L"mix") : nullptr;
+  }
+  double MixAt(int64_t time, int index = 0) {
+    double value = -1;
+    CPlumePlugInParameter* p = Mix(index);
+    if (p) p->GetDoubleAt(time, &value);
+    return value;
+  }
+
+  // A frame of the event at the effect time through its chain, as the renderer's
+  // event layer runs it: each effect cooked at the project time, from one buffer into the next.
+  std::vector<uint8_t> Render(int64_t time) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4), other(pixels.size());
+    for (int i = 0; i < kW * kH; ++i) {
+      pixels[i * 4 + 0] = static_cast<uint8_t>(i * 5);
+      pixels[i * 4 + 1] = static_cast<uint8_t>(200 - i);
+      pixels[i * 4 + 2] = static_cast<uint8_t>(i * 3 + 7);
+      pixels[i * 4 + 3] = 255;
+    }
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kW, kH, 1, 32, BI_RGB};
+    for (int i = 0; Chain() && i < Chain()->Count(); ++i) {
+      CVideoPluginInstance* instance = Chain()->GetAt(i);
+      if (!instance || instance->IsBypassed()) continue;
+      CVideoPluginCookedInfo* made = nullptr;
+      const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+      EXPECT_EQ(instance->CreateCooked(&made, FALSE, event->start + time, event->start, event->length, rate), S_OK);
+      std::unique_ptr<CVideoPluginCookedInfo> cooked(made);
+      if (!cooked) continue;
+      const VideoFxImage in{&header, pixels.data(), nullptr, kW * 4, nullptr, time};
+      const VideoFxImage out{&header, other.data(), nullptr, kW * 4, nullptr, time};
+      EXPECT_EQ(cooked->ApplyFilter(out, in, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0), S_OK);
+      pixels.swap(other);
+    }
+    return pixels;
+  }
+  // The same source inverted by mix, as the filter is documented to do it.
+  static std::vector<uint8_t> Expected(double mix) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (int i = 0; i < kW * kH; ++i) {
+      const uint8_t in[3] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(200 - i), static_cast<uint8_t>(i * 3 + 7)};
+      for (int c = 0; c < 3; ++c) pixels[i * 4 + c] = static_cast<uint8_t>(in[c] + mix * (255 - 2 * in[c]) + 0.5);
+      pixels[i * 4 + 3] = 255;
+    }
+    return pixels;
+  }
+
+  void Type(HWND edit, const wchar_t* text) {
+    SetFocus(edit);
+    PostMessageW(edit, EM_SETSEL, 0, -1);
+    Pump();
+    for (const wchar_t* c = text; *c; ++c) PostMessageW(edit, WM_CHAR, *c, 1);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Pump();
+  }
+  HWND MixEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
+  void ClickControl(int id) {
+    HWND w = GetDlgItem(View().client, id);
+    ASSERT_NE(w, nullptr) << id;
+    Send(w, WM_LBUTTONDOWN, MK_LBUTTON, POINT{4, 4});
+    Send(w, WM_LBUTTONUP, 0, POINT{4, 4});
+  }
+  POINT TabPoint(int index, bool check) {
+    RECT r{};
+    EXPECT_TRUE(SendMessageW(View().tabStrip, kFxStripEntryRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+    return POINT{check ? r.left + 8 : (r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  void ClickTab(int index, bool check) {
+    const POINT p = TabPoint(index, check);
+    Send(View().tabStrip, WM_LBUTTONDOWN, MK_LBUTTON, p);
+    Send(View().tabStrip, WM_LBUTTONUP, 0, p);
+  }
+  // The keyframe strip, as its own tests drive it.
+  int KeyX(int64_t time) { return KeyframeStrip_TimeToX(View().strip, time); }
+  int KeyY(int row) { return KeyframeStrip_RowTop(View().strip, row) + View().strip->rowHeight / 2; }
+  void StripMouse(UINT message, int x, int y, WPARAM keys = 0) {
+    SendMessageW(View().keyframes, message, keys, MAKELPARAM(x, y));
+  }
+  void StripKey(UINT vk) {
+    SendMessageW(View().keyframes, WM_KEYDOWN, vk, 1);
+    SendMessageW(View().keyframes, WM_KEYUP, vk, 0xC0000001);
+  }
+  void SetCursor(int64_t time) {
+    TrackView_SetCursorAndSelection(View().strip->ctx, time, 0, kSelectNoHistory);
+    Pump();
+  }
+  std::vector<int64_t> KeyTimes(int index = 0) {
+    std::vector<int64_t> times;
+    CVideoPluginInstance* instance = Chain()->GetAt(index);
+    for (int i = 0; i < instance->GetKeyframeCount(); ++i) times.push_back(instance->GetKeyframeTime(i));
+    return times;
+  }
+
+  InvertChooser videoChooser;
+  QZTRACK* video = nullptr;
+  QZEVENT* event = nullptr;
+
+ private:
+  std::unique_ptr<CPlumePlugInManager> manager_;
+  plume_test::FilterTable filters_;
+  bool listed_ = false;
+  IModelVideoEffects* previousEffects_ = nullptr;
+};
+
+TEST_F(VideoFxWindowTest, TheEventFxButtonOpensTheChooserOnAnEmptyChainAndShowsThePlugIn) {
+  videoChooser.count = 0;  // cancelled: no window stays
+  const VideoFxTarget target{kVideoFxEventChain, event, -1};
+  EXPECT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_FALSE);
+  EXPECT_EQ(VideoFxView_Window(), nullptr);
+  EXPECT_EQ(Steps(), 0);
+
+  videoChooser.count = 1;
+  OpenOnEvent();
+  VideoFxViewState state = View();
+  EXPECT_EQ(state.kind, kVideoFxEventChain);
+  EXPECT_EQ(state.owner, event);
+  EXPECT_EQ(state.tabs, 1);
+  EXPECT_EQ(state.current, 0);
+  EXPECT_GE(state.params, 1);  // the mix row
+  ASSERT_NE(Chain(), nullptr);
+  EXPECT_EQ(Chain()->Count(), 1);
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(NewestStep(), L"Plug-In Chain Change");
+  wchar_t title[200] = {};
+  GetWindowTextW(state.frame, title, 200);
+  EXPECT_NE(std::wstring(title).find(L"Video Event FX"), std::wstring::npos) << std::string(title, title + wcslen(title));
+  VideoFxTarget shown{};
+  EXPECT_TRUE(VideoFxWindow_GetOpenTarget(kVideoFxEventChain, &shown));
+  EXPECT_EQ(shown.owner, event);
+
+  // The layout: toolbar row, tabs, page, splitter, keyframe strip from top to bottom.
+  RECT tabs{}, page{}, keys{};
+  GetWindowRect(state.tabStrip, &tabs);
+  GetWindowRect(state.page, &page);
+  GetWindowRect(state.keyframes, &keys);
+  EXPECT_LT(tabs.bottom, page.top + 4);
+  EXPECT_LT(page.bottom, keys.top);
+  EXPECT_GT(keys.bottom - keys.top, 30);
+}
+
+TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
+  OpenOnEvent();
+  const std::vector<uint8_t> before = Render(kSecond);
+  EXPECT_EQ(before, Expected(MixAt(kSecond)));
+  const int32_t steps = Steps();
+
+  Type(MixEdit(), L"0.25");
+  EXPECT_DOUBLE_EQ(MixAt(kSecond), 0.25);
+  const std::vector<uint8_t> after = Render(kSecond);
+  EXPECT_EQ(after, Expected(0.25));
+  EXPECT_NE(after, before);
+  ASSERT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Invert Change");
+
+  // The same parameter changed again joins that step.
+  Type(MixEdit(), L"0.5");
+  EXPECT_EQ(Render(kSecond), Expected(0.5));
+  EXPECT_EQ(Steps(), steps + 1);
+  // Text that is no value puts the value back and changes nothing.
+  Type(MixEdit(), L"abc");
+  EXPECT_EQ(Steps(), steps + 1);
+  wchar_t shown[64] = {};
+  GetWindowTextW(MixEdit(), shown, 64);
+  EXPECT_STREQ(shown, L"0.5");
+
+  Undo();
+  EXPECT_EQ(Render(kSecond), before);
+  Redo();
+  EXPECT_EQ(Render(kSecond), Expected(0.5));
+}
+
+TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {
+  OpenOnEvent();
+  videoChooser.count = 1;
+  ClickControl(kVfxIdChain);
+  ASSERT_EQ(Chain()->Count(), 2);
+  EXPECT_EQ(View().tabs, 2);
+  EXPECT_EQ(View().current, 1);  // the added one
+  Type(MixEdit(), L"0.75");      // the second invert at 0.75 tells the two apart
+  const int32_t steps = Steps();
+
+  ClickTab(0, true);  // its check box switches the first off
+  EXPECT_TRUE(Chain()->GetAt(0)->IsBypassed());
+  EXPECT_EQ(NewestStep(), L"Disable Invert");
+  EXPECT_EQ(Render(0), Expected(0.75));
+  ClickTab(0, true);
+  EXPECT_FALSE(Chain()->GetAt(0)->IsBypassed());
+  EXPECT_EQ(NewestStep(), L"Enable Invert");
+  EXPECT_EQ(Steps(), steps + 2);
+
+  // Drag the second tab onto the first: the chain's order follows.
+  const POINT from = TabPoint(1, false), to = TabPoint(0, false);
+  Send(View().tabStrip, WM_LBUTTONDOWN, MK_LBUTTON, from);
+  Send(View().tabStrip, WM_MOUSEMOVE, MK_LBUTTON, POINT{(from.x + to.x) / 2, from.y});
+  Send(View().tabStrip, WM_MOUSEMOVE, MK_LBUTTON, to);
+  Send(View().tabStrip, WM_LBUTTONUP, 0, to);
+  EXPECT_DOUBLE_EQ(MixAt(0, 0), 0.75);
+  EXPECT_EQ(NewestStep(), L"Plug-In Chain Change");
+  EXPECT_EQ(View().current, 0);
+
+  ClickControl(kVfxIdRemove);
+  EXPECT_EQ(Chain()->Count(), 1);
+  EXPECT_EQ(View().tabs, 1);
+  EXPECT_EQ(NewestStep(), L"Remove Invert");
+  EXPECT_EQ(Steps(), steps + 4);
+  Undo();
+  ASSERT_NE(event->video.fxChain, nullptr);
+  EXPECT_EQ(event->video.fxChain->Count(), 2);
+}
+
+TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFramesFollow) {
+  OpenOnEvent();
+  Type(MixEdit(), L"0");
+  const int32_t steps = Steps();
+  // A double-click at 4 s adds a keyframe there.
+  StripMouse(WM_LBUTTONDBLCLK, KeyX(4 * kSecond), KeyY(0), MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, KeyX(4 * kSecond), KeyY(0));
+  std::vector<int64_t> times = KeyTimes();
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(times[1]), 4.0 * kSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Invert Keyframe");
+  // At that keyframe the mix becomes 1: frames between the two follow the curve.
+  SetCursor(times[1]);
+  Type(MixEdit(), L"1");
+  EXPECT_DOUBLE_EQ(MixAt(times[1]), 1.0);
+  EXPECT_DOUBLE_EQ(MixAt(0), 0.0);
+  const double middle = MixAt(times[1] / 2);
+  EXPECT_GT(middle, 0.0);
+  EXPECT_LT(middle, 1.0);
+  EXPECT_EQ(Render(times[1] / 2), Expected(middle));
+  EXPECT_EQ(Render(times[1]), Expected(1.0));
+
+  // Dragging the keyframe to 6 s moves it, with its value.
+  const int32_t beforeMove = Steps();
+  // A press right after the double-click only takes the mouse, as a third click does.
+  StripMouse(WM_LBUTTONDOWN, KeyX(times[1]), KeyY(0), MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, KeyX(times[1]), KeyY(0));
+  ReleaseCapture();
+  StripMouse(WM_MOUSEMOVE, KeyX(times[1]), KeyY(0));
+  StripMouse(WM_LBUTTONDOWN, KeyX(times[1]), KeyY(0), MK_LBUTTON);
+  for (int step = 1; step <= 4; ++step)
+    StripMouse(WM_MOUSEMOVE, KeyX(times[1]) + (KeyX(6 * kSecond) - KeyX(times[1])) * step / 4, KeyY(0), MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, KeyX(6 * kSecond), KeyY(0));
+  times = KeyTimes();
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(times[1]), 6.0 * kSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
+  EXPECT_DOUBLE_EQ(MixAt(times[1]), 1.0);
+  EXPECT_EQ(Render(times[1]), Expected(1.0));
+  EXPECT_EQ(Steps(), beforeMove + 1);
+
+  // Ctrl+C on the selected keyframe, Ctrl+V at 8 s: a copy with the same value.
+  SetCursor(times[1]);
+  {
+    ScopedCtrl ctrl;
+    StripKey('C');
+    // On the clipboard under the plug-in's own format: only the same plug-in takes them.
+    EXPECT_TRUE(IsClipboardFormatAvailable(
+        RegisterClipboardFormatW(L"Ulvo Tavro Video FX Keyframes {Plume:net.tavro.test.invert}")));
+    SetCursor(8 * kSecond);
+    StripKey('V');
+  }
+  times = KeyTimes();
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_DOUBLE_EQ(MixAt(times[2]), 1.0);
+
+  // A click selects the pasted keyframe; Delete removes it and undo brings it back.
+  ReleaseCapture();
+  StripMouse(WM_MOUSEMOVE, KeyX(times[2]), KeyY(0));
+  StripMouse(WM_LBUTTONDOWN, KeyX(times[2]), KeyY(0), MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, KeyX(times[2]), KeyY(0));
+  const int32_t beforeDelete = Steps();
+  StripKey(VK_DELETE);
+  EXPECT_EQ(KeyTimes().size(), 2u);
+  EXPECT_EQ(Steps(), beforeDelete + 1);
+  Undo();
+  ASSERT_NE(event->video.fxChain, nullptr);
+  EXPECT_EQ(event->video.fxChain->GetAt(0)->GetKeyframeCount(), 3)
+;
+}
+
+TEST_F(VideoFxWindowTest, OpensOnTrackAndOutputChainsToo) {
+  const struct {
+    int32_t kind;
+    void* owner;
+    const wchar_t* label;
+  } cases[] = {{kVideoFxTrackChain, nullptr, L"Video Track FX"}, {kVideoFxOutputChain, nullptr, L"Video Output FX"}};
+  for (auto k : cases) {
+    k.owner = k.kind == kVideoFxTrackChain ? static_cast<void*>(video) : static_cast<void*>(project);
+    SCOPED_TRACE(std::string(k.label, k.label + wcslen(k.label)));
+    const VideoFxTarget target{k.kind, k.owner, -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    VideoFxViewState state = View();
+    EXPECT_EQ(state.kind, k.kind);
+    EXPECT_EQ(state.tabs, 1);
+    wchar_t title[200] = {};
+    GetWindowTextW(state.frame, title, 200);
+    EXPECT_NE(std::wstring(title).find(k.label), std::wstring::npos);
+  }
+  EXPECT_NE(video->video.fxChain, nullptr);
+  EXPECT_NE(project->videoOutputFx, nullptr);
+  // An owner that goes away leaves the window empty.
+  EXPECT_EQ(VideoFxWindow_Notify(kVideoFxOutputChain, 0, reinterpret_cast<LPARAM>(project)), 1);
+  EXPECT_EQ(View().tabs, 0);
+  EXPECT_EQ(View().owner, nullptr);
+}
+
+TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing) {
+  OpenOnEvent();
+  Type(MixEdit(), L"0.3");
+  HWND combo = View().presets;
+  const wchar_t kName[] = L"Tavro Test Third";
+  SetWindowTextW(combo, kName);
+  ClickControl(kVfxIdSavePreset);
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+  Type(MixEdit(), L"0.9");
+  // Choosing the preset in the list loads it as one step.
+  const int32_t steps = Steps();
+  const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName));
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageW(View().client, WM_COMMAND, MAKEWPARAM(kVfxIdPresets, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  EXPECT_NEAR(MixAt(0), 0.3, 1e-9);
+  EXPECT_EQ(NewestStep(), L"Invert Preset");
+  EXPECT_EQ(Steps(), steps + 1);
+  // The change notice the load causes leaves the list under the choice alone.
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Tavro Stray"));
+  CVideoPluginInstance* instance = Chain()->GetAt(0);
+  SendMessageW(View().frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance));
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  SendMessageW(View().frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance));
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0),
+            SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)));
+  SetWindowTextW(combo, kName);
+  ClickControl(kVfxIdDeletePreset);
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+
+  // Help: the plug-in's page opens; once it is gone the error box says so and nothing opens.
+  BoxCounter boxes;
+  g_helpShown.clear();
+  ClickControl(kVfxIdHelp);
+  EXPECT_NE(g_helpShown.find(L"invert.htm"), std::wstring::npos);
+  EXPECT_EQ(boxes.boxes, 0);
+  DeleteFileW(L"invert.htm");
+  g_helpShown.clear();
+  ClickControl(kVfxIdHelp);
+  EXPECT_TRUE(g_helpShown.empty());
+  EXPECT_EQ(boxes.boxes, 1);
+  EXPECT_NE(boxes.text.find(L"Invert contains no help information"), std::wstring::npos) << std::string(boxes.text.begin(), boxes.text.end());
+}
+
+TEST_F(VideoFxWindowTest, ReactivatingTheWindowStartsANewParameterStep) {
+  OpenOnEvent();
+  Type(MixEdit(), L"0.2");
+  const int32_t steps = Steps();
+  Type(MixEdit(), L"0.3");
+  EXPECT_EQ(Steps(), steps);  // joined
+  SendMessageW(View().frame, WM_ACTIVATE, WA_ACTIVE, 0);
+  Type(MixEdit(), L"0.4");
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Invert Change");
+  Undo();
+  EXPECT_DOUBLE_EQ(MixAt(0), 0.3);
+}
+
+TEST_F(VideoFxWindowTest, ChangesMadeElsewhereShowAfterTheRefreshTimerAndTheWindowsMessages) {
+  OpenOnEvent();
+  const HWND frame = View().frame;
+  // Masks that concern only track and output chains start no timer for an event's chain.
+  VideoFxView_OnRefresh(0x800, 0, 0x200000, 0);
+  EXPECT_FALSE(KillTimer(frame, kVideoFxRefreshTimer));
+  // A project change: the timer shows the parameter as it is now, once.
+  ASSERT_EQ(Mix()->SetDouble(0.6), S_OK);
+  VideoFxView_OnRefresh(0, 0, 0x8, 0);
+  wchar_t text[64] = {};
+  const DWORD end = GetTickCount() + 3000;
+  while (GetTickCount() < end) {
+    Pump();
+    GetWindowTextW(MixEdit(), text, 64);
+    if (std::wstring(text) == L"0.6") break;
+    Sleep(20);
+  }
+  EXPECT_EQ(std::wstring(text), L"0.6");
+  EXPECT_FALSE(KillTimer(frame, kVideoFxRefreshTimer));  // it ran and stopped
+
+  // An instance changed with bit 4: the preset list is read again.
+  CVideoPluginInstance* instance = Chain()->GetAt(0);
+  const wchar_t kName[] = L"Tavro Test Outside";
+  ASSERT_EQ(instance->SavePreset(kName), S_OK);
+  HWND combo = View().presets;
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance)), 1);
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kName)), CB_ERR);
+  // A list as long as the instance's is read again only when asked to.
+  SendMessageW(combo, CB_DELETESTRING, 0, 0);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Tavro Stray"));
+  SendMessageW(frame, kMsgVideoFxInstanceChanged, 0, reinterpret_cast<LPARAM>(instance));
+  EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  SendMessageW(frame, kMsgVideoFxInstanceChanged, 0x10, reinterpret_cast<LPARAM>(instance));
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Tavro Stray")), CB_ERR);
+  instance->DeletePreset(kName);
+
+  // The edit cursor moved on the timeline: the keyframe cursor follows, relative to the event.
+  int64_t at = event->start + 3 * kSecond;
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxCursorMoved, 0, reinterpret_cast<LPARAM>(&at)), 1);
+  EXPECT_EQ(VideoFxView_CursorTime(), 3 * kSecond);
+  at = event->start - kSecond;
+  SendMessageW(frame, kMsgVideoFxCursorMoved, 0, reinterpret_cast<LPARAM>(&at));
+  EXPECT_EQ(VideoFxView_CursorTime(), 0);
+
+  // Message 1879 shows the project's output chain (the chooser fills the empty one).
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxShowOutput, 0, 0), S_OK);
+  EXPECT_EQ(View().kind, kVideoFxOutputChain);
+  EXPECT_EQ(View().owner, project);
+  EXPECT_EQ(View().tabs, 1);
+  // And 1875 the event's again.
+  EXPECT_EQ(SendMessageW(frame, kMsgVideoFxShowEvent, 0, reinterpret_cast<LPARAM>(event)), S_OK);
+  EXPECT_EQ(View().kind, kVideoFxEventChain);
+}
+
+}  // namespace
+}  // namespace fx_test

@@ -1,0 +1,423 @@
+// Editing the video FX window's chain: the tabs (select, switch on and off,
+// drag to reorder), adding through the chooser, removing, presets and help;
+// and the undo protocol every change goes through.
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+
+#include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/videofx/videofxrecord.h"
+#include "kernel/base/qzservice.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "model/core/project.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/undorecorder.h"
+#include "plumeengine/videopluginlist.h"
+#include "timeline/edit/keyframestrip/keyframestrip.h"
+
+namespace {
+
+constexpr int kChooserCapacity = 32;
+constexpr UINT IDS_VFX_NO_CHOOSER = 18135;
+constexpr UINT IDS_VFX_NO_HELP = 16091;
+constexpr UINT IDS_VFX_PRESET_NO_SAVE = 16092;
+constexpr UINT IDS_VFX_PRESET_NO_DELETE = 16093;
+constexpr UINT IDS_VFX_UNTITLED = 17539;
+
+struct NoChooser final : IVideoFxChooser {
+  HRESULT Choose(HWND, int32_t, const VideoPlugInDescriptor**, int, int* count) override {
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
+};
+QzService<IVideoFxChooser, NoChooser> g_chooser;
+
+HRESULT SystemHelp(HWND owner, const wchar_t* path, int) {
+  const HINSTANCE result = ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32 ? S_OK : E_FAIL;
+}
+VideoFxHelpViewer g_help = SystemHelp;
+
+// The newest parameter-change step begun here: later changes of the same
+// plug-in of the same owner join it while it is the newest step.
+struct MergeKey {
+  void* owner = nullptr;
+  int32_t kind = 0;
+  int subKey = 0;
+  int index = -1;
+  int32_t steps = -1;  // the project's step count right after that step
+  QZPROJECT* project = nullptr;
+};
+MergeKey g_merge;
+bool g_merging = false;  // the open step is a joined one: nothing was begun
+
+int32_t StepCount(QZPROJECT* project) { return project && project->undoBuffer ? project->undoBuffer->stepCount : -1; }
+
+std::wstring NameOf(CVideoPluginInstance* instance) {
+  wchar_t raw[260] = {}, name[64] = {};
+  if (instance) instance->GetName(raw, 260);
+  PlugInName_GetDisplayName(raw, name, 64);
+  return name;
+}
+
+std::wstring StepText(int code, const std::wstring& name) {
+  struct Text {
+    int code;
+    UINT id;
+    const wchar_t* fallback;
+  };
+  static const Text kTexts[] = {
+      {kVfxUndoChange, 17209, L"%s Change"},  {kVfxUndoKeyframe, 17210, L"%s Keyframe"},
+      {kVfxUndoPreset, 17211, L"%s Preset"},  {kVfxUndoEnable, 17212, L"Enable %s"},
+      {kVfxUndoDisable, 17213, L"Disable %s"}, {kVfxUndoRemove, 17198, L"Remove %s"},
+      {kVfxUndoChain, 17214, L"Plug-In Chain Change"},
+  };
+  for (const Text& t : kTexts)
+    if (t.code == code) return QzFormat(FxText(t.id, t.fallback), name.c_str());
+  return name;
+}
+
+void AfterChainEdit(VideoFxRecord* v, int select) {
+  VideoFxView_FillTabs(v);
+  v->current = -1;
+  VideoFxView_Select(v, select);
+  if (v->strip) {
+    KeyframeStrip_SetSource(v->strip, &v->source);
+    if (v->current >= 0) KeyframeStrip_SetCurrentRow(v->strip, v->current, TRUE);
+  }
+  VideoFxView_Layout(v);
+}
+
+void Toggle(VideoFxRecord* v, int index, BOOL enable) {
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
+  CVideoPluginInstance* instance = chain ? chain->GetAt(index) : nullptr;
+  if (!instance) return;
+  const int code = enable ? kVfxUndoEnable : kVfxUndoDisable;
+  VideoFxView_BeginUndo(code, StepText(code, NameOf(instance)).c_str(), 0, TRUE);
+  VideoFxView_RecordOwner();
+  instance->SetBypass(!enable);
+  VideoFxView_EndUndo(FALSE);
+  VideoFxView_FillTabs(v);
+}
+
+void Move(VideoFxRecord* v, int from, int to) {
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
+  if (!chain || from < 0 || to < 0 || from >= chain->Count() || to >= chain->Count() || from == to) return;
+  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, NameOf(chain->GetAt(from))).c_str(), 0, TRUE);
+  VideoFxView_RecordOwner();
+  const HRESULT hr = chain->MoveRange(from, to, 1);
+  VideoFxView_EndUndo(FAILED(hr));
+  AfterChainEdit(v, to);
+}
+
+void Remove(VideoFxRecord* v, int index) {
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
+  if (!chain || index < 0 || index >= chain->Count()) return;
+  VideoFxView_BeginUndo(kVfxUndoRemove, StepText(kVfxUndoRemove, NameOf(chain->GetAt(index))).c_str(), 0, TRUE);
+  VideoFxView_RecordOwner();
+  chain->RemoveAt(index);
+  VideoFxView_EndUndo(FALSE);
+  AfterChainEdit(v, index > 0 ? index - 1 : 0);
+}
+
+void LoadPreset(VideoFxRecord* v) {
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  const int chosen = static_cast<int>(SendMessageW(v->presets, CB_GETCURSEL, 0, 0));
+  if (!instance || chosen < 0) return;
+  wchar_t name[kVideoFxPresetNameChars] = {};
+  ComboBox_GetItemText(v->presets, chosen, name);
+  if (!name[0]) return;
+  if (FAILED(VideoFxView_BeginUndo(kVfxUndoPreset, StepText(kVfxUndoPreset, NameOf(instance)).c_str(), 0, TRUE)) ||
+      FAILED(VideoFxView_RecordOwner()))
+    return;
+  // The load's own change notices do not rebuild the list under the choice.
+  v->skipPresetRefresh = true;
+  const HRESULT hr = instance->LoadPreset(name);
+  if (SUCCEEDED(hr)) wcsncpy(instance->presetName, name, kVideoFxPresetNameChars - 1);
+  VideoFxView_EndUndo(FAILED(hr));
+  VideoFxPage_Refresh(v);
+}
+
+// A preset that comes with the plug-in is neither saved over nor deleted: the one refusal the user is told of.
+void PresetRefused(VideoFxRecord* v, UINT id, const wchar_t* fallback, const wchar_t* name) {
+  wchar_t text[600];
+  swprintf(text, 600, FxText(id, fallback), name);
+  QzErrorHandler_ShowText(GetAncestor(v->frame, GA_ROOTOWNER), nullptr, text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SavePreset(VideoFxRecord* v) {
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  if (!instance) return;
+  wchar_t name[kVideoFxPresetNameChars] = {};
+  GetWindowTextW(v->presets, name, kVideoFxPresetNameChars);
+  if (!name[0]) return;
+  const HRESULT hr = instance->SavePreset(name);
+  if (hr == E_ACCESSDENIED) {
+    PresetRefused(v, IDS_VFX_PRESET_NO_SAVE,
+                  L"The preset \"%ls\" is part of the plug-in and cannot be saved or replaced. Please choose a unique name.",
+                  name);
+    return;
+  }
+  v->skipPresetRefresh = false;
+  if (hr == S_OK) VideoFxView_RefreshPresets(v, name, TRUE);
+}
+
+void DeletePreset(VideoFxRecord* v) {
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  if (!instance) return;
+  wchar_t name[kVideoFxPresetNameChars] = {};
+  GetWindowTextW(v->presets, name, kVideoFxPresetNameChars);
+  if (!name[0]) return;
+  const HRESULT hr = instance->DeletePreset(name);
+  if (hr == E_ACCESSDENIED) {
+    PresetRefused(v, IDS_VFX_PRESET_NO_DELETE, L"The preset \"%ls\" is part of the plug-in and cannot be deleted.", name);
+    return;
+  }
+  v->skipPresetRefresh = false;
+  if (hr == S_OK) VideoFxView_RefreshPresets(v, nullptr, TRUE);
+}
+
+void Help(VideoFxRecord* v) {
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  if (!instance) return;
+  wchar_t file[MAX_PATH] = {};
+  instance->GetHelpFile(file, MAX_PATH);
+  // A name without a folder is found where the plug-in host found it, else in the plug-in's help folder.
+  std::wstring path = file;
+  if (file[0] && !wcschr(file, L'\\') && !wcschr(file, L'/') && GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) {
+    wchar_t folder[MAX_PATH] = {};
+    if (instance->GetHelpDirectory(folder, MAX_PATH) && folder[0]) {
+      path = folder;
+      if (path.back() != L'\\' && path.back() != L'/') path += L'\\';
+      path += file;
+      if (path.size() >= MAX_PATH) path.resize(MAX_PATH - 1);
+    }
+  }
+  if (!file[0] || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // No help named, or the named file is gone: the warning box, nothing else.
+    wchar_t text[400];
+    swprintf(text, 400, FxText(IDS_VFX_NO_HELP, L"%ls contains no help information."), NameOf(instance).c_str());
+    QzErrorHandler_ShowText(GetAncestor(v->frame, GA_ROOTOWNER), nullptr, text, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  g_help(v->frame, path.c_str(), instance->GetHelpContextId());
+}
+
+}  // namespace
+
+IVideoFxChooser* VideoFxView_InstallChooser(IVideoFxChooser* chooser) { return g_chooser.Install(chooser); }
+
+VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer) {
+  const VideoFxHelpViewer old = g_help;
+  g_help = viewer ? viewer : SystemHelp;
+  return old == SystemHelp ? nullptr : old;
+}
+
+CVideoPluginInstance* VideoFxView_Current(VideoFxRecord* v) {
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
+  return chain && v->current >= 0 ? chain->GetAt(v->current) : nullptr;
+}
+
+HRESULT VideoFxView_BeginUndo(int code, const wchar_t* text, int subKey, BOOL noMerge) {
+  VideoFxRecord* v = VideoFxView_Record();
+  if (!v) return E_FAIL;
+  if (code == 0) code = kVfxUndoChange;
+  QZPROJECT* project = VideoFxOwner_Project(v->owner);
+  if (v->undoOpen) {
+    if (code == kVfxUndoChange) return S_FALSE;  // joins the open step
+    VideoFxView_EndUndo(FALSE);
+  }
+  const int index = v->current;
+  if (!noMerge && code == kVfxUndoChange && g_merge.owner == v->owner.owner && g_merge.kind == v->owner.kind &&
+      g_merge.subKey == subKey && g_merge.index == index && g_merge.project == project &&
+      g_merge.steps == StepCount(project)) {
+    // The same plug-in's change again, right after the last: it joins that step.
+    v->undoOpen = true;
+    g_merging = true;
+    return S_FALSE;
+  }
+  std::wstring name;
+  if (!text) {
+    name = StepText(code, NameOf(VideoFxView_Current(v)));
+    text = name.c_str();
+  }
+  v->undoOpen = true;
+  g_merging = false;
+  g_merge = MergeKey{v->owner.owner, v->owner.kind, subKey, code == kVfxUndoChange ? index : -2, -1, project};
+  return project ? UndoBegin(project, code, text) : S_FALSE;
+}
+
+void VideoFxView_ForgetMerge() { g_merge.index = -1; }
+
+HRESULT VideoFxView_RecordOwner() {
+  VideoFxRecord* v = VideoFxView_Record();
+  if (!v) return E_FAIL;
+  if (!v->undoOpen || g_merging || !v->owner.owner) return S_FALSE;
+  return VideoFxOwner_RecordUndo(v->owner);
+}
+
+HRESULT VideoFxView_EndUndo(BOOL unchanged) {
+  VideoFxRecord* v = VideoFxView_RecordEvenClosing();
+  if (!v) return E_FAIL;
+  if (!v->undoOpen) return S_FALSE;
+  v->undoOpen = false;
+  QZPROJECT* project = VideoFxOwner_Project(v->owner);
+  if (g_merging) {
+    g_merging = false;
+    return S_OK;
+  }
+  HRESULT hr = S_FALSE;
+  if (project) {
+    if (!unchanged) UndoMarkModified(project);
+    hr = UndoEnd(project, FALSE);
+    g_merge.steps = unchanged ? -1 : StepCount(project);
+  }
+  return hr;
+}
+
+void VideoFxView_FillTabs(VideoFxRecord* v) {
+  FxStripEntries entries{};
+  entries.size = sizeof entries;
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
+  const int count = chain ? chain->Count() : 0;
+  for (int i = 0; i < count && i < kFxStripMaxEntries; ++i) {
+    FxStripEntry& e = entries.entries[entries.count++];
+    const std::wstring name = NameOf(chain->GetAt(i));
+    wcsncpy(e.name, name.c_str(), 31);
+    e.index = i;
+    e.bypassed = chain->GetAt(i)->IsBypassed() ? 1 : 0;
+  }
+  entries.flags = (entries.count > 1 ? 1u : 0u) | 6u;
+  v->tabCount = entries.count;
+  SendMessageW(v->tabs, kFxStripSetEntries, 0, reinterpret_cast<LPARAM>(&entries));
+  SendMessageW(v->tabs, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
+}
+
+void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL reset) {
+  if (v->skipPresetRefresh) {
+    v->skipPresetRefresh = false;
+    return;
+  }
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  if (instance && name) {
+    wcsncpy(instance->presetName, name, kVideoFxPresetNameChars - 1);
+    instance->presetName[kVideoFxPresetNameChars - 1] = 0;
+  }
+  if (!instance) {
+    SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
+    return;
+  }
+  if (reset) SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
+  const int count = instance->GetPresetCount();
+  // A list of the right length stays as it is unless a rebuild is asked for.
+  if (!reset && SendMessageW(v->presets, CB_GETCOUNT, 0, 0) == count) return;
+  SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
+  int selected = -1;
+  for (int i = 0; i < count; ++i) {
+    wchar_t item[kVideoFxPresetNameChars] = {};
+    if (FAILED(instance->GetPresetName(i, item, kVideoFxPresetNameChars))) continue;
+    const LRESULT at = SendMessageW(v->presets, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    if (instance->presetName[0] && wcscmp(item, instance->presetName) == 0) selected = static_cast<int>(at);
+  }
+  if (selected >= 0) {
+    SendMessageW(v->presets, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  } else {
+    SendMessageW(v->presets, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SetWindowTextW(v->presets, FxText(IDS_VFX_UNTITLED, L"(Untitled)"));
+  }
+}
+
+void VideoFxView_FillPresets(VideoFxRecord* v) { VideoFxView_RefreshPresets(v, nullptr, TRUE); }
+
+void VideoFxView_Select(VideoFxRecord* v, int index) {
+  if (v->undoOpen) VideoFxView_EndUndo(FALSE);
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
+  const int count = chain ? chain->Count() : 0;
+  v->current = index >= 0 && index < count ? index : -1;
+  if (v->current >= 0) VideoFxOwner_SetCurrentIndex(v->owner, v->current);
+  SendMessageW(v->tabs, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
+  v->skipPresetRefresh = false;  // another plug-in always gets its own list
+  VideoFxView_FillPresets(v);
+  VideoFxPage_Build(v);
+  if (v->strip && v->current >= 0) KeyframeStrip_SetCurrentRow(v->strip, v->current, TRUE);
+}
+
+BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
+  const VideoPlugInDescriptor* picks[kChooserCapacity] = {};
+  int count = 0;
+  const HRESULT hr = g_chooser->Choose(v->frame, v->owner.kind, picks, kChooserCapacity, &count);
+  if (hr == E_NOTIMPL) {
+    QzErrorHandler_ShowText(v->frame, nullptr,
+                            FxText(IDS_VFX_NO_CHOOSER, L"Plug-ins are added from the plug-in chooser, which is not part of this build."),
+                            MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+  }
+  if (hr != S_OK || count <= 0) return FALSE;
+  CVideoEffectChain** slot = VideoFxOwner_ChainSlot(v->owner);
+  if (!slot) return FALSE;
+  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, L"").c_str(), 0, TRUE);
+  VideoFxView_RecordOwner();
+  int added = 0, first = -1;
+  HRESULT failure = S_OK;
+  for (int i = 0; i < count; ++i) {
+    if (VideoFxOwner_IsSinglePlugin(v->owner.kind) && *slot && (*slot)->Count() > 0) (*slot)->RemoveAll();
+    CVideoPluginInstance* instance = nullptr;
+    const HRESULT one = CVideoEffectChain::InsertCreating(slot, picks[i], &instance, v->owner.owner, v->owner.kind,
+                                                          VideoFxOwner_Length(v->owner), -1, -1);
+    if (FAILED(one) || !instance) {
+      if (failure == S_OK) failure = FAILED(one) ? one : E_FAIL;
+      continue;
+    }
+    if (first < 0) first = (*slot)->Count() - 1;
+    ++added;
+  }
+  VideoFxView_EndUndo(added == 0);
+  if (failure != S_OK) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, failure, nullptr, 0);
+  if (added) AfterChainEdit(v, first);
+  return added > 0;
+}
+
+LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND) {
+  switch (id) {
+    case kVfxIdTabs:
+      if (static_cast<int>(code) != v->current) VideoFxView_Select(v, static_cast<int>(code));
+      VideoFxView_Layout(v);
+      return 0;
+    case kVfxIdChain:
+      if (code == BN_CLICKED) VideoFxView_RunChooser(v);
+      return 0;
+    case kVfxIdRemove:
+      if (code == BN_CLICKED) Remove(v, v->current);
+      return 0;
+    case kVfxIdPresets:
+      if (code == CBN_SELCHANGE) LoadPreset(v);
+      return 0;
+    case kVfxIdSavePreset:
+      if (code == BN_CLICKED) SavePreset(v);
+      return 0;
+    case kVfxIdDeletePreset:
+      if (code == BN_CLICKED) DeletePreset(v);
+      return 0;
+    case kVfxIdHelp:
+      if (code == BN_CLICKED) Help(v);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT VideoFxView_OnNotify(VideoFxRecord* v, const NMHDR* header) {
+  if (!header || header->idFrom != kVfxIdTabs) return 0;
+  const auto* n = reinterpret_cast<const FxStripNotify*>(header);
+  switch (header->code) {
+    case kFxStripDragged: Move(v, n->index, n->value); return 1;
+    case kFxStripChecked: Toggle(v, n->index, n->value ? TRUE : FALSE); return 1;
+    default: return 0;
+  }
+}

@@ -1,0 +1,180 @@
+#include "effectsui/videofx/videofxowner.h"
+
+#include <map>
+#include <utility>
+
+#include "effectsui/chains/fxviewcontext.h"
+#include "framework/appprefs.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+
+namespace {
+
+struct Label {
+  UINT id;
+  const wchar_t* fallback;
+};
+
+Label LabelOf(int32_t kind) {
+  switch (kind) {
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return {16809, L"Video Event FX"};
+    case kVideoFxOwnerTrack: return {16806, L"Video Track FX"};
+    case kVideoFxOwnerTrackMask: return {16807, L"Video Mask FX"};
+    case kVideoFxOwnerProject: return {16812, L"Video Output FX"};
+    case kVideoFxOwnerGenerator: return {33224, L"Video Media Generators"};
+    case kVideoFxOwnerMedia: return {16828, L"Media FX"};
+    case kVideoFxOwnerCompositor: return {2038, L"Track Composite Mode"};
+    case kVideoFxOwnerParentCompositor: return {2039, L"Parent Track Composite Mode"};
+    default: return {16829, L"Video FX"};
+  }
+}
+
+// The remembered index per owner and kind.
+std::map<std::pair<void*, int32_t>, int32_t>& Indexes() {
+  static std::map<std::pair<void*, int32_t>, int32_t> indexes;
+  return indexes;
+}
+
+}  // namespace
+
+CVideoEffectChain** VideoFxOwner_ChainSlot(const VideoFxOwner& o) {
+  if (!o.owner) return nullptr;
+  switch (o.kind) {
+    case kVideoFxOwnerEvent: return &static_cast<QZEVENT*>(o.owner)->video.fxChain;
+    case kVideoFxOwnerFadeIn: return &static_cast<QZEVENT*>(o.owner)->video.fadeInChain;
+    case kVideoFxOwnerFadeOut: return &static_cast<QZEVENT*>(o.owner)->video.fadeOutChain;
+    case kVideoFxOwnerTrack: return &static_cast<QZTRACK*>(o.owner)->video.fxChain;
+    case kVideoFxOwnerTrackMask: return &static_cast<QZTRACK*>(o.owner)->video.secondChain;
+    case kVideoFxOwnerCompositor: return &static_cast<QZTRACK*>(o.owner)->video.blocks[0].chain;
+    case kVideoFxOwnerParentCompositor: return &static_cast<QZTRACK*>(o.owner)->video.blocks[1].chain;
+    case kVideoFxOwnerProject: return &static_cast<QZPROJECT*>(o.owner)->videoOutputFx;
+    default: return nullptr;
+  }
+}
+
+CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& o) {
+  CVideoEffectChain** slot = VideoFxOwner_ChainSlot(o);
+  return slot ? *slot : nullptr;
+}
+
+int64_t VideoFxOwner_Length(const VideoFxOwner& o) {
+  VideoFxOwnerRef ref{};
+  ref.Set(o.kind, o.owner, 0);
+  return ref.GetDuration();
+}
+
+int64_t VideoFxOwner_Start(const VideoFxOwner& o) {
+  if (!o.owner) return 0;
+  switch (o.kind) {
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerFadeIn: return static_cast<QZEVENT*>(o.owner)->start;
+    case kVideoFxOwnerFadeOut: {
+      const auto* e = static_cast<QZEVENT*>(o.owner);
+      return e->start + e->length - e->fade.fadeOut;
+    }
+    default: return 0;
+  }
+}
+
+QZPROJECT* VideoFxOwner_Project(const VideoFxOwner& o) {
+  if (!o.owner) return nullptr;
+  switch (o.kind) {
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: {
+      const auto* e = static_cast<QZEVENT*>(o.owner);
+      return e->track ? e->track->project : nullptr;
+    }
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor: return static_cast<QZTRACK*>(o.owner)->project;
+    case kVideoFxOwnerProject: return static_cast<QZPROJECT*>(o.owner);
+    default: return nullptr;
+  }
+}
+
+QZTRACK* VideoFxOwner_Track(const VideoFxOwner& o) {
+  if (!o.owner) return nullptr;
+  switch (o.kind) {
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return static_cast<QZEVENT*>(o.owner)->track;
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor: return static_cast<QZTRACK*>(o.owner);
+    default: return nullptr;
+  }
+}
+
+UINT VideoFxOwner_LabelId(int32_t kind) { return LabelOf(kind).id; }
+
+const wchar_t* VideoFxOwner_Label(int32_t kind) {
+  const Label label = LabelOf(kind);
+  return FxText(label.id, label.fallback);
+}
+
+BOOL VideoFxOwner_IsSinglePlugin(int32_t kind) {
+  return kind == kVideoFxOwnerGenerator || kind == kVideoFxOwnerFadeIn || kind == kVideoFxOwnerFadeOut ||
+         kind == kVideoFxOwnerCompositor || kind == kVideoFxOwnerParentCompositor;
+}
+
+int32_t VideoFxOwner_PluginKind(int32_t kind) {
+  switch (kind) {
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return 5;  // transitions
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor: return 3;  // compositors
+    default: return 2;  // effects
+  }
+}
+
+BOOL VideoFxOwner_IsSupported(int32_t kind) {
+  switch (kind) {
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerProject:
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut:
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor: return TRUE;
+    default: return FALSE;  // generated media and media records keep no chain the window reaches here
+  }
+}
+
+HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& o) {
+  QZPROJECT* project = VideoFxOwner_Project(o);
+  if (!project) return S_FALSE;
+  switch (o.kind) {
+    case kVideoFxOwnerEvent: return UndoRecordEvent(project, static_cast<QZEVENT*>(o.owner), kUndoKindEventVideoFx, 0);
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return UndoRecordEvent(project, static_cast<QZEVENT*>(o.owner), kUndoKindEvent, 0);
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerCompositor:
+    case kVideoFxOwnerParentCompositor:
+      return UndoRecordTrack(project, static_cast<QZTRACK*>(o.owner), kUndoKindVideoTrackData, 0);
+    case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, TRUE);
+    default: return S_FALSE;
+  }
+}
+
+int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& o) {
+  if (VideoFxOwner_IsSinglePlugin(o.kind)) return 0;
+  auto it = Indexes().find({o.owner, o.kind});
+  return it == Indexes().end() ? 0 : it->second;
+}
+
+void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& o, int32_t index) {
+  if (VideoFxOwner_IsSinglePlugin(o.kind) || !o.owner) return;
+  Indexes()[{o.owner, o.kind}] = index;
+}

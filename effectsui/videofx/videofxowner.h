@@ -1,0 +1,44 @@
+// The owner of a video effect chain as the video FX window sees it: an event
+// (its effects or a transition), a track (effects, mask, compositing modes) or
+// the project's video output. Per kind: where the chain lives, its label, the
+// undo record that keeps it, whether it holds one plug-in only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class CVideoEffectChain;
+struct QZPROJECT;
+struct QZTRACK;
+
+struct VideoFxOwner {
+  int32_t kind = 0;       // VideoFxOwnerKind; 0 none
+  void* owner = nullptr;  // event, track or project
+};
+
+// The chain, or null (no owner, no chain yet, a kind without one here).
+CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& owner);
+// The owner's slot of the chain (made on the first insertion); null for kinds without one.
+CVideoEffectChain** VideoFxOwner_ChainSlot(const VideoFxOwner& owner);
+// The keyframe length: the owner's duration in 100-ns units.
+int64_t VideoFxOwner_Length(const VideoFxOwner& owner);
+// The owner's start on the timeline (events), 0 otherwise.
+int64_t VideoFxOwner_Start(const VideoFxOwner& owner);
+QZPROJECT* VideoFxOwner_Project(const VideoFxOwner& owner);
+// The track whose number badge the window shows, or null.
+QZTRACK* VideoFxOwner_Track(const VideoFxOwner& owner);
+// The resource string of the kind's label, and its text.
+UINT VideoFxOwner_LabelId(int32_t kind);
+const wchar_t* VideoFxOwner_Label(int32_t kind);
+// Kinds whose chain holds exactly one plug-in.
+BOOL VideoFxOwner_IsSinglePlugin(int32_t kind);
+// The plug-in kind the chooser offers for the owner kind (effect, transition, compositor).
+int32_t VideoFxOwner_PluginKind(int32_t kind);
+// Whether the window can show the kind here.
+BOOL VideoFxOwner_IsSupported(int32_t kind);
+// Records the owner's state into the open undo step.
+HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& owner);
+// The remembered current plug-in of the owner (one per owner kind while the program runs).
+int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& owner);
+void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& owner, int32_t index);

@@ -1,0 +1,143 @@
+// The parameter page of the current plug-in: one row per parameter of the
+// host's own plug-ins (its label and its value at the keyframe cursor in an
+// edit box). Enter in a box sets the value as one undo step; a parameter
+// with keyframes takes the value at the cursor.
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/videofx/videofxparams.h"
+#include "effectsui/videofx/videofxrecord.h"
+#include "model/core/videoplugininstance.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeparamrecord.h"
+#include "plumeengine/plumeplugin.h"
+
+namespace {
+
+constexpr int kRowHeight = 24;
+constexpr int kLabelWidth = 140;
+constexpr wchar_t kOldProc[] = L"Tavro.VFxEditProc";
+
+std::wstring ValueText(CPlumePlugInParameter* p, int64_t time) {
+  const VideoFxParamShape shape = VideoFxParam_Shape(p->kind);
+  double values[kVideoFxParamMaxValues] = {};
+  if (FAILED(VideoFxParam_Get(p, time, values))) return L"";
+  std::wstring text;
+  wchar_t one[64];
+  for (int i = 0; i < shape.count; ++i) {
+    if (shape.ints)
+      swprintf(one, 64, i ? L", %d" : L"%d", static_cast<int>(values[i]));
+    else
+      swprintf(one, 64, i ? L", %g" : L"%g", values[i]);
+    text += one;
+  }
+  return text;
+}
+
+// Reads up to `count` numbers separated by commas or spaces; the number read.
+int Parse(const wchar_t* text, double* out, int count) {
+  int n = 0;
+  while (*text && n < count) {
+    while (*text && (iswspace(*text) || *text == L',' || *text == L';')) ++text;
+    if (!*text) break;
+    wchar_t* end = nullptr;
+    const double value = wcstod(text, &end);
+    if (end == text) break;
+    out[n++] = value;
+    text = end;
+  }
+  return n;
+}
+
+LRESULT CALLBACK EditProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  auto old = reinterpret_cast<WNDPROC>(GetPropW(w, kOldProc));
+  if (message == WM_GETDLGCODE && (wp == VK_RETURN || wp == VK_ESCAPE)) return DLGC_WANTALLKEYS;
+  if (message == WM_KEYDOWN && wp == VK_RETURN) {
+    if (VideoFxRecord* v = VideoFxView_Record()) VideoFxPage_Apply(v, GetDlgCtrlID(w) - kVfxIdFirstParam);
+    return 0;
+  }
+  if (message == WM_CHAR && (wp == L'\r' || wp == L'\n')) return 0;
+  if (message == WM_KEYDOWN && wp == VK_ESCAPE) {
+    if (VideoFxRecord* v = VideoFxView_Record()) VideoFxPage_Refresh(v);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemovePropW(w, kOldProc);
+  return old ? CallWindowProcW(old, w, message, wp, lp) : DefWindowProcW(w, message, wp, lp);
+}
+
+HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+void Clear(VideoFxRecord* v) {
+  for (VideoFxParamRow& row : v->rows) {
+    if (row.label) DestroyWindow(row.label);
+    if (row.edit) DestroyWindow(row.edit);
+  }
+  v->rows.clear();
+}
+
+}  // namespace
+
+void VideoFxPage_Build(VideoFxRecord* v) {
+  Clear(v);
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  CPlumePlugIn* plugin = instance ? instance->GetPlumePlugIn() : nullptr;
+  if (plugin) {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    for (int i = 0; i < plugin->ParameterCount(); ++i) {
+      CPlumePlugInParameter* p = plugin->ParameterAt(i);
+      if (!p || VideoFxParam_Shape(p->kind).count == 0 || (p->flags & kPlumeParamSecret)) continue;
+      const int row = static_cast<int>(v->rows.size());
+      HWND label = CreateWindowExW(0, L"STATIC", p->label && *p->label ? p->label : (p->name ? p->name : L""),
+                                   WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 10, 10, v->page, nullptr,
+                                   module, nullptr);
+      HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0,
+                                  0, 10, 10, v->page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVfxIdFirstParam + row)),
+                                  module, nullptr);
+      SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+      SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+      SetPropW(edit, kOldProc, reinterpret_cast<HANDLE>(SetWindowLongPtrW(edit, GWLP_WNDPROC,
+                                                                          reinterpret_cast<LONG_PTR>(EditProc))));
+      v->rows.push_back(VideoFxParamRow{p, label, edit});
+    }
+  }
+  VideoFxPage_Refresh(v);
+  InvalidateRect(v->page, nullptr, TRUE);
+}
+
+void VideoFxPage_Refresh(VideoFxRecord* v) {
+  const int64_t time = VideoFxView_CursorTime();
+  for (VideoFxParamRow& row : v->rows) SetWindowTextW(row.edit, ValueText(row.param, time).c_str());
+}
+
+void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
+  int y = 6;
+  const int width = area.right - area.left;
+  for (VideoFxParamRow& row : v->rows) {
+    MoveWindow(row.label, 8, y, kLabelWidth, kRowHeight - 4, TRUE);
+    const int editWidth = width - kLabelWidth - 24 > 60 ? width - kLabelWidth - 24 : 60;
+    MoveWindow(row.edit, 8 + kLabelWidth + 4, y, editWidth > 220 ? 220 : editWidth, kRowHeight - 4, TRUE);
+    y += kRowHeight;
+  }
+}
+
+HRESULT VideoFxPage_Apply(VideoFxRecord* v, int index) {
+  if (index < 0 || index >= static_cast<int>(v->rows.size())) return E_INVALIDARG;
+  CPlumePlugInParameter* p = v->rows[static_cast<size_t>(index)].param;
+  wchar_t text[256] = {};
+  GetWindowTextW(v->rows[static_cast<size_t>(index)].edit, text, 256);
+  const VideoFxParamShape shape = VideoFxParam_Shape(p->kind);
+  double values[kVideoFxParamMaxValues] = {};
+  if (Parse(text, values, shape.count) != shape.count) {
+    VideoFxPage_Refresh(v);  // not a value of the parameter: the old one comes back
+    return E_INVALIDARG;
+  }
+  const int64_t time = VideoFxView_CursorTime();
+  VideoFxView_BeginUndo(kVfxUndoChange, nullptr, index, FALSE);
+  VideoFxView_RecordOwner();
+  const HRESULT hr = VideoFxParam_Set(p, time, values);
+  VideoFxView_EndUndo(FAILED(hr));
+  VideoFxPage_Refresh(v);
+  return hr;
+}

@@ -1,0 +1,68 @@
+// The video FX window's record, shared by its halves.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "effectsui/videofx/videofxowner.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "timeline/edit/keyframestrip/keyframesource.h"
+
+class CVideoPluginInstance;
+class CPlumePlugInParameter;
+
+struct VideoFxParamRow {
+  CPlumePlugInParameter* param;
+  HWND label;
+  HWND edit;
+};
+
+struct VideoFxRecord {
+  HWND frame = nullptr;
+  HWND client = nullptr;
+  HWND tabs = nullptr;
+  HWND chainButton = nullptr, removeButton = nullptr, presets = nullptr, savePreset = nullptr,
+       deletePreset = nullptr, help = nullptr;
+  HWND page = nullptr;
+  HWND splitter = nullptr;
+  KeyframeStrip* strip = nullptr;
+  KeyframeSourceDesc source{};
+  VideoFxOwner owner;
+  int32_t current = -1;
+  int32_t tabCount = 0;
+  bool undoOpen = false;
+  bool closing = false;
+  bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
+  int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
+  std::vector<VideoFxParamRow> rows;
+};
+
+VideoFxRecord* VideoFxView_Record();
+// The record also while the window is being destroyed.
+VideoFxRecord* VideoFxView_RecordEvenClosing();
+
+// Chain editing (videofxedit.cpp).
+void VideoFxView_FillTabs(VideoFxRecord* v);
+void VideoFxView_Select(VideoFxRecord* v, int index);
+LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND control);
+LRESULT VideoFxView_OnNotify(VideoFxRecord* v, const NMHDR* header);
+BOOL VideoFxView_RunChooser(VideoFxRecord* v);
+CVideoPluginInstance* VideoFxView_Current(VideoFxRecord* v);
+void VideoFxView_FillPresets(VideoFxRecord* v);
+// Fills the preset list selecting `name` (null: the instance's remembered one); without `reset`
+// a list already as long as the instance's is left as it is.
+void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL reset);
+
+// The parameter page (videofxpage.cpp).
+void VideoFxPage_Build(VideoFxRecord* v);
+void VideoFxPage_Refresh(VideoFxRecord* v);
+void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area);
+// Applies the text of the row's edit box to its parameter as one step.
+HRESULT VideoFxPage_Apply(VideoFxRecord* v, int row);
+
+// The keyframe source of the chain (videofxkeyframes.cpp).
+void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* desc);
+
+// Layout (videofxwindow.cpp).
+void VideoFxView_Layout(VideoFxRecord* v);

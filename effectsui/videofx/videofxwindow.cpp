@@ -1,0 +1,472 @@
+#include "effectsui/videofx/videofxwindow.h"
+
+#include <windowsx.h>
+
+#include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/videofx/videofxrecord.h"
+#include "effectsui/videofx/videofxshown.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/toolwindows.h"
+#include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/view/trackviewtypes.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"Tavro.Class.VideoFxView";
+constexpr wchar_t kClientClass[] = L"Tavro.VFxViewParent";
+constexpr wchar_t kPageClass[] = L"Tavro.VFxParamPage";
+constexpr wchar_t kSplitterClass[] = L"Tavro.VFxSplitter";
+constexpr int kMargin = 4;
+constexpr int kToolbar = 28;
+constexpr int kButton = 24;
+constexpr int kSplitter = 5;
+constexpr int kMinKeyframes = 40;
+
+VideoFxRecord* g_view = nullptr;
+
+HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  VideoFxRecord* v = g_view && g_view->page == w ? g_view : nullptr;
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(w, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      if (v && v->rows.empty()) {
+        RECT r{};
+        GetClientRect(w, &r);
+        HGDIOBJ old = SelectObject(dc, Font());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawTextW(dc, v->current < 0 ? FxText(18130, L"No plug-in selected") : FxText(18131, L"This plug-in has no parameters to show"),
+                  -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+        SelectObject(dc, old);
+      }
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      SetBkMode(reinterpret_cast<HDC>(wp), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    default:
+      break;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+LRESULT CALLBACK SplitterProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  VideoFxRecord* v = g_view && g_view->splitter == w ? g_view : nullptr;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      SetCapture(w);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (v && GetCapture() == w) {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        MapWindowPoints(w, v->client, &p, 1);
+        RECT r{};
+        GetClientRect(v->client, &r);
+        int height = r.bottom - p.y - kSplitter / 2;
+        const int most = r.bottom - kToolbar - 2 * kMinKeyframes;
+        if (height > most) height = most;
+        if (height < kMinKeyframes) height = kMinKeyframes;
+        if (height != v->keyframeHeight) {
+          v->keyframeHeight = height;
+          VideoFxView_Layout(v);
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      if (GetCapture() == w) ReleaseCapture();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  VideoFxRecord* v = g_view && g_view->client == w ? g_view : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (v) VideoFxView_Layout(v);
+      return 0;
+    case WM_COMMAND:
+      if (v && !v->closing) return VideoFxView_OnCommand(v, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+      return 0;
+    case WM_NOTIFY:
+      if (v && !v->closing) return VideoFxView_OnNotify(v, reinterpret_cast<const NMHDR*>(lp));
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(w, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+// The page and the strip at the keyframe cursor after changes made elsewhere.
+void RefreshFromCursor(VideoFxRecord* v) {
+  VideoFxView_SetPluginTime(VideoFxView_CursorTime());
+  VideoFxPage_Refresh(v);
+  if (v->strip) InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
+}
+
+// The owner itself changed (its chain replaced, its length): shown again as it is now.
+void Rebind(VideoFxRecord* v) {
+  const VideoFxTarget target{v->owner.kind, v->owner.owner, v->current};
+  VideoFxView_Open(&target, VideoFxView_CursorTime(), FALSE);
+}
+
+LRESULT ShowFromMessage(VideoFxRecord* v, UINT message, WPARAM wp, LPARAM lp) {
+  VideoFxTarget target{0, reinterpret_cast<void*>(lp), -1};
+  switch (message) {
+    case kMsgVideoFxShowEvent: target.kind = kVideoFxEventChain; break;
+    case kMsgVideoFxShowTrack: target.kind = wp ? static_cast<int32_t>(wp) : kVideoFxTrackChain; break;
+    case kMsgVideoFxShowOutput:
+      target.kind = kVideoFxOutputChain;
+      target.owner = v ? VideoFxOwner_Project(v->owner) : nullptr;
+      break;
+    case kMsgVideoFxTransitionIn: target.kind = kVideoFxTransitionIn; break;
+    default: target.kind = kVideoFxTransitionOut; break;
+  }
+  if (!target.owner) return 0;
+  return VideoFxView_Open(&target, 0, FALSE);
+}
+
+LRESULT InstanceChanged(VideoFxRecord* v, WPARAM wp, CVideoPluginInstance* instance) {
+  if (!instance || instance != VideoFxView_Current(v)) return 1;
+  VideoFxView_RefreshPresets(v, nullptr, (wp & 0x10) ? TRUE : FALSE);
+  VideoFxPage_Refresh(v);
+  if (v->strip) {
+    InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
+  }
+  return 1;
+}
+
+LRESULT CursorMoved(VideoFxRecord* v, int64_t time) {
+  if (v->current < 0 || !v->strip) return 1;
+  int64_t at = time - VideoFxOwner_Start(v->owner);
+  if (at < 0) at = 0;
+  TrackView_SetCursorAndCenter(v->strip->ctx, at, FALSE);
+  RefreshFromCursor(v);
+  return 1;
+}
+
+LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  VideoFxRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (v && v->client) {
+        RECT r{};
+        GetClientRect(w, &r);
+        MoveWindow(v->client, 0, 0, r.right, r.bottom, TRUE);
+      }
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      info->ptMinTrackSize.x = 320;
+      info->ptMinTrackSize.y = 240;
+      return 0;
+    }
+    case kMsgVideoFxOwnerDeleted:
+      return VideoFxView_OwnerDeleted(reinterpret_cast<void*>(lp));
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
+      break;
+    case WM_TIMER:
+      if (wp == kVideoFxRefreshTimer) {
+        KillTimer(w, kVideoFxRefreshTimer);
+        if (v && v->owner.owner) RefreshFromCursor(v);
+        return 0;
+      }
+      break;
+    case kMsgVideoFxShowEvent:
+    case kMsgVideoFxShowTrack:
+    case kMsgVideoFxShowOutput:
+    case kMsgVideoFxTransitionIn:
+    case kMsgVideoFxTransitionOut:
+      return ShowFromMessage(v, message, wp, lp);
+    case kMsgVideoFxOwnerChanged:
+      if (v && v->owner.owner && reinterpret_cast<void*>(lp) == v->owner.owner) Rebind(v);
+      return 1;
+    case kMsgVideoFxInstanceChanged:
+      return v ? InstanceChanged(v, wp, reinterpret_cast<CVideoPluginInstance*>(lp)) : 0;
+    case kMsgVideoFxCursorMoved:
+      return v && lp ? CursorMoved(v, *reinterpret_cast<const int64_t*>(lp)) : 0;
+    case WM_DESTROY:
+      if (v) {
+        if (v->undoOpen) VideoFxView_EndUndo(FALSE);
+        v->closing = true;
+        VideoFxShown_Set(kVideoFxEventChain, nullptr);
+        VideoFxShown_Set(v->owner.kind, nullptr);
+        if (v->strip) KeyframeStrip_Destroy(v->strip);
+        v->strip = nullptr;
+      }
+      return 0;
+    case WM_NCDESTROY:
+      if (v) {
+        delete v;
+        g_view = nullptr;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(w, message, wp, lp);
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpfnWndProc = FrameProc;
+  wc.lpszClassName = kFrameClass;
+  RegisterClassW(&wc);
+  wc.lpfnWndProc = ClientProc;
+  wc.lpszClassName = kClientClass;
+  RegisterClassW(&wc);
+  wc.lpfnWndProc = PageProc;
+  wc.lpszClassName = kPageClass;
+  RegisterClassW(&wc);
+  wc.lpfnWndProc = SplitterProc;
+  wc.lpszClassName = kSplitterClass;
+  wc.hCursor = LoadCursorW(nullptr, IDC_SIZENS);
+  wc.hbrBackground = GetSysColorBrush(COLOR_3DSHADOW);
+  RegisterClassW(&wc);
+  done = true;
+}
+
+HWND Child(VideoFxRecord* v, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+  HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, v->client,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  return w;
+}
+
+bool Create(VideoFxRecord* v) {
+  RegisterClasses();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  v->frame = CreateWindowExW(WS_EX_TOOLWINDOW, kFrameClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 120, 120, 550,
+                             450, ToolWindows_GetMainFrame(), nullptr, instance, nullptr);
+  if (!v->frame) return false;
+  v->client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                              550, 450, v->frame, nullptr, instance, nullptr);
+  v->chainButton = Child(v, L"BUTTON", FxText(18132, L"Chain..."), BS_PUSHBUTTON, kVfxIdChain);
+  v->removeButton = Child(v, L"BUTTON", L"\u00D7", BS_PUSHBUTTON, kVfxIdRemove);
+  v->presets = Child(v, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kVfxIdPresets);
+  v->savePreset = Child(v, L"BUTTON", FxText(18133, L"Save"), BS_PUSHBUTTON, kVfxIdSavePreset);
+  v->deletePreset = Child(v, L"BUTTON", FxText(18134, L"Delete"), BS_PUSHBUTTON, kVfxIdDeletePreset);
+  v->help = Child(v, L"BUTTON", L"?", BS_PUSHBUTTON, kVfxIdHelp);
+  v->tabs = FxStrip_Create(v->client, kVfxIdTabs, 0, 0, 10, 10);
+  SendMessageW(v->tabs, kFxStripEnableChecks, TRUE, 0);
+  v->page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER,
+                            0, 0, 10, 10, v->client, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVfxIdPage)), instance,
+                            nullptr);
+  v->splitter = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, kSplitter, v->client,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVfxIdSplitter)), instance, nullptr);
+  if (FAILED(KeyframeStrip_Create(&v->strip, v->client, kVfxIdKeyframes))) v->strip = nullptr;
+  return v->client && v->tabs && v->page && v->presets;
+}
+
+void UpdateTitle(VideoFxRecord* v) {
+  wchar_t title[400];
+  wchar_t name[128] = {};
+  if (CVideoPluginInstance* current = VideoFxView_Current(v)) current->GetName(name, 128);
+  if (name[0])
+    swprintf(title, 400, L"%ls: %ls", VideoFxOwner_Label(v->owner.kind), name);
+  else
+    swprintf(title, 400, L"%ls", VideoFxOwner_Label(v->owner.kind));
+  SetWindowTextW(v->frame, title);
+}
+
+// Points the window at the owner: tabs, page, presets and the keyframe strip.
+void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time) {
+  if (v->undoOpen) VideoFxView_EndUndo(FALSE);
+  if (v->owner.kind) VideoFxShown_Set(v->owner.kind, nullptr);
+  v->owner = owner;
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(owner);
+  const int count = chain ? chain->Count() : 0;
+  if (index < 0) index = VideoFxOwner_GetCurrentIndex(owner);
+  if (index >= count) index = count - 1;
+  if (index < 0 && count > 0) index = 0;
+  VideoFxView_FillTabs(v);
+  v->current = -1;
+  VideoFxView_Select(v, index);
+  if (v->strip) {
+    VideoFxKeyframes_MakeSource(v, &v->source);
+    KeyframeStrip_SetSource(v->strip, &v->source);
+    KeyframeStrip_SetLength(v->strip, VideoFxOwner_Length(owner));
+    if (v->current >= 0) KeyframeStrip_SetCurrentRow(v->strip, v->current, TRUE);
+    TrackView_SetCursorAndCenter(v->strip->ctx, time > 0 ? time : 0, FALSE);
+  }
+  const VideoFxTarget shown{owner.kind, owner.owner, v->current};
+  VideoFxShown_Set(owner.kind, &shown);
+  UpdateTitle(v);
+  VideoFxView_Layout(v);
+}
+
+bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+}  // namespace
+
+VideoFxRecord* VideoFxView_Record() { return g_view && !g_view->closing ? g_view : nullptr; }
+VideoFxRecord* VideoFxView_RecordEvenClosing() { return g_view; }
+HWND VideoFxView_Window() { return g_view ? g_view->frame : nullptr; }
+void VideoFxView_Close() {
+  if (g_view && g_view->frame) DestroyWindow(g_view->frame);
+}
+
+void VideoFxView_Layout(VideoFxRecord* v) {
+  RECT r{};
+  GetClientRect(v->client, &r);
+  const int width = r.right;
+  int x = kMargin;
+  MoveWindow(v->chainButton, x, 2, 64, kButton, TRUE);
+  x += 64 + 2;
+  MoveWindow(v->removeButton, x, 2, kButton, kButton, TRUE);
+  x += kButton + 10;
+  MoveWindow(v->presets, x, 3, 170, 200, TRUE);
+  x += 170 + 2;
+  MoveWindow(v->savePreset, x, 2, 48, kButton, TRUE);
+  x += 48 + 2;
+  MoveWindow(v->deletePreset, x, 2, 52, kButton, TRUE);
+  MoveWindow(v->help, width - kButton - kMargin, 2, kButton, kButton, TRUE);
+  const int tabHeight = FxStrip_PreferredHeight(v->client);
+  MoveWindow(v->tabs, 1, kToolbar + 2, width - 2, tabHeight, TRUE);
+  int keyframes = v->strip ? v->keyframeHeight : 0;
+  const int pageTop = kToolbar + 2 + tabHeight + 2;
+  if (r.bottom - pageTop - keyframes - kSplitter < kMinKeyframes) keyframes = r.bottom - pageTop - kSplitter - kMinKeyframes;
+  if (keyframes < 0) keyframes = 0;
+  const int pageBottom = r.bottom - keyframes - (v->strip ? kSplitter : 0);
+  MoveWindow(v->page, kMargin, pageTop, width - 2 * kMargin, pageBottom - pageTop > 0 ? pageBottom - pageTop : 0, TRUE);
+  RECT page{0, 0, width - 2 * kMargin, pageBottom - pageTop};
+  VideoFxPage_Layout(v, page);
+  MoveWindow(v->splitter, 0, pageBottom, width, kSplitter, TRUE);
+  if (v->strip) MoveWindow(KeyframeStrip_Window(v->strip), 0, pageBottom + kSplitter, width, keyframes, TRUE);
+  const bool any = v->current >= 0;
+  EnableWindow(v->removeButton, any);
+  EnableWindow(v->presets, any);
+  EnableWindow(v->savePreset, any);
+  EnableWindow(v->deletePreset, any);
+  EnableWindow(v->help, any);
+  InvalidateRect(v->client, nullptr, TRUE);
+}
+
+HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openChooser) {
+  if (!target) return E_POINTER;
+  if (!VideoFxOwner_IsSupported(target->kind) || !target->owner) return E_INVALIDARG;
+  const bool created = g_view == nullptr;
+  if (created) {
+    if (ShiftHeld()) return S_FALSE;  // Shift asks for no new window
+    g_view = new VideoFxRecord();
+    if (!Create(g_view)) {
+      if (g_view->frame) DestroyWindow(g_view->frame);
+      delete g_view;
+      g_view = nullptr;
+      return E_FAIL;
+    }
+  }
+  VideoFxRecord* v = g_view;
+  VideoFxOwner owner{target->kind, target->owner};
+  Bind(v, owner, target->chainIndex, time);
+  ShowWindow(v->frame, SW_SHOW);
+  CVideoEffectChain* chain = VideoFxOwner_GetChain(owner);
+  if (openChooser || !chain || chain->Count() == 0) {
+    VideoFxView_RunChooser(v);
+    chain = VideoFxOwner_GetChain(owner);
+    if (!chain || chain->Count() == 0) {
+      // Nothing to show: the window closes.
+      if (created) DestroyWindow(v->frame);
+      else PostMessageW(v->frame, WM_CLOSE, 0, 0);
+      return S_FALSE;
+    }
+  }
+  return S_OK;
+}
+
+BOOL VideoFxView_GetState(VideoFxViewState* state) {
+  VideoFxRecord* v = VideoFxView_Record();
+  if (!v || !state) return FALSE;
+  *state = VideoFxViewState{v->owner.kind, v->owner.owner, v->current, v->tabCount, static_cast<int32_t>(v->rows.size()),
+                            v->frame, v->client, v->tabs, v->page, v->presets,
+                            v->strip ? KeyframeStrip_Window(v->strip) : nullptr, v->strip};
+  return TRUE;
+}
+
+BOOL VideoFxView_OwnerDeleted(void* owner) {
+  VideoFxRecord* v = VideoFxView_Record();
+  if (!v || !v->owner.owner) return FALSE;
+  if (owner != reinterpret_cast<void*>(1) && owner != v->owner.owner) return FALSE;
+  if (v->undoOpen) VideoFxView_EndUndo(FALSE);
+  VideoFxShown_Set(v->owner.kind, nullptr);
+  v->owner.owner = nullptr;
+  v->current = -1;
+  VideoFxView_FillTabs(v);
+  VideoFxPage_Build(v);
+  if (v->strip) {
+    v->source.owner = nullptr;
+    KeyframeStrip_SetSource(v->strip, &v->source);
+    KeyframeStrip_SetLength(v->strip, 0);
+  }
+  VideoFxView_Layout(v);
+  return TRUE;
+}
+
+int64_t VideoFxView_CursorTime() {
+  VideoFxRecord* v = VideoFxView_Record();
+  return v && v->strip && v->strip->ctx ? v->strip->ctx->cursor : 0;
+}
+
+LRESULT VideoFxWindow_Notify(int32_t, WPARAM first, LPARAM owner) {
+  HWND w = VideoFxView_Window();
+  return w ? SendMessageW(w, kMsgVideoFxOwnerDeleted, first, owner) : 0;
+}
+
+LRESULT VideoFxPane_Notify(int32_t, WPARAM, LPARAM) { return 0; }
+
+void VideoFxView_OnRefresh(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t) {
+  VideoFxRecord* v = VideoFxView_Record();
+  if (!v || !v->frame) return;
+  const int32_t kind = v->owner.kind;
+  const bool trackOrOutput = kind == kVideoFxTrackChain || kind == kVideoFxMaskChain || kind == kVideoFxOutputChain ||
+                             kind == kVideoFxCompositorChain || kind == kVideoFxParentCompositorChain;
+  if ((trackOrOutput && ((mask2 & 0x200000) || (mask0 & 0x800))) || (mask2 & 0x8) || (mask2 & 0x80))
+    SetTimer(v->frame, kVideoFxRefreshTimer, kVideoFxRefreshTimerMs, nullptr);
+  if ((mask0 & 0x80) && v->strip) {
+    // The time format changed: the strip's ruler and panes again.
+    TrackView_RelayoutPanes(v->strip->ctx);
+    InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
+    VideoFxView_TellDuration();
+  }
+}
+
+void VideoFxView_TellDuration() {
+  VideoFxRecord* v = VideoFxView_Record();
+  CVideoPluginInstance* instance = v ? VideoFxView_Current(v) : nullptr;
+  if (instance) instance->SetTimeContext(VideoFxOwner_Length(v->owner), nullptr);
+}
+
+void VideoFxView_SetPluginTime(int64_t time) {
+  VideoFxRecord* v = VideoFxView_Record();
+  CVideoPluginInstance* instance = v ? VideoFxView_Current(v) : nullptr;
+  if (instance) instance->SetParamsFromTime(time);
+}

@@ -1,0 +1,110 @@
+// The video FX window: one chain of video effect instances of an event, a
+// transition, a track or the video output, shown as a row of tabs (one per
+// plug-in, with a check box that switches it on), the current plug-in's
+// parameter page, the preset row and the keyframe strip of the chain. Every
+// change is one undo step; a parameter change joins the step before when it
+// is the same plug-in's.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/services/fxwindows.h"
+
+class VideoPlugInDescriptor;
+struct KeyframeStrip;
+
+// Control ids of the window.
+enum : int {
+  kVfxIdTabs = 300,
+  kVfxIdChain = 301,        // add plug-ins (the chooser)
+  kVfxIdRemove = 302,       // remove the current plug-in
+  kVfxIdPresets = 303,      // the preset combo box
+  kVfxIdSavePreset = 304,
+  kVfxIdDeletePreset = 305,
+  kVfxIdHelp = 306,
+  kVfxIdPage = 310,
+  kVfxIdSplitter = 311,
+  kVfxIdKeyframes = 312,
+  kVfxIdFirstParam = 400,   // + parameter row: the value's edit box
+};
+
+// Undo operation codes of the window's steps.
+enum : int {
+  kVfxUndoChange = 1133,
+  kVfxUndoKeyframe = 1134,
+  kVfxUndoPreset = 1135,
+  kVfxUndoEnable = 1136,
+  kVfxUndoDisable = 1137,
+  kVfxUndoChain = 1138,
+  kVfxUndoRemove = 1122,
+};
+
+// The plug-in chooser of the video FX window: the descriptors to append to
+// the owner's chain. S_OK with `count` picks, S_FALSE cancelled. The plug-in
+// tree's chooser installs itself; without one adding says so in the error box.
+struct IVideoFxChooser {
+  virtual HRESULT Choose(HWND owner, int32_t ownerKind, const VideoPlugInDescriptor** picks, int capacity,
+                         int* count) = 0;
+
+ protected:
+  ~IVideoFxChooser() = default;
+};
+IVideoFxChooser* VideoFxView_InstallChooser(IVideoFxChooser* chooser);
+
+// Opens a help file at a context (the system's help viewer); replaceable for tests.
+typedef HRESULT (*VideoFxHelpViewer)(HWND owner, const wchar_t* path, int context);
+VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer);
+
+// Opens the window (or points it) at the target's chain, the keyframe cursor
+// at the time relative to the owner; runs the chooser first when asked or
+// when the chain is empty. S_FALSE when the chain stayed empty.
+HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openChooser);
+HWND VideoFxView_Window();
+void VideoFxView_Close();
+// Lets go of the owner when it is the one shown (1 for any); TRUE when it did.
+BOOL VideoFxView_OwnerDeleted(void* owner);
+
+struct VideoFxViewState {
+  int32_t kind;
+  void* owner;
+  int32_t current;      // -1 none
+  int32_t tabs;
+  int32_t params;       // rows of the parameter page
+  HWND frame, client, tabStrip, page, presets, keyframes;
+  KeyframeStrip* strip;
+};
+BOOL VideoFxView_GetState(VideoFxViewState* state);
+
+// The edit protocol, also for callers that change the shown chain from outside.
+HRESULT VideoFxView_BeginUndo(int code, const wchar_t* text, int subKey, BOOL noMerge);
+HRESULT VideoFxView_RecordOwner();
+HRESULT VideoFxView_EndUndo(BOOL unchanged);
+
+// The keyframe cursor, relative to the owner's start.
+int64_t VideoFxView_CursorTime();
+
+// Private messages of the window's frame (wParam and lParam as given).
+enum : UINT {
+  kMsgVideoFxShowEvent = 1875,       // lParam: the event
+  kMsgVideoFxShowTrack = 1876,       // lParam: the track, wParam: the kind
+  kMsgVideoFxOwnerChanged = 1878,    // lParam: the owner
+  kMsgVideoFxShowOutput = 1879,      // the shown project's output chain
+  kMsgVideoFxInstanceChanged = 1881, // lParam: the instance; wParam bit 4: rebuild the preset list
+  kMsgVideoFxCursorMoved = 1882,     // lParam: a 64-bit timeline time
+  kMsgVideoFxTransitionIn = 1884,    // lParam: the event
+  kMsgVideoFxTransitionOut = 1885,   // lParam: the event
+};
+// The timer that, started by the idle refresh, tells the plug-in the cursor time once.
+constexpr UINT_PTR kVideoFxRefreshTimer = 103;
+constexpr UINT kVideoFxRefreshTimerMs = 250;
+
+// The window's share of the idle refresh: the four change words in their order in RefreshFlags
+// (project, the word after it, user interface, track header).
+void VideoFxView_OnRefresh(uint32_t mask0, uint32_t mask1, uint32_t mask2, uint32_t mask3);
+// Tells the current plug-in the owner's duration, and the time its page shows.
+void VideoFxView_TellDuration();
+void VideoFxView_SetPluginTime(int64_t time);
+// Activation: the next parameter change opens a step of its own.
+void VideoFxView_ForgetMerge();

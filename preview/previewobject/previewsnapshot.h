@@ -1,0 +1,56 @@
+// Snapshots: the program-wide request that the preview window, the trimmer or
+// a script fills, and the capture the preview object performs on the next
+// frame it processes: a copy on the clipboard (CF_DIB), a PNG or JPEG file, or
+// a camera thumbnail (a small JPEG with its EXIF block). The object reports
+// with WM_VIDEOPREVIEW_SNAPSHOT_DONE (ok, path in a global block the receiver
+// frees, or 0).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+struct SnapshotRequest {
+  int32_t fromTrimmer;
+  int32_t copyToClipboard;
+  int32_t saveToFile;
+  wchar_t path[MAX_PATH];
+  POINT box[2];  // {0, 0} and {width, height} of the picture, or all 0
+  int32_t centre;
+  int32_t cameraThumbnail;
+};
+// Written on the GUI thread before the frame is shown again; read and cleared by the preview object.
+extern SnapshotRequest g_snapshotRequest;
+
+// The snapshot preferences (for the session).
+struct SnapshotPrefs {
+  int32_t correctAspect = 1;   // the width follows the pixel aspect ratio
+  int32_t savePng = 0;         // PNG rather than JPEG
+  int32_t jpegQuality = 95;
+  int32_t externalRouting = 0;
+  int32_t trimmerOpen = 0;
+};
+extern SnapshotPrefs g_snapshotPrefs;
+
+// The camera make written into thumbnails.
+constexpr char kSnapshotCameraMake[] = "ULVO";
+
+// Performs a pending request with one processed frame (8-bit, 24 or 32 bits
+// a pixel, rows in memory order bottom-up as the DIB header says). `output`
+// is the preview object's output index, `window` its output window. True
+// when a request was taken.
+bool Snapshot_Perform(HWND window, int32_t output, const BITMAPINFOHEADER* header, const BYTE* pixels,
+                      int32_t stride, double pixelAspect, int32_t fieldWord);
+
+// The picture size of a frame for a request (the box fitted, or the aspect
+// corrected); false when the frame is kept as it is. `placed` is where the
+// frame goes inside the picture.
+bool Snapshot_PictureGeometry(int32_t width, int32_t height, double pixelAspect, const POINT box[2], bool centre,
+                              bool correctAspect, SIZE* picture, RECT* placed);
+
+// An EXIF APP1 segment (marker included) with make, model, software and the two date-time fields.
+std::vector<uint8_t> Snapshot_ExifSegment(const char* make, const char* model, const char* software,
+                                          const char* dateTime);
+// The local time as EXIF date-time text, "YYYY:MM:DD HH:MM:SS".
+void Snapshot_LocalDateTime(char out[20]);

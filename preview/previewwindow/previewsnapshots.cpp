@@ -1,0 +1,186 @@
+#include "preview/previewwindow/previewsnapshots.h"
+
+#include <commdlg.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+
+#include "audio/transportclient.h"
+#include "model/core/folderpaths.h"
+#include "model/video/videocontext.h"
+#include "preview/previewobject/previewprefs.h"
+#include "preview/previewobject/previewsnapshot.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewwindow.h"
+
+namespace {
+
+constexpr int kSnapshotFolderKind = 11;
+constexpr int32_t kQualityGood = 3, kQualityBest = 4;
+constexpr int32_t kQualityBits = 0xF;
+constexpr int32_t kSizeAuto = 1, kSizeFull = 0;
+
+int32_t g_restoreQualityAfter = 0;
+int32_t g_addToMedia = 1;
+PreviewSnapshotMediaFn g_mediaHook = nullptr;
+PreviewSnapshotDialogFn g_dialog = nullptr;
+wchar_t g_fallbackFolder[MAX_PATH] = {};
+
+UINT_PTR CALLBACK CentreHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<OFNOTIFYW*>(lParam)->hdr.code == CDN_INITDONE) {
+    HWND box = GetParent(dialog);
+    HWND owner = GetParent(box);
+    RECT o{}, b{};
+    if (owner && GetWindowRect(owner, &o) && GetWindowRect(box, &b))
+      SetWindowPos(box, nullptr, (o.left + o.right - (b.right - b.left)) / 2, (o.top + o.bottom - (b.bottom - b.top)) / 2,
+                   0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  return 0;
+}
+
+bool SaveDialog(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png) {
+  if (g_dialog) return g_dialog(owner, path, capacity, folder, png);
+  PathRemoveExtensionW(path);
+  static const wchar_t kFilter[] =
+      L"Joint Picture Experts Group (*.jpg)\0*.jpg\0Portable Network Graphics (*.png)\0*.png\0";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = *png ? 2 : 1;
+  ofn.lpstrFile = path;
+  ofn.nMaxFile = capacity;
+  ofn.lpstrInitialDir = folder;
+  ofn.lpstrTitle = L"Save Snapshot to File";
+  ofn.lpstrDefExt = *png ? L"png" : L"jpg";
+  ofn.lpfnHook = &CentreHook;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN |
+              OFN_EXPLORER | OFN_ENABLESIZING;
+  if (!GetSaveFileNameW(&ofn)) return false;
+  *png = ofn.nFilterIndex != 1;
+  return true;
+}
+
+// The project's snapshot folder with a trailing backslash.
+void SnapshotFolder(QZPROJECT* project, wchar_t* out, int capacity) {
+  out[0] = 0;
+  if (project) Project_GetFolderPath(out, capacity, project, TRUE, kSnapshotFolderKind);
+  if (!out[0]) wcsncpy(out, g_fallbackFolder, capacity - 1);
+  const size_t n = wcslen(out);
+  if (n && out[n - 1] != L'\\' && n + 1 < static_cast<size_t>(capacity)) {
+    out[n] = L'\\';
+    out[n + 1] = 0;
+  }
+}
+
+bool Playing() { return (TransportClient_GetState() & (kTransportPlaying | kTransportPreviewPlaying)) != 0; }
+
+}  // namespace
+
+void VideoPreview_SetSnapshotMediaHook(PreviewSnapshotMediaFn fn) { g_mediaHook = fn; }
+void VideoPreview_SetSnapshotDialog(PreviewSnapshotDialogFn fn) { g_dialog = fn; }
+void VideoPreview_SetSnapshotFolder(const wchar_t* folder) {
+  wcsncpy(g_fallbackFolder, folder ? folder : L"", MAX_PATH - 1);
+}
+int32_t PreviewSnapshot_RestoreQualityPending() { return g_restoreQualityAfter; }
+
+void VideoPreview_NextSnapshotName(const wchar_t* folder, wchar_t* out, int capacity) {
+  for (int n = 1;; ++n) {
+    swprintf(out, capacity, g_snapshotPrefs.savePng ? L"%ls%ls%d.png" : L"%ls%ls%d.jpg", folder, L"Image", n);
+    if (GetFileAttributesW(out) == INVALID_FILE_ATTRIBUTES) return;
+  }
+}
+
+void VideoPreview_TakeSnapshot() {
+  g_snapshotRequest.fromTrimmer = 0;
+  VideoPreviewWindow* w = VideoPreview_Get();
+  if (w && !w->prerendering && !Playing()) {
+    if (g_snapshotRequest.copyToClipboard && OpenClipboard(w->outputWindow)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    QZPROJECT* project = w->ownerRecords[0].project;
+    if (project && w->outputWindow) {
+      int32_t pixel = 0, rotation = 0, stereo = 0, frame[2] = {0, 0}, preview[2] = {0, 0};
+      tQZVIDEOEXTENSION ext{}, previewExt{};
+      Project_GetVideoFormat(project, 0, &pixel, &ext, frame, &rotation, &stereo, nullptr);
+      VideoPreview_GetPreviewFormat(project, 0, &pixel, &previewExt, preview);
+      const bool reduced = preview[0] > 0 && frame[0] > 0 && (preview[0] < frame[0] || preview[1] < frame[1]);
+      const int32_t quality = Project_GetPreviewQuality(project, 0, TRUE) & kQualityBits;
+      if (g_previewPrefs.sizeMode == kSizeAuto && reduced) {
+        g_restoreQualityAfter = 1;
+        SendMessageW(w->outputWindow, WM_VIDEOPREVIEW_FALLING_BEHIND, kQualityBest, kSizeFull);
+        return;
+      }
+      if (quality < kQualityGood) {
+        g_restoreQualityAfter = 1;
+        SendMessageW(w->outputWindow, WM_VIDEOPREVIEW_FALLING_BEHIND, kQualityGood, g_previewPrefs.sizeMode);
+        return;
+      }
+    }
+  }
+  if (VideoPreview_GetOutputObject(0) && !(w && w->refreshSuspended) && !Playing())
+    VideoPreview_ShowFrameAt(-1, 0, 0, 1);
+}
+
+HRESULT VideoPreview_SaveSnapshotAs(int32_t width, int32_t height, int32_t centre, int32_t cameraThumbnail,
+                                    const wchar_t* path) {
+  SnapshotRequest& r = g_snapshotRequest;
+  wcsncpy(r.path, path ? path : L"", MAX_PATH - 1);
+  r.box[0] = POINT{0, 0};
+  r.box[1] = POINT{width, height};
+  r.centre = centre;
+  r.cameraThumbnail = cameraThumbnail;
+  g_addToMedia = 0;
+  const int32_t png = g_snapshotPrefs.savePng;
+  g_snapshotPrefs.savePng = 0;
+  r.saveToFile = 1;
+  VideoPreview_TakeSnapshot();
+  g_snapshotPrefs.savePng = png;
+  return S_OK;
+}
+
+bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
+  if (id == kPreviewCmdSnapshotClipboard) {
+    g_snapshotRequest.copyToClipboard = 1;
+    VideoPreview_TakeSnapshot();
+    return true;
+  }
+  if (id != kPreviewCmdSnapshotFile) return false;
+  if (Playing()) return true;
+  wchar_t folder[MAX_PATH];
+  SnapshotFolder(w ? w->ownerRecords[0].project : nullptr, folder, MAX_PATH);
+  CreateDirectoryW(folder, nullptr);
+  SnapshotRequest& r = g_snapshotRequest;
+  VideoPreview_NextSnapshotName(folder, r.path, MAX_PATH);
+  r.box[0] = r.box[1] = POINT{0, 0};
+  if (!shift) {
+    bool png = g_snapshotPrefs.savePng != 0;
+    if (!SaveDialog(w ? w->toolbarHost : nullptr, r.path, MAX_PATH, folder, &png)) return true;
+    if (w && w->ownerRecords[0].project) {
+      wchar_t chosen[MAX_PATH];
+      wcsncpy(chosen, r.path, MAX_PATH - 1);
+      PathRemoveFileSpecW(chosen);
+      Project_SetFolderPathRaw(chosen, w->ownerRecords[0].project, 0, kSnapshotFolderKind);
+    }
+    g_snapshotPrefs.savePng = png ? 1 : 0;
+  }
+  r.saveToFile = 1;
+  g_addToMedia = 1;
+  VideoPreview_TakeSnapshot();
+  return true;
+}
+
+void PreviewSnapshot_OnDone(WPARAM ok, LPARAM pathBlock) {
+  HGLOBAL block = reinterpret_cast<HGLOBAL>(pathBlock);
+  if (ok) {
+    VideoPreviewWindow* w = VideoPreview_Get();
+    if (g_restoreQualityAfter) {
+      g_restoreQualityAfter = 0;
+      if (w && w->outputWindow) PostMessageW(w->outputWindow, WM_VIDEOPREVIEW_KEEPING_UP, 0, 0);
+    }
+    if (block && g_addToMedia && g_mediaHook) g_mediaHook(static_cast<const wchar_t*>(block));
+  }
+  if (block) GlobalFree(block);
+}

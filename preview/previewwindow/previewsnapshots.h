@@ -1,0 +1,34 @@
+// The preview window's snapshot commands: copy the frame at the cursor to the
+// clipboard, save it to a file (the save dialog, or Shift for the proposed
+// name), the render code's thumbnail beside a rendered file, and the
+// completion the preview object reports.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct VideoPreviewWindow;
+
+// What happens to a saved snapshot file (the program adds it to the project media).
+using PreviewSnapshotMediaFn = void (*)(const wchar_t* path);
+void VideoPreview_SetSnapshotMediaHook(PreviewSnapshotMediaFn fn);
+
+// Prepares and triggers the snapshot the request describes.
+void VideoPreview_TakeSnapshot();
+// A file snapshot into `path` with the picture box 0, 0, width, height; JPEG, not added to the media.
+HRESULT VideoPreview_SaveSnapshotAs(int32_t width, int32_t height, int32_t centre, int32_t cameraThumbnail,
+                                    const wchar_t* path);
+// The first free "<folder>Image<n>.png" (or .jpg), n = 1, 2, ...
+void VideoPreview_NextSnapshotName(const wchar_t* folder, wchar_t* out, int capacity);
+// The toolbar's commands; true when `id` was one of them. `shift`: save under the proposed name.
+bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift);
+// WM_VIDEOPREVIEW_SNAPSHOT_DONE at the output window.
+void PreviewSnapshot_OnDone(WPARAM ok, LPARAM pathBlock);
+// The save dialog can be replaced (tests): fills `path`, returns false when cancelled.
+using PreviewSnapshotDialogFn = bool (*)(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png);
+void VideoPreview_SetSnapshotDialog(PreviewSnapshotDialogFn fn);
+// The snapshot folder when the project gives none (tests set it).
+void VideoPreview_SetSnapshotFolder(const wchar_t* folder);
+// Whether the window switched the quality for the pending snapshot.
+int32_t PreviewSnapshot_RestoreQualityPending();

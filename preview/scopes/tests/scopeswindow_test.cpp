@@ -1,0 +1,281 @@
+// The scopes window as a user drives it: the layout list, the toolbar's
+// playback button, the mode commands of the panels' menus, the settings
+// dialog, hovering over a graph; frames delivered by the tap from a worker
+// thread as the preview object does; the settings kept across a restart.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "kernel/base/qzmetric.h"
+#include "preview/scopes/scopesdialog.h"
+#include "preview/scopes/scopeswindow.h"
+#include "preview/scopes/tests/scopetestutil.h"
+
+namespace {
+
+using scopetest::OwnedFrame;
+
+class ScopesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    ASSERT_EQ(QzMetric_Open(L"TavroScopesTest", 1, nullptr, &key_), S_OK);
+    QzDeleteMetric(key_, kScopesMetric);
+    ASSERT_EQ(ScopesWindow_RegisterClasses(), S_OK);
+  }
+  void TearDown() override {
+    Close();
+    ScopesWindow_UnregisterClasses();
+    if (key_) {
+      QzDeleteMetric(key_, kScopesMetric);
+      QzMetric_Close(key_);
+    }
+  }
+  ScopesWindow* Open() {
+    ScopesWindow* w = ScopesWindow_Create(nullptr, RECT{0, 0, 900, 640}, key_);
+    Pump();
+    return w;
+  }
+  void Close() {
+    ScopesWindow_Destroy();
+    Pump();
+  }
+  static void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  // The user picks a layout from the list: the control's selection and its notification.
+  static void ChooseLayout(ScopesWindow* w, int index) {
+    SendMessageW(w->list, CB_SETCURSEL, index, 0);
+    SendMessageW(w->window, WM_COMMAND, MAKEWPARAM(kScopesLayoutListId, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(w->list));
+    Pump();
+  }
+  // A click on a toolbar button by its rectangle.
+  static void ClickToolbar(ScopesWindow* w, int command) {
+    RECT r{};
+    SendMessageW(w->toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(w->toolbar, WM_MOUSEMOVE, 0, at);
+    SendMessageW(w->toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(w->toolbar, WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+  // The frame as the preview object's worker hands it over.
+  static int32_t Deliver(ScopesWindow* w, const OwnedFrame& f, bool playing, int bits = 32) {
+    std::atomic<int32_t> result{-99};
+    std::thread worker([&] {
+      BITMAPINFOHEADER h{sizeof(h), f.view.width, f.view.height, 1, static_cast<WORD>(bits), BI_RGB, 0, 0, 0, 0, 0};
+      result = Scopes_OnFrame(w, &h, 0.0, f.bytes.data(), f.view.stride, playing ? 1 : 0, 0);
+    });
+    worker.join();
+    Pump();
+    return result;
+  }
+  static int32_t LevelsIn(const ScopesWindow* w, const ScopeRect& r) {
+    int32_t n = 0;
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+      for (int32_t x = r.left; x <= r.right; ++x) n += w->image.Pixel(x, y)[3] != 0;
+    return n;
+  }
+  HQZMETRIC key_ = nullptr;
+};
+
+OwnedFrame ColourfulFrame() {
+  OwnedFrame f(320, 180);
+  for (int32_t y = 0; y < 180; ++y)
+    for (int32_t x = 0; x < 320; ++x) {
+      uint8_t* p = f.At(x, y);
+      p[0] = static_cast<uint8_t>(x * 255 / 319);
+      p[1] = static_cast<uint8_t>(y * 255 / 179);
+      p[2] = static_cast<uint8_t>(255 - x * 255 / 319);
+      p[3] = 255;
+    }
+  return f;
+}
+
+TEST_F(ScopesWindowTest, DefaultsShowOneVectorscopeInStudioRangeWithPlaybackUpdatesOff) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->persisted.layout, 0);
+  EXPECT_EQ(w->persisted.flags, kScopesFlagStudio);
+  EXPECT_EQ(w->settings.blackCode, 16.0);
+  EXPECT_EQ(w->settings.codeRange, 219.0);
+  EXPECT_EQ(w->settings.setup, 0.0);
+  EXPECT_TRUE(w->panels[kScopeVectorscope].flags & kPanelPlot);
+  for (int k = 1; k < kScopeKinds; ++k) EXPECT_EQ(w->panels[k].flags, 0u) << k;
+  EXPECT_EQ(SendMessageW(w->list, CB_GETCOUNT, 0, 0), kScopeLayoutCount);
+}
+
+// The four-panel layout, a frame from the worker, then playback frames
+// ignored until the toolbar's playback button is on.
+TEST_F(ScopesWindowTest, FramesFromTheTapArePlottedAndPlaybackFramesFollowTheToolbarButton) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ChooseLayout(w, 7);
+  for (int k = 0; k < kScopeKinds; ++k) ASSERT_TRUE(w->panels[k].flags & kPanelPlot) << k;
+  const OwnedFrame f = ColourfulFrame();
+  EXPECT_EQ(Deliver(w, f, false), 0);
+  EXPECT_EQ(w->framesPlotted, 1);
+  for (int k = 0; k < kScopeKinds; ++k) EXPECT_GT(LevelsIn(w, w->panels[k].plot), 50) << k;
+  // The graticule shows through: some plot pixel carries the text colour of a line.
+  EXPECT_EQ(Deliver(w, f, true), 1);
+  EXPECT_EQ(w->framesPlotted, 1);
+  ClickToolbar(w, kScopesPlaybackCommand);
+  EXPECT_TRUE(w->persisted.flags & kScopesFlagPlayback);
+  EXPECT_TRUE(SendMessageW(w->toolbar, TB_ISBUTTONCHECKED, kScopesPlaybackCommand, 0));
+  EXPECT_EQ(Deliver(w, f, true), 0);
+  EXPECT_EQ(w->framesPlotted, 2);
+  // A probe only asks.
+  EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 0);
+  EXPECT_EQ(w->framesPlotted, 2);
+  // A hidden window ignores frames.
+  ShowWindow(w->window, SW_HIDE);
+  EXPECT_EQ(Deliver(w, f, false), 1);
+  EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 1);
+}
+
+// A 24-bit frame is converted first and gives the same vectorscope.
+TEST_F(ScopesWindowTest, TwentyFourBitFramesAreConvertedBeforePlotting) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const OwnedFrame f = ColourfulFrame();
+  ASSERT_EQ(Deliver(w, f, false), 0);
+  const ScopeRect p = w->panels[kScopeVectorscope].plot;
+  std::vector<uint8_t> first;
+  for (int32_t y = p.top; y <= p.bottom; ++y)
+    for (int32_t x = p.left; x <= p.right; ++x) first.push_back(w->image.Pixel(x, y)[3]);
+  OwnedFrame packed(320, 180);
+  packed.bytes.assign(static_cast<size_t>(320 * 3 + 0) * 180, 0);
+  packed.view.stride = 320 * 3;
+  for (int32_t y = 0; y < 180; ++y)
+    for (int32_t x = 0; x < 320; ++x) std::memcpy(&packed.bytes[y * 960 + x * 3], &f.bytes[(y * 320 + x) * 4], 3);
+  ASSERT_EQ(Deliver(w, packed, false, 24), 0);
+  std::vector<uint8_t> second;
+  for (int32_t y = p.top; y <= p.bottom; ++y)
+    for (int32_t x = p.left; x <= p.right; ++x) second.push_back(w->image.Pixel(x, y)[3]);
+  EXPECT_EQ(first, second);
+}
+
+// The mode menus' commands reach their panels; choosing the same mode again changes nothing.
+TEST_F(ScopesWindowTest, ModeCommandsRedrawTheirPanelOnly) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ChooseLayout(w, 7);
+  SendMessageW(w->view, WM_COMMAND, kScopeModeWaveComposite, 0);
+  SendMessageW(w->view, WM_COMMAND, kScopeModeHistAll, 0);
+  SendMessageW(w->view, WM_COMMAND, kScopeModeVectorZoomed, 0);
+  Pump();
+  EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeWaveform]), kScopeModeWaveComposite);
+  EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeHistogramKind]), kScopeModeHistAll);
+  EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeVectorscope]), kScopeModeVectorZoomed);
+  EXPECT_STREQ(w->panels[kScopeWaveform].modeText, L"Composite");
+  EXPECT_FALSE(ScopePanel_SetMode(&w->panels[kScopeWaveform], kScopeModeWaveComposite));
+}
+
+// The layout, the modes and the playback flag come back after the window closes and opens again.
+TEST_F(ScopesWindowTest, SettingsAreKeptAcrossARestart) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ChooseLayout(w, 5);
+  SendMessageW(w->view, WM_COMMAND, kScopeModeWaveComposite, 0);
+  SendMessageW(w->view, WM_COMMAND, kScopeModeHistBlue, 0);
+  ClickToolbar(w, kScopesPlaybackCommand);
+  Close();
+  ASSERT_EQ(ScopesWindow_Get(), nullptr);
+  ScopesPersisted stored{};
+  DWORD size = sizeof(stored);
+  ASSERT_EQ(QzGetMetricBinary(key_, kScopesMetric, &stored, &size), S_OK);
+  EXPECT_EQ(size, 24u);
+  w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->persisted.layout, 5);
+  EXPECT_EQ(SendMessageW(w->list, CB_GETCURSEL, 0, 0), 5);
+  EXPECT_TRUE(w->persisted.flags & kScopesFlagPlayback);
+  EXPECT_TRUE(SendMessageW(w->toolbar, TB_ISBUTTONCHECKED, kScopesPlaybackCommand, 0));
+  EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeWaveform]), kScopeModeWaveComposite);
+  EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeHistogramKind]), kScopeModeHistBlue);
+  EXPECT_EQ(ScopePanel_GetMode(&w->panels[kScopeVectorscope]), kScopeModeVectorNormal);
+  EXPECT_TRUE(w->panels[kScopeHistogramKind].flags & kPanelPlot);
+  EXPECT_EQ(w->panels[kScopeParade].flags, 0u);
+}
+
+// The settings dialog: the user unticks studio RGB and ticks the set-up, then OK.
+TEST_F(ScopesWindowTest, SettingsDialogChangesTheRangeAndTheSetup) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  std::thread user([] {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+      Sleep(20);
+      dialog = FindWindowW(nullptr, kScopesSettingsTitle);
+    }
+    if (!dialog) return;
+    SendMessageW(GetDlgItem(dialog, kScopesStudioCheck), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(dialog, kScopesSetupCheck), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  });
+  SendMessageW(w->window, WM_COMMAND, kScopesSettingsCommand, 0);
+  user.join();
+  Pump();
+  EXPECT_EQ(w->settings.blackCode, 0.0);
+  EXPECT_EQ(w->settings.codeRange, 255.0);
+  EXPECT_EQ(w->settings.setup, 7.5);
+  EXPECT_EQ(w->persisted.flags, kScopesFlagSetup);
+}
+
+// Hovering over the waveform draws the cursor line and the IRE level under it.
+TEST_F(ScopesWindowTest, HoverOverTheWaveformShowsTheLevelUnderTheCursor) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  ChooseLayout(w, 1);
+  const ScopePanel& p = w->panels[kScopeWaveform];
+  const double k = p.plot.Height() / 160.0;
+  const int32_t y = static_cast<int32_t>(p.plot.bottom - 30 * k - 50 * k);  // 50 IRE
+  const int32_t x = (p.plot.left + p.plot.right) / 2;
+  SendMessageW(w->view, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  wchar_t expected[32];
+  swprintf(expected, 32, L"%.0f%%", std::floor((p.plot.bottom - 30 * k - y) / k));
+  EXPECT_STREQ(p.readout, expected);
+  EXPECT_EQ(w->hot, kScopeWaveform);
+  HDC dc = GetDC(w->view);
+  EXPECT_EQ(GetPixel(dc, x + 7, y), kScopeCursor);
+  ReleaseDC(w->view, dc);
+  // Leaving restores the picture from the scope image.
+  SendMessageW(w->view, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(w->hot, -1);
+  dc = GetDC(w->view);
+  const uint8_t* img = w->image.Pixel(x + 7, y);
+  EXPECT_EQ(GetPixel(dc, x + 7, y), RGB(img[2], img[1], img[0]));
+  ReleaseDC(w->view, dc);
+}
+
+// Read-out texts of each kind at known points.
+TEST(ScopeReadoutText, AngleMagnitudeLevelAndCodeValue) {
+  ScopePanel p;
+  p.inner = ScopeRect{0, 0, 288, 288};
+  p.plot = p.inner;
+  wchar_t text[32];
+  p.kind = kScopeVectorscope;
+  p.modeCommand = kScopeModeVectorNormal;
+  ScopePanel_ReadoutText(&p, POINT{144, 24}, text, 32);  // straight up, 120 units of 144 pixels: 100 %
+  EXPECT_STREQ(text, L"90\u00B0, 100%");
+  ScopePanel_ReadoutText(&p, POINT{144, 200}, text, 32);
+  EXPECT_STREQ(text, L"270\u00B0, 46%");
+  p.kind = kScopeHistogramKind;
+  ScopePanel_ReadoutText(&p, POINT{144, 10}, text, 32);
+  EXPECT_STREQ(text, L"128");
+  p.kind = kScopeParade;
+  ScopePanel_ReadoutText(&p, POINT{10, 288 - 80}, text, 32);
+  EXPECT_STREQ(text, L"64");
+}
+
+}  // namespace

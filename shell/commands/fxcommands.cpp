@@ -1,0 +1,43 @@
+// The Tools menu's effect commands: the plug-in chain window of the selected
+// audio track, the video FX window on the selected video track's chain or on
+// the project's video output chain. Without such a track nothing is done.
+#include "framework/appprefs.h"
+#include "kernel/base/qzlist.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/services/fxwindows.h"
+#include "shell/dispatch/commandhandlers.h"
+
+namespace {
+
+QZTRACK* FirstSelected(const QZPROJECT* project, int type) {
+  for (int i = 0; project && project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track && track->type == type && (track->flags & QZTRACK_F_SELECTED)) return track;
+  }
+  return nullptr;
+}
+
+// The window's own answers: cancelled or nothing to show is no error.
+HRESULT Outcome(HRESULT hr) { return hr == S_FALSE || hr == E_NOTIMPL ? 1 : hr; }
+
+}  // namespace
+
+HRESULT FxCommand_AudioTrackFx(CommandCall*) {
+  QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_AUDIO);
+  if (!track) return 1;
+  return Outcome(FxView_ShowTrackFx(nullptr, track, nullptr, 0, 0, 1, 0, -1));
+}
+
+HRESULT FxCommand_VideoTrackFx(CommandCall*) {
+  QZTRACK* track = FirstSelected(App_CurrentProject, QZTRACK_VIDEO);
+  if (!track) return 1;
+  const VideoFxTarget target{kVideoFxTrackChain, track, -1};
+  return Outcome(VideoFxWindow_OpenTarget(&target, 0));
+}
+
+HRESULT FxCommand_VideoOutputFx(CommandCall*) {
+  if (!App_CurrentProject) return 1;
+  const VideoFxTarget target{kVideoFxOutputChain, App_CurrentProject, -1};
+  return Outcome(VideoFxWindow_OpenTarget(&target, 0));
+}
