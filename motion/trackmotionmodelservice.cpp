@@ -1,6 +1,6 @@
-// The track motion window is not built yet: OpenWindow answers E_NOTIMPL, and
-// the keyframe rows are not offered to the timeline (GetKeyframes gives null)
-// until the keyframe source replaces that answer.
+// OpenWindow opens the Track Motion window; the keyframe rows are not offered
+// to the timeline yet (GetKeyframes gives null) until the keyframe source
+// replaces that answer.
 #include "motion/trackmotionmodelservice.h"
 
 #include <new>
@@ -8,6 +8,7 @@
 #include "model/core/track.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotionpersist.h"
+#include "motion/trackmotionwindow/trackmotionwindow.h"
 
 namespace {
 
@@ -19,15 +20,15 @@ class TrackMotionModelService final : public IModelTrackMotion {
     return TrackMotion_HasMotion(static_cast<const TrackMotionData*>(motion), static_cast<uint32_t>(mask)) ? TRUE
                                                                                                          : FALSE;
   }
-  void ReleaseTrack(QZTRACK* /*track*/) override {}
+  void ReleaseTrack(QZTRACK* track) override { TrackMotionWindow_CloseForTrack(track); }
   void FreeData(void* motion) override {
     if (!motion) return;
     TrackMotion_Free(Set(motion));
     delete Set(motion);
   }
   ITrackMotionKeyframes* GetKeyframes(void* /*motion*/) override { return nullptr; }
-  HRESULT OpenWindow(QZTRACK* track, BOOL /*parentBlock*/, int64_t /*time*/) override {
-    return track ? E_NOTIMPL : E_POINTER;
+  HRESULT OpenWindow(QZTRACK* track, BOOL parentBlock, int64_t time) override {
+    return track ? TrackMotionWindow_Show(track, parentBlock, time) : E_POINTER;
   }
   HRESULT SetMode3D(QZTRACK* track, BOOL parentBlock, BOOL threeD) override {
     if (!track) return E_POINTER;

@@ -169,6 +169,12 @@ constexpr HRESULT QZ_S_UNDOHELD = QzSuccess(0x02);
 // done stay where they are.
 constexpr HRESULT QZ_E_UNDOSTILLHELD = QzFail(0x0E);
 
+// The motion windows.
+// No source frame to show (no event, take, stream or frame read).
+constexpr HRESULT QZ_E_NOFRAME = QzFail(0x1D);
+// An edit began while the window's undo step was still open.
+constexpr HRESULT QZ_E_UNDO_STEP_OPEN = QzFail(0x05);
+
 // Windows, toolbars, skins and key maps.
 // Not a 32-bit image with alpha: the region is the full rectangle.
 constexpr HRESULT QZSKINWND_E_NO_ALPHA = QzFail(0x03);

@@ -8,6 +8,7 @@ namespace {
 struct QuietEventMotion final : IModelEventMotion {
   void ReleasePanCropTarget(void*) override {}
   void ReleaseVideoMotionTarget(void*) override {}
+  HRESULT ShowPanCrop(QZEVENT*, const RECT*) override { return E_NOTIMPL; }
 };
 
 QzService<IModelEventMotion, QuietEventMotion> g_service;
@@ -19,3 +20,8 @@ IModelEventMotion* ModelServices_GetEventMotion() { return g_service.Installed()
 void EventPanCrop_ReleaseTarget(void* event) { g_service->ReleasePanCropTarget(event); }
 
 void VideoMotion_ReleaseTarget(void* event) { g_service->ReleaseVideoMotionTarget(event); }
+
+HRESULT EventPanCrop_ShowForEvent(QZEVENT* event, const RECT* from) {
+  if (!event) return E_POINTER;
+  return g_service->ShowPanCrop(event, from);
+}

@@ -19,6 +19,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/eventsettings.h"
+#include "model/services/eventmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventselection.h"
@@ -404,6 +405,15 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     QZEVENT* chosen = target && target->event ? target->event : event;
     *result = chosen ? g_trimmerOpener(chosen, id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER) : S_FALSE;
     return true;
+  }
+  if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && event && event->type == QZTRACK_VIDEO) {
+    // The pan/crop window opens when the motion windows are there; without
+    // them the command waits for them like the other video windows.
+    const HRESULT shown = EventPanCrop_ShowForEvent(event, nullptr);
+    if (shown != E_NOTIMPL) {
+      *result = shown;
+      return true;
+    }
   }
   if (const UINT reason = TrackView_CommandWaitsFor(id)) {
     *result = Unavailable(reason);

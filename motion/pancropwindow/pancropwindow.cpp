@@ -1,0 +1,600 @@
+#include "motion/pancropwindow/pancropwindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "framework/appprefs.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/mediarecord.h"
+#include "media/mediastreamopen.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/services/prerenderedfiles.h"
+#include "model/services/toolwindows.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "motion/pancrop/pancropeval.h"
+#include "motion/pancropwindow/workspace.h"
+#include "video/streamthumbnail.h"
+
+const wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
+const wchar_t kPanCropWorkspaceClass[] = L"Tavro.Class.EventPanCrop.Workspace";
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kMargin = 3;
+constexpr int kSplitter = 5;
+constexpr int kButtonSize = 26;
+constexpr int kRowBarHeight = 24;
+constexpr int kMaxFrameSide = 4096;
+constexpr int64_t kLastFrameGap = 60;
+constexpr uint32_t kRefreshPanCrop = 0x40000;
+constexpr int32_t kDefaultPaneWidth = 200;
+constexpr int32_t kDefaultGrid = 16;
+constexpr int32_t kDefaultSectionBits = 11;
+
+EventPanCropWindow* g_window = nullptr;
+int64_t g_generation = 1;
+// The options kept from one window to the next (a negative pane width: never saved).
+PanCropWorkspaceOptions g_savedOptions{0, 0, 0, -1, 0, 0};
+bool g_classesRegistered = false;
+
+const wchar_t* Text(UINT id, const wchar_t* fallback) {
+  const wchar_t* text = QzGetString(nullptr, id);
+  return text && *text ? text : fallback;
+}
+
+PanCropWorkspaceOptions LoadOptions() {
+  PanCropWorkspaceOptions o = g_savedOptions;
+  if (o.paneWidth < 0)
+    o = {kOptionLockAspect | kOptionSizeAboutCentre, kConstraintFree, kDefaultSectionBits, kDefaultPaneWidth,
+         kDefaultGrid, kToolNormal};
+  if (o.gridDivisions < 8 || o.gridDivisions > 64) o.gridDivisions = kDefaultGrid;
+  if (o.constraint < 0 || o.constraint > 2) o.constraint = kConstraintFree;
+  if (o.tool < 0 || o.tool > 4) o.tool = kToolNormal;
+  return o;
+}
+
+QZPROJECT* ProjectOf(const EventPanCropWindow* w) {
+  return w && w->event && w->event->track ? w->event->track->project : nullptr;
+}
+
+struct ButtonDef {
+  int id;
+  const wchar_t* label;
+  UINT tip;
+};
+constexpr ButtonDef kButtons[12] = {
+    {kCmdShowPane, L"P", 17308},       {kCmdToolNormal, L"N", 17289},  {kCmdToolAddAnchor, L"+", 18168},
+    {kCmdToolDeleteAnchor, L"-", 18169}, {kCmdToolSplitTangent, L"T", 18170}, {kCmdToolZoom, L"Z", 17290},
+    {kCmdSnap, L"#", 17293},           {kCmdLockAspect, L"A", 17291},  {kCmdSizeAboutCentre, L"C", 17292},
+    {kCmdMoveFree, L"XY", 17446},      {kCmdMoveX, L"X", 17299},       {kCmdMoveY, L"Y", 17300},
+};
+
+void Layout(EventPanCropWindow* w) {
+  RECT c;
+  GetClientRect(w->main, &c);
+  InflateRect(&c, -kMargin, -kMargin);
+  // Row bar: the two row buttons and the mask switch.
+  const int rowW = 90;
+  MoveWindow(w->rowTabs[0], c.left, c.top, rowW, kRowBarHeight - 2, TRUE);
+  MoveWindow(w->rowTabs[1], c.left + rowW + 2, c.top, rowW, kRowBarHeight - 2, TRUE);
+  MoveWindow(w->maskEnable, c.left + 2 * rowW + 10, c.top, 140, kRowBarHeight - 2, TRUE);
+  const int top = c.top + kRowBarHeight;
+  // Vertical tool buttons; the hidden constraint buttons take no place.
+  int y = top;
+  for (int i = 0; i < 12; ++i) {
+    if (!IsWindowVisible(w->buttons[i])) continue;
+    MoveWindow(w->buttons[i], c.left, y, kButtonSize, kButtonSize, TRUE);
+    y += kButtonSize + (i == 0 ? 6 : 1);
+  }
+  int x = c.left + kButtonSize + kMargin;
+  const int middleRight = c.right;
+  int paneW = w->options.paneWidth;
+  if (paneW == INT32_MAX || x + paneW + kSplitter > middleRight) paneW = std::max(0, middleRight - x);
+  if (paneW > 0) {
+    MoveWindow(w->pane, x, top, paneW, c.bottom - top, TRUE);
+    ShowWindow(w->pane, SW_SHOWNA);
+    x += paneW;
+  } else {
+    ShowWindow(w->pane, SW_HIDE);
+  }
+  w->splitterX = x;
+  x += kSplitter;
+  if (middleRight - x > 4 && c.bottom - top > 4) {
+    MoveWindow(w->workspace, x, top, middleRight - x, c.bottom - top, TRUE);
+    ShowWindow(w->workspace, SW_SHOWNA);
+  } else {
+    ShowWindow(w->workspace, SW_HIDE);
+  }
+  Workspace_FitIfNeeded(w);
+}
+
+void SetChecked(HWND button, bool on) { SendMessageW(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+
+bool CreateChildren(EventPanCropWindow* w, HWND main) {
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  HFONT font = QzGetUIFont(100);
+  auto button = [&](const wchar_t* text, int id, DWORD style) {
+    HWND b = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, main,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
+    if (b && font) SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return b;
+  };
+  for (int i = 0; i < 12; ++i)
+    if (!(w->buttons[i] = button(kButtons[i].label, kButtons[i].id, BS_CHECKBOX | BS_PUSHLIKE))) return false;
+  w->rowTabs[0] = button(Text(18122, L"Position"), kCmdRowPosition, BS_CHECKBOX | BS_PUSHLIKE);
+  w->rowTabs[1] = button(Text(18123, L"Mask"), kCmdRowMask, BS_CHECKBOX | BS_PUSHLIKE);
+  w->maskEnable = button(L"Mask enabled", kCmdMaskEnable, BS_CHECKBOX);
+  if (!w->rowTabs[0] || !w->rowTabs[1] || !w->maskEnable) return false;
+  w->pane = PanCropPane_Create(w, main);
+  w->workspace = CreateWindowExW(WS_EX_CLIENTEDGE, kPanCropWorkspaceClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                 0, 0, 10, 10, main, nullptr, inst, w);
+  return w->pane && w->workspace;
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  EventPanCropWindow* w = reinterpret_cast<EventPanCropWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_CREATE: {
+      w = static_cast<EventPanCropWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+      w->main = window;
+      if (!CreateChildren(w, window)) return -1;
+      EventPanCropWnd_SyncButtons(w);
+      return 0;
+    }
+    case WM_SIZE:
+      if (w) Layout(w);
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_COMMAND:
+      if (!w) break;
+      if (PanCropPane_OnCommand(w, LOWORD(wParam), HIWORD(wParam))) return 0;
+      EventPanCropWnd_ApplyCommand(w, LOWORD(wParam));
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (w && w->workspace) return SendMessageW(w->workspace, message, wParam, lParam);
+      break;
+    case WM_LBUTTONDOWN:
+      if (w && std::abs(LParamX(lParam) - (w->splitterX + kSplitter / 2)) <= kSplitter) {
+        w->state |= kPanCropWndSplitterDown | kPanCropWndSplitterDrag;
+        SetCapture(window);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (w && (w->state & kPanCropWndSplitterDrag)) {
+        RECT pane;
+        GetWindowRect(w->pane, &pane);
+        POINT origin{pane.left, pane.top};
+        ScreenToClient(window, &origin);
+        w->options.paneWidth = std::max(0, LParamX(lParam) - static_cast<int>(origin.x) - 2);
+        Layout(w);
+        EventPanCropWnd_SyncButtons(w);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (w && (w->state & kPanCropWndSplitterDrag)) {
+        w->state &= ~(kPanCropWndSplitterDown | kPanCropWndSplitterDrag);
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_SETCURSOR:
+      if (w && LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == window) {
+        SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      if (w) {
+        g_savedOptions = w->options;
+        g_generation = g_generation == INT64_MAX ? 1 : g_generation + 1;
+        if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
+        EventPanCropWnd_InvalidateCurrentKeyframes(w);
+        delete w->maskObject;
+        if (g_window == w) g_window = nullptr;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete w;
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterClasses() {
+  if (g_classesRegistered) return true;
+  HINSTANCE inst = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpfnWndProc = MainWndProc;
+  wc.lpszClassName = kPanCropMainClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  wc.lpfnWndProc = Workspace_WndProc;
+  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  wc.lpszClassName = kPanCropWorkspaceClass;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    UnregisterClassW(kPanCropMainClass, inst);
+    return false;
+  }
+  g_classesRegistered = true;
+  return true;
+}
+
+void BuildCaption(EventPanCropWindow* w) {
+  wchar_t caption[300] = L"";
+  wchar_t name[260] = L"";
+  if (w->event) {
+    const QZTAKE* take = w->event->activeTake;
+    if (take && take->name && *take->name) {
+      lstrcpynW(name, take->name, 260);
+    } else if (take && take->media) {
+      take->media->GetDisplayName(name, 260);
+    } else {
+      swprintf(name, 260, L"Event %d", Track_FindEventIndex(ProjectOf(w), w->event) + 1);
+    }
+  }
+  swprintf(caption, 300, L"%ls: %ls", Text(17310, L"Event Pan/Crop"), name);
+  SetWindowTextW(w->main, caption);
+}
+
+}  // namespace
+
+EventPanCropWindow* EventPanCrop_GetWindow() { return g_window; }
+
+int EventPanCrop_Show(QZEVENT* event, const RECT* /*fromRect*/) {
+  if (!event) return 0;
+  if (g_window) {
+    EventPanCropWnd_Attach(g_window, event);
+    SetForegroundWindow(g_window->main);
+    return 1;
+  }
+  if (!RegisterClasses()) return 0;
+  auto* w = new EventPanCropWindow;
+  w->options = LoadOptions();
+  PanCropMaskKeyframe_InitEmpty(&w->cachedMask, -1);
+  w->cachedPosition.header.time = -1;
+  const int fw = GetSystemMetrics(SM_CXSCREEN), fh = GetSystemMetrics(SM_CYSCREEN);
+  const int width = std::max(400, (fw - 80) * 2 / 3), height = std::max(300, (fh - 128) * 2 / 3);
+  HWND frame = ToolWindows_GetMainFrame();
+  g_window = w;
+  HWND main = CreateWindowExW(WS_EX_TOOLWINDOW, kPanCropMainClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              (fw - width) / 2, (fh - height) / 2, width, height, frame, nullptr,
+                              GetModuleHandleW(nullptr), w);
+  if (!main) {
+    g_window = nullptr;
+    delete w;
+    return 0;
+  }
+  EventPanCropWnd_Attach(w, event);
+  ShowWindow(main, SW_SHOWNORMAL);
+  Layout(w);
+  return 1;
+}
+
+void EventPanCrop_Close() {
+  if (g_window && g_window->main) DestroyWindow(g_window->main);
+}
+
+int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
+  if (!w || !event) return 0;
+  if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
+  if (event != w->event) {
+    w->frameTime = w->frameMediaTime = -1;
+    w->previewTime = -1;
+    EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  }
+  w->event = event;
+  w->data = &event->video.panCrop;
+  w->track = event->track;
+  w->eventId = event->identity;
+  w->state = (w->state | kPanCropWndAttached) & ~kPanCropWndReleased;
+  if (!(w->data->flags & kPanCropInitialised)) PanCropData_Init(w->data, event, FALSE);
+  const double W = w->data->sourceWidth, H = w->data->sourceHeight;
+  if (w->data->flags & kPanCropInitialised) {
+    w->extent = {W / 2 - 4.5 * W, H / 2 - 4.5 * H, W / 2 + 4.5 * W, H / 2 + 4.5 * H};
+  } else {
+    w->extent = {};
+  }
+  Workspace_ClearHit(&w->hit);
+  Workspace_FitIfNeeded(w);
+  BuildCaption(w);
+  EventPanCropWnd_SyncButtons(w);
+  EventPanCropWnd_Refresh(w, FALSE);
+  return 1;
+}
+
+int EventPanCropWnd_Reattach(EventPanCropWindow* w) {
+  if (!w || !w->track || !w->eventId) return kPanCropNoEvent;
+  QZEVENT* found = nullptr;
+  for (int i = 0; w->track->events && i < w->track->events->count; ++i) {
+    QZEVENT* e = *QzList_Item<QZEVENT*>(w->track->events, i);
+    if (e->identity == w->eventId) found = e;
+  }
+  if (found) {
+    EventPanCropWnd_Attach(w, found);
+    return 0;
+  }
+  w->state &= ~kPanCropWndReleased;
+  PostMessageW(w->main, WM_CLOSE, 0, 0);
+  return kPanCropNoEvent;
+}
+
+int EventPanCrop_ReleaseTargetOf(EventPanCropWindow* w) {
+  if (!w || !(w->state & kPanCropWndAttached) || !w->data || (!w->track && !w->eventId) ||
+      (w->state & kPanCropWndReleased))
+    return kPanCropNoEvent;
+  if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
+  w->state = (w->state & ~kPanCropWndAttached) | kPanCropWndReleased;
+  EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  w->event = nullptr;
+  w->data = nullptr;
+  Workspace_ClearHit(&w->hit);
+  w->frame.clear();
+  w->frameTime = w->frameMediaTime = w->previewTime = -1;
+  InvalidateRect(w->main, nullptr, TRUE);
+  if (w->workspace) InvalidateRect(w->workspace, nullptr, FALSE);
+  return 0;
+}
+
+void EventPanCropWnd_SetCursor(EventPanCropWindow* w, int64_t time) {
+  if (!w || !w->data || !w->event) return;
+  time = std::clamp<int64_t>(time, 0, std::max<int64_t>(0, w->event->length));
+  if (w->data->cursor == time) return;
+  w->data->cursor = time;
+  w->frameTime = w->frameMediaTime = -1;
+  EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  EventPanCropWnd_Refresh(w, FALSE);
+}
+
+void EventPanCropWnd_SetRow(EventPanCropWindow* w, int row) {
+  if (!w || !w->data || (row != kRowPosition && row != kRowMask)) return;
+  if (w->data->currentRow != row) {
+    w->data->currentRow = row;
+    Workspace_ClearHit(&w->hit);
+    if (row == kRowPosition && w->options.tool != kToolZoom) w->options.tool = kToolNormal;
+  }
+  EventPanCropWnd_SyncButtons(w);
+  EventPanCropWnd_Refresh(w, TRUE);
+}
+
+HRESULT EventPanCropWnd_BeginUndo(EventPanCropWindow* w, int32_t opCode) {
+  if (!w || !w->data || !w->event) return E_POINTER;
+  if (w->undo.open) return QZ_E_UNDO_STEP_OPEN;
+  if (opCode == kUndoOpPanCropKeyframe) {
+    if (w->data->currentRow == kRowPosition) opCode = kUndoOpPositionKeyframe;
+    else if (w->data->currentRow == kRowMask) opCode = kUndoOpMaskKeyframe;
+    else return E_INVALIDARG;
+  }
+  if (opCode == 0) return E_INVALIDARG;
+  static const struct {
+    int32_t op;
+    UINT text;
+    const wchar_t* fallback;
+  } kNames[] = {{kUndoOpPanCropChange, 18008, L"Pan/Crop Change"},
+                {kUndoOpPanCropKeyframe, 18009, L"Pan/Crop Keyframe"},
+                {kUndoOpPositionKeyframe, 18010, L"Event Pan/Crop Position Keyframe"},
+                {kUndoOpMaskKeyframe, 18011, L"Event Pan/Crop Mask Keyframe"},
+                {kUndoOpMaskEnable, 18012, L"Event Pan/Crop Mask Enable"},
+                {kUndoOpMaskDisable, 18013, L"Event Pan/Crop Mask Disable"}};
+  const wchar_t* text = L"Pan/Crop";
+  for (const auto& n : kNames)
+    if (n.op == opCode) text = Text(n.text, n.fallback);
+  w->undo = {1, w->data->currentRow, w->data->cursor, opCode, false};
+  const HRESULT hr = UndoBegin(ProjectOf(w), opCode, text);
+  if (FAILED(hr)) w->undo = {};
+  return hr;
+}
+
+void EventPanCropWnd_RecordUndo(EventPanCropWindow* w) {
+  if (w && w->undo.open && w->event) UndoRecordEvent(ProjectOf(w), w->event, kUndoKindEvent, 0);
+}
+
+HRESULT EventPanCropWnd_EndUndo(EventPanCropWindow* w, BOOL commit) {
+  if (!w || !w->undo.open) return S_OK;
+  QZPROJECT* project = ProjectOf(w);
+  if (commit) {
+    UndoMarkModified(project);
+    if (w->data) w->data->revision = std::max(1, w->data->revision + 1);
+  }
+  const HRESULT hr = UndoEnd(project, commit ? FALSE : TRUE);
+  if (project && w->track) PrerenderedVideo_Invalidate(project, w->track, 0);
+  w->undo = {};
+  return hr;
+}
+
+void EventPanCropWnd_GetCurrentPositionKeyframe(EventPanCropWindow* w, PanCropPositionKeyframe* out) {
+  if (!w->data) {
+    PanCropKeyframe_Init(out, 0, 0, -1);
+    return;
+  }
+  if (w->cachedPosition.header.time != w->data->cursor) {
+    if (FAILED(PanCropData_EvaluateAt(w->data, w->data->cursor, nullptr, nullptr, &w->cachedPosition))) {
+      PanCropKeyframe_Init(&w->cachedPosition, 0, 0, -1);
+      *out = w->cachedPosition;
+      return;
+    }
+    w->cachedPosition.header.time = w->data->cursor;
+  }
+  *out = w->cachedPosition;
+}
+
+void EventPanCropWnd_GetCurrentMaskKeyframe(EventPanCropWindow* w, PanCropMaskKeyframe* out) {
+  if (!w->data) {
+    PanCropMaskKeyframe_InitEmpty(out, -1);
+    return;
+  }
+  if (w->cachedMask.header.time != w->data->cursor || w->cachedMask.header.time < 0) {
+    if (!w->maskObject) w->maskObject = new Mask;
+    const HRESULT hr = PanCropData_GetMaskAt(w->data, w->data->cursor, w->maskObject, &w->cachedMask, nullptr, nullptr);
+    if (FAILED(hr)) {
+      PanCropMaskKeyframe_InitEmpty(&w->cachedMask, -1);
+    } else {
+      w->cachedMask.header.time = w->data->cursor;
+    }
+  }
+  *out = w->cachedMask;
+}
+
+void EventPanCropWnd_InvalidateCurrentKeyframes(EventPanCropWindow* w) {
+  if (!w) return;
+  w->cachedPosition.header.time = -1;
+  // The cached mask keyframe only ever points at the window's own object.
+  PanCropMaskKeyframe_InitEmpty(&w->cachedMask, -1);
+  w->previewTime = -1;
+}
+
+HRESULT EventPanCropWnd_FetchSourceFrame(EventPanCropWindow* w) {
+  if (!w->data || !w->event || w->data->sourceWidth <= 0 || w->data->sourceHeight <= 0) return QZ_E_NOFRAME;
+  int fw = w->data->sourceWidth, fh = w->data->sourceHeight;
+  if (std::max(fw, fh) > kMaxFrameSide) {
+    if (fw >= fh) fh = std::max(1, static_cast<int>(std::lround(double(fh) * kMaxFrameSide / fw))), fw = kMaxFrameSide;
+    else fw = std::max(1, static_cast<int>(std::lround(double(fw) * kMaxFrameSide / fh))), fh = kMaxFrameSide;
+  }
+  if (std::abs(fw - w->frameWidth) > 1 || std::abs(fh - w->frameHeight) > 1 || w->frame.empty()) {
+    w->frame.assign(static_cast<size_t>(fw) * fh, 0xFF000000u);
+    w->frameWidth = fw, w->frameHeight = fh;
+    w->frameTime = w->frameMediaTime = -1;
+  }
+  const int64_t time = std::clamp<int64_t>(w->data->cursor, 0, std::max<int64_t>(0, w->event->length - kLastFrameGap));
+  QZTAKE* take = w->event->activeTake;
+  if (!take || !take->media) return QZ_E_NOFRAME;
+  MediaStream* stream = take->media->FindStream(kMediaStreamVideo);
+  if (!stream) return QZ_E_NOFRAME;
+  const double rate = stream->frameRate > 0 ? stream->frameRate : 0;
+  const int64_t mediaTime = take->offset + time;
+  if (time == w->frameTime && mediaTime == w->frameMediaTime) return S_OK;
+  int64_t position = rate > 0 ? static_cast<int64_t>(std::floor(double(mediaTime) * rate / kSecond + 1e-6)) : 0;
+  if (stream->endFrame > 0) position = std::min<int64_t>(position, stream->endFrame - 1);
+  IQzReadVideoStream* video = nullptr;
+  HRESULT hr = MediaStream_GetVideoStream(stream, &video);
+  if (FAILED(hr) || !video) {
+    w->frameTime = w->frameMediaTime = -1;
+    return FAILED(hr) ? hr : QZ_E_NOFRAME;
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = fw;
+  header.biHeight = fh;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(fw) * fh * 4;
+  static const BYTE kBlack[4] = {0, 0, 0, 255};
+  hr = VideoStream_DrawToDib(video, position, &header, w->frame.data(), 0, 3, (stream->rotation / 90) & 3, nullptr,
+                             kBlack, nullptr, 1, &stream->videoExtension, w->data->sourcePixelAspect);
+  video->Release();
+  if (SUCCEEDED(hr)) {
+    w->frameTime = time, w->frameMediaTime = mediaTime;
+    w->previewTime = -1;
+  } else {
+    w->frameTime = w->frameMediaTime = -1;
+  }
+  return hr;
+}
+
+void EventPanCropWnd_Refresh(EventPanCropWindow* w, BOOL noRefreshFlag) {
+  if (!w) return;
+  if (w->main) InvalidateRect(w->main, nullptr, FALSE);
+  if (w->data && w->data->currentRow == kRowMask) w->previewTime = -1;
+  Workspace_Invalidate(w, false);
+  PanCropPane_Refresh(w);
+  if (!noRefreshFlag) RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPanCrop);
+}
+
+void EventPanCropWnd_SyncButtons(EventPanCropWindow* w) {
+  if (!w || !w->main) return;
+  const bool mask = w->data && w->data->currentRow == kRowMask;
+  const bool attached = w->data != nullptr;
+  for (int i = 0; i < 12; ++i) {
+    const int id = kButtons[i].id;
+    bool shown = true, checked = false;
+    switch (id) {
+      case kCmdShowPane: checked = w->options.paneWidth > 0; break;
+      case kCmdToolNormal: checked = w->options.tool == kToolNormal || (!mask && w->options.tool != kToolZoom); break;
+      case kCmdToolZoom: checked = w->options.tool == kToolZoom; break;
+      case kCmdToolAddAnchor:
+      case kCmdToolDeleteAnchor:
+      case kCmdToolSplitTangent:
+        shown = mask;
+        checked = w->options.tool == id - kCmdToolNormal;
+        break;
+      case kCmdSnap: checked = w->options.optionBits & kOptionSnap; break;
+      case kCmdLockAspect: shown = !mask, checked = w->options.optionBits & kOptionLockAspect; break;
+      case kCmdSizeAboutCentre: shown = !mask, checked = w->options.optionBits & kOptionSizeAboutCentre; break;
+      // The constraint in force is the one button shown: X only, Y only, free.
+      case kCmdMoveX: shown = w->options.constraint == kConstraintXOnly; break;
+      case kCmdMoveY: shown = w->options.constraint == kConstraintYOnly; break;
+      case kCmdMoveFree: shown = w->options.constraint == kConstraintFree; break;
+      default: break;
+    }
+    ShowWindow(w->buttons[i], shown ? SW_SHOWNA : SW_HIDE);
+    EnableWindow(w->buttons[i], attached);
+    SetChecked(w->buttons[i], checked);
+  }
+  SetChecked(w->rowTabs[0], attached && !mask);
+  SetChecked(w->rowTabs[1], mask);
+  SetChecked(w->maskEnable, w->data && (w->data->flags & kPanCropMaskRowEnabled));
+  RECT r;
+  GetClientRect(w->main, &r);
+  if (r.right > 0) Layout(w);
+}
+
+void EventPanCropWnd_ApplyCommand(EventPanCropWindow* w, int id) {
+  switch (id) {
+    case kCmdShowPane: w->options.paneWidth = w->options.paneWidth <= 0 ? kDefaultPaneWidth : 0; break;
+    case kCmdToolNormal:
+    case kCmdToolAddAnchor:
+    case kCmdToolDeleteAnchor:
+    case kCmdToolSplitTangent:
+    case kCmdToolZoom: w->options.tool = id - kCmdToolNormal; break;
+    case kCmdSnap: w->options.optionBits ^= kOptionSnap; break;
+    case kCmdLockAspect: w->options.optionBits ^= kOptionLockAspect; break;
+    case kCmdSizeAboutCentre: w->options.optionBits ^= kOptionSizeAboutCentre; break;
+    // A click moves on to the next constraint: X only, Y only, free.
+    case kCmdMoveX: w->options.constraint = kConstraintYOnly; break;
+    case kCmdMoveY: w->options.constraint = kConstraintFree; break;
+    case kCmdMoveFree: w->options.constraint = kConstraintXOnly; break;
+    case kCmdRowPosition: EventPanCropWnd_SetRow(w, kRowPosition); return;
+    case kCmdRowMask: EventPanCropWnd_SetRow(w, kRowMask); return;
+    case kCmdMaskEnable:
+      if (w->data) {
+        const bool on = !(w->data->flags & kPanCropMaskRowEnabled);
+        if (SUCCEEDED(EventPanCropWnd_BeginUndo(w, on ? kUndoOpMaskEnable : kUndoOpMaskDisable))) {
+          EventPanCropWnd_RecordUndo(w);
+          w->data->flags ^= kPanCropMaskRowEnabled;
+          EventPanCropWnd_EndUndo(w, TRUE);
+        }
+        EventPanCropWnd_Refresh(w, FALSE);
+      }
+      break;
+    default: return;
+  }
+  EventPanCropWnd_SyncButtons(w);
+  Workspace_SetCursor(w);
+}
+
+int64_t EventPanCrop_WindowGeneration() { return g_generation; }

@@ -1,0 +1,70 @@
+// What the parts of the Event Pan/Crop window share among themselves: the
+// workspace's window procedure, painting, hit testing, mouse editing, keys
+// and menus, storing keyframes, and the property pane.
+#pragma once
+
+#include <windows.h>
+
+#include "motion/pancropwindow/pancropwindow.h"
+
+inline int LParamX(LPARAM l) { return static_cast<int>(static_cast<short>(LOWORD(l))); }
+inline int LParamY(LPARAM l) { return static_cast<int>(static_cast<short>(HIWORD(l))); }
+// Advances each time the window is destroyed; a record fitted under another
+// generation is fitted again.
+int64_t EventPanCrop_WindowGeneration();
+
+LRESULT CALLBACK Workspace_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The workspace's map for its current client rectangle.
+WorkspaceMap Workspace_Map(EventPanCropWindow* w);
+// The extent in square form.
+WorkspaceBounds Workspace_SquareExtent(const EventPanCropWindow* w);
+void Workspace_Paint(EventPanCropWindow* w, HDC dc, const RECT& client);
+void Workspace_Invalidate(EventPanCropWindow* w, bool now);
+// Zooms by a factor about a window point (null: the centre).
+void Workspace_Zoom(EventPanCropWindow* w, double factor, const POINT* at);
+// Fits the frame into the window when the record's stamp is not the window generation.
+void Workspace_FitIfNeeded(EventPanCropWindow* w);
+void Workspace_FitZoom(EventPanCropWindow* w);
+
+// Fills `hit` for the window point; the code.
+int Workspace_HitTest(EventPanCropWindow* w, int x, int y, WorkspaceHit* hit);
+void Workspace_UpdateHover(EventPanCropWindow* w, int x, int y, bool force);
+void Workspace_SetCursor(EventPanCropWindow* w);
+void Workspace_ClearHit(WorkspaceHit* hit);
+
+void Workspace_OnLeftDown(EventPanCropWindow* w, int x, int y);
+void Workspace_OnMouseMove(EventPanCropWindow* w, int x, int y);
+void Workspace_OnLeftUp(EventPanCropWindow* w, int x, int y);
+void Workspace_OnDoubleClick(EventPanCropWindow* w, int x, int y);
+void Workspace_OnRightDown(EventPanCropWindow* w, int x, int y);
+void Workspace_OnRightUp(EventPanCropWindow* w, int x, int y);
+bool Workspace_OnKeyDown(EventPanCropWindow* w, UINT key);
+void Workspace_OnKeyUp(EventPanCropWindow* w, UINT key);
+// Runs a context menu command (as chosen from the menu) for the hit.
+void Workspace_RunMenuCommand(EventPanCropWindow* w, int id, const WorkspaceHit& hit);
+// The context menu at a client point; the chosen command is run.
+void Workspace_ContextMenu(EventPanCropWindow* w, int x, int y);
+
+// Storing at the editing cursor (position keyframe with x values as stored).
+HRESULT Workspace_StorePositionKeyframe(EventPanCropWindow* w, const PanCropPositionKeyframe& k);
+// Stores the mask keyframe (its mask taken over); re-reads the cache.
+HRESULT Workspace_StoreMaskKeyframe(EventPanCropWindow* w, PanCropMaskKeyframe* k);
+// The mask keyframe at the cursor as a private copy the caller edits and
+// stores (mask null when there is none yet).
+HRESULT Workspace_ReadMaskCopy(EventPanCropWindow* w, PanCropMaskKeyframe* out);
+// After a stored edit: the pane, preview and workspace, the refresh flag.
+void Workspace_AfterEdit(EventPanCropWindow* w, bool setRefreshFlag);
+
+// The numeric pane.
+HWND PanCropPane_Create(EventPanCropWindow* w, HWND parent);
+void PanCropPane_Refresh(EventPanCropWindow* w);
+// An edit control of the pane lost the focus or got Enter: the value goes in.
+bool PanCropPane_OnCommand(EventPanCropWindow* w, int id, int code);
+// The pane's control ids.
+enum : int { kPaneFirstId = 2000 };
+
+// How the context menu is shown: TrackPopupMenu by default; tests install a
+// chooser that reads the real menu and answers a command (0: none).
+typedef int (*WorkspaceMenuChooser)(HMENU menu, HWND owner, POINT screen);
+void Workspace_SetMenuChooser(WorkspaceMenuChooser chooser);

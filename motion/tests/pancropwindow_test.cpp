@@ -1,0 +1,561 @@
+// The Event Pan/Crop window driven as a user drives it: real mouse and key
+// messages to the real workspace window (the null driver runs them without
+// a display), then the event's pan/crop keyframes checked, and each gesture
+// undone as one step back to the stored form byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/eventmotion.h"
+#include "model/services/motiondata.h"
+#include "motion/eventmotionmodelservice.h"
+#include "motion/pancrop/pancropeval.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/pancropwindow/pancropwindow.h"
+#include "motion/pancropwindow/workspace.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kW = 720, kH = 576;
+
+LPARAM At(double x, double y) {
+  return MAKELPARAM(static_cast<short>(std::lround(x)), static_cast<short>(std::lround(y)));
+}
+
+// Holds modifier keys in the thread's key state for the messages that follow.
+class Keys {
+ public:
+  explicit Keys(std::initializer_list<int> held) {
+    GetKeyboardState(saved_);
+    BYTE state[256];
+    std::copy(saved_, saved_ + 256, state);
+    for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) state[vk] = 0;
+    for (int vk : held) state[vk] = 0x80;
+    SetKeyboardState(state);
+  }
+  ~Keys() { SetKeyboardState(saved_); }
+
+ private:
+  BYTE saved_[256];
+};
+
+class PanCropWindowTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    UndoTest::SetUp();
+    ModelServices_SetMotionData(PanCrop_MotionDataService());
+    ModelServices_SetEventMotion(EventMotion_ModelService());
+    Keys none({});
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\media\\pancrop window.avi", &media), S_OK);
+    MediaStream* s = media->AddStream(3, 600 * kSecond);
+    s->hasVideoFormat = 1;
+    s->width = kW;
+    s->height = kH;
+    s->SetFrameRate(25.0);
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event, project, track, kSecond, 4 * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 4 * kSecond;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+    ASSERT_TRUE(event->video.panCrop.flags & kPanCropInitialised);
+    ASSERT_EQ(EventPanCrop_ShowForEvent(event, nullptr), S_OK);
+    w = EventPanCrop_GetWindow();
+    ASSERT_NE(w, nullptr);
+    SetWindowPos(w->main, nullptr, 0, 0, 1000, 760, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    // Fitted again for the window's new size.
+    Data()->zoomFitStamp = -1;
+    SendMessageW(w->main, WM_SIZE, 0, 0);
+    ASSERT_EQ(w->event, event);
+    w->options.optionBits = 0;
+    w->options.constraint = kConstraintFree;
+    w->options.tool = kToolNormal;
+  }
+  void TearDown() override {
+    Workspace_SetMenuChooser(nullptr);
+    EventPanCrop_Close();
+    EXPECT_EQ(EventPanCrop_GetWindow(), nullptr);
+    ModelServices_SetEventMotion(nullptr);
+    UndoTest::TearDown();
+    ModelServices_SetMotionData(nullptr);
+  }
+  static void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  PanCropData* Data() { return &event->video.panCrop; }
+  PanCropPositionKeyframe Position() {
+    PanCropPositionKeyframe k;
+    EXPECT_TRUE(SUCCEEDED(PanCropData_EvaluateAt(Data(), Data()->cursor, nullptr, nullptr, &k)));
+    return k;
+  }
+  void Store(const PanCropPositionKeyframe& k) {
+    ASSERT_EQ(PanCropData_StoreKeyframe(Data(), kRowPosition, Data()->cursor, &k, nullptr), S_OK);
+    EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  }
+  // Window pixels of a source point.
+  POINT Win(double x, double y) {
+    const WorkspaceMap map = Workspace_Map(w);
+    return {Workspace_Round(map.ToWindowX(x * map.aspect)), Workspace_Round(map.ToWindowY(y))};
+  }
+  void Send(UINT message, WPARAM wParam, double x, double y) { SendMessageW(w->workspace, message, wParam, At(x, y)); }
+  // A left-button drag in steps.
+  void Drag(POINT from, POINT to, int steps = 4) {
+    Send(WM_MOUSEMOVE, 0, from.x, from.y);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, from.x, from.y);
+    for (int i = 1; i <= steps; ++i)
+      Send(WM_MOUSEMOVE, MK_LBUTTON, from.x + (to.x - from.x) * double(i) / steps,
+           from.y + (to.y - from.y) * double(i) / steps);
+    Send(WM_LBUTTONUP, 0, to.x, to.y);
+  }
+  void Click(POINT p) {
+    Send(WM_MOUSEMOVE, 0, p.x, p.y);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, p.x, p.y);
+    Send(WM_LBUTTONUP, 0, p.x, p.y);
+  }
+  void Key(UINT vk) {
+    SendMessageW(w->workspace, WM_KEYDOWN, vk, 1);
+    SendMessageW(w->workspace, WM_KEYUP, vk, 0xC0000001);
+  }
+  // Undo gives `before` back, redo `after`.
+  void ExpectOneStep(const std::string& before, const std::string& after) {
+    ASSERT_TRUE(before != after) << "the gesture changed nothing";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_TRUE(Stored() == before) << "one undo takes the whole gesture back";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    EXPECT_TRUE(Stored() == after) << "redo";
+  }
+  double Zoom() { return Workspace_Map(w).zoom; }
+  Mask* MaskAtCursor(PanCropMaskKeyframe* mk) {
+    EXPECT_TRUE(SUCCEEDED(PanCropData_GetMaskAt(Data(), Data()->cursor, nullptr, mk, nullptr, nullptr)));
+    return mk->mask;
+  }
+
+  QZEVENT* event = nullptr;
+  EventPanCropWindow* w = nullptr;
+};
+
+TEST_F(PanCropWindowTest, OpensOnTheEventWithItsClassesAndFitsTheFrame) {
+  wchar_t name[64];
+  GetClassNameW(w->main, name, 64);
+  EXPECT_STREQ(name, kPanCropMainClass);
+  GetClassNameW(w->workspace, name, 64);
+  EXPECT_STREQ(name, kPanCropWorkspaceClass);
+  RECT client;
+  GetClientRect(w->workspace, &client);
+  // The frame fits with a tenth to spare and its centre sits on the window centre.
+  const double z = Zoom();
+  EXPECT_NEAR(z, std::min(client.right / (1.1 * kW), client.bottom / (1.1 * kH)), 1e-9);
+  const POINT c = Win(kW / 2.0, kH / 2.0);
+  EXPECT_EQ(c.x, client.right / 2);
+  EXPECT_EQ(c.y, client.bottom / 2);
+  // Showing again re-targets the one window.
+  EXPECT_EQ(EventPanCrop_ShowForEvent(event, nullptr), S_OK);
+  EXPECT_EQ(EventPanCrop_GetWindow(), w);
+}
+
+TEST_F(PanCropWindowTest, DraggingInsideMovesTheCropAsOneUndoStep) {
+  const std::string before = Stored();
+  const PanCropPositionKeyframe k0 = Position();
+  // Inside, away from the centre and the pivot on it.
+  const POINT from = Win(k0.centreX + 60, k0.centreY + 50);
+  Drag(from, {from.x + 40, from.y + 20}, 5);
+  const PanCropPositionKeyframe k = Position();
+  EXPECT_NEAR(k.centreX - k0.centreX, 40 / Zoom(), 1e-6);
+  EXPECT_NEAR(k.centreY - k0.centreY, 20 / Zoom(), 1e-6);
+  EXPECT_NEAR(k.pivotX - k0.pivotX, 40 / Zoom(), 1e-6);
+  EXPECT_EQ(k.width, k0.width);
+  EXPECT_FALSE(w->undo.open);
+  ExpectOneStep(before, Stored());
+}
+
+TEST_F(PanCropWindowTest, MoveConstraintsAndNudgesFollowTheirKeys) {
+  Key('X');  // X only
+  EXPECT_EQ(w->options.constraint, kConstraintXOnly);
+  const PanCropPositionKeyframe k0 = Position();
+  const POINT from = Win(k0.centreX + 60, k0.centreY + 50);
+  Drag(from, {from.x + 30, from.y + 30});
+  PanCropPositionKeyframe k = Position();
+  EXPECT_NEAR(k.centreX - k0.centreX, 30 / Zoom(), 1e-6);
+  EXPECT_EQ(k.centreY, k0.centreY);
+  // Up and down do nothing in X only; right moves one window pixel.
+  Key(VK_UP);
+  EXPECT_EQ(Position().centreY, k.centreY);
+  Key(VK_RIGHT);
+  EXPECT_NEAR(Position().centreX - k.centreX, 1 / Zoom(), 1e-9);
+  Key('X');
+  EXPECT_EQ(w->options.constraint, kConstraintFree);
+  Key('Y');
+  EXPECT_EQ(w->options.constraint, kConstraintYOnly);
+  k = Position();
+  Key(VK_LEFT);
+  EXPECT_EQ(Position().centreX, k.centreX);
+  // The one constraint button shown is the one in force.
+  EXPECT_TRUE(IsWindowVisible(w->buttons[11]));
+  EXPECT_FALSE(IsWindowVisible(w->buttons[10]));
+}
+
+TEST_F(PanCropWindowTest, SnappedNudgesLandOnTheGrid) {
+  Data()->gridDivisions = 16;
+  const double cell = kW / 16.0;
+  const struct {
+    double past;  // cells past a grid point
+    double moved;
+  } cases[] = {{0.3, 0.7}, {0.6, 1.4}};
+  for (const auto& c : cases) {
+    PanCropPositionKeyframe k = Position();
+    k.centreX = k.pivotX = cell * (4 + c.past);
+    Store(k);
+    Key(VK_F8);  // snap on
+    Key(VK_RIGHT);
+    Key(VK_F8);
+    EXPECT_NEAR(Position().centreX - k.centreX, c.moved * cell, 1e-6) << c.past;
+  }
+}
+
+TEST_F(PanCropWindowTest, CornerDragsKeepTheCentreAndTheRatioWhenAsked) {
+  w->options.optionBits = kOptionLockAspect | kOptionSizeAboutCentre;
+  const std::string before = Stored();
+  const PanCropPositionKeyframe k0 = Position();
+  // Corner 2 (bottom right) pulled right only: with the ratio locked the
+  // smaller requested change wins, so nothing grows beyond the height's.
+  const POINT corner = Win(k0.centreX + k0.width / 2, k0.centreY + k0.height / 2);
+  Drag(corner, {corner.x + 50, corner.y + 10});
+  const PanCropPositionKeyframe k = Position();
+  EXPECT_NEAR(k.centreX, k0.centreX, 1e-9);
+  EXPECT_NEAR(k.centreY, k0.centreY, 1e-9);
+  EXPECT_NEAR(k.width / k.height, double(kW) / kH, 1e-9);
+  EXPECT_NEAR(k.height - k0.height, 2 * 10 / Zoom(), 0.5);
+  ExpectOneStep(before, Stored());
+  // Without the options a top-left corner drag moves the centre by half.
+  w->options.optionBits = 0;
+  const PanCropPositionKeyframe k1 = Position();
+  const POINT tl = Win(k1.centreX - k1.width / 2, k1.centreY - k1.height / 2);
+  Drag(tl, {tl.x - 20, tl.y - 10});
+  const PanCropPositionKeyframe k2 = Position();
+  EXPECT_NEAR(k2.width - k1.width, 20 / Zoom(), 1e-6);
+  EXPECT_NEAR(k2.height - k1.height, 10 / Zoom(), 1e-6);
+  EXPECT_NEAR(k2.centreX - k1.centreX, -10 / Zoom(), 1e-6);
+}
+
+TEST_F(PanCropWindowTest, SideDragsChangeOneDimension) {
+  const PanCropPositionKeyframe k0 = Position();
+  const POINT right = Win(k0.centreX + k0.width / 2, k0.centreY);
+  Drag(right, {right.x - 30, right.y + 7});
+  const PanCropPositionKeyframe k = Position();
+  EXPECT_NEAR(k.width - k0.width, -30 / Zoom(), 1e-6);
+  EXPECT_EQ(k.height, k0.height);
+}
+
+TEST_F(PanCropWindowTest, RingDragsRotateAndSnapToFiveDegrees) {
+  const PanCropPositionKeyframe k0 = Position();
+  // Outside the quad, inside the ring: right of the right edge's middle.
+  const POINT pivot = Win(k0.pivotX, k0.pivotY);
+  const double radius = 0.5 * std::hypot(k0.width, k0.height) * Zoom() * 1.05;
+  const POINT start{static_cast<LONG>(pivot.x + radius * std::cos(0.1)), static_cast<LONG>(pivot.y + radius * std::sin(0.1))};
+  WorkspaceHit hit;
+  ASSERT_EQ(Workspace_HitTest(w, start.x, start.y, &hit), kHitRing);
+  const double turn = 0.4;
+  const POINT end{static_cast<LONG>(pivot.x + radius * std::cos(0.1 + turn)),
+                  static_cast<LONG>(pivot.y + radius * std::sin(0.1 + turn))};
+  Drag(start, end, 6);
+  EXPECT_NEAR(Position().rotation, turn, 0.02);
+  // With snap (Shift inverts it during the drag) the angle is a multiple of 5 degrees.
+  const PanCropPositionKeyframe k1 = Position();
+  {
+    Keys shift({VK_SHIFT});
+    Drag(end, start, 6);
+  }
+  const double r = Position().rotation;
+  const double fives = r / (5 * kPi / 180);
+  EXPECT_NEAR(fives, std::round(fives), 1e-9) << r;
+  EXPECT_NE(r, k1.rotation);
+}
+
+TEST_F(PanCropWindowTest, PivotDragAndDoubleClicks) {
+  const PanCropPositionKeyframe k0 = Position();
+  const POINT pivot = Win(k0.pivotX, k0.pivotY);
+  // Grab the pivot (it sits on the centre, the pivot wins over the centre).
+  Drag(pivot, {pivot.x + 60, pivot.y});
+  PanCropPositionKeyframe k = Position();
+  EXPECT_NEAR(k.pivotX - k0.pivotX, 60 / Zoom(), 1e-6);
+  EXPECT_EQ(k.centreX, k0.centreX);
+  // Double click on the pivot returns it onto the centre.
+  const POINT p = Win(k.pivotX, k.pivotY);
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, p.x, p.y);
+  Send(WM_LBUTTONUP, 0, p.x, p.y);
+  k = Position();
+  EXPECT_EQ(k.pivotX, k.centreX);
+  // Rotated, a double click on the ring turns it back to 0.
+  k.rotation = 0.3;
+  Store(k);
+  const double radius = 0.5 * std::hypot(k.width, k.height) * Zoom() * 1.05;
+  const POINT c = Win(k.pivotX, k.pivotY);
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, c.x, c.y - radius);
+  EXPECT_NEAR(Position().rotation, 0, 1e-12);
+}
+
+int g_chosen = 0;
+std::vector<std::wstring> g_seen;
+int ChooseByCommand(HMENU menu, HWND, POINT) {
+  g_seen.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[80] = L"";
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 80, MF_BYPOSITION);
+    g_seen.push_back(text);
+  }
+  return GetMenuState(menu, static_cast<UINT>(g_chosen), MF_BYCOMMAND) == static_cast<UINT>(-1) ? 0 : g_chosen;
+}
+
+TEST_F(PanCropWindowTest, ContextMenuFlipsRestoresAndMatchesAspect) {
+  Workspace_SetMenuChooser(ChooseByCommand);
+  PanCropPositionKeyframe k = Position();
+  k.rotation = 30 * kPi / 180;
+  k.width = 300, k.height = 200;
+  Store(k);
+  const std::string before = Stored();
+  const POINT p = Win(k.centreX, k.centreY);
+  auto rightClick = [&](int command) {
+    g_chosen = command;
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, p.x, p.y);
+    Send(WM_RBUTTONUP, 0, p.x, p.y);
+  };
+  rightClick(1302);  // flip horizontally
+  ASSERT_EQ(g_seen.size(), 6u);
+  EXPECT_NEAR(Position().rotation, -30 * kPi / 180, 1e-12);
+  EXPECT_EQ(Position().width, -300);
+  ExpectOneStep(before, Stored());
+  rightClick(1302);
+  const PanCropPositionKeyframe back = Position();
+  EXPECT_EQ(back.width, k.width) << "flipping twice gives the keyframe back";
+  EXPECT_EQ(back.centreX, k.centreX);
+  EXPECT_NEAR(back.rotation, k.rotation, 1e-12);
+  rightClick(1305);  // match source aspect
+  EXPECT_NEAR(Position().width / Position().height, double(kW) / kH, 1e-9);
+  rightClick(1300);  // restore
+  EXPECT_TRUE(PanCropKeyframe_IsDefault(&(k = Position()), kW, kH));
+}
+
+TEST_F(PanCropWindowTest, WheelZoomsAndEmptySpaceDragPans) {
+  const double z = Zoom();
+  SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * 2), At(10, 10));
+  EXPECT_NEAR(Zoom(), z * 1.05 * 1.05, 1e-9);
+  SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), At(10, 10));
+  EXPECT_NEAR(Zoom(), z * 1.05 * 1.05 * 0.95, 1e-9);
+  const double ox = Data()->offsetX;
+  Drag({5, 5}, {45, 5});
+  EXPECT_NEAR(Data()->offsetX - ox, 40 / Zoom(), 1e-6);
+}
+
+class PanCropMaskTest : public PanCropWindowTest {
+ protected:
+  void SetUp() override {
+    PanCropWindowTest::SetUp();
+    SendMessageW(w->main, WM_COMMAND, kCmdRowMask, 0);
+    ASSERT_EQ(Data()->currentRow, kRowMask);
+  }
+  // Draws a closed path through the points with the anchor creation tool.
+  void DrawPath(const std::vector<POINT>& points) {
+    SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
+    ASSERT_EQ(w->options.tool, kToolAddAnchor);
+    for (POINT p : points) Click(p);
+    Click(points.front());
+    SendMessageW(w->main, WM_COMMAND, kCmdToolNormal, 0);
+  }
+  std::vector<POINT> Square() { return {Win(100, 100), Win(400, 100), Win(400, 400), Win(100, 400)}; }
+};
+
+TEST_F(PanCropMaskTest, TheCreationToolDrawsAndClosesAPath) {
+  const std::string before = Stored();
+  DrawPath(Square());
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  ASSERT_EQ(mask->PathCount(), 1);
+  const Path& path = *mask->PathAt(0);
+  EXPECT_EQ(path.AnchorCount(), 4);
+  EXPECT_TRUE(path.IsClosed());
+  EXPECT_TRUE(Data()->flags & kPanCropMaskRowEnabled) << "closing a path enables the mask";
+  EXPECT_NEAR(path.AnchorAt(1)->point.x, 400, 1 / Zoom() + 1e-9);
+  EXPECT_NEAR(path.AnchorAt(2)->point.y, 400, 1 / Zoom() + 1e-9);
+  delete mk.mask;
+  // Five clicks, five steps: undone five times the mask row is as it was.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(PanCropMaskTest, AnchorDragsSnapAndSegmentDragsBend) {
+  DrawPath(Square());
+  // Select anchor 0 and drag it with snap on.
+  Data()->gridDivisions = 16;
+  w->options.optionBits = kOptionSnap;
+  const POINT a0 = Win(100, 100);
+  Click(Win(600, 500));  // empty space: nothing selected
+  const std::string before = Stored();
+  PanCropMaskKeyframe first;
+  const double anchor1X = MaskAtCursor(&first)->PathAt(0)->AnchorAt(1)->point.x;
+  EXPECT_EQ(first.mask->PathAt(0)->SelectedAnchorCount(), 0);
+  delete first.mask;
+  Drag(a0, {a0.x + 13, a0.y + 9}, 3);
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  const Anchor* moved = mask->PathAt(0)->AnchorAt(0);
+  const double cellX = kW / 16.0, cellY = kH / 16.0;
+  EXPECT_NEAR(std::fmod(moved->point.x + 1e-9, cellX), 0, 1e-6) << moved->point.x;
+  EXPECT_NEAR(std::fmod(moved->point.y + 1e-9, cellY), 0, 1e-6) << moved->point.y;
+  EXPECT_EQ(mask->PathAt(0)->AnchorAt(1)->point.x, anchor1X) << "only the selected anchor moves";
+  delete mk.mask;
+  ExpectOneStep(before, Stored());
+  // The middle of the segment from anchor 1 to anchor 2 follows the pointer.
+  w->options.optionBits = 0;
+  const POINT mid = Win(400, 250);
+  WorkspaceHit hit;
+  ASSERT_EQ(Workspace_HitTest(w, mid.x, mid.y, &hit), kHitSegment);
+  Drag(mid, {mid.x + 30, mid.y}, 3);
+  mask = MaskAtCursor(&mk);
+  MaskPoint seg[4];
+  Path_Segment(*mask->PathAt(0), 1, seg);
+  const MaskPoint on = Bezier_PointAt(seg, hit.t);
+  EXPECT_NEAR(on.x, anchor1X + 30 / Zoom(), 1.0);
+  EXPECT_NE(mask->PathAt(0)->AnchorAt(1)->tangentType, kTangentNone);
+  delete mk.mask;
+}
+
+TEST_F(PanCropMaskTest, DeleteKeyAndDeletionTool) {
+  DrawPath(Square());
+  // All anchors selected (closing selects the path): Delete removes the path.
+  Key(VK_DELETE);
+  PanCropMaskKeyframe mk;
+  EXPECT_EQ(MaskAtCursor(&mk), nullptr);
+  DrawPath(Square());
+  SendMessageW(w->main, WM_COMMAND, kCmdToolDeleteAnchor, 0);
+  {
+    Keys alt({VK_MENU});
+    Click(Win(400, 100));  // Alt: only that anchor
+  }
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->PathAt(0)->AnchorCount(), 3);
+  delete mk.mask;
+  Click(Win(100, 100));  // plain: the whole path
+  EXPECT_EQ(MaskAtCursor(&mk), nullptr);
+}
+
+TEST_F(PanCropMaskTest, ContextMenuClosesPathsAndInitialisesTangents) {
+  Workspace_SetMenuChooser(ChooseByCommand);
+  SendMessageW(w->main, WM_COMMAND, kCmdToolAddAnchor, 0);
+  for (POINT p : {Win(100, 100), Win(300, 100), Win(300, 300)}) Click(p);
+  SendMessageW(w->main, WM_COMMAND, kCmdToolNormal, 0);
+  const POINT p = Win(300, 300);
+  g_chosen = 1370;  // close path
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, p.x, p.y);
+  Send(WM_RBUTTONUP, 0, p.x, p.y);
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(mask->PathAt(0)->IsClosed());
+  delete mk.mask;
+  g_chosen = 1345;  // initialise tangents of every anchor
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, p.x, p.y);
+  Send(WM_RBUTTONUP, 0, p.x, p.y);
+  mask = MaskAtCursor(&mk);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mask->PathAt(0)->AnchorAt(i)->tangentType, kTangentSymmetric);
+  delete mk.mask;
+}
+
+TEST_F(PanCropWindowTest, ThePaneTakesTypedValuesAsOneStep) {
+  HWND pane = w->pane;
+  HWND width = GetDlgItem(pane, kPaneFirstId);  // width
+  ASSERT_NE(width, nullptr);
+  const std::string before = Stored();
+  SetFocus(width);
+  SendMessageW(width, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"360"));
+  SetFocus(w->workspace);  // leaving the box puts the value in
+  EXPECT_EQ(Position().width, 360);
+  ExpectOneStep(before, Stored());
+  HWND rotation = GetDlgItem(pane, kPaneFirstId + 6);
+  SetFocus(rotation);
+  SendMessageW(rotation, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"90"));
+  SetFocus(w->workspace);
+  EXPECT_NEAR(Position().rotation, kPi / 2, 1e-12);
+}
+
+TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {
+  EventPanCrop_ReleaseTarget(event);
+  EXPECT_EQ(w->event, nullptr);
+  EXPECT_TRUE(w->state & kPanCropWndReleased);
+  // A paint re-attaches to the event found again by its id.
+  EXPECT_EQ(EventPanCropWnd_Reattach(w), 0);
+  EXPECT_EQ(w->event, event);
+  // Keys and clicks without an event change nothing.
+  EventPanCrop_ReleaseTarget(event);
+  const std::string before = Stored();
+  Drag({100, 100}, {200, 200});
+  Key(VK_RIGHT);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// The geometry the editor stands on.
+TEST(PanCropWorkspaceGeometry, ZoomLimitsHitToleranceAndRoots) {
+  const struct {
+    int w, h;
+    double lo, hi;
+  } limits[] = {{1920, 1080, 0.125, 8}, {4000, 3000, 0.0625, 4}, {720, 576, 0.125, 8}};
+  for (const auto& c : limits) {
+    double lo, hi;
+    Workspace_ZoomLimits(c.w, c.h, &lo, &hi);
+    EXPECT_EQ(lo, c.lo) << c.w;
+    EXPECT_EQ(hi, c.hi) << c.w;
+  }
+  Path path;
+  path.AddAnchorAtPoint(0, {100, 100});
+  WorkspaceMap map{1.0, 1.0, 0, 0, 720, 576};
+  MaskHit hit;
+  EXPECT_EQ(MaskHit_AnchorOrHandle(&hit, path, 0, map, 107.0, 100.0), kMaskHitAnchor);
+  EXPECT_EQ(MaskHit_AnchorOrHandle(&hit, path, 0, map, 107.1, 100.0), kMaskHitNone);
+  // A straight segment: the nearest point of (150, 104) is at t = 0.5.
+  path.AddAnchorAtPoint(1, {200, 100});
+  ASSERT_EQ(MaskHit_Segment(&hit, path, 0, map, 150, 104), kMaskHitSegment);
+  EXPECT_NEAR(hit.t, 0.5, 0.01);
+  EXPECT_EQ(MaskHit_Segment(&hit, path, 0, map, 150, 108), kMaskHitNone);
+  // Near the segment's start (t = 0) there is no segment hit.
+  EXPECT_EQ(MaskHit_Segment(&hit, path, 0, map, 97, 100), kMaskHitNone);
+  EXPECT_EQ(Workspace_Round(2.5), 3);
+  EXPECT_EQ(Workspace_Round(-2.5), -2);
+  EXPECT_EQ(Workspace_Snap(0.5, 1.0), 1.0);
+}
+
+TEST(PanCropWorkspaceGeometry, MovesStayInsideTheBounds) {
+  const WorkspaceBounds b{0, 0, 100, 100};
+  const double c[2] = {50, 50};
+  const struct {
+    double px, py, dx, dy, wantX, wantY;
+    int limited;
+  } cases[] = {{50, 50, 10, 0, 10, 0, 0}, {50, 50, 80, 0, 50, 0, 1}, {60, 50, 50, 0, 30, 0, 1}, {50, 50, 0, -60, 0, -50, 1}};
+  for (const auto& k : cases) {
+    const double p[2] = {k.px, k.py};
+    double dx = k.dx, dy = k.dy;
+    EXPECT_EQ(Workspace_ClampMove(c, b, p, &dx, &dy), k.limited) << k.px << " " << k.dx;
+    EXPECT_NEAR(dx, k.wantX, 1e-9);
+    EXPECT_NEAR(dy, k.wantY, 1e-9);
+  }
+}
+
+}  // namespace

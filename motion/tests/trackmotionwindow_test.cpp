@@ -1,0 +1,314 @@
+// The Track Motion window and its model views driven by real mouse and key
+// messages (the views draw with GDI, so the null driver runs them), then the
+// track's motion set checked; every gesture is one undo step that gives the
+// stored form back byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/track.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/trackmotion.h"
+#include "motion/modelview/modelview.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotion/trackmotioneval.h"
+#include "motion/trackmotionmodelservice.h"
+#include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+LPARAM At(double x, double y) {
+  return MAKELPARAM(static_cast<short>(std::lround(x)), static_cast<short>(std::lround(y)));
+}
+
+class TrackMotionWindowTest : public UndoTest {
+ protected:
+  void SetUp() override {
+    UndoTest::SetUp();
+    ModelServices_SetTrackMotion(TrackMotion_ModelService());
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(TrackMotionWindow_Open(track, FALSE, 0), S_OK);
+    w = TrackMotionWindow_Get();
+    ASSERT_NE(w, nullptr);
+    SetWindowPos(w->window, nullptr, 0, 0, 1100, 800, SWP_NOZORDER | SWP_NOMOVE);
+    view = w->views[0];
+    ASSERT_TRUE(IsWindowVisible(view));
+  }
+  void TearDown() override {
+    TrackMotionWindow_SetMenuChooser(nullptr);
+    TrackMotionWindow_Close();
+    EXPECT_EQ(TrackMotionWindow_Get(), nullptr);
+    UndoTest::TearDown();
+    ModelServices_SetTrackMotion(nullptr);
+  }
+  TrackMotionData* Set() { return static_cast<TrackMotionData*>(track->video.blocks[0].motion); }
+  tBOUNDINGEDITBOX Box() {
+    tBOUNDINGEDITBOX b;
+    TrackMotion_GetBoxAt(&b, project, Set(), FALSE, kTrackMotionRowPosition, 0, FALSE, 0.0);
+    return b;
+  }
+  POINT Frame(double x, double y) {
+    double px, py;
+    EXPECT_TRUE(ModelView_ProjectFramePoint(view, x, y, 0, &px, &py));
+    return {static_cast<LONG>(std::lround(px)), static_cast<LONG>(std::lround(py))};
+  }
+  // Frame units per window pixel along x and y.
+  void Scale(double* ux, double* uy) {
+    double x0, y0, x1, y1;
+    ModelView_ProjectFramePoint(view, 0, 0, 0, &x0, &y0);
+    ModelView_ProjectFramePoint(view, 1, 1, 0, &x1, &y1);
+    *ux = 1 / (x1 - x0), *uy = 1 / (y1 - y0);
+  }
+  void Send(UINT m, WPARAM wp, double x, double y) { SendMessageW(view, m, wp, At(x, y)); }
+  void Drag(POINT a, POINT b, int steps = 4) {
+    Send(WM_MOUSEMOVE, 0, a.x, a.y);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, a.x, a.y);
+    for (int i = 1; i <= steps; ++i)
+      Send(WM_MOUSEMOVE, MK_LBUTTON, a.x + (b.x - a.x) * double(i) / steps, a.y + (b.y - a.y) * double(i) / steps);
+    Send(WM_LBUTTONUP, 0, b.x, b.y);
+  }
+  void ExpectOneStep(const std::string& before, const std::string& after) {
+    ASSERT_TRUE(before != after) << "the gesture changed nothing";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_TRUE(Stored() == before) << "one undo takes the whole gesture back";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    EXPECT_TRUE(Stored() == after) << "redo";
+  }
+  QZTRACK* track = nullptr;
+  TrackMotionWindow* w = nullptr;
+  HWND view = nullptr;
+};
+
+TEST_F(TrackMotionWindowTest, OpensOnATwoDimensionalTrackWithOneFrontView) {
+  EXPECT_EQ(ModelView_GetViewType(view), kViewFront);
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(IsWindowVisible(w->views[i])) << i;
+  EXPECT_TRUE(w->state & kTmNoRotateXY) << "2-D tracks turn about Z only";
+  // The Z buttons are hidden in 2-D.
+  EXPECT_FALSE(IsWindowVisible(w->buttons[5]));
+  wchar_t name[40];
+  GetClassNameW(view, name, 40);
+  EXPECT_STREQ(name, kModelViewClass);
+  EXPECT_TRUE(Box().IsIdentity() || Box().size.x > 0);
+}
+
+TEST_F(TrackMotionWindowTest, DraggingTheBoxMovesItAsOneUndoStep) {
+  const std::string before = Stored();
+  const tBOUNDINGEDITBOX b0 = Box();
+  double ux, uy;
+  Scale(&ux, &uy);
+  const POINT from = Frame(0.8, 0.7);  // inside the box, away from the ring and the pivot
+  Send(WM_MOUSEMOVE, 0, from.x, from.y);
+  EXPECT_EQ(ModelView_GetHoverCode(view), static_cast<uint32_t>(kMvHitBox));
+  Drag(from, {from.x + 60, from.y + 30}, 5);
+  const tBOUNDINGEDITBOX b = Box();
+  EXPECT_NEAR(b.position.x - b0.position.x, 60 * ux, 1e-9);
+  EXPECT_NEAR(b.position.y - b0.position.y, 30 * uy, 1e-9);
+  EXPECT_EQ(b.size.x, b0.size.x);
+  ExpectOneStep(before, Stored());
+}
+
+TEST_F(TrackMotionWindowTest, ConstraintsSnapsAndNudges) {
+  // X locked: a diagonal drag moves in y only.
+  SendMessageW(w->buttons[3], BM_CLICK, 0, 0);
+  ASSERT_TRUE(w->state & kTmNoMoveX);
+  const tBOUNDINGEDITBOX b0 = Box();
+  const POINT from = Frame(0.8, 0.7);
+  Drag(from, {from.x + 40, from.y + 40});
+  EXPECT_EQ(Box().position.x, b0.position.x);
+  EXPECT_NE(Box().position.y, b0.position.y);
+  SendMessageW(w->buttons[3], BM_CLICK, 0, 0);
+  // With snap an arrow moves the box by one grid step of 2a/n.
+  SendMessageW(w->buttons[1], BM_CLICK, 0, 0);
+  ASSERT_TRUE(w->state & kTmSnap);
+  tBOUNDINGEDITBOX b = Box();
+  b.position.x = b.position.y = 0;
+  ASSERT_EQ(TrackMotionWindow_RunCommand(w, kTmCmdRestoreBox, 0), S_OK);
+  const std::string before = Stored();
+  SendMessageW(view, WM_KEYDOWN, VK_RIGHT, 1);
+  const double a = TrackMotion_ProjectAspect(project);
+  EXPECT_NEAR(Box().position.x, 2 * a / w->grid, 1e-12);
+  EXPECT_NEAR(Box().position.y, 0, 1e-12);
+  ExpectOneStep(before, Stored());
+  SendMessageW(view, WM_KEYDOWN, VK_UP, 1);
+  EXPECT_NEAR(Box().position.y, 2.0 / w->grid, 1e-12) << "up is +y in frame units";
+}
+
+TEST_F(TrackMotionWindowTest, CornerDragsResizeAndKeepTheFarSide) {
+  SendMessageW(w->buttons[6], BM_CLICK, 0, 0);  // aspect lock off
+  SendMessageW(w->buttons[7], BM_CLICK, 0, 0);  // scale about centre off
+  ASSERT_FALSE(w->state & (kTmLockAspect | kTmScaleCentre));
+  const tBOUNDINGEDITBOX b0 = Box();
+  double px, py;
+  ASSERT_TRUE(ModelView_ProjectBoxPoint(view, 1, 1, -1, &px, &py));  // corner 1
+  double lx, ly;
+  ASSERT_TRUE(ModelView_ProjectBoxPoint(view, -1, -1, -1, &lx, &ly));  // the far corner
+  Drag({static_cast<LONG>(px), static_cast<LONG>(py)}, {static_cast<LONG>(px) + 50, static_cast<LONG>(py) - 20});
+  const tBOUNDINGEDITBOX b = Box();
+  EXPECT_GT(b.size.x, b0.size.x);
+  EXPECT_GT(b.size.y, b0.size.y);
+  double nx, ny;
+  ASSERT_TRUE(ModelView_ProjectBoxPoint(view, -1, -1, -1, &nx, &ny));
+  EXPECT_NEAR(nx, lx, 1e-6);
+  EXPECT_NEAR(ny, ly, 1e-6);
+}
+
+TEST_F(TrackMotionWindowTest, RingDragsTurnAboutZWithSnap) {
+  const POINT on = Frame(0.5, 0);  // the Z ring, radius 0.5 about the pivot
+  Send(WM_MOUSEMOVE, 0, on.x, on.y);
+  ASSERT_EQ(ModelView_GetHoverCode(view), static_cast<uint32_t>(kMvHitRing | kMvRingZ));
+  const POINT to = Frame(0.5 * std::cos(0.6), 0.5 * std::sin(0.6));
+  Drag(on, to, 6);
+  // In object space the turn goes into the orientation.
+  double ax, ay, az;
+  Box().orientation.GetEulerAngles(&ax, &ay, &az);
+  EXPECT_NEAR(std::fabs(az), 0.6, 0.03);
+  EXPECT_EQ(Box().rotation.z, 0);
+  // Out of object space it goes into the Z rotation, snapped to whole steps.
+  SendMessageW(w->buttons[2], BM_CLICK, 0, 0);
+  SendMessageW(w->buttons[1], BM_CLICK, 0, 0);  // snap
+  ASSERT_TRUE((w->state & kTmSnap) && !(w->state & kTmObjectSpace));
+  const POINT back = Frame(0.5 * std::cos(0.6 - 0.23), 0.5 * std::sin(0.6 - 0.23));
+  Drag(Frame(0.5 * std::cos(0.6), 0.5 * std::sin(0.6)), back, 6);
+  EXPECT_LT(Box().rotation.z, 0) << "turned back";
+  const double steps = Box().rotation.z / w->snapAngle;
+  EXPECT_NEAR(steps, std::round(steps), 1e-9);
+}
+
+TEST_F(TrackMotionWindowTest, PivotDragsWhenNotInObjectSpace) {
+  SendMessageW(w->buttons[2], BM_CLICK, 0, 0);  // object space off: the pivot can be dragged
+  ASSERT_TRUE(w->state & kTmPivot);
+  double px, py;
+  ASSERT_TRUE(ModelView_ProjectPivot(view, &px, &py));
+  double ux, uy;
+  Scale(&ux, &uy);
+  Drag({static_cast<LONG>(px), static_cast<LONG>(py)}, {static_cast<LONG>(px) + 40, static_cast<LONG>(py)});
+  EXPECT_NEAR(Box().centreOffset.x, 40 * ux, 2 * std::fabs(ux));
+  EXPECT_EQ(Box().position.x, 0);
+}
+
+TEST_F(TrackMotionWindowTest, EscapeCancelsADragAndPanAndZoomLeaveTheBox) {
+  const std::string before = Stored();
+  const POINT from = Frame(0.8, 0.7);
+  Send(WM_MOUSEMOVE, 0, from.x, from.y);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, from.x, from.y);
+  Send(WM_MOUSEMOVE, MK_LBUTTON, from.x + 30, from.y + 30);
+  EXPECT_NE(Box().position.x, 0);
+  SendMessageW(view, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_EQ(Box().position.x, 0);
+  EXPECT_TRUE(Stored() == before) << "a cancelled drag leaves no change";
+  double z0;
+  ModelView_GetViewValues(view, &z0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), At(10, 10));
+  double z1, x1;
+  ModelView_GetViewValues(view, &z1, nullptr, nullptr, &x1, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(z1, z0 * 1.075, 1e-12);
+  RECT client;
+  GetClientRect(view, &client);
+  Send(WM_MOUSEMOVE, 0, 6, client.bottom / 2);
+  ASSERT_EQ(ModelView_GetHoverCode(view), static_cast<uint32_t>(kMvHitBackground));
+  Drag({6, client.bottom / 2}, {46, client.bottom / 2});  // background: pan
+  double x2;
+  ModelView_GetViewValues(view, nullptr, nullptr, nullptr, &x2, nullptr, nullptr, nullptr);
+  EXPECT_GT(x2, x1);
+  EXPECT_TRUE(Stored() == before) << "the view is no part of the project";
+}
+
+TEST_F(TrackMotionWindowTest, ThePaneTakesEveryValue) {
+  const std::string before = Stored();
+  HWND edit = GetDlgItem(w->pane, kTmPaneFirstId);  // position X
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0.25"));
+  SetFocus(view);
+  EXPECT_EQ(Box().position.x, 0.25);
+  ExpectOneStep(before, Stored());
+  const struct {
+    int field;
+    const wchar_t* text;
+    double tBOUNDINGEDITBOX::*unused;
+  } fields[] = {{4, L"1.5", nullptr}, {8, L"45", nullptr}, {10, L"-0.2", nullptr}};
+  for (const auto& f : fields) {
+    HWND e = GetDlgItem(w->pane, kTmPaneFirstId + f.field);
+    SetFocus(e);
+    SendMessageW(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.text));
+    SetFocus(view);
+  }
+  EXPECT_EQ(Box().size.y, 0.75);
+  EXPECT_NEAR(Box().rotation.z, kPi / 4, 1e-12);
+  EXPECT_EQ(Box().centreOffset.y, -0.2);
+}
+
+int g_command = 0;
+int Choose(HMENU menu, HWND, POINT) {
+  return GetMenuState(menu, static_cast<UINT>(g_command), MF_BYCOMMAND) == static_cast<UINT>(-1) ? 0 : g_command;
+}
+
+TEST_F(TrackMotionWindowTest, ViewMenuFlipsSquaresAndRestores) {
+  TrackMotionWindow_SetMenuChooser(Choose);
+  tBOUNDINGEDITBOX b = Box();
+  const struct {
+    double w, h, wantW, wantH;
+  } squares[] = {{1.2, 0.9, 0.9, 0.9}, {-1.2, 0.9, -0.9, 0.9}, {0.5, -0.8, 0.5, -0.5}};
+  for (const auto& s : squares) {
+    b.size.x = s.w, b.size.y = s.h;
+    ASSERT_EQ(TrackMotion_SetKeyframeBox(Set(), 0, 0, &b, TRUE) >= 0, true);
+    TrackMotionWindow_SetCursor(w, 0);
+    const POINT p = Frame(0.1, 0.1);
+    g_command = kTmCmdSquare;
+    Send(WM_MOUSEMOVE, 0, p.x, p.y);
+    Send(WM_RBUTTONUP, 0, p.x, p.y);
+    EXPECT_NEAR(Box().size.x, s.wantW, 1e-12) << s.w;
+    EXPECT_NEAR(Box().size.y, s.wantH, 1e-12) << s.w;
+  }
+  const std::string before = Stored();
+  ASSERT_EQ(TrackMotionWindow_RunCommand(w, kTmCmdFlipH, 0), S_OK);
+  EXPECT_EQ(Box().size.x, -0.5);
+  ExpectOneStep(before, Stored());
+  ASSERT_EQ(TrackMotionWindow_RunCommand(w, kTmCmdRestoreBox, 0), S_OK);
+  tBOUNDINGEDITBOX d;
+  TrackMotion_DefaultBox(&d, 0, FALSE, project);
+  EXPECT_EQ(Box().size.x, d.size.x);
+}
+
+TEST_F(TrackMotionWindowTest, ThreeDimensionalTracksShowFourViews) {
+  track->video.blocks[0].mode = kCompositing3DSourceAlpha;
+  TrackMotion_RefreshTrack(track);
+  EXPECT_EQ(w->layout, w->layout3D);
+  int shown = 0;
+  for (HWND v : w->views) shown += IsWindowVisible(v) ? 1 : 0;
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(ModelView_GetViewType(w->views[3]), kViewPerspective);
+  EXPECT_FALSE(w->state & kTmNoRotateXY);
+  EXPECT_TRUE(IsWindowVisible(w->buttons[5])) << "the Z buttons show in 3-D";
+  // A drag in the top view moves the box in x and z.
+  view = w->views[0];
+  ASSERT_EQ(ModelView_GetViewType(view), kViewTop);
+  const tBOUNDINGEDITBOX b0 = Box();
+  double px, py;
+  ASSERT_TRUE(ModelView_ProjectBoxPoint(view, 0.7, 0, 0.5, &px, &py));
+  Drag({static_cast<LONG>(px), static_cast<LONG>(py)}, {static_cast<LONG>(px) + 30, static_cast<LONG>(py) + 20});
+  EXPECT_NE(Box().position.x, b0.position.x);
+  EXPECT_NE(Box().position.z, b0.position.z);
+  EXPECT_NEAR(Box().position.y, b0.position.y, 1e-12);
+  // The perspective view paints (GDI) without a GL context.
+  RedrawWindow(w->views[3], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+TEST_F(TrackMotionWindowTest, ADeletedTrackLetsGo) {
+  TrackMotion_ReleaseTrack(track);
+  EXPECT_EQ(w->track, nullptr);
+  const std::string before = Stored();
+  SendMessageW(view, WM_KEYDOWN, VK_RIGHT, 1);
+  EXPECT_TRUE(Stored() == before);
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_EQ(TrackMotionWindow_Get(), nullptr) << "the window closed";
+}
+
+}  // namespace
