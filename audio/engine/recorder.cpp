@@ -358,6 +358,8 @@ class CRecordInstance {
     }
     if (!open) return QZ_E_FILEMISSING;
     drawPeaks_ = settings_.peaksWhileRecording == 2 || (settings_.peaksWhileRecording == 1 && open == 1);
+    for (auto& entry : tracks_)
+      if (entry.second->peak) entry.second->peak->SetDrawn(drawPeaks_);
     recordStartSample_ = Transport_TimeToSamples(start < 0 ? 0 : start);
     stopSample_ = length < 0 ? INT64_MAX : Transport_TimeToSamples(end);
     loopFrames_ = looping ? Transport_TimeToSamples(loopStart + loopLength) - Transport_TimeToSamples(loopStart) : 0;

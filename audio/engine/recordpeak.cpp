@@ -11,7 +11,7 @@
 RecordPeak::RecordPeak() { InitializeCriticalSection(&lock_); }
 RecordPeak::~RecordPeak() { DeleteCriticalSection(&lock_); }
 
-HRESULT RecordPeak::Init(const WAVEFORMATEX* fileFormat, uint32_t ringStep) {
+HRESULT RecordPeak::Init(const WAVEFORMATEX* fileFormat, uint32_t ringStep, size_t ringLimit) {
   if (!fileFormat) return E_POINTER;
   if (fileFormat->wFormatTag != WAVE_FORMAT_PCM || (fileFormat->wBitsPerSample != 16 && fileFormat->wBitsPerSample != 24) ||
       fileFormat->nChannels < 1 || fileFormat->nChannels > 2 || ringStep < 4u * fileFormat->nChannels)
@@ -19,6 +19,7 @@ HRESULT RecordPeak::Init(const WAVEFORMATEX* fileFormat, uint32_t ringStep) {
   format_ = *fileFormat;
   format_.cbSize = 0;
   ringStep_ = ringStep;
+  ringLimit_ = ringLimit;
   try {
     ring_.assign(ringStep_ / sizeof(int16_t), 0);
   } catch (const std::bad_alloc&) {
@@ -35,11 +36,15 @@ bool RecordPeak::Grow(int64_t entriesNeeded) {
   const size_t values = size_t(entriesNeeded) * 2 * format_.nChannels;
   if (values <= ring_.size()) return true;
   if (cannotGrow_) return false;
+  size_t size = ring_.size();
+  while (size < values) size += ringStep_ / sizeof(int16_t);
+  if (ringLimit_ && size * sizeof(int16_t) > ringLimit_) {
+    cannotGrow_ = true;
+    return false;
+  }
   EnterCriticalSection(&lock_);
   bool grown = true;
   try {
-    size_t size = ring_.size();
-    while (size < values) size += ringStep_ / sizeof(int16_t);
     ring_.resize(size, 0);
   } catch (const std::bad_alloc&) {
     cannotGrow_ = true;
@@ -80,6 +85,14 @@ HRESULT RecordPeak::AddSamples(const void* samples, uint32_t frames, int64_t pos
 int32_t RecordPeak::GetPeaks(int64_t first, int64_t count, int16_t* out, int32_t pixels) {
   if (!ready_ || !out || pixels <= 0 || count <= 0 || first < 0) return 0;
   const uint32_t channels = format_.nChannels;
+  if (!drawn_) {
+    for (int32_t i = 0; i < pixels; ++i)
+      for (uint32_t c = 0; c < channels; ++c) {
+        out[size_t(i) * 2 * channels + 2 * c] = kQzPeakEmptyMin;
+        out[size_t(i) * 2 * channels + 2 * c + 1] = kQzPeakEmptyMax;
+      }
+    return pixels;
+  }
   EnterCriticalSection(&lock_);
   const int64_t entries = int64_t(ring_.size() / (2 * channels));
   const int64_t blocksDone = block_;
@@ -97,8 +110,16 @@ int32_t RecordPeak::GetPeaks(int64_t first, int64_t count, int16_t* out, int32_t
       record[2 * c] = kQzPeakEmptyMin;
       record[2 * c + 1] = kQzPeakEmptyMax;
     }
+    if (blocksDone - b0 > entries) {  // overwritten in the ring
+      const int16_t height = (i & 1) ? kRecordPeakLostHeight : 0;
+      for (uint32_t c = 0; c < channels; ++c) {
+        record[2 * c] = int16_t(-height);
+        record[2 * c + 1] = height;
+      }
+      ++filled;
+      continue;
+    }
     for (int64_t b = b0; b < b1 && b < blocksDone; ++b) {
-      if (blocksDone - b > entries) continue;  // overwritten in the ring
       const size_t at = size_t(b % entries) * 2 * channels;
       for (uint32_t c = 0; c < channels; ++c) {
         if (ring_[at + 2 * c] < record[2 * c]) record[2 * c] = ring_[at + 2 * c];

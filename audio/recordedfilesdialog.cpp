@@ -1,0 +1,311 @@
+#include "audio/recordedfilesdialog.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <cwctype>
+
+#include "kernel/audio/qzaudiopeak.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "ui/dialogtemplatebuilder.h"
+
+RecordedFilesPrefs g_recordedFilesPrefs;
+
+namespace {
+
+constexpr int kNameCapacity = 256;
+constexpr int kFolderNameRoom = 254;  // a name plus the folder stays a path
+constexpr int kUndoOpRecordedFiles = 300;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+
+std::wstring Text(UINT id, const wchar_t* fallback) {
+  const wchar_t* s = QzGetString(nullptr, id);
+  return s && *s ? s : fallback;
+}
+
+std::wstring FilePart(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring Extension(const std::wstring& name) {
+  const size_t dot = name.find_last_of(L'.');
+  return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+std::wstring InFolder(const wchar_t* folder, const std::wstring& name) {
+  std::wstring path = folder ? folder : L"";
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + name;
+}
+
+bool ValidFileName(const std::wstring& name) {
+  if (name.empty() || name.size() >= kNameCapacity) return false;
+  for (wchar_t c : name)
+    if (c < 32 || std::wcschr(L"\\/:*?\"<>|", c)) return false;
+  if (name.back() == L' ' || name.back() == L'.') return false;
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"COM1", L"COM2", L"COM3", L"COM4",
+                                            L"LPT1", L"LPT2", L"LPT3"};
+  const std::wstring stem = name.substr(0, name.find(L'.'));
+  for (const wchar_t* device : kDevices)
+    if (_wcsicmp(stem.c_str(), device) == 0) return false;
+  return true;
+}
+
+struct DialogState {
+  const wchar_t* folder;
+  std::vector<RecordedFile>* files;
+  HIMAGELIST images = nullptr;
+};
+
+void FillList(HWND dialog, DialogState* state) {
+  HWND list = GetDlgItem(dialog, kRecordedFilesList);
+  ListView_DeleteAllItems(list);
+  ListView_SetImageList(list, state->images, LVSIL_SMALL);
+  for (size_t i = 0; i < state->files->size(); ++i) {
+    RecordedFile& file = (*state->files)[i];
+    if (file.discard) continue;
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = ListView_GetItemCount(list);
+    item.pszText = const_cast<wchar_t*>(file.name.c_str());
+    item.lParam = LPARAM(i);
+    const int at = int(SendMessageW(list, LVM_INSERTITEMW, 0, LPARAM(&item)));
+    if (at == 0) {
+      ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+  }
+  RECT client;
+  GetClientRect(list, &client);
+  ListView_SetColumnWidth(list, 0, client.right - client.left);
+}
+
+RecordedFile* FileOf(HWND list, DialogState* state, int index) {
+  LVITEMW item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  if (index < 0 || !SendMessageW(list, LVM_GETITEMW, 0, LPARAM(&item))) return nullptr;
+  const size_t at = size_t(item.lParam);
+  return at < state->files->size() ? &(*state->files)[at] : nullptr;
+}
+
+void DeleteFiles(HWND dialog, DialogState* state, bool all) {
+  HWND list = GetDlgItem(dialog, kRecordedFilesList);
+  if (!list) return;
+  const int count = all ? ListView_GetItemCount(list) : int(ListView_GetSelectedCount(list));
+  if (count <= 0) return;
+  const std::wstring question =
+      Text(IDS_RECORDEDFILES_CONFIRM, L"Are you sure you want to delete the selected files from the drive?");
+  const std::wstring title = Text(IDS_RECORDEDFILES_TITLE, L"Recorded Files");
+  if (QzErrorHandler_ShowText(dialog, title.c_str(), question.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  for (int i = 0; i < count; ++i) {
+    const int index = all ? 0 : ListView_GetNextItem(list, -1, LVNI_SELECTED);
+    if (index < 0) break;
+    if (RecordedFile* file = FileOf(list, state, index)) file->discard = true;
+    ListView_DeleteItem(list, index);
+  }
+  if (ListView_GetItemCount(list) > 0) return;
+  const int button = all ? kRecordedFilesDeleteAll : kRecordedFilesDelete;
+  SendDlgItemMessageW(dialog, button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  if (all) {
+    EndDialog(dialog, IDCANCEL);
+    return;
+  }
+  EnableWindow(GetDlgItem(dialog, kRecordedFilesDelete), FALSE);
+  EnableWindow(GetDlgItem(dialog, kRecordedFilesDeleteAll), FALSE);
+  EnableWindow(GetDlgItem(dialog, kRecordedFilesRename), FALSE);
+  SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
+  SendDlgItemMessageW(dialog, IDOK, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  SetFocus(GetDlgItem(dialog, IDOK));
+}
+
+void StartRename(HWND dialog, DialogState* state) {
+  HWND list = GetDlgItem(dialog, kRecordedFilesList);
+  const int selected = int(ListView_GetSelectedCount(list));
+  if (selected < 1) return;
+  const int index = ListView_GetNextItem(list, -1, selected == 1 ? LVNI_SELECTED : LVNI_FOCUSED);
+  if (index < 0) return;
+  SetFocus(list);
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, index, 0));
+  const size_t folder = state->folder ? std::wcslen(state->folder) : 0;
+  const int limit = folder ? int(kFolderNameRoom - folder) : kNameCapacity - 1;
+  if (edit) SendMessageW(edit, EM_LIMITTEXT, limit > 0 ? limit : 1, 0);
+}
+
+// The end of a label edit: TRUE accepts the typed name.
+BOOL EndRename(HWND dialog, DialogState* state, NMLVDISPINFOW* info) {
+  if (!info->item.pszText) return FALSE;  // the edit was cancelled
+  HWND list = info->hdr.hwndFrom;
+  RecordedFile* file = FileOf(list, state, info->item.iItem);
+  if (!file) return TRUE;
+  std::wstring stored;
+  const HRESULT hr = RecordedFiles_CheckName(state->folder, file->name, info->item.pszText, &stored);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(dialog, MB_OK | MB_ICONWARNING, IDS_RECORDEDFILES_RENAMEFAILED, hr, info->item.pszText,
+                          0);
+    return FALSE;
+  }
+  file->name = stored;
+  ListView_SetItemText(list, info->item.iItem, 0, const_cast<wchar_t*>(stored.c_str()));
+  return FALSE;  // the text is set here, with the recorded extension
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      state = reinterpret_cast<DialogState*>(lparam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      SetWindowTextW(dialog, Text(IDS_RECORDEDFILES_TITLE, L"Recorded Files").c_str());
+      state->images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);
+      if (state->images) ImageList_AddIcon(state->images, LoadIconW(nullptr, IDI_APPLICATION));
+      CheckDlgButton(dialog, kRecordedFilesShowAfter,
+                     g_recordedFilesPrefs.showAfterRecording ? BST_CHECKED : BST_UNCHECKED);
+      SetDlgItemTextW(dialog, kRecordedFilesFolder, state->folder ? state->folder : L"");
+      FillList(dialog, state);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(wparam)) {
+        case kRecordedFilesDelete:
+        case kRecordedFilesDeleteAll:
+          DeleteFiles(dialog, state, LOWORD(wparam) == kRecordedFilesDeleteAll);
+          return TRUE;
+        case kRecordedFilesRename:
+          StartRename(dialog, state);
+          return TRUE;
+        case kRecordedFilesShowAfter:
+          g_recordedFilesPrefs.showAfterRecording =
+              IsDlgButtonChecked(dialog, kRecordedFilesShowAfter) == BST_CHECKED ? 1 : 0;
+          return TRUE;
+        case IDOK:
+        case IDCANCEL:
+          EndDialog(dialog, LOWORD(wparam));
+          return TRUE;
+      }
+      return FALSE;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lparam);
+      if (state && header->idFrom == kRecordedFilesList && header->code == LVN_ENDLABELEDITW) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, EndRename(dialog, state, reinterpret_cast<NMLVDISPINFOW*>(lparam)));
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_DESTROY:
+      if (state) {
+        ListView_SetImageList(GetDlgItem(dialog, kRecordedFilesList), nullptr, LVSIL_SMALL);
+        if (state->images) ImageList_Destroy(state->images);
+        state->images = nullptr;
+      }
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// The takes of `media` leave every event; an event left without a take goes.
+HRESULT DiscardTakes(QZPROJECT* project, QZMEDIA* media) {
+  HRESULT hr = S_OK;
+  for (int t = 0; project->tracks && t < project->tracks->count && SUCCEEDED(hr); ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = track->events ? track->events->count - 1 : -1; e >= 0 && SUCCEEDED(hr); --e) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      bool recorded = false;
+      for (int k = Event_GetTakeCount(event) - 1; k >= 0 && SUCCEEDED(hr); --k) {
+        QZTAKE* take = Event_GetTake(event, k);
+        if (!take || take->media != media) continue;
+        if (!recorded) hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
+        recorded = true;
+        if (SUCCEEDED(hr)) hr = Event_DeleteTake(project, event, take);
+      }
+      if (!recorded || FAILED(hr)) continue;
+      if (Event_GetTakeCount(event) == 0) {
+        hr = Track_DeleteEvent(project, event, 0);
+      } else if (!event->activeTake) {
+        hr = Event_SetActiveTake(project, event, 0);
+      }
+    }
+  }
+  return hr;
+}
+
+}  // namespace
+
+HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& current, const std::wstring& typed,
+                                std::wstring* stored) {
+  if (!stored) return E_POINTER;
+  if (!ValidFileName(typed)) return QZ_E_RECORDEDNAMEINVALID;
+  std::wstring name = typed;
+  const std::wstring recorded = Extension(current);
+  if (_wcsicmp(Extension(typed).c_str(), recorded.c_str()) != 0) name += recorded;
+  if (name.size() >= kNameCapacity) return QZ_E_RECORDEDNAMEINVALID;
+  if (_wcsicmp(name.c_str(), current.c_str()) != 0 &&
+      GetFileAttributesW(InFolder(folder, name).c_str()) != INVALID_FILE_ATTRIBUTES)
+    return QZ_E_RECORDEDNAMEEXISTS;
+  *stored = name;
+  return S_OK;
+}
+
+INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<RecordedFile>* files) {
+  if (!files || files->empty()) return 0;
+  for (RecordedFile& file : *files)
+    if (file.name.empty()) file.name = FilePart(file.path);
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  DialogTemplateBuilder builder(kDialogStyle, 220, 170, Text(IDS_RECORDEDFILES_TITLE, L"Recorded Files").c_str());
+  builder.Add(L"Edit", L"", kRecordedFilesFolder, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE, 7, 7, 206,
+              12);
+  builder.Add(WC_LISTVIEWW, L"", kRecordedFilesList,
+              LVS_LIST | LVS_NOCOLUMNHEADER | LVS_EDITLABELS | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP |
+                  WS_VISIBLE,
+              7, 24, 150, 120);
+  builder.Add(L"Button", L"&Delete", kRecordedFilesDelete, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 24, 50, 14);
+  builder.Add(L"Button", L"&Rename", kRecordedFilesRename, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 42, 50, 14);
+  builder.Add(L"Button", L"Delete &All", kRecordedFilesDeleteAll, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 60,
+              50, 14);
+  builder.Add(L"Button", L"Done", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 130, 50, 14);
+  builder.Add(L"Button", L"&Show after each recording session", kRecordedFilesShowAfter,
+              BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 150, 206, 12);
+  if (builder.Failed() || !builder.Template()) return -1;
+  DialogState state = {folder, files};
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), builder.Template(), owner, DialogProc, LPARAM(&state));
+}
+
+HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files) {
+  if (!project) return E_POINTER;
+  bool work = false;
+  (void)folder;
+  for (const RecordedFile& file : files) work = work || file.discard;
+  if (!work) return S_FALSE;
+  const bool opened = SUCCEEDED(UndoBegin(project, kUndoOpRecordedFiles, nullptr));
+  HRESULT hr = S_OK;
+  std::vector<const RecordedFile*> toDelete;
+  for (const RecordedFile& file : files) {
+    if (!file.discard || !file.media) continue;
+    hr = DiscardTakes(project, file.media);
+    if (FAILED(hr)) break;
+    toDelete.push_back(&file);
+  }
+  if (SUCCEEDED(hr) && !toDelete.empty()) UndoMarkModified(project);
+  if (opened) UndoEnd(project, FAILED(hr));
+  if (FAILED(hr)) return hr;
+  // The files go once their takes are out of the project.
+  for (const RecordedFile* file : toDelete) {
+    wchar_t peakPath[MAX_PATH] = {};
+    if (SUCCEEDED(QzAudioPeak_PeakFilePath(file->path.c_str(), peakPath, MAX_PATH))) DeleteFileW(peakPath);
+    if (!DeleteFileW(file->path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      hr = HRESULT_FROM_WIN32(GetLastError());
+  }
+  return hr;
+}

@@ -1,0 +1,70 @@
+// The recorded files dialog: after a recording session it lists the files
+// the session made and lets the user mark some or all for deletion or give
+// them new names. The dialog changes no file; RecordedFiles_Apply carries
+// out what it decided.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/results.h"
+
+struct QZPROJECT;
+struct QZMEDIA;
+
+// One file of the session as the dialog shows and edits it.
+struct RecordedFile {
+  QZMEDIA* media = nullptr;
+  std::wstring path;     // where the recording wrote it
+  std::wstring name;     // file name with extension; Rename edits it
+  bool discard = false;  // Delete or Delete All marked it
+};
+
+// Whether the recorder offers the dialog after each recording session (the
+// dialog's check box writes it at once).
+struct RecordedFilesPrefs {
+  int32_t showAfterRecording = 1;
+};
+extern RecordedFilesPrefs g_recordedFilesPrefs;
+
+// Control ids of the dialog.
+enum : WORD {
+  kRecordedFilesFolder = 1502,
+  kRecordedFilesList = 1226,
+  kRecordedFilesShowAfter = 1403,
+  kRecordedFilesRename = 32001,
+  kRecordedFilesDelete = 32002,
+  kRecordedFilesDeleteAll = 32004,
+};
+
+// Texts (fallbacks in the code when the language resources lack them).
+enum : UINT {
+  IDS_RECORDEDFILES_TITLE = 17240,       // "Recorded Files"
+  IDS_RECORDEDFILES_CONFIRM = 17241,     // "Are you sure you want to delete the selected files from the drive?"
+  IDS_RECORDEDFILES_RENAMEFAILED = 17242,  // "Renaming the file failed (%08X): %s"
+};
+
+constexpr HRESULT QZ_E_RECORDEDNAMEINVALID = QzFail(0x0D);  // not a valid file name
+constexpr HRESULT QZ_E_RECORDEDNAMEEXISTS = QzFail(0x32);   // a file of that name is in the folder
+
+// Runs the dialog modally over `files` (the name fields are filled from the
+// paths first): 0 without showing anything when there are none, IDOK for
+// Done, IDCANCEL on cancel or after Delete All emptied the list.
+INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<RecordedFile>* files);
+
+// The name as it will be stored: the recorded file's extension is appended
+// when `typed` has none or another one. QZ_E_RECORDEDNAMEINVALID for a name
+// that is not a valid file name, QZ_E_RECORDEDNAMEEXISTS when another file of
+// that name is in `folder`.
+HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& current, const std::wstring& typed,
+                                std::wstring* stored);
+
+// Carries out the dialog's decisions in one undo step: the takes of every
+// discarded file are deleted from the project's events (an event left
+// without a take is deleted) and the file and its peak file are deleted from
+// the drive. S_FALSE when nothing was discarded. Stand-in for renames: a
+// new name is kept in the file's `name` only; moving the file and its
+// media record to it is still to be built.
+HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files);
