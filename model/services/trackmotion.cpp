@@ -19,6 +19,7 @@ struct QuietTrackMotion final : IModelTrackMotion {
     return E_NOTIMPL;
   }
   void AttachTrack(void*, QZTRACK*) override {}
+  HRESULT FromVideoMotion(QZTRACK*, const VideoMotionRecord*) override { return S_FALSE; }
 };
 
 QzService<IModelTrackMotion, QuietTrackMotion> g_service;
@@ -72,4 +73,9 @@ HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
   return motion ? g_service->Copy(motion, track, copy) : S_OK;
+}
+
+HRESULT TrackMotion_FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record) {
+  if (!track || !record) return E_POINTER;
+  return g_service->FromVideoMotion(track, record);
 }

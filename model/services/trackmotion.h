@@ -11,6 +11,7 @@
 class ITrackMotionKeyframes;
 struct IStream;
 struct QZTRACK;
+struct VideoMotionRecord;
 
 // Masks of TrackMotion_HasMotion.
 enum : int {
@@ -41,6 +42,9 @@ struct IModelTrackMotion {
   }
   // The record now belongs to `track` (records move between tracks in undo).
   virtual void AttachTrack(void* /*motion*/, QZTRACK* /*track*/) {}
+  // Builds the track's own motion from an older project's video-motion
+  // record when the own motion is not present; S_FALSE when nothing was made.
+  virtual HRESULT FromVideoMotion(QZTRACK* /*track*/, const VideoMotionRecord* /*record*/) { return S_FALSE; }
 
  protected:
   ~IModelTrackMotion() = default;
@@ -71,6 +75,11 @@ HRESULT TrackMotion_LoadData(IStream* stream, QZTRACK* track, void** motion);
 HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy);
 // Tells a record which track holds it now; nothing for null.
 void TrackMotion_AttachTrack(void* motion, QZTRACK* track);
+// Older projects kept a track's motion as a video-motion record: builds the
+// track's own motion from it unless the track already has its own; S_FALSE
+// when nothing was made (and without an implementation). The caller frees
+// the record.
+HRESULT TrackMotion_FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record);
 // Opens the track motion window on the track (the parent block's motion with
 // `parentBlock`) at the time; E_POINTER without a track, E_NOTIMPL without a window.
 HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time);
