@@ -6,6 +6,7 @@
 
 #include "model/core/track.h"
 #include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotion/trackmotionedit.h"
 #include "motion/trackmotion/trackmotionlegacy.h"
 #include "motion/trackmotion/trackmotionpersist.h"
 #include "motion/trackmotion/trackmotionrows.h"
@@ -72,6 +73,9 @@ class TrackMotionModelService final : public IModelTrackMotion {
   }
   void AttachTrack(void* motion, QZTRACK* track) override {
     if (motion) Set(motion)->track = track;
+  }
+  HRESULT ApplyTimelineEdit(void* motion, int64_t start, int64_t length, int kind, BOOL respectPins) override {
+    return TrackMotion_ApplyTimelineEdit(Set(motion), start, length, kind, respectPins);
   }
   HRESULT FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record) override {
     if (!track || !record) return E_POINTER;

@@ -45,6 +45,13 @@ struct IModelTrackMotion {
   // Builds the track's own motion from an older project's video-motion
   // record when the own motion is not present; S_FALSE when nothing was made.
   virtual HRESULT FromVideoMotion(QZTRACK* /*track*/, const VideoMotionRecord* /*record*/) { return S_FALSE; }
+  // Applies a timeline edit of [start, start + length) to every row of a
+  // record: kind 0 delete, 1 delete and close, 2 open, 3 open and reorder
+  // (the ripple with pins, kept when `respectPins`).
+  virtual HRESULT ApplyTimelineEdit(void* /*motion*/, int64_t /*start*/, int64_t /*length*/, int /*kind*/,
+                                    BOOL /*respectPins*/) {
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IModelTrackMotion() = default;
@@ -80,6 +87,9 @@ void TrackMotion_AttachTrack(void* motion, QZTRACK* track);
 // when nothing was made (and without an implementation). The caller frees
 // the record.
 HRESULT TrackMotion_FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record);
+// A timeline edit applied to a record's rows (see IModelTrackMotion);
+// E_NOTIMPL without an implementation.
+HRESULT TrackMotion_ApplyTimelineEditData(void* motion, int64_t start, int64_t length, int kind, BOOL respectPins);
 // Opens the track motion window on the track (the parent block's motion with
 // `parentBlock`) at the time; E_POINTER without a track, E_NOTIMPL without a window.
 HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time);

@@ -112,6 +112,11 @@ TEST_F(TrackMotionTimelineEditTest, PinnedKeyframesStayThroughTheRippleShift) {
   QzList_Item<TrackMotionKeyframeHead>(Motion(track, 0)->rows[0], 1)->flags |= kTrackMotionKeyPinned;
   ASSERT_EQ(KeyframeList_EditTimes(Motion(track, 0), kSecond, 2 * kSecond, 3, TRUE), S_OK);
   EXPECT_EQ(Times(track, 0, 0), (std::vector<int64_t>{0, 2 * kSecond, 5 * kSecond}));
+  // Moved onto a pinned keyframe's time: both stay, one tick apart.
+  ASSERT_EQ(KeyframeList_EditTimes(Motion(track, 0), 4 * kSecond, -3 * kSecond, 3, TRUE), S_OK);
+  EXPECT_EQ(Times(track, 0, 0), (std::vector<int64_t>{0, 2 * kSecond, 2 * kSecond + 1}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(QzList_Item<TrackMotionKeyframeHead>(Motion(track, 0)->rows[0], i)->flags & kTrackMotionKeyMoved, 0u);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ bool EditRow(tQZLIST* list, int64_t start, int64_t length, int kind, BOOL respec
     }
     if (kind == kTrackMotionEditDeleteClose && k->time >= end) k->time -= length;
     if ((kind == kTrackMotionEditOpen || kind == kTrackMotionEditOpenReorder) && k->time >= start) {
-      k->time += length;
+      k->time = k->time + length < 0 ? 0 : k->time + length;
       if (kind == kTrackMotionEditOpenReorder) k->flags |= kTrackMotionKeyMoved;
     }
     ++i;
@@ -37,7 +37,8 @@ bool EditRow(tQZLIST* list, int64_t start, int64_t length, int kind, BOOL respec
 
 HRESULT TrackMotion_ApplyTimelineEdit(TrackMotionData* set, int64_t start, int64_t length, int kind,
                                       BOOL respectPins) {
-  if (kind < kTrackMotionEditDelete || kind > kTrackMotionEditOpenReorder || length < 0) return E_INVALIDARG;
+  if (kind < kTrackMotionEditDelete || kind > kTrackMotionEditOpenReorder) return E_INVALIDARG;
+  if (length < 0 && kind < kTrackMotionEditOpen) return E_INVALIDARG;
   if (!TrackMotion_IsPresent(set)) return S_FALSE;
   const int rows = TrackMotion_Is3D(set) ? 1 : kTrackMotionRows;
   for (int row = 0; row < rows; ++row) {

@@ -17,7 +17,9 @@ enum TrackMotionEditKind : int {
 
 // Applies the edit of [start, start + length) to every row of the set (one
 // row for a 3-D set). With `respectPins`, pinned keyframes stay where they
-// are. A row left empty gets one default keyframe at time 0. S_FALSE for an
-// absent set; E_INVALIDARG for an unknown kind or a negative length.
+// are. A row left empty gets one default keyframe at time 0. The opening
+// kinds take a negative length too (the ripple back; times stop at 0).
+// S_FALSE for an absent set; E_INVALIDARG for an unknown kind or a negative
+// length of a deletion.
 HRESULT TrackMotion_ApplyTimelineEdit(TrackMotionData* set, int64_t start, int64_t length, int kind,
                                       BOOL respectPins);

@@ -42,6 +42,8 @@ TEST_F(TrackMotionEditTest, EditsOfARangeMoveAndDeleteTheKeyframes) {
        {0, 99 * kSecond / 10, 15 * kSecond, 35 * kSecond}},
       {"open and reorder", kTrackMotionEditOpenReorder, 10 * kSecond, 5 * kSecond, row,
        {0, 15 * kSecond, 20 * kSecond, 25 * kSecond, 35 * kSecond}},
+      {"ripple back onto a keyframe", kTrackMotionEditOpenReorder, 15 * kSecond, -5 * kSecond, row,
+       {0, 10 * kSecond, 10 * kSecond + 1, 15 * kSecond, 25 * kSecond}},
       {"empty range", kTrackMotionEditDeleteClose, 12 * kSecond, 0, row, row},
       {"range past the end", kTrackMotionEditDelete, 40 * kSecond, 5 * kSecond, row, row},
   };
