@@ -1,13 +1,15 @@
-// OpenWindow opens the Track Motion window; the keyframe rows are not offered
-// to the timeline yet (GetKeyframes gives null) until the keyframe source
-// replaces that answer.
+// OpenWindow opens the Track Motion window; GetKeyframes offers a set's rows
+// to the project model's timeline edits.
 #include "motion/trackmotionmodelservice.h"
 
 #include <new>
 
 #include "model/core/track.h"
 #include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotion/trackmotionedit.h"
+#include "motion/trackmotion/trackmotionlegacy.h"
 #include "motion/trackmotion/trackmotionpersist.h"
+#include "motion/trackmotion/trackmotionrows.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 
 namespace {
@@ -26,7 +28,9 @@ class TrackMotionModelService final : public IModelTrackMotion {
     TrackMotion_Free(Set(motion));
     delete Set(motion);
   }
-  ITrackMotionKeyframes* GetKeyframes(void* /*motion*/) override { return nullptr; }
+  ITrackMotionKeyframes* GetKeyframes(void* motion) override {
+    return TrackMotion_IsPresent(Set(motion)) ? TrackMotion_RowView(Set(motion)) : nullptr;
+  }
   HRESULT OpenWindow(QZTRACK* track, BOOL parentBlock, int64_t time) override {
     return track ? TrackMotionWindow_Show(track, parentBlock, time) : E_POINTER;
   }
@@ -69,6 +73,27 @@ class TrackMotionModelService final : public IModelTrackMotion {
   }
   void AttachTrack(void* motion, QZTRACK* track) override {
     if (motion) Set(motion)->track = track;
+  }
+  HRESULT ApplyTimelineEdit(void* motion, int64_t start, int64_t length, int kind, BOOL respectPins) override {
+    return TrackMotion_ApplyTimelineEdit(Set(motion), start, length, kind, respectPins);
+  }
+  HRESULT FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record) override {
+    if (!track || !record) return E_POINTER;
+    void*& own = track->video.blocks[0].motion;
+    if (TrackMotion_IsPresent(Set(own))) return S_FALSE;
+    const bool made = own == nullptr;
+    auto* set = made ? new (std::nothrow) TrackMotionData{} : Set(own);
+    if (!set) return E_OUTOFMEMORY;
+    HRESULT hr = TrackMotion_ConvertLegacy(set, record, track);
+    if (made) {
+      if (hr == S_OK && TrackMotion_IsPresent(set)) {
+        own = set;
+      } else {
+        TrackMotion_Free(set);
+        delete set;
+      }
+    }
+    return hr;
   }
 };
 

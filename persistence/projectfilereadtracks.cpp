@@ -3,11 +3,13 @@
 #include "kernel/text/qzerrortext.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/core/envelope.h"
+#include "model/core/motiondata.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/trackmotion.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
@@ -147,6 +149,18 @@ HRESULT ReadTrackItem(ProjectFileReadContext& c, const ChunkIOEntry& e, QZTRACK*
     return ProjectFileReader_ReadChain(c, e.size, &video.blocks[1].chain, track, kContextTrack11);
   if (IsList(e, kListTrackOldFxChain))
     return ProjectFileReader_ReadChain(c, e.size, &video.secondChain, track, kContextOldTrack);
+  if (IsList(e, kListTrackOldMotion)) {
+    // Older files kept the track's motion as a video-motion record; it
+    // becomes the track's own motion unless that was read already.
+    VideoMotionRecord record{};
+    HRESULT hr = ReadSingleChunkList(c, e.size, kChunkVideoMotion, &record, track);
+    if (SUCCEEDED(hr)) {
+      HRESULT made = TrackMotion_FromVideoMotion(track, &record);
+      if (FAILED(made)) hr = made;
+    }
+    VideoMotion_FreeData(&record, FALSE);
+    return hr;
+  }
   if (IsList(e, kListTrackMotion1)) return ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[0].motion, track);
   if (IsList(e, kListTrackMotion2)) return ReadSingleChunkList(c, e.size, kChunkTrackMotion, &video.blocks[1].motion, track);
   return S_OK;

@@ -19,6 +19,8 @@ struct QuietTrackMotion final : IModelTrackMotion {
     return E_NOTIMPL;
   }
   void AttachTrack(void*, QZTRACK*) override {}
+  HRESULT FromVideoMotion(QZTRACK*, const VideoMotionRecord*) override { return S_FALSE; }
+  HRESULT ApplyTimelineEdit(void*, int64_t, int64_t, int, BOOL) override { return E_NOTIMPL; }
 };
 
 QzService<IModelTrackMotion, QuietTrackMotion> g_service;
@@ -72,4 +74,14 @@ HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
   return motion ? g_service->Copy(motion, track, copy) : S_OK;
+}
+
+HRESULT TrackMotion_FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record) {
+  if (!track || !record) return E_POINTER;
+  return g_service->FromVideoMotion(track, record);
+}
+
+HRESULT TrackMotion_ApplyTimelineEditData(void* motion, int64_t start, int64_t length, int kind, BOOL respectPins) {
+  if (!motion) return S_FALSE;
+  return g_service->ApplyTimelineEdit(motion, start, length, kind, respectPins);
 }

@@ -11,6 +11,7 @@
 class ITrackMotionKeyframes;
 struct IStream;
 struct QZTRACK;
+struct VideoMotionRecord;
 
 // Masks of TrackMotion_HasMotion.
 enum : int {
@@ -41,6 +42,16 @@ struct IModelTrackMotion {
   }
   // The record now belongs to `track` (records move between tracks in undo).
   virtual void AttachTrack(void* /*motion*/, QZTRACK* /*track*/) {}
+  // Builds the track's own motion from an older project's video-motion
+  // record when the own motion is not present; S_FALSE when nothing was made.
+  virtual HRESULT FromVideoMotion(QZTRACK* /*track*/, const VideoMotionRecord* /*record*/) { return S_FALSE; }
+  // Applies a timeline edit of [start, start + length) to every row of a
+  // record: kind 0 delete, 1 delete and close, 2 open, 3 open and reorder
+  // (the ripple with pins, kept when `respectPins`).
+  virtual HRESULT ApplyTimelineEdit(void* /*motion*/, int64_t /*start*/, int64_t /*length*/, int /*kind*/,
+                                    BOOL /*respectPins*/) {
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IModelTrackMotion() = default;
@@ -71,6 +82,14 @@ HRESULT TrackMotion_LoadData(IStream* stream, QZTRACK* track, void** motion);
 HRESULT TrackMotion_CopyData(const void* motion, QZTRACK* track, void** copy);
 // Tells a record which track holds it now; nothing for null.
 void TrackMotion_AttachTrack(void* motion, QZTRACK* track);
+// Older projects kept a track's motion as a video-motion record: builds the
+// track's own motion from it unless the track already has its own; S_FALSE
+// when nothing was made (and without an implementation). The caller frees
+// the record.
+HRESULT TrackMotion_FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record);
+// A timeline edit applied to a record's rows (see IModelTrackMotion);
+// E_NOTIMPL without an implementation.
+HRESULT TrackMotion_ApplyTimelineEditData(void* motion, int64_t start, int64_t length, int kind, BOOL respectPins);
 // Opens the track motion window on the track (the parent block's motion with
 // `parentBlock`) at the time; E_POINTER without a track, E_NOTIMPL without a window.
 HRESULT TrackMotionWindow_Open(QZTRACK* track, BOOL parentBlock, int64_t time);

@@ -23,6 +23,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/services/foldersummary.h"
 #include "model/services/markerstreams.h"
+#include "model/services/trackmotion.h"
 #include "model/storage/audiopropsrecord.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/objectstate.h"
@@ -267,9 +268,13 @@ HRESULT LoadVideoMotion(void* owner, IStream* stream) {
     return hr;
   }
   if (HasTag(owner, QZTRACK_TAG)) {
-    // A record without keyframes holds nothing to rebuild into track motion.
+    // An older track's motion: rebuilt into its own track motion.
     VideoMotionRecord record{};
     HRESULT hr = VideoMotionData_Load(stream, &record, owner);
+    if (SUCCEEDED(hr)) {
+      HRESULT made = TrackMotion_FromVideoMotion(static_cast<QZTRACK*>(owner), &record);
+      if (FAILED(made)) hr = made;
+    }
     VideoMotion_FreeData(&record, FALSE);
     return hr;
   }

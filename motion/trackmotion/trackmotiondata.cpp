@@ -8,6 +8,7 @@
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/video/videocontext.h"
+#include "motion/trackmotion/trackmotionrows.h"
 #include "motion/trackmotion/keyframecurve.h"
 #include "motion/trackmotion/trackmotioneval.h"
 
@@ -155,6 +156,7 @@ HRESULT TrackMotion_Init(TrackMotionData* set, QZTRACK* track, double aspect, BO
 
 void TrackMotion_Free(TrackMotionData* set) {
   if (!set) return;
+  TrackMotion_DropRowView(set);
   for (tQZLIST* list : set->rows)
     if (list) QzList_Destroy(list);
   *set = TrackMotionData{};
