@@ -8,8 +8,9 @@
 // The stored defaults and last choices of Paste Repeat.
 struct PasteRepeatSettings {
   int32_t evenSpacing = 1;          // "Paste Repeat Even Spacing", metric 10247 (1 seamless)
-  int32_t timeFormat = 1;           // "Paste Repeat Default Format", metric 10248
+  int32_t timeFormat = 1;           // "Paste Repeat Default Format", metric 10248: the spacing's unit (1 seconds)
   int32_t count = 1;                // "Paste Repeat Object Count", metric 10249
+  int32_t maxCount = 100;           // "Paste Repeat Max Pastes", metric 10282: the count's upper bound
   double spacing = 10000000.0;      // "Paste Repeat Default Spacing", metric 10250, 100-ns units
 };
 

@@ -153,6 +153,17 @@ CQzString QzXml_UnescapeText(const wchar_t* text);
 CQzString QzXml_EscapeText(const CQzString& text);
 CQzString QzXml_UnescapeText(const CQzString& text);
 
+// The plain escaping of template texts: "<" and ">" always, "&" unless it
+// already begins "&amp;" (so a text escaped once stays as it is).
+// 1 when the text holds something to escape, else 0 (also for no text).
+int XmlText_NeedsEscape(const wchar_t* text);
+// Characters of the escaped text, without the terminator.
+size_t XmlText_EscapedLength(const wchar_t* text);
+// Writes the escaped text, terminated, into out (capacity characters with the
+// terminator): E_POINTER without out or text, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)
+// (out left empty) when it does not fit.
+HRESULT XmlText_Escape(wchar_t* out, size_t capacity, const wchar_t* text);
+
 HRESULT QzXml_ExchangeStringAttribute(ISAXAttributes* attributes, CQzString* attributeText, CQzString* value,
                                       const wchar_t* name, const CQzString& defaultValue);
 HRESULT QzXml_ExchangeIntAttribute(ISAXAttributes* attributes, CQzString* attributeText, int32_t* value,

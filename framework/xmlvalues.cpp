@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cwchar>
 #include <cwctype>
 
 #include "framework/xml.h"
@@ -246,6 +247,57 @@ CQzString QzXml_EscapeText(const CQzString& text) {
   result.Replace(L"\r\n", L"\n");
   result.Replace(L"\r", L"&#13;");
   return result;
+}
+
+namespace {
+constexpr wchar_t kEscapedAmpersand[] = L"&amp;";
+constexpr size_t kEscapedAmpersandLength = 5;
+
+// The replacement of text[0] (null when it stays).
+const wchar_t* PlainEscapeOf(const wchar_t* text) {
+  switch (*text) {
+    case L'<': return L"&lt;";
+    case L'>': return L"&gt;";
+    case L'&': return wcsncmp(text, kEscapedAmpersand, kEscapedAmpersandLength) == 0 ? nullptr : kEscapedAmpersand;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+int XmlText_NeedsEscape(const wchar_t* text) {
+  if (!text) return 0;
+  for (; *text; ++text)
+    if (PlainEscapeOf(text)) return 1;
+  return 0;
+}
+
+size_t XmlText_EscapedLength(const wchar_t* text) {
+  size_t length = 0;
+  if (!text) return 0;
+  for (; *text; ++text) {
+    const wchar_t* replacement = PlainEscapeOf(text);
+    length += replacement ? wcslen(replacement) : 1;
+  }
+  return length;
+}
+
+HRESULT XmlText_Escape(wchar_t* out, size_t capacity, const wchar_t* text) {
+  if (!out || !text) return E_POINTER;
+  if (capacity == 0) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+  if (XmlText_EscapedLength(text) + 1 > capacity) {
+    *out = L'\0';
+    return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+  }
+  wchar_t* put = out;
+  for (; *text; ++text) {
+    if (const wchar_t* replacement = PlainEscapeOf(text)) {
+      for (; *replacement; ++replacement) *put++ = *replacement;
+    } else {
+      *put++ = *text;
+    }
+  }
+  *put = L'\0';
+  return S_OK;
 }
 
 CQzString QzXml_UnescapeText(const CQzString& text) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,6 +139,80 @@ TEST(QzXmlValueTest, EscapingRoundTrips) {
   EXPECT_EQ(QzXml_AppendAttribute(&attributes, L"urn:x", L"a", L"a", L"", L"v"), E_NOTIMPL);
   EXPECT_EQ(QzXml_AppendAttribute(&attributes, L"", L"a", L"A", L"", L"v"), E_NOTIMPL);
   EXPECT_EQ(QzXml_AppendAttribute(&attributes, L"", nullptr, L"a", L"", L"v"), E_INVALIDARG);
+}
+
+// The template escaping leaves an "&amp;" that is already there alone.
+TEST(XmlTextTest, EscapesAnglesAndLoneAmpersands) {
+  const struct {
+    const wchar_t* text;
+    int needs;
+    const wchar_t* escaped;
+  } cases[] = {
+      {L"", 0, L""},
+      {L"plain text", 0, L"plain text"},
+      {L"&amp;", 0, L"&amp;"},
+      {L"a&amp;b", 0, L"a&amp;b"},
+      {L"a&b<c", 1, L"a&amp;b&lt;c"},
+      {L"x>y", 1, L"x&gt;y"},
+      {L"&", 1, L"&amp;"},
+      {L"&am", 1, L"&amp;am"},
+      {L"&amp", 1, L"&amp;amp"},
+      {L"&lt;", 1, L"&amp;lt;"},
+      {L"&&amp;&", 1, L"&amp;&amp;&amp;"},
+      {L"<<>>", 1, L"&lt;&lt;&gt;&gt;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text \"" << std::wstring(c.text) << "\"");
+    EXPECT_EQ(XmlText_NeedsEscape(c.text), c.needs);
+    const size_t length = XmlText_EscapedLength(c.text);
+    EXPECT_EQ(length, wcslen(c.escaped));
+    std::vector<wchar_t> out(length + 1, L'#');
+    ASSERT_EQ(XmlText_Escape(out.data(), out.size(), c.text), S_OK);
+    EXPECT_EQ(std::wstring(out.data()), c.escaped);
+    if (length > 0) {
+      std::vector<wchar_t> tight(length, L'#');
+      EXPECT_EQ(XmlText_Escape(tight.data(), tight.size(), c.text), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER))
+          << "one character short";
+      EXPECT_EQ(tight[0], L'\0') << "a refused escape leaves an empty text";
+    }
+  }
+  EXPECT_EQ(XmlText_NeedsEscape(nullptr), 0);
+  wchar_t out[4];
+  EXPECT_EQ(XmlText_Escape(out, 4, nullptr), E_POINTER);
+  EXPECT_EQ(XmlText_Escape(nullptr, 4, L"a"), E_POINTER);
+}
+
+// Random texts of the escaped characters: the escaped text holds no bare
+// "<", ">" or lone "&", and reading the three entities back gives the text
+// (for texts that do not already hold "&amp;").
+TEST(XmlTextTest, EscapedTextReadsBackForRandomTexts) {
+  const wchar_t alphabet[] = L"&<>a;mp";
+  for (uint32_t seed : {1u, 7u, 42u, 1234u, 99991u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 200; ++round) {
+      std::wstring text;
+      const int length = static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) text += alphabet[random() % (sizeof(alphabet) / sizeof(wchar_t) - 1)];
+      if (text.find(L"&amp;") != std::wstring::npos) continue;
+      std::vector<wchar_t> out(XmlText_EscapedLength(text.c_str()) + 1);
+      ASSERT_EQ(XmlText_Escape(out.data(), out.size(), text.c_str()), S_OK) << "seed " << seed;
+      const std::wstring escaped = out.data();
+      EXPECT_EQ(escaped.find_first_of(L"<>"), std::wstring::npos) << "seed " << seed;
+      EXPECT_EQ(XmlText_NeedsEscape(text.c_str()), text.find_first_of(L"&<>") != std::wstring::npos ? 1 : 0)
+          << "seed " << seed;
+      std::wstring back;
+      for (size_t i = 0; i < escaped.size();) {
+        ASSERT_TRUE(escaped[i] != L'&' || escaped.compare(i, 4, L"&lt;") == 0 || escaped.compare(i, 4, L"&gt;") == 0 ||
+                    escaped.compare(i, 5, L"&amp;") == 0)
+            << "seed " << seed << ": a bare ampersand in " << testing::PrintToString(escaped);
+        if (escaped.compare(i, 4, L"&lt;") == 0) back += L'<', i += 4;
+        else if (escaped.compare(i, 4, L"&gt;") == 0) back += L'>', i += 4;
+        else if (escaped.compare(i, 5, L"&amp;") == 0) back += L'&', i += 5;
+        else back += escaped[i++];
+      }
+      EXPECT_EQ(back, text) << "seed " << seed;
+    }
+  }
 }
 
 TEST(QzXmlValueTest, NameTables) {

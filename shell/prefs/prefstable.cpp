@@ -133,6 +133,7 @@ const PrefRow kRows[] = {
     {L"Paste Repeat Even Spacing", PREF_AT(editing.pasteRepeat.evenSpacing), PREF_BOOL, 10247, 0, 1},
     {L"Paste Repeat Default Format", PREF_AT(editing.pasteRepeat.timeFormat), PREF_INT, 10248, 0, 0},
     {L"Paste Repeat Object Count", PREF_AT(editing.pasteRepeat.count), PREF_INT, 10249, 1, 9999},
+    {L"Paste Repeat Max Pastes", PREF_AT(editing.pasteRepeat.maxCount), PREF_INT, 10282, 1, 9999},
     {L"Paste Repeat Default Spacing", PREF_AT(editing.pasteRepeat.spacing), PREF_DOUBLE, 10250, 0, 1e15},
     {L"fCreateNewGeneratorInstance", PREF_AT(editing.createNewGeneratorInstance), PREF_BOOL, 11214, 0, 1},
     {nullptr, PREF_AT(editing.monoClipsByChannelWord), PREF_BOOL, 11215, 0, 1},

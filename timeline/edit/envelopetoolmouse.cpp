@@ -724,14 +724,15 @@ HRESULT TrackView_EnvelopePointsPaste(TrackViewContext* ctx, BOOL keepCursor, in
     copies = stored.count;
     spacing = stored.spacing;
     seamless = stored.evenSpacing;
+    int32_t unit = stored.timeFormat;
     QZTIMESETTINGS format = ctx->timeFormat;
-    const int answer = PasteRepeatDialog_Show(ctx->window, &format, &copies, &spacing, &seamless);
+    const int answer = PasteRepeatDialog_Show(ctx->window, &format, &copies, &spacing, &seamless, &unit);
     if (answer < 0) return E_FAIL;
     if (answer > 0) return S_FALSE;  // cancelled: nothing to tell
     stored.count = copies;
     stored.spacing = spacing;
     stored.evenSpacing = seamless;
-    stored.timeFormat = format.timeFormat;
+    stored.timeFormat = unit;
   }
   if (copies < 1) return S_FALSE;
   EnvelopeList* target = nullptr;

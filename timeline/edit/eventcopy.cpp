@@ -515,14 +515,15 @@ HRESULT TrackView_Paste(TrackViewContext* ctx, int insert, int count) {
   int32_t copies = stored.count;
   double spacing = stored.spacing;
   int32_t even = stored.evenSpacing;
+  int32_t unit = stored.timeFormat;
   QZTIMESETTINGS format = ctx->timeFormat;
-  const int answer = PasteRepeatDialog_Show(ctx->window, &format, &copies, &spacing, &even);
+  const int answer = PasteRepeatDialog_Show(ctx->window, &format, &copies, &spacing, &even, &unit);
   if (answer < 0) return E_FAIL;
   if (answer > 0) return QZ_E_CANCELLED;
   stored.count = copies;
   stored.spacing = spacing;
   stored.evenSpacing = even;
-  stored.timeFormat = format.timeFormat;
+  stored.timeFormat = unit;
   if (copies < 1 || (!even && spacing < 0)) return E_INVALIDARG;
   return PlaceCopies(ctx, insert, copies, even, std::llround(spacing), clone);
 }

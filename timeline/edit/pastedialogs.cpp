@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kTextCapacity = 64;
 constexpr int kDialogFailed = -1;
+constexpr double kUnitsPerMillisecond = 10000.0;
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* s = QzGetString(nullptr, id);
@@ -44,29 +45,68 @@ void Complain(HWND dialog, UINT id, int control) {
   SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 
-// A whole number from 1 to the maximum, blanks around it allowed.
-bool ParseCount(const std::wstring& text, int32_t* out) {
+// A whole number, blanks around it allowed, clamped to 1..maximum; an empty
+// text keeps *out. False for text that is not a whole number.
+bool ParseCount(const std::wstring& text, int32_t maximum, int32_t* out) {
   const wchar_t* p = text.c_str();
   while (iswspace(*p)) ++p;
-  if (!iswdigit(*p)) return false;
+  if (!*p) return true;
+  const wchar_t* digits = (*p == L'-' || *p == L'+') ? p + 1 : p;
+  if (!iswdigit(*digits)) return false;
   wchar_t* end = nullptr;
-  const long value = wcstol(p, &end, 10);
+  const long long value = wcstoll(p, &end, 10);
   while (iswspace(*end)) ++end;
-  if (*end || value < 1 || value > kPasteRepeatMaxCount) return false;
-  *out = static_cast<int32_t>(value);
+  if (*end) return false;
+  if (maximum < 1) maximum = 1;
+  *out = value < 1 ? 1 : value > maximum ? maximum : static_cast<int32_t>(value);
   return true;
 }
+
+// A decimal number, blanks around it allowed; false for anything else.
+bool ParseNumber(const std::wstring& text, double* out) {
+  const wchar_t* p = text.c_str();
+  while (iswspace(*p)) ++p;
+  if (!*p) return false;
+  wchar_t* end = nullptr;
+  const double value = wcstod(p, &end);
+  if (end == p) return false;
+  while (iswspace(*end)) ++end;
+  if (*end || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
+}
+
+std::wstring NumberText(double value) {
+  wchar_t text[kTextCapacity] = {};
+  swprintf(text, kTextCapacity, L"%.3f", value);
+  return text;
+}
+
+const wchar_t* const kUnitNames[kPasteUnitCount] = {
+    L"Minutes",       L"Seconds",          L"Milliseconds",          L"Frames",
+    L"Measures",      L"Quarter notes",    L"Quarter-note triplets", L"Eighth notes",
+    L"Eighth-note triplets", L"Sixteenth notes", L"Sixteenth-note triplets", L"Thirty-second notes",
+    L"Thirty-second-note triplets"};
 
 struct PasteRepeatState {
   const QZTIMESETTINGS* format;
   int32_t count;
   double spacing;
   int32_t even;
+  int32_t unit;
+  int32_t maxCount;
 };
 
 void EnableSpacing(HWND dialog) {
-  EnableWindow(GetDlgItem(dialog, kPasteRepeatSpacingEdit),
-               IsDlgButtonChecked(dialog, kPasteRepeatSpaced) == BST_CHECKED);
+  const BOOL spaced = IsDlgButtonChecked(dialog, kPasteRepeatSpaced) == BST_CHECKED;
+  EnableWindow(GetDlgItem(dialog, kPasteRepeatSpacingEdit), spaced);
+  EnableWindow(GetDlgItem(dialog, kPasteRepeatUnitCombo), spaced);
+}
+
+int32_t SelectedUnit(HWND dialog) {
+  const LRESULT at = SendDlgItemMessageW(dialog, kPasteRepeatUnitCombo, CB_GETCURSEL, 0, 0);
+  if (at == CB_ERR) return kPasteUnitMinutes;
+  return static_cast<int32_t>(SendDlgItemMessageW(dialog, kPasteRepeatUnitCombo, CB_GETITEMDATA, at, 0));
 }
 
 INT_PTR CALLBACK PasteRepeatProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -77,8 +117,18 @@ INT_PTR CALLBACK PasteRepeatProc(HWND dialog, UINT message, WPARAM wparam, LPARA
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
       SetWindowTextW(dialog, Text(kIdsPasteRepeatTitle, L"Paste Repeat").c_str());
       SetDlgItemInt(dialog, kPasteRepeatCountEdit, static_cast<UINT>(state->count), FALSE);
-      SetDlgItemTextW(dialog, kPasteRepeatSpacingEdit,
-                      TimeText(state->format, static_cast<int64_t>(std::llround(state->spacing))).c_str());
+      {
+        HWND combo = GetDlgItem(dialog, kPasteRepeatUnitCombo);
+        for (int32_t u = 0; u < kPasteUnitCount; ++u) {
+          const std::wstring name = Text(kIdsPasteRepeatUnitFirst + u, kUnitNames[u]);
+          const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+          if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, u);
+        }
+        SendMessageW(combo, CB_SETCURSEL, state->unit, 0);
+        const double unitMs = PasteRepeatUnit_Milliseconds(state->format, state->unit);
+        const double ms = state->spacing / kUnitsPerMillisecond;
+        SetDlgItemTextW(dialog, kPasteRepeatSpacingEdit, NumberText(unitMs > 0 ? ms / unitMs : 0.0).c_str());
+      }
       CheckRadioButton(dialog, kPasteRepeatEndToEnd, kPasteRepeatSpaced,
                        state->even ? kPasteRepeatEndToEnd : kPasteRepeatSpaced);
       EnableSpacing(dialog);
@@ -91,23 +141,28 @@ INT_PTR CALLBACK PasteRepeatProc(HWND dialog, UINT message, WPARAM wparam, LPARA
           EnableSpacing(dialog);
           return TRUE;
         case IDOK: {
-          int32_t count = 0;
-          if (!ParseCount(ItemText(dialog, kPasteRepeatCountEdit), &count)) {
+          int32_t count = state->count;
+          if (!ParseCount(ItemText(dialog, kPasteRepeatCountEdit), state->maxCount, &count)) {
             Complain(dialog, kIdsPasteRepeatBadCount, kPasteRepeatCountEdit);
             return TRUE;
           }
+          SetDlgItemInt(dialog, kPasteRepeatCountEdit, static_cast<UINT>(count), FALSE);
           const bool even = IsDlgButtonChecked(dialog, kPasteRepeatSpaced) != BST_CHECKED;
-          int64_t spacing = static_cast<int64_t>(std::llround(state->spacing));
+          const int32_t unit = SelectedUnit(dialog);
+          double spacing = state->spacing;
           if (!even) {
-            const std::wstring text = ItemText(dialog, kPasteRepeatSpacingEdit);
-            if (FAILED(QzTextToNanoTime(state->format, text.c_str(), &spacing)) || spacing < 0) {
+            double shown = 0.0;
+            if (!ParseNumber(ItemText(dialog, kPasteRepeatSpacingEdit), &shown) || shown < 0) {
               Complain(dialog, kIdsPasteRepeatBadSpacing, kPasteRepeatSpacingEdit);
               return TRUE;
             }
+            if (shown > kPasteRepeatMaxSpacing) shown = kPasteRepeatMaxSpacing;
+            spacing = shown * PasteRepeatUnit_Milliseconds(state->format, unit) * kUnitsPerMillisecond;
           }
           state->count = count;
           state->even = even;
-          state->spacing = static_cast<double>(spacing);
+          state->unit = unit;
+          state->spacing = spacing;
           EndDialog(dialog, 0);
           return TRUE;
         }
@@ -121,9 +176,26 @@ INT_PTR CALLBACK PasteRepeatProc(HWND dialog, UINT message, WPARAM wparam, LPARA
 }
 
 struct InsertTimeState {
-  const QZTIMESETTINGS* format;
+  QZTIMESETTINGS format;
   int64_t length;
 };
+
+// The length confirmed last, offered by the next Insert Time.
+int64_t g_lastInsertedLength = 0;
+
+// Reads the edit into the state and the remembered length when it holds a
+// positive length, then shows that length again. False when it does not.
+bool TakeInsertLength(HWND dialog, InsertTimeState* state) {
+  int64_t length = 0;
+  const std::wstring text = ItemText(dialog, kInsertTimeLengthEdit);
+  if (FAILED(QzTextToNanoTime(&state->format, text.c_str(), &length)) || length <= 0) return false;
+  if (length != state->length) {
+    state->length = length;
+    g_lastInsertedLength = length;
+  }
+  SetDlgItemTextW(dialog, kInsertTimeLengthEdit, TimeText(&state->format, state->length).c_str());
+  return true;
+}
 
 INT_PTR CALLBACK InsertTimeProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* state = reinterpret_cast<InsertTimeState*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -132,21 +204,22 @@ INT_PTR CALLBACK InsertTimeProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       state = reinterpret_cast<InsertTimeState*>(lparam);
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
       SetWindowTextW(dialog, Text(kIdsInsertTimeTitle, L"Insert Time").c_str());
-      SetDlgItemTextW(dialog, kInsertTimeLengthEdit, TimeText(state->format, state->length).c_str());
+      state->length = g_lastInsertedLength;
+      SetDlgItemTextW(dialog, kInsertTimeLengthEdit, TimeText(&state->format, state->length).c_str());
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
-        case IDOK: {
-          int64_t length = 0;
-          const std::wstring text = ItemText(dialog, kInsertTimeLengthEdit);
-          if (FAILED(QzTextToNanoTime(state->format, text.c_str(), &length)) || length <= 0) {
+        case kInsertTimeLengthEdit:
+          // Leaving the field takes a length it reads; anything else waits for OK.
+          if (HIWORD(wparam) == EN_KILLFOCUS) TakeInsertLength(dialog, state);
+          return TRUE;
+        case IDOK:
+          if (!TakeInsertLength(dialog, state)) {
             Complain(dialog, kIdsInsertTimeBadLength, kInsertTimeLengthEdit);
             return TRUE;
           }
-          state->length = length;
           EndDialog(dialog, 0);
           return TRUE;
-        }
         case IDCANCEL:
           EndDialog(dialog, 1);
           return TRUE;
@@ -195,11 +268,38 @@ QzService<IPasteDialogAnswers> g_answers;
 
 IPasteDialogAnswers* PasteDialogs_InstallAnswers(IPasteDialogAnswers* answers) { return g_answers.Install(answers); }
 
+double PasteRepeatUnit_Milliseconds(const QZTIMESETTINGS* format, int32_t unit) {
+  if (!format) return 0.0;
+  constexpr double kMsPerMinute = 60000.0;
+  constexpr double kTriplet = 2.0 / 3.0;
+  const double tempo = format->tempo;
+  // A quarter note: one beat scaled by the beat note (a half-note beat is two quarters).
+  const double quarter = tempo > 0 && format->beatNoteValue > 0 ? kMsPerMinute / tempo * format->beatNoteValue / 4.0 : 0.0;
+  switch (unit) {
+    case kPasteUnitMinutes: return kMsPerMinute;
+    case kPasteUnitSeconds: return 1000.0;
+    case kPasteUnitMilliseconds: return 1.0;
+    case kPasteUnitFrames: return format->frameRate > 0 ? 1000.0 / format->frameRate : 0.0;
+    case kPasteUnitMeasures: return tempo > 0 ? kMsPerMinute / tempo * format->beatsPerMeasure : 0.0;
+    case kPasteUnitQuarters: return quarter;
+    case kPasteUnitQuarterTriplets: return quarter * kTriplet;
+    case kPasteUnitEighths: return quarter / 2;
+    case kPasteUnitEighthTriplets: return quarter / 2 * kTriplet;
+    case kPasteUnitSixteenths: return quarter / 4;
+    case kPasteUnitSixteenthTriplets: return quarter / 4 * kTriplet;
+    case kPasteUnitThirtySeconds: return quarter / 8;
+    case kPasteUnitThirtySecondTriplets: return quarter / 8 * kTriplet;
+    default: return 0.0;
+  }
+}
+
+int64_t InsertTimeDialog_LastLength() { return g_lastInsertedLength; }
+
 int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* count, double* spacing,
-                           int32_t* evenSpacing) {
-  if (!format || !count || !spacing || !evenSpacing) return kDialogFailed;
+                           int32_t* evenSpacing, int32_t* unit) {
+  if (!format || !count || !spacing || !evenSpacing || !unit) return kDialogFailed;
   if (IPasteDialogAnswers* answers = g_answers.Installed()) return answers->AnswerPasteDialog(kPasteRepeatDialogKind);
-  DialogTemplateBuilder b(kDialogStyle, 200, 96, L"");
+  DialogTemplateBuilder b(kDialogStyle, 260, 96, L"");
   b.Add(L"Static", Text(kIdsPasteRepeatCount, L"Number of times to paste:").c_str(), 0xFFFF, WS_VISIBLE | SS_LEFT, 7,
         9, 110, 10);
   b.Add(L"Edit", L"", kPasteRepeatCountEdit, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 120, 7, 73, 13);
@@ -208,12 +308,20 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
   b.Add(L"Button", Text(kIdsPasteRepeatSpaced, L"Paste spaced by:").c_str(), kPasteRepeatSpaced,
         WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 46, 110, 12);
   b.Add(L"Edit", L"", kPasteRepeatSpacingEdit, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_GROUP, 120, 45,
-        73, 13);
-  b.Add(L"Button", Text(kIdsDialogOk, L"OK").c_str(), IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 89, 75, 50, 14);
-  b.Add(L"Button", Text(kIdsDialogCancel, L"Cancel").c_str(), IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 143,
+        50, 13);
+  b.Add(L"ComboBox", L"", kPasteRepeatUnitCombo, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 174, 45, 79,
+        120);
+  b.Add(L"Button", Text(kIdsDialogOk, L"OK").c_str(), IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 149, 75, 50, 14);
+  b.Add(L"Button", Text(kIdsDialogCancel, L"Cancel").c_str(), IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 203,
         75, 50, 14);
   if (b.Failed() || !b.Template()) return kDialogFailed;
-  PasteRepeatState state{format, *count < 1 ? 1 : *count, *spacing, *evenSpacing};
+  const int32_t maxCount = g_pasteRepeatSettings.maxCount < 1 ? 1 : g_pasteRepeatSettings.maxCount;
+  PasteRepeatState state{format,
+                         *count < 1 ? 1 : *count > maxCount ? maxCount : *count,
+                         *spacing > 0 ? *spacing : 0.0,
+                         *evenSpacing,
+                         *unit >= 0 && *unit < kPasteUnitCount ? *unit : kPasteUnitMinutes,
+                         maxCount};
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), b.Template(), owner, PasteRepeatProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (result == -1) return kDialogFailed;
@@ -221,6 +329,7 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
   *count = state.count;
   *spacing = state.spacing;
   *evenSpacing = state.even;
+  *unit = state.unit;
   return 0;
 }
 
@@ -235,7 +344,10 @@ int InsertTimeDialog_Show(HWND owner, const QZTIMESETTINGS* format, int64_t* len
   b.Add(L"Button", Text(kIdsDialogCancel, L"Cancel").c_str(), IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 143,
         29, 50, 14);
   if (b.Failed() || !b.Template()) return kDialogFailed;
-  InsertTimeState state{format, *length > 0 ? *length : 0};
+  // A length, not a position: no ruler offset, and measures and beats counted from 0.
+  InsertTimeState state{*format, 0};
+  state.format.rulerOffset = 0;
+  if (state.format.timeFormat == kTimeFormatMeasures) state.format.timeFormat = kTimeFormatMeasuresAlt;
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), b.Template(), owner, InsertTimeProc,
                                                  reinterpret_cast<LPARAM>(&state));
   if (result == -1) return kDialogFailed;

@@ -1015,7 +1015,6 @@ TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
     std::vector<double> starts;  // of the pasted copies
     int errorBoxes;
   };
-  const TrackViewContext* strip = ctx;
   const std::vector<DialogCase> cases = {
       {"three end to end",
        {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"3"); }, [](HWND d) { D::Click(d, IDOK); }},
@@ -1023,15 +1022,15 @@ TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
       {"two spaced 5 seconds apart",
        {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"2"); },
         [](HWND d) { D::Click(d, kPasteRepeatSpaced); },
-        [strip](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, TimeText(strip, S(5))); },
+        [](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, L"5"); },
         [](HWND d) { D::Click(d, IDOK); }},
        S_OK, {10, 15}, 0},
-      {"a count of 0 is refused, then 2 taken",
-       {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"0"); }, [](HWND d) { D::Click(d, IDOK); },
+      {"a count that is no number is refused, then 2 taken",
+       {[](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"two"); }, [](HWND d) { D::Click(d, IDOK); },
         [](HWND d) { D::Type(d, kPasteRepeatCountEdit, L"2"); },
         [](HWND d) { D::Click(d, kPasteRepeatEndToEnd); }, [](HWND d) { D::Click(d, IDOK); }},
        S_OK, {10, 12}, 1},
-      {"a spacing the format does not read is refused",
+      {"a spacing that is no number is refused",
        {[](HWND d) { D::Click(d, kPasteRepeatSpaced); },
         [](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, L"soon"); }, [](HWND d) { D::Click(d, IDOK); },
         [](HWND d) { D::Click(d, IDCANCEL); }},
@@ -1068,6 +1067,7 @@ TEST_F(RangeEditTest, PasteRepeatAsksThroughItsDialog) {
 
 TEST_F(RangeEditTest, InsertTimeAsksForTheLengthAtTheSelection) {
   QzErrorHandler_InstallBox(&g_countErrorBox);
+  const int64_t offered = InsertTimeDialog_LastLength();
   g_errorBoxes = 0;
   QZTRACK* a = Track();
   Event(a, 0, 1);
@@ -1084,7 +1084,7 @@ TEST_F(RangeEditTest, InsertTimeAsksForTheLengthAtTheSelection) {
     EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 0);
     EXPECT_TRUE(driver.finished());
   }
-  EXPECT_EQ(shown, TimeText(ctx, S(1))) << "the selection's length is offered";
+  EXPECT_EQ(shown, TimeText(ctx, offered)) << "the length confirmed last is offered, not the selection's";
   EXPECT_EQ(g_errorBoxes, 1) << "a length the format does not read gets the error box";
   EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(5), S(1), false}}));
   {
@@ -1093,6 +1093,173 @@ TEST_F(RangeEditTest, InsertTimeAsksForTheLengthAtTheSelection) {
   }
   EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(5), S(1), false}})) << "cancel changes nothing";
   QzErrorHandler_InstallBox(nullptr);
+}
+
+// The dialog remembers the length confirmed last for the next time, whatever
+// selection the caller offers; a length confirmed with the field left (focus
+// moving to OK) counts the same as one typed and confirmed.
+TEST_F(RangeEditTest, InsertTimeOffersTheLengthConfirmedLast) {
+  QZTRACK* a = Track();
+  Event(a, 0, 1);
+  Event(a, 3, 1);
+  using D = DialogDriver;
+  const TrackViewContext* strip = ctx;
+  {
+    Select(2, 1);
+    DialogDriver driver({[strip](HWND d) { D::Type(d, kInsertTimeLengthEdit, TimeText(strip, S(3))); },
+                         [](HWND d) { SetFocus(GetDlgItem(d, IDOK)); },
+                         [](HWND d) { D::Click(d, IDOK); }});
+    EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 0);
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_EQ(InsertTimeDialog_LastLength(), S(3));
+  EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(6), S(1), false}}));
+  for (double selection : {0.5, 2.0}) {
+    SCOPED_TRACE(selection);
+    Select(2, selection);
+    std::wstring shown;
+    DialogDriver driver({[&shown](HWND d) { shown = D::TextOf(d, kInsertTimeLengthEdit); },
+                         [](HWND d) { D::Click(d, IDCANCEL); }});
+    EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 1);
+    EXPECT_EQ(shown, TimeText(ctx, S(3))) << "the caller's length is not what is offered";
+  }
+  EXPECT_EQ(Events(), (std::vector<Ev>{{0, 0, S(1), false}, {0, S(6), S(1), false}})) << "cancel changes nothing";
+
+  // A length, not a position: the ruler's offset does not enter the text.
+  const QZTIMESETTINGS savedFormat = ctx->timeFormat;
+  QZTIMESETTINGS plain = ctx->timeFormat;
+  ctx->timeFormat.rulerOffset = S(100);
+  std::wstring shown;
+  {
+    DialogDriver driver({[&shown](HWND d) { shown = D::TextOf(d, kInsertTimeLengthEdit); },
+                         [](HWND d) { D::Click(d, IDCANCEL); }});
+    EXPECT_EQ(TrackView_InsertTimeCommand(ctx, -1, -1, 1), 1);
+  }
+  ctx->timeFormat = savedFormat;
+  plain.rulerOffset = 0;
+  wchar_t text[64] = {};
+  QzNanoTimeToText(&plain, S(3), text, 64);
+  EXPECT_EQ(shown, text) << "the ruler offset is dropped";
+}
+
+// The spacing is a number of the chosen unit, measured by the strip's tempo
+// and frame rate; the count is clamped to 1..the maximum-pastes preference.
+TEST_F(RangeEditTest, PasteRepeatCountsTheSpacingInTheChosenUnit) {
+  const PasteRepeatSettings saved = g_pasteRepeatSettings;
+  const QZTIMESETTINGS savedFormat = ctx->timeFormat;
+  ctx->timeFormat.tempo = 120.0;
+  ctx->timeFormat.beatNoteValue = 4;
+  ctx->timeFormat.beatsPerMeasure = 4;
+  using D = DialogDriver;
+  struct UnitCase {
+    const char* name;
+    int downs;  // arrow-key presses in the unit list from seconds
+    const wchar_t* count;
+    const wchar_t* spacing;
+    std::vector<double> starts;
+    int32_t unit;  // kept for the next time
+  };
+  const std::vector<UnitCase> cases = {
+      {"seconds", 0, L"2", L"5", {10, 15}, kPasteUnitSeconds},
+      {"milliseconds", 1, L"3", L"3000", {10, 13, 16}, kPasteUnitMilliseconds},
+      {"measures of four beats at 120", 3, L"2", L"2", {10, 14}, kPasteUnitMeasures},
+      {"quarter notes", 4, L"2", L"6", {10, 13}, kPasteUnitQuarters},
+      {"eighth notes", 6, L"2", L"4", {10, 11}, kPasteUnitEighths},
+      {"a count of 0 pastes once", 0, L"0", L"5", {10}, kPasteUnitSeconds},
+      {"a count past the maximum pastes the maximum", 0, L"50", L"3", {10, 13, 16}, kPasteUnitSeconds},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_pasteRepeatSettings = PasteRepeatSettings{};
+    g_pasteRepeatSettings.maxCount = 3;
+    ASSERT_TRUE(FreshProject());
+    TrackView_ClearSelectedEvents(ctx);
+    Event(Track(), 1, 2, true);
+    TrackView_SyncSelectedEvents(ctx);
+    ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+    Cursor(10);
+    std::vector<D::Step> steps = {[&c](HWND d) { D::Type(d, kPasteRepeatCountEdit, c.count); },
+                                  [](HWND d) { D::Click(d, kPasteRepeatSpaced); }};
+    for (int i = 0; i < c.downs; ++i)
+      steps.push_back([](HWND d) {
+        HWND combo = GetDlgItem(d, kPasteRepeatUnitCombo);
+        SetFocus(combo);
+        PostMessageW(combo, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(combo, WM_KEYUP, VK_DOWN, 1u << 31 | 1u << 30 | 1);
+      });
+    steps.push_back([&c](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, c.spacing); });
+    steps.push_back([](HWND d) { D::Click(d, IDOK); });
+    DialogDriver driver(steps);
+    EXPECT_EQ(TrackView_Paste(ctx, 0, -1), S_OK);
+    EXPECT_TRUE(driver.finished());
+    std::vector<Ev> expected = {{0, S(1), S(2), false}};
+    for (double start : c.starts) expected.push_back({0, S(start), S(2), true});
+    EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(g_pasteRepeatSettings.timeFormat, c.unit) << "the unit is kept";
+    EXPECT_EQ(g_pasteRepeatSettings.evenSpacing, 0);
+  }
+
+  // What the dialog shows: the kept spacing in the kept unit; a spacing of 0
+  // shows 0.000 and comes back 0.
+  const struct {
+    double spacing;
+    int32_t unit;
+    const wchar_t* shown;
+  } shows[] = {{0.0, kPasteUnitSeconds, L"0.000"}, {double(S(2)), kPasteUnitMilliseconds, L"2000.000"},
+               {double(S(90)), kPasteUnitMinutes, L"1.500"}, {double(S(1)), kPasteUnitEighths, L"4.000"}};
+  for (const auto& c : shows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.shown)));
+    g_pasteRepeatSettings = PasteRepeatSettings{};
+    g_pasteRepeatSettings.spacing = c.spacing;
+    g_pasteRepeatSettings.timeFormat = c.unit;
+    g_pasteRepeatSettings.evenSpacing = 0;
+    std::wstring shown;
+    BOOL unitEnabled = FALSE;
+    DialogDriver driver({[&](HWND d) {
+                           shown = D::TextOf(d, kPasteRepeatSpacingEdit);
+                           unitEnabled = IsWindowEnabled(GetDlgItem(d, kPasteRepeatUnitCombo));
+                         },
+                         [](HWND d) { D::Click(d, IDOK); }});
+    EXPECT_EQ(TrackView_Paste(ctx, 0, -1), S_OK);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_TRUE(unitEnabled) << "the unit list is open with spacing";
+    EXPECT_NEAR(g_pasteRepeatSettings.spacing, c.spacing, 1.0) << "OK gives the shown spacing back";
+    EXPECT_EQ(g_pasteRepeatSettings.timeFormat, c.unit);
+  }
+  ctx->timeFormat = savedFormat;
+  g_pasteRepeatSettings = saved;
+}
+
+// One unit's length under a time format, in milliseconds.
+TEST(PasteRepeatUnitTest, LengthsFollowTempoBeatNoteAndFrameRate) {
+  QZTIMESETTINGS format{};
+  format.tempo = 120.0;
+  format.beatsPerMeasure = 3;
+  format.frameRate = 25.0;
+  const struct {
+    uint16_t beatNote;
+    int32_t unit;
+    double ms;
+  } cases[] = {
+      {4, kPasteUnitMinutes, 60000},           {4, kPasteUnitSeconds, 1000},
+      {4, kPasteUnitMilliseconds, 1},          {4, kPasteUnitFrames, 40},
+      {4, kPasteUnitMeasures, 1500},           {4, kPasteUnitQuarters, 500},
+      {8, kPasteUnitQuarters, 1000},           {2, kPasteUnitQuarters, 250},
+      {4, kPasteUnitQuarterTriplets, 1000.0 / 3}, {4, kPasteUnitEighths, 250},
+      {4, kPasteUnitEighthTriplets, 500.0 / 3}, {4, kPasteUnitSixteenths, 125},
+      {4, kPasteUnitSixteenthTriplets, 250.0 / 3}, {4, kPasteUnitThirtySeconds, 62.5},
+      {4, kPasteUnitThirtySecondTriplets, 125.0 / 3}, {4, kPasteUnitCount, 0},
+      {4, -1, 0},
+  };
+  for (const auto& c : cases) {
+    format.beatNoteValue = c.beatNote;
+    EXPECT_NEAR(PasteRepeatUnit_Milliseconds(&format, c.unit), c.ms, 1e-9) << "unit " << c.unit << " beat note " << c.beatNote;
+  }
+  format.tempo = 0;
+  format.frameRate = 0;
+  EXPECT_EQ(PasteRepeatUnit_Milliseconds(&format, kPasteUnitQuarters), 0.0) << "no tempo, no note length";
+  EXPECT_EQ(PasteRepeatUnit_Milliseconds(&format, kPasteUnitFrames), 0.0);
+  EXPECT_EQ(PasteRepeatUnit_Milliseconds(nullptr, kPasteUnitSeconds), 0.0);
 }
 
 }  // namespace
