@@ -46,9 +46,6 @@ enum : UINT {
   IDS_RECORDEDFILES_RENAMEFAILED = 17242,  // "Renaming the file failed (%08X): %s"
 };
 
-constexpr HRESULT QZ_E_RECORDEDNAMEINVALID = QzFail(0x0D);  // not a valid file name
-constexpr HRESULT QZ_E_RECORDEDNAMEEXISTS = QzFail(0x32);   // a file of that name is in the folder
-
 // Runs the dialog modally over `files` (the name fields are filled from the
 // paths first): 0 without showing anything when there are none, IDOK for
 // Done, IDCANCEL on cancel or after Delete All emptied the list.
