@@ -222,6 +222,14 @@ bool ParseTime(const std::wstring& text, int code, int64_t* time) {
   }
 }
 
+}  // namespace
+
+bool CommandLine_ParseTime(const wchar_t* text, int code, int64_t* time) {
+  return text && time && ParseTime(text, code, time);
+}
+
+namespace {
+
 // TIMESELECT's "start;length" in the group's time format.
 bool ParseTimeSelection(const std::wstring& text, int code, int64_t* start, int64_t* length) {
   const size_t separator = text.find(L';');

@@ -16,6 +16,10 @@ enum : int {
   kRenderDialogCloseWhenDone = 1724,
   kRenderDialogOpen = 1723,
   kRenderDialogOpenFolder = 1722,
+  kRenderDialogOverallBar = 1558,    // the render job's dialog: all jobs queued
+  kRenderDialogOverallLabel = 1565,
+  kRenderDialogElapsedLabel = 1564,
+  kRenderDialogRemainingLabel = 1557,
 };
 constexpr UINT kRenderDialogUpdateMs = 950;
 
