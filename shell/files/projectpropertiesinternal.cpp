@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kTextChars = 260;
-constexpr int kLabelColumnWidth = 250;
+constexpr int kLabelColumnWidth = 300;
 
 enum class Field {
   kSeparator,
