@@ -7,7 +7,7 @@
 #include "model/services/timelineview.h"
 #include "render/prerenderedfiles.h"
 #include "shell/app/programstate.h"
-#include "shell/frame/contexthelp.h"
+#include "shell/jobs/helptopic.h"
 
 namespace {
 

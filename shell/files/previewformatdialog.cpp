@@ -11,7 +11,7 @@
 #include "model/video/videocontext.h"
 #include "render/rendertemplates.h"
 #include "shell/app/programstate.h"
-#include "shell/frame/contexthelp.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/files/templateeditor.h"
 
 namespace {

@@ -17,17 +17,17 @@
 #include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
-#include "shell/frame/contexthelp.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
-#include "shell/transport/realtimerenderdialog.h"
+#include "shell/files/renderprogressdialog.h"
+#include "shell/files/timetext.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "shell/files/projectfiles.h"
-#include "shell/frame/commandline.h"
 
 namespace {
 
@@ -555,10 +555,10 @@ HRESULT Render_ParseTimeRange(int64_t* start, const wchar_t* text, int64_t* leng
   const std::wstring all = text;
   const size_t separator = all.find(L';');
   const std::wstring first = all.substr(0, separator);
-  if (!first.empty() && !CommandLine_ParseTime(first.c_str(), timeFormat, start)) return E_INVALIDARG;
+  if (!first.empty() && !TimeText_Parse(first.c_str(), timeFormat, App_CurrentProject, start)) return E_INVALIDARG;
   if (separator != std::wstring::npos) {
     const std::wstring second = all.substr(separator + 1);
-    if (!second.empty() && !CommandLine_ParseTime(second.c_str(), timeFormat, length)) return E_INVALIDARG;
+    if (!second.empty() && !TimeText_Parse(second.c_str(), timeFormat, App_CurrentProject, length)) return E_INVALIDARG;
   }
   return S_OK;
 }

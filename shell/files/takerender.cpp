@@ -42,7 +42,7 @@
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
-#include "shell/transport/realtimerenderdialog.h"
+#include "shell/files/renderprogressdialog.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/view/trackviewselection.h"

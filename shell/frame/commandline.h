@@ -51,10 +51,6 @@ std::vector<std::wstring> CommandLine_Split(const wchar_t* text);
 // nothing to parse; `failedAt` (may be null) gets the argument that failed.
 HRESULT CommandLine_Parse(std::vector<CommandLineItem>* items, const std::vector<std::wstring>& arguments,
                           size_t first, size_t* failedAt = nullptr);
-// One time of TIMESELECT in the time format's code (samples, h:m:s.fff,
-// seconds, frames, 100-ns units, microseconds); false for a text that does
-// not parse or a format it does not read.
-bool CommandLine_ParseTime(const wchar_t* text, int code, int64_t* time);
 // Parses and applies the arguments group by group: each file to open with the
 // output options after it. The result of the last group, or the first failure
 // (the groups after it are not applied).
