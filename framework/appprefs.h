@@ -7,6 +7,7 @@
 
 #include "framework/editingprefs.h"
 #include "framework/engineprefs.h"
+#include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/videoprefs.h"
 #include "kernel/vocabulary/commandids.h"
@@ -187,6 +188,7 @@ struct AppPrefs {
   int32_t envelopeSatLumEnvMode = 240120;    // "Envelope Sat,Lum (Env mode)", metric 10030
   // The audio engine's tuning and mixing switches.
   AppEnginePrefs engine;
+  AppRenderPrefs render;
 };
 
 // The program's preference block.

@@ -781,6 +781,20 @@ HRESULT QzPlugIn_SetClassLatency(const CLSID& id, uint32_t frames) {
   return node ? S_OK : E_INVALIDARG;
 }
 
+int QzPlugIn_GetClasses(std::vector<QZPLUGINNODE>* classes) {
+  if (!classes) return 0;
+  classes->clear();
+  AcquireSRWLockShared(&g_tree.lock);
+  try {
+    for (const QZPLUGINNODE* node : g_tree.nodes)
+      if (!node->positionFilter) classes->push_back(*node);
+  } catch (const std::bad_alloc&) {
+    classes->clear();
+  }
+  ReleaseSRWLockShared(&g_tree.lock);
+  return int(classes->size());
+}
+
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id) {
   AcquireSRWLockShared(&g_tree.lock);
   const QZPLUGINNODE* node = FindNodeLocked(id);

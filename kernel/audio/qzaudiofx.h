@@ -11,6 +11,7 @@
 #include <mmreg.h>
 
 #include <cstdint>
+#include <vector>
 
 constexpr int QZAUDIOFX_MAX_PARAMS = 32;
 // Graph property 1: the graph's option word.
@@ -184,6 +185,9 @@ HRESULT QzPlugIn_UnregisterClass(const CLSID& id);
 // The latency of a registered class's processing (frames it delays the sound
 // by); instances made from then on report it. E_INVALIDARG for a class not registered.
 HRESULT QzPlugIn_SetClassLatency(const CLSID& id, uint32_t frames);
+// Copies of the registered plug-in classes (position filters left out), in
+// the order they were registered; their number.
+int QzPlugIn_GetClasses(std::vector<QZPLUGINNODE>* classes);
 // The node of a class, or null. The node stays valid until the class is unregistered.
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id);
 // Creates a plug-in of a registered class; REGDB_E_CLASSNOTREG for others.

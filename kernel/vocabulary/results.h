@@ -50,6 +50,8 @@ constexpr HRESULT QZ_E_RECORDEDNAMEEXISTS = QzFail(0x32);    // a recorded file 
 constexpr HRESULT QZ_E_RENDERNOPASSES = QzFail(0x3B);       // a render job without passes
 constexpr HRESULT QZ_E_RENDERTARGETISMEDIA = QzFail(0x51);  // the target is a media file of the project
 constexpr HRESULT QZ_E_RENDERNOPLAYER = QzFail(0xA6);       // no program opens the rendered file
+constexpr HRESULT QZ_E_FOLDERREADONLY = QzFail(0x09);       // a folder that takes no new file
+constexpr HRESULT QZ_E_SHORTWRITE = QzFail(0x39);           // fewer bytes written than asked
 constexpr HRESULT QZ_E_TEMPLATEDAMAGED = QzFail(0xA5);      // a stored render template that does not hold together
 constexpr HRESULT QZ_S_MEDIA_COPY_RENAMED = QzSuccess(0x0B); // a media copy got a numbered name
 

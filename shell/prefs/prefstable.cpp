@@ -162,6 +162,12 @@ const PrefRow kRows[] = {
     {L"MIDI Driver Type", PREF_AT(midiDriverType), PREF_INT, 10484, 0, kMaxInt32},
     {L"Trackrender thread enable", PREF_AT(engine.trackRenderThreadEnable), PREF_BOOL, 10959, 0, 1},
     {L"Track Render Buffering/Latency", PREF_AT(engine.trackRenderLatency), PREF_TIME, 10296, 0, 1.0e8},
+    // Rendering.
+    {L"Enable Multi Stream Render", PREF_AT(render.enableMultiStreamRender), PREF_BOOL, 10927, 0, 1},
+    {L"Close Render Dialog on Complete", PREF_AT(render.closeRenderDialogOnComplete), PREF_BOOL, 10617, 0, 1},
+    {L"Open Folder After Render Options", PREF_AT(render.openFolderAfterRenderOptions), PREF_HEX, 10853, 0, 0},
+    {L"Use media format on Copy External", PREF_AT(render.useMediaFormatOnCopyExternal), PREF_BOOL, 10482, 0, 1},
+    {nullptr, PREF_AT(render.takeRenderKeepsPitch), PREF_BOOL, 10462, 0, 1},
 };
 
 #undef PREF_AT

@@ -17,6 +17,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "midi/mididevicemanager.h"
+#include "shell/files/takerender.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/mediapoolpane.h"
@@ -203,6 +204,13 @@ HRESULT StartTrackViewClass() {
 }
 void StopTrackViewClass() { TrackView_ModuleShutdown(GetModuleHandleW(nullptr)); }
 
+// Take render's commands in the timeline's event menu.
+HRESULT StartTakeRender() {
+  TakeRender_InstallCommands(true);
+  return S_OK;
+}
+void StopTakeRender() { TakeRender_InstallCommands(false); }
+
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
     {L"explorers and video-effects interface", 0, nullptr, nullptr},
@@ -215,6 +223,7 @@ const StartupStep kAfterFrame[] = {
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
+    {L"take render", 0, &StartTakeRender, &StopTakeRender},
 };
 
 }  // namespace

@@ -19,13 +19,14 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/filedialog.h"
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
-#include "shell/files/newprojectdialog.h"
+#include "shell/files/newprojectchoice.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/layouts/organizelayouts.h"
 #include "shell/app/programstate.h"
@@ -81,6 +82,7 @@ class FrameTest : public ::testing::Test,
     g_appState.instance = GetModuleHandleW(nullptr);
     App_SetFlag(APPF_NO_WINDOW, false);
     ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    ModelServices_SetFolderSummary(FolderSummary_ModelService());  // the project's folders in undo steps
     QZPROJECT* project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
     App_MarkProjectClean(project);
@@ -122,6 +124,7 @@ class FrameTest : public ::testing::Test,
     App_SetActiveProject(nullptr);
     Project_Destroy(project, TRUE, FALSE);
     ModelServices_SetUndoRecorder(nullptr);
+    ModelServices_SetFolderSummary(nullptr);
     for (const std::wstring& file : createdFiles) DeleteFileW(file.c_str());
     RemoveDirectoryW(tempFolder.c_str());
     g_appPrefs = *savedPrefs;

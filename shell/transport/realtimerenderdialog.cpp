@@ -49,8 +49,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       HWND bar = GetDlgItem(dialog, kRenderDialogDoneBar);
       SendMessageW(bar, DONEBAR_SETRANGE, 0, 100);
       SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
-      for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
-        ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+      // One render at a time: no overall bar.
+      const int hidden[] = {kRenderDialogOpen,       kRenderDialogOpenFolder,   kRenderDialogCloseWhenDone,
+                            kRenderDialogOverallBar, kRenderDialogOverallLabel, IDHELP};
+      for (int id : hidden) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
       SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(0).c_str());
       SetDlgItemTextW(dialog, kRenderDialogRemaining, L"");
       SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);

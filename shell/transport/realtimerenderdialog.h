@@ -8,16 +8,8 @@
 
 #include <cstdint>
 
-enum : int {
-  kRenderDialogTitle = 1562,
-  kRenderDialogDoneBar = 1559,
-  kRenderDialogRemaining = 1556,
-  kRenderDialogElapsed = 1563,
-  kRenderDialogCloseWhenDone = 1724,
-  kRenderDialogOpen = 1723,
-  kRenderDialogOpenFolder = 1722,
-};
-constexpr UINT kRenderDialogUpdateMs = 950;
+#include "shell/files/renderprogressdialog.h"
+
 
 // Shows the dialog over the frame for the render to `path`; null when it
 // cannot be made.

@@ -45,6 +45,31 @@ QZTEMPLATE WithExtension(QZTEMPLATE t, const wchar_t* extension) {
   return t;
 }
 
+// The six speakers of a 5.1 file: front left and right, centre, LFE, back left and right.
+constexpr DWORD kSpeakers51 = 0x3F;
+
+QZTEMPLATE Surround51(QZTEMPLATE t) {
+  auto* wfx = reinterpret_cast<WAVEFORMATEXTENSIBLE*>(t.audioFormat);
+  if (wfx->Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) wfx->dwChannelMask = kSpeakers51;
+  return t;
+}
+
+// A file for each part of the mix: each bus (with "Enable Multi Stream
+// Render"), each speaker or pair of a 5.1 project.
+QZTEMPLATE PerPart(QZTEMPLATE t) {
+  t.audioStreams = QZTEMPLATE_AUDIO_PER_PART;
+  return t;
+}
+
+// The two views of a stereoscopic project as two video streams, or side by side in one.
+constexpr uint32_t kStereoBothViews = 14;
+constexpr uint32_t kStereoSideBySide = 2;
+QZTEMPLATE Stereoscopic(QZTEMPLATE t, uint32_t mode, uint32_t streams) {
+  t.stereo = mode;
+  t.videoStreams = streams;
+  return t;
+}
+
 Table WaveTemplates() {
   const GUID& id = CLSID_QzWaveFileClass;
   return {
@@ -54,6 +79,13 @@ Table WaveTemplates() {
       QzTemplate_Audio(id, L"48,000 Hz, 32 Bit, Stereo, PCM", L"32-bit integer samples.", QZSAMPLE_PCM32, 48000, 2, 0),
       QzTemplate_Audio(id, L"48,000 Hz, 32 Bit Float, Stereo", L"32-bit IEEE float samples.", QZSAMPLE_FLOAT32, 48000,
                        2, 0),
+      Surround51(QzTemplate_Audio(id, L"48,000 Hz, 24 Bit, 5.1 Surround, PCM", L"Six channels of a 5.1 project.",
+                                  QZSAMPLE_PCM24, 48000, 6, 0)),
+      PerPart(QzTemplate_Audio(id, L"48,000 Hz, 16 Bit, Stereo, One File per Part",
+                               L"A file per bus, or per pair of a 5.1 project.", QZSAMPLE_PCM16, 48000, 2, 0)),
+      PerPart(QzTemplate_Audio(id, L"48,000 Hz, 16 Bit, Mono, One File per Channel",
+                               L"A file per side of each bus, or per speaker of a 5.1 project.", QZSAMPLE_PCM16, 48000,
+                               1, 0)),
       WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 16 Bit, Stereo", L"Wave64: files beyond 4 GB.",
                                      QZSAMPLE_PCM16, 48000, 2, QZCONTAINER_WAVE64), L".w64"),
       WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 24 Bit, Stereo", L"Wave64: files beyond 4 GB.",
@@ -92,6 +124,16 @@ Table AviTemplates() {
                        1920, 1080, BI_RGB, 24, 25.0, 1.0, QZFIELDWORD_PROGRESSIVE, 48000, 0),
       QzTemplate_Video(id, L"PAL Uncompressed", L"720 x 576, 25 fps, 24-bit RGB, 48 kHz 16-bit stereo.", 720, 576,
                        BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"NTSC Uncompressed", L"720 x 480, 29.970 fps, 24-bit RGB, 48 kHz 16-bit stereo.", 720,
+                       480, BI_RGB, 24, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      Stereoscopic(QzTemplate_Video(id, L"PAL Uncompressed 3D, Two Streams",
+                                    L"720 x 576, 25 fps: the left and the right view as two video streams.", 720, 576,
+                                    BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+                   kStereoBothViews, 2),
+      Stereoscopic(QzTemplate_Video(id, L"PAL Uncompressed 3D, Side by Side",
+                                    L"1440 x 576, 25 fps: the left and the right view side by side.", 1440, 576,
+                                    BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+                   kStereoSideBySide, 1),
   };
 }
 
@@ -146,7 +188,8 @@ const QzRenderFormat kWaveWriter = {&CLSID_QzWaveFileClass, L"Wave (Microsoft)",
                                     &Templates<WaveTemplates>, &QzWaveWriter_Create, nullptr};
 const QzRenderFormat kAiffWriter = {&CLSID_QzAiffFileClass, L"AIFF", L".aif;.aiff;.aifc", kAudio,
                                     QZRENDER_CAP_MULTICHANNEL, &Templates<AiffTemplates>, &QzAiffWriter_Create, nullptr};
-const QzRenderFormat kAviWriter = {&CLSID_QzAviFileClass, L"Video for Windows", L".avi", kBoth, QZRENDER_CAP_SUMMARY,
+const QzRenderFormat kAviWriter = {&CLSID_QzAviFileClass, L"Video for Windows", L".avi", kBoth,
+                                   QZRENDER_CAP_MARKERS | QZRENDER_CAP_SUMMARY | QZRENDER_CAP_MULTISTREAM,
                                    &Templates<AviTemplates>, &QzAviWriter_Create, nullptr};
 const QzRenderFormat kImageSequenceWriter = {&CLSID_QzImageSequenceRenderClass, L"Image Sequence", L".png;.jpg",
                                              QZRENDER_KIND_VIDEO, 0, &Templates<ImageSequenceTemplates>,
