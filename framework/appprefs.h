@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/editingprefs.h"
+#include "framework/makemovieprefs.h"
 #include "framework/engineprefs.h"
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
@@ -166,6 +167,8 @@ struct AppPrefs {
   AppStartupPrefs startup;
   // The editing switches of the commands and menus.
   AppEditingPrefs editing;
+  // The Make Movie wizard and the data CD.
+  AppMakeMoviePrefs makeMovie;
   // Point curves of new envelopes (envelope curve codes).
   int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
   int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes

@@ -40,6 +40,7 @@ enum : uint32_t {
   QZCONTAINER_AIFC = 2,    // AIFF class: float samples in an AIFC file
   QZCONTAINER_PNG = 3,     // image sequence: PNG frames
   QZCONTAINER_JPEG = 4,    // image sequence: JPEG frames
+  QZCONTAINER_HANDHELD = 5,  // MP4 class: the handheld movie player's profile
 };
 
 // Field words of a video extension.

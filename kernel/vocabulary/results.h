@@ -54,6 +54,10 @@ constexpr HRESULT QZ_E_FOLDERREADONLY = QzFail(0x09);       // a folder that tak
 constexpr HRESULT QZ_E_SHORTWRITE = QzFail(0x39);           // fewer bytes written than asked
 constexpr HRESULT QZ_E_TEMPLATEDAMAGED = QzFail(0xA5);      // a stored render template that does not hold together
 constexpr HRESULT QZ_S_MEDIA_COPY_RENAMED = QzSuccess(0x0B); // a media copy got a numbered name
+// The Make Movie wizard.
+constexpr HRESULT QZ_E_RENDERWIZNOSPACE = QzFail(0x02);     // the estimated size may not fit: the user stopped
+constexpr HRESULT QZ_E_RENDERWIZMAILSIZE = QzFail(0x3A);    // a movie too large to mail: the user stopped
+constexpr HRESULT QZ_E_NODISCRECORDER = QzFail(0xD0);       // no disc recorder (or no disc library) on this computer
 
 // The media records, lists and their persistence.
 constexpr HRESULT QZ_E_WRONGSTREAMTYPE = QzFail(0x00);    // a typed stream asked of another type

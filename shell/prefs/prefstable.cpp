@@ -138,6 +138,17 @@ const PrefRow kRows[] = {
     {L"fCreateNewGeneratorInstance", PREF_AT(editing.createNewGeneratorInstance), PREF_BOOL, 11214, 0, 1},
     {nullptr, PREF_AT(editing.monoClipsByChannelWord), PREF_BOOL, 11215, 0, 1},
     {L"Ripple Markers", PREF_AT(editing.rippleMarkers), PREF_BOOL, 11216, 0, 1},
+    // The Make Movie wizard and the data CD.
+    {L"Make Movie Target Default", PREF_AT(makeMovie.lastTarget), PREF_INT, 10541, 1, 12},
+    {nullptr, PREF_AT(makeMovie.loopRegionOnly), PREF_BOOL, 10449, 0, 1},
+    {nullptr, PREF_AT(makeMovie.stretchToFrame), PREF_BOOL, 10469, 0, 1},
+    {nullptr, PREF_AT(makeMovie.lastFormatIndex), PREF_INT, 10431, -1, kMaxInt32},
+    {nullptr, PREF_AT(makeMovie.lastExtension), PREF_TEXT, 10254, 0, 0},
+    {nullptr, PREF_AT(makeMovie.discStreamFolder), PREF_TEXT, 10253, 0, 0},
+    {L"Make Movie Player Installer", PREF_AT(makeMovie.playerInstaller), PREF_TEXT, 10540, 0, 0},
+    {L"Test Write Before Burn", PREF_AT(makeMovie.testWriteBeforeBurn), PREF_BOOL, 10498, 0, 1},
+    {nullptr, PREF_AT(makeMovie.cdOptionBits), PREF_HEX, 10878, 0, 0},
+    {nullptr, PREF_AT(makeMovie.cdWriteSpeed), PREF_INT, 10489, 0, 1000},
     // The audio engine's tuning values and mixing switches.
     {L"Mixer Circbuf Multiplier", PREF_AT(engine.circbufMultiplier), PREF_INT, 10459, 2, 10},
     {nullptr, PREF_AT(engine.circbufTime), PREF_TIME, 10271, 0, 0},

@@ -14,6 +14,9 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedmodelservice.h"
+#include "render/makemovie/makemoviehost.h"
+#include "render/cmdtemplates/commandpropertiesdlg.h"
+#include "timeline/rulers/markerbardialogs.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
@@ -42,6 +45,7 @@
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
+#include "shell/frame/makemoviehost.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
@@ -111,9 +115,14 @@ void ProgramServices_UninstallFrameworkServices() {
 void ProgramServices_InstallShellServices() {
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
+  MakeMovie_InstallHost(MakeMovieHost_Service());
+  CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
 }
 
 void ProgramServices_UninstallShellServices() {
+  CommandMarker_InstallDialog(nullptr);
+  CommandTemplates_SaveAndFree();
+  MakeMovie_InstallHost(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);
 }

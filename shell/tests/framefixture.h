@@ -33,6 +33,8 @@
 #include "shell/app/questionbox.h"
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
+#include "render/makemovie/makemovieanswers.h"
+#include "kernel/vocabulary/results.h"
 #include "timeline/edit/pastedialogs.h"
 #include "model/lifecycle/projectlifecycle.h"
 
@@ -70,6 +72,7 @@ class FrameTest : public ::testing::Test,
                   public ICommandObserver,
                   public IPasteDialogAnswers,
                   public IProjectPropertiesAnswers,
+                  public IMakeMovieAnswers,
                   public IQzErrorBox {
  protected:
   void SetUp() override {
@@ -96,6 +99,7 @@ class FrameTest : public ::testing::Test,
     QzErrorHandler_InstallBox(this);
     PasteDialogs_InstallAnswers(this);
     previousProperties = ProjectProperties_InstallAnswers(this);
+    previousMakeMovie = MakeMovie_InstallAnswers(this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -114,6 +118,7 @@ class FrameTest : public ::testing::Test,
     QzErrorHandler_InstallBox(nullptr);
     PasteDialogs_InstallAnswers(nullptr);
     ProjectProperties_InstallAnswers(previousProperties);
+    MakeMovie_InstallAnswers(previousMakeMovie);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
     WindowLayouts_InstallNameSlotAnswers(previousNameSlot);
@@ -170,6 +175,7 @@ class FrameTest : public ::testing::Test,
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
   int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
+  int makeMovieWizards = 0;           // times a Make Movie wizard or the data CD's options were asked for
   int newProjectDialogs = 0;          // times the New Project dialog was shown
   int newProjectAnswer = IDOK;
   NewProjectChoice shownChoice{};     // what it showed
@@ -212,6 +218,15 @@ class FrameTest : public ::testing::Test,
     ++propertiesSheets;
     return 0;
   }
+  // The Make Movie wizards and the data CD's options: cancelled.
+  HRESULT AnswerWizard(UINT) override {
+    ++makeMovieWizards;
+    return S_OK;
+  }
+  HRESULT AnswerDataCdOptions() override {
+    ++makeMovieWizards;
+    return QZ_E_CANCELLED;
+  }
   INT_PTR AnswerNewProject(NewProjectChoice* choice) override {
     ++newProjectDialogs;
     shownChoice = *choice;
@@ -244,6 +259,7 @@ class FrameTest : public ::testing::Test,
   INameSlotAnswers* previousNameSlot = nullptr;
   INewProjectAnswers* previousNewProject = nullptr;
   IProjectPropertiesAnswers* previousProperties = nullptr;
+  IMakeMovieAnswers* previousMakeMovie = nullptr;
   IOrganizeLayoutsAnswers* previousOrganize = nullptr;
   ICommandObserver* previousObserver = nullptr;
 };
