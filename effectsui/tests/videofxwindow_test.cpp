@@ -54,18 +54,24 @@ constexpr int64_t kSecond = 10000000;
 constexpr int kW = 48, kH = 16;
 const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
 
-// Picks the invert filter `count` times, or cancels with 0.
-class InvertChooser final : public IVideoFxChooser {
+// Picks the invert filter `count` times in the chooser (clicked and added
+// each time with real mouse messages), or cancels with 0.
+class InvertChooser {
  public:
-  HRESULT Choose(HWND, int32_t, const VideoPlugInDescriptor** picks, int capacity, int* n) override {
-    ++runs;
-    *n = 0;
-    const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
-    for (int i = 0; i < count && *n < capacity && invert; ++i) picks[(*n)++] = invert;
-    return *n ? S_OK : S_FALSE;
+  InvertChooser() {
+    driver_.namesOf = [this] {
+      const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+      const wchar_t* name = invert && invert->PlumePlugIn() ? invert->PlumePlugIn()->GetName() : L"?";
+      return std::vector<std::wstring>(static_cast<size_t>(count), name);
+    };
   }
   int count = 1;
-  int runs = 0;
+
+ private:
+  ChooserDriver driver_;
+
+ public:
+  int& runs = driver_.runs;
 };
 
 std::wstring g_helpShown;
@@ -100,7 +106,6 @@ class VideoFxWindowTest : public FxChainTest {
         << "the test filter was not found in " << std::string(plugins.begin(), plugins.end());
     previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    VideoFxView_InstallChooser(&videoChooser);
     VideoFxView_SetHelpViewer(RecordHelp);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
@@ -109,7 +114,6 @@ class VideoFxWindowTest : public FxChainTest {
     VideoFxView_Close();
     Pump();
     VideoFxView_SetHelpViewer(nullptr);
-    VideoFxView_InstallChooser(nullptr);
     ModelServices_SetFxWindows(nullptr);
     if (event && event->video.fxChain) {
       delete event->video.fxChain;

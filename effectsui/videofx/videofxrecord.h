@@ -45,6 +45,9 @@ VideoFxRecord* VideoFxView_RecordEvenClosing();
 // Chain editing (videofxedit.cpp).
 void VideoFxView_FillTabs(VideoFxRecord* v);
 void VideoFxView_Select(VideoFxRecord* v, int index);
+// Drops (videofxdrop.cpp).
+void VideoFxView_RegisterDropTarget(HWND client);
+void VideoFxView_RevokeDropTarget(HWND client);
 LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND control);
 LRESULT VideoFxView_OnNotify(VideoFxRecord* v, const NMHDR* header);
 BOOL VideoFxView_RunChooser(VideoFxRecord* v);

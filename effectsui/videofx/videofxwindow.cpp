@@ -4,7 +4,7 @@
 
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
 #include "model/core/videoeffectchain.h"
@@ -213,6 +213,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v) {
         if (v->undoOpen) VideoFxView_EndUndo(FALSE);
         v->closing = true;
+        VideoFxView_RevokeDropTarget(v->client);
         VideoFxShown_Set(kVideoFxEventChain, nullptr);
         VideoFxShown_Set(v->owner.kind, nullptr);
         if (v->strip) KeyframeStrip_Destroy(v->strip);
@@ -270,6 +271,7 @@ bool Create(VideoFxRecord* v) {
   if (!v->frame) return false;
   v->client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                               550, 450, v->frame, nullptr, instance, nullptr);
+  VideoFxView_RegisterDropTarget(v->client);
   v->chainButton = Child(v, L"BUTTON", FxText(18132, L"Chain..."), BS_PUSHBUTTON, kVfxIdChain);
   v->removeButton = Child(v, L"BUTTON", L"\u00D7", BS_PUSHBUTTON, kVfxIdRemove);
   v->presets = Child(v, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kVfxIdPresets);
