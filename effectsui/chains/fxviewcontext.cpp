@@ -204,7 +204,8 @@ class BusFxContext final : public ContextBase {
   void Relocate() override {}
   HRESULT BeginUndoStep(int32_t which, int32_t, BOOL, const wchar_t* text) override {
     const HRESULT hr = UndoBegin(project_, GetUndoOperation(which), text);
-    UndoRecordMixerBus(project_, kind_, number_, kUndoChannelFxChain);
+    // The channel's own chain part: restoring it puts the plug-ins back into the bus's graph.
+    UndoRecordMixerChannel(project_, bus_, kUndoChannelFxChain);
     return hr;
   }
   void NotifyControlSurfaces() override {
