@@ -183,7 +183,9 @@ class FxChainTest : public ::testing::Test {
   static std::string ChainBytes(CQzAudioGraph* graph) {
     IQzMemoryBufferStream* stream = nullptr;
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    if (graph) EXPECT_EQ(AudioGraph_Save(graph, stream), S_OK);
+    if (graph) {
+      EXPECT_EQ(AudioGraph_Save(graph, stream), S_OK);
+    }
     return StreamBytes(stream);
   }
   std::string TrackChainBytes() {

@@ -4,6 +4,7 @@
 // and the help button. After each, the chain in the model, its undo step, and
 // a frame rendered through the chain checked against a plain computation of
 // what the test filter does.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -316,6 +317,65 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   EXPECT_EQ(Render(kSecond), before);
   Redo();
   EXPECT_EQ(Render(kSecond), Expected(0.5));
+}
+
+TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueDoesNot) {
+  OpenOnEvent();
+  CVideoPluginInstance* instance = Chain()->GetAt(0);
+  const int32_t start = instance->revision;
+  Type(MixEdit(), L"0.25");
+  EXPECT_EQ(instance->revision, start + 1);
+  Type(MixEdit(), L"0.5");  // joins the step before, but changes the plug-in
+  EXPECT_EQ(instance->revision, start + 2);
+  Type(MixEdit(), L"half");
+  EXPECT_EQ(instance->revision, start + 2);
+  EXPECT_DOUBLE_EQ(MixAt(kSecond), 0.5);
+}
+
+TEST_F(VideoFxWindowTest, ACaptionDoubleClickSizesTheWindowToItsPage) {
+  OpenOnEvent();
+  VideoFxViewState state = View();
+  const int rows = state.params;
+  ASSERT_GE(rows, 1);
+  SetWindowPos(state.frame, nullptr, 0, 0, 1000, 900, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT page{};
+  GetClientRect(state.page, &page);
+  ASSERT_GT(page.bottom, 6 + rows * 24 + 6 + 100);
+  // A tall keyframe strip, so that the page's size and not the window's least size decides.
+  HWND splitter = GetDlgItem(state.client, kVfxIdSplitter);
+  SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, -300));
+  SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(0, -300));
+  RECT keys{};
+  GetClientRect(state.keyframes, &keys);
+  ASSERT_GT(keys.bottom, 350);
+  // Every row and nothing more, unless the page's least height (the strip's, 40 with its edges) is more.
+  RECT edges{};
+  GetWindowRect(state.page, &edges);
+  GetClientRect(state.page, &page);
+  const int wanted = std::max<int>(6 + rows * 24 + 6, 40 - (edges.bottom - edges.top - page.bottom));
+  PostMessageW(state.frame, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  Pump();
+  GetClientRect(state.page, &page);
+  EXPECT_EQ(page.bottom, wanted);
+  EXPECT_EQ(page.right, 8 + 140 + 4 + 220 + 12);
+  EXPECT_FALSE(IsZoomed(state.frame));
+  RECT frame{}, again{};
+  GetWindowRect(state.frame, &frame);
+  VideoFxView_FitToPage();
+  Pump();
+  GetWindowRect(state.frame, &again);
+  EXPECT_TRUE(EqualRect(&frame, &again));
+  // A short window: the keyframe strip gets its height back and the page still shows whole.
+  SetWindowPos(state.frame, nullptr, 0, 0, 500, 260, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  VideoFxView_FitToPage();
+  Pump();
+  GetClientRect(state.page, &page);
+  EXPECT_EQ(page.bottom, wanted);
+  GetClientRect(state.keyframes, &keys);
+  EXPECT_GT(keys.bottom, 350);
 }
 
 TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {

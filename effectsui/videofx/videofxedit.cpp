@@ -261,6 +261,9 @@ HRESULT VideoFxView_EndUndo(BOOL unchanged) {
   if (!v->undoOpen) return S_FALSE;
   v->undoOpen = false;
   QZPROJECT* project = VideoFxOwner_Project(v->owner);
+  // A change joined to the step before is a change of the plug-in all the same.
+  if (!unchanged)
+    if (CVideoPluginInstance* instance = VideoFxView_Current(v)) Revision_Bump(instance->revision);
   if (g_merging) {
     g_merging = false;
     return S_OK;

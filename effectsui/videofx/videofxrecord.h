@@ -61,6 +61,8 @@ void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL rese
 void VideoFxPage_Build(VideoFxRecord* v);
 void VideoFxPage_Refresh(VideoFxRecord* v);
 void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area);
+// The size the page's rows need; FALSE when the current plug-in has no rows.
+BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size);
 // Applies the text of the row's edit box to its parameter as one step.
 HRESULT VideoFxPage_Apply(VideoFxRecord* v, int row);
 

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/controls/fxviewstrip.h"
@@ -25,6 +27,9 @@ constexpr int kToolbar = 28;
 constexpr int kButton = 24;
 constexpr int kSplitter = 5;
 constexpr int kMinKeyframes = 40;
+constexpr int kFitExtraWidth = 100;
+constexpr int kFitExtraHeight = 500;
+constexpr int kFitDefaultLines = 25;
 
 VideoFxRecord* g_view = nullptr;
 
@@ -168,6 +173,47 @@ LRESULT CursorMoved(VideoFxRecord* v, int64_t time) {
   return 1;
 }
 
+// The client size that shows the page at its own size: the room the page has
+// beyond what it needs is taken off (or the room it lacks added), within a
+// hundred pixels of width and five hundred of height above the page's size.
+// Without a page: 25 lines of the UI font and the toolbar, half as wide again.
+void FitToPage(VideoFxRecord* v) {
+  RECT client{}, page{};
+  GetClientRect(v->frame, &client);
+  GetClientRect(v->page, &page);
+  SIZE base{};
+  int width = 0, height = 0;
+  if (VideoFxPage_NaturalSize(v, &base)) {
+    // The layout keeps the page no lower than the keyframe strip's least height.
+    RECT pageWindow{};
+    GetWindowRect(v->page, &pageWindow);
+    base.cy = std::max<LONG>(base.cy, kMinKeyframes - (pageWindow.bottom - pageWindow.top - page.bottom));
+    // A keyframe strip squeezed by a short window takes its own height back.
+    int squeezed = 0;
+    if (v->strip) {
+      RECT strip{};
+      GetClientRect(KeyframeStrip_Window(v->strip), &strip);
+      squeezed = std::max<int>(0, v->keyframeHeight - strip.bottom);
+    }
+    width = std::clamp<int>(client.right - (page.right - base.cx), base.cx, base.cx + kFitExtraWidth);
+    height = std::clamp<int>(client.bottom - (page.bottom - base.cy) + squeezed, base.cy, base.cy + kFitExtraHeight);
+  } else {
+    TEXTMETRICW tm{};
+    HDC dc = GetDC(v->frame);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(v->frame, dc);
+    height = kFitDefaultLines * tm.tmHeight + kToolbar;
+    width = height * 3 / 2;
+  }
+  // The frame's own edges and caption as they are now.
+  RECT outer{};
+  GetWindowRect(v->frame, &outer);
+  SetWindowPos(v->frame, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
   switch (message) {
@@ -186,6 +232,15 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     }
     case kMsgVideoFxOwnerDeleted:
       return VideoFxView_OwnerDeleted(reinterpret_cast<void*>(lp));
+    case WM_NCLBUTTONDBLCLK:
+      if (wp == HTCAPTION) {
+        SendMessageW(w, kMsgVideoFxFitToPage, 0, 0);
+        return 0;
+      }
+      break;
+    case kMsgVideoFxFitToPage:
+      if (v) FitToPage(v);
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
       break;
@@ -333,6 +388,9 @@ bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 VideoFxRecord* VideoFxView_Record() { return g_view && !g_view->closing ? g_view : nullptr; }
 VideoFxRecord* VideoFxView_RecordEvenClosing() { return g_view; }
 HWND VideoFxView_Window() { return g_view ? g_view->frame : nullptr; }
+void VideoFxView_FitToPage() {
+  if (g_view && g_view->frame) SendMessageW(g_view->frame, kMsgVideoFxFitToPage, 0, 0);
+}
 void VideoFxView_Close() {
   if (g_view && g_view->frame) DestroyWindow(g_view->frame);
 }

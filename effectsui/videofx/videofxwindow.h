@@ -89,6 +89,7 @@ int64_t VideoFxView_CursorTime();
 
 // Private messages of the window's frame (wParam and lParam as given).
 enum : UINT {
+  kMsgVideoFxFitToPage = 1859,       // size the window to the current plug-in's page
   kMsgVideoFxShowEvent = 1875,       // lParam: the event
   kMsgVideoFxShowTrack = 1876,       // lParam: the track, wParam: the kind
   kMsgVideoFxOwnerChanged = 1878,    // lParam: the owner
@@ -98,6 +99,9 @@ enum : UINT {
   kMsgVideoFxTransitionIn = 1884,    // lParam: the event
   kMsgVideoFxTransitionOut = 1885,   // lParam: the event
 };
+// Sizes the window so that the current plug-in's page shows whole (a caption
+// double-click asks for it too); without a page, to a default size.
+void VideoFxView_FitToPage();
 // The timer that, started by the idle refresh, tells the plug-in the cursor time once.
 constexpr UINT_PTR kVideoFxRefreshTimer = 103;
 constexpr UINT kVideoFxRefreshTimerMs = 250;
