@@ -101,7 +101,6 @@ LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     RECT r{};
     GetClientRect(w, &r);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
     HGDIOBJ old = SelectObject(dc, Font());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -221,7 +220,8 @@ bool CreateWindows(FxViewRecord* v) {
   SendMessageW(v->addButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   SendMessageW(v->removeButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   FxView_RegisterDropTarget(v->client);
-  v->pageHost = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, v->client,
+  // The edge is the host's frame, outside the client area the page and its scroll bars use.
+  v->pageHost = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_STATICEDGE, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, v->client,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdPageHost)), instance, nullptr);
   return v->client && v->strip && v->addButton && v->removeButton && v->pageHost;
 }

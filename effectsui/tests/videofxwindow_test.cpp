@@ -359,7 +359,15 @@ TEST_F(VideoFxWindowTest, ACaptionDoubleClickSizesTheWindowToItsPage) {
   Pump();
   GetClientRect(state.page, &page);
   EXPECT_EQ(page.bottom, wanted);
-  EXPECT_EQ(page.right, 8 + 140 + 4 + 220 + 12);
+  // The toolbar's row (410 pixels) is wider than the page's 384: the page gets the window's width less margins and edges.
+  RECT client{};
+  GetClientRect(state.client, &client);
+  EXPECT_EQ(client.right, 410);
+  EXPECT_GE(page.right, 8 + 140 + 4 + 220 + 12);
+  RECT help{}, del{};
+  GetWindowRect(GetDlgItem(state.client, kVfxIdHelp), &help);
+  GetWindowRect(GetDlgItem(state.client, kVfxIdDeletePreset), &del);
+  EXPECT_LT(del.right, help.left);
   EXPECT_FALSE(IsZoomed(state.frame));
   RECT frame{}, again{};
   GetWindowRect(state.frame, &frame);

@@ -28,6 +28,15 @@ constexpr int kButton = 24;
 constexpr int kSplitter = 5;
 constexpr int kMinKeyframes = 40;
 constexpr int kFitExtraWidth = 100;
+constexpr int kChainButton = 64;
+constexpr int kPresetBox = 170;
+constexpr int kSaveButton = 48;
+constexpr int kDeleteButton = 52;
+// The toolbar row's width: its buttons and box left to right, the help button at the right.
+constexpr int ToolbarWidth() {
+  return kMargin + kChainButton + 2 + kButton + 10 + kPresetBox + 2 + kSaveButton + 2 + kDeleteButton + kMargin + kButton +
+         kMargin;
+}
 constexpr int kFitExtraHeight = 500;
 constexpr int kFitDefaultLines = 25;
 
@@ -196,6 +205,7 @@ void FitToPage(VideoFxRecord* v) {
       squeezed = std::max<int>(0, v->keyframeHeight - strip.bottom);
     }
     width = std::clamp<int>(client.right - (page.right - base.cx), base.cx, base.cx + kFitExtraWidth);
+    width = std::max(width, ToolbarWidth());  // never so narrow that the buttons overlap
     height = std::clamp<int>(client.bottom - (page.bottom - base.cy) + squeezed, base.cy, base.cy + kFitExtraHeight);
   } else {
     TEXTMETRICW tm{};
@@ -400,15 +410,15 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   GetClientRect(v->client, &r);
   const int width = r.right;
   int x = kMargin;
-  MoveWindow(v->chainButton, x, 2, 64, kButton, TRUE);
-  x += 64 + 2;
+  MoveWindow(v->chainButton, x, 2, kChainButton, kButton, TRUE);
+  x += kChainButton + 2;
   MoveWindow(v->removeButton, x, 2, kButton, kButton, TRUE);
   x += kButton + 10;
-  MoveWindow(v->presets, x, 3, 170, 200, TRUE);
-  x += 170 + 2;
-  MoveWindow(v->savePreset, x, 2, 48, kButton, TRUE);
-  x += 48 + 2;
-  MoveWindow(v->deletePreset, x, 2, 52, kButton, TRUE);
+  MoveWindow(v->presets, x, 3, kPresetBox, 200, TRUE);
+  x += kPresetBox + 2;
+  MoveWindow(v->savePreset, x, 2, kSaveButton, kButton, TRUE);
+  x += kSaveButton + 2;
+  MoveWindow(v->deletePreset, x, 2, kDeleteButton, kButton, TRUE);
   MoveWindow(v->help, width - kButton - kMargin, 2, kButton, kButton, TRUE);
   const int tabHeight = FxStrip_PreferredHeight(v->client);
   MoveWindow(v->tabs, 1, kToolbar + 2, width - 2, tabHeight, TRUE);
