@@ -1847,6 +1847,16 @@ TAVRO_COMMAND(CMD_VIDEO_PREVIEW_752, nullptr)
 TAVRO_COMMAND(CMD_CANCEL_JOB, nullptr)
 #define CMD_LOG_CLEAR                                    32053  // the error log's toolbar: clear
 TAVRO_COMMAND(CMD_LOG_CLEAR, nullptr)
+// The plug-in explorer's context menus (tracked by the explorer itself):
+#define CMD_EXPLORER_TREE_VIEW                           32048  // show or hide the folder tree
+TAVRO_COMMAND(CMD_EXPLORER_TREE_VIEW, nullptr)
+#define CMD_EXPLORER_DELETE                              CMD_LOG_CLEAR  // delete the selected items (shares the error log's number)
+#define CMD_EXPLORER_RENAME                              32054  // rename the focused item
+TAVRO_COMMAND(CMD_EXPLORER_RENAME, nullptr)
+#define CMD_EXPLORER_REFRESH                             32055  // read the plug-in tree again
+TAVRO_COMMAND(CMD_EXPLORER_REFRESH, nullptr)
+#define CMD_EXPLORER_NEW_FOLDER                          32056  // a new folder in the current one
+TAVRO_COMMAND(CMD_EXPLORER_NEW_FOLDER, nullptr)
 #define CMD_TIMELINE_THUMBNAILS_READY                    32200  // the strip's video thumbnails are ready
 TAVRO_COMMAND(CMD_TIMELINE_THUMBNAILS_READY, nullptr)
 #define CMD_DOCK_FLOAT_TOGGLE                            32201  // a tool window's system menu: float (to the active document window from the menu bar)

@@ -177,6 +177,10 @@ constexpr HRESULT QZ_S_UNDOHELD = QzSuccess(0x02);
 // done stay where they are.
 constexpr HRESULT QZ_E_UNDOSTILLHELD = QzFail(0x0E);
 
+// The plug-in explorer and chooser.
+// An FX package could not be loaded (its name is the subject).
+constexpr HRESULT QZ_E_FXPACKAGELOAD = QzFail(0x31);
+
 // The motion windows.
 // No source frame to show (no event, take, stream or frame read).
 constexpr HRESULT QZ_E_NOFRAME = QzFail(0x1D);

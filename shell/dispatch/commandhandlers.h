@@ -87,6 +87,8 @@ HRESULT ViewCommand_NextWindow(CommandCall* call);
 HRESULT FxCommand_AudioTrackFx(CommandCall* call);
 HRESULT FxCommand_VideoTrackFx(CommandCall* call);
 HRESULT FxCommand_VideoOutputFx(CommandCall* call);
+HRESULT FxCommand_InsertAssignableFx(CommandCall* call);
+HRESULT FxCommand_RemoveAssignableFx(CommandCall* call);
 // "View.MinimizeDock" and "View.ToggleDock": the main dock area minimised or back.
 HRESULT ViewCommand_MinimizeDock(CommandCall* call);
 // CMD_DOCK_FLOAT_TOGGLE-CMD_DOCK_TOOLBAR_STYLE from the menu bar: the system command to the active document window.
@@ -119,6 +121,7 @@ BOOL FrameToolbar_IsMainShown();
 HRESULT EditDetailsPane_Toggle(CommandCall* call);
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
 HRESULT VideoScopesPane_Toggle(CommandCall* call);
+HRESULT PlugInManagerPane_Toggle(CommandCall* call);
 HRESULT TrimmerDock_Toggle(CommandCall* call);
 
 // Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types

@@ -153,7 +153,7 @@ const CommandRow kRows[] = {
     TIMELINE(CMD_INSERT_REGION),
     NOT_BUILT(CMD_INSERT_AUDIO_BUS),
     NOT_BUILT(CMD_INSERT_AUDIO_INPUT_BUS),  // insert audio input bus
-    NOT_BUILT(CMD_TOOLS_AUDIO_INSERT_FX),
+    RUN(CMD_TOOLS_AUDIO_INSERT_FX, FxCommand_InsertAssignableFx),  // a new assignable FX through the chooser
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_VOLUME),
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_PAN),
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_MUTE),  // mute envelope
@@ -175,7 +175,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_TRANSITIONS, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_VIDEO_FX, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_MEDIA_GENERATORS, ViewCommand_ToolWindow),
-    RUN(CMD_VIEW_PLUG_IN_MANAGER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_PLUG_IN_MANAGER, PlugInManagerPane_Toggle),
     RUN(CMD_VIEW_VIDEO_SCOPES, VideoScopesPane_Toggle),
     RUN(CMD_VIEW_SURROUND_PANNER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_AUDIO_PLUG_IN_WINDOW, ViewCommand_ToolWindow),  // audio plug-in window
@@ -229,7 +229,7 @@ const CommandRow kRows[] = {
     // Tools.
     NOT_BUILT(CMD_TOOLS_CLEAN_MEDIA_POOL),
     NOT_BUILT(CMD_TOOLS_REBUILD_NESTED_OFFLINE_AUDIO),  // rebuild nested offline audio
-    NOT_BUILT(CMD_TOOLS_AUDIO_REMOVE_FX),
+    RUN(CMD_TOOLS_AUDIO_REMOVE_FX, FxCommand_RemoveAssignableFx),  // remove assignable FX sends
     RUN(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, FxCommand_AudioTrackFx),  // the selected audio track's chain window
     RUN(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, FxCommand_VideoTrackFx),  // the selected video track's FX window
     NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effectsui/audioeventfxmodelservice.h"
+#include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/skinservice.h"
@@ -301,6 +302,7 @@ CrashReportNotes g_videoCrashNotes;
 // The video FX window's share of the idle refresh.
 void VideoFxRefresh(void*, const RefreshMasks& masks) {
   VideoFxView_OnRefresh(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);  // the words in their order
+  FxView_OnProjectChange(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);
 }
 }  // namespace
 
