@@ -23,7 +23,11 @@ for what in mixer panner; do
   /usr/lib/wine/wine64 explorer /desktop=Mixer,1024x800 "$build/bench/mixer.exe" --show "$what" 10 >/dev/null 2>&1 &
   app=$!
   sleep "${MIXER_SHOT_DELAY:-7}"
-  import -window root "$shots/$what.png"
+  if command -v import >/dev/null; then
+    import -window root "$shots/$what.png"
+  else
+    ffmpeg -loglevel error -y -f x11grab -video_size 1024x800 -i "$display" -frames:v 1 "$shots/$what.png"
+  fi
   echo "saved $shots/$what.png"
   wait "$app" 2>/dev/null || true
 done

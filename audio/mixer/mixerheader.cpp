@@ -33,7 +33,7 @@ struct HeaderButton {
 // In the order the toolbar shows them; labels drop from dim, then insert FX, then insert bus.
 constexpr HeaderButton kButtons[] = {
     {CMD_MIXER_CONFIGURE, 0, L"", STD_PROPERTIES},
-    {CMD_MIXER_DOWNMIX, 0, L"", STD_REPLACE},
+    {CMD_MIXER_DOWNMIX, 0, L"Downmix", I_IMAGENONE},
     {CMD_MIXER_DIM, IDS_MIXER_DIM_LABEL, L"-20", I_IMAGENONE},
     {CMD_MIXER_ADD_FX, IDS_MIXER_INSERT_FX_LABEL, L"FX+", I_IMAGENONE},
     {CMD_INSERT_AUDIO_BUS, IDS_MIXER_INSERT_BUS_LABEL, L"Bus+", I_IMAGENONE},
@@ -117,7 +117,7 @@ void OutMixTop::Layout(TrackMixer* pane, RECT* remaining) {
     UpdateButtons();
     ShowWindow(toolbar, SW_HIDE);
     for (const HeaderButton& b : kButtons)
-      if (b.label) SetLabel(bar, b.command, Mixer_Text(b.label));
+      SetLabel(bar, b.command, b.label ? Mixer_Text(b.label) : b.glyph);
     const int available = remaining->right - remaining->left - 2 * kHeaderPadding;
     barSize = ToolbarSize(bar);
     labelsShown = 3;

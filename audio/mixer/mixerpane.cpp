@@ -88,6 +88,7 @@ TrackMixer::TrackMixer() {
 TrackMixer::~TrackMixer() {
   if (g_hotHolder == this) g_hotHolder = nullptr;
   DestroyTooltip();
+  FreeBackBuffer();
 }
 
 TM_ROW* TrackMixer::RowOfHit(uint32_t code) const {
@@ -369,27 +370,45 @@ void TrackMixer::PaintRows(HDC dc, const RECT* update) {
   SelectObject(dc, oldFont);
 }
 
+HDC TrackMixer::BackBuffer(HDC compatible) {
+  const int w = std::max(clientWidth, 1), h = std::max(clientHeight, 1);
+  if (bufferDc && bufferSize.cx >= w && bufferSize.cy >= h) return bufferDc;
+  FreeBackBuffer();
+  bufferDc = CreateCompatibleDC(compatible);
+  buffer = bufferDc ? CreateCompatibleBitmap(compatible, w, h) : nullptr;
+  if (!buffer) {
+    FreeBackBuffer();
+    return nullptr;
+  }
+  bufferOld = static_cast<HBITMAP>(SelectObject(bufferDc, buffer));
+  bufferSize = SIZE{w, h};
+  return bufferDc;
+}
+
+void TrackMixer::FreeBackBuffer() {
+  if (bufferDc && bufferOld) SelectObject(bufferDc, bufferOld);
+  if (buffer) DeleteObject(buffer);
+  if (bufferDc) DeleteDC(bufferDc);
+  bufferDc = nullptr;
+  buffer = bufferOld = nullptr;
+  bufferSize = SIZE{};
+}
+
 void TrackMixer::PaintBuffered(HDC dc, const RECT* update) {
   if (!drawingAllowed) return;
   RECT area = update ? *update : RECT{};
   if (IsRectEmpty(&area)) area = RECT{0, 0, clientWidth, clientHeight};
-  if (doubleBufferingOff) {
+  HDC memory = doubleBufferingOff ? nullptr : BackBuffer(dc);
+  if (!memory) {
     PaintRows(dc, &area);
     return;
   }
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, std::max(clientWidth, 1), std::max(clientHeight, 1)) : nullptr;
-  if (!memory || !bitmap) {
-    if (memory) DeleteDC(memory);
-    PaintRows(dc, &area);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, bitmap);
+  // Only the update area is painted and copied; the rest of the buffer is stale.
+  const int saved = SaveDC(memory);
+  IntersectClipRect(memory, area.left, area.top, area.right, area.bottom);
   PaintRows(memory, &area);
+  RestoreDC(memory, saved);
   BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left, area.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
 }
 
 LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -408,6 +427,7 @@ LRESULT TrackMixer::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       for (TM_ROW* row : rows)
         if (row) row->OnDestroy(this);
       DestroyTooltip();
+      FreeBackBuffer();
       return 0;
     case WM_SIZE: {
       const int w = LOWORD(lParam), h = HIWORD(lParam);

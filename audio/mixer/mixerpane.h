@@ -171,6 +171,9 @@ class TrackMixer : public TM_ROW {
   // Lays the rows out for the client size.
   void LayoutRows(int newWidth, int newHeight);
   void PaintBuffered(HDC dc, const RECT* update);
+  // The back buffer for the client (made or grown as needed); null without memory.
+  HDC BackBuffer(HDC compatible);
+  void FreeBackBuffer();
   void PaintRows(HDC dc, const RECT* update);
   void StartRepeatTimer();
   void StopRepeatTimer();
@@ -196,6 +199,10 @@ class TrackMixer : public TM_ROW {
   RECT hotRect{};
   HWND tooltip = nullptr;
   wchar_t tipText[260] = {};
+  // The back buffer of the painting, kept between paints at the client's size.
+  HDC bufferDc = nullptr;
+  HBITMAP buffer = nullptr, bufferOld = nullptr;
+  SIZE bufferSize{};
   struct {
     uint32_t hit;
     BOOL keyboard;

@@ -322,8 +322,9 @@ class OutMix : public TrackMixer {
   // Painting (audio/mixer/strippaint.cpp).
   void PaintStrip(HDC dc, MixerStrip* strip);
   void PaintLabel(HDC dc, MixerStrip* strip);
+  // `lit`: the face colour of a checked button (CLR_INVALID: the plain checked face).
   void PaintButton(HDC dc, MixerStrip* strip, const RECT& rect, uint32_t part, const wchar_t* glyph, bool checked,
-                   bool enabled);
+                   bool enabled, COLORREF lit = CLR_INVALID);
   void PaintReadout(HDC dc, MixerStrip* strip);
   void DrawMeter(HDC dc, QzMeter* meter, BOOL input);
   void RedrawPart(const RECT& rect);

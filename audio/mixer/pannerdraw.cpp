@@ -77,7 +77,8 @@ double BalanceRatio(bool vertical, double at, int32_t panType, float centre) {
   return rear > 0 ? front / rear : HUGE_VAL;
 }
 
-COLORREF AccentColour() { return Skin_GetColor(QZSKINCOLOR_HIGHLIGHT); }
+// The selection colour (the puck's): the speakers' gain wedges are shades of it.
+COLORREF AccentColour() { return Skin_GetColor(COLOR_HIGHLIGHT); }
 
 }  // namespace
 
@@ -138,8 +139,8 @@ void SurroundPanner_DrawSpeakerWedge(HDC dc, POINT c, double radius, double gain
   const int ri = static_cast<int>(std::lround(radius * std::sqrt(std::max(gain, 0.0))));
   const int rr = static_cast<int>(std::lround(std::sqrt(radius * radius / 2.0)));
   const COLORREF face = Skin_GetColor(QZSKINCOLOR_FACE), accent = AccentColour();
-  const COLORREF outer = Color_Blend(face, accent, 0.125), inner = Color_Blend(outer, accent, 0.2);
-  const COLORREF reference = Color_Blend(face, accent, 0.4);
+  const COLORREF outer = Color_Blend(face, accent, 0.15), inner = Color_Blend(face, accent, 0.5);
+  const COLORREF reference = Color_Blend(face, accent, 0.75);
   const double from = direction - sweep / 2, to = direction + sweep / 2;
   auto pie = [&](int r, COLORREF colour) {
     if (r <= 0) return;
@@ -188,11 +189,16 @@ void SurroundPanner_DrawSpeakerGains(HDC dc, const RECT* area, float x, float y,
     if (!labels) continue;
     wchar_t text[32];
     Mixer_FormatTenths(GainToTenthsDb(gains[p.gain], kLabelFloor), kLabelFloor, nullptr, text, 32);
-    RECT box = {c.x + p.labelDx - 200, c.y + p.labelDy - 100, c.x + p.labelDx + 200, c.y + p.labelDy + 100};
-    if (p.align & DT_LEFT) box.left = c.x + p.labelDx;
-    if (p.align & DT_RIGHT) box.right = c.x + p.labelDx;
-    if (p.align & DT_BOTTOM) box.bottom = c.y + p.labelDy;
-    else box.top = c.y + p.labelDy;
+    // The label sits clear of the speaker's marker, towards the middle of the area.
+    const int clear = (area->right - area->left) / 24 + 2;
+    const int dx = p.labelDx > 0 ? p.labelDx + clear : p.labelDx < 0 ? p.labelDx - clear : 0;
+    const int dy = p.labelDy > 0 ? p.labelDy + clear : p.labelDy - clear;
+    RECT box = {c.x + dx - 200, c.y + dy - 100, c.x + dx + 200, c.y + dy + 100};
+    // (DT_LEFT is no bit: a label neither right-aligned nor centred starts at the point.)
+    if (!(p.align & (DT_RIGHT | DT_CENTER))) box.left = c.x + dx;
+    if (p.align & DT_RIGHT) box.right = c.x + dx;
+    if (p.align & DT_BOTTOM) box.bottom = c.y + dy;
+    else box.top = c.y + dy;
     DrawTextW(dc, text, -1, &box, p.align | DT_SINGLELINE | DT_NOPREFIX);
   }
   SetTextColor(dc, oldText);

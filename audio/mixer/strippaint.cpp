@@ -25,7 +25,10 @@ constexpr COLORREF kWriteModeText = RGB(163, 81, 96);
 // The skin's colour indices of a selected label and of the inactive text.
 constexpr int kSelectedBack = 13, kSelectedBackNoFocus = 3, kSelectedText = 14;
 constexpr int kLabelText = 18;
+constexpr int kReadoutGap = 3;  // between the two thumbs' read-outs
 constexpr COLORREF kMuteText = RGB(192, 0, 0);
+// The faces of a muted bus's mute button and of a soloed bus's solo button.
+constexpr COLORREF kMutedFace = RGB(236, 150, 60), kSoloedFace = RGB(240, 212, 72);
 
 void DrawTextIn(HDC dc, const wchar_t* text, RECT r, UINT format) {
   DrawTextW(dc, text, -1, &r, format | DT_SINGLELINE | DT_NOPREFIX);
@@ -36,7 +39,7 @@ int32_t Tenths(double gain) { return GainToTenthsDb(gain, kFaderFloor); }
 }  // namespace
 
 void OutMix::PaintButton(HDC dc, MixerStrip* strip, const RECT& rect, uint32_t part, const wchar_t* glyph,
-                         bool checked, bool enabled) {
+                         bool checked, bool enabled, COLORREF lit) {
   if (IsRectEmpty(&rect)) return;
   const uint32_t code = (uint32_t(strip->index) << 8) | part;
   ToolButtonState state{};
@@ -45,6 +48,13 @@ void OutMix::PaintButton(HDC dc, MixerStrip* strip, const RECT& rect, uint32_t p
   state.pressed = pressedCode == code;
   state.checked = checked;
   DrawToolButtonFace(dc, &rect, state);
+  if (checked && lit != CLR_INVALID) {
+    RECT face = rect;
+    InflateRect(&face, -1, -1);
+    const COLORREF old = SetBkColor(dc, lit);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &face, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
+  }
   DrawToolButtonFrame(dc, &rect, state);
   HGDIOBJ old = SelectObject(dc, QzGetUIFont(110));
   SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
@@ -101,8 +111,8 @@ void OutMix::PaintReadout(HDC dc, MixerStrip* strip) {
   }
   RECT left = strip->readout, right = strip->readout;
   const int mid = (strip->meterRect.left + strip->meterRect.right) / 2;
-  left.right = mid;
-  right.left = mid;
+  left.right = mid - kReadoutGap;
+  right.left = mid + kReadoutGap;
   Mixer_FormatTenths(Tenths(GetStripVolume(strip, TRUE, 0x1)), kFaderFloor, nullptr, text, 32);
   DrawTextIn(dc, text, left, DT_RIGHT | DT_TOP);
   Mixer_FormatTenths(Tenths(GetStripVolume(strip, TRUE, 0x2)), kFaderFloor, nullptr, text, 32);
@@ -124,8 +134,8 @@ void OutMix::PaintStrip(HDC dc, MixerStrip* strip) {
   if (!preview) {
     const bool muted = Bus_IsMuted(project, strip->bus, !strip->automationMode);
     PaintButton(dc, strip, strip->mute, kPartMute, L"M", muted,
-                !(strip->automationMode && automationState == kAutomationRead));
-    PaintButton(dc, strip, strip->solo, kPartSolo, L"S", strip->bus->GetSolo() != FALSE, true);
+                !(strip->automationMode && automationState == kAutomationRead), kMutedFace);
+    PaintButton(dc, strip, strip->solo, kPartSolo, L"S", strip->bus->GetSolo() != FALSE, true, kSoloedFace);
     const bool hasChain = (strip->flags & kStripHasFx) != 0;
     const bool bypassed = hasChain && Channel_ChainHasFlaggedPlugIn(strip->bus);
     PaintButton(dc, strip, strip->fx, kPartFx, hasChain ? (bypassed ? L"fx" : L"FX") : L"fx",

@@ -352,11 +352,13 @@ void Layout() {
   const int left = std::max<int>(0, (client.right - side) / 2);
   g_panner->panArea = RECT{left, g_panner->headerHeight, left + side, g_panner->headerHeight + side};
   HDWP batch = BeginDeferWindowPos(7);
-  auto place = [&](HWND w, int x, int y, int cx, int cy, bool show) {
+  // `reveal`: the window is shown when it should be (the rows' windows keep what UpdateControls chose).
+  auto place = [&](HWND w, int x, int y, int cx, int cy, bool show, bool reveal = false) {
+    const UINT visibility = !show ? SWP_HIDEWINDOW : reveal ? SWP_SHOWWINDOW : 0;
     if (w && batch) batch = DeferWindowPos(batch, w, nullptr, x, y, std::max(cx, 0), std::max(cy, 0),
-                                           SWP_NOZORDER | SWP_NOACTIVATE | (show ? 0 : SWP_HIDEWINDOW));
+                                           SWP_NOZORDER | SWP_NOACTIVATE | visibility);
   };
-  place(g_panner->pan, g_panner->panArea.left, g_panner->panArea.top, side, side, ShowsArea());
+  place(g_panner->pan, g_panner->panArea.left, g_panner->panArea.top, side, side, ShowsArea(), true);
   const int top = std::max<int>(client.bottom - rows, g_panner->panArea.bottom);
   const int usable = std::max<int>(side, client.right) - 2;
   for (int row = 0; row < kRows; ++row) {
@@ -604,10 +606,21 @@ void CreateChildren(HWND window) {
     buttons[i].idCommand = static_cast<int>(kButtons[i].command);
     buttons[i].fsState = TBSTATE_ENABLED;
     buttons[i].fsStyle = kButtons[i].text ? BTNS_AUTOSIZE | BTNS_BUTTON | BTNS_SHOWTEXT : BTNS_SEP;
-    buttons[i].iString = kButtons[i].text ? reinterpret_cast<INT_PTR>(kButtons[i].text) : -1;
+    buttons[i].iString = -1;
   }
   g_panner->toolbar = ToolbarWrapper_Create(window, kPannerToolbarId, buttons, 6, &g_panner->toolbarTooltip);
-  if (HWND bar = ToolbarWrapper_GetToolbar(g_panner->toolbar)) SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  if (HWND bar = ToolbarWrapper_GetToolbar(g_panner->toolbar)) {
+    SendMessageW(bar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+    // Text buttons: no images; the empty image keeps the text's height.
+    SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, QzGetUIFontTextHeight(100, L"Ag")));
+    for (const auto& b : kButtons) {
+      if (!b.text) continue;
+      TBBUTTONINFOW info{sizeof(info)};
+      info.dwMask = TBIF_TEXT;
+      info.pszText = const_cast<wchar_t*>(b.text);
+      SendMessageW(bar, TB_SETBUTTONINFOW, b.command, reinterpret_cast<LPARAM>(&info));
+    }
+  }
 }
 
 void PaintHeaderAndEmpty(HDC dc, const RECT& client) {

@@ -33,10 +33,13 @@ bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && 
 
 int MarkerRadius(const RECT& rect) {
   const int side = std::min(rect.right - rect.left, rect.bottom - rect.top);
-  return std::max(kMinMarker, side / 16);
+  return std::max(kMinMarker, side / 36);
 }
 
-int PuckRadius(const RECT& rect) { return std::max(kPuckMin, MarkerRadius(rect) + 1); }
+int PuckRadius(const RECT& rect) {
+  const int side = std::min(rect.right - rect.left, rect.bottom - rect.top);
+  return std::max({kPuckMin, MarkerRadius(rect) + 1, side / 30});
+}
 
 bool Valid(const QzPan* p) { return p && p->initialised; }
 
@@ -459,10 +462,13 @@ void PanInst_Draw(QzPan* p, HDC dc) {
   // The speakers of the layout: filled while the source may reach them.
   const int marker = MarkerRadius(p->rect);
   const COLORREF text = GetSysColor(p->enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  const COLORREF speakerFill = GetSysColor(p->enabled ? COLOR_BTNSHADOW : COLOR_BTNFACE);
   for (const Speaker& s : kSpeakers) {
     if (!(p->layout & s.bit)) continue;
     const POINT c = Pan_SpeakerPoint(&area, s.bit, p->film);
-    DrawDisc(dc, c.x, c.y, marker, text, text, !(p->speakers & s.bit));
+    // A switched-off speaker is a ring; one the source reaches a ring around a disc.
+    DrawDisc(dc, c.x, c.y, marker, speakerFill, text, true);
+    if (p->speakers & s.bit) DrawDisc(dc, c.x, c.y, std::max(1, marker - 2), speakerFill, speakerFill, false);
   }
   double px = 0, py = 0;
   Pan_MapToPoint(&area, p->x, p->y, &px, &py);
