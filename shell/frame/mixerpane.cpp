@@ -5,6 +5,9 @@
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/surroundpanner.h"
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
@@ -110,10 +113,23 @@ class FrameHost final : public IMixerWindowHost {
 };
 FrameHost g_host;
 
-void OnRefresh(void*, const RefreshMasks& masks) {
+// A project whose channel lists were never built from the host mixer (a new
+// project: nothing has synced it with the engine yet) gets them now, so that
+// the mixer and the panner show its master and buses. Without a host mixer
+// the lists stay unbuilt and the mixer empty.
+void EnsureChannelLists() {
+  QZPROJECT* project = App_CurrentProject;
+  if (project && project->audioProps && !Project_GetBusList(project)) Project_BuildChannelLists(project, 0);
+}
+
+void OnMixerRefresh(void*, const RefreshMasks& masks) {
+  EnsureChannelLists();
   MixerPane_Attach();
-  PannerPane_Attach();
   MixerWindow_OnRefreshFlags(masks.project, masks.ui);
+}
+
+void OnPannerRefresh(void*, const RefreshMasks& masks) {
+  PannerPane_Attach();
   SurroundPanner_OnRefreshFlags(masks.project, masks.ui);
 }
 
@@ -126,6 +142,7 @@ bool MixerPane_Attach() {
     if (GetParent(open) == tool->window) return true;
     MixerWindow_Destroy();  // the tool window was made anew
   }
+  EnsureChannelLists();
   RECT client{};
   GetClientRect(tool->window, &client);
   if (!MixerWindow_Create(tool->window, client)) return false;
@@ -148,8 +165,13 @@ bool PannerPane_Attach() {
 
 HRESULT MixerPane_Start() {
   MixerWindow_InstallHost(&g_host);
-  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
-  if (FAILED(hr)) return hr;
+  HRESULT hr = Refresh_Register(REFRESH_ORDER_MIXER_WINDOW, &OnMixerRefresh, nullptr);
+  if (SUCCEEDED(hr)) hr = Refresh_Register(REFRESH_ORDER_SURROUND_PANNER, &OnPannerRefresh, nullptr);
+  if (FAILED(hr)) {
+    Refresh_Unregister(&OnMixerRefresh, nullptr);
+    MixerWindow_InstallHost(nullptr);
+    return hr;
+  }
   g_started = true;
   MixerPane_Attach();
   PannerPane_Attach();
@@ -159,7 +181,8 @@ HRESULT MixerPane_Start() {
 void MixerPane_Stop() {
   if (!g_started) return;
   g_started = false;
-  Refresh_Unregister(&OnRefresh, nullptr);
+  Refresh_Unregister(&OnMixerRefresh, nullptr);
+  Refresh_Unregister(&OnPannerRefresh, nullptr);
   MixerWindow_Destroy();
   SurroundPanner_Destroy();
   MixerWindow_InstallHost(nullptr);
