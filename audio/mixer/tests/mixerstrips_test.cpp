@@ -172,3 +172,42 @@ TEST_F(MixerStripsTest, AButtonDraggedOffRunsNothingAndTheRightButtonOpensThePan
 
 }  // namespace
 }  // namespace mixer_test
+
+namespace mixer_test {
+namespace {
+
+TEST_F(MixerStripsTest, TheStripsInputSubmenuSetsTheBusInputInOneStep) {
+  // The pane menu on a bus strip: nine items down to Input, then into it: off, port 1 stereo.
+  ASSERT_EQ(2, Project_GetInputPortCount(project));
+  MixerStrip* strip = BusStrip(2);
+  int32_t port = 0, mode = 0;
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  ASSERT_LT(port, 0) << "no input at first";
+  const int steps = UndoSteps();
+  {
+    MenuChooser choose(Down(9) + "RDE");
+    RightClick(window, Centre(strip->nameRect));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  EXPECT_EQ(0, port);
+  EXPECT_EQ(3, mode) << "stereo";
+  EXPECT_EQ(steps + 1, UndoSteps());
+  // The second port's right channel: off, port 1 stereo, L, R, port 2 stereo, L, R.
+  {
+    MenuChooser choose(Down(9) + "R" + Down(6) + "E");
+    RightClick(window, Centre(strip->nameRect));
+  }
+  Pump();
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  EXPECT_EQ(1, port);
+  EXPECT_EQ(2, mode) << "right";
+  UndoOnce();
+  UndoOnce();
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  EXPECT_LT(port, 0);
+}
+
+}  // namespace
+}  // namespace mixer_test
