@@ -8,6 +8,7 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/mixer/mixersettings.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outmix.h"
 #include "audio/mixer/surroundpanner.h"
@@ -41,6 +42,9 @@ class MixerPaneTest : public FrameTest {
     ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 4, 2));
     ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
     ASSERT_EQ(nullptr, Project_GetBusList(App_CurrentProject)) << "a new project starts without channel lists";
+    // The preview strip hidden, whatever the commands of other tests left.
+    savedSettings = g_mixerSettings;
+    g_mixerSettings.showPreview = FALSE;
     ASSERT_EQ(S_OK, MixerPane_Start());
   }
   void TearDown() override {
@@ -50,6 +54,7 @@ class MixerPaneTest : public FrameTest {
     if (engine) engine->Release();
     ModelServices_SetMixerWindow(nullptr);
     ModelServices_SetHostMixer(nullptr);
+    g_mixerSettings = savedSettings;
     FrameTest::TearDown();
   }
   static DockWindow* Tool(UINT command) {
@@ -72,6 +77,7 @@ class MixerPaneTest : public FrameTest {
   }
 
   QzMixerEngine* engine = nullptr;
+  MixerSettings savedSettings{};
 };
 
 TEST_F(MixerPaneTest, TheMixerFillsItsDockWindowAndFollowsItsCommands) {
