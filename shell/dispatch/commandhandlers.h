@@ -120,6 +120,10 @@ BOOL FrameToolbar_IsMainShown();
 // window, then fills it.
 HRESULT EditDetailsPane_Toggle(CommandCall* call);
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
+// View.Mixer, View.SurroundPanner and the frame's mixer commands (shell/frame/mixerpane.cpp).
+HRESULT MixerPane_Toggle(CommandCall* call);
+HRESULT PannerPane_Toggle(CommandCall* call);
+HRESULT MixerPane_FrameCommand(CommandCall* call);
 HRESULT VideoScopesPane_Toggle(CommandCall* call);
 HRESULT PlugInManagerPane_Toggle(CommandCall* call);
 HRESULT TrimmerDock_Toggle(CommandCall* call);

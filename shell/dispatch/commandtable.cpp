@@ -151,7 +151,7 @@ const CommandRow kRows[] = {
     TIMELINE(CMD_INSERT_VIDEO_TRACK),
     TIMELINE(CMD_INSERT_MARKER),
     TIMELINE(CMD_INSERT_REGION),
-    NOT_BUILT(CMD_INSERT_AUDIO_BUS),
+    RUN(CMD_INSERT_AUDIO_BUS, MixerPane_FrameCommand),
     NOT_BUILT(CMD_INSERT_AUDIO_INPUT_BUS),  // insert audio input bus
     RUN(CMD_TOOLS_AUDIO_INSERT_FX, FxCommand_InsertAssignableFx),  // a new assignable FX through the chooser
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_VOLUME),
@@ -168,7 +168,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_FOCUS_TO_TRACK_VIEW, ViewCommand_FocusToTrackView),
     RUN(CMD_VIEW_EXPLORER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_TRIMMER, TrimmerDock_Toggle),
-    RUN(CMD_VIEW_MIXER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_MIXER, MixerPane_Toggle),
     RUN(CMD_VIEW_VIDEO_PREVIEW, VideoPreviewPane_Toggle),
     RUN(CMD_VIEW_PROJECT_MEDIA, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_EDIT_DETAILS, EditDetailsPane_Toggle),
@@ -177,7 +177,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_MEDIA_GENERATORS, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_PLUG_IN_MANAGER, PlugInManagerPane_Toggle),
     RUN(CMD_VIEW_VIDEO_SCOPES, VideoScopesPane_Toggle),
-    RUN(CMD_VIEW_SURROUND_PANNER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_SURROUND_PANNER, PannerPane_Toggle),
     RUN(CMD_VIEW_AUDIO_PLUG_IN_WINDOW, ViewCommand_ToolWindow),  // audio plug-in window
     NOT_BUILT(CMD_VIEW_VAULTRY_DESK),
     NOT_BUILT(CMD_VIEW_ORVIK_EXPLORER),
@@ -194,7 +194,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_TOGGLE_DOCK, ViewCommand_MinimizeDock),
     RUN(CMD_VIEW_NEXT, ViewCommand_NextWindow),
     RUN(CMD_VIEW_PREV, ViewCommand_NextWindow),
-    NOT_BUILT(CMD_VIEW_MIXER_PREVIEW_FADER),
+    RUN(CMD_VIEW_MIXER_PREVIEW_FADER, MixerPane_FrameCommand),
     FLIP(CMD_VIEW_AUDIO_BUS_TRACKS),
     FLIP(CMD_VIEW_VIDEO_BUS_TRACK),
     RUN(CMD_VIEW_DOCK_AUTO_MINIMIZE, ViewCommand_DockAutoMinimize),  // dock area auto-minimise
@@ -296,8 +296,8 @@ const CommandRow kRows[] = {
     RUN(CMD_SYNC_LISTEN_TO_MTC, SyncCommand_ListenToMtc),
     RUN(CMD_SYNC_GENERATE_MTC, SyncCommand_GenerateMtc),
     RUN(CMD_SYNC_GENERATE_MIDI, SyncCommand_GenerateMidiClock),
-    NOT_BUILT(CMD_MIXER_DOWNMIX),
-    NOT_BUILT(CMD_MIXER_DIM),
+    RUN(CMD_MIXER_DOWNMIX, MixerPane_FrameCommand),
+    RUN(CMD_MIXER_DIM, MixerPane_FrameCommand),
     FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES),  // multicamera: show take names
     FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NUMBERS),  // multicamera: show take numbers
     FLIP(CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO),  // edit multicamera audio with video

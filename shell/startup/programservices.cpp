@@ -60,6 +60,7 @@
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "shell/frame/mixerpane.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
@@ -162,7 +163,10 @@ MainPlayView g_mainPlayView;
 // The transport's meters are the main timeline's.
 class MainMeters final : public ITransportMeters {
  public:
-  void Update(int64_t time, BOOL clear) override { MainTimeline_UpdateMeters(time, clear); }
+  void Update(int64_t time, BOOL clear) override {
+    MainTimeline_UpdateMeters(time, clear);
+    MixerPane_UpdateMeters(time, clear != FALSE);
+  }
 };
 MainMeters g_mainMeters;
 

@@ -27,6 +27,7 @@
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
+#include "shell/frame/mixerpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -237,6 +238,7 @@ const StartupStep kAfterFrame[] = {
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
     {L"plug-in manager window", 0, &PlugInManagerPane_Start, &PlugInManagerPane_Stop},
+    {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
     {L"take render", 0, &StartTakeRender, &StopTakeRender},
