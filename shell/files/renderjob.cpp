@@ -1,7 +1,5 @@
 #include "shell/files/renderjob.h"
 
-#include <shellapi.h>
-
 #include <cwchar>
 #include <new>
 #include <string>
@@ -12,28 +10,16 @@
 #include "kernel/vocabulary/results.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
+#include "shell/files/renderdialogdone.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
 
 namespace {
 
 constexpr UINT kProgressDialog = 166;
-// The controls of dialog 166.
-enum : int {
-  kRenderDialogTitle = 1562,
-  kRenderDialogDoneBar = 1559,
-  kRenderDialogRemaining = 1556,
-  kRenderDialogElapsed = 1563,
-  kRenderDialogCloseWhenDone = 1724,
-  kRenderDialogOpen = 1723,
-  kRenderDialogOpenFolder = 1722,
-};
 constexpr UINT kRenderDialogUpdateMs = 950;
 constexpr UINT kRenderAsTitle = 17407;
-constexpr UINT kRenderCompleted = 1893;
 constexpr UINT kRenderCancelled = 1895;
-constexpr UINT kCloseText = 1892;
-constexpr UINT kNoPlayer = 1894;
 constexpr UINT_PTR kUpdateTimer = 1;
 constexpr double kEstimateFloor = 0.04;
 constexpr LONG kRenderJobFlags = JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
@@ -49,18 +35,11 @@ struct RenderJobData {
 HWND g_progress = nullptr;
 Job* g_progressJob = nullptr;
 bool g_completed = false;
-bool g_closeWhenDone = false;
 wchar_t g_outputPath[MAX_PATH] = L"";
 
 std::wstring FileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
   return slash ? slash + 1 : path;
-}
-
-std::wstring Folder(const wchar_t* path) {
-  std::wstring p = path;
-  const size_t slash = p.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash);
 }
 
 std::wstring TimeText(int64_t milliseconds) {
@@ -106,15 +85,7 @@ void ShowCompleted(HWND dialog, const wchar_t* path) {
   g_completed = true;
   lstrcpynW(g_outputPath, path, MAX_PATH);
   KillTimer(dialog, kUpdateTimer);
-  SetDlgItemTextW(dialog, kRenderDialogTitle,
-                  Formatted(kRenderCompleted, FileName(path), Folder(path)).c_str());
-  SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, 100, 0);
-  SetDlgItemTextW(dialog, IDCANCEL, QzGetString(nullptr, kCloseText));
-  for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone}) {
-    ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
-    EnableWindow(GetDlgItem(dialog, id), TRUE);
-  }
-  EnableWindow(GetDlgItem(dialog, kRenderDialogOpen), GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES);
+  RenderDialog_ShowCompleted(dialog, path);
 }
 
 INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -128,7 +99,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
       for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
         ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-      CheckDlgButton(dialog, kRenderDialogCloseWhenDone, g_closeWhenDone ? BST_CHECKED : BST_UNCHECKED);
+      RenderDialog_InitCloseWhenDone(dialog);
       SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
       return TRUE;
     }
@@ -142,21 +113,11 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           else JobManager_CancelCurrent();
           return TRUE;
         case kRenderDialogCloseWhenDone:
-          g_closeWhenDone = IsDlgButtonChecked(dialog, kRenderDialogCloseWhenDone) == BST_CHECKED;
+          RenderDialog_OnCloseWhenDone(dialog);
           return TRUE;
         case kRenderDialogOpen:
-        case kRenderDialogOpenFolder: {
-          const bool folder = LOWORD(wParam) == kRenderDialogOpenFolder;
-          const std::wstring parameters = L"/e,/select,\"" + std::wstring(g_outputPath) + L"\"";
-          const HINSTANCE done =
-              folder ? ShellExecuteW(dialog, L"open", L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL)
-                     : ShellExecuteW(dialog, L"open", g_outputPath, nullptr, nullptr, SW_SHOWNORMAL);
-          if (reinterpret_cast<INT_PTR>(done) <= 32)
-            QzErrorHandler_ShowText(dialog, nullptr, QzGetString(nullptr, kNoPlayer), MB_OK | MB_ICONINFORMATION);
-          else
-            DestroyWindow(dialog);
-          return TRUE;
-        }
+        case kRenderDialogOpenFolder:
+          return RenderDialog_OnOpen(dialog, LOWORD(wParam), g_outputPath);
       }
       return FALSE;
     case WM_DESTROY:
@@ -213,7 +174,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
-    if (g_progress && g_progressJob == job && !g_closeWhenDone) ShowCompleted(g_progress, path.c_str());
+    if (g_progress && g_progressJob == job && !RenderDialog_CloseWhenDone()) ShowCompleted(g_progress, path.c_str());
   } else if (result != QZ_E_CANCELLED && !data->outcome) {
     // Nobody waits to report it: the box names the file.
     QzErrorHandler_DetailsInit();
