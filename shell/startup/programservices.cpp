@@ -55,6 +55,7 @@
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "audio/recordedfilesdialog.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
@@ -191,9 +192,11 @@ void ProgramServices_InstallAudioServices() {
   TransportClient_InstallMeters(&g_mainMeters);
   TransportClient_InstallView(&g_mainPlayView);
   MainTransport_Install(TRUE);
+  Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
 }
 
 void ProgramServices_UninstallAudioServices() {
+  Recorder_InstallRecordedFilesOffer(nullptr);
   MainTransport_Install(FALSE);
   TransportClient_InstallView(nullptr);
   TransportClient_InstallMeters(nullptr);
