@@ -20,6 +20,7 @@
 #include "shell/jobs/helptopic.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
+#include "shell/files/renderdialogdone.h"
 #include "shell/files/renderprogressdialog.h"
 #include "shell/files/timetext.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -33,21 +34,13 @@ namespace {
 
 constexpr UINT kProgressDialog = 166;
 constexpr UINT kRenderAsTitle = 17407;
-constexpr UINT kRenderCompleted = 1893;
 constexpr UINT kRenderCancelled = 1895;
-constexpr UINT kCloseText = 1892;
-constexpr UINT kNoPlayer = 1894;
 constexpr int kRenderHelpTopic = 99045;
 constexpr UINT_PTR kUpdateTimer = 1;
 constexpr double kEstimateFloor = 0.04;
 constexpr LONG kRenderJobFlags = JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
 constexpr UINT kSaveAsTitle = 16043;
 constexpr int kSecondsTimeFormat = 2;
-// "Open Folder After Render Options": an explorer command line, with "/select", "/e" and "/n".
-constexpr int32_t kFolderCommandLine = 0x1;
-constexpr int32_t kFolderSelect = 0x2;
-constexpr int32_t kFolderExplore = 0x4;
-constexpr int32_t kFolderNewWindow = 0x8;
 
 // What a render asked for by text keeps until its request is built on the
 // GUI thread (the current project then).
@@ -82,18 +75,10 @@ int g_lastPercent = -1;
 int64_t g_elapsedAtPercent = 0;
 DWORD g_lastUpdate = 0;
 bool g_updatedOnce = false;
-RenderJobProgramRunner g_runner = nullptr;
-RenderJobFileOpener g_opener = nullptr;
 
 std::wstring FileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
   return slash ? slash + 1 : path;
-}
-
-std::wstring Folder(const wchar_t* path) {
-  std::wstring p = path;
-  const size_t slash = p.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash);
 }
 
 // Hours, minutes and seconds of a time in 100-ns units.
@@ -168,38 +153,7 @@ void ShowCompleted(HWND dialog, const wchar_t* path, uint32_t passes) {
   g_completedPasses = passes;
   lstrcpynW(g_outputPath, path, MAX_PATH);
   KillTimer(dialog, kUpdateTimer);
-  SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(kRenderCompleted, FileName(path), Folder(path)).c_str());
-  SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, 100, 0);
-  SendMessageW(GetDlgItem(dialog, kRenderDialogOverallBar), DONEBAR_SETPOS, 100, 0);
-  SetDlgItemTextW(dialog, IDCANCEL, QzGetString(nullptr, kCloseText));
-  for (int id : {kRenderDialogOpenFolder, kRenderDialogCloseWhenDone}) {
-    ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
-    EnableWindow(GetDlgItem(dialog, id), TRUE);
-  }
-  // Open names one file: a render of several has only the folder.
-  HWND open = GetDlgItem(dialog, kRenderDialogOpen);
-  ShowWindow(open, passes == 1 ? SW_SHOW : SW_HIDE);
-  EnableWindow(open, passes == 1 && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES);
-}
-
-// Opens the rendered file's folder as "Open Folder After Render Options" says.
-BOOL OpenFolder() {
-  const int32_t options = g_appPrefs.render.openFolderAfterRenderOptions;
-  const std::wstring folder = Folder(g_outputPath);
-  if (!(options & kFolderCommandLine)) return g_opener ? g_opener(folder.c_str()) : App_ShellOpen(folder.c_str());
-  wchar_t windows[MAX_PATH] = L"";
-  GetWindowsDirectoryW(windows, MAX_PATH);
-  std::wstring line = std::wstring(windows) + L"\\explorer.exe ";
-  std::wstring switches;
-  auto add = [&switches](const std::wstring& option) { switches += (switches.empty() ? L"" : L",") + option; };
-  if (options & kFolderNewWindow) add(L"/n");
-  if (options & kFolderExplore) add(L"/e");
-  if ((options & kFolderSelect) && GetFileAttributesW(g_outputPath) != INVALID_FILE_ATTRIBUTES)
-    add(L"/select,\"" + std::wstring(g_outputPath) + L"\"");
-  else
-    add(L"\"" + folder + L"\"");
-  line += switches;
-  return g_runner ? g_runner(line.c_str()) : App_RunProgram(line.c_str(), FALSE);
+  RenderDialog_ShowCompleted(dialog, path, passes);
 }
 
 INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -217,8 +171,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
         ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
       if (data && data->passes > 1) ShowWindow(GetDlgItem(dialog, kRenderDialogOpen), SW_HIDE);
-      CheckDlgButton(dialog, kRenderDialogCloseWhenDone,
-                     g_appPrefs.render.closeRenderDialogOnComplete ? BST_CHECKED : BST_UNCHECKED);
+      RenderDialog_InitCloseWhenDone(dialog);
       SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
       return TRUE;
     }
@@ -238,19 +191,11 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);
           return TRUE;
         case kRenderDialogCloseWhenDone:
-          g_appPrefs.render.closeRenderDialogOnComplete =
-              IsDlgButtonChecked(dialog, kRenderDialogCloseWhenDone) == BST_CHECKED;
+          RenderDialog_OnCloseWhenDone(dialog);
           return TRUE;
         case kRenderDialogOpen:
-        case kRenderDialogOpenFolder: {
-          const bool folder = LOWORD(wParam) == kRenderDialogOpenFolder;
-          const BOOL done = folder ? OpenFolder() : g_opener ? g_opener(g_outputPath) : App_ShellOpen(g_outputPath);
-          if (!done)
-            QzErrorHandler_ShowText(dialog, nullptr, QzGetString(nullptr, kNoPlayer), MB_OK | MB_ICONINFORMATION);
-          else
-            DestroyWindow(dialog);
-          return TRUE;
-        }
+        case kRenderDialogOpenFolder:
+          return RenderDialog_OnOpen(dialog, LOWORD(wParam), g_outputPath);
       }
       return FALSE;
     case WM_DESTROY:
@@ -430,7 +375,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
-    if (g_progress && g_progressJob == job && !handedOn && !g_appPrefs.render.closeRenderDialogOnComplete)
+    if (g_progress && g_progressJob == job && !handedOn && !RenderDialog_CloseWhenDone())
       ShowCompleted(g_progress, path.c_str(), passes);
   } else if (result != QZ_E_CANCELLED && !data->outcome) {
     // Nobody waits to report it: the box names the file.
@@ -451,8 +396,7 @@ int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction) {
 HWND RenderJob_ProgressWindow() { return g_progress; }
 
 void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener) {
-  g_runner = runner;
-  g_opener = opener;
+  RenderDialog_SetShellSeams(runner, opener);
 }
 
 HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {

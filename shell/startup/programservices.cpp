@@ -60,6 +60,7 @@
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "audio/recordedfilesdialog.h"
 #include "shell/frame/mixerpane.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
@@ -205,9 +206,11 @@ void ProgramServices_InstallAudioServices() {
   TransportClient_InstallMeters(&g_mainMeters);
   TransportClient_InstallView(&g_mainPlayView);
   MainTransport_Install(TRUE);
+  Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
 }
 
 void ProgramServices_UninstallAudioServices() {
+  Recorder_InstallRecordedFilesOffer(nullptr);
   MainTransport_Install(FALSE);
   TransportClient_InstallView(nullptr);
   TransportClient_InstallMeters(nullptr);

@@ -25,6 +25,7 @@
 #include "model/core/track.h"
 #include "model/edit/mediaadd.h"
 #include "model/media/mediachannels.h"
+#include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/effectdropdata.h"
@@ -346,6 +347,13 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   if (plan->count == 0) return S_FALSE;
   HRESULT hr = UndoBegin(project, kUndoOpDrop, nullptr);
   if (FAILED(hr)) return hr;
+  // Media with more channels than the project plays: the project may switch
+  // to 5.1 (once), so the channels placed at their speakers are heard there.
+  for (int i = 0; i < plan->count; ++i)
+    if (Media_HasMultichannelAudio(plan->items[i].media, project)) {
+      Project_PromptSwitchToSurround(project);
+      break;
+    }
   // The dropped files enter the project's media as any added file does: that
   // starts their peaks.
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i)
