@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "kernel/base/vpiunknown.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t kScriptRefreshBits = 0x40000;   // first refresh word
 constexpr uint32_t kScriptChangeBit = 0x1000000;  // project change word
 
-class PanCropScript final : public IQzScriptPanCrop {
+class PanCropScript final : public VPIUnknownComMapImpl<1>, public IQzScriptPanCrop {
  public:
   explicit PanCropScript(QZEVENT* event) : event_(event) {}
 
@@ -34,12 +35,7 @@ class PanCropScript final : public IQzScriptPanCrop {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  VPI_UNKNOWN_FORWARD()
 
   HRESULT STDMETHODCALLTYPE GetFlags(uint32_t* flags) override {
     if (!flags) return E_POINTER;
@@ -235,7 +231,6 @@ class PanCropScript final : public IQzScriptPanCrop {
   }
 
   QZEVENT* event_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
@@ -244,6 +239,6 @@ HRESULT PanCropScript_Create(QZEVENT* event, IQzScriptPanCrop** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!event) return E_INVALIDARG;
-  *out = new (std::nothrow) PanCropScript(event);
+  *out = VPIUnknown_New<PanCropScript>(event);
   return *out ? S_OK : E_OUTOFMEMORY;
 }

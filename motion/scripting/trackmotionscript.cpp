@@ -7,11 +7,14 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/base/vpiunknown.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
+#include "model/core/compositing.h"
 #include "model/core/track.h"
+#include "timeline/headers/trackcompositingmode.h"
 #include "motion/scripting/motionscripting.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
@@ -34,7 +37,7 @@ constexpr uint32_t kTrackSwitchParent = 0x40;
 bool IsParentCode(int32_t code) { return code >= 3 && code <= 5; }
 int RowOf(int32_t code) { return (code == 1 || code == 4) ? 1 : (code == 2 || code == 5) ? 2 : 0; }
 
-class TrackMotionScript final : public IQzScriptTrackMotion {
+class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScriptTrackMotion {
  public:
   TrackMotionScript(QZPROJECT* project, int32_t index) : project_(project), index_(index) {}
 
@@ -48,12 +51,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  VPI_UNKNOWN_FORWARD()
 
   HRESULT STDMETHODCALLTYPE HasMotion(int32_t code, int32_t* has) override {
     if (!has) return E_POINTER;
@@ -159,6 +157,32 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
       k->flags = selected ? (k->flags | kTrackMotionKeySelected) : (k->flags & ~kTrackMotionKeySelected);
       return S_OK;
     });
+  }
+  HRESULT STDMETHODCALLTYPE SetCompositingMode(int32_t parent, int32_t mode, const GUID* compositor,
+                                               int32_t confirm) override {
+    if (!project_) return E_FAIL;
+    QZTRACK* track = nullptr;
+    TrackMotionData* set = nullptr;
+    Locate(parent ? 3 : 0, &track, &set);
+    if (!track || track->type != QZTRACK_VIDEO) return E_FAIL;
+    if (parent && !(track->video.switches & kTrackSwitchParent)) return E_INVALIDARG;
+    QZCOMPOSITINGBLOCK& block = track->video.blocks[parent ? 1 : 0];
+    const bool into3D = mode == kCompositing3DSourceAlpha;
+    if ((block.mode == kCompositing3DSourceAlpha) != into3D && confirm &&
+        !CompositingMode_Confirm(nullptr, track, into3D ? TRUE : FALSE))
+      return S_FALSE;
+    {
+      ProjectLockGuard lock(project_, QZLOCK_MODIFY);
+      block.mode = mode;
+      block.compositor = compositor ? *compositor : GUID{};
+      if (set) TrackMotion_SetMode3D(set, into3D ? TRUE : FALSE);
+      auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+      if (own) own->revision = std::max(1, own->revision + 1);
+    }
+    Project_UpdateCompositingHierarchy(project_);
+    TrackMotion_RefreshTrack(track);
+    RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMotion | kRefreshKeyframes);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetBoxValue(int32_t code, int32_t id, int32_t what, double* value) override {
     if (!value) return E_POINTER;
@@ -289,11 +313,13 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
       tQZLIST* list = TrackMotion_RowList(set, RowOf(code));
       if (!list) return E_FAIL;
       hr = change(track, set, list);
-      if (hr == S_OK && refresh) set->revision = std::max(1, set->revision + 1);
+      // The own set counts every change of the track's motion.
+      auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+      if (hr == S_OK && refresh && own) own->revision = std::max(1, own->revision + 1);
     }
     if (hr == S_OK && refresh) {
       TrackMotion_RefreshTrack(track);
-      RefreshFlags_Or(REFRESH_WORD_PROJECT, refresh);
+      RefreshFlags_Or(REFRESH_WORD_UI, refresh);
     }
     return hr;
   }
@@ -308,7 +334,6 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
 
   QZPROJECT* project_;
   int32_t index_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
@@ -317,6 +342,6 @@ HRESULT TrackMotionScript_Create(QZPROJECT* project, int32_t trackIndex, IQzScri
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!project || trackIndex < 0) return E_INVALIDARG;
-  *out = new (std::nothrow) TrackMotionScript(project, trackIndex);
+  *out = VPIUnknown_New<TrackMotionScript>(project, trackIndex);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
