@@ -413,4 +413,95 @@ TEST_P(TrackMotionRender3D, FramesMatchTheReferenceProjection) {
 INSTANTIATE_TEST_SUITE_P(Turns, TrackMotionRender3D, ::testing::ValuesIn(kTurns),
                          [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
+// A compositing parent's motion places the composite of its children: in
+// 2-D its box (horizontal values fractions of the half width) moves and
+// scales the child's picture; a parent in 3-D carries its children, here
+// turned about the vertical axis, through the scanline renderer.
+class TrackMotionRenderParent : public TrackMotionRender3D {};
+
+TEST_F(TrackMotionRenderParent, TheParentsMotionPlacesItsChildren) {
+  REQUIRE_FRAME_FIXTURES();
+  for (const bool threeD : {false, true}) {
+    SCOPED_TRACE(threeD ? "3-D parent" : "2-D parent");
+    frametest::ManagerScope manager;
+    enginetest::ServicesScope services(0);
+    EngineProject project(manager.get());
+    const OutputFormat& out = kWide.output;
+    project.SetOutput(out);
+    QZTRACK* parent = project.AddTrack(1.0f);
+    QZTRACK* child = project.AddTrack(1.0f);
+    ASSERT_NE(child, nullptr);
+    QZMEDIA* media = project.AddMedia(kWide.name, out.width, out.height, out.pixelAspect, 1);
+    ASSERT_NE(media, nullptr);
+    project.AddEvent(child, media, 0, 2 * kSecond, 0);
+    project.Finish();
+    const Picture base = RenderPicture(project.get());
+    ASSERT_EQ(base.width, out.width);
+    parent->video.switches |= QZVIDEOTRACK_F_PARENT;
+    child->video.compositingLevel = 1;
+    auto* set = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(set, parent, 1.0, TRUE, FALSE), S_OK);
+    parent->video.blocks[1].motion = set;
+    tBOUNDINGEDITBOX box;
+    box.SetToDefault();
+    const double aspect = out.pixelAspect * out.width / out.height;
+    if (threeD) {
+      parent->video.blocks[1].mode = kCompositing3DSourceAlpha;
+      box.rotation.y = 30 * kPi / 180.0;
+    } else {
+      box.size.x = 0.5, box.size.y = 0.6, box.position.x = 0.2, box.position.y = -0.1;
+    }
+    TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE);
+    project.Finish();
+    const Picture got = RenderPicture(project.get());
+    ASSERT_EQ(got.width, out.width);
+    Picture want = Blank(out.width, out.height, std::array<double, 4>{}.data());
+    const Frame f{aspect, out.width, out.height};
+    if (!threeD) {
+      const Box2D b{0.5 * aspect, 0.6, 0.2 * aspect, -0.1, 0, 0, 0};
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+          double u, v;
+          const double cover = Cover(f, b, x, y, &u, &v);
+          if (cover <= 0) continue;
+          double picture[4];
+          Unmoved(base, u, v, picture);
+          Over(want.At(x, y), picture, cover);
+        }
+    } else {
+      // The child fills the frame in the parent's space: the plane's axes are the
+      // frame's turned about y.
+      const double a = box.rotation.y;
+      const double m0[3] = {std::cos(a) * aspect, 0, -std::sin(a) * aspect}, m1[3] = {0, 1, 0};
+      const double tanHalf = 1.0 / 3.0;
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+          auto hit = [&](double sx, double sy, double s[3]) {
+            const double d[3] = {-(sx / out.width * 2 - 1) * aspect * tanHalf, -(1 - sy / out.height * 2) * tanHalf,
+                                 1.0};
+            const double rhs[3] = {0, 0, 3.0};
+            return Solve(m0, m1, d, rhs, s) && s[2] > 0 && std::fabs(s[0]) <= 1 && std::fabs(s[1]) <= 1;
+          };
+          int in = 0;
+          double s[3];
+          for (int j = 0; j < kCoverageSamples; ++j)
+            for (int i = 0; i < kCoverageSamples; ++i)
+              in += hit(x + (i + 0.5) / kCoverageSamples, y + (j + 0.5) / kCoverageSamples, s) ? 1 : 0;
+          if (!in) continue;
+          const double d[3] = {-((x + 0.5) / out.width * 2 - 1) * aspect * tanHalf,
+                               -(1 - (y + 0.5) / out.height * 2) * tanHalf, 1.0};
+          const double rhs[3] = {0, 0, 3.0};
+          if (!Solve(m0, m1, d, rhs, s)) continue;
+          double picture[4];
+          UnmovedIn3D(base, s[0], s[1], picture);
+          Over(want.At(x, y), picture, double(in) / (kCoverageSamples * kCoverageSamples));
+        }
+    }
+    const double psnr = Psnr(got, want);
+    std::printf("%s parent: PSNR %.2f dB\n", threeD ? "3-D" : "2-D", psnr);
+    EXPECT_GE(psnr, kMinPsnr);
+    EXPECT_LT(Psnr(got, base), 30.0);
+  }
+}
+
 }  // namespace
