@@ -13,11 +13,10 @@
 #include "motion/trackmotion/trackmotionpersist.h"
 #include "motion/trackmotion/trackmotionrows.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "motion/common/motionrefresh.h"
 
 namespace {
 
-constexpr uint32_t kRefreshMotion = 0x40000;
-constexpr uint32_t kRefreshMotionKeyframes = 0x800;
 
 TrackMotionData* Set(void* motion) { return static_cast<TrackMotionData*>(motion); }
 
@@ -86,7 +85,7 @@ class TrackMotionModelService final : public IModelTrackMotion {
     const HRESULT hr = TrackMotion_ApplyTimelineEdit(Set(motion), start, length, kind, respectPins);
     if (hr == S_OK) {
       TrackMotion_RefreshTrack(Set(motion)->track);
-      RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMotion | kRefreshMotionKeyframes);
+      RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes);
     }
     return hr;
   }

@@ -18,6 +18,7 @@ constexpr wchar_t kPaneClass[] = L"Tavro.Class.EventPanCrop.Pane";
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRowHeight = 22;
 constexpr int kLabelWidth = 90;
+constexpr double kPivotSnap = 0.1;  // a pivot typed this close to the centre goes onto it
 
 enum Field : int {
   kWidth, kHeight, kCentreX, kCentreY, kPivotX, kPivotY, kRotation, kSmoothness,  // position
@@ -83,10 +84,22 @@ void Paint(PaneState* s, HWND pane) {
   EndPaint(pane, &ps);
 }
 
+// The keyframe's centre and pivot and the workspace extent in square form
+// (x multiplied by the source's pixel aspect).
+void SquareForm(const EventPanCropWindow* w, const PanCropPositionKeyframe& k, double c[2], double p[2],
+                WorkspaceBounds* e) {
+  const double aspect = w->data->sourcePixelAspect >= 0.001 ? w->data->sourcePixelAspect : 1.0;
+  c[0] = k.centreX * aspect, c[1] = k.centreY;
+  p[0] = k.pivotX * aspect, p[1] = k.pivotY;
+  *e = Workspace_SquareExtent(w);
+}
+
 // Applies the typed value of a field; true when something was stored.
 bool Apply(EventPanCropWindow* w, int field, double v) {
   PanCropData* data = w->data;
   if (!data) return false;
+  const double aspect = data->sourcePixelAspect >= 0.001 ? data->sourcePixelAspect : 1.0;
+  auto Scale = [aspect](int axis) { return axis == 0 ? aspect : 1.0; };
   if (field == kZoom || field == kGrid) {
     if (FAILED(EventPanCropWnd_BeginUndo(w, kUndoOpPanCropChange))) return false;
     EventPanCropWnd_RecordUndo(w);
@@ -117,10 +130,31 @@ bool Apply(EventPanCropWindow* w, int field, double v) {
       PanCropKeyframe_Rotate(&k, v - k.rotation);
       k.rotation = v;
     } else if (field == kCentreX || field == kCentreY) {
-      // The centre moves with its pivot.
-      const double d = v - *target[field];
-      *target[field] = v;
-      *target[field + 2] += d;
+      // The centre moves with its pivot, the circle about the pivot through
+      // the centre kept inside the workspace.
+      const int axis = field == kCentreX ? 0 : 1;
+      double d = (v - *target[field]) * Scale(axis);
+      double c[2], p[2];
+      WorkspaceBounds e;
+      SquareForm(w, k, c, p, &e);
+      if (axis == 0) Workspace_ClampMoveX(c, e, p, &d);
+      else Workspace_ClampMoveY(c, e, p, &d);
+      if (d == 0) return false;
+      *target[field] += d / Scale(axis);
+      *target[field + 2] += d / Scale(axis);
+    } else if (field == kPivotX || field == kPivotY) {
+      // The pivot moves with the circle about it through the centre kept
+      // inside, and snaps onto the centre when typed close to it.
+      const int axis = field == kPivotX ? 0 : 1;
+      double c[2], p[2];
+      WorkspaceBounds e;
+      SquareForm(w, k, c, p, &e);
+      const double want = v * Scale(axis) - p[axis];
+      const double d = axis == 0 ? Workspace_ClampResizeX(c, want, e, p) : Workspace_ClampResizeY(c, want, e, p);
+      if (d == 0) return false;
+      double to = p[axis] + d;
+      if (std::fabs(to - c[axis]) <= kPivotSnap) to = c[axis];
+      *target[field] = to / Scale(axis);
     } else {
       *target[field] = v;
     }

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "framework/application.h"
+
 namespace {
 
 constexpr DWORD kLargestRecord = 4096;
@@ -105,3 +107,14 @@ int KeyframePresets_FindPrefix(HQZMETRIC store, int base, const wchar_t* prefix)
   }
   return 0;
 }
+
+namespace {
+HQZMETRIC g_store = nullptr;
+}  // namespace
+
+HQZMETRIC MotionSettings_Store() {
+  if (g_store) return g_store;
+  return g_pQzApp ? g_pQzApp->SettingsKey() : nullptr;
+}
+
+void MotionSettings_SetStore(HQZMETRIC store) { g_store = store; }

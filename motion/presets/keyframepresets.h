@@ -30,3 +30,9 @@ HRESULT KeyframePresets_Write(HQZMETRIC store, int base, int n, const wchar_t* n
 HRESULT KeyframePresets_Delete(HQZMETRIC store, int base, int n);
 // The preset whose name starts with `prefix` (case ignored), 0 when none.
 int KeyframePresets_FindPrefix(HQZMETRIC store, int base, const wchar_t* prefix);
+
+// The settings store the motion windows keep their presets and layouts in:
+// the application's, unless one was set (tests give their own; null takes
+// it back).
+HQZMETRIC MotionSettings_Store();
+void MotionSettings_SetStore(HQZMETRIC store);

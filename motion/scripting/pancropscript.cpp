@@ -15,10 +15,10 @@
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/scripting/motionscripting.h"
+#include "motion/common/motionrefresh.h"
 
 namespace {
 
-constexpr uint32_t kScriptRefreshBits = 0x40000;   // first refresh word
 constexpr uint32_t kScriptChangeBit = 0x1000000;  // project change word
 
 class PanCropScript final : public VPIUnknownComMapImpl<1>, public IQzScriptPanCrop {
@@ -224,7 +224,7 @@ class PanCropScript final : public VPIUnknownComMapImpl<1>, public IQzScriptPanC
     const HRESULT hr = change(d);
     if (SUCCEEDED(hr)) {
       d->revision = std::max(1, d->revision + 1);
-      RefreshFlags_Or(REFRESH_WORD_PROJECT, kScriptRefreshBits);
+      RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
       Project_SetChanged(project, kScriptChangeBit);
     }
     return hr;

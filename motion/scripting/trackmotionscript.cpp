@@ -19,6 +19,7 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "motion/common/motionrefresh.h"
 
 void TrackMotion_GetKeyframeBoxRaw(tBOUNDINGEDITBOX* box, const TrackMotionKeyframeHead* keyframe) {
   if (box && keyframe) *box = keyframe->box;
@@ -30,8 +31,6 @@ void TrackMotion_PutKeyframeBoxRaw(TrackMotionKeyframeHead* keyframe, const tBOU
 
 namespace {
 
-constexpr uint32_t kRefreshMotion = 0x40000;      // first refresh word
-constexpr uint32_t kRefreshKeyframes = 0x800;     // with it, for keyframe and row changes
 constexpr uint32_t kTrackSwitchParent = 0x40;
 
 bool IsParentCode(int32_t code) { return code >= 3 && code <= 5; }
@@ -75,7 +74,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
   }
   HRESULT STDMETHODCALLTYPE SetRowOn(int32_t code, int32_t on) override {
     if (RowOf(code) == 0) return E_INVALIDARG;
-    return Write(code, kRefreshMotion | kRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST*) {
+    return Write(code, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST*) {
       if (TrackMotion_Is3D(set)) return E_ACCESSDENIED;
       const uint32_t bit = RowOf(code) == 1 ? kTrackMotionShadowOn : kTrackMotionGlowOn;
       set->flags = on ? (set->flags | bit) : (set->flags & ~bit);
@@ -100,7 +99,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     });
   }
   HRESULT STDMETHODCALLTYPE AddKeyframe(int32_t code, int64_t time, int32_t* id) override {
-    return Write(code, kRefreshMotion | kRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
+    return Write(code, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
       const int at = TrackMotion_InsertKeyframe(set, RowOf(code), time, TRUE);
       if (at < 0) return E_FAIL;
       const int32_t made = IdOf(set, Item(list, at));
@@ -109,7 +108,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     });
   }
   HRESULT STDMETHODCALLTYPE DeleteKeyframe(int32_t code, int32_t id) override {
-    return Write(code, kRefreshMotion | kRefreshKeyframes, [&](QZTRACK*, TrackMotionData*, tQZLIST* list) {
+    return Write(code, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](QZTRACK*, TrackMotionData*, tQZLIST* list) {
       const int at = Find(list, id);
       if (at < 0 || list->count <= 1) return S_FALSE;
       return QzList_DeleteList(list, at, 1, 0);
@@ -124,7 +123,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) { return *time = k->time, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE SetKeyframeTime(int32_t code, int32_t id, int64_t time) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST* list) {
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST* list) {
       k->time = time;
       TrackMotion_SortRow(list, FALSE);
       return S_OK;
@@ -135,7 +134,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) { return *value = k->smoothness, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE SetSmoothness(int32_t code, int32_t id, double value) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes,
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes,
                     [&](TrackMotionKeyframeHead* k, tQZLIST*) { return k->smoothness = value, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE GetCurve(int32_t code, int32_t id, int32_t* curve) override {
@@ -143,7 +142,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) { return *curve = k->curve, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE SetCurve(int32_t code, int32_t id, int32_t curve) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes,
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes,
                     [&](TrackMotionKeyframeHead* k, tQZLIST*) { return k->curve = curve, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE GetSelected(int32_t code, int32_t id, int32_t* selected) override {
@@ -153,7 +152,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     });
   }
   HRESULT STDMETHODCALLTYPE SetSelected(int32_t code, int32_t id, int32_t selected) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST*) {
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST*) {
       k->flags = selected ? (k->flags | kTrackMotionKeySelected) : (k->flags & ~kTrackMotionKeySelected);
       return S_OK;
     });
@@ -181,7 +180,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     }
     Project_UpdateCompositingHierarchy(project_);
     TrackMotion_RefreshTrack(track);
-    RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMotion | kRefreshKeyframes);
+    RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetBoxValue(int32_t code, int32_t id, int32_t what, double* value) override {
@@ -203,7 +202,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
   }
   HRESULT STDMETHODCALLTYPE SetBoxValue(int32_t code, int32_t id, int32_t what, double value) override {
     if (what < 0 || what >= kScriptBoxValues) return E_INVALIDARG;
-    return Write(code, kRefreshMotion, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
+    return Write(code, kMotionRefreshPicture, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
       const int at = Find(list, id);
       if (at < 0) return E_FAIL;
       TrackMotionKeyframeHead* k = Item(list, at);
@@ -319,7 +318,7 @@ class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScript
     }
     if (hr == S_OK && refresh) {
       TrackMotion_RefreshTrack(track);
-      RefreshFlags_Or(REFRESH_WORD_UI, refresh);
+      RefreshFlags_Or(kMotionRefreshWord, refresh);
     }
     return hr;
   }

@@ -20,6 +20,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/trackmotion.h"
 #include "model/video/videocontext.h"
+#include "motion/common/motionrefresh.h"
 #include "motion/modelview/modelview.h"
 #include "motion/presets/keyframepresets.h"
 #include "motion/trackmotion/trackmotiondata.h"
@@ -408,7 +409,7 @@ TEST_F(TrackMotionStripTest, ARangeEditMovesTheKeyframesTheWindowShowsAndTellsTh
   tBOUNDINGEDITBOX shown;
   ASSERT_EQ(ModelView_GetBox(w->views[0], &shown), S_OK);
   EXPECT_NEAR(shown.position.x, 0.3, 1e-12);
-  InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], 0);
+  InterlockedAnd(&RefreshFlags[kMotionRefreshWord], 0);
   // Insert time before the keyframe: it moves on, and the window at 4 s now
   // shows the box between the keyframes at 0 and 6 s at once.
   ASSERT_EQ(UndoBegin(project, 1111, L"insert time"), S_OK);
@@ -421,7 +422,7 @@ TEST_F(TrackMotionStripTest, ARangeEditMovesTheKeyframesTheWindowShowsAndTellsTh
   TrackMotionWindow_CurrentBox(w, &want);
   EXPECT_NEAR(now.position.x, want.position.x, 1e-12);
   EXPECT_LT(now.position.x, 0.3);
-  EXPECT_TRUE(RefreshFlags[REFRESH_WORD_UI] & 0x800) << "the keyframe views hear of it";
+  EXPECT_TRUE(RefreshFlags[kMotionRefreshWord] & kMotionRefreshKeyframes) << "the keyframe views hear of it";
   // A delete over the keyframe takes it out; the row keeps its keyframe at 0.
   ASSERT_EQ(UndoBegin(project, 1111, L"delete"), S_OK);
   ASSERT_EQ(VideoTrack_EditKeyframesInRange(project, track, 5 * kSecond, 2 * kSecond, kRangeDelete), S_OK);

@@ -15,11 +15,10 @@
 #include "motion/trackmotion/trackmotionpersist.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/timelinelength.h"
+#include "motion/common/motionrefresh.h"
 
 namespace {
 
-constexpr uint32_t kRefreshMotion = 0x40000;
-constexpr uint32_t kRefreshMotionKeyframes = 0x800;
 constexpr UINT kRowNames[kTrackMotionRows] = {17303, 17304, 17305};
 constexpr UINT kUnknownRowName = 1955;
 const wchar_t* const kRowFallbacks[kTrackMotionRows] = {L"Position", L"2D Shadow", L"2D Glow"};
@@ -313,5 +312,5 @@ void TrackMotionSource_SetOwner(ITrackMotionSourceOwner* owner) { g_owner = owne
 
 void TrackMotionSource_Refresh(const KeyframeSourceDesc* desc) {
   if (g_owner) g_owner->OnSourceChanged(desc);
-  RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMotion | kRefreshMotionKeyframes);
+  RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes);
 }

@@ -26,6 +26,7 @@
 #include "model/core/compositing.h"
 #include "timeline/headers/trackcompositingmode.h"
 #include "motion/modelview/modelview.h"
+#include "motion/presets/keyframepresets.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionwindow/trackmotionpane.h"
@@ -33,14 +34,13 @@
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewpaint.h"
+#include "motion/common/motionrefresh.h"
 
 const wchar_t kTrackMotionWindowClass[] = L"Tavro.Class.TrackMotion";
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kRefreshMotion = 0x40000;
-constexpr uint32_t kRefreshMotionKeyframes = 0x800;
 constexpr uint32_t kViewStyle = 0x27B;
 constexpr int kGap = kTmSplitGap;
 constexpr int kButtonW = 34, kBarH = 24;
@@ -68,8 +68,7 @@ constexpr int kDefaultSnapDegrees = 5;
 
 TrackMotionWindow* g_window = nullptr;
 TrackMotionMenuChooser g_chooser = nullptr;
-ITrackMotionWindowHost* g_host = nullptr;
-HQZMETRIC g_settings = nullptr;
+IMotionWindowHost* g_host = nullptr;
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
   const wchar_t* text = QzGetString(nullptr, id);
@@ -102,10 +101,7 @@ const TrackMotionLayoutRecord kBuiltInLayouts[kTmLayouts][kTmViews] = {
      {0, 0.35, 1, 1, 1, kViewPerspective}},
 };
 
-HQZMETRIC Settings() {
-  if (g_settings) return g_settings;
-  return g_pQzApp ? g_pQzApp->SettingsKey() : nullptr;
-}
+HQZMETRIC Settings() { return MotionSettings_Store(); }
 
 int32_t Metric(int id, int32_t fallback) {
   HQZMETRIC key = Settings();
@@ -115,7 +111,7 @@ void SetMetric(int id, int32_t value) {
   if (HQZMETRIC key = Settings()) QzSetMetric(key, id, value);
 }
 
-void SetMotionRefresh() { RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMotion | kRefreshMotionKeyframes); }
+void SetMotionRefresh() { RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes); }
 
 void CALLBACK BoxCallback(HWND view, const tBOUNDINGEDITBOX* box, uint32_t mask, void* cookie, int phase);
 
@@ -289,12 +285,6 @@ void StoreViews(TrackMotionWindow* w) {
     const RECT& f = w->viewFractions[i];
     r.left = f.left / 1000.0, r.top = f.top / 1000.0, r.right = f.right / 1000.0, r.bottom = f.bottom / 1000.0;
   }
-}
-
-void ApplyLayout(TrackMotionWindow* w, int layout) {
-  LoadViews(w, layout);
-  PushBox(w, nullptr);
-  Layout(w);
 }
 
 const wchar_t* LayoutName(int layout) {
@@ -1229,8 +1219,15 @@ KeyframeStrip* TrackMotionWindow_Strip(TrackMotionWindow* w) { return w ? w->str
 
 void TrackMotionWindow_SetMenuChooser(TrackMotionMenuChooser chooser) { g_chooser = chooser; }
 
-void TrackMotionWindow_InstallHost(ITrackMotionWindowHost* host) { g_host = host; }
+void TrackMotionWindow_InstallHost(IMotionWindowHost* host) { g_host = host; }
 
-void TrackMotionWindow_SetSettings(HQZMETRIC settings) { g_settings = settings; }
+void TrackMotionWindow_OnRefreshFlags(const uint32_t words[4]) {
+  TrackMotionWindow* w = g_window;
+  if (!w || !w->set || !words) return;
+  if ((words[kMotionRefreshWord] & kMotionRefreshKeyframes) && w->strip && w->strip->ctx)
+    TrackView_InvalidateAll(w->strip->ctx, 0);
+}
+
+void TrackMotionWindow_SetSettings(HQZMETRIC settings) { MotionSettings_SetStore(settings); }
 
 HQZMETRIC TrackMotionWindow_Settings() { return Settings(); }

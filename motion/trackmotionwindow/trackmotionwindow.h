@@ -26,6 +26,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/maths/qzeditbox.h"
+#include "motion/common/motionwindowhost.h"
 
 struct QZTRACK;
 struct TrackMotionData;
@@ -146,6 +147,9 @@ TrackMotionWindow* TrackMotionWindow_Get();
 // S_OK, E_POINTER without a track, E_FAIL when the window cannot be made.
 HRESULT TrackMotionWindow_Show(QZTRACK* track, BOOL parent, int64_t time);
 void TrackMotionWindow_Close();
+// The window's part of the program's refresh (the four RefreshFlags words):
+// keyframes changed elsewhere repaint its strip.
+void TrackMotionWindow_OnRefreshFlags(const uint32_t words[4]);
 void TrackMotionWindow_CloseForTrack(QZTRACK* track);
 // Re-reads the set (after scripts and mode changes).
 void TrackMotion_RefreshTrack(QZTRACK* track);
@@ -179,18 +183,8 @@ const TrackMotionLayoutRecord (*TrackMotionWindow_BuiltInLayouts())[kTmViews];
 // The shown set's keyframe strip (null while the window is closed).
 KeyframeStrip* TrackMotionWindow_Strip(TrackMotionWindow* w);
 
-// The dockable tool window the program gives the window: MakeHost makes the
-// host window (null to float the window), the window then lives as its child
-// filling its client area, and goes with it.
-struct ITrackMotionWindowHost {
-  virtual HWND MakeHost(const wchar_t* title, const RECT& rect) = 0;
-  virtual void ActivateHost(HWND host) = 0;
-  virtual RECT ContentRect(HWND host) = 0;
-
- protected:
-  ~ITrackMotionWindowHost() = default;
-};
-void TrackMotionWindow_InstallHost(ITrackMotionWindowHost* host);
+// The dockable tool window the program gives the window (null: it floats).
+void TrackMotionWindow_InstallHost(IMotionWindowHost* host);
 
 // The settings store the window keeps its layouts and presets in (null: the
 // application's; tests give their own).

@@ -20,6 +20,7 @@
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/mediapoolpane.h"
+#include "shell/frame/motiondocks.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
@@ -214,6 +215,7 @@ const StartupStep kAfterFrame[] = {
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
+    {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
 };
 
