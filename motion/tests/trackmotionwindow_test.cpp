@@ -11,6 +11,7 @@
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/trackmotion.h"
+#include "framework/appprefs.h"
 #include "motion/modelview/modelview.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
@@ -119,7 +120,14 @@ TEST_F(TrackMotionWindowTest, DraggingTheBoxMovesItAsOneUndoStep) {
   const POINT from = Frame(0.8, 0.7);  // inside the box, away from the ring and the pivot
   Send(WM_MOUSEMOVE, 0, from.x, from.y);
   EXPECT_EQ(ModelView_GetHoverCode(view), static_cast<uint32_t>(kMvHitBox));
+  InterlockedAnd(&RefreshFlags[REFRESH_WORD_PROJECT], 0);
+  InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], 0);
   Drag(from, {from.x + 60, from.y + 30}, 5);
+  // The video preview shows the frame again on the picture bit of the
+  // project word; the user-interface word's 0x40000 would rebuild the
+  // timeline's track list instead.
+  EXPECT_TRUE(RefreshFlags[REFRESH_WORD_PROJECT] & QZCHANGE_VIDEO_FORMAT);
+  EXPECT_FALSE(RefreshFlags[REFRESH_WORD_UI] & 0x40000);
   const tBOUNDINGEDITBOX b = Box();
   EXPECT_NEAR(b.position.x - b0.position.x, 60 * ux, 1e-9);
   EXPECT_NEAR(b.position.y - b0.position.y, 30 * uy, 1e-9);
