@@ -208,7 +208,6 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       }
       if (LOWORD(wParam) == kCmdSavePreset) return EventPanCropWnd_SavePreset(w), 0;
       if (LOWORD(wParam) == kCmdDeletePreset) return EventPanCropWnd_DeletePreset(w), 0;
-      if (PanCropPane_OnCommand(w, LOWORD(wParam), HIWORD(wParam))) return 0;
       EventPanCropWnd_ApplyCommand(w, LOWORD(wParam));
       return 0;
     case WM_KEYDOWN:
@@ -273,6 +272,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
       KillTimer(window, kDeferredRepaintTimer);
       if (w) {
+        PanCropPane_Destroy(w);
         g_savedOptions = w->options;
         g_generation = g_generation == INT64_MAX ? 1 : g_generation + 1;
         if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);

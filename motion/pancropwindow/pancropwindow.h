@@ -27,6 +27,7 @@ struct QZEVENT;
 struct QZTRACK;
 struct QZPROJECT;
 struct KeyframeStrip;
+class CPanCropPropertyCtrl;
 
 // Window state bits.
 enum : uint32_t {
@@ -132,6 +133,7 @@ struct EventPanCropWindow {
   HWND presetButtons[2] = {};  // save, delete
   HWND workspace = nullptr;
   HWND pane = nullptr;
+  CPanCropPropertyCtrl* paneCtl = nullptr;
   HWND buttons[12] = {};  // tool buttons 1250 to 1261
   HWND rowTabs[2] = {};   // position, mask
   HWND maskEnable = nullptr;

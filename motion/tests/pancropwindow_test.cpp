@@ -23,6 +23,8 @@
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/pancropwindow/workspace.h"
+#include "motion/pancropwindow/pancroppane.h"
+#include "motion/tests/propertypanedriver.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 
@@ -429,6 +431,63 @@ TEST_F(PanCropMaskTest, TheCreationToolDrawsAndClosesAPath) {
   EXPECT_TRUE(Stored() == before);
 }
 
+TEST_F(PanCropMaskTest, ThePaneMovesTheSelectedAnchorsAndEditsTheirPath) {
+  DrawPath(Square());
+  Click(Win(600, 500));  // empty space: nothing selected
+  PropertyPaneDriver pane(w->paneCtl);
+  CPanCropPropertyCtrl* grid = w->paneCtl;
+  auto disabled = [&](int id) { return (grid->FindItem(nullptr, id, 0)->flags & QZPROPITEM_DISABLED) != 0; };
+  EXPECT_TRUE(disabled(kPcItemMaskX)) << "no anchor selected";
+  EXPECT_TRUE(disabled(kPcItemOpacity)) << "no path selected";
+  // Anchors 0 and 1 selected: their centre is at x 250; typed 300 moves both by 50.
+  Click(Win(100, 100));
+  {
+    Keys shift({VK_SHIFT});
+    Click(Win(400, 100));
+  }
+  EXPECT_FALSE(disabled(kPcItemMaskX));
+  EXPECT_NEAR(pane.Number(kPcItemMaskX)->Value(), 250, 1.0) << "the centre of the two";
+  const std::string before = Stored();
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  double x0[3];
+  for (int i = 0; i < 3; ++i) x0[i] = mask->PathAt(0)->AnchorAt(i)->point.x;
+  delete mk.mask;
+  const double centre = pane.Number(kPcItemMaskX)->Value();
+  pane.Type(kPcItemMaskX, std::to_wstring(centre + 50));
+  mask = MaskAtCursor(&mk);
+  EXPECT_NEAR(mask->PathAt(0)->AnchorAt(0)->point.x, x0[0] + 50, 1e-6);
+  EXPECT_NEAR(mask->PathAt(0)->AnchorAt(1)->point.x, x0[1] + 50, 1e-6);
+  EXPECT_EQ(mask->PathAt(0)->AnchorAt(2)->point.x, x0[2]) << "an anchor not selected stays";
+  delete mk.mask;
+  ExpectOneStep(before, Stored());
+  // The one selected path's opacity and mode; a disabled path greys its
+  // attributes. The Path section opens with a click on its expander.
+  const RECT expander = grid->FindItem(nullptr, kPcSectionPath, 0)->rcExpander;
+  pane.app.Play({[&] {
+    PostClick(grid->Window(), (expander.left + expander.right) / 2, (expander.top + expander.bottom) / 2 - grid->ScrollY());
+  }});
+  pane.Type(kPcItemOpacity, L"40");
+  mask = MaskAtCursor(&mk);
+  EXPECT_NEAR(mask->PathAt(0)->opacity, 0.4, 1e-12);
+  delete mk.mask;
+  auto* mode = dynamic_cast<CQzPCCH_List*>(grid->FindItemHandler(nullptr, kPcItemMode, 0));
+  ASSERT_NE(mode, nullptr);
+  mode->SetSelection(2, TRUE);
+  grid->NotifyItemChanged(grid->FindItem(nullptr, kPcItemMode, 0), QZPROPCHANGE_FINAL);
+  mask = MaskAtCursor(&mk);
+  EXPECT_EQ(mask->PathAt(0)->mode, kPathDisabled);
+  delete mk.mask;
+  EXPECT_TRUE(disabled(kPcItemOpacity));
+  EXPECT_FALSE(disabled(kPcItemMode));
+  // The open sections of one layout survive a visit to the other.
+  SendMessageW(w->main, WM_COMMAND, kCmdRowPosition, 0);
+  EXPECT_TRUE(w->options.sectionBits & (1 << PanCropPane_SectionBit(kPcSectionPath)));
+  SendMessageW(w->main, WM_COMMAND, kCmdRowMask, 0);
+  EXPECT_TRUE(grid->FindItem(nullptr, kPcSectionPath, 0)->flags & QZPROPITEM_EXPANDED);
+}
+
 TEST_F(PanCropMaskTest, AnchorDragsSnapAndSegmentDragsBend) {
   DrawPath(Square());
   // Select anchor 0 and drag it with snap on.
@@ -510,20 +569,66 @@ TEST_F(PanCropMaskTest, ContextMenuClosesPathsAndInitialisesTangents) {
 }
 
 TEST_F(PanCropWindowTest, ThePaneTakesTypedValuesAsOneStep) {
-  HWND pane = w->pane;
-  HWND width = GetDlgItem(pane, kPaneFirstId);  // width
-  ASSERT_NE(width, nullptr);
+  PropertyPaneDriver pane(w->paneCtl);
   const std::string before = Stored();
-  SetFocus(width);
-  SendMessageW(width, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"360"));
-  SetFocus(w->workspace);  // leaving the box puts the value in
+  pane.Type(kPcItemWidth, L"360");
+  EXPECT_FALSE(pane.app.stuck);
   EXPECT_EQ(Position().width, 360);
   ExpectOneStep(before, Stored());
-  HWND rotation = GetDlgItem(pane, kPaneFirstId + 6);
-  SetFocus(rotation);
-  SendMessageW(rotation, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"90"));
-  SetFocus(w->workspace);
+  // With the ratio locked the height follows; an angle turns about the pivot.
+  w->options.optionBits = kOptionLockAspect;
+  pane.Type(kPcItemWidth, L"180");
+  EXPECT_NEAR(Position().height, kH / 2.0, 1e-9);
+  pane.Type(kPcItemAngle, L"90");
   EXPECT_NEAR(Position().rotation, kPi / 2, 1e-12);
+  // A pivot typed within 0.1 of the centre goes onto it; one far out stops
+  // where the circle about it through the centre meets the workspace edge.
+  const PanCropPositionKeyframe k = Position();
+  pane.Type(kPcItemPivotX, std::to_wstring(k.centreX + 0.05));
+  const double right = kW / 2.0 + 4.5 * kW;
+  EXPECT_EQ(Position().pivotX, k.centreX);
+  pane.Type(kPcItemPivotX, std::to_wstring(right));
+  const PanCropPositionKeyframe outward = Position();
+  EXPECT_NEAR(outward.pivotX + (outward.pivotX - outward.centreX), right, 1e-6);
+  // The zoom is no part of the undo; the grid spacing is, and becomes the
+  // default. The Workspace section opens with a click on its expander.
+  const RECT expander = w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->rcExpander;
+  pane.app.Play({[&] {
+    PostClick(w->paneCtl->Window(), (expander.left + expander.right) / 2,
+              (expander.top + expander.bottom) / 2 - w->paneCtl->ScrollY());
+  }});
+  ASSERT_TRUE(w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->flags & QZPROPITEM_EXPANDED);
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  pane.Type(kPcItemZoom, L"50");
+  EXPECT_NEAR(Data()->zoom, 0.5, 1e-12);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);
+  pane.Type(kPcItemGrid, L"24");
+  EXPECT_EQ(Data()->gridDivisions, 24);
+  EXPECT_EQ(w->options.gridDivisions, 24);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  // Stretch to fill: a choice, its own step.
+  auto* stretch = dynamic_cast<CQzPCCH_List*>(w->paneCtl->FindItemHandler(nullptr, kPcItemStretch, 0));
+  ASSERT_NE(stretch, nullptr);
+  const bool was = Data()->flags & kPanCropStretchToFill;
+  stretch->SetSelection(was ? 1 : 0, TRUE);
+  w->paneCtl->NotifyItemChanged(w->paneCtl->FindItem(nullptr, kPcItemStretch, 0), QZPROPCHANGE_FINAL);
+  EXPECT_NE(static_cast<bool>(Data()->flags & kPanCropStretchToFill), was);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 2);
+}
+
+TEST_F(PanCropWindowTest, SpinningAValueIsOneStepAndEscapeWithdrawsIt) {
+  PropertyPaneDriver pane(w->paneCtl);
+  const std::string before = Stored();
+  const double h0 = Position().height;
+  double during = 0;
+  pane.Spin(kPcItemHeight, -3, false, &during);
+  EXPECT_LT(Position().height, h0);
+  EXPECT_EQ(Position().height, during);
+  ExpectOneStep(before, Stored());
+  const std::string spun = Stored();
+  pane.Spin(kPcItemCentreY, 4, true, &during);
+  EXPECT_TRUE(Stored() == spun) << "the withdrawn spin left nothing";
+  EXPECT_EQ(Position().centreY, kH / 2.0);
 }
 
 TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {

@@ -21,6 +21,7 @@
 #include "model/video/videocontext.h"
 #include "ui/propgridnumbereditor.h"
 #include "ui/tests/propgridtestkit.h"
+#include "motion/tests/propertypanedriver.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 
@@ -241,51 +242,10 @@ TEST_F(TrackMotionWindowTest, EscapeCancelsADragAndPanAndZoomLeaveTheBox) {
   EXPECT_TRUE(Stored() == before) << "the view is no part of the project";
 }
 
-// The pane's rows as a user edits them: a click on the value opens its
-// editor, the typed number and Enter commit it.
-struct PaneDriver {
-  explicit PaneDriver(TrackMotionWindow* w) : grid(w->paneCtl) {}
-  CQzPCCH_Double* Number(int id) { return dynamic_cast<CQzPCCH_Double*>(grid->FindItemHandler(nullptr, id, 0)); }
-  POINT ValueOf(int id) {
-    const RECT& r = grid->FindItem(nullptr, id, 0)->rcValue;
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2 - grid->ScrollY()};
-  }
-  void Type(int id, const std::wstring& text) {
-    HWND edit = nullptr;
-    app.Play({
-        [&] {
-          const POINT p = ValueOf(id);
-          PostClick(grid->Window(), p.x, p.y);
-        },
-        [&] {
-          ASSERT_NE(Number(id)->Popup(), nullptr) << id;
-          edit = Number(id)->Popup()->Edit();
-          PostKey(edit, VK_DELETE);
-          PostText(edit, text);
-        },
-        [&] { PostKey(edit, VK_RETURN); },
-    });
-  }
-  // Spins the value up `steps` times, then presses Escape.
-  void SpinAndWithdraw(int id, int steps, double* during) {
-    std::vector<ScriptApp::Step> script{[&] {
-      const POINT p = ValueOf(id);
-      PostClick(grid->Window(), p.x, p.y);
-    }};
-    for (int i = 0; i < steps; ++i)
-      script.push_back([&] {
-        HWND spinner = Number(id)->Popup()->Spinner();
-        RECT r;
-        GetClientRect(spinner, &r);
-        PostClick(spinner, r.right / 2, r.bottom / 4);
-      });
-    script.push_back([&, during] {
-      *during = Number(id)->Value();
-      PostKeyToFocus(VK_ESCAPE);
-    });
-    app.Play(std::move(script));
-  }
-  ScriptApp app;
+// The Track Motion pane driven as a user does.
+struct PaneDriver : PropertyPaneDriver {
+  explicit PaneDriver(TrackMotionWindow* w) : PropertyPaneDriver(w->paneCtl), grid(w->paneCtl) {}
+  void SpinAndWithdraw(int id, int steps, double* during) { Spin(id, steps, true, during); }
   CTrackMotionPropertyCtrl* grid;
 };
 
