@@ -815,6 +815,7 @@ HRESULT Workspace_StoreMaskKeyframe(EventPanCropWindow* w, PanCropMaskKeyframe* 
 void Workspace_AfterEdit(EventPanCropWindow* w, bool setRefreshFlag) {
   w->previewTime = -1;
   PanCropPane_Refresh(w);
+  EventPanCropWnd_SyncPresetCombo(w);
   Workspace_Invalidate(w, true);
   if (setRefreshFlag) RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
 }

@@ -244,6 +244,7 @@ void Layout(TrackMotionWindow* w) {
   const RECT area = ViewArea(w);
   const int top = area.top;
   MoveWindow(w->pane, kGap, top, w->paneWidth, std::max(0, static_cast<int>(area.bottom) - top), TRUE);
+  ShowWindow(w->pane, w->paneWidth > 0 ? SW_SHOWNA : SW_HIDE);
   if (HWND strip = KeyframeStrip_Window(w->strip))
     MoveWindow(strip, kGap, area.bottom + kGap, std::max(1, static_cast<int>(c.right) - 2 * kGap),
                std::max(1, static_cast<int>(c.bottom) - static_cast<int>(area.bottom) - 2 * kGap), TRUE);
@@ -309,7 +310,8 @@ void SyncButtons(TrackMotionWindow* w) {
   wchar_t name[128] = L"";
   if (w->track) {
     const QZCOMPOSITINGBLOCK& block = w->track->video.blocks[w->parent ? 1 : 0];
-    if (!CompositingMode_GetName(name, 128, block.mode, block.compositor)) lstrcpynW(name, L"Compositing", 128);
+    if (!CompositingMode_GetName(name, 128, block.mode, block.compositor) || !name[0])
+      lstrcpynW(name, L"Compositing Mode", 128);
   }
   SetWindowTextW(w->modeButton, name);
   SetWindowTextW(w->layoutButton, LayoutName(w->layout));
