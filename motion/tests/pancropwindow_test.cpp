@@ -463,11 +463,16 @@ TEST_F(PanCropMaskTest, ThePaneMovesTheSelectedAnchorsAndEditsTheirPath) {
   delete mk.mask;
   ExpectOneStep(before, Stored());
   // The one selected path's opacity and mode; a disabled path greys its
-  // attributes. The Path section opens with a click on its expander.
-  const RECT expander = grid->FindItem(nullptr, kPcSectionPath, 0)->rcExpander;
-  pane.app.Play({[&] {
-    PostClick(grid->Window(), (expander.left + expander.right) / 2, (expander.top + expander.bottom) / 2 - grid->ScrollY());
-  }});
+  // attributes. The Path section opens with a click on its expander (an
+  // earlier window of the run may have left it open).
+  if (!(grid->FindItem(nullptr, kPcSectionPath, 0)->flags & QZPROPITEM_EXPANDED)) {
+    const RECT expander = grid->FindItem(nullptr, kPcSectionPath, 0)->rcExpander;
+    pane.app.Play({[&] {
+      PostClick(grid->Window(), (expander.left + expander.right) / 2,
+                (expander.top + expander.bottom) / 2 - grid->ScrollY());
+    }});
+  }
+  ASSERT_TRUE(grid->FindItem(nullptr, kPcSectionPath, 0)->flags & QZPROPITEM_EXPANDED);
   pane.Type(kPcItemOpacity, L"40");
   mask = MaskAtCursor(&mk);
   EXPECT_NEAR(mask->PathAt(0)->opacity, 0.4, 1e-12);
@@ -591,12 +596,15 @@ TEST_F(PanCropWindowTest, ThePaneTakesTypedValuesAsOneStep) {
   const PanCropPositionKeyframe outward = Position();
   EXPECT_NEAR(outward.pivotX + (outward.pivotX - outward.centreX), right, 1e-6);
   // The zoom is no part of the undo; the grid spacing is, and becomes the
-  // default. The Workspace section opens with a click on its expander.
-  const RECT expander = w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->rcExpander;
-  pane.app.Play({[&] {
-    PostClick(w->paneCtl->Window(), (expander.left + expander.right) / 2,
-              (expander.top + expander.bottom) / 2 - w->paneCtl->ScrollY());
-  }});
+  // default. The Workspace section opens with a click on its expander (an
+  // earlier window of the run may have left it open).
+  if (!(w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->flags & QZPROPITEM_EXPANDED)) {
+    const RECT expander = w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->rcExpander;
+    pane.app.Play({[&] {
+      PostClick(w->paneCtl->Window(), (expander.left + expander.right) / 2,
+                (expander.top + expander.bottom) / 2 - w->paneCtl->ScrollY());
+    }});
+  }
   ASSERT_TRUE(w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->flags & QZPROPITEM_EXPANDED);
   const int steps = Undo_GetStepCount(project, kCmdEditUndo);
   pane.Type(kPcItemZoom, L"50");
