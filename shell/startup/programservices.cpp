@@ -10,6 +10,7 @@
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
 #include "motion/eventlayerpancrop.h"
+#include "motion/tracklayermotion.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
@@ -322,6 +323,7 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetEventMotion(EventMotion_ModelService());
   ModelServices_SetMotionData(PanCrop_MotionDataService());
   EventLayer_InstallPanCrop(EventLayer_PanCropService());
+  MotionLayer_InstallTrackMotion(TrackLayerMotion_Service());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
   ModelServices_SetFxWindows(FxWindows_ModelService());
@@ -335,6 +337,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetFxWindows(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);
   ModelServices_SetTrackMotion(nullptr);
+  MotionLayer_InstallTrackMotion(nullptr);
   EventLayer_InstallPanCrop(nullptr);
   ModelServices_SetMotionData(nullptr);
   ModelServices_SetEventMotion(nullptr);
