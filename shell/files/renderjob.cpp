@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "mediapool/explorer/explorerpane.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -213,6 +214,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
+    Explorer_NotifyFileWritten(path.c_str(), FALSE);  // the new file shows in the Explorer
     if (g_progress && g_progressJob == job && !g_closeWhenDone) ShowCompleted(g_progress, path.c_str());
   } else if (result != QZ_E_CANCELLED && !data->outcome) {
     // Nobody waits to report it: the box names the file.

@@ -365,14 +365,21 @@ TrackViewTrimmerOpener g_trimmerOpener = nullptr;
 bool IsTrimmerOpen(UINT id) {
   return id == CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER || id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
 }
+TrackViewEventWindowOpener g_eventWindowOpener = nullptr;
+bool IsEventWindow(UINT id) {
+  return id == CMD_EVENT_PROPERTIES || id == CMD_EVENT_MEDIA_PROPERTIES || id == CMD_EVENT_RED_EYE_REDUCTION;
+}
 }  // namespace
 
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener) { g_trimmerOpener = opener; }
+
+void TrackView_SetEventWindowOpener(TrackViewEventWindowOpener opener) { g_eventWindowOpener = opener; }
 
 TrackViewTrimmerOpener TrackView_GetTrimmerOpener() { return g_trimmerOpener; }
 
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
+  if (g_eventWindowOpener && IsEventWindow(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -404,6 +411,11 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
   if (g_trimmerOpener && IsTrimmerOpen(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;
     *result = chosen ? g_trimmerOpener(chosen, id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER) : S_FALSE;
+    return true;
+  }
+  if (g_eventWindowOpener && IsEventWindow(id)) {
+    QZEVENT* chosen = target && target->event ? target->event : event;
+    *result = chosen ? g_eventWindowOpener(ctx, chosen, id) : S_FALSE;
     return true;
   }
   if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && event && event->type == QZTRACK_VIDEO) {

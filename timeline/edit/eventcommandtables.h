@@ -67,4 +67,8 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
 // installs it (null takes it back and the two commands wait again).
 using TrackViewTrimmerOpener = HRESULT (*)(QZEVENT* event, bool openParent);
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener);
+// Opens the event's Properties, its media's Properties or the red-eye window;
+// the media pool installs it (null takes it back and the three commands wait again).
+using TrackViewEventWindowOpener = HRESULT (*)(TrackViewContext* ctx, QZEVENT* event, UINT command);
+void TrackView_SetEventWindowOpener(TrackViewEventWindowOpener opener);
 TrackViewTrimmerOpener TrackView_GetTrimmerOpener();

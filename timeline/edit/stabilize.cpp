@@ -41,6 +41,7 @@ constexpr uint32_t kChangeBits = 0x8 | 0x20000 | 0x10000;
 constexpr int kTextChars = 512;
 
 QzService<IStabilizeAnalyser> g_analyser;  // none: stabilizing is unavailable
+std::atomic<StabilizeDialogFunction> g_dialog{nullptr};  // none: the short form
 std::atomic<int> g_runningAnalyses{0};
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -243,7 +244,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 
 void Stabilize_SetAnalyser(IStabilizeAnalyser* analyser) { g_analyser.Install(analyser); }
 
-int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove) {
+void Stabilize_SetDialog(StabilizeDialogFunction dialog) { g_dialog = dialog; }
+
+int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh) {
+  if (StabilizeDialogFunction dialog = g_dialog.load()) return dialog(owner, settings, canRemove, fresh);
   DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 220, 96,
                                 L"Stabilize Media");
   builder.Add(L"Static", L"Type:", 0xFFFF, SS_LEFT, 7, 9, 50, 10);
@@ -299,7 +303,7 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
     std::memcpy(&settings, media->stabilization, std::min(sizeof(settings), sizeof(media->stabilization)));
   }
   Project_SetChanged(project, 0x20000);
-  const int choice = Stabilize_RunDialog(ctx->window, &settings, stabilized);
+  const int choice = Stabilize_RunDialog(ctx->window, &settings, stabilized, !stabilized);
   if (choice == kStabilizeCancel) return S_FALSE;
   const HRESULT hr = choice == kStabilizeRemove ? Remove(project, event) : Apply(project, event, settings, subclipOfEvent, allReferences);
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMedia);
