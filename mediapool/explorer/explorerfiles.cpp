@@ -257,8 +257,8 @@ HRESULT Explorer_GetMediaInfoText(ExplorerTextRecord* record) {
       line = label + L": " + attributes + L", " + Media_LengthText(s->length);
     }
     wchar_t streamName[MAX_PATH] = {};
-    if (reader && SUCCEEDED(reader->GetStreamText(streamName, MAX_PATH, s->streamIndex >= 0 ? s->streamIndex : 0, 1)) &&
-        streamName[0])
+    const int index = s->streamIndex >= 0 ? s->streamIndex : 0;
+    if (reader && SUCCEEDED(reader->GetStreamText(streamName, MAX_PATH, index, QZTEXT_FORMAT_NAME)) && streamName[0])
       line += std::wstring(L", ") + streamName;
     AppendLine(&text, line);
   }

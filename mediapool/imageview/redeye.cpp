@@ -131,19 +131,21 @@ INT_PTR CALLBACK RedEyeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, 0, 0, 10, 10, dialog,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kRedEyeViewId)), GetModuleHandleW(nullptr),
                                 &w->source);
+      // The template's client size is the layout's start: the size changes
+      // below move the button and the view from it.
       RECT r{};
+      GetClientRect(dialog, &r);
+      w->lastClient = SIZE{r.right, r.bottom};
+      SendMessageW(dialog, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
       GetWindowRect(dialog, &r);
       const SIZE size = g_lastSize.cx > 0 ? g_lastSize : SIZE{r.right - r.left + 1, r.bottom - r.top + 1};
       SetWindowPos(dialog, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
       QzWndCenter(dialog);
-      GetClientRect(dialog, &r);
-      w->lastClient = SIZE{r.right, r.bottom};
-      SendMessageW(dialog, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
       SetFocus(w->view);
       return FALSE;
     }
     case WM_SIZE: {
-      if (!w) return FALSE;
+      if (!w || w->lastClient.cx <= 0) return FALSE;
       const int cw = LOWORD(lParam), ch = HIWORD(lParam);
       HWND close = GetDlgItem(dialog, IDOK);
       RECT b{};
@@ -153,7 +155,8 @@ INT_PTR CALLBACK RedEyeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       const int below = w->lastClient.cy - b.bottom;
       const int x = b.left + (cw - w->lastClient.cx) / 2, y = ch - below - bh;
       SetWindowPos(close, nullptr, x, y, bw, bh, SWP_NOZORDER);
-      if (w->view) MoveWindow(w->view, kMargin, kMargin, std::max(1, cw - 2 * kMargin), std::max(1, y - kMargin - kMargin), TRUE);
+      if (w->view)
+        MoveWindow(w->view, kMargin, kMargin, std::max(1, cw - 2 * kMargin), std::max(1, y - 2 * kMargin), TRUE);
       w->lastClient = SIZE{cw, ch};
       return TRUE;
     }
@@ -256,7 +259,7 @@ int RedEye_ShowDialog(HWND owner, QZMEDIA* media) {
   w->project = g_commandProject;
   DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 320, 240,
                           L"Red-Eye Reduction");
-  b.Add(L"Button", L"Close", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 135, 220, 50, 14);
+  b.Add(L"Button", L"Close", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 135, 220, 50, 14);
   const DLGTEMPLATE* t = b.Template();
   int answer = 1;
   if (t) {

@@ -591,55 +591,63 @@ INT_PTR CALLBACK VideoEventPage_DlgProc(HWND d, UINT message, WPARAM wParam, LPA
 // ---- templates ----
 
 void AddSwitches(DialogTemplateBuilder* b, int y, bool video) {
-  b->Add(L"Button", video ? L"Playback off (mute)" : L"Mute", kEventPageMute, BS_AUTOCHECKBOX | WS_TABSTOP, 7, y, 90, 10);
-  b->Add(L"Button", L"Lock", kEventPageLock, BS_AUTOCHECKBOX | WS_TABSTOP, 100, y, 60, 10);
-  b->Add(L"Button", L"Loop", kEventPageLoop, BS_AUTOCHECKBOX | WS_TABSTOP, 170, y, 60, 10);
+  b->Add(L"Button", video ? L"Playback off (mute)" : L"Mute", kEventPageMute, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
+         7, y, 90, 10);
+  b->Add(L"Button", L"Lock", kEventPageLock, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 100, y, 60, 10);
+  b->Add(L"Button", L"Loop", kEventPageLoop, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 170, y, 60, 10);
 }
 
 DialogTemplateBuilder* BuildAudioPage() {
   auto* b = new DialogTemplateBuilder(kPageStyle, 280, 250, L"Audio Event");
-  b->Add(L"Static", L"Active take:", kNoId, SS_LEFT, 7, 9, 50, 10);
-  b->Add(L"Edit", L"", kEventPageTakeName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 7, 213, 12);
+  b->Add(L"Static", L"Active take:", kNoId, SS_LEFT | WS_VISIBLE, 7, 9, 50, 10);
+  b->Add(L"Edit", L"", kEventPageTakeName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, 7, 213, 12);
   AddSwitches(b, 26, false);
-  b->Add(L"Button", L"Invert phase", kEventPageInvertPhase, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 90, 10);
-  b->Add(L"Button", L"Normalize", kEventPageNormalize, BS_AUTOCHECKBOX | WS_TABSTOP, 100, 40, 60, 10);
-  b->Add(L"Static", L"Normalize gain:", kEventPageGainLabel, SS_LEFT, 7, 56, 60, 10);
-  b->Add(L"Static", L"", kEventPageGain, SS_LEFT, 70, 56, 60, 10);
-  b->Add(L"Button", L"Recalculate", kEventPageRecalculate, BS_PUSHBUTTON | WS_TABSTOP, 140, 54, 60, 13);
-  b->Add(L"Static", L"Time stretch/pitch shift:", kNoId, SS_LEFT, 7, 76, 90, 10);
-  b->Add(L"ComboBox", L"", kEventPageStretchMethod, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100, 74, 100, 80);
-  b->Add(L"ComboBox", L"", kEventPageStretchMode, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 100, 92, 173, 150);
-  b->Add(L"Button", L"Lock to stretch", kEventPageLockToStretch, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 110, 90, 10);
-  b->Add(L"Button", L"Preserve formants", kEventPagePreserveFormants, BS_AUTOCHECKBOX | WS_TABSTOP, 100, 110, 90, 10);
-  b->Add(L"Static", L"", kEventPageLengthBeforeLabel, SS_LEFT, 7, 128, 90, 10);
-  b->Add(L"Static", L"", kEventPageLengthBefore, SS_LEFT, 100, 128, 90, 10);
-  b->Add(L"Static", L"", kEventPageNewLengthLabel, SS_LEFT, 7, 144, 90, 10);
-  b->Add(L"Edit", L"", kEventPageNewLength, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100, 142, 80, 12);
-  b->Add(L"Static", L"", kEventPagePitchLabel, SS_LEFT, 7, 160, 90, 10);
-  b->Add(L"Edit", L"", kEventPagePitch, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100, 158, 80, 12);
-  b->Add(L"Static", L"Formant shift:", kEventPageFormantLabel, SS_LEFT, 7, 176, 90, 10);
-  b->Add(L"Edit", L"", kEventPageFormantShift, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 100, 174, 80, 12);
-  b->Add(L"Static", L"", kEventPageAttributesLabel, SS_LEFT, 7, 192, 266, 10);
+  b->Add(L"Button", L"Invert phase", kEventPageInvertPhase, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 40, 90, 10);
+  b->Add(L"Button", L"Normalize", kEventPageNormalize, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 100, 40, 60, 10);
+  b->Add(L"Static", L"Normalize gain:", kEventPageGainLabel, SS_LEFT | WS_VISIBLE, 7, 56, 60, 10);
+  b->Add(L"Static", L"", kEventPageGain, SS_LEFT | WS_VISIBLE, 70, 56, 60, 10);
+  b->Add(L"Button", L"Recalculate", kEventPageRecalculate, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 140, 54, 60, 13);
+  b->Add(L"Static", L"Time stretch/pitch shift:", kNoId, SS_LEFT | WS_VISIBLE, 7, 76, 90, 10);
+  b->Add(L"ComboBox", L"", kEventPageStretchMethod, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 100, 74,
+         100, 80);
+  b->Add(L"ComboBox", L"", kEventPageStretchMode, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 100, 92, 173,
+         150);
+  b->Add(L"Button", L"Lock to stretch", kEventPageLockToStretch, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7, 110, 90,
+         10);
+  b->Add(L"Button", L"Preserve formants", kEventPagePreserveFormants, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 100,
+         110, 90, 10);
+  b->Add(L"Static", L"", kEventPageLengthBeforeLabel, SS_LEFT | WS_VISIBLE, 7, 128, 90, 10);
+  b->Add(L"Static", L"", kEventPageLengthBefore, SS_LEFT | WS_VISIBLE, 100, 128, 90, 10);
+  b->Add(L"Static", L"", kEventPageNewLengthLabel, SS_LEFT | WS_VISIBLE, 7, 144, 90, 10);
+  b->Add(L"Edit", L"", kEventPageNewLength, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 100, 142, 80, 12);
+  b->Add(L"Static", L"", kEventPagePitchLabel, SS_LEFT | WS_VISIBLE, 7, 160, 90, 10);
+  b->Add(L"Edit", L"", kEventPagePitch, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 100, 158, 80, 12);
+  b->Add(L"Static", L"Formant shift:", kEventPageFormantLabel, SS_LEFT | WS_VISIBLE, 7, 176, 90, 10);
+  b->Add(L"Edit", L"", kEventPageFormantShift, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 100, 174, 80, 12);
+  b->Add(L"Static", L"", kEventPageAttributesLabel, SS_LEFT | WS_VISIBLE, 7, 192, 266, 10);
   return b;
 }
 
 DialogTemplateBuilder* BuildVideoPage() {
   auto* b = new DialogTemplateBuilder(kPageStyle, 280, 250, L"Video Event");
-  b->Add(L"Static", L"Active take:", kNoId, SS_LEFT, 7, 9, 50, 10);
-  b->Add(L"Edit", L"", kEventPageTakeName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 7, 213, 12);
+  b->Add(L"Static", L"Active take:", kNoId, SS_LEFT | WS_VISIBLE, 7, 9, 50, 10);
+  b->Add(L"Edit", L"", kEventPageTakeName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, 7, 213, 12);
   AddSwitches(b, 26, true);
-  b->Add(L"Button", L"Maintain aspect ratio", kEventPageMaintainAspect, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 40, 90, 10);
-  b->Add(L"Button", L"Reduce interlace flicker", kEventPageReduceFlicker, BS_AUTOCHECKBOX | WS_TABSTOP, 100, 40, 100, 10);
-  b->Add(L"Button", L"Smart resample", kEventPageSmartResample, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 7, 56, 80, 10);
-  b->Add(L"Button", L"Force resample", kEventPageForceResample, BS_AUTORADIOBUTTON, 90, 56, 80, 10);
-  b->Add(L"Button", L"Disable resample", kEventPageDisableResample, BS_AUTORADIOBUTTON, 173, 56, 80, 10);
-  b->Add(L"Static", L"Playback rate:", kNoId, SS_LEFT, 7, 76, 60, 10);
-  b->Add(L"Edit", L"", kEventPageRate, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 70, 74, 50, 12);
-  b->Add(L"msctls_updown32", L"", kEventPageRateSpin, UDS_ARROWKEYS, 121, 74, 10, 12);
-  b->Add(L"Static", L"Undersample rate:", kNoId, SS_LEFT, 7, 94, 60, 10);
-  b->Add(L"Edit", L"", kEventPageUndersample, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 70, 92, 50, 12);
-  b->Add(L"msctls_updown32", L"", kEventPageUndersampleSpin, UDS_ARROWKEYS, 121, 92, 10, 12);
-  b->Add(L"Static", L"", kEventPageFrameRate, SS_LEFT, 140, 94, 80, 10);
+  b->Add(L"Button", L"Maintain aspect ratio", kEventPageMaintainAspect, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 7,
+         40, 90, 10);
+  b->Add(L"Button", L"Reduce interlace flicker", kEventPageReduceFlicker, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
+         100, 40, 100, 10);
+  b->Add(L"Button", L"Smart resample", kEventPageSmartResample, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE,
+         7, 56, 80, 10);
+  b->Add(L"Button", L"Force resample", kEventPageForceResample, BS_AUTORADIOBUTTON | WS_VISIBLE, 90, 56, 80, 10);
+  b->Add(L"Button", L"Disable resample", kEventPageDisableResample, BS_AUTORADIOBUTTON | WS_VISIBLE, 173, 56, 80, 10);
+  b->Add(L"Static", L"Playback rate:", kNoId, SS_LEFT | WS_VISIBLE, 7, 76, 60, 10);
+  b->Add(L"Edit", L"", kEventPageRate, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 70, 74, 50, 12);
+  b->Add(L"msctls_updown32", L"", kEventPageRateSpin, UDS_ARROWKEYS | WS_VISIBLE, 121, 74, 10, 12);
+  b->Add(L"Static", L"Undersample rate:", kNoId, SS_LEFT | WS_VISIBLE, 7, 94, 60, 10);
+  b->Add(L"Edit", L"", kEventPageUndersample, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 70, 92, 50, 12);
+  b->Add(L"msctls_updown32", L"", kEventPageUndersampleSpin, UDS_ARROWKEYS | WS_VISIBLE, 121, 92, 10, 12);
+  b->Add(L"Static", L"", kEventPageFrameRate, SS_LEFT | WS_VISIBLE, 140, 94, 80, 10);
   return b;
 }
 

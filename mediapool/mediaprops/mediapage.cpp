@@ -326,7 +326,8 @@ void ShowStream(HWND dialog, MediaPageRecord* r) {
     wchar_t format[kTextChars] = {};
     IQzReadFile* reader = nullptr;
     if (SUCCEEDED(Media_OpenReader(media, &reader)) && reader) {
-      reader->GetStreamText(format, kTextChars, stream->streamIndex >= 0 ? stream->streamIndex : r->selected, 0);
+      reader->GetStreamText(format, kTextChars, stream->streamIndex >= 0 ? stream->streamIndex : r->selected,
+                            QZTEXT_FORMAT_NAME);
       reader->Release();
     }
     SetDlgItemTextW(dialog, kMediaPageFormat, format[0] ? format : Text(IDS_NO_FORMAT, L"(none)").c_str());

@@ -30,60 +30,63 @@ std::wstring Text(UINT id, const wchar_t* fallback) {
 
 DialogTemplateBuilder* BuildMediaPage(bool generated) {
   auto* b = new DialogTemplateBuilder(kPageStyle, 280, 250, generated ? L"Generated Media" : L"Media");
-  b->Add(L"Static", L"File name:", kNoId, SS_LEFT, 7, 9, 50, 10);
-  b->Add(L"Static", L"", kMediaPageFileName, SS_LEFT | SS_PATHELLIPSIS | SS_SUNKEN, 60, 8, 213, 11);
-  b->Add(L"Static", L"Tape name:", kNoId, SS_LEFT, 7, 25, 50, 10);
-  b->Add(L"Edit", L"", kMediaPageTapeName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 23, 213, 12);
-  b->Add(L"Button", L"Timecode", kMediaPageTimecodeGroup, BS_GROUPBOX, 7, 39, 266, 42);
-  b->Add(L"Button", L"Use timecode in file", kMediaPageFileTimecode, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 14, 50,
-         120, 10);
-  b->Add(L"Button", L"Use custom timecode:", kMediaPageCustomTimecode, BS_AUTORADIOBUTTON, 14, 64, 86, 10);
-  b->Add(L"Edit", L"", kMediaPageTimecode, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 102, 62, 70, 12);
-  b->Add(L"ComboBox", L"", kMediaPageTimeFormat, kList, 176, 62, 92, 150);
-  b->Add(L"Static", L"Stream:", kMediaPageStreamLabel, SS_LEFT, 7, 89, 50, 10);
-  b->Add(L"ComboBox", L"", kMediaPageStream, kList, 60, 87, 110, 100);
-  b->Add(L"Button", L"Save Profile", kMediaPageSaveProfile, BS_PUSHBUTTON | WS_TABSTOP, 174, 86, 60, 13);
-  b->Add(L"Static", L"Attributes:", kMediaPageAttributesLabel, SS_LEFT, 7, 104, 50, 10);
-  b->Add(L"Static", L"", kMediaPageAttributes, SS_LEFT, 60, 104, 213, 18);
-  b->Add(L"Static", L"", kMediaPageFormat, SS_LEFT, 60, 122, 213, 10);
+  b->Add(L"Static", L"File name:", kNoId, SS_LEFT | WS_VISIBLE, 7, 9, 50, 10);
+  b->Add(L"Static", L"", kMediaPageFileName, SS_LEFT | SS_PATHELLIPSIS | SS_SUNKEN | WS_VISIBLE, 60, 8, 213, 11);
+  b->Add(L"Static", L"Tape name:", kNoId, SS_LEFT | WS_VISIBLE, 7, 25, 50, 10);
+  b->Add(L"Edit", L"", kMediaPageTapeName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, 23, 213, 12);
+  b->Add(L"Button", L"Timecode", kMediaPageTimecodeGroup, BS_GROUPBOX | WS_VISIBLE, 7, 39, 266, 42);
+  b->Add(L"Button", L"Use timecode in file", kMediaPageFileTimecode,
+         BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 14, 50, 120, 10);
+  b->Add(L"Button", L"Use custom timecode:", kMediaPageCustomTimecode, BS_AUTORADIOBUTTON | WS_VISIBLE, 14, 64, 86, 10);
+  b->Add(L"Edit", L"", kMediaPageTimecode, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP | WS_VISIBLE, 102, 62, 70,
+         12);
+  b->Add(L"ComboBox", L"", kMediaPageTimeFormat, kList | WS_VISIBLE, 176, 62, 92, 150);
+  b->Add(L"Static", L"Stream:", kMediaPageStreamLabel, SS_LEFT | WS_VISIBLE, 7, 89, 50, 10);
+  b->Add(L"ComboBox", L"", kMediaPageStream, kList | WS_VISIBLE, 60, 87, 110, 100);
+  b->Add(L"Button", L"Save Profile", kMediaPageSaveProfile, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 174, 86, 60, 13);
+  b->Add(L"Static", L"Attributes:", kMediaPageAttributesLabel, SS_LEFT | WS_VISIBLE, 7, 104, 50, 10);
+  b->Add(L"Static", L"", kMediaPageAttributes, SS_LEFT | WS_VISIBLE, 60, 104, 213, 18);
+  b->Add(L"Static", L"", kMediaPageFormat, SS_LEFT | WS_VISIBLE, 60, 122, 213, 10);
   int y = 136;
   if (!generated) {
-    b->Add(L"Static", L"Frame rate:", kNoId, SS_LEFT, 7, y + 2, 50, 10);
-    b->Add(L"ComboBox", L"", kMediaPageFrameRate, kTyped, 60, y, 150, 150);
+    b->Add(L"Static", L"Frame rate:", kNoId, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+    b->Add(L"ComboBox", L"", kMediaPageFrameRate, kTyped | WS_VISIBLE, 60, y, 150, 150);
     y += 16;
   }
-  b->Add(L"Static", L"Field order:", kNoId, SS_LEFT, 7, y + 2, 50, 10);
-  b->Add(L"ComboBox", L"", kMediaPageFieldOrder, kList, 60, y, 150, 80);
+  b->Add(L"Static", L"Field order:", kNoId, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+  b->Add(L"ComboBox", L"", kMediaPageFieldOrder, kList | WS_VISIBLE, 60, y, 150, 80);
   y += 16;
-  b->Add(L"Static", L"Pixel aspect:", kNoId, SS_LEFT, 7, y + 2, 50, 10);
-  b->Add(L"ComboBox", L"", kMediaPagePixelAspect, kTyped, 60, y, 150, 200);
+  b->Add(L"Static", L"Pixel aspect:", kNoId, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+  b->Add(L"ComboBox", L"", kMediaPagePixelAspect, kTyped | WS_VISIBLE, 60, y, 150, 200);
   y += 16;
-  b->Add(L"Static", L"Alpha channel:", kNoId, SS_LEFT, 7, y + 2, 50, 10);
-  b->Add(L"ComboBox", L"", kMediaPageAlpha, kList, 60, y, 110, 80);
-  b->Add(L"Static", L"Background:", kMediaPageBackgroundLabel, SS_LEFT, 176, y + 2, 44, 10);
-  b->Add(L"Button", L"", kMediaPageBackground, BS_OWNERDRAW | WS_TABSTOP, 222, y, 30, 13);
+  b->Add(L"Static", L"Alpha channel:", kNoId, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+  b->Add(L"ComboBox", L"", kMediaPageAlpha, kList | WS_VISIBLE, 60, y, 110, 80);
+  b->Add(L"Static", L"Background:", kMediaPageBackgroundLabel, SS_LEFT | WS_VISIBLE, 176, y + 2, 44, 10);
+  b->Add(L"Button", L"", kMediaPageBackground, BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE, 222, y, 30, 13);
   y += 16;
-  b->Add(L"Static", L"Rotation:", kNoId, SS_LEFT, 7, y + 2, 50, 10);
-  b->Add(L"ComboBox", L"", kMediaPageRotation, kList, 60, y, 150, 80);
+  b->Add(L"Static", L"Rotation:", kNoId, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+  b->Add(L"ComboBox", L"", kMediaPageRotation, kList | WS_VISIBLE, 60, y, 150, 80);
   y += 16;
   if (!generated) {
-    b->Add(L"Static", L"Stereoscopic 3D:", kMediaPageStereoLabel, SS_LEFT, 7, y + 2, 52, 10);
-    b->Add(L"ComboBox", L"", kMediaPageStereo, kList, 60, y, 110, 100);
-    b->Add(L"Button", L"Swap left/right", kMediaPageStereoSwap, BS_AUTOCHECKBOX | WS_TABSTOP, 176, y + 1, 90, 10);
+    b->Add(L"Static", L"Stereo 3D:", kMediaPageStereoLabel, SS_LEFT | WS_VISIBLE, 7, y + 2, 52, 10);
+    b->Add(L"ComboBox", L"", kMediaPageStereo, kList | WS_VISIBLE, 60, y, 110, 100);
+    b->Add(L"Button", L"Swap left/right", kMediaPageStereoSwap, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 176, y + 1,
+           90, 10);
   } else {
-    b->Add(L"Static", L"Frame size:", kMediaPageSizeLabel, SS_LEFT, 7, y + 2, 50, 10);
-    b->Add(L"Edit", L"", kMediaPageWidth, ES_NUMBER | WS_BORDER | WS_TABSTOP, 60, y, 40, 12);
-    b->Add(L"msctls_updown32", L"", kMediaPageWidthSpin, UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 100, y, 10, 12);
-    b->Add(L"Static", L"x", kMediaPageTimes, SS_CENTER, 112, y + 2, 8, 10);
-    b->Add(L"Edit", L"", kMediaPageHeight, ES_NUMBER | WS_BORDER | WS_TABSTOP, 122, y, 40, 12);
-    b->Add(L"msctls_updown32", L"", kMediaPageHeightSpin, UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 162, y, 10,
-           12);
+    b->Add(L"Static", L"Frame size:", kMediaPageSizeLabel, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+    b->Add(L"Edit", L"", kMediaPageWidth, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, y, 40, 12);
+    b->Add(L"msctls_updown32", L"", kMediaPageWidthSpin, UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_VISIBLE,
+           100, y, 10, 12);
+    b->Add(L"Static", L"x", kMediaPageTimes, SS_CENTER | WS_VISIBLE, 112, y + 2, 8, 10);
+    b->Add(L"Edit", L"", kMediaPageHeight, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 122, y, 40, 12);
+    b->Add(L"msctls_updown32", L"", kMediaPageHeightSpin, UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | WS_VISIBLE,
+           162, y, 10, 12);
     y += 16;
-    b->Add(L"Static", L"Frame rate:", kMediaPageRateLabel, SS_LEFT, 7, y + 2, 50, 10);
-    b->Add(L"Static", L"", kMediaPageRateValue, SS_LEFT, 60, y + 2, 100, 10);
+    b->Add(L"Static", L"Frame rate:", kMediaPageRateLabel, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+    b->Add(L"Static", L"", kMediaPageRateValue, SS_LEFT | WS_VISIBLE, 60, y + 2, 100, 10);
     y += 16;
-    b->Add(L"Static", L"Length:", kMediaPageLengthLabel, SS_LEFT, 7, y + 2, 50, 10);
-    b->Add(L"Edit", L"", kMediaPageLength, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, y, 80, 12);
+    b->Add(L"Static", L"Length:", kMediaPageLengthLabel, SS_LEFT | WS_VISIBLE, 7, y + 2, 50, 10);
+    b->Add(L"Edit", L"", kMediaPageLength, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 60, y, 80, 12);
   }
   return b;
 }
@@ -91,7 +94,8 @@ DialogTemplateBuilder* BuildMediaPage(bool generated) {
 DialogTemplateBuilder* BuildGeneralPage() {
   auto* b = new DialogTemplateBuilder(kPageStyle, 280, 250, L"General");
   b->Add(L"Edit", L"", kGeneralFilePageText,
-         ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 266, 236);
+         ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 7, 7, 266,
+         236);
   return b;
 }
 

@@ -208,28 +208,32 @@ int32_t StabilizeMedia_RunDialog(HWND owner, StabilizeDialogParams* params) {
   if (!params) return kStabilizeResultCancel;
   params->result = kStabilizeResultCancel;
   DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 280, 196, L"Stabilize Media");
-  b.Add(L"Static", L"&Profile:", 0xFFFF, SS_LEFT, 7, 9, 60, 10);
-  b.Add(L"ComboBox", L"", kStabilizeProfileList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 7, 203, 120);
-  b.Add(L"Button", L"&Rolling shutter correction", kStabilizeRollingShutterBox, BS_AUTOCHECKBOX | WS_TABSTOP, 70, 24,
-        150, 12);
-  b.Add(L"Static", L"&Accuracy:", 0xFFFF, SS_LEFT, 7, 42, 60, 10);
-  b.Add(TRACKBAR_CLASSW, L"", kStabilizeAccuracyBar, TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP, 70, 40, 150, 16);
-  b.Add(L"Button", L"Detect &fast camera motion", kStabilizeFastMotionBox, BS_AUTOCHECKBOX | WS_TABSTOP, 70, 60, 150,
-        12);
-  b.Add(L"Static", L"&Motion to stabilize:", 0xFFFF, SS_LEFT, 7, 78, 62, 10);
-  b.Add(L"ComboBox", L"", kStabilizeMotionList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 70, 76, 150, 60);
-  b.Add(L"Static", L"Pan/&tilt smoothing:", 0xFFFF, SS_LEFT, 7, 98, 62, 10);
-  b.Add(TRACKBAR_CLASSW, L"", kStabilizePanTiltBar, TBS_HORZ | WS_TABSTOP, 70, 96, 150, 16);
-  b.Add(L"Static", L"0", kStabilizePanTiltValue, SS_LEFT, 224, 98, 20, 10);
-  b.Add(L"Static", L"Roll stabilization:", kStabilizeRollLabel, SS_LEFT, 7, 118, 62, 18);
-  b.Add(TRACKBAR_CLASSW, L"", kStabilizeRollBar, TBS_HORZ | WS_TABSTOP, 70, 116, 150, 16);
-  b.Add(L"Static", L"0", kStabilizeRollValue, SS_LEFT, 224, 118, 20, 10);
-  b.Add(L"Button", L"Use profile &defaults", kStabilizeDefaultsButton, BS_PUSHBUTTON | WS_TABSTOP, 70, 138, 90, 14);
-  b.Add(L"Static", L"The current settings require a new analysis of the source media.", kStabilizeNoteText, SS_LEFT,
-        7, 158, 266, 10);
-  b.Add(L"Button", L"Re&move", kStabilizeRemoveItem, BS_PUSHBUTTON | WS_TABSTOP, 7, 175, 56, 14);
-  b.Add(L"Button", L"Apply", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 157, 175, 56, 14);
-  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 217, 175, 56, 14);
+  b.Add(L"Static", L"&Profile:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 9, 60, 10);
+  b.Add(L"ComboBox", L"", kStabilizeProfileList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 70, 7, 203,
+        120);
+  b.Add(L"Button", L"&Rolling shutter correction", kStabilizeRollingShutterBox,
+        BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 70, 24, 150, 12);
+  b.Add(L"Static", L"&Accuracy:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 42, 60, 10);
+  b.Add(TRACKBAR_CLASSW, L"", kStabilizeAccuracyBar, TBS_HORZ | TBS_AUTOTICKS | WS_TABSTOP | WS_VISIBLE, 70, 40, 150,
+        16);
+  b.Add(L"Button", L"Detect &fast camera motion", kStabilizeFastMotionBox, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
+        70, 60, 150, 12);
+  b.Add(L"Static", L"&Motion to stabilize:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 78, 62, 10);
+  b.Add(L"ComboBox", L"", kStabilizeMotionList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 70, 76, 150,
+        60);
+  b.Add(L"Static", L"Pan/&tilt smoothing:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 98, 62, 10);
+  b.Add(TRACKBAR_CLASSW, L"", kStabilizePanTiltBar, TBS_HORZ | WS_TABSTOP | WS_VISIBLE, 70, 96, 150, 16);
+  b.Add(L"Static", L"0", kStabilizePanTiltValue, SS_LEFT | WS_VISIBLE, 224, 98, 20, 10);
+  b.Add(L"Static", L"Roll stabilization:", kStabilizeRollLabel, SS_LEFT | WS_VISIBLE, 7, 118, 62, 18);
+  b.Add(TRACKBAR_CLASSW, L"", kStabilizeRollBar, TBS_HORZ | WS_TABSTOP | WS_VISIBLE, 70, 116, 150, 16);
+  b.Add(L"Static", L"0", kStabilizeRollValue, SS_LEFT | WS_VISIBLE, 224, 118, 20, 10);
+  b.Add(L"Button", L"Use profile &defaults", kStabilizeDefaultsButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 70, 138,
+        90, 14);
+  b.Add(L"Static", L"The current settings require a new analysis of the source media.", kStabilizeNoteText,
+        SS_LEFT | WS_VISIBLE, 7, 158, 266, 10);
+  b.Add(L"Button", L"Re&move", kStabilizeRemoveItem, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 7, 175, 56, 14);
+  b.Add(L"Button", L"Apply", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 157, 175, 56, 14);
+  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 217, 175, 56, 14);
   const DLGTEMPLATE* t = b.Template();
   if (!t) return kStabilizeResultCancel;
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, owner, StabilizeMedia_DlgProc, reinterpret_cast<LPARAM>(params));

@@ -104,13 +104,13 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 HWND CreateProgress(HWND owner, StabilizeJob* job) {
   DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 220, 84,
                           Text(IDS_STABILIZING, L"Stabilizing media"));
-  b.Add(L"Static", L"", kStabilizeProgressText, SS_LEFT, 7, 7, 206, 10);
-  b.Add(PROGRESS_CLASSW, L"", kStabilizeProgressBar, 0, 7, 20, 206, 10);
-  b.Add(L"Static", L"Elapsed:", 0xFFFF, SS_LEFT, 7, 36, 50, 10);
-  b.Add(L"Static", L"00:00:00", kStabilizeProgressElapsed, SS_LEFT, 60, 36, 60, 10);
-  b.Add(L"Static", L"Remaining:", 0xFFFF, SS_LEFT, 7, 48, 50, 10);
-  b.Add(L"Static", L"00:00:00", kStabilizeProgressRemaining, SS_LEFT, 60, 48, 60, 10);
-  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 63, 50, 14);
+  b.Add(L"Static", L"", kStabilizeProgressText, SS_LEFT | WS_VISIBLE, 7, 7, 206, 10);
+  b.Add(PROGRESS_CLASSW, L"", kStabilizeProgressBar, WS_VISIBLE, 7, 20, 206, 10);
+  b.Add(L"Static", L"Elapsed:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 36, 50, 10);
+  b.Add(L"Static", L"00:00:00", kStabilizeProgressElapsed, SS_LEFT | WS_VISIBLE, 60, 36, 60, 10);
+  b.Add(L"Static", L"Remaining:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 48, 50, 10);
+  b.Add(L"Static", L"00:00:00", kStabilizeProgressRemaining, SS_LEFT | WS_VISIBLE, 60, 48, 60, 10);
+  b.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 63, 50, 14);
   const DLGTEMPLATE* t = b.Template();
   return t ? CreateDialogIndirectParamW(GetModuleHandleW(nullptr), t, owner, ProgressProc, reinterpret_cast<LPARAM>(job))
            : nullptr;

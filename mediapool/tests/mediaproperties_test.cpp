@@ -93,9 +93,13 @@ TEST_F(MediaPropertiesTest, OkAppliesTheEditsInOneUndoStepThatTheEngineReads) {
   ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
   UndoBuffer_ClearHistory(project);
   const int steps = UndoSteps();
-  std::wstring shownAspect;
+  std::wstring shownAspect, format;
   ASSERT_EQ(Show(media, {[&](HWND s) {
                            SaveWindowShot(s, L"media-properties");
+                           format = TextOf(s, kMediaPageFormat);
+                           EXPECT_TRUE(UnseenControls(Page(s), {kMediaPageFileName, kMediaPageFormat,
+                                                                kMediaPageFieldOrder, kMediaPagePixelAspect})
+                                           .empty());
                            Choose(s, kMediaPageFieldOrder, field == 1 ? 2 : 1);
                          },
                          [&](HWND s) { TypeInto(s, kMediaPagePixelAspect, L"1.333", true); },
@@ -107,6 +111,7 @@ TEST_F(MediaPropertiesTest, OkAppliesTheEditsInOneUndoStepThatTheEngineReads) {
                          },
                          [&](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }}),
             S_OK);
+  EXPECT_NE(format.find(L"DV"), std::wstring::npos) << testing::PrintToString(format);  // ffprobe: dvvideo
   EXPECT_EQ(shownAspect, L"1.3330");  // 1.333 matches no preset within 0.0001
   EXPECT_EQ(video->videoExtension.fieldWord, field == 1 ? 2 : 1);
   EXPECT_NEAR(video->videoExtension.pixelAspect, 4.0 / 3.0, 1e-9);  // snapped to the preset's value
@@ -187,6 +192,7 @@ TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
   UINT smart = 9, force = 9;
   DialogDriver driver({[](HWND s) {
                          SaveWindowShot(s, L"event-properties");
+                         EXPECT_TRUE(UnseenControls(Page(s), {kEventPageMute, kEventPageRate}).empty());
                          DialogDriver::Click(Page(s), kEventPageMute);
                        },
                        [](HWND s) { DialogDriver::Click(Page(s), kEventPageForceResample); },

@@ -193,6 +193,24 @@ TEST_F(RedEyeTest, ARegionDrawnInTheWindowIsCorrectedInTheRenderedFrames) {
                        },
                        [&](HWND dialog) {
                          SaveWindowShot(dialog, L"redeye-window");
+                         EXPECT_TRUE(UnseenControls(dialog, {IDOK, kRedEyeViewId}).empty());
+                         // The Close button stays inside the window, under the picture, as it is resized.
+                         for (int grow : {0, 120}) {
+                           RECT w{};
+                           GetWindowRect(dialog, &w);
+                           SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left + grow, w.bottom - w.top + grow,
+                                        SWP_NOMOVE | SWP_NOZORDER);
+                           RECT client{}, close{}, view{};
+                           GetClientRect(dialog, &client);
+                           GetWindowRect(GetDlgItem(dialog, IDOK), &close);
+                           GetWindowRect(GetDlgItem(dialog, kRedEyeViewId), &view);
+                           MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&close), 2);
+                           MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&view), 2);
+                           EXPECT_GT(close.top, client.bottom - 40) << grow;
+                           EXPECT_LE(close.bottom, client.bottom) << grow;
+                           EXPECT_LE(view.bottom, close.top) << grow;
+                           EXPECT_GT(view.bottom - view.top, client.bottom / 2) << grow;
+                         }
                          DialogDriver::Click(dialog, IDOK);
                        }});
   ASSERT_EQ(RedEye_RunCommand(nullptr, project, still, L"mediapool_redeye"), S_OK);

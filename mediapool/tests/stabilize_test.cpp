@@ -197,11 +197,17 @@ TEST_F(StabilizePoolTest, TheStabilizedSubclipKeepsAtMostAQuarterOfTheJitter) {
   // Pan/tilt only, at the profile's smoothing.
   jobs.onTick = [&] {
     HWND progress = StabilizeJob_ProgressWindow();
-    if (progress && !progressSeen) SaveWindowShot(progress, L"stabilize-progress");
+    if (progress && !progressSeen) {
+      SaveWindowShot(progress, L"stabilize-progress");
+      EXPECT_TRUE(UnseenControls(progress, {kStabilizeProgressBar, kStabilizeProgressText, IDCANCEL}).empty());
+    }
     progressSeen = progressSeen || progress != nullptr;
   };
   ASSERT_EQ(Stabilize({[](HWND d) {
                          SaveWindowShot(d, L"stabilize-dialog");
+                         EXPECT_TRUE(UnseenControls(d, {kStabilizeProfileList, kStabilizeMotionList,
+                                                        kStabilizePanTiltBar, IDOK, IDCANCEL})
+                                         .empty());
                          SendDlgItemMessageW(d, kStabilizeMotionList, CB_SETCURSEL, 0, 0);
                          SendMessageW(d, WM_COMMAND, MAKEWPARAM(kStabilizeMotionList, CBN_SELCHANGE),
                                       reinterpret_cast<LPARAM>(GetDlgItem(d, kStabilizeMotionList)));

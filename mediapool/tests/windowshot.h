@@ -6,15 +6,20 @@
 #include <windows.h>
 
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 inline void SaveWindowShot(HWND window, const wchar_t* name) {
   wchar_t folder[MAX_PATH] = {};
   if (!window || !GetEnvironmentVariableW(L"TAVRO_POOL_SHOTS", folder, MAX_PATH)) return;
+  // The window is painted and shown on the display before it is copied. The
+  // thread timer of a test's dialog driver is held back meanwhile: its next
+  // step waits for this one.
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 40; ++i) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER && !msg.hwnd) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -54,4 +59,15 @@ inline void SaveWindowShot(HWND window, const wchar_t* name) {
   WriteFile(out, &header, sizeof(header), &put, nullptr);
   WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &put, nullptr);
   CloseHandle(out);
+}
+
+// The controls among ids that a person would not see on the window: hidden
+// themselves or inside a hidden parent. Empty when all are shown.
+inline std::vector<int> UnseenControls(HWND window, std::initializer_list<int> ids) {
+  std::vector<int> unseen;
+  for (int id : ids) {
+    HWND control = GetDlgItem(window, id);
+    if (!control || !IsWindowVisible(control)) unseen.push_back(id);
+  }
+  return unseen;
 }

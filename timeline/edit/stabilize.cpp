@@ -250,15 +250,16 @@ int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove,
   if (StabilizeDialogFunction dialog = g_dialog.load()) return dialog(owner, settings, canRemove, fresh);
   DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 220, 96,
                                 L"Stabilize Media");
-  builder.Add(L"Static", L"Type:", 0xFFFF, SS_LEFT, 7, 9, 50, 10);
-  builder.Add(L"ComboBox", L"", kStabilizeTypeCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 7, 153, 80);
+  builder.Add(L"Static", L"Type:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 9, 50, 10);
+  builder.Add(L"ComboBox", L"", kStabilizeTypeCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 60, 7,
+              153, 80);
   builder.Add(L"Button", L"Rolling shutter correction:", kStabilizeRollingShutter,
-              BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP, 7, 26, 120, 12);
+              BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP | WS_VISIBLE, 7, 26, 120, 12);
   builder.Add(L"Static", L"The media is analysed; a stabilized sub-clip replaces the event's take.", kStabilizeNote,
-              SS_LEFT, 7, 44, 206, 20);
-  builder.Add(L"Button", L"Remove", kStabilizeRemoveButton, BS_PUSHBUTTON | WS_TABSTOP, 7, 75, 50, 14);
-  builder.Add(L"Button", L"Apply", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 107, 75, 50, 14);
-  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 75, 50, 14);
+              SS_LEFT | WS_VISIBLE, 7, 44, 206, 20);
+  builder.Add(L"Button", L"Remove", kStabilizeRemoveButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 7, 75, 50, 14);
+  builder.Add(L"Button", L"Apply", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 107, 75, 50, 14);
+  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 75, 50, 14);
   const DLGTEMPLATE* dialogTemplate = builder.Template();
   if (!dialogTemplate) return kStabilizeCancel;
   DialogState state{settings, canRemove};
