@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -242,6 +243,7 @@ TEST_F(StabilizePoolTest, TheStabilizedSubclipKeepsAtMostAQuarterOfTheJitter) {
     after.push_back(std::hypot(dx, dy));
   }
   EXPECT_LE(Rms(after), Rms(before) / 4) << "input jitter " << Rms(before) << " px, left " << Rms(after) << " px";
+  std::printf("frame-to-frame motion: %.2f px before, %.2f px after\n", Rms(before), Rms(after));
 
   // The data travel with the sub-clip: written and read back, same profile and bytes.
   auto* data = static_cast<StabilizeMediaData_ProDAD*>(stabilized->GetStabilizationData());
