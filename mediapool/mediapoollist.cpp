@@ -21,6 +21,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "preview/trimmer/trimmerpane.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -420,7 +421,16 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
           MediaPool_BeginCellEdit(pool, hit.iItem, hit.iSubItem);
       }
       return 0;
-    case LVN_ITEMCHANGED:
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      const UINT states = LVIS_SELECTED | LVIS_FOCUSED;
+      if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & states)) {
+        if (pool->autoPreview) MediaPool_PreviewSelection(pool);
+        MediaPool_UpdatePreviewButtons(pool);
+      }
+      if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
+      return 0;
+    }
     case NM_CLICK:
       if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
       return 0;
@@ -496,6 +506,14 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   if (online && lastVideo && lastVideo->frameRate == 0)
     AppendMenuW(menu, MF_STRING, CMD_EVENT_RED_EYE_REDUCTION, L"Red-&Eye Reduction...");
   AppendMenuW(menu, MF_STRING | (media ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_PROPERTIES, L"P&roperties...");
+  // Opening in the trimmer and replacing the file.
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const bool anyOnline = std::any_of(selected.begin(), selected.end(),
+                                     [](const QZMEDIA* m) { return m && !(m->flags & QZMEDIA_F_OFFLINE); });
+  AppendMenuW(menu, MF_STRING | (anyOnline && Trimmer_GetPane() ? MF_ENABLED : MF_GRAYED),
+              CMD_MEDIAPOOL_OPEN_IN_TRIMMER, L"Open in Tri&mmer");
+  const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
+  AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   return menu;
 }
 

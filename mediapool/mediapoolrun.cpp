@@ -5,6 +5,7 @@
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapoolmulticam.h"
+#include "mediapool/mediapoolreplace.h"
 #include "mediapool/mediapoolsearchdialog.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
@@ -13,6 +14,7 @@
 #include "mediapool/mediaprops/mediaproperties.h"
 #include "mediapool/stabilize/stabilizecommand.h"
 #include "media/mediarecord.h"
+#include "preview/trimmer/trimmerpane.h"
 
 namespace {
 constexpr wchar_t kPoolRedEyeStep[] = L"mediapool_redeye";
@@ -44,13 +46,25 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
       MediaBinNode* node = MediaPool_SelectedNode(pool);
       HRESULT hr = S_FALSE;
-      if (command == kPoolCmdRemoveFromBin || (node && node->kind == kBinNodeBin))
+      if (command == kPoolCmdRemoveFromBin || (node && node->kind == kBinNodeBin)) {
         hr = MediaPool_RemoveFromBin(pool->project, node, selected);
-      else
+      } else {
+        MediaPool_StopPreview(pool);
+        pool->lastPreviewed = nullptr;
         hr = MediaPool_RemoveMediaFromProject(pool->project, pool->window, selected);
+      }
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdStartPreview:
+      MediaPool_PreviewSelection(pool);
+      return S_OK;
+    case kPoolCmdStopPreview:
+      MediaPool_StopPreview(pool);
+      return S_OK;
+    case kPoolCmdAutoPreview:
+      MediaPool_SetAutoPreview(pool, !pool->autoPreview);
+      return S_OK;
     case kPoolCmdRotateCounterClockwise:
     case kPoolCmdRotateClockwise: {
       HRESULT hr = MediaPool_RotateBy90Degrees(pool->project, MediaPool_GetSelectedMedia(pool),
@@ -66,6 +80,7 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdMediaProperties:
     case CMD_MEDIAPOOL_PROPERTIES: {
       MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
       if (!focused || !focused->media) return S_FALSE;
@@ -78,6 +93,22 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       if (!focused || !focused->media) return S_FALSE;
       return RedEye_RunCommand(pool->commandTarget ? pool->commandTarget : pool->window, pool->project, focused->media,
                                kPoolRedEyeStep);
+    }
+    case CMD_MEDIAPOOL_OPEN_IN_TRIMMER: {
+      std::vector<const wchar_t*> paths;
+      for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
+        if (m && !(m->flags & QZMEDIA_F_OFFLINE)) paths.push_back(m->path);
+      if (paths.empty()) return S_FALSE;
+      return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
+    }
+    case CMD_MEDIAPOOL_REPLACE: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      if (!focused || !focused->media) return S_FALSE;
+      MediaPool_StopPreview(pool);
+      pool->lastPreviewed = nullptr;
+      const HRESULT hr = MediaPool_ReplaceMedia(pool->project, pool->window, focused->media, nullptr);
+      MediaPool_RefreshList(pool);
+      return hr;
     }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);

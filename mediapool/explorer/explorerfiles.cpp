@@ -80,8 +80,6 @@ void AppendLine(std::wstring* text, const std::wstring& line) {
   if (static_cast<int>(candidate.size()) < kInfoChars) *text = candidate;
 }
 
-bool IsNetworkPath(const wchar_t* path) { return path && path[0] == L'\\' && path[1] == L'\\' && path[2] != 0; }
-
 int Ask(HWND owner, UINT text, const wchar_t* fallback, UINT caption, const wchar_t* captionFallback, UINT style,
         const wchar_t* subject = nullptr) {
   std::wstring t = Text(text, fallback);
@@ -114,11 +112,16 @@ bool ExplorerExtensionList::Contains(const std::wstring& extension) const {
 }
 
 const ExplorerExtensionList* Explorer_BuildExtensionList() {
-  static ExplorerExtensionList* list = [] {
-    auto* made = new ExplorerExtensionList;
-    for (const wchar_t* e : kProgramExtensions) Insert(made, e);
+  // Built once the file readers are known; until then (no file-I/O manager yet) built again each time.
+  static ExplorerExtensionList list;
+  static bool withReaders = false;
+  if (withReaders) return &list;
+  list = [] {
+    ExplorerExtensionList made;
+    for (const wchar_t* e : kProgramExtensions) Insert(&made, e);
     IQzFileIOMgrForApp* manager = nullptr;
     if (SUCCEEDED(QzFileIOMgr_GetInstance(&manager)) && manager) {
+      withReaders = true;
       int32_t cursor = 0;
       IQzReadFileClass* fileClass = nullptr;
       while (manager->EnumFileClasses(&cursor, &fileClass) == S_OK && fileClass) {
@@ -127,7 +130,7 @@ const ExplorerExtensionList* Explorer_BuildExtensionList() {
           for (wchar_t* part = extensions; part && *part;) {
             wchar_t* semi = wcschr(part, L';');
             if (semi) *semi = 0;
-            Insert(made, part);
+            Insert(&made, part);
             part = semi ? semi + 1 : nullptr;
           }
         }
@@ -138,7 +141,7 @@ const ExplorerExtensionList* Explorer_BuildExtensionList() {
     }
     return made;
   }();
-  return list;
+  return &list;
 }
 
 int Explorer_FileFilter(const ExplorerExtensionList* list, BOOL isFile, const wchar_t* path) {

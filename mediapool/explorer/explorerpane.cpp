@@ -17,9 +17,11 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerfiles.h"
+#include "mediapool/preview/previewstart.h"
 #include "model/core/project.h"
 #include "model/edit/mediaadd.h"
 #include "model/services/transport.h"
+#include "preview/trimmer/trimmerpane.h"
 
 const wchar_t kExplorerHostClassName[] = L"Tavro.ExplorerHost";
 
@@ -42,6 +44,7 @@ struct Pane {
   HQZMETRIC settings = nullptr;
   std::vector<std::wstring> recent;
   QZMEDIA* previewed = nullptr;  // held with a use while its preview plays
+  PendingPreview pending;        // a preview waiting for the last one to stop
 };
 
 Pane* g_pane = nullptr;
@@ -79,6 +82,7 @@ constexpr UINT kCmdAddToProject = CMD_EXPLORER_ADD_TO_PROJECT;
 constexpr UINT kCmdExplore = CMD_EXPLORER_ADD_TO_PROJECT + 1;
 constexpr UINT kCmdPlay = CMD_EXPLORER_ADD_TO_PROJECT + 3;
 constexpr UINT kCmdOpenProject = CMD_EXPLORER_OPEN_PROJECT;
+constexpr UINT kCmdOpenInTrimmer = CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
@@ -96,6 +100,7 @@ bool IsMedia(const QzExplorerEntry& e) {
 }
 
 void StopPreview(Pane* p) {
+  PreviewStart_Cancel(p->window, &p->pending);
   TransportClient_StopPreviewOf(p);
   if (p->previewed) {
     if (MediaList* global = MediaList_GetGlobal()) global->Release(p->previewed, FALSE, nullptr, FALSE);
@@ -111,11 +116,7 @@ void Preview(Pane* p, const wchar_t* path) {
   if (!global || FAILED(global->FindOrCreate(path, nullptr, &media, 0, nullptr, 0)) || !media) return;
   global->AddUse(media, FALSE);
   p->previewed = media;
-  const MediaStream* audio = media->FindStream(kMediaStreamAudio);
-  const MediaStream* video = media->FindStream(kMediaStreamVideo);
-  const int64_t length = audio ? audio->length : video ? video->length : 0;
-  TransportPreviewRequest request{media, 0, length};
-  TransportClient_PlayPreview(&request, audio ? 0 : -1, video ? 0 : -1, p, 0, length, 0, 0, FALSE, 1.0, nullptr, 0);
+  PreviewStart_Play(p->window, p, media, 0, -1, &p->pending);
 }
 
 // Adds the media among the entries to the project.
@@ -139,6 +140,17 @@ void OpenItems(Pane* p, const QzExplorerList& items) {
   } else {
     AddToProject(p, items);
   }
+}
+
+// The media among the entries go to the trimmer, the first one shown; a playing preview stops first.
+void OpenInTrimmer(Pane* p, const QzExplorerList& items) {
+  std::vector<const wchar_t*> paths;
+  for (const QzExplorerEntry& e : items)
+    if (IsMedia(e)) paths.push_back(e.path);
+  if (paths.empty()) return;
+  StopPreview(p);
+  if (TransportState_IsPreviewPlaying()) TransportClient_StopPreview(0);
+  Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
 }
 
 void Explore(Pane* p, const QzExplorerList& items) {
@@ -187,6 +199,7 @@ void ItemMenu(Pane* p, POINT at) {
     AppendMenuW(menu, MF_STRING | (items.size() == 1 && project ? 0 : MF_GRAYED), kCmdOpenProject, L"&Open Project");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdAddToProject, L"&Add to Project Media List");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
+    AppendMenuW(menu, MF_STRING | (media && Trimmer_GetPane() ? 0 : MF_GRAYED), kCmdOpenInTrimmer, L"Open in &Trimmer");
     AppendMenuW(menu, MF_STRING, kCmdExplore, L"E&xplore");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, CMD_EXPLORER_DELETE, L"&Delete");
@@ -206,6 +219,9 @@ void ItemMenu(Pane* p, POINT at) {
     case kCmdOpenProject: OpenItems(p, items); break;
     case kCmdExplore: Explore(p, items); break;
     case kCmdProperties: Properties(p, items); break;
+    case kCmdOpenInTrimmer:
+      OpenInTrimmer(p, items);
+      break;
     default: break;
   }
 }
@@ -343,6 +359,9 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       MoveWindow(p->control, 0, kPaneInset, width, height < 2 * kPaneInset ? 0 : height - 2 * kPaneInset, TRUE);
       return 0;
     }
+    case WM_TIMER:
+      if (p && wParam == kPreviewRetryTimer) PreviewStart_OnTimer(w, p, &p->pending);
+      return 0;
     case WM_SETFOCUS:
       if (p && p->control) SetFocus(p->control);
       return 0;

@@ -22,11 +22,10 @@ constexpr int kExplorerRecentMetric = 1104;
 constexpr UINT IDS_EXPLORER_TITLE = 16528;
 
 // What the pane asks of the program above it: opening files as projects or
-// media, adding media to the project, the trimmer.
+// media as the frame does, dragging them out.
 struct IExplorerHostActions {
   // Opens the files (projects, media) as the open list does.
   virtual HRESULT OpenFiles(const wchar_t* const* paths, int count) = 0;
-  virtual HRESULT OpenInTrimmer(const wchar_t* path) = 0;
   // Drags the files out of the pane (as files, by OLE drag and drop).
   virtual void DragFiles(const std::vector<std::wstring>& paths) = 0;
 

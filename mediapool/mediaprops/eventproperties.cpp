@@ -51,12 +51,11 @@ constexpr WORD kNoId = 0xFFFF;
 constexpr int kFormantOptional = 1, kFormantWithShift = 2;
 
 // Audio switch word of the page record.
-enum : uint32_t { kSwMute = 0x1, kSwLoop = 0x2, kSwLock = 0x4, kSwNormalize = 0x8, kSwInvert = 0x10, kSwPosition = 0x20 };
+constexpr uint32_t kSwMute = 0x1, kSwLoop = 0x2, kSwLock = 0x4, kSwNormalize = 0x8, kSwInvert = 0x10,
+                   kSwPosition = 0x20;
 // Video switch word of the page record.
-enum : uint32_t {
-  kVsMute = 0x1, kVsLoop = 0x2, kVsLock = 0x4, kVsFlag20 = 0x8, kVsAspect = 0x10, kVsFlicker = 0x20,
-  kVsSmart = 0x40, kVsForce = 0x80, kVsPosition = 0x100,
-};
+constexpr uint32_t kVsMute = 0x1, kVsLoop = 0x2, kVsLock = 0x4, kVsFlag20 = 0x8, kVsAspect = 0x10, kVsFlicker = 0x20,
+                   kVsSmart = 0x40, kVsForce = 0x80, kVsPosition = 0x100;
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);

@@ -38,6 +38,7 @@ TEST(ExplorerWildcard, MatchesAsTheShellPatternsDo) {
 }
 
 TEST(ExplorerFilter, ShowsFoldersListedKindsAndShortcutsToThem) {
+  test_media::FileIOManagerScope files;
   ExplorerExtensionList list;
   list.items = {L".avi", L".tav", L".wav"};
   std::sort(list.items.begin(), list.items.end(), [](const std::wstring& a, const std::wstring& b) {

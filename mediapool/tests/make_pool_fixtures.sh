@@ -6,6 +6,9 @@
 #    shaky.jitter holds the offsets (x y, one frame a line);
 #  - interlaced.avi: a short DV clip (upper field first);
 #  - still.png: a photograph for the red-eye tests;
+#  - tone.wav, chord.wav: two seconds of stereo tones (48 kHz, 16-bit) for the
+#    previews, with tone.f32 and chord.f32, ffmpeg's decoding of them (float
+#    samples, left and right interleaved), what the previews must play;
 #  - *.ffprobe: what ffprobe reads of each clip (frame count, rate, size, the
 #    frames' times), the peer of the frame-timing report.
 # Usage: make_pool_fixtures.sh OUT
@@ -34,6 +37,13 @@ rm -f f*.png
 ff -loop 1 -framerate 25 -i "$photo" -vf "scale=720:576,setsar=16/15" -frames:v 10 -c:v dvvideo -pix_fmt yuv420p \
    -top 1 -f avi interlaced.avi
 ff -i "$photo" -vf "scale=160:120,setsar=1" -frames:v 1 still.png
+
+for pair in "tone 440 660" "chord 523 784"; do
+  set -- $pair
+  ff -f lavfi -i "sine=frequency=$2:sample_rate=48000:duration=2" -f lavfi -i "sine=frequency=$3:sample_rate=48000:duration=2" \
+     -filter_complex "[0:a][1:a]amerge=inputs=2" -c:a pcm_s16le "$1.wav"
+  ff -i "$1.wav" -f f32le -c:a pcm_f32le "$1.f32"
+done
 
 probe() {  # clip
   ffprobe -v error -select_streams v:0 -count_frames \

@@ -244,6 +244,7 @@ void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   QZMEDIA* still = Import(Png(L"turn.png", 64, 48));
   QZMEDIA* voice = Import(Wav(L"voice only.wav"));
+  ASSERT_NE(voice, nullptr);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ClickTreeItem(TreeItemNamed(L"All Media"));
   ASSERT_EQ(Rows(), 2);

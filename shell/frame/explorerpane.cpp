@@ -30,7 +30,6 @@ class FrameActions final : public IExplorerHostActions {
     if (SUCCEEDED(hr) && list) hr = OpenList_OpenFiles(list);
     return hr;
   }
-  HRESULT OpenInTrimmer(const wchar_t*) override { return E_NOTIMPL; }
   void DragFiles(const std::vector<std::wstring>& paths) override { MediaPool_OleDragFiles(paths); }
 };
 FrameActions g_actions;
