@@ -137,6 +137,10 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->mediaRegion = RECT{0, 0, mediaSize.cx, mediaSize.cy};
   layer->mediaTimeOffset = std::max<int64_t>(0, time - event->start);
   if (stream) layer->rotation = stream->rotation / 90;
+  // The red-eye regions of the media, in its frame's pixels.
+  layer->redEyeRects = take && take->media && take->media->redEyeRecords && take->media->redEyeRecords->count > 0
+                           ? take->media->redEyeRecords
+                           : nullptr;
 
   // Whole media onto the whole output.
   layer->source = RECT{0, 0, mediaSize.cx << kFixedShift, mediaSize.cy << kFixedShift};

@@ -1954,3 +1954,34 @@ TAVRO_COMMAND(CMD_EXTENSIONS_VIEW, nullptr)
 TAVRO_COMMAND(CMD_EXTENSIONS_TOOLS, nullptr)
 #define CMD_EXTENSIONS_764                               44764  // the last popup class's first item
 TAVRO_COMMAND(CMD_EXTENSIONS_764, nullptr)
+// ---- The media pool's media menu and the Explorer pane (their own menus)
+#define CMD_MEDIAPOOL_OPEN_IN_TRIMMER                    32735  // open the selected media in the trimmer
+TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_IN_TRIMMER, nullptr)
+#define CMD_MEDIAPOOL_PROPERTIES                         32748  // the focused media's properties
+TAVRO_COMMAND(CMD_MEDIAPOOL_PROPERTIES, nullptr)
+#define CMD_MEDIAPOOL_STABILIZE                          33281  // stabilize the selected media
+TAVRO_COMMAND(CMD_MEDIAPOOL_STABILIZE, nullptr)
+#define CMD_MEDIAPOOL_REPLACE                            32121  // replace the focused media by another file
+TAVRO_COMMAND(CMD_MEDIAPOOL_REPLACE, nullptr)
+// The red-eye region menu of the red-eye window: delete the region, delete every region.
+#define CMD_REDEYE_DELETE_ALL                            44652
+TAVRO_COMMAND(CMD_REDEYE_DELETE_ALL, nullptr)
+// The Explorer's views: tree, regions, summary, details, all files.
+#define CMD_EXPLORER_VIEW_FIRST                          32048
+#define CMD_EXPLORER_VIEW_LAST                           32052
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_VIEW_FIRST, CMD_EXPLORER_VIEW_LAST, nullptr)
+// The Explorer's delete shares its number with the error log's clear (each in its own menu).
+#define CMD_EXPLORER_DELETE                              CMD_LOG_CLEAR
+// The Explorer's item commands: rename, refresh, new folder, properties, add folder to favourites.
+#define CMD_EXPLORER_RENAME                              32054
+#define CMD_EXPLORER_FAVORITES_ADD                       32058
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_RENAME, CMD_EXPLORER_FAVORITES_ADD, nullptr)
+// Add to the project media, explore, audio editor, play, open in player,
+// image editor (the event menu's open in image editor shares the number), open the project.
+#define CMD_EXPLORER_ADD_TO_PROJECT                      32061
+#define CMD_EXPLORER_OPEN_PROJECT                        32067
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_ADD_TO_PROJECT, CMD_EXPLORER_OPEN_PROJECT, nullptr)
+// The drag-and-drop menu: copy here, move here, create a shortcut.
+#define CMD_EXPLORER_DROP_FIRST                          32070
+#define CMD_EXPLORER_DROP_LAST                           32072
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_DROP_FIRST, CMD_EXPLORER_DROP_LAST, nullptr)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -375,6 +376,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
+    Explorer_NotifyFileWritten(path.c_str(), FALSE);  // the new file shows in the Explorer
     if (g_progress && g_progressJob == job && !handedOn && !RenderDialog_CloseWhenDone())
       ShowCompleted(g_progress, path.c_str(), passes);
   } else if (result != QZ_E_CANCELLED && !data->outcome) {

@@ -30,6 +30,7 @@
 #include "video/videoenginemodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
+#include "mediapool/mediapoolservices.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/trimmermodelservice.h"
@@ -288,6 +289,7 @@ FrameProxyNotice g_proxyNotice;
 // Media file readers.
 void ProgramServices_InstallMediaServices() {
   QzFio_InstallDVCodec(DV_FileCodecService());
+  MediaPoolServices_Install();
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
   AudioProxy_InstallNotice(&g_proxyNotice);
@@ -297,6 +299,7 @@ void ProgramServices_UninstallMediaServices() {
   AudioProxy_InstallNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
+  MediaPoolServices_Uninstall();
   QzFio_InstallDVCodec(nullptr);
 }
 

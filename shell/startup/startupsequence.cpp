@@ -18,10 +18,12 @@
 #include "interchange/activeproject.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/mididevicemanager.h"
 #include "shell/files/takerender.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
+#include "shell/frame/explorerpane.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/pluginmanagerpane.h"
 #include "shell/frame/motiondocks.h"
@@ -186,7 +188,7 @@ void StopFirstProject() {
 // subsystems not built yet.
 const StartupStep kBeforeFrame[] = {
     {L"file-I/O manager", IDS_STARTUP_FILEIO, &StartFileIOManager, &StopFileIOManager},
-    {L"stabilisation library", 0, nullptr, nullptr},
+    {L"stabilisation library", 0, &StabilizationKit_Init, &StabilizationKit_Shutdown},
     {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, &StartVideoPlugIns, &StopVideoPlugIns},
     {L"job manager", 0, &StartJobManager, &StopJobManager},
     {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
@@ -236,6 +238,7 @@ const StartupStep kAfterFrame[] = {
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
     {L"project media window", 0, &MediaPoolPane_Start, &MediaPoolPane_Stop},
+    {L"explorer window", 0, &ExplorerFramePane_Start, &ExplorerFramePane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
     {L"plug-in manager window", 0, &PlugInManagerPane_Start, &PlugInManagerPane_Stop},

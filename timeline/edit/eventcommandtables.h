@@ -71,4 +71,8 @@ using TrackViewTrimmerOpener = HRESULT (*)(QZEVENT* event, bool openParent);
 using TrackViewTakeRenderer = HRESULT (*)(TrackViewContext* ctx, UINT id, QZEVENT* event);
 void TrackView_SetTakeRenderer(TrackViewTakeRenderer renderer);
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener);
+// Opens the event's Properties, its media's Properties or the red-eye window;
+// the media pool installs it (null takes it back and the three commands wait again).
+using TrackViewEventWindowOpener = HRESULT (*)(TrackViewContext* ctx, QZEVENT* event, UINT command);
+void TrackView_SetEventWindowOpener(TrackViewEventWindowOpener opener);
 TrackViewTrimmerOpener TrackView_GetTrimmerOpener();
