@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "mediapool/binflatten.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapooldragfiles.h"
@@ -182,12 +183,20 @@ void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client) {
   HTREEITEM item = nullptr;
   MediaBinNode* target = BinUnder(pool, client, &item);
   TreeView_SelectDropTarget(pool->tree, target ? item : nullptr);
-  if (pool->draggedBin) {
-    SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
-    return;
-  }
   RECT inside{};
   GetClientRect(pool->window, &inside);
+  if (pool->draggedBin) {
+    if (PtInRect(&inside, client)) {
+      SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
+      return;
+    }
+    // Out of the pool: the bin goes on by OLE as flat records, which another
+    // instance (or this tree, when the pointer comes back) re-creates.
+    MediaBinNode* bin = pool->draggedBin;
+    EndDrag(pool);
+    MediaPool_OleDragBins(BinNode_Flatten(bin), bin);
+    return;
+  }
   if (PtInRect(&inside, client)) {
     // Within the pool only a bin takes media; its own list does not.
     SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
