@@ -1,4 +1,9 @@
-// The explorer control (window class "QzKrn_ExplorerEx_Class"): a folder
+// Stand-in: the file explorer control, to be replaced by the storage-driven
+// explorer control of kernel/ui/qzexplorerctl.h (which owns the class name
+// "QzKrn_ExplorerEx_Class") over a file-system storage object; until then this
+// one registers a class name of its own so that both can live in one process.
+//
+// The file explorer control: a folder
 // tree, the list of the current folder's files and a summary panel under a
 // row of buttons. It browses by itself (drives, folders, renaming in place,
 // new folders, deleting to the recycle bin) and asks its parent about
@@ -12,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr wchar_t kQzExplorerClassName[] = L"QzKrn_ExplorerEx_Class";
+constexpr wchar_t kQzExplorerClassName[] = L"QzKrn_ExplorerFiles_Class";
 constexpr UINT kQzExplorerControlId = 1206;
 
 // Messages to the control.

@@ -3,17 +3,22 @@
 #include <new>
 
 #include "effectsui/audioeventfxmodelservice.h"
+#include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
 #include "motion/eventlayerpancrop.h"
+#include "motion/tracklayermotion.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedmodelservice.h"
+#include "render/makemovie/makemoviehost.h"
+#include "render/cmdtemplates/commandpropertiesdlg.h"
+#include "timeline/rulers/markerbardialogs.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
@@ -43,6 +48,7 @@
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
+#include "shell/frame/makemoviehost.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
@@ -56,6 +62,8 @@
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "audio/recordedfilesdialog.h"
+#include "shell/frame/mixerpane.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
@@ -112,9 +120,14 @@ void ProgramServices_UninstallFrameworkServices() {
 void ProgramServices_InstallShellServices() {
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
+  MakeMovie_InstallHost(MakeMovieHost_Service());
+  CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
 }
 
 void ProgramServices_UninstallShellServices() {
+  CommandMarker_InstallDialog(nullptr);
+  CommandTemplates_SaveAndFree();
+  MakeMovie_InstallHost(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);
 }
@@ -153,7 +166,10 @@ MainPlayView g_mainPlayView;
 // The transport's meters are the main timeline's.
 class MainMeters final : public ITransportMeters {
  public:
-  void Update(int64_t time, BOOL clear) override { MainTimeline_UpdateMeters(time, clear); }
+  void Update(int64_t time, BOOL clear) override {
+    MainTimeline_UpdateMeters(time, clear);
+    MixerPane_UpdateMeters(time, clear != FALSE);
+  }
 };
 MainMeters g_mainMeters;
 
@@ -192,9 +208,11 @@ void ProgramServices_InstallAudioServices() {
   TransportClient_InstallMeters(&g_mainMeters);
   TransportClient_InstallView(&g_mainPlayView);
   MainTransport_Install(TRUE);
+  Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
 }
 
 void ProgramServices_UninstallAudioServices() {
+  Recorder_InstallRecordedFilesOffer(nullptr);
   MainTransport_Install(FALSE);
   TransportClient_InstallView(nullptr);
   TransportClient_InstallMeters(nullptr);
@@ -295,6 +313,7 @@ CrashReportNotes g_videoCrashNotes;
 // The video FX window's share of the idle refresh.
 void VideoFxRefresh(void*, const RefreshMasks& masks) {
   VideoFxView_OnRefresh(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);  // the words in their order
+  FxView_OnProjectChange(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);
 }
 }  // namespace
 
@@ -307,6 +326,7 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetEventMotion(EventMotion_ModelService());
   ModelServices_SetMotionData(PanCrop_MotionDataService());
   EventLayer_InstallPanCrop(EventLayer_PanCropService());
+  MotionLayer_InstallTrackMotion(TrackLayerMotion_Service());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
   ModelServices_SetFxWindows(FxWindows_ModelService());
@@ -320,6 +340,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetFxWindows(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);
   ModelServices_SetTrackMotion(nullptr);
+  MotionLayer_InstallTrackMotion(nullptr);
   EventLayer_InstallPanCrop(nullptr);
   ModelServices_SetMotionData(nullptr);
   ModelServices_SetEventMotion(nullptr);

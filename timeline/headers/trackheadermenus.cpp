@@ -256,13 +256,26 @@ LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int
 LRESULT SetMonitor(TrackViewContext* ctx, QZTRACK* track, uint32_t mode) {
   // With record input monitoring switched off the modes do nothing.
   if (track->type != QZTRACK_AUDIO || !g_appPrefs.enableRecordInputMonitoring) return 1;
-  return EditTracks(ctx, track, kUndoOpInputMonitor, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
-    uint32_t word = t->audio.monitorPhase & ~(kMonitorActive | kMonitorModeMask);
-    if (mode) word |= kMonitorActive | (mode << kMonitorModeShift);
-    const bool differs = word != t->audio.monitorPhase;
-    if (apply) t->audio.monitorPhase = word;
-    return differs;
-  });
+  std::vector<QZTRACK*> changed;
+  const LRESULT result =
+      EditTracks(ctx, track, kUndoOpInputMonitor, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+        uint32_t word = t->audio.monitorPhase & ~(kMonitorActive | kMonitorModeMask);
+        if (mode) word |= kMonitorActive | (mode << kMonitorModeShift);
+        const bool differs = word != t->audio.monitorPhase;
+        if (apply) {
+          t->audio.monitorPhase = word;
+          changed.push_back(t);
+        }
+        return differs;
+      });
+  // The engine's input monitor of each armed track follows its new mode.
+  for (QZTRACK* t : changed) {
+    if ((t->audio.monitorPhase & kMonitorActive) && (t->flags & QZTRACK_F_ARMED))
+      AudioEngine_StartTrackInputMonitor(ctx->project, t);
+    else
+      AudioEngine_StopTrackInputMonitor(ctx->project, t);
+  }
+  return result;
 }
 
 LRESULT SetPanLaw(TrackViewContext* ctx, QZTRACK* track, int32_t law) {

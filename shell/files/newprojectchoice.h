@@ -1,7 +1,9 @@
-// The New Project dialog of File.New: the frame size and rate, the audio
-// format, the tempo and the title and artist a new project starts with,
-// filled from the defaults for new projects; "Start all new projects with
-// these settings" makes the choice those defaults.
+// The choice a new project can be made from without the Project Properties
+// sheet (unattended runs and tests answer File.New with it): the frame size
+// and rate, the audio format, the tempo and the title and artist, filled
+// from the defaults for new projects; "saveAsDefaults" makes the choice
+// those defaults. File.New itself asks through the sheet
+// (shell/files/newprojectsheet.h).
 #pragma once
 
 #include <windows.h>
@@ -9,21 +11,6 @@
 #include <cstdint>
 
 struct QZPROJECT;
-
-constexpr UINT kNewProjectDialog = 46200;
-enum : int {
-  kNewProjectWidthEdit = 46201,
-  kNewProjectHeightEdit = 46202,
-  kNewProjectFrameRateEdit = 46203,
-  kNewProjectSampleRateCombo = 46204,
-  kNewProjectBitDepthCombo = 46205,
-  kNewProjectTempoEdit = 46206,
-  kNewProjectTitleEdit = 46207,
-  kNewProjectArtistEdit = 46208,
-  kNewProjectSaveDefaultsCheck = 46209,
-};
-// Message strings.
-constexpr UINT kNewProjectStringBadValue = 46200;  // "%s is not a valid value for this setting."
 
 struct NewProjectChoice {
   int32_t width;
@@ -53,15 +40,7 @@ bool NewProjectChoice_IsValid(const NewProjectChoice& choice);
 // only when the choice says so); null on failure.
 QZPROJECT* NewProjectChoice_CreateProject(const NewProjectChoice& choice);
 
-// Modal: IDOK with the choice filled, IDCANCEL. Unattended runs and tests
-// answer through the hook instead.
-INT_PTR NewProjectDialog_Run(HWND owner, NewProjectChoice* choice);
-// The same dialog modeless, for driving it by messages; its result (0 while
-// open) is NewProjectDialog_Result. The choice must outlive the dialog.
-HWND NewProjectDialog_Create(HWND owner, NewProjectChoice* choice);
-INT_PTR NewProjectDialog_Result(HWND dialog);
-
-// Answers the dialog in place of a user (unattended runs and tests): IDOK
+// Answers File.New in place of a user (unattended runs and tests): IDOK
 // with the choice as it leaves it, or IDCANCEL.
 struct INewProjectAnswers {
   virtual INT_PTR AnswerNewProject(NewProjectChoice* choice) = 0;
@@ -69,7 +48,7 @@ struct INewProjectAnswers {
  protected:
   ~INewProjectAnswers() = default;
 };
-// Installs the answers (null takes them back: the dialog shows); returns the
+// Installs the answers (null takes them back: the sheet shows); returns the
 // ones they replace.
 INewProjectAnswers* NewProjectDialog_InstallAnswers(INewProjectAnswers* answers);
 // The installed answers, or null.

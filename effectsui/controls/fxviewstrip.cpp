@@ -1,4 +1,4 @@
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/controls/fxviewstrip.h"
 
 #include <windowsx.h>
 
