@@ -6,6 +6,7 @@
 #include "media/mediarecord.h"
 #include "mediapool/binnode.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/edit/mediaadd.h"
 #include "model/services/undorecorder.h"

@@ -7,6 +7,7 @@
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediapooldragfiles.h"
+#include "media/tests/heldjobs.h"
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/tests/poolfixture.h"
@@ -520,8 +521,17 @@ TEST_F(PoolTest, AnAudioThumbnailShowsTheFilesPeaks) {
   ASSERT_NE(picture, nullptr);
   HGDIOBJ old = SelectObject(dc, picture);
   const RECT box{0, 0, kThumbWidth, kThumbHeight};
-  bool drawn = false;
-  for (int i = 0; i < 100 && !(drawn = MediaPool_DrawAudioPicture(dc, box, media, slot)); ++i) Sleep(20);
+  // The first paint starts the peaks' job and asks to be painted again.
+  HeldJobs jobs;
+  IMediaJobs* previous = MediaServices_GetJobs();
+  MediaServices_SetJobs(&jobs);
+  EXPECT_FALSE(MediaPool_DrawAudioPicture(dc, box, media, slot));
+  EXPECT_EQ(jobs.jobs.size(), 1u);
+  EXPECT_FALSE(MediaPool_DrawAudioPicture(dc, box, media, slot)) << "still building";
+  EXPECT_EQ(jobs.jobs.size(), 1u) << "one job per stream";
+  jobs.RunAll();
+  MediaServices_SetJobs(previous);
+  const bool drawn = MediaPool_DrawAudioPicture(dc, box, media, slot);
   GdiFlush();
   ASSERT_TRUE(drawn) << "the peaks were not built";
   ASSERT_NE(media->streams[slot].peakReader, nullptr);

@@ -260,7 +260,9 @@ TEST_F(MediaPropertiesTest, ANewImageSequenceShowsItsPropertiesInsideTheAddsStep
   const MediaStream* video = media->FindStream(kMediaStreamVideo);
   ASSERT_NE(video, nullptr);
   EXPECT_NEAR(video->frameRate, 12.0, 1e-9);
+  EXPECT_EQ(video->length, 2500000) << "three images at 12 fps";
   EXPECT_TRUE(media->flags & QZMEDIA_F_RATEAPPLIED);
+  EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE) << "the sequence keeps its reader";
   EXPECT_EQ(UndoSteps(), steps + 1) << "the sheet joins the add's step";
   // Added again: the project lists it, nothing is asked.
   DialogDriver none({});

@@ -43,7 +43,7 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
       if (added) {
         // Undoing the step gives the list's use back, which takes the record out.
         hr = UndoRecordMedia(project, kUndoKindMediaAdded, media);
-        const bool needsSettings = (media->flags & QZMEDIA_F_WHOLE) && !(media->flags & QZMEDIA_F_RATEAPPLIED);
+        const bool needsSettings = (media->flags & QZMEDIA_F_IMAGESEQUENCE) && !(media->flags & QZMEDIA_F_RATEAPPLIED);
         if (SUCCEEDED(hr) && needsSettings && g_prompt) g_prompt(project, media);
         if (SUCCEEDED(hr)) {
           MediaBins_AddMediaToCurrentBin(project, media);
