@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <ole2.h>
+#include <shlwapi.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,226 @@ TEST_F(BinDragTest, BinsDroppedFromElsewhereAreCopiedWithTheirMediaAdded) {
   PointAt(L"All Media");
   EXPECT_EQ(MediaPool_OleDragBins(Block({Record(kBinRecordBin, L"X", 0)}), nullptr),
             static_cast<DWORD>(DROPEFFECT_NONE));
+}
+
+// Two instances of the program: a second test process shows its pool and
+// takes the bins this one drags over its tree, as a user's drag between two
+// running programs does. The receiving side runs only when started so.
+constexpr wchar_t kReceiverEnv[] = L"TAVRO_BIN_DROP_RECEIVER";
+constexpr DWORD kInstanceWaitMs = 30000;
+
+// A named event of the drag between the two, named after the result file (a
+// backslash in an object's name would name a namespace).
+std::wstring EventName(const wchar_t* what, std::wstring key) {
+  for (wchar_t& c : key)
+    if (c == L'\\' || c == L':') c = L'_';
+  return L"TavroBinDrop" + std::wstring(what) + key;
+}
+
+TEST_F(BinDragTest, ReceiverOfAnotherInstancesDrag) {
+  wchar_t result[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(kReceiverEnv, result, MAX_PATH)) GTEST_SKIP() << "runs as the second instance only";
+  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(L"Ready", result).c_str());
+  HANDLE done = OpenEventW(SYNCHRONIZE, FALSE, EventName(L"Done", result).c_str());
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(done, nullptr);
+  // Away from the first instance's windows, on top; the point of Day 2 goes to the first instance.
+  SetWindowPos(pool->window, HWND_TOPMOST, 200, 150, 900, 500, SWP_NOACTIVATE);
+  Pump();
+  const POINT at = PointAt(L"Day 2");
+  const std::wstring pointFile = std::wstring(result) + L".point";
+  const std::string text = std::to_string(at.x) + " " + std::to_string(at.y);
+  HANDLE f = CreateFileW(pointFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD wrote = 0;
+  WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  CloseHandle(f);
+  SetEvent(ready);
+  // The drop arrives through this thread's messages.
+  for (DWORD waited = 0; waited < kInstanceWaitMs; waited += 10) {
+    if (MsgWaitForMultipleObjects(1, &done, FALSE, 10, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+    Pump();
+  }
+  Pump();
+  const std::wstring shape = Shape(MediaPool_FindBinByName(project, Root(), L"Day 2", TRUE));
+  f = CreateFileW(result, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  WriteFile(f, shape.data(), static_cast<DWORD>(shape.size() * sizeof(wchar_t)), &wrote, nullptr);
+  CloseHandle(f);
+  CloseHandle(ready);
+  CloseHandle(done);
+}
+
+TEST(BinDragInstances, ABinDraggedFromThisInstanceIsCopiedIntoAnother) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring key = std::to_wstring(GetCurrentProcessId());
+  const std::wstring result = std::wstring(temp) + L"tavro-bindrop-" + key;
+  const std::wstring media = result + L" tone.wav";
+  test_media::WriteWav(media, 44100, 1, 4410, 3);
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, EventName(L"Ready", result).c_str());
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, EventName(L"Done", result).c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=BinDragTest.ReceiverOfAnotherInstancesDrag";
+  SetEnvironmentVariableW(kReceiverEnv, result.c_str());
+  STARTUPINFOW startup = {sizeof startup};
+  PROCESS_INFORMATION child = {};
+  const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableW(kReceiverEnv, nullptr);
+  ASSERT_TRUE(started);
+  HANDLE waits[2] = {ready, child.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, kInstanceWaitMs);
+  DWORD effect = DROPEFFECT_NONE;
+  if (woke == WAIT_OBJECT_0) {
+    char text[64] = {};
+    DWORD read = 0;
+    HANDLE f = CreateFileW((result + L".point").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ReadFile(f, text, sizeof text - 1, &read, nullptr);
+    CloseHandle(f);
+    POINT at{};
+    sscanf_s(text, "%ld %ld", &at.x, &at.y);
+    SetCursorPos(at.x, at.y);
+    // This instance's bin "Shots" { tone.wav, Wide {} }, as the tree's drag carries it.
+    std::vector<MediaBinRecord> records(3);
+    for (MediaBinRecord& r : records) r.tag = kMediaBinRecordTag;
+    records[0].kind = kBinRecordBin;
+    wcsncpy_s(records[0].text, L"Shots", _TRUNCATE);
+    records[0].childCount = 2;
+    records[1].kind = kBinRecordMedia;
+    wcsncpy_s(records[1].text, media.c_str(), _TRUNCATE);
+    records[2].kind = kBinRecordBin;
+    wcsncpy_s(records[2].text, L"Wide", _TRUNCATE);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, records.size() * sizeof(MediaBinRecord));
+    memcpy(GlobalLock(block), records.data(), records.size() * sizeof(MediaBinRecord));
+    GlobalUnlock(block);
+    effect = MediaPool_OleDragBins(block, nullptr);
+  }
+  SetEvent(done);
+  WaitForSingleObject(child.hProcess, kInstanceWaitMs);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  CloseHandle(ready);
+  CloseHandle(done);
+  std::wstring shape;
+  HANDLE f = CreateFileW(result.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    wchar_t text[512] = {};
+    DWORD read = 0;
+    ReadFile(f, text, sizeof text - sizeof(wchar_t), &read, nullptr);
+    CloseHandle(f);
+    shape = text;
+  }
+  DeleteFileW(result.c_str());
+  DeleteFileW((result + L".point").c_str());
+  DeleteFileW(media.c_str());
+  OleUninitialize();
+  ASSERT_EQ(woke, WAIT_OBJECT_0) << "the second instance did not start";
+  EXPECT_EQ(exitCode, 0u) << "the second instance's checks failed";
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  wchar_t name[MAX_PATH] = {};
+  wcsncpy_s(name, PathFindFileNameW(media.c_str()), _TRUNCATE);
+  EXPECT_EQ(shape, L"Shots{" + std::wstring(name) + L" Wide{}}") << "the bins and their media arrived in the other project";
+}
+
+// What a drop target of any program sees of a bin drag: one format, 0x0200
+// in a global block, and nothing else.
+class ProbeTarget final : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IDropTarget ? static_cast<IDropTarget*>(this) : nullptr;
+    if (!*out) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    Probe(data);
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  void Probe(IDataObject* data) {
+    FORMATETC format{kMediaBinClipFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    queryHGlobalOrStream = data->QueryGetData(&(format.tymed = TYMED_HGLOBAL | TYMED_ISTREAM, format));
+    FORMATETC other = format;
+    other.cfFormat = CF_HDROP;
+    queryOther = data->QueryGetData(&other);
+    STGMEDIUM medium{};
+    format.tymed = TYMED_ISTREAM;
+    getStream = data->GetData(&format, &medium);
+    format.tymed = TYMED_HGLOBAL;
+    if (SUCCEEDED(data->GetData(&format, &medium))) {
+      size = GlobalSize(medium.hGlobal);
+      if (const auto* r = static_cast<const MediaBinRecord*>(GlobalLock(medium.hGlobal))) {
+        firstName = r->text;
+        GlobalUnlock(medium.hGlobal);
+      }
+      ReleaseStgMedium(&medium);
+    }
+    IEnumFORMATETC* formats = nullptr;
+    if (SUCCEEDED(data->EnumFormatEtc(DATADIR_GET, &formats))) {
+      FORMATETC got[5] = {};
+      ULONG fetched = 0;
+      firstNext = formats->Next(1, got, &fetched);
+      firstFormat = got[0].cfFormat;
+      secondNext = formats->Next(1, got, &fetched);
+      formats->Reset();
+      fiveNext = formats->Next(5, got, &fetched);
+      fiveFetched = fetched;
+      formats->Release();
+    }
+    enumSet = data->EnumFormatEtc(DATADIR_SET, &formats);
+  }
+  ULONG refs = 1;
+  HRESULT queryHGlobalOrStream = E_FAIL, queryOther = E_FAIL, getStream = E_FAIL, firstNext = E_FAIL,
+          secondNext = E_FAIL, fiveNext = E_FAIL, enumSet = E_FAIL;
+  CLIPFORMAT firstFormat = 0;
+  ULONG fiveFetched = 0;
+  SIZE_T size = 0;
+  std::wstring firstName;
+};
+
+TEST_F(BinDragTest, TheDraggedDataOffersTheRecordsInOneFormatOnly) {
+  // A window of another program beside the pool, in the screen's corner.
+  const int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
+  WNDCLASSW plain{};
+  plain.lpfnWndProc = DefWindowProcW;
+  plain.lpszClassName = L"TavroBinDropProbe";
+  RegisterClassW(&plain);
+  HWND window = CreateWindowExW(WS_EX_TOPMOST, plain.lpszClassName, L"", WS_POPUP | WS_VISIBLE, right - 80, bottom - 80, 80, 80,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ProbeTarget probe;
+  ASSERT_EQ(RegisterDragDrop(window, &probe), S_OK);
+  SetCursorPos(right - 40, bottom - 40);
+  const DWORD effect = MediaPool_OleDragBins(BinNode_Flatten(NodeNamed(L"Day 1")), NodeNamed(L"Day 1"));
+  RevokeDragDrop(window);
+  DestroyWindow(window);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(probe.queryHGlobalOrStream, S_OK);
+  EXPECT_EQ(probe.queryOther, S_FALSE);
+  EXPECT_EQ(probe.getStream, DV_E_FORMATETC);
+  EXPECT_EQ(probe.size, 5 * sizeof(MediaBinRecord));
+  EXPECT_EQ(probe.firstName, L"Day 1");
+  EXPECT_EQ(probe.firstNext, S_OK);
+  EXPECT_EQ(probe.firstFormat, kMediaBinClipFormat);
+  EXPECT_EQ(probe.secondNext, S_FALSE);
+  EXPECT_EQ(probe.fiveNext, S_FALSE);
+  EXPECT_EQ(probe.fiveFetched, 1u);
+  EXPECT_EQ(probe.enumSet, E_NOTIMPL);
+  // Copied to another window: this pool's bins are untouched.
+  EXPECT_NE(MediaPool_FindBinByName(project, Root(), L"Day 1", TRUE), nullptr);
 }
 
 }  // namespace
