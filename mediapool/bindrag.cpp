@@ -219,40 +219,19 @@ class BinDropTarget final : public IDropTarget {
     return effect;
   }
 
-  // One undo step: the bins of the data re-created under the target; for a
-  // move the dragged bin goes afterwards.
+  // The records of the data placed under the target; for a move the dragged bin goes afterwards.
   HRESULT DropOn(IDataObject* data, MediaBinNode* target, DWORD wanted, DWORD* done) {
-    QZPROJECT* project = pool_->project;
-    const wchar_t* text = QzGetString(nullptr, IDS_MOVE_OR_COPY_BIN);
-    HRESULT hr = UndoBegin(project, kUndoOpMoveBin, text && *text ? text : L"Move or Copy Media Bin");
-    if (FAILED(hr)) return hr;
-    hr = UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
     FORMATETC format = BinFormat();
     STGMEDIUM medium{};
-    if (SUCCEEDED(hr)) hr = data->GetData(&format, &medium);
+    HRESULT hr = data->GetData(&format, &medium);
+    if (FAILED(hr)) return hr;
+    MediaBinNode* moved = wanted == DROPEFFECT_MOVE ? g_draggedNode : nullptr;
+    hr = MediaPool_PlaceBinRecords(pool_, target, medium.hGlobal, moved);
     if (SUCCEEDED(hr)) {
-      const SIZE_T size = GlobalSize(medium.hGlobal);
-      const auto* records = static_cast<const MediaBinRecord*>(GlobalLock(medium.hGlobal));
-      MediaBinNode* created = nullptr;
-      hr = records ? BinNode_Unflatten(project, target, records, size / sizeof(MediaBinRecord), &created) : E_FAIL;
-      GlobalUnlock(medium.hGlobal);
-      const MediaBinEntry* made = created ? created->data : nullptr;
-      if (SUCCEEDED(hr) && wanted == DROPEFFECT_MOVE && g_draggedNode) {
-        BinNode_Delete(project, g_draggedNode);
-        g_draggedNode = nullptr;
-      }
-      if (SUCCEEDED(hr)) {
-        *done = wanted;
-        UndoMarkModified(project);
-      }
-      MediaPool_RebuildBinTree(pool_);
-      if (HTREEITEM item = made ? FindItemOfBin(pool_->tree, TreeView_GetRoot(pool_->tree), made) : nullptr) {
-        TreeView_EnsureVisible(pool_->tree, item);
-        TreeView_SelectItem(pool_->tree, item);
-      }
-      ReleaseStgMedium(&medium);
+      *done = wanted;
+      if (moved) g_draggedNode = nullptr;
     }
-    UndoEnd(project, FALSE);
+    ReleaseStgMedium(&medium);
     return hr;
   }
 
@@ -261,6 +240,36 @@ class BinDropTarget final : public IDropTarget {
 };
 
 }  // namespace
+
+HRESULT MediaPool_PlaceBinRecords(MediaPoolWindow* pool, MediaBinNode* target, HGLOBAL block, MediaBinNode* moved) {
+  QZPROJECT* project = pool ? pool->project : nullptr;
+  if (!project || !target || !block) return E_INVALIDARG;
+  const wchar_t* text = QzGetString(nullptr, IDS_MOVE_OR_COPY_BIN);
+  HRESULT hr = UndoBegin(project, kUndoOpMoveBin, text && *text ? text : L"Move or Copy Media Bin");
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
+  const MediaBinEntry* made = nullptr;
+  if (SUCCEEDED(hr)) {
+    const SIZE_T size = GlobalSize(block);
+    const auto* records = static_cast<const MediaBinRecord*>(GlobalLock(block));
+    MediaBinNode* created = nullptr;
+    hr = records ? BinNode_Unflatten(project, target, records, size / sizeof(MediaBinRecord), &created) : E_FAIL;
+    if (records) GlobalUnlock(block);
+    made = created ? created->data : nullptr;
+    if (SUCCEEDED(hr) && moved) {
+      if (pool->selectedNode && Inside(pool->selectedNode, moved)) pool->selectedNode = nullptr;
+      BinNode_Delete(project, moved);
+    }
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    MediaPool_RebuildBinTree(pool);
+    if (HTREEITEM item = made ? FindItemOfBin(pool->tree, TreeView_GetRoot(pool->tree), made) : nullptr) {
+      TreeView_EnsureVisible(pool->tree, item);
+      TreeView_SelectItem(pool->tree, item);
+    }
+  }
+  UndoEnd(project, FALSE);
+  return hr;
+}
 
 void MediaPoolDrag_RegisterTree(MediaPoolWindow* pool) {
   if (!pool || !pool->tree || pool->treeDropTarget) return;

@@ -123,6 +123,15 @@ MediaBinNode* BinUnder(MediaPoolWindow* pool, POINT client, HTREEITEM* item) {
   return BinNode_GetBin(node) ? node : nullptr;
 }
 
+// A bin moved without Ctrl does not go onto itself, below itself or onto its own parent.
+bool RefusesMove(const MediaBinNode* bin, const MediaBinNode* target) {
+  if (GetKeyState(VK_CONTROL) < 0 || bin->kind != kBinNodeBin) return false;
+  if (target == bin->parent) return true;
+  for (const MediaBinNode* n = target; n; n = n->parent)
+    if (n == bin) return true;
+  return false;
+}
+
 void EndDrag(MediaPoolWindow* pool) {
   TreeView_SelectDropTarget(pool->tree, nullptr);
   pool->draggedBin = nullptr;
@@ -167,7 +176,7 @@ void MediaPoolDrag_BeginBinDrag(MediaPoolWindow* pool, HTREEITEM item) {
   tv.hItem = item;
   if (!TreeView_GetItem(pool->tree, &tv)) return;
   auto* node = reinterpret_cast<MediaBinNode*>(tv.lParam);
-  if (!node || node->kind != kBinNodeBin) return;
+  if (!node || (node->kind != kBinNodeBin && node->kind != kBinNodeSearch)) return;
   pool->draggedBin = node;
   SetCapture(pool->window);
 }
@@ -187,7 +196,9 @@ void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client) {
   GetClientRect(pool->window, &inside);
   if (pool->draggedBin) {
     if (PtInRect(&inside, client)) {
-      SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
+      const bool taken = target && !RefusesMove(pool->draggedBin, target);
+      TreeView_SelectDropTarget(pool->tree, taken ? item : nullptr);
+      SetCursor(LoadCursorW(nullptr, taken ? IDC_ARROW : IDC_NO));
       return;
     }
     // Out of the pool: the bin goes on by OLE as flat records, which another
@@ -220,7 +231,15 @@ void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel) 
   MediaBinNode* target = BinUnder(pool, client, nullptr);
   if (!target) return;
   if (bin) {
-    MediaPoolTree_MoveBin(pool, bin, target);
+    // A bin moves; with Ctrl it is copied, and search results always become
+    // a new bin of their media (taking the results' place unless copied).
+    const bool copy = GetKeyState(VK_CONTROL) < 0;
+    if (bin->kind == kBinNodeBin && !copy) {
+      MediaPoolTree_MoveBin(pool, bin, target);
+    } else if (HGLOBAL block = BinNode_Flatten(bin)) {
+      MediaPool_PlaceBinRecords(pool, target, block, copy ? nullptr : bin);
+      GlobalFree(block);
+    }
     return;
   }
   if (target == source) return;

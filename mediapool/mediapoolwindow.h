@@ -176,3 +176,8 @@ void MediaPoolDrag_RevokeTree(MediaPoolWindow* pool);
 // Drags the flattened bins (the block goes to the data object) by OLE; the
 // dragged node is the bin of this pool they were made from, or null. The effect.
 DWORD MediaPool_OleDragBins(HGLOBAL block, MediaBinNode* dragged);
+// One undo step: the flattened bins of the block re-created under the target
+// bin's node, then the moved node (a bin or search results of this tree, or
+// null for a copy) deleted; the tree is filled again with the first new bin
+// selected. The block stays the caller's.
+HRESULT MediaPool_PlaceBinRecords(MediaPoolWindow* pool, MediaBinNode* target, HGLOBAL block, MediaBinNode* moved);

@@ -96,6 +96,50 @@ class BinDragTest : public PoolTest {
     r.childCount = children;
     return r;
   }
+  // The pool's client point over the tree item's label.
+  POINT PoolPointOf(const wchar_t* name) {
+    RECT r{};
+    TreeView_GetItemRect(pool->tree, FindAnywhere(name), &r, TRUE);
+    POINT p = Centre(r);
+    MapWindowPoints(pool->tree, pool->window, &p, 1);
+    return p;
+  }
+  // The named item anywhere in the tree, shown.
+  HTREEITEM FindAnywhere(const wchar_t* name) {
+    HTREEITEM item = TreeItemNamed(name);
+    if (item) TreeView_EnsureVisible(pool->tree, item);
+    return item;
+  }
+  static void HoldCtrl(bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  // The tree's drag of the item starts (as the tree reports a press and move on it).
+  void Press(const wchar_t* name, bool ctrl) {
+    HTREEITEM item = FindAnywhere(name);
+    ASSERT_NE(item, nullptr) << "no tree item";
+    TVITEMW tv{};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = item;
+    TreeView_GetItem(pool->tree, &tv);
+    NMTREEVIEWW begin{};
+    begin.hdr = {pool->tree, static_cast<UINT_PTR>(kMediaPoolTreeId), TVN_BEGINDRAGW};
+    begin.itemNew.hItem = item;
+    begin.itemNew.mask = TVIF_HANDLE | TVIF_PARAM;
+    begin.itemNew.lParam = tv.lParam;
+    HoldCtrl(ctrl);
+    SendMessageW(pool->window, WM_NOTIFY, kMediaPoolTreeId, reinterpret_cast<LPARAM>(&begin));
+  }
+  // Moved over the named item and let go there; Ctrl is let go afterwards.
+  void LetGo(const wchar_t* name) {
+    const POINT p = PoolPointOf(name);
+    SendMessageW(pool->window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
+    SendMessageW(pool->window, WM_LBUTTONUP, 0, At(p));
+    HoldCtrl(false);
+    Pump();
+  }
   QZMEDIA* a = nullptr;
   QZMEDIA* b = nullptr;
 };
@@ -160,6 +204,55 @@ TEST_F(BinDragTest, ABinDraggedOutOfThePoolAndDroppedOnAnotherBinMovesThere) {
   ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
   EXPECT_NE(MediaPool_FindBinByName(project, Root(), L"Day 1", TRUE), nullptr);
   EXPECT_EQ(Shape(MediaPool_FindBinByName(project, Root(), L"Day 2", TRUE)), L"");
+}
+
+// A bin pressed in the tree and let go over another bin of the same pool,
+// with Ctrl held or not: the tree after the drop, then undone.
+TEST_F(BinDragTest, ABinLetGoOverAnotherMovesOrWithCtrlCopiesInOneUndoStep) {
+  const std::wstring start = Shape(Root());
+  // The imports went into the bins root, the current bin.
+  ASSERT_EQ(start, L"a.wav b.png Day 1{a.wav Close-ups{b.png} ?} Day 2{}");
+  struct Case {
+    const wchar_t* dragged;
+    const wchar_t* target;
+    bool ctrl;
+    const wchar_t* after;  // the bins root afterwards; null: nothing changes
+  } cases[] = {
+      {L"Day 1", L"Day 2", false, L"a.wav b.png Day 2{Day 1{a.wav Close-ups{b.png} ?}}"},
+      {L"Day 1", L"Day 2", true, L"a.wav b.png Day 1{a.wav Close-ups{b.png} ?} Day 2{Day 1{a.wav Close-ups{b.png}}}"},
+      {L"Close-ups", L"Day 1", false, nullptr},  // onto its own parent
+      {L"Close-ups", L"Day 1", true, L"a.wav b.png Day 1{a.wav Close-ups{b.png} ? Close-ups (1){b.png}} Day 2{}"},
+      {L"Day 1", L"Close-ups", false, nullptr},  // below itself
+      {L"Day 1", L"Day 1", false, nullptr},      // onto itself
+      {L"Day 1", L"Day 1", true, L"a.wav b.png Day 1{a.wav Close-ups{b.png} ? Day 1{a.wav Close-ups{b.png}}} Day 2{}"},
+      {L"Day 2", L"All Media", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.ctrl ? "Ctrl+" : "") << std::string(c.dragged, c.dragged + wcslen(c.dragged))
+                                    << " onto " << std::string(c.target, c.target + wcslen(c.target)));
+    MediaPool_RebuildBinTree(pool);
+    Pump();
+    UndoBuffer_ClearHistory(project);
+    Press(c.dragged, c.ctrl);
+    LetGo(c.target);
+    EXPECT_EQ(pool->draggedBin, nullptr);
+    EXPECT_EQ(Shape(Root()), c.after ? c.after : start);
+    EXPECT_EQ(UndoSteps(), c.after ? 1 : 0);
+    if (c.after) {
+      ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+      EXPECT_EQ(Shape(Root()), start) << "undone";
+    }
+  }
+  // Search results let go over a bin become a bin of their media there, in their place.
+  MediaBinNode* found = BinNode_BuildSearchResults(project, pool->nodes, {static_cast<uint32_t>(a->id)}, L"wav");
+  ASSERT_NE(found, nullptr);
+  MediaPool_RebuildBinTree(pool);
+  Pump();
+  const std::wstring results = found->name;
+  Press(results.c_str(), false);
+  LetGo(L"Day 2");
+  EXPECT_EQ(Shape(MediaPool_FindBinByName(project, Root(), L"Day 2", TRUE)), results + L"{a.wav}");
+  for (const MediaBinNode* n : pool->nodes->children) EXPECT_NE(n->kind, kBinNodeSearch) << "the results left the tree";
 }
 
 TEST_F(BinDragTest, BinsDroppedFromElsewhereAreCopiedWithTheirMediaAdded) {
