@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "media/audiopeaks.h"
+#include "media/mediapeaks.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamside.h"
 #include "mediapool/mediapoolwindow.h"
@@ -30,7 +31,8 @@ bool MediaPool_DrawAudioPicture(HDC dc, const RECT& box, QZMEDIA* media, int str
     if (!stream->peakReader) {
       media->EnsureAudioPeaks();
       const MediaStreamAudioSide* side = MediaStream_AudioSide(stream, false);
-      final = (media->flags & QZMEDIA_F_OFFLINE) || (side && side->peaksTried) ||
+      // Nothing more comes when no job builds them (none could be queued, or building failed).
+      final = (media->flags & QZMEDIA_F_OFFLINE) || (side && side->peaksTried) || !MediaStream_PeakJobRunning(stream) ||
               (stream->flags & (MEDIASTREAM_F_NOTOPENED | MEDIASTREAM_F_OPENFAILED));
     }
     const int64_t frames = static_cast<int64_t>(stream->length * (stream->sampleRate / kUnitsPerSecond));
