@@ -105,6 +105,7 @@ int NameColumnWidth(EffectBrowserPane* p) {
 
 void SetColumnWidth(EffectBrowserPane* p) {
   const int width = NameColumnWidth(p);
+  p->columnWidth = width;
   if (p->list) SendMessageW(p->list, LVM_SETCOLUMNWIDTH, 0, width);
   if (p->wanted < 0) p->wanted = width + GetSystemMetrics(SM_CXVSCROLL);
 }

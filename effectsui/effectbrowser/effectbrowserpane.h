@@ -39,6 +39,7 @@ struct EffectBrowserPane {
   int32_t dragStart = 0, dragX = 0, dragY = 0;
   bool splitting = false;
   HIMAGELIST images = nullptr;
+  int32_t columnWidth = 0;  // the name column: the widest name, at least 10 characters, plus 15
   int32_t filling = 0;   // the list is being filled: its notifications change nothing
 };
 

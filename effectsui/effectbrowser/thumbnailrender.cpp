@@ -218,7 +218,9 @@ void ThumbnailView_RenderFrame(CVideoPluginInstance* instance, BITMAPINFOHEADER*
       if (source) memcpy(Pixels(destination), Pixels(source), static_cast<size_t>(Stride(source)) * all.bottom);
       in = VideoFxImage{};
     } else if (plugInClass == kVideoPlugInKindGenerator) {
+      // A generator takes no source picture: the host refuses a render that offers one.
       instance->SetOutputSize(kThumbWidth, kThumbHeight);
+      in = VideoFxImage{};
     }
     in.time = time;
     VideoFxImage timed = out;

@@ -745,6 +745,5 @@ void ThumbnailView_Cancel(ThumbnailView* v) {
 }
 
 int ThumbnailView_GetNameColumnWidth(const ThumbnailView* v) {
-  if (!v || !v->pane || !v->pane->list) return 0;
-  return static_cast<int>(SendMessageW(v->pane->list, LVM_GETCOLUMNWIDTH, 0, 0));
+  return v && v->pane ? v->pane->columnWidth : 0;
 }

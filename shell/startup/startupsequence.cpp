@@ -30,6 +30,7 @@
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
+#include "shell/frame/effectbrowserdocks.h"
 #include "shell/frame/mixerpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
@@ -241,6 +242,7 @@ const StartupStep kAfterFrame[] = {
     {L"explorer window", 0, &ExplorerFramePane_Start, &ExplorerFramePane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
+    {L"effect browser panes", 0, &EffectBrowserDocks_Start, &EffectBrowserDocks_Stop},
     {L"plug-in manager window", 0, &PlugInManagerPane_Start, &PlugInManagerPane_Stop},
     {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
