@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kSampleFont = 104;  // the bold UI font
+constexpr int kSampleLetterHeight = 40;
 constexpr COLORREF kChecker1 = 0xA0A0A0;
 constexpr COLORREF kChecker2 = 0xC4C4C4;
 constexpr int kCheckerSquare = 8;
@@ -56,7 +57,14 @@ HRESULT DrawSample(BITMAPINFOHEADER* image, const Sample& sample) {
     return E_OUTOFMEMORY;
   }
   HGDIOBJ oldBitmap = SelectObject(dc, section);
-  HGDIOBJ oldFont = SelectObject(dc, QzGetUIFont(kSampleFont));
+  // The letter fills most of the picture: the bold UI face at a large size.
+  LOGFONTW face{};
+  GetObjectW(QzGetUIFont(kSampleFont), sizeof(face), &face);
+  face.lfHeight = -kSampleLetterHeight;
+  face.lfWidth = 0;
+  face.lfWeight = FW_BOLD;
+  HFONT letterFont = CreateFontIndirectW(&face);
+  HGDIOBJ oldFont = SelectObject(dc, letterFont ? letterFont : QzGetUIFont(kSampleFont));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   SetTextAlign(dc, TA_CENTER);
@@ -74,6 +82,7 @@ HRESULT DrawSample(BITMAPINFOHEADER* image, const Sample& sample) {
   const float opaque[4] = {0, 0, 0, 1.0f};
   QzDibChannelSet(image, nullptr, nullptr, 0, opaque, QZDIB_CHANNEL_ALPHA, 0);
   SelectObject(dc, oldFont);
+  if (letterFont) DeleteObject(letterFont);
   SelectObject(dc, oldBitmap);
   DeleteObject(section);
   DeleteDC(dc);

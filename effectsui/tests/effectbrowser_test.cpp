@@ -18,6 +18,7 @@
 #include "effectsui/tests/plugintreefixture.h"
 #include "kernel/dib/qzpixeltype.h"
 #include "media/mediarecord.h"
+#include "mediapool/tests/windowshot.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/plumeparameter.h"
@@ -95,12 +96,16 @@ class EffectBrowserTest : public PlugInTreeTest {
     EffectBrowser_UnregisterClasses();
     g_appPrefs = savedPrefs_;
     PlugInTreeTest::TearDown();
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((presets_ + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do DeleteFileW((presets_ + found.cFileName).c_str());
-      while (FindNextFileW(search, &found));
-      FindClose(search);
+    for (int kind : {kVideoPlugInKindEffect, kVideoPlugInKindTransition}) {
+      const std::wstring folder = presets_ + std::to_wstring(kind) + L"\\";
+      WIN32_FIND_DATAW found;
+      HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do DeleteFileW((folder + found.cFileName).c_str());
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+      }
+      RemoveDirectoryW(folder.c_str());
     }
     RemoveDirectoryW(presets_.c_str());
   }
@@ -114,7 +119,9 @@ class EffectBrowserTest : public PlugInTreeTest {
     std::unique_ptr<CVideoPluginInstance> instance(d->CreateInstance(&hr));
     ASSERT_EQ(hr, S_OK);
     CPlumePlugIn* plugin = instance->GetPlumePlugIn();
-    plugin->PresetList()->SetFolders((presets_ + L"none\\").c_str(), presets_.c_str());
+    const std::wstring folder = presets_ + std::to_wstring(kind) + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    plugin->PresetList()->SetFolders((presets_ + L"none\\").c_str(), folder.c_str());
     for (const auto& [name, value] : presets) {
       ASSERT_EQ(plugin->FindParameter(param)->SetDouble(value), S_OK);
       ASSERT_EQ(instance->SavePreset(name), S_OK);
@@ -565,8 +572,8 @@ TEST_F(EffectBrowserTest, SavedPresetsReloadAndKeepTheSelection) {
   EXPECT_EQ(CellNames().size(), 4u);
   EXPECT_EQ(Selected(), std::vector<int>{2});
   // Deleting presets clamps the selection to the last one left.
-  DeleteFileW((presets_ + L"Light.xml").c_str());
-  DeleteFileW((presets_ + L"More.xml").c_str());
+  DeleteFileW((presets_ + L"2\\Light.xml").c_str());
+  DeleteFileW((presets_ + L"2\\More.xml").c_str());
   ClickCell(3);
   const VideoPlugInDescriptor* d = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
   d->PlumePlugIn()->PresetList()->Rescan();
@@ -636,6 +643,37 @@ TEST_F(EffectBrowserTest, AGeneratorThumbnailDragsAsANewGeneratedMediumAtItsPres
   ASSERT_NE(tracks_[0]->events, nullptr);
   ASSERT_EQ(tracks_[0]->events->count, 1);
   EXPECT_EQ(Steps(), steps + 1);
+}
+
+// The three panes as they paint: each cell's thumbnail on the screen where
+// the cell shows it. With TAVRO_POOL_SHOTS naming a folder (under Xvfb with
+// Wine's X11 driver) the panes are saved there for a person to look at.
+TEST_F(EffectBrowserTest, ThePanesPaintTheirThumbnailsForTheShots) {
+  SavePresets(kInvertIdString, kVideoPlugInKindEffect, L"mix", {{L"Half", 0.5}, {L"Light", 0.25}, {L"Faint", 0.1}});
+  SavePresets(kWipeId, kVideoPlugInKindTransition, L"softness", {{L"Soft", 0.5}});
+  const wchar_t* names[3] = {L"transitions", L"videofx", L"generators"};
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    SetWindowTextW(host_, EffectBrowser_Title(kind));
+    Open(kind, RECT{0, 0, 680, 380});
+    for (int i = 0; i < 8; ++i) SendMessageW(view_->window, WM_TIMER, kThumbMissingTimer, 0);
+    for (const ThumbnailCell& c : view_->cells) ASSERT_NE(c.thumbnail, nullptr) << "cell " << c.index;
+    SetFocus(host_);  // no animation: the cells show their thumbnails
+    RedrawWindow(view_->window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(view_->window);
+    for (const ThumbnailCell& c : view_->cells) {
+      // Video FX cells show the sample left of the middle and the result right of it.
+      const int x = kind == kBrowserVideoFx ? 75 : 25, y = 30;
+      const COLORREF shown = GetPixel(dc, c.thumbRect.left + x, c.thumbRect.top + y);
+      const Bgra want = PixelAt(c.thumbnail, x, y);
+      EXPECT_TRUE(Near(Bgra{GetBValue(shown), GetGValue(shown), GetRValue(shown), 255}, want, 2))
+          << "cell " << c.index << " shows " << std::hex << shown << " for " << Text(want);
+    }
+    ReleaseDC(view_->window, dc);
+    SaveWindowShot(host_, names[kind]);
+    DestroyWindow(pane_->window);
+    Pump();
+  }
 }
 
 TEST_F(EffectBrowserTest, AKindWithoutPlugInsShowsOnlyItsNotice) {
