@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/videofxpanes/videofxpanechain.h"
+#include "ui/plugindragformat.h"
 #include "effectsui/videofxpanes/videofxpanehost.h"
 #include "effectsui/videofxpanes/videofxuihost.h"
 #include "effectsui/videofxpanes/videofxuipane.h"
@@ -268,6 +271,25 @@ class VideoFxPaneTest : public PlugInTreeTest {
   QZEVENT* event_ = nullptr;
   VideoFxUIPane* pane_ = nullptr;
   std::wstring presets_;
+  // The chooser picks the invert filter `picks` times (0: cancels).
+  int picks = 1;
+  ChooserDriver videoChooser_;
+  void SetUpChooser() {
+    videoChooser_.namesOf = [this] { return std::vector<std::wstring>(static_cast<size_t>(picks), InvertName()); };
+  }
+  // A drag of one video plug-in as the explorer and the effect browser make it.
+  static PlugInDrag DragOf(const wchar_t* id, int32_t plugInClass, int32_t preset = 0) {
+    PlugInDrag drag;
+    PlugInDragItem item{};
+    item.record.kind = kPlugInDragPlugIn;
+    item.record.flags = kPlugInDragVideo;
+    item.record.memberOf = -1;
+    item.record.plugInClass = plugInClass;
+    item.record.presetIndex = preset;
+    lstrcpynW(item.record.idString, id, kPlugInDragTextChars);
+    drag.items.push_back(item);
+    return drag;
+  }
 };
 
 TEST_F(VideoFxPaneTest, TheHostStartsTheControllerAndOffersTheProgramsServices) {
@@ -425,6 +447,82 @@ TEST_F(VideoFxPaneTest, ChangesOfOnePlugInJoinOneStepUntilAnotherStepComesBetwee
   instance = event_->video.fxChain->GetAt(0);
   instance->GetPlumePlugIn()->FindParameter(L"mix")->GetDouble(&mix);
   EXPECT_DOUBLE_EQ(mix, 0.7);
+}
+
+}  // namespace
+}  // namespace fx_test
+
+namespace fx_test {
+namespace {
+
+TEST_F(VideoFxPaneTest, TheChooserFromTheControlRebuildsTheChainInOneStep) {
+  SetUpChooser();
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  event_->video.fxChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(0.3);
+  ASSERT_NE(OpenPane(), nullptr);
+  int32_t steps = Steps();
+  picks = 1;
+  EXPECT_EQ(Owner()->ShowPluginChooser(), S_OK);
+  ASSERT_EQ(Count(), 2);
+  double mix = 0;
+  event_->video.fxChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix")->GetDouble(&mix);
+  EXPECT_DOUBLE_EQ(mix, 0.3) << "the kept plug-in comes back with its settings";
+  EXPECT_EQ(runtime_.sent.names.size(), 2u);
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Count(), 1);
+  // Cancelled: nothing changes and no step is left.
+  steps = Steps();
+  picks = 0;
+  EXPECT_EQ(Owner()->ShowPluginChooser(), S_FALSE);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(VideoFxPaneTest, DroppedPlugInsGoWhereTheControlSaysAndTransitionsReplaceTheirOne) {
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_NE(OpenPane(), nullptr);
+  const PlugInDrag invert = DragOf(kInvertIdString, kVideoPlugInKindEffect);
+  const PlugInDrag wipe = DragOf(L"{Plume:net.tavro.test.wipe}", kVideoPlugInKindTransition);
+  struct Case {
+    const char* name;
+    int32_t ownerKind;
+    const PlugInDrag* drag;
+    LRESULT over;
+  };
+  const Case cases[] = {
+      {"an effect on an event's chain", kVideoFxEventChain, &invert, kVfxDropCursorAccept},
+      {"a transition on an event's chain", kVideoFxEventChain, &wipe, kVfxDropCursorRefuse},
+      {"a transition on its slot", kVideoFxTransitionIn, &wipe, kVfxDropCursorAccept},
+      {"an effect on a transition slot", kVideoFxTransitionIn, &invert, kVfxDropCursorRefuse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{c.ownerKind, event_});
+    EXPECT_EQ(VideoFxUIPane_OnDrop(pane_, *c.drag, 10, 10, kVfxDropOver), c.over);
+  }
+  // Dropped on the event's chain: appended, one step.
+  VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{kVideoFxEventChain, event_});
+  int32_t steps = Steps();
+  EXPECT_EQ(VideoFxUIPane_OnDrop(pane_, invert, 10, 10, kVfxDropDrop), 1);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(VideoFxUIPane_OnDrop(pane_, wipe, 10, 10, kVfxDropDrop), 1);
+  EXPECT_EQ(Count(), 2) << "a refused class changes nothing";
+  EXPECT_EQ(Steps(), steps + 1);
+  // A transition slot holds one: a second drop replaces it.
+  VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{kVideoFxTransitionIn, event_});
+  steps = Steps();
+  EXPECT_EQ(VideoFxUIPane_OnDrop(pane_, wipe, 10, 10, kVfxDropDrop), 1);
+  EXPECT_EQ(VideoFxUIPane_OnDrop(pane_, wipe, 10, 10, kVfxDropDrop), 1);
+  ASSERT_NE(event_->video.fadeInChain, nullptr);
+  EXPECT_EQ(event_->video.fadeInChain->Count(), 1);
+  EXPECT_EQ(Steps(), steps + 2);
+  Undo();
+  Undo();
+  EXPECT_EQ(VideoEffectChain_Count(event_->video.fadeInChain), 0);
+  delete event_->video.fadeInChain;
+  event_->video.fadeInChain = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effectsui/plugintree/pluginnames.h"
+#include "effectsui/videofxpanes/videofxpanechain.h"
 #include "effectsui/videofxpanes/videofxuipane.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectlock.h"
@@ -171,6 +172,16 @@ STDMETHODIMP CVideoEffectsUIPaneHost::SetPluginEnabled(int32_t index, BOOL enabl
   EndEdit();
   SendPlugins();
   return S_OK;
+}
+
+STDMETHODIMP CVideoEffectsUIPaneHost::ShowPluginChooser() {
+  if (!pane_ || !pane_->owner.owner) return E_FAIL;
+  HRESULT hr = VideoFxUIPane_BeginEdit(pane_, kVfxPaneUndoChain, nullptr, 0, TRUE);
+  if (FAILED(hr)) return hr;
+  VideoFxUIPane_RecordOwner(pane_);
+  const BOOL confirmed = VideoFxUIPane_RunChooser(pane_);
+  VideoFxUIPane_EndEdit(pane_, confirmed ? FALSE : TRUE);
+  return confirmed ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP CVideoEffectsUIPaneHost::RequestUndo(int32_t which) {

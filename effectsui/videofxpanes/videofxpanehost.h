@@ -24,7 +24,7 @@ class CVideoEffectsUIPaneHost final : public IVfxPluginChainOwner {
   STDMETHODIMP RemovePlugin(int32_t index) override;
   STDMETHODIMP SetPluginEnabled(int32_t index, BOOL enabled, int32_t view) override;
   STDMETHODIMP SelectPlugin(int32_t index) override;
-  STDMETHODIMP ShowPluginChooser() override { return S_OK; }
+  STDMETHODIMP ShowPluginChooser() override;
   STDMETHODIMP ApplyEventLengthToGenerator() override { return S_OK; }
   STDMETHODIMP ShowGeneratorProperties() override { return S_OK; }
   STDMETHODIMP ShowPluginHelp() override { return S_OK; }
