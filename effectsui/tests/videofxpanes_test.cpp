@@ -4,12 +4,14 @@
 // what the program sends and calls the pane's chain owner back as the hosted
 // control does. Chains are edited through it (remove, move, enable, presets)
 // as undo steps; without a component the pane says so.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/videofxpanes/plumeuibridge.h"
 #include "effectsui/videofxpanes/videofxpanechain.h"
 #include "ui/plugindragformat.h"
 #include "effectsui/videofxpanes/videofxpanehost.h"
@@ -187,6 +189,122 @@ class TestControl final : public TestObject<IVfxMainUI> {
   HWND window_ = nullptr;
 };
 
+// The component's parameter page: records the declarations and the values
+// pushed, and echoes every pushed double back as the hosted page does.
+class TestPage final : public TestObject<IVfxParameterInterface> {
+ public:
+  TestPage() : TestObject(IID_IVfxParameterInterface) {}
+  ~TestPage() override {
+    if (owner) owner->Release();
+  }
+  std::vector<std::wstring> log;  // "kind name" of each declaration
+  std::map<std::wstring, std::vector<double>> values;
+  IVfxParameterInterfaceOwner* owner = nullptr;
+  std::wstring plugin;
+  bool echo = true;
+  void Log(const wchar_t* what, const wchar_t* name) { log.push_back(std::wstring(what) + L" " + name); }
+  STDMETHODIMP AddInteger(const wchar_t* n) override { Log(L"integer", n); return S_OK; }
+  STDMETHODIMP AddInteger2D(const wchar_t* n) override { Log(L"integer2d", n); return S_OK; }
+  STDMETHODIMP AddInteger3D(const wchar_t* n) override { Log(L"integer3d", n); return S_OK; }
+  STDMETHODIMP AddDouble(const wchar_t* n) override { Log(L"double", n); return S_OK; }
+  STDMETHODIMP AddDouble2D(const wchar_t* n) override { Log(L"double2d", n); return S_OK; }
+  STDMETHODIMP AddDouble3D(const wchar_t* n) override { Log(L"double3d", n); return S_OK; }
+  STDMETHODIMP AddRGBA(const wchar_t* n) override { Log(L"rgba", n); return S_OK; }
+  STDMETHODIMP AddRGB(const wchar_t* n) override { Log(L"rgb", n); return S_OK; }
+  STDMETHODIMP AddBoolean(const wchar_t* n) override { Log(L"boolean", n); return S_OK; }
+  STDMETHODIMP AddChoice(const wchar_t* n) override { Log(L"choice", n); return S_OK; }
+  STDMETHODIMP AddGroup(const wchar_t* n) override { Log(L"group", n); return S_OK; }
+  STDMETHODIMP Reserved14() override { return S_OK; }
+  STDMETHODIMP AddPushButton(const wchar_t* n) override { Log(L"button", n); return S_OK; }
+  STDMETHODIMP AddString(const wchar_t* n) override { Log(L"string", n); return S_OK; }
+  STDMETHODIMP SetLabels(const wchar_t* n, const wchar_t* a, const wchar_t*, const wchar_t*) override {
+    Log((std::wstring(L"label:") + a).c_str(), n);
+    return S_OK;
+  }
+  STDMETHODIMP SetHint(const wchar_t*, const wchar_t*) override { return S_OK; }
+  STDMETHODIMP SetParent(const wchar_t*, const wchar_t*) override { return S_OK; }
+  STDMETHODIMP SetIntegerRange(const wchar_t*, int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
+  STDMETHODIMP SetInteger2DRange(const wchar_t*, const int32_t*, const int32_t*, const int32_t*, const int32_t*) override { return S_OK; }
+  STDMETHODIMP SetInteger3DRange(const wchar_t*, const int32_t*, const int32_t*, const int32_t*, const int32_t*) override { return S_OK; }
+  STDMETHODIMP SetDoubleRange(const wchar_t* n, double dmin, double dmax, double min, double max) override {
+    values[std::wstring(n) + L".range"] = {dmin, dmax, min, max};
+    return S_OK;
+  }
+  STDMETHODIMP SetDouble2DRange(const wchar_t*, const double*, const double*, const double*, const double*) override { return S_OK; }
+  STDMETHODIMP SetDouble3DRange(const wchar_t*, const double*, const double*, const double*, const double*) override { return S_OK; }
+  STDMETHODIMP SetIncrement(const wchar_t*, double) override { return S_OK; }
+  STDMETHODIMP SetDigits(const wchar_t*, int32_t) override { return S_OK; }
+  STDMETHODIMP AddChoiceOption(const wchar_t*, const wchar_t*) override { return S_OK; }
+  STDMETHODIMP SetAnimatable(const wchar_t*, BOOL) override { return S_OK; }
+  STDMETHODIMP SetCanAnimate(const wchar_t*, BOOL) override { return S_OK; }
+  STDMETHODIMP SetIntegerDefault(const wchar_t*, int32_t) override { return S_OK; }
+  STDMETHODIMP SetInteger2DDefault(const wchar_t*, int32_t, int32_t) override { return S_OK; }
+  STDMETHODIMP SetInteger3DDefault(const wchar_t*, int32_t, int32_t, int32_t) override { return S_OK; }
+  STDMETHODIMP SetDoubleDefault(const wchar_t* n, double v) override {
+    values[std::wstring(n) + L".default"] = {v};
+    return S_OK;
+  }
+  STDMETHODIMP SetDouble2DDefault(const wchar_t*, double, double) override { return S_OK; }
+  STDMETHODIMP SetDouble3DDefault(const wchar_t*, double, double, double) override { return S_OK; }
+  STDMETHODIMP Reserved37() override { return S_OK; }
+  STDMETHODIMP Reserved38() override { return S_OK; }
+  STDMETHODIMP Reserved39() override { return S_OK; }
+  STDMETHODIMP Reserved40() override { return S_OK; }
+  STDMETHODIMP SetIntegerValue(const wchar_t*, int32_t) override { return S_OK; }
+  STDMETHODIMP Reserved42() override { return S_OK; }
+  STDMETHODIMP SetInteger2DValue(const wchar_t*, int32_t, int32_t) override { return S_OK; }
+  STDMETHODIMP Reserved44() override { return S_OK; }
+  STDMETHODIMP SetInteger3DValue(const wchar_t*, int32_t, int32_t, int32_t) override { return S_OK; }
+  STDMETHODIMP Reserved46() override { return S_OK; }
+  STDMETHODIMP SetDoubleValue(const wchar_t* n, double v) override {
+    values[n] = {v};
+    if (echo && owner) owner->SetDouble(n, v);  // the page reports the value it now shows
+    return S_OK;
+  }
+  STDMETHODIMP Reserved48() override { return S_OK; }
+  STDMETHODIMP SetDouble2DValue(const wchar_t*, double, double) override { return S_OK; }
+  STDMETHODIMP Reserved50() override { return S_OK; }
+  STDMETHODIMP SetDouble3DValue(const wchar_t*, double, double, double) override { return S_OK; }
+  STDMETHODIMP Reserved52() override { return S_OK; }
+  STDMETHODIMP SetColourValue(const wchar_t* n, double r, double g, double b, double a) override {
+    values[n] = {r, g, b, a};
+    return S_OK;
+  }
+  STDMETHODIMP Reserved54() override { return S_OK; }
+  STDMETHODIMP SetBooleanValue(const wchar_t*, BOOL) override { return S_OK; }
+  STDMETHODIMP Reserved56() override { return S_OK; }
+  STDMETHODIMP SetChoiceValue(const wchar_t*, int32_t) override { return S_OK; }
+  STDMETHODIMP Reserved58() override { return S_OK; }
+  STDMETHODIMP SetStringValue(const wchar_t*, const wchar_t*) override { return S_OK; }
+  STDMETHODIMP SetEnabled(const wchar_t*, BOOL) override { return S_OK; }
+  STDMETHODIMP SetVisible(const wchar_t*, BOOL) override { return S_OK; }
+  STDMETHODIMP SetGroupOpen(const wchar_t*, BOOL) override { return S_OK; }
+  STDMETHODIMP BeginUpdate() override { return S_OK; }
+  STDMETHODIMP EndUpdate() override { return S_OK; }
+  STDMETHODIMP SetOwner(IVfxParameterInterfaceOwner* o) override {
+    if (o) o->AddRef();
+    if (owner) owner->Release();
+    owner = o;
+    return S_OK;
+  }
+  STDMETHODIMP SetMode(int32_t) override { return S_OK; }
+  STDMETHODIMP SetPluginInfo(const wchar_t* maker, const wchar_t* name, const wchar_t*, const wchar_t*, int32_t,
+                             int32_t) override {
+    plugin = std::wstring(maker) + L":" + name;
+    return S_OK;
+  }
+  STDMETHODIMP GetWindow(HWND* window) override {
+    *window = nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP GetSize(int32_t* w, int32_t* h) override {
+    *w = 200;
+    *h = 100;
+    return S_OK;
+  }
+  STDMETHODIMP SetViewMode(int32_t) override { return S_OK; }
+};
+
 class TestRuntime final : public IVideoEffectsUIRuntime {
  public:
   HRESULT CreateInstance(const wchar_t* assembly, const wchar_t* type, REFIID iid, void** out) override {
@@ -204,8 +322,14 @@ class TestRuntime final : public IVideoEffectsUIRuntime {
       *out = static_cast<IVfxMainUI*>(control);
       return S_OK;
     }
+    if (wcscmp(type, kVideoEffectsUIParameterInterface) == 0 && IsEqualIID(iid, IID_IVfxParameterInterface)) {
+      page = new TestPage();
+      *out = static_cast<IVfxParameterInterface*>(page);
+      return S_OK;
+    }
     return E_NOINTERFACE;
   }
+  TestPage* page = nullptr;
   TestController* controller = nullptr;
   TestControl* control = nullptr;
   Sent sent;
@@ -523,6 +647,67 @@ TEST_F(VideoFxPaneTest, DroppedPlugInsGoWhereTheControlSaysAndTransitionsReplace
   EXPECT_EQ(VideoEffectChain_Count(event_->video.fadeInChain), 0);
   delete event_->video.fadeInChain;
   event_->video.fadeInChain = nullptr;
+}
+
+}  // namespace
+}  // namespace fx_test
+
+namespace fx_test {
+namespace {
+
+TEST_F(VideoFxPaneTest, TheParameterBridgeDeclaresThePlugInAndTurnsPageEditsIntoUndoSteps) {
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_NE(OpenPane(), nullptr);
+  CVideoPluginInstance* instance = event_->video.fxChain->GetAt(0);
+  const int32_t steps = Steps();
+  CPlumeUIBridge* bridge = new CPlumeUIBridge(VideoFxOwner{kVideoFxEventChain, event_});
+  ASSERT_EQ(bridge->Init(instance->GetPlumePlugIn()), S_OK);
+  EXPECT_EQ(Steps(), steps) << "the page echoing the values it was given is no edit";
+  TestPage* page = runtime_.page;
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->log, (std::vector<std::wstring>{L"double mix", L"label:" + std::wstring(L"mix") + L" mix"}))
+      << "declared with its label";
+  EXPECT_EQ(page->values[L"mix"], std::vector<double>{1.0});
+  EXPECT_EQ(page->values[L"mix.default"], std::vector<double>{1.0});
+  EXPECT_EQ(page->values[L"mix.range"][3], 1.0);
+  EXPECT_EQ(page->plugin, L"Ulvo:" + InvertName());
+  ASSERT_EQ(page->owner, static_cast<IVfxParameterInterfaceOwner*>(bridge));
+  // The user's edits make one step, joined.
+  auto mix = [&] {
+    double v = 0;
+    event_->video.fxChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix")->GetDouble(&v);
+    return v;
+  };
+  page->echo = false;
+  EXPECT_EQ(page->owner->SetDouble(L"mix", 0.5), S_OK);
+  EXPECT_EQ(page->owner->SetDouble(L"mix", 0.4), S_OK);
+  EXPECT_DOUBLE_EQ(mix(), 0.4);
+  EXPECT_EQ(page->values[L"mix"], std::vector<double>{0.4}) << "the page shows the value taken";
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(page->owner->SetDouble(L"no such", 0.1), S_OK);
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_DOUBLE_EQ(mix(), 1.0);
+  bridge->Release();
+}
+
+TEST_F(VideoFxPaneTest, ColoursThroughTheBridgeKeepEveryChannelOfAnRgbaParameter) {
+  ASSERT_EQ(VideoEffectsUIHost_Start(&runtime_, 0x409, L""), S_OK);
+  const VideoPlugInDescriptor* d = VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.colour}", kVideoPlugInKindGenerator);
+  ASSERT_NE(d, nullptr);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<CVideoPluginInstance> instance(d->CreateInstance(&hr));
+  ASSERT_EQ(hr, S_OK);
+  CPlumeUIBridge* bridge = new CPlumeUIBridge(VideoFxOwner{});
+  ASSERT_EQ(bridge->Init(instance->GetPlumePlugIn()), S_OK);
+  TestPage* page = runtime_.page;
+  EXPECT_EQ(page->log.front(), L"rgba colour");
+  EXPECT_EQ(page->values[L"colour"], (std::vector<double>{1.0, 0.0, 0.0, 1.0}));
+  EXPECT_EQ(page->owner->SetColour(L"colour", 0.0, 0.5, 1.0, 0.25), S_OK);
+  double rgba[4] = {};
+  instance->GetPlumePlugIn()->FindParameter(L"colour")->GetRgba(&rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  EXPECT_EQ(std::vector<double>(rgba, rgba + 4), (std::vector<double>{0.0, 0.5, 1.0, 0.25}));
+  bridge->Release();
 }
 
 }  // namespace

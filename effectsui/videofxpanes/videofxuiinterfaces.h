@@ -130,6 +130,106 @@ struct IVfxPluginChainOwner : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE DeletePreset(int32_t index, const wchar_t* name) = 0;
 };
 
+// {25DDE3F7-CC95-4E75-996C-98563706D6EF}
+inline constexpr IID IID_IVfxParameterInterfaceOwner = {0x25DDE3F7, 0xCC95, 0x4E75, {0x99, 0x6C, 0x98, 0x56, 0x37, 0x06, 0xD6, 0xEF}};
+
+// What the hosted parameter page reports of the user's input.
+struct IVfxParameterInterfaceOwner : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE ButtonPressed(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger(const wchar_t* name, int32_t value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger2D(const wchar_t* name, int32_t x, int32_t y) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger3D(const wchar_t* name, int32_t x, int32_t y, int32_t z) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble(const wchar_t* name, double value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble2D(const wchar_t* name, double x, double y) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble3D(const wchar_t* name, double x, double y, double z) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetColour(const wchar_t* name, double r, double g, double b, double a) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetBoolean(const wchar_t* name, BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChoice(const wchar_t* name, int32_t option) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetString(const wchar_t* name, const wchar_t* text) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetAnimated(const wchar_t* name, BOOL animated) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ParameterUIResized(int32_t a, int32_t b) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetGroupOpen(const wchar_t* name, BOOL open) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ShowAbout(BOOL* handled) = 0;
+};
+
+// The hosted parameter page of a plug-in (slots in the component's order;
+// the reserved ones are not called).
+struct IVfxParameterInterface : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE AddInteger(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddInteger2D(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddInteger3D(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddDouble(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddDouble2D(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddDouble3D(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddRGBA(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddRGB(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddBoolean(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddChoice(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddGroup(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved14() = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddPushButton(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddString(const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetLabels(const wchar_t* name, const wchar_t* a, const wchar_t* b, const wchar_t* c) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetHint(const wchar_t* name, const wchar_t* hint) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetParent(const wchar_t* name, const wchar_t* parent) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIntegerRange(const wchar_t* name, int32_t dmin, int32_t dmax, int32_t min, int32_t max) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger2DRange(const wchar_t* name, const int32_t* dmin, const int32_t* dmax,
+                                                      const int32_t* min, const int32_t* max) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger3DRange(const wchar_t* name, const int32_t* dmin, const int32_t* dmax,
+                                                      const int32_t* min, const int32_t* max) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDoubleRange(const wchar_t* name, double dmin, double dmax, double min, double max) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble2DRange(const wchar_t* name, const double* dmin, const double* dmax,
+                                                     const double* min, const double* max) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble3DRange(const wchar_t* name, const double* dmin, const double* dmax,
+                                                     const double* min, const double* max) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIncrement(const wchar_t* name, double increment) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDigits(const wchar_t* name, int32_t digits) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddChoiceOption(const wchar_t* name, const wchar_t* option) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetAnimatable(const wchar_t* name, BOOL flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetCanAnimate(const wchar_t* name, BOOL flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIntegerDefault(const wchar_t* name, int32_t value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger2DDefault(const wchar_t* name, int32_t x, int32_t y) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger3DDefault(const wchar_t* name, int32_t x, int32_t y, int32_t z) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDoubleDefault(const wchar_t* name, double value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble2DDefault(const wchar_t* name, double x, double y) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble3DDefault(const wchar_t* name, double x, double y, double z) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved37() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved38() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved39() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved40() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIntegerValue(const wchar_t* name, int32_t value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved42() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger2DValue(const wchar_t* name, int32_t x, int32_t y) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved44() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetInteger3DValue(const wchar_t* name, int32_t x, int32_t y, int32_t z) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved46() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDoubleValue(const wchar_t* name, double value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved48() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble2DValue(const wchar_t* name, double x, double y) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved50() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDouble3DValue(const wchar_t* name, double x, double y, double z) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved52() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetColourValue(const wchar_t* name, double r, double g, double b, double a) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved54() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetBooleanValue(const wchar_t* name, BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved56() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChoiceValue(const wchar_t* name, int32_t option) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reserved58() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetStringValue(const wchar_t* name, const wchar_t* text) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetEnabled(const wchar_t* name, BOOL flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetVisible(const wchar_t* name, BOOL flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetGroupOpen(const wchar_t* name, BOOL flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginUpdate() = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndUpdate() = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetOwner(IVfxParameterInterfaceOwner* owner) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetMode(int32_t mode) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPluginInfo(const wchar_t* maker, const wchar_t* name, const wchar_t* grouping,
+                                                  const wchar_t* description, int32_t major, int32_t minor) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSize(int32_t* width, int32_t* height) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetViewMode(int32_t mode) = 0;
+};
+
 // The hosted runtime's creation of the component's types: an object of the
 // type from the assembly, asked for the interface (one reference in `out`).
 struct IVideoEffectsUIRuntime {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/plugintree/pluginnames.h"
@@ -35,6 +36,7 @@ struct JoinKey {
   QZPROJECT* project = nullptr;
 };
 JoinKey g_join;
+std::vector<VideoFxUIPane*> g_panes;  // the open panes
 
 int32_t StepCount(QZPROJECT* project) {
   return project && project->undoBuffer ? project->undoBuffer->stepCount : -1;
@@ -99,6 +101,7 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (!pane) return FALSE;
       pane->window = window;
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
+      g_panes.push_back(pane);
       break;
     }
     case WM_CREATE:
@@ -127,6 +130,7 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      g_panes.erase(std::remove(g_panes.begin(), g_panes.end(), p), g_panes.end());
       delete p;
       return 0;
     default: break;
@@ -225,6 +229,12 @@ int VideoFxUIPane_ReleaseChain(VideoFxUIPane* p) {
 void VideoFxUIPane_Refresh(VideoFxUIPane* p, uint32_t flags) {
   if (!p || !(flags & 1)) return;
   VideoFxUIPane_RefreshChainView(p);
+}
+
+VideoFxUIPane* VideoFxUIPane_ForOwner(const VideoFxOwner& owner) {
+  for (VideoFxUIPane* p : g_panes)
+    if (p->owner.owner && p->owner.owner == owner.owner && p->owner.kind == owner.kind) return p;
+  return nullptr;
 }
 
 void VideoFxUIPane_ForgetJoin() { g_join.index = -1; }

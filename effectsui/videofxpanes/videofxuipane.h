@@ -74,5 +74,7 @@ void VideoFxUIPane_RefreshChainView(VideoFxUIPane* pane);
 HRESULT VideoFxUIPane_BeginEdit(VideoFxUIPane* pane, int operation, const wchar_t* text, int32_t extra, BOOL forceNew);
 HRESULT VideoFxUIPane_RecordOwner(VideoFxUIPane* pane);
 HRESULT VideoFxUIPane_EndEdit(VideoFxUIPane* pane, BOOL unchanged);
+// The open pane bound to the owner, or null.
+VideoFxUIPane* VideoFxUIPane_ForOwner(const VideoFxOwner& owner);
 // Activating a pane starts new steps for later changes.
 void VideoFxUIPane_ForgetJoin();
