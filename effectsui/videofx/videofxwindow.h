@@ -12,6 +12,7 @@
 
 #include "model/services/fxwindows.h"
 
+class CVideoPluginInstance;
 class VideoPlugInDescriptor;
 struct KeyframeStrip;
 
@@ -40,6 +41,14 @@ enum : int {
   kVfxUndoChain = 1138,
   kVfxUndoRemove = 1122,
 };
+
+// An instance from its stored record (a chooser entry's or a drop's state),
+// or, without one, a new instance of the plug-in of the id; null with the failure.
+CVideoPluginInstance* VideoFxInstance_FromRecord(const wchar_t* idString, int32_t plugInClass, const void* state,
+                                                 uint32_t size, HRESULT* result);
+
+// The plug-in chooser's view for an owner kind.
+int VideoFxOwner_ChooserView(int32_t kind);
 
 // Opens a help file at a context (the system's help viewer); replaceable for tests.
 typedef HRESULT (*VideoFxHelpViewer)(HWND owner, const wchar_t* path, int context);
