@@ -2,6 +2,7 @@
 
 #include "effectsui/videofx/videofxwindow.h"
 #include "shell/app/framecontext.h"
+#include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
@@ -24,6 +25,9 @@ class DockHost final : public IVideoFxWindowHost {
   }
   void ActivateHost(HWND host) override {
     if (FrameContext* context = Frame_GetContext()) DockManager_SelectKind(context->docks, kDockKindVideoFx);
+    // Docked among other tabs, it becomes its column's shown tab.
+    DockWindow* tool = ToolOf(host);
+    if (tool && tool->area && DockWindow_IsDocked(tool)) DockArea_SelectTab(tool->area, tool, false);
     if (host) BringWindowToTop(host);
   }
   RECT ContentRect(HWND host) override { return ToolWindow_ContentRect(host); }

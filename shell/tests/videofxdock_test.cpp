@@ -46,6 +46,8 @@ class VideoFxDockTest : public FrameTest {
     event_->video.fxChain = new CVideoEffectChain();
     ASSERT_EQ(event_->video.fxChain->InsertInstance(new NamedEffect()), S_OK);
     ASSERT_EQ(VideoFxDock_Start(), S_OK);
+    ShowWindow(frame, SW_SHOWNOACTIVATE);  // as the program shows it: tool windows dock into a visible frame
+    Pump();
   }
   void TearDown() override {
     VideoFxDock_Stop();
@@ -102,6 +104,7 @@ TEST_F(VideoFxDockTest, TheWindowLivesInItsToolWindowFitsItWhileItFloatsDocksAnd
   ASSERT_NE(content, nullptr);
   EXPECT_EQ(VideoFxView_Host(), tool->window);
   EXPECT_EQ(GetParent(content), tool->window);
+  EXPECT_TRUE(IsWindowVisible(content)) << "docked among other tabs, its own is shown";
   wchar_t caption[200] = L"";
   GetWindowTextW(tool->window, caption, 200);
   EXPECT_NE(wcsstr(caption, L"Glow"), nullptr) << "the tool window names the current plug-in";
@@ -111,6 +114,7 @@ TEST_F(VideoFxDockTest, TheWindowLivesInItsToolWindowFitsItWhileItFloatsDocksAnd
   EXPECT_EQ(VideoFxView_Window(), content);
 
   EXPECT_TRUE(Fills(tool->window, content));
+  SaveWindowShot(frame, L"videofx-opened");
   // It opens where the window set puts the kind: a docked one is floated first.
   if (DockWindow_IsDocked(tool)) {
     DockWindow_Float(tool, RECT{100, 100, 1000, 740});
@@ -137,7 +141,7 @@ TEST_F(VideoFxDockTest, TheWindowLivesInItsToolWindowFitsItWhileItFloatsDocksAnd
   ASSERT_TRUE(DockWindow_IsDocked(tool));
   EXPECT_EQ(GetParent(content), tool->window);
   EXPECT_TRUE(Fills(tool->window, content)) << "docked";
-  SaveWindowShot(GetAncestor(tool->window, GA_ROOT), L"videofx-docked");
+  SaveWindowShot(frame, L"videofx-docked");
   // Docked, a fit leaves its size to the dock area.
   const RECT docked = dock_test::WindowRect(tool->window);
   VideoFxView_FitToPage();
