@@ -27,6 +27,7 @@
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/pluginmanagerpane.h"
 #include "shell/frame/motiondocks.h"
+#include "shell/frame/videofxdock.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
@@ -256,6 +257,7 @@ const StartupStep kAfterFrame[] = {
     {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
+    {L"video FX window", 0, &VideoFxDock_Start, &VideoFxDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
     {L"take render", 0, &StartTakeRender, &StopTakeRender},
 };
