@@ -1,5 +1,5 @@
 // The video FX window as the frame's tool window: opened on an event's chain
-// it lives in the "Video FX" tool window, fills it as it changes size, docks
+// it lives in the "Video FX Chain" tool window, fills it as it changes size, docks
 // into the frame's dock area by a drag of its caption, fits a floating tool
 // window to the size the window gives itself when it floats alone (a double
 // click of the caption), keeps a docked one's size, and goes with it. With
