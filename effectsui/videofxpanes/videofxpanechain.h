@@ -14,7 +14,7 @@ struct VideoFxUIPane;
 // Phases and answers of a drop.
 enum : int { kVfxDropOver = 0, kVfxDropLeave = 1, kVfxDropDrop = 3 };
 constexpr LRESULT kVfxDropCursorAccept = 16;
-constexpr LRESULT kVfxDropCursorRefuse = 32648;
+constexpr LRESULT kVfxDropCursorRefuse = 32648;  // not a command: IDC_NO
 
 BOOL VideoFxUIPane_AcceptsClass(int32_t ownerKind, int32_t plugInClass);
 // 1 an acceptable plug-in, 2 an FX package, 0 nothing the pane takes.

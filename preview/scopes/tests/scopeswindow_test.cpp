@@ -213,10 +213,13 @@ TEST_F(ScopesWindowTest, SettingsDialogChangesTheRangeAndTheSetup) {
   ScopesWindow* w = Open();
   ASSERT_NE(w, nullptr);
   std::thread user([] {
+    // The dialog is the user's once it shows: it is found before its
+    // initialisation has set its boxes.
     HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
+    for (int i = 0; i < 500 && !dialog; ++i) {
       Sleep(20);
       dialog = FindWindowW(nullptr, kScopesSettingsTitle);
+      if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
     }
     if (!dialog) return;
     SendMessageW(GetDlgItem(dialog, kScopesStudioCheck), BM_CLICK, 0, 0);
