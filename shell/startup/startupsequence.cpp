@@ -28,7 +28,7 @@
 #include "shell/frame/pluginmanagerpane.h"
 #include "shell/frame/motiondocks.h"
 #include "shell/frame/videofxdock.h"
-#include "shell/frame/mixerplugindrops.h"
+#include "shell/frame/mixerplugins.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
@@ -248,7 +248,7 @@ const StartupStep kAfterFrame[] = {
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
     {L"video FX window", 0, &VideoFxDock_Start, &VideoFxDock_Stop},
-    {L"plug-in drops on the mixer", 0, &MixerPlugInDrops_Start, &MixerPlugInDrops_Stop},
+    {L"plug-in drops and chooser of the mixer", 0, &MixerPlugIns_Start, &MixerPlugIns_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
     {L"take render", 0, &StartTakeRender, &StopTakeRender},
 };

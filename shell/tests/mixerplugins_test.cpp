@@ -1,7 +1,10 @@
-// A drag out of the plug-in explorer dropped on the mixer: its audio plug-ins
-// join the strip's bus chain as one undo step and shape what the bus plays
-// (the mixdown against the dry one, halved sample for sample); a drag of
-// video plug-ins, folders or an FX package alone is refused and changes nothing.
+// The plug-in explorer and chooser as the mixer uses them. A drag out of the
+// explorer dropped on a strip: its audio plug-ins join the strip's bus chain
+// as one undo step and shape what the bus plays (the mixdown against the dry
+// one, halved sample for sample); a drag of video plug-ins, folders or an FX
+// package alone is refused and changes nothing. A click on a strip's FX
+// button runs the chooser, driven with real clicks, and what is picked there
+// joins the chain; a cancelled chooser adds nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +12,13 @@
 
 #include "audio/mixer/stripdrops.h"
 #include "audio/mixer/tests/mixerfixture.h"
+#include "effectsui/plugintree/pluginnames.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "effectsui/tests/chooserdriver.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "shell/frame/mixerplugindrops.h"
+#include "kernel/base/qzmetric.h"
+#include "model/tests/servicefakes.h"
+#include "shell/frame/mixerplugins.h"
 #include "ui/plugindragformat.h"
 
 namespace {
@@ -38,7 +46,7 @@ PlugInDragItem Record(uint32_t kind, uint32_t flags, const CLSID& id, const wcha
   return item;
 }
 
-class MixerPlugInDropsTest : public MixerWindowTest {
+class MixerPlugInsTest : public MixerWindowTest {
  protected:
   void SetUp() override {
     MixerWindowTest::SetUp();
@@ -50,10 +58,10 @@ class MixerPlugInDropsTest : public MixerWindowTest {
     track_->audio.panType = 0;
     track_->audio.outputSelection = 1;  // through bus A
     ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Ulvo Half", 0, FALSE, &Half));
-    ASSERT_EQ(S_OK, MixerPlugInDrops_Start());
+    ASSERT_EQ(S_OK, MixerPlugIns_Start());
   }
   void TearDown() override {
-    MixerPlugInDrops_Stop();
+    MixerPlugIns_Stop();
     MixerWindowTest::TearDown();
     QzPlugIn_UnregisterClass(kHalfClass);
   }
@@ -88,7 +96,7 @@ class MixerPlugInDropsTest : public MixerWindowTest {
   QZTRACK* track_ = nullptr;
 };
 
-TEST_F(MixerPlugInDropsTest, TheExplorersAudioPlugInsJoinTheStripsChainAndTheRestIsRefused) {
+TEST_F(MixerPlugInsTest, TheExplorersAudioPlugInsJoinTheStripsChainAndTheRestIsRefused) {
   const std::vector<float> dry = Mixdown(kFrames, 1);
   const int steps = UndoSteps();
 
@@ -116,6 +124,42 @@ TEST_F(MixerPlugInDropsTest, TheExplorersAudioPlugInsJoinTheStripsChainAndTheRes
   for (size_t i = 0; i < dry.size(); ++i) ASSERT_NEAR(dry[i] * 0.5f, halved[i], 1e-6) << "sample " << i;
   UndoOnce();
   EXPECT_EQ(0, ChainCount());
+}
+
+TEST_F(MixerPlugInsTest, TheFxButtonRunsThePlugInChooserAndWhatIsPickedJoinsTheChain) {
+  // The chooser runs over the main frame and keeps its tree in a settings section of the test's own.
+  constexpr wchar_t kProduct[] = L"Tavro Mixer Chooser Tests";
+  constexpr DWORD kVersion = 0x0A000000;
+  FakeToolWindows frame(owner);
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
+  HQZMETRIC settings = nullptr;
+  ASSERT_EQ(S_OK, QzMetric_Open(kProduct, kVersion, L"Plug-In Manager.1", &settings));
+  PlugInTree_SetSettingsKey(settings);
+  wchar_t half[128] = {};
+  PlugInName_GetDisplayName(L"Ulvo Half", half, 128);
+  const std::vector<float> dry = Mixdown(kFrames, 1);
+
+  fx_test::ChooserDriver driver;
+  driver.folder = L"All";
+  // Cancelled: nothing joins.
+  Click(window, Centre(BusStrip(1)->fx));
+  EXPECT_EQ(1, driver.runs);
+  EXPECT_NE(std::wstring::npos, driver.lastTitle.find(Bus(1)->GetName())) << "the chooser names the bus";
+  EXPECT_EQ(0, ChainCount());
+  // Picked and OK: the plug-in plays on the bus.
+  driver.picks = {half};
+  const int steps = UndoSteps();
+  Click(window, Centre(BusStrip(1)->fx));
+  EXPECT_EQ(2, driver.runs);
+  EXPECT_TRUE(driver.missed.empty());
+  ASSERT_EQ(1, ChainCount());
+  EXPECT_EQ(steps + 1, UndoSteps());
+  const std::vector<float> halved = Mixdown(kFrames, 1);
+  for (size_t i = 0; i < dry.size(); ++i) ASSERT_NEAR(dry[i] * 0.5f, halved[i], 1e-6) << "sample " << i;
+
+  PlugInTree_SetSettingsKey(nullptr);
+  QzMetric_Close(settings);
+  QzMetric_DeleteUserMetrics(kProduct, kVersion);
 }
 
 }  // namespace
