@@ -308,10 +308,10 @@ BOOL ListChooser_Run(ListChooserRequest* request) {
   g_running = true;
   DialogTemplateBuilder builder(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME, 200, 150,
                                 request->title ? request->title : L"");
-  builder.Add(L"STATIC", L"", kListChooserIdLabel, SS_LEFT, 7, 7, 186, 10);
-  builder.Add(L"LISTBOX", L"", kListChooserIdList, LBS_NOTIFY | WS_BORDER, 7, 20, 186, 100);
-  builder.Add(L"BUTTON", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 89, 128, 50, 14);
-  builder.Add(L"BUTTON", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 143, 128, 50, 14);
+  builder.Add(L"STATIC", L"", kListChooserIdLabel, SS_LEFT | WS_VISIBLE, 7, 7, 186, 10);
+  builder.Add(L"LISTBOX", L"", kListChooserIdList, LBS_NOTIFY | WS_BORDER, 7, 20, 186, 100);  // replaced in Fill
+  builder.Add(L"BUTTON", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 89, 128, 50, 14);
+  builder.Add(L"BUTTON", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 143, 128, 50, 14);
   Run run{request};
   INT_PTR ended = -1;
   if (builder.Template())

@@ -1,6 +1,8 @@
 // The list chooser's play and stop buttons: clicks on the list and on the
 // toolbar's buttons preview the selected item's stream through the
-// transport, and closing the dialog stops the preview it started (and no other).
+// transport, and closing the dialog stops the preview it started (and no
+// other). With TAVRO_POOL_SHOTS naming a folder (under Xvfb) the dialog is
+// saved there as a picture.
 #include <commctrl.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "media/mediarecord.h"
+#include "mediapool/tests/windowshot.h"
 #include "model/tests/servicefakes.h"
 
 namespace fx_test {
@@ -103,12 +106,20 @@ class ListChooserTest : public FxChainTest {
   std::vector<ListChooserMediaItem> items_;
   PreviewLog log_;
   IModelTransport* previous_ = nullptr;
+
+ public:
+  std::vector<int> unseen;  // controls the dialog does not show
 };
 
 TEST_F(ListChooserTest, PlayPreviewsTheSelectedStreamStopStopsItAndClosingStopsItsOwn) {
-  EXPECT_TRUE(RunChooser([](HWND dialog, void*) {
+  EXPECT_TRUE(RunChooser([](HWND dialog, void* context) {
+    // What the user sees: the label, the toolbar, the list and the two buttons.
+    auto* self = static_cast<ListChooserTest*>(context);
+    for (int id : {int(kListChooserIdLabel), int(kListChooserIdToolbar), int(kListChooserIdList), IDOK, IDCANCEL})
+      if (!IsWindowVisible(GetDlgItem(dialog, id))) self->unseen.push_back(id);
     ClickTool(dialog, 0);  // nothing selected: nothing plays
     ClickRow(dialog, 1);
+    SaveWindowShot(dialog, L"listchooser");
     ClickTool(dialog, 0);
     ClickTool(dialog, 1);
     ClickRow(dialog, 2);  // an item without media
@@ -117,6 +128,7 @@ TEST_F(ListChooserTest, PlayPreviewsTheSelectedStreamStopStopsItAndClosingStopsI
     ClickTool(dialog, 0);
     PressButton(GetDlgItem(dialog, IDOK));
   }));
+  EXPECT_TRUE(unseen.empty()) << "first control not shown: " << (unseen.empty() ? 0 : unseen[0]);
   EXPECT_EQ(Calls(), (std::vector<std::wstring>{L"stop", L"stop", L"play two -1 0", L"stop", L"stop", L"stop",
                                                 L"play one 1 -1", L"stop"}))
       << "every play stops what plays first; closing stops the dialog's own preview";
