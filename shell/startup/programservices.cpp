@@ -36,6 +36,8 @@
 #include "shell/app/crashreport.h"
 #include "shell/app/refresh.h"
 #include "shell/files/proxynotice.h"
+#include "timeline/headers/recordfolderdialog.h"
+#include "timeline/recordarm.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
 #include "timeline/modelservices/keyframehostmodelservice.h"
 #include "timeline/modelservices/miditrackportsmodelservice.h"
@@ -222,7 +224,9 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetFolderSummary(FolderSummary_ModelService());
   ModelServices_SetTimelineView(TimelineView_ModelService());
   ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
+  BusContext_InstallRowViews(BusRowViews_ModelService());
   ModelServices_SetKeyframeHost(KeyframeHost_ModelService());
+  ModelServices_SetKeyframeHostMaker(KeyframeHostMaker_ModelService());
   ModelServices_SetRecordArm(RecordArm_ModelService());
   ModelServices_SetMidiTrackPorts(MidiTrackPorts_ModelService());
   ModelServices_SetJobs(JobManager_ModelService());
@@ -251,6 +255,8 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetMidiTrackPorts(nullptr);
   ModelServices_SetRecordArm(nullptr);
   ModelServices_SetKeyframeHost(nullptr);
+  ModelServices_SetKeyframeHostMaker(nullptr);
+  BusContext_InstallRowViews(nullptr);
   ModelServices_SetTimelineBusRows(nullptr);
   ModelServices_SetTimelineView(nullptr);
   ModelServices_SetFolderSummary(nullptr);
@@ -335,11 +341,14 @@ void ProgramServices_Install() {
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
+  // Arming a track asks for the record folder in the program's own dialog.
+  RecordArm_SetFolderPrompt(&RecordFolderDialog_Prompt);
 }
 
 void ProgramServices_Uninstall() {
   if (!g_installed) return;
   g_installed = false;
+  RecordArm_SetFolderPrompt(nullptr);
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();

@@ -569,6 +569,8 @@ LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
 
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker) { g_picker.Install(picker); }
 
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]) { return colour ? g_picker->Pick(owner, colour) : FALSE; }
+
 HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord) {
   if (!ctx || !menu) return menu;
   QZPROJECT* project = ctx->project;

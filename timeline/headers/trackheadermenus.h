@@ -95,6 +95,8 @@ class IFadeColourPicker {
   ~IFadeColourPicker() = default;
 };
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker);
+// Asks the installed picker (the colour picker dialog) for a fade colour.
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]);
 
 // The envelope menu of an audio track (none: of every selected track): volume,
 // pan and mute, a column of bus envelopes and one of effect-send envelopes,

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "model/automation/automation.h"
+#include "model/mixer/audioproperties.h"
+#include "timeline/headers/surroundpancontrol.h"
+#include "timeline/headers/trackheight.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheader.h"
@@ -122,6 +126,103 @@ TEST_F(TrackSliderTest, ARefreshRepaintsAControlWhoseTouchReleasedOnce) {
   EXPECT_EQ(TrackView_UpdateControlsAtTime(ctx, 0, FALSE), 1);
   EXPECT_EQ(record->changed, 0);
   EXPECT_EQ(TrackView_UpdateControlsAtTime(ctx, 0, FALSE), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel slider behind a header slider: a press on the thumb drags it by
+// the distance moved (not to the pointer), a press beside it steps a page
+// toward the press and a double click puts the default back, each one undo
+// step; the slider shows pressed while it is held.
+TEST_F(TrackSliderTest, PressesBesideTheThumbPageAndADoubleClickResets) {
+  QZTRACK* audio = Track(0);
+  const HeaderSlider& slider = Header(0)->slider1;
+  ASSERT_EQ(slider.control, kControlVolume);
+  TrackView_SetFocusTrack(ctx, 0, kFocusSelectAlone);
+  const std::string before = StoredContent();
+  const int32_t start = TrackHeader_ControlValue(audio, kControlVolume);
+  // A drag from a point of the thumb off its centre keeps that offset.
+  const POINT grab = SliderAt(slider, start);
+  Press(POINT{grab.x + 2, grab.y});
+  EXPECT_EQ(Header(0)->pressed, state->dragPart);
+  EXPECT_EQ(TrackHeader_ControlValue(audio, kControlVolume), start) << "the press alone moves nothing";
+  MoveHeld(POINT{grab.x - 18, grab.y});
+  Release(POINT{grab.x - 18, grab.y});
+  EXPECT_EQ(Header(0)->pressed, 0u);
+  EXPECT_EQ(TrackHeader_ControlValue(audio, kControlVolume), HeaderSlider_ValueAtX(&slider, grab.x - 20));
+  const int steps = UndoSteps();
+  // Beside the thumb, right of it: one page up, one step.
+  const int32_t dragged = TrackHeader_ControlValue(audio, kControlVolume);
+  const POINT right = POINT{slider.rect.right - 2, grab.y};
+  Press(right);
+  Release(right);
+  EXPECT_GT(TrackHeader_ControlValue(audio, kControlVolume), dragged);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // A double click on the thumb: the default (0 dB).
+  const POINT thumb = SliderAt(slider, TrackHeader_ControlValue(audio, kControlVolume));
+  Press(thumb);
+  Release(thumb);
+  Mouse(WM_LBUTTONDBLCLK, thumb.x, thumb.y, MK_LBUTTON);
+  Release(thumb);
+  EXPECT_EQ(TrackHeader_ControlValue(audio, kControlVolume), 0);
+  Undo();
+  Undo();
+  Undo();
+  EXPECT_TRUE(StoredContent() == before) << "the slider gestures did not undo to the start";
+}
+
+// The surround pan control of a 5.1 project's header: a drag moves the
+// track's pan and front/back to the point under the pointer in one undo
+// step (the envelopes touched while automation is written), and the undo
+// gives the project back byte for byte.
+TEST_F(TrackSliderTest, TheSurroundPanControlDragsPanAndFrontBackInOneStep) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  TrackView_SetTrackRowHeight(ctx, Track(0), 0, 5 * (state->metrics.lineHeight + 2) + 3, FALSE);
+  state->flags |= kListRelayout;
+  TrackView_InvalidateAll(ctx, 1);
+  Pump();
+  const HeaderLayout* h = Header(0);
+  ASSERT_LT(h->panControl.left, h->panControl.right);
+  ASSERT_FALSE(h->panControlButton);
+  QZTRACK* audio = Track(0);
+  // The press focuses the track: the selection is not part of the step.
+  TrackView_SetFocusTrack(ctx, 0, kFocusSelectAlone);
+  const std::string before = StoredContent();
+  const int steps = UndoSteps();
+  double x = 1.0, y = 1.0;
+  AudioHeader_PanPosition(audio, &x, &y);
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(y, 0.0);
+  const RECT r = h->panControl;
+  Press(Centre(r));
+  EXPECT_TRUE(AudioHeader_PanControlHeld(ctx));
+  // Up and to the left: front left.
+  MoveHeld(POINT{r.left + 1, r.top + 1});
+  Release(POINT{r.left + 1, r.top + 1});
+  EXPECT_FALSE(AudioHeader_PanControlHeld(ctx));
+  AudioHeader_PanPosition(audio, &x, &y);
+  EXPECT_LT(x, -0.9);
+  EXPECT_GT(y, 0.9);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(StoredContent() == before) << "the pan drag did not undo to the start";
+  // Writing automation, the drag holds the pan envelope touched until the release.
+  audio = Track(0);
+  audio->automation->SetAutomationState(kAutomationWrite, FALSE);
+  int32_t parameter = 0, index = 0;
+  ASSERT_TRUE(TrackControl_GetParameter(audio, kControlPan, &parameter, &index));
+  const QZAUTOMATIONPARAM* record = audio->automation->GetParamRecord(parameter, index);
+  ASSERT_NE(record, nullptr);
+  Press(Centre(r));
+  EXPECT_EQ(record->touchHolder, kHeaderValueSource);
+  MoveHeld(POINT{r.right - 2, r.bottom - 2});
+  Release(POINT{r.right - 2, r.bottom - 2});
+  EXPECT_EQ(record->touchHolder, kTouchNone);
+  AudioHeader_PanPosition(audio, &x, &y);
+  EXPECT_GT(x, 0.9);
+  EXPECT_LT(y, -0.9);
 }
 
 }  // namespace
