@@ -18,9 +18,11 @@
 #include "timeline/edit/busrows/videobusheader.h"
 #include "timeline/edit/hostkeyframerows.h"
 #include "timeline/edit/keyframehosts.h"
+#include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/snapping.h"
 #include "timeline/envelopes/envelopeedit.h"
 #include "timeline/rulers/cursordrag.h"
+#include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
@@ -54,6 +56,9 @@ LRESULT HandOn(TrackViewContext* ctx, UINT message, WPARAM wParam, LPARAM lParam
   if ((part & 0xF00) == kBusRowPartEnvelopes) {
     if (EnvelopeList* list = BusRows_EnvelopesOfRow(ctx, s->hitRow)) {
       *handled = true;
+      // The envelope tool edits the points of the row it works in.
+      if (message == WM_LBUTTONDOWN && TrackView_GetEditTool(ctx) == kToolEnvelope)
+        TrackView_SetCurrentEnvelopeList(ctx, list);
       return EnvelopeList_OnMouseMessage(list, message, wParam, x, y) ? 0 : 0;
     }
   }
@@ -147,6 +152,8 @@ LRESULT Release(TrackViewContext* ctx, TrackViewPane* pane, int x, int y, WPARAM
         TrackView_SetCursorAndSelection(ctx, t, 0, ((keys & MK_SHIFT) ? 0x10u : 0u) | (PartOf(ctx) == kBusRowPartNone ? 1u : 0u));
       const int count = BusRows_Count(ctx, TRUE);
       if (s->hitRow >= 0 && s->hitRow <= count) TrackView_ClickBusRow(ctx, s->hitRow);
+      if (TrackView_GetEditTool(ctx) == kToolEnvelope)
+        if (EnvelopeList* list = BusRows_EnvelopesOfRow(ctx, s->hitRow)) TrackView_SetCurrentEnvelopeList(ctx, list);
       break;
     }
     case kDragModeTimeSelection: Timeline_EndTimeSelectionDrag(ctx, pane, x, y, false); break;

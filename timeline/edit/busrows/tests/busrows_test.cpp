@@ -14,7 +14,11 @@
 #include "timeline/view/gainlevels.h"
 #include "model/core/envelope.h"
 #include "model/mixer/channeledits.h"
+#include "timeline/busrows.h"
 #include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewwindow.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/videobusheader.h"
 #include "timeline/view/trackviewpaint.h"
@@ -44,6 +48,11 @@ TEST_F(BusRowsTest, RowsLieBelowTheTracksInTheirOrderWithHeadersAndParts) {
     y = record->rowRect.bottom;
   }
   EXPECT_EQ(BusRows_BusForRow(ctx, RowOf(Bus(0)), TRUE), Bus(0));
+  // The clipboard, the range edits and the envelope tool find the same rows.
+  ASSERT_EQ(BusRows_GetCount(ctx, TRUE), 5);
+  int videoRow = -1;
+  EXPECT_TRUE(BusRows_GetVideoBus(ctx, 0, &videoRow, TRUE));
+  EXPECT_EQ(BusRows_GetContext(ctx, RowOf(Bus(2)), TRUE), Context(Bus(2)));
   // The header of bus A: its name, buttons and fader inside its row.
   const BusHeader& h = Header(Bus(0));
   const BusRowRecord* record = Record(Bus(0));
@@ -235,6 +244,13 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
   BusCommand_Execute(ctx, nullptr, kBusPartMinimize, 0, nullptr);
   EXPECT_TRUE(Project_IsVideoBusHeaderMinimized(project));
   EXPECT_EQ(BusRows_RowHeight(ctx, 0), kBusRowMinimized);
+  // With the envelope tool a click in a bus row makes its envelopes the tool's.
+  BusRows_State(ctx)->hitVideo = FALSE;
+  TrackView_SetEditTool(ctx, kToolEnvelope);
+  const BusRowRecord* record = Record(Bus(1));
+  ClickAt(POINT{ctx->panes[kPaneBusRows]->rect.left + 200, (record->rowRect.top + record->controlsBottom) / 2});
+  EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), &Context(Bus(1))->envelopes);
+  TrackView_SetEditTool(ctx, kToolNormal);
   // An unknown command is left to the caller.
   EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_EDIT_CUT, 0, a), 1);
 }

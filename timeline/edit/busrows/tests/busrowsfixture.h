@@ -97,6 +97,7 @@ class BusRowsTest : public MainTimelineTest {
     g_appPrefs.editing.showVideoBusTrack = 1;
     g_busRowSettings.paneHeight = kBusPaneHeight;
     MakeTimeline({QZTRACK_AUDIO});
+    MoveWindow(GetParent(window), 0, 0, kStripWidth + 40, kBusWindowHeight + 60, TRUE);
     MoveWindow(window, 0, 0, kStripWidth, kBusWindowHeight, TRUE);
     TrackView_RelayoutPanes(ctx);
     Pump();
