@@ -411,13 +411,11 @@ void MIDITrackKeyframeHost::ToggleKey(int32_t key) {
 
 int MIDITrackKeyframeHost::GetRowCount() {
   EnvelopeList* list = GetEnvelopeList();
-  int rows = 0;
-  for (int32_t& key : keys_) {
-    if (key < 0) continue;
-    if (!list || !EnvelopeList_Find(list, key)) key = -1;
-    else ++rows;
-  }
-  return rows;
+  // A key whose envelope went leaves its slot; the rows after it close up.
+  for (int32_t& key : keys_)
+    if (key >= 0 && (!list || !EnvelopeList_Find(list, key))) key = -1;
+  std::stable_partition(std::begin(keys_), std::end(keys_), [](int32_t key) { return key >= 0; });
+  return static_cast<int>(std::count_if(std::begin(keys_), std::end(keys_), [](int32_t key) { return key >= 0; }));
 }
 
 int MIDITrackKeyframeHost::GetPointCount(int row) { return Envelope_PointCount(EnvelopeOfRow(row)); }
