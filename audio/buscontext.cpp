@@ -5,15 +5,23 @@
 namespace {
 
 BOOL g_mixerWindowOpen = FALSE;
+IMixerStripMaker* g_maker = nullptr;
 
 }  // namespace
 
 void MixerWindow_SetOpen(BOOL open) { g_mixerWindowOpen = open ? TRUE : FALSE; }
 BOOL MixerWindow_IsOpen() { return g_mixerWindowOpen; }
 
-SProjBusContext* MixerWindow_CreateStripContext(QZPROJECT* /*project*/, IStream* /*stream*/, MixerChannel* channel,
-                                          int32_t /*flag*/) {
+IMixerStripMaker* MixerWindow_InstallStripMaker(IMixerStripMaker* maker) {
+  IMixerStripMaker* previous = g_maker;
+  g_maker = maker;
+  return previous;
+}
+
+SProjBusContext* MixerWindow_CreateStripContext(QZPROJECT* project, IStream* stream, MixerChannel* channel,
+                                                int32_t /*flag*/) {
   if (!g_mixerWindowOpen) return nullptr;
+  if (g_maker) return g_maker->MakeStrip(project, stream, channel);
   auto* context = new (std::nothrow) SMixViewBusContext();
   if (context) context->owner = channel;
   return context;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "audio/vsthosthelper.h"
 #include "framework/timeformat.h"
 #include "kernel/audio/qzfxhostfactory.h"
 #include "kernel/base/qzrefcounted.h"
@@ -101,7 +102,8 @@ class CFXTempo : public IMfxTempoMap, public IMfxMeterMap, public IFxHostTempo, 
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIidMfxTempoMap)) *out = static_cast<IMfxTempoMap*>(this);
     else if (IsEqualIID(iid, kIidMfxMeterMap)) *out = static_cast<IMfxMeterMap*>(this);
     else if (IsEqualIID(iid, kIidFxHostTempo)) *out = static_cast<IFxHostTempo*>(this);
-    else return E_NOINTERFACE;  // no VST host helper in this program
+    else if (IsEqualIID(iid, kIidVstHostHelper)) return VSTHostHelper_QueryInterface(iid, out);
+    else return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }

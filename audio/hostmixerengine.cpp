@@ -1,13 +1,20 @@
 #include "audio/hostmixerengine.h"
 
 #include "kernel/mixer/qzmixersettings.h"
+#include "kernel/transport/qztransportclock.h"
 #include "kernel/vocabulary/results.h"
 
 HRESULT HostMixerEngine_QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  QzMixerEngine* engine = HostMixer_GetEngine();
-  return engine ? engine->QueryInterface(iid, out) : E_NOINTERFACE;
+  if (!HostMixer_Exists()) return E_NOINTERFACE;
+  // The kernel mixer first, then the transport's own interfaces.
+  if (QzMixerEngine* engine = HostMixer_GetEngine())
+    if (SUCCEEDED(engine->QueryInterface(iid, out)) && *out) return S_OK;
+  *out = nullptr;
+  if (SUCCEEDED(Transport_QueryInternalInterface(iid, out)) && *out) return S_OK;
+  *out = nullptr;
+  return E_NOINTERFACE;
 }
 
 BOOL HostMixerEngine_IsMixerRunning() {

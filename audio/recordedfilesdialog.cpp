@@ -4,17 +4,26 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <new>
 
+#include "audio/transportengine.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/mediaopen.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/folderpaths.h"
+#include "model/core/projectlock.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/takeedit.h"
 #include "model/lifecycle/eventfree.h"
+#include "model/services/audioengine.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "ui/dialogtemplatebuilder.h"
@@ -240,6 +249,75 @@ HRESULT DiscardTakes(QZPROJECT* project, QZMEDIA* media) {
   return hr;
 }
 
+// Nothing holds the media's file open any more: the engine's readers and the record's own go.
+void LetGoOfFile(QZMEDIA* media) {
+  if (!media) return;
+  for (int i = 0; i < media->streamCount; ++i) AudioEngine_FlushStream(media->GetStream(i));
+  Media_ReleaseReaders(media, TRUE);
+}
+
+// Every use the project's media list still has of the record goes; the
+// last one destroys it (it is not touched after that).
+void ReleaseFromProject(QZPROJECT* project, QZMEDIA* media) {
+  const int uses = project->mediaList.GetRefCount(media);
+  for (int i = 0; i < uses; ++i)
+    if (FAILED(project->mediaList.ReleaseEntry(media))) break;
+}
+
+// The file and its peak file move to the name the dialog gave it, and every
+// take of the project reads it there: a media record of the new path takes
+// the place of the old one in each take (the ranges stay), and the old
+// record leaves the project. S_FALSE when the name did not change. A move
+// that fails leaves the file, its record and the takes as they were.
+HRESULT RenameRecorded(QZPROJECT* project, const RecordedFile& file) {
+  const std::wstring current = FilePart(file.path);
+  if (!file.media || file.name.empty() || file.name == current) return S_FALSE;
+  const std::wstring target = file.path.substr(0, file.path.size() - current.size()) + file.name;
+  QZMEDIA* old = file.media;
+  LetGoOfFile(old);
+  if (!MoveFileW(file.path.c_str(), target.c_str())) {
+    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    Media_Reopen(old, TRUE);
+    return hr;
+  }
+  wchar_t oldPeaks[MAX_PATH] = {}, newPeaks[MAX_PATH] = {};
+  if (SUCCEEDED(QzAudioPeak_PeakFilePath(file.path.c_str(), oldPeaks, MAX_PATH)) &&
+      SUCCEEDED(QzAudioPeak_PeakFilePath(target.c_str(), newPeaks, MAX_PATH)))
+    MoveFileExW(oldPeaks, newPeaks, MOVEFILE_REPLACE_EXISTING);
+  QZMEDIA* renamed = nullptr;
+  int added = 0;
+  HRESULT hr = project->mediaList.FindOrCreate(target.c_str(), nullptr, &renamed, 0, &added, 0);
+  if (FAILED(hr) || !renamed) {
+    // The takes keep the old record: the file goes back where they read it.
+    MoveFileW(target.c_str(), file.path.c_str());
+    if (newPeaks[0]) MoveFileExW(newPeaks, oldPeaks, MOVEFILE_REPLACE_EXISTING);
+    Media_Reopen(old, TRUE);
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    bool changed = false;
+    for (int e = 0; track->events && e < track->events->count; ++e) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      for (int k = 0; k < Event_GetTakeCount(event); ++k) {
+        QZTAKE* take = Event_GetTake(event, k);
+        if (!take || take->media != old) continue;
+        project->mediaList.AddRef(renamed, 1);
+        project->mediaList.Release(old);
+        take->media = renamed;
+        changed = true;
+        if (take == event->activeTake) Event_NotifyTakeChange(event);
+      }
+    }
+    if (changed) Track_MarkEventsChanged(track);
+  }
+  // What the recording itself held of the old record goes with it.
+  ReleaseFromProject(project, old);
+  Project_SetChanged(project, QZCHANGE_EVENT_PLAYBACK);
+  return S_OK;
+}
+
 }  // namespace
 
 HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& current, const std::wstring& typed,
@@ -284,10 +362,22 @@ INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<R
 
 HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files) {
   if (!project) return E_POINTER;
+  (void)folder;  // each file is renamed in its own folder, the recorded-files folder it was made in
+  HRESULT renamed = S_FALSE;
+  for (const RecordedFile& file : files) {
+    if (file.discard) continue;
+    const HRESULT hr = RenameRecorded(project, file);
+    if (FAILED(hr)) {
+      QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONEXCLAMATION, IDS_RECORDEDFILES_RENAMEFAILED, hr,
+                            file.path.c_str(), 0);
+      renamed = hr;
+    } else if (hr == S_OK && renamed == S_FALSE) {
+      renamed = S_OK;
+    }
+  }
   bool work = false;
-  (void)folder;
   for (const RecordedFile& file : files) work = work || file.discard;
-  if (!work) return S_FALSE;
+  if (!work) return renamed;
   const bool opened = SUCCEEDED(UndoBegin(project, kUndoOpRecordedFiles, nullptr));
   HRESULT hr = S_OK;
   std::vector<const RecordedFile*> toDelete;
@@ -300,12 +390,52 @@ HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std
   if (SUCCEEDED(hr) && !toDelete.empty()) UndoMarkModified(project);
   if (opened) UndoEnd(project, FAILED(hr));
   if (FAILED(hr)) return hr;
-  // The files go once their takes are out of the project.
+  // The files go once their takes are out of the project, with what the
+  // recording held of their records.
   for (const RecordedFile* file : toDelete) {
+    LetGoOfFile(file->media);
+    {
+      ProjectLockGuard lock(project, QZLOCK_MODIFY);
+      ReleaseFromProject(project, file->media);
+    }
     wchar_t peakPath[MAX_PATH] = {};
     if (SUCCEEDED(QzAudioPeak_PeakFilePath(file->path.c_str(), peakPath, MAX_PATH))) DeleteFileW(peakPath);
-    if (!DeleteFileW(file->path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    if (!DeleteFileW(file->path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
       hr = HRESULT_FROM_WIN32(GetLastError());
+      QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONEXCLAMATION, 0, hr, file->path.c_str(), 0);
+    }
   }
   return hr;
 }
+
+namespace {
+
+class DialogOffer final : public IRecordedFilesOffer {
+ public:
+  void Offer(QZPROJECT* project, const std::vector<RecordedSessionFile>& session) override {
+    if (!project || !g_recordedFilesPrefs.showAfterRecording || session.empty()) return;
+    wchar_t folder[MAX_PATH] = {};
+    Project_GetFolderPath(folder, MAX_PATH, project, TRUE, QZFOLDER_RECORD);
+    std::vector<RecordedFile> files;
+    try {
+      for (const RecordedSessionFile& f : session) {
+        RecordedFile file;
+        file.media = f.media;
+        file.path = f.path;
+        files.push_back(std::move(file));
+      }
+    } catch (const std::bad_alloc&) {
+      return;  // the files stay as they were recorded
+    }
+    // Over the main frame while it shows.
+    HWND frame = TransportClient_GetFrameWindow();
+    HWND owner = frame && IsWindowVisible(frame) ? frame : nullptr;
+    if (RecordedFilesDialog_Run(owner, folder, &files) <= 0) return;
+    RecordedFiles_Apply(project, folder, files);  // it tells of each file it could not change
+  }
+};
+DialogOffer g_dialogOffer;
+
+}  // namespace
+
+IRecordedFilesOffer* RecordedFiles_Offer() { return &g_dialogOffer; }

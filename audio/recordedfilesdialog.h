@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/engine/recorder.h"
 #include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
@@ -58,10 +59,17 @@ INT_PTR RecordedFilesDialog_Run(HWND owner, const wchar_t* folder, std::vector<R
 HRESULT RecordedFiles_CheckName(const wchar_t* folder, const std::wstring& current, const std::wstring& typed,
                                 std::wstring* stored);
 
-// Carries out the dialog's decisions in one undo step: the takes of every
-// discarded file are deleted from the project's events (an event left
-// without a take is deleted) and the file and its peak file are deleted from
-// the drive. S_FALSE when nothing was discarded. Stand-in for renames: a
-// new name is kept in the file's `name` only; moving the file and its
-// media record to it is still to be built.
+// Carries out the dialog's decisions. A file given a new name moves there
+// with its peak file, and the project's takes read it under that name (a
+// media record of the new path replaces the old one; a move that fails is
+// told in the error box and changes nothing). Then, in one undo step, the
+// takes of every discarded file are deleted from the project's events (an
+// event left without a take is deleted), and the file and its peak file are
+// deleted from the drive. S_FALSE when nothing was renamed or discarded.
 HRESULT RecordedFiles_Apply(QZPROJECT* project, const wchar_t* folder, const std::vector<RecordedFile>& files);
+
+// What the program offers after each recording session (installed into the
+// recorder at start-up): while "show after each recording session" is on,
+// the dialog lists the session's files over the main frame, with the
+// recorded-files folder, and what it decided is carried out.
+IRecordedFilesOffer* RecordedFiles_Offer();

@@ -1,6 +1,7 @@
 #include "audio/recordinputsmodelservice.h"
 
 #include "audio/enginemeters.h"
+#include "audio/inputmonitors.h"
 #include "audio/recordinputs.h"
 
 namespace {
@@ -14,6 +15,12 @@ class RecordInputsService final : public IModelRecordInputs {
   }
   HRESULT GetPeaks(int device, float peaks[2]) override { return RecordInput_GetPeaks(device, peaks); }
   BOOL IsMonitoringEnabled() override { return AudioEngineCore_IsInputMonitoringEnabled(); }
+  HRESULT StartTrackMonitor(QZPROJECT* project, QZTRACK* track) override {
+    return InputMonitors_StartTrack(project, track);
+  }
+  HRESULT StopTrackMonitor(QZPROJECT* project, QZTRACK* track) override {
+    return InputMonitors_StopTrack(project, track);
+  }
 };
 
 RecordInputsService g_service;

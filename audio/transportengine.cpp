@@ -16,6 +16,7 @@
 #include "audio/transportpreview.h"
 #include "audio/transportresume.h"
 #include "audio/transportview.h"
+#include "audio/vsthosthelper.h"
 #include "framework/appprefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/mixer/qzmixernodegraph.h"
@@ -250,10 +251,12 @@ HRESULT TransportHost_Create(const TransportSettings& settings) {
   Mixer_SetNodeCallback(&AudioMixer_NodeCallback, &g_mixContext);
   Transport_InstallPreviewSink(&g_previewShare);
   Transport_InstallSyncSink(&g_midiSyncBlocks);
+  VSTHostHelper_Create();  // the plug-ins' time information; the transport runs without it
   return S_OK;
 }
 
 HRESULT TransportHost_Destroy() {
+  VSTHostHelper_Release();
   RemoveIdleUpdate();
   if (g_client) {
     Transport_Cleanup();

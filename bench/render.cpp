@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
   printf("render%s %ls %dx%d %.0f frames: %s, %.2f s, %.1f fps; estimate error after 10%%: first %.1f%%, worst %.1f%% (%zu reports, the first at %.2f s, %.1f%%)\n",
          serial ? " (serial)" : "", templ.c_str(), width, height, frames, SUCCEEDED(hr) ? "ok" : "FAILED", whole, frames / whole, at10 * 100,
          worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
+  if (FAILED(hr)) fprintf(stderr, "render failed: 0x%08lx\n", static_cast<unsigned long>(hr));
   Project_Destroy(project, TRUE, TRUE);
   MediaList_GetGlobal()->Clear();
   VideoServices_Stop();

@@ -80,7 +80,7 @@ function(tavro_library name)
 endfunction()
 
 # Test programs that put data on the clipboard and read it back.
-set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*)_tests$")
+set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*|effectsui|previewwindow|videooutput|mediapool|motion[a-z]*)_tests$")
 
 # tavro_test(name SOURCES ... [LIBS ...]): one test executable and two ctest
 # entries: the tests in order, and ${name}_shuffled, shuffled with a fixed seed

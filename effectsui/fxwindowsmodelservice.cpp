@@ -1,6 +1,9 @@
 #include "effectsui/fxwindowsmodelservice.h"
 
+#include "effectsui/chainwindow/eventfxmenu.h"
+#include "effectsui/chainwindow/fxautomationchooser.h"
 #include "effectsui/fxchainwindows.h"
+#include "model/core/track.h"
 #include "effectsui/videofxtarget.h"
 
 namespace {
@@ -22,6 +25,12 @@ class FxWindowsModelService final : public IModelFxWindows {
   HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) override { return VideoFxWindow_Open(target, time); }
   BOOL GetOpenVideoFx(int32_t kind, VideoFxTarget* target) override { return VideoFxWindow_FindOpen(kind, target); }
   HRESULT RetargetVideoFx(const VideoFxTarget* target) override { return VideoFxWindow_Retarget(target); }
+  HRESULT ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t firstPlugIn) override {
+    return FxAutomationChooser_ShowForTrack(owner, track, &track->envelopes, firstPlugIn);
+  }
+  HRESULT ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) override {
+    return AudioEvent_FxMenu(owner, screen, event);
+  }
 };
 
 FxWindowsModelService g_service;

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "framework/editingprefs.h"
+#include "framework/makemovieprefs.h"
 #include "framework/engineprefs.h"
+#include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/videoprefs.h"
 #include "kernel/vocabulary/commandids.h"
@@ -165,6 +167,8 @@ struct AppPrefs {
   AppStartupPrefs startup;
   // The editing switches of the commands and menus.
   AppEditingPrefs editing;
+  // The Make Movie wizard and the data CD.
+  AppMakeMoviePrefs makeMovie;
   // Point curves of new envelopes (envelope curve codes).
   int32_t defaultEnvelopeCurveAudio = 4;     // metric 10624: volume and pan envelopes
   int32_t defaultEnvelopeCurveVideo = 4;     // metric 10625: video track and event envelopes
@@ -187,6 +191,7 @@ struct AppPrefs {
   int32_t envelopeSatLumEnvMode = 240120;    // "Envelope Sat,Lum (Env mode)", metric 10030
   // The audio engine's tuning and mixing switches.
   AppEnginePrefs engine;
+  AppRenderPrefs render;
 };
 
 // The program's preference block.

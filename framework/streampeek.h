@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include "kernel/vocabulary/results.h"
+
 #include <cstdint>
 
 // The next 32-bit value of the stream without consuming it; 0 when fewer
@@ -35,6 +37,22 @@ inline HRESULT Stream_WriteAll(IStream* stream, const void* buffer, ULONG size) 
   HRESULT hr = stream->Write(buffer, size, &put);
   if (FAILED(hr)) return hr;
   return put == size ? S_OK : STG_E_MEDIUMFULL;
+}
+
+// The same for any object that answers IStream: asks it for the stream,
+// writes, lets the stream go. The failure of the question or of the write;
+// QZ_E_SHORTWRITE when fewer bytes were written than asked.
+inline HRESULT Stream_WriteAll(IUnknown* object, const void* buffer, ULONG size) {
+  if (!object) return E_POINTER;
+  IStream* stream = nullptr;
+  HRESULT hr = object->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream));
+  if (FAILED(hr)) return hr;
+  if (!stream) return E_NOINTERFACE;
+  ULONG put = 0;
+  hr = stream->Write(buffer, size, &put);
+  stream->Release();
+  if (FAILED(hr)) return hr;
+  return put < size ? QZ_E_SHORTWRITE : hr;
 }
 
 // Bytes after the current position, or -1 when the stream cannot tell.

@@ -17,6 +17,7 @@
 
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/captionextract.h"
+#include "media/captiontags.h"
 
 // {6F0B7C2E-3A51-4D8E-9C47-2B18E5A0D913}
 struct IQzReadCaptionData : public IUnknown {
@@ -27,8 +28,6 @@ struct IQzReadCaptionData : public IUnknown {
 extern const IID IID_IQzReadCaptionData;
 
 constexpr uint32_t kCaptionPacketBytes = 4000;  // the most one frame's data may hold
-constexpr DWORD kCaptionTagField1 = 0x31383036;  // "6081"
-constexpr DWORD kCaptionTagField2 = 0x32383036;  // "6082"
 
 #pragma pack(push, 1)
 struct CaptionPacketHeader {

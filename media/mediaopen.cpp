@@ -195,7 +195,7 @@ HRESULT OpenSubClipReader(QZMEDIA* media, const MetaMediaDescriptor& d, MediaLis
   int64_t length = 0;
   DWORD wordA = 0, wordB = 0;
   HRESULT hr = SubClip_CreateReader(media->path, &d, &reader, &wordA, &wordB, starts, &length, list,
-                                    media->stabilizationBlob);
+                                    &media->stabilizationData);
   if (!reader) return FAILED(hr) ? hr : E_FAIL;
   if (FAILED(hr)) {
     reader->Release();

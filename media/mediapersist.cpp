@@ -10,6 +10,8 @@
 #include "media/medialist.h"
 #include "media/mediaopen.h"
 #include "media/readers/metamediapath.h"
+#include "media/stabilizedata.h"
+#include "media/streamsettings.h"
 
 namespace {
 
@@ -173,8 +175,10 @@ MediaStreamBlock StreamBlockOf(const MediaStream& s) {
     std::memcpy(b.extensionWords48, ext + 48, 16);
     b.pixelAspect = s.videoExtension.pixelAspect;
     b.infoItem8 = s.infoItem8;
-    b.userWords[0] = s.userWords[0];
-    b.userWords[1] = s.userWords[1];
+    // The rotation and alpha type travel with the record, set by the user or not,
+    // so that reading it back (an undo, a reopened project) restores them.
+    b.userWords[0] = s.userWords[0] ? s.userWords[0] : MediaStream_StoredRotationWord(&s);
+    b.userWords[1] = s.userWords[1] ? s.userWords[1] : MediaStream_StoredAlphaWord(&s);
   }
   return b;
 }
@@ -192,6 +196,7 @@ void ApplyStreamBlock(const MediaStreamBlock& b, MediaStream* s, bool values) {
   s->infoItem8 = b.infoItem8;
   s->userWords[0] = b.userWords[0];
   s->userWords[1] = b.userWords[1];
+  MediaStream_ApplyUserWords(s);
 }
 
 HRESULT LoadStreamRecord(IStream* stream, QZMEDIA* media, BOOL applyStreams, BOOL keepUserFlags) {
@@ -270,25 +275,30 @@ HRESULT WriteUmidItem(const QzUMID& umid, IStream* stream) {
   return SUCCEEDED(hr) ? WriteAll(stream, data, sizeof(data)) : hr;
 }
 
-// The subclip's stabilization data travel as a metadata item.
+// A stabilized sub-clip's data travel as a metadata item: all the bytes of
+// its block while the sub-clip's own settings (the layout record of its path)
+// ask for stabilization, else an empty item.
 HRESULT UpdateStabilizationItem(QZMEDIA* media) {
-  if ((media->flags & QZMEDIA_F_SUBCLIP) && Stereo3DLayout::IsStereo(&media->layout) && media->stabilizationBlob &&
-      media->stabilizationBlobSize)
-    return media->SetItem(MEDIAITEM_STABILIZATION, media->stabilizationBlobSize, media->stabilizationBlob, nullptr);
+  auto* data = static_cast<StabilizeMediaData_ProDAD*>(media->stabilizationData);
+  if ((media->flags & QZMEDIA_F_SUBCLIP) && Stereo3DLayout::IsStereo(&media->layout) && data && data->HasData()) {
+    const CQzPtr<CQzBlob> blob = data->GetBlob();
+    return media->SetItem(MEDIAITEM_STABILIZATION, blob->Size(), blob->Bytes(), nullptr);
+  }
   HRESULT hr = media->SetItem(MEDIAITEM_STABILIZATION, 0, nullptr, nullptr);
   return FAILED(hr) ? hr : S_OK;
 }
 
+// An item with bytes gives the sub-clip new data holding them.
 HRESULT TakeStabilizationItem(QZMEDIA* media) {
   const MetadataItem* item = media->FindItem(MEDIAITEM_STABILIZATION);
-  if (!item || !(media->flags & QZMEDIA_F_SUBCLIP)) return S_OK;
-  auto* blob = static_cast<uint8_t*>(std::malloc(item->size ? item->size : 1));
-  if (!blob) return E_OUTOFMEMORY;
-  std::memcpy(blob, item->data, item->size);
-  std::free(media->stabilizationBlob);
-  media->stabilizationBlob = blob;
-  media->stabilizationBlobSize = item->size;
-  return S_OK;
+  if (!item || !item->size || !(media->flags & QZMEDIA_F_SUBCLIP)) return S_OK;
+  StabilizeMediaData_ProDAD* data = StabilizeMediaData_ProDAD::Create();
+  if (!data) return E_OUTOFMEMORY;
+  CQzPtr<CQzBlob> blob = StabilizeBlob_Create(item->data, item->size);
+  HRESULT hr = blob ? data->SetBlob(blob) : E_OUTOFMEMORY;
+  if (SUCCEEDED(hr)) hr = media->SetStabilizationData(data);
+  if (FAILED(hr)) delete data;
+  return hr;
 }
 
 }  // namespace

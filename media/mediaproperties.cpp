@@ -1,4 +1,5 @@
 #include "media/mediarecord.h"
+#include "media/stabilizedata.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -154,17 +155,24 @@ HRESULT QZMEDIA::CopyPropertiesFrom(const QZMEDIA* other) {
 
 HRESULT QZMEDIA::CopyStabilizationFrom(const QZMEDIA* other) {
   if (!other) return E_POINTER;
-  uint8_t* blob = nullptr;
-  if (other->stabilizationBlob && other->stabilizationBlobSize) {
-    blob = static_cast<uint8_t*>(std::malloc(other->stabilizationBlobSize));
-    if (!blob) return E_OUTOFMEMORY;
-    std::memcpy(blob, other->stabilizationBlob, other->stabilizationBlobSize);
+  StabilizeMediaData* copy = nullptr;
+  if (other->stabilizationData) {
+    copy = other->stabilizationData->Clone();
+    if (!copy) return E_OUTOFMEMORY;
   }
-  std::free(stabilizationBlob);
-  stabilizationBlob = blob;
-  stabilizationBlobSize = blob ? other->stabilizationBlobSize : 0;
+  delete stabilizationData;
+  stabilizationData = copy;
   hasStabilization = other->hasStabilization;
   std::memcpy(stabilization, other->stabilization, sizeof(stabilization));
+  return S_OK;
+}
+
+HRESULT QZMEDIA::SetStabilizationData(StabilizeMediaData* data) {
+  if (!IsPseudo()) return E_FAIL;
+  if (data != stabilizationData) delete stabilizationData;
+  stabilizationData = data;
+  hasStabilization = data && data->HasData() && data->GetProfile() != 0 ? 1 : 0;
+  flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
   return S_OK;
 }
 
@@ -178,8 +186,8 @@ void Media_FreeProperties(QZMEDIA* media) {
   media->redEyeRecords = nullptr;
   delete media->umid;
   media->umid = nullptr;
-  std::free(media->stabilizationBlob);
-  media->stabilizationBlob = nullptr;
-  media->stabilizationBlobSize = 0;
+  delete media->stabilizationData;
+  media->stabilizationData = nullptr;
+  media->hasStabilization = 0;
   media->ClearItems();
 }

@@ -197,8 +197,7 @@ struct QZMEDIA : GenericMetadataContainer {
   int64_t sourceStarts[kMediaMaxSources];
   int32_t detachedValue;    // the owning project's detached value
   QzUMID* umid;             // owned, or null
-  uint8_t* stabilizationBlob;  // serialized stabilization data (sub-clips), or null
-  uint32_t stabilizationBlobSize;
+  class StabilizeMediaData* stabilizationData;  // owned (stabilized sub-clips), or null
   Stereo3DLayout layout;    // sub-clip: from its path
   struct MediaMarkerTableCache* markerTable;  // built on demand (media/mediamarkers.cpp), or null
 
@@ -248,8 +247,15 @@ struct QZMEDIA : GenericMetadataContainer {
   bool IsReversed() const { return sourceReversed != 0; }
   // Tape name, comment and user properties of the other media.
   HRESULT CopyPropertiesFrom(const QZMEDIA* other);
+  // Takes a copy of the other media's stabilization data (none when it has none).
   HRESULT CopyStabilizationFrom(const QZMEDIA* other);
+  // Carries stabilization data with bytes and a profile.
   bool HasStabilization() const { return hasStabilization != 0; }
+  StabilizeMediaData* GetStabilizationData() const { return stabilizationData; }
+  // Pseudo media only (E_FAIL for others, the caller keeps the data): the old
+  // data is deleted, the record takes `data` (null drops it) and is marked
+  // changed (flags 0x90).
+  HRESULT SetStabilizationData(StabilizeMediaData* data);
   // The first audio stream still waits for its reader and no open is queued.
   bool NeedsAudioOpen() const;
   // Queues the background job that finishes opening the first audio stream.

@@ -17,6 +17,8 @@
 #include "media/mediaopen.h"
 #include "media/readers/readerobject.h"
 #include "media/readers/readstreamanswers.h"
+#include "media/stabilizedata.h"
+#include "media/stabilizedframes.h"
 
 namespace {
 
@@ -93,11 +95,17 @@ class SubClipStream : public ReaderObject<Face, IID_IQzReadStream, TypedId> {
   int32_t ordinalOffset_, indexOffset_;
 };
 
+// The video of a sub-clip. While the media's stabilization data hold bytes
+// (and carry the stream's key), frames come through a stabilized frame
+// reader made on first use; it goes when the data lose their bytes.
 class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQzReadVideoStream> {
  public:
   SubClipVideoStream(IQzReadFile* source, IQzReadVideoStream* stream, int64_t start, int64_t length, double rate,
-                     bool reversed, int32_t ordinalOffset, int32_t indexOffset)
-      : SubClipStream(source, stream, start, length, reversed, ordinalOffset, indexOffset), rate_(rate) {}
+                     bool reversed, int32_t ordinalOffset, int32_t indexOffset, StabilizeMediaData* const* stabilization)
+      : SubClipStream(source, stream, start, length, reversed, ordinalOffset, indexOffset), rate_(rate),
+        stabilization_(stabilization) {
+    InitializeCriticalSection(&lock_);
+  }
 
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
     if (!length) return E_POINTER;
@@ -110,17 +118,21 @@ class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQ
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (Stabilized()) return E_NOTIMPL;
     return Swapped(stream_->GetFormat(format), format);
   }
   HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override {
+    if (Stabilized()) return E_NOTIMPL;
     return Swapped(stream_->GetNativeFormat(format), format);
   }
   HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
+    if (Stabilized()) return E_NOTIMPL;
     if (reversed_) format->extension.video.fieldWord = SwapField(format->extension.video.fieldWord);
     return Swapped(stream_->SetFormat(format), format);
   }
   HRESULT STDMETHODCALLTYPE GetFrameBufferSize(int64_t frame, const QzFrameRequest* request, int32_t* bytes) override {
+    if (IStabilizedFrameReader* reader = Stabilized()) return reader->GetFrameBufferSize(frame, request, bytes);
     return stream_->GetFrameBufferSize(frame, request, bytes);
   }
   HRESULT STDMETHODCALLTYPE GetFrameInfo(int64_t frame, const QzFrameRequest* request, QzFrameRecord* record) override {
@@ -128,7 +140,8 @@ class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQ
     std::memset(record, 0, sizeof(*record));
     const int64_t mapped = SubClip_MapVideoFrame(frame, start_, length_, reversed_);
     if (mapped < 0) return E_FAIL;
-    const HRESULT hr = stream_->GetFrameInfo(mapped, request, record);
+    IStabilizedFrameReader* reader = Stabilized();
+    const HRESULT hr = reader ? reader->GetFrameInfo(mapped, request, record) : stream_->GetFrameInfo(mapped, request, record);
     if (SUCCEEDED(hr)) Relabel(frame, record);
     return hr;
   }
@@ -136,7 +149,9 @@ class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQ
                                       QzFrameRecord* record, int32_t* written) override {
     const int64_t mapped = SubClip_MapVideoFrame(frame, start_, length_, reversed_);
     if (mapped < 0) return E_FAIL;
-    const HRESULT hr = stream_->ReadFrame(mapped, request, buffer, record, written);
+    IStabilizedFrameReader* reader = Stabilized();
+    const HRESULT hr = reader ? reader->ReadFrame(frame, mapped, request, buffer, record, written)
+                              : stream_->ReadFrame(mapped, request, buffer, record, written);
     if (SUCCEEDED(hr) && record) Relabel(frame, record);
     return hr;
   }
@@ -151,6 +166,10 @@ class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQ
   }
 
  private:
+  ~SubClipVideoStream() override {
+    if (stabilized_) stabilized_->Destroy();
+    DeleteCriticalSection(&lock_);
+  }
   HRESULT Swapped(HRESULT hr, _QZFILESTREAMFORMATINFOv2* format) const {
     if (SUCCEEDED(hr) && format && reversed_)
       format->extension.video.fieldWord = SwapField(format->extension.video.fieldWord);
@@ -160,8 +179,40 @@ class SubClipVideoStream final : public SubClipStream<IQzReadVideoStream, IID_IQ
     record->frame = frame;
     if (reversed_) record->extension.fieldWord = SwapField(record->extension.fieldWord);
   }
+  // The stabilized reader while stabilization applies, else null (the source
+  // is read as it is, also when a reader cannot be made).
+  IStabilizedFrameReader* Stabilized() {
+    if (!stabilization_) return nullptr;
+    EnterCriticalSection(&lock_);
+    if (stabilized_ && !stabilized_->IsReady()) {
+      stabilized_->Destroy();
+      stabilized_ = nullptr;
+    }
+    const StabilizeMediaData* data = *stabilization_;
+    if (!stabilized_ && data && data->HasData() && data->Key() == stabilizationKey_) {
+      if (IStabilizedFrameReader* made = StabilizedFrameReader_Create()) {
+        if (SUCCEEDED(made->Attach(stabilization_, FieldOrder(), stream_)))
+          stabilized_ = made;
+        else
+          made->Destroy();
+      }
+    }
+    IStabilizedFrameReader* reader = stabilized_;
+    LeaveCriticalSection(&lock_);
+    return reader;
+  }
+  int32_t FieldOrder() const {
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    if (FAILED(stream_->GetFormat(&format))) return 0;
+    return format.extension.video.fieldWord;
+  }
 
   double rate_;
+  StabilizeMediaData* const* stabilization_;
+  int32_t stabilizationKey_ = 0;
+  IStabilizedFrameReader* stabilized_ = nullptr;
+  CRITICAL_SECTION lock_;
 };
 
 class SubClipAudioStream final : public SubClipStream<IQzReadAudioStream, IID_IQzReadAudioStream> {
@@ -293,7 +344,9 @@ class SubClipReadMeta final : public ReaderObject<IQzReadMeta, IID_IQzReadMeta> 
 
 class SubClipFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
  public:
-  SubClipFile(IQzReadFile* const* sources, int count, const wchar_t* text, bool reversed) : reversed_(reversed) {
+  SubClipFile(IQzReadFile* const* sources, int count, const wchar_t* text, bool reversed,
+              StabilizeMediaData* const* stabilization)
+      : reversed_(reversed), stabilization_(stabilization) {
     for (int i = 0; i < count && i < kSubClipMaxSources; ++i) {
       sources_[i] = sources[i];
       sources_[i]->AddRef();
@@ -563,7 +616,7 @@ class SubClipFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
       HRESULT hr = opened->QueryInterface(IID_IQzReadVideoStream, reinterpret_cast<void**>(&video));
       if (FAILED(hr)) return hr;
       auto* made = new (std::nothrow)
-          SubClipVideoStream(source, video, start, length, rate, reversed_, ordinalOffset, indexOffset);
+          SubClipVideoStream(source, video, start, length, rate, reversed_, ordinalOffset, indexOffset, stabilization_);
       video->Release();
       if (!made) return E_OUTOFMEMORY;
       *out = made;
@@ -573,6 +626,7 @@ class SubClipFile final : public ReaderObject<IQzReadFile, IID_IQzReadFile> {
   }
 
   bool reversed_;
+  StabilizeMediaData* const* stabilization_;  // the media's data, or null
   IQzReadFile* sources_[kSubClipMaxSources] = {};
   int sourceCount_ = 0;
   wchar_t text_[kMetaMediaNameChars] = {};
@@ -598,7 +652,7 @@ int64_t SubClip_MapAudioSamples(int64_t position, int32_t* count, int64_t s, int
 
 HRESULT SubClip_CreateFromSources(IQzReadFile* const* sources, int sourceCount, const wchar_t* sourceText,
                                   const int64_t* starts, int64_t length, bool reversed, IQzReadFile** reader,
-                                  int64_t* outStarts, int64_t* outLength) {
+                                  int64_t* outStarts, int64_t* outLength, StabilizeMediaData* const* stabilization) {
   if (!reader) return E_POINTER;
   *reader = nullptr;
   if (!sources || !starts || sourceCount < 1) return E_INVALIDARG;
@@ -606,7 +660,7 @@ HRESULT SubClip_CreateFromSources(IQzReadFile* const* sources, int sourceCount, 
   for (int i = 0; i < sourceCount; ++i)
     if (!sources[i] || starts[i] < 0) return E_INVALIDARG;
   if (length < 0) return E_INVALIDARG;
-  SubClipFile* file = new (std::nothrow) SubClipFile(sources, sourceCount, sourceText, reversed);
+  SubClipFile* file = new (std::nothrow) SubClipFile(sources, sourceCount, sourceText, reversed, stabilization);
   if (!file) return E_OUTOFMEMORY;
   HRESULT hr = file->Build(starts, length, outStarts, outLength);
   if (SUCCEEDED(hr)) hr = file->Open(0, 32);
@@ -620,7 +674,7 @@ HRESULT SubClip_CreateFromSources(IQzReadFile* const* sources, int sourceCount, 
 
 HRESULT SubClip_CreateReader(const wchar_t* pseudoPath, const MetaMediaDescriptor* descriptor, IQzReadFile** reader,
                              DWORD* wordA, DWORD* wordB, int64_t* outStarts, int64_t* outLength, MediaList* list,
-                             void* /*stabilization*/) {
+                             StabilizeMediaData* const* stabilization) {
   if (!reader) return E_POINTER;
   *reader = nullptr;
   if (wordA) *wordA = 0;
@@ -659,7 +713,7 @@ HRESULT SubClip_CreateReader(const wchar_t* pseudoPath, const MetaMediaDescripto
     bool allOpen = count > 0;
     for (int i = 0; i < count; ++i) allOpen = allOpen && sources[i];
     hr = allOpen ? SubClip_CreateFromSources(sources, count, descriptor->name, descriptor->starts, descriptor->length,
-                                             descriptor->reversed != 0, reader, outStarts, outLength)
+                                             descriptor->reversed != 0, reader, outStarts, outLength, stabilization)
                  : QZ_E_MEDIANOTFOUND;
   }
   for (int i = 0; i < count; ++i)

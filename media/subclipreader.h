@@ -13,6 +13,7 @@
 #include "media/readers/metamediapath.h"
 
 struct MediaList;
+class StabilizeMediaData;
 
 constexpr int kSubClipMaxSources = 2;
 
@@ -27,10 +28,13 @@ int64_t SubClip_MapAudioSamples(int64_t position, int32_t* count, int64_t s, int
 // reference). `starts` and `length` are the descriptor's 100-ns values; the
 // quantized ones come back through `outStarts` (kSubClipMaxSources) and
 // `outLength`. The reader is opened; QZ_E_MEDIANOTFOUND from a source still
-// gives the reader.
+// gives the reader. `stabilization`, when given, is the address of the
+// media's stabilization data: while they hold bytes the video streams read
+// through a stabilized frame reader (media/stabilizedframes.h).
 HRESULT SubClip_CreateFromSources(IQzReadFile* const* sources, int sourceCount, const wchar_t* sourceText,
                                   const int64_t* starts, int64_t length, bool reversed, IQzReadFile** reader,
-                                  int64_t* outStarts, int64_t* outLength);
+                                  int64_t* outStarts, int64_t* outLength,
+                                  StabilizeMediaData* const* stabilization = nullptr);
 
 // The reader of a sub-clip pseudo path (descriptor kind 3, else
 // E_UNEXPECTED): each source of the "|"-joined source text is found or made
@@ -39,4 +43,4 @@ HRESULT SubClip_CreateFromSources(IQzReadFile* const* sources, int sourceCount, 
 // no reader, while a source is offline. Words A and B get 0.
 HRESULT SubClip_CreateReader(const wchar_t* pseudoPath, const MetaMediaDescriptor* descriptor, IQzReadFile** reader,
                              DWORD* wordA, DWORD* wordB, int64_t* outStarts, int64_t* outLength, MediaList* list,
-                             void* stabilization);
+                             StabilizeMediaData* const* stabilization);

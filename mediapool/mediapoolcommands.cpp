@@ -10,6 +10,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "media/streamsettings.h"
 #include "media/subclipmedia.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediabins.h"
@@ -228,7 +229,7 @@ HRESULT MediaPool_RotateBy90Degrees(QZPROJECT* project, const std::vector<QZMEDI
       if (FAILED(UndoRecordMedia(project, kUndoKindMedia, m))) continue;
       // The stream keeps its rotation in degrees: a quarter turn is 90.
       const int32_t quarter = ((stream.rotation / 90) % 4 + 4) % 4;
-      stream.rotation = (clockwise ? (quarter + 1) % 4 : (quarter + 3) % 4) * 90;
+      MediaStream_SetUserRotation(&stream, (clockwise ? (quarter + 1) % 4 : (quarter + 3) % 4) * 90);
       stream.flags &= ~static_cast<uint32_t>(MEDIASTREAM_F_USERSET);
       m->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
       rotated = true;

@@ -1,4 +1,5 @@
 #include "mediapool/mediapoolitem.h"
+#include "media/streamtexts.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -107,16 +108,7 @@ std::wstring MediaPool_FormatDataRate(int64_t rate) {
   return QzFormat(Text(IDS_RATE_KILOBITS, L"$u Kbps"), static_cast<unsigned>(rate * 8 / 1000));
 }
 
-std::wstring MediaPool_FormatTime(int64_t time) {
-  const bool negative = time < 0;
-  uint64_t t = static_cast<uint64_t>(negative ? -time : time);
-  const uint64_t ms = t / 10000;
-  const unsigned h = static_cast<unsigned>(ms / 3600000), m = static_cast<unsigned>(ms / 60000 % 60),
-                 s = static_cast<unsigned>(ms / 1000 % 60), f = static_cast<unsigned>(ms % 1000);
-  wchar_t buffer[40];
-  swprintf(buffer, 40, L"%s%u:%02u:%02u.%03u", negative ? L"-" : L"", h, m, s, f);
-  return buffer;
-}
+std::wstring MediaPool_FormatTime(int64_t time) { return Media_LengthText(time); }
 
 UINT MediaPoolItem_ColumnHeaderString(int column) {
   return column >= 0 && column < kMediaColumnCount ? kColumns[column].header : 0;

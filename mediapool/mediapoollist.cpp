@@ -9,15 +9,19 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/binnode.h"
+#include "mediapool/explorer/explorerfiles.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolwindow.h"
+#include "mediapool/stabilize/stabilizecommand.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "timeline/edit/clipboardmedia.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "preview/trimmer/trimmerpane.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -156,7 +160,22 @@ bool EditMedia(MediaPoolWindow* pool, MediaPoolItem* item, int column, const std
   QZPROJECT* project = pool->project;
   if (!media || !project) return false;
   const int op = column == kColComment ? kUndoOpComment : column == kColTapeName ? kUndoOpTapeName : kUndoOpRename;
-  if (column == kColName && (text.empty() || item->offline || !media->IsPseudo())) return false;
+  if (column == kColName && (text.empty() || item->offline)) return false;
+  if (column == kColName && !media->IsPseudo()) {
+    // A file's name: the file is renamed on disk with its side files, and the
+    // project's uses of it follow.
+    RenameRequest request{};
+    request.owner = pool->window;
+    lstrcpynW(request.oldPath, media->path, MAX_PATH);
+    std::wstring renamed = media->path;
+    const size_t slash = renamed.find_last_of(L'\\');
+    renamed = (slash == std::wstring::npos ? std::wstring() : renamed.substr(0, slash + 1)) + text;
+    lstrcpynW(request.newPath, renamed.c_str(), MAX_PATH);
+    Explorer_SetProject(project);
+    if (Explorer_RenameFile(&request, TRUE, TRUE) != kRenameDone) return false;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+    return true;
+  }
   UndoBegin(project, op, media->path);
   UndoRecordMedia(project, kUndoKindMedia, media);
   HRESULT hr = E_FAIL;
@@ -402,7 +421,16 @@ LRESULT MediaPoolList_OnNotify(MediaPoolWindow* pool, NMHDR* header) {
           MediaPool_BeginCellEdit(pool, hit.iItem, hit.iSubItem);
       }
       return 0;
-    case LVN_ITEMCHANGED:
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      const UINT states = LVIS_SELECTED | LVIS_FOCUSED;
+      if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & states)) {
+        if (pool->autoPreview) MediaPool_PreviewSelection(pool);
+        MediaPool_UpdatePreviewButtons(pool);
+      }
+      if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
+      return 0;
+    }
     case NM_CLICK:
       if (pool->status) InvalidateRect(pool->status, nullptr, TRUE);
       return 0;
@@ -465,6 +493,27 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   const UINT layout = selected.empty() ? MF_GRAYED : MF_ENABLED;
   AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByTimecode, QzGetString(nullptr, IDS_LAYOUT_BY_TIMECODE));
   AppendMenuW(menu, MF_STRING | layout, kMulticamLayoutByDateTime, QzGetString(nullptr, IDS_LAYOUT_BY_DATETIME));
+  // The focused media's own commands: stabilize (moving video), red-eye (stills only), properties.
+  const MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+  QZMEDIA* media = focused ? focused->media : nullptr;
+  const bool online = media && !(media->flags & QZMEDIA_F_OFFLINE);
+  const MediaStream* lastVideo = nullptr;
+  for (int i = 0; online && i < media->streamCount; ++i)
+    if (media->streams[i].type == kMediaStreamVideo) lastVideo = &media->streams[i];
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (online && Media_CanStabilize(media) ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_STABILIZE,
+              L"Stabili&ze...");
+  if (online && lastVideo && lastVideo->frameRate == 0)
+    AppendMenuW(menu, MF_STRING, CMD_EVENT_RED_EYE_REDUCTION, L"Red-&Eye Reduction...");
+  AppendMenuW(menu, MF_STRING | (media ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_PROPERTIES, L"P&roperties...");
+  // Opening in the trimmer and replacing the file.
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const bool anyOnline = std::any_of(selected.begin(), selected.end(),
+                                     [](const QZMEDIA* m) { return m && !(m->flags & QZMEDIA_F_OFFLINE); });
+  AppendMenuW(menu, MF_STRING | (anyOnline && Trimmer_GetPane() ? MF_ENABLED : MF_GRAYED),
+              CMD_MEDIAPOOL_OPEN_IN_TRIMMER, L"Open in Tri&mmer");
+  const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
+  AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   return menu;
 }
 

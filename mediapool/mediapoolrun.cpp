@@ -5,9 +5,21 @@
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapoolmulticam.h"
+#include "mediapool/mediapoolreplace.h"
 #include "mediapool/mediapoolsearchdialog.h"
 #include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
+#include "mediapool/frametiming.h"
+#include "mediapool/imageview/redeye.h"
+#include "mediapool/mediaprops/mediaproperties.h"
+#include "mediapool/stabilize/stabilizecommand.h"
+#include "media/mediarecord.h"
+#include "preview/trimmer/trimmerpane.h"
+
+namespace {
+constexpr wchar_t kPoolRedEyeStep[] = L"mediapool_redeye";
+constexpr int32_t kFrameTimingQuality = 3;
+}  // namespace
 
 HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
   if (!pool) return E_POINTER;
@@ -17,6 +29,11 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     case kPoolCmdViewList: MediaPool_SetViewMode(pool, kPoolViewList); return S_OK;
     case kPoolCmdViewDetails: MediaPool_SetViewMode(pool, kPoolViewDetails); return S_OK;
     case kPoolCmdRemoveUnused: {
+      // Ctrl, Alt and Shift held: the frame-timing report of the project's video media instead.
+      if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_SHIFT) < 0) {
+        const bool combined = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+        return MediaPool_WriteFrameTiming(pool->project, kFrameTimingQuality, 1.0, 0, 0, combined);
+      }
       HRESULT hr = MediaPool_RemoveUnusedMediaUndoable(pool->project);
       MediaPool_RefreshList(pool);
       return hr;
@@ -29,13 +46,25 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
       MediaBinNode* node = MediaPool_SelectedNode(pool);
       HRESULT hr = S_FALSE;
-      if (command == kPoolCmdRemoveFromBin || (node && node->kind == kBinNodeBin))
+      if (command == kPoolCmdRemoveFromBin || (node && node->kind == kBinNodeBin)) {
         hr = MediaPool_RemoveFromBin(pool->project, node, selected);
-      else
+      } else {
+        MediaPool_StopPreview(pool);
+        pool->lastPreviewed = nullptr;
         hr = MediaPool_RemoveMediaFromProject(pool->project, pool->window, selected);
+      }
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdStartPreview:
+      MediaPool_PreviewSelection(pool);
+      return S_OK;
+    case kPoolCmdStopPreview:
+      MediaPool_StopPreview(pool);
+      return S_OK;
+    case kPoolCmdAutoPreview:
+      MediaPool_SetAutoPreview(pool, !pool->autoPreview);
+      return S_OK;
     case kPoolCmdRotateCounterClockwise:
     case kPoolCmdRotateClockwise: {
       HRESULT hr = MediaPool_RotateBy90Degrees(pool->project, MediaPool_GetSelectedMedia(pool),
@@ -45,6 +74,42 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
     }
     case kMulticamLayoutByTimecode:
     case kMulticamLayoutByDateTime: return Multicam_LayoutTracks(pool, command);
+    case CMD_MEDIAPOOL_STABILIZE: {
+      const HRESULT hr = MediaPool_StabilizeMedia(pool->project, pool->commandTarget ? pool->commandTarget : pool->window,
+                                                  MediaPool_GetSelectedMedia(pool), GetKeyState(VK_CONTROL) < 0);
+      MediaPool_RefreshList(pool);
+      return hr;
+    }
+    case kPoolCmdMediaProperties:
+    case CMD_MEDIAPOOL_PROPERTIES: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      if (!focused || !focused->media) return S_FALSE;
+      const HRESULT hr = MediaProperties_ShowDialog(pool->window, focused->media, TRUE, pool->project);
+      MediaPool_RefreshList(pool);
+      return hr;
+    }
+    case CMD_EVENT_RED_EYE_REDUCTION: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      if (!focused || !focused->media) return S_FALSE;
+      return RedEye_RunCommand(pool->commandTarget ? pool->commandTarget : pool->window, pool->project, focused->media,
+                               kPoolRedEyeStep);
+    }
+    case CMD_MEDIAPOOL_OPEN_IN_TRIMMER: {
+      std::vector<const wchar_t*> paths;
+      for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
+        if (m && !(m->flags & QZMEDIA_F_OFFLINE)) paths.push_back(m->path);
+      if (paths.empty()) return S_FALSE;
+      return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
+    }
+    case CMD_MEDIAPOOL_REPLACE: {
+      MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
+      if (!focused || !focused->media) return S_FALSE;
+      MediaPool_StopPreview(pool);
+      pool->lastPreviewed = nullptr;
+      const HRESULT hr = MediaPool_ReplaceMedia(pool->project, pool->window, focused->media, nullptr);
+      MediaPool_RefreshList(pool);
+      return hr;
+    }
     case kPoolCmdNewBin: return MediaPoolTree_NewBin(pool, false);
     case kPoolCmdDeleteBin: return MediaPoolTree_DeleteSelected(pool);
     case kPoolCmdSearch: {

@@ -66,17 +66,18 @@ INT_PTR CALLBACK SearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 bool MediaPoolSearch_AskCriteria(HWND owner, MediaSearchCriteria* criteria, std::wstring* label) {
   if (!criteria || !label) return false;
   DialogTemplateBuilder b(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 240, 110, L"Search Media Bins");
-  b.Add(L"Static", L"Field:", 0xFFFF, 0, 8, 10, 50, 10);
-  b.Add(L"ComboBox", L"", kSearchFieldCombo, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 60, 8, 170, 120);
-  b.Add(L"Static", L"Condition:", 0xFFFF, 0, 8, 28, 50, 10);
-  b.Add(L"ComboBox", L"", kSearchConditionCombo, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 60, 26, 170, 100);
-  b.Add(L"Static", L"Search for:", 0xFFFF, 0, 8, 46, 50, 10);
-  b.Add(L"Edit", L"", kSearchTextEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 60, 44, 170, 13);
-  b.Add(L"Static", L"Between:", 0xFFFF, 0, 8, 64, 50, 10);
-  b.Add(L"Edit", L"", kSearchRangeStartEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 60, 62, 78, 13);
-  b.Add(L"Edit", L"", kSearchRangeEndEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 152, 62, 78, 13);
-  b.Add(L"Button", L"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 124, 88, 50, 14);
-  b.Add(L"Button", L"Cancel", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON, 180, 88, 50, 14);
+  b.Add(L"Static", L"Field:", 0xFFFF, WS_VISIBLE, 8, 10, 50, 10);
+  b.Add(L"ComboBox", L"", kSearchFieldCombo, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_VISIBLE, 60, 8, 170, 120);
+  b.Add(L"Static", L"Condition:", 0xFFFF, WS_VISIBLE, 8, 28, 50, 10);
+  b.Add(L"ComboBox", L"", kSearchConditionCombo, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | WS_VISIBLE, 60, 26, 170,
+        100);
+  b.Add(L"Static", L"Search for:", 0xFFFF, WS_VISIBLE, 8, 46, 50, 10);
+  b.Add(L"Edit", L"", kSearchTextEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_VISIBLE, 60, 44, 170, 13);
+  b.Add(L"Static", L"Between:", 0xFFFF, WS_VISIBLE, 8, 64, 50, 10);
+  b.Add(L"Edit", L"", kSearchRangeStartEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_VISIBLE, 60, 62, 78, 13);
+  b.Add(L"Edit", L"", kSearchRangeEndEdit, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_VISIBLE, 152, 62, 78, 13);
+  b.Add(L"Button", L"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON | WS_VISIBLE, 124, 88, 50, 14);
+  b.Add(L"Button", L"Cancel", IDCANCEL, WS_TABSTOP | BS_PUSHBUTTON | WS_VISIBLE, 180, 88, 50, 14);
   if (!b.Template()) return false;
   SearchDialog state{criteria, label};
   return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), b.Template(), owner, &SearchProc,

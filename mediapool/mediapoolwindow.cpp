@@ -51,11 +51,19 @@ struct ToolButton {
   UINT command;
   const wchar_t* text;
   UINT tip;
+  BYTE style = BTNS_BUTTON;
 };
 const ToolButton kButtons[] = {
-    {kPoolCmdRemoveUnused, L"Remove Unused", 17238}, {kPoolCmdImport, L"Import", 17679},
-    {kPoolCmdRemoveSelected, L"Remove", 17236},      {kPoolCmdNewBin, L"New Bin", 17600},
-    {kPoolCmdViews, L"Views", 17237},                {kPoolCmdSearch, L"Search", 17837},
+    {kPoolCmdRemoveUnused, L"Remove Unused", 17238},
+    {kPoolCmdImport, L"Import", 17679},
+    {kPoolCmdRemoveSelected, L"Remove", 17236},
+    {kPoolCmdMediaProperties, L"Properties", 1807},
+    {kPoolCmdStartPreview, L"Play", 16964},
+    {kPoolCmdStopPreview, L"Stop", 16965},
+    {kPoolCmdAutoPreview, L"Auto", 16966, BTNS_CHECK},
+    {kPoolCmdNewBin, L"New Bin", 17600},
+    {kPoolCmdViews, L"Views", 17237},
+    {kPoolCmdSearch, L"Search", 17837},
 };
 
 void CreateToolbar(MediaPoolWindow* pool) {
@@ -72,7 +80,7 @@ void CreateToolbar(MediaPoolWindow* pool) {
     button.iBitmap = I_IMAGENONE;
     button.idCommand = static_cast<int>(b.command);
     button.fsState = TBSTATE_ENABLED;
-    button.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+    button.fsStyle = static_cast<BYTE>(b.style | BTNS_AUTOSIZE | BTNS_SHOWTEXT);
     button.iString = reinterpret_cast<INT_PTR>(b.text);
     SendMessageW(pool->toolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
   }
@@ -193,6 +201,7 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void Destroy(MediaPoolWindow* pool) {
+  MediaPool_StopPreview(pool);
   if (pool->cellEdit) DestroyWindow(pool->cellEdit);
   pool->cellEdit = nullptr;
   BinNode_DestroyTree(pool->project, pool->nodes);
@@ -231,8 +240,18 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 1;
     }
     case WM_SETFOCUS:
-      if (pool) SetFocus(pool->viewMode == kPoolViewDetails ? pool->grid : pool->list);
+      if (pool) {
+        SetFocus(pool->viewMode == kPoolViewDetails ? pool->grid : pool->list);
+        if (pool->autoPreview) MediaPool_PreviewSelection(pool);
+      }
       return 0;
+    case WM_TIMER:
+      if (pool && (wParam == kPreviewRetryTimer || wParam == kPreviewWatchTimer)) {
+        if (wParam == kPreviewRetryTimer) PreviewStart_OnTimer(window, pool, &pool->pendingPreview);
+        MediaPool_UpdatePreviewButtons(pool);
+        return 0;
+      }
+      break;
     case WM_NOTIFY: {
       if (!pool) break;
       auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -381,6 +400,8 @@ MediaPoolWindow* MediaPool_Current() { return g_pool; }
 
 void MediaPool_SetProject(MediaPoolWindow* pool, QZPROJECT* project) {
   if (!pool || pool->project == project) return;
+  MediaPool_StopPreview(pool);
+  pool->lastPreviewed = nullptr;
   MediaPool_EndCellEdit(pool, false);
   BinNode_DestroyTree(pool->project, pool->nodes);
   pool->nodes = nullptr;

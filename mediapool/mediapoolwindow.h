@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mediapool/mediapoolitem.h"
+#include "mediapool/preview/previewstart.h"
 #include "mediapool/thumbnailcache.h"
 
 struct QZPROJECT;
@@ -36,7 +37,11 @@ enum : UINT {
   kPoolCmdViews = 65006,
   kPoolCmdRemoveSelected = 65007,
   kPoolCmdRemoveUnused = 65008,
+  kPoolCmdStartPreview = 65010,
+  kPoolCmdStopPreview = 65011,
   kPoolCmdImport = 65014,
+  kPoolCmdMediaProperties = 65015,
+  kPoolCmdAutoPreview = 65020,
   kPoolCmdSearch = 65021,
   kPoolCmdNewBin = 65030,
   kPoolCmdDeleteBin = 65031,
@@ -78,6 +83,10 @@ struct MediaPoolWindow {
   HIMAGELIST thumbImages = nullptr;  // one blank picture box: the list's item size
   ThumbnailCache thumbs;
   int64_t lastPaintMicros = 0;  // the last paint of the right pane
+  // The preview of the selection: on each selection change while auto preview is on.
+  bool autoPreview = false;
+  QZMEDIA* lastPreviewed = nullptr;  // compared only: the media the pool's preview started last
+  PendingPreview pendingPreview;
 };
 
 // Registers the two window classes; false when a registration fails.
@@ -118,6 +127,19 @@ bool MediaPool_BeginCellEdit(MediaPoolWindow* pool, int row, int column);
 // and first audio stream, whole) for a paste on the timeline. S_FALSE without
 // a focused media, E_POINTER without a timeline view.
 HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool);
+
+// The timer that follows the pool's playing preview (its buttons).
+constexpr UINT_PTR kPreviewWatchTimer = 0x5057;
+
+// The media preview of the focused media when it is selected (nothing while
+// the timeline plays); a preview of other media is stopped first.
+void MediaPool_PreviewSelection(MediaPoolWindow* pool);
+// Stops the pool's preview (and one waiting to start).
+void MediaPool_StopPreview(MediaPoolWindow* pool);
+// Turns auto preview on (previewing the selection) or off (stopping the pool's preview).
+void MediaPool_SetAutoPreview(MediaPoolWindow* pool, bool on);
+// The toolbar's preview buttons follow the preview's state.
+void MediaPool_UpdatePreviewButtons(MediaPoolWindow* pool);
 
 // Pieces in their own files.
 LRESULT MediaPoolTree_OnNotify(MediaPoolWindow* pool, NMHDR* header);

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "model/core/track.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotionedit.h"
@@ -11,8 +13,10 @@
 #include "motion/trackmotion/trackmotionpersist.h"
 #include "motion/trackmotion/trackmotionrows.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "motion/common/motionrefresh.h"
 
 namespace {
+
 
 TrackMotionData* Set(void* motion) { return static_cast<TrackMotionData*>(motion); }
 
@@ -23,6 +27,7 @@ class TrackMotionModelService final : public IModelTrackMotion {
                                                                                                          : FALSE;
   }
   void ReleaseTrack(QZTRACK* track) override { TrackMotionWindow_CloseForTrack(track); }
+  void TrackChanged(QZTRACK* track) override { TrackMotion_RefreshTrack(track); }
   void FreeData(void* motion) override {
     if (!motion) return;
     TrackMotion_Free(Set(motion));
@@ -39,6 +44,7 @@ class TrackMotionModelService final : public IModelTrackMotion {
     TrackMotionData* set = Set(track->video.blocks[parentBlock ? 1 : 0].motion);
     if (!TrackMotion_IsPresent(set)) return S_FALSE;
     TrackMotion_SetMode3D(set, threeD);
+    TrackMotion_RefreshTrack(track);
     return S_OK;
   }
   HRESULT Persist(const void* motion, IStream* stream) override {
@@ -74,8 +80,14 @@ class TrackMotionModelService final : public IModelTrackMotion {
   void AttachTrack(void* motion, QZTRACK* track) override {
     if (motion) Set(motion)->track = track;
   }
+  // The edited set's window re-reads it, and the views hear of the moved keyframes.
   HRESULT ApplyTimelineEdit(void* motion, int64_t start, int64_t length, int kind, BOOL respectPins) override {
-    return TrackMotion_ApplyTimelineEdit(Set(motion), start, length, kind, respectPins);
+    const HRESULT hr = TrackMotion_ApplyTimelineEdit(Set(motion), start, length, kind, respectPins);
+    if (hr == S_OK) {
+      TrackMotion_RefreshTrack(Set(motion)->track);
+      RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes);
+    }
+    return hr;
   }
   HRESULT FromVideoMotion(QZTRACK* track, const VideoMotionRecord* record) override {
     if (!track || !record) return E_POINTER;

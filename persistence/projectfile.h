@@ -48,6 +48,7 @@ HRESULT Project_WriteFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project
 HRESULT Project_ReadFile(HANDLE file, IQzFileStream* stream, QZPROJECT* project, int unused, ProjectFileJob* job,
                          const wchar_t* path, BOOL* droppedTrack, DWORD* version, BOOL skipMedia);
 
+constexpr int kProjectIdClassCurrent = 1;
 // The file's id class (1 current, 2 and 3 older project files, 0 none) and
 // its size; TRUE for classes 1 to 3. By path: FALSE when it cannot be opened.
 BOOL ProjectFile_GetIdClass(HANDLE file, int64_t* size, int* idClass);

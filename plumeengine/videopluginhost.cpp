@@ -6,11 +6,15 @@
 
 namespace {
 tQZLIST* g_filterTable = nullptr;
+VideoFilterTableFilter g_tableFilter = nullptr;
 }  // namespace
+
+void VideoPlugInHost_SetTableFilter(VideoFilterTableFilter filter) { g_tableFilter = filter; }
 
 HRESULT VideoPlugInHost_Startup(const IPlumePlugInCatalog* catalog) {
   if (g_filterTable) return S_FALSE;
   HRESULT hr = QzVideoPlugin_EnumeratePlugins(&g_filterTable, nullptr);
+  if (SUCCEEDED(hr) && g_tableFilter) g_tableFilter(g_filterTable);
   if (SUCCEEDED(hr)) hr = VideoPlugInList_Startup(g_filterTable, catalog);
   if (FAILED(hr)) VideoPlugInHost_Shutdown();
   return hr;

@@ -5,7 +5,13 @@
 
 #include <windows.h>
 
+#include "kernel/base/qzlist.h"
 #include "plumeengine/plumeplugincatalog.h"
+
+// What start-up runs over the filter table before the list is built from it
+// (the effect windows leave out the filters they never offer); null: none.
+typedef void (*VideoFilterTableFilter)(tQZLIST* table);
+void VideoPlugInHost_SetTableFilter(VideoFilterTableFilter filter);
 
 // `catalog` is the plug-in manager's list (null while there is none); it
 // must stay until VideoPlugInHost_Shutdown.

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
@@ -98,6 +100,38 @@ HRESULT ReplaceInTakes(QZPROJECT* project, QZMEDIA* from, QZMEDIA* to) {
   return S_OK;
 }
 
+// The side files that travel with a media file, named after it: audio
+// proxies ("<file>.qzap<n>"), caption files ("<file>.xcc", "<file>.scc"),
+// the project link of a rendered file ("<file>.qzl") and the peak file (the
+// extension replaced by ".qzk").
+constexpr const wchar_t* kAppendedSideSuffixes[] = {L".xcc", L".scc", L".qzl"};
+constexpr const wchar_t kProxySuffix[] = L".qzap";
+constexpr int kMostProxies = 16;
+constexpr wchar_t kPeakExtension[] = L".qzk";
+
+std::wstring PeakFileOf(const std::wstring& path) {
+  const size_t dot = path.find_last_of(L'.'), slash = path.find_last_of(L"\\/");
+  const bool hasExtension = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  return (hasExtension ? path.substr(0, dot) : path) + kPeakExtension;
+}
+
+// Copies the side files of `source` that exist to the same names of
+// `target`. They can all be made again from the media: one that does not
+// copy (or whose name is taken) is left out, and the copy stands.
+void CopySideFiles(const std::wstring& source, const std::wstring& target) {
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  for (const wchar_t* suffix : kAppendedSideSuffixes) pairs.emplace_back(source + suffix, target + suffix);
+  for (int n = 0; n < kMostProxies; ++n) {
+    const std::wstring suffix = kProxySuffix + std::to_wstring(n);
+    pairs.emplace_back(source + suffix, target + suffix);
+  }
+  pairs.emplace_back(PeakFileOf(source), PeakFileOf(target));
+  for (const auto& [from, to] : pairs) {
+    if (GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    CopyFileW(from.c_str(), to.c_str(), TRUE);
+  }
+}
+
 }  // namespace
 
 HRESULT ProjectMediaCopy_MakeTargetName(const wchar_t* folder, const wchar_t* fileName, int counter, wchar_t* out,
@@ -174,6 +208,7 @@ HRESULT ProjectMediaCopy_CopyFiles(std::vector<ProjectMediaCopyItem>* items, con
                                                                         : HRESULT_FROM_WIN32(error ? error : ERROR_GEN_FAILURE);
     }
     if (FAILED(hr)) return hr;
+    CopySideFiles(item.source, item.target);
     if (item.renamed && renamedCount) ++*renamedCount;
   }
   if (progress && progress->report) progress->report(progress->context, kPercentAll);

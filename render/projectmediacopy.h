@@ -38,8 +38,9 @@ HRESULT ProjectMediaCopy_MakeTargetName(const wchar_t* folder, const wchar_t* fi
 // offline, not already in `folder` (compared without case).
 HRESULT ProjectMediaCopy_Plan(QZPROJECT* project, const wchar_t* folder, std::vector<ProjectMediaCopyItem>* items);
 
-// Copies every planned file into `folder`; a name already there gives the
-// copy a numbered name (never overwrites). Stops at the first failure (the
+// Copies every planned file into `folder`, with its side files (audio
+// proxies, caption files, the project link, the peak file) under the copy's
+// name; a name already there gives the copy a numbered name (never overwrites). Stops at the first failure (the
 // files already copied keep their copies); QZ_E_CANCELLED when cancelled.
 // `renamedCount` (may be null) gets how many copies got a numbered name.
 HRESULT ProjectMediaCopy_CopyFiles(std::vector<ProjectMediaCopyItem>* items, const wchar_t* folder,

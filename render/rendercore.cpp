@@ -6,8 +6,10 @@
 #include <cwchar>
 #include <new>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/fileio/qzwaveformat.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/vocabulary/results.h"
@@ -15,8 +17,11 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
+#include "render/mixdownstream.h"
+#include "render/rendercaptions.h"
 #include "render/rendermeta.h"
 #include "render/renderstream.h"
+#include "video/stereooutput.h"
 
 namespace {
 
@@ -28,6 +33,32 @@ constexpr wchar_t kProjectSettings[] = L"Project Settings";
 constexpr wchar_t kDefaultTemplate[] = L"Default Template";
 constexpr wchar_t kFrameClass[] = L"Tavro.Class.Frame";
 constexpr wchar_t kLinkCommandLine[] = L"/openproj \"%s\"";
+constexpr wchar_t kCaptionSuffix[] = L".scc";
+constexpr uint32_t kSurroundPasses = 6;
+constexpr uint32_t kSurroundPairPasses = 3;
+constexpr uint32_t kTemplateStereoModeMask = 0xFF;
+
+// Texts of the pass names: the string of the language, else the English one.
+struct PassText {
+  UINT id;
+  const wchar_t* english;
+};
+constexpr PassText kLeftText{16914, L"Left"};
+constexpr PassText kRightText{16913, L"Right"};
+constexpr PassText kFrontText{2841, L"Front"};
+constexpr PassText kRearText{2842, L"Rear"};
+constexpr PassText kCentreLfeText{2843, L"Center LFE"};
+constexpr PassText kCentreText{1537, L"Center"};
+constexpr PassText kLfeText{1538, L"LFE"};
+constexpr PassText kSurroundLeftText{1539, L"Surround Left"};
+constexpr PassText kSurroundRightText{1540, L"Surround Right"};
+constexpr PassText kMasterText{16915, L"Master"};
+constexpr PassText kBusText{16916, L"Bus %c"};
+
+std::wstring Text(const PassText& text) {
+  const wchar_t* s = QzGetString(nullptr, text.id);
+  return s && *s ? s : text.english;
+}
 
 class RenderProgress final : public QzComObject<IQzRenderProgress, IID_IQzRenderProgress> {
  public:
@@ -112,7 +143,279 @@ HRESULT FillLink(QZPROJECT* project, RenderRequest* request, const QZTEMPLATE* f
   return hr;
 }
 
+
+// Drive and folder, name and extension of the output path.
+void SplitOutputPath(RenderRequest* request) {
+  wchar_t drive[_MAX_DRIVE] = L"", folder[_MAX_DIR] = L"";
+  _wsplitpath_s(request->outputPath, drive, _MAX_DRIVE, folder, _MAX_DIR, request->fileName, MAX_PATH,
+                request->fileExtension, MAX_PATH);
+  swprintf(request->folder, MAX_PATH, L"%ls%ls", drive, folder);
+}
+
+// The output's stereoscopic mode: the template's own when it names one,
+// else the project's, with the project's swap and crosstalk for that mode.
+void ChooseStereo(RenderRequest* request, const QZTEMPLATE& t, int32_t projectMode,
+                  const QZSTEREOSETTINGS settings[kStereoModeCount]) {
+  int32_t mode = projectMode;
+  if (t.stereo & kTemplateStereoModeMask) mode = int32_t(t.stereo & kTemplateStereoModeMask);
+  if (mode < kStereoOff || mode > kStereoBothOutputs) mode = kStereoOff;
+  request->stereoMode = mode;
+  if (mode != kStereoOff) {
+    request->stereoSwap = settings[mode].swapLeftRight;
+    request->stereoCrosstalk = settings[mode].cancelWhenRendering ? settings[mode].crosstalkCancellation : 0.0f;
+  }
+}
+
+uint32_t BusCount(const QZPROJECT* project) {
+  const int32_t n = Project_GetBusCount(project);
+  return n > 0 ? uint32_t(n) : 0;
+}
+
+bool Surround(const QZPROJECT* project) { return Project_GetMasterBusMode(project) == kMasterModeSurround; }
+
+// Streams a file takes of the mix: a stream per bus (and the master) when
+// several are asked for and the class holds them.
+uint32_t StreamsPerFile(const QZPROJECT* project, const RenderRequest* request) {
+  DWORD capabilities = 0;
+  request->fileClass->GetCapabilities(&capabilities);
+  if (!g_appPrefs.render.enableMultiStreamRender || !(capabilities & QZRENDER_CAP_MULTISTREAM)) return 1;
+  return std::min<uint32_t>(BusCount(project) + 1, QZRENDER_MAX_STREAMS - kRenderMaxViews);
+}
+
+// The audio's share of the passes and the streams of each.
+void CountAudioPasses(const QZPROJECT* project, RenderRequest* request, QZTEMPLATE* t) {
+  const WAVEFORMATEX& w = request->audioFormat.Format;
+  const bool mono = w.nChannels == 1;
+  request->audioStreamsPerPass = 1;
+  if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+    request->passCount = 1;
+    return;
+  }
+  if (t->audioStreams == QZTEMPLATE_AUDIO_PER_PART) {
+    // One file per part of the mix: per speaker or pair of the 5.1 master,
+    // else per bus (and per side of a bus for mono files).
+    const uint32_t buses = g_appPrefs.render.enableMultiStreamRender ? BusCount(project) + 1 : 1;
+    if (Surround(project)) request->passCount += mono ? kSurroundPasses : kSurroundPairPasses;
+    else request->passCount += mono ? 2 * buses : buses;
+    return;
+  }
+  const uint32_t n = StreamsPerFile(project, request);
+  t->audioStreams = n;
+  request->audioStreamsPerPass = n;
+  if (request->passCount == 0) request->passCount = 1;
+}
+
+// What pass `index` of `passes` takes of the mix (RENDER_CHANNELS_*).
+uint32_t PassChannels(const QZPROJECT* project, const RenderRequest* request, uint32_t index, uint32_t passes) {
+  const WAVEFORMATEX& w = request->audioFormat.Format;
+  if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+    const uint32_t mask = request->audioFormat.dwChannelMask & RENDER_CHANNELS_SPEAKERS;
+    return mask ? mask : RENDER_CHANNELS_ALL;
+  }
+  const bool surround = Surround(project);
+  if (w.nChannels == 1) {
+    if (passes == 1) return surround ? RENDER_CHANNELS_SURROUND_MONO : RENDER_CHANNELS_MONO;
+    // A speaker of the 5.1 master, or a side of a bus.
+    return surround ? (index < kSurroundPasses ? 1u << index : RENDER_CHANNELS_STEREO) : 1u << (index & 1);
+  }
+  if (w.nChannels > 2 && passes == 1) return RENDER_CHANNELS_ALL;
+  if (surround) {
+    if (passes == 1) return RENDER_CHANNELS_SURROUND_STEREO;
+    static const uint32_t kPairs[kSurroundPairPasses] = {RENDER_CHANNELS_STEREO, RENDER_CHANNELS_REAR,
+                                                        RENDER_CHANNELS_CENTRE_LFE};
+    return index < kSurroundPairPasses ? kPairs[index] : RENDER_CHANNELS_STEREO;
+  }
+  return RENDER_CHANNELS_STEREO;
+}
+
+HRESULT MakePasses(const QZPROJECT* project, RenderRequest* request) {
+  RenderPass** tail = &request->passes;
+  for (uint32_t i = 0; i < request->passCount; ++i) {
+    RenderPass* pass = new (std::nothrow) RenderPass{};
+    if (!pass) return E_OUTOFMEMORY;
+    pass->index = i;
+    pass->busMask = kRenderAllBuses;
+    pass->channelMask = (request->kinds & QZRENDER_KIND_AUDIO) ? PassChannels(project, request, i, request->passCount)
+                                                              : RENDER_CHANNELS_STEREO;
+    *tail = pass;
+    tail = &pass->next;
+  }
+  return S_OK;
+}
+
+// The bus a pass of one stream takes (0 the master): a pass per bus, or per
+// side of a bus for mono files; the 5.1 master's speakers and pairs are the master's.
+int32_t PassBus(const QZPROJECT* project, const RenderRequest* request, const RenderPass* pass) {
+  if (request->passCount <= 1 || Surround(project)) return 0;
+  const uint32_t buses = BusCount(project) + 1;
+  const bool mono = request->audioFormat.Format.nChannels == 1;
+  if (mono && request->passCount > buses) return int32_t(pass->index / 2);
+  if (request->passCount != buses) return 0;
+  return int32_t(pass->index);
+}
+
+std::wstring BusName(const QZPROJECT* project, int32_t bus) {
+  if (bus == 0) {
+    const MixerChannel* master = Project_GetMasterBus(project);
+    return master && master->GetName() && *master->GetName() ? master->GetName() : Text(kMasterText);
+  }
+  const MixerChannel* channel = Project_GetBus(project, bus - 1);
+  if (channel && channel->GetName() && *channel->GetName()) return channel->GetName();
+  wchar_t name[64];
+  swprintf(name, 64, Text(kBusText).c_str(), wchar_t(L'A' + (bus - 1) % 26));
+  return name;
+}
+
+std::wstring SideName(uint32_t mask) {
+  return mask == RENDER_CHANNELS_LEFT ? Text(kLeftText) : mask == RENDER_CHANNELS_RIGHT ? Text(kRightText) : L"";
+}
+
+// "folder name suffix.ext" for a request of several files.
+void NamePass(const QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
+  std::wstring suffix;
+  if (Surround(project)) {
+    switch (pass->channelMask) {
+      case RENDER_CHANNELS_LEFT: suffix = Text(kLeftText); break;
+      case RENDER_CHANNELS_RIGHT: suffix = Text(kRightText); break;
+      case RENDER_CHANNELS_STEREO: suffix = Text(kFrontText); break;
+      case RENDER_CHANNELS_CENTRE: suffix = Text(kCentreText); break;
+      case RENDER_CHANNELS_LFE: suffix = Text(kLfeText); break;
+      case RENDER_CHANNELS_CENTRE_LFE: suffix = Text(kCentreLfeText); break;
+      case RENDER_CHANNELS_SURROUND_LEFT: suffix = Text(kSurroundLeftText); break;
+      case RENDER_CHANNELS_SURROUND_RIGHT: suffix = Text(kSurroundRightText); break;
+      case RENDER_CHANNELS_REAR: suffix = Text(kRearText); break;
+      default: break;
+    }
+  } else {
+    suffix = BusName(project, PassBus(project, request, pass));
+    const std::wstring side = SideName(pass->channelMask);
+    if (!side.empty() && request->audioFormat.Format.nChannels == 1) suffix += L" " + side;
+  }
+  swprintf(pass->outputPath, MAX_PATH, L"%ls%ls %ls%ls", request->folder, request->fileName, suffix.c_str(),
+           request->fileExtension);
+}
+
+HRESULT AddAudioStream(QZPROJECT* project, const RenderRequest* request, RenderPass* pass, int32_t bus,
+                       uint32_t channels, MixdownGroup* group, const std::wstring& name) {
+  if (pass->audioCount >= QZRENDER_MAX_STREAMS) return E_INVALIDARG;
+  IQzReadAudioStream* stream = nullptr;
+  const HRESULT hr = MixdownStream_CreateForBus(project, request->audioFormat.Format, request->firstSample,
+                                                request->samples, bus, channels, group, &stream);
+  if (FAILED(hr)) return hr;
+  pass->audio[pass->audioCount] = stream;
+  lstrcpynW(pass->audioNames[pass->audioCount], name.c_str(), MAX_PATH);
+  ++pass->audioCount;
+  return S_OK;
+}
+
+HRESULT CreateAudioStreams(QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
+  if (!request->audioStreamsPerPass) return QZ_S_NOTRUN;
+  const uint32_t buses = BusCount(project) + 1;
+  const uint32_t streams = request->audioStreamsPerPass;
+  const bool mono = request->audioFormat.Format.nChannels == 1;
+  if (streams == 1) {
+    const int32_t bus = PassBus(project, request, pass);
+    pass->busMask = request->passCount == 1 ? kRenderAllBuses : int32_t(1u << bus);
+    std::wstring name = BusName(project, bus);
+    return AddAudioStream(project, request, pass, bus, pass->channelMask, nullptr, name);
+  }
+  // Several streams in one file: a stream per bus (per side of a bus for
+  // mono files with a stream per side), mixed together block by block.
+  MixdownGroup* group = nullptr;
+  HRESULT hr = MixdownGroup_Create(project, &group);
+  pass->busMask = 0;
+  for (uint32_t g = 0; SUCCEEDED(hr) && g < streams; ++g) {
+    const bool perSide = mono && streams > buses && request->passCount == 1;
+    const int32_t bus = int32_t(perSide ? g / 2 : g % buses);
+    const uint32_t channels = perSide ? (1u << (g & 1)) : request->passCount == 1 ? RENDER_CHANNELS_ALL : pass->channelMask;
+    std::wstring name = BusName(project, bus);
+    if (perSide) name += L" " + SideName(channels);
+    pass->busMask |= int32_t(1u << bus);
+    hr = AddAudioStream(project, request, pass, bus, channels, group, name);
+  }
+  MixdownGroup_Release(group);
+  if (SUCCEEDED(hr) && !pass->audioCount) pass->skip = 1;
+  return hr;
+}
+
+HRESULT CreateVideoStreams(QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
+  if (!request->videoStreamCount) return S_OK;
+  const uint32_t views =
+      std::min<uint32_t>(uint32_t(Stereo3D_GetViewCount(request->stereoMode)), std::min(request->videoStreamCount, kRenderMaxViews));
+  IUnknown* captions = pass->caption && !request->internalRender &&
+                               RenderCaptions_GoIntoFrames(request->header.biWidth, request->header.biHeight,
+                                                           request->extension.frameRate)
+                           ? pass->caption
+                           : nullptr;
+  for (uint32_t v = 0; v < views; ++v) {
+    RenderStreamOptions options{};
+    if (views >= 2) {
+      options.stereoMode = v == 0 ? kStereoLeftOnly : kStereoRightOnly;
+    } else {
+      options.stereoMode = request->stereoMode;
+      options.stereoSwap = request->stereoSwap;
+      options.stereoCrosstalk = request->stereoCrosstalk;
+    }
+    options.captions = captions;
+    IQzReadVideoRenderStream* stream = nullptr;
+    const HRESULT hr = RenderStream_CreateEx(project, request->header, request->extension, request->firstFrame,
+                                             request->frames, options, &stream);
+    if (FAILED(hr)) return hr;
+    pass->video[pass->videoCount] = stream;
+    swprintf(pass->videoNames[pass->videoCount], MAX_PATH, L"Video %u", v + 1);
+    ++pass->videoCount;
+  }
+  return S_OK;
+}
+
+HRESULT CreateMetadataSupplier(QZPROJECT* project, const RenderRequest* request, RenderPass* pass) {
+  CQzReadMeta* meta = new (std::nothrow) CQzReadMeta();
+  if (!meta) return E_OUTOFMEMORY;
+  meta->AddRef();
+  HRESULT hr = meta->Setup(request->saveMarkers ? project->markers : nullptr, project->commandMarkers,
+                           project->keyframeMarkers, project->summary, request->start, request->length, 0,
+                           request->extension.frameRate);
+  if (SUCCEEDED(hr))
+    hr = meta->SetLinkInfo(request->linkMode == RENDER_LINK_EMBED ? QZLINKFLAG_ALL : 0,
+                           const_cast<CQzLinkProjectInfo*>(&request->link));
+  if (FAILED(hr)) {
+    meta->Release();
+    return hr;
+  }
+  pass->meta = meta;
+  return S_OK;
+}
+
+void ReleaseStreams(RenderPass* pass) {
+  for (uint32_t i = 0; i < pass->videoCount; ++i)
+    if (pass->video[i]) pass->video[i]->Release();
+  for (uint32_t i = 0; i < pass->audioCount; ++i)
+    if (pass->audio[i]) pass->audio[i]->Release();
+  if (pass->meta) pass->meta->Release();
+  if (pass->caption) pass->caption->Release();
+  pass->videoCount = pass->audioCount = 0;
+  pass->meta = nullptr;
+  pass->caption = nullptr;
+}
+
+// A rendered pass lets go of its streams (the request's first ones with it).
+void ReleasePassStreams(RenderRequest* request, RenderPass* pass) {
+  if (pass == request->passes) {
+    request->video = nullptr;
+    request->audio = nullptr;
+    request->meta = nullptr;
+  }
+  ReleaseStreams(pass);
+}
+
 }  // namespace
+
+HRESULT RenderTarget_MakeProjectTemplate(QZPROJECT* project, IQzRenderFileClass* renderClass, QZTEMPLATE** made) {
+  if (!made) return E_POINTER;
+  *made = nullptr;
+  if (!project || !renderClass) return E_INVALIDARG;
+  return ProjectSettingsTemplate(project, renderClass, made);
+}
 
 void RenderTarget_Init(RenderTarget* target) {
   if (!target) return;
@@ -186,8 +489,10 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
   target->fileClass = nullptr;
   target->format = nullptr;
   lstrcpynW(request->outputPath, target->path, MAX_PATH);
+  SplitOutputPath(request);
   request->saveMarkers = target->saveMarkers;
   request->linkMode = target->linkMode;
+  request->internalRender = target->internalRender;
   QZTEMPLATE& t = *request->format;
   DWORD classKinds = 0;
   request->fileClass->GetOutputKinds(&classKinds);
@@ -197,8 +502,9 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
   // What the template leaves open comes from the project.
   int32_t pixelFormat = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
   tQZVIDEOEXTENSION projectExt{};
+  QZSTEREOSETTINGS stereoSettings[kStereoModeCount] = {};
   Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), &pixelFormat, &projectExt, size,
-                         &rotation, &stereo, nullptr);
+                         &rotation, &stereo, stereoSettings);
   if (request->kinds & QZRENDER_KIND_VIDEO) {
     if (t.videoExtension.frameRate <= 0) t.videoExtension.frameRate = projectExt.frameRate;
     if (t.videoExtension.pixelAspect <= 0) t.videoExtension.pixelAspect = projectExt.pixelAspect > 0 ? projectExt.pixelAspect : 1.0;
@@ -210,6 +516,9 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
     request->header.biHeight = t.height;
     request->header.biPlanes = 1;
     request->header.biBitCount = 24;
+    request->videoStreamCount = t.videoStreams;
+    ChooseStereo(request, t, stereo, stereoSettings);
+    request->passCount = 1;
   }
   if (request->kinds & QZRENDER_KIND_AUDIO) {
     const WAVEFORMATEX* w = QzFio_TemplateWaveFormat(&t);
@@ -221,6 +530,7 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
       return QZ_E_RENDERAUDIOLIMIT;
     qz.ToWfx(&request->audioFormat);
     std::memcpy(&request->audioFormat, w, std::min<size_t>(sizeof(request->audioFormat), sizeof(WAVEFORMATEX) + w->cbSize));
+    CountAudioPasses(project, request, &t);
   }
   if (!request->kinds) return QZ_S_NOTRUN;
   // The range: the selection, else the whole project; aligned to frames or samples.
@@ -244,68 +554,122 @@ HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequ
     request->firstSample = int64_t(double(request->start) / kSecond * rate + 0.5);
     request->samples = int64_t(double(request->length) / kSecond * rate + 0.5);
   }
-  return FillLink(project, request, request->format);
+  hr = FillLink(project, request, request->format);
+  if (SUCCEEDED(hr)) hr = MakePasses(project, request);
+  return hr;
 }
 
 HRESULT Render_CreateStreams(QZPROJECT* project, RenderRequest* request) {
   if (!project || !request) return E_POINTER;
-  HRESULT hr = S_OK;
-  if (request->kinds & QZRENDER_KIND_VIDEO)
-    hr = RenderStream_Create(project, request->header, request->extension, request->firstFrame, request->frames,
-                             &request->video);
-  if (SUCCEEDED(hr) && (request->kinds & QZRENDER_KIND_AUDIO))
-    hr = MixdownStream_Create(project, request->audioFormat.Format, request->firstSample, request->samples,
-                              &request->audio);
-  if (FAILED(hr)) return hr;
-  CQzReadMeta* meta = new (std::nothrow) CQzReadMeta();
-  if (!meta) return E_OUTOFMEMORY;
-  meta->AddRef();
-  hr = meta->Setup(request->saveMarkers ? project->markers : nullptr, project->commandMarkers,
-                   project->keyframeMarkers, project->summary, request->start, request->length, 0,
-                   request->extension.frameRate);
-  if (SUCCEEDED(hr))
-    hr = meta->SetLinkInfo(request->linkMode == RENDER_LINK_EMBED ? QZLINKFLAG_ALL : 0, &request->link);
-  if (FAILED(hr)) {
-    meta->Release();
-    return hr;
+  const bool several = request->passCount > 1;
+  HRESULT first = S_OK;
+  for (RenderPass* pass = request->passes; pass; pass = pass->next) {
+    if (several) NamePass(project, request, pass);
+    else lstrcpynW(pass->outputPath, request->outputPath, MAX_PATH);
+    HRESULT hr = S_OK;
+    if (request->kinds & QZRENDER_KIND_AUDIO) hr = CreateAudioStreams(project, request, pass);
+    if (SUCCEEDED(hr) && (request->kinds & QZRENDER_KIND_VIDEO) && RenderCaptions_CountMarkers(project) > 0)
+      hr = RenderCaptions_CreateStream(project, request->start, request->extension.frameRate, &pass->caption);
+    if (SUCCEEDED(hr) && (request->kinds & QZRENDER_KIND_VIDEO)) hr = CreateVideoStreams(project, request, pass);
+    if (SUCCEEDED(hr)) hr = CreateMetadataSupplier(project, request, pass);
+    if (FAILED(hr) && SUCCEEDED(first)) first = hr;
   }
-  request->meta = meta;
-  return S_OK;
+  // Passes with nothing to render go before the job runs.
+  for (RenderPass** at = &request->passes; *at;) {
+    RenderPass* pass = *at;
+    if (!pass->skip) {
+      at = &pass->next;
+      continue;
+    }
+    *at = pass->next;
+    RenderPass_Free(pass);
+    --request->passCount;
+  }
+  if (request->passes) {
+    RenderPass& p = *request->passes;
+    request->video = p.videoCount ? p.video[0] : nullptr;
+    request->audio = p.audioCount ? p.audio[0] : nullptr;
+    request->meta = p.meta;
+  }
+  return first;
+}
+
+RenderPass* Render_NextPass(RenderRequest* request) {
+  if (!request) return nullptr;
+  RenderPass* pass = request->passes;
+  for (uint32_t i = 0; pass && i < request->passesDone; ++i) pass = pass->next;
+  return pass;
+}
+
+HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress) {
+  if (!request) return E_UNEXPECTED;
+  RenderPass* pass = Render_NextPass(request);
+  if (!pass) return S_FALSE;
+  HRESULT hr = S_OK;
+  if (request->fileClass) {
+    if (pass->caption && pass->videoCount) {
+      std::wstring side = std::wstring(request->outputPath) + kCaptionSuffix;
+      int64_t frames = 0;
+      pass->video[0]->GetFrameCount(&frames);
+      // The side file is the pass's own business: the render goes on without it.
+      if (RenderCaptions_WriteSideFile(pass->caption, frames, request->extension.frameRate, side.c_str()) == S_OK)
+        lstrcpynW(request->captionPath, side.c_str(), MAX_PATH);
+    }
+    IQzRenderFile* writer = nullptr;
+    hr = request->fileClass->CreateRenderFile(request->format, &writer);
+    int32_t number = 0;
+    for (uint32_t i = 0; SUCCEEDED(hr) && i < pass->videoCount; ++i)
+      if (pass->video[i]) hr = writer->AddStream(number++, pass->video[i]);
+    for (uint32_t i = 0; SUCCEEDED(hr) && i < pass->audioCount; ++i)
+      if (pass->audio[i]) hr = writer->AddStream(number++, pass->audio[i]);
+    if (SUCCEEDED(hr) && pass->meta) writer->SetMetaSupplier(pass->meta);
+    if (SUCCEEDED(hr) && pass->caption) hr = writer->AddStream(number++, pass->caption);
+    if (SUCCEEDED(hr)) hr = writer->SetOutputPath(pass->outputPath);
+    if (SUCCEEDED(hr)) hr = writer->Render(progress);
+    if (SUCCEEDED(hr)) {
+      writer->GetFinalFileName(pass->outputPath, MAX_PATH);
+      lstrcpynW(request->outputPath, pass->outputPath, MAX_PATH);
+    }
+    if (writer) {
+      writer->Close();
+      writer->Release();
+    }
+  }
+  ReleasePassStreams(request, pass);
+  ++request->passesDone;
+  return hr;
 }
 
 HRESULT Render_RunWriter(RenderRequest* request, IQzRenderProgress* progress) {
   if (!request) return E_UNEXPECTED;
-  if (!request->fileClass) return S_OK;
-  IQzRenderFile* writer = nullptr;
-  HRESULT hr = request->fileClass->CreateRenderFile(request->format, &writer);
-  int32_t number = 0;
-  if (SUCCEEDED(hr) && request->video) hr = writer->AddStream(number++, request->video);
-  if (SUCCEEDED(hr) && request->audio) hr = writer->AddStream(number++, request->audio);
-  if (SUCCEEDED(hr) && request->meta) writer->SetMetaSupplier(request->meta);
-  if (SUCCEEDED(hr)) hr = writer->SetOutputPath(request->outputPath);
-  if (SUCCEEDED(hr)) hr = writer->Render(progress);
-  if (SUCCEEDED(hr)) writer->GetFinalFileName(request->outputPath, MAX_PATH);
-  if (writer) {
-    writer->Close();
-    writer->Release();
-  }
-  return hr;
+  HRESULT hr = S_OK;
+  while (SUCCEEDED(hr) && Render_NextPass(request)) hr = Render_RunNextPass(request, progress);
+  return FAILED(hr) ? hr : S_OK;
 }
 
 void Render_FreeRequest(RenderRequest* request) {
   if (!request) return;
   if (request->fileClass) request->fileClass->Release();
   QzFio_FreeTemplate(request->format);
-  if (request->video) request->video->Release();
-  if (request->audio) request->audio->Release();
-  if (request->meta) request->meta->Release();
+  while (RenderPass* pass = request->passes) {
+    request->passes = pass->next;
+    RenderPass_Free(pass);
+  }
   request->fileClass = nullptr;
   request->format = nullptr;
   request->video = nullptr;
   request->audio = nullptr;
   request->meta = nullptr;
+  request->passCount = 0;
+  request->passesDone = 0;
   request->link.Init();  // frees what the link holds
   request->kinds = 0;
+}
+
+void RenderPass_Free(RenderPass* pass) {
+  if (!pass) return;
+  ReleaseStreams(pass);
+  delete pass;
 }
 
 HRESULT RenderProgress_Create(RenderReportProc report, RenderCancelledProc cancelled, void* context,

@@ -33,6 +33,49 @@ struct RenderTarget {
   int64_t length;
   int32_t saveMarkers;      // markers and regions go into the file
   int32_t linkMode;         // RENDER_LINK_*
+  int32_t internalRender;   // a nested project's own render: no captions in the frames
+};
+
+// What a pass's audio takes of the mix (RenderPass::channelMask): speaker
+// bits select channels of the bus (of the 5.1 master: left, right, centre,
+// LFE, surround left, surround right); the other words are whole mixes.
+enum : uint32_t {
+  RENDER_CHANNELS_LEFT = 0x1,
+  RENDER_CHANNELS_RIGHT = 0x2,
+  RENDER_CHANNELS_STEREO = 0x3,
+  RENDER_CHANNELS_CENTRE = 0x4,
+  RENDER_CHANNELS_LFE = 0x8,
+  RENDER_CHANNELS_CENTRE_LFE = 0xC,
+  RENDER_CHANNELS_SURROUND_LEFT = 0x10,
+  RENDER_CHANNELS_SURROUND_RIGHT = 0x20,
+  RENDER_CHANNELS_REAR = 0x30,
+  RENDER_CHANNELS_SPEAKERS = 0x3F,
+  RENDER_CHANNELS_ALL = 0x100000,          // every channel of the format
+  RENDER_CHANNELS_MONO = 0x200000,         // the stereo mix folded to one channel
+  RENDER_CHANNELS_SURROUND_MONO = 0x800000,    // the 5.1 mix folded to one channel
+  RENDER_CHANNELS_SURROUND_STEREO = 0x2000000, // the 5.1 mix folded to two channels
+};
+
+constexpr uint32_t kRenderMaxViews = 2;
+constexpr int32_t kRenderAllBuses = -1;
+
+// One output file of a request, with the streams it is written from (one
+// reference each, or null). The request's pass list owns it.
+struct RenderPass {
+  uint32_t index;
+  wchar_t outputPath[MAX_PATH];
+  uint32_t channelMask;   // RENDER_CHANNELS_*
+  int32_t busMask;        // bit b: bus b (0 the master) feeds the pass; kRenderAllBuses
+  int32_t skip;           // nothing to render: the pass is dropped before the job runs
+  uint32_t videoCount;
+  IQzReadVideoRenderStream* video[kRenderMaxViews];
+  wchar_t videoNames[kRenderMaxViews][MAX_PATH];
+  uint32_t audioCount;
+  IQzReadAudioStream* audio[QZRENDER_MAX_STREAMS];
+  wchar_t audioNames[QZRENDER_MAX_STREAMS][MAX_PATH];
+  IQzReadMeta* meta;
+  IUnknown* caption;      // the caption text stream, or null
+  RenderPass* next;
 };
 
 struct RenderRequest {
@@ -49,10 +92,25 @@ struct RenderRequest {
   int32_t saveMarkers;
   int32_t linkMode;
   CQzLinkProjectInfo link;
-  // The streams of the one pass (one reference each, or null).
+  // The first pass's first streams (the pass list holds the references).
   IQzReadVideoRenderStream* video;
   IQzReadAudioStream* audio;
   IQzReadMeta* meta;
+  // The output files: a pass per file, in order; the folder, name and
+  // extension the passes' paths are made of.
+  uint32_t passCount;
+  RenderPass* passes;
+  uint32_t passesDone;
+  uint32_t audioStreamsPerPass;
+  uint32_t videoStreamCount;
+  wchar_t folder[MAX_PATH];
+  wchar_t fileName[MAX_PATH];
+  wchar_t fileExtension[MAX_PATH];
+  int32_t stereoMode;           // the output's stereoscopic mode (0 none)
+  int32_t stereoSwap;
+  float stereoCrosstalk;
+  int32_t internalRender;
+  wchar_t captionPath[MAX_PATH];  // the ".scc" side file written with the first pass, or empty
 };
 
 // Clears the target (no class, no template).
@@ -62,6 +120,9 @@ void RenderTarget_Free(RenderTarget* target);
 // class's template of that name (null or "" or "Project Settings": the
 // project's own settings). QZ_E_NOTFOUND when no class or template fits.
 HRESULT RenderTarget_ForPath(RenderTarget* target, QZPROJECT* project, const wchar_t* path, const wchar_t* templateName);
+// The class's "Project Settings" template: the project's sample rate,
+// channels and file bit depth, its active video context's frame.
+HRESULT RenderTarget_MakeProjectTemplate(QZPROJECT* project, IQzRenderFileClass* renderClass, QZTEMPLATE** made);
 
 // Builds the request: takes the target's class and template, fills zero
 // frame rates and pixel aspects from the project, resolves and aligns the
@@ -71,10 +132,18 @@ HRESULT RenderTarget_ForPath(RenderTarget* target, QZPROJECT* project, const wch
 HRESULT Render_BuildRequest(QZPROJECT* project, RenderTarget* target, RenderRequest* request);
 // Makes the pass's streams; GUI thread, when the job is queued.
 HRESULT Render_CreateStreams(QZPROJECT* project, RenderRequest* request);
-// Runs the writer on the calling thread; the output is replaced only by a
-// whole file. `progress` may be null.
+// Runs the writer of every pass in turn on the calling thread; each output
+// is replaced only by a whole file. `progress` may be null.
 HRESULT Render_RunWriter(RenderRequest* request, IQzRenderProgress* progress);
+// Runs the writer of the next pass not done (S_FALSE when none is left): the
+// caption side file when the pass carries captions, the writer fed with the
+// pass's streams; the pass's streams are let go after it. A job renders one
+// pass per call and returns to the GUI thread between them.
+HRESULT Render_RunNextPass(RenderRequest* request, IQzRenderProgress* progress);
+// The pass a call of Render_RunNextPass renders next, or null.
+RenderPass* Render_NextPass(RenderRequest* request);
 void Render_FreeRequest(RenderRequest* request);
+void RenderPass_Free(RenderPass* pass);
 
 // A progress object that forwards the percent done to `report` (or nobody)
 // and asks `cancelled` (or nobody) whether to stop. One reference.

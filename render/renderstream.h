@@ -20,11 +20,23 @@ struct QZPROJECT;
 // One reference.
 HRESULT RenderStream_Create(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
                             int64_t firstFrame, int64_t frameCount, IQzReadVideoRenderStream** stream);
-// The master mix of `frames` sample frames from sample `firstSample` on, at
-// the format's rate, delivered as `format` (integer PCM or float). A rate
-// other than the project's is resampled to from the mix (the kernel's
-// resampler at its best quality; frame f at the format's rate lies at mix
-// time f x project rate / format rate). One reference.
+
+// What else a stream makes of the frames: a stereoscopic output mode (0
+// mono; 10 and 11 one view of the pair; the modes that combine render both
+// views at the size that gives the header's, and combine them with the
+// swap and crosstalk cancellation given), and the caption stream whose
+// captions are drawn into line 21 (RenderCaptions_CreateStream; null none).
+struct RenderStreamOptions {
+  int32_t stereoMode;
+  int32_t stereoSwap;
+  float stereoCrosstalk;
+  IUnknown* captions;
+};
+HRESULT RenderStream_CreateEx(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension,
+                              int64_t firstFrame, int64_t frameCount, const RenderStreamOptions& options,
+                              IQzReadVideoRenderStream** stream);
+// The master mix of `frames` sample frames from sample `firstSample` on, in
+// `format` (see MixdownStream_CreateForBus in render/mixdownstream.h).
 HRESULT MixdownStream_Create(QZPROJECT* project, const WAVEFORMATEX& format, int64_t firstSample, int64_t frames,
                              IQzReadAudioStream** stream);
 

@@ -9,6 +9,10 @@
 
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
+#include "kernel/fileio/writers/renderformat.h"
+
+struct QZPROJECT;
+struct RenderRequest;
 
 // Slots of the template memory: the use that chose the template.
 enum : int32_t {
@@ -29,3 +33,34 @@ const wchar_t* Render_GetMRUTemplateName(int32_t slot, const GUID& classId);
 HRESULT Render_SetMRUTemplateName(int32_t slot, const GUID& classId, const wchar_t* name);
 // A template of the user's, kept in the store given at start-up.
 HRESULT Render_SaveCustomTemplate(const QZTEMPLATE* format);
+
+// The class's templates with the project's own settings ("Project Settings",
+// QzFio_MakeProjectDefaultTemplate) as entry 0 in place of the class's first.
+// A previous list is released first.
+HRESULT Render_LoadTemplateList(QzTemplateList* list, IQzRenderFileClass* renderClass, QZPROJECT* project);
+// The template of the project's settings for the class: the project's audio
+// format when the master bus takes part and an audio track that is not
+// muted exists, the active video context's format when a video track that
+// is not muted exists. E_INVALIDARG without an out pointer.
+HRESULT Render_MakeProjectDefaultTemplate(QZTEMPLATE** out, IQzRenderFileClass* renderClass, QZPROJECT* project);
+// A template of the class for a wave format alone (take render, the command line).
+HRESULT Render_CreateTemplateFromWaveFormat(QZTEMPLATE** out, IQzRenderFileClass* renderClass, const WAVEFORMATEX* wave);
+// The index of the template of the list that best fits the project's video
+// (entries 1 on; entry 0, the project's settings, is never chosen): each
+// template without the audio or video asked for is passed over; the others
+// score 1, plus 2 for the same width x pixel aspect (1 for half of it), 2 for
+// the same height (1 for half), 2 each for the same frame rate, pixel aspect
+// and field order. The first above `minimum` and above every earlier one
+// wins; 0 when none does.
+int32_t RenderTemplate_ScoreMatch(const QzTemplateList& list, QZPROJECT* project, bool needAudio, bool needVideo,
+                                  int32_t minimum);
+// Bits per second of the template's audio, video or both (QZRENDER_KIND_*, 0
+// both): 0 when the kernel cannot tell, -1 past 32 bits, else the kernel's answer.
+int32_t Render_GetTemplateBitrate(const QZTEMPLATE* format, DWORD kind);
+// Whether the class's encoder is on this machine; when it is not and an
+// owner is given, the error box says why.
+bool Render_CheckPluginAccessible(HWND owner, IQzRenderFileClass* renderClass);
+// A heap copy of the template (QzFio_FreeTemplate frees it), or null.
+QZTEMPLATE* Template_Clone(const QZTEMPLATE* format);
+// The default extension of the request's class and template (with its dot).
+HRESULT Render_GetDefaultExtension(wchar_t* buffer, int32_t size, const RenderRequest* request);

@@ -35,7 +35,7 @@ from collections import defaultdict, deque, namedtuple
 LAYERS = [
     "kernel", "dv", "framework", "media", "model", "motion/masks", "motion/trackmotion", "motion/pancrop",
     "persistence", "ui", "skins", "timeline", "midi",
-    "audio/engine", "audio", "plumeengine", "video", "preview", "render", "mediapool", "motion", "effectsui",
+    "audio/engine", "audio", "audio/mixer", "plumeengine", "video", "preview", "render", "render/makemovie", "render/cmdtemplates", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange", "shell",
 ]
 

@@ -13,6 +13,7 @@
 #include "model/core/track.h"
 #include "model/core/tracksettings.h"
 #include "model/services/hostmixer.h"
+#include "model/services/recordinputs.h"
 #include "model/services/transport.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -20,6 +21,8 @@
 RecordArmSettings g_recordArmSettings;
 
 namespace {
+
+constexpr uint32_t kTrackMonitorActive = 0x2;  // the monitor word's input monitoring bit
 
 std::atomic<RecordFolderPrompt> g_folderPrompt{nullptr};
 
@@ -80,6 +83,11 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   track->flags = flags;
   Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
   ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
+  // A track that monitors its input is heard from its arming to its disarming.
+  if (track->audio.monitorPhase & kTrackMonitorActive) {
+    if (arm) AudioEngine_StartTrackInputMonitor(project, track);
+    else AudioEngine_StopTrackInputMonitor(project, track);
+  }
   return S_OK;
 }
 

@@ -172,6 +172,19 @@ HRESULT Line21_EncodePair(uint8_t second, uint8_t first, const BITMAPINFOHEADER*
       BITMAPINFOHEADER dst{sizeof(BITMAPINFOHEADER), width, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
       hr = QzYUV_YUVToRGB(&dst, base + static_cast<ptrdiff_t>(height - d - 1) * rowStride, rowStride, &src, line, 0,
                           2, 0);
+    } else if (code == BI_RGB && header->biBitCount == 24) {
+      // Through a 32-bit row: the conversion writes four bytes a pixel.
+      const int32_t rowStride = stride ? stride : (width * 3 + 3) & ~3;
+      uint8_t* wide = new (std::nothrow) uint8_t[static_cast<size_t>(width) * 4];
+      hr = wide ? S_OK : E_OUTOFMEMORY;
+      BITMAPINFOHEADER src{sizeof(BITMAPINFOHEADER), width, 1, 1, 16, QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+      BITMAPINFOHEADER dst{sizeof(BITMAPINFOHEADER), width, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      if (SUCCEEDED(hr)) hr = QzYUV_YUVToRGB(&dst, wide, width * 4, &src, line, 0, 2, 0);
+      if (SUCCEEDED(hr)) {
+        BYTE* row = base + static_cast<ptrdiff_t>(height - d - 1) * rowStride;
+        for (int32_t x = 0; x < width; ++x) std::memcpy(row + 3 * x, wide + 4 * x, 3);
+      }
+      delete[] wide;
     } else {
       hr = S_FALSE;  // a layout the captions are not drawn into
     }

@@ -17,11 +17,9 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
+#include "media/captiontags.h"
 #include "media/cc608codec.h"
 
-// Tags of caption data records, the ASCII characters in memory order.
-constexpr uint32_t kCaptionTagField1 = '6' | ('0' << 8) | ('8' << 16) | ('1' << 24);
-constexpr uint32_t kCaptionTagField2 = '6' | ('0' << 8) | ('8' << 16) | ('2' << 24);
 constexpr uint32_t kCaptionRecordMaxPayload = 4000;
 // The frame rows from which line 21 of an NTSC frame is counted (d = height - 485 + ...).
 constexpr int32_t kLine21FrameRows = 485;
@@ -61,7 +59,7 @@ class CaptionFrameSource {
 
 // Draws the pair for the record's field into the frame's line-21 row
 // (frames below 486 rows are left alone): UYVY and YUYV rows directly,
-// 32-bit RGB rows (BI_RGB, BI_BITFIELDS; rows bottom-up) through the YUV
+// 24- and 32-bit RGB rows (BI_RGB, BI_BITFIELDS; rows bottom-up) through the YUV
 // conversion. Other tags or layouts change nothing. `waveform` null: the
 // built-in generator.
 typedef HRESULT (*Line21Waveform)(uint8_t first, uint8_t second, int width, uint8_t* row);

@@ -1,7 +1,8 @@
 // CEventFrameServ: the frame set an event's effects receive, through which a
 // temporal effect reads the event's media at other times. It lives on the
-// stack around one effect-list application (its count never frees it); the
-// buffers it hands out stay until it goes.
+// stack around one effect-list application (its count never frees it: the
+// object identity of kernel/base/vpiunknown.h with N = 0); the buffers it
+// hands out stay until it goes.
 #pragma once
 
 #include <windows.h>
@@ -9,19 +10,19 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/base/vpiunknown.h"
 #include "video/cookedeffect.h"
 #include "video/eventlayer.h"
 
-class CEventFrameServ final : public IQzFrameSetRead {
+class CEventFrameServ final : public VPIUnknownComMapImpl<0>, public IQzFrameSetRead {
  public:
   CEventFrameServ(EventLayerRecord* layer, FrameRenderContext* context, IQzSurfaceFactory* surfaces);
-  ~CEventFrameServ();
+  ~CEventFrameServ() override;
   CEventFrameServ(const CEventFrameServ&) = delete;
   CEventFrameServ& operator=(const CEventFrameServ&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs_)); }
+  VPI_UNKNOWN_FORWARD()
   // A surface over a buffer of the media's size holding the media frame at
   // `time` (event time; the layer's media time offset is added): 0. A layer
   // without media answers transparent black with 1. E_FAIL without layer,
@@ -33,5 +34,4 @@ class CEventFrameServ final : public IQzFrameSetRead {
   FrameRenderContext* context_;
   IQzSurfaceFactory* surfaces_;
   tQZLIST* buffers_ = nullptr;
-  LONG refs_ = 1;
 };

@@ -7,6 +7,7 @@
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
+#include "model/core/eventmodes.h"
 #include "model/core/take.h"
 #include "model/core/timemapping.h"
 #include "model/video/videocontext.h"
@@ -24,6 +25,8 @@ constexpr double kRateSnap = 0.005;
 constexpr double kAspectSnap = 1e-4;
 // The frame rate a still image is shown at.
 constexpr double kStillFrameRate = 25.0;
+constexpr double kSmartResampleLeastRate = 23.0;
+constexpr int32_t kResampleLeastQuality = 3;
 
 bool IsFieldPass(int32_t passKind) { return passKind == kFieldPassUpper || passKind == kFieldPassLower; }
 
@@ -91,6 +94,7 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
     }
   }
   if (!video) layer->flags |= kLayerNoMedia;
+  const bool still = mediaRate <= 0.0;
   if (mediaRate <= 0.0) mediaRate = kStillFrameRate;
   if (std::fabs(mediaRate - context->format.frameRate) <= kRateSnap) mediaRate = context->format.frameRate;
   double aspect = extension.pixelAspect > 0.0 ? extension.pixelAspect : 1.0;
@@ -133,6 +137,10 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->mediaRegion = RECT{0, 0, mediaSize.cx, mediaSize.cy};
   layer->mediaTimeOffset = std::max<int64_t>(0, time - event->start);
   if (stream) layer->rotation = stream->rotation / 90;
+  // The red-eye regions of the media, in its frame's pixels.
+  layer->redEyeRects = take && take->media && take->media->redEyeRecords && take->media->redEyeRecords->count > 0
+                           ? take->media->redEyeRecords
+                           : nullptr;
 
   // Whole media onto the whole output.
   layer->source = RECT{0, 0, mediaSize.cx << kFixedShift, mediaSize.cy << kFixedShift};
@@ -145,6 +153,18 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   if (passKind != 0 && layer->mediaFieldOrder != 0 && layer->mediaFieldOrder != context->format.fieldWord)
     *perField = 1;
   if (IsFieldPass(passKind) && layer->mediaFieldOrder != 0 && playRate < 0.0) *perField = 1;
+
+  // Frames between the media's frames are made from their neighbours when
+  // the event asks for it (smart resampling from 23 frames a second of
+  // output on, or always), at full quality, and when the media's frames do
+  // not fall on the output's (or an interlaced field pass plays backwards).
+  const uint32_t switches = event->video.switches;
+  const bool wanted = (switches & QZVIDEOSW_SMART_RESAMPLE) ? rate >= kSmartResampleLeastRate
+                                                             : (switches & QZVIDEOSW_FORCE_RESAMPLE) != 0;
+  const bool offGrid = std::fabs(mediaRate * std::fabs(playRate) - rate) > kRateSnap ||
+                       (playRate < 0.0 && layer->mediaFieldOrder != 0 && IsFieldPass(passKind));
+  if (video && wanted && !still && quality >= kResampleLeastQuality && offGrid && !(layer->flags & kLayerForceFields))
+    layer->flags |= kLayerResample;
 
   layer->opacity = opacity[0];
   layer->transitionOpacity = opacity[1];

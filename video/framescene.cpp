@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/automation/automation.h"
 #include "model/automation/videobusautomation.h"
@@ -17,7 +18,9 @@
 #include "video/cookedeffects.h"
 #include "video/framekeys.h"
 #include "video/layerprepare.h"
+#include "video/scenematrix.h"
 #include "video/scenepruning.h"
+#include "kernel/maths/qzeditbox.h"
 
 namespace {
 
@@ -119,6 +122,28 @@ HRESULT FinishNode(CompositingNode* node, void* context, intptr_t) {
   return S_OK;
 }
 
+// The 3-D matrix of every node: the children of a parent composited in 3-D
+// are carried by that parent's parent-side motion box, concatenated with
+// whatever carries the parent; any other node's children start afresh.
+void SetMatrices(CompositingNode* node, const QZMATRIXDP& handed) {
+  if (node->record) std::memcpy(node->record->matrix, handed.m, sizeof(handed.m));
+  const int count = node->children ? node->children->count : 0;
+  if (!count) return;
+  QZMATRIXDP down;
+  SceneMatrix_Identity(&down);
+  if ((node->flags & kNodeParent3D) && node->record) {
+    tBOUNDINGEDITBOX box;
+    std::memcpy(&box, node->record->parent.motionBox, sizeof(box));
+    down = handed;
+    if (box.size.x != 0.0 || box.size.y != 0.0) {
+      QZMATRIXDP placed;
+      box.GetMatrix(&placed);
+      SceneMatrix_Concatenate(&down, &handed, &placed);
+    }
+  }
+  for (int i = 0; i < count; ++i) SetMatrices(CompositingNode_Child(node, i), down);
+}
+
 }  // namespace
 
 HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONTEXTSETTINGS* context,
@@ -147,6 +172,9 @@ HRESULT FrameScene_Build(SubFrameRecord* record, QZPROJECT* project, const QZVID
   int32_t counter = 0;
   hr = CompositingNode_WalkPostOrder(record->root, PrepareNode, &args, 0, FALSE, &counter);
   if (FAILED(hr)) return hr;
+  QZMATRIXDP identity;
+  SceneMatrix_Identity(&identity);
+  SetMatrices(record->root, identity);
   FrameScene_Prune(record->root, record->width, record->height);
   int32_t perField = 0;
   counter = 0;

@@ -7,9 +7,12 @@
 // The output effects (the project's output chain) are cooked into the
 // record unless the context switches output processing off.
 //
-// Not here yet, and how it stands meanwhile: there are no
-// 3-D parents (scene graphs, track shaders, motion matrices beyond the
-// identity), and the special views (take grid, trimmer views) are not built.
+// Every node's 3-D matrix is set from the parent-side motion of the 3-D
+// parents above it.
+//
+// Not here yet, and how it stands meanwhile: the records of 3-D parents keep
+// no scene graph or track shader (the compositor makes them per frame), and
+// the special views (take grid, trimmer views) are not built.
 #pragma once
 
 #include <windows.h>

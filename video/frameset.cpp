@@ -39,7 +39,7 @@ HRESULT ReadSurface(IQzFrameSurface* surface, int32_t pixelType, SurfaceImage* i
   return S_OK;
 }
 
-class CFrameSet final : public IQzFrameSetRead {
+class CFrameSet final : public VPIUnknownComMapImpl<1>, public IQzFrameSetRead {
  public:
   explicit CFrameSet(const FrameSetSettings& s) : settings_(s) {
     if (settings_.inner) settings_.inner->AddRef();
@@ -56,12 +56,7 @@ class CFrameSet final : public IQzFrameSetRead {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
+  VPI_UNKNOWN_FORWARD()
 
   HRESULT STDMETHODCALLTYPE GetFrame(int32_t index, int64_t time, IQzFrameSurface** surface) override {
     if (!surface) return E_POINTER;
@@ -126,7 +121,7 @@ class CFrameSet final : public IQzFrameSetRead {
   }
 
  private:
-  ~CFrameSet() {
+  ~CFrameSet() override {
     if (buffers_) {
       for (int i = 0; i < buffers_->count; ++i) settings_.pool->Release(*QzList_Item<CImageBuffer*>(buffers_, i));
       QzList_Destroy(buffers_);
@@ -136,7 +131,6 @@ class CFrameSet final : public IQzFrameSetRead {
 
   FrameSetSettings settings_;
   tQZLIST* buffers_ = nullptr;
-  LONG refs_ = 1;
 };
 
 }  // namespace
@@ -177,7 +171,7 @@ HRESULT STDMETHODCALLTYPE CFrameSetRelative::GetFrame(int32_t index, int64_t tim
 HRESULT CFrameSet_Create(const FrameSetSettings& settings, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  auto* set = new (std::nothrow) CFrameSet(settings);
+  auto* set = VPIUnknown_New<CFrameSet>(settings);
   if (!set) return E_OUTOFMEMORY;
   if (!set->Init()) {
     set->Release();

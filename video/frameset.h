@@ -4,9 +4,10 @@
 // other times: effect n sees effect n - 1 applied at any time it asks for.
 //
 // CFrameSetRelative re-times and converts another frame set; it lives on the
-// stack for one call (its count never frees it). CFrameSet applies one
-// effect to the frames of the set before it; it is counted and freed by its
-// last Release, giving the buffers it made back to the pool.
+// stack for one call (its count never frees it: the identity with N = 0).
+// CFrameSet applies one effect to the frames of the set before it; it is
+// counted and freed by its last Release (N = 1), giving the buffers it made
+// back to the pool. Both share the program's object identity (kernel/base/vpiunknown.h).
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/base/vpiunknown.h"
 #include "video/cookedeffect.h"
 
 class CImageBuffer;
@@ -31,18 +33,16 @@ struct FrameSetRelativeSettings {
   int64_t timeOffset;
 };
 
-class CFrameSetRelative final : public IQzFrameSetRead {
+class CFrameSetRelative final : public VPIUnknownComMapImpl<0>, public IQzFrameSetRead {
  public:
   explicit CFrameSetRelative(const FrameSetRelativeSettings& settings) : settings_(settings) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
-  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--refs_); }
+  VPI_UNKNOWN_FORWARD()
   // The inner frame at (index + offset, time + offset), in the wanted type.
   HRESULT STDMETHODCALLTYPE GetFrame(int32_t index, int64_t time, IQzFrameSurface** surface) override;
 
  private:
   FrameSetRelativeSettings settings_;
-  LONG refs_ = 1;
 };
 
 struct FrameSetSettings {

@@ -13,9 +13,6 @@
 // Not here yet, and how it stands meanwhile:
 // - the media and compositor effect lists stay empty, transition envelopes
 //   are not read, and a single source with a fade marker gets no transition;
-// - track motion: MotionLayer_Evaluate gives the identity box (the layer
-//   fills the output) until the track motion evaluation lands, and no shadow
-//   or glow list is built;
 // - pan/crop: the installed IEventLayerPanCrop (below) gives the source
 //   rectangle, turn and mask; without one a source shows the whole media
 //   fitted to the whole output. No aspect correction, no resampling between
@@ -26,6 +23,7 @@
 
 #include <cstdint>
 
+#include "kernel/maths/qzeditbox.h"
 #include "video/trackframe.h"
 
 struct QZPROJECT;
@@ -66,10 +64,44 @@ struct IEventLayerPanCrop {
 // Installs (null: takes back) the pan/crop the event layers are prepared with.
 void EventLayer_InstallPanCrop(IEventLayerPanCrop* panCrop);
 
-// Evaluates a motion layer at the time: its destination and flags. True when
-// the layer moves or is 3-D (the track is then made field by field).
+// What a track's motion set gives its layers at an instant (the motion
+// subsystem answers; `motion` is the set a compositing block holds). The
+// program installs the motion subsystem's at start-up; without one every
+// layer fills the output and casts no shadow or glow.
+struct ITrackLayerMotion {
+  // The set's Position box at the time: an own set (`parent` false) with its
+  // width corrected for the output display aspect `aspect`, a parent set as
+  // stored. False when the set is absent or of the other kind.
+  virtual bool GetBox(QZPROJECT* project, const void* motion, bool parent, int64_t time, double aspect,
+                      tBOUNDINGEDITBOX* box) = 0;
+  // The 3-D extras of an own set's Position row (flags, light position).
+  virtual bool GetExtras(QZPROJECT* project, const void* motion, int64_t time, MotionLayer3DExtras* extras) = 0;
+  // The shadow (row 1) or glow (row 2) of a 2-D set when it is on: its box
+  // merged onto the Position box (corrected as GetBox), its colour (red,
+  // green, blue, alpha), blur and intensity. False otherwise.
+  virtual bool GetShade(QZPROJECT* project, const void* motion, bool parent, int row, int64_t time, double aspect,
+                        tBOUNDINGEDITBOX* box, float colour[4], double* blur, double* intensity) = 0;
+
+ protected:
+  ~ITrackLayerMotion() = default;
+};
+// Installs (null: takes back) the track motion the layers are evaluated with.
+void MotionLayer_InstallTrackMotion(ITrackLayerMotion* motion);
+
+// Evaluates a motion layer at the time from the track's motion set (own or
+// parent; null or absent: the full frame): the box, and its destination
+// rectangle, or its quad when it turns or mirrors; in 3-D the 3-D extras. True
+// when the layer moves or is 3-D (the track is then made field by field).
 bool MotionLayer_Evaluate(QZPROJECT* project, MotionLayerRecord* layer, const void* motion, int32_t mode,
                           const QZVIDEOCONTEXTSETTINGS* context, bool parent, int64_t time, bool force);
+// Builds the layer's 2-D shadow and glow list from the rows the set has on:
+// each box at the time projected into a shadow buffer reaching as far as the
+// shade does; *bufferSize grows to hold every entry. False (no list) for a
+// 3-D layer, no set, no row on or a failed evaluation.
+bool ShadowGlow_Build(QZPROJECT* project, MotionLayerRecord* layer, bool parent, const void* motion,
+                      const QZVIDEOCONTEXTSETTINGS* context, int64_t time, SIZE* bufferSize);
+// The shade mode of a row: the shadow multiplies, the glow blends its colour.
+int32_t ShadowGlow_ShadeMode(int32_t row);
 
 // The output size of the context, turned with a quarter-turn rotation.
 SIZE VideoContext_OutputSize(const QZVIDEOCONTEXTSETTINGS* context);

@@ -107,7 +107,8 @@ namespace {
 // that renders it: S_OK, kVideoFrameNone when there is nothing to show, or
 // the failure.
 HRESULT PrepareOutputFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
-                           const tQZVIDEOEXTENSION* output, CRenderer** renderer, VideoFrameRequest* request) {
+                           const tQZVIDEOEXTENSION* output, int32_t viewIndex, int32_t viewCount, CRenderer** renderer,
+                           VideoFrameRequest* request) {
   *renderer = nullptr;
   const int index = Project_GetActiveVideoContext(project, FALSE);
   QZVIDEOCONTEXTSETTINGS settings{};
@@ -133,7 +134,8 @@ HRESULT PrepareOutputFrame(QZPROJECT* project, int64_t frame, const BITMAPINFOHE
   const HRESULT hr =
       VideoFrame_PrepareRenderer(renderer, project, settings, time, frame, kSecondPassNone, nullptr, 0, 1, 1);
   *request = VideoFrameRequest{};
-  request->viewCount = 1;
+  request->viewIndex = viewIndex;
+  request->viewCount = viewCount > 1 ? viewCount : 1;
   request->frameNumber = frame;
   return hr;
 }
@@ -184,12 +186,28 @@ HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER
 
 HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
                                          const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
+  return VideoEngine_RenderProjectFrameView(project, frame, header, output, 0, 1, pixels, bytes);
+}
+
+HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                        const tQZVIDEOEXTENSION* output, IHash** key) {
+  return VideoEngine_QueueProjectFrameView(project, frame, header, output, 0, 1, key);
+}
+
+HRESULT VideoEngine_CollectProjectFrameAs(QZPROJECT* project, int64_t frame, IHash* key, const BITMAPINFOHEADER& header,
+                                          const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
+  return VideoEngine_CollectProjectFrameView(project, frame, key, header, output, 0, 1, pixels, bytes);
+}
+
+HRESULT VideoEngine_RenderProjectFrameView(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                           const tQZVIDEOEXTENSION* output, int32_t viewIndex, int32_t viewCount,
+                                           void* pixels, uint32_t bytes) {
   if (!project || !pixels) return E_POINTER;
   if (!OutputFormatOk(header, frame, bytes)) return E_INVALIDARG;
   CImageBuffer* buffer = nullptr;
   CRenderer* renderer = nullptr;
   VideoFrameRequest request{};
-  HRESULT hr = PrepareOutputFrame(project, frame, header, output, &renderer, &request);
+  HRESULT hr = PrepareOutputFrame(project, frame, header, output, viewIndex, viewCount, &renderer, &request);
   if (hr == S_OK) {
     VideoFrameContextRef context{project, Project_GetActiveVideoContext(project, FALSE)};
     request.context = &context;
@@ -200,8 +218,9 @@ HRESULT VideoEngine_RenderProjectFrameAs(QZPROJECT* project, int64_t frame, cons
   return CopyOutputFrame(hr, buffer, header, pixels);
 }
 
-HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
-                                        const tQZVIDEOEXTENSION* output, IHash** key) {
+HRESULT VideoEngine_QueueProjectFrameView(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                          const tQZVIDEOEXTENSION* output, int32_t viewIndex, int32_t viewCount,
+                                          IHash** key) {
   if (!key) return E_POINTER;
   *key = nullptr;
   if (!project) return E_POINTER;
@@ -211,7 +230,7 @@ HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const
   if (!services || services->GetThreadCount() <= 0) return S_FALSE;
   CRenderer* renderer = nullptr;
   VideoFrameRequest request{};
-  HRESULT hr = PrepareOutputFrame(project, frame, header, output, &renderer, &request);
+  HRESULT hr = PrepareOutputFrame(project, frame, header, output, viewIndex, viewCount, &renderer, &request);
   if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
   hr = S_FALSE;
   // An instant with nothing to show, or an effect that must render on the
@@ -228,9 +247,10 @@ HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const
   return hr;
 }
 
-HRESULT VideoEngine_CollectProjectFrameAs(QZPROJECT* project, int64_t frame, IHash* key, const BITMAPINFOHEADER& header,
-                                          const tQZVIDEOEXTENSION* output, void* pixels, uint32_t bytes) {
-  if (!key) return VideoEngine_RenderProjectFrameAs(project, frame, header, output, pixels, bytes);
+HRESULT VideoEngine_CollectProjectFrameView(QZPROJECT* project, int64_t frame, IHash* key,
+                                            const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION* output,
+                                            int32_t viewIndex, int32_t viewCount, void* pixels, uint32_t bytes) {
+  if (!key) return VideoEngine_RenderProjectFrameView(project, frame, header, output, viewIndex, viewCount, pixels, bytes);
   if (!project || !pixels) {
     VideoEngine_DropProjectFrame(key);
     return E_POINTER;
@@ -243,7 +263,8 @@ HRESULT VideoEngine_CollectProjectFrameAs(QZPROJECT* project, int64_t frame, IHa
   const HRESULT hr = GetVideoServices()->FindFrame(key, &buffer);
   key->Release();
   // Gone from the cache before it was picked up: rendered here.
-  if (hr == kFrameNotFound) return VideoEngine_RenderProjectFrameAs(project, frame, header, output, pixels, bytes);
+  if (hr == kFrameNotFound)
+    return VideoEngine_RenderProjectFrameView(project, frame, header, output, viewIndex, viewCount, pixels, bytes);
   return CopyOutputFrame(hr, buffer, header, pixels);
 }
 

@@ -50,6 +50,17 @@ HRESULT VideoEngine_QueueProjectFrameAs(QZPROJECT* project, int64_t frame, const
 HRESULT VideoEngine_CollectProjectFrameAs(QZPROJECT* project, int64_t frame, IHash* key,
                                           const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION* output,
                                           void* pixels, uint32_t bytes);
+// The same three for one view of a stereoscopic output: view `viewIndex`
+// (0 left, 1 right) of `viewCount` (1 mono, 2 stereoscopic).
+HRESULT VideoEngine_RenderProjectFrameView(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                           const tQZVIDEOEXTENSION* output, int32_t viewIndex, int32_t viewCount,
+                                           void* pixels, uint32_t bytes);
+HRESULT VideoEngine_QueueProjectFrameView(QZPROJECT* project, int64_t frame, const BITMAPINFOHEADER& header,
+                                          const tQZVIDEOEXTENSION* output, int32_t viewIndex, int32_t viewCount,
+                                          IHash** key);
+HRESULT VideoEngine_CollectProjectFrameView(QZPROJECT* project, int64_t frame, IHash* key,
+                                            const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION* output,
+                                            int32_t viewIndex, int32_t viewCount, void* pixels, uint32_t bytes);
 // Gives up a queued frame (its job cancelled or waited for); takes the key's reference.
 void VideoEngine_DropProjectFrame(IHash* key);
 // How many frames a render stream keeps queued ahead (0 without render threads).

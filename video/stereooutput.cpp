@@ -268,17 +268,35 @@ HRESULT Stereo3D_CombineViews(int32_t mode, const StereoParams& params, CImageBu
     right = pair[1];
     Stereo3D_CancelCrosstalk(Of(left), Of(right), params.crosstalk);
   }
-  HRESULT hr = S_OK;
-  const StereoImage dst = Of(out);
+  HRESULT hr = Stereo3D_CombineImages(mode, params, Of(left), Of(right), Of(out), quality, left->GetGamma(),
+                                      right->GetGamma(), out->GetGamma());
+  for (CImageBuffer* c : copies)
+    if (c) pool->Release(c);
+  if (FAILED(hr)) {
+    pool->Release(out);
+    *slot = nullptr;
+  }
+  return hr;
+}
+
+HRESULT Stereo3D_CombineImages(int32_t mode, const StereoParams& params, const StereoImage& left,
+                               const StereoImage& right, const StereoImage& dst, int32_t quality, double leftGamma,
+                               double rightGamma, double dstGamma) {
+  if (!left.header || !right.header || !dst.header || !left.pixels || !right.pixels || !dst.pixels) return E_POINTER;
+  quality &= 0xF;
+  if (mode <= kStereoOff || mode >= kStereoLeftOnly && mode <= kStereoRightOnly || mode >= kStereoBothOutputs)
+    return E_INVALIDARG;
   if (mode <= kStereoTopBottomFull) {
     const bool alongX = mode <= kStereoSideBySideFull;
-    const int32_t extent = alongX ? size.cx : size.cy;
+    const int32_t extent = alongX ? Width(dst) : Rows(dst);
     const int32_t half = extent / 2;
-    const bool bottomUp = out->GetHeader()->biHeight > 0;
-    CImageBuffer* pair[2] = {left, right};
+    const bool bottomUp = dst.header->biHeight > 0;
+    const StereoImage* pair[2] = {&left, &right};
+    const double gammas[2] = {leftGamma, rightGamma};
+    HRESULT hr = S_OK;
     for (int view = 0; view < 2 && SUCCEEDED(hr); ++view) {
       const int32_t start = (params.swap ? 1 - view : view) * half;
-      RECT r{0, 0, size.cx, size.cy};
+      RECT r{0, 0, Width(dst), Rows(dst)};
       if (alongX) {
         r.left = start;
         r.right = start + half;
@@ -288,24 +306,16 @@ HRESULT Stereo3D_CombineViews(int32_t mode, const StereoParams& params, CImageBu
         r.top = top;
         r.bottom = top + half;
       }
-      CImageBuffer* src = pair[view];
-      hr = QzDibCopy(out->GetHeader(), out->GetData(0), &r, out->GetStride(0), src->GetHeader(), src->GetData(0),
-                     nullptr, src->GetStride(0), static_cast<DWORD>(quality), out->GetGamma(), src->GetGamma());
+      const StereoImage& src = *pair[view];
+      hr = QzDibCopy(dst.header, static_cast<BYTE*>(dst.pixels), &r, Stride(dst), src.header,
+                     static_cast<const BYTE*>(src.pixels), nullptr, Stride(src), static_cast<DWORD>(quality), dstGamma,
+                     gammas[view]);
     }
-  } else if (mode == kStereoLineAlternate) {
-    hr = Stereo3D_LineAlternate(Of(left), Of(right), dst, params.swap);
-  } else if (mode == kStereoCheckerboard) {
-    hr = Stereo3D_Checkerboard(Of(left), Of(right), dst, params.swap);
-  } else {
-    StereoMatrix m;
-    Stereo3D_BuildMatrix(mode, &m, params);
-    hr = Stereo3D_ApplyMatrix(Of(left), Of(right), dst, m);
+    return hr;
   }
-  for (CImageBuffer* c : copies)
-    if (c) pool->Release(c);
-  if (FAILED(hr)) {
-    pool->Release(out);
-    *slot = nullptr;
-  }
-  return hr;
+  if (mode == kStereoLineAlternate) return Stereo3D_LineAlternate(left, right, dst, params.swap);
+  if (mode == kStereoCheckerboard) return Stereo3D_Checkerboard(left, right, dst, params.swap);
+  StereoMatrix m;
+  Stereo3D_BuildMatrix(mode, &m, params);
+  return Stereo3D_ApplyMatrix(left, right, dst, m);
 }

@@ -84,3 +84,10 @@ HRESULT Stereo3D_ApplyMatrix(const StereoImage& left, const StereoImage& right, 
 // 14 and 0 give null). E_OUTOFMEMORY, or the kernel's failure.
 HRESULT Stereo3D_CombineViews(int32_t mode, const StereoParams& params, CImageBuffer* const views[2],
                               CImageBufferPool* pool, CImageBuffer** slot, int32_t quality);
+// The combination of two views into `dst` (sized for the mode, as
+// Stereo3D_AdjustFrameSize gives it from a view's size) for the modes that
+// combine (1 to 9, 12, 13); E_INVALIDARG for the others. No crosstalk
+// cancellation (Stereo3D_CancelCrosstalk works on the views before).
+HRESULT Stereo3D_CombineImages(int32_t mode, const StereoParams& params, const StereoImage& left,
+                               const StereoImage& right, const StereoImage& dst, int32_t quality, double leftGamma,
+                               double rightGamma, double dstGamma);

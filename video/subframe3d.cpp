@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/maths/qzeditbox.h"
 #include "video/compositingnode.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
@@ -14,6 +15,8 @@
 #include "video/trackframe.h"
 
 namespace {
+
+constexpr int32_t kMode3D = 12;
 
 // The camera's field of view opens the camera block; another value keeps the default.
 double CameraFieldOfView(const SubFrameRecord* record) {
@@ -24,10 +27,40 @@ double CameraFieldOfView(const SubFrameRecord* record) {
 
 }  // namespace
 
-HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord* record, CImageBufferPool* pool,
-                                     CImageBuffer* target, SubFrame3DChildPicture picture, void* state,
-                                     int32_t viewIndex, int32_t viewCount, double pixelAspect) {
-  const int count = node->children ? node->children->count : 0;
+namespace {
+
+// Where a child's picture goes in its 3-D parent's space: a child in 3-D is
+// carried by its own motion box, any other child fills the frame; both then
+// by the node's 3-D matrix (the parent-side motion of the 3-D parents above).
+void LayerMatrix(QZMATRIXDP* out, const CompositingNode* child, const QZMATRIXDP& frame) {
+  QZMATRIXDP node;
+  std::memcpy(node.m, child->record->matrix, sizeof(node.m));
+  // A record made without motion (a zeroed matrix) stays where it is.
+  if (node.m[3][3] == 0.0) SceneMatrix_Identity(&node);
+  const MotionLayerRecord& own = child->record->own;
+  tBOUNDINGEDITBOX box;
+  std::memcpy(&box, own.motionBox, sizeof(box));
+  if (own.mode == kMode3D && (box.size.x != 0.0 || box.size.y != 0.0)) {
+    QZMATRIXDP placed;
+    box.GetMatrix(&placed);
+    SceneMatrix_Concatenate(out, &node, &placed);
+  } else {
+    SceneMatrix_Concatenate(out, &node, &frame);
+  }
+}
+
+bool NotDrawn(const MotionLayerRecord& layer) {
+  MotionLayer3DExtras extras;
+  std::memcpy(&extras, layer.extras3D, sizeof(extras));
+  return layer.mode == kMode3D && (extras.flags & kMotion3DNotDrawn) != 0;
+}
+
+}  // namespace
+
+HRESULT SubFrame3D_CompositeLayers(CompositingNode* const* children, int count, const SubFrameRecord* record,
+                                   CImageBufferPool* pool, CImageBuffer* target, SubFrame3DChildPicture picture,
+                                   void* state, const double* light, int32_t viewIndex, int32_t viewCount,
+                                   double pixelAspect) {
   std::vector<CImageBuffer*> pictures;
   std::vector<Scene3DLayer> layers;
   HRESULT hr = S_OK;
@@ -36,8 +69,8 @@ HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord
     layers.reserve(static_cast<size_t>(count));
     QZMATRIXDP frame;
     Scene3D_FullFrameMatrix(&frame, target->GetWidth(), target->GetHeight(), pixelAspect);
-    for (int i = count - 1; i >= 0; --i) {
-      CompositingNode* child = CompositingNode_Child(node, i);
+    for (int i = 0; i < count; ++i) {
+      CompositingNode* child = children[i];
       if (!child->record || (child->record->flags & kTrackRecordHidden)) continue;
       CImageBuffer* p = picture(state, child);
       if (!p) continue;
@@ -45,17 +78,14 @@ HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord
       const BYTE* pixels = p->GetData(1);
       if (!pixels || p->GetPixelType() != target->GetPixelType()) continue;
       Scene3DLayer layer{};
-      QZMATRIXDP own;
-      std::memcpy(own.m, child->record->matrix, sizeof(own.m));
-      // A record made without motion (a zeroed matrix) stays where it is.
-      if (own.m[3][3] == 0.0) SceneMatrix_Identity(&own);
-      SceneMatrix_Concatenate(&layer.matrix, &own, &frame);
+      LayerMatrix(&layer.matrix, child, frame);
       layer.pixels = pixels;
       layer.stride = p->GetStride(1);
       layer.pixelType = p->GetPixelType();
       layer.width = p->GetWidth();
       layer.height = p->GetHeight();
       layer.key = static_cast<int32_t>(layers.size());
+      layer.notDrawn = NotDrawn(child->record->own) ? TRUE : FALSE;
       layers.push_back(layer);
     }
   } catch (const std::bad_alloc&) {
@@ -70,10 +100,40 @@ HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord
       const Scene3DTarget out{pixels, target->GetWidth(), target->GetHeight(), target->GetStride(1),
                               target->GetPixelType(), pixelAspect, TRUE};
       hr = context->Render(layers.data(), static_cast<int>(layers.size()),
-                           Scene3D_DefaultCamera(CameraFieldOfView(record)), nullptr, viewIndex, viewCount, out);
+                           Scene3D_DefaultCamera(CameraFieldOfView(record)), light, viewIndex, viewCount, out);
     }
     delete context;
   }
   for (CImageBuffer* p : pictures) pool->Release(p);
   return hr;
+}
+
+HRESULT SubFrame3D_CompositeChildren(CompositingNode* node, const SubFrameRecord* record, CImageBufferPool* pool,
+                                     CImageBuffer* target, SubFrame3DChildPicture picture, void* state,
+                                     int32_t viewIndex, int32_t viewCount, double pixelAspect) {
+  const int count = node->children ? node->children->count : 0;
+  std::vector<CompositingNode*> children;
+  try {
+    for (int i = count - 1; i >= 0; --i) children.push_back(CompositingNode_Child(node, i));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  // A parent in 3-D whose own motion has a light lets its children cast shadows.
+  const double* light = nullptr;
+  double position[4] = {0, 0, 0, 1};
+  if (node->record && node->record->own.mode == kMode3D) {
+    MotionLayer3DExtras extras;
+    std::memcpy(&extras, node->record->own.extras3D, sizeof(extras));
+    if (extras.flags & kMotion3DLight) {
+      for (int i = 0; i < 3; ++i) position[i] = extras.light[i];
+      if (!children.empty() && children[0]->record) {
+        QZMATRIXDP space;
+        std::memcpy(space.m, children[0]->record->matrix, sizeof(space.m));
+        if (space.m[3][3] != 0.0) SceneMatrix_TransformInPlace(position, &space);
+      }
+      light = position;
+    }
+  }
+  return SubFrame3D_CompositeLayers(children.data(), static_cast<int>(children.size()), record, pool, target, picture,
+                                    state, light, viewIndex, viewCount, pixelAspect);
 }

@@ -2,8 +2,11 @@
 
 #include "video/mediaframeread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
@@ -13,6 +16,9 @@
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
 #include "video/kernels.h"
+#include "video/layerprepare.h"
+#include "video/layershadow.h"
+#include "video/polyfill.h"
 #include "video/renderer.h"
 #include "video/subframe3d.h"
 #include "video/trackframe.h"
@@ -20,7 +26,13 @@
 namespace {
 
 constexpr int32_t kModeAdd = 1;
+constexpr int32_t kMode3D = 12;
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr double kFixedOne = 16384.0;
+constexpr double kShortestEdge = 1e-6;
+constexpr int32_t kShadePixelKind = 4;  // 8-bit BGRA
+// Texture corners of a quad's corners: top left, top right, bottom right, bottom left.
+constexpr double kQuadUV[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 struct Composition {
   const SubFrameRecord* record;
@@ -30,6 +42,7 @@ struct Composition {
   int32_t quality;
   FrameOutputFormat output;
   HRESULT error;
+  double pixelAspect;
 };
 
 CImageBuffer* Blank(Composition& c) {
@@ -62,6 +75,86 @@ HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float
                         src->GetStride(0), &params, 0);
 }
 
+bool FullFrame(const Composition& c, const RECT& r) {
+  return r.left == 0 && r.top == 0 && r.right == (c.output.width << 14) && r.bottom == (c.output.height << 14);
+}
+
+double EdgeLength(const PolyFillVertex& a, const PolyFillVertex& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Draws the picture through the quad into `into` (premultiplied over what it
+// holds); a quad with an edge shorter than kShortestEdge draws nothing.
+HRESULT DrawQuad(CImageBuffer* into, CImageBuffer* picture, const PolyFillVertex quad[4]) {
+  if (EdgeLength(quad[0], quad[1]) < kShortestEdge || EdgeLength(quad[0], quad[3]) < kShortestEdge) return S_OK;
+  BYTE* d = into->GetData(0);
+  const BYTE* s = picture->GetData(0);
+  if (!d || !s) return E_OUTOFMEMORY;
+  return TexturedPolygon_Fill(into->GetHeader(), d, into->GetStride(0), picture->GetHeader(), s,
+                              picture->GetStride(0), quad, 4);
+}
+
+void QuadOf(const float corners[4][4], PolyFillVertex out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = PolyFillVertex{corners[i][0], corners[i][1], kQuadUV[i][0], kQuadUV[i][1]};
+}
+
+void QuadOf(const RECT& r, PolyFillVertex out[4]) {
+  const double l = r.left / kFixedOne, t = r.top / kFixedOne, rt = r.right / kFixedOne, b = r.bottom / kFixedOne;
+  const double xy[4][2] = {{l, t}, {rt, t}, {rt, b}, {l, b}};
+  for (int i = 0; i < 4; ++i) out[i] = PolyFillVertex{xy[i][0], xy[i][1], kQuadUV[i][0], kQuadUV[i][1]};
+}
+
+// One shadow or glow of the layer: the picture drawn at the entry's quad in a
+// transparent shadow buffer casts the shade onto the target.
+HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, const ShadowGlowEntry& entry,
+                  SIZE buffer) {
+  CImageBuffer* caster = c.context->pool->AcquireFilled(buffer.cx, buffer.cy, c.output.pixelType, c.output.gamma,
+                                                        kTransparent, 1);
+  if (!caster) return E_OUTOFMEMORY;
+  PolyFillVertex quad[4];
+  QuadOf(entry.quad, quad);
+  HRESULT hr = DrawQuad(caster, picture, quad);
+  RECT onTarget{-entry.offsetX, -entry.offsetY, buffer.cx - entry.offsetX, buffer.cy - entry.offsetY};
+  const RECT all{0, 0, c.output.width, c.output.height};
+  if (SUCCEEDED(hr) && IntersectRect(&onTarget, &onTarget, &all)) {
+    RECT inCaster = onTarget;
+    OffsetRect(&inCaster, entry.offsetX, entry.offsetY);
+    const ShadeImage image{caster->GetData(0), caster->GetHeader(), caster->GetStride(0), &inCaster};
+    const ShadeSettings settings{{entry.colour[0], entry.colour[1], entry.colour[2], entry.colour[3]}, entry.blur,
+                                 entry.intensity, ShadowGlow_ShadeMode(entry.row)};
+    const double scale = std::max(c.output.width, c.output.height) / c.pixelAspect;
+    BYTE* d = target->GetData(0);
+    hr = d ? Shade_Draw(d, target->GetHeader(), target->GetStride(0), &onTarget, nullptr, image, kShadePixelKind,
+                        &settings, scale, scale)
+           : E_OUTOFMEMORY;
+  }
+  c.context->pool->Release(caster);
+  return hr;
+}
+
+// A layer composited in 2-D with its motion: its shadows and glows first,
+// then the picture at its destination rectangle or quad, with the mode and level.
+HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture, const MotionLayerRecord& layer,
+                    int32_t mode, float level) {
+  if (layer.shadowGlow)
+    for (int i = 0; i < layer.shadowGlow->count; ++i) {
+      const HRESULT hr =
+          DrawShade(c, target, picture, *QzList_Item<ShadowGlowEntry>(layer.shadowGlow, i), layer.shadowBufferSize);
+      if (FAILED(hr)) return hr;
+    }
+  PolyFillVertex quad[4];
+  if (layer.flags & kMotionQuad)
+    QuadOf(layer.quad, quad);
+  else if (!FullFrame(c, layer.destination) && layer.destination.right > layer.destination.left)
+    QuadOf(layer.destination, quad);
+  else
+    return CompositeLayer(target, picture, mode, level);
+  CImageBuffer* placed = Blank(c);
+  if (!placed) return E_OUTOFMEMORY;
+  HRESULT hr = DrawQuad(placed, picture, quad);
+  if (SUCCEEDED(hr)) hr = CompositeLayer(target, placed, mode, level);
+  c.context->pool->Release(placed);
+  return hr;
+}
+
 // The node's layer at full level: its own picture over the composite of its children; null for nothing.
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node);
 
@@ -79,22 +172,54 @@ CImageBuffer* ScenePicture(void* state, CompositingNode* child) {
   return layer;
 }
 
+bool Leaf(const CompositingNode* node) {
+  return !(node->children && node->children->count > 0) && !(node->state & kNodeStateChildrenRemoved);
+}
+
+bool Visible(const CompositingNode* child) {
+  return child->record && !(child->record->flags & kTrackRecordHidden);
+}
+
+// The layer that places a child in its parent: a leaf's own motion, a
+// parent's parent-side motion (its composite goes where that puts it).
+const MotionLayerRecord& PlacingLayer(const CompositingNode* child) {
+  return Leaf(child) ? child->record->own : child->record->parent;
+}
+
+// A run of children composited in 3-D (back to front) drawn as one scene over the target.
+HRESULT CompositeRun3D(Composition& c, CompositingNode* const* run, int count, CImageBuffer* target) {
+  if (count <= 0) return S_OK;
+  HRESULT hr = SubFrame3D_CompositeLayers(run, count, c.record, c.context->pool, target, ScenePicture, &c, nullptr,
+                                          c.pass.viewIndex, c.pass.viewCount, c.pixelAspect);
+  if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
+  return hr;
+}
+
 HRESULT CompositeChildren(Composition& c, CompositingNode* node, CImageBuffer* target) {
   const int count = node->children ? node->children->count : 0;
+  // Consecutive children in 3-D share one scene, drawn when the run ends.
+  std::vector<CompositingNode*> run;
   for (int i = count - 1; i >= 0; --i) {
     CompositingNode* child = CompositingNode_Child(node, i);
-    if (!child->record || (child->record->flags & kTrackRecordHidden)) continue;
+    if (!Visible(child)) continue;
+    if (child->record->own.mode == kMode3D) {
+      run.push_back(child);
+      continue;
+    }
+    HRESULT hr = CompositeRun3D(c, run.data(), static_cast<int>(run.size()), target);
+    run.clear();
+    if (FAILED(hr)) return hr;
     CImageBuffer* layer = RenderNode(c, child);
     if (FAILED(c.error)) {
       if (layer) c.context->pool->Release(layer);
       return c.error;
     }
     if (!layer) continue;
-    const HRESULT hr = CompositeLayer(target, layer, child->record->own.mode, child->record->own.level);
+    hr = Composite2D(c, target, layer, PlacingLayer(child), child->record->own.mode, child->record->own.level);
     c.context->pool->Release(layer);
     if (FAILED(hr)) return hr;
   }
-  return S_OK;
+  return CompositeRun3D(c, run.data(), static_cast<int>(run.size()), target);
 }
 
 CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
@@ -147,12 +272,11 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
     }
     HRESULT hr = (node->flags & kNodeParent3D)
                      ? SubFrame3D_CompositeChildren(node, c.record, c.context->pool, group, ScenePicture, &c,
-                                                    c.pass.viewIndex, c.pass.viewCount,
-                                                    c.output.extension.pixelAspect > 0 ? c.output.extension.pixelAspect
-                                                                                       : 1.0)
+                                                    c.pass.viewIndex, c.pass.viewCount, c.pixelAspect)
                      : CompositeChildren(c, node, group);
     if (SUCCEEDED(hr) && FAILED(c.error)) hr = c.error;
-    if (SUCCEEDED(hr) && layer) hr = CompositeLayer(group, layer, 0, 1.0f);
+    // The parent's own picture goes over its children where its own motion puts it.
+    if (SUCCEEDED(hr) && layer) hr = Composite2D(c, group, layer, record->own, 0, 1.0f);
     if (layer) c.context->pool->Release(layer);
     if (FAILED(hr)) {
       c.context->pool->Release(group);
@@ -167,19 +291,21 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
 }  // namespace
 
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
-                             const EffectPassValues& pass, CImageBuffer** out) {
+                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect) {
   *out = nullptr;
   // A prerendered file's frame is the whole picture.
   if ((record->flags & kSubFrameDirect) && !(record->flags & kSubFrameClipboard) && record->direct.stream)
     return MediaStream_ReadFrame(record->direct.stream, context->pool, record->pixelType, context->gamma, 0, nullptr,
                                  record->quality, out, nullptr, record->direct.frameIndex, 0, nullptr);
   if (!QzPixelType_IsBgra32(record->pixelType)) return E_NOTIMPL;
-  Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK};
+  Composition c{record, context, surfaces, pass, record->quality, FrameOutputFormat{}, S_OK,
+                pixelAspect > 0.0 ? pixelAspect : 1.0};
   c.output.width = record->width;
   c.output.height = record->height;
   c.output.pixelType = record->pixelType;
   c.output.gamma = context->gamma;
   c.output.extension.size = sizeof(c.output.extension);
+  c.output.extension.pixelAspect = c.pixelAspect;
   c.output.extension.fieldWord = record->fieldOrder;
   CImageBuffer* frame = Blank(c);
   if (!frame) return E_OUTOFMEMORY;
@@ -210,7 +336,9 @@ HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* r, int32_t viewInd
   context->gamma = RendererSettings_Gamma(renderer->GetSettings());
   context->fieldMode = extension ? extension->fieldWord : 0;
   const EffectPassValues pass{passKind, viewIndex, viewCount, 0};
-  HRESULT hr = SubFrame_Composite2D(record, context, nullptr, pass, out);
+  const double aspect = extension && extension->pixelAspect > 0.0 ? extension->pixelAspect
+                                                                  : renderer->GetSettings().extension.pixelAspect;
+  HRESULT hr = SubFrame_Composite2D(record, context, nullptr, pass, out, aspect);
   if (hr == E_OUTOFMEMORY || context->pendingError == E_OUTOFMEMORY) {
     renderer->SetPendingError(E_OUTOFMEMORY);
     if (hr == E_OUTOFMEMORY && *out == nullptr) hr = E_OUTOFMEMORY;

@@ -6,12 +6,17 @@
 // becomes the renderer's pending error (the finished frame is then
 // E_OUTOFMEMORY).
 //
+// Track motion places each layer: a leaf by its own motion, a parent's
+// composite by its parent-side motion and a parent's own picture over its
+// children by its own motion; a moved or scaled layer is drawn into its
+// destination rectangle, a turned or mirrored one through its quad, both by
+// the anti-aliased polygon fill, after the layer's 2-D shadows and glows.
 // A parent whose children are composited in 3-D puts them into one 3-D
-// scene (video/subframe3d.h).
+// scene (video/subframe3d.h), and so does a run of consecutive children in
+// 3-D (compositing mode 12) of a parent composited in 2-D.
 //
-// Not here yet, and how it stands meanwhile: track motion (a track's layer
-// fills the frame: the identity box), compositor plug-ins,
-// shadow and glow, and compositing modes other than normal, source alpha and
+// Not here yet, and how it stands meanwhile: compositor plug-ins,
+// and compositing modes other than normal, source alpha and
 // add (composited as normal); every cooked effect list (track, group,
 // post-motion, transition and output effects) is bypassed until the effect
 // host supplies cooked states. 32-bit pixel types only.
@@ -26,9 +31,10 @@
 class CImageBuffer;
 class CRenderer;
 
-// The sub-frame's picture in the context's pool (0 with a buffer).
+// The sub-frame's picture in the context's pool (0 with a buffer); the
+// output's pixel aspect shapes 3-D layers and the reach of shadows.
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
-                             const EffectPassValues& pass, CImageBuffer** out);
+                             const EffectPassValues& pass, CImageBuffer** out, double pixelAspect = 1.0);
 // The same as the renderer's compositor of one record.
 HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* record, int32_t viewIndex, int32_t viewCount,
                                    VideoFrameContextRef* context, int32_t passKind, const tQZVIDEOEXTENSION* extension,

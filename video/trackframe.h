@@ -28,6 +28,30 @@ enum : uint32_t {
 constexpr int kMotionBoxBytes = 160;  // the evaluated motion box
 constexpr int kMotion3DBytes = 32;    // flags, light position x, y, z and 1.0 of a 3-D parent
 
+// The 3-D extras of a layer in 3-D (kept in MotionLayerRecord::extras3D).
+enum : uint32_t {
+  kMotion3DLight = 0x3,     // a 3-D parent with a light that casts shadows
+  kMotion3DNotDrawn = 0x4,  // the layer casts shadows but is not drawn
+};
+struct MotionLayer3DExtras {
+  uint32_t flags;
+  uint32_t reserved;
+  double light[3];  // the light's position
+};
+static_assert(sizeof(MotionLayer3DExtras) == kMotion3DBytes, "the extras fill their place");
+
+// One 2-D shadow or glow of a layer: the shade's settings and where the
+// layer's picture lies in the shadow buffer (buffer pixel = output pixel +
+// offset).
+struct ShadowGlowEntry {
+  float colour[4];  // B, G, R, A
+  double blur;      // a fraction of the larger output side
+  double intensity;
+  int32_t row;      // 1 the shadow, 2 the glow
+  float quad[4][4];
+  int32_t offsetX, offsetY;
+};
+
 struct MotionLayerRecord {
   uint32_t flags;
   int32_t mode;                      // compositing mode

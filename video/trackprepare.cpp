@@ -162,7 +162,11 @@ HRESULT TrackFrame_Prepare(TrackFrameRecord* record, QZPROJECT* project, QZTRACK
     record->perField = 1;
   if (MotionLayer_Evaluate(project, &record->parent, parent.motion, parent.mode, context, true, time, false))
     record->perField = 1;
-  const SIZE size = VideoContext_OutputSize(context);
+  SIZE size = VideoContext_OutputSize(context);
+  if (!noCook) {
+    ShadowGlow_Build(project, &record->own, false, own.motion, context, time, &size);
+    ShadowGlow_Build(project, &record->parent, true, parent.motion, context, time, &size);
+  }
   record->own.shadowBufferSize = size;
   record->parent.shadowBufferSize = size;
   IdentityMatrix(record->matrix);

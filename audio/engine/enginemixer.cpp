@@ -10,6 +10,7 @@
 #include "audio/engine/enginepreroll.h"
 #include "audio/engine/liveloop.h"
 #include "audio/engine/mixmeters.h"
+#include "audio/engine/playbackgaps.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
 #include "audio/engine/workertrace.h"
@@ -257,6 +258,7 @@ HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
     const HRESULT hr = ahead_->Acquire(int32_t(item), chunk, lateAllowed, waitForDisk, own, &available, &slot);
     if (FAILED(hr)) return hr;
     available_[item] = available;
+    if (!available) PlaybackGaps_CountLateChunk();
     const size_t track = size_t(audible_[item]);
     QZTRACK* owner = plan_->tracks[track].owner;
     if (!MixMeters_TrackRing(owner)) continue;
@@ -288,11 +290,11 @@ void EngineMixer::SetLoopSource(EnginePreroll::LoopSource source) {
 HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
   // "Use threaded read scheduling" is read anew for every chunk.
   preroll_->SetThreaded(g_enginePrefs.useThreadedReadScheduling != 0);
-  // A jump: what the read-ahead held for the old place goes, and the new
-  // window is asked for while the workers render (the mixer's thread posts
-  // it without waiting).
+  // A start or a jump: what the read-ahead held for an old place goes, and
+  // the new window is asked for, nearest first, while the workers render
+  // (the mixer's thread posts it without waiting).
   const bool jump = rendered_ && !continues;
-  if (jump) preroll_->ResetAndRun(audible_, position, false);
+  if (!rendered_ || jump) preroll_->ResetAndRun(audible_, position, false);
   // A play goes round the loop only when it started before the loop's end.
   if (!rendered_ || jump) preroll_->SetPlayStart(position);
   // The pool keeps the loop record the play goes round; a change while

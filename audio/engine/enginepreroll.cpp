@@ -248,6 +248,14 @@ int32_t EnginePreroll::Schedule(const std::vector<int32_t>& tracks, int64_t posi
     if (ran_ && now - lastRun_ < DWORD(settings_.strobeMs)) return 0;
     lastRun_ = now;
     ran_ = true;
+  } else {
+    // A render runs faster than real time: its strobe is the mix it made. A
+    // pass within a strobe's frames of the last one would ask for nothing the
+    // 4 s window does not hold already; one that goes back (a new range) runs.
+    const int64_t strobe = int64_t(settings_.strobeMs) * plan_->format.nSamplesPerSec / 1000;
+    if (ran_ && position >= lastPosition_ && position - lastPosition_ < strobe) return 0;
+    lastPosition_ = position;
+    ran_ = true;
   }
   if (!thread_) return Pass(tracks, position, speed);
   thread_->Post({&tracks, position, speed});

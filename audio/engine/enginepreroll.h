@@ -8,8 +8,10 @@
 //
 // The output's latency lengthens the windows, the first tracks' the most.
 //
-// Passes are asked for at most once every strobe (100 ms) during playback, at
-// every chunk while rendering. With threaded read scheduling they run on the
+// Passes are asked for at most once every strobe (100 ms) during playback,
+// and while rendering once the mix has moved on by a strobe's frames (a
+// render runs many times faster than real time, and a pass at every chunk
+// would only walk the window it walked a chunk before). With threaded read scheduling they run on the
 // preroll's own thread, "AsyncPreroll", and the mixer's thread only posts
 // them; without it (or when that thread cannot start) the mixer's thread
 // runs them itself.
@@ -51,7 +53,8 @@ class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
   EnginePreroll& operator=(const EnginePreroll&) = delete;
 
   // A pass around timeline frame `position` for the listed tracks, unless the
-  // last one ran less than a strobe ago (playback only). `speed` below 0 reads
+  // last one ran less than a strobe ago (playback) or less than a strobe's
+  // frames before `position` (rendering). `speed` below 0 reads
   // the ahead length behind the position. Returns the blocks asked for anew;
   // with the thread, 0 (the pass runs there later), and `tracks` must stay as
   // it is until Sync or the preroll's end (the mixer hands its own list).
@@ -132,6 +135,7 @@ class EnginePreroll final : public PrerollHandler, public DiskBlockRequester {
   std::vector<std::vector<Held>> held_;  // per plan track
   DWORD (*clock_)();
   DWORD lastRun_ = 0;
+  int64_t lastPosition_ = 0;  // of a render's last pass
   bool ran_ = false;
   // The last pass found the reader without a free block: its visits ask again.
   bool starved_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "audio/engine/playbackgaps.h"
+
 namespace {
 
 constexpr float kUnityGain = 1.0f;
@@ -137,6 +139,7 @@ HRESULT CQzReaderWorker::Process(ConverterPool* pool, int64_t position, int32_t,
     const HRESULT fetched = v >= length_ ? S_FALSE : Fetch(v, wait);
     if (fetched != S_OK) {
       QzAudio_FillSilence(dst + size_t(f) * align, SampleType(), frames - f, channels);
+      if (!wait && fetched != S_FALSE) PlaybackGaps_CountLateBlock();
       // Playback plays a late block as silence; a pull that waits for the disk
       // (a render) reports the failed read instead of rendering silence.
       if (wait && FAILED(fetched)) return fetched;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "audio/engine/recordpeak.h"
 #include "kernel/audio/qzaudioinput.h"
 #include "kernel/audio/qzaudiosamples.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/transport/qztransportclock.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
@@ -34,8 +36,12 @@
 #include "model/edit/eventedit.h"
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
+#include "framework/engineprefs.h"
 #include "model/lifecycle/eventfree.h"
+#include "model/edit/eventsplit.h"
 #include "model/edit/takeedit.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 
 namespace {
 
@@ -44,11 +50,15 @@ constexpr int64_t kGrowingEventLength = 1000000;  // 0.1 s: a record event's fir
 constexpr uint32_t kEventCreatedByRecording = 0x100;
 constexpr uint32_t kEventRecordTarget = 0x8;
 constexpr uint32_t kEventOpenLength = 0x10;
+// First flag word: an event that is never made a record target.
+constexpr uint32_t kEventNotRecordTarget = 0x8;
+constexpr int kUndoOpRecord = 24;  // the record events of a take
 constexpr int kKindSlots = 4;
 constexpr int kSlotDevices = 64;  // devices counted for the pre-record window
 constexpr HRESULT kInputNotTaken = 1;
 constexpr int32_t kChannelModeAsInput = 0;
 constexpr int32_t kChannelModeMix = 3;
+constexpr UINT kRegionNameString = 17141;  // "Take %d": the region of a take in its file
 
 struct Lock {
   explicit Lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
@@ -92,6 +102,8 @@ struct TrackRecord {
   int64_t loopStart = 0;
   int64_t loopLength = 0;
   QZEVENT* event = nullptr;
+  // Selected events under the record range that receive the take instead of a new event.
+  std::vector<QZEVENT*> targets;
   bool failed = false;
   bool recorded = false;
   bool taking = false;  // a take runs on the track
@@ -172,6 +184,7 @@ class CRecordInstance {
   }
   ~CRecordInstance() {
     StopWriter();
+    for (int32_t device : mixerMonitored_) RecordMonitor_UnregisterInput(device);
     for (auto& entry : tracks_) CloseFile(*entry.second, true);
     DeleteCriticalSection(&queueLock_);
     DeleteCriticalSection(&instanceLock_);
@@ -286,6 +299,18 @@ class CRecordInstance {
     RecordMonitor_UnregisterInput(state.device);
   }
 
+  void SetTrackMonitor(QZTRACK* track, bool on) {
+    Lock lock(instanceLock_);
+    auto it = tracks_.find(track);
+    if (it == tracks_.end()) return;
+    TrackRecord& state = *it->second;
+    if (!on) {
+      StopMonitor(state);
+    } else if (state.file != INVALID_HANDLE_VALUE && !state.monitoring && g_appPrefs.enableRecordInputMonitoring) {
+      StartMonitor(state, state.inputFormat);
+    }
+  }
+
   HRESULT PrepareArmed(QZPROJECT* project) {
     if (!project || !project->tracks) return S_FALSE;
     HRESULT result = S_FALSE;
@@ -353,6 +378,7 @@ class CRecordInstance {
       state.failed = false;
       state.recorded = false;
       state.event = nullptr;
+      state.targets.clear();
       state.taking = true;
       ++open;
     }
@@ -431,15 +457,66 @@ class CRecordInstance {
     return S_OK;
   }
 
-  // GUI thread: the events that receive the take on every track that records.
+  // GUI thread, in one undo step: the events that receive the take on every
+  // track that records. When an armed track has a selected event, the
+  // selected events under the record range receive it (cut at the range's
+  // edges); a track without such an event gets a new event.
   void CreateEvents(QZPROJECT* project) {
     ProjectLockGuard projectLock(project, QZLOCK_MODIFY);
     Lock lock(instanceLock_);
+    bool anySelected = false;
+    for (auto& entry : tracks_) {
+      const TrackRecord& state = *entry.second;
+      if (state.taking && state.track->project == project && HasSelectedEvent(state.track)) anySelected = true;
+    }
+    const bool step = SUCCEEDED(UndoBegin(project, kUndoOpRecord, nullptr));
     for (auto& entry : tracks_) {
       TrackRecord& state = *entry.second;
-      if (state.taking && !state.event && state.track->project == project) MakeRecordEvent(project, state);
+      if (!state.taking || state.event || !state.targets.empty() || state.track->project != project) continue;
+      UndoRecordTrack(project, state.track, kUndoKindEventList, 0);
+      if (anySelected) MakeRecordTargets(project, state);
+      if (state.targets.empty()) MakeRecordEvent(project, state);
+    }
+    if (step) {
+      UndoMarkModified(project);
+      UndoEnd(project, FALSE);
     }
     Project_UpdateLength(project, FALSE, FALSE);
+  }
+
+  static bool HasSelectedEvent(const QZTRACK* track) {
+    for (int32_t i = 0; track->events && i < track->events->count; ++i)
+      if ((*QzList_Item<QZEVENT*>(track->events, i))->flags & QZEVENT_F_SELECTED) return true;
+    return false;
+  }
+
+  // The selected events of the track under the record range (not those that
+  // refuse to be record targets) are cut at the range's start and end, and
+  // the parts inside it play at rate 1 without a pitch shift until they get
+  // the take.
+  void MakeRecordTargets(QZPROJECT* project, TrackRecord& state) {
+    const int64_t from = state.eventStart < 0 ? 0 : state.eventStart;
+    const int64_t to = state.eventLength < 0 ? INT64_MAX : from + state.eventLength;
+    std::vector<QZEVENT*> candidates;
+    for (int32_t i = 0; state.track->events && i < state.track->events->count; ++i) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(state.track->events, i);
+      if ((event->flags & QZEVENT_F_SELECTED) && !(event->flags & kEventNotRecordTarget) &&
+          event->start < to && event->start + event->length > from)
+        candidates.push_back(event);
+    }
+    for (QZEVENT* event : candidates) {
+      QZEVENT* inside = event;
+      QZEVENT* right = nullptr;
+      if (event->start < from && SUCCEEDED(Event_SplitAt(project, event, from, 0, FALSE, &right, 0, 0)) && right)
+        inside = right;
+      if (to != INT64_MAX && inside->start + inside->length > to)
+        Event_SplitAt(project, inside, to, 0, FALSE, &right, 0, 0);
+      inside->rate = 1.0;
+      if (inside->type == QZTRACK_AUDIO) inside->audio.pitch = 0.0;  // audio events share the track type
+      inside->flags |= QZEVENT_F_SELECTED;
+      inside->flags2 |= kEventRecordTarget;
+      state.targets.push_back(inside);
+    }
   }
 
   // Clock thread: copy the block into free buffers and wake the writer.
@@ -534,6 +611,31 @@ class CRecordInstance {
     return result;
   }
 
+  static bool MonitoringOn() {
+    return g_appPrefs.enableRecordInputMonitoring && g_enginePrefs.trackBasedInputMonitoring;
+  }
+
+  // The mixer monitors an input: its record-monitor buffer, for a source that
+  // names itself and a kind that is recorded. kInputNotTaken when not started.
+  HRESULT StartMonitorInput(const RecordInputPacket& packet) {
+    if (!packet.sender[2] || packet.device < 0 || !MonitoringOn() ||
+        !IsWrittenKind(packet.kind, settings_.optionalKindRecording) || !packet.format.nBlockAlign)
+      return kInputNotTaken;
+    Lock queue(queueLock_);
+    if (mixerMonitored_.count(packet.device)) return S_OK;
+    WAVEFORMATEX format = packet.format;
+    format.cbSize = 0;
+    if (FAILED(RecordMonitor_RegisterInput(packet.device, packet.kind, &format,
+                                           packet.blockFrames ? packet.blockFrames : packet.frames)))
+      return kInputNotTaken;
+    mixerMonitored_.insert(packet.device);
+    return S_OK;
+  }
+  void StopMonitorInput(int32_t device) {
+    Lock queue(queueLock_);
+    if (mixerMonitored_.erase(device)) RecordMonitor_UnregisterInput(device);
+  }
+
   // The mixer's notifications.
   HRESULT OnNotify(const RecordInputPacket& packet, uint32_t code, QZPROJECT* project) {
     switch (code) {
@@ -552,6 +654,16 @@ class CRecordInstance {
       case kRecordNotifyInputData:
         if (!project) return kInputNotTaken;
         return OnInput(packet.device, packet.kind, &packet.format, packet.data, packet.frames, packet.position);
+      case kRecordNotifyMonitorStart:
+        return StartMonitorInput(packet);
+      case kRecordNotifyMonitorStop:
+        StopMonitorInput(packet.device);
+        return S_OK;
+      case kRecordNotifyMonitorData:
+        if (!MonitoringOn()) return kInputNotTaken;
+        if (packet.device >= 0 && packet.data && packet.frames)
+          RecordMonitor_WriteInput(packet.device, packet.kind, packet.data, packet.frames);
+        return S_OK;
       default:
         return kInputNotTaken;
     }
@@ -569,6 +681,7 @@ class CRecordInstance {
     }
     HRESULT result = S_OK;
     std::vector<QZTRACK*> finished;
+    std::vector<RecordedSessionFile> session;
     {
       // The timeline holds back edits of the track list until the takes are in.
       App_SetAddingRecordedTakes(TRUE);
@@ -595,11 +708,23 @@ class CRecordInstance {
         TrackRecord& state = *entry.second;
         if (state.file == INVALID_HANDLE_VALUE || state.track->project != project) continue;
         if (!state.failed) FlushPartial(state);
-        const HRESULT hr = FinishTake(project, state, !punchOut);
+        QZMEDIA* kept = nullptr;
+        const HRESULT hr = FinishTake(project, state, !punchOut, &kept);
         if (FAILED(hr)) result = hr;
+        if (kept) session.push_back(RecordedSessionFile{kept, state.path, state.track});
         finished.push_back(state.track);
       }
       Project_UpdateLength(project, FALSE, FALSE);
+      // In the order of the project's tracks.
+      auto place = [project](const QZTRACK* track) {
+        for (int32_t i = 0; project->tracks && i < project->tracks->count; ++i)
+          if (*QzList_Item<QZTRACK*>(project->tracks, i) == track) return i;
+        return INT32_MAX;
+      };
+      std::stable_sort(session.begin(), session.end(), [&](const RecordedSessionFile& a, const RecordedSessionFile& b) {
+        return place(a.track) < place(b.track);
+      });
+      lastSession_ = std::move(session);
     }
     if (reprepare)
       for (QZTRACK* track : finished)
@@ -645,6 +770,11 @@ class CRecordInstance {
     wcscpy(path, it->second->path.c_str());
     return S_OK;
   }
+  std::vector<RecordedSessionFile> LastSession() {
+    Lock lock(instanceLock_);
+    return lastSession_;
+  }
+
   RecordPeak* Peaks(const QZTRACK* track) {
     Lock lock(instanceLock_);
     auto it = tracks_.find(const_cast<QZTRACK*>(track));
@@ -825,7 +955,8 @@ class CRecordInstance {
   }
 
   // With the project and instance locks: the file finalised, the event given its take.
-  HRESULT FinishTake(QZPROJECT* project, TrackRecord& state, bool writePeaks) {
+  HRESULT FinishTake(QZPROJECT* project, TrackRecord& state, bool writePeaks, QZMEDIA** kept) {
+    *kept = nullptr;
     int64_t data = WholeFrames(state);
     if (state.recordLength >= 0) {
       const int64_t limit = Transport_TimeToSamples(state.recordLength) * state.fileFormat.nBlockAlign;
@@ -835,11 +966,15 @@ class CRecordInstance {
     CloseHandle(state.file);
     state.file = INVALID_HANDLE_VALUE;
     state.taking = false;
-    if (data > 0 && !state.event) MakeRecordEvent(project, state);  // a take that ended before its start was shown
+    const bool targets = !state.targets.empty();
+    // A take that ended before its start was shown.
+    if (data > 0 && !state.event && !targets) MakeRecordEvent(project, state);
     if (data <= 0) {
       DeleteFileW(state.path.c_str());
       if (state.event) Track_DeleteEvent(project, state.event, 0);
+      for (QZEVENT* target : state.targets) target->flags2 &= ~kEventRecordTarget;
       state.event = nullptr;
+      state.targets.clear();
       return S_OK;
     }
     bool wave64 = false;
@@ -850,11 +985,42 @@ class CRecordInstance {
     }
     const int64_t frames = data / state.fileFormat.nBlockAlign;
     const int64_t length = Transport_SamplesToTime(frames);
+    // The takes each receiving event gets of the file: one per loop pass, or
+    // the part of the file under the event.
+    std::vector<std::pair<QZEVENT*, std::vector<LoopPass>>> takes;
+    if (targets) {
+      for (QZEVENT* target : state.targets) {
+        std::vector<LoopPass> passes =
+            state.loopRecord ? LoopPasses(state, length, target->start, target->length) : std::vector<LoopPass>{};
+        const int64_t offset = target->start - state.recordStart;
+        if (!state.loopRecord && offset >= 0 && offset < length)
+          passes.push_back(LoopPass{0, offset, std::min(target->length, length - offset)});
+        takes.emplace_back(target, std::move(passes));
+      }
+    } else if (state.event && state.loopRecord) {
+      takes.emplace_back(state.event, LoopPasses(state, length, state.eventStart, state.eventLength));
+    }
+    const std::vector<LoopPass> passes = takes.empty() ? std::vector<LoopPass>{} : takes.front().second;
+    // Each take the file gives is a region of it (a WAV file only).
+    if (!wave64 && (state.event || targets)) {
+      std::vector<RecordRegion> regions;
+      for (const auto& [event, eventPasses] : takes)
+        for (const LoopPass& pass : eventPasses) regions.push_back(RecordRegion{pass.offset, pass.length, L""});
+      if (takes.empty()) regions.push_back(RecordRegion{0, length, L""});
+      for (size_t i = 0; i < regions.size(); ++i) regions[i].name = RegionName(int(i + 1));
+      RecordFile_AppendRegions(state.path.c_str(), state.fileFormat.nSamplesPerSec, regions);
+    }
     QZMEDIA* media = nullptr;
     int added = 0;
     HRESULT mediaResult = project->mediaList.FindOrCreate(state.path.c_str(), nullptr, &media, 0, &added, 0);
-    if (SUCCEEDED(mediaResult) && media && state.event && state.loopRecord) {
-      mediaResult = AddLoopTakes(project, state, media, length);
+    if (SUCCEEDED(mediaResult) && media && targets) {
+      for (const auto& [event, eventPasses] : takes) {
+        event->flags2 &= ~(kEventOpenLength | kEventRecordTarget);
+        const HRESULT hr = AddTakes(project, event, media, eventPasses, FileTitle(state.path), state.loopRecord);
+        if (FAILED(hr)) mediaResult = hr;
+      }
+    } else if (SUCCEEDED(mediaResult) && media && state.event && state.loopRecord) {
+      mediaResult = AddLoopTakes(project, state, media, passes);
     } else if (SUCCEEDED(mediaResult) && media && state.event) {
       state.event->length = length;
       state.event->flags2 &= ~(kEventOpenLength | kEventRecordTarget | kEventCreatedByRecording);
@@ -868,6 +1034,7 @@ class CRecordInstance {
       }
     }
     if (FAILED(mediaResult)) hr = mediaResult;
+    else if (media) *kept = media;
     if (state.peak && writePeaks) state.peak->WritePeakFile(state.path.c_str(), frames);
     if (HWND notify = g_notify) {
       auto* copy = new (std::nothrow) wchar_t[state.path.size() + 1];
@@ -877,37 +1044,91 @@ class CRecordInstance {
       }
     }
     state.event = nullptr;
+    state.targets.clear();
     return hr;
   }
 
   // One take per loop pass that holds recorded data: pass k begins in the
   // file k loops after the event's first pass, and plays the event's range
-  // (less at the end of the data). The first take is active.
-  HRESULT AddLoopTakes(QZPROJECT* project, TrackRecord& state, QZMEDIA* media, int64_t recorded) {
-    QZEVENT* event = state.event;
-    event->flags2 &= ~(kEventOpenLength | kEventRecordTarget | kEventCreatedByRecording);
+  // (less at the end of the data).
+  struct LoopPass {
+    int64_t k;
+    int64_t offset;
+    int64_t length;
+  };
+  // The passes of an event from `start` for `eventLength` (the record
+  // event's own, or a record target's).
+  static std::vector<LoopPass> LoopPasses(const TrackRecord& state, int64_t recorded, int64_t start,
+                                          int64_t eventLength) {
+    std::vector<LoopPass> out;
     const int64_t loop = state.loopLength;
+    if (loop <= 0) return out;
     const int64_t punchOffset = state.punch ? state.eventStart - state.loopStart : 0;
-    const int64_t first = state.eventStart + state.preroll - punchOffset - state.loopStart;
+    const int64_t first = start + state.preroll - punchOffset - state.loopStart;
     const int64_t passes = (loop - state.preroll + recorded - 1) / loop;
-    const std::wstring title = FileTitle(state.path);
-    HRESULT hr = S_OK;
-    int added = 0;
     for (int64_t k = 0; k <= passes; ++k) {
       const int64_t offset = first + k * loop;
       if (offset < 0 || offset >= recorded) continue;
+      out.push_back(LoopPass{k, offset, std::min(eventLength, recorded - offset)});
+    }
+    return out;
+  }
+
+  // A record target's takes of the file, named by the file (and the pass
+  // over a loop); the first is active and the event selected.
+  static HRESULT AddTakes(QZPROJECT* project, QZEVENT* event, QZMEDIA* media, const std::vector<LoopPass>& passes,
+                          const std::wstring& title, bool loop) {
+    HRESULT hr = S_OK;
+    int first = -1;
+    for (const LoopPass& pass : passes) {
       QZTAKE pattern{};
-      pattern.offset = offset;
-      pattern.length = std::min(state.eventLength, recorded - offset);
+      pattern.offset = pass.offset;
+      pattern.length = pass.length;
+      hr = Event_AddTake(project, event, media, &pattern, TRUE, first < 0);
+      if (FAILED(hr)) break;
+      const int index = Event_GetTakeCount(event) - 1;
+      if (first < 0) first = index;
+      if (QZTAKE* take = Event_GetTake(event, index)) {
+        wchar_t name[MAX_PATH + 32];
+        if (!loop) swprintf(name, sizeof name / sizeof *name, L"%ls", title.c_str());
+        else if (title.empty()) swprintf(name, sizeof name / sizeof *name, L"Take %d", int(pass.k + 1));
+        else swprintf(name, sizeof name / sizeof *name, L"%ls Take %d", title.c_str(), int(pass.k + 1));
+        Take_SetName(take, name);
+      }
+    }
+    if (first >= 0) Event_SetActiveTake(project, event, first);
+    event->flags |= QZEVENT_F_SELECTED;
+    return hr;
+  }
+
+  // The region of the n-th take of a file (string 17141).
+  static std::wstring RegionName(int n) {
+    const wchar_t* format = QzGetString(nullptr, kRegionNameString);
+    wchar_t name[64];
+    swprintf(name, 64, format && *format ? format : L"Take %d", n);
+    return name;
+  }
+
+  // The passes' takes; the first is active.
+  HRESULT AddLoopTakes(QZPROJECT* project, TrackRecord& state, QZMEDIA* media, const std::vector<LoopPass>& passes) {
+    QZEVENT* event = state.event;
+    event->flags2 &= ~(kEventOpenLength | kEventRecordTarget | kEventCreatedByRecording);
+    const std::wstring title = FileTitle(state.path);
+    HRESULT hr = S_OK;
+    int added = 0;
+    for (const LoopPass& pass : passes) {
+      QZTAKE pattern{};
+      pattern.offset = pass.offset;
+      pattern.length = pass.length;
       hr = Event_AddTake(project, event, media, &pattern, TRUE, added == 0);
       if (FAILED(hr)) break;
       ++added;
       if (QZTAKE* take = Event_GetTake(event, Event_GetTakeCount(event) - 1)) {
         wchar_t name[MAX_PATH + 32];
         if (title.empty())
-          swprintf(name, sizeof name / sizeof *name, L"Take %d", int(k + 1));
+          swprintf(name, sizeof name / sizeof *name, L"Take %d", int(pass.k + 1));
         else
-          swprintf(name, sizeof name / sizeof *name, L"%ls Take %d", title.c_str(), int(k + 1));
+          swprintf(name, sizeof name / sizeof *name, L"%ls Take %d", title.c_str(), int(pass.k + 1));
         Take_SetName(take, name);
       }
     }
@@ -944,11 +1165,19 @@ class CRecordInstance {
   std::deque<RecordBuffer*> queue_;
   HRESULT failure_ = S_OK;
   std::wstring failurePath_;
+  std::vector<RecordedSessionFile> lastSession_;  // what the last session that ended kept
+  std::set<int32_t> mixerMonitored_;  // devices the mixer's notifications monitor; queue lock
 };
 
 namespace {
 CRecordInstance* volatile g_recorder = nullptr;
+QzService<IRecordedFilesOffer> g_offer;
 }  // namespace
+
+void Recorder_InstallRecordedFilesOffer(IRecordedFilesOffer* offer) { g_offer.Install(offer); }
+std::vector<RecordedSessionFile> Recorder_GetLastSessionFiles() {
+  return g_recorder ? g_recorder->LastSession() : std::vector<RecordedSessionFile>{};
+}
 
 RecorderSettings RecorderSettings_Default() {
   return RecorderSettings{20000000, 128, kDefaultWavSizeLimit, TRUE, 2, TRUE, 0, FALSE};
@@ -1024,6 +1253,9 @@ HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t 
 void Recorder_CreateRecordEvents(QZPROJECT* project) {
   if (g_recorder && project) g_recorder->CreateEvents(project);
 }
+void Recorder_SetTrackMonitor(QZTRACK* track, BOOL on) {
+  if (g_recorder && track) g_recorder->SetTrackMonitor(track, on != FALSE);
+}
 void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* format, const void* data,
                         uint32_t frames, int64_t position) {
   // The input meters read every block the transport reads, recorded or only monitored.
@@ -1031,8 +1263,14 @@ void Recorder_InputHook(void* /*context*/, int32_t device, const WAVEFORMATEX* f
   if (CRecordInstance* recorder = g_recorder)
     recorder->OnInput(device, kRecordInputKindDevice, format, data, frames, position);
 }
-HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL /*statusFlag*/, int64_t position) {
-  return g_recorder && project ? g_recorder->End(project, reprepare, position, false) : S_OK;
+HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL statusFlag, int64_t position) {
+  CRecordInstance* recorder = g_recorder;
+  if (!recorder || !project) return S_OK;
+  const HRESULT hr = recorder->End(project, reprepare, position, false);
+  if (hr == S_FALSE || statusFlag || !g_offer) return hr;
+  const std::vector<RecordedSessionFile> files = recorder->LastSession();
+  if (!files.empty()) g_offer->Offer(project, files);
+  return hr;
 }
 BOOL Recorder_IsRecording() { return g_recorder ? g_recorder->IsRecording() : FALSE; }
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity) {

@@ -15,10 +15,13 @@
 #include <mmreg.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
+struct QZMEDIA;
 class RecordPeak;
 
 // Posted to the notification window for each new recorded media (lParam: a
@@ -47,6 +50,26 @@ class IRecordFileWriter {
   ~IRecordFileWriter() = default;
 };
 
+// A file a recording session made and kept: its media record in the
+// project's media list and its path (".w64" when it grew past the WAV limit).
+struct RecordedSessionFile {
+  QZMEDIA* media;
+  std::wstring path;
+  QZTRACK* track;  // that recorded it
+};
+
+// What the program offers once a recording session ended (the recorded files
+// dialog): called on the GUI thread after the takes were made, with no lock
+// held, unless the stop asked for no offer. Without one installed nothing is offered.
+class IRecordedFilesOffer {
+ public:
+  virtual void Offer(QZPROJECT* project, const std::vector<RecordedSessionFile>& files) = 0;
+
+ protected:
+  ~IRecordedFilesOffer() = default;
+};
+void Recorder_InstallRecordedFilesOffer(IRecordedFilesOffer* offer);  // null: none
+
 class CRecordInstance;
 
 // The kinds of source input arrives from; each has its own queue. Device
@@ -64,6 +87,11 @@ constexpr uint32_t kRecordNotifyInputFormat = 0x38;
 constexpr uint32_t kRecordNotifyIgnoredA = 0x3A;
 constexpr uint32_t kRecordNotifyIgnoredB = 0x3B;
 constexpr uint32_t kRecordNotifyInputData = 0x43;
+// Monitoring of an input by the mixer: it starts (the packet's format and
+// block frames), stops, and brings its blocks for the record monitor.
+constexpr uint32_t kRecordNotifyMonitorStart = 0x40;
+constexpr uint32_t kRecordNotifyMonitorStop = 0x41;
+constexpr uint32_t kRecordNotifyMonitorData = 0x42;
 
 // One input notification: a block of input of one device and kind.
 struct RecordInputPacket {
@@ -138,14 +166,24 @@ HRESULT Recorder_BeginRecordingAtInput(QZPROJECT* project, int64_t end, int64_t 
                                        int64_t* start);
 // GUI thread, once the start is reported: the events that receive the take.
 void Recorder_CreateRecordEvents(QZPROJECT* project);
+// The track's record monitor while a take records on it: on, the track's
+// input feeds its record monitor (the track render plays it through the
+// track); off, it stops. Nothing for a track without a file in hand.
+void Recorder_SetTrackMonitor(QZTRACK* track, BOOL on);
 // The transport's input hook (context unused).
 void Recorder_InputHook(void* context, int32_t device, const WAVEFORMATEX* format, const void* data, uint32_t frames,
                         int64_t position);
 // Ends the take: drains the queue, finalises the files (Wave64 and ".w64"
-// above the limit), gives the events their takes and writes the peak files.
-// Answers the first write failure of the take (the recording was stopped by
-// it), else the last file operation's result. S_FALSE when no take ran.
+// above the limit), gives the events their takes and writes the peak files,
+// then offers the session's files (IRecordedFilesOffer) unless `statusFlag`
+// asks for no offer. Answers the first write failure of the take (the
+// recording was stopped by it), else the last file operation's result.
+// S_FALSE when no take ran.
 HRESULT Recorder_EndRecording(QZPROJECT* project, BOOL reprepare, BOOL statusFlag, int64_t position);
+// The files the last session that ended kept, in track order (a punch-out's
+// too), as the session left them: the offer may since have renamed or
+// discarded them and let their records go.
+std::vector<RecordedSessionFile> Recorder_GetLastSessionFiles();
 BOOL Recorder_IsRecording();
 // The failure that stopped the take in hand, and the file it hit (S_OK when none).
 HRESULT Recorder_GetWriteFailure(wchar_t* path, int capacity);

@@ -1,6 +1,7 @@
 #include "audio/engine/recordfile.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -166,4 +167,88 @@ HRESULT RecordFile_Finalize(const wchar_t* path, const RecordHeaderInfo& info, i
   CloseHandle(file);
   if (wave64) *wave64 = w64;
   return S_OK;
+}
+
+namespace {
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+  out.insert(out.end(), p, p + 4);
+}
+void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+
+std::string Utf8(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+uint32_t Frames(int64_t time, uint32_t rate) {
+  const double frames = double(time < 0 ? 0 : time) * 1e-7 * double(rate) + 0.5;
+  return frames >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(frames);
+}
+
+}  // namespace
+
+HRESULT RecordFile_AppendRegions(const wchar_t* path, uint32_t rate, const std::vector<RecordRegion>& regions) {
+  if (regions.empty()) return S_FALSE;
+  if (!path || !rate) return E_INVALIDARG;
+  std::vector<uint8_t> chunks;
+  try {
+    PutId(chunks, "cue ");
+    Put32(chunks, uint32_t(4 + 24 * regions.size()));
+    Put32(chunks, uint32_t(regions.size()));
+    for (size_t i = 0; i < regions.size(); ++i) {
+      const uint32_t at = Frames(regions[i].position, rate);
+      Put32(chunks, uint32_t(i + 1)), Put32(chunks, at), PutId(chunks, "data"), Put32(chunks, 0), Put32(chunks, 0),
+          Put32(chunks, at);
+    }
+    std::vector<uint8_t> adtl;
+    PutId(adtl, "adtl");
+    for (size_t i = 0; i < regions.size(); ++i) {
+      const std::string name = Utf8(regions[i].name);
+      const uint32_t frames = Frames(regions[i].position + regions[i].length, rate) - Frames(regions[i].position, rate);
+      PutId(adtl, "ltxt");
+      Put32(adtl, 20);
+      Put32(adtl, uint32_t(i + 1)), Put32(adtl, frames), PutId(adtl, "rgn "), Put32(adtl, 0), Put32(adtl, 0);
+      if (name.empty()) continue;
+      const uint32_t size = uint32_t(4 + name.size() + 1);
+      PutId(adtl, "labl");
+      Put32(adtl, size);
+      Put32(adtl, uint32_t(i + 1));
+      adtl.insert(adtl.end(), name.begin(), name.end());
+      adtl.push_back(0);
+      if (size & 1) adtl.push_back(0);
+    }
+    PutId(chunks, "LIST");
+    Put32(chunks, uint32_t(adtl.size()));
+    chunks.insert(chunks.end(), adtl.begin(), adtl.end());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kRecordOpenFailed;
+  uint8_t head[12] = {};
+  DWORD got = 0;
+  LARGE_INTEGER size = {};
+  HRESULT hr = S_OK;
+  if (!ReadFile(file, head, sizeof head, &got, nullptr) || got != sizeof head || std::memcmp(head, "RIFF", 4) ||
+      std::memcmp(head + 8, "WAVE", 4) || !GetFileSizeEx(file, &size) || (size.QuadPart & 1) ||
+      size.QuadPart + int64_t(chunks.size()) > 0xFFFFFFFFll) {
+    hr = E_INVALIDARG;
+  } else {
+    DWORD written = 0;
+    const uint32_t riff = uint32_t(size.QuadPart + int64_t(chunks.size()) - 8);
+    LARGE_INTEGER at;
+    at.QuadPart = 4;
+    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) ||
+        !WriteFile(file, chunks.data(), DWORD(chunks.size()), &written, nullptr) || written != chunks.size() ||
+        !SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !WriteFile(file, &riff, 4, &written, nullptr) ||
+        written != 4)
+      hr = kRecordWriteFailed;
+  }
+  CloseHandle(file);
+  return hr;
 }

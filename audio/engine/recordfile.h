@@ -10,6 +10,8 @@
 #include <mmreg.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kernel/vocabulary/results.h"
 
@@ -41,3 +43,16 @@ HRESULT RecordFile_WriteWave64Header(HANDLE file, const RecordHeaderInfo& info, 
 // file cannot be opened; the header write's result is not passed on.
 HRESULT RecordFile_Finalize(const wchar_t* path, const RecordHeaderInfo& info, int64_t dataSize,
                             int64_t wavSizeLimit, bool* wave64);
+
+// A region of a recorded file (a take of it): where it starts in the file
+// and how long it is (100-ns units), and its name.
+struct RecordRegion {
+  int64_t position;
+  int64_t length;
+  std::wstring name;
+};
+// Adds the regions to a finished WAV file as a cue list with its region
+// texts and labels after the data (the RIFF size grows with them), frames at
+// the file's `rate`. S_FALSE without regions; E_INVALIDARG for a file that is
+// not RIFF/WAVE; kRecordOpenFailed, kRecordWriteFailed.
+HRESULT RecordFile_AppendRegions(const wchar_t* path, uint32_t rate, const std::vector<RecordRegion>& regions);

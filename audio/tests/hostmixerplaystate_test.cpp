@@ -6,6 +6,7 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixeractivate.h"
+#include "audio/hostmixerengine.h"
 #include "audio/hostmixerlive.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/transportoperations.h"
@@ -71,6 +72,29 @@ TEST_F(HostMixerPlayStateTest, TheClockTellsTheHostItsPlayStateAndTheStopItAsksF
   ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
   ASSERT_TRUE(WaitStopped());
   EXPECT_TRUE(WaitUntil([&] { return PlayWord() != 0u; })) << "the stop's status word reached the host";
+}
+
+}  // namespace
+
+namespace {
+
+// The host mixer's door to the engine's interfaces asks the kernel mixer,
+// then the transport; an id neither knows answers E_NOINTERFACE with the out
+// pointer cleared.
+TEST_F(HostMixerPlayStateTest, TheDoorAsksTheKernelMixerThenTheTransport) {
+  void* out = nullptr;
+  EXPECT_EQ(S_OK, HostMixerEngine_QueryInterface(IID_IQzKernelMixer, &out));
+  EXPECT_NE(nullptr, out);
+  if (out) static_cast<IUnknown*>(out)->Release();
+  IQzInternalTransport* transport = nullptr;
+  ASSERT_EQ(S_OK, Transport_QueryInternalInterface(IID_IQzInternalTransport, reinterpret_cast<void**>(&transport)));
+  out = nullptr;
+  EXPECT_EQ(S_OK, HostMixerEngine_QueryInterface(IID_IQzInternalTransport, &out));
+  EXPECT_EQ(static_cast<void*>(transport), out);
+  const GUID unknown = {0x2c1f05a7, 0x1d3e, 0x4f60, {0x9a, 0x11, 0x5e, 0x20, 0x7b, 0x43, 0xc8, 0x90}};
+  out = &out;
+  EXPECT_EQ(E_NOINTERFACE, HostMixerEngine_QueryInterface(unknown, &out));
+  EXPECT_EQ(nullptr, out);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/recordedfilesdialog.h"
+#include "audio/tests/recordedfilesscript.h"
 #include "kernel/audio/qzaudiopeak.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -26,17 +27,9 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
+using namespace recordedfiles;
 
-// Answers the boxes the dialog asks and counts them.
-struct Boxes final : IQzErrorBox {
-  int Show(HWND, const wchar_t*, const wchar_t* text, UINT style) override {
-    shown.push_back(text ? text : L"");
-    return (style & MB_YESNO) ? answer : IDOK;
-  }
-  int answer = IDYES;
-  std::vector<std::wstring> shown;
-};
+constexpr int64_t kSecond = 10000000;
 
 // Counts the undo steps and the events recorded into them.
 struct StepCounter final : IModelUndoRecorder {
@@ -75,60 +68,6 @@ struct StepCounter final : IModelUndoRecorder {
   int depth = 0, steps = 0, rolledBack = 0;
   std::vector<QZEVENT*> events;
 };
-
-// The steps a test plays into the modal dialog, one per timer tick of its loop.
-std::vector<std::function<void(HWND)>> g_script;
-size_t g_next = 0;
-HWND g_dialog = nullptr;
-
-void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-  if (!g_dialog) g_dialog = FindWindowW(L"#32770", nullptr);
-  if (!g_dialog) return;
-  if (g_next >= g_script.size()) {
-    KillTimer(nullptr, id);
-    return;
-  }
-  g_script[g_next++](g_dialog);
-}
-
-HWND List(HWND dialog) { return GetDlgItem(dialog, kRecordedFilesList); }
-
-// A mouse click on a list item (with Ctrl held: `control`).
-void ClickItem(HWND dialog, int index, bool control) {
-  HWND list = List(dialog);
-  RECT r = {};
-  r.left = LVIR_LABEL;
-  SendMessageW(list, LVM_GETITEMRECT, index, LPARAM(&r));
-  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  const WPARAM keys = control ? MK_CONTROL : 0;
-  PostMessageW(list, WM_LBUTTONUP, keys, at);
-  SendMessageW(list, WM_LBUTTONDOWN, keys | MK_LBUTTON, at);
-}
-
-void Press(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
-// Rename through the button, the label's edit typed into and Return.
-void TypeName(HWND dialog, const std::wstring& name) {
-  Press(dialog, kRecordedFilesRename);
-  HWND edit = ListView_GetEditControl(List(dialog));
-  ASSERT_NE(nullptr, edit) << "Rename opens the label's edit";
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  SendMessageW(edit, WM_CLEAR, 0, 0);
-  for (wchar_t c : name) SendMessageW(edit, WM_CHAR, c, 1);
-  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
-  SendMessageW(edit, WM_KEYUP, VK_RETURN, 1);
-}
-
-std::vector<std::wstring> Items(HWND dialog) {
-  std::vector<std::wstring> names;
-  HWND list = List(dialog);
-  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-    wchar_t text[MAX_PATH] = {};
-    ListView_GetItemText(list, i, 0, text, MAX_PATH);
-    names.push_back(text);
-  }
-  return names;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -333,6 +272,26 @@ TEST_F(RecordedFilesDialogTest, RenamingKeepsTheRecordedExtensionAndRefusesTaken
     EXPECT_EQ(c.expected, files_[0].name);
     EXPECT_EQ(c.boxes, boxes_.shown.size());
   }
+}
+
+// A rename the project cannot follow (the file under its new name does not
+// open as media) is told in a box and undone: the file keeps its name and
+// peak file, and the takes their media.
+TEST_F(RecordedFilesDialogTest, ARenameThatCannotBeFollowedLeavesTheFileAndTakesAsTheyWere) {
+  g_script = {
+      [](HWND d) { TypeName(d, L"Lead"); },
+      [](HWND d) { Press(d, IDOK); },
+  };
+  EXPECT_EQ(IDOK, Run());
+  ASSERT_EQ(L"Lead.wav", files_[0].name);
+  boxes_.shown.clear();
+  EXPECT_TRUE(FAILED(RecordedFiles_Apply(project_, folder_.c_str(), files_)));
+  EXPECT_EQ(1u, boxes_.shown.size());
+  EXPECT_TRUE(Exists(files_[0].path));
+  EXPECT_TRUE(Exists(Peak(files_[0])));
+  EXPECT_FALSE(Exists(folder_ + L"\\Lead.wav"));
+  EXPECT_EQ(files_[0].media, Event_GetTake(voiceEvent_, 0)->media);
+  EXPECT_EQ(0, steps_.steps) << "nothing was discarded";
 }
 
 TEST_F(RecordedFilesDialogTest, NothingRecordedShowsNoDialog) {

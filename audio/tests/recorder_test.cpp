@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "framework/appprefs.h"
 #include "audio/tests/transportfixture.h"
 #include "audio/mixerhold.h"
+#include "audio/recordedfilesdialog.h"
 #include "audio/recordinputsmodelservice.h"
+#include "audio/tests/recordedfilesscript.h"
 #include "audio/transportresume.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/audio/qzaudiopeak.h"
@@ -68,6 +71,43 @@ int64_t FirstMismatch(const uint8_t* data, int64_t frames, uint32_t channels, in
     for (uint32_t c = 0; c < channels; ++c)
       if (S24(data + (f * channels + c) * 3) != SignalOf(mode, c, firstSample + f)) return f;
   return -1;
+}
+
+// The regions a recorded WAV file lists after its data (cue points with their
+// region lengths and labels): start frame, frames, label; `chunks` gets the
+// ids of the chunks after the data. Empty when there are none.
+struct FileRegion {
+  uint32_t start, frames;
+  std::string label;
+  bool operator==(const FileRegion& o) const { return start == o.start && frames == o.frames && label == o.label; }
+};
+std::vector<FileRegion> RegionsOf(const std::vector<uint8_t>& file, size_t dataEnd, std::vector<std::string>* chunks) {
+  std::vector<FileRegion> regions;
+  std::map<uint32_t, size_t> byId;
+  for (size_t at = dataEnd + (dataEnd & 1); at + 8 <= file.size();) {
+    const std::string id(file.begin() + at, file.begin() + at + 4);
+    const uint32_t size = U32(&file[at + 4]);
+    if (chunks) chunks->push_back(id);
+    if (id == "cue ") {
+      for (uint32_t i = 0; i < U32(&file[at + 8]); ++i) {
+        const uint8_t* point = &file[at + 12 + 24 * i];
+        byId[U32(point)] = regions.size();
+        regions.push_back(FileRegion{U32(point + 20), 0, ""});
+      }
+    } else if (id == "LIST" && std::string(file.begin() + at + 8, file.begin() + at + 12) == "adtl") {
+      for (size_t sub = at + 12; sub + 8 <= at + 8 + size;) {
+        const std::string subId(file.begin() + sub, file.begin() + sub + 4);
+        const uint32_t subSize = U32(&file[sub + 4]);
+        const auto found = byId.find(U32(&file[sub + 8]));
+        if (found != byId.end() && subId == "ltxt") regions[found->second].frames = U32(&file[sub + 12]);
+        if (found != byId.end() && subId == "labl")
+          regions[found->second].label = reinterpret_cast<const char*>(&file[sub + 12]);
+        sub += 8 + subSize + (subSize & 1);
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return regions;
 }
 
 // Reads the samples of a recorded file (24-bit PCM after its fixed header)
@@ -248,8 +288,17 @@ TEST_P(RecorderFormats, TheTakeHoldsExactlyTheTestSignalAndLandsAsAnEventWithATa
   const int64_t first = Transport_TimeToSamples(c.start);
   const std::vector<uint8_t> file = ReadAll(path);
   const int64_t dataBytes = frames * channels * 3;
-  ASSERT_EQ(size_t(kRecordHeaderBytes + dataBytes + (c.wave64 ? (8 - dataBytes % 8) % 8 : dataBytes & 1)),
-            file.size());
+  const size_t dataEnd = size_t(kRecordHeaderBytes + dataBytes + (c.wave64 ? (8 - dataBytes % 8) % 8 : dataBytes & 1));
+  // A WAV file lists its take as a region after the data; a Wave64 file ends with its data.
+  std::vector<std::string> trailing;
+  const std::vector<FileRegion> regions = RegionsOf(file, dataEnd, &trailing);
+  if (c.wave64) {
+    ASSERT_EQ(dataEnd, file.size());
+  } else {
+    EXPECT_EQ((std::vector<std::string>{"cue ", "LIST"}), trailing);
+    EXPECT_EQ((std::vector<FileRegion>{{0, uint32_t(frames), "Take 1"}}), regions);
+    EXPECT_EQ(uint32_t(file.size() - 8), U32(&file[4])) << "the RIFF size holds the regions";
+  }
   if (!c.wave64) {
     EXPECT_EQ(0, std::memcmp(file.data(), "RIFF", 4));
     EXPECT_EQ(uint32_t(dataBytes), U32(&file[1020]));
@@ -394,7 +443,7 @@ TEST_F(RecorderFailures, ADiskFullStopsTheRecordingWithTheErrorBoxAndKeepsWhatWa
     EXPECT_NE(std::wstring::npos, box.text.find(path));
     const int64_t kept = kQuotaBytes / kInputBlockAlign;  // whole frames of what reached the disk
     const std::vector<uint8_t> file = ReadAll(path);
-    ASSERT_EQ(size_t(kRecordHeaderBytes + kept * kInputBlockAlign), file.size());
+    ASSERT_LE(size_t(kRecordHeaderBytes + kept * kInputBlockAlign), file.size());
     EXPECT_EQ(uint32_t(kept * kInputBlockAlign), U32(&file[1020]));
     EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], kept, 2, 0, 0));
     EXPECT_EQ(Transport_SamplesToTime(kept), event->length);
@@ -481,7 +530,8 @@ TEST_F(RecorderFailures, PunchingInAndOutRecordsFromThePlayingPositionWhilePlayb
     const std::vector<uint8_t> file = ReadAll(path);
     const int64_t frames = Transport_TimeToSamples(event->length);
     ASSERT_GT(frames, 0);
-    ASSERT_EQ(size_t(kRecordHeaderBytes + frames * kInputBlockAlign), file.size());
+    ASSERT_LE(size_t(kRecordHeaderBytes + frames * kInputBlockAlign), file.size());
+    EXPECT_EQ(uint32_t(frames * kInputBlockAlign), U32(&file[1020])) << "the data chunk's size";
     EXPECT_EQ(-1, FirstMismatch(&file[kRecordHeaderBytes], frames, 2, 0, Transport_TimeToSamples(event->start)));
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
@@ -834,7 +884,8 @@ TEST_F(RecorderTakes, PreRecordKeepsTheInputBeforeTheStartWithinTheWindow) {
     EXPECT_EQ(Time(start), event->start);
     ASSERT_EQ(1, Event_GetTakeCount(event));
     const std::vector<uint8_t> file = ReadAll(Event_GetTake(event, 0)->media->path);
-    ASSERT_EQ(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+    ASSERT_LE(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+    EXPECT_EQ(uint32_t((stop - start) * kInputBlockAlign), U32(&file[1020])) << "the data chunk's size";
     EXPECT_EQ(-1, FirstWrongFrame(file, 0, stop - start, start, c.kept ? start : resume));
     track->flags &= ~QZTRACK_F_ARMED;
     Recorder_ClosePendingFile(track);
@@ -904,7 +955,15 @@ TEST_F(RecorderTakes, LoopRecordingMakesOneTakePerPassOfTheEventsRange) {
     EXPECT_EQ(0, Event_GetActiveTakeIndex(event));
     const std::wstring path = Event_GetTake(event, 0)->media->path;
     const std::vector<uint8_t> file = ReadAll(path);
-    ASSERT_EQ(size_t(kRecordHeaderBytes + recorded * kInputBlockAlign), file.size());
+    const size_t dataEnd = size_t(kRecordHeaderBytes + recorded * kInputBlockAlign);
+    ASSERT_LE(dataEnd, file.size());
+    EXPECT_EQ(uint32_t(recorded * kInputBlockAlign), U32(&file[1020])) << "the data chunk's size";
+    // Each take is a region of the file, in order.
+    std::vector<FileRegion> wanted;
+    for (size_t k = 0; k < c.takeLengths.size(); ++k)
+      wanted.push_back(FileRegion{uint32_t(Transport_TimeToSamples(Event_GetTake(event, int(k))->offset)),
+                                  uint32_t(c.takeLengths[k]), "Take " + std::to_string(k + 1)});
+    EXPECT_EQ(wanted, RegionsOf(file, dataEnd, nullptr));
     for (size_t k = 0; k < c.takeLengths.size(); ++k) {
       SCOPED_TRACE("take " + std::to_string(k + 1));
       QZTAKE* take = Event_GetTake(event, int(k));
@@ -950,7 +1009,7 @@ TEST_F(RecorderTakes, RecordingOverTheTransportsLoopGivesATakePerPass) {
   ASSERT_GE(takes, 3);
   const std::wstring path = Event_GetTake(event, 0)->media->path;
   const std::vector<uint8_t> file = ReadAll(path);
-  const int64_t recorded = int64_t(file.size() - kRecordHeaderBytes) / kInputBlockAlign;
+  const int64_t recorded = int64_t(U32(&file[1020])) / kInputBlockAlign;  // the data chunk's frames
   EXPECT_EQ((recorded + 23999) / 24000, takes);
   for (int k = 0; k < takes; ++k) {
     SCOPED_TRACE("take " + std::to_string(k + 1));
@@ -1023,7 +1082,8 @@ TEST_F(RecorderTakes, SourceBlocksRecordOnTheTracksOfTheirInputKind) {
       EXPECT_EQ(Time(start), event->start);
       ASSERT_EQ(1, Event_GetTakeCount(event));
       const std::vector<uint8_t> file = ReadAll(Event_GetTake(event, 0)->media->path);
-      ASSERT_EQ(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+      ASSERT_LE(size_t(kRecordHeaderBytes + (stop - start) * kInputBlockAlign), file.size());
+      EXPECT_EQ(uint32_t((stop - start) * kInputBlockAlign), U32(&file[1020])) << "the data chunk's size";
       EXPECT_EQ(-1, FirstWrongFrame(file, 0, stop - start, start));
     } else {
       EXPECT_TRUE(!track->events || track->events->count == 0);
@@ -1034,6 +1094,210 @@ TEST_F(RecorderTakes, SourceBlocksRecordOnTheTracksOfTheirInputKind) {
     Recorder_Destroy(recorder_);
     recorder_ = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The mixer's monitoring notifications: a start from a source that names
+// itself registers the input's record-monitor buffer, its data blocks fill
+// it and the stop lets it go; with input monitoring off, or from a source
+// without a name, nothing is started.
+TEST_F(RecorderTakes, TheMixersMonitoringNotificationsFeedTheInputsRecordMonitor) {
+  UseRecorder(RecorderSettings_Default());
+  const int32_t saved = g_appPrefs.enableRecordInputMonitoring;
+  g_appPrefs.enableRecordInputMonitoring = 1;
+  QzAudioInputInfo info;
+  ASSERT_EQ(S_OK, QzAudioInput_GetInfo(QzAudioInput_GetTestSignalIndex(), &info));
+  std::vector<uint8_t> block(size_t(QZTRANSPORT_BLOCK) * kInputBlockAlign, 0x11);
+  RecordInputPacket packet{};
+  packet.size = sizeof packet;
+  packet.sender[2] = 1;
+  packet.device = QzAudioInput_GetTestSignalIndex();
+  packet.kind = kRecordInputKindDevice;
+  packet.format = info.format;
+  packet.blockFrames = QZTRANSPORT_BLOCK;
+  packet.frames = QZTRANSPORT_BLOCK;
+  packet.data = block.data();
+  const int32_t before = RecordMonitor_GetInputCount();
+  EXPECT_EQ(S_OK, Recorder_InputCallback(&packet, kRecordNotifyMonitorStart, project_));
+  EXPECT_EQ(before + 1, RecordMonitor_GetInputCount());
+  EXPECT_EQ(S_OK, Recorder_InputCallback(&packet, kRecordNotifyMonitorData, project_));
+  EXPECT_EQ(S_OK, Recorder_InputCallback(&packet, kRecordNotifyMonitorData, project_));
+  CQzRecordMonitorBuffer* buffer = RecordMonitor_FindInput(packet.device, packet.kind);
+  ASSERT_NE(nullptr, buffer);
+  EXPECT_EQ(int64_t(2 * QZTRANSPORT_BLOCK), buffer->ring->GetEnd() - buffer->ring->GetFirst()) << "both blocks kept";
+  buffer->Release();
+  EXPECT_EQ(S_OK, Recorder_InputCallback(&packet, kRecordNotifyMonitorStop, project_));
+  EXPECT_EQ(before, RecordMonitor_GetInputCount());
+
+  packet.sender[2] = 0;
+  EXPECT_EQ(1, Recorder_InputCallback(&packet, kRecordNotifyMonitorStart, project_)) << "a source without a name";
+  packet.sender[2] = 1;
+  g_appPrefs.enableRecordInputMonitoring = 0;
+  EXPECT_EQ(1, Recorder_InputCallback(&packet, kRecordNotifyMonitorStart, project_)) << "monitoring off";
+  EXPECT_EQ(1, Recorder_InputCallback(&packet, kRecordNotifyMonitorData, project_));
+  EXPECT_EQ(before, RecordMonitor_GetInputCount());
+  g_appPrefs.enableRecordInputMonitoring = saved;
+}
+
+// Selected events under the record range receive the take: each is cut at
+// the range's edges and the part inside gets the take of the file (active,
+// the event selected), holding the signal from where it starts; the parts
+// outside keep their takes; an armed track without a selected event gets a
+// new event; an event marked as never a record target is passed over.
+TEST_F(RecorderTakes, SelectedEventsUnderTheRangeReceiveTheTake) {
+  UseRecorder(RecorderSettings_Default());
+  QZTRACK* voice = ArmedTrack(L"Voice", 0);
+  QZTRACK* guitar = ArmedTrack(L"Guitar", 0);
+  QZTRACK* bass = ArmedTrack(L"Bass", 0);
+  QZEVENT* selected = nullptr;
+  QZEVENT* refusing = nullptr;
+  ASSERT_EQ(S_OK, Track_AddEvent(&selected, project_, voice, Time(12000), Time(36000)));
+  selected->flags |= QZEVENT_F_SELECTED;
+  ASSERT_EQ(S_OK, Track_AddEvent(&refusing, project_, bass, Time(12000), Time(36000)));
+  refusing->flags |= QZEVENT_F_SELECTED | 0x8;  // never a record target
+  ASSERT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+  ASSERT_EQ(S_OK, Recorder_BeginRecording(project_, Time(24000), Time(36000), FALSE));
+  Recorder_CreateRecordEvents(project_);
+  FeedHook(24000, 40000);
+  ASSERT_EQ(S_OK, Recorder_EndRecording(project_, FALSE, FALSE, -1));
+
+  ASSERT_TRUE(voice->events && voice->events->count == 3) << "cut at the range's start and end";
+  const int64_t starts[3] = {12000, 24000, 36000};
+  for (int e = 0; e < 3; ++e) {
+    QZEVENT* event = *QzList_Item<QZEVENT*>(voice->events, e);
+    EXPECT_EQ(Time(starts[e]), event->start) << e;
+    EXPECT_EQ(Time(12000), event->length) << e;
+    EXPECT_EQ(e == 1 ? 1 : 0, Event_GetTakeCount(event)) << e;
+  }
+  QZEVENT* target = *QzList_Item<QZEVENT*>(voice->events, 1);
+  ASSERT_NE(nullptr, target->activeTake);
+  EXPECT_TRUE(target->flags & QZEVENT_F_SELECTED);
+  EXPECT_EQ(0, target->activeTake->offset);
+  EXPECT_EQ(Time(12000), target->activeTake->length);
+  const std::vector<uint8_t> file = ReadAll(target->activeTake->media->path);
+  ASSERT_LE(size_t(kRecordHeaderBytes + 12000 * kInputBlockAlign), file.size());
+  EXPECT_EQ(-1, FirstWrongFrame(file, 0, 12000, 24000));
+  for (QZTRACK* other : {guitar, bass}) {
+    SCOPED_TRACE(other == guitar ? "guitar" : "bass");
+    QZEVENT* made = nullptr;
+    for (int e = 0; other->events && e < other->events->count; ++e) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(other->events, e);
+      if (Event_GetTakeCount(event) == 1) made = event;
+    }
+    ASSERT_NE(nullptr, made) << "a new event of its own";
+    EXPECT_EQ(Time(24000), made->start);
+    EXPECT_EQ(Time(12000), made->length);
+  }
+  EXPECT_EQ(Time(36000), refusing->length) << "the event that refuses stays whole";
+  for (QZTRACK* track : {voice, guitar, bass}) {
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace recordedfiles;
+
+// A session's end offers its files in the recorded files dialog, in track
+// order; a name given there moves the file and its peak file, and the take
+// reads it under the new name with every sample; a file deleted there leaves
+// the drive with its take and event. A stop by external sync and a punch-out
+// offer nothing.
+TEST_F(RecorderTakes, TheSessionsFilesAreOfferedAndTheDialogsRenamesAndDeletionsAreCarriedOut) {
+  UseRecorder(RecorderSettings_Default());
+  Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
+  const int32_t savedShow = g_recordedFilesPrefs.showAfterRecording;
+  g_recordedFilesPrefs.showAfterRecording = 1;
+  Boxes boxes;
+  IQzErrorBox* previousBox = QzErrorHandler_InstallBox(&boxes);
+  QZTRACK* voice = ArmedTrack(L"Voice", 0);
+  QZTRACK* guitar = ArmedTrack(L"Guitar", 0);
+  auto take = [&](BOOL statusFlag) {
+    EXPECT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+    EXPECT_EQ(S_OK, Recorder_BeginRecording(project_, 0, -1, FALSE));
+    Recorder_CreateRecordEvents(project_);
+    FeedHook(0, 24000);
+    const UINT_PTR timer = StartScript();
+    EXPECT_EQ(S_OK, Recorder_EndRecording(project_, FALSE, statusFlag, Time(24000)));
+    KillTimer(nullptr, timer);
+  };
+
+  // Stopped by external sync: no dialog.
+  ResetScript({[](HWND d) { Press(d, IDOK); }});
+  take(TRUE);
+  EXPECT_EQ(nullptr, g_dialog) << "no dialog after a stop by sync";
+  ASSERT_EQ(2u, Recorder_GetLastSessionFiles().size());
+  const std::vector<RecordedSessionFile> first = Recorder_GetLastSessionFiles();
+
+  std::vector<std::wstring> listed;
+  ResetScript({
+      [&](HWND d) { listed = Items(d); },
+      [](HWND d) { ClickItem(d, 0, false); },
+      [](HWND d) { TypeName(d, L"Lead vocal"); },
+      [](HWND d) { ClickItem(d, 1, false); },
+      [](HWND d) { Press(d, kRecordedFilesDelete); },
+      [](HWND d) { Press(d, IDOK); },
+  });
+  take(FALSE);
+  const std::vector<RecordedSessionFile> session = Recorder_GetLastSessionFiles();
+  ASSERT_EQ(2u, session.size());
+  EXPECT_EQ(voice, session[0].track);
+  EXPECT_EQ(guitar, session[1].track);
+  EXPECT_EQ((std::vector<std::wstring>{L"Voice - 2.wav", L"Guitar - 2.wav"}), listed);
+  EXPECT_EQ(1u, boxes.shown.size()) << "the deletion was confirmed";
+
+  const std::wstring renamed = folder_ + L"\\Lead vocal.wav";
+  wchar_t oldPeaks[MAX_PATH], newPeaks[MAX_PATH];
+  RecordPeak_PeakFilePath(session[0].path.c_str(), oldPeaks, MAX_PATH);
+  RecordPeak_PeakFilePath(renamed.c_str(), newPeaks, MAX_PATH);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(session[0].path.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(oldPeaks));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(newPeaks)) << "the peak file moved with it";
+  ASSERT_TRUE(voice->events && voice->events->count == 2);
+  QZMEDIA* media = nullptr;
+  for (int e = 0; e < voice->events->count; ++e) {
+    QZEVENT* event = *QzList_Item<QZEVENT*>(voice->events, e);
+    ASSERT_EQ(1, Event_GetTakeCount(event));
+    QZMEDIA* m = Event_GetTake(event, 0)->media;
+    ASSERT_NE(nullptr, m);
+    EXPECT_NE(session[0].path, std::wstring(m->path)) << "no take reads the old name";
+    if (renamed == m->path) media = m;
+  }
+  ASSERT_NE(nullptr, media) << "a take reads the new name";
+  QZMEDIA* stale = nullptr;
+  EXPECT_TRUE(FAILED(project_->mediaList.FindByPath(session[0].path.c_str(), &stale))) << "the old record is gone";
+  const std::vector<uint8_t> file = ReadAll(renamed);
+  ASSERT_LE(size_t(kRecordHeaderBytes + 24000 * kInputBlockAlign), file.size());
+  EXPECT_EQ(uint32_t(24000 * kInputBlockAlign), U32(&file[1020])) << "the data chunk's size";
+  EXPECT_EQ(-1, FirstWrongFrame(file, 0, 24000, 0));
+  EXPECT_EQ(1, guitar->events ? guitar->events->count : 0) << "only the first session's event is left";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(session[1].path.c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(first[1].path.c_str())) << "the first session's file stays";
+
+  // A punch-out ends the take without an offer.
+  ResetScript({[](HWND d) { Press(d, IDOK); }});
+  EXPECT_EQ(S_OK, Recorder_PrepareArmedTracks(project_));
+  EXPECT_EQ(S_OK, Recorder_BeginRecording(project_, 0, -1, FALSE));
+  Recorder_CreateRecordEvents(project_);
+  FeedHook(0, 12000);
+  const UINT_PTR timer = StartScript();
+  EXPECT_EQ(S_OK, Recorder_StopRecordingAt(project_, FALSE, Time(12000)));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(nullptr, g_dialog) << "no dialog at a punch-out";
+
+  for (QZTRACK* track : {voice, guitar}) {
+    track->flags &= ~QZTRACK_F_ARMED;
+    Recorder_ClosePendingFile(track);
+  }
+  QzErrorHandler_InstallBox(previousBox);
+  g_recordedFilesPrefs.showAfterRecording = savedShow;
+  Recorder_InstallRecordedFilesOffer(nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "audio/engine/trackenginestream.h"
 #include "audio/hostmixer.h"
 #include "audio/hostmixerlive.h"
+#include "audio/inputmonitors.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "model/mixer/trackfx.h"
 #include "audio/tests/monitoringfixture.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "model/core/envelope.h"
@@ -141,6 +144,73 @@ TEST_F(StoppedMonitoringTakeover, TheHostMixersMonitoringSwitchStartsAndEndsTheE
   EXPECT_EQ(inputsBefore_, RecordMonitor_GetInputCount());
   HostMixer_Shutdown();
   kernelMixer->Release();
+}
+
+// {5A1E72C3-8B04-4F6D-A2E9-3C7D90B14E26}
+const CLSID kHalfClass = {0x5a1e72c3, 0x8b04, 0x4f6d, {0xa2, 0xe9, 0x3c, 0x7d, 0x90, 0xb1, 0x4e, 0x26}};
+void Half(const float*, float* data, uint32_t frames, uint32_t channels, uint32_t) {
+  for (uint32_t i = 0; i < frames * channels; ++i) data[i] *= 0.5f;
+}
+
+// The input monitors the track headers start and stop: while the timeline
+// stands, the first monitored armed track starts the host mixer's monitoring,
+// its input heard through the track's effects at its fader and pan; another
+// is taken up at the refresh; monitoring ends with the last one stopped, and
+// a track not armed is refused.
+TEST_F(StoppedMonitoringTakeover, TheTracksInputMonitorIsHeardThroughItsEffectsUntilTheLastOneStops) {
+  QzMixerEngine* kernelMixer = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&kernelMixer, 2, 2));
+  ASSERT_EQ(S_OK, HostMixer_Create(kernelMixer, FALSE));
+  kernelMixer->SetRunning(TRUE);
+  ASSERT_EQ(S_OK, QzPlugIn_RegisterClass(kHalfClass, L"Half", 1, FALSE, &Half));
+  const TrackSetup first = {0, 0.8f, -0.5f}, second = {1, 0.5f, 0.5f};
+  QZTRACK* track = MonitoredTrack(first);
+  ASSERT_NE(nullptr, track);
+  CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+  ASSERT_NE(nullptr, graph);
+  ASSERT_EQ(S_OK, graph->AddByClassId(kHalfClass, L"Half", -1));
+  ASSERT_EQ(S_OK, graph->Commit());
+  graph->Release();
+  ASSERT_EQ(S_OK, InputMonitors_StartTrack(project_, track));
+  Transport_InstallMonitorSink(&g_captureMonitor);  // over the sink monitoring installed
+  EXPECT_TRUE(HostMixer_IsMonitoringLive());
+  EXPECT_TRUE(EngineMonitor_IsRunning());
+  EXPECT_EQ(1, EngineMonitor_TrackCount());
+  ASSERT_TRUE(WaitMonitored(kBlocksCompared));
+  TrackSetup throughHalf = first;
+  throughHalf.volume *= 0.5f;  // the effect halves what reaches the fader
+  const size_t from = Seen();
+  ASSERT_TRUE(WaitSeen(from + kBlocksCompared));
+  ExpectHeard({throughHalf}, from, from + kBlocksCompared);
+
+  QZTRACK* other = MonitoredTrack(second);
+  ASSERT_NE(nullptr, other);
+  ASSERT_EQ(S_OK, InputMonitors_StartTrack(project_, other));
+  EXPECT_EQ(2, EngineMonitor_TrackCount()) << "the refresh takes the second track up";
+  // The second input is read from the block after the refresh on, and its
+  // ring fills from there: a few blocks later both are heard whole.
+  const size_t both = Seen() + 4;
+  ASSERT_TRUE(WaitSeen(both + kBlocksCompared));
+  ExpectHeard({throughHalf, second}, both, both + kBlocksCompared);
+
+  other->flags &= ~QZTRACK_F_ARMED;
+  ASSERT_EQ(S_OK, InputMonitors_StopTrack(project_, other));
+  EXPECT_TRUE(EngineMonitor_IsRunning()) << "the first track is still monitored";
+  EXPECT_EQ(1, EngineMonitor_TrackCount());
+  EXPECT_EQ(E_INVALIDARG, InputMonitors_StartTrack(project_, other)) << "a track not armed";
+  track->flags &= ~QZTRACK_F_ARMED;
+  ASSERT_EQ(S_OK, InputMonitors_StopTrack(project_, track));
+  EXPECT_FALSE(HostMixer_IsMonitoringLive());
+  EXPECT_FALSE(EngineMonitor_IsRunning());
+  EXPECT_EQ(inputsBefore_, RecordMonitor_GetInputCount());
+  // With input monitoring off in the preferences nothing starts.
+  track->flags |= QZTRACK_F_ARMED;
+  g_appPrefs.enableRecordInputMonitoring = 0;
+  EXPECT_EQ(S_FALSE, InputMonitors_StartTrack(project_, track));
+  EXPECT_FALSE(HostMixer_IsMonitoringLive());
+  HostMixer_Shutdown();
+  kernelMixer->Release();
+  QzPlugIn_UnregisterClass(kHalfClass);
 }
 
 // Tracks on different inputs, on one input, and on an input that cannot be

@@ -11,12 +11,6 @@
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 
-namespace {
-constexpr UINT IDS_PLUGIN_NOT_REGISTERED = 16882;
-// Maker words dropped from the front of a plug-in's name.
-constexpr const wchar_t* kMakerWords[] = {L"Ulvo "};
-}  // namespace
-
 BOOL FxChain_GraphSwitchedOff(CQzAudioGraph* graph) {
   return graph && graph->GetProperty(QZAUDIOGRAPH_PROP_ENABLED) == 0;
 }
@@ -48,37 +42,3 @@ LRESULT ComboBox_GetItemText(HWND combo, int index, wchar_t* buffer) {
   return SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
 }
 
-void PlugInName_GetDisplayName(const wchar_t* name, wchar_t* out, int size) {
-  if (!out || size <= 0) return;
-  out[0] = 0;
-  if (!name) return;
-  for (const wchar_t* maker : kMakerWords) {
-    const size_t n = wcslen(maker);
-    if (wcslen(name) > n && wcsncmp(name, maker, n) == 0) {
-      name += n;
-      break;
-    }
-  }
-  const size_t length = wcslen(name);
-  if (length < static_cast<size_t>(size)) {
-    wcscpy(out, name);
-    return;
-  }
-  // Too long: the front of the name and three dots.
-  const int keep = size - 4 > 0 ? size - 4 : 0;
-  wcsncpy(out, name, static_cast<size_t>(keep));
-  out[keep] = 0;
-  if (size >= 4) wcscat(out, L"...");
-}
-
-void FxChain_PlugInDisplayName(CQzAudioGraph* graph, int index, wchar_t* out, int size) {
-  if (!out || size <= 0) return;
-  out[0] = 0;
-  IQzAudioFilter* plugin = nullptr;
-  if (!graph || FAILED(Graph_GetPlugIn(graph, &plugin, index)) || !plugin) return;
-  CLSID id{};
-  plugin->GetClassId(&id);
-  const QZPLUGINNODE* node = QzPlugIn_FindNode(id);
-  PlugInName_GetDisplayName(node ? node->name : FxText(IDS_PLUGIN_NOT_REGISTERED, L"(Not registered)"), out, size);
-  plugin->Release();
-}

@@ -23,12 +23,6 @@ EnvelopeList* Bus_GetFxEnvelopeList(MixerChannel* bus);
 SProjBusContext* FindChannelComponent(MixerChannel* channel, int32_t kind, BOOL create);
 // Empties the buffer, then fetches the item's text; the length or CB_ERR.
 LRESULT ComboBox_GetItemText(HWND combo, int index, wchar_t* buffer);
-// The display name of a plug-in class: the plug-in tree's name without a
-// leading maker word, cut with an ellipsis to `size` characters; the
-// not-registered text for an unknown class.
-void PlugInName_GetDisplayName(const wchar_t* name, wchar_t* out, int size);
-// The name of a graph's plug-in at an index in display form; empty when none.
-void FxChain_PlugInDisplayName(CQzAudioGraph* graph, int index, wchar_t* out, int size);
 
 // The windows the chain windows tell of owners that go away (messages of the video FX window).
 constexpr UINT kMsgVideoFxOwnerDeleted = 1877;

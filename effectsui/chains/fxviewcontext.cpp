@@ -147,6 +147,15 @@ class AudioTrackFxContext final : public ContextBase {
   void MoveEnvelopes(int32_t from, int32_t to, int32_t count) override {
     if (QZTRACK* t = Track()) Track_MoveFXEnvelopes(t, from, to, count);
   }
+  void RemapEnvelopes(const tQZLIST* pairs) override {
+    if (QZTRACK* t = Track()) FxEnvelopes_ApplySlotRemap(pairs, t, nullptr, project_);
+  }
+  void PurgeMarkedEnvelopes() override {
+    if (QZTRACK* t = Track()) Track_DeleteMarkedFxEnvelopes(t);
+  }
+  void KeepMarkedEnvelopes() override {
+    if (QZTRACK* t = Track()) Track_UnmarkFxEnvelopes(t);
+  }
 
  private:
   int32_t id_;
@@ -195,7 +204,8 @@ class BusFxContext final : public ContextBase {
   void Relocate() override {}
   HRESULT BeginUndoStep(int32_t which, int32_t, BOOL, const wchar_t* text) override {
     const HRESULT hr = UndoBegin(project_, GetUndoOperation(which), text);
-    UndoRecordMixerBus(project_, kind_, number_, kUndoChannelFxChain);
+    // The channel's own chain part: restoring it puts the plug-ins back into the bus's graph.
+    UndoRecordMixerChannel(project_, bus_, kUndoChannelFxChain);
     return hr;
   }
   void NotifyControlSurfaces() override {
@@ -209,6 +219,9 @@ class BusFxContext final : public ContextBase {
   void MoveEnvelopes(int32_t from, int32_t to, int32_t count) override {
     Bus_MoveFXEnvelopes(bus_, from, to, count, project_);
   }
+  void RemapEnvelopes(const tQZLIST* pairs) override { FxEnvelopes_ApplySlotRemap(pairs, nullptr, bus_, project_); }
+  void PurgeMarkedEnvelopes() override { Bus_DeleteMarkedFxEnvelopes(project_, bus_); }
+  void KeepMarkedEnvelopes() override { Bus_UnmarkFxEnvelopes(project_, bus_); }
 
  private:
   MixerChannel* bus_;

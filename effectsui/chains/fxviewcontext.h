@@ -15,6 +15,7 @@ struct QZEVENT;
 class MixerChannel;
 class CQzAudioGraph;
 struct EnvelopeList;
+struct tQZLIST;
 
 // What GetKind answers.
 enum : int32_t {
@@ -75,6 +76,12 @@ class FxViewContext {
   // Keeps the owner's FX envelopes attached to their plug-ins across an edit:
   // from -1 inserts at `to`, to -1 removes `from`; count is the plug-in count before.
   virtual void MoveEnvelopes(int32_t from, int32_t to, int32_t count) = 0;
+  // After a chooser rebuilt the chain: `pairs` (FxSlotPair items) says where
+  // each plug-in's envelopes go; those of removed plug-ins are marked, then
+  // purged (OK) or kept (Cancel). Nothing for owners without FX envelopes.
+  virtual void RemapEnvelopes(const tQZLIST* /*pairs*/) {}
+  virtual void PurgeMarkedEnvelopes() {}
+  virtual void KeepMarkedEnvelopes() {}
 
  protected:
   virtual ~FxViewContext() = default;

@@ -42,20 +42,6 @@ enum : UINT {
   kCmdFxSelectFirst = 43300,  // + plug-in index
 };
 
-// The plug-in chooser: the window hands it the chain, the user picks the
-// plug-in classes to add, and the window inserts them at the end of the
-// chain in one undo step. S_OK accepted (count classes in `classes`),
-// S_FALSE cancelled. The plug-in tree's chooser installs itself; without one
-// the window adds nothing and its add button says so in the error box.
-struct IFxPlugInChooser {
-  virtual HRESULT Choose(HWND owner, const wchar_t* title, CQzAudioGraph* graph, CLSID* classes, int capacity,
-                         int* count) = 0;
-
- protected:
-  ~IFxPlugInChooser() = default;
-};
-IFxPlugInChooser* FxView_InstallChooser(IFxPlugInChooser* chooser);
-
 // The menu an entry's right-click shows: tracked at the screen point, the
 // command chosen or 0. Replaceable (tests pick an item); null restores the
 // system's popup menu.
@@ -76,6 +62,13 @@ HWND FxView_Window();
 // Destroys the window.
 void FxView_Close();
 
+// The window's share of the idle refresh: the four change words in their
+// order (project, the word after it, user interface, track header).
+void FxView_OnProjectChange(uint32_t mask0, uint32_t mask1, uint32_t mask2, uint32_t mask3);
+// While a chooser started from the window runs, refreshes are collected and
+// applied once when it ends.
+void FxView_DeferRefresh(BOOL defer);
+
 // What the window shows (tests, the refresh side).
 struct FxViewState {
   int32_t kind;
@@ -94,3 +87,12 @@ int32_t FxView_RememberIndex(int32_t kind, int32_t index);
 // drop from the plug-in explorer does: one undo step; a class that does not
 // fit in the chain or cannot be made is reported in the error box.
 HRESULT FxView_DropPlugIns(const CLSID* classes, int count, int position);
+// The same with each plug-in's saved state (as the model saves one plug-in; empty: none).
+struct FxViewDropState {
+  const void* bytes;
+  uint32_t size;
+};
+HRESULT FxView_DropPlugInStates(const CLSID* classes, const FxViewDropState* states, int count, int position);
+// The window's drop target for plug-in drags (a reference is added), null without a window.
+struct IDropTarget;
+IDropTarget* FxView_GetDropTarget();

@@ -3,17 +3,23 @@
 // one undo step named after its plug-in with the audio held around it.
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/chainwindow/fxviewtext.h"
 #include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/plugintree/pluginchooser.h"
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "effectsui/plugintree/plugintree.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "kernel/base/qzservice.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -29,18 +35,8 @@ constexpr UINT IDS_FX_NOT_REGISTERED = 16555;
 constexpr UINT IDS_FX_INSERT_FAILED = 16556;
 constexpr UINT IDS_FX_SOME_ADDED = 16562;
 constexpr UINT IDS_FX_NONE_ADDED = 16561;
-constexpr UINT IDS_FX_NO_CHOOSER = 18121;
 constexpr UINT IDS_FX_REMOVE_WITH_ENVELOPES = 18043;
 constexpr int kMenuSelectLimit = 200;
-constexpr int kChooserCapacity = 32;
-
-struct NoChooser final : IFxPlugInChooser {
-  HRESULT Choose(HWND, const wchar_t*, CQzAudioGraph*, CLSID*, int, int* count) override {
-    if (count) *count = 0;
-    return E_NOTIMPL;
-  }
-};
-QzService<IFxPlugInChooser, NoChooser> g_chooser;
 
 UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
   return static_cast<UINT>(
@@ -179,8 +175,25 @@ void Remove(FxViewRecord* v, int index) {
   AfterStructuralEdit(v, index - 1 > 0 ? index - 1 : 0);
 }
 
+// Applies a dropped plug-in's saved state to the plug-in at the index.
+void LoadState(FxViewRecord* v, int index, const FxViewDropState* state) {
+  if (!state || !state->bytes || !state->size) return;
+  IQzAudioFilter* plugin = NodeAt(v, index);
+  IStream* stream = nullptr;
+  if (plugin && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+    ULONG written = 0;
+    stream->Write(state->bytes, state->size, &written);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    AudioFx_LoadState(plugin, stream);
+    stream->Release();
+  }
+  if (plugin) plugin->Release();
+}
+
 // Inserts the classes at the plug-in position; the number inserted. Errors go to the details.
-int Insert(FxViewRecord* v, const CLSID* classes, int count, int position, HRESULT* firstError) {
+int Insert(FxViewRecord* v, const CLSID* classes, const FxViewDropState* states, int count, int position,
+           HRESULT* firstError) {
   const int before = v->graph->Count();
   const DWORD maximum = v->graph->GetProperty(QZAUDIOGRAPH_PROP_MAXFILTERS);
   const int room = maximum == 0 || maximum == static_cast<DWORD>(-1) ? kFxStripMaxEntries - before
@@ -209,6 +222,7 @@ int Insert(FxViewRecord* v, const CLSID* classes, int count, int position, HRESU
       if (*firstError == S_OK) *firstError = hr;
       continue;
     }
+    LoadState(v, position, states ? &states[i] : nullptr);
     ++position;
     ++added;
   }
@@ -219,14 +233,14 @@ int Insert(FxViewRecord* v, const CLSID* classes, int count, int position, HRESU
   return added;
 }
 
-HRESULT InsertAsOneStep(FxViewRecord* v, const CLSID* classes, int count, int position) {
+HRESULT InsertAsOneStep(FxViewRecord* v, const CLSID* classes, const FxViewDropState* states, int count, int position) {
   if (!v->graph || !v->context || count <= 0) return E_INVALIDARG;
   FxView_CommitPending(v);
   const int before = v->graph->Count();
   if (position < 0 || position > before) position = before;
   BeginEdit(v, kFxUndoChainEdit, v->current, kFxStepAdd, NameOfClass(classes[0]));
   HRESULT error = S_OK;
-  const int added = Insert(v, classes, count, position, &error);
+  const int added = Insert(v, classes, states, count, position, &error);
   EndEdit(v, added == 0);
   if (error != S_OK) {
     QzErrorHandler_DetailsAddString(error, QzFormat(added ? FxText(IDS_FX_SOME_ADDED, L"%d plug-ins were added.")
@@ -277,8 +291,6 @@ void ShowMenu(FxViewRecord* v, int index) {
 
 }  // namespace
 
-IFxPlugInChooser* FxView_InstallChooser(IFxPlugInChooser* chooser) { return g_chooser.Install(chooser); }
-
 FxViewMenuTracker FxView_SetMenuTracker(FxViewMenuTracker tracker) {
   const FxViewMenuTracker old = g_tracker;
   g_tracker = tracker ? tracker : SystemMenu;
@@ -307,6 +319,7 @@ void FxView_SelectPlugIn(FxViewRecord* v, int index) {
   v->current = index >= 0 && index < v->entries ? index : -1;
   SendMessageW(v->strip, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
   FxView_SnapshotAt(v, v->current);
+  FxView_LoadPages(v);
   FxView_UpdateButtons(v);
 }
 
@@ -318,24 +331,110 @@ void FxView_SnapshotAt(FxViewRecord* v, int index) {
   if (v && !v->closing) FxChainSnapshot_Take(&v->snapshot, v->graph, index);
 }
 
+// The chain window's side of the chooser: the graph's chain exchange, with
+// the window's undo step opened at the chooser's first change (named after
+// it) so that the step records the chain as it was.
+class UndoingOwner final : public IChooserChainOwner {
+ public:
+  UndoingOwner(FxViewRecord* view, IChooserChainOwner* inner) : view_(view), inner_(inner) {}
+  HRESULT GetChain(ChainDesc** out) override { return inner_->GetChain(out); }
+  HRESULT SetChain(const ChainDesc* desc) override {
+    if (!opened_) {
+      opened_ = true;
+      const std::pair<FxStepKind, std::wstring> step = FirstChange(desc);
+      BeginEdit(view_, kFxUndoChainEdit, view_->current, step.first, step.second);
+      view_->context->HoldAudio();
+      held_ = true;
+    }
+    return inner_->SetChain(desc);
+  }
+  int PlugInCount() override { return inner_->PlugInCount(); }
+  HRESULT GetPersist(IPersistStream** out) override { return inner_->GetPersist(out); }
+  CQzAudioGraph* Graph() override { return inner_->Graph(); }
+  bool Opened() const { return opened_; }
+  void Resume() {
+    if (held_) view_->context->ResumeAudio();
+    held_ = false;
+  }
+
+ private:
+  // What the first change does: the first class added, else the first removed, else a move.
+  std::pair<FxStepKind, std::wstring> FirstChange(const ChainDesc* desc) {
+    std::vector<CLSID> before;
+    for (int i = 0; i < view_->graph->Count(); ++i) {
+      IQzAudioFilter* plugin = NodeAt(view_, i);
+      CLSID id{};
+      if (plugin) {
+        plugin->GetClassId(&id);
+        plugin->Release();
+      }
+      before.push_back(id);
+    }
+    std::vector<CLSID> after;
+    for (int i = 0; i < desc->count; ++i) after.push_back(QzList_Item<ChainDescEntry>(desc->entries, i)->classId);
+    auto missingFrom = [](const std::vector<CLSID>& from, std::vector<CLSID> in, CLSID* found) {
+      for (const CLSID& id : from) {
+        auto at = std::find_if(in.begin(), in.end(), [&](const CLSID& x) { return IsEqualCLSID(x, id) != FALSE; });
+        if (at == in.end()) {
+          *found = id;
+          return true;
+        }
+        in.erase(at);
+      }
+      return false;
+    };
+    CLSID id{};
+    if (missingFrom(after, before, &id)) return {kFxStepAdd, NameOfClass(id)};
+    if (missingFrom(before, after, &id)) return {kFxStepRemove, NameOfClass(id)};
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+      if (!IsEqualCLSID(before[i], after[i])) return {kFxStepMove, NameOfClass(after[i])};
+    return {kFxStepChange, after.empty() ? std::wstring() : NameOfClass(after.front())};
+  }
+  FxViewRecord* view_;
+  IChooserChainOwner* inner_;
+  bool opened_ = false;
+  bool held_ = false;
+};
+
 BOOL FxView_RunChooser(FxViewRecord* v, int32_t* chosen) {
-  if (!v->graph) return FALSE;
+  if (!v->graph || !v->context) return FALSE;
+  FxView_CommitPending(v);
   wchar_t title[400];
   swprintf(title, 400, FxText(IDS_FX_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), v->name);
-  CLSID classes[kChooserCapacity];
-  int count = 0;
-  const HRESULT hr = g_chooser->Choose(v->frame, title, v->graph, classes, kChooserCapacity, &count);
-  if (hr == E_NOTIMPL) {
-    QzErrorHandler_ShowText(v->frame, nullptr,
-                            FxText(IDS_FX_NO_CHOOSER, L"Plug-ins are added from the plug-in chooser, which is not part of this build."),
-                            MB_OK | MB_ICONINFORMATION);
-    return FALSE;
+  IChooserChainOwner* graphOwner = ChooserOwner_ForGraph(v->graph, v->context);
+  if (!graphOwner) return FALSE;
+  UndoingOwner owner(v, graphOwner);
+  ChainDesc* desc = nullptr;
+  ChooserChain* chain = nullptr;
+  HRESULT hr = graphOwner->GetChain(&desc);
+  if (SUCCEEDED(hr)) hr = PlugInChooser_ChainFromDesc(desc, &chain, TRUE);
+  ChainDesc_Free(desc, TRUE);
+  int32_t selected = v->current >= 0 ? v->current : 0;
+  FxView_DeferRefresh(TRUE);
+  if (SUCCEEDED(hr)) hr = PlugInChooser_Open(v->frame, title, kViewAudio, chain, &owner, 1, &selected, v->context, TRUE);
+  PlugInChooser_FreeChain(chain, TRUE);
+  owner.Resume();
+  const bool accepted = hr == S_OK;
+  if (owner.Opened()) {
+    if (accepted) v->context->PurgeMarkedEnvelopes();
+    CommitGraph(v);
+    EndEdit(v, accepted ? FALSE : TRUE);
   }
-  if (hr != S_OK || count <= 0) return FALSE;
-  const int before = v->graph->Count();
-  const HRESULT inserted = InsertAsOneStep(v, classes, count, before);
-  if (chosen) *chosen = before;
-  return SUCCEEDED(inserted);
+  ChooserOwner_Free(graphOwner);
+  if (FAILED(hr) && hr != E_ABORT) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
+  if (accepted) PlugInTree_UpdateAutomatable(v->graph);
+  if (chosen) *chosen = selected;
+  FxView_DeferRefresh(FALSE);
+  if (accepted || owner.Opened()) {
+    FxView_FillStrip(v);
+    v->current = -1;
+    const int entries = v->entries;
+    FxView_SelectPlugIn(v, entries > 0 ? std::min(selected, entries - 1) : -1);
+    FxView_UpdateButtons(v);
+    FxView_Layout(v);
+    if (accepted) v->context->MarkProjectChanged();
+  }
+  return accepted ? TRUE : FALSE;
 }
 
 void FxView_Revalidate(FxViewRecord* v) {
@@ -398,7 +497,14 @@ HRESULT FxView_DropPlugIns(const CLSID* classes, int count, int position) {
   FxViewRecord* v = FxView_Record();
   if (!v || v->kind == kFxTargetNone) return E_UNEXPECTED;
   if (!classes || count <= 0) return E_INVALIDARG;
-  return InsertAsOneStep(v, classes, count, position);
+  return InsertAsOneStep(v, classes, nullptr, count, position);
+}
+
+HRESULT FxView_DropPlugInStates(const CLSID* classes, const FxViewDropState* states, int count, int position) {
+  FxViewRecord* v = FxView_Record();
+  if (!v || v->kind == kFxTargetNone) return E_UNEXPECTED;
+  if (!classes || count <= 0) return E_INVALIDARG;
+  return InsertAsOneStep(v, classes, states, count, position);
 }
 
 void FxView_CommitChainUndo() { FxView_CommitPending(FxView_Record()); }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewundo.h"
 
 struct IQzAudioFilter;
+struct IPropertyPage;
 
 struct FxViewRecord {
   HWND frame = nullptr;
@@ -23,6 +25,11 @@ struct FxViewRecord {
   int32_t changeCount = 0;
   bool closing = false;
   FxChainSnapshot snapshot;
+  // The current plug-in's property page, its object and its size.
+  IPropertyPage* page = nullptr;
+  IUnknown* pageObject = nullptr;
+  SIZE pageSize{};
+  POINT pageScroll{};
   wchar_t name[260] = {};
   wchar_t typeName[64] = {};
 };
@@ -42,6 +49,20 @@ BOOL FxView_RunChooser(FxViewRecord* view, int32_t* chosen);
 void FxView_ShowNoContext(FxViewRecord* view);
 // Picks up a chain the owner got from undo or redo.
 void FxView_Revalidate(FxViewRecord* view);
+
+// Refresh (fxviewrefresh.cpp).
+void FxView_ValidateTarget(FxViewRecord* view);
+void FxView_Refresh(FxViewRecord* view);
+
+// Property pages (fxviewpages.cpp).
+void FxView_LoadPages(FxViewRecord* view);
+void FxView_ReleasePage(FxViewRecord* view);
+// The page area's messages; -1 for those it leaves to the default.
+LRESULT FxView_PageHostMessage(FxViewRecord* view, HWND host, UINT message, WPARAM wp, LPARAM lp);
+
+// Drops (fxviewdrop.cpp).
+void FxView_RegisterDropTarget(HWND client);
+void FxView_RevokeDropTarget(HWND client);
 
 // Window half (fxviewwindow.cpp).
 void FxView_Layout(FxViewRecord* view);

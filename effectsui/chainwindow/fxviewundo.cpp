@@ -4,6 +4,7 @@
 
 #include "effectsui/chainwindow/fxviewtext.h"
 #include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/trackfx.h"

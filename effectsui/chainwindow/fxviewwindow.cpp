@@ -4,8 +4,9 @@
 
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/base/qzservice.h"
@@ -32,6 +33,7 @@ int32_t g_remembered[6] = {-1, -1, 0, 0, 0, 0};
 HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 void ReleaseTarget(FxViewRecord* v) {
+  FxView_ReleasePage(v);
   if (v->graph) v->graph->Release();
   v->graph = nullptr;
   if (v->context) v->context->Release();
@@ -87,20 +89,23 @@ void PaintClient(HWND w, FxViewRecord* v) {
   EndPaint(w, &ps);
 }
 
-// The page area: the current plug-in's property pages go here.
+// The page area: the current plug-in's property page goes here; a plug-in
+// without one is named with the text that says so.
 LRESULT CALLBACK PageProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  FxViewRecord* v = g_view && g_view->pageHost == w ? g_view : nullptr;
+  const LRESULT handled = FxView_PageHostMessage(v, w, message, wp, lp);
+  if (handled != -1) return handled;
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w, &ps);
     RECT r{};
     GetClientRect(w, &r);
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
     HGDIOBJ old = SelectObject(dc, Font());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     wchar_t text[260] = {};
-    GetWindowTextW(w, text, 260);
+    if (!v || !v->page) GetWindowTextW(w, text, 260);
     DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     SelectObject(dc, old);
     EndPaint(w, &ps);
@@ -154,7 +159,9 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       if (v) {
         FxView_CommitPending(v);
+        FxView_ReleasePage(v);
         v->closing = true;
+        FxView_RevokeDropTarget(v->client);
       }
       return 0;
     case WM_NCDESTROY:
@@ -212,7 +219,9 @@ bool CreateWindows(FxViewRecord* v) {
   v->removeButton = Button(v->client, kFxIdRemove, L"\u00D7");
   SendMessageW(v->addButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   SendMessageW(v->removeButton, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
-  v->pageHost = CreateWindowExW(0, kPageClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, v->client,
+  FxView_RegisterDropTarget(v->client);
+  // The edge is the host's frame, outside the client area the page and its scroll bars use.
+  v->pageHost = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_STATICEDGE, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, v->client,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdPageHost)), instance, nullptr);
   return v->client && v->strip && v->addButton && v->removeButton && v->pageHost;
 }
@@ -289,6 +298,7 @@ void FxView_UpdateButtons(FxViewRecord* v) {
     wchar_t name[64];
     FxChain_PlugInDisplayName(v->graph, v->current, name, 64);
     swprintf(page, 260, L"%ls: %ls", name, FxText(IDS_FX_NO_PAGES, L"no property page"));
+    if (v->page) page[0] = 0;
   }
   SetWindowTextW(v->pageHost, page);
   InvalidateRect(v->pageHost, nullptr, TRUE);

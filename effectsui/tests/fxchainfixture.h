@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "effectsui/chainwindow/fxview.h"
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/plugintree/pluginnames.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "effectsui/tests/chooserdriver.h"
+#include "kernel/base/qzmetric.h"
+#include "model/services/toolwindows.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
 #include "kernel/audio/qzaudiofx.h"
@@ -37,20 +42,32 @@ inline const CLSID kEcho = {0x7c100002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 inline const CLSID kChorus = {0x7c100003, 0x3, 0x3, {1, 2, 3, 4, 5, 6, 7, 8}};
 inline const CLSID kUnknown = {0x7c1000ff, 0xf, 0xf, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-// Picks the classes it was given, or cancels when it has none.
-class FakeChooser final : public IFxPlugInChooser {
+// The chooser, driven with real mouse messages: picks the given classes (by
+// their names in the Audio branch's All folder), or cancels when it has none.
+class FakeChooser {
  public:
-  HRESULT Choose(HWND, const wchar_t* title, CQzAudioGraph*, CLSID* classes, int capacity, int* count) override {
-    ++runs;
-    lastTitle = title ? title : L"";
-    *count = 0;
-    for (const CLSID& id : picks)
-      if (*count < capacity) classes[(*count)++] = id;
-    return *count ? S_OK : S_FALSE;
+  FakeChooser() {
+    driver_.folder = L"All";
+    driver_.namesOf = [this] {
+      std::vector<std::wstring> names;
+      for (const CLSID& id : picks) {
+        const QZPLUGINNODE* node = QzPlugIn_FindNode(id);
+        wchar_t name[128] = {};
+        PlugInName_GetDisplayName(node ? node->name : L"", name, 128);
+        names.push_back(name);
+      }
+      return names;
+    };
   }
+  ChooserDriver& driver() { return driver_; }
+
+ private:
+  ChooserDriver driver_;
+
+ public:
   std::vector<CLSID> picks;
-  int runs = 0;
-  std::wstring lastTitle;
+  int& runs = driver_.runs;
+  std::wstring& lastTitle = driver_.lastTitle;
 };
 
 // Counts the error boxes shown (none opens) and keeps the last text; answers `answer`.
@@ -81,6 +98,21 @@ inline UINT PickFromMenu(HMENU menu, HWND, POINT) {
   return g_menuPick;
 }
 
+// A plain top-level window class for the tests' frames and hosts.
+inline const wchar_t* TestWindowClass() {
+  static const wchar_t kName[] = L"Tavro.Test.Host";
+  static bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = kName;
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  return kName;
+}
+
 class FxChainTest : public ::testing::Test {
  public:
   FakeChooser chooser;
@@ -103,15 +135,29 @@ class FxChainTest : public ::testing::Test {
     App_CurrentProject = project;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
     ASSERT_NE(track, nullptr);
-    FxView_InstallChooser(&chooser);
     FxView_SetMenuTracker(PickFromMenu);
+    // The plug-in tree keeps its settings in a section of the test's own, made anew.
+    QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
+    ASSERT_EQ(QzMetric_Open(kSettingsProduct, kSettingsVersion, L"Plug-In Manager.1", &settings_), S_OK);
+    PlugInTree_SetSettingsKey(settings_);
+    // The chooser runs over the main frame.
+    frame_ = CreateWindowExW(0, TestWindowClass(), L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(frame_, nullptr) << "error " << GetLastError();
+    frameService_.frame = frame_;
+    ModelServices_SetToolWindows(&frameService_);
+    ASSERT_EQ(ToolWindows_GetMainFrame(), frame_);
   }
 
   void TearDown() override {
     FxView_Close();
     Pump();
     FxView_SetMenuTracker(nullptr);
-    FxView_InstallChooser(nullptr);
+    ModelServices_SetToolWindows(nullptr);
+    if (frame_) DestroyWindow(frame_);
+    PlugInTree_SetSettingsKey(nullptr);
+    QzMetric_Close(settings_);
+    QzMetric_DeleteUserMetrics(kSettingsProduct, kSettingsVersion);
     App_CurrentProject = savedCurrent_;
     Project_Destroy(project, TRUE, TRUE);
     UndoFiles_SetFolder(nullptr);
@@ -137,7 +183,9 @@ class FxChainTest : public ::testing::Test {
   static std::string ChainBytes(CQzAudioGraph* graph) {
     IQzMemoryBufferStream* stream = nullptr;
     EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
-    if (graph) EXPECT_EQ(AudioGraph_Save(graph, stream), S_OK);
+    if (graph) {
+      EXPECT_EQ(AudioGraph_Save(graph, stream), S_OK);
+    }
     return StreamBytes(stream);
   }
   std::string TrackChainBytes() {
@@ -226,6 +274,19 @@ class FxChainTest : public ::testing::Test {
 
   QZPROJECT* project = nullptr;
   QZTRACK* track = nullptr;
+
+ protected:
+  static constexpr const wchar_t* kSettingsProduct = L"Tavro Effects Tests";
+  static constexpr DWORD kSettingsVersion = 0x0A000000;
+  struct FrameService final : IModelToolWindows {
+    HWND frame = nullptr;
+    HWND GetMainFrame() override { return frame; }
+    void CloseProjectToolWindows() override {}
+    void NotifyEventChanged(QZEVENT*) override {}
+  };
+  HQZMETRIC settings_ = nullptr;
+  HWND frame_ = nullptr;
+  FrameService frameService_;
 
  private:
   std::wstring folder_;

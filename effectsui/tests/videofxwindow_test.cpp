@@ -4,6 +4,7 @@
 // and the help button. After each, the chain in the model, its undo step, and
 // a frame rendered through the chain checked against a plain computation of
 // what the test filter does.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -54,18 +55,24 @@ constexpr int64_t kSecond = 10000000;
 constexpr int kW = 48, kH = 16;
 const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
 
-// Picks the invert filter `count` times, or cancels with 0.
-class InvertChooser final : public IVideoFxChooser {
+// Picks the invert filter `count` times in the chooser (clicked and added
+// each time with real mouse messages), or cancels with 0.
+class InvertChooser {
  public:
-  HRESULT Choose(HWND, int32_t, const VideoPlugInDescriptor** picks, int capacity, int* n) override {
-    ++runs;
-    *n = 0;
-    const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
-    for (int i = 0; i < count && *n < capacity && invert; ++i) picks[(*n)++] = invert;
-    return *n ? S_OK : S_FALSE;
+  InvertChooser() {
+    driver_.namesOf = [this] {
+      const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+      const wchar_t* name = invert && invert->PlumePlugIn() ? invert->PlumePlugIn()->GetName() : L"?";
+      return std::vector<std::wstring>(static_cast<size_t>(count), name);
+    };
   }
   int count = 1;
-  int runs = 0;
+
+ private:
+  ChooserDriver driver_;
+
+ public:
+  int& runs = driver_.runs;
 };
 
 std::wstring g_helpShown;
@@ -100,7 +107,6 @@ class VideoFxWindowTest : public FxChainTest {
         << "the test filter was not found in " << std::string(plugins.begin(), plugins.end());
     previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    VideoFxView_InstallChooser(&videoChooser);
     VideoFxView_SetHelpViewer(RecordHelp);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
@@ -109,7 +115,6 @@ class VideoFxWindowTest : public FxChainTest {
     VideoFxView_Close();
     Pump();
     VideoFxView_SetHelpViewer(nullptr);
-    VideoFxView_InstallChooser(nullptr);
     ModelServices_SetFxWindows(nullptr);
     if (event && event->video.fxChain) {
       delete event->video.fxChain;
@@ -312,6 +317,73 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   EXPECT_EQ(Render(kSecond), before);
   Redo();
   EXPECT_EQ(Render(kSecond), Expected(0.5));
+}
+
+TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueDoesNot) {
+  OpenOnEvent();
+  CVideoPluginInstance* instance = Chain()->GetAt(0);
+  const int32_t start = instance->revision;
+  Type(MixEdit(), L"0.25");
+  EXPECT_EQ(instance->revision, start + 1);
+  Type(MixEdit(), L"0.5");  // joins the step before, but changes the plug-in
+  EXPECT_EQ(instance->revision, start + 2);
+  Type(MixEdit(), L"half");
+  EXPECT_EQ(instance->revision, start + 2);
+  EXPECT_DOUBLE_EQ(MixAt(kSecond), 0.5);
+}
+
+TEST_F(VideoFxWindowTest, ACaptionDoubleClickSizesTheWindowToItsPage) {
+  OpenOnEvent();
+  VideoFxViewState state = View();
+  const int rows = state.params;
+  ASSERT_GE(rows, 1);
+  SetWindowPos(state.frame, nullptr, 0, 0, 1000, 900, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT page{};
+  GetClientRect(state.page, &page);
+  ASSERT_GT(page.bottom, 6 + rows * 24 + 6 + 100);
+  // A tall keyframe strip, so that the page's size and not the window's least size decides.
+  HWND splitter = GetDlgItem(state.client, kVfxIdSplitter);
+  SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, -300));
+  SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(0, -300));
+  RECT keys{};
+  GetClientRect(state.keyframes, &keys);
+  ASSERT_GT(keys.bottom, 350);
+  // Every row and nothing more, unless the page's least height (the strip's, 40 with its edges) is more.
+  RECT edges{};
+  GetWindowRect(state.page, &edges);
+  GetClientRect(state.page, &page);
+  const int wanted = std::max<int>(6 + rows * 24 + 6, 40 - (edges.bottom - edges.top - page.bottom));
+  PostMessageW(state.frame, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  Pump();
+  GetClientRect(state.page, &page);
+  EXPECT_EQ(page.bottom, wanted);
+  // The toolbar's row (410 pixels) is wider than the page's 384: the page gets the window's width less margins and edges.
+  RECT client{};
+  GetClientRect(state.client, &client);
+  EXPECT_EQ(client.right, 410);
+  EXPECT_GE(page.right, 8 + 140 + 4 + 220 + 12);
+  RECT help{}, del{};
+  GetWindowRect(GetDlgItem(state.client, kVfxIdHelp), &help);
+  GetWindowRect(GetDlgItem(state.client, kVfxIdDeletePreset), &del);
+  EXPECT_LT(del.right, help.left);
+  EXPECT_FALSE(IsZoomed(state.frame));
+  RECT frame{}, again{};
+  GetWindowRect(state.frame, &frame);
+  VideoFxView_FitToPage();
+  Pump();
+  GetWindowRect(state.frame, &again);
+  EXPECT_TRUE(EqualRect(&frame, &again));
+  // A short window: the keyframe strip gets its height back and the page still shows whole.
+  SetWindowPos(state.frame, nullptr, 0, 0, 500, 260, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  VideoFxView_FitToPage();
+  Pump();
+  GetClientRect(state.page, &page);
+  EXPECT_EQ(page.bottom, wanted);
+  GetClientRect(state.keyframes, &keys);
+  EXPECT_GT(keys.bottom, 350);
 }
 
 TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {

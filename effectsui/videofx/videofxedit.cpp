@@ -3,14 +3,18 @@
 // and the undo protocol every change goes through.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/videofxrecord.h"
-#include "kernel/base/qzservice.h"
+#include "effectsui/plugintree/pluginchooser.h"
+#include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -23,20 +27,11 @@
 
 namespace {
 
-constexpr int kChooserCapacity = 32;
-constexpr UINT IDS_VFX_NO_CHOOSER = 18135;
+constexpr UINT IDS_VFX_CHOOSER_TITLE = 16883;
 constexpr UINT IDS_VFX_NO_HELP = 16091;
 constexpr UINT IDS_VFX_PRESET_NO_SAVE = 16092;
 constexpr UINT IDS_VFX_PRESET_NO_DELETE = 16093;
 constexpr UINT IDS_VFX_UNTITLED = 17539;
-
-struct NoChooser final : IVideoFxChooser {
-  HRESULT Choose(HWND, int32_t, const VideoPlugInDescriptor**, int, int* count) override {
-    if (count) *count = 0;
-    return E_NOTIMPL;
-  }
-};
-QzService<IVideoFxChooser, NoChooser> g_chooser;
 
 HRESULT SystemHelp(HWND owner, const wchar_t* path, int) {
   const HINSTANCE result = ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
@@ -211,8 +206,6 @@ void Help(VideoFxRecord* v) {
 
 }  // namespace
 
-IVideoFxChooser* VideoFxView_InstallChooser(IVideoFxChooser* chooser) { return g_chooser.Install(chooser); }
-
 VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer) {
   const VideoFxHelpViewer old = g_help;
   g_help = viewer ? viewer : SystemHelp;
@@ -268,6 +261,9 @@ HRESULT VideoFxView_EndUndo(BOOL unchanged) {
   if (!v->undoOpen) return S_FALSE;
   v->undoOpen = false;
   QZPROJECT* project = VideoFxOwner_Project(v->owner);
+  // A change joined to the step before is a change of the plug-in all the same.
+  if (!unchanged)
+    if (CVideoPluginInstance* instance = VideoFxView_Current(v)) Revision_Bump(instance->revision);
   if (g_merging) {
     g_merging = false;
     return S_OK;
@@ -348,39 +344,142 @@ void VideoFxView_Select(VideoFxRecord* v, int index) {
   if (v->strip && v->current >= 0) KeyframeStrip_SetCurrentRow(v->strip, v->current, TRUE);
 }
 
-BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
-  const VideoPlugInDescriptor* picks[kChooserCapacity] = {};
-  int count = 0;
-  const HRESULT hr = g_chooser->Choose(v->frame, v->owner.kind, picks, kChooserCapacity, &count);
-  if (hr == E_NOTIMPL) {
-    QzErrorHandler_ShowText(v->frame, nullptr,
-                            FxText(IDS_VFX_NO_CHOOSER, L"Plug-ins are added from the plug-in chooser, which is not part of this build."),
-                            MB_OK | MB_ICONINFORMATION);
-    return FALSE;
+namespace {
+
+// The chooser's view for the owner kind.
+int ViewOfOwner(int32_t kind) {
+  switch (kind) {
+    case kVideoFxMaskChain: return kViewMaskFx;
+    case kVideoFxTransitionIn:
+    case kVideoFxTransitionOut: return kViewTransitions;
+    case kVideoFxCompositorChain:
+    case kVideoFxParentCompositorChain: return kViewCompositors;
+    default: return kViewVideoFx;
   }
-  if (hr != S_OK || count <= 0) return FALSE;
+}
+
+// An instance from its stored record (a chooser entry's or a drop's state), or a new one of the plug-in.
+CVideoPluginInstance* MakeInstance(const wchar_t* idString, int32_t plugInClass, const void* state, uint32_t size,
+                                   HRESULT* result) {
+  *result = E_FAIL;
+  if (state && size) {
+    IStream* stream = nullptr;
+    if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+      ULONG written = 0;
+      stream->Write(state, size, &written);
+      LARGE_INTEGER zero{};
+      stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+      CVideoEffectChain scratch;
+      wchar_t name[64] = {};
+      CVideoPluginInstance* loaded = scratch.IsValid() ? scratch.LoadInstance(stream, 0, result, name, 64, TRUE) : nullptr;
+      stream->Release();
+      if (loaded) return scratch.TakeAt(0);
+    }
+  }
+  const VideoPlugInList* list = VideoPlugInList_Get();
+  const VideoPlugInDescriptor* descriptor = list && idString ? list->FindById(idString, plugInClass) : nullptr;
+  if (!descriptor) {
+    *result = REGDB_E_CLASSNOTREG;
+    return nullptr;
+  }
+  return descriptor->CreateInstance(result);
+}
+
+}  // namespace
+
+BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   CVideoEffectChain** slot = VideoFxOwner_ChainSlot(v->owner);
   if (!slot) return FALSE;
-  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, L"").c_str(), 0, TRUE);
-  VideoFxView_RecordOwner();
-  int added = 0, first = -1;
+  const int32_t maximum = VideoFxOwner_IsSinglePlugin(v->owner.kind) ? 1 : kVideoFxChainMaxEffects;
+  ChooserChain* chain = PlugInChooser_ChainFromVideo(*slot, maximum, VideoFxOwner_Length(v->owner));
+  if (!chain) return FALSE;
+  wchar_t title[400];
+  swprintf(title, 400, FxText(IDS_VFX_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), VideoFxOwner_Label(v->owner.kind));
+  int32_t selected = v->current >= 0 ? v->current : 0;
+  const HRESULT hr = PlugInChooser_Open(v->frame, title, ViewOfOwner(v->owner.kind), chain, nullptr, 1, &selected,
+                                        nullptr, TRUE);
+  if (hr != S_OK) {
+    PlugInChooser_FreeChain(chain, TRUE);
+    if (FAILED(hr)) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
+    return FALSE;
+  }
+  // The chain is rebuilt from the entries: kept plug-ins come back from their stored records.
+  const int32_t plugInClass = VideoFxOwner_PluginKind(v->owner.kind);
+  std::vector<CVideoPluginInstance*> made;
   HRESULT failure = S_OK;
-  for (int i = 0; i < count; ++i) {
-    if (VideoFxOwner_IsSinglePlugin(v->owner.kind) && *slot && (*slot)->Count() > 0) (*slot)->RemoveAll();
-    CVideoPluginInstance* instance = nullptr;
-    const HRESULT one = CVideoEffectChain::InsertCreating(slot, picks[i], &instance, v->owner.owner, v->owner.kind,
-                                                          VideoFxOwner_Length(v->owner), -1, -1);
-    if (FAILED(one) || !instance) {
+  for (int i = 0; i < chain->count; ++i) {
+    const ChooserEntry* e = PlugInChooser_Entry(chain, i);
+    HRESULT one = S_OK;
+    CVideoPluginInstance* instance = MakeInstance(e->idString, plugInClass, e->data1, e->data1Size, &one);
+    if (!instance || FAILED(one)) {
+      delete instance;
       if (failure == S_OK) failure = FAILED(one) ? one : E_FAIL;
       continue;
     }
-    if (first < 0) first = (*slot)->Count() - 1;
-    ++added;
+    made.push_back(instance);
   }
-  VideoFxView_EndUndo(added == 0);
+  const std::wstring name = made.empty() ? std::wstring() : NameOf(made.front());
+  PlugInChooser_FreeChain(chain, TRUE);
+  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, name).c_str(), 0, TRUE);
+  VideoFxView_RecordOwner();
+  if (!*slot) *slot = new CVideoEffectChain();
+  (*slot)->RemoveAll();
+  for (CVideoPluginInstance* instance : made) {
+    if (FAILED((*slot)->InsertInstance(instance))) {
+      delete instance;
+      continue;
+    }
+    instance->AttachToOwner(v->owner.owner, v->owner.kind, VideoFxOwner_Length(v->owner));
+  }
+  VideoFxView_EndUndo(FALSE);
   if (failure != S_OK) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, failure, nullptr, 0);
-  if (added) AfterChainEdit(v, first);
-  return added > 0;
+  AfterChainEdit(v, (*slot)->Count() ? std::min<int>(selected, (*slot)->Count() - 1) : -1);
+  return (*slot)->Count() > 0;
+}
+
+int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position) {
+  VideoFxRecord* v = VideoFxView_Record();
+  CVideoEffectChain** slot = v ? VideoFxOwner_ChainSlot(v->owner) : nullptr;
+  if (!slot || !drops || count <= 0) return 0;
+  std::vector<CVideoPluginInstance*> made;
+  HRESULT failure = S_OK;
+  for (int i = 0; i < count; ++i) {
+    HRESULT one = S_OK;
+    CVideoPluginInstance* instance =
+        MakeInstance(drops[i].idString, drops[i].plugInClass, drops[i].state, drops[i].stateBytes, &one);
+    if (!instance || FAILED(one)) {
+      delete instance;
+      if (failure == S_OK) failure = FAILED(one) ? one : E_FAIL;
+      continue;
+    }
+    made.push_back(instance);
+  }
+  const int before = VideoEffectChain_Count(*slot);
+  const int room = (VideoFxOwner_IsSinglePlugin(v->owner.kind) ? 1 : kVideoFxChainMaxEffects) - before;
+  if (made.empty() || static_cast<int>(made.size()) > room) {
+    for (CVideoPluginInstance* m : made) delete m;
+    QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, made.empty() ? failure : QZ_E_VIDEOFXCHAINFULL, nullptr, 0);
+    return 0;
+  }
+  VideoFxView_BeginUndo(kVfxUndoChain, StepText(kVfxUndoChain, NameOf(made.front())).c_str(), 0, TRUE);
+  VideoFxView_RecordOwner();
+  if (!*slot) *slot = new CVideoEffectChain();
+  int at = position < 0 || position > before ? before : position;
+  const int first = at;
+  int inserted = 0;
+  for (CVideoPluginInstance* instance : made) {
+    if (FAILED((*slot)->InsertInstance(instance, at))) {
+      delete instance;
+      continue;
+    }
+    instance->AttachToOwner(v->owner.owner, v->owner.kind, VideoFxOwner_Length(v->owner));
+    ++at;
+    ++inserted;
+  }
+  VideoFxView_EndUndo(inserted == 0);
+  if (failure != S_OK) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, failure, nullptr, 0);
+  if (inserted) AfterChainEdit(v, first);
+  return inserted;
 }
 
 LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effectsui/chains/fxchainhelpers.h"
+#include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/videofx/videofxparams.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "model/core/videoeffectchain.h"

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kLabelWidth = 140;
+constexpr int kEditWidth = 220;  // the widest a value's box grows
 constexpr wchar_t kOldProc[] = L"Tavro.VFxEditProc";
 
 std::wstring ValueText(CPlumePlugInParameter* p, int64_t time) {
@@ -117,9 +118,16 @@ void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area) {
   for (VideoFxParamRow& row : v->rows) {
     MoveWindow(row.label, 8, y, kLabelWidth, kRowHeight - 4, TRUE);
     const int editWidth = width - kLabelWidth - 24 > 60 ? width - kLabelWidth - 24 : 60;
-    MoveWindow(row.edit, 8 + kLabelWidth + 4, y, editWidth > 220 ? 220 : editWidth, kRowHeight - 4, TRUE);
+    MoveWindow(row.edit, 8 + kLabelWidth + 4, y, editWidth > kEditWidth ? kEditWidth : editWidth, kRowHeight - 4, TRUE);
     y += kRowHeight;
   }
+}
+
+BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size) {
+  if (v->rows.empty()) return FALSE;
+  size->cx = 8 + kLabelWidth + 4 + kEditWidth + 12;
+  size->cy = 6 + static_cast<LONG>(v->rows.size()) * kRowHeight + 6;
+  return TRUE;
 }
 
 HRESULT VideoFxPage_Apply(VideoFxRecord* v, int index) {

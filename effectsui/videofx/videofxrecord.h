@@ -45,6 +45,9 @@ VideoFxRecord* VideoFxView_RecordEvenClosing();
 // Chain editing (videofxedit.cpp).
 void VideoFxView_FillTabs(VideoFxRecord* v);
 void VideoFxView_Select(VideoFxRecord* v, int index);
+// Drops (videofxdrop.cpp).
+void VideoFxView_RegisterDropTarget(HWND client);
+void VideoFxView_RevokeDropTarget(HWND client);
 LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND control);
 LRESULT VideoFxView_OnNotify(VideoFxRecord* v, const NMHDR* header);
 BOOL VideoFxView_RunChooser(VideoFxRecord* v);
@@ -58,6 +61,8 @@ void VideoFxView_RefreshPresets(VideoFxRecord* v, const wchar_t* name, BOOL rese
 void VideoFxPage_Build(VideoFxRecord* v);
 void VideoFxPage_Refresh(VideoFxRecord* v);
 void VideoFxPage_Layout(VideoFxRecord* v, const RECT& area);
+// The size the page's rows need; FALSE when the current plug-in has no rows.
+BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size);
 // Applies the text of the row's edit box to its parameter as one step.
 HRESULT VideoFxPage_Apply(VideoFxRecord* v, int row);
 

@@ -2,9 +2,11 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
-#include "effectsui/chainwindow/fxviewstrip.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
 #include "model/core/videoeffectchain.h"
@@ -25,6 +27,18 @@ constexpr int kToolbar = 28;
 constexpr int kButton = 24;
 constexpr int kSplitter = 5;
 constexpr int kMinKeyframes = 40;
+constexpr int kFitExtraWidth = 100;
+constexpr int kChainButton = 64;
+constexpr int kPresetBox = 170;
+constexpr int kSaveButton = 48;
+constexpr int kDeleteButton = 52;
+// The toolbar row's width: its buttons and box left to right, the help button at the right.
+constexpr int ToolbarWidth() {
+  return kMargin + kChainButton + 2 + kButton + 10 + kPresetBox + 2 + kSaveButton + 2 + kDeleteButton + kMargin + kButton +
+         kMargin;
+}
+constexpr int kFitExtraHeight = 500;
+constexpr int kFitDefaultLines = 25;
 
 VideoFxRecord* g_view = nullptr;
 
@@ -168,6 +182,48 @@ LRESULT CursorMoved(VideoFxRecord* v, int64_t time) {
   return 1;
 }
 
+// The client size that shows the page at its own size: the room the page has
+// beyond what it needs is taken off (or the room it lacks added), within a
+// hundred pixels of width and five hundred of height above the page's size.
+// Without a page: 25 lines of the UI font and the toolbar, half as wide again.
+void FitToPage(VideoFxRecord* v) {
+  RECT client{}, page{};
+  GetClientRect(v->frame, &client);
+  GetClientRect(v->page, &page);
+  SIZE base{};
+  int width = 0, height = 0;
+  if (VideoFxPage_NaturalSize(v, &base)) {
+    // The layout keeps the page no lower than the keyframe strip's least height.
+    RECT pageWindow{};
+    GetWindowRect(v->page, &pageWindow);
+    base.cy = std::max<LONG>(base.cy, kMinKeyframes - (pageWindow.bottom - pageWindow.top - page.bottom));
+    // A keyframe strip squeezed by a short window takes its own height back.
+    int squeezed = 0;
+    if (v->strip) {
+      RECT strip{};
+      GetClientRect(KeyframeStrip_Window(v->strip), &strip);
+      squeezed = std::max<int>(0, v->keyframeHeight - strip.bottom);
+    }
+    width = std::clamp<int>(client.right - (page.right - base.cx), base.cx, base.cx + kFitExtraWidth);
+    width = std::max(width, ToolbarWidth());  // never so narrow that the buttons overlap
+    height = std::clamp<int>(client.bottom - (page.bottom - base.cy) + squeezed, base.cy, base.cy + kFitExtraHeight);
+  } else {
+    TEXTMETRICW tm{};
+    HDC dc = GetDC(v->frame);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(v->frame, dc);
+    height = kFitDefaultLines * tm.tmHeight + kToolbar;
+    width = height * 3 / 2;
+  }
+  // The frame's own edges and caption as they are now.
+  RECT outer{};
+  GetWindowRect(v->frame, &outer);
+  SetWindowPos(v->frame, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   VideoFxRecord* v = g_view && g_view->frame == w ? g_view : nullptr;
   switch (message) {
@@ -186,6 +242,15 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     }
     case kMsgVideoFxOwnerDeleted:
       return VideoFxView_OwnerDeleted(reinterpret_cast<void*>(lp));
+    case WM_NCLBUTTONDBLCLK:
+      if (wp == HTCAPTION) {
+        SendMessageW(w, kMsgVideoFxFitToPage, 0, 0);
+        return 0;
+      }
+      break;
+    case kMsgVideoFxFitToPage:
+      if (v) FitToPage(v);
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
       break;
@@ -213,6 +278,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v) {
         if (v->undoOpen) VideoFxView_EndUndo(FALSE);
         v->closing = true;
+        VideoFxView_RevokeDropTarget(v->client);
         VideoFxShown_Set(kVideoFxEventChain, nullptr);
         VideoFxShown_Set(v->owner.kind, nullptr);
         if (v->strip) KeyframeStrip_Destroy(v->strip);
@@ -270,6 +336,7 @@ bool Create(VideoFxRecord* v) {
   if (!v->frame) return false;
   v->client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                               550, 450, v->frame, nullptr, instance, nullptr);
+  VideoFxView_RegisterDropTarget(v->client);
   v->chainButton = Child(v, L"BUTTON", FxText(18132, L"Chain..."), BS_PUSHBUTTON, kVfxIdChain);
   v->removeButton = Child(v, L"BUTTON", L"\u00D7", BS_PUSHBUTTON, kVfxIdRemove);
   v->presets = Child(v, L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, kVfxIdPresets);
@@ -331,6 +398,9 @@ bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 VideoFxRecord* VideoFxView_Record() { return g_view && !g_view->closing ? g_view : nullptr; }
 VideoFxRecord* VideoFxView_RecordEvenClosing() { return g_view; }
 HWND VideoFxView_Window() { return g_view ? g_view->frame : nullptr; }
+void VideoFxView_FitToPage() {
+  if (g_view && g_view->frame) SendMessageW(g_view->frame, kMsgVideoFxFitToPage, 0, 0);
+}
 void VideoFxView_Close() {
   if (g_view && g_view->frame) DestroyWindow(g_view->frame);
 }
@@ -340,15 +410,15 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   GetClientRect(v->client, &r);
   const int width = r.right;
   int x = kMargin;
-  MoveWindow(v->chainButton, x, 2, 64, kButton, TRUE);
-  x += 64 + 2;
+  MoveWindow(v->chainButton, x, 2, kChainButton, kButton, TRUE);
+  x += kChainButton + 2;
   MoveWindow(v->removeButton, x, 2, kButton, kButton, TRUE);
   x += kButton + 10;
-  MoveWindow(v->presets, x, 3, 170, 200, TRUE);
-  x += 170 + 2;
-  MoveWindow(v->savePreset, x, 2, 48, kButton, TRUE);
-  x += 48 + 2;
-  MoveWindow(v->deletePreset, x, 2, 52, kButton, TRUE);
+  MoveWindow(v->presets, x, 3, kPresetBox, 200, TRUE);
+  x += kPresetBox + 2;
+  MoveWindow(v->savePreset, x, 2, kSaveButton, kButton, TRUE);
+  x += kSaveButton + 2;
+  MoveWindow(v->deletePreset, x, 2, kDeleteButton, kButton, TRUE);
   MoveWindow(v->help, width - kButton - kMargin, 2, kButton, kButton, TRUE);
   const int tabHeight = FxStrip_PreferredHeight(v->client);
   MoveWindow(v->tabs, 1, kToolbar + 2, width - 2, tabHeight, TRUE);

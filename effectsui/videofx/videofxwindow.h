@@ -41,18 +41,6 @@ enum : int {
   kVfxUndoRemove = 1122,
 };
 
-// The plug-in chooser of the video FX window: the descriptors to append to
-// the owner's chain. S_OK with `count` picks, S_FALSE cancelled. The plug-in
-// tree's chooser installs itself; without one adding says so in the error box.
-struct IVideoFxChooser {
-  virtual HRESULT Choose(HWND owner, int32_t ownerKind, const VideoPlugInDescriptor** picks, int capacity,
-                         int* count) = 0;
-
- protected:
-  ~IVideoFxChooser() = default;
-};
-IVideoFxChooser* VideoFxView_InstallChooser(IVideoFxChooser* chooser);
-
 // Opens a help file at a context (the system's help viewer); replaceable for tests.
 typedef HRESULT (*VideoFxHelpViewer)(HWND owner, const wchar_t* path, int context);
 VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer);
@@ -82,11 +70,26 @@ HRESULT VideoFxView_BeginUndo(int code, const wchar_t* text, int subKey, BOOL no
 HRESULT VideoFxView_RecordOwner();
 HRESULT VideoFxView_EndUndo(BOOL unchanged);
 
+// Inserts dropped video plug-ins at the tab position (-1 the end) in one
+// undo step: each by id string and kind, with its saved state (an instance
+// record) when given. The count inserted; the failures go to the error box.
+struct VideoFxDrop {
+  const wchar_t* idString;
+  int32_t plugInClass;
+  const void* state;
+  uint32_t stateBytes;
+};
+int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position);
+// The window's drop target (a reference is added), null without a window.
+struct IDropTarget;
+IDropTarget* VideoFxView_GetDropTarget();
+
 // The keyframe cursor, relative to the owner's start.
 int64_t VideoFxView_CursorTime();
 
 // Private messages of the window's frame (wParam and lParam as given).
 enum : UINT {
+  kMsgVideoFxFitToPage = 1859,       // size the window to the current plug-in's page
   kMsgVideoFxShowEvent = 1875,       // lParam: the event
   kMsgVideoFxShowTrack = 1876,       // lParam: the track, wParam: the kind
   kMsgVideoFxOwnerChanged = 1878,    // lParam: the owner
@@ -96,6 +99,9 @@ enum : UINT {
   kMsgVideoFxTransitionIn = 1884,    // lParam: the event
   kMsgVideoFxTransitionOut = 1885,   // lParam: the event
 };
+// Sizes the window so that the current plug-in's page shows whole (a caption
+// double-click asks for it too); without a page, to a default size.
+void VideoFxView_FitToPage();
 // The timer that, started by the idle refresh, tells the plug-in the cursor time once.
 constexpr UINT_PTR kVideoFxRefreshTimer = 103;
 constexpr UINT kVideoFxRefreshTimerMs = 250;

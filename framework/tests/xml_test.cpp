@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/streampeek.h"
 #include "framework/xmlnodes.h"
 #include "kernel/vocabulary/results.h"
 
@@ -213,6 +214,70 @@ TEST(XmlTextTest, EscapedTextReadsBackForRandomTexts) {
       EXPECT_EQ(back, text) << "seed " << seed;
     }
   }
+}
+
+// A whole buffer written to whatever object answers IStream: the object
+// without a stream face answers that, a short write is its own failure.
+TEST(StreamWriteAllTest, AsksTheObjectForItsStreamAndWritesTheWholeBuffer) {
+  class Writer final : public IStream {
+   public:
+    explicit Writer(ULONG most) : most_(most) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+      *out = nullptr;
+      if (iid != IID_IUnknown && !(answersStream && iid == IID_IStream)) return E_NOINTERFACE;
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* written) override {
+      const ULONG n = size < most_ ? size : most_;
+      bytes.append(static_cast<const char*>(data), n);
+      if (written) *written = n;
+      return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+      return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+    bool answersStream = true;
+    ULONG references = 1;
+    std::string bytes;
+
+   private:
+    ULONG most_;
+  };
+  const char kText[] = "<cmd>a&amp;b</cmd>";
+  const struct {
+    const char* name;
+    bool answersStream;
+    ULONG most;
+    HRESULT result;
+    size_t written;
+  } cases[] = {
+      {"whole", true, 1000, S_OK, sizeof(kText)},
+      {"short", true, 5, QZ_E_SHORTWRITE, 5},
+      {"no stream face", false, 1000, E_NOINTERFACE, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer(c.most);
+    writer.answersStream = c.answersStream;
+    IUnknown* object = &writer;
+    EXPECT_EQ(Stream_WriteAll(object, kText, sizeof(kText)), c.result);
+    EXPECT_EQ(writer.bytes.size(), c.written);
+    EXPECT_EQ(writer.references, 1u) << "the stream was let go";
+  }
+  EXPECT_EQ(Stream_WriteAll(static_cast<IUnknown*>(nullptr), kText, 1), E_POINTER);
 }
 
 TEST(QzXmlValueTest, NameTables) {

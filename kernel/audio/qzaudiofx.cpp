@@ -8,6 +8,9 @@
 
 #include "kernel/base/qzrefcounted.h"
 
+// {B1E2C3D4-5A6B-4C7D-8E9F-0A1B2C3D4E5F}
+const CLSID CLSID_QzAudioParamPage = {0xb1e2c3d4, 0x5a6b, 0x4c7d, {0x8e, 0x9f, 0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f}};
+
 // {A7D7F9C1-3E0B-4C52-9A3E-5B1D6E0C7F21}
 const IID IID_IQzAudioFilter = {0xa7d7f9c1, 0x3e0b, 0x4c52, {0x9a, 0x3e, 0x5b, 0x1d, 0x6e, 0x0c, 0x7f, 0x21}};
 
@@ -23,6 +26,13 @@ constexpr uint32_t kStateVersion = 1;
 constexpr DWORD kMaxUserData = 1 << 20;
 
 LONG g_instances;
+
+// Objects other than plug-ins that QzPlugIn_CoCreateInstance makes (property pages).
+struct ObjectClass {
+  CLSID id;
+  QzPlugInObjectFactory factory;
+};
+std::vector<ObjectClass> g_objectClasses;
 
 // The plug-in tree. Nodes are heap blocks so that pointers stay valid while the vector grows.
 struct PluginTree {
@@ -56,7 +66,7 @@ HRESULT WriteExact(IStream* stream, const void* buffer, ULONG size) {
 
 // One plug-in instance: parameters, bypass, the second state word and opaque user data.
 class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public IMediaParams, public IMediaParamInfo,
-                          private QzRefCounted {
+                          public ISpecifyPropertyPages, private QzRefCounted {
  public:
   AudioPlugIn(const CLSID& id, const wchar_t* name, int paramCount, bool position, QzAudioProcessRoutine process)
       : id_(id), paramCount_(paramCount < 0 ? 0 : paramCount > QZAUDIOFX_MAX_PARAMS ? QZAUDIOFX_MAX_PARAMS : paramCount),
@@ -81,6 +91,8 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       *out = static_cast<IMediaParamInfo*>(this);
     else if (IsEqualIID(iid, kIidOwnPlugIn))
       *out = this;
+    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && paramCount_ > 0)  // the parameter page
+      *out = static_cast<ISpecifyPropertyPages*>(this);
     else
       return E_NOINTERFACE;
     AddRef();
@@ -234,6 +246,17 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
     return S_OK;
   }
   STDMETHODIMP SetTimeFormat(GUID, MP_TIMEDATA) override { return E_NOTIMPL; }
+
+  // ISpecifyPropertyPages: the generic parameter page.
+  STDMETHODIMP GetPages(CAUUID* pages) override {
+    if (!pages) return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    pages->pElems[0] = CLSID_QzAudioParamPage;
+    pages->cElems = 1;
+    return S_OK;
+  }
 
   // IMediaParamInfo: every parameter is a float from 0 to 1, neutral at 0.5.
   STDMETHODIMP GetParamCount(DWORD* count) override {
@@ -754,6 +777,7 @@ HRESULT QzPlugIn_RegisterClass(const CLSID& id, const wchar_t* name, int paramCo
     node->process = process;
     node->positionFilter = positionFilter ? 1 : 0;
     node->latency = 0;
+    node->capabilities = paramCount > 0 && !positionFilter ? QZPLUGIN_CAP_AUTOMATABLE : 0;
   }
   ReleaseSRWLockExclusive(&g_tree.lock);
   return hr;
@@ -781,6 +805,52 @@ HRESULT QzPlugIn_SetClassLatency(const CLSID& id, uint32_t frames) {
   return node ? S_OK : E_INVALIDARG;
 }
 
+int QzPlugIn_GetClasses(std::vector<QZPLUGINNODE>* classes) {
+  if (!classes) return 0;
+  classes->clear();
+  AcquireSRWLockShared(&g_tree.lock);
+  try {
+    for (const QZPLUGINNODE* node : g_tree.nodes)
+      if (!node->positionFilter) classes->push_back(*node);
+  } catch (const std::bad_alloc&) {
+    classes->clear();
+  }
+  ReleaseSRWLockShared(&g_tree.lock);
+  return int(classes->size());
+}
+
+int QzPlugIn_GetNodeCount() {
+  AcquireSRWLockShared(&g_tree.lock);
+  const int count = static_cast<int>(g_tree.nodes.size());
+  ReleaseSRWLockShared(&g_tree.lock);
+  return count;
+}
+
+const QZPLUGINNODE* QzPlugIn_GetNodeAt(int index) {
+  AcquireSRWLockShared(&g_tree.lock);
+  const QZPLUGINNODE* node =
+      index >= 0 && index < static_cast<int>(g_tree.nodes.size()) ? g_tree.nodes[static_cast<size_t>(index)] : nullptr;
+  ReleaseSRWLockShared(&g_tree.lock);
+  return node;
+}
+
+HRESULT QzPlugIn_UpdateFlags(const CLSID& id, uint32_t capabilities) {
+  AcquireSRWLockExclusive(&g_tree.lock);
+  QZPLUGINNODE* node = FindNodeLocked(id);
+  if (node) node->capabilities = capabilities;
+  ReleaseSRWLockExclusive(&g_tree.lock);
+  return node ? S_OK : E_INVALIDARG;
+}
+
+HRESULT QzPlugIn_Rename(const CLSID& id, const wchar_t* name) {
+  if (!name || !*name) return E_INVALIDARG;
+  AcquireSRWLockExclusive(&g_tree.lock);
+  QZPLUGINNODE* node = FindNodeLocked(id);
+  if (node) lstrcpynW(node->name, name, 128);
+  ReleaseSRWLockExclusive(&g_tree.lock);
+  return node ? S_OK : E_INVALIDARG;
+}
+
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id) {
   AcquireSRWLockShared(&g_tree.lock);
   const QZPLUGINNODE* node = FindNodeLocked(id);
@@ -788,10 +858,38 @@ const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id) {
   return node;
 }
 
+HRESULT QzPlugIn_RegisterObjectClass(const CLSID& id, QzPlugInObjectFactory factory) {
+  if (!factory) return E_POINTER;
+  AcquireSRWLockExclusive(&g_tree.lock);
+  HRESULT hr = S_FALSE;
+  bool found = false;
+  for (ObjectClass& c : g_objectClasses)
+    if (IsEqualCLSID(c.id, id)) {
+      c.factory = factory;
+      found = true;
+    }
+  if (!found) {
+    try {
+      g_objectClasses.push_back(ObjectClass{id, factory});
+      hr = S_OK;
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
+  }
+  ReleaseSRWLockExclusive(&g_tree.lock);
+  return hr;
+}
+
 HRESULT QzPlugIn_CoCreateInstance(const CLSID& id, IUnknown* outer, DWORD /*context*/, const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
+  QzPlugInObjectFactory factory = nullptr;
+  AcquireSRWLockShared(&g_tree.lock);
+  for (const ObjectClass& c : g_objectClasses)
+    if (IsEqualCLSID(c.id, id)) factory = c.factory;
+  ReleaseSRWLockShared(&g_tree.lock);
+  if (factory) return factory(iid, out);
   IQzAudioFilter* filter = nullptr;
   HRESULT hr = CreatePlugIn(id, nullptr, true, &filter);
   if (FAILED(hr)) return hr;

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <ole2.h>
+#include <ocidl.h>
 #include <medparam.h>
 #include <mmreg.h>
 
 #include <cstdint>
+#include <vector>
 
 constexpr int QZAUDIOFX_MAX_PARAMS = 32;
 // Graph property 1: the graph's option word.
@@ -175,6 +177,16 @@ struct QZPLUGINNODE {
   int32_t positionFilter;  // instances are position filters
   QzAudioProcessRoutine process;  // null: the plug-in passes the sound on unchanged
   uint32_t latency;               // frames the processing delays the sound by
+  uint32_t capabilities;          // QZPLUGIN_CAP_* bits
+};
+
+// Capability bits of a class.
+enum : uint32_t {
+  QZPLUGIN_CAP_TRACK_OPTIMIZED = 0x04,
+  QZPLUGIN_CAP_HIDDEN = 0x10,       // never offered to the user
+  QZPLUGIN_CAP_VST = 0x20,
+  QZPLUGIN_CAP_AUTOMATABLE = 0x40,  // describes and takes its parameters (set for classes with parameters)
+  QZPLUGIN_CAP_SURROUND = 0x80,     // handles 6-channel audio
 };
 
 // Registers (or replaces) a class; the name is cut to 127 characters.
@@ -184,9 +196,30 @@ HRESULT QzPlugIn_UnregisterClass(const CLSID& id);
 // The latency of a registered class's processing (frames it delays the sound
 // by); instances made from then on report it. E_INVALIDARG for a class not registered.
 HRESULT QzPlugIn_SetClassLatency(const CLSID& id, uint32_t frames);
+// Copies of the registered plug-in classes (position filters left out), in
+// the order they were registered; their number.
+int QzPlugIn_GetClasses(std::vector<QZPLUGINNODE>* classes);
 // The node of a class, or null. The node stays valid until the class is unregistered.
 const QZPLUGINNODE* QzPlugIn_FindNode(const CLSID& id);
-// Creates a plug-in of a registered class; REGDB_E_CLASSNOTREG for others.
+// The registered classes in registration order: the count, and the node at
+// an index (null outside). Nodes stay valid until their class is unregistered.
+int QzPlugIn_GetNodeCount();
+const QZPLUGINNODE* QzPlugIn_GetNodeAt(int index);
+// Replaces a class's capability bits; E_INVALIDARG for a class not registered.
+HRESULT QzPlugIn_UpdateFlags(const CLSID& id, uint32_t capabilities);
+// Renames a class (cut to 127 characters); E_INVALIDARG for a class not
+// registered or an empty name.
+HRESULT QzPlugIn_Rename(const CLSID& id, const wchar_t* name);
+// The property page of the plug-ins with parameters (every plug-in of ours
+// with parameters names it from ISpecifyPropertyPages); the user interface
+// registers its maker with QzPlugIn_RegisterObjectClass.
+extern const CLSID CLSID_QzAudioParamPage;
+// Makes an object of a class that is no plug-in (a property page); the
+// interface asked for, or a failure.
+typedef HRESULT (*QzPlugInObjectFactory)(const IID& iid, void** out);
+HRESULT QzPlugIn_RegisterObjectClass(const CLSID& id, QzPlugInObjectFactory factory);
+// Creates a plug-in of a registered class (or an object of a registered
+// object class); REGDB_E_CLASSNOTREG for others.
 HRESULT QzPlugIn_CoCreateInstance(const CLSID& id, IUnknown* outer, DWORD context, const IID& iid, void** out);
 // Live plug-in instances (leak checks).
 LONG QzPlugIn_InstanceCount();

@@ -118,6 +118,7 @@ extern const GUID CLSID_QzMpeg2RenderClass;  // no encoder on this machine
 extern const GUID CLSID_QzWmvRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzWmaRenderClass;    // no encoder on this machine
 extern const GUID CLSID_QzMxfRenderClass;    // no encoder on this machine
+extern const GUID CLSID_QzAc3RenderClass;    // {C13E02C0-0D31-4ACD-A756-7553BEA2842D}: disc sound; no encoder here
 
 // Flags of QzFileIOMgr_Create.
 constexpr DWORD QZFIO_CREATE_RESET = 0x1;     // start from the built-in plug-ins only

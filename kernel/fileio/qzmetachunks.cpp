@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kernel/fileio/qzlinkprojectinfo.h"
+
 namespace {
 
 template <typename T>
@@ -32,6 +34,12 @@ class Reader {
     return text->find(L'\0') == std::wstring::npos;
   }
   bool AtEnd() const { return at_ == bytes_; }
+  bool Bytes(size_t count, const uint8_t** bytes) {
+    if (bytes_ - at_ < count) return false;
+    *bytes = data_ + at_;
+    at_ += count;
+    return true;
+  }
 
  private:
   const uint8_t* data_;
@@ -103,4 +111,81 @@ bool QzMetaChunk_UnpackCommands(const uint8_t* data, size_t bytes, std::vector<Q
   if (!r.AtEnd()) return false;
   *commands = std::move(read);
   return true;
+}
+
+std::vector<uint8_t> QzMetaChunk_PackKeyframes(const QzStoredKeyframes& keyframes) {
+  std::vector<uint8_t> out;
+  Put(out, uint32_t(keyframes.positions.size()));
+  Put(out, keyframes.frameRate);
+  for (int64_t p : keyframes.positions) Put(out, p);
+  return out;
+}
+
+bool QzMetaChunk_UnpackKeyframes(const uint8_t* data, size_t bytes, QzStoredKeyframes* keyframes) {
+  Reader r(data, bytes);
+  uint32_t count = 0;
+  QzStoredKeyframes read;
+  if (!r.Take(&count) || count > kQzMetaChunkMaxItems || !r.Take(&read.frameRate)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t position = 0;
+    if (!r.Take(&position)) return false;
+    read.positions.push_back(position);
+  }
+  if (!r.AtEnd()) return false;
+  *keyframes = std::move(read);
+  return true;
+}
+
+namespace {
+
+bool IsLinkText(int item) {
+  return item == PROJECTLINK_PROJECT_PATH || item == PROJECTLINK_COMMAND_LINE || item == PROJECTLINK_TEMPLATE_NAME ||
+         item == PROJECTLINK_CREATOR_APP_INFO || item == PROJECTLINK_CREATOR_APP_WINDOW_CLASS;
+}
+
+}  // namespace
+
+std::vector<uint8_t> QzMetaChunk_PackProjectLink(CQzLinkProjectInfo* info) {
+  std::vector<uint8_t> out;
+  if (!info) return out;
+  std::vector<uint8_t> items;
+  uint32_t count = 0;
+  for (int item = 0; item < PROJECTLINK_ITEM_COUNT; ++item) {
+    const void* bytes = nullptr;
+    uint32_t size = 0;
+    if (ProjectLink_ItemBytes(info, item, &bytes, &size) != S_OK) continue;
+    Put(items, uint32_t(item));
+    Put(items, size);
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    items.insert(items.end(), p, p + size);
+    ++count;
+  }
+  if (!count) return out;
+  Put(out, info->GetVersion());
+  Put(out, count);
+  out.insert(out.end(), items.begin(), items.end());
+  return out;
+}
+
+bool QzMetaChunk_UnpackProjectLink(const uint8_t* data, size_t bytes, CQzLinkProjectInfo* info) {
+  if (!info) return false;
+  info->Init();
+  Reader r(data, bytes);
+  uint32_t version = 0, count = 0;
+  bool seen[PROJECTLINK_ITEM_COUNT] = {};
+  bool ok = r.Take(&version) && r.Take(&count) && count >= 1 && count <= uint32_t(PROJECTLINK_ITEM_COUNT);
+  for (uint32_t i = 0; ok && i < count; ++i) {
+    uint32_t item = 0, size = 0;
+    const uint8_t* at = nullptr;
+    ok = r.Take(&item) && item < uint32_t(PROJECTLINK_ITEM_COUNT) && !seen[item] && r.Take(&size) &&
+         size <= kProjectLinkItemLimit && r.Bytes(size, &at);
+    if (!ok) break;
+    seen[item] = true;
+    if (IsLinkText(int(item)))
+      ok = size >= sizeof(wchar_t) && size % sizeof(wchar_t) == 0 && at[size - 1] == 0 && at[size - 2] == 0;
+    if (ok) ok = SUCCEEDED(ProjectLink_StoreItem(info, int(item), at, size));
+  }
+  ok = ok && r.AtEnd() && SUCCEEDED(info->SetVersion(version));
+  if (!ok) info->Init();
+  return ok;
 }

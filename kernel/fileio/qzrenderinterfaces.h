@@ -27,6 +27,8 @@ constexpr DWORD QZRENDER_KIND_VIDEO = 0x2;
 constexpr DWORD QZRENDER_CAP_MULTICHANNEL = 0x10000;
 constexpr DWORD QZRENDER_CAP_MARKERS = 0x1;
 constexpr DWORD QZRENDER_CAP_SUMMARY = 0x2;
+// The class's files hold several audio streams (one per bus) and two video streams.
+constexpr DWORD QZRENDER_CAP_MULTISTREAM = 0x20000;
 
 // Stream numbers of AddStream: video streams first, then audio, then captions.
 constexpr int32_t QZRENDER_MAX_STREAMS = 16;
@@ -38,6 +40,7 @@ enum : uint32_t {
   QZCONTAINER_AIFC = 2,    // AIFF class: float samples in an AIFC file
   QZCONTAINER_PNG = 3,     // image sequence: PNG frames
   QZCONTAINER_JPEG = 4,    // image sequence: JPEG frames
+  QZCONTAINER_HANDHELD = 5,  // MP4 class: the handheld movie player's profile
 };
 
 // Field words of a video extension.

@@ -1777,6 +1777,57 @@ TAVRO_COMMAND(CMD_MIXER_DIM, L"Mixer.Dim")
 #define CMD_METER_FLOOR_FIRST                            40001
 #define CMD_METER_FLOOR_LAST                             40008
 TAVRO_COMMAND_RANGE(CMD_METER_FLOOR_FIRST, CMD_METER_FLOOR_LAST, nullptr)
+// The mixer strips' menus (their own numbers, answered by the menus' owners):
+#define CMD_MIXER_POST_VOLUME_FX                         33045  // the bus FX menu: effects after the fader
+TAVRO_COMMAND(CMD_MIXER_POST_VOLUME_FX, nullptr)
+#define CMD_MIXER_POST_FX                                33067  // the fader menu: the fader after the effects
+TAVRO_COMMAND(CMD_MIXER_POST_FX, nullptr)
+#define CMD_MIXER_PRE_FX                                 33068  // the fader menu: the fader before the effects
+TAVRO_COMMAND(CMD_MIXER_PRE_FX, nullptr)
+#define CMD_MIXER_AUTOMATION_OFF                         33069  // the automation settings menu: off
+TAVRO_COMMAND(CMD_MIXER_AUTOMATION_OFF, nullptr)
+#define CMD_MIXER_AUTOMATION_READ                        33070  // the automation settings menu: read
+TAVRO_COMMAND(CMD_MIXER_AUTOMATION_READ, nullptr)
+#define CMD_MIXER_AUTOMATION_TOUCH                       33071  // the automation settings menu: write (touch)
+TAVRO_COMMAND(CMD_MIXER_AUTOMATION_TOUCH, nullptr)
+#define CMD_MIXER_AUTOMATION_LATCH                       33072  // the automation settings menu: write (latch)
+TAVRO_COMMAND(CMD_MIXER_AUTOMATION_LATCH, nullptr)
+#define CMD_MIXER_SURROUND_CENTRE                        32959  // the pan menu: centre only
+TAVRO_COMMAND(CMD_MIXER_SURROUND_CENTRE, nullptr)
+// The soft synth's sub-bus menu: insert or remove the sub-bus of output n (first + n), all of them:
+#define CMD_MIXER_SUBBUS_FIRST                           44951
+#define CMD_MIXER_SUBBUS_LAST                            44982
+TAVRO_COMMAND_RANGE(CMD_MIXER_SUBBUS_FIRST, CMD_MIXER_SUBBUS_LAST, nullptr)
+// The surround panner's toolbar:
+#define CMD_PANNER_MOVE_FREE                             32997  // move freely (X or Y)
+TAVRO_COMMAND(CMD_PANNER_MOVE_FREE, nullptr)
+#define CMD_PANNER_MOVE_X                                32998  // move left/right only
+TAVRO_COMMAND(CMD_PANNER_MOVE_X, nullptr)
+#define CMD_PANNER_MOVE_Y                                32999  // move front/back only
+TAVRO_COMMAND(CMD_PANNER_MOVE_Y, nullptr)
+#define CMD_PANNER_LFE_ON                                33000  // LFE only, shown checked
+TAVRO_COMMAND(CMD_PANNER_LFE_ON, nullptr)
+#define CMD_PANNER_LFE_OFF                               33001  // LFE only, shown unchecked
+TAVRO_COMMAND(CMD_PANNER_LFE_OFF, nullptr)
+// The output menus: output off, bus n of the embedded submenu (first + n, 0 the
+// master), the n-th listed target or port (first + n):
+#define CMD_OUTPUT_OFF                                   6000
+TAVRO_COMMAND(CMD_OUTPUT_OFF, nullptr)
+#define CMD_OUTPUT_BUS_FIRST                             6001
+#define CMD_OUTPUT_BUS_LAST                              6127
+TAVRO_COMMAND_RANGE(CMD_OUTPUT_BUS_FIRST, CMD_OUTPUT_BUS_LAST, nullptr)
+#define CMD_OUTPUT_TARGET_FIRST                          6128
+#define CMD_OUTPUT_TARGET_LAST                           6255
+TAVRO_COMMAND_RANGE(CMD_OUTPUT_TARGET_FIRST, CMD_OUTPUT_TARGET_LAST, nullptr)
+// A bus's input port menu: none, stereo port n (first + n), mono port n (first + 2 n, + 1 right):
+#define CMD_BUS_INPUT_NONE                               4870
+TAVRO_COMMAND(CMD_BUS_INPUT_NONE, nullptr)
+#define CMD_BUS_INPUT_STEREO_FIRST                       4871
+#define CMD_BUS_INPUT_STEREO_LAST                        4899
+TAVRO_COMMAND_RANGE(CMD_BUS_INPUT_STEREO_FIRST, CMD_BUS_INPUT_STEREO_LAST, nullptr)
+#define CMD_BUS_INPUT_MONO_FIRST                         4900
+#define CMD_BUS_INPUT_MONO_LAST                          4959
+TAVRO_COMMAND_RANGE(CMD_BUS_INPUT_MONO_FIRST, CMD_BUS_INPUT_MONO_LAST, nullptr)
 #define CMD_METER_SHOW_LABELS                            40010  // the meter menu: show labels
 TAVRO_COMMAND(CMD_METER_SHOW_LABELS, nullptr)
 #define CMD_METER_RESET_CLIP                             40011  // the meter menu: reset the clip lamp
@@ -1847,6 +1898,16 @@ TAVRO_COMMAND(CMD_VIDEO_PREVIEW_752, nullptr)
 TAVRO_COMMAND(CMD_CANCEL_JOB, nullptr)
 #define CMD_LOG_CLEAR                                    32053  // the error log's toolbar: clear
 TAVRO_COMMAND(CMD_LOG_CLEAR, nullptr)
+// The plug-in explorer's context menus (tracked by the explorer itself):
+#define CMD_EXPLORER_TREE_VIEW                           32048  // show or hide the folder tree
+TAVRO_COMMAND(CMD_EXPLORER_TREE_VIEW, nullptr)
+#define CMD_EXPLORER_DELETE                              CMD_LOG_CLEAR  // delete the selected items (shares the error log's number)
+#define CMD_EXPLORER_RENAME                              32054  // rename the focused item
+TAVRO_COMMAND(CMD_EXPLORER_RENAME, nullptr)
+#define CMD_EXPLORER_REFRESH                             32055  // read the plug-in tree again
+TAVRO_COMMAND(CMD_EXPLORER_REFRESH, nullptr)
+#define CMD_EXPLORER_NEW_FOLDER                          32056  // a new folder in the current one
+TAVRO_COMMAND(CMD_EXPLORER_NEW_FOLDER, nullptr)
 #define CMD_TIMELINE_THUMBNAILS_READY                    32200  // the strip's video thumbnails are ready
 TAVRO_COMMAND(CMD_TIMELINE_THUMBNAILS_READY, nullptr)
 #define CMD_DOCK_FLOAT_TOGGLE                            32201  // a tool window's system menu: float (to the active document window from the menu bar)
@@ -1906,3 +1967,34 @@ TAVRO_COMMAND(CMD_BUS_PROPERTIES, nullptr)
 TAVRO_COMMAND(CMD_BUS_SEND_FX, nullptr)
 #define CMD_BUS_HIDE_IN_MIXER                            44767  // hide the selected buses in the mixer
 TAVRO_COMMAND(CMD_BUS_HIDE_IN_MIXER, nullptr)
+// ---- The media pool's media menu and the Explorer pane (their own menus)
+#define CMD_MEDIAPOOL_OPEN_IN_TRIMMER                    32735  // open the selected media in the trimmer
+TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_IN_TRIMMER, nullptr)
+#define CMD_MEDIAPOOL_PROPERTIES                         32748  // the focused media's properties
+TAVRO_COMMAND(CMD_MEDIAPOOL_PROPERTIES, nullptr)
+#define CMD_MEDIAPOOL_STABILIZE                          33281  // stabilize the selected media
+TAVRO_COMMAND(CMD_MEDIAPOOL_STABILIZE, nullptr)
+#define CMD_MEDIAPOOL_REPLACE                            32121  // replace the focused media by another file
+TAVRO_COMMAND(CMD_MEDIAPOOL_REPLACE, nullptr)
+// The red-eye region menu of the red-eye window: delete the region, delete every region.
+#define CMD_REDEYE_DELETE_ALL                            44652
+TAVRO_COMMAND(CMD_REDEYE_DELETE_ALL, nullptr)
+// The Explorer's views: tree, regions, summary, details, all files.
+#define CMD_EXPLORER_VIEW_FIRST                          32048
+#define CMD_EXPLORER_VIEW_LAST                           32052
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_VIEW_FIRST, CMD_EXPLORER_VIEW_LAST, nullptr)
+// The Explorer's delete shares its number with the error log's clear (each in its own menu).
+#define CMD_EXPLORER_DELETE                              CMD_LOG_CLEAR
+// The Explorer's item commands: rename, refresh, new folder, properties, add folder to favourites.
+#define CMD_EXPLORER_RENAME                              32054
+#define CMD_EXPLORER_FAVORITES_ADD                       32058
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_RENAME, CMD_EXPLORER_FAVORITES_ADD, nullptr)
+// Add to the project media, explore, audio editor, play, open in player,
+// image editor (the event menu's open in image editor shares the number), open the project.
+#define CMD_EXPLORER_ADD_TO_PROJECT                      32061
+#define CMD_EXPLORER_OPEN_PROJECT                        32067
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_ADD_TO_PROJECT, CMD_EXPLORER_OPEN_PROJECT, nullptr)
+// The drag-and-drop menu: copy here, move here, create a shortcut.
+#define CMD_EXPLORER_DROP_FIRST                          32070
+#define CMD_EXPLORER_DROP_LAST                           32072
+TAVRO_COMMAND_RANGE(CMD_EXPLORER_DROP_FIRST, CMD_EXPLORER_DROP_LAST, nullptr)

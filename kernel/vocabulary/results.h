@@ -50,8 +50,14 @@ constexpr HRESULT QZ_E_RECORDEDNAMEEXISTS = QzFail(0x32);    // a recorded file 
 constexpr HRESULT QZ_E_RENDERNOPASSES = QzFail(0x3B);       // a render job without passes
 constexpr HRESULT QZ_E_RENDERTARGETISMEDIA = QzFail(0x51);  // the target is a media file of the project
 constexpr HRESULT QZ_E_RENDERNOPLAYER = QzFail(0xA6);       // no program opens the rendered file
+constexpr HRESULT QZ_E_FOLDERREADONLY = QzFail(0x09);       // a folder that takes no new file
+constexpr HRESULT QZ_E_SHORTWRITE = QzFail(0x39);           // fewer bytes written than asked
 constexpr HRESULT QZ_E_TEMPLATEDAMAGED = QzFail(0xA5);      // a stored render template that does not hold together
 constexpr HRESULT QZ_S_MEDIA_COPY_RENAMED = QzSuccess(0x0B); // a media copy got a numbered name
+// The Make Movie wizard.
+constexpr HRESULT QZ_E_RENDERWIZNOSPACE = QzFail(0x02);     // the estimated size may not fit: the user stopped
+constexpr HRESULT QZ_E_RENDERWIZMAILSIZE = QzFail(0x3A);    // a movie too large to mail: the user stopped
+constexpr HRESULT QZ_E_NODISCRECORDER = QzFail(0xD0);       // no disc recorder (or no disc library) on this computer
 
 // The media records, lists and their persistence.
 constexpr HRESULT QZ_E_WRONGSTREAMTYPE = QzFail(0x00);    // a typed stream asked of another type
@@ -170,6 +176,10 @@ constexpr HRESULT QZ_S_UNDOHELD = QzSuccess(0x02);
 // The hold could not be resolved (the transport did not stop): the steps not
 // done stay where they are.
 constexpr HRESULT QZ_E_UNDOSTILLHELD = QzFail(0x0E);
+
+// The plug-in explorer and chooser.
+// An FX package could not be loaded (its name is the subject).
+constexpr HRESULT QZ_E_FXPACKAGELOAD = QzFail(0x31);
 
 // The motion windows.
 // No source frame to show (no event, take, stream or frame read).

@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include "framework/memorystream.h"
+#include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "mediapool/mediapoolitem.h"
@@ -242,6 +244,7 @@ void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   QZMEDIA* still = Import(Png(L"turn.png", 64, 48));
   QZMEDIA* voice = Import(Wav(L"voice only.wav"));
+  ASSERT_NE(voice, nullptr);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   ClickTreeItem(TreeItemNamed(L"All Media"));
   ASSERT_EQ(Rows(), 2);
@@ -287,6 +290,56 @@ TEST_F(PoolTest, TheMediaMenuRotatesStillsAQuarterTurn) {
   EXPECT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateClockwise), S_FALSE);
   still->flags &= ~QZMEDIA_F_OFFLINE;
   EXPECT_EQ(video(still)->rotation, 180);
+}
+
+TEST_F(PoolTest, RenamingAFileInTheGridRenamesItOnDiskWithItsPeaks) {
+  const std::wstring wav = Wav(L"take.wav");
+  test_media::WriteBytes(folder_.Path() + L"\\take.qzk", {1, 2, 3});
+  ASSERT_NE(Import(wav), nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ASSERT_EQ(Rows(), 1);
+  RECT cell{};
+  ASSERT_TRUE(ListView_GetSubItemRect(pool->grid, 0, kColName, LVIR_LABEL, &cell));
+  DoubleClick(pool->grid, Centre(cell));
+  ASSERT_NE(pool->cellEdit, nullptr);
+  SendMessageW(pool->cellEdit, EM_SETSEL, 0, -1);
+  Type(pool->cellEdit, L"keeper.wav");
+  Key(pool->cellEdit, VK_RETURN);
+  EXPECT_EQ(GetFileAttributesW(wav.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\keeper.wav").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW((folder_.Path() + L"\\keeper.qzk").c_str()), INVALID_FILE_ATTRIBUTES);
+  Refresh();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, kColName), L"keeper.wav");
+}
+
+TEST_F(PoolTest, ARotationTravelsWithTheStoredMediaAndUndoTurnsItBack) {
+  QZMEDIA* still = Import(Png(L"portrait.png", 48, 64));
+  ASSERT_NE(still, nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"All Media"));
+  ListView_SetItemState(pool->grid, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  UndoBuffer_ClearHistory(project);
+  ASSERT_EQ(MediaPool_RunCommand(pool, kPoolCmdRotateClockwise), S_OK);
+  MediaStream* video = still->FindStream(kMediaStreamVideo);
+  ASSERT_EQ(video->rotation, 90);
+  // Written and read back, the record keeps the turn.
+  IQzMemoryBufferStream* stream = nullptr;
+  ASSERT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+  ASSERT_EQ(Media_Persist(still, stream, nullptr, FALSE), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  QZMEDIA* read = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Media_LoadFromStream(stream, nullptr, &read, TRUE, TRUE, 0)));
+  stream->Release();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->FindStream(kMediaStreamVideo)->rotation, 90);
+  Media_Destroy(read);
+  // Undo turns the stream back.
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZMEDIA* back = Media_FindInList(project, still->path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->FindStream(kMediaStreamVideo)->rotation, 0);
 }
 
 TEST_F(PoolTest, RemovingMediaTheTimelineUsesAsksFirst) {

@@ -42,6 +42,7 @@ class SearchTest : public PoolTest {
   }
   // The names the criteria find, in the media list's order of names.
   std::wstring Found(const MediaSearchCriteria& c) {
+    criteria_ = &c;
     std::vector<std::wstring> names;
     project->mediaList.ForEach(
         [](QZMEDIA* m, void* context) {
@@ -91,7 +92,6 @@ TEST_F(SearchTest, QueriesFindTheRightMedia) {
   };
   for (const Query& q : queries) {
     const MediaSearchCriteria c = MediaSearch_Make(q.field, q.condition, q.text, q.start, q.end);
-    criteria_ = &c;
     std::wstring found = Found(c);
     // Lengths of stills are whatever the reader says; leave them out of the length queries.
     if (q.field == 7) {

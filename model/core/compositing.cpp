@@ -448,7 +448,7 @@ HRESULT Track_SetCompositingModeByIndex(QZTRACK* track, int target, int index, B
     block.mode = mode;
     block.compositor = compositor;
     Revision_Bump(candidate->revision);
-    TrackMotion_ReleaseTrack(candidate);
+    TrackMotion_NotifyTrackChanged(candidate);
     ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, candidate);
     changed = true;
   }

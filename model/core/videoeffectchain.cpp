@@ -113,6 +113,13 @@ void CVideoEffectChain::RemoveAt(int index) {
   delete instance;
 }
 
+CVideoPluginInstance* CVideoEffectChain::TakeAt(int index) {
+  if (!list_ || index < 0 || index >= Count()) return nullptr;
+  CVideoPluginInstance* instance = Items(list_)[index];
+  QzList_DeleteList(list_, index, 1, 0);
+  return instance;
+}
+
 void CVideoEffectChain::RemoveAll() {
   while (Count() > 0) RemoveAt(Count() - 1);
 }

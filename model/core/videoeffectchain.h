@@ -58,6 +58,9 @@ class CVideoEffectChain {
 
   // Destroys the instance at the index; nothing outside the list.
   void RemoveAt(int index);
+  // Takes the instance at the index out of the chain without destroying it
+  // (the caller owns it then); null outside the list.
+  CVideoPluginInstance* TakeAt(int index);
   // Destroys every instance, last first.
   void RemoveAll();
   // The kernel list's range move; no reordering for pinning.

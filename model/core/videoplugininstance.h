@@ -139,6 +139,7 @@ class CVideoPluginInstance {
   int32_t chainId = 0;        // unique in its chain, set at insertion
   const VideoPlugInDescriptor* descriptor = nullptr;  // not owned
   int32_t globalId = 0;       // unique among all instances while the program runs
+  int32_t revision = 0;       // advanced by every change made through the effect windows (never 0 after one)
   wchar_t presetName[kVideoFxPresetNameChars] = {};  // the preset last applied
   VideoFxOwnerRef ownerRef = {};
   void* engine = nullptr;     // the class's back end (owned)

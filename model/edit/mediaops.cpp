@@ -66,7 +66,7 @@ int64_t Media_NextSubclipNumber(const wchar_t* sourcePath, const MediaList* list
 
 HRESULT MetaMediaPath_BuildSubclip(wchar_t* path, int size, const wchar_t* sourcePath, int32_t /*kind*/,
                                    const int64_t range[2], const int32_t values[3], int64_t /*extra*/, int64_t number,
-                                   const StabilizeSettings* /*settings*/) {
+                                   const StabilizeSettings* settings) {
   if (!path || !sourcePath) return E_POINTER;
   if (lstrlenW(sourcePath) + 2 >= kMetaMediaNameChars) return E_INVALIDARG;
   MetaMediaDescriptor d{};
@@ -81,6 +81,12 @@ HRESULT MetaMediaPath_BuildSubclip(wchar_t* path, int size, const wchar_t* sourc
     d.length = range[1];
   }
   d.reversed = values ? values[0] : 0;
+  // The stabilization settings travel in the path's layout record, in their text form.
+  if (settings && StabilizeSettings_IsSet(settings)) {
+    wchar_t text[kStabilizeTextChars];
+    StabilizeSettings_Format(settings, text, kStabilizeTextChars);
+    Stereo3DLayout::Parse(&d.layout, text);
+  }
   const HRESULT hr = MetaMediaPath_Build(&d, size, path);
   return hr == S_FALSE ? STRSAFE_E_INSUFFICIENT_BUFFER : hr;
 }

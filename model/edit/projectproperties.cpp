@@ -101,6 +101,13 @@ void Copy260(wchar_t* to, const wchar_t* from) { lstrcpynW(to, from, kPathChars)
 
 }  // namespace
 
+void ProjectFolders_GetName(const QZPROJECT* project, int folderClass, wchar_t* name) {
+  name[0] = 0;
+  const int slot = FolderClass_ProjectSlot(folderClass);
+  if (project && slot >= 0 && project->folderSlots[slot][0]) return Copy260(name, project->folderSlots[slot]);
+  if (const UINT id = FolderClass_SubfolderString(folderClass)) QzLoadString(nullptr, id, name, kPathChars);
+}
+
 HRESULT ProjectProperties_FillFromProject(ProjectPropertiesWorkingCopy* work) {
   if (!work || !work->project) return E_POINTER;
   QZPROJECT* project = work->project;
@@ -138,6 +145,10 @@ HRESULT ProjectProperties_FillFromProject(ProjectPropertiesWorkingCopy* work) {
   work->recordPath[0] = work->prerenderPath[0] = 0;
   Project_GetFolderPath(work->recordPath, kPathChars, project, FALSE, QZFOLDER_RECORD);
   Project_GetFolderPath(work->prerenderPath, kPathChars, project, FALSE, QZFOLDER_PRERENDER);
+  for (int i = 0; i < kPropsFolderNameCount; ++i) ProjectFolders_GetName(project, kPropsFolderNameClasses[i], work->folderNames[i]);
+  Copy260(work->discImageName, project->folderSlots[kProjectSlotDiscImageName]);
+  Copy260(work->legacyPreviewPath, project->loadedFolderKind4);
+  Copy260(work->legacyRecordPath, project->loadedFolderKind5);
   VideoFromSettings(settings, &work->video);
   work->videoBusMedia = FirstVideoBusMedia(project);
   QzLoadString(nullptr, IDS_PROJECT_PROPERTIES, work->title, ARRAYSIZE(work->title));
@@ -178,8 +189,7 @@ HRESULT ProjectProperties_ApplyToDefaults(ProjectPropertiesWorkingCopy* work) {
   switch (page) {
     case kPropsPageAudio:
       if (AudioProps_Differ(&work->audio, &record->audio)) record->audio = work->audio;
-      if (work->surround.resampleQuality != record->surround.resampleQuality)
-        record->surround.resampleQuality = work->surround.resampleQuality;
+      record->surround = work->surround;  // resample quality and the LFE filter
       if (SeparateFolders() && lstrcmpiW(work->recordPath, record->recordPath) != 0) {
         Copy260(record->recordPath, work->recordPath);
         record->recordFolderChosen = 1;

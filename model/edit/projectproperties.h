@@ -27,6 +27,9 @@ HRESULT ProjectProperties_FillFromDefaults(ProjectPropertiesWorkingCopy* work);
 HRESULT ProjectProperties_ApplyToDefaults(ProjectPropertiesWorkingCopy* work);
 // Stores the working copy's values as the defaults new projects are created with; 1, or E_POINTER.
 HRESULT ProjectProperties_SaveAsDefaults(const ProjectPropertiesWorkingCopy* work);
+// The subfolder name of a folder class (media 2, prerender 5 and so on):
+// the project's own name for it, else the default; 260 characters.
+void ProjectFolders_GetName(const QZPROJECT* project, int folderClass, wchar_t* name);
 // Frees what the working copy owns (its summary).
 void ProjectProperties_FreeWorkingCopy(ProjectPropertiesWorkingCopy* work);
 

@@ -66,6 +66,14 @@ enum ProjectPropsPage : int {
 // The folder kinds the sheet shows, in the order of `ProjectPropertiesWorkingCopy::folders`.
 constexpr int kPropsFolderKinds[] = {0, 1, 2, 5, 3, 4, 16, 7, 6, 8, 9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 21, 22};
 constexpr int kPropsFolderCount = static_cast<int>(sizeof(kPropsFolderKinds) / sizeof(kPropsFolderKinds[0]));
+// The folder classes whose subfolder names the sheet shows, in the order of
+// `ProjectPropertiesWorkingCopy::folderNames`: media, generated music,
+// rendered media, recordings, render, prerender, disc images, disc burn images.
+constexpr int kPropsFolderNameClasses[] = {2, 3, 4, 6, 7, 5, 8, 9};
+constexpr int kPropsFolderNameCount =
+    static_cast<int>(sizeof(kPropsFolderNameClasses) / sizeof(kPropsFolderNameClasses[0]));
+// The project's folder slot that holds the disc burn image's file name.
+constexpr int kProjectSlotDiscImageName = 4;
 
 // The settings a new project is created with (File New).
 struct NewProjectSettings {
@@ -107,6 +115,13 @@ struct ProjectPropertiesWorkingCopy {
   int32_t pending;                   // a page holds changes not yet applied
   int32_t changed;                   // something was applied
   int32_t centred;                   // the sheet was centred on its owner
+  // The internal folder settings (shown on request): subfolder names by
+  // kPropsFolderNameClasses, the disc burn image's file name and the folders
+  // an older project file named for prerendered and recorded files.
+  wchar_t folderNames[kPropsFolderNameCount][260];
+  wchar_t discImageName[260];
+  wchar_t legacyPreviewPath[260];
+  wchar_t legacyRecordPath[260];
 };
 
 // A built-in video format preset: a name resource, the frame size and rate.

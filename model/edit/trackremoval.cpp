@@ -74,6 +74,7 @@ HRESULT Project_RemoveTrack(QZPROJECT* project, QZTRACK* track, DWORD listFlag) 
     const int index = QzList_FindSpecificItemRange(project->tracks, 0, -1, track);
     if (index < 0) return E_UNEXPECTED;
     if (track->type == QZTRACK_AUDIO) SurroundPanner_ReleaseTrack(track);
+    if (track->type == QZTRACK_VIDEO) TrackMotion_ReleaseTrack(track);
     // The removed-tracks list takes the track first: a failure there changes nothing.
     HRESULT hr = QzList_InsertList(project->removedTracks, -1, &track, 1);
     if (FAILED(hr)) return hr;

@@ -41,6 +41,16 @@ HRESULT FxView_ShowEventFx(void* view, QZEVENT* event, const RECT* screen, int32
   return g_service->ShowEventFx(view, event, screen, size, forceChooser, activate, ignoreShift, pluginIndex);
 }
 
+HRESULT FxView_ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t firstPlugIn) {
+  if (!track) return E_POINTER;
+  return g_service->ShowFxAutomationChooser(owner, track, firstPlugIn);
+}
+
+HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) {
+  if (!event) return E_POINTER;
+  return g_service->ShowEventFxMenu(owner, screen, event);
+}
+
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
   return g_service->OpenVideoFx(target, time);

@@ -49,6 +49,12 @@ struct IModelFxWindows {
   // with `child`, its children's); FALSE when cancelled.
   virtual BOOL HasCompositorChooser() { return FALSE; }
   virtual BOOL RunCompositorChooser(QZTRACK* /*track*/, HWND /*owner*/, BOOL /*child*/) { return FALSE; }
+  // The FX automation chooser of a track's chain: 0 applied, 1 cancelled, negative on failure.
+  virtual HRESULT ShowFxAutomationChooser(HWND /*owner*/, QZTRACK* /*track*/, int32_t /*firstPlugIn*/) {
+    return E_NOTIMPL;
+  }
+  // The menu of an audio event's FX badge at the screen point.
+  virtual HRESULT ShowEventFxMenu(HWND /*owner*/, POINT /*screen*/, QZEVENT* /*event*/) { return E_NOTIMPL; }
 
  protected:
   ~IModelFxWindows() = default;
@@ -79,6 +85,11 @@ BOOL VideoFxWindow_GetOpenTarget(int32_t kind, VideoFxTarget* target);
 // Points the open video FX window of the target's kind at the target; S_FALSE
 // when none is open.
 HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target);
+// The FX automation chooser of the track's chain; E_POINTER without a track,
+// E_NOTIMPL without FX windows.
+HRESULT FxView_ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t firstPlugIn);
+// The FX badge menu of an audio event; E_POINTER without an event, E_NOTIMPL without FX windows.
+HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event);
 // Whether a compositor chooser exists; FALSE without FX windows.
 BOOL CompositorChooser_IsAvailable();
 // Runs the compositor chooser for the track; FALSE when cancelled, without a

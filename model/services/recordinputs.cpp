@@ -11,6 +11,8 @@ struct QuietRecordInputs final : IModelRecordInputs {
   HRESULT GetLevels(int, float[2], int32_t[2]) override { return S_FALSE; }
   HRESULT GetPeaks(int, float[2]) override { return S_FALSE; }
   BOOL IsMonitoringEnabled() override { return FALSE; }
+  HRESULT StartTrackMonitor(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
+  HRESULT StopTrackMonitor(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
 };
 
 QzService<IModelRecordInputs, QuietRecordInputs> g_inputs;
@@ -30,3 +32,11 @@ HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]) {
 HRESULT AudioInput_GetPeaks(int device, float peaks[2]) { return g_inputs->GetPeaks(device, peaks); }
 
 BOOL AudioEngine_IsInputMonitoringEnabled() { return g_inputs->IsMonitoringEnabled(); }
+
+HRESULT AudioEngine_StartTrackInputMonitor(QZPROJECT* project, QZTRACK* track) {
+  return g_inputs->StartTrackMonitor(project, track);
+}
+
+HRESULT AudioEngine_StopTrackInputMonitor(QZPROJECT* project, QZTRACK* track) {
+  return g_inputs->StopTrackMonitor(project, track);
+}

@@ -1,12 +1,16 @@
 // What the model asks of the audio engine's record inputs: taking and giving
 // back an input of a kind (audio device port, bus, input bus, soft synth), the
-// inputs' meter readings, and whether the engine monitors inputs at all. The
-// audio engine implements it; start-up installs it.
+// inputs' meter readings, whether the engine monitors inputs at all, and
+// starting and stopping a track's input monitor. The audio engine implements
+// it; start-up installs it.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+
+struct QZPROJECT;
+struct QZTRACK;
 
 struct IModelRecordInputs {
   // Takes one use of the input; nonzero when the input was acquired.
@@ -17,6 +21,10 @@ struct IModelRecordInputs {
   virtual HRESULT GetLevels(int device, float levels[2], int32_t values[2]) = 0;
   virtual HRESULT GetPeaks(int device, float peaks[2]) = 0;
   virtual BOOL IsMonitoringEnabled() = 0;
+  // The track's input monitor (the track armed with its monitoring bit):
+  // its input is heard through the track from now on, or no longer.
+  virtual HRESULT StartTrackMonitor(QZPROJECT* project, QZTRACK* track) = 0;
+  virtual HRESULT StopTrackMonitor(QZPROJECT* project, QZTRACK* track) = 0;
 
  protected:
   ~IModelRecordInputs() = default;
@@ -32,3 +40,5 @@ HRESULT AudioInput_Release(int kind, int index);                              //
 HRESULT AudioInput_GetLevels(int device, float levels[2], int32_t values[2]);  // S_FALSE, no reading
 HRESULT AudioInput_GetPeaks(int device, float peaks[2]);                      // S_FALSE, no reading
 BOOL AudioEngine_IsInputMonitoringEnabled();                                  // FALSE
+HRESULT AudioEngine_StartTrackInputMonitor(QZPROJECT* project, QZTRACK* track);  // S_FALSE
+HRESULT AudioEngine_StopTrackInputMonitor(QZPROJECT* project, QZTRACK* track);   // S_FALSE

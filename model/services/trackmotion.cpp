@@ -38,6 +38,10 @@ void TrackMotion_ReleaseTrack(QZTRACK* track) {
   if (track) g_service->ReleaseTrack(track);
 }
 
+void TrackMotion_NotifyTrackChanged(QZTRACK* track) {
+  if (track) g_service->TrackChanged(track);
+}
+
 void TrackMotion_FreeData(void* motion) {
   if (motion) g_service->FreeData(motion);
 }

@@ -24,6 +24,8 @@ enum : int {
 struct IModelTrackMotion {
   virtual BOOL HasMotion(const void* motion, int mask) = 0;
   virtual void ReleaseTrack(QZTRACK* track) = 0;
+  // The track's compositing or motion changed: the window showing it re-reads it.
+  virtual void TrackChanged(QZTRACK* /*track*/) {}
   virtual void FreeData(void* motion) = 0;
   virtual ITrackMotionKeyframes* GetKeyframes(void* motion) = 0;
   virtual HRESULT OpenWindow(QZTRACK* track, BOOL parentBlock, int64_t time) = 0;
@@ -65,8 +67,11 @@ IModelTrackMotion* ModelServices_GetTrackMotion();
 // Whether a track motion record changes the picture; FALSE for none, TRUE for any
 // record without an implementation.
 BOOL TrackMotion_HasMotion(const void* motion, int mask);
-// Makes the track motion window let go of the track; nothing without an implementation.
+// Makes the track motion window let go of the track (it is going); nothing without an implementation.
 void TrackMotion_ReleaseTrack(QZTRACK* track);
+// Tells the track motion window that the track's compositing mode or motion
+// changed; nothing without an implementation.
+void TrackMotion_NotifyTrackChanged(QZTRACK* track);
 // Frees a block's motion record; nothing without an implementation (no record was made).
 void TrackMotion_FreeData(void* motion);
 // How a block's record shows its keyframes; null for none and without an implementation.

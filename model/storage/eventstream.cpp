@@ -1,5 +1,6 @@
 #include "model/storage/eventstream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +269,9 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
   if (index >= 0 && index < track->events->count && *QzList_Item<QZEVENT*>(track->events, index)) {
     event = *QzList_Item<QZEVENT*>(track->events, index);
     const QZEVENTCALLBACKS engineRecord = event->callbackRecord;
+    // The pan/crop window's editing cursor is view state the stored form
+    // does not carry: restoring the event keeps it where the user left it.
+    const int64_t panCropCursor = event->type == 3 ? event->video.panCrop.cursor : 0;
     if (event->type == 2) {
       AudioGraph_Release(event->audio.fxGraph);
       event->audio.fxGraph = nullptr;
@@ -276,6 +280,7 @@ HRESULT Event_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, QZTRACK
     std::memcpy(static_cast<void*>(event), staged, sizeof(QZEVENT));
     event->callbackRecord = engineRecord;
     event->callbacks = &event->callbackRecord;
+    if (event->type == 3) event->video.panCrop.cursor = std::clamp<int64_t>(panCropCursor, 0, event->length);
     RebindOwner(event, staged);
     Event_FreeRecord(staged);
     Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);

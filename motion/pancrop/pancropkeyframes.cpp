@@ -480,7 +480,7 @@ void PanCropData_SortKeyframes(PanCropData* data, int row, BOOL selectedFirst) {
     const PanCropKeyframeHeader *x = Header(list, a), *y = Header(list, b);
     if (x->time != y->time) return x->time < y->time;
     if (!selectedFirst) return false;
-    return (x->flags & kKeyframeSelected) && !(y->flags & kKeyframeSelected);
+    return (x->flags & kPanCropKeySelected) && !(y->flags & kPanCropKeySelected);
   });
   std::vector<uint8_t> sorted(static_cast<size_t>(size) * list->count);
   for (size_t i = 0; i < order.size(); ++i)

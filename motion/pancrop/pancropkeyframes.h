@@ -20,7 +20,7 @@ struct PanCropKeyframeHeader {
 };
 static_assert(sizeof(PanCropKeyframeHeader) == 24, "the strip copies the header as a block");
 
-enum : uint32_t { kKeyframeSelected = 0x1, kKeyframePastedMark = 0x2 };
+enum : uint32_t { kPanCropKeySelected = 0x1, kPanCropKeyPastedMark = 0x2 };
 enum : int32_t { kRowPosition = 0, kRowMask = 1 };
 
 struct PanCropPositionKeyframe {

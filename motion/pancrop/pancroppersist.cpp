@@ -1,6 +1,7 @@
 #include "motion/pancrop/pancroppersist.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -492,4 +493,74 @@ HRESULT PanCropKeyframes_ReadBlob(tQZLIST* list, int row, IStream* stream, int w
     first = false;
     return row == kRowPosition ? ReadPosl(s, list, sx, sy) : ReadMskl(s, list, sx, sy);
   });
+}
+
+// ---- Presets ----
+
+HRESULT PanCropPreset_PositionBytes(const PanCropPositionKeyframe* k, int width, int height,
+                                    std::vector<uint8_t>* out) {
+  if (!k || !out) return E_POINTER;
+  Writer w;
+  PutPosk(w, *k, 1.0 / std::max(width, 1), 1.0 / std::max(height, 1));
+  out->assign(w.bytes.begin() + 8, w.bytes.end());  // the record without its chunk head
+  return S_OK;
+}
+
+HRESULT PanCropPreset_PositionFromBytes(const uint8_t* bytes, size_t size, int width, int height,
+                                        PanCropPositionKeyframe* k) {
+  if (!bytes || !k) return E_POINTER;
+  if (size != kPoskSize) return E_FAIL;
+  // The record as the chunk reader takes it.
+  std::vector<uint8_t> chunk(8 + kPoskSize);
+  std::memcpy(chunk.data(), &kPosk, 4);
+  std::memcpy(chunk.data() + 4, &kPoskSize, 4);
+  std::memcpy(chunk.data() + 8, bytes, kPoskSize);
+  tQZLIST* list = nullptr;
+  HRESULT hr = NewList(&list, kRowPosition);
+  if (SUCCEEDED(hr))
+    hr = ReadPosl(Span{chunk.data(), static_cast<uint32_t>(chunk.size())}, list, std::max(width, 1),
+                  std::max(height, 1));
+  if (SUCCEEDED(hr) && list->count == 1) *k = *QzList_Item<PanCropPositionKeyframe>(list, 0);
+  else if (SUCCEEDED(hr)) hr = E_FAIL;
+  if (list) QzList_Destroy(list);
+  return hr;
+}
+
+HRESULT PanCropPreset_MaskBytes(const PanCropMaskKeyframe* k, int width, int height, std::vector<uint8_t>* out) {
+  if (!k || !out) return E_POINTER;
+  Writer w;
+  PutMskk(w, *k, 1.0 / std::max(width, 1), 1.0 / std::max(height, 1));
+  *out = std::move(w.bytes);
+  return S_OK;
+}
+
+HRESULT PanCropPreset_MaskFromBytes(const uint8_t* bytes, size_t size, PanCropData* data, PanCropMaskKeyframe* k) {
+  if (!bytes || !k || !data) return E_POINTER;
+  uint32_t tag = 0, type = 0;
+  if (size >= 12) std::memcpy(&tag, bytes, 4), std::memcpy(&type, bytes + 8, 4);
+  if (size < 12 || tag != kList || type != kMskk) return E_FAIL;
+  std::vector<uint8_t> body(bytes + 12, bytes + size);
+  body.resize((body.size() + 3) & ~size_t(3), 0);
+  const HRESULT hr = ReadMskk(Span{body.data(), static_cast<uint32_t>(body.size())}, k,
+                              std::max(data->sourceWidth, 1), std::max(data->sourceHeight, 1));
+  if (FAILED(hr)) return hr;
+  // Every path takes a fresh id of the record.
+  for (int i = 0; k->mask && i < k->mask->PathCount(); ++i) k->mask->PathAt(i)->id = data->nextPathId++;
+  return k->mask ? PanCropData_RegisterMaskIds(data, k->mask) : S_OK;
+}
+
+void PanCropPreset_BuiltInPosition(int index, const PanCropData* data, PanCropPositionKeyframe* k) {
+  const int w = data ? std::max(data->sourceWidth, 1) : 1, h = data ? std::max(data->sourceHeight, 1) : 1;
+  PanCropKeyframe_Init(k, w, h, 0);
+  static const double kAspects[] = {1.0, 4.0 / 3.0, 16.0 / 9.0, 1.85};
+  if (index < 1 || index > 4) return;
+  const double par = data && data->sourcePixelAspect > 0.001 ? data->sourcePixelAspect : 1.0;
+  const double b = kAspects[index - 1] / par;
+  if (w < h * b) {
+    k->width = w;
+    k->height = std::round(w / b);
+  } else {
+    k->width = std::round(std::min<double>(w, h * b));
+    k->height = h;
+  }
 }

@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <objidl.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "motion/pancrop/pancropkeyframes.h"
 
 // parts: 2 position row, 4 mask row, 8 row settings (the state always).
@@ -28,3 +31,17 @@ HRESULT PanCropStore_BuildFromVideoMotion(PanCropData* data, VideoMotionRecord* 
 HRESULT PanCropKeyframes_WriteBlob(IStream* stream, const tQZLIST* list, int row, int width, int height);
 // Appends the blob's keyframes to list, scaled to the given source size.
 HRESULT PanCropKeyframes_ReadBlob(tQZLIST* list, int row, IStream* stream, int width, int height);
+
+// Presets: a position keyframe as the 84-byte record of the stored form and
+// a mask keyframe as one LIST "MSKK", both with their geometry divided by the
+// source size (taken as at least 1); read back scaled by it, a mask's paths
+// taking fresh ids of the record. E_FAIL for a record of another size or form.
+HRESULT PanCropPreset_PositionBytes(const PanCropPositionKeyframe* k, int width, int height,
+                                    std::vector<uint8_t>* out);
+HRESULT PanCropPreset_PositionFromBytes(const uint8_t* bytes, size_t size, int width, int height,
+                                        PanCropPositionKeyframe* k);
+HRESULT PanCropPreset_MaskBytes(const PanCropMaskKeyframe* k, int width, int height, std::vector<uint8_t>* out);
+HRESULT PanCropPreset_MaskFromBytes(const uint8_t* bytes, size_t size, PanCropData* data, PanCropMaskKeyframe* k);
+// The built-in position presets: 0 the default keyframe, 1 to 4 the largest
+// centred crop of display aspect 1, 4/3, 16/9 and 1.85.
+void PanCropPreset_BuiltInPosition(int index, const PanCropData* data, PanCropPositionKeyframe* k);

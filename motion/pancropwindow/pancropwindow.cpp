@@ -1,5 +1,7 @@
 #include "motion/pancropwindow/pancropwindow.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,8 +21,12 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "motion/pancrop/pancropeval.h"
+#include "motion/pancropwindow/pancropsource.h"
 #include "motion/pancropwindow/workspace.h"
+#include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/view/trackviewpaint.h"
 #include "video/streamthumbnail.h"
+#include "motion/common/motionrefresh.h"
 
 const wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
 const wchar_t kPanCropWorkspaceClass[] = L"Tavro.Class.EventPanCrop.Workspace";
@@ -32,14 +38,25 @@ constexpr int kMargin = 3;
 constexpr int kSplitter = 5;
 constexpr int kButtonSize = 26;
 constexpr int kRowBarHeight = 24;
+constexpr int kStripHeight = 96;
+constexpr int kPresetButtonWidth = 40;
 constexpr int kMaxFrameSide = 4096;
 constexpr int64_t kLastFrameGap = 60;
-constexpr uint32_t kRefreshPanCrop = 0x40000;
 constexpr int32_t kDefaultPaneWidth = 200;
 constexpr int32_t kDefaultGrid = 16;
 constexpr int32_t kDefaultSectionBits = 11;
 
 EventPanCropWindow* g_window = nullptr;
+IMotionWindowHost* g_host = nullptr;
+// Refresh bits the window acts on: project word, then user-interface word.
+constexpr uint32_t kProjectEventsReordered = QZCHANGE_EVENT_ORDER;
+constexpr uint32_t kProjectEventContent = QZCHANGE_EVENT_CONTENT;
+constexpr uint32_t kUiDeferredRepaint = 0x80 | 0x08;
+constexpr uint32_t kUiReleaseTarget = 0x40000;
+constexpr uint32_t kUiReread = 0x600;
+constexpr UINT kMsgReattach = 1918;
+constexpr UINT_PTR kDeferredRepaintTimer = 101;
+constexpr UINT kDeferredRepaintMs = 250;
 int64_t g_generation = 1;
 // The options kept from one window to the next (a negative pane width: never saved).
 PanCropWorkspaceOptions g_savedOptions{0, 0, 0, -1, 0, 0};
@@ -81,6 +98,19 @@ void Layout(EventPanCropWindow* w) {
   RECT c;
   GetClientRect(w->main, &c);
   InflateRect(&c, -kMargin, -kMargin);
+  // The preset row: the combo box and the save and delete buttons at the right.
+  const int buttonsLeft = std::max<int>(c.left, c.right - 2 * kPresetButtonWidth - 2);
+  MoveWindow(w->presetCombo, c.left, c.top, std::max<int>(1, buttonsLeft - c.left - 2), 200, TRUE);
+  MoveWindow(w->presetButtons[0], buttonsLeft, c.top, kPresetButtonWidth, kRowBarHeight - 2, TRUE);
+  MoveWindow(w->presetButtons[1], buttonsLeft + kPresetButtonWidth + 2, c.top, kPresetButtonWidth, kRowBarHeight - 2,
+             TRUE);
+  c.top += kRowBarHeight;
+  // The keyframe strip along the bottom.
+  if (HWND strip = KeyframeStrip_Window(w->strip)) {
+    const int height = std::min<int>(kStripHeight, std::max<int>(24, (c.bottom - c.top) / 3));
+    MoveWindow(strip, c.left, c.bottom - height, c.right - c.left, height, TRUE);
+    c.bottom -= height + kMargin;
+  }
   // Row bar: the two row buttons and the mask switch.
   const int rowW = 90;
   MoveWindow(w->rowTabs[0], c.left, c.top, rowW, kRowBarHeight - 2, TRUE);
@@ -137,7 +167,14 @@ bool CreateChildren(EventPanCropWindow* w, HWND main) {
   w->pane = PanCropPane_Create(w, main);
   w->workspace = CreateWindowExW(WS_EX_CLIENTEDGE, kPanCropWorkspaceClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                  0, 0, 10, 10, main, nullptr, inst, w);
-  return w->pane && w->workspace;
+  w->presetCombo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
+                                   CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 10, 200, main,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCmdPresetCombo)), inst, nullptr);
+  if (w->presetCombo && font) SendMessageW(w->presetCombo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  w->presetButtons[0] = button(L"Save", kCmdSavePreset, BS_PUSHBUTTON);
+  w->presetButtons[1] = button(L"Del", kCmdDeletePreset, BS_PUSHBUTTON);
+  if (FAILED(KeyframeStrip_Create(&w->strip, main, kCmdPresetStrip))) return false;
+  return w->pane && w->workspace && w->presetCombo && w->presetButtons[0] && w->presetButtons[1];
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -162,7 +199,15 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_COMMAND:
       if (!w) break;
-      if (PanCropPane_OnCommand(w, LOWORD(wParam), HIWORD(wParam))) return 0;
+      if (LOWORD(wParam) == kCmdPresetCombo) {
+        if (HIWORD(wParam) == CBN_SELENDOK) {
+          const int item = static_cast<int>(SendMessageW(w->presetCombo, CB_GETCURSEL, 0, 0));
+          if (item >= 0) EventPanCropWnd_ApplyPreset(w, item);
+        }
+        return 0;
+      }
+      if (LOWORD(wParam) == kCmdSavePreset) return EventPanCropWnd_SavePreset(w), 0;
+      if (LOWORD(wParam) == kCmdDeletePreset) return EventPanCropWnd_DeletePreset(w), 0;
       EventPanCropWnd_ApplyCommand(w, LOWORD(wParam));
       return 0;
     case WM_KEYDOWN:
@@ -201,15 +246,40 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     case WM_CLOSE:
-      DestroyWindow(window);
+      DestroyWindow(w && w->host ? w->host : window);
+      return 0;
+    case WM_TIMER:
+      if (w && wParam == kDeferredRepaintTimer) {
+        KillTimer(window, kDeferredRepaintTimer);
+        EventPanCropWnd_InvalidateCurrentKeyframes(w);
+        EventPanCropWnd_Refresh(w, TRUE);
+      }
+      return 0;
+    case kMsgReattach:
+      if (w) {
+        if (w->state & kPanCropWndReleased) {
+          EventPanCropWnd_Reattach(w);
+        } else if (w->data) {
+          // Still attached: what the edit or the undo step changed is read again.
+          w->frameTime = w->frameMediaTime = w->previewTime = -1;
+          EventPanCropWnd_InvalidateCurrentKeyframes(w);
+          EventPanCropWnd_SyncButtons(w);
+          if (w->strip && w->strip->hasSource) TrackView_SetCursorAndCenter(w->strip->ctx, w->data->cursor, FALSE);
+          EventPanCropWnd_Refresh(w, TRUE);
+        }
+      }
       return 0;
     case WM_DESTROY:
+      KillTimer(window, kDeferredRepaintTimer);
       if (w) {
+        PanCropPane_Destroy(w);
         g_savedOptions = w->options;
         g_generation = g_generation == INT64_MAX ? 1 : g_generation + 1;
         if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
         EventPanCropWnd_InvalidateCurrentKeyframes(w);
         delete w->maskObject;
+        if (w->strip) KeyframeStrip_Destroy(w->strip);
+        w->strip = nullptr;
         if (g_window == w) g_window = nullptr;
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete w;
@@ -219,6 +289,27 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The host keeps the window filling its content and takes it along when it goes.
+LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  EventPanCropWindow* w = g_window;
+  const bool ours = w && w->host == host;
+  switch (message) {
+    case WM_SIZE:
+      if (ours && w->main && g_host) {
+        const RECT r = g_host->ContentRect(host);
+        MoveWindow(w->main, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case WM_DESTROY:
+      if (ours && w->main) DestroyWindow(w->main);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(host, &HostProc, 1);
+      break;
+  }
+  return DefSubclassProc(host, message, wParam, lParam);
 }
 
 bool RegisterClasses() {
@@ -259,7 +350,52 @@ void BuildCaption(EventPanCropWindow* w) {
   }
   swprintf(caption, 300, L"%ls: %ls", Text(17310, L"Event Pan/Crop"), name);
   SetWindowTextW(w->main, caption);
+  if (w->host) SetWindowTextW(w->host, caption);
 }
+
+// What the keyframe strip's source tells the window showing its event.
+class SourceOwner final : public IPanCropSourceOwner {
+ public:
+  void OnSourceCursor(QZEVENT* event, int64_t, BOOL quick) override {
+    EventPanCropWindow* w = Shown(event);
+    if (!w) return;
+    w->frameTime = w->frameMediaTime = -1;
+    EventPanCropWnd_InvalidateCurrentKeyframes(w);
+    EventPanCropWnd_Refresh(w, quick);
+  }
+  void OnSourceRow(QZEVENT* event, int row) override {
+    if (EventPanCropWindow* w = Shown(event)) EventPanCropWnd_SetRow(w, row);
+  }
+  void OnSourceChanged(QZEVENT* event) override {
+    EventPanCropWindow* w = Shown(event);
+    if (!w) return;
+    EventPanCropWnd_InvalidateCurrentKeyframes(w);
+    EventPanCropWnd_SyncButtons(w);
+    EventPanCropWnd_Refresh(w, FALSE);
+  }
+  HRESULT BeginEdit(QZEVENT* event) override {
+    EventPanCropWindow* w = Shown(event);
+    return w ? EventPanCropWnd_BeginUndo(w, kUndoOpPanCropKeyframe) : E_UNEXPECTED;
+  }
+  HRESULT RecordEdit(QZEVENT* event) override {
+    EventPanCropWindow* w = Shown(event);
+    if (!w) return E_UNEXPECTED;
+    EventPanCropWnd_RecordUndo(w);
+    return S_OK;
+  }
+  HRESULT EndEdit(QZEVENT* event, BOOL changed) override {
+    EventPanCropWindow* w = Shown(event);
+    if (!w) return E_UNEXPECTED;
+    if (changed) w->undo.changed = true;
+    return EventPanCropWnd_EndUndo(w, changed);
+  }
+
+ private:
+  static EventPanCropWindow* Shown(QZEVENT* event) {
+    return g_window && g_window->event == event && g_window->data ? g_window : nullptr;
+  }
+};
+SourceOwner g_sourceOwner;
 
 }  // namespace
 
@@ -269,10 +405,12 @@ int EventPanCrop_Show(QZEVENT* event, const RECT* /*fromRect*/) {
   if (!event) return 0;
   if (g_window) {
     EventPanCropWnd_Attach(g_window, event);
-    SetForegroundWindow(g_window->main);
+    if (g_window->host && g_host) g_host->ActivateHost(g_window->host);
+    else SetForegroundWindow(g_window->main);
     return 1;
   }
   if (!RegisterClasses()) return 0;
+  PanCropSource_SetOwner(&g_sourceOwner);
   auto* w = new EventPanCropWindow;
   w->options = LoadOptions();
   PanCropMaskKeyframe_InitEmpty(&w->cachedMask, -1);
@@ -281,22 +419,48 @@ int EventPanCrop_Show(QZEVENT* event, const RECT* /*fromRect*/) {
   const int width = std::max(400, (fw - 80) * 2 / 3), height = std::max(300, (fh - 128) * 2 / 3);
   HWND frame = ToolWindows_GetMainFrame();
   g_window = w;
-  HWND main = CreateWindowExW(WS_EX_TOOLWINDOW, kPanCropMainClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              (fw - width) / 2, (fh - height) / 2, width, height, frame, nullptr,
-                              GetModuleHandleW(nullptr), w);
+  const RECT place{(fw - width) / 2, (fh - height) / 2, (fw - width) / 2 + width, (fh - height) / 2 + height};
+  HWND host = g_host ? g_host->MakeHost(Text(17310, L"Event Pan/Crop"), place) : nullptr;
+  HWND main = nullptr;
+  if (host) {
+    w->host = host;
+    const RECT r = g_host->ContentRect(host);
+    main = CreateWindowExW(WS_EX_CONTROLPARENT, kPanCropMainClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                           r.left, r.top, r.right - r.left, r.bottom - r.top, host, nullptr, GetModuleHandleW(nullptr), w);
+    if (main) SetWindowSubclass(host, &HostProc, 1, 0);
+  } else {
+    main = CreateWindowExW(WS_EX_TOOLWINDOW, kPanCropMainClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
+                           place.top, width, height, frame, nullptr, GetModuleHandleW(nullptr), w);
+  }
   if (!main) {
     g_window = nullptr;
+    if (host) DestroyWindow(host);
     delete w;
     return 0;
   }
   EventPanCropWnd_Attach(w, event);
-  ShowWindow(main, SW_SHOWNORMAL);
+  if (!host) ShowWindow(main, SW_SHOWNORMAL);
   Layout(w);
   return 1;
 }
 
 void EventPanCrop_Close() {
-  if (g_window && g_window->main) DestroyWindow(g_window->main);
+  if (g_window && (g_window->host || g_window->main)) DestroyWindow(g_window->host ? g_window->host : g_window->main);
+}
+
+void EventPanCrop_InstallHost(IMotionWindowHost* host) { g_host = host; }
+
+void EventPanCrop_OnRefreshFlags(const uint32_t words[4]) {
+  EventPanCropWindow* w = g_window;
+  if (!w || !w->main || !words) return;
+  const uint32_t project = words[REFRESH_WORD_PROJECT], ui = words[REFRESH_WORD_UI];
+  if (!(w->state & kPanCropWndReleased)) {
+    if (!w->data) return;
+    if (ui & kUiDeferredRepaint) SetTimer(w->main, kDeferredRepaintTimer, kDeferredRepaintMs, nullptr);
+    if ((ui & kUiReleaseTarget) || (project & kProjectEventsReordered)) EventPanCrop_ReleaseTargetOf(w);
+  }
+  if ((w->state & kPanCropWndReleased) || (ui & kUiReread) || (project & kProjectEventContent))
+    PostMessageW(w->main, kMsgReattach, 0, 0);
 }
 
 int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
@@ -322,6 +486,17 @@ int EventPanCropWnd_Attach(EventPanCropWindow* w, QZEVENT* event) {
   Workspace_ClearHit(&w->hit);
   Workspace_FitIfNeeded(w);
   BuildCaption(w);
+  if (w->strip) {
+    KeyframeSourceDesc source;
+    PanCrop_MakeKeyframeSource(&source, event);
+    KeyframeList_SelectRange(&w->strip->keys.desc, FALSE, TRUE, -1, -1);
+    KeyframeStrip_SetSource(w->strip, w->data->flags & kPanCropInitialised ? &source : nullptr);
+    if (w->data->flags & kPanCropInitialised) {
+      KeyframeStrip_SetCurrentRow(w->strip, w->data->currentRow, TRUE);
+      TrackView_SetCursorAndCenter(w->strip->ctx, w->data->cursor, FALSE);
+    }
+  }
+  EventPanCropWnd_FillPresets(w);
   EventPanCropWnd_SyncButtons(w);
   EventPanCropWnd_Refresh(w, FALSE);
   return 1;
@@ -350,6 +525,7 @@ int EventPanCrop_ReleaseTargetOf(EventPanCropWindow* w) {
   if (w->undo.open) EventPanCropWnd_EndUndo(w, w->undo.changed);
   w->state = (w->state & ~kPanCropWndAttached) | kPanCropWndReleased;
   EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  if (w->strip) KeyframeStrip_SetSource(w->strip, nullptr);
   w->event = nullptr;
   w->data = nullptr;
   Workspace_ClearHit(&w->hit);
@@ -367,6 +543,7 @@ void EventPanCropWnd_SetCursor(EventPanCropWindow* w, int64_t time) {
   w->data->cursor = time;
   w->frameTime = w->frameMediaTime = -1;
   EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  if (w->strip && w->strip->hasSource) TrackView_SetCursorAndCenter(w->strip->ctx, time, FALSE);
   EventPanCropWnd_Refresh(w, FALSE);
 }
 
@@ -377,6 +554,8 @@ void EventPanCropWnd_SetRow(EventPanCropWindow* w, int row) {
     Workspace_ClearHit(&w->hit);
     if (row == kRowPosition && w->options.tool != kToolZoom) w->options.tool = kToolNormal;
   }
+  if (w->strip && w->strip->hasSource && w->strip->keys.desc.currentRow != row) KeyframeStrip_SetCurrentRow(w->strip, row, TRUE);
+  EventPanCropWnd_FillPresets(w);
   EventPanCropWnd_SyncButtons(w);
   EventPanCropWnd_Refresh(w, TRUE);
 }
@@ -522,7 +701,12 @@ void EventPanCropWnd_Refresh(EventPanCropWindow* w, BOOL noRefreshFlag) {
   if (w->data && w->data->currentRow == kRowMask) w->previewTime = -1;
   Workspace_Invalidate(w, false);
   PanCropPane_Refresh(w);
-  if (!noRefreshFlag) RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPanCrop);
+  if (w->strip && w->strip->ctx) {
+    KeyframeStrip_SetLength(w->strip, w->event ? std::max<int64_t>(w->event->length, 1) : 1);
+    TrackView_InvalidateAll(w->strip->ctx, 0);
+  }
+  EventPanCropWnd_SyncPresetCombo(w);
+  if (!noRefreshFlag) RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
 }
 
 void EventPanCropWnd_SyncButtons(EventPanCropWindow* w) {

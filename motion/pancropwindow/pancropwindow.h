@@ -5,8 +5,12 @@
 // crop quad of the position row or the Bezier paths of the mask row. Every
 // gesture (a drag, a nudge, a menu command, a pane edit) is one undo step.
 //
-// Not here yet (see NOT-DONE.md): the keyframe strip along the bottom, the
-// stored presets and the animated opening.
+// The keyframe strip along the bottom shows and edits the event's position
+// and mask keyframes and moves the editing cursor; the preset bar above
+// applies the built-in crops and the stored presets (settings-store lists
+// from 4400 for positions, 4600 for masks), and stores and deletes presets.
+//
+// Not here yet (see NOT-DONE.md): the animated opening.
 #pragma once
 
 #include <windows.h>
@@ -15,12 +19,15 @@
 #include <vector>
 
 #include "kernel/vocabulary/results.h"
+#include "motion/common/motionwindowhost.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancropwindow/workspacegeometry.h"
 
 struct QZEVENT;
 struct QZTRACK;
 struct QZPROJECT;
+struct KeyframeStrip;
+class CPanCropPropertyCtrl;
 
 // Window state bits.
 enum : uint32_t {
@@ -119,9 +126,14 @@ struct PanCropUndoState {
 };
 
 struct EventPanCropWindow {
+  HWND host = nullptr;  // the dockable tool window it lives in (null: floating)
   HWND main = nullptr;
+  KeyframeStrip* strip = nullptr;
+  HWND presetCombo = nullptr;
+  HWND presetButtons[2] = {};  // save, delete
   HWND workspace = nullptr;
   HWND pane = nullptr;
+  CPanCropPropertyCtrl* paneCtl = nullptr;
   HWND buttons[12] = {};  // tool buttons 1250 to 1261
   HWND rowTabs[2] = {};   // position, mask
   HWND maskEnable = nullptr;
@@ -168,6 +180,15 @@ int EventPanCropWnd_Reattach(EventPanCropWindow* w);
 int EventPanCrop_ReleaseTargetOf(EventPanCropWindow* w);
 void EventPanCrop_Close();
 
+// The dockable tool window the program gives the window (null: it floats).
+void EventPanCrop_InstallHost(IMotionWindowHost* host);
+
+// The window's part of the program's refresh (the four RefreshFlags words:
+// project, project extra, user interface, track header): a deferred repaint
+// for time-format and similar changes, releasing the event when it may be
+// gone, and re-reading it (by identity) after edits and undo.
+void EventPanCrop_OnRefreshFlags(const uint32_t words[4]);
+
 // The record's event-relative editing cursor; refreshes the views.
 void EventPanCropWnd_SetCursor(EventPanCropWindow* w, int64_t time);
 // Switches between the position (0) and mask (1) rows.
@@ -190,6 +211,19 @@ void EventPanCropWnd_Refresh(EventPanCropWindow* w, BOOL noRefreshFlag);
 void EventPanCropWnd_SyncButtons(EventPanCropWindow* w);
 void EventPanCropWnd_ApplyCommand(EventPanCropWindow* w, int id);
 
+// Presets (pancroppresetbar.cpp): the combo box filled for the current row
+// (the built-ins, then the stored presets), its selection following the
+// keyframe at the cursor; applying item n at the cursor as one undo step;
+// saving the keyframe at the cursor under the box's text; deleting.
+constexpr int kPanCropPositionPresets = 4400;
+constexpr int kPanCropMaskPresets = 4600;
+constexpr int kPanCropBuiltInPositions = 5;
+void EventPanCropWnd_FillPresets(EventPanCropWindow* w);
+void EventPanCropWnd_SyncPresetCombo(EventPanCropWindow* w);
+HRESULT EventPanCropWnd_ApplyPreset(EventPanCropWindow* w, int item);
+HRESULT EventPanCropWnd_SavePreset(EventPanCropWindow* w);
+HRESULT EventPanCropWnd_DeletePreset(EventPanCropWindow* w);
+
 // Window classes.
 extern const wchar_t kPanCropMainClass[];
 extern const wchar_t kPanCropWorkspaceClass[];
@@ -207,6 +241,10 @@ enum : int {
   kCmdMoveFree = 1259,
   kCmdMoveX = 1260,
   kCmdMoveY = 1261,
+  kCmdPresetCombo = 1000,
+  kCmdPresetStrip = 1003,
+  kCmdSavePreset = 1200,
+  kCmdDeletePreset = 1201,
   kCmdRowPosition = 1270,
   kCmdRowMask = 1271,
   kCmdMaskEnable = 1272,

@@ -56,13 +56,12 @@ HRESULT Workspace_ReadMaskCopy(EventPanCropWindow* w, PanCropMaskKeyframe* out);
 // After a stored edit: the pane, preview and workspace, the refresh flag.
 void Workspace_AfterEdit(EventPanCropWindow* w, bool setRefreshFlag);
 
-// The numeric pane.
+// The property pane (pancroppane.h): made with the window (control id 1),
+// re-read after every change, and gone with the window, its expanded
+// sections kept in the window's options.
 HWND PanCropPane_Create(EventPanCropWindow* w, HWND parent);
 void PanCropPane_Refresh(EventPanCropWindow* w);
-// An edit control of the pane lost the focus or got Enter: the value goes in.
-bool PanCropPane_OnCommand(EventPanCropWindow* w, int id, int code);
-// The pane's control ids.
-enum : int { kPaneFirstId = 2000 };
+void PanCropPane_Destroy(EventPanCropWindow* w);
 
 // How the context menu is shown: TrackPopupMenu by default; tests install a
 // chooser that reads the real menu and answers a command (0: none).

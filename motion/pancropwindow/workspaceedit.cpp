@@ -11,6 +11,7 @@
 #include "model/core/event.h"
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/workspace.h"
+#include "motion/common/motionrefresh.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr double kSnapAngle = 0.08726646259971647;  // 5 degrees
 constexpr double kMaxRotation = 628.3185307179587;  // 100 turns
 constexpr double kPivotSnap = 0.1;
 constexpr double kTol2 = kHitTolerance * kHitTolerance;
-constexpr uint32_t kRefreshPanCrop = 0x40000;
 
 double Dist2(double ax, double ay, double bx, double by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
 
@@ -293,6 +293,19 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     k.pivotX = k.centreX + nlx * xa[0] + nly * ya[0];
     k.pivotY = k.centreY + nlx * xa[1] + nly * ya[1];
   };
+  // The centre's and pivot's moves of a resize, limited so that the circle
+  // about the pivot through the centre stays inside the extent; true when the
+  // centre's move was limited.
+  auto limitMoves = [&](double mc[2], double mp[2]) {
+    const WorkspaceBounds e = Workspace_SquareExtent(w);
+    const double c[2] = {q.k.centreX, q.k.centreY}, p[2] = {q.k.pivotX, q.k.pivotY};
+    mc[0] = k.centreX - c[0], mc[1] = k.centreY - c[1];
+    mp[0] = k.pivotX - p[0], mp[1] = k.pivotY - p[1];
+    const bool limitedCentre = Workspace_LimitCentreAndPivot(e, c, p, mc, mp);
+    k.centreX = c[0] + mc[0], k.centreY = c[1] + mc[1];
+    k.pivotX = p[0] + mp[0], k.pivotY = p[1] + mp[1];
+    return limitedCentre;
+  };
   if (code >= kHitCorner0 && code < kHitCorner0 + 4) {
     const int corner = code - kHitCorner0;
     const double sx = (corner == 0 || corner == 3) ? -1 : 1, sy = (corner == 2 || corner == 3) ? -1 : 1;
@@ -323,6 +336,14 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     }
     if (k.pivotX != q.k.centreX || k.pivotY != q.k.centreY) keepPivot(oldW, oldH);
     else k.pivotX = k.centreX, k.pivotY = k.centreY;
+    double mc[2], mp[2];
+    if (limitMoves(mc, mp)) {
+      // The size follows the centre's limited move.
+      const double lx = mc[0] * xa[0] + mc[1] * xa[1], ly = mc[0] * ya[0] + mc[1] * ya[1];
+      if (std::fabs(2 * lx) < kSmall) return false;
+      k.width = oldW + 2 * lx * signW * sx, k.height = oldH + 2 * ly * signH * sy;
+      *limited = true;
+    }
     double corners[4][2];
     PanCropKeyframe_GetCorners(&k, corners);
     *newX = map.ToWindowX(corners[corner][0]), *newY = map.ToWindowY(corners[corner][1]);
@@ -343,11 +364,10 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     if (snap) nd = Workspace_Snap(nd, (widthSide ? cellX : cellY) * (aboutCentre ? 2 : 1));
     nd = std::clamp(nd, widthSide ? -limitW : -limitH, widthSide ? limitW : limitH);
     const double change = nd - dim;
-    if (lock) {
-      double& other = widthSide ? k.height : k.width;
-      const double ratio = std::fabs(dim) <= kSmall ? (widthSide ? H / W : W / H) : other / dim;
-      other = std::clamp(ratio * nd, widthSide ? -limitH : -limitW, widthSide ? limitH : limitW);
-    }
+    double& other = widthSide ? k.height : k.width;
+    const double ratio = std::fabs(dim) <= kSmall ? (widthSide ? H / W : W / H) : other / dim;
+    const double otherLimit = widthSide ? limitH : limitW;
+    if (lock) other = std::clamp(ratio * nd, -otherLimit, otherLimit);
     if (std::fabs(change) < kSmall && std::fabs(k.width - oldW) < kSmall && std::fabs(k.height - oldH) < kSmall)
       return false;
     dim = nd;
@@ -357,6 +377,14 @@ bool DragPosition(EventPanCropWindow* w, const WorkspaceMap& map, double dx, dou
     }
     if (q.k.pivotX != q.k.centreX || q.k.pivotY != q.k.centreY) keepPivot(oldW, oldH);
     else k.pivotX = k.centreX, k.pivotY = k.centreY;
+    double mc[2], mp[2];
+    if (limitMoves(mc, mp)) {
+      // The change follows the centre's limited move along the side's normal.
+      const double limitedChange = 2 * (mc[0] * n[0] + mc[1] * n[1]) * sign;
+      dim = (widthSide ? oldW : oldH) + limitedChange;
+      if (lock) other = std::clamp(ratio * dim, -otherLimit, otherLimit);
+      *limited = true;
+    }
     double corners[4][2];
     PanCropKeyframe_GetCorners(&k, corners);
     *newX = map.ToWindowX((corners[side][0] + corners[(side + 1) % 4][0]) / 2);
@@ -787,8 +815,9 @@ HRESULT Workspace_StoreMaskKeyframe(EventPanCropWindow* w, PanCropMaskKeyframe* 
 void Workspace_AfterEdit(EventPanCropWindow* w, bool setRefreshFlag) {
   w->previewTime = -1;
   PanCropPane_Refresh(w);
+  EventPanCropWnd_SyncPresetCombo(w);
   Workspace_Invalidate(w, true);
-  if (setRefreshFlag) RefreshFlags_Or(REFRESH_WORD_UI, kRefreshPanCrop);
+  if (setRefreshFlag) RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
 }
 
 void Workspace_OnLeftDown(EventPanCropWindow* w, int x, int y) {

@@ -123,6 +123,191 @@ void Workspace_ClampCornerDrag(double p[2], const double c[2], const WorkspaceBo
   p[1] = std::clamp(c[1] + vy, b.top, b.bottom);
 }
 
+int Workspace_ClampMoveX(const double c[2], const WorkspaceBounds& b, const double p[2], double* dx) {
+  double dy = 0;
+  return Workspace_ClampMove(c, b, p, dx, &dy);
+}
+
+int Workspace_ClampMoveY(const double c[2], const WorkspaceBounds& b, const double p[2], double* dy) {
+  double dx = 0;
+  return Workspace_ClampMove(c, b, p, &dx, dy);
+}
+
+int Workspace_ScaleMoveToBounds(const WorkspaceBounds& b, double move[2], const double p[2], const double c[2]) {
+  const double r = std::hypot(p[0] - c[0], p[1] - c[1]);
+  const double lo[2] = {b.left + r, b.top + r}, hi[2] = {b.right - r, b.bottom - r};
+  double m = 1;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (std::fabs(move[axis]) <= kSmall) continue;
+    const double to = p[axis] + move[axis];
+    double f = 1;
+    if (to < lo[axis]) f = (lo[axis] - p[axis]) / move[axis];
+    else if (to > hi[axis]) f = (hi[axis] - p[axis]) / move[axis];
+    m = std::min(m, std::clamp(f, 0.0, 1.0));
+  }
+  if (m == 1) return 0;
+  move[0] *= m, move[1] *= m;
+  return 1;
+}
+
+namespace {
+
+// The circle about Q(t) = Q + t e with radius |D + t E| against one bound,
+// where Q's distance to the bound is dist0 + t rate: the larger t in [0, 1]
+// at which it touches (roots outside count as 0); -1 without a real root.
+double TouchFactor(double dist0, double rate, const double d[2], const double e[2]) {
+  const double qa = rate * rate - (e[0] * e[0] + e[1] * e[1]);
+  const double qb = 2 * (dist0 * rate - (d[0] * e[0] + d[1] * e[1]));
+  const double qc = dist0 * dist0 - (d[0] * d[0] + d[1] * d[1]);
+  auto inside = [](double t) { return t >= 0 && t <= 1 ? t : 0.0; };
+  if (std::fabs(qa) < 1e-12) {
+    if (std::fabs(qb) < 1e-12) return -1;
+    return inside(-qc / qb);
+  }
+  const double disc = qb * qb - 4 * qa * qc;
+  if (disc < 0) return -1;
+  const double root = std::sqrt(disc);
+  return std::max(inside((-qb + root) / (2 * qa)), inside((-qb - root) / (2 * qa)));
+}
+
+// Q's distance to each bound (left, right, top, bottom; positive inside) and
+// how it changes with the move e.
+void BoundDistances(const WorkspaceBounds& b, const double q[2], const double e[2], double dist[4], double rate[4]) {
+  dist[0] = q[0] - b.left, rate[0] = e[0];
+  dist[1] = b.right - q[0], rate[1] = -e[0];
+  dist[2] = q[1] - b.top, rate[2] = e[1];
+  dist[3] = b.bottom - q[1], rate[3] = -e[1];
+}
+
+// The bound the moved circle crosses most (-1: none).
+int WorstBound(const double dist[4], const double rate[4], double radius) {
+  int worst = -1;
+  double most = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double excess = radius - (dist[i] + rate[i]);
+    if (excess > most) most = excess, worst = i;
+  }
+  return worst;
+}
+
+// One axis of the resize solver: P moves along `axis` only, C fixed.
+double ClampResizeAxis(const double c[2], double change, const WorkspaceBounds& b, const double p[2], int axis) {
+  const int other = 1 - axis;
+  const double lo[2] = {b.left, b.top}, hi[2] = {b.right, b.bottom};
+  const double k = p[other] - c[other];
+  double off = p[axis] + change - c[axis];
+  double r = std::hypot(off, k);
+  auto across = [&](double reach) {
+    r = reach;
+    const double s = r * r - k * k;
+    off = s < kSmall ? 0 : std::copysign(std::sqrt(s), off);
+  };
+  if (p[other] - r < lo[other]) across(p[other] - lo[other]);
+  if (p[other] + r > hi[other]) across(hi[other] - p[other]);
+  if (c[axis] + off - r < lo[axis]) {
+    const double u = c[axis] - lo[axis];
+    off = u < kSmall ? 0 : (k * k - u * u) / (2 * u);
+    r = std::hypot(off, k);
+  }
+  if (c[axis] + off + r > hi[axis]) {
+    const double w = hi[axis] - c[axis];
+    off = w < kSmall ? 0 : (w * w - k * k) / (2 * w);
+    r = std::hypot(off, k);
+  }
+  return std::clamp(c[axis] + off, lo[axis], hi[axis]) - p[axis];
+}
+
+void ClampPoint(double q[2], const WorkspaceBounds& b) {
+  q[0] = std::clamp(q[0], b.left, b.right);
+  q[1] = std::clamp(q[1], b.top, b.bottom);
+}
+
+bool Zero(const double v[2]) { return std::hypot(v[0], v[1]) < kSmall; }
+
+}  // namespace
+
+int Workspace_ClampPairMove(double pa[2], double pb[2], const WorkspaceBounds& b, const double a[2],
+                            const double bp[2]) {
+  const double d[2] = {bp[0] - a[0], bp[1] - a[1]}, e[2] = {pb[0] - pa[0], pb[1] - pa[1]};
+  const double r = std::hypot(d[0] + e[0], d[1] + e[1]);
+  double dist[4], rate[4];
+  BoundDistances(b, bp, pb, dist, rate);
+  const int worst = WorstBound(dist, rate, r);
+  if (worst < 0) return 0;
+  double t = TouchFactor(dist[worst], rate[worst], d, e);
+  if (t < 0) t = 0;
+  pa[0] *= t, pa[1] *= t, pb[0] *= t, pb[1] *= t;
+  return 1;
+}
+
+double Workspace_ClampResizeX(const double c[2], double dx, const WorkspaceBounds& b, const double p[2]) {
+  return ClampResizeAxis(c, dx, b, p, 0);
+}
+
+double Workspace_ClampResizeY(const double c[2], double dy, const WorkspaceBounds& b, const double p[2]) {
+  return ClampResizeAxis(c, dy, b, p, 1);
+}
+
+int Workspace_ClampResize(const WorkspaceBounds& b, double d[2], const double c[2], const double p[2]) {
+  if (std::fabs(d[0]) < kSmall || std::fabs(d[1]) < kSmall) {
+    const int axis = std::fabs(d[0]) < kSmall ? 1 : 0;
+    const double want = d[axis];
+    d[1 - axis] = 0;
+    d[axis] = ClampResizeAxis(c, want, b, p, axis);
+    return d[axis] != want ? 1 : 0;
+  }
+  const double m[2] = {p[0] + d[0], p[1] + d[1]};
+  const double r = std::hypot(m[0] - c[0], m[1] - c[1]);
+  const double off[2] = {p[0] - c[0], p[1] - c[1]};
+  double dist[4], rate[4];
+  BoundDistances(b, p, d, dist, rate);
+  const int worst = WorstBound(dist, rate, r);
+  if (worst < 0) return 0;
+  double t = TouchFactor(dist[worst], rate[worst], off, d);
+  if (t < 0) t = 0;
+  double q[2] = {p[0] + t * d[0], p[1] + t * d[1]};
+  ClampPoint(q, b);
+  d[0] = q[0] - p[0], d[1] = q[1] - p[1];
+  return 1;
+}
+
+int Workspace_ClampAlongDirection(const double c[2], double d[2], const double p[2], const WorkspaceBounds& b) {
+  const double a = std::min({c[0] - b.left, b.right - c[0], c[1] - b.top, b.bottom - c[1]});
+  if (a < kSmall) {
+    d[0] = d[1] = 0;
+    return 1;
+  }
+  const double v[2] = {p[0] - c[0], p[1] - c[1]};
+  const double len = std::hypot(v[0], v[1]);
+  const double along = len < kSmall ? std::hypot(d[0], d[1]) : (d[0] * v[0] + d[1] * v[1]) / len;
+  if (len + along <= a) return 0;
+  const double g = std::fabs(along) < kSmall ? 0 : (a - len) / along;
+  double q[2] = {p[0] + g * d[0], p[1] + g * d[1]};
+  ClampPoint(q, b);
+  d[0] = q[0] - p[0], d[1] = q[1] - p[1];
+  return 1;
+}
+
+bool Workspace_LimitCentreAndPivot(const WorkspaceBounds& b, const double centre[2], const double pivot[2], double mc[2],
+                                   double mp[2]) {
+  if (Zero(mc)) {
+    if (!Zero(mp)) Workspace_ClampResize(b, mp, centre, pivot);
+    return false;
+  }
+  if (std::fabs(mc[0] - mp[0]) <= kSmall && std::fabs(mc[1] - mp[1]) <= kSmall) {
+    const int limited = Workspace_ScaleMoveToBounds(b, mc, pivot, centre);
+    mp[0] = mc[0], mp[1] = mc[1];
+    return limited != 0;
+  }
+  if (Zero(mp)) return Workspace_ClampAlongDirection(pivot, mc, centre, b) != 0;
+  const double before = std::hypot(pivot[0] - centre[0], pivot[1] - centre[1]);
+  const double after = std::hypot(pivot[0] + mp[0] - centre[0] - mc[0], pivot[1] + mp[1] - centre[1] - mc[1]);
+  if (after <= before) return Workspace_ClampPairMove(mc, mp, b, centre, pivot) != 0;
+  const int along = Workspace_ClampAlongDirection(pivot, mc, centre, b);
+  const int resize = Workspace_ClampResize(b, mp, centre, pivot);
+  return along != 0 || resize != 0;
+}
+
 int Bezier_FindRoots(const double w[6], double* roots, double a, double b, int depth, int maxDepth) {
   int changes = 0;
   for (int i = 1; i < 6; ++i)

@@ -65,6 +65,36 @@ int Workspace_ClampMove(const double c[2], const WorkspaceBounds& b, const doubl
 // The new point P kept inside the bounds with the circle about it of radius |P - C|.
 void Workspace_ClampCornerDrag(double p[2], const double c[2], const WorkspaceBounds& b);
 
+// The bound solvers of the crop's centre and pivot. Each keeps a circle
+// inside the bounds: the circle about a moving point whose radius is its
+// distance to a reference point (the other point of the pair). Those
+// answering an int answer 1 when they had to change the move.
+// One component of Workspace_ClampMove (the other taken as 0).
+int Workspace_ClampMoveX(const double c[2], const WorkspaceBounds& b, const double p[2], double* dx);
+int Workspace_ClampMoveY(const double c[2], const WorkspaceBounds& b, const double p[2], double* dy);
+// P and C moving together by `move`: the move shortened (direction kept)
+// until the circle about P of radius |P - C| touches the bound it would cross.
+int Workspace_ScaleMoveToBounds(const WorkspaceBounds& b, double move[2], const double p[2], const double c[2]);
+// A moved by `pa`, B by `pb`: both scaled by one factor so that the circle
+// about the moved B through the moved A stays inside (no factor: both zero).
+int Workspace_ClampPairMove(double pa[2], double pb[2], const WorkspaceBounds& b, const double a[2],
+                            const double bp[2]);
+// P moving along x only (its y kept) with C fixed: the change of x that
+// keeps the circle about P through C inside the bounds.
+double Workspace_ClampResizeX(const double c[2], double dx, const WorkspaceBounds& b, const double p[2]);
+double Workspace_ClampResizeY(const double c[2], double dy, const WorkspaceBounds& b, const double p[2]);
+// P moving by d with C fixed: d shortened until the circle about P through C
+// touches the bound it crosses most.
+int Workspace_ClampResize(const WorkspaceBounds& b, double d[2], const double c[2], const double p[2]);
+// P moving by d about a fixed C: d shortened so that the circle about C
+// through P stays within C's nearest bound.
+int Workspace_ClampAlongDirection(const double c[2], double d[2], const double p[2], const WorkspaceBounds& b);
+// A resize moves the crop's centre by mc and its pivot by mp: both limited so
+// that the circle about the pivot through the centre stays inside the
+// bounds. True when the limits changed the centre's move.
+bool Workspace_LimitCentreAndPivot(const WorkspaceBounds& b, const double centre[2], const double pivot[2], double mc[2],
+                                   double mp[2]);
+
 // Mask hit kinds.
 enum : int32_t { kMaskHitNone = 0, kMaskHitAnchor = 13, kMaskHitIn = 14, kMaskHitOut = 15, kMaskHitSegment = 16 };
 constexpr double kHitTolerance = 7.0;

@@ -325,7 +325,9 @@ bool Nudge(EventPanCropWindow* w, int sx, int sy) {
       if (dy != 0) dy = Workspace_Snap(k.centreY + dy, cellY) - k.centreY;
     }
     const double c[2] = {k.centreX, k.centreY}, p[2] = {k.pivotX, k.pivotY};
-    Workspace_ClampMove(c, e, p, &dx, &dy);
+    if (dy == 0) Workspace_ClampMoveX(c, e, p, &dx);
+    else if (dx == 0) Workspace_ClampMoveY(c, e, p, &dy);
+    else Workspace_ClampMove(c, e, p, &dx, &dy);
     if (dx == 0 && dy == 0) return false;
     if (FAILED(EventPanCropWnd_BeginUndo(w, kUndoOpPositionKeyframe))) return false;
     EventPanCropWnd_RecordUndo(w);

@@ -81,6 +81,15 @@ struct IQzScriptTrackMotion : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetSelected(int32_t code, int32_t id, int32_t selected) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetBoxValue(int32_t code, int32_t id, int32_t what, double* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetBoxValue(int32_t code, int32_t id, int32_t what, double value) = 0;
+  // Sets the track's own (parent 0) or parent compositing mode and its
+  // compositor (null: none). When the set would enter or leave 3-D and
+  // `confirm` is set, the question of the compositing mode change is asked
+  // first (S_FALSE when declined, nothing changed). The motion is then
+  // converted for the new mode (entering 3-D drops the shadow and glow,
+  // leaving it flattens the Position boxes); E_INVALIDARG for the parent
+  // mode of a track that is no compositing parent.
+  virtual HRESULT STDMETHODCALLTYPE SetCompositingMode(int32_t parent, int32_t mode, const GUID* compositor,
+                                                       int32_t confirm) = 0;
 };
 
 // The scripting object of the event's pan/crop (one reference).

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <new>
 
+#include "kernel/base/vpiunknown.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/event.h"
@@ -14,13 +15,13 @@
 #include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/scripting/motionscripting.h"
+#include "motion/common/motionrefresh.h"
 
 namespace {
 
-constexpr uint32_t kScriptRefreshBits = 0x40000;   // first refresh word
 constexpr uint32_t kScriptChangeBit = 0x1000000;  // project change word
 
-class PanCropScript final : public IQzScriptPanCrop {
+class PanCropScript final : public VPIUnknownComMapImpl<1>, public IQzScriptPanCrop {
  public:
   explicit PanCropScript(QZEVENT* event) : event_(event) {}
 
@@ -34,12 +35,7 @@ class PanCropScript final : public IQzScriptPanCrop {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  VPI_UNKNOWN_FORWARD()
 
   HRESULT STDMETHODCALLTYPE GetFlags(uint32_t* flags) override {
     if (!flags) return E_POINTER;
@@ -228,14 +224,13 @@ class PanCropScript final : public IQzScriptPanCrop {
     const HRESULT hr = change(d);
     if (SUCCEEDED(hr)) {
       d->revision = std::max(1, d->revision + 1);
-      RefreshFlags_Or(REFRESH_WORD_PROJECT, kScriptRefreshBits);
+      RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture);
       Project_SetChanged(project, kScriptChangeBit);
     }
     return hr;
   }
 
   QZEVENT* event_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
@@ -244,6 +239,6 @@ HRESULT PanCropScript_Create(QZEVENT* event, IQzScriptPanCrop** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!event) return E_INVALIDARG;
-  *out = new (std::nothrow) PanCropScript(event);
+  *out = VPIUnknown_New<PanCropScript>(event);
   return *out ? S_OK : E_OUTOFMEMORY;
 }

@@ -7,15 +7,19 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/base/vpiunknown.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
+#include "model/core/compositing.h"
 #include "model/core/track.h"
+#include "timeline/headers/trackcompositingmode.h"
 #include "motion/scripting/motionscripting.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "motion/common/motionrefresh.h"
 
 void TrackMotion_GetKeyframeBoxRaw(tBOUNDINGEDITBOX* box, const TrackMotionKeyframeHead* keyframe) {
   if (box && keyframe) *box = keyframe->box;
@@ -27,14 +31,12 @@ void TrackMotion_PutKeyframeBoxRaw(TrackMotionKeyframeHead* keyframe, const tBOU
 
 namespace {
 
-constexpr uint32_t kRefreshMotion = 0x40000;      // first refresh word
-constexpr uint32_t kRefreshKeyframes = 0x800;     // with it, for keyframe and row changes
 constexpr uint32_t kTrackSwitchParent = 0x40;
 
 bool IsParentCode(int32_t code) { return code >= 3 && code <= 5; }
 int RowOf(int32_t code) { return (code == 1 || code == 4) ? 1 : (code == 2 || code == 5) ? 2 : 0; }
 
-class TrackMotionScript final : public IQzScriptTrackMotion {
+class TrackMotionScript final : public VPIUnknownComMapImpl<1>, public IQzScriptTrackMotion {
  public:
   TrackMotionScript(QZPROJECT* project, int32_t index) : project_(project), index_(index) {}
 
@@ -48,12 +50,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+  VPI_UNKNOWN_FORWARD()
 
   HRESULT STDMETHODCALLTYPE HasMotion(int32_t code, int32_t* has) override {
     if (!has) return E_POINTER;
@@ -77,7 +74,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
   }
   HRESULT STDMETHODCALLTYPE SetRowOn(int32_t code, int32_t on) override {
     if (RowOf(code) == 0) return E_INVALIDARG;
-    return Write(code, kRefreshMotion | kRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST*) {
+    return Write(code, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST*) {
       if (TrackMotion_Is3D(set)) return E_ACCESSDENIED;
       const uint32_t bit = RowOf(code) == 1 ? kTrackMotionShadowOn : kTrackMotionGlowOn;
       set->flags = on ? (set->flags | bit) : (set->flags & ~bit);
@@ -102,7 +99,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     });
   }
   HRESULT STDMETHODCALLTYPE AddKeyframe(int32_t code, int64_t time, int32_t* id) override {
-    return Write(code, kRefreshMotion | kRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
+    return Write(code, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
       const int at = TrackMotion_InsertKeyframe(set, RowOf(code), time, TRUE);
       if (at < 0) return E_FAIL;
       const int32_t made = IdOf(set, Item(list, at));
@@ -111,7 +108,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     });
   }
   HRESULT STDMETHODCALLTYPE DeleteKeyframe(int32_t code, int32_t id) override {
-    return Write(code, kRefreshMotion | kRefreshKeyframes, [&](QZTRACK*, TrackMotionData*, tQZLIST* list) {
+    return Write(code, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](QZTRACK*, TrackMotionData*, tQZLIST* list) {
       const int at = Find(list, id);
       if (at < 0 || list->count <= 1) return S_FALSE;
       return QzList_DeleteList(list, at, 1, 0);
@@ -126,7 +123,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) { return *time = k->time, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE SetKeyframeTime(int32_t code, int32_t id, int64_t time) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST* list) {
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST* list) {
       k->time = time;
       TrackMotion_SortRow(list, FALSE);
       return S_OK;
@@ -137,7 +134,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) { return *value = k->smoothness, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE SetSmoothness(int32_t code, int32_t id, double value) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes,
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes,
                     [&](TrackMotionKeyframeHead* k, tQZLIST*) { return k->smoothness = value, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE GetCurve(int32_t code, int32_t id, int32_t* curve) override {
@@ -145,7 +142,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     return ReadKey(code, id, [&](TrackMotionKeyframeHead* k, int) { return *curve = k->curve, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE SetCurve(int32_t code, int32_t id, int32_t curve) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes,
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes,
                     [&](TrackMotionKeyframeHead* k, tQZLIST*) { return k->curve = curve, S_OK; });
   }
   HRESULT STDMETHODCALLTYPE GetSelected(int32_t code, int32_t id, int32_t* selected) override {
@@ -155,10 +152,36 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
     });
   }
   HRESULT STDMETHODCALLTYPE SetSelected(int32_t code, int32_t id, int32_t selected) override {
-    return WriteKey(code, id, kRefreshMotion | kRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST*) {
+    return WriteKey(code, id, kMotionRefreshPicture | kMotionRefreshKeyframes, [&](TrackMotionKeyframeHead* k, tQZLIST*) {
       k->flags = selected ? (k->flags | kTrackMotionKeySelected) : (k->flags & ~kTrackMotionKeySelected);
       return S_OK;
     });
+  }
+  HRESULT STDMETHODCALLTYPE SetCompositingMode(int32_t parent, int32_t mode, const GUID* compositor,
+                                               int32_t confirm) override {
+    if (!project_) return E_FAIL;
+    QZTRACK* track = nullptr;
+    TrackMotionData* set = nullptr;
+    Locate(parent ? 3 : 0, &track, &set);
+    if (!track || track->type != QZTRACK_VIDEO) return E_FAIL;
+    if (parent && !(track->video.switches & kTrackSwitchParent)) return E_INVALIDARG;
+    QZCOMPOSITINGBLOCK& block = track->video.blocks[parent ? 1 : 0];
+    const bool into3D = mode == kCompositing3DSourceAlpha;
+    if ((block.mode == kCompositing3DSourceAlpha) != into3D && confirm &&
+        !CompositingMode_Confirm(nullptr, track, into3D ? TRUE : FALSE))
+      return S_FALSE;
+    {
+      ProjectLockGuard lock(project_, QZLOCK_MODIFY);
+      block.mode = mode;
+      block.compositor = compositor ? *compositor : GUID{};
+      if (set) TrackMotion_SetMode3D(set, into3D ? TRUE : FALSE);
+      auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+      if (own) own->revision = std::max(1, own->revision + 1);
+    }
+    Project_UpdateCompositingHierarchy(project_);
+    TrackMotion_RefreshTrack(track);
+    RefreshFlags_Or(kMotionRefreshWord, kMotionRefreshPicture | kMotionRefreshKeyframes);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetBoxValue(int32_t code, int32_t id, int32_t what, double* value) override {
     if (!value) return E_POINTER;
@@ -179,7 +202,7 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
   }
   HRESULT STDMETHODCALLTYPE SetBoxValue(int32_t code, int32_t id, int32_t what, double value) override {
     if (what < 0 || what >= kScriptBoxValues) return E_INVALIDARG;
-    return Write(code, kRefreshMotion, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
+    return Write(code, kMotionRefreshPicture, [&](QZTRACK*, TrackMotionData* set, tQZLIST* list) {
       const int at = Find(list, id);
       if (at < 0) return E_FAIL;
       TrackMotionKeyframeHead* k = Item(list, at);
@@ -289,11 +312,13 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
       tQZLIST* list = TrackMotion_RowList(set, RowOf(code));
       if (!list) return E_FAIL;
       hr = change(track, set, list);
-      if (hr == S_OK && refresh) set->revision = std::max(1, set->revision + 1);
+      // The own set counts every change of the track's motion.
+      auto* own = static_cast<TrackMotionData*>(track->video.blocks[0].motion);
+      if (hr == S_OK && refresh && own) own->revision = std::max(1, own->revision + 1);
     }
     if (hr == S_OK && refresh) {
       TrackMotion_RefreshTrack(track);
-      RefreshFlags_Or(REFRESH_WORD_PROJECT, refresh);
+      RefreshFlags_Or(kMotionRefreshWord, refresh);
     }
     return hr;
   }
@@ -308,7 +333,6 @@ class TrackMotionScript final : public IQzScriptTrackMotion {
 
   QZPROJECT* project_;
   int32_t index_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
@@ -317,6 +341,6 @@ HRESULT TrackMotionScript_Create(QZPROJECT* project, int32_t trackIndex, IQzScri
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!project || trackIndex < 0) return E_INVALIDARG;
-  *out = new (std::nothrow) TrackMotionScript(project, trackIndex);
+  *out = VPIUnknown_New<TrackMotionScript>(project, trackIndex);
   return *out ? S_OK : E_OUTOFMEMORY;
 }

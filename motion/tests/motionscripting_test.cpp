@@ -325,4 +325,31 @@ TEST_F(TrackMotionScriptTest, ParentsRowsAndThreeDimensionalSets) {
   missing->Release();
 }
 
+TEST_F(TrackMotionScriptTest, TheCompositingModeSetterConvertsTheMotionAndRefusesAMissingParent) {
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  int32_t id = 0;
+  ASSERT_EQ(script->AddKeyframe(1, kSecond, &id), S_OK);  // a shadow keyframe
+  ASSERT_EQ(Set()->rows[1]->count, 2);
+  const GUID none{};
+  EXPECT_EQ(script->SetCompositingMode(1, kCompositing3DSourceAlpha, &none, 0), E_INVALIDARG)
+      << "not a compositing parent";
+  // Into 3-D without the question: the mode is stored and the shadow row emptied to its default.
+  ASSERT_EQ(script->SetCompositingMode(0, kCompositing3DSourceAlpha, nullptr, 0), S_OK);
+  EXPECT_EQ(track->video.blocks[0].mode, kCompositing3DSourceAlpha);
+  EXPECT_TRUE(TrackMotion_Is3D(Set()));
+  EXPECT_EQ(Set()->rows[1]->count, 1);
+  EXPECT_EQ(QzList_Item<TrackMotionKeyframeHead>(Set()->rows[1], 0)->time, 0);
+  // Out of 3-D: the Position boxes are flattened to 2-D.
+  tBOUNDINGEDITBOX box;
+  TrackMotion_GetBoxAt(&box, project, Set(), FALSE, 0, 0, FALSE, 0.0);
+  box.rotation.x = 0.5, box.position.z = 0.3;
+  TrackMotion_SetKeyframeBox(Set(), 0, 0, &box, FALSE);
+  ASSERT_EQ(script->SetCompositingMode(0, 4, nullptr, 0), S_OK);
+  EXPECT_EQ(track->video.blocks[0].mode, 4);
+  TrackMotion_GetBoxAt(&box, project, Set(), FALSE, 0, 0, FALSE, 0.0);
+  EXPECT_EQ(box.rotation.x, 0);
+  EXPECT_EQ(box.position.z, 0);
+  EXPECT_EQ(box.size.z, kTrackMotionOwnDepth);
+}
+
 }  // namespace

@@ -23,6 +23,8 @@
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/pancropwindow/workspace.h"
+#include "motion/pancropwindow/pancroppane.h"
+#include "motion/tests/propertypanedriver.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 
@@ -263,6 +265,31 @@ TEST_F(PanCropWindowTest, SideDragsChangeOneDimension) {
   EXPECT_EQ(k.height, k0.height);
 }
 
+TEST_F(PanCropWindowTest, AResizeStopsWhereThePivotCircleMeetsTheWorkspaceEdge) {
+  // A small crop near the workspace's left edge, its pivot off to the right.
+  const double aspect = Data()->sourcePixelAspect >= 0.001 ? Data()->sourcePixelAspect : 1.0;
+  const double left = (kW / 2.0 - 4.5 * kW) * aspect;
+  PanCropPositionKeyframe k0 = Position();
+  k0.width = 200, k0.height = 100, k0.rotation = 0;
+  k0.centreX = (left + 150) / aspect, k0.centreY = kH / 2.0;
+  k0.pivotX = k0.centreX + 60 / aspect, k0.pivotY = k0.centreY;
+  Store(k0);
+  // The left side pulled far out: unchecked, the centre would leave the
+  // circle about the pivot reaching past the edge.
+  const POINT side = Win(k0.centreX - k0.width / 2, k0.centreY);
+  Drag(side, {side.x - static_cast<LONG>(400 * Zoom()), side.y}, 8);
+  const PanCropPositionKeyframe k = Position();
+  EXPECT_GT(k.width, k0.width) << "it still grows";
+  EXPECT_LT(k.width, k0.width + 399) << "but not by all of the drag";
+  const double cx = k.centreX * aspect, px = k.pivotX * aspect;
+  const double r = std::hypot(px - cx, k.pivotY - k.centreY);
+  EXPECT_GE(px - r, left - 1e-6) << "the circle about the pivot through the centre stays inside";
+  EXPECT_LT(px - r, left + 1.0) << "and ends at the edge";
+  // The size follows the centre's move: twice it, the right side in place.
+  EXPECT_NEAR((k.width - k0.width) * aspect, 2 * (k0.centreX - k.centreX) * aspect, 1e-6);
+  EXPECT_NEAR((k.centreX + k.width / 2), k0.centreX + k0.width / 2, 1e-6);
+}
+
 TEST_F(PanCropWindowTest, RingDragsRotateAndSnapToFiveDegrees) {
   const PanCropPositionKeyframe k0 = Position();
   // Outside the quad, inside the ring: right of the right edge's middle.
@@ -359,7 +386,11 @@ TEST_F(PanCropWindowTest, WheelZoomsAndEmptySpaceDragPans) {
   SendMessageW(w->workspace, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), At(10, 10));
   EXPECT_NEAR(Zoom(), z * 1.05 * 1.05 * 0.95, 1e-9);
   const double ox = Data()->offsetX;
-  Drag({5, 5}, {45, 5});
+  // Empty space: beyond the rotation ring about the pivot.
+  const PanCropPositionKeyframe k = Position();
+  const POINT pivot = Win(k.pivotX, k.pivotY), corner = Win(0, 0);
+  const LONG away = static_cast<LONG>(1.3 * std::hypot(corner.x - pivot.x, corner.y - pivot.y));
+  Drag({pivot.x - away, pivot.y}, {pivot.x - away + 40, pivot.y});
   EXPECT_NEAR(Data()->offsetX - ox, 40 / Zoom(), 1e-6);
 }
 
@@ -398,6 +429,68 @@ TEST_F(PanCropMaskTest, TheCreationToolDrawsAndClosesAPath) {
   // Five clicks, five steps: undone five times the mask row is as it was.
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
   EXPECT_TRUE(Stored() == before);
+}
+
+TEST_F(PanCropMaskTest, ThePaneMovesTheSelectedAnchorsAndEditsTheirPath) {
+  DrawPath(Square());
+  Click(Win(600, 500));  // empty space: nothing selected
+  PropertyPaneDriver pane(w->paneCtl);
+  CPanCropPropertyCtrl* grid = w->paneCtl;
+  auto disabled = [&](int id) { return (grid->FindItem(nullptr, id, 0)->flags & QZPROPITEM_DISABLED) != 0; };
+  EXPECT_TRUE(disabled(kPcItemMaskX)) << "no anchor selected";
+  EXPECT_TRUE(disabled(kPcItemOpacity)) << "no path selected";
+  // Anchors 0 and 1 selected: their centre is at x 250; typed 300 moves both by 50.
+  Click(Win(100, 100));
+  {
+    Keys shift({VK_SHIFT});
+    Click(Win(400, 100));
+  }
+  EXPECT_FALSE(disabled(kPcItemMaskX));
+  EXPECT_NEAR(pane.Number(kPcItemMaskX)->Value(), 250, 1.0) << "the centre of the two";
+  const std::string before = Stored();
+  PanCropMaskKeyframe mk;
+  Mask* mask = MaskAtCursor(&mk);
+  ASSERT_NE(mask, nullptr);
+  double x0[3];
+  for (int i = 0; i < 3; ++i) x0[i] = mask->PathAt(0)->AnchorAt(i)->point.x;
+  delete mk.mask;
+  const double centre = pane.Number(kPcItemMaskX)->Value();
+  pane.Type(kPcItemMaskX, std::to_wstring(centre + 50));
+  mask = MaskAtCursor(&mk);
+  EXPECT_NEAR(mask->PathAt(0)->AnchorAt(0)->point.x, x0[0] + 50, 1e-6);
+  EXPECT_NEAR(mask->PathAt(0)->AnchorAt(1)->point.x, x0[1] + 50, 1e-6);
+  EXPECT_EQ(mask->PathAt(0)->AnchorAt(2)->point.x, x0[2]) << "an anchor not selected stays";
+  delete mk.mask;
+  ExpectOneStep(before, Stored());
+  // The one selected path's opacity and mode; a disabled path greys its
+  // attributes. The Path section opens with a click on its expander (an
+  // earlier window of the run may have left it open).
+  if (!(grid->FindItem(nullptr, kPcSectionPath, 0)->flags & QZPROPITEM_EXPANDED)) {
+    const RECT expander = grid->FindItem(nullptr, kPcSectionPath, 0)->rcExpander;
+    pane.app.Play({[&] {
+      PostClick(grid->Window(), (expander.left + expander.right) / 2,
+                (expander.top + expander.bottom) / 2 - grid->ScrollY());
+    }});
+  }
+  ASSERT_TRUE(grid->FindItem(nullptr, kPcSectionPath, 0)->flags & QZPROPITEM_EXPANDED);
+  pane.Type(kPcItemOpacity, L"40");
+  mask = MaskAtCursor(&mk);
+  EXPECT_NEAR(mask->PathAt(0)->opacity, 0.4, 1e-12);
+  delete mk.mask;
+  auto* mode = dynamic_cast<CQzPCCH_List*>(grid->FindItemHandler(nullptr, kPcItemMode, 0));
+  ASSERT_NE(mode, nullptr);
+  mode->SetSelection(2, TRUE);
+  grid->NotifyItemChanged(grid->FindItem(nullptr, kPcItemMode, 0), QZPROPCHANGE_FINAL);
+  mask = MaskAtCursor(&mk);
+  EXPECT_EQ(mask->PathAt(0)->mode, kPathDisabled);
+  delete mk.mask;
+  EXPECT_TRUE(disabled(kPcItemOpacity));
+  EXPECT_FALSE(disabled(kPcItemMode));
+  // The open sections of one layout survive a visit to the other.
+  SendMessageW(w->main, WM_COMMAND, kCmdRowPosition, 0);
+  EXPECT_TRUE(w->options.sectionBits & (1 << PanCropPane_SectionBit(kPcSectionPath)));
+  SendMessageW(w->main, WM_COMMAND, kCmdRowMask, 0);
+  EXPECT_TRUE(grid->FindItem(nullptr, kPcSectionPath, 0)->flags & QZPROPITEM_EXPANDED);
 }
 
 TEST_F(PanCropMaskTest, AnchorDragsSnapAndSegmentDragsBend) {
@@ -481,20 +574,69 @@ TEST_F(PanCropMaskTest, ContextMenuClosesPathsAndInitialisesTangents) {
 }
 
 TEST_F(PanCropWindowTest, ThePaneTakesTypedValuesAsOneStep) {
-  HWND pane = w->pane;
-  HWND width = GetDlgItem(pane, kPaneFirstId);  // width
-  ASSERT_NE(width, nullptr);
+  PropertyPaneDriver pane(w->paneCtl);
   const std::string before = Stored();
-  SetFocus(width);
-  SendMessageW(width, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"360"));
-  SetFocus(w->workspace);  // leaving the box puts the value in
+  pane.Type(kPcItemWidth, L"360");
+  EXPECT_FALSE(pane.app.stuck);
   EXPECT_EQ(Position().width, 360);
   ExpectOneStep(before, Stored());
-  HWND rotation = GetDlgItem(pane, kPaneFirstId + 6);
-  SetFocus(rotation);
-  SendMessageW(rotation, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"90"));
-  SetFocus(w->workspace);
+  // With the ratio locked the height follows; an angle turns about the pivot.
+  w->options.optionBits = kOptionLockAspect;
+  pane.Type(kPcItemWidth, L"180");
+  EXPECT_NEAR(Position().height, kH / 2.0, 1e-9);
+  pane.Type(kPcItemAngle, L"90");
   EXPECT_NEAR(Position().rotation, kPi / 2, 1e-12);
+  // A pivot typed within 0.1 of the centre goes onto it; one far out stops
+  // where the circle about it through the centre meets the workspace edge.
+  const PanCropPositionKeyframe k = Position();
+  pane.Type(kPcItemPivotX, std::to_wstring(k.centreX + 0.05));
+  const double right = kW / 2.0 + 4.5 * kW;
+  EXPECT_EQ(Position().pivotX, k.centreX);
+  pane.Type(kPcItemPivotX, std::to_wstring(right));
+  const PanCropPositionKeyframe outward = Position();
+  EXPECT_NEAR(outward.pivotX + (outward.pivotX - outward.centreX), right, 1e-6);
+  // The zoom is no part of the undo; the grid spacing is, and becomes the
+  // default. The Workspace section opens with a click on its expander (an
+  // earlier window of the run may have left it open).
+  if (!(w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->flags & QZPROPITEM_EXPANDED)) {
+    const RECT expander = w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->rcExpander;
+    pane.app.Play({[&] {
+      PostClick(w->paneCtl->Window(), (expander.left + expander.right) / 2,
+                (expander.top + expander.bottom) / 2 - w->paneCtl->ScrollY());
+    }});
+  }
+  ASSERT_TRUE(w->paneCtl->FindItem(nullptr, kPcSectionWorkspace, 0)->flags & QZPROPITEM_EXPANDED);
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  pane.Type(kPcItemZoom, L"50");
+  EXPECT_NEAR(Data()->zoom, 0.5, 1e-12);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);
+  pane.Type(kPcItemGrid, L"24");
+  EXPECT_EQ(Data()->gridDivisions, 24);
+  EXPECT_EQ(w->options.gridDivisions, 24);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  // Stretch to fill: a choice, its own step.
+  auto* stretch = dynamic_cast<CQzPCCH_List*>(w->paneCtl->FindItemHandler(nullptr, kPcItemStretch, 0));
+  ASSERT_NE(stretch, nullptr);
+  const bool was = Data()->flags & kPanCropStretchToFill;
+  stretch->SetSelection(was ? 1 : 0, TRUE);
+  w->paneCtl->NotifyItemChanged(w->paneCtl->FindItem(nullptr, kPcItemStretch, 0), QZPROPCHANGE_FINAL);
+  EXPECT_NE(static_cast<bool>(Data()->flags & kPanCropStretchToFill), was);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 2);
+}
+
+TEST_F(PanCropWindowTest, SpinningAValueIsOneStepAndEscapeWithdrawsIt) {
+  PropertyPaneDriver pane(w->paneCtl);
+  const std::string before = Stored();
+  const double h0 = Position().height;
+  double during = 0;
+  pane.Spin(kPcItemHeight, -3, false, &during);
+  EXPECT_LT(Position().height, h0);
+  EXPECT_EQ(Position().height, during);
+  ExpectOneStep(before, Stored());
+  const std::string spun = Stored();
+  pane.Spin(kPcItemCentreY, 4, true, &during);
+  EXPECT_TRUE(Stored() == spun) << "the withdrawn spin left nothing";
+  EXPECT_EQ(Position().centreY, kH / 2.0);
 }
 
 TEST_F(PanCropWindowTest, ReleasingTheEventAndAttachingAgain) {
@@ -559,3 +701,136 @@ TEST(PanCropWorkspaceGeometry, MovesStayInsideTheBounds) {
 }
 
 }  // namespace
+
+// The bound solvers against a plain search: each limited move is the
+// largest part of the wanted one (by a factor t in [0, 1]) whose circle still
+// lies inside the bounds, found here by bisection.
+namespace bounds_reference {
+
+bool Inside(double cx, double cy, double r, const WorkspaceBounds& b) {
+  constexpr double kSlack = 1e-7;
+  return cx - r >= b.left - kSlack && cx + r <= b.right + kSlack && cy - r >= b.top - kSlack &&
+         cy + r <= b.bottom + kSlack;
+}
+
+// The largest t at which fits(t) still holds (fits(0) assumed).
+template <typename Fits>
+double LargestFit(Fits fits) {
+  if (fits(1.0)) return 1.0;
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 80; ++i) {
+    const double mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+}  // namespace bounds_reference
+
+TEST(PanCropWorkspaceGeometry, BoundSolversGiveTheLargestMoveThatFits) {
+  using bounds_reference::Inside;
+  using bounds_reference::LargestFit;
+  const WorkspaceBounds b{0, 0, 100, 100};
+  // The moving point P circles the fixed reference C.
+  const struct {
+    double cx, cy, px, py, dx, dy;
+  } resizes[] = {{50, 50, 50, 50, 80, 0}, {50, 50, 50, 50, -70, 0}, {40, 50, 60, 50, 30, 0}, {50, 40, 50, 60, 0, 45},
+                 {50, 50, 55, 45, 10, 0}, {50, 50, 50, 50, 30, 30}, {50, 50, 40, 60, -25, 20}};
+  for (const auto& k : resizes) {
+    const double c[2] = {k.cx, k.cy}, p[2] = {k.px, k.py};
+    const double t = LargestFit([&](double s) {
+      const double x = k.px + s * k.dx, y = k.py + s * k.dy;
+      return Inside(x, y, std::hypot(x - k.cx, y - k.cy), b);
+    });
+    double d[2] = {k.dx, k.dy};
+    const int limited = Workspace_ClampResize(b, d, c, p);
+    EXPECT_EQ(limited, t < 1 ? 1 : 0) << k.px << "," << k.py << " by " << k.dx << "," << k.dy;
+    EXPECT_NEAR(d[0], t * k.dx, 1e-6) << k.px << "," << k.py << " by " << k.dx << "," << k.dy;
+    EXPECT_NEAR(d[1], t * k.dy, 1e-6) << k.px << "," << k.py << " by " << k.dx << "," << k.dy;
+    if (k.dy == 0) EXPECT_NEAR(Workspace_ClampResizeX(c, k.dx, b, p), t * k.dx, 1e-6) << k.px << " by " << k.dx;
+    if (k.dx == 0) EXPECT_NEAR(Workspace_ClampResizeY(c, k.dy, b, p), t * k.dy, 1e-6) << k.py << " by " << k.dy;
+  }
+  // P moves about a fixed C: the circle about C through P.
+  const struct {
+    double cx, cy, px, py, dx, dy;
+  } along[] = {{50, 50, 60, 50, 30, 0}, {50, 50, 60, 50, 50, 0}, {50, 30, 50, 40, 0, 40}, {30, 50, 35, 50, 10, 0}};
+  for (const auto& k : along) {
+    const double c[2] = {k.cx, k.cy}, p[2] = {k.px, k.py};
+    const double t = LargestFit([&](double s) {
+      const double x = k.px + s * k.dx, y = k.py + s * k.dy;
+      return Inside(k.cx, k.cy, std::hypot(x - k.cx, y - k.cy), b);
+    });
+    double d[2] = {k.dx, k.dy};
+    EXPECT_EQ(Workspace_ClampAlongDirection(c, d, p, b), t < 1 ? 1 : 0) << k.px << " by " << k.dx;
+    EXPECT_NEAR(d[0], t * k.dx, 1e-6) << k.px << " by " << k.dx;
+    EXPECT_NEAR(d[1], t * k.dy, 1e-6) << k.py << " by " << k.dy;
+  }
+  // P and C move together: the circle about P keeps its radius.
+  const struct {
+    double px, py, cx, cy, dx, dy;
+  } together[] = {{50, 50, 60, 50, -50, 0}, {50, 50, 60, 50, -20, 0}, {50, 50, 50, 70, 10, 60}, {20, 20, 20, 25, -30, -30}};
+  for (const auto& k : together) {
+    const double p[2] = {k.px, k.py}, c[2] = {k.cx, k.cy};
+    const double r = std::hypot(k.px - k.cx, k.py - k.cy);
+    const double t = LargestFit([&](double s) { return Inside(k.px + s * k.dx, k.py + s * k.dy, r, b); });
+    double move[2] = {k.dx, k.dy};
+    EXPECT_EQ(Workspace_ScaleMoveToBounds(b, move, p, c), t < 1 ? 1 : 0) << k.px << " by " << k.dx;
+    EXPECT_NEAR(move[0], t * k.dx, 1e-6) << k.px << " by " << k.dx;
+    EXPECT_NEAR(move[1], t * k.dy, 1e-6) << k.py << " by " << k.dy;
+  }
+  // A and B both move: the circle about B through A.
+  const struct {
+    double ax, ay, bx, by, pax, pay, pbx, pby;
+  } pairs[] = {{50, 50, 60, 50, 0, 0, 30, 0}, {50, 50, 60, 50, -30, 0, -40, 0}, {50, 50, 50, 60, 10, 5, 10, 30},
+               {40, 40, 50, 50, -20, -20, -10, -45}};
+  for (const auto& k : pairs) {
+    const double a[2] = {k.ax, k.ay}, bp[2] = {k.bx, k.by};
+    const double t = LargestFit([&](double s) {
+      const double x = k.bx + s * k.pbx, y = k.by + s * k.pby;
+      return Inside(x, y, std::hypot(x - k.ax - s * k.pax, y - k.ay - s * k.pay), b);
+    });
+    double pa[2] = {k.pax, k.pay}, pb[2] = {k.pbx, k.pby};
+    EXPECT_EQ(Workspace_ClampPairMove(pa, pb, b, a, bp), t < 1 ? 1 : 0) << k.pbx << "," << k.pby;
+    EXPECT_NEAR(pa[0], t * k.pax, 1e-6) << k.pbx << "," << k.pby;
+    EXPECT_NEAR(pb[1], t * k.pby, 1e-6) << k.pbx << "," << k.pby;
+  }
+  // A move whose circle already touches the right bound keeps its free part.
+  const double c[2] = {80, 50}, p[2] = {90, 50};
+  double dx = 5, dy = 7;
+  EXPECT_EQ(Workspace_ClampMove(c, b, p, &dx, &dy), 1);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 7);
+  double only = 5;
+  EXPECT_EQ(Workspace_ClampMoveX(c, b, p, &only), 1);
+  EXPECT_EQ(only, 0);
+  only = 7;
+  EXPECT_EQ(Workspace_ClampMoveY(c, b, p, &only), 0);
+  EXPECT_EQ(only, 7);
+}
+
+TEST(PanCropWorkspaceGeometry, TheCentreAndPivotOfAResizeStayInside) {
+  const WorkspaceBounds b{0, 0, 100, 100};
+  const struct {
+    double cx, cy, px, py, mcx, mcy, mpx, mpy;
+    bool limited;
+  } cases[] = {
+      {50, 50, 60, 50, 0, 0, 60, 0, false},      // only the pivot moves: limited, yet not reported
+      {50, 50, 50, 50, -70, 0, -70, 0, true},    // together, the centre stops at the bound
+      {50, 50, 60, 50, -45, 0, 0, 0, true},      // only the centre moves, about the pivot
+      {50, 50, 60, 50, -55, 0, -58, 0, true},    // both, drawing together
+      {50, 50, 60, 50, 10, 0, 30, 0, true},      // both, drifting apart
+      {50, 50, 60, 50, 5, 0, 5, 0, false},       // a small move fits
+  };
+  for (const auto& k : cases) {
+    const double c[2] = {k.cx, k.cy}, p[2] = {k.px, k.py};
+    double mc[2] = {k.mcx, k.mcy}, mp[2] = {k.mpx, k.mpy};
+    EXPECT_EQ(Workspace_LimitCentreAndPivot(b, c, p, mc, mp), k.limited) << k.mcx << " " << k.mpx;
+    const double px = p[0] + mp[0], py = p[1] + mp[1];
+    const double r = std::hypot(px - c[0] - mc[0], py - c[1] - mc[1]);
+    EXPECT_TRUE(bounds_reference::Inside(px, py, r, b)) << k.mcx << " " << k.mpx;
+    // Every limited move keeps its direction and goes no further than asked.
+    EXPECT_LE(std::hypot(mc[0], mc[1]), std::hypot(k.mcx, k.mcy) + 1e-9);
+    EXPECT_GE(mc[0] * k.mcx + mc[1] * k.mcy, 0);
+    EXPECT_GE(mp[0] * k.mpx + mp[1] * k.mpy, 0);
+  }
+}

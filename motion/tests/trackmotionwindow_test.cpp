@@ -11,11 +11,17 @@
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/trackmotion.h"
+#include "framework/appprefs.h"
 #include "motion/modelview/modelview.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionmodelservice.h"
+#include "motion/trackmotionwindow/trackmotionpane.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
+#include "model/video/videocontext.h"
+#include "ui/propgridnumbereditor.h"
+#include "ui/tests/propgridtestkit.h"
+#include "motion/tests/propertypanedriver.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
 
@@ -31,6 +37,10 @@ class TrackMotionWindowTest : public UndoTest {
  protected:
   void SetUp() override {
     UndoTest::SetUp();
+    // The window's layouts and settings go to a store of the test's own.
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, L"Application", &settings), S_OK);
+    TrackMotionWindow_SetSettings(settings);
     ModelServices_SetTrackMotion(TrackMotion_ModelService());
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
     ASSERT_EQ(TrackMotionWindow_Open(track, FALSE, 0), S_OK);
@@ -46,6 +56,9 @@ class TrackMotionWindowTest : public UndoTest {
     EXPECT_EQ(TrackMotionWindow_Get(), nullptr);
     UndoTest::TearDown();
     ModelServices_SetTrackMotion(nullptr);
+    TrackMotionWindow_SetSettings(nullptr);
+    QzMetric_Close(settings);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
   }
   TrackMotionData* Set() { return static_cast<TrackMotionData*>(track->video.blocks[0].motion); }
   tBOUNDINGEDITBOX Box() {
@@ -80,6 +93,9 @@ class TrackMotionWindowTest : public UndoTest {
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
     EXPECT_TRUE(Stored() == after) << "redo";
   }
+  static constexpr wchar_t kProduct[] = L"Tavro Motion Window Test";
+  static constexpr DWORD kVersion = 0x0A000000;
+  HQZMETRIC settings = nullptr;
   QZTRACK* track = nullptr;
   TrackMotionWindow* w = nullptr;
   HWND view = nullptr;
@@ -105,7 +121,14 @@ TEST_F(TrackMotionWindowTest, DraggingTheBoxMovesItAsOneUndoStep) {
   const POINT from = Frame(0.8, 0.7);  // inside the box, away from the ring and the pivot
   Send(WM_MOUSEMOVE, 0, from.x, from.y);
   EXPECT_EQ(ModelView_GetHoverCode(view), static_cast<uint32_t>(kMvHitBox));
+  InterlockedAnd(&RefreshFlags[REFRESH_WORD_PROJECT], 0);
+  InterlockedAnd(&RefreshFlags[REFRESH_WORD_UI], 0);
   Drag(from, {from.x + 60, from.y + 30}, 5);
+  // The video preview shows the frame again on the picture bit of the
+  // project word; the user-interface word's 0x40000 would rebuild the
+  // timeline's track list instead.
+  EXPECT_TRUE(RefreshFlags[REFRESH_WORD_PROJECT] & QZCHANGE_VIDEO_FORMAT);
+  EXPECT_FALSE(RefreshFlags[REFRESH_WORD_UI] & 0x40000);
   const tBOUNDINGEDITBOX b = Box();
   EXPECT_NEAR(b.position.x - b0.position.x, 60 * ux, 1e-9);
   EXPECT_NEAR(b.position.y - b0.position.y, 30 * uy, 1e-9);
@@ -219,29 +242,69 @@ TEST_F(TrackMotionWindowTest, EscapeCancelsADragAndPanAndZoomLeaveTheBox) {
   EXPECT_TRUE(Stored() == before) << "the view is no part of the project";
 }
 
+// The Track Motion pane driven as a user does.
+struct PaneDriver : PropertyPaneDriver {
+  explicit PaneDriver(TrackMotionWindow* w) : PropertyPaneDriver(w->paneCtl), grid(w->paneCtl) {}
+  void SpinAndWithdraw(int id, int steps, double* during) { Spin(id, steps, true, during); }
+  CTrackMotionPropertyCtrl* grid;
+};
+
 TEST_F(TrackMotionWindowTest, ThePaneTakesEveryValue) {
+  PaneDriver pane(w);
+  tQZVIDEOEXTENSION ext{};
+  int32_t size[2] = {};
+  Project_GetVideoFormat(project, 0, nullptr, &ext, size, nullptr, nullptr, nullptr);
+  const double h = size[1], hp = size[1] / (ext.pixelAspect > 0.001 ? ext.pixelAspect : 1.0);
   const std::string before = Stored();
-  HWND edit = GetDlgItem(w->pane, kTmPaneFirstId);  // position X
-  ASSERT_NE(edit, nullptr);
-  SetFocus(edit);
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0.25"));
-  SetFocus(view);
-  EXPECT_EQ(Box().position.x, 0.25);
+  pane.Type(kTmPropX, L"100");
+  EXPECT_FALSE(pane.app.stuck);
+  EXPECT_NEAR(Box().position.x, 100 / hp * 2, 1e-9);
   ExpectOneStep(before, Stored());
-  const struct {
-    int field;
-    const wchar_t* text;
-    double tBOUNDINGEDITBOX::*unused;
-  } fields[] = {{4, L"1.5", nullptr}, {8, L"45", nullptr}, {10, L"-0.2", nullptr}};
-  for (const auto& f : fields) {
-    HWND e = GetDlgItem(w->pane, kTmPaneFirstId + f.field);
-    SetFocus(e);
-    SendMessageW(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.text));
-    SetFocus(view);
-  }
-  EXPECT_EQ(Box().size.y, 0.75);
-  EXPECT_NEAR(Box().rotation.z, kPi / 4, 1e-12);
-  EXPECT_EQ(Box().centreOffset.y, -0.2);
+  // Height in pixels, the Z angle in degrees, the pivot's Y offset in pixels.
+  pane.Type(kTmPropHeight, std::to_wstring(1.5 * h));
+  EXPECT_NEAR(Box().size.y, 1.5, 1e-9);
+  pane.Type(kTmPropRotZ, L"45");
+  EXPECT_NEAR(Box().rotation.z, kPi / 4, 1e-9);
+  pane.Type(kTmPropOffY, std::to_wstring(-0.1 * h));
+  EXPECT_NEAR(Box().centreOffset.y, -0.2, 1e-9);
+  // On a 2-D set the Orientation and Rotation groups show their Z rows only.
+  EXPECT_TRUE(pane.grid->FindItem(nullptr, kTmPropRotX, 0)->flags & QZPROPITEM_HIDDEN);
+  EXPECT_FALSE(pane.grid->FindItem(nullptr, kTmPropRotZ, 0)->flags & QZPROPITEM_HIDDEN);
+  EXPECT_FALSE(pane.grid->FindItem(nullptr, kTmPropOffX, 0)->flags & QZPROPITEM_HIDDEN);
+  // A value withdrawn with Escape after spinning leaves the set as it was and no undo step.
+  const std::string spun = Stored();
+  double during = 0;
+  pane.SpinAndWithdraw(kTmPropSmoothness, 2, &during);
+  EXPECT_GT(during, 0.0);
+  EXPECT_TRUE(Stored() == spun) << "the withdrawn drag left nothing";
+}
+
+TEST_F(TrackMotionWindowTest, ThePaneEditsTheShadowsBlurIntensityAndColour) {
+  PaneDriver pane(w);
+  TrackMotionWindow_SetRow(w, kTrackMotionRowShadow);
+  EXPECT_FALSE(pane.grid->FindItem(nullptr, kTmGroupFx, 0)->flags & QZPROPITEM_HIDDEN);
+  const std::string before = Stored();
+  pane.Type(kTmPropBlur, L"12.5");
+  TrackMotionFxParams fx{};
+  ASSERT_TRUE(TrackMotion_GetFxAt(&fx, project, Set(), kTrackMotionRowShadow, 0));
+  EXPECT_NEAR(fx.blur, 0.125, 1e-12);
+  ExpectOneStep(before, Stored());
+  pane.Type(kTmPropIntensity, L"80");
+  ASSERT_TRUE(TrackMotion_GetFxAt(&fx, project, Set(), kTrackMotionRowShadow, 0));
+  EXPECT_NEAR(fx.intensity, 0.8, 1e-12);
+  // The colour as its editor hands it to the grid (blue, green, red, alpha) lands as red, green, blue, alpha.
+  auto* colour = dynamic_cast<CQzPCCH_Color*>(pane.grid->FindItemHandler(nullptr, kTmPropColour, 0));
+  ASSERT_NE(colour, nullptr);
+  const tQZDIBPIXEL pick{0.25f, 0.5f, 0.75f, 0.5f};
+  colour->SetColor(&pick, TRUE);
+  pane.grid->NotifyItemChanged(pane.grid->FindItem(nullptr, kTmPropColour, 0), QZPROPCHANGE_FINAL);
+  ASSERT_TRUE(TrackMotion_GetFxAt(&fx, project, Set(), kTrackMotionRowShadow, 0));
+  EXPECT_FLOAT_EQ(fx.colour[0], 0.75f);
+  EXPECT_FLOAT_EQ(fx.colour[2], 0.25f);
+  EXPECT_FLOAT_EQ(fx.colour[3], 0.5f);
+  // The Position row hides the group again.
+  TrackMotionWindow_SetRow(w, kTrackMotionRowPosition);
+  EXPECT_TRUE(pane.grid->FindItem(nullptr, kTmGroupFx, 0)->flags & QZPROPITEM_HIDDEN);
 }
 
 int g_command = 0;

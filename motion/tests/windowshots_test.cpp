@@ -24,10 +24,12 @@
 #include "motion/eventmotionmodelservice.h"
 #include "motion/modelview/modelview.h"
 #include "motion/pancrop/pancropmodelservice.h"
+#include "motion/pancrop/pancropeval.h"
 #include "motion/pancropwindow/pancropwindow.h"
 #include "motion/pancropwindow/workspace.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionmodelservice.h"
+#include "motion/trackmotionwindow/trackmotionpane.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "persistence/tests/undo_fixture.h"
 #include "video/tests/framefixtures.h"
@@ -174,6 +176,15 @@ TEST_F(WindowShots, EventPanCropAndTrackMotion) {
     return POINT{Workspace_Round(map.ToWindowX(x * map.aspect)), Workspace_Round(map.ToWindowY(y))};
   };
   Drag(w->workspace, win(720, 576), win(640, 520));
+  // A second keyframe a second in, turned a little, for the strip to show.
+  EventPanCropWnd_SetCursor(w, kSecond);
+  {
+    PanCropPositionKeyframe k;
+    EventPanCropWnd_GetCurrentPositionKeyframe(w, &k);
+    PanCropKeyframe_Rotate(&k, 0.2);
+    Workspace_StorePositionKeyframe(w, k);
+    EventPanCropWnd_Refresh(w, FALSE);
+  }
   Pump(300);
   EXPECT_TRUE(SaveShot(w->main, folder_ + L"\\pancrop.bmp"));
   // A mask drawn with the anchor tool.
@@ -199,6 +210,11 @@ TEST_F(WindowShots, EventPanCropAndTrackMotion) {
   Drag(view, from, {from.x + 70, from.y + 40});
   Pump(400);
   EXPECT_TRUE(SaveShot(t->window, folder_ + L"\\trackmotion-2d.bmp"));
+  // The shadow row: its box beside the picture's, its blur, intensity and colour in the pane.
+  TrackMotionWindow_SetRow(t, kTrackMotionRowShadow);
+  Pump(400);
+  EXPECT_TRUE(SaveShot(t->window, folder_ + L"\\trackmotion-shadow.bmp"));
+  TrackMotionWindow_SetRow(t, kTrackMotionRowPosition);
   track_->video.blocks[0].mode = kCompositing3DSourceAlpha;
   TrackMotion_RefreshTrack(track_);
   Pump(500);

@@ -158,6 +158,52 @@ HRESULT TrackMotion_ReadKeyframes(tQZLIST* list, int row, IStream* stream, int c
   return S_OK;
 }
 
+uint32_t TrackMotion_RecordSize(int row) { return RecordSize(row); }
+
+void TrackMotion_ToRecord(const void* keyframe, int row, void* record) {
+  AnyRecord r;
+  ToRecord(static_cast<const TrackMotionKeyframeHead*>(keyframe), row, &r);
+  std::memcpy(record, &r, RecordSize(row));
+}
+
+HRESULT TrackMotion_FromRecord(const void* record, uint32_t size, int row, void* keyframe) {
+  if (!record || !keyframe) return E_POINTER;
+  if (row < 0 || row >= kTrackMotionRows) return E_INVALIDARG;
+  AnyRecord r;
+  DefaultRecord(row, &r);
+  uint32_t stored = 0;
+  if (size >= sizeof(stored)) std::memcpy(&stored, record, sizeof(stored));
+  const bool whole = size == RecordSize(row) && stored == RecordSize(row);
+  if (whole) std::memcpy(&r, record, size);
+  FromRecord(r, row, static_cast<TrackMotionKeyframeHead*>(keyframe));
+  return whole ? S_OK : E_FAIL;
+}
+
+HRESULT TrackMotion_WriteRecord(IStream* stream, const void* keyframe, int row) {
+  if (!stream || !keyframe) return E_POINTER;
+  if (row < 0 || row >= kTrackMotionRows) return E_INVALIDARG;
+  AnyRecord r;
+  ToRecord(static_cast<const TrackMotionKeyframeHead*>(keyframe), row, &r);
+  return Stream_WriteAll(stream, &r, RecordSize(row));
+}
+
+HRESULT TrackMotion_ReadRecord(IStream* stream, void* keyframe, int* row) {
+  if (!stream || !keyframe || !row) return E_POINTER;
+  uint32_t size = 0;
+  if (FAILED(Stream_ReadExact(stream, &size, sizeof(size), QZ_E_NOTPROJECTFILE))) return QZ_E_NOTPROJECTFILE;
+  if (size != kTrackMotionPositionRecordSize && size != kTrackMotionFxRecordSize) return QZ_E_NOTPROJECTFILE;
+  const int kind = size == kTrackMotionPositionRecordSize ? kTrackMotionRowPosition : kTrackMotionRowShadow;
+  AnyRecord r;
+  DefaultRecord(kind, &r);
+  if (FAILED(Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + sizeof(size), size - sizeof(size),
+                              QZ_E_NOTPROJECTFILE)))
+    return QZ_E_NOTPROJECTFILE;
+  r.start.size = size;
+  FromRecord(r, kind, static_cast<TrackMotionKeyframeHead*>(keyframe));
+  *row = kind;
+  return S_OK;
+}
+
 HRESULT TrackMotion_Persist(const TrackMotionData* set, IStream* stream) {
   if (!set || !stream) return E_POINTER;
   HeaderRecord header{kTrackMotionHeaderSize, set->flags, set->revision, set->cursor, set->aspect,

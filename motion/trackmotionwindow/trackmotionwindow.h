@@ -1,24 +1,37 @@
 // The Track Motion window: the editor of one track-motion set (a video
 // track's own motion or its parent motion). Up to four model views show the
 // box of the current row at the edit cursor and edit it with the mouse and
-// keys; check buttons hand the editing constraints to every view; a pane
-// shows every value of the box to be typed in; the view menu restores,
-// flips and matches the box. Every view drag, nudge, pane edit and menu
-// command is one undo step.
+// keys; check buttons hand the editing constraints to every view; the
+// property pane shows every value of the row to be typed in (position, size,
+// orientation, rotation and pivot, the keyframe's smoothness and curve, the
+// shadow or glow colour, blur and intensity, the stereoscopic camera, the
+// active view and the snapping); the view menu restores, flips and matches
+// the box; the keyframe strip along the bottom shows and edits the set's
+// keyframes and moves the edit cursor; the preset bar stores, recalls and
+// deletes keyframes by name; the compositing-mode button switches the track
+// between 2-D and 3-D and the layout button chooses among the 3-D layouts,
+// whose view places (moved by dragging the edges between views) are kept in
+// the settings store; splitters size the pane and the strip. Every view drag,
+// nudge, pane edit, strip edit, preset and menu command is one undo step.
 //
-// Not here yet (see NOT-DONE.md): the keyframe strip along the bottom, stored
-// presets, the compositing-mode and layout menus of the toolbar, the view
-// layout table kept in the settings store, and the splitters.
+// The window floats as a top-level tool window unless the program installs
+// a host (TrackMotionWindow_InstallHost), in which case it is a child of the
+// dockable tool window the host makes.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/maths/qzeditbox.h"
+#include "motion/common/motionwindowhost.h"
 
 struct QZTRACK;
 struct TrackMotionData;
+struct KeyframeStrip;
+class CTrackMotionPropertyCtrl;
 
 // Toolbar state bits (the views' owner constraints).
 enum : uint32_t {
@@ -52,18 +65,64 @@ enum : int {
   kTmCmdSquare = 31926,
 };
 constexpr int32_t kTmUndoOp = 1123;
+constexpr int32_t kTmUndoKeyframeOp = 1124;
+constexpr int32_t kTmUndoModeOp = 1151;
 constexpr int kTmViewFirstId = 1000;
-constexpr int kTmPaneFirstId = 3000;
+constexpr int kTmPresetComboId = 1004;
+constexpr int kTmPresetBarId = 1005;
+constexpr int kTmPresetLabelId = 1006;
+constexpr int kTmPaneId = 1012;
+constexpr int kTmStripId = 1011;
+// Toolbar and preset commands.
+enum : int {
+  kTmCmdCompositingMode = 31900,
+  kTmCmdLayoutButton = 33046,
+  kTmCmdLayoutFirst = 44613,  // 44613 the 2-D layout, 44614 to 44619 the 3-D layouts
+  kTmCmdLayoutLast = CMD_TRACK_MOTION_3D_LAYOUT_6,
+  kTmCmdSavePreset = 1255,
+  kTmCmdDeletePreset = 1256,
+};
+constexpr int kTmLayouts = 7;
+constexpr int kTmViews = 4;
+constexpr int kTmSplitGap = 4;
+
+// A view's place in a layout (the stored unit of the layout table): left,
+// top, right, bottom as fractions of the view area, a row marker (1 below a
+// horizontal split) and the view type.
+struct TrackMotionLayoutRecord {
+  double left, top, right, bottom;
+  int32_t row;
+  int32_t type;
+};
+static_assert(sizeof(TrackMotionLayoutRecord) == 40, "stored byte for byte");
 
 struct TrackMotionWindow {
   HWND window = nullptr;
-  HWND views[4] = {};
-  int32_t viewTypes[4] = {};
-  RECT viewFractions[4] = {};  // per mille of the view area
+  bool created = false;       // every child was made
+  HWND host = nullptr;        // the dockable tool window holding the window, or null when it floats
+  HWND views[kTmViews] = {};
+  int32_t viewTypes[kTmViews] = {};
+  RECT viewFractions[kTmViews] = {};  // per mille of the view area
+  TrackMotionLayoutRecord layouts[kTmLayouts][kTmViews] = {};
+  bool viewsLoaded = false;   // the views show a layout of the table
   HWND buttons[11] = {};
-  HWND pane = nullptr;
-  HWND paneEdits[12] = {};
+  HWND modeButton = nullptr;
+  HWND layoutButton = nullptr;
+  HWND pane = nullptr;        // the property pane's window
+  CTrackMotionPropertyCtrl* paneCtl = nullptr;
   HWND rowButtons[3] = {};
+  HWND presetLabel = nullptr;
+  HWND presetCombo = nullptr;
+  HWND presetButtons[2] = {};
+  int presetBase = 0;         // the preset list the combo box shows
+  KeyframeStrip* strip = nullptr;  // fed by the set's keyframe source
+  int paneWidth = 220;
+  int stripHeight = 120;
+  // A splitter drag: 1 the pane's edge, 2 the strip's, 3 an edge between views.
+  int splitDrag = 0;
+  int splitEdge = -1;         // with 3: the view and side (view * 4 + side)
+  POINT splitFrom{};
+  int splitStart = 0;
   QZTRACK* track = nullptr;
   bool parent = false;
   TrackMotionData* set = nullptr;
@@ -77,6 +136,7 @@ struct TrackMotionWindow {
   int activeView = 0;
   bool stepOpen = false;
   bool paneUpdating = false;
+  double orientationAngles[3] = {};  // kept while an orientation property is dragged
   // What the views last showed, to notice undo and script changes.
   const TrackMotionData* shownSet = nullptr;
   int shownRevision = 0;
@@ -87,6 +147,9 @@ TrackMotionWindow* TrackMotionWindow_Get();
 // S_OK, E_POINTER without a track, E_FAIL when the window cannot be made.
 HRESULT TrackMotionWindow_Show(QZTRACK* track, BOOL parent, int64_t time);
 void TrackMotionWindow_Close();
+// The window's part of the program's refresh (the four RefreshFlags words):
+// keyframes changed elsewhere repaint its strip.
+void TrackMotionWindow_OnRefreshFlags(const uint32_t words[4]);
 void TrackMotionWindow_CloseForTrack(QZTRACK* track);
 // Re-reads the set (after scripts and mode changes).
 void TrackMotion_RefreshTrack(QZTRACK* track);
@@ -99,8 +162,33 @@ HRESULT TrackMotionWindow_RunCommand(TrackMotionWindow* w, int command, int view
 // Whether the set is 3-D (the 3-D layout is shown).
 bool TrackMotionWindow_Is3D(const TrackMotionWindow* w);
 
-// How the view menu is shown: TrackPopupMenu by default; tests install a chooser.
+// How the view, compositing-mode and layout menus are shown: TrackPopupMenu
+// by default; tests install a chooser.
 typedef int (*TrackMotionMenuChooser)(HMENU menu, HWND owner, POINT screen);
 void TrackMotionWindow_SetMenuChooser(TrackMotionMenuChooser chooser);
+
+// Re-reads what the window shows of its set (views, pane, strip, preset box).
+void TrackMotionWindow_Refresh(TrackMotionWindow* w);
+// Switches the layout (0 the 2-D layout, 1 to 6 the 3-D ones) when the set allows it.
+HRESULT TrackMotionWindow_SetLayout(TrackMotionWindow* w, int layout);
+// Sets the track's own (or parent) compositing mode from a compositing-mode
+// command (43500 to 43599) as one undo step, switching between 2-D and 3-D.
+HRESULT TrackMotionWindow_SetCompositingMode(TrackMotionWindow* w, int command);
+// The four view records of the current layout into the layout table, and
+// the table to the settings store; and back.
+void TrackMotionWindow_SaveLayouts(TrackMotionWindow* w);
+void TrackMotionWindow_LoadLayouts(TrackMotionWindow* w);
+// The built-in layout table.
+const TrackMotionLayoutRecord (*TrackMotionWindow_BuiltInLayouts())[kTmViews];
+// The shown set's keyframe strip (null while the window is closed).
+KeyframeStrip* TrackMotionWindow_Strip(TrackMotionWindow* w);
+
+// The dockable tool window the program gives the window (null: it floats).
+void TrackMotionWindow_InstallHost(IMotionWindowHost* host);
+
+// The settings store the window keeps its layouts and presets in (null: the
+// application's; tests give their own).
+void TrackMotionWindow_SetSettings(HQZMETRIC settings);
+HQZMETRIC TrackMotionWindow_Settings();
 
 extern const wchar_t kTrackMotionWindowClass[];

@@ -16,7 +16,7 @@ for expect in "$dir"/*.expect; do
   want="${e[codec]},${e[width]},${e[height]}"
   if [ "$got" != "$want" ]; then echo "FAIL ${e[file]}: ffprobe reads $got, expected $want"; failed=$((failed + 1)); fi
   if [ -n "${e[make]}" ]; then
-    make=$(identify -format '%[EXIF:Make]' "jpg:$file" 2>/dev/null)
+    make=$(ffprobe -v error -show_entries frame_tags=Make -of default=nw=1:nk=1 "$file" 2>/dev/null | head -n 1)
     if [ "$make" != "${e[make]}" ]; then echo "FAIL ${e[file]}: EXIF make '$make', expected ${e[make]}"; failed=$((failed + 1)); fi
   fi
   echo "checked ${e[file]}: $got ${e[make]}"

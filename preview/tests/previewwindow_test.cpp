@@ -185,7 +185,9 @@ TEST_F(PreviewWindowTest, QualityMenuChosenWithMouseAndKeysSetsTheSizeAndTheStat
   PreviewStatus_FormatTexts(window_);
   EXPECT_STREQ(window_->statusText[4], L"720x576x32, 25.000p");
   EXPECT_STREQ(window_->statusText[5], L"360x288x32, 25.000p");
-  EXPECT_STREQ(window_->statusText[6], L"5");
+  // The frame number, then the busy dots the status animates while the output is still at work.
+  EXPECT_EQ(std::wstring(window_->statusText[6]).substr(0, std::wstring(window_->statusText[6]).find_last_not_of(L'.') + 1),
+            L"5");
   // Back to full size.
   SendMessageW(window_->toolbarHost, WM_COMMAND, 32926, 0);
   ExpectShowsFrame(5, "full size again");

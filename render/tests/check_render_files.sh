@@ -71,6 +71,35 @@ for expect in "$dir"/*.expect; do
       awk -v w="$worst" -v b="$bound" 'BEGIN{exit !(w >= b)}' || fail "${e[file]}" "worst frame PSNR $worst dB below $bound"
     fi
   fi
+  # More streams of the kind than the first: their count, and each one's
+  # pictures (NAME.videoK.bgr, exact) or samples (NAME.audioK.raw).
+  if [ -n "${e[vstreams]:-}" ]; then
+    n=$(ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | wc -l)
+    [ "$n" -eq "${e[vstreams]}" ] || fail "${e[file]}" "$n video streams, expected ${e[vstreams]}"
+    for ((k = 1; k < ${e[vstreams]}; ++k)); do
+      ffmpeg -v error -i "$file" -map 0:v:$k -f rawvideo -pix_fmt bgr24 - | cmp -s - "$name.video$k.bgr" \
+        || fail "${e[file]}" "video stream $k differs from the engine's frames"
+    done
+  fi
+  if [ -n "${e[astreams]:-}" ]; then
+    n=$(ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$file" | wc -l)
+    [ "$n" -eq "${e[astreams]}" ] || fail "${e[file]}" "$n audio streams, expected ${e[astreams]}"
+    for ((k = 1; k < ${e[astreams]}; ++k)); do
+      ffmpeg -v error -i "$file" -map 0:a:$k -f s16le -c:a pcm_s16le - | cmp -s - "$name.audio$k.raw" \
+        || fail "${e[file]}" "audio stream $k differs from its bus's mix"
+    done
+  fi
+  # Captions: the SCC side file read by ffmpeg holds the text; line 21 of the
+  # frames carries caption data that ffmpeg's line-21 reader finds.
+  if [ -n "${e[scc]:-}" ]; then
+    text=$(ffmpeg -v error -f scc -i "$dir/${e[scc]}" -f srt - 2>/dev/null | tr -d '\r')
+    grep -q "${e[caption]}" <<< "$text" || fail "${e[scc]}" "ffmpeg reads no ${e[caption]} from it: $text"
+  fi
+  if [ "${e[line21]:-}" = yes ]; then
+    cc=$(ffmpeg -v error -i "$file" -vf "readeia608,metadata=mode=print:file=-" -f null - 2>/dev/null \
+      | sed -n 's/.*readeia608\.[0-9]*\.cc=\(0x[0-9a-fA-F]*\).*/\1/p' | grep -v -i '^0x8080$' | head -1)
+    [ -n "$cc" ] || fail "${e[file]}" "ffmpeg finds no caption data in line 21"
+  fi
   if [ -n "${e[acodec]:-}" ]; then
     a=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels,duration_ts \
       -of default=nw=1 "$file")

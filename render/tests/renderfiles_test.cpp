@@ -23,6 +23,7 @@
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "model/core/commandmarker.h"
+#include "model/core/markers.h"
 #include "kernel/vocabulary/results.h"
 #include "render/rendercore.h"
 #include "render/renderstream.h"
@@ -193,11 +194,16 @@ TEST_F(RenderFiles, TheMetadataIsReadBackThroughOurReaders) {
   EXPECT_STREQ(text, L"Render test");
   EXPECT_EQ(meta->GetSummaryText(QzSummaryCode("IART"), text, 64), S_OK);
   EXPECT_STREQ(text, L"Tavro");
-  meta->Release();
-  reader->Release();
+  // The link is inside the file: no side file beside it.
+  EXPECT_EQ(GetFileAttributesW((path + kQzProjectLinkSuffix).c_str()), INVALID_FILE_ATTRIBUTES);
+  IQzReadProjectLinkMeta* face = nullptr;
+  ASSERT_EQ(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&face)), S_OK);
   CQzLinkProjectInfo link;
   ASSERT_EQ(link.Init(), S_OK);
-  ASSERT_EQ(ProjectLinkRiff_LoadInfoFromFile((path + kQzProjectLinkSuffix).c_str(), &link), S_OK);
+  ASSERT_EQ(ProjectLinkReadMeta_LoadInfo(face, &link), S_OK);
+  face->Release();
+  meta->Release();
+  reader->Release();
   wchar_t project[MAX_PATH] = {};
   ASSERT_EQ(link.GetProjectPath(project, MAX_PATH), S_OK);
   EXPECT_EQ(std::wstring(project), InFolder(L"meta.tav"));
@@ -304,6 +310,12 @@ TEST_F(RenderFiles, ListsAndTheProjectLinkComeBackThroughOurReaders) {
   ASSERT_NE(command[0], 0);
   lstrcpynW(project_->path, InFolder(L"lists.tav").c_str(), MAX_PATH);
   project_->untitled = 0;
+  const int64_t keyframes[] = {rendertest::kSecond / 4, 3 * rendertest::kSecond / 2};
+  for (int64_t at : keyframes) {
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, at, 0, 0, nullptr, nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(project_->keyframeMarkers, project_->keyframeMarkers->count, &marker, 1), S_OK);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
     const std::wstring path = InFolder(c.file);
@@ -336,6 +348,13 @@ TEST_F(RenderFiles, ListsAndTheProjectLinkComeBackThroughOurReaders) {
     EXPECT_EQ(commands[0].position, rendertest::kSecond / 5);
     EXPECT_EQ(commands[0].command, command);
     EXPECT_EQ(commands[0].parameter, parameter);
+    const QzStoredKeyframes kept = QzWriter_ReadKeyframes(meta);
+    ASSERT_EQ(kept.positions.size(), 2u) << "the keyframe markers";
+    EXPECT_EQ(kept.positions[0], keyframes[0]);
+    EXPECT_EQ(kept.positions[1], keyframes[1]);
+    EXPECT_DOUBLE_EQ(kept.frameRate, c.resize ? rendertest::kRate : 0.0) << "the render's frame rate";
+    EXPECT_EQ(GetFileAttributesW((path + kQzProjectLinkSuffix).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the link is in the file";
     wchar_t text[64] = {};
     EXPECT_EQ(meta->GetSummaryText(QzSummaryCode("INAM"), text, 64), S_OK);
     EXPECT_STREQ(text, L"Render test");
@@ -351,9 +370,16 @@ TEST_F(RenderFiles, ListsAndTheProjectLinkComeBackThroughOurReaders) {
     meta->Release();
     reader->Release();
   }
-  // A file without a link beside it has no link face.
+  // Rendered again without a link, the file has no link face (and a side
+  // file an older render left goes).
   const std::wstring bare = InFolder(L"lists.wav");
-  ASSERT_TRUE(DeleteFileW((bare + kQzProjectLinkSuffix).c_str()));
+  ASSERT_TRUE(WriteBytes(bare + kQzProjectLinkSuffix, {'o', 'l', 'd'}));
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  ASSERT_EQ(RenderTarget_ForPath(&target, project_, bare.c_str(), L"48,000 Hz, 16 Bit, Stereo, PCM"), S_OK);
+  ASSERT_EQ(Render_RenderNow(project_, &target, nullptr), S_OK);
+  RenderTarget_Free(&target);
+  EXPECT_EQ(GetFileAttributesW((bare + kQzProjectLinkSuffix).c_str()), INVALID_FILE_ATTRIBUTES);
   IQzReadFile* reader = nullptr;
   ASSERT_EQ(manager_->OpenFile(bare.c_str(), &reader, 0), S_OK);
   IQzReadProjectLinkMeta* none = nullptr;

@@ -161,4 +161,18 @@ std::vector<uint8_t> RenderProject::Mixdown(int64_t first, int64_t frames, QzSam
   return out;
 }
 
+std::vector<float> RenderProject::BusMix(int32_t busId, int64_t first, int64_t frames, int32_t channels) {
+  const AudioEngine_RenderCallbacks* engine = AudioEngine_GetRenderCallbacks();
+  std::vector<float> mix(size_t(frames) * channels, 0.0f);
+  EXPECT_TRUE(engine && engine->render);
+  if (!engine || !engine->render) return mix;
+  constexpr int64_t kBlock = 2048;
+  for (int64_t at = 0; at < frames; at += kBlock) {
+    const int32_t n = int32_t(std::min(kBlock, frames - at));
+    EXPECT_EQ(engine->render(nullptr, project_, busId, first + at, &mix[size_t(at) * channels], n, channels), S_OK);
+  }
+  if (engine->finished) engine->finished(project_);
+  return mix;
+}
+
 }  // namespace rendertest

@@ -46,6 +46,8 @@ class RenderProject : public ::testing::Test {
   std::vector<uint8_t> EngineFrame(int64_t frame);
   // The project's mix of `frames` sample frames from `first` on, in the sample type.
   std::vector<uint8_t> Mixdown(int64_t first, int64_t frames, QzSampleType type);
+  // The engine's mix of a bus (-1 the master, n bus n) at `channels` channels, as float.
+  std::vector<float> BusMix(int32_t busId, int64_t first, int64_t frames, int32_t channels);
 
   HRESULT com_ = E_FAIL;
   IQzFileIOMgrForApp* manager_ = nullptr;

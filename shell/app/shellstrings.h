@@ -9,6 +9,7 @@ enum : unsigned {
   IDS_COPY_MEDIA_FAILED = 1915,        // the media could not be copied; the project is saved
   IDS_JOB_OPENING_PROJECT = 16042,
   IDS_JOB_SAVING_PROJECT = 16043,
+  IDS_SAVE_OVER_OLDER_VERSION = 16061,
   IDS_JOB_OPENING_FILE = 16155,
   IDS_JOB_RENDERING = 16156,
   IDS_JOB_BUILDING_PROXY = 16362,

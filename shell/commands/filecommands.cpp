@@ -13,6 +13,7 @@
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/projectpropertiessheet.h"
+#include "shell/files/prerendercleanup.h"
 #include "shell/files/previewinplayer.h"
 #include "shell/files/rendertonewtrack.h"
 #include "render/prerenderedfiles.h"
@@ -183,13 +184,32 @@ HRESULT RenderToNewTrack(QZPROJECT* project, int64_t start, int64_t length, wcha
 }  // namespace
 
 HRESULT ToolsCommand_RenderToNewTrack(CommandCall* call) { return RunRangeRender(call, &RenderToNewTrack); }
-HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) { return RunRangeRender(call, &PrerenderVideo_Run); }
-HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call) { return RunRangeRender(call, &Render_PreviewInPlayer); }
+namespace {
 
-HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall*) {
+HWND g_rangeOwner = nullptr;  // the frame of the command in hand, for its dialog
+HRESULT PrerenderAsked(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  return PrerenderVideo_RunAsked(g_rangeOwner, project, start, length, path);
+}
+HRESULT PreviewAsked(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  return Render_PreviewInPlayerAsked(g_rangeOwner, project, start, length, path);
+}
+
+}  // namespace
+
+HRESULT ToolsCommand_PrerenderVideo(CommandCall* call) {
+  g_rangeOwner = FrameWindow(call);
+  return RunRangeRender(call, &PrerenderAsked);
+}
+HRESULT ToolsCommand_PreviewInPlayer(CommandCall* call) {
+  g_rangeOwner = FrameWindow(call);
+  return RunRangeRender(call, &PreviewAsked);
+}
+
+HRESULT ToolsCommand_DeleteStalePrerendered(CommandCall* call) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return QZ_E_NOPROJECT;
-  return PrerenderedFiles_DeleteStale(project);
+  const HRESULT hr = PrerenderedVideo_ShowDeleteDialog(FrameWindow(call), project);
+  return hr == QZ_E_CANCELLED ? 1 : hr;
 }
 
 HRESULT FileCommand_OpenRecent(CommandCall* call) {

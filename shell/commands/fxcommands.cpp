@@ -1,11 +1,14 @@
-// The Tools menu's effect commands: the plug-in chain window of the selected
+// The effect commands of the menus: the plug-in chain window of the selected
 // audio track, the video FX window on the selected video track's chain or on
-// the project's video output chain. Without such a track nothing is done.
+// the project's video output chain (without such a track nothing is done),
+// and inserting and removing assignable FX sends.
+#include "effectsui/listchooser.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/fxwindows.h"
+#include "model/services/toolwindows.h"
 #include "shell/dispatch/commandhandlers.h"
 
 namespace {
@@ -40,4 +43,14 @@ HRESULT FxCommand_VideoOutputFx(CommandCall*) {
   if (!App_CurrentProject) return 1;
   const VideoFxTarget target{kVideoFxOutputChain, App_CurrentProject, -1};
   return Outcome(VideoFxWindow_OpenTarget(&target, 0));
+}
+
+HRESULT FxCommand_InsertAssignableFx(CommandCall*) {
+  if (!App_CurrentProject) return 1;
+  return Outcome(FxView_InsertAssignableFx());
+}
+
+HRESULT FxCommand_RemoveAssignableFx(CommandCall*) {
+  if (!App_CurrentProject) return 1;
+  return FxView_RemoveAssignableFxDialog(ToolWindows_GetMainFrame()) ? S_OK : 1;
 }

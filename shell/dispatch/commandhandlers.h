@@ -28,6 +28,13 @@ HRESULT FileCommand_RenderAs(CommandCall* call);  // the Render As dialog and th
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
+// The Make Movie wizard and its single-target wizards, and the data CD
+// (shell/commands/makemoviecommands.cpp).
+HRESULT FileCommand_MakeMovie(CommandCall* call);
+HRESULT FileCommand_CreateCd(CommandCall* call);
+HRESULT FileCommand_PublishWebPage(CommandCall* call);
+HRESULT FileCommand_SendByEmail(CommandCall* call);
+HRESULT ToolsCommand_BurnDataCd(CommandCall* call);
 
 // Edit (shell/commands/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);
@@ -80,6 +87,8 @@ HRESULT ViewCommand_NextWindow(CommandCall* call);
 HRESULT FxCommand_AudioTrackFx(CommandCall* call);
 HRESULT FxCommand_VideoTrackFx(CommandCall* call);
 HRESULT FxCommand_VideoOutputFx(CommandCall* call);
+HRESULT FxCommand_InsertAssignableFx(CommandCall* call);
+HRESULT FxCommand_RemoveAssignableFx(CommandCall* call);
 // "View.MinimizeDock" and "View.ToggleDock": the main dock area minimised or back.
 HRESULT ViewCommand_MinimizeDock(CommandCall* call);
 // CMD_DOCK_FLOAT_TOGGLE-CMD_DOCK_TOOLBAR_STYLE from the menu bar: the system command to the active document window.
@@ -111,7 +120,12 @@ BOOL FrameToolbar_IsMainShown();
 // window, then fills it.
 HRESULT EditDetailsPane_Toggle(CommandCall* call);
 HRESULT VideoPreviewPane_Toggle(CommandCall* call);
+// View.Mixer, View.SurroundPanner and the frame's mixer commands (shell/frame/mixerpane.cpp).
+HRESULT MixerPane_Toggle(CommandCall* call);
+HRESULT PannerPane_Toggle(CommandCall* call);
+HRESULT MixerPane_FrameCommand(CommandCall* call);
 HRESULT VideoScopesPane_Toggle(CommandCall* call);
+HRESULT PlugInManagerPane_Toggle(CommandCall* call);
 HRESULT TrimmerDock_Toggle(CommandCall* call);
 
 // Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types

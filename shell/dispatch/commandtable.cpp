@@ -55,10 +55,10 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_FILE_PUBLISH_SETUP),
     NOT_BUILT(CMD_FILE_CAPTURE_VIDEO),
     NOT_BUILT(CMD_FILE_EXTRACT_AUDIO_FROM_CD),
-    NOT_BUILT(CMD_FILE_MAKE_MOVIE),  // make movie
-    NOT_BUILT(CMD_FILE_CREATE_CD),  // create a CD
-    NOT_BUILT(CMD_FILE_PUBLISH_WEB_PAGE),  // publish as a web page
-    NOT_BUILT(CMD_FILE_SEND_BY_EMAIL),  // send by e-mail
+    RUN(CMD_FILE_MAKE_MOVIE, FileCommand_MakeMovie),  // make movie
+    RUN(CMD_FILE_CREATE_CD, FileCommand_CreateCd),  // create a CD
+    RUN(CMD_FILE_PUBLISH_WEB_PAGE, FileCommand_PublishWebPage),  // publish as a web page
+    RUN(CMD_FILE_SEND_BY_EMAIL, FileCommand_SendByEmail),  // send by e-mail
     NOT_BUILT(CMD_FILE_GET_PHOTO),
     RUN(CMD_FILE_IMPORT_MEDIA, FileCommand_ImportMedia),
     NOT_BUILT(CMD_FILE_IMPORT_AAF),
@@ -151,9 +151,9 @@ const CommandRow kRows[] = {
     TIMELINE(CMD_INSERT_VIDEO_TRACK),
     TIMELINE(CMD_INSERT_MARKER),
     TIMELINE(CMD_INSERT_REGION),
-    NOT_BUILT(CMD_INSERT_AUDIO_BUS),
+    RUN(CMD_INSERT_AUDIO_BUS, MixerPane_FrameCommand),
     NOT_BUILT(CMD_INSERT_AUDIO_INPUT_BUS),  // insert audio input bus
-    NOT_BUILT(CMD_TOOLS_AUDIO_INSERT_FX),
+    RUN(CMD_TOOLS_AUDIO_INSERT_FX, FxCommand_InsertAssignableFx),  // a new assignable FX through the chooser
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_VOLUME),
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_PAN),
     TIMELINE(CMD_INSERT_ENVELOPE_TRACK_MUTE),  // mute envelope
@@ -168,16 +168,16 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_FOCUS_TO_TRACK_VIEW, ViewCommand_FocusToTrackView),
     RUN(CMD_VIEW_EXPLORER, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_TRIMMER, TrimmerDock_Toggle),
-    RUN(CMD_VIEW_MIXER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_MIXER, MixerPane_Toggle),
     RUN(CMD_VIEW_VIDEO_PREVIEW, VideoPreviewPane_Toggle),
     RUN(CMD_VIEW_PROJECT_MEDIA, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_EDIT_DETAILS, EditDetailsPane_Toggle),
     RUN(CMD_VIEW_TRANSITIONS, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_VIDEO_FX, ViewCommand_ToolWindow),
     RUN(CMD_VIEW_MEDIA_GENERATORS, ViewCommand_ToolWindow),
-    RUN(CMD_VIEW_PLUG_IN_MANAGER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_PLUG_IN_MANAGER, PlugInManagerPane_Toggle),
     RUN(CMD_VIEW_VIDEO_SCOPES, VideoScopesPane_Toggle),
-    RUN(CMD_VIEW_SURROUND_PANNER, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_SURROUND_PANNER, PannerPane_Toggle),
     RUN(CMD_VIEW_AUDIO_PLUG_IN_WINDOW, ViewCommand_ToolWindow),  // audio plug-in window
     NOT_BUILT(CMD_VIEW_VAULTRY_DESK),
     NOT_BUILT(CMD_VIEW_ORVIK_EXPLORER),
@@ -194,7 +194,7 @@ const CommandRow kRows[] = {
     RUN(CMD_VIEW_TOGGLE_DOCK, ViewCommand_MinimizeDock),
     RUN(CMD_VIEW_NEXT, ViewCommand_NextWindow),
     RUN(CMD_VIEW_PREV, ViewCommand_NextWindow),
-    NOT_BUILT(CMD_VIEW_MIXER_PREVIEW_FADER),
+    RUN(CMD_VIEW_MIXER_PREVIEW_FADER, MixerPane_FrameCommand),
     FLIP(CMD_VIEW_AUDIO_BUS_TRACKS),
     FLIP(CMD_VIEW_VIDEO_BUS_TRACK),
     RUN(CMD_VIEW_DOCK_AUTO_MINIMIZE, ViewCommand_DockAutoMinimize),  // dock area auto-minimise
@@ -229,7 +229,7 @@ const CommandRow kRows[] = {
     // Tools.
     NOT_BUILT(CMD_TOOLS_CLEAN_MEDIA_POOL),
     NOT_BUILT(CMD_TOOLS_REBUILD_NESTED_OFFLINE_AUDIO),  // rebuild nested offline audio
-    NOT_BUILT(CMD_TOOLS_AUDIO_REMOVE_FX),
+    RUN(CMD_TOOLS_AUDIO_REMOVE_FX, FxCommand_RemoveAssignableFx),  // remove assignable FX sends
     RUN(CMD_TOOLS_AUDIO_EDIT_TRACK_FX, FxCommand_AudioTrackFx),  // the selected audio track's chain window
     RUN(CMD_TOOLS_VIDEO_VIDEO_TRACK_FX, FxCommand_VideoTrackFx),  // the selected video track's FX window
     NOT_BUILT(CMD_TOOLS_VIDEO_TRACK_MOTION),
@@ -244,7 +244,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_TOOLS_BURN_617),
     NOT_BUILT(CMD_TOOLS_BURN_VIDEO_CD),
     NOT_BUILT(CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD),
-    NOT_BUILT(CMD_TOOLS_BURN_MULTIMEDIA_CD),
+    RUN(CMD_TOOLS_BURN_MULTIMEDIA_CD, ToolsCommand_BurnDataCd),
     NOT_BUILT(CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD),
     NOT_BUILT(CMD_TOOLS_LAY_OUT_AUDIO_CD),
     NOT_BUILT_RANGE(CMD_TOOLS_CD_TRACKS_FROM_MARKERS, CMD_TOOLS_BURN_625),
@@ -296,8 +296,8 @@ const CommandRow kRows[] = {
     RUN(CMD_SYNC_LISTEN_TO_MTC, SyncCommand_ListenToMtc),
     RUN(CMD_SYNC_GENERATE_MTC, SyncCommand_GenerateMtc),
     RUN(CMD_SYNC_GENERATE_MIDI, SyncCommand_GenerateMidiClock),
-    NOT_BUILT(CMD_MIXER_DOWNMIX),
-    NOT_BUILT(CMD_MIXER_DIM),
+    RUN(CMD_MIXER_DOWNMIX, MixerPane_FrameCommand),
+    RUN(CMD_MIXER_DIM, MixerPane_FrameCommand),
     FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NAMES),  // multicamera: show take names
     FLIP(CMD_OPTIONS_MULTICAM_SHOW_TAKE_NUMBERS),  // multicamera: show take numbers
     FLIP(CMD_OPTIONS_MULTICAM_AUDIO_WITH_VIDEO),  // edit multicamera audio with video

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr UINT kPrerenderFolderTitle = 16247, kRecordFolderTitle = 16248;
+
 struct DialogKind {
   UINT titleId;
   UINT filterId;
@@ -37,8 +39,8 @@ int CALLBACK StartInFolder(HWND window, UINT message, LPARAM, LPARAM data) {
   return 0;
 }
 
-HRESULT ChooseFolder(HWND owner, const wchar_t* initial, wchar_t* path) {
-  const std::wstring title = QzGetString(nullptr, IDS_LAYOUT_FOLDER_TITLE);
+HRESULT ChooseFolder(HWND owner, const wchar_t* initial, wchar_t* path, UINT titleId) {
+  const std::wstring title = QzGetString(nullptr, titleId);
   BROWSEINFOW info{};
   info.hwndOwner = owner;
   info.lpszTitle = title.c_str();
@@ -90,7 +92,9 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     if (hr == S_OK && copyMedia) *copyMedia = answers->CopyMedia(path);
     return hr;
   }
-  if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path);
+  if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path, IDS_LAYOUT_FOLDER_TITLE);
+  if (kind == FILEDIALOG_CHOOSE_PRERENDER_FOLDER) return ChooseFolder(owner, initial, path, kPrerenderFolderTitle);
+  if (kind == FILEDIALOG_CHOOSE_RECORD_FOLDER) return ChooseFolder(owner, initial, path, kRecordFolderTitle);
   if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])) || !kKinds[kind].titleId) {
     return E_INVALIDARG;
   }

@@ -16,6 +16,8 @@ enum FileDialogKind : int {
   FILEDIALOG_CHOOSE_LAYOUT_FOLDER = 4,  // a folder, not a file
   FILEDIALOG_IMPORT_CAPTIONS = 5,
   FILEDIALOG_SAVE_REAL_TIME_RENDER = 6,
+  FILEDIALOG_CHOOSE_PRERENDER_FOLDER = 7,  // folders, not files
+  FILEDIALOG_CHOOSE_RECORD_FOLDER = 8,
 };
 
 // Resource strings of the dialogs.

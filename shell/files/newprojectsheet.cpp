@@ -8,7 +8,7 @@
 #include "model/core/project.h"
 #include "model/edit/projectproperties.h"
 #include "model/lifecycle/projectlifecycle.h"
-#include "shell/files/newprojectdialog.h"
+#include "shell/files/newprojectchoice.h"
 #include "shell/files/projectpropertiessheet.h"
 
 namespace {

@@ -15,7 +15,7 @@ HRESULT NewProject_FillDefaults(NewProjectSettings* settings);
 void NewProject_FreeSettings(NewProjectSettings* settings);
 // Shows the sheet on the settings: 0 when confirmed, 1 when cancelled.
 // Unattended runs and tests answer through the New Project answers
-// (shell/files/newprojectdialog.h) instead.
+// (shell/files/newprojectchoice.h) instead.
 int NewProject_AskSettings(HWND owner, NewProjectSettings* settings);
 // A project made with the settings; the defaults for new projects stay as
 // they were (the sheet's start-all-new box stores them itself). Null when no

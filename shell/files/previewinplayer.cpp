@@ -12,6 +12,10 @@
 #include "model/core/track.h"
 #include "shell/app/appservices.h"
 #include "shell/app/shellstrings.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "render/rendercore.h"
+#include "shell/files/previewformatdialog.h"
+#include "shell/files/renderjob.h"
 #include "shell/files/rendertonewtrack.h"
 
 namespace {
@@ -105,27 +109,73 @@ HRESULT Render_MakeNumberedFileName(wchar_t* path, const wchar_t* folder, const 
 
 void PreviewInPlayer_SetOpener(PreviewOpener opener) { g_opener = opener; }
 
-HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
-  if (path) path[0] = 0;
-  if (!project) return E_POINTER;
-  if (length <= 0 || Project_GetLength(project) <= 0) return QZ_S_NOTRUN;
-  HRESULT hr = TransportClient_StopAll(FALSE, FALSE, TRUE);
-  if (FAILED(hr)) return hr;
+namespace {
+
+// Renders the target (whose class and template it takes over) into a
+// numbered preview file of the prerender folder and opens it.
+HRESULT PreviewTarget(QZPROJECT* project, RenderTarget* target, int64_t start, int64_t length, wchar_t* path) {
   wchar_t folder[MAX_PATH];
   PreviewFolder(project, folder);
   const wchar_t* prefix = QzGetString(nullptr, IDS_PREVIEW_FILE_PREFIX);
   if (!prefix || !prefix[0]) return E_UNEXPECTED;
   PreviewFiles_Delete(prefix, folder);
   if (!FolderTakesFiles(folder)) return QZ_E_SAVEFAILED;
+  wchar_t extension[32] = L"";
+  QzFio_GetDefaultRendererExtension(target->fileClass, target->format, extension, 32);
   wchar_t file[MAX_PATH];
   unsigned counter = 0;
-  hr = Render_MakeNumberedFileName(file, folder, prefix, HasVideoTrack(project) ? L"avi" : L"wav", &counter);
+  HRESULT hr = Render_MakeNumberedFileName(file, folder, prefix, extension, &counter);
   if (FAILED(hr)) return hr;
-  hr = RenderRange_ToFile(project, file, 0, start, length);
+  lstrcpynW(target->path, file, MAX_PATH);
+  target->start = start;
+  target->length = length;
+  target->saveMarkers = 0;
+  hr = RenderJob_Start(project, target, TRUE);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
-  if (path) lstrcpynW(path, file, MAX_PATH);
-  const BOOL opened = g_opener ? g_opener(file) : App_ShellOpen(file);
+  if (path) lstrcpynW(path, target->path, MAX_PATH);
+  const BOOL opened = g_opener ? g_opener(target->path) : App_ShellOpen(target->path);
   return opened ? S_OK : QZ_E_RENDERNOPLAYER;
+}
+
+}  // namespace
+
+HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  if (path) path[0] = 0;
+  if (!project) return E_POINTER;
+  if (length <= 0 || Project_GetLength(project) <= 0) return QZ_S_NOTRUN;
+  HRESULT hr = TransportClient_StopAll(FALSE, FALSE, TRUE);
+  if (FAILED(hr)) return hr;
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  hr = RenderTarget_ForPath(&target, project, HasVideoTrack(project) ? L"preview.avi" : L"preview.wav", nullptr);
+  target.loopRegionOnly = 1;
+  if (SUCCEEDED(hr)) hr = PreviewTarget(project, &target, start, length, path);
+  RenderTarget_Free(&target);
+  return hr;
+}
+
+HRESULT Render_PreviewInPlayerAsked(HWND owner, QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  if (path) path[0] = 0;
+  if (!project) return E_POINTER;
+  if (length <= 0 || Project_GetLength(project) <= 0) return QZ_S_NOTRUN;
+  HRESULT hr = TransportClient_StopAll(FALSE, FALSE, TRUE);
+  if (FAILED(hr)) return hr;
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  const DWORD flags = HasVideoTrack(project) ? kPreviewFormatNeedVideo | kPreviewFormatMatchVideo : 0;
+  target.loopRegionOnly = 1;  // the selection, unless the user asks for the whole project
+  if (PreviewFormatDlg_Run(owner, project, flags, &target, length) != 0) {
+    RenderTarget_Free(&target);
+    return 1;
+  }
+  if (!target.loopRegionOnly) {  // the whole project
+    start = 0;
+    length = Project_GetLength(project);
+  }
+  target.loopRegionOnly = 1;
+  hr = PreviewTarget(project, &target, start, length, path);
+  RenderTarget_Free(&target);
+  return hr;
 }
 
 void PreviewFiles_CleanUp(QZPROJECT* project) {

@@ -25,10 +25,15 @@ HRESULT Render_MakeNumberedFileName(wchar_t* path, const wchar_t* folder, const 
 using PreviewOpener = BOOL (*)(const wchar_t* path);
 void PreviewInPlayer_SetOpener(PreviewOpener opener);
 
-// The command: renders [start, start + length) and opens the file; its path
-// in `path` (MAX_PATH, may be null). QZ_S_NOTRUN for an empty range,
+// Renders [start, start + length) in the project's settings (AVI when the
+// project has a video track, else wave) and opens the file; its path in
+// `path` (MAX_PATH, may be null). QZ_S_NOTRUN for an empty range,
 // QZ_E_RENDERNOPLAYER when nothing opens the file.
 HRESULT Render_PreviewInPlayer(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
+// The command: the format dialog (209) over `owner` chooses the format and
+// template first (1 when cancelled); "loop region only" unchecked renders
+// the whole project.
+HRESULT Render_PreviewInPlayerAsked(HWND owner, QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
 
 // At start-up: the preview files of the prerender folder are deleted.
 void PreviewFiles_CleanUp(QZPROJECT* project);

@@ -29,7 +29,7 @@
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
-#include "shell/files/newprojectdialog.h"
+#include "shell/files/newprojectchoice.h"
 #include "shell/files/newprojectsheet.h"
 #include "shell/files/projectfilejobs.h"
 #include "shell/app/programstate.h"
@@ -259,7 +259,22 @@ HRESULT App_SaveProject() {
 
 namespace {
 
-// The current project saved under the full form of the path.
+// A project file an older version of the program wrote: its own id class,
+// or the current one with another record header or format version.
+bool IsOlderProjectFile(const wchar_t* path) {
+  int64_t size = 0;
+  int idClass = 0;
+  if (!ProjectFile_GetIdClassByPath(path, &size, &idClass)) return false;
+  if (idClass != kProjectIdClassCurrent) return true;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const BOOL other = ProjectFile_IsCurrentFormat(file);
+  CloseHandle(file);
+  return other != FALSE;
+}
+
+// The current project saved under the full form of the path; over a project
+// of an older version only when the user says so.
 HRESULT SaveCurrentAs(const wchar_t* path, bool copyMedia) {
   QZPROJECT* project = App_CurrentProject;
   if (!project) return QZ_E_NOPROJECT;
@@ -267,6 +282,10 @@ HRESULT SaveCurrentAs(const wchar_t* path, bool copyMedia) {
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path, MAX_PATH, full, nullptr);
   if (length == 0 || length >= MAX_PATH) return E_INVALIDARG;
+  if (IsOlderProjectFile(full) &&
+      App_AskQuestionAbout(Frame_GetWindow(), IDS_SAVE_OVER_OLDER_VERSION, full, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
+          IDYES)
+    return QZ_E_CANCELLED;
   return copyMedia ? CopyMediaThenSave(project, full) : SaveTo(project, full, kProjectSaveAs);
 }
 

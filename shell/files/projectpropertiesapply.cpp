@@ -7,6 +7,7 @@
 #include "audio/fxtempo.h"
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "model/core/folderpaths.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/edit/projectproperties.h"
@@ -22,9 +23,14 @@ namespace {
 enum : int {
   kPartAttributes = 23,  // the project record: ruler, CD information
   kPartSummary = 24,
+  kPartMixer = 25,        // the audio properties with the buses
   kPartAudioLevels = 26,  // the audio properties without the buses
   kPartVideo = 27,
+  kPartFolders = 31,
 };
+
+constexpr int32_t kMasterModeSurround = 2;
+constexpr uint32_t kSurroundChannels = 6, kStereoChannels = 2;
 
 // The first pending page slot, cleared; -1 when none.
 int TakePending(ProjectPropertiesWorkingCopy* work) {
@@ -39,18 +45,36 @@ int TakePending(ProjectPropertiesWorkingCopy* work) {
 bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   bool wrote = false;
   QZAUDIOPROPS now{};
+  const QZAUDIOPROPS& a = work->audio;
   if (SUCCEEDED(Project_GetAudioProperties(project, &now)) &&
-      (now.sampleRate != work->audio.sampleRate || now.bitDepth != work->audio.bitDepth)) {
-    UndoRecordProjectPart(project, kPartAudioLevels, FALSE);
+      (now.sampleRate != a.sampleRate || now.bitDepth != a.bitDepth || now.masterBusMode != a.masterBusMode ||
+       now.busCount != a.busCount)) {
+    // The mixer whole when buses come or go or the master changes shape.
+    const bool buses = now.busCount != a.busCount || now.masterBusMode != a.masterBusMode;
+    UndoRecordProjectPart(project, buses ? kPartMixer : kPartAudioLevels, FALSE);
     QZAUDIOPROPS block = now;  // the project's block with the page's format
-    block.sampleRate = work->audio.sampleRate;
-    block.bitDepth = work->audio.bitDepth;
+    block.sampleRate = a.sampleRate;
+    block.bitDepth = a.bitDepth;
+    block.masterBusMode = a.masterBusMode;
+    block.outputChannelCount = a.masterBusMode == kMasterModeSurround ? kSurroundChannels : kStereoChannels;
+    block.busCount = a.busCount;
     wrote = SUCCEEDED(Project_SetAudioProperties(project, &block, TRUE));
   }
-  if (project->audioEngineSetting != work->surround.resampleQuality) {
+  const ProjectSurroundSettings& s = work->surround;
+  const int32_t filter[3] = {s.lfeLowPass, s.lfeCutoff, s.lfeQuality};
+  if (project->audioEngineSetting != s.resampleQuality ||
+      std::memcmp(project->outputFilterSettings, filter, sizeof(filter)) != 0) {
     UndoRecordProjectPart(project, kPartAttributes, FALSE);
-    project->audioEngineSetting = work->surround.resampleQuality;
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    project->audioEngineSetting = s.resampleQuality;
+    std::memcpy(project->outputFilterSettings, filter, sizeof(filter));
     wrote = true;
+  }
+  wchar_t record[260] = {};
+  Project_GetFolderPath(record, 260, project, FALSE, QZFOLDER_RECORD);
+  if (work->recordPath[0] && lstrcmpiW(record, work->recordPath) != 0) {
+    UndoRecordProjectPart(project, kPartFolders, FALSE);
+    if (SUCCEEDED(Project_SetFolderPath(work->recordPath, project, QZFOLDER_RECORD))) wrote = true;
   }
   return wrote;
 }
@@ -69,16 +93,39 @@ bool ApplyVideo(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   format.fieldWord = v.fieldWord;
   format.frameRate = v.frameRate;
   format.pixelAspect = v.pixelAspect;
-  const bool same = settings.width == v.width && settings.height == v.height &&
-                    settings.format.fieldWord == v.fieldWord && settings.format.frameRate == v.frameRate &&
-                    settings.format.pixelAspect == v.pixelAspect && settings.rotation == v.rotation &&
-                    settings.stereoMode == v.stereoMode && std::memcmp(settings.stereo, v.stereo, sizeof(v.stereo)) == 0;
-  if (same) return false;
+  VideoExtension_SetGamma(format, v.compositingGamma);
+  const bool sameFormat = settings.width == v.width && settings.height == v.height &&
+                          settings.pixelFormat == v.pixelFormat &&
+                          VideoExtension_GetGamma(settings.format) == v.compositingGamma &&
+                          settings.format.fieldWord == v.fieldWord && settings.format.frameRate == v.frameRate &&
+                          settings.format.pixelAspect == v.pixelAspect && settings.rotation == v.rotation &&
+                          settings.stereoMode == v.stereoMode &&
+                          std::memcmp(settings.stereo, v.stereo, sizeof(v.stereo)) == 0;
+  const bool sameMotion = settings.motionBlurType == v.motionBlurType &&
+                          settings.deinterlaceMethod == v.deinterlaceMethod &&
+                          settings.adaptSourceMedia == v.adaptSourceMedia;
+  wchar_t prerender[260] = {};
+  Project_GetFolderPath(prerender, 260, project, FALSE, QZFOLDER_PRERENDER);
+  const bool sameFolder = !work->prerenderPath[0] || lstrcmpW(prerender, work->prerenderPath) == 0;
+  if (sameFormat && sameMotion && sameFolder) return false;
   UndoRecordProjectPart(project, kPartVideo, FALSE);
-  const int32_t size[2] = {v.width, v.height};
-  const HRESULT hr = Project_SetVideoFormat(project, active, v.pixelFormat, &format, size, &v.rotation, &v.stereoMode,
-                                            v.stereo, v.frameRate);
-  if (FAILED(hr)) return false;
+  if (!sameFormat) {
+    const int32_t size[2] = {v.width, v.height};
+    const HRESULT hr = Project_SetVideoFormat(project, active, v.pixelFormat, &format, size, &v.rotation,
+                                              &v.stereoMode, v.stereo, v.frameRate);
+    if (FAILED(hr)) return false;
+  }
+  if (!sameMotion) {
+    Project_SetMotionBlurSettings(project, active, settings.motionBlurValue, settings.motionBlurAmount,
+                                  v.motionBlurType);
+    Project_SetDeinterlaceMethod(project, active, v.deinterlaceMethod);
+    Project_SetAdaptSourceMedia(project, active, v.adaptSourceMedia);
+  }
+  if (!sameFolder) {
+    // Kept with the project's record: the folders part holds it for undo.
+    UndoRecordProjectPart(project, kPartFolders, FALSE);
+    Project_SetFolderPath(work->prerenderPath, project, QZFOLDER_PRERENDER);
+  }
   // The ruler's frames follow the project's frame rate.
   if (project->time.frameRate != v.frameRate) {
     UndoRecordProjectPart(project, kPartAttributes, FALSE);
@@ -123,9 +170,46 @@ bool ApplyCd(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   return true;
 }
 
+// The Internal page: the folder of every kind and the subfolder names, each
+// stored only where it differs from what the project gives now.
+bool ApplyFolders(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
+  bool paths[kPropsFolderCount] = {}, names[kPropsFolderNameCount] = {};
+  bool any = false;
+  for (int i = 0; i < kPropsFolderCount; ++i) {
+    wchar_t now[260] = {};
+    Project_GetFolderPath(now, 260, project, FALSE, kPropsFolderKinds[i]);
+    paths[i] = work->folders[i][0] && lstrcmpiW(now, work->folders[i]) != 0;
+    any |= paths[i];
+  }
+  for (int i = 0; i < kPropsFolderNameCount; ++i) {
+    wchar_t now[260] = {};
+    ProjectFolders_GetName(project, kPropsFolderNameClasses[i], now);
+    names[i] = work->folderNames[i][0] && lstrcmpiW(now, work->folderNames[i]) != 0;
+    any |= names[i];
+  }
+  const bool image = lstrcmpW(project->folderSlots[kProjectSlotDiscImageName], work->discImageName) != 0;
+  if (!any && !image) return false;
+  UndoRecordProjectPart(project, kPartFolders, FALSE);
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
+  for (int i = 0; i < kPropsFolderCount; ++i)
+    if (paths[i]) Project_SetFolderPathRaw(work->folders[i], project, 1, kPropsFolderKinds[i]);
+  for (int i = 0; i < kPropsFolderNameCount; ++i) {
+    const int slot = FolderClass_ProjectSlot(kPropsFolderNameClasses[i]);
+    if (names[i] && slot >= 0) lstrcpynW(project->folderSlots[slot], work->folderNames[i], 260);
+  }
+  if (image) lstrcpynW(project->folderSlots[kProjectSlotDiscImageName], work->discImageName, 260);
+  return true;
+}
+
 }  // namespace
 
 HRESULT ProjectProps_InitFromProject(ProjectPropertiesWorkingCopy* work) {
+  // A project without an LFE cutoff of its own (its record reads a zero
+  // cutoff as none stored) takes the least one, which is what its mix uses,
+  // before the sheet's undo step keeps its settings: so Undo brings back
+  // whatever the sheet changes there.
+  if (work && work->project && work->project->outputFilterSettings[1] == 0)
+    work->project->outputFilterSettings[1] = kLfeCutoffMin;
   return ProjectProperties_FillFromProject(work);
 }
 
@@ -144,6 +228,7 @@ HRESULT ProjectProps_Apply(ProjectPropertiesWorkingCopy* work) {
     case kPropsPageTimeCode: wrote = ApplyRuler(work, project); break;
     case kPropsPageSummary: wrote = ApplySummary(work, project); break;
     case kPropsPageNaming: wrote = ApplyCd(work, project); break;
+    case kPropsPageOther: wrote = ApplyFolders(work, project); break;
     default: break;
   }
   if (wrote) {

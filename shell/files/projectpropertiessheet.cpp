@@ -1,6 +1,7 @@
 #include "shell/files/projectpropertiessheet.h"
 
 #include <commctrl.h>
+#include <shlwapi.h>
 #include <prsht.h>
 
 #include <cmath>
@@ -14,16 +15,19 @@
 #include "interchange/activeproject.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/fileio/qzdirectory.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/edit/projectproperties.h"
 #include "model/services/transport.h"
 #include "model/services/undorecorder.h"
+#include "model/video/videocontext.h"
 #include "render/videopresets.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/projectpropertiesinternal.h"
 #include "shell/files/projectpropertiespage.h"
 
 namespace {
@@ -40,6 +44,28 @@ constexpr int32_t kSampleRates[] = {8000, 11025, 22050, 32000, 44100, 48000, 882
 constexpr int32_t kSampleRateMin = 2000, kSampleRateMax = 192000;
 constexpr uint32_t kBitDepths[] = {8, 16, 24};
 constexpr UINT kQualityNames[] = {17182, 17183, 17184};
+constexpr UINT kRotationNames[] = {17770, 17771, 17772, 17773};
+// The stereoscopic modes of the Video page, by their stored index 0 to 13.
+constexpr UINT kStereoModeNames[] = {18420, 18422, 18423, 18424, 18425, 18426, 18427,
+                                     18428, 18429, 18430, 18431, 18432, 18433, 18434};
+constexpr int kStereoFirstAdjustable = 1, kStereoLastAdjustable = 9;
+constexpr int kCrosstalkSteps = 100;
+constexpr double kCrosstalkPerStep = 0.001;
+constexpr UINT kPixelFormatNames[] = {2849, 2850, 2860};
+constexpr UINT kMotionBlurNames[] = {17146, 17147, 17148, 17185, 17186, 17187};
+constexpr UINT kDeinterlaceNames[] = {1587, 1588, 1589};
+constexpr double kGammaMin = 0.5, kGammaMax = 4.0;
+constexpr UINT kMasterModeNames[] = {17062, 17064};
+constexpr int32_t kMasterModes[] = {1, 2};  // stereo, 5.1 surround
+constexpr int32_t kMasterModeSurround = 2;
+// The LFE cutoffs offered, with the use each is known for (0: none).
+struct LfeCutoff {
+  int32_t hertz;
+  UINT labelId;
+};
+constexpr LfeCutoff kLfeCutoffs[] = {{80, 1574}, {116, 1575}, {120, 1576}, {180, 0}};
+constexpr UINT IDS_LFE_CUSTOM = 1577;
+constexpr int kBusCountMax = 26;
 struct TimeFormat {
   UINT nameId;
   int32_t code;
@@ -47,11 +73,11 @@ struct TimeFormat {
 constexpr TimeFormat kTimeFormats[] = {{17075, 0}, {17076, 1}, {17077, 2}, {17078, 3}, {17079, 4}, {17080, 5}};
 constexpr UINT kBeatNoteNames[] = {17069, 17070, 17071, 17072, 17073, 17074};
 constexpr uint16_t kBeatNotes[] = {1, 2, 4, 8, 16, 32};
-constexpr UINT kPageTemplates[kSheetPageCount] = {IDD_PROPS_VIDEO, IDD_PROPS_AUDIO, IDD_PROPS_RULER,
-                                                  IDD_PROPS_SUMMARY, IDD_PROPS_AUDIO_CD};
+constexpr UINT kPageTemplates[kSheetPageCount] = {IDD_PROPS_VIDEO,    IDD_PROPS_AUDIO,    IDD_PROPS_RULER,
+                                                  IDD_PROPS_SUMMARY, IDD_PROPS_AUDIO_CD, IDD_PROPS_INTERNAL};
 // The model's page slots the sheet's pages apply through.
-constexpr ProjectPropsPage kApplySlot[kSheetPageCount] = {kPropsPageRender, kPropsPageAudio, kPropsPageTimeCode,
-                                                          kPropsPageSummary, kPropsPageNaming};
+constexpr ProjectPropsPage kApplySlot[kSheetPageCount] = {kPropsPageRender,  kPropsPageAudio,   kPropsPageTimeCode,
+                                                          kPropsPageSummary, kPropsPageNaming, kPropsPageOther};
 
 // One open sheet: the working copy first, so that a page's parameter is both.
 struct SheetState {
@@ -121,6 +147,43 @@ int Selection(HWND page, int control) { return static_cast<int>(SendDlgItemMessa
 
 void Select(HWND page, int control, int index) { SendDlgItemMessageW(page, control, CB_SETCURSEL, index, 0); }
 
+void FillList(HWND page, int control, const UINT* names, int count) {
+  for (int i = 0; i < count; ++i) AddItem(page, control, Text(names[i]), i);
+}
+
+// The folder and the free space on its drive.
+void ShowFolder(HWND page, int edit, int freeText, const wchar_t* folder) {
+  SetDlgItemTextW(page, edit, folder);
+  ULARGE_INTEGER freeBytes{};
+  std::wstring text;
+  if (folder[0] && GetDiskFreeSpaceExW(folder, &freeBytes, nullptr, nullptr)) {
+    wchar_t size[32] = {};
+    StrFormatByteSizeW(static_cast<LONGLONG>(freeBytes.QuadPart), size, 32);
+    text = QzFormat(Text(IDS_FOLDER_FREE_SPACE).c_str(), size);
+  }
+  SetDlgItemTextW(page, freeText, text.c_str());
+}
+
+// The folder chooser on a folder of the working copy: it starts in the
+// folder (made when missing) when it can be written, else beside the
+// project file; true when the user chose another folder.
+bool BrowseFolder(HWND page, SheetState* state, wchar_t* folder, FileDialogKind kind, int edit, int freeText) {
+  QzCreateDirectory(folder);
+  std::wstring start = folder;
+  const DWORD attributes = GetFileAttributesW(folder);
+  if ((attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) && state->work.projectPath[0]) {
+    start = state->work.projectPath;
+    const size_t slash = start.find_last_of(L"\\/");
+    start = slash == std::wstring::npos ? std::wstring() : start.substr(0, slash);
+  }
+  wchar_t chosen[MAX_PATH] = {};
+  if (FileDialog_Choose(page, kind, start.c_str(), chosen, MAX_PATH) != S_OK || !chosen[0]) return false;
+  const bool differs = lstrcmpiW(chosen, folder) != 0;
+  lstrcpynW(folder, chosen, kTextChars);
+  ShowFolder(page, edit, freeText, folder);
+  return differs;
+}
+
 // ---- Video page ----
 
 VideoFormatChoice ChoiceOf(const ProjectPropsVideo& v) {
@@ -180,6 +243,33 @@ void ShowTemplate(HWND page, SheetState* state) {
   SetDlgItemTextW(page, IDC_VIDEO_TEMPLATE, name);
 }
 
+// The stereoscopic mode and that mode's own settings; the settings can be
+// changed only for the modes that show both views.
+void ShowStereo(HWND page, const ProjectPropsVideo& v) {
+  const int mode = v.stereoMode >= 0 && v.stereoMode < static_cast<int>(std::size(kStereoModeNames)) ? v.stereoMode : 0;
+  Select(page, IDC_STEREO_MODE, mode);
+  const QZSTEREOSETTINGS& s = v.stereo[mode];
+  CheckDlgButton(page, IDC_STEREO_SWAP, s.swapLeftRight ? BST_CHECKED : BST_UNCHECKED);
+  SendDlgItemMessageW(page, IDC_STEREO_CROSSTALK, TBM_SETPOS, TRUE,
+                      std::lround(s.crosstalkCancellation / kCrosstalkPerStep));
+  SetDlgItemTextW(page, IDC_STEREO_CROSSTALK_VALUE, QzFormat(L"$.3f", s.crosstalkCancellation).c_str());
+  CheckDlgButton(page, IDC_STEREO_APPLY_WHEN_RENDERING, s.cancelWhenRendering ? BST_CHECKED : BST_UNCHECKED);
+  const BOOL adjustable = mode >= kStereoFirstAdjustable && mode <= kStereoLastAdjustable;
+  for (int id : {IDC_STEREO_SWAP, IDC_STEREO_CROSSTALK_LABEL, IDC_STEREO_CROSSTALK, IDC_STEREO_CROSSTALK_VALUE,
+                 IDC_STEREO_APPLY_WHEN_RENDERING})
+    EnableWindow(GetDlgItem(page, id), adjustable);
+}
+
+// The controls into the current mode's settings.
+void ReadStereo(HWND page, ProjectPropsVideo* v) {
+  const int mode = v->stereoMode >= 0 && v->stereoMode < kStereoModeCount ? v->stereoMode : 0;
+  QZSTEREOSETTINGS& s = v->stereo[mode];
+  s.swapLeftRight = IsDlgButtonChecked(page, IDC_STEREO_SWAP) == BST_CHECKED;
+  s.crosstalkCancellation = static_cast<float>(
+      SendDlgItemMessageW(page, IDC_STEREO_CROSSTALK, TBM_GETPOS, 0, 0) * kCrosstalkPerStep);
+  s.cancelWhenRendering = IsDlgButtonChecked(page, IDC_STEREO_APPLY_WHEN_RENDERING) == BST_CHECKED;
+}
+
 void ShowVideo(HWND page, SheetState* state) {
   const BOOL wasFilling = state->filling;
   state->filling = TRUE;
@@ -191,8 +281,57 @@ void ShowVideo(HWND page, SheetState* state) {
   const int rate = FrameRateTable_IndexOf(v.frameRate);
   Select(page, IDC_VIDEO_FRAME_RATE, rate);
   if (rate < 0) SetDlgItemTextW(page, IDC_VIDEO_FRAME_RATE, QzFormat(L"$.3f", v.frameRate).c_str());
+  Select(page, IDC_VIDEO_ROTATION, v.rotation >= 0 && v.rotation < 4 ? v.rotation : 0);
+  ShowStereo(page, v);
+  const int pixel = v.pixelFormat != kQzPixelFormatFloat ? kPixelChoice8Bit
+                    : v.compositingGamma != 0.0      ? kPixelChoiceFloatFull
+                                                     : kPixelChoiceFloatVideo;
+  Select(page, IDC_VIDEO_PIXEL_FORMAT, pixel);
+  // The gamma counts only for full-range floating point; otherwise the
+  // video gamma is what compositing uses.
+  EnableWindow(GetDlgItem(page, IDC_VIDEO_GAMMA), pixel == kPixelChoiceFloatFull);
+  const double gamma = pixel == kPixelChoiceFloatFull ? v.compositingGamma : kVideoGamma;
+  const int gammaRow = GammaTable_IndexOf(gamma);
+  Select(page, IDC_VIDEO_GAMMA, gammaRow);
+  if (gammaRow < 0) SetDlgItemTextW(page, IDC_VIDEO_GAMMA, QzFormat(L"$.3f", gamma).c_str());
+  Select(page, IDC_VIDEO_MOTION_BLUR, v.motionBlurType >= 0 && v.motionBlurType < 6 ? v.motionBlurType : 0);
+  Select(page, IDC_VIDEO_DEINTERLACE, v.deinterlaceMethod >= 0 && v.deinterlaceMethod < 3 ? v.deinterlaceMethod : 0);
+  CheckDlgButton(page, IDC_VIDEO_ADAPT_SOURCE, v.adaptSourceMedia ? BST_CHECKED : BST_UNCHECKED);
   ShowTemplate(page, state);
   state->filling = wasFilling;
+}
+
+// A gamma chosen or typed for full-range floating point (0.5 to 4).
+void ReadGamma(HWND page, ProjectPropsVideo* v) {
+  if (!IsWindowEnabled(GetDlgItem(page, IDC_VIDEO_GAMMA))) return;
+  int count = 0;
+  const VideoRateRow* gammas = ProjectVideo_GetGammaTable(&count);
+  const int row = Selection(page, IDC_VIDEO_GAMMA);
+  double value = 0;
+  if (row >= 0 && row < count)
+    v->compositingGamma = gammas[row].rate;
+  else if (ParseDouble(ItemText(page, IDC_VIDEO_GAMMA), &value))
+    v->compositingGamma = Clamp(value, kGammaMin, kGammaMax);
+}
+
+// The pixel format chosen: 8-bit keeps the gamma stored, video levels have
+// none, full range needs one.
+void OnPixelFormatChosen(HWND page, SheetState* state) {
+  ProjectPropsVideo& v = state->work.video;
+  switch (Selection(page, IDC_VIDEO_PIXEL_FORMAT)) {
+    case kPixelChoiceFloatVideo:
+      v.pixelFormat = kQzPixelFormatFloat;
+      v.compositingGamma = 0.0;
+      break;
+    case kPixelChoiceFloatFull:
+      v.pixelFormat = kQzPixelFormatFloat;
+      if (v.compositingGamma < kGammaMin || v.compositingGamma > kGammaMax) v.compositingGamma = 1.0;
+      break;
+    case kPixelChoice8Bit: v.pixelFormat = kPixelType8Bit; break;
+    default: return;
+  }
+  ShowVideo(page, state);
+  Changed(page, state);
 }
 
 // Typed values into the working copy: clamped, and the stored value kept
@@ -219,6 +358,14 @@ void ReadVideo(HWND page, SheetState* state) {
     const int standard = FrameRateTable_IndexOf(v.frameRate);
     if (standard >= 0) v.frameRate = rates[standard].rate;
   }
+  const int rotation = Selection(page, IDC_VIDEO_ROTATION);
+  if (rotation >= 0) v.rotation = rotation;
+  ReadGamma(page, &v);
+  const int blur = Selection(page, IDC_VIDEO_MOTION_BLUR);
+  if (blur >= 0) v.motionBlurType = blur;
+  const int deinterlace = Selection(page, IDC_VIDEO_DEINTERLACE);
+  if (deinterlace >= 0) v.deinterlaceMethod = deinterlace;
+  v.adaptSourceMedia = IsDlgButtonChecked(page, IDC_VIDEO_ADAPT_SOURCE) == BST_CHECKED;
 }
 
 void OnTemplateChosen(HWND page, SheetState* state) {
@@ -317,7 +464,19 @@ void InitVideo(HWND page, SheetState* state) {
   int count = 0;
   const VideoRateRow* rates = ProjectVideo_GetFrameRateTable(&count);
   for (int i = 0; i < count; ++i) AddItem(page, IDC_VIDEO_FRAME_RATE, QzFormat(Text(rates[i].nameId).c_str(), rates[i].rate), i);
+  FillList(page, IDC_VIDEO_ROTATION, kRotationNames, static_cast<int>(std::size(kRotationNames)));
+  FillList(page, IDC_STEREO_MODE, kStereoModeNames, static_cast<int>(std::size(kStereoModeNames)));
+  SendDlgItemMessageW(page, IDC_STEREO_CROSSTALK, TBM_SETRANGE, TRUE, MAKELPARAM(0, kCrosstalkSteps));
+  SendDlgItemMessageW(page, IDC_STEREO_CROSSTALK, TBM_SETPAGESIZE, 0, 10);
+  FillList(page, IDC_VIDEO_PIXEL_FORMAT, kPixelFormatNames, static_cast<int>(std::size(kPixelFormatNames)));
+  int gammaCount = 0;
+  const VideoRateRow* gammas = ProjectVideo_GetGammaTable(&gammaCount);
+  for (int i = 0; i < gammaCount; ++i)
+    AddItem(page, IDC_VIDEO_GAMMA, QzFormat(L"$.3f (%s)", gammas[i].rate, Text(gammas[i].nameId).c_str()), i);
+  FillList(page, IDC_VIDEO_MOTION_BLUR, kMotionBlurNames, static_cast<int>(std::size(kMotionBlurNames)));
+  FillList(page, IDC_VIDEO_DEINTERLACE, kDeinterlaceNames, static_cast<int>(std::size(kDeinterlaceNames)));
   ShowVideo(page, state);
+  ShowFolder(page, IDC_VIDEO_PRERENDER_FOLDER, IDC_VIDEO_PRERENDER_FREE, state->work.prerenderPath);
 }
 
 bool VideoCommand(HWND page, SheetState* state, int id, int code) {
@@ -345,7 +504,45 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
     case IDC_VIDEO_FIELD_ORDER:
     case IDC_VIDEO_PIXEL_ASPECT:
     case IDC_VIDEO_FRAME_RATE:
+    case IDC_VIDEO_ROTATION:
+    case IDC_VIDEO_GAMMA:
+    case IDC_VIDEO_MOTION_BLUR:
+    case IDC_VIDEO_DEINTERLACE:
       if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
+      return true;
+    case IDC_VIDEO_PIXEL_FORMAT:
+      if (code == CBN_SELCHANGE && !state->filling) {
+        ReadVideo(page, state);
+        OnPixelFormatChosen(page, state);
+      }
+      return true;
+    case IDC_STEREO_MODE:
+      if (code == CBN_SELCHANGE && !state->filling) {
+        // Each mode keeps its own settings: the new mode's come back.
+        ReadStereo(page, &state->work.video);
+        const int mode = Selection(page, IDC_STEREO_MODE);
+        if (mode >= 0) state->work.video.stereoMode = mode;
+        const BOOL wasFilling = state->filling;
+        state->filling = TRUE;
+        ShowStereo(page, state->work.video);
+        ShowTemplate(page, state);
+        state->filling = wasFilling;
+        Changed(page, state);
+      }
+      return true;
+    case IDC_STEREO_SWAP:
+    case IDC_STEREO_APPLY_WHEN_RENDERING:
+    case IDC_VIDEO_ADAPT_SOURCE:
+      if (code == BN_CLICKED && !state->filling) {
+        ReadStereo(page, &state->work.video);
+        Changed(page, state);
+      }
+      return true;
+    case IDC_VIDEO_PRERENDER_BROWSE:
+      if (code == BN_CLICKED &&
+          BrowseFolder(page, state, state->work.prerenderPath, FILEDIALOG_CHOOSE_PRERENDER_FOLDER,
+                       IDC_VIDEO_PRERENDER_FOLDER, IDC_VIDEO_PRERENDER_FREE))
+        Changed(page, state);
       return true;
     default:
       return false;
@@ -354,8 +551,64 @@ bool VideoCommand(HWND page, SheetState* state, int id, int code) {
 
 // ---- Audio page ----
 
+// The LFE filter counts only for 5.1 surround; its settings only when it is on.
+void EnableLfe(HWND page) {
+  const int mode = Selection(page, IDC_AUDIO_MASTER_MODE);
+  const BOOL surround = mode >= 0 && kMasterModes[mode] == kMasterModeSurround;
+  const BOOL on = surround && IsDlgButtonChecked(page, IDC_AUDIO_LFE_LOW_PASS) == BST_CHECKED;
+  EnableWindow(GetDlgItem(page, IDC_AUDIO_LFE_LOW_PASS), surround);
+  for (int id : {IDC_AUDIO_LFE_CUTOFF_LABEL, IDC_AUDIO_LFE_CUTOFF, IDC_AUDIO_LFE_QUALITY_LABEL, IDC_AUDIO_LFE_QUALITY})
+    EnableWindow(GetDlgItem(page, id), on);
+}
+
+// The cutoffs offered and the one chosen, listed as a custom one when it
+// is none of them.
+void FillLfeCutoffs(HWND page, int32_t chosen) {
+  SendDlgItemMessageW(page, IDC_AUDIO_LFE_CUTOFF, CB_RESETCONTENT, 0, 0);
+  int at = -1, count = 0;
+  for (const LfeCutoff& c : kLfeCutoffs) {
+    if (at < 0 && chosen < c.hertz) {
+      AddItem(page, IDC_AUDIO_LFE_CUTOFF, QzFormat(L"$u (%s)", chosen, Text(IDS_LFE_CUSTOM).c_str()), chosen);
+      at = count++;
+    }
+    if (c.hertz == chosen) at = count;
+    AddItem(page, IDC_AUDIO_LFE_CUTOFF,
+            c.labelId ? QzFormat(L"$u (%s)", c.hertz, Text(c.labelId).c_str()) : QzFormat(L"$u", c.hertz), c.hertz);
+    ++count;
+  }
+  if (at < 0) {
+    AddItem(page, IDC_AUDIO_LFE_CUTOFF, QzFormat(L"$u (%s)", chosen, Text(IDS_LFE_CUSTOM).c_str()), chosen);
+    at = count;
+  }
+  Select(page, IDC_AUDIO_LFE_CUTOFF, at);
+}
+
+// The cutoff chosen, or typed (its leading number, 20 to 240 Hz); 0 when
+// the text does not read.
+int32_t LfeCutoffOf(HWND page) {
+  const std::wstring text = ItemText(page, IDC_AUDIO_LFE_CUTOFF);
+  const int chosen = Selection(page, IDC_AUDIO_LFE_CUTOFF);
+  wchar_t entry[kTextChars] = {};
+  if (chosen >= 0 && SendDlgItemMessageW(page, IDC_AUDIO_LFE_CUTOFF, CB_GETLBTEXTLEN, chosen, 0) < kTextChars &&
+      SendDlgItemMessageW(page, IDC_AUDIO_LFE_CUTOFF, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(entry)) > 0 &&
+      text == entry)
+    return static_cast<int32_t>(SendDlgItemMessageW(page, IDC_AUDIO_LFE_CUTOFF, CB_GETITEMDATA, chosen, 0));
+  wchar_t* end = nullptr;
+  const long hertz = std::wcstol(text.c_str(), &end, 10);
+  if (end == text.c_str()) return 0;
+  return static_cast<int32_t>(Clamp(hertz, kLfeCutoffMin, kLfeCutoffMax));
+}
+
 void InitAudio(HWND page, SheetState* state) {
   const QZAUDIOPROPS& a = state->work.audio;
+  for (size_t i = 0; i < std::size(kMasterModes); ++i) {
+    AddItem(page, IDC_AUDIO_MASTER_MODE, Text(kMasterModeNames[i]), kMasterModes[i]);
+    if (kMasterModes[i] == a.masterBusMode) Select(page, IDC_AUDIO_MASTER_MODE, static_cast<int>(i));
+  }
+  if (Selection(page, IDC_AUDIO_MASTER_MODE) < 0) Select(page, IDC_AUDIO_MASTER_MODE, 0);
+  SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETRANGE32, 0, kBusCountMax);
+  SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETPOS32, 0, a.busCount);
+  SetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, static_cast<UINT>(a.busCount), FALSE);
   bool listed = false;
   for (int32_t rate : kSampleRates) {
     if (!listed && a.sampleRate < rate && a.sampleRate > 0) {
@@ -369,22 +622,90 @@ void InitAudio(HWND page, SheetState* state) {
   for (uint32_t depth : kBitDepths) AddItem(page, IDC_AUDIO_BIT_DEPTH, std::to_wstring(depth), depth);
   for (int i = 0; i < 3; ++i) {
     AddItem(page, IDC_AUDIO_QUALITY, Text(kQualityNames[i]), i);
+    AddItem(page, IDC_AUDIO_LFE_QUALITY, Text(kQualityNames[i]), i);
     if (kBitDepths[i] == a.bitDepth) Select(page, IDC_AUDIO_BIT_DEPTH, i);
   }
-  Select(page, IDC_AUDIO_QUALITY, state->work.surround.resampleQuality >= 0 && state->work.surround.resampleQuality < 3
-                                      ? state->work.surround.resampleQuality
+  const ProjectSurroundSettings& surround = state->work.surround;
+  Select(page, IDC_AUDIO_QUALITY, surround.resampleQuality >= 0 && surround.resampleQuality < 3
+                                      ? surround.resampleQuality
                                       : 0);
+  CheckDlgButton(page, IDC_AUDIO_LFE_LOW_PASS, surround.lfeLowPass ? BST_CHECKED : BST_UNCHECKED);
+  FillLfeCutoffs(page, surround.lfeCutoff < kLfeCutoffMin   ? kLfeCutoffMin
+                      : surround.lfeCutoff > kLfeCutoffMax ? kLfeCutoffMax
+                                                           : surround.lfeCutoff);
+  Select(page, IDC_AUDIO_LFE_QUALITY, surround.lfeQuality >= 0 && surround.lfeQuality <= kLfeQualityMax
+                                          ? surround.lfeQuality
+                                          : 0);
+  EnableLfe(page);
+  ShowFolder(page, IDC_AUDIO_RECORD_FOLDER, IDC_AUDIO_RECORD_FREE, state->work.recordPath);
 }
 
 void ReadAudio(HWND page, SheetState* state) {
   QZAUDIOPROPS& a = state->work.audio;
+  const int mode = Selection(page, IDC_AUDIO_MASTER_MODE);
+  if (mode >= 0) {
+    a.masterBusMode = kMasterModes[mode];
+    a.outputChannelCount = a.masterBusMode == kMasterModeSurround ? 6 : 2;
+  }
   BOOL ok = FALSE;
+  const UINT buses = GetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, &ok, FALSE);
+  if (ok) a.busCount = static_cast<int32_t>(Clamp(buses, 0, kBusCountMax));
   const UINT rate = GetDlgItemInt(page, IDC_AUDIO_SAMPLE_RATE, &ok, FALSE);
   if (ok) a.sampleRate = static_cast<int32_t>(Clamp(rate, kSampleRateMin, kSampleRateMax));
   const int depth = Selection(page, IDC_AUDIO_BIT_DEPTH);
   if (depth >= 0 && depth < 3) a.bitDepth = kBitDepths[depth];
+  ProjectSurroundSettings& surround = state->work.surround;
   const int quality = Selection(page, IDC_AUDIO_QUALITY);
-  if (quality >= 0) state->work.surround.resampleQuality = quality;
+  if (quality >= 0) surround.resampleQuality = quality;
+  surround.lfeLowPass = IsDlgButtonChecked(page, IDC_AUDIO_LFE_LOW_PASS) == BST_CHECKED;
+  if (const int32_t cutoff = LfeCutoffOf(page)) surround.lfeCutoff = cutoff;
+  const int lfeQuality = Selection(page, IDC_AUDIO_LFE_QUALITY);
+  if (lfeQuality >= 0) surround.lfeQuality = lfeQuality;
+}
+
+bool AudioCommand(HWND page, SheetState* state, int id, int code) {
+  switch (id) {
+    case IDC_AUDIO_MASTER_MODE:
+    case IDC_AUDIO_LFE_LOW_PASS:
+      if (code == CBN_SELCHANGE || code == BN_CLICKED) {
+        EnableLfe(page);
+        Changed(page, state);
+      }
+      return true;
+    case IDC_AUDIO_BUS_COUNT:
+      if (code == EN_CHANGE) Changed(page, state);
+      if (code == EN_KILLFOCUS && !state->filling) {
+        // Typed counts are kept within what the mixer holds.
+        BOOL ok = FALSE;
+        const UINT buses = GetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, &ok, FALSE);
+        const int32_t count = ok ? static_cast<int32_t>(Clamp(buses, 0, kBusCountMax)) : state->work.audio.busCount;
+        state->filling = TRUE;
+        SetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, static_cast<UINT>(count), FALSE);
+        state->filling = FALSE;
+      }
+      return true;
+    case IDC_AUDIO_LFE_CUTOFF:
+      if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
+      if (code == CBN_KILLFOCUS && !state->filling) {
+        // A typed cutoff is listed, as a custom one when it is none of the list's.
+        if (const int32_t cutoff = LfeCutoffOf(page)) {
+          state->work.surround.lfeCutoff = cutoff;
+          state->filling = TRUE;
+          FillLfeCutoffs(page, cutoff);
+          state->filling = FALSE;
+        }
+      }
+      return true;
+    case IDC_AUDIO_RECORD_BROWSE:
+      if (code == BN_CLICKED && BrowseFolder(page, state, state->work.recordPath, FILEDIALOG_CHOOSE_RECORD_FOLDER,
+                                             IDC_AUDIO_RECORD_FOLDER, IDC_AUDIO_RECORD_FREE)) {
+        state->work.recordFolderChosen = 1;
+        Changed(page, state);
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 // ---- Ruler page ----
@@ -457,6 +778,7 @@ void ReadPage(HWND page, SheetState* state) {
     case kSheetPageRuler: ReadRuler(page, state); break;
     case kSheetPageSummary: SummaryPage_Read(page, state->work.summary); break;
     case kSheetPageAudioCd: ReadCd(page, state); break;
+    case kSheetPageInternal: InternalPage_Commit(page, &state->work); break;
     default: break;
   }
 }
@@ -476,6 +798,7 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
         case kSheetPageRuler: InitRuler(page, state); break;
         case kSheetPageSummary: SummaryPage_Fill(page, state->work.summary); break;
         case kSheetPageAudioCd: InitCd(page, state); break;
+        case kSheetPageInternal: InternalPage_Init(page, &state->work); break;
         default: break;
       }
       state->filling = FALSE;
@@ -483,6 +806,20 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
     }
     case WM_DESTROY:
       RemovePropW(page, L"TavroPropsPage");
+      return FALSE;
+    case WM_HSCROLL:
+      // The crosstalk slider: the current mode's setting and its value shown.
+      if (state && kind == kSheetPageVideo && reinterpret_cast<HWND>(lParam) == GetDlgItem(page, IDC_STEREO_CROSSTALK)) {
+        ReadStereo(page, &state->work.video);
+        const ProjectPropsVideo& v = state->work.video;
+        const int mode = v.stereoMode >= 0 && v.stereoMode < kStereoModeCount ? v.stereoMode : 0;
+        const BOOL wasFilling = state->filling;
+        state->filling = TRUE;
+        SetDlgItemTextW(page, IDC_STEREO_CROSSTALK_VALUE, QzFormat(L"$.3f", v.stereo[mode].crosstalkCancellation).c_str());
+        state->filling = wasFilling;
+        Changed(page, state);
+        return TRUE;
+      }
       return FALSE;
     case WM_COMMAND: {
       if (!state) return FALSE;
@@ -495,13 +832,23 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
         return TRUE;
       }
       if (kind == kSheetPageVideo && VideoCommand(page, state, id, code)) return TRUE;
+      if (kind == kSheetPageAudio && AudioCommand(page, state, id, code)) return TRUE;
+      if (kind == kSheetPageInternal) {
+        if (InternalPage_Command(page, &state->work, id, code)) Changed(page, state);
+        return TRUE;
+      }
       if (code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
       return TRUE;
     }
     case WM_NOTIFY: {
       if (!state) return FALSE;
       const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (kind == kSheetPageInternal && InternalPage_Notify(page, &state->work, header)) return TRUE;
       switch (header->code) {
+        case PSN_KILLACTIVE:
+          if (kind == kSheetPageInternal) InternalPage_Commit(page, &state->work);
+          SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
+          return TRUE;
         case PSN_SETACTIVE:
           CheckDlgButton(page, IDC_PROPS_START_ALL_NEW, state->startAllNew ? BST_CHECKED : BST_UNCHECKED);
           SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
@@ -531,7 +878,11 @@ INT_PTR CALLBACK AudioProc(HWND p, UINT m, WPARAM w, LPARAM l) { return PageProc
 INT_PTR CALLBACK RulerProc(HWND p, UINT m, WPARAM w, LPARAM l) { return PageProc(p, m, w, l, kSheetPageRuler); }
 INT_PTR CALLBACK SummaryProc(HWND p, UINT m, WPARAM w, LPARAM l) { return PageProc(p, m, w, l, kSheetPageSummary); }
 INT_PTR CALLBACK CdProc(HWND p, UINT m, WPARAM w, LPARAM l) { return PageProc(p, m, w, l, kSheetPageAudioCd); }
-constexpr DLGPROC kPageProcs[kSheetPageCount] = {VideoProc, AudioProc, RulerProc, SummaryProc, CdProc};
+INT_PTR CALLBACK InternalProc(HWND p, UINT m, WPARAM w, LPARAM l) { return PageProc(p, m, w, l, kSheetPageInternal); }
+constexpr DLGPROC kPageProcs[kSheetPageCount] = {VideoProc, AudioProc, RulerProc, SummaryProc, CdProc, InternalProc};
+
+// Shift held as the sheet opens (by the keyboard or in the thread's key state).
+bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
   if (message == PSCB_INITIALIZED) g_openSheet = sheet;
@@ -568,7 +919,9 @@ int ProjectProperties_ShowDialog(HWND owner, int start, ProjectPropsCallback ini
   PROPSHEETPAGEW pages[kSheetPageCount] = {};
   HPROPSHEETPAGE handles[kSheetPageCount] = {};
   int made = 0;
-  for (int i = 0; i < kSheetPageCount; ++i) {
+  // The Internal page edits an open project's folders.
+  const int pageCount = ShiftHeld() && project ? kSheetPageCount : kSheetPageInternal;
+  for (int i = 0; i < pageCount; ++i) {
     pages[i].dwSize = sizeof(PROPSHEETPAGEW);
     pages[i].hInstance = Instance();
     pages[i].pszTemplate = MAKEINTRESOURCEW(kPageTemplates[i]);

@@ -1,6 +1,7 @@
 // The Project Properties sheet (File.Properties, and File.New on a new
 // project's settings): Video, Audio, Ruler, Summary and Audio CD pages over
-// one working copy (model/edit/projectpropswork.h). The pages never touch
+// one working copy (model/edit/projectpropswork.h), and the Internal page of
+// folder settings when Shift is held as the sheet opens. The pages never touch
 // the project; each page the user applies goes to the apply callback. For
 // the current project the whole sheet runs inside one undo step, so Cancel
 // leaves everything as it was and one Undo takes back what OK applied.
@@ -26,6 +27,7 @@ enum ProjectPropsSheetPage : int {
   kSheetPageRuler,
   kSheetPageSummary,
   kSheetPageAudioCd,
+  kSheetPageInternal,  // only with Shift held
   kSheetPageCount
 };
 
@@ -41,6 +43,33 @@ enum : int {
   IDC_VIDEO_FIELD_ORDER = 1241,
   IDC_VIDEO_PIXEL_ASPECT = 1260,
   IDC_VIDEO_FRAME_RATE = 1505,
+  IDC_VIDEO_ROTATION = 2073,
+  IDC_STEREO_LABEL = 2208,
+  IDC_STEREO_MODE = 2209,
+  IDC_STEREO_SWAP = 2210,
+  IDC_STEREO_CROSSTALK_LABEL = 2211,
+  IDC_STEREO_CROSSTALK = 2212,
+  IDC_STEREO_CROSSTALK_VALUE = 2213,
+  IDC_STEREO_APPLY_WHEN_RENDERING = 2214,
+  IDC_VIDEO_PIXEL_FORMAT = 1511,
+  IDC_VIDEO_GAMMA = 1510,
+  IDC_VIDEO_MOTION_BLUR = 1218,
+  IDC_VIDEO_DEINTERLACE = 1517,
+  IDC_VIDEO_ADAPT_SOURCE = 1063,
+  IDC_VIDEO_PRERENDER_FOLDER = 1056,
+  IDC_VIDEO_PRERENDER_BROWSE = 1057,
+  IDC_VIDEO_PRERENDER_FREE = 1058,
+  IDC_AUDIO_MASTER_MODE = 1345,
+  IDC_AUDIO_BUS_COUNT = 1350,
+  IDC_AUDIO_BUS_SPIN = 1352,
+  IDC_AUDIO_LFE_LOW_PASS = 1001,
+  IDC_AUDIO_LFE_CUTOFF_LABEL = 1654,
+  IDC_AUDIO_LFE_CUTOFF = 1117,
+  IDC_AUDIO_LFE_QUALITY_LABEL = 1690,
+  IDC_AUDIO_LFE_QUALITY = 1078,
+  IDC_AUDIO_RECORD_FOLDER = 1317,
+  IDC_AUDIO_RECORD_BROWSE = 1183,
+  IDC_AUDIO_RECORD_FREE = 1455,
   IDC_AUDIO_SAMPLE_RATE = 1341,
   IDC_AUDIO_BIT_DEPTH = 1342,
   IDC_AUDIO_QUALITY = 1343,
@@ -63,7 +92,15 @@ enum : UINT {
   IDS_MATCH_MEDIA_TITLE = 1592,
   IDS_MATCH_MEDIA_NO_VIDEO = 3801,
   IDS_TEMPLATE_UNTITLED = 17178,
+  IDS_PRERENDER_FOLDER_TITLE = 16247,
+  IDS_RECORD_FOLDER_TITLE = 16248,
+  IDS_FOLDER_FREE_SPACE = 3833,   // "%s free"
 };
+// The pixel formats of the Video page's list: 8-bit, and 32-bit floating
+// point with video levels (no compositing gamma) or full range.
+enum : int { kPixelChoice8Bit = 0, kPixelChoiceFloatVideo, kPixelChoiceFloatFull };
+constexpr int32_t kPixelType8Bit = 28;
+constexpr double kVideoGamma = 1.0 / 0.45;
 // The undo step the sheet runs in.
 constexpr int kUndoOpProjectProperties = 170;
 

@@ -2,69 +2,89 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "framework/appprefs.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
+#include "shell/jobs/helptopic.h"
 #include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
+#include "shell/files/renderdialogdone.h"
+#include "shell/files/renderprogressdialog.h"
+#include "shell/files/timetext.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "shell/files/projectfiles.h"
 
 namespace {
 
 constexpr UINT kProgressDialog = 166;
-// The controls of dialog 166.
-enum : int {
-  kRenderDialogTitle = 1562,
-  kRenderDialogDoneBar = 1559,
-  kRenderDialogRemaining = 1556,
-  kRenderDialogElapsed = 1563,
-  kRenderDialogCloseWhenDone = 1724,
-  kRenderDialogOpen = 1723,
-  kRenderDialogOpenFolder = 1722,
-};
-constexpr UINT kRenderDialogUpdateMs = 950;
 constexpr UINT kRenderAsTitle = 17407;
-constexpr UINT kRenderCompleted = 1893;
 constexpr UINT kRenderCancelled = 1895;
-constexpr UINT kCloseText = 1892;
-constexpr UINT kNoPlayer = 1894;
+constexpr int kRenderHelpTopic = 99045;
 constexpr UINT_PTR kUpdateTimer = 1;
 constexpr double kEstimateFloor = 0.04;
 constexpr LONG kRenderJobFlags = JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
+constexpr UINT kSaveAsTitle = 16043;
+constexpr int kSecondsTimeFormat = 2;
+
+// What a render asked for by text keeps until its request is built on the
+// GUI thread (the current project then).
+struct FileJobText {
+  wchar_t format[MAX_PATH];        // an extension or a format's name
+  wchar_t templateName[MAX_PATH];  // empty: the project's settings
+  int64_t start;
+  int64_t length;                  // -1 when none is given
+  std::vector<RenderSummaryItem>* summary;
+  bool saveAs;                     // the project file itself, saved through the job
+};
 
 struct RenderJobData {
   RenderRequest* request;
   HRESULT* outcome;       // the waiter's, or null
   volatile LONG* done;    // the waiter's, or null
   DWORD startTick;
-  volatile LONG percent;
+  volatile LONG percent;  // of the whole job, over its passes
+  uint32_t passes;        // as queued
+  RenderJobFinished finished;
+  void* finishedContext;
+  FileJobText* file;      // a job asked for by text, or null
 };
 
 HWND g_progress = nullptr;
 Job* g_progressJob = nullptr;
 bool g_completed = false;
-bool g_closeWhenDone = false;
+uint32_t g_completedPasses = 0;
 wchar_t g_outputPath[MAX_PATH] = L"";
+// The estimate: the last percent seen and the time elapsed when it came.
+int g_lastPercent = -1;
+int64_t g_elapsedAtPercent = 0;
+DWORD g_lastUpdate = 0;
+bool g_updatedOnce = false;
 
 std::wstring FileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
   return slash ? slash + 1 : path;
 }
 
-std::wstring Folder(const wchar_t* path) {
-  std::wstring p = path;
-  const size_t slash = p.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash);
-}
-
-std::wstring TimeText(int64_t milliseconds) {
-  const int64_t seconds = milliseconds / 1000;
+// Hours, minutes and seconds of a time in 100-ns units.
+std::wstring TimeText(int64_t time) {
+  const int64_t seconds = time / 10000000;
   wchar_t text[32];
   swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return text;
@@ -81,59 +101,86 @@ std::wstring Formatted(UINT id, const std::wstring& a, const std::wstring& b = s
   return text;
 }
 
+// The writer's percent of its pass becomes the job's over all passes.
 void ReportPercent(void* context, int percent) {
-  InterlockedExchange(&static_cast<RenderJobData*>(context)->percent, percent);
-  JobManager_SetJobValue(percent);
+  RenderJobData* data = static_cast<RenderJobData*>(context);
+  const uint32_t passes = std::max<uint32_t>(1, data->passes);
+  const uint32_t done = data->request ? std::min(data->request->passesDone, passes) : 0;
+  const int overall = int(double(done) * 100.0 / passes + double(percent) / passes + 0.5);
+  InterlockedExchange(&data->percent, overall);
+  JobManager_SetJobValue(overall);
 }
 BOOL IsCancelled(void*) { return JobManager_IsCancelled(); }
 
 void UpdateProgress(HWND dialog) {
-  if (!g_progressJob || g_completed) return;
-  RenderJobData* data = Job_Data<RenderJobData>(g_progressJob);
+  if (!g_progressJob) return;
   if (g_progressJob->flags & JOB_F_CANCELLED) {
     SetDlgItemTextW(dialog, kRenderDialogTitle, QzGetString(nullptr, kRenderCancelled));
+    if (g_completed) DestroyWindow(dialog);
     return;
   }
-  const int percent = int(data->percent);
-  const int64_t elapsed = int64_t(GetTickCount() - data->startTick);
-  const int64_t total = RenderJob_EstimateTotal(elapsed, percent / 100.0);
-  SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
+  if (g_completed) return;
+  const DWORD now = GetTickCount();
+  if (g_updatedOnce && now - g_lastUpdate < kRenderDialogUpdateMs) return;
+  g_updatedOnce = true;
+  g_lastUpdate = now;
+  int percent = 0;
+  DWORD started = now;
+  UINT jobs = 0, jobsDone = 0, doneTime = 0;
+  const int busy = JobManager_GetStatus(nullptr, &percent, &started, &jobs, &jobsDone, &doneTime, nullptr);
+  percent = std::clamp(percent, 0, 100);
+  const double all = std::max<double>(1.0, double(jobs));
+  const double overall = std::min(1.0, (double(jobsDone) * 100.0 + percent) / (all * 100.0));
+  const int64_t elapsed = int64_t(doneTime) * 10000 + (busy ? int64_t(now - started) * 10000 : 0);
+  if (percent != g_lastPercent) {
+    g_lastPercent = percent;
+    g_elapsedAtPercent = elapsed;
+  }
+  const int64_t total = overall < kEstimateFloor ? int64_t(double(elapsed) / kEstimateFloor)
+                        : overall < 1.0         ? int64_t(double(g_elapsedAtPercent) / overall)
+                                                : 0;
   SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(elapsed).c_str());
-  SetDlgItemTextW(dialog, kRenderDialogRemaining, TimeText(total > elapsed ? total - elapsed : 0).c_str());
+  SetDlgItemTextW(dialog, kRenderDialogRemaining, TimeText(std::max<int64_t>(0, total - elapsed)).c_str());
+  SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
+  SendMessageW(GetDlgItem(dialog, kRenderDialogOverallBar), DONEBAR_SETPOS, WPARAM(int(overall * 100.0 + 0.1)), 0);
+  RenderJobData* data = Job_Data<RenderJobData>(g_progressJob);
+  const RenderPass* pass = data->request ? Render_NextPass(data->request) : nullptr;
+  const wchar_t* subject = pass ? pass->outputPath : Job_SubjectPath(g_progressJob);
+  SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(IDS_JOB_RENDERING, FileName(subject)).c_str());
 }
 
-void ShowCompleted(HWND dialog, const wchar_t* path) {
+void ShowCompleted(HWND dialog, const wchar_t* path, uint32_t passes) {
   g_completed = true;
+  g_completedPasses = passes;
   lstrcpynW(g_outputPath, path, MAX_PATH);
   KillTimer(dialog, kUpdateTimer);
-  SetDlgItemTextW(dialog, kRenderDialogTitle,
-                  Formatted(kRenderCompleted, FileName(path), Folder(path)).c_str());
-  SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, 100, 0);
-  SetDlgItemTextW(dialog, IDCANCEL, QzGetString(nullptr, kCloseText));
-  for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone}) {
-    ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
-    EnableWindow(GetDlgItem(dialog, id), TRUE);
-  }
-  EnableWindow(GetDlgItem(dialog, kRenderDialogOpen), GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES);
+  RenderDialog_ShowCompleted(dialog, path, passes);
 }
 
 INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
+      const RenderJobData* data = g_progressJob ? Job_Data<RenderJobData>(g_progressJob) : nullptr;
       const wchar_t* path = reinterpret_cast<const wchar_t*>(lParam);
       SetWindowTextW(dialog, QzGetString(nullptr, kRenderAsTitle));
       SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(IDS_JOB_RENDERING, FileName(path)).c_str());
-      HWND bar = GetDlgItem(dialog, kRenderDialogDoneBar);
-      SendMessageW(bar, DONEBAR_SETRANGE, 0, 100);
-      SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
+      for (int id : {kRenderDialogDoneBar, kRenderDialogOverallBar}) {
+        HWND bar = GetDlgItem(dialog, id);
+        SendMessageW(bar, DONEBAR_SETRANGE, 0, 100);
+        SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
+      }
       for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
         ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-      CheckDlgButton(dialog, kRenderDialogCloseWhenDone, g_closeWhenDone ? BST_CHECKED : BST_UNCHECKED);
+      if (data && data->passes > 1) ShowWindow(GetDlgItem(dialog, kRenderDialogOpen), SW_HIDE);
+      RenderDialog_InitCloseWhenDone(dialog);
       SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
       return TRUE;
     }
     case WM_TIMER:
       if (wParam == kUpdateTimer) UpdateProgress(dialog);
+      return TRUE;
+    case WM_HELP:
+      QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -141,22 +188,15 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
           if (g_completed) DestroyWindow(dialog);
           else JobManager_CancelCurrent();
           return TRUE;
+        case IDHELP:
+          QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);
+          return TRUE;
         case kRenderDialogCloseWhenDone:
-          g_closeWhenDone = IsDlgButtonChecked(dialog, kRenderDialogCloseWhenDone) == BST_CHECKED;
+          RenderDialog_OnCloseWhenDone(dialog);
           return TRUE;
         case kRenderDialogOpen:
-        case kRenderDialogOpenFolder: {
-          const bool folder = LOWORD(wParam) == kRenderDialogOpenFolder;
-          const std::wstring parameters = L"/e,/select,\"" + std::wstring(g_outputPath) + L"\"";
-          const HINSTANCE done =
-              folder ? ShellExecuteW(dialog, L"open", L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL)
-                     : ShellExecuteW(dialog, L"open", g_outputPath, nullptr, nullptr, SW_SHOWNORMAL);
-          if (reinterpret_cast<INT_PTR>(done) <= 32)
-            QzErrorHandler_ShowText(dialog, nullptr, QzGetString(nullptr, kNoPlayer), MB_OK | MB_ICONINFORMATION);
-          else
-            DestroyWindow(dialog);
-          return TRUE;
-        }
+        case kRenderDialogOpenFolder:
+          return RenderDialog_OnOpen(dialog, LOWORD(wParam), g_outputPath);
       }
       return FALSE;
     case WM_DESTROY:
@@ -176,6 +216,9 @@ LRESULT WindowCallback(JobManager*, Job* job, int code) {
     HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
     DoneBar_Register(instance);
     g_completed = false;
+    g_lastPercent = -1;
+    g_elapsedAtPercent = 0;
+    g_updatedOnce = false;
     g_progressJob = job;
     g_progress = CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, ProgressProc,
                                     reinterpret_cast<LPARAM>(Job_SubjectPath(job)));
@@ -189,22 +232,142 @@ LRESULT WindowCallback(JobManager*, Job* job, int code) {
   return 0;
 }
 
+void FreeFileJob(RenderJobData* data) {
+  if (!data->file) return;
+  delete data->file->summary;
+  delete data->file;
+  data->file = nullptr;
+}
+
+void CleanUpJob(Job* job) {
+  RenderJobData* data = Job_Data<RenderJobData>(job);
+  FreeFileJob(data);
+  if (data->request) {
+    Render_FreeRequest(data->request);
+    delete data->request;
+    data->request = nullptr;
+  }
+}
+
+// The class of a format text: an extension (with or without its dot), else a class's name.
+HRESULT FindFormatClass(const wchar_t* format, IQzRenderFileClass** found) {
+  *found = nullptr;
+  IQzFileIOMgrForApp* manager = nullptr;
+  HRESULT hr = QzFileIOMgr_GetInstance(&manager);
+  if (FAILED(hr)) return hr;
+  const std::wstring extension = format[0] == L'.' ? format : std::wstring(L".") + format;
+  hr = manager->FindRenderFileClass(extension.c_str(), found);
+  int32_t count = 0;
+  manager->GetRenderFileClassCount(&count);
+  for (int32_t i = 0; FAILED(hr) && i < count; ++i) {
+    IQzRenderFileClass* c = nullptr;
+    if (FAILED(manager->GetRenderFileClassByIndex(i, &c))) continue;
+    wchar_t name[128] = L"";
+    c->GetName(name, 128);
+    if (_wcsicmp(name, format) == 0) {
+      *found = c;
+      hr = S_OK;
+    } else {
+      c->Release();
+    }
+  }
+  manager->Release();
+  return FAILED(hr) ? QZ_E_NOTFOUND : S_OK;
+}
+
+// The GUI phase of a job asked for by text: the current project's request
+// (or its save). S_OK when the job renders on, S_FALSE when it is done.
+HRESULT SetUpFileJob(Job* job, RenderJobData* data) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project) return E_UNEXPECTED;
+  FileJobText& file = *data->file;
+  const wchar_t* path = Job_SubjectPath(job);
+  if (file.saveAs) {
+    const HRESULT saved = RenderJob_SaveProjectAs(path);
+    return FAILED(saved) ? saved : S_FALSE;
+  }
+  if (file.summary) {
+    if (!project->summary) QzSummary_Create(&project->summary);
+    for (const RenderSummaryItem& item : *file.summary) QzSummary_SetItem(project->summary, item.key, item.text.c_str());
+  }
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  lstrcpynW(target.path, path, MAX_PATH);
+  HRESULT hr = FindFormatClass(file.format, &target.fileClass);
+  if (SUCCEEDED(hr)) {
+    target.fileClass->GetOutputKinds(&target.kinds);
+    const wchar_t* name = file.templateName;
+    if (!name[0] || !_wcsicmp(name, L"Project Settings") || !_wcsicmp(name, L"Default Template")) {
+      hr = RenderTarget_MakeProjectTemplate(project, target.fileClass, &target.format);
+    } else {
+      target.format = QzFio_GetTemplateByName(target.fileClass, name);
+      hr = target.format ? S_OK : QZ_E_NOTFOUND;
+    }
+  }
+  // A start or a length given renders that range; else the whole project.
+  target.loopRegionOnly = file.start > 0 || file.length > 0;
+  target.start = std::max<int64_t>(0, file.start);
+  target.length = file.length > 0 ? file.length : Project_GetLength(project) - target.start;
+  RenderRequest* request = SUCCEEDED(hr) ? new (std::nothrow) RenderRequest{} : nullptr;
+  if (SUCCEEDED(hr) && !request) hr = E_OUTOFMEMORY;
+  if (SUCCEEDED(hr)) hr = Render_BuildRequest(project, &target, request);
+  if (hr == S_OK) hr = Render_CreateStreams(project, request);
+  if (hr == S_OK && !request->passes) hr = QZ_E_RENDERNOPASSES;
+  RenderTarget_Free(&target);
+  if (hr != S_OK) {
+    if (request) {
+      Render_FreeRequest(request);
+      delete request;
+    }
+    return FAILED(hr) ? hr : QZ_E_RENDERNOPASSES;
+  }
+  data->request = request;
+  data->passes = request->passCount;
+  lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
+  return S_OK;
+}
+
 HRESULT RenderJobProcedure(Job* job, int phase) {
   RenderJobData* data = Job_Data<RenderJobData>(job);
   if (phase == JOB_PHASE_RUN) {
     if (job->flags & JOB_F_CANCELLED) return QZ_E_CANCELLED;
+    // A job asked for by text builds its request on the GUI thread first.
+    if (!data->request) return data->file ? QZ_S_MEDIAMISSING : QZ_E_RENDERNOPASSES;
+    // One pass a call; the GUI thread has its turn between them.
+    RenderPass* pass = Render_NextPass(data->request);
+    if (!pass) return QZ_E_RENDERNOPASSES;
+    lstrcpynW(Job_SubjectPath(job), pass->outputPath, kJobSubjectPathLength);
     IQzRenderProgress* progress = nullptr;
     HRESULT hr = RenderProgress_Create(&ReportPercent, &IsCancelled, data, &progress);
-    data->startTick = GetTickCount();
-    if (SUCCEEDED(hr)) hr = Render_RunWriter(data->request, progress);
+    if (data->request->passesDone == 0) data->startTick = GetTickCount();
+    if (SUCCEEDED(hr)) hr = Render_RunNextPass(data->request, progress);
     if (progress) progress->Release();
     lstrcpynW(Job_SubjectPath(job), data->request->outputPath, kJobSubjectPathLength);
-    return SUCCEEDED(hr) ? S_OK : hr;
+    if (FAILED(hr)) return hr;
+    return Render_NextPass(data->request) ? QZ_S_MEDIAMISSING : S_OK;
   }
+  // Between passes, or after a job asked for by text was set up: the job goes on.
+  if (job->result == QZ_S_MEDIAMISSING && !(job->flags & JOB_F_CANCELLED)) {
+    if (data->request) return S_OK;
+    const HRESULT set = SetUpFileJob(job, data);
+    if (set == S_OK) return S_OK;
+    job->result = FAILED(set) ? set : S_OK;
+  }
+  FreeFileJob(data);
   // The end, on the GUI thread.
   HRESULT result = job->result;
   if ((job->flags & JOB_F_CANCELLED) && SUCCEEDED(result)) result = QZ_E_CANCELLED;
+  if (!data->request) {  // a save, or a job asked for by text that never rendered
+    if (data->outcome) *data->outcome = result;
+    if (data->done) InterlockedExchange(data->done, 1);
+    return result == QZ_E_CANCELLED ? S_OK : result;
+  }
   const std::wstring path = data->request ? data->request->outputPath : L"";
+  const uint32_t passes = data->passes;
+  // A render whose caller takes the file on (a preview, a prerendered
+  // segment, a new track) has no use for the finished window.
+  const bool handedOn = data->finished != nullptr;
+  if (data->finished) data->finished(data->finishedContext, result, data->request);
   if (data->request) {
     Render_FreeRequest(data->request);
     delete data->request;
@@ -213,7 +376,9 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   if (data->outcome) *data->outcome = result;
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
-    if (g_progress && g_progressJob == job && !g_closeWhenDone) ShowCompleted(g_progress, path.c_str());
+    Explorer_NotifyFileWritten(path.c_str(), FALSE);  // the new file shows in the Explorer
+    if (g_progress && g_progressJob == job && !handedOn && !RenderDialog_CloseWhenDone())
+      ShowCompleted(g_progress, path.c_str(), passes);
   } else if (result != QZ_E_CANCELLED && !data->outcome) {
     // Nobody waits to report it: the box names the file.
     QzErrorHandler_DetailsInit();
@@ -232,12 +397,22 @@ int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction) {
 
 HWND RenderJob_ProgressWindow() { return g_progress; }
 
+void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener) {
+  RenderDialog_SetShellSeams(runner, opener);
+}
+
 HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
+  return RenderJob_StartEx(project, target, wait, nullptr, nullptr);
+}
+
+HRESULT RenderJob_StartEx(QZPROJECT* project, RenderTarget* target, BOOL wait, RenderJobFinished finished,
+                          void* context) {
   if (!project || !target) return E_POINTER;
   RenderRequest* request = new (std::nothrow) RenderRequest{};
   if (!request) return E_OUTOFMEMORY;
   HRESULT hr = Render_BuildRequest(project, target, request);
   if (hr == S_OK) hr = Render_CreateStreams(project, request);
+  if (hr == S_OK && !request->passes) hr = QZ_E_RENDERNOPASSES;
   if (hr != S_OK) {
     Render_FreeRequest(request);
     delete request;
@@ -246,6 +421,7 @@ HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
   if (!JobManager_IsStarted()) {  // no worker: at once
     hr = Render_RunWriter(request, nullptr);
     lstrcpynW(target->path, request->outputPath, MAX_PATH);
+    if (finished) finished(context, hr, request);
     Render_FreeRequest(request);
     delete request;
     return hr;
@@ -261,9 +437,11 @@ HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
   job->flags = kRenderJobFlags | (wait ? JOB_F_MODAL : 0);
   job->procedure = &RenderJobProcedure;
   job->windowCallback = &WindowCallback;
+  job->cleanup = &CleanUpJob;
   job->titleStringId = IDS_JOB_RENDERING;
   lstrcpynW(Job_SubjectPath(job), request->outputPath, kJobSubjectPathLength);
-  *Job_Data<RenderJobData>(job) = RenderJobData{request, wait ? &outcome : nullptr, wait ? &done : nullptr, GetTickCount(), 0};
+  *Job_Data<RenderJobData>(job) = RenderJobData{request,  wait ? &outcome : nullptr, wait ? &done : nullptr,
+                                                GetTickCount(), 0, request->passCount, finished, context};
   hr = JobManager_Queue(job);
   if (FAILED(hr)) {
     Render_FreeRequest(request);
@@ -280,4 +458,96 @@ HRESULT RenderJob_Start(QZPROJECT* project, RenderTarget* target, BOOL wait) {
     }
   }
   return outcome;
+}
+
+namespace {
+
+RenderJobSaveAs g_saveAs = nullptr;
+
+// A job asked for by text, queued behind what is queued.
+HRESULT QueueFileJob(const wchar_t* path, FileJobText* file, UINT titleId) {
+  Job* job = Job_Alloc(sizeof(Job) + kJobSubjectPathLength * sizeof(wchar_t) + sizeof(RenderJobData));
+  if (!job) {
+    delete file->summary;
+    delete file;
+    return E_OUTOFMEMORY;
+  }
+  job->flags = kRenderJobFlags;
+  job->procedure = &RenderJobProcedure;
+  if (!App_HasFlag(APPF_NO_WINDOW)) job->windowCallback = &WindowCallback;
+  job->cleanup = &CleanUpJob;
+  job->titleStringId = titleId;
+  lstrcpynW(Job_SubjectPath(job), path, kJobSubjectPathLength);
+  RenderJobData* data = Job_Data<RenderJobData>(job);
+  *data = RenderJobData{};
+  data->file = file;
+  data->passes = 1;
+  const HRESULT hr = JobManager_Queue(job);
+  if (FAILED(hr)) Job_Free(job);  // its clean-up frees the text
+  return hr;
+}
+
+}  // namespace
+
+HRESULT RenderJob_SaveProjectAs(const wchar_t* path) { return g_saveAs ? g_saveAs(path) : App_SaveProjectAs(path); }
+
+void RenderJob_SetSaveAs(RenderJobSaveAs saveAs) { g_saveAs = saveAs; }
+
+HRESULT Render_ParseTimeRange(int64_t* start, const wchar_t* text, int64_t* length, int timeFormat) {
+  if (!start || !length) return E_POINTER;
+  *start = 0;
+  *length = -1;
+  if (!text || !text[0]) return S_OK;
+  const std::wstring all = text;
+  const size_t separator = all.find(L';');
+  const std::wstring first = all.substr(0, separator);
+  if (!first.empty() && !TimeText_Parse(first.c_str(), timeFormat, App_CurrentProject, start)) return E_INVALIDARG;
+  if (separator != std::wstring::npos) {
+    const std::wstring second = all.substr(separator + 1);
+    if (!second.empty() && !TimeText_Parse(second.c_str(), timeFormat, App_CurrentProject, length)) return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+HRESULT Render_QueueFileJob(const wchar_t* path, const wchar_t* formatSpec, const wchar_t* timeText, int timeFormat,
+                            std::vector<RenderSummaryItem>* summary) {
+  std::unique_ptr<std::vector<RenderSummaryItem>> items(summary);
+  if (!path || !path[0]) return E_INVALIDARG;
+  FileJobText* file = new (std::nothrow) FileJobText{};
+  if (!file) return E_OUTOFMEMORY;
+  file->summary = items.release();
+  // "format;template": leading blanks and one dot go; without a ';' all of it is the format.
+  std::wstring spec = formatSpec ? formatSpec : L"";
+  spec.erase(0, spec.find_first_not_of(L" \t"));
+  if (!spec.empty() && spec[0] == L'.') spec.erase(0, 1);
+  const size_t semi = spec.find(L';');
+  lstrcpynW(file->format, spec.substr(0, semi).c_str(), MAX_PATH);
+  if (semi != std::wstring::npos) lstrcpynW(file->templateName, spec.substr(semi + 1).c_str(), MAX_PATH);
+  wchar_t time[80] = L"";
+  if (timeText) lstrcpynW(time, timeText, 80);
+  const HRESULT parsed = Render_ParseTimeRange(&file->start, time, &file->length, timeFormat);
+  if (FAILED(parsed)) {
+    delete file->summary;
+    delete file;
+    return parsed;
+  }
+  return QueueFileJob(path, file, IDS_JOB_RENDERING);
+}
+
+HRESULT CommandLine_QueueSaveAsJob(const wchar_t* path) {
+  if (!path || !path[0]) return E_INVALIDARG;
+  FileJobText* file = new (std::nothrow) FileJobText{};
+  if (!file) return E_OUTOFMEMORY;
+  lstrcpynW(file->format, L"tav", MAX_PATH);
+  file->saveAs = true;
+  return QueueFileJob(path, file, kSaveAsTitle);
+}
+
+HRESULT Publish_QueuePreviewRender(const wchar_t* path, const wchar_t* format, const wchar_t* templateName,
+                                   int startSeconds, int lengthSeconds, std::vector<RenderSummaryItem>* summary) {
+  wchar_t spec[2 * MAX_PATH + 2];
+  swprintf(spec, 2 * MAX_PATH + 2, L"%ls;%ls", format ? format : L"", templateName ? templateName : L"");
+  wchar_t time[80];
+  swprintf(time, 80, L"%d;%d", startSeconds, lengthSeconds);
+  return Render_QueueFileJob(path, spec, time, kSecondsTimeFormat, summary);
 }

@@ -21,6 +21,9 @@
 #include "model/services/undorecordkinds.h"
 #include "render/prerenderedfiles.h"
 #include "render/rendercore.h"
+#include "kernel/fileio/writers/renderformat.h"
+#include "model/core/projectaccessors.h"
+#include "shell/files/previewformatdialog.h"
 #include "shell/files/renderjob.h"
 
 namespace {
@@ -137,16 +140,60 @@ HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, 
   return ended;
 }
 
-HRESULT PrerenderVideo_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
-  if (!project) return E_POINTER;
-  if (length <= 0) return QZ_S_NOTRUN;
+namespace {
+
+// Renders the target's video into a new file of the prerender folder and
+// registers it as a prerendered segment of the range.
+HRESULT PrerenderTarget(QZPROJECT* project, RenderTarget* target, int64_t start, int64_t length, wchar_t* path) {
   wchar_t folder[MAX_PATH], file[MAX_PATH];
   RenderFolder_For(project, QZFOLDER_PRERENDER, folder);
-  if (!FreeName(folder, L"Prerendered", L"avi", file)) return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-  HRESULT hr = RenderRange_ToFile(project, file, QZRENDER_KIND_VIDEO, start, length);
+  wchar_t extension[32] = L"";
+  QzFio_GetDefaultRendererExtension(target->fileClass, target->format, extension, 32);
+  if (!FreeName(folder, L"Prerendered", extension[0] == L'.' ? extension + 1 : extension, file))
+    return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+  lstrcpynW(target->path, file, MAX_PATH);
+  target->kinds = QZRENDER_KIND_VIDEO;
+  target->loopRegionOnly = 1;
+  target->start = start;
+  target->length = length;
+  target->saveMarkers = 0;
+  HRESULT hr = RenderJob_Start(project, target, TRUE);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_S_NOTRUN;
   if (path) lstrcpynW(path, file, MAX_PATH);
   hr = PrerenderedFiles_AddFromRender(project, file, start, length, QZRENDER_KIND_VIDEO, nullptr);
   if (FAILED(hr)) DeleteFileW(file);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT PrerenderVideo_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  if (!project) return E_POINTER;
+  if (length <= 0) return QZ_S_NOTRUN;
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  HRESULT hr = RenderTarget_ForPath(&target, project, L"prerendered.avi", nullptr);
+  if (SUCCEEDED(hr)) hr = PrerenderTarget(project, &target, start, length, path);
+  RenderTarget_Free(&target);
+  return hr;
+}
+
+HRESULT PrerenderVideo_RunAsked(HWND owner, QZPROJECT* project, int64_t start, int64_t length, wchar_t* path) {
+  if (!project) return E_POINTER;
+  if (length <= 0) return QZ_S_NOTRUN;
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  target.loopRegionOnly = 1;
+  if (PreviewFormatDlg_Run(owner, project, kPreviewFormatPrerender | kPreviewFormatNeedVideo | kPreviewFormatMatchVideo,
+                           &target, length) != 0) {
+    RenderTarget_Free(&target);
+    return 1;
+  }
+  if (!target.loopRegionOnly) {
+    start = 0;
+    length = Project_GetLength(project);
+  }
+  const HRESULT hr = PrerenderTarget(project, &target, start, length, path);
+  RenderTarget_Free(&target);
   return hr;
 }

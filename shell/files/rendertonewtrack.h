@@ -33,5 +33,8 @@ HRESULT RenderRange_ToFile(QZPROJECT* project, const wchar_t* path, DWORD kinds,
 HRESULT RenderToNewTrack_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path, QZTRACK** track);
 
 // Renders the range's video into a new file of the prerender folder and
-// makes it a prerendered segment of the project.
+// makes it a prerendered segment of the project (AVI in the project's settings).
 HRESULT PrerenderVideo_Run(QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);
+// The command: the format dialog (209) over `owner` chooses the format and
+// template first (1 when cancelled).
+HRESULT PrerenderVideo_RunAsked(HWND owner, QZPROJECT* project, int64_t start, int64_t length, wchar_t* path);

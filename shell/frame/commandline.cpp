@@ -12,6 +12,7 @@
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
 #include "shell/files/openlist.h"
+#include "shell/files/timetext.h"
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/scriptjob.h"
 #include "kernel/text/qzerrortext.h"
@@ -160,67 +161,13 @@ constexpr UINT IDS_BAD_OPTION = 45214;        // detail: the option that did not
 constexpr UINT IDS_NO_LINKED_PROJECT = 17116;  // detail: the file %s could not be opened
 constexpr int64_t kTicksPerSecond = 10000000;   // 100-ns units
 
-// One time of TIMESELECT's "start;length" in the time format's code: samples
-// (at the project's rate), h:m:s.fff, seconds, frames (at the project's frame
-// rate), 100-ns units, microseconds. False for a text that does not parse or a
-// format it does not read.
 bool ParseTime(const std::wstring& text, int code, int64_t* time) {
-  const wchar_t* p = text.c_str();
-  wchar_t* end = nullptr;
-  QZPROJECT* project = App_CurrentProject;
-  switch (code) {
-    case 0: {  // samples
-      WAVEFORMATEX mix{}, file{};
-      if (!project || FAILED(Project_GetAudioFormats(project, &mix, &file)) || !mix.nSamplesPerSec) return false;
-      const long long samples = wcstoll(p, &end, 10);
-      if (end == p || *end) return false;
-      *time = samples * kTicksPerSecond / int64_t(mix.nSamplesPerSec);
-      return true;
-    }
-    case 1: {  // h:m:s.fff, the leading parts optional
-      double parts[3] = {0, 0, 0};
-      int count = 0;
-      while (count < 3) {
-        parts[count++] = wcstod(p, &end);
-        if (end == p) return false;
-        if (*end != L':') break;
-        p = end + 1;
-      }
-      if (*end) return false;
-      double seconds = 0;
-      for (int i = 0; i < count; ++i) seconds = seconds * 60 + parts[i];
-      *time = int64_t(seconds * kTicksPerSecond + (seconds < 0 ? -0.5 : 0.5));
-      return true;
-    }
-    case 2: {  // seconds
-      const double seconds = wcstod(p, &end);
-      if (end == p || *end) return false;
-      *time = int64_t(seconds * kTicksPerSecond + (seconds < 0 ? -0.5 : 0.5));
-      return true;
-    }
-    case 4: {  // frames
-      int32_t pixelFormat = 0, size[2] = {0, 0}, rotation = 0, stereo = 0;
-      tQZVIDEOEXTENSION ext{};
-      if (!project) return false;
-      Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), &pixelFormat, &ext, size,
-                             &rotation, &stereo, nullptr);
-      if (ext.frameRate <= 0) return false;
-      const long long frames = wcstoll(p, &end, 10);
-      if (end == p || *end) return false;
-      *time = int64_t(double(frames) * kTicksPerSecond / ext.frameRate + 0.5);
-      return true;
-    }
-    case 11:
-    case 12: {  // 100-ns units, microseconds
-      const long long value = wcstoll(p, &end, 10);
-      if (end == p || *end) return false;
-      *time = code == 11 ? value : value * 10;
-      return true;
-    }
-    default:
-      return false;
-  }
+  return TimeText_Parse(text.c_str(), code, App_CurrentProject, time);
 }
+
+}  // namespace
+
+namespace {
 
 // TIMESELECT's "start;length" in the group's time format.
 bool ParseTimeSelection(const std::wstring& text, int code, int64_t* start, int64_t* length) {

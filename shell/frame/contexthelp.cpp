@@ -14,7 +14,6 @@
 
 namespace {
 
-enum : UINT { IDS_HELP_TOPIC_SHOWN = 45300 };
 
 constexpr UINT kKeyF1Message = 0x4D;
 constexpr int kHelpInfoSize = 28;
@@ -52,7 +51,6 @@ const SystemTopic kSystemTopics[] = {
     {SC_MAXIMIZE, 1054}, {SC_CLOSE, 1055}, {SC_DEFAULT, 1055},
 };
 
-HelpRequest g_last{};
 
 HCURSOR HelpCursor() { return LoadCursorW(nullptr, IDC_HELP); }
 
@@ -302,18 +300,6 @@ HRESULT HelpCommand_WhatsThis(CommandCall*) {
   Frame_BeginContextHelpMode(context);
   return S_OK;
 }
-
-void QzHelp_ContextHelp(int, HWND, int topic, int context, int) {
-  ++g_last.count;
-  g_last.topic = topic;
-  g_last.context = context;
-  const wchar_t* format = QzGetString(nullptr, IDS_HELP_TOPIC_SHOWN);
-  wchar_t text[128];
-  QzCchPrintF(text, 128, 0, format && format[0] ? format : L"Help topic $d", topic);
-  StatusBar_SetText(text);
-}
-
-HelpRequest QzHelp_LastRequest() { return g_last; }
 
 int ToolWindow_ShowContextHelp(HWND window, int kind) {
   const int topic = ToolWindow_HelpTopic(kind);

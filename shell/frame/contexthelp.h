@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "kernel/vocabulary/commandids.h"
+#include "shell/jobs/helptopic.h"
 struct IAppMessageFilter;
 
 struct FrameContext;
@@ -14,7 +15,6 @@ struct CommandCall;
 
 constexpr UINT kCommandWhatsThis = CMD_HELP_WHATS_THIS;
 constexpr int kHelpTopicStatusBar = 1060;
-constexpr int kHelpContextTopic = 15;
 
 // Captures the mouse, sets the help cursor and installs the mode's idle
 // hook; the result of installing the hook (0 when another hook runs).
@@ -36,16 +36,6 @@ int Help_TopicForSystemCommand(UINT code);
 // The "Help.WhatsThis" command.
 HRESULT HelpCommand_WhatsThis(CommandCall* call);
 
-// Shows a help topic. There is no help viewer here: the topic is named in
-// the status bar ("Help topic N"), and the last request is kept for callers
-// that ask (a viewer replaces this when the help file exists).
-void QzHelp_ContextHelp(int kind, HWND owner, int topic, int context, int reserved);
-struct HelpRequest {
-  int count;
-  int topic;
-  int context;
-};
-HelpRequest QzHelp_LastRequest();
 // Opens the topic of a tool-window kind (shell/docking/toolwindowheader.h) for the
 // tool window; its result, or 0 when the kind has none.
 int ToolWindow_ShowContextHelp(HWND window, int kind);

@@ -14,6 +14,7 @@
 #include "shell/files/autosave.h"
 #include "shell/app/framecontext.h"
 #include "shell/frame/framekeys.h"
+#include "shell/frame/mixerpane.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
@@ -61,6 +62,7 @@ void RefreshHeaderMeters() {
     int64_t time = static_cast<int64_t>(g_idleInterval) * kTimePerMs;
     Engine_RefreshMeters(&time);  // -1 when only a preview plays: the newest readings
     MainTimeline_UpdateMeters(time, FALSE);
+    MixerPane_UpdateMeters(time, false);
   } else if (monitoring || g_showingMonitoring) {
     MainTimeline_UpdateMeters(kNewestReadings, monitoring ? FALSE : TRUE);
   } else {

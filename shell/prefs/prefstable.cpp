@@ -138,6 +138,17 @@ const PrefRow kRows[] = {
     {L"fCreateNewGeneratorInstance", PREF_AT(editing.createNewGeneratorInstance), PREF_BOOL, 11214, 0, 1},
     {nullptr, PREF_AT(editing.monoClipsByChannelWord), PREF_BOOL, 11215, 0, 1},
     {L"Ripple Markers", PREF_AT(editing.rippleMarkers), PREF_BOOL, 11216, 0, 1},
+    // The Make Movie wizard and the data CD.
+    {L"Make Movie Target Default", PREF_AT(makeMovie.lastTarget), PREF_INT, 10541, 1, 12},
+    {nullptr, PREF_AT(makeMovie.loopRegionOnly), PREF_BOOL, 10449, 0, 1},
+    {nullptr, PREF_AT(makeMovie.stretchToFrame), PREF_BOOL, 10469, 0, 1},
+    {nullptr, PREF_AT(makeMovie.lastFormatIndex), PREF_INT, 10431, -1, kMaxInt32},
+    {nullptr, PREF_AT(makeMovie.lastExtension), PREF_TEXT, 10254, 0, 0},
+    {nullptr, PREF_AT(makeMovie.discStreamFolder), PREF_TEXT, 10253, 0, 0},
+    {L"Make Movie Player Installer", PREF_AT(makeMovie.playerInstaller), PREF_TEXT, 10540, 0, 0},
+    {L"Test Write Before Burn", PREF_AT(makeMovie.testWriteBeforeBurn), PREF_BOOL, 10498, 0, 1},
+    {nullptr, PREF_AT(makeMovie.cdOptionBits), PREF_HEX, 10878, 0, 0},
+    {nullptr, PREF_AT(makeMovie.cdWriteSpeed), PREF_INT, 10489, 0, 1000},
     // The audio engine's tuning values and mixing switches.
     {L"Mixer Circbuf Multiplier", PREF_AT(engine.circbufMultiplier), PREF_INT, 10459, 2, 10},
     {nullptr, PREF_AT(engine.circbufTime), PREF_TIME, 10271, 0, 0},
@@ -162,6 +173,12 @@ const PrefRow kRows[] = {
     {L"MIDI Driver Type", PREF_AT(midiDriverType), PREF_INT, 10484, 0, kMaxInt32},
     {L"Trackrender thread enable", PREF_AT(engine.trackRenderThreadEnable), PREF_BOOL, 10959, 0, 1},
     {L"Track Render Buffering/Latency", PREF_AT(engine.trackRenderLatency), PREF_TIME, 10296, 0, 1.0e8},
+    // Rendering.
+    {L"Enable Multi Stream Render", PREF_AT(render.enableMultiStreamRender), PREF_BOOL, 10927, 0, 1},
+    {L"Close Render Dialog on Complete", PREF_AT(render.closeRenderDialogOnComplete), PREF_BOOL, 10617, 0, 1},
+    {L"Open Folder After Render Options", PREF_AT(render.openFolderAfterRenderOptions), PREF_HEX, 10853, 0, 0},
+    {L"Use media format on Copy External", PREF_AT(render.useMediaFormatOnCopyExternal), PREF_BOOL, 10482, 0, 1},
+    {nullptr, PREF_AT(render.takeRenderKeepsPitch), PREF_BOOL, 10462, 0, 1},
 };
 
 #undef PREF_AT

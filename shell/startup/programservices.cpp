@@ -3,17 +3,22 @@
 #include <new>
 
 #include "effectsui/audioeventfxmodelservice.h"
+#include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
 #include "motion/eventlayerpancrop.h"
+#include "motion/tracklayermotion.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotionmodelservice.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "render/nestedprojectsource.h"
 #include "render/prerenderedmodelservice.h"
+#include "render/makemovie/makemoviehost.h"
+#include "render/cmdtemplates/commandpropertiesdlg.h"
+#include "timeline/rulers/markerbardialogs.h"
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
@@ -25,6 +30,7 @@
 #include "video/videoenginemodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
+#include "mediapool/mediapoolservices.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/trimmermodelservice.h"
@@ -44,6 +50,7 @@
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
+#include "shell/frame/makemoviehost.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
@@ -56,7 +63,10 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/mixer/surroundpannerservice.h"
 #include "audio/mixerwindowmodelservice.h"
+#include "audio/recordedfilesdialog.h"
+#include "shell/frame/mixerpane.h"
 #include "audio/recordinputsmodelservice.h"
 #include "audio/transportmodelservice.h"
 #include "audio/trackfxautomation.h"
@@ -113,9 +123,14 @@ void ProgramServices_UninstallFrameworkServices() {
 void ProgramServices_InstallShellServices() {
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
+  MakeMovie_InstallHost(MakeMovieHost_Service());
+  CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
 }
 
 void ProgramServices_UninstallShellServices() {
+  CommandMarker_InstallDialog(nullptr);
+  CommandTemplates_SaveAndFree();
+  MakeMovie_InstallHost(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);
 }
@@ -154,7 +169,10 @@ MainPlayView g_mainPlayView;
 // The transport's meters are the main timeline's.
 class MainMeters final : public ITransportMeters {
  public:
-  void Update(int64_t time, BOOL clear) override { MainTimeline_UpdateMeters(time, clear); }
+  void Update(int64_t time, BOOL clear) override {
+    MainTimeline_UpdateMeters(time, clear);
+    MixerPane_UpdateMeters(time, clear != FALSE);
+  }
 };
 MainMeters g_mainMeters;
 
@@ -181,6 +199,7 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
+  TimelinePanner_Install(SurroundPanner_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
@@ -193,9 +212,11 @@ void ProgramServices_InstallAudioServices() {
   TransportClient_InstallMeters(&g_mainMeters);
   TransportClient_InstallView(&g_mainPlayView);
   MainTransport_Install(TRUE);
+  Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
 }
 
 void ProgramServices_UninstallAudioServices() {
+  Recorder_InstallRecordedFilesOffer(nullptr);
   MainTransport_Install(FALSE);
   TransportClient_InstallView(nullptr);
   TransportClient_InstallMeters(nullptr);
@@ -208,6 +229,7 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
+  TimelinePanner_Install(nullptr);
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);
   ModelServices_SetRecordInputs(nullptr);
@@ -276,6 +298,7 @@ FrameProxyNotice g_proxyNotice;
 // Media file readers.
 void ProgramServices_InstallMediaServices() {
   QzFio_InstallDVCodec(DV_FileCodecService());
+  MediaPoolServices_Install();
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
   AudioProxy_InstallNotice(&g_proxyNotice);
@@ -285,6 +308,7 @@ void ProgramServices_UninstallMediaServices() {
   AudioProxy_InstallNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
+  MediaPoolServices_Uninstall();
   QzFio_InstallDVCodec(nullptr);
 }
 
@@ -298,6 +322,7 @@ CrashReportNotes g_videoCrashNotes;
 // The video FX window's share of the idle refresh.
 void VideoFxRefresh(void*, const RefreshMasks& masks) {
   VideoFxView_OnRefresh(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);  // the words in their order
+  FxView_OnProjectChange(masks.project, masks.projectExtra, masks.ui, masks.trackHeader);
 }
 }  // namespace
 
@@ -310,6 +335,7 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetEventMotion(EventMotion_ModelService());
   ModelServices_SetMotionData(PanCrop_MotionDataService());
   EventLayer_InstallPanCrop(EventLayer_PanCropService());
+  MotionLayer_InstallTrackMotion(TrackLayerMotion_Service());
   ModelServices_SetTrackMotion(TrackMotion_ModelService());
   ModelServices_SetPrerenderedFiles(PrerenderedFiles_ModelService());
   ModelServices_SetFxWindows(FxWindows_ModelService());
@@ -323,6 +349,7 @@ void ProgramServices_UninstallVideoServices() {
   ModelServices_SetFxWindows(nullptr);
   ModelServices_SetPrerenderedFiles(nullptr);
   ModelServices_SetTrackMotion(nullptr);
+  MotionLayer_InstallTrackMotion(nullptr);
   EventLayer_InstallPanCrop(nullptr);
   ModelServices_SetMotionData(nullptr);
   ModelServices_SetEventMotion(nullptr);

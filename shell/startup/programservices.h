@@ -12,7 +12,8 @@ void ProgramServices_Uninstall();
 // Framework: window classes and skins.
 void ProgramServices_InstallFrameworkServices();
 void ProgramServices_UninstallFrameworkServices();
-// Shell: the frame's window table (main frame, tool windows) and the wait cursor.
+// Shell: the frame's window table (main frame, tool windows), the wait cursor and
+// the Make Movie wizard's host.
 void ProgramServices_InstallShellServices();
 void ProgramServices_UninstallShellServices();
 // Transport, audio engine, host mixer, MIDI and control surfaces.

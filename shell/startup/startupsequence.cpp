@@ -13,16 +13,24 @@
 #include "audio/transportengine.h"
 #include "audio/transportsync.h"
 #include "framework/appprefs.h"
+#include "effectsui/plugintree/pluginlists.h"
+#include "effectsui/plugintree/plugintreenode.h"
 #include "interchange/activeproject.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/mididevicemanager.h"
+#include "shell/files/takerender.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
+#include "shell/frame/explorerpane.h"
 #include "shell/frame/mediapoolpane.h"
+#include "shell/frame/pluginmanagerpane.h"
+#include "shell/frame/motiondocks.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
+#include "shell/frame/mixerpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
@@ -127,11 +135,22 @@ HRESULT StartVideoPlugIns() {
   g_plugInManager = new (std::nothrow) CPlumePlugInManager(&hr);
   if (!g_plugInManager) return E_OUTOFMEMORY;
   g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder
+  VideoPlugInHost_SetTableFilter(&VideoDxList_Filter);
   wchar_t executable[MAX_PATH] = {};
   if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);
   if (SUCCEEDED(hr)) hr = VideoPlugInHost_Startup(g_plugInManager);
   if (FAILED(hr)) StopVideoPlugIns();
   return hr;
+}
+
+// The plug-in lists and the plug-in tree's settings section.
+HRESULT StartPlugInLists() {
+  PlugInTree_SetSettingsKey(g_appState.pluginManagerKey);
+  return PlugInLists_Init(FALSE, FALSE, FALSE, FALSE) ? S_OK : E_OUTOFMEMORY;
+}
+void StopPlugInLists() {
+  PlugInLists_Free();
+  PlugInTree_SetSettingsKey(nullptr);
 }
 
 // The FX package manager, its packages in the user's application data folder.
@@ -169,7 +188,7 @@ void StopFirstProject() {
 // subsystems not built yet.
 const StartupStep kBeforeFrame[] = {
     {L"file-I/O manager", IDS_STARTUP_FILEIO, &StartFileIOManager, &StopFileIOManager},
-    {L"stabilisation library", 0, nullptr, nullptr},
+    {L"stabilisation library", 0, &StabilizationKit_Init, &StabilizationKit_Shutdown},
     {L"video plug-in factory and scan", IDS_STARTUP_VIDEO_PLUGINS, &StartVideoPlugIns, &StopVideoPlugIns},
     {L"job manager", 0, &StartJobManager, &StopJobManager},
     {L"MIDI device manager", IDS_STARTUP_AUDIO_ENGINE, &StartMidiDevices, &StopMidiDevices},
@@ -181,6 +200,7 @@ const StartupStep kBeforeFrame[] = {
     {L"first project", IDS_STARTUP_PROJECT, &StartFirstProject, &StopFirstProject},
     {L"tempo host for plug-ins", 0, &StartTempoHost, &StopTempoHost},
     {L"audio engine and plug-in tree", IDS_STARTUP_AUDIO_ENGINE_INIT, &StartAudioEngine, &StopAudioEngine},
+    {L"plug-in lists", 0, &StartPlugInLists, &StopPlugInLists},
     {L"video plug-in groups and publishing", 0, nullptr, nullptr},
     {L"file preview manager", IDS_STARTUP_FILE_PREVIEW, nullptr, nullptr},
     {L"capture manager", IDS_STARTUP_CAPTURE, nullptr, nullptr},
@@ -203,6 +223,13 @@ HRESULT StartTrackViewClass() {
 }
 void StopTrackViewClass() { TrackView_ModuleShutdown(GetModuleHandleW(nullptr)); }
 
+// Take render's commands in the timeline's event menu.
+HRESULT StartTakeRender() {
+  TakeRender_InstallCommands(true);
+  return S_OK;
+}
+void StopTakeRender() { TakeRender_InstallCommands(false); }
+
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
     {L"explorers and video-effects interface", 0, nullptr, nullptr},
@@ -211,10 +238,15 @@ const StartupStep kAfterFrame[] = {
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
     {L"edit details window", 0, &EditDetailsPane_Start, &EditDetailsPane_Stop},
     {L"project media window", 0, &MediaPoolPane_Start, &MediaPoolPane_Stop},
+    {L"explorer window", 0, &ExplorerFramePane_Start, &ExplorerFramePane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
+    {L"plug-in manager window", 0, &PlugInManagerPane_Start, &PlugInManagerPane_Stop},
+    {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
+    {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
+    {L"take render", 0, &StartTakeRender, &StopTakeRender},
 };
 
 }  // namespace

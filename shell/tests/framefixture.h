@@ -19,19 +19,22 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/undorecorder.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/filedialog.h"
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
-#include "shell/files/newprojectdialog.h"
+#include "shell/files/newprojectchoice.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/layouts/organizelayouts.h"
 #include "shell/app/programstate.h"
 #include "shell/app/questionbox.h"
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
+#include "render/makemovie/makemovieanswers.h"
+#include "kernel/vocabulary/results.h"
 #include "timeline/edit/pastedialogs.h"
 #include "model/lifecycle/projectlifecycle.h"
 
@@ -69,6 +72,7 @@ class FrameTest : public ::testing::Test,
                   public ICommandObserver,
                   public IPasteDialogAnswers,
                   public IProjectPropertiesAnswers,
+                  public IMakeMovieAnswers,
                   public IQzErrorBox {
  protected:
   void SetUp() override {
@@ -81,6 +85,7 @@ class FrameTest : public ::testing::Test,
     g_appState.instance = GetModuleHandleW(nullptr);
     App_SetFlag(APPF_NO_WINDOW, false);
     ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    ModelServices_SetFolderSummary(FolderSummary_ModelService());  // the project's folders in undo steps
     QZPROJECT* project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
     App_MarkProjectClean(project);
@@ -94,6 +99,7 @@ class FrameTest : public ::testing::Test,
     QzErrorHandler_InstallBox(this);
     PasteDialogs_InstallAnswers(this);
     previousProperties = ProjectProperties_InstallAnswers(this);
+    previousMakeMovie = MakeMovie_InstallAnswers(this);
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -112,6 +118,7 @@ class FrameTest : public ::testing::Test,
     QzErrorHandler_InstallBox(nullptr);
     PasteDialogs_InstallAnswers(nullptr);
     ProjectProperties_InstallAnswers(previousProperties);
+    MakeMovie_InstallAnswers(previousMakeMovie);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
     WindowLayouts_InstallNameSlotAnswers(previousNameSlot);
@@ -122,6 +129,7 @@ class FrameTest : public ::testing::Test,
     App_SetActiveProject(nullptr);
     Project_Destroy(project, TRUE, FALSE);
     ModelServices_SetUndoRecorder(nullptr);
+    ModelServices_SetFolderSummary(nullptr);
     for (const std::wstring& file : createdFiles) DeleteFileW(file.c_str());
     RemoveDirectoryW(tempFolder.c_str());
     g_appPrefs = *savedPrefs;
@@ -167,6 +175,7 @@ class FrameTest : public ::testing::Test,
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
   int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
+  int makeMovieWizards = 0;           // times a Make Movie wizard or the data CD's options were asked for
   int newProjectDialogs = 0;          // times the New Project dialog was shown
   int newProjectAnswer = IDOK;
   NewProjectChoice shownChoice{};     // what it showed
@@ -209,6 +218,15 @@ class FrameTest : public ::testing::Test,
     ++propertiesSheets;
     return 0;
   }
+  // The Make Movie wizards and the data CD's options: cancelled.
+  HRESULT AnswerWizard(UINT) override {
+    ++makeMovieWizards;
+    return S_OK;
+  }
+  HRESULT AnswerDataCdOptions() override {
+    ++makeMovieWizards;
+    return QZ_E_CANCELLED;
+  }
   INT_PTR AnswerNewProject(NewProjectChoice* choice) override {
     ++newProjectDialogs;
     shownChoice = *choice;
@@ -241,6 +259,7 @@ class FrameTest : public ::testing::Test,
   INameSlotAnswers* previousNameSlot = nullptr;
   INewProjectAnswers* previousNewProject = nullptr;
   IProjectPropertiesAnswers* previousProperties = nullptr;
+  IMakeMovieAnswers* previousMakeMovie = nullptr;
   IOrganizeLayoutsAnswers* previousOrganize = nullptr;
   ICommandObserver* previousObserver = nullptr;
 };

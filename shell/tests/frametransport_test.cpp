@@ -27,6 +27,7 @@
 #include "model/core/track.h"
 #include "shell/app/appservices.h"
 #include "kernel/vocabulary/commandids.h"
+#include "audio/recordedfilesdialog.h"
 #include "shell/frame/frame.h"
 #include "shell/startup/programservices.h"
 #include "shell/app/framecontext.h"
@@ -40,6 +41,15 @@
 #include "model/lifecycle/tracklifecycle.h"
 
 namespace {
+
+bool g_recordedFilesOffered = false;
+// Presses Done in the recorded files dialog once it shows.
+void CALLBACK CloseRecordedFilesDialog(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = FindWindowW(L"#32770", nullptr);
+  if (!dialog || !GetDlgItem(dialog, kRecordedFilesList)) return;
+  g_recordedFilesOffered = true;
+  SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
 
 class FrameTransportTest : public framefixture::FrameOnTransportTest {
  protected:
@@ -111,6 +121,9 @@ TEST_F(FrameTransportTest, TheMainTimelineFollowsRecordingOnAnArmedTrackAndPlayb
   ExpectThePlayLineAtThePlayPosition("recording");
   ExpectTheInputMeterToShowTheTestSignal(track);
   Photograph(L"recording.bmp");
+  // The take's end offers the recorded files dialog over the frame; Done keeps the file.
+  g_recordedFilesOffered = false;
+  const UINT_PTR closer = SetTimer(nullptr, 0, 50, &CloseRecordedFilesDialog);
   ASSERT_EQ(S_OK, TransportClient_StopRecording(project, TRUE, FALSE));
   const bool landed = Pump([&] {
     return !TransportState_IsRecording() && track->events && track->events->count == 1 &&
@@ -120,6 +133,8 @@ TEST_F(FrameTransportTest, TheMainTimelineFollowsRecordingOnAnArmedTrackAndPlayb
   ASSERT_TRUE(landed) << "events " << (track->events ? track->events->count : -1) << " recording "
                       << TransportState_IsRecording();
   EXPECT_FALSE(TrackView_IsPlaying(Strip())) << "the strip stopped with the recording";
+  KillTimer(nullptr, closer);
+  EXPECT_TRUE(g_recordedFilesOffered) << "the recorded files dialog was offered";
 
   ASSERT_EQ(S_OK, TransportClient_Play(project, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
   ASSERT_TRUE(Pump([] { return TransportClient_IsIdleUpdateInstalled() && (TransportClient_GetState() & kTransportPlaying); }));

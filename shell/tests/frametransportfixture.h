@@ -17,6 +17,7 @@
 #include "audio/engine/enginetransport.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
+#include "audio/recordedfilesdialog.h"
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
@@ -121,6 +122,9 @@ class FrameTransportFixture : public FrameOnTransportTest {
   void SetUp() override {
     FrameTest::SetUp();
     ProgramServices_InstallAudioServices();
+    // A take's end offers no recorded files dialog (its own tests drive it).
+    savedShowRecorded_ = g_recordedFilesPrefs.showAfterRecording;
+    g_recordedFilesPrefs.showAfterRecording = 0;
     // The engine answers the playback graph's node calls, as at program start.
     AudioEngineSettings engineSettings = AudioEngineSettings_Default();
     engineSettings.systemOutput = false;
@@ -143,9 +147,11 @@ class FrameTransportFixture : public FrameOnTransportTest {
     HostMixer_Shutdown();
     if (engine) engine->Release();
     ProgramServices_UninstallAudioServices();
+    g_recordedFilesPrefs.showAfterRecording = savedShowRecorded_;
     MediaList_GetGlobal()->Clear();
     FrameTest::TearDown();
   }
+  int32_t savedShowRecorded_ = 1;
   // Runs the frame until the clock has played `blocks` more blocks.
   bool PumpBlocks(int64_t blocks) {
     const int64_t until = Transport_GetClockBlocks() + blocks;

@@ -112,64 +112,6 @@ TEST_F(FrameTest, FileNewMakesTheProjectTheNewProjectDialogDescribes) {
   EXPECT_EQ(newProjectDialogs, shown);
 }
 
-// The dialog as a user fills it: the values it shows, a value out of range
-// that keeps it open with a message, and OK handing back what was typed.
-TEST_F(FrameTest, TheNewProjectDialogChecksWhatIsTyped) {
-  NewProjectChoice choice;
-  NewProjectChoice_FromDefaults(&choice);
-  choice.sampleRate = 48000;
-  choice.frameRate = 29.97;
-  HWND dialog = NewProjectDialog_Create(frame, &choice);
-  ASSERT_NE(dialog, nullptr);
-  wchar_t text[64] = {};
-  GetDlgItemTextW(dialog, kNewProjectFrameRateEdit, text, 64);
-  EXPECT_STREQ(text, L"29.97");
-  GetDlgItemTextW(dialog, kNewProjectSampleRateCombo, text, 64);
-  EXPECT_STREQ(text, L"48000");
-  auto press = [&](int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-  };
-  struct Bad {
-    int control;
-    const wchar_t* text;
-  };
-  const Bad bad[] = {{kNewProjectWidthEdit, L"8"},      {kNewProjectHeightEdit, L"100000"},
-                     {kNewProjectFrameRateEdit, L"0"},  {kNewProjectFrameRateEdit, L"25,0"},
-                     {kNewProjectTempoEdit, L"1000"},   {kNewProjectTempoEdit, L""}};
-  for (const Bad& b : bad) {
-    SCOPED_TRACE(testing::Message() << b.control << " " << testing::PrintToString(std::wstring(b.text)));
-    NewProjectChoice_FromDefaults(&choice);
-    SetDlgItemTextW(dialog, kNewProjectWidthEdit, L"1280");
-    SetDlgItemTextW(dialog, kNewProjectHeightEdit, L"720");
-    SetDlgItemTextW(dialog, kNewProjectFrameRateEdit, L"50");
-    SetDlgItemTextW(dialog, kNewProjectTempoEdit, L"100");
-    SetDlgItemTextW(dialog, b.control, b.text);
-    questions.clear();
-    press(IDOK);
-    EXPECT_EQ(questions, std::vector<UINT>{kNewProjectStringBadValue});
-    EXPECT_EQ(NewProjectDialog_Result(dialog), 0) << "still open";
-    EXPECT_NE(choice.width, 1280) << "nothing taken";
-  }
-  SetDlgItemTextW(dialog, kNewProjectWidthEdit, L"1280");
-  SetDlgItemTextW(dialog, kNewProjectTempoEdit, L"100.5");
-  SetDlgItemTextW(dialog, kNewProjectTitleEdit, L"Etude");
-  SendDlgItemMessageW(dialog, kNewProjectBitDepthCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                      reinterpret_cast<LPARAM>(L"32"));
-  SendDlgItemMessageW(dialog, kNewProjectSaveDefaultsCheck, BM_CLICK, 0, 0);
-  questions.clear();
-  press(IDOK);
-  EXPECT_TRUE(questions.empty());
-  EXPECT_EQ(NewProjectDialog_Result(dialog), IDOK);
-  EXPECT_EQ(choice.width, 1280);
-  EXPECT_EQ(choice.height, 720);
-  EXPECT_DOUBLE_EQ(choice.frameRate, 50.0);
-  EXPECT_DOUBLE_EQ(choice.tempo, 100.5);
-  EXPECT_EQ(choice.bitDepth, 32);
-  EXPECT_STREQ(choice.title, L"Etude");
-  EXPECT_TRUE(choice.saveAsDefaults);
-  DestroyWindow(dialog);
-}
-
 // The plug-ins' tempo host follows the current project: a new project takes
 // the place of the one it replaces before that one is freed.
 TEST_F(FrameTest, TheTempoHostFollowsTheNewProject) {

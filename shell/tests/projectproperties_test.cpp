@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
@@ -17,7 +18,10 @@
 #include "media/mediarecord.h"
 #include "model/video/videocontext.h"
 #include "render/videopresets.h"
-#include "shell/files/newprojectdialog.h"
+#include "shell/files/newprojectchoice.h"
+#include "model/core/folderpaths.h"
+#include "model/edit/projectproperties.h"
+#include "shell/files/projectpropertiesinternal.h"
 #include "shell/files/projectpropertiespage.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/tests/framefixture.h"
@@ -349,6 +353,199 @@ TEST_F(ProjectPropertiesTest, FileNewStartsFromTheDefaultsThroughTheSheet) {
   // Ticked: the next new project starts from the same settings.
   EXPECT_EQ(g_appPrefs.video.width, 720);
   EXPECT_DOUBLE_EQ(g_appPrefs.defaultTime.tempo, 90.0);
+}
+
+// The Video page's stereoscopic, pixel format, motion and deinterlace
+// controls and the Audio page's master mode, buses and LFE filter reach the
+// project on OK; each stereoscopic mode keeps its own settings; one Undo
+// takes everything back.
+TEST_F(ProjectPropertiesTest, TheVideoAndAudioPagesSetTheirFormatControls) {
+  QZPROJECT* project = App_CurrentProject;
+  const Snapshot before = Take(project);
+  QZAUDIOPROPS audioBefore{};
+  Project_GetAudioProperties(project, &audioBefore);
+  const int32_t filter[3] = {0, 120, 1};  // off, at 120 Hz
+  std::memcpy(project->outputFilterSettings, filter, sizeof(filter));
+  const int32_t filterBefore[3] = {project->outputFilterSettings[0], project->outputFilterSettings[1],
+                                   project->outputFilterSettings[2]};
+  bool swapCameBack = false, gammaEnabled = false;
+  std::wstring gammaShown;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    HWND video = ShowPage(sheet, kSheetPageVideo);
+    ChooseEntry(video, IDC_STEREO_MODE, L"Side by side (half)");
+    Click(GetDlgItem(video, IDC_STEREO_SWAP));
+    HWND slider = GetDlgItem(video, IDC_STEREO_CROSSTALK);
+    SetFocus(slider);
+    for (int i = 0; i < 5; ++i) {
+      SendMessageW(slider, WM_KEYDOWN, VK_RIGHT, 1);
+      SendMessageW(slider, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    }
+    ChooseEntry(video, IDC_STEREO_MODE, L"Top/bottom (half)");
+    ChooseEntry(video, IDC_STEREO_MODE, L"Side by side (half)");
+    swapCameBack = IsDlgButtonChecked(video, IDC_STEREO_SWAP) == BST_CHECKED;
+    // Video levels have no gamma; full range then starts from 1.0.
+    ChooseEntry(video, IDC_VIDEO_PIXEL_FORMAT, L"32-bit floating point (video levels)");
+    ChooseEntry(video, IDC_VIDEO_PIXEL_FORMAT, L"32-bit floating point (full range)");
+    gammaEnabled = IsWindowEnabled(GetDlgItem(video, IDC_VIDEO_GAMMA)) != FALSE;
+    wchar_t text[64] = {};
+    GetDlgItemTextW(video, IDC_VIDEO_GAMMA, text, 64);
+    gammaShown = text;
+    ChooseEntry(video, IDC_VIDEO_MOTION_BLUR, L"Box");
+    ChooseEntry(video, IDC_VIDEO_DEINTERLACE, L"Blend fields");
+    Click(GetDlgItem(video, IDC_VIDEO_ADAPT_SOURCE));
+    HWND audio = ShowPage(sheet, kSheetPageAudio);
+    ChooseEntry(audio, IDC_AUDIO_MASTER_MODE, L"5.1 Surround");
+    Type(GetDlgItem(audio, IDC_AUDIO_BUS_COUNT), L"3");
+    Click(GetDlgItem(audio, IDC_AUDIO_LFE_LOW_PASS));
+    Type(ComboEdit(audio, IDC_AUDIO_LFE_CUTOFF), L"90");
+    Click(GetDlgItem(sheet, IDOK));
+  });
+  EXPECT_TRUE(swapCameBack) << "side by side keeps its own swap";
+  EXPECT_TRUE(gammaEnabled);
+  EXPECT_EQ(gammaShown.rfind(L"1.000", 0), 0u) << "full range without a gamma takes 1.0";
+  const Snapshot after = Take(project);
+  EXPECT_EQ(after.video.stereoMode, 1);
+  EXPECT_EQ(after.video.stereo[1].swapLeftRight, 1);
+  EXPECT_NEAR(after.video.stereo[1].crosstalkCancellation, 0.005, 1e-6);
+  EXPECT_EQ(after.video.stereo[3].swapLeftRight, 0) << "top/bottom was only looked at";
+  EXPECT_EQ(after.video.pixelFormat, 32);
+  EXPECT_DOUBLE_EQ(after.video.format.reserved3, 1.0);
+  EXPECT_EQ(after.video.motionBlurType, 2);
+  EXPECT_EQ(after.video.deinterlaceMethod, 1);
+  EXPECT_EQ(after.video.adaptSourceMedia, before.video.adaptSourceMedia ? 0 : 1);
+  QZAUDIOPROPS audioAfter{};
+  Project_GetAudioProperties(project, &audioAfter);
+  EXPECT_EQ(audioAfter.masterBusMode, 2);
+  EXPECT_EQ(audioAfter.busCount, 3);
+  EXPECT_EQ(project->outputFilterSettings[0], 1);
+  EXPECT_EQ(project->outputFilterSettings[1], 90) << "a cutoff of its own";
+
+  EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
+  EXPECT_TRUE(Take(project) == before);
+  const Snapshot undone = Take(project);
+  EXPECT_EQ(std::memcmp(&undone.video, &before.video, sizeof(before.video)), 0);
+  QZAUDIOPROPS audioUndone{};
+  Project_GetAudioProperties(project, &audioUndone);
+  EXPECT_EQ(audioUndone.masterBusMode, audioBefore.masterBusMode);
+  EXPECT_EQ(audioUndone.busCount, audioBefore.busCount);
+  EXPECT_EQ(project->outputFilterSettings[0], filterBefore[0]);
+  EXPECT_EQ(project->outputFilterSettings[1], filterBefore[1]);
+  EXPECT_EQ(project->outputFilterSettings[2], filterBefore[2]);
+}
+
+// File.New as a user fills the sheet: values out of range are brought into
+// range, text that does not read keeps the value shown, and what is typed
+// within range is the new project's.
+TEST_F(ProjectPropertiesTest, FileNewChecksWhatIsTyped) {
+  struct Case {
+    const wchar_t *width, *height, *rate, *tempo;
+    int32_t wantWidth, wantHeight;
+    double wantRate, wantTempo;
+  };
+  const Case cases[] = {
+      {L"1280", L"720", L"50", L"100.5", 1280, 720, 50.0, 100.5},
+      {L"4", L"100000", L"0", L"1000", 8, 4096, 0.05, 240.0},
+      {L"640", L"360", L"25,0", L"fast", 640, 360, 25.0, 120.0},
+      {L"x", L"480", L"29.97", L"60", 720, 480, 30000.0 / 1001.0, 60.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.width) + L" " + c.height + L" " + c.rate + L" " + c.tempo));
+    g_appPrefs.video.width = 720;
+    g_appPrefs.video.height = 576;
+    g_appPrefs.defaultTime.tempo = 120.0;
+    QZPROJECT* before = App_CurrentProject;
+    RunWithSheet(CMD_FILE_NEW, [&](HWND sheet) {
+      HWND video = ShowPage(sheet, kSheetPageVideo);
+      Type(GetDlgItem(video, IDC_VIDEO_WIDTH), c.width);
+      Type(GetDlgItem(video, IDC_VIDEO_HEIGHT), c.height);
+      Type(ComboEdit(video, IDC_VIDEO_FRAME_RATE), c.rate);
+      HWND ruler = ShowPage(sheet, kSheetPageRuler);
+      Type(GetDlgItem(ruler, IDC_RULER_TEMPO), c.tempo);
+      Click(GetDlgItem(sheet, IDOK));
+    });
+    ASSERT_NE(App_CurrentProject, before);
+    const Snapshot made = Take(App_CurrentProject);
+    EXPECT_EQ(made.video.width, c.wantWidth);
+    EXPECT_EQ(made.video.height, c.wantHeight);
+    EXPECT_NEAR(made.video.format.frameRate, c.wantRate, 1e-9);
+    EXPECT_DOUBLE_EQ(made.time.tempo, c.wantTempo);
+  }
+}
+
+// The filter keeps the rows whose label holds its text, with one separator
+// between groups and none first.
+TEST(ProjectPropertiesInternalRows, TheFilterKeepsMatchingRowsWithSeparatorsBetweenGroups) {
+  struct Case {
+    const wchar_t* filter;
+    int rows;        // rows shown, separators left out
+    int separators;  // separators between them
+  };
+  const Case cases[] = {{L"", 34, 5}, {L"RENDER", 8, 2}, {L"legacy", 2, 0}, {L"zzz", 0, 0}, {L"(szFilePath)", 1, 0}};
+  for (const Case& c : cases) {
+    int shown[64] = {};
+    const int count = InternalPage_FilterRows(c.filter, shown, 64);
+    int rows = 0, separators = 0;
+    for (int i = 0; i < count; ++i) {
+      const bool separator = !InternalPage_RowLabel(shown[i])[0];
+      if (separator) {
+        ++separators;
+        EXPECT_GT(i, 0) << "no separator first";
+        EXPECT_LT(i, count - 1) << "no separator last";
+        EXPECT_TRUE(InternalPage_RowLabel(shown[i - 1])[0]) << "never two separators in a row";
+      } else {
+        ++rows;
+      }
+    }
+    EXPECT_EQ(rows, c.rows) << std::wstring(c.filter).size();
+    EXPECT_EQ(separators, c.separators) << std::wstring(c.filter).size();
+  }
+}
+
+// With Shift held as the sheet opens it has the Internal page: a folder name
+// typed there is the project's after OK, and Undo takes it back. Without
+// Shift the page is not there.
+TEST_F(ProjectPropertiesTest, TheInternalPageWithShiftEditsTheProjectFolders) {
+  QZPROJECT* project = App_CurrentProject;
+  const int slot = FolderClass_ProjectSlot(7);  // the render subfolder's name
+  ASSERT_GE(slot, 0);
+  const std::wstring before = project->folderSlots[slot];
+  int pagesWithoutShift = 0;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    pagesWithoutShift = TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet));
+    Click(GetDlgItem(sheet, IDCANCEL));
+  });
+  EXPECT_EQ(pagesWithoutShift, kSheetPageInternal);
+
+  BYTE keys[256] = {};
+  ASSERT_TRUE(GetKeyboardState(keys));
+  BYTE held[256];
+  std::memcpy(held, keys, sizeof(held));
+  held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
+  SetKeyboardState(held);
+  int shownRows = -1, pages = 0;
+  std::wstring shownValue;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    SetKeyboardState(keys);  // Shift counts as the sheet opens
+    pages = TabCtrl_GetItemCount(PropSheet_GetTabControl(sheet));
+    HWND internal = ShowPage(sheet, kSheetPageInternal);
+    Type(GetDlgItem(internal, IDC_INTERNAL_FILTER), L"(szrenderfoldername");
+    shownRows = ListView_GetItemCount(GetDlgItem(internal, IDC_INTERNAL_GRID));
+    wchar_t text[260] = {};
+    GetDlgItemTextW(internal, IDC_INTERNAL_VALUE, text, 260);
+    shownValue = text;
+    Type(GetDlgItem(internal, IDC_INTERNAL_VALUE), L"Finals");
+    Click(GetDlgItem(sheet, IDOK));
+  });
+  SetKeyboardState(keys);
+  EXPECT_EQ(pages, kSheetPageCount);
+  EXPECT_EQ(shownRows, 1);
+  wchar_t defaultName[260] = {};
+  ProjectFolders_GetName(nullptr, 7, defaultName);
+  EXPECT_EQ(shownValue, before.empty() ? std::wstring(defaultName) : before) << "the row shows the name in use";
+  EXPECT_STREQ(project->folderSlots[slot], L"Finals");
+
+  EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
+  EXPECT_EQ(std::wstring(project->folderSlots[slot]), before);
 }
 
 }  // namespace

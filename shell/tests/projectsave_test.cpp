@@ -13,7 +13,10 @@
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
+#include "kernel/fileio/qzriff64.h"
+#include "kernel/vocabulary/results.h"
 #include "persistence/projectbackup.h"
+#include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "shell/files/mediaimport.h"
 #include "shell/tests/framefixture.h"
@@ -139,6 +142,10 @@ TEST_F(ProjectSaveTest, SaveAsWithCopiedMediaMovesTheProjectOntoTheCopies) {
   Write(beat, test_wav::PcmBytes(8000, 1, 8000, 5));
   const std::vector<uint8_t> squatter = test_wav::PcmBytes(8000, 1, 4000, 7);
   Write(target + L"beat \u00e9.wav", squatter);
+  // Side files beside the sources: an audio proxy, a caption file, the peak file.
+  Write(tone + L".qzap0", {'p', 'r', 'o', 'x', 'y'});
+  Write(beat + L".scc", {'s', 'c', 'c'});
+  Write(source + L"tone.qzk", {'p', 'e', 'a', 'k'});
   ASSERT_NE(AddEventOf(tone, 0), nullptr);
   ASSERT_NE(AddEventOf(beat, kSecond), nullptr);
   ASSERT_NE(AddEventOf(tone, 2 * kSecond), nullptr);
@@ -152,6 +159,10 @@ TEST_F(ProjectSaveTest, SaveAsWithCopiedMediaMovesTheProjectOntoTheCopies) {
   EXPECT_EQ(Read(toneCopy), Read(tone));
   EXPECT_EQ(Read(beatCopy), Read(beat));
   EXPECT_EQ(Read(target + L"beat \u00e9.wav"), squatter) << "a file already there is never overwritten";
+  EXPECT_EQ(Read(toneCopy + L".qzap0"), Read(tone + L".qzap0")) << "the proxy goes with its copy";
+  EXPECT_EQ(Read(beatCopy + L".scc"), Read(beat + L".scc")) << "under the copy's numbered name";
+  EXPECT_EQ(Read(target + L"tone.qzk"), Read(source + L"tone.qzk"));
+  EXPECT_EQ(GetFileAttributesW((target + L"beat \u00e9.wav.scc").c_str()), INVALID_FILE_ATTRIBUTES);
   const std::vector<std::wstring> copies = {toneCopy, beatCopy, toneCopy};
   EXPECT_EQ(TakePaths(App_CurrentProject), copies);
   QZMEDIA* old = nullptr;
@@ -174,6 +185,32 @@ TEST_F(ProjectSaveTest, SaveAsWithCopiedMediaMovesTheProjectOntoTheCopies) {
   EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
   EXPECT_EQ(GetFileAttributesW((target + L"tone - 1.wav").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(TakePaths(App_CurrentProject), copies);
+}
+
+// Save As over a project an older version wrote asks first: No leaves the
+// file as it was, Yes saves over it; a project of this version is saved over
+// without asking.
+TEST_F(ProjectSaveTest, SaveAsOverAnOlderVersionsProjectAsksFirst) {
+  const std::wstring folder = Folder(L"older");
+  const std::wstring path = folder + L"old.tav";
+  // An older version's project file: a 64-bit RIFF of its form.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(riff64_WriteFileID(file, kProjectFileFormOlderA, 0, 0), S_OK);
+  ASSERT_EQ(riff64_CompleteChunk(file, 0), S_OK);
+  CloseHandle(file);
+  const std::vector<uint8_t> older = Read(path);
+  questions.clear();
+  answers = {IDNO};
+  EXPECT_EQ(App_SaveProjectAs(path.c_str()), QZ_E_CANCELLED);
+  EXPECT_EQ(questions, std::vector<UINT>{16061});
+  EXPECT_EQ(Read(path), older) << "No leaves it";
+  answers = {IDYES};
+  EXPECT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
+  EXPECT_NE(Read(path), older);
+  questions.clear();
+  EXPECT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
+  EXPECT_TRUE(questions.empty()) << "a project of this version is not asked about";
 }
 
 }  // namespace

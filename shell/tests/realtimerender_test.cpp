@@ -151,8 +151,29 @@ TEST_F(RealTimeRenderTest, TheFileHoldsTheMixdownOfThePlayedProjectInItsSampleFo
     GetDlgItemTextW(dialog, kRenderDialogTitle, title, MAX_PATH);
     EXPECT_EQ(L"Rendering " + std::wstring(c.name, c.name + strlen(c.name)) + L".wav", std::wstring(title));
     ASSERT_TRUE(Pump([] { return Stopped() && !HostMixer_HasRealTimeRender(); }));
+    // The first case closes by itself when done (the setting Render As
+    // shares); the others stay in their completed state until Close.
+    const bool closeWhenDone = &c == &cases[0];
+    RenderDialog_SetCloseWhenDone(closeWhenDone);
     SendMessageW(dialog, WM_TIMER, 1, 0);
-    EXPECT_FALSE(IsWindow(dialog)) << "the dialog closes once the render ended";
+    if (closeWhenDone) {
+      EXPECT_FALSE(IsWindow(dialog)) << "the dialog closes once the render ended";
+    } else {
+      ASSERT_TRUE(IsWindow(dialog));
+      EXPECT_TRUE(RealTimeRenderDialog_IsCompleted(dialog));
+      for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone}) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+      }
+      // The box reads the setting; clicking it switches the setting.
+      EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(dialog, kRenderDialogCloseWhenDone));
+      SendMessageW(GetDlgItem(dialog, kRenderDialogCloseWhenDone), BM_CLICK, 0, 0);
+      EXPECT_TRUE(RenderDialog_CloseWhenDone());
+      SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+      EXPECT_FALSE(IsWindow(dialog)) << "Close closes it";
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "and keeps the file";
+    }
+    RenderDialog_SetCloseWhenDone(FALSE);
     EXPECT_FALSE(HostMixer_IsRealTimeRendering());
     EXPECT_EQ(0u, ItemState());
     int64_t frames = -1;

@@ -22,15 +22,18 @@
 #include "model/core/track.h"
 #include "model/services/audioengine.h"
 #include "shell/app/shellstrings.h"
+#include "shell/files/previewformatdialog.h"
 #include "shell/files/previewinplayer.h"
 #include "shell/files/renderjob.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/track.h"
 #include "shell/jobs/jobmanager.h"
+#include "render/rendertemplates.h"
 #include "shell/tests/frametransportfixture.h"
 #include "model/services/timelineview.h"
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "timeline/timequantize.h"
+#include "ui/tests/dialogdriver.h"
 
 namespace {
 
@@ -55,6 +58,9 @@ class RenderToNewTrackTest : public FrameTransportFixture {
     if (HWND progress = RenderJob_ProgressWindow()) DestroyWindow(progress);
     JobManager_SetFrameWindow(nullptr);
     JobManager_Stop();
+    // The format dialog starts afresh in the next test.
+    PreviewFormatDlg_ForgetChoices();
+    RenderTemplateMRU_SaveAndFree(false);
     files.Restore();
     for (const std::wstring& path : made) DeleteFileW(path.c_str());
     FrameTransportFixture::TearDown();
@@ -190,7 +196,17 @@ TEST_F(RenderToNewTrackTest, PreviewInPlayerRendersTheSelectionToAFreshPreviewFi
   PreviewInPlayer_SetOpener(&RecordOpen);
   Timeline_SetTimeSelection(kSecond / 2, kSecond / 4);
   const std::vector<uint8_t> expected = Mixdown(kRate / 4, kRate / 2);
+  // The format dialog comes up with the wave format and the project's settings: OK.
+  std::wstring format, templ;
+  DialogDriver driver({[&](HWND d) {
+                         format = DialogDriver::TextOf(d, IDC_PREVIEW_FORMAT_CLASS);
+                         templ = DialogDriver::TextOf(d, IDC_PREVIEW_FORMAT_TEMPLATE);
+                       },
+                       [](HWND d) { DialogDriver::Click(d, IDOK); }});
   const CommandOutcome outcome = Send(CMD_TOOLS_PREVIEW_IN_PLAYER);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_EQ(0u, format.find(L"Wave")) << std::string(format.begin(), format.end());
+  EXPECT_EQ(L"Project Settings", templ);
   PreviewInPlayer_SetOpener(nullptr);
   EXPECT_EQ(S_OK, outcome.result);
   ASSERT_EQ(1u, g_opened.size()) << "the file is opened once";

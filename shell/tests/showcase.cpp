@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "shell/docking/dockband.h"
@@ -18,7 +21,13 @@
 #include "shell/docking/docksysmenu.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/frametoolbar.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "render/rendercore.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/nonrealtimefxdialog.h"
+#include "shell/files/prerendercleanup.h"
+#include "shell/files/previewformatdialog.h"
+#include "shell/files/projectpropertiessheet.h"
 #include "shell/app/menuimages.h"
 #include "shell/tests/framefixture.h"
 #include "ui/commandbuttons.h"
@@ -186,6 +195,121 @@ TEST_F(Showcase, TheImportDialogOffersASequence) {
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
   FileDialog_InstallAnswers(answers);
+}
+
+// The dialogs of renders and project properties, each saved as a picture
+// of its window ("<TAVRO_SHOWCASE_SHOTS>\\<name>.bmp", the temporary folder
+// without it) once it is up, then closed: the sheet's Video, Audio and
+// Internal pages, the format dialog of Preview in Player, the non-real-time
+// effects dialog and the prerender clean-up dialog.
+struct Shot {
+  const wchar_t* name;
+  int page;  // the sheet's page to show first, or -1
+};
+Shot g_shot{};
+std::wstring g_shotFolder;
+
+void SaveWindow(HWND window, const std::wstring& path) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB}};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const uint32_t stride = (uint32_t(w) * 3 + 3) & ~3u, bytes = stride * uint32_t(h);
+  BITMAPFILEHEADER file{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + bytes), 0, 0,
+                        DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(out, &file, sizeof(file), &written, nullptr);
+  WriteFile(out, &info.bmiHeader, sizeof(BITMAPINFOHEADER), &written, nullptr);
+  WriteFile(out, bits, bytes, &written, nullptr);
+  CloseHandle(out);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
+BOOL CALLBACK FindShown(HWND window, LPARAM out) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (IsWindowVisible(window) && !wcscmp(name, L"#32770")) {
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK TakeShot(HWND, UINT, UINT_PTR timer, DWORD) {
+  static int ticks = 0;
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  if (g_shot.page >= 0 && ProjectProperties_OpenSheet()) {
+    dialog = ProjectProperties_OpenSheet();
+    PropSheet_SetCurSel(dialog, nullptr, g_shot.page);
+  }
+  if (++ticks < 6) return;  // painted
+  ticks = 0;
+  KillTimer(nullptr, timer);
+  SaveWindow(dialog, g_shotFolder + g_shot.name + L".bmp");
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void Photograph(const Shot& shot, const std::function<void()>& show) {
+  g_shot = shot;
+  SetTimer(nullptr, 0, 100, &TakeShot);
+  show();
+}
+
+TEST_F(Showcase, RenderAndPropertiesDialogs) {
+  const char* env = std::getenv("TAVRO_SHOWCASE_SHOTS");
+  g_shotFolder = env ? std::wstring(env, env + std::strlen(env)) : tempFolder;
+  if (!g_shotFolder.empty() && g_shotFolder.back() != L'\\') g_shotFolder += L'\\';
+  ShowWindow(frame, SW_SHOW);
+  framefixture::FileIOManagerScope files;
+  files.Install();
+  IProjectPropertiesAnswers* answers = ProjectProperties_InstallAnswers(nullptr);
+  QZPROJECT* project = App_CurrentProject;
+  for (const Shot& shot : {Shot{L"properties-video", kSheetPageVideo}, Shot{L"properties-audio", kSheetPageAudio}}) {
+    Photograph(shot, [&] {
+      ProjectProperties_ShowDialog(frame, shot.page, ProjectProps_InitFromProject, ProjectProps_Apply,
+                                   ProjectProps_SaveAsDefaults, project, nullptr);
+    });
+  }
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  BYTE held[256];
+  std::memcpy(held, keys, sizeof(held));
+  held[VK_SHIFT] = 0x80;
+  SetKeyboardState(held);
+  Photograph(Shot{L"properties-internal", kSheetPageInternal}, [&] {
+    ProjectProperties_ShowDialog(frame, kSheetPageInternal, ProjectProps_InitFromProject, ProjectProps_Apply,
+                                 ProjectProps_SaveAsDefaults, project, nullptr);
+  });
+  SetKeyboardState(keys);
+  ProjectProperties_InstallAnswers(answers);
+  Photograph(Shot{L"preview-format", -1}, [&] {
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    target.loopRegionOnly = 1;
+    PreviewFormatDlg_Run(frame, project, 0, &target, 10000000);
+    RenderTarget_Free(&target);
+  });
+  Photograph(Shot{L"nonrealtime-fx", -1}, [&] {
+    CQzAudioGraph* graph = nullptr;
+    if (SUCCEEDED(QzAudio_CreateGraphObject(&graph)) && SUCCEEDED(graph->Init()))
+      NonRealTimeFxDlg_Run(frame, nullptr, graph);
+    if (graph) graph->Release();
+  });
+  Photograph(Shot{L"prerender-cleanup", -1}, [&] { PrerenderedVideo_ShowDeleteDialog(frame, project); });
+  files.Restore();
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ constexpr double kEstimateFloor = 0.04;
 
 HWND g_dialog = nullptr;
 DWORD g_startTick = 0;
+bool g_completed = false;
+wchar_t g_path[MAX_PATH] = L"";
 
 std::wstring FileName(const wchar_t* path) {
   const wchar_t* slash = wcsrchr(path, L'\\');
@@ -49,8 +51,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       HWND bar = GetDlgItem(dialog, kRenderDialogDoneBar);
       SendMessageW(bar, DONEBAR_SETRANGE, 0, 100);
       SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
-      for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
-        ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+      // One render at a time: no overall bar.
+      const int hidden[] = {kRenderDialogOpen,       kRenderDialogOpenFolder,   kRenderDialogCloseWhenDone,
+                            kRenderDialogOverallBar, kRenderDialogOverallLabel, IDHELP};
+      for (int id : hidden) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+      RenderDialog_InitCloseWhenDone(dialog);
       SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(0).c_str());
       SetDlgItemTextW(dialog, kRenderDialogRemaining, L"");
       SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
@@ -60,9 +65,19 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == kUpdateTimer) RealTimeRenderDialog_Update(dialog);
       return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) {
-        RealTimeRender_Cancel();
-        DestroyWindow(dialog);
+      switch (LOWORD(wParam)) {
+        case IDCANCEL:
+          // Cancel during the render; Close once it is done.
+          if (!g_completed) RealTimeRender_Cancel();
+          DestroyWindow(dialog);
+          return TRUE;
+        case kRenderDialogCloseWhenDone:
+          RenderDialog_OnCloseWhenDone(dialog);
+          return TRUE;
+        case kRenderDialogOpen:
+        case kRenderDialogOpenFolder:
+          if (g_completed) RenderDialog_OnOpen(dialog, LOWORD(wParam), g_path);
+          return TRUE;
       }
       return TRUE;
     case WM_DESTROY:
@@ -93,6 +108,8 @@ HWND RealTimeRenderDialog_Show(HWND frame, const wchar_t* path) {
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
   DoneBar_Register(instance);
   g_startTick = GetTickCount();
+  g_completed = false;
+  lstrcpynW(g_path, path ? path : L"", MAX_PATH);
   g_dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogId), frame, DialogProc,
                                 reinterpret_cast<LPARAM>(path));
   if (g_dialog) ShowWindow(g_dialog, SW_SHOWNA);
@@ -102,9 +119,21 @@ HWND RealTimeRenderDialog_Show(HWND frame, const wchar_t* path) {
 HWND RealTimeRenderDialog_Get() { return g_dialog; }
 
 void RealTimeRenderDialog_Update(HWND dialog) {
+  if (g_completed) return;
   int64_t played = 0, total = 0;
   if (HostMixer_GetRealTimeRenderProgress(&played, &total) != S_OK) {
-    DestroyWindow(dialog);
+    // The render ended: a complete file shows the completed state unless the
+    // dialog is to close by itself.
+    int64_t frames = 0;
+    const bool complete = HostMixer_GetRealTimeRenderResult(&frames) == S_OK &&
+                          GetFileAttributesW(g_path) != INVALID_FILE_ATTRIBUTES;
+    if (!complete || RenderDialog_CloseWhenDone()) {
+      DestroyWindow(dialog);
+      return;
+    }
+    g_completed = true;
+    KillTimer(dialog, kUpdateTimer);
+    RenderDialog_ShowCompleted(dialog, g_path);
     return;
   }
   const int percent = RealTimeRender_Percent(played, total);
@@ -114,3 +143,5 @@ void RealTimeRenderDialog_Update(HWND dialog) {
   SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(elapsed).c_str());
   SetDlgItemTextW(dialog, kRenderDialogRemaining, TimeText(estimate > elapsed ? estimate - elapsed : 0).c_str());
 }
+
+BOOL RealTimeRenderDialog_IsCompleted(HWND dialog) { return dialog && dialog == g_dialog && g_completed ? TRUE : FALSE; }

@@ -21,6 +21,7 @@
 #include "model/edit/overwrite.h"
 #include "model/edit/ripple.h"
 #include "model/media/mediachannels.h"
+#include "model/mixersync/surroundprompt.h"
 #include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -249,6 +250,8 @@ HRESULT PlaceMedia(TrackViewContext* ctx, QZMEDIA* media, tQZLIST* events, int64
     DropPlan_Free(timeline, &plan);
     return hr;
   }
+  // As a drop: multichannel media offer the switch to 5.1 once.
+  if (Media_HasMultichannelAudio(media, project)) Project_PromptSwitchToSurround(project);
   if (overwrite) UndoRecordEventGroups(project);
   // Rows: each video stream one row above the last, each audio group one below.
   int videoRow = row, audioRow = row;

@@ -44,6 +44,19 @@ const FxDropPlugIn* FirstPlugIn(const FxDropEntry* entries, int count) {
 
 bool Usable(const FxDropPlugIn* p) { return p && !(p->flags & kFxPlugInUnusable); }
 
+// Applies a dropped plug-in's saved state to the plug-in it became.
+void ApplyState(IQzAudioFilter* plugin, const FxDropPlugIn* p) {
+  if (!plugin || !p->audioState || !p->audioStateBytes) return;
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return;
+  ULONG written = 0;
+  stream->Write(p->audioState, p->audioStateBytes, &written);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  AudioFx_LoadState(plugin, stream);
+  stream->Release();
+}
+
 void AddDetail(HRESULT code, UINT stringId, const wchar_t* fallback, const wchar_t* name) {
   const wchar_t* format = QzGetString(nullptr, stringId);
   wchar_t text[kTextChars];
@@ -151,6 +164,12 @@ HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntr
       if (result == kFxChainFull) AddDetail(result, IDS_FXDROP_CHAIN_FULL, L"%s: the track's FX chain is full.", p->name);
       else AddDetail(result, IDS_FXDROP_ADD_FAILED, L"%s could not be added to the track.", p->name);
       continue;
+    }
+    IQzAudioFilter* plugin = nullptr;
+    if (SUCCEEDED(Track_GetAudioFx(track, &plugin, Track_GetAudioFxCount(track) - 1)) && plugin) {
+      ApplyState(plugin, p);
+      plugin->Release();
+      Track_CommitAudioFxChain(track);
     }
     ++added;
     Project_SetChanged(project, kChangeAudioFx);
@@ -282,7 +301,14 @@ HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDro
     const FxDropPlugIn* p = entries[i].kind == kFxEntryPlugIn ? entries[i].plugIn : nullptr;
     if (!Usable(p) || (p->flags & kFxPlugInVideo)) continue;
     hr = graph->AddByClassId(p->audioClass, p->name ? p->name : L"", -1);
-    if (SUCCEEDED(hr)) ++plugIns;
+    if (SUCCEEDED(hr)) {
+      IQzAudioFilter* plugin = nullptr;
+      if (SUCCEEDED(Graph_GetPlugIn(graph, &plugin, plugIns)) && plugin) {
+        ApplyState(plugin, p);
+        plugin->Release();
+      }
+      ++plugIns;
+    }
   }
   if (FAILED(hr) || plugIns == 0) {
     graph->Release();

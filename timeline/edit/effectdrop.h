@@ -9,9 +9,10 @@
 // A transition plug-in dropped on an overlap of two video events becomes the
 // transition at that edge of the event under the pointer.
 //
-// The plug-in explorer that starts such drags, FX packages and the
-// non-real-time event FX dialog are not built yet: package drops are refused
-// and the right-button drop offers only the real-time event FX.
+// The plug-in explorer starts such drags (timeline/edit/effectdropdata.h
+// reads them); an FX package arrives as its plug-ins with their saved states.
+// The non-real-time event FX dialog is not built: the right-button drop
+// offers only the real-time event FX.
 #pragma once
 
 #include <windows.h>
@@ -70,6 +71,9 @@ struct FxDropPlugIn {
   CLSID audioClass;
   const wchar_t* name;
   uint32_t audioFlags;
+  // Audio: the plug-in's saved state to apply (the plug-ins of FX packages); none when empty.
+  const void* audioState;
+  uint32_t audioStateBytes;
 };
 struct FxDropEntry {
   int32_t kind;  // kFxEntryPlugIn or kFxEntryPackage

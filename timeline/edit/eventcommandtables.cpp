@@ -362,17 +362,31 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
 
 namespace {
 TrackViewTrimmerOpener g_trimmerOpener = nullptr;
+TrackViewTakeRenderer g_takeRenderer = nullptr;
 bool IsTrimmerOpen(UINT id) {
   return id == CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER || id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
 }
+bool IsTakeRender(UINT id) {
+  return id == CMD_TOOLS_AUDIO_APPLY_EVENT_FX || id == CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR;
+}
+TrackViewEventWindowOpener g_eventWindowOpener = nullptr;
+bool IsEventWindow(UINT id) {
+  return id == CMD_EVENT_PROPERTIES || id == CMD_EVENT_MEDIA_PROPERTIES || id == CMD_EVENT_RED_EYE_REDUCTION;
+}
 }  // namespace
 
+void TrackView_SetTakeRenderer(TrackViewTakeRenderer renderer) { g_takeRenderer = renderer; }
+
 void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener) { g_trimmerOpener = opener; }
+
+void TrackView_SetEventWindowOpener(TrackViewEventWindowOpener opener) { g_eventWindowOpener = opener; }
 
 TrackViewTrimmerOpener TrackView_GetTrimmerOpener() { return g_trimmerOpener; }
 
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
+  if (g_takeRenderer && IsTakeRender(id)) return 0;
+  if (g_eventWindowOpener && IsEventWindow(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -380,6 +394,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 
 bool TrackView_CommandTablesRun(UINT id) {
   if (TrackView_ViewCommandIsBuilt(id)) return true;
+  if (g_takeRenderer && IsTakeRender(id)) return true;
   switch (id) {
     case kCmdVerticalMeters:
     case kCmdShowOutputMeters:
@@ -404,6 +419,17 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
   if (g_trimmerOpener && IsTrimmerOpen(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;
     *result = chosen ? g_trimmerOpener(chosen, id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER) : S_FALSE;
+    return true;
+  }
+  if (g_takeRenderer && IsTakeRender(id)) {
+    QZEVENT* chosen = target && target->event ? target->event : event;
+    if (!chosen && TrackView_GetSelectedEventCount(ctx) > 0) chosen = TrackView_SelectedEventAt(ctx, 0);
+    *result = chosen ? g_takeRenderer(ctx, id, chosen) : S_FALSE;
+    return true;
+  }
+  if (g_eventWindowOpener && IsEventWindow(id)) {
+    QZEVENT* chosen = target && target->event ? target->event : event;
+    *result = chosen ? g_eventWindowOpener(ctx, chosen, id) : S_FALSE;
     return true;
   }
   if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && event && event->type == QZTRACK_VIDEO) {

@@ -9,6 +9,7 @@
 
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "timeline/edit/keyframehosts.h"
@@ -169,16 +170,18 @@ LRESULT Press(TrackViewContext* ctx, KeyframeHost* host, int part, UINT message,
   const BOOL expanded = host->IsExpanded();
   const int rows = host->GetRowCount();
   if (part == kLaneHitKeyframe) {
+    if (doubleClick) {
+      // The surround panner opens from the keyframe; no drag follows.
+      POINT at{x, y};
+      if (ctx->window) ClientToScreen(ctx->window, &at);
+      const HRESULT hr = host->OpenSurroundPanner(ctx->window, RECT{at.x, at.y, at.x, at.y});
+      if (FAILED(hr) && ctx->window) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+      return 1;
+    }
     g.mode = kModePressed;
     g.ctx = ctx;
     g.host = host;
     if (ctx->window) SetCapture(ctx->window);
-    if (doubleClick) {
-      POINT at{x, y};
-      if (ctx->window) ClientToScreen(ctx->window, &at);
-      host->OpenSurroundPanner(ctx->window, RECT{at.x, at.y, at.x, at.y});
-      return 1;
-    }
     const bool envelopeTool = EnvelopeTool(ctx);
     if (envelopeTool) SelectFromSelection(ctx, host);
     int64_t time = 0;

@@ -25,6 +25,8 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/headers/surroundpanneropen.h"
+#include "timeline/headers/trackcontrol.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewwindow.h"
@@ -36,7 +38,6 @@ namespace {
 constexpr int32_t kCurveOfIndex[kKeyframeCurveCount] = {kCurveLinear, kCurveHold, kCurveSlow,
                                                         kCurveFast,   kCurveSmooth, kCurveSharp};
 constexpr UINT kRowNames[kSurroundKeyframeRows] = {18110, 18111, 18112};
-constexpr UINT IDS_NO_SURROUND_PANNER = 46989;
 constexpr int kTrackOwnContent = 24;
 constexpr int kEnvelopeToolIndex = 1;
 constexpr int32_t kPanModeLfeOnly = 8;
@@ -69,11 +70,6 @@ STrackViewBusContext* ContextOf(MixerChannel* bus) {
   if (!bus) return nullptr;
   ChannelComponentFindArgs find{App_CurrentProject, bus, kContextBusTrack, FALSE};
   return static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
-}
-
-HRESULT PannerNotBuilt() {
-  QzErrorHandler_DetailsAddString(E_NOTIMPL, QzGetString(nullptr, IDS_NO_SURROUND_PANNER));
-  return E_NOTIMPL;
 }
 
 }  // namespace
@@ -261,7 +257,12 @@ void TrackKeyframeHost::SetExpanded(BOOL expanded) {
   Project_SetChanged(track->project, QZCHANGE_TRACK_FLAGS);
 }
 
-HRESULT TrackKeyframeHost::OpenSurroundPanner(HWND, RECT) { return PannerNotBuilt(); }
+HRESULT TrackKeyframeHost::OpenSurroundPanner(HWND parent, RECT rect) {
+  QZTRACK* track = Track();
+  if (!track) return E_POINTER;
+  if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return TimelinePanner_OpenTrack(track, parent, &rect, TrackControl_ShowsAutomation(track));
+}
 
 EnvelopeList* TrackKeyframeHost::GetEnvelopeList() { return Track() ? &Track()->envelopes : nullptr; }
 
@@ -349,7 +350,13 @@ void BusKeyframeHost::SetExpanded(BOOL expanded) {
   if (STrackViewBusContext* context = ContextOf(Bus())) context->SetKeyframeRowsExpanded(expanded);
 }
 
-HRESULT BusKeyframeHost::OpenSurroundPanner(HWND, RECT) { return PannerNotBuilt(); }
+HRESULT BusKeyframeHost::OpenSurroundPanner(HWND parent, RECT rect) {
+  MixerChannel* bus = Bus();
+  if (!bus) return E_POINTER;
+  STrackViewBusContext* context = ContextOf(bus);
+  if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return TimelinePanner_OpenBus(bus, parent, &rect, context && context->showAutomationControls ? TRUE : FALSE);
+}
 
 EnvelopeList* BusKeyframeHost::GetEnvelopeList() {
   STrackViewBusContext* context = ContextOf(Bus());

@@ -11,6 +11,7 @@
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "model/services/fxwindows.h"
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/cursorscrub.h"
 #include "timeline/edit/eventareahit.h"
@@ -491,6 +492,16 @@ void OnRightRelease(TrackViewContext* ctx, MainTimeline* timeline, int x, int y)
   }
   if (ctx->dragMode != kModeConsumed && ctx->dragMode != kModePendingEvent) return;
   Finish(ctx, timeline);
+  // The FX button of an audio event carries the menu of the event's own chain.
+  QZEVENT* event = timeline->hit.event;
+  if ((ctx->hitCode & kPartMask) == kPartFxButton && event && event->type == QZTRACK_AUDIO) {
+    POINT screen{x, y};
+    ClientToScreen(ctx->window, &screen);
+    if (FxView_ShowEventFxMenu(ctx->window, screen, event) != E_NOTIMPL) {
+      MainTimeline_InvalidateEvents(ctx);
+      return;
+    }
+  }
   TrackView_ShowContextMenu(ctx, x, y, ctx->hitCode, 1);
 }
 

@@ -1,5 +1,9 @@
 #include "timeline/edit/pastedialogs.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
@@ -18,6 +22,7 @@ namespace {
 constexpr int kTextCapacity = 64;
 constexpr int kDialogFailed = -1;
 constexpr double kUnitsPerMillisecond = 10000.0;
+constexpr int kSpinnerReach = 1 << 20;
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* s = QzGetString(nullptr, id);
@@ -100,7 +105,27 @@ struct PasteRepeatState {
 void EnableSpacing(HWND dialog) {
   const BOOL spaced = IsDlgButtonChecked(dialog, kPasteRepeatSpaced) == BST_CHECKED;
   EnableWindow(GetDlgItem(dialog, kPasteRepeatSpacingEdit), spaced);
+  EnableWindow(GetDlgItem(dialog, kPasteRepeatSpacingSpinner), spaced);
   EnableWindow(GetDlgItem(dialog, kPasteRepeatUnitCombo), spaced);
+}
+
+// A spinner's step on the count: the typed count (an empty or bad one keeps
+// the last), one up or down, clamped to 1..the maximum.
+void StepCount(HWND dialog, PasteRepeatState* state, int delta) {
+  int32_t count = state->count;
+  ParseCount(ItemText(dialog, kPasteRepeatCountEdit), state->maxCount, &count);
+  count = std::clamp(count + delta, 1, state->maxCount);
+  state->count = count;
+  SetDlgItemInt(dialog, kPasteRepeatCountEdit, static_cast<UINT>(count), FALSE);
+}
+
+// A spinner's step on the spacing: whole units added to the typed value
+// (its fraction kept), clamped to 1..65536.
+void StepSpacing(HWND dialog, int delta) {
+  double shown = 0.0;
+  if (!ParseNumber(ItemText(dialog, kPasteRepeatSpacingEdit), &shown)) shown = 0.0;
+  shown = std::clamp(shown + delta, kPasteRepeatMinSpinnerSpacing, kPasteRepeatMaxSpacing);
+  SetDlgItemTextW(dialog, kPasteRepeatSpacingEdit, NumberText(shown).c_str());
 }
 
 int32_t SelectedUnit(HWND dialog) {
@@ -131,7 +156,24 @@ INT_PTR CALLBACK PasteRepeatProc(HWND dialog, UINT message, WPARAM wparam, LPARA
       }
       CheckRadioButton(dialog, kPasteRepeatEndToEnd, kPasteRepeatSpaced,
                        state->even ? kPasteRepeatEndToEnd : kPasteRepeatSpaced);
+      // The spinners' own positions never move (each step is taken back):
+      // in the middle of a wide range every arrow press is heard.
+      for (int spinner : {kPasteRepeatCountSpinner, kPasteRepeatSpacingSpinner}) {
+        SendDlgItemMessageW(dialog, spinner, UDM_SETRANGE32, WPARAM(-kSpinnerReach), kSpinnerReach);
+        SendDlgItemMessageW(dialog, spinner, UDM_SETPOS32, 0, 0);
+      }
       EnableSpacing(dialog);
+      return TRUE;
+    }
+    case WM_NOTIFY: {
+      const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (!header || header->code != UDN_DELTAPOS) return FALSE;
+      // The spinners keep no value of their own: each step works on the edit's text.
+      const int delta = reinterpret_cast<const NMUPDOWN*>(lparam)->iDelta;
+      if (header->idFrom == kPasteRepeatCountSpinner) StepCount(dialog, state, delta);
+      else if (header->idFrom == kPasteRepeatSpacingSpinner) StepSpacing(dialog, delta);
+      else return FALSE;
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);  // the spinner's own position stays
       return TRUE;
     }
     case WM_COMMAND:
@@ -302,19 +344,23 @@ int PasteRepeatDialog_Show(HWND owner, const QZTIMESETTINGS* format, int32_t* co
   DialogTemplateBuilder b(kDialogStyle, 260, 96, L"");
   b.Add(L"Static", Text(kIdsPasteRepeatCount, L"Number of times to paste:").c_str(), 0xFFFF, WS_VISIBLE | SS_LEFT, 7,
         9, 110, 10);
-  b.Add(L"Edit", L"", kPasteRepeatCountEdit, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 120, 7, 73, 13);
+  b.Add(L"Edit", L"", kPasteRepeatCountEdit, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 120, 7, 63, 13);
+  b.Add(UPDOWN_CLASSW, L"", kPasteRepeatCountSpinner, WS_VISIBLE | UDS_ARROWKEYS, 183, 7, 10, 13);
   b.Add(L"Button", Text(kIdsPasteRepeatEndToEnd, L"End to end").c_str(), kPasteRepeatEndToEnd,
         WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 28, 110, 12);
   b.Add(L"Button", Text(kIdsPasteRepeatSpaced, L"Paste spaced by:").c_str(), kPasteRepeatSpaced,
         WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 46, 110, 12);
   b.Add(L"Edit", L"", kPasteRepeatSpacingEdit, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | WS_GROUP, 120, 45,
-        50, 13);
+        40, 13);
+  b.Add(UPDOWN_CLASSW, L"", kPasteRepeatSpacingSpinner, WS_VISIBLE | UDS_ARROWKEYS, 160, 45, 10, 13);
   b.Add(L"ComboBox", L"", kPasteRepeatUnitCombo, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 174, 45, 79,
         120);
   b.Add(L"Button", Text(kIdsDialogOk, L"OK").c_str(), IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 149, 75, 50, 14);
   b.Add(L"Button", Text(kIdsDialogCancel, L"Cancel").c_str(), IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 203,
         75, 50, 14);
   if (b.Failed() || !b.Template()) return kDialogFailed;
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
+  InitCommonControlsEx(&controls);
   const int32_t maxCount = g_pasteRepeatSettings.maxCount < 1 ? 1 : g_pasteRepeatSettings.maxCount;
   PasteRepeatState state{format,
                          *count < 1 ? 1 : *count > maxCount ? maxCount : *count,

@@ -22,6 +22,8 @@ enum : WORD {
   kPasteRepeatSpaced = 1003,
   kPasteRepeatSpacingEdit = 1004,
   kPasteRepeatUnitCombo = 1005,
+  kPasteRepeatCountSpinner = 1302,    // beside the count: steps it by one
+  kPasteRepeatSpacingSpinner = 1305,  // beside the spacing: steps it by whole units
   kInsertTimeLengthEdit = 1011,
 };
 
@@ -66,6 +68,7 @@ double PasteRepeatUnit_Milliseconds(const QZTIMESETTINGS* format, int32_t unit);
 
 constexpr int32_t kPasteRepeatMaxCount = 9999;
 constexpr double kPasteRepeatMaxSpacing = 65536.0;  // in the chosen unit
+constexpr double kPasteRepeatMinSpinnerSpacing = 1.0;  // the spacing spinner's least value
 
 // The question asked when pasted events play generated media.
 enum : WORD {

@@ -1,5 +1,7 @@
 #include "timeline/edit/rangeenvelopes.h"
 
+#include <algorithm>
+
 #include "model/core/envelope.h"
 #include "model/core/keyframerowset.h"
 #include "model/core/project.h"
@@ -27,19 +29,64 @@ constexpr int kVideoTrackSettingsKind = 34;
 bool Inside(int64_t time, int64_t start, int64_t length) { return time >= start && time < start + length; }
 
 // Every keyframe row set of a video track: its FX chain's plug-ins and each
-// compositing block's motion and chain.
+// compositing block's motion and chain (the motion sets' with `motion`).
 template <typename Visit>
-void ForEachRowSet(QZTRACK* track, Visit visit) {
+void ForEachRowSet(QZTRACK* track, Visit visit, bool motion = true) {
   auto chain = [&](CVideoEffectChain* fx) {
     for (int i = 0; fx && i < fx->Count(); ++i)
       if (IKeyframeRowSet* rows = VideoPlugin_GetKeyframes(fx->GetAt(i))) visit(rows);
   };
   chain(track->video.fxChain);
   for (QZCOMPOSITINGBLOCK& block : track->video.blocks) {
-    if (block.motion)
+    if (motion && block.motion)
       if (IKeyframeRowSet* rows = TrackMotion_GetKeyframes(block.motion)) visit(rows);
     chain(block.chain);
   }
+}
+
+// Whether the range edit reaches a keyframe of the rows.
+bool Reaches(IKeyframeRowSet* rows, int64_t start, int64_t length, int mode) {
+  for (int row = 0; row < rows->RowCount(); ++row)
+    for (int i = 0; i < rows->KeyframeCount(row); ++i) {
+      KeyframeInfo info{};
+      if (!rows->GetKeyframe(row, i, &info)) continue;
+      if (mode == kRangeDelete ? Inside(info.time, start, length) : info.time >= std::min(start, start + length))
+        return true;
+    }
+  return false;
+}
+
+// A track motion set follows a range edit by its own rules (pins, the moved
+// mark, a row never left empty, the Track Motion window refreshed): the
+// edit's kind and range for TrackMotion_ApplyTimelineEditData.
+HRESULT EditMotion(void* motion, int64_t start, int64_t length, int mode, bool* changed) {
+  IKeyframeRowSet* rows = TrackMotion_GetKeyframes(motion);
+  if (!rows || length == 0 || !Reaches(rows, start, length, mode)) return S_FALSE;
+  constexpr int kDelete = 0, kDeleteClose = 1, kOpen = 2;
+  int kind = kOpen;
+  switch (mode) {
+    case kRangeInsert: kind = kOpen; break;
+    case kRangeDelete: kind = kDelete; break;
+    case kRangeRipple: kind = kDeleteClose; break;
+    case kRangeShift:
+      if (length < 0) {
+        kind = kDeleteClose;
+        start += length;
+        length = -length;
+      }
+      break;
+    default: return E_INVALIDARG;
+  }
+  if (length < 0) return S_FALSE;
+  const HRESULT hr = TrackMotion_ApplyTimelineEditData(motion, start, length, kind, FALSE);
+  if (hr == E_NOTIMPL) {
+    const int genericMode = kind == kOpen ? kRangeInsert : (kind == kDelete ? kRangeDelete : kRangeRipple);
+    const HRESULT generic = KeyframeRows_EditRange(rows, start, length, genericMode);
+    if (generic == S_OK) *changed = true;
+    return FAILED(generic) ? generic : S_OK;
+  }
+  if (hr == S_OK) *changed = true;
+  return FAILED(hr) ? hr : S_OK;
 }
 
 bool HasKeyframes(IKeyframeRowSet* rows) {
@@ -143,12 +190,17 @@ HRESULT VideoTrack_EditKeyframesInRange(QZPROJECT* project, QZTRACK* track, int6
   UndoRecordTrack(project, track, kUndoKindVideoTrackData, 0);
   HRESULT hr = S_OK;
   bool changed = false;
-  ForEachRowSet(track, [&](IKeyframeRowSet* rows) {
-    if (FAILED(hr)) return;
-    const HRESULT edited = KeyframeRows_EditRange(rows, start, length, mode);
-    if (FAILED(edited)) hr = edited;
-    else if (edited == S_OK) changed = true;
-  });
+  ForEachRowSet(
+      track,
+      [&](IKeyframeRowSet* rows) {
+        if (FAILED(hr)) return;
+        const HRESULT edited = KeyframeRows_EditRange(rows, start, length, mode);
+        if (FAILED(edited)) hr = edited;
+        else if (edited == S_OK) changed = true;
+      },
+      false);
+  for (QZCOMPOSITINGBLOCK& block : track->video.blocks)
+    if (SUCCEEDED(hr) && block.motion) hr = EditMotion(block.motion, start, length, mode, &changed);
   if (FAILED(hr)) return hr;
   return changed ? S_OK : S_FALSE;
 }

@@ -41,6 +41,7 @@ constexpr uint32_t kChangeBits = 0x8 | 0x20000 | 0x10000;
 constexpr int kTextChars = 512;
 
 QzService<IStabilizeAnalyser> g_analyser;  // none: stabilizing is unavailable
+std::atomic<StabilizeDialogFunction> g_dialog{nullptr};  // none: the short form
 std::atomic<int> g_runningAnalyses{0};
 
 const wchar_t* Text(UINT id, const wchar_t* fallback) {
@@ -243,18 +244,22 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
 
 void Stabilize_SetAnalyser(IStabilizeAnalyser* analyser) { g_analyser.Install(analyser); }
 
-int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove) {
+void Stabilize_SetDialog(StabilizeDialogFunction dialog) { g_dialog = dialog; }
+
+int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh) {
+  if (StabilizeDialogFunction dialog = g_dialog.load()) return dialog(owner, settings, canRemove, fresh);
   DialogTemplateBuilder builder(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 220, 96,
                                 L"Stabilize Media");
-  builder.Add(L"Static", L"Type:", 0xFFFF, SS_LEFT, 7, 9, 50, 10);
-  builder.Add(L"ComboBox", L"", kStabilizeTypeCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 7, 153, 80);
+  builder.Add(L"Static", L"Type:", 0xFFFF, SS_LEFT | WS_VISIBLE, 7, 9, 50, 10);
+  builder.Add(L"ComboBox", L"", kStabilizeTypeCombo, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 60, 7,
+              153, 80);
   builder.Add(L"Button", L"Rolling shutter correction:", kStabilizeRollingShutter,
-              BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP, 7, 26, 120, 12);
+              BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP | WS_VISIBLE, 7, 26, 120, 12);
   builder.Add(L"Static", L"The media is analysed; a stabilized sub-clip replaces the event's take.", kStabilizeNote,
-              SS_LEFT, 7, 44, 206, 20);
-  builder.Add(L"Button", L"Remove", kStabilizeRemoveButton, BS_PUSHBUTTON | WS_TABSTOP, 7, 75, 50, 14);
-  builder.Add(L"Button", L"Apply", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 107, 75, 50, 14);
-  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 163, 75, 50, 14);
+              SS_LEFT | WS_VISIBLE, 7, 44, 206, 20);
+  builder.Add(L"Button", L"Remove", kStabilizeRemoveButton, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 7, 75, 50, 14);
+  builder.Add(L"Button", L"Apply", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 107, 75, 50, 14);
+  builder.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 75, 50, 14);
   const DLGTEMPLATE* dialogTemplate = builder.Template();
   if (!dialogTemplate) return kStabilizeCancel;
   DialogState state{settings, canRemove};
@@ -299,7 +304,7 @@ HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event) {
     std::memcpy(&settings, media->stabilization, std::min(sizeof(settings), sizeof(media->stabilization)));
   }
   Project_SetChanged(project, 0x20000);
-  const int choice = Stabilize_RunDialog(ctx->window, &settings, stabilized);
+  const int choice = Stabilize_RunDialog(ctx->window, &settings, stabilized, !stabilized);
   if (choice == kStabilizeCancel) return S_FALSE;
   const HRESULT hr = choice == kStabilizeRemove ? Remove(project, event) : Apply(project, event, settings, subclipOfEvent, allReferences);
   RefreshFlags_Or(REFRESH_WORD_UI, kRefreshMedia);

@@ -3,11 +3,12 @@
 // background job; removing stabilization gives it a take of an unstabilized
 // sub-clip again. Each is one undo step.
 //
-// The analysis itself belongs to the stabilization component, which is not
-// part of this build: the analyser below is the interface that component
-// installs. Without it, applying stabilization fails with
+// The analysis and the settings dialog belong to the media pool's
+// stabilization (mediapool/stabilize/), which start-up installs through the
+// two hooks below. Without an analyser, applying stabilization fails with
 // kStabilizeUnavailable (its detail line names the reason) and changes
-// nothing; removing stabilization needs no analyser.
+// nothing; removing stabilization needs no analyser. Without a dialog a short
+// form stands in for it (profile and rolling shutter only).
 #pragma once
 
 #include <windows.h>
@@ -54,6 +55,10 @@ void Stabilize_SetAnalyser(IStabilizeAnalyser* analyser);
 
 // 1 (S_FALSE) for a locked event, E_FAIL without an online video take.
 HRESULT TrackView_StabilizeEventMedia(TrackViewContext* ctx, QZEVENT* event);
-// The settings dialog: kStabilizeApply, kStabilizeCancel or kStabilizeRemove
-// (offered only for media that is stabilized).
-int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove);
+// The settings dialog: kStabilizeApply (the settings then hold the choice),
+// kStabilizeCancel or kStabilizeRemove (offered only for media that is
+// stabilized). `fresh`: the settings are a profile's, not a media's.
+using StabilizeDialogFunction = int (*)(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh);
+// Installs the full dialog (null takes it back: the short form answers).
+void Stabilize_SetDialog(StabilizeDialogFunction dialog);
+int Stabilize_RunDialog(HWND owner, StabilizeSettings* settings, bool canRemove, bool fresh = false);

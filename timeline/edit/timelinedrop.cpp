@@ -25,8 +25,10 @@
 #include "model/core/track.h"
 #include "model/edit/mediaadd.h"
 #include "model/media/mediachannels.h"
+#include "model/mixersync/surroundprompt.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/effectdropdata.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/snapping.h"
@@ -103,11 +105,15 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   explicit TimelineDropTarget(MainTimeline* timeline) : timeline_(timeline) {}
   virtual ~TimelineDropTarget() = default;
 
-  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
     if (!timeline_) return S_OK;
     TimelineDrop_FreePlan(timeline_);
+    // Plug-ins from the plug-in explorer go to the events and tracks they are dropped on.
+    effects_ = FxDropData{};
+    effectsDrag_ = FxDropData_Read(data, &effects_) == S_OK;
+    if (effectsDrag_) return DragOver(keys, point, effect);
     wchar_t paths[16][MAX_PATH];
     const int count = PathsOf(data, paths, 16);
     if (count == 0) return S_OK;
@@ -120,6 +126,13 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
     if (!effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
+    if (timeline_ && effectsDrag_) {
+      const POINT at = ClientPoint(point);
+      const LRESULT cursor = TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(),
+                                                   static_cast<int>(effects_.entries.size()), at.x, at.y, kFxDropOver);
+      if (cursor != kFxDropRefuse) *effect = DROPEFFECT_COPY;
+      return S_OK;
+    }
     if (!timeline_ || !timeline_->dropPlan) return S_OK;
     if (TrackView_DropLayout(timeline_, timeline_->dropPlan, ClientPoint(point))) *effect = DROPEFFECT_COPY;
     return S_OK;
@@ -127,6 +140,8 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
 
   HRESULT STDMETHODCALLTYPE DragLeave() override {
     if (timeline_) TimelineDrop_FreePlan(timeline_);
+    effectsDrag_ = false;
+    effects_ = FxDropData{};
     return S_OK;
   }
 
@@ -134,9 +149,20 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
     if (!effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
     if (!timeline_) return S_OK;
-    if (!timeline_->dropPlan) {
+    if (!timeline_->dropPlan && !effectsDrag_) {
       DWORD ignored = 0;
       DragEnter(data, keys, point, &ignored);
+    }
+    if (effectsDrag_) {
+      const POINT at = ClientPoint(point);
+      const int count = static_cast<int>(effects_.entries.size());
+      if (TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(), count, at.x, at.y, kFxDropOver) != kFxDropRefuse) {
+        TrackView_DropTrackFx(timeline_->ctx, effects_.entries.data(), count, at.x, at.y,
+                              (keys & MK_RBUTTON) ? kFxDropRightButton : kFxDropDrop);
+        *effect = DROPEFFECT_COPY;
+      }
+      DragLeave();
+      return S_OK;
     }
     DropPlan* plan = timeline_->dropPlan;
     if (!plan) return S_OK;
@@ -158,6 +184,8 @@ class TimelineDropTarget : public QzComObject<IDropTarget, IID_IDropTarget> {
   }
 
   MainTimeline* timeline_;
+  FxDropData effects_;
+  bool effectsDrag_ = false;
 };
 
 HRESULT TimelineDrop_Register(MainTimeline* timeline) {
@@ -319,6 +347,13 @@ HRESULT TrackView_DropOpDrop(MainTimeline* timeline, DropPlan* plan) {
   if (plan->count == 0) return S_FALSE;
   HRESULT hr = UndoBegin(project, kUndoOpDrop, nullptr);
   if (FAILED(hr)) return hr;
+  // Media with more channels than the project plays: the project may switch
+  // to 5.1 (once), so the channels placed at their speakers are heard there.
+  for (int i = 0; i < plan->count; ++i)
+    if (Media_HasMultichannelAudio(plan->items[i].media, project)) {
+      Project_PromptSwitchToSurround(project);
+      break;
+    }
   // The dropped files enter the project's media as any added file does: that
   // starts their peaks.
   for (int i = 0; i < plan->count && SUCCEEDED(hr); ++i)

@@ -6,6 +6,7 @@
 #include "model/core/envelope.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/core/track.h"
+#include "model/services/fxwindows.h"
 #include "timeline/view/trackviewpaint.h"
 
 namespace {
@@ -89,8 +90,9 @@ BOOL FxAutomationMenu_OnCommand(TrackViewContext* ctx, UINT command, QZTRACK* tr
     return FALSE;
   LRESULT r = 1;
   if (command == kCmdFxAutomationChooser) {
-    // The chooser belongs to the effect chain windows, which this program does not have yet.
-    r = track ? E_NOTIMPL : 1;
+    r = track ? FxView_ShowFxAutomationChooser(ctx ? ctx->window : nullptr, track, 0) : 1;
+    // Applied or cancelled: the lanes the track shows may have changed.
+    if (track && r >= 0) TrackView_Invalidate(ctx, kBandTrackList);
   } else if (track) {
     EnvelopeList_SetShownLane(&track->envelopes, lane);
     TrackView_Invalidate(ctx, kBandTrackList);

@@ -7,6 +7,9 @@
 
 #include "kernel/ui/qzpan.h"
 #include "model/automation/automation.h"
+#include "model/automation/pan.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/speakermask.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
@@ -57,6 +60,10 @@ void Begin(QZTRACK* track) {
 void Write(QZTRACK* track, double x, double y) {
   CAutomationInterface* automation = track->automation;
   if (!automation) return;
+  // The puck held still writes nothing.
+  double nowX = 0.0, nowY = 0.0;
+  AudioHeader_PanPosition(track, &nowX, &nowY);
+  if (static_cast<float>(x) == static_cast<float>(nowX) && static_cast<float>(y) == static_cast<float>(nowY)) return;
   automation->SetValueAtCursor(PanParameter(track), 0, kHeaderValueSource, static_cast<float>(x), FALSE);
   automation->SetValueAtCursor(FrontBackParameter(track), 0, kHeaderValueSource, static_cast<float>(y), FALSE);
 }
@@ -69,25 +76,38 @@ void End(QZTRACK* track) {
   AudioHeader_PanPosition(track, &x, &y);
   const bool changed = x != g_drag.startX || y != g_drag.startY;
   QZPROJECT* project = track->project;
+  // A press that moved nothing leaves no step.
   if (changed) UndoMarkModified(project);
-  UndoEnd(project, FALSE);
+  UndoEnd(project, changed ? FALSE : TRUE);
   if (changed) Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
 }
 
-void Report(QzPan* pan, int32_t, void*, int code) {
+void WriteFromControl(QzPan* pan, QZTRACK* track) {
+  QzPanPosition position{};
+  PanInst_Message(pan, kPanMsgGetPosition, 0, reinterpret_cast<LPARAM>(&position));
+  Write(track, position.x, position.y);
+  TrackView_Invalidate(g_drag.ctx, kBandTrackList);
+}
+
+int Report(QzPan* pan, int32_t, void*, int code, int32_t value) {
   QZTRACK* track = DraggedTrack();
-  if (!track) return;
+  if (!track) return 0;
   switch (code) {
-    case kPanCodeBegin: Begin(track); return;
-    case kPanCodeMoved: {
-      QzPanPosition position{};
-      PanInst_Message(pan, kPanMsgGetPosition, 0, reinterpret_cast<LPARAM>(&position));
-      Write(track, position.x, position.y);
+    case kPanCodeBegin: Begin(track); return 1;
+    case kPanCodeTrack: WriteFromControl(pan, track); return 1;
+    case kPanCodeEnd: End(track); return 1;
+    case kPanCodeSet:
+      // A key or a click placed the puck: one edit of its own.
+      Begin(track);
+      WriteFromControl(pan, track);
+      End(track);
+      return 1;
+    case kPanCodeSpeakers:
+      // A speaker switched on or off: the track's channel mask follows.
+      Track_SetPanMode(track, static_cast<int32_t>(ChannelMask_FromSpeakerMask(static_cast<uint32_t>(value))));
       TrackView_Invalidate(g_drag.ctx, kBandTrackList);
-      return;
-    }
-    case kPanCodeEnd: End(track); return;
-    default: return;
+      return 1;
+    default: return 0;
   }
 }
 
@@ -95,12 +115,14 @@ HRESULT InitControl(QzPan* pan, const HeaderLayout* header, HWND window, int32_t
   const QZTRACK* track = header->track;
   HRESULT hr = PanInst_Init(pan, 0, &header->panControl, window, id, Report, nullptr);
   if (FAILED(hr)) return hr;
+  PanInst_Message(pan, kPanMsgSetLayout, 0,
+                  ChannelMask_ToSpeakerMask(ChannelMask_ForOutputCount(Project_GetOutputChannelCount(track->project))));
+  PanInst_Message(pan, kPanMsgSetFilm, 0, track->audio.panType == 5 ? 1 : 0);
   double x = 0.0, y = 0.0;
   AudioHeader_PanPosition(track, &x, &y);
-  const QzPanPosition position{x, y, -1, kPanSpeakersDefault};
+  const QzPanPosition position{x, y, -1, ChannelMask_ToSpeakerMask(static_cast<uint32_t>(track->audio.panMode))};
   PanInst_Message(pan, kPanMsgSetPosition, 0, reinterpret_cast<LPARAM>(&position));
-  PanInst_Message(pan, kPanMsgSetFilm, 0, track->audio.panType == 5 ? 1 : 0);
-  PanInst_Message(pan, kPanMsgSetAutomationLook, 0, ShowsAutomation(track));
+  PanInst_Message(pan, kPanMsgSetAutomation, 0, ShowsAutomation(track));
   const bool readOnly = ShowsAutomation(track) && track->automation &&
                         track->automation->GetAutomationMode() == kAutomationRead;
   PanInst_Message(pan, kPanMsgSetEnabled, 0, readOnly ? 0 : 1);

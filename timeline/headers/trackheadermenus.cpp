@@ -39,6 +39,8 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/trackrouting.h"
+#include "timeline/headers/surroundpanneropen.h"
+#include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
@@ -109,7 +111,6 @@ enum : UINT {
   IDS_SURROUND_PANNER = 46986,
   IDS_SURROUND_PAN = 46987,
   IDS_LFE_ONLY = 46988,
-  IDS_NO_SURROUND_PANNER = 46989,
 };
 
 // Pan modes (speaker masks) of the pan menu's routing.
@@ -256,13 +257,26 @@ LRESULT SetRecordInput(TrackViewContext* ctx, QZTRACK* track, int32_t input, int
 LRESULT SetMonitor(TrackViewContext* ctx, QZTRACK* track, uint32_t mode) {
   // With record input monitoring switched off the modes do nothing.
   if (track->type != QZTRACK_AUDIO || !g_appPrefs.enableRecordInputMonitoring) return 1;
-  return EditTracks(ctx, track, kUndoOpInputMonitor, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
-    uint32_t word = t->audio.monitorPhase & ~(kMonitorActive | kMonitorModeMask);
-    if (mode) word |= kMonitorActive | (mode << kMonitorModeShift);
-    const bool differs = word != t->audio.monitorPhase;
-    if (apply) t->audio.monitorPhase = word;
-    return differs;
-  });
+  std::vector<QZTRACK*> changed;
+  const LRESULT result =
+      EditTracks(ctx, track, kUndoOpInputMonitor, kUndoKindTrackSettings, [&](QZTRACK* t, bool apply) {
+        uint32_t word = t->audio.monitorPhase & ~(kMonitorActive | kMonitorModeMask);
+        if (mode) word |= kMonitorActive | (mode << kMonitorModeShift);
+        const bool differs = word != t->audio.monitorPhase;
+        if (apply) {
+          t->audio.monitorPhase = word;
+          changed.push_back(t);
+        }
+        return differs;
+      });
+  // The engine's input monitor of each armed track follows its new mode.
+  for (QZTRACK* t : changed) {
+    if ((t->audio.monitorPhase & kMonitorActive) && (t->flags & QZTRACK_F_ARMED))
+      AudioEngine_StartTrackInputMonitor(ctx->project, t);
+    else
+      AudioEngine_StopTrackInputMonitor(ctx->project, t);
+  }
+  return result;
 }
 
 LRESULT SetPanLaw(TrackViewContext* ctx, QZTRACK* track, int32_t law) {
@@ -751,6 +765,15 @@ LRESULT TrackHeader_ShowRecordInputMenu(TrackViewContext* ctx, QZTRACK* track, P
   return Popup(ctx, track, TrackHeader_CreateOutputBusMenu(ctx, track, TRUE), screen);
 }
 
+HRESULT TrackHeader_OpenSurroundPanner(TrackViewContext* ctx, QZTRACK* track) {
+  if (!ctx || !track || track->type != QZTRACK_AUDIO) return E_INVALIDARG;
+  // The panner comes from the pan control, or from the header when it has none.
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  RECT anchor = {};
+  if (header) anchor = header->panControl.right > header->panControl.left ? header->panControl : header->body;
+  return TimelinePanner_OpenTrack(track, ctx->window, header ? &anchor : nullptr, TrackControl_ShowsAutomation(track));
+}
+
 HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane) {
   if (!ctx || !track || track->type != QZTRACK_VIDEO) return E_INVALIDARG;
   KeyframeRowDescriptor descriptor{};
@@ -893,9 +916,7 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
       } else if (command == kCmdSurroundPan || command == kCmdLfeOnly) {
         r = SetSurroundRouting(ctx, track, command == kCmdLfeOnly);
       } else if (command == kCmdSurroundPanner || command == kCmdTrackSurroundPanner) {
-        // The surround panner window is not part of this build.
-        QzErrorHandler_DetailsAddString(E_NOTIMPL, Text(IDS_NO_SURROUND_PANNER));
-        r = E_NOTIMPL;
+        r = TrackHeader_OpenSurroundPanner(ctx, track);
       } else if (command == kCmdFxBypassAll || command == kCmdFxEnableAll) {
         r = SetAllFxBypass(ctx, track, command == kCmdFxBypassAll);
       } else if (command == kCmdFxDeleteAll) {

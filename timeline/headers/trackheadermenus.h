@@ -145,6 +145,8 @@ enum : UINT {
 bool TrackHeader_RecordInputOfCommand(UINT command, int32_t* device, int32_t* kind, int32_t* selection);
 
 HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane);
+// The surround panner window on the audio track, coming from its pan control.
+HRESULT TrackHeader_OpenSurroundPanner(TrackViewContext* ctx, QZTRACK* track);
 
 // The automation mode menu with the track's mode checked, and the press on
 // the automation button's arrow that opens it under the button.

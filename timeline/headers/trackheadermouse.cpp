@@ -240,6 +240,11 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     if (!doubleClick) TrackList_RunPopupVolume(ctx, index);
     return 0;
+  } else if (index >= 0 && part == kPartPanControl && doubleClick) {
+    // A double click on the pan control opens the surround panner on the track.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdSurroundPanner, 0, TrackView_TrackAt(ctx, index));
+    return 0;
   } else if (index >= 0 && part == kPartPanControl &&
              AudioHeader_PressPanControl(ctx, index, x, y, doubleClick)) {
     // The surround pan control takes its own drag.

@@ -58,8 +58,13 @@ struct CdItemDialogData {
 };
 
 // Modal; S_OK on OK, kDialogCancelled on cancel or while one is already
-// open, kDialogNotCreated when it cannot be made.
+// open, kDialogNotCreated when it cannot be made. The command properties
+// dialog with its templates when the program installed it, else the bar's
+// own plain dialog.
 HRESULT CommandMarker_EditDialog(HWND owner, CommandMarkerDialogData* data);
+typedef HRESULT (*CommandMarkerDialogProc)(HWND owner, CommandMarkerDialogData* data);
+// Installs the dialog (null: the plain one) and returns the one replaced.
+CommandMarkerDialogProc CommandMarker_InstallDialog(CommandMarkerDialogProc dialog);
 HRESULT CDLayout_EditTrackDialog(HWND owner, CdItemDialogData* data);
 
 // The values of a new command marker: the dialog (again after a "too long"

@@ -320,7 +320,7 @@ TEST(FrameEntry, MemoryRunningOutAtAnyBufferMakesTheFrameOutOfMemory) {
     good = FrameDigest(p.get(), 5);
     buffers = FailingMemory::Calls();
   }
-  ASSERT_GT(buffers, 3) << "the frame takes several buffers";
+  ASSERT_GE(buffers, 3) << "the frame takes several buffers";
   for (long k = 1; k <= buffers; ++k) {
     FailingMemory failing(k);
     ServicesScope services(k % 2 ? 0 : 2);

@@ -197,7 +197,7 @@ TEST_F(EnginePrerollTest, APassLetsGoOfWhatItNoLongerTouchesAndSkipsWhatIsNotPla
   EXPECT_EQ(0, later.Run({0}, 0));
 }
 
-TEST_F(EnginePrerollTest, PlaybackRunsAtMostOncePerStrobeAndRenderingEveryTime) {
+TEST_F(EnginePrerollTest, PlaybackRunsAtMostOncePerStrobeAndRenderingOncePerStrobeOfMix) {
   const MixPlan plan = Plan(1);
   EnginePreroll playback(&plan, reader, false);
   playback.SetClock(&TestClock);
@@ -211,8 +211,12 @@ TEST_F(EnginePrerollTest, PlaybackRunsAtMostOncePerStrobeAndRenderingEveryTime) 
   EXPECT_TRUE(Cached(&streams[0], 4 * kRate - 1));
   EnginePreroll render(&plan, reader, true);
   render.SetClock(&TestClock);
+  const int64_t strobe = kRate / 10;  // 100 ms of mix
   EXPECT_GT(render.Schedule({0}, 8 * kRate), 0);
-  EXPECT_GT(render.Schedule({0}, 14 * kRate), 0) << "at the same clock";
+  EXPECT_EQ(0, render.Schedule({0}, 8 * kRate + strobe - 1)) << "within a strobe of mix";
+  EXPECT_GT(render.Schedule({0}, 14 * kRate), 0) << "at the same clock, far enough on";
+  EXPECT_GT(render.Schedule({0}, 2 * kRate), 0) << "a new range before the last";
+  EXPECT_TRUE(Cached(&streams[0], 2 * kRate));
 }
 
 TEST_F(EnginePrerollTest, TheReadAheadLeavesHalfOfTheReadersPoolToTheMix) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "kernel/dib/qzdibops.h"
 #include "kernel/vocabulary/results.h"
 
 namespace {
@@ -57,6 +62,44 @@ TEST(Dib, BadInputIsRefused) {
   const BYTE junk[4] = {1, 2, 3, 4};
   EXPECT_TRUE(FAILED(QzDib_LoadFromMemory(junk, sizeof(junk), &dib)));
   EXPECT_EQ(nullptr, dib);
+}
+
+// Premultiplied pixels over others at an opacity, against the plain sum
+// worked out pixel by pixel: rows of every width up to 37 (the four-pixel
+// steps and the pixels left over), seeded random pixels with premultiplied
+// channels (never above their alpha), random and extreme opacities.
+TEST(Dib, CompositeMatchesThePlainSumForEveryWidth) {
+  std::mt19937 random(20240613);  // seed
+  std::uniform_int_distribution<int> byte(0, 255);
+  const float opacities[] = {0.0f, 1.0f, 0.5f, 0.3f, 0.999f, 0.004f};
+  for (int width = 1; width <= 37; ++width) {
+    for (float opacity : opacities) {
+      const int height = 3;
+      BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      std::vector<BYTE> source(size_t(width) * height * 4), target(source.size());
+      for (size_t p = 0; p < source.size(); p += 4) {
+        source[p + 3] = BYTE(byte(random));
+        target[p + 3] = BYTE(byte(random));
+        for (int c = 0; c < 3; ++c) {
+          source[p + c] = BYTE(byte(random) % (source[p + 3] + 1));
+          target[p + c] = BYTE(byte(random) % (target[p + 3] + 1));
+        }
+      }
+      std::vector<BYTE> expected = target;
+      const unsigned k = unsigned(opacity * 256.0f + 0.5f);
+      for (size_t p = 0; p < source.size(); p += 4) {
+        const unsigned a = source[p + 3] * k / 256;
+        for (int c = 0; c < 4; ++c) {
+          const unsigned over = (target[p + c] * (255 - a) + 127) / 255;  // rounded
+          expected[p + c] = BYTE(std::min(source[p + c] * k / 256 + over, 255u));
+        }
+      }
+      const QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, opacity, 0};
+      ASSERT_EQ(S_OK, QzDibComposite(&header, target.data(), nullptr, width * 4, &header, source.data(), nullptr,
+                                     width * 4, &params, 0));
+      ASSERT_TRUE(target == expected) << "width " << width << " opacity " << opacity;
+    }
+  }
 }
 
 }  // namespace

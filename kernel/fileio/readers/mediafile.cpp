@@ -7,6 +7,7 @@
 
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzmarkerstream.h"
+#include "kernel/fileio/qzmetachunks.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/fileio/readers/mediastreams.h"
 #include "kernel/vocabulary/results.h"
@@ -137,9 +138,12 @@ void* QzMediaFile::QueryMoreInterface(REFIID iid) {
 bool QzMediaFile::LoadLinkLocked() {
   if (linkState_ == 0) {
     linkState_ = -1;
+    // The file's own link first, else the side file of a format without room for one.
     const std::wstring beside = PathLocked() + kQzProjectLinkSuffix;
-    if (!PathLocked().empty() && GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        SUCCEEDED(link_.Init()) && SUCCEEDED(ProjectLinkRiff_LoadInfoFromFile(beside.c_str(), &link_)))
+    if (!media_.projectLink.empty())
+      linkState_ = QzMetaChunk_UnpackProjectLink(media_.projectLink.data(), media_.projectLink.size(), &link_) ? 1 : -1;
+    else if (!PathLocked().empty() && GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES &&
+             SUCCEEDED(link_.Init()) && SUCCEEDED(ProjectLinkRiff_LoadInfoFromFile(beside.c_str(), &link_)))
       linkState_ = 1;
   }
   return linkState_ == 1;
@@ -412,6 +416,35 @@ HRESULT QzMediaFile::GetCommandStream(IStream** stream) {
     hr = out->Write(&fixed, sizeof(fixed), nullptr);
     if (SUCCEEDED(hr) && commandBytes) hr = out->Write(c.command.c_str(), commandBytes, nullptr);
     if (SUCCEEDED(hr) && parameterBytes) hr = out->Write(c.parameter.c_str(), parameterBytes, nullptr);
+  }
+  return HandOutFromStart(out, hr, stream);
+}
+
+HRESULT QzMediaFile::GetKeyframeStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  Lock();
+  const QzStoredKeyframes keyframes = media_.keyframes;
+  Unlock();
+  if (keyframes.positions.empty()) return QZ_E_NOTFOUND;
+  IStream* out = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &out);
+  if (SUCCEEDED(hr)) {
+    const QzMarkerStreamHeader header{kQzMarkerStreamHeaderBytes, kQzMarkerStreamVersion,
+                                      static_cast<uint32_t>(keyframes.positions.size())};
+    hr = out->Write(&header, sizeof(header), nullptr);
+  }
+  // Each item: its size (20), the position, the render's frame rate.
+#pragma pack(push, 4)
+  struct Item {
+    uint32_t bytes;
+    int64_t position;
+    double frameRate;
+  };
+#pragma pack(pop)
+  for (size_t i = 0; SUCCEEDED(hr) && i < keyframes.positions.size(); ++i) {
+    const Item item{uint32_t(sizeof(Item)), keyframes.positions[i], keyframes.frameRate};
+    hr = out->Write(&item, sizeof(item), nullptr);
   }
   return HandOutFromStart(out, hr, stream);
 }

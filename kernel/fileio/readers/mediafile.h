@@ -42,6 +42,7 @@ class QzMediaFile final : public QzReadFileBase, public IQzReadLoopMeta, public 
   // IQzReadMeta beside the base's answers: the file's markers and summary
   HRESULT STDMETHODCALLTYPE GetMarkerStream(IStream** stream) override;
   HRESULT STDMETHODCALLTYPE GetCommandStream(IStream** stream) override;
+  HRESULT STDMETHODCALLTYPE GetKeyframeStream(IStream** stream) override;
   HRESULT STDMETHODCALLTYPE GetSummaryText(DWORD key, wchar_t* buffer, int32_t capacity) override;
   HRESULT STDMETHODCALLTYPE GetSummaryStream(IStream** stream) override;
   // IQzReadLoopMeta, answered only by files with loop information

@@ -58,14 +58,19 @@ HRESULT QzParsed_FinishVideo(const QzFileAccess& file, QzParsedVideo* video) {
 }
 
 bool QzParsed_TakeMetaChunk(const QzFileAccess& file, uint32_t id, int64_t offset, int64_t bytes, QzParsedMedia* media) {
-  if (id != kQzMarkerChunk && id != kQzCommandChunk) return false;
+  if (id != kQzMarkerChunk && id != kQzCommandChunk && id != kQzKeyframeChunk && id != kQzProjectLinkChunk)
+    return false;
   constexpr int64_t kMaxChunkBytes = int64_t(16) << 20;
   if (bytes < 0 || bytes > kMaxChunkBytes) return true;
   std::vector<uint8_t> data(static_cast<size_t>(bytes));
   if (bytes > 0 && FAILED(file.ReadAt(offset, data.data(), static_cast<uint32_t>(bytes)))) return true;
   if (id == kQzMarkerChunk)
     QzMetaChunk_UnpackMarkers(data.data(), data.size(), &media->timedMarkers);
-  else
+  else if (id == kQzCommandChunk)
     QzMetaChunk_UnpackCommands(data.data(), data.size(), &media->commands);
+  else if (id == kQzKeyframeChunk)
+    QzMetaChunk_UnpackKeyframes(data.data(), data.size(), &media->keyframes);
+  else
+    media->projectLink = std::move(data);
   return true;
 }

@@ -100,6 +100,8 @@ struct QzParsedMedia {
   std::vector<QzParsedMarker> markers;                  // in file order
   std::vector<QzStoredMarker> timedMarkers;             // markers kept with their times (our own chunk)
   std::vector<QzStoredCommand> commands;                // command markers (our own chunk)
+  QzStoredKeyframes keyframes;                          // keyframe markers (our own chunk)
+  std::vector<uint8_t> projectLink;                     // the project link as our own chunk holds it
   bool hasLoopInfo = false;
   uint8_t loopInfo[24] = {};                            // the 24-byte loop information record
 };
@@ -114,7 +116,8 @@ HRESULT QzParsed_AddSegment(QzParsedAudio* audio, int64_t fileOffset, int64_t by
 HRESULT QzParsed_FinishAudio(QzParsedAudio* audio);
 // Checks a video description: size limits, a frame rate, frames within the file.
 HRESULT QzParsed_FinishVideo(const QzFileAccess& file, QzParsedVideo* video);
-// Takes our own list chunk (kQzMarkerChunk, kQzCommandChunk) of `bytes` at
+// Takes our own chunk (kQzMarkerChunk, kQzCommandChunk, kQzKeyframeChunk,
+// kQzProjectLinkChunk; the link is kept as it is and checked when read) of `bytes` at
 // `offset` into the description; true when `id` is one of them (a damaged
 // one is passed over, its list left empty).
 bool QzParsed_TakeMetaChunk(const QzFileAccess& file, uint32_t id, int64_t offset, int64_t bytes, QzParsedMedia* media);

@@ -1,7 +1,10 @@
 #include "kernel/fileio/systemdecoders/yuvtobgra.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -72,6 +75,63 @@ inline ChromaTerms TermsFor(const FixedCoefficients& k, int cb, int cr) {
   return {k.crToRed * v, k.cbToGreen * u + k.crToGreen * v, k.cbToBlue * u};
 }
 
+// Two 16-bit factors whose pairwise products sum to the coefficient times a
+// value given twice: (value, value) . (32767, coefficient - 32767), so that
+// coefficients above 32767 (studio range blue) fit the 16-bit multiply.
+inline __m128i SplitCoefficient(int coefficient) {
+  const int rest = coefficient - 32767;
+  return _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(rest) << 16 | 32767u));
+}
+
+// Four chroma samples (minus the zero code) in the low 16-bit lanes: every
+// sample (step 1) or every other byte (step 2, interleaved Cb and Cr).
+inline __m128i FourChroma(const uint8_t* p, int step) {
+  __m128i bytes;
+  if (step == 1) {
+    int32_t four;
+    std::memcpy(&four, p, sizeof(four));
+    bytes = _mm_cvtsi32_si128(four);
+  } else {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    bytes = _mm_packus_epi16(_mm_and_si128(eight, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
+  }
+  return _mm_sub_epi16(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()), _mm_set1_epi16(int16_t(kChromaZero)));
+}
+
+// Eight pixels of a row, the same bytes as Store: 32-bit sums of 16-bit
+// products (luma with the rounding half, each chroma term), shifted,
+// saturated to bytes and interleaved as B, G, R, opaque A.
+inline void StoreEight(uint8_t* out, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int step,
+                       const FixedCoefficients& k) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i luma = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), zero),
+                                     _mm_set1_epi16(int16_t(k.lumaBlack)));
+  const __m128i lumaK = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(kHalf) << 16 | uint16_t(k.luma)));
+  const __m128i ones = _mm_set1_epi16(1);
+  const __m128i u4 = FourChroma(cb, step), v4 = FourChroma(cr, step);
+  const __m128i u8 = _mm_unpacklo_epi16(u4, u4), v8 = _mm_unpacklo_epi16(v4, v4);  // a sample per pixel
+  const __m128i blueK = SplitCoefficient(k.cbToBlue), redK = SplitCoefficient(k.crToRed);
+  const __m128i greenK = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(uint16_t(k.crToGreen)) << 16 |
+                                                         uint16_t(k.cbToGreen)));
+  __m128i channel[3][2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i l = _mm_madd_epi16(half ? _mm_unpackhi_epi16(luma, ones) : _mm_unpacklo_epi16(luma, ones), lumaK);
+    const __m128i uu = half ? _mm_unpackhi_epi16(u8, u8) : _mm_unpacklo_epi16(u8, u8);
+    const __m128i vv = half ? _mm_unpackhi_epi16(v8, v8) : _mm_unpacklo_epi16(v8, v8);
+    const __m128i uv = half ? _mm_unpackhi_epi16(u8, v8) : _mm_unpacklo_epi16(u8, v8);
+    channel[0][half] = _mm_srai_epi32(_mm_add_epi32(l, _mm_madd_epi16(uu, blueK)), kFractionBits);
+    channel[1][half] = _mm_srai_epi32(_mm_add_epi32(l, _mm_madd_epi16(uv, greenK)), kFractionBits);
+    channel[2][half] = _mm_srai_epi32(_mm_add_epi32(l, _mm_madd_epi16(vv, redK)), kFractionBits);
+  }
+  const __m128i b = _mm_packus_epi16(_mm_packs_epi32(channel[0][0], channel[0][1]), zero);
+  const __m128i g = _mm_packus_epi16(_mm_packs_epi32(channel[1][0], channel[1][1]), zero);
+  const __m128i r = _mm_packus_epi16(_mm_packs_epi32(channel[2][0], channel[2][1]), zero);
+  const __m128i bg = _mm_unpacklo_epi8(b, g);
+  const __m128i ra = _mm_unpacklo_epi8(r, _mm_set1_epi8(static_cast<char>(kOpaque)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg, ra));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(bg, ra));
+}
+
 }  // namespace
 
 void QzYuv420ToBgra(const QzYuv420Planes& p, int width, int height, QzYuvMatrix matrix, QzYuvRange range,
@@ -83,7 +143,15 @@ void QzYuv420ToBgra(const QzYuv420Planes& p, int width, int height, QzYuvMatrix 
     const uint8_t* cb = p.cb + (row / 2) * p.chromaPitch;
     const uint8_t* cr = p.cr + (row / 2) * p.chromaPitch;
     uint8_t* out = bgra + row * bgraPitch;
-    for (int x = 0; x < width; x += 2) {
+    int x = 0;
+    // Eight pixels at a time while their four chroma samples (and, for
+    // interleaved chroma, the eight bytes read from Cr on) lie within the row.
+    const int simdEnd = width - (p.chromaStep == 2 ? 2 : 0);
+    for (; x + 8 <= simdEnd; x += 8) {
+      const int c = (x / 2) * p.chromaStep;
+      StoreEight(out + x * 4, y + x, cb + c, cr + c, p.chromaStep, k);
+    }
+    for (; x < width; x += 2) {
       const int c = (x / 2) * p.chromaStep;
       const ChromaTerms t = TermsFor(k, cb[c], cr[c]);
       Store(out + x * 4, k.luma * (y[x] - k.lumaBlack), t.red, t.green, t.blue);

@@ -121,7 +121,7 @@ class WaveWriter final : public QzRenderFileBase {
     if (FAILED(hr)) return hr;
     if (dataBytes & 1) out.Pad(1);
     WriteMarkers(out, wave.nSamplesPerSec, frames);
-    QzWriter_WriteListChunks(meta_, out, false);  // the markers are in the cue list
+    linkInFile_ = QzWriter_WriteListChunks(meta_, out, false);  // the markers are in the cue list
     if (rf64)
       out.Patch64(ds64At, uint64_t(out.Tell() - 8));
     else

@@ -28,6 +28,8 @@ constexpr uint32_t kDmlhBytes = 248;
 constexpr uint32_t kVprpBytes = 9 * 4 + 2 * 8 * 4;
 constexpr uint32_t kDV525Bytes = 120000, kDV625Bytes = 144000;
 constexpr int kMaxBatch = 32;
+constexpr size_t kMaxVideoStreams = 2;   // the two views of a stereoscopic file
+constexpr size_t kMaxAudioStreams = 14;  // a stream per bus and the master
 
 #pragma pack(push, 2)
 struct MainHeader {
@@ -105,6 +107,7 @@ class AviWriter final : public QzRenderFileBase {
   void EncodeFrame(int slot);
   HRESULT FetchAndEncodeBatch(int64_t first, int count);
   HRESULT WriteAudioUpTo(int64_t sample);
+  bool IsAudio(const StreamState& s) const { return &s >= audio_s_.data() && &s < audio_s_.data() + audio_s_.size(); }
 
   QzOutFile out_;
   bool dv_ = false, mjpeg_ = false;
@@ -112,11 +115,13 @@ class AviWriter final : public QzRenderFileBase {
   int64_t frames_ = 0, samples_ = 0, samplesWritten_ = 0;
   WAVEFORMATEX wave_{};
   bool hasAudio_ = false;
-  StreamState video_s_, audio_s_;
+  // A state per stream: the views' pictures, then the audio streams.
+  std::vector<StreamState> video_s_, audio_s_;
+  std::vector<int64_t> videoStrhAt_, audioStrhAt_;
   std::vector<Legacy> legacy_;
   bool firstSegment_ = true;
   int64_t riffAt_ = 0, moviAt_ = 0;
-  int64_t avihAt_ = 0, videoStrhAt_ = 0, audioStrhAt_ = 0, dmlhAt_ = 0;
+  int64_t avihAt_ = 0, dmlhAt_ = 0;
   uint32_t firstSegmentFrames_ = 0;
   uint32_t frameBytes_ = 0;  // stored bytes of one uncompressed picture
   // The batch: pictures as the stream delivered them and what they encode to.
@@ -188,11 +193,11 @@ HRESULT AviWriter::WriteHeaders() {
   bih.biCompression = dv_ ? QzFourCC_DVSD : mjpeg_ ? QzFourCC_MJPG : BI_RGB;
   bih.biSizeImage = dv_ ? (template_.height == 576 ? kDV625Bytes : kDV525Bytes)
                         : QzWriter_Stride(24, template_.width) * uint32_t(template_.height);
-  strl(video_s_, &videoStrhAt_, &bih, sizeof(bih), true);
-  if (hasAudio_) {
+  for (size_t v = 0; v < video_s_.size(); ++v) strl(video_s_[v], &videoStrhAt_[v], &bih, sizeof(bih), true);
+  for (size_t a = 0; a < audio_s_.size(); ++a) {
     WAVEFORMATEX w = wave_;
     w.cbSize = 0;
-    strl(audio_s_, &audioStrhAt_, &w, sizeof(WAVEFORMATEX), false);
+    strl(audio_s_[a], &audioStrhAt_[a], &w, sizeof(WAVEFORMATEX), false);
   }
   out_.WriteFourCC(F('L', 'I', 'S', 'T'));
   out_.Write32(4 + 8 + kDmlhBytes);
@@ -225,7 +230,7 @@ HRESULT AviWriter::WriteHeaders() {
       if (n & 1) out_.Pad(1);
     }
   }
-  QzWriter_WriteListChunks(meta_, out_, true);
+  linkInFile_ = QzWriter_WriteListChunks(meta_, out_, true);
   riffAt_ = 0;
   out_.WriteFourCC(F('L', 'I', 'S', 'T'));
   moviAt_ = out_.Tell() - 4;
@@ -253,7 +258,7 @@ HRESULT AviWriter::WriteChunk(StreamState& s, const void* data, uint32_t bytes, 
   out_.Write(data, bytes);
   if (bytes & 1) out_.Pad(1);
   s.entries.push_back({uint32_t(at + 8 - moviAt_), bytes | (key ? 0 : kNotKeyFrame)});
-  s.segmentDuration += (&s == &audio_s_) ? bytes / std::max<uint32_t>(1, wave_.nBlockAlign) : 1;
+  s.segmentDuration += IsAudio(s) ? bytes / std::max<uint32_t>(1, wave_.nBlockAlign) : 1;
   s.largest = std::max(s.largest, bytes);
   if (firstSegment_) {
     try {
@@ -266,7 +271,10 @@ HRESULT AviWriter::WriteChunk(StreamState& s, const void* data, uint32_t bytes, 
 }
 
 HRESULT AviWriter::EndSegment() {
-  for (StreamState* s : {&video_s_, &audio_s_}) {
+  std::vector<StreamState*> states;
+  for (StreamState& v : video_s_) states.push_back(&v);
+  for (StreamState& a : audio_s_) states.push_back(&a);
+  for (StreamState* s : states) {
     if (!s->chunkId || s->entries.empty()) continue;
     const int64_t at = out_.Tell();
     const uint32_t bytes = 24 + 8 * uint32_t(s->entries.size());
@@ -299,39 +307,49 @@ HRESULT AviWriter::EndSegment() {
 }
 
 HRESULT AviWriter::PatchHeaders() {
+  uint32_t largest = 0;
+  for (const StreamState& v : video_s_) largest = std::max(largest, v.largest);
+  uint32_t audioLargest = 0;
+  for (const StreamState& a : audio_s_) audioLargest = std::max(audioLargest, a.largest);
   MainHeader main{};
   main.microSecPerFrame = uint32_t(std::lround(1e6 * rateD_ / rateN_));
   main.flags = kAvihFlags;
   main.totalFrames = firstSegmentFrames_;
-  main.streams = hasAudio_ ? 2 : 1;
-  main.suggestedBufferSize = std::max(video_s_.largest, audio_s_.largest) + 8;
+  main.streams = uint32_t(video_s_.size() + audio_s_.size());
+  main.suggestedBufferSize = std::max(largest, audioLargest) + 8;
   main.width = uint32_t(template_.width);
   main.height = uint32_t(template_.height);
-  main.maxBytesPerSec = uint32_t(std::min<double>(4e9, double(video_s_.largest) * rateN_ / rateD_ + wave_.nAvgBytesPerSec));
+  main.maxBytesPerSec = uint32_t(std::min<double>(
+      4e9, double(largest) * video_s_.size() * rateN_ / rateD_ + double(wave_.nAvgBytesPerSec) * audio_s_.size()));
   out_.PatchAt(avihAt_, &main, sizeof(main));
-  StreamHeader v{};
-  v.type = F('v', 'i', 'd', 's');
-  v.handler = dv_ ? QzFourCC_DVSD : mjpeg_ ? QzFourCC_MJPG : 0;
-  v.scale = rateD_;
-  v.rate = rateN_;
-  v.length = uint32_t(frames_);
-  v.suggestedBufferSize = video_s_.largest;
-  v.quality = -1;
-  v.right = int16_t(template_.width);
-  v.bottom = int16_t(template_.height);
-  out_.PatchAt(videoStrhAt_, &v, sizeof(v));
-  if (hasAudio_) {
+  for (size_t i = 0; i < video_s_.size(); ++i) {
+    StreamHeader v{};
+    v.type = F('v', 'i', 'd', 's');
+    v.handler = dv_ ? QzFourCC_DVSD : mjpeg_ ? QzFourCC_MJPG : 0;
+    v.scale = rateD_;
+    v.rate = rateN_;
+    v.length = uint32_t(frames_);
+    v.suggestedBufferSize = video_s_[i].largest;
+    v.quality = -1;
+    v.right = int16_t(template_.width);
+    v.bottom = int16_t(template_.height);
+    out_.PatchAt(videoStrhAt_[i], &v, sizeof(v));
+  }
+  for (size_t i = 0; i < audio_s_.size(); ++i) {
     StreamHeader a{};
     a.type = F('a', 'u', 'd', 's');
     a.scale = wave_.nBlockAlign;
     a.rate = wave_.nAvgBytesPerSec;
     a.length = uint32_t(samplesWritten_);
-    a.suggestedBufferSize = audio_s_.largest;
+    a.suggestedBufferSize = audio_s_[i].largest;
     a.quality = -1;
     a.sampleSize = wave_.nBlockAlign;
-    out_.PatchAt(audioStrhAt_, &a, sizeof(a));
+    out_.PatchAt(audioStrhAt_[i], &a, sizeof(a));
   }
-  for (StreamState* s : {&video_s_, &audio_s_}) {
+  std::vector<StreamState*> states;
+  for (StreamState& v : video_s_) states.push_back(&v);
+  for (StreamState& a : audio_s_) states.push_back(&a);
+  for (StreamState* s : states) {
     if (!s->chunkId) continue;
     std::vector<uint8_t> indx(kSuperIndexBytes, 0);
     const uint16_t longs = 4;
@@ -355,25 +373,33 @@ HRESULT AviWriter::WriteAudioUpTo(int64_t sample) {
   while (samplesWritten_ < sample) {
     const int32_t n = int32_t(std::min<int64_t>(sample - samplesWritten_, 48000));
     audioBlock_.resize(size_t(n) * wave_.nBlockAlign);
-    HRESULT hr = ReadAudio(audio_[0], samplesWritten_, audioBlock_.data(), n, wave_.nBlockAlign);
-    if (SUCCEEDED(hr)) hr = WriteChunk(audio_s_, audioBlock_.data(), uint32_t(audioBlock_.size()), true);
-    if (FAILED(hr)) return hr;
+    // Each stream's share of the span in turn.
+    for (size_t a = 0; a < audio_.size(); ++a) {
+      HRESULT hr = ReadAudio(audio_[a], samplesWritten_, audioBlock_.data(), n, wave_.nBlockAlign);
+      if (SUCCEEDED(hr)) hr = WriteChunk(audio_s_[a], audioBlock_.data(), uint32_t(audioBlock_.size()), true);
+      if (FAILED(hr)) return hr;
+    }
     samplesWritten_ += n;
   }
   return S_OK;
 }
 
 // The frame's picture into the slot (bottom-up rows of 24 bits).
+// The frame's pictures of every view into the slot's places (slot x views
+// + view; bottom-up rows of 24 bits).
 HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
-  const uint8_t* pixels = nullptr;
-  int32_t stride = 0;
-  void* handle = nullptr;
-  const HRESULT hr = LockFrame(video_[0], frame, &pixels, &stride, &handle);
-  if (FAILED(hr)) return hr;
   const uint32_t row = QzWriter_Stride(24, template_.width);
-  for (int y = 0; y < template_.height; ++y)
-    std::memcpy(pictures_[size_t(slot)].data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
-  video_[0]->UnlockFrame(handle);
+  for (size_t v = 0; v < video_.size(); ++v) {
+    const uint8_t* pixels = nullptr;
+    int32_t stride = 0;
+    void* handle = nullptr;
+    const HRESULT hr = LockFrame(video_[v], frame, &pixels, &stride, &handle);
+    if (FAILED(hr)) return hr;
+    std::vector<uint8_t>& picture = pictures_[size_t(slot) * video_.size() + v];
+    for (int y = 0; y < template_.height; ++y)
+      std::memcpy(picture.data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
+    video_[v]->UnlockFrame(handle);
+  }
   return S_OK;
 }
 
@@ -401,22 +427,26 @@ HRESULT AviWriter::FetchAndEncodeBatch(int64_t first, int count) {
 #pragma omp parallel
 #pragma omp single
   {
+    const int views = int(video_.size());
     for (int i = 0; i < count; ++i) {
       fetched = FetchFrame(first + i, i);
       if (FAILED(fetched)) break;
-#pragma omp task firstprivate(i)
-      EncodeFrame(i);
+      for (int v = 0; v < views; ++v) {
+        const int place = i * views + v;
+#pragma omp task firstprivate(place)
+        EncodeFrame(place);
+      }
     }
 #pragma omp taskwait
   }
   if (FAILED(fetched)) return fetched;
-  for (int i = 0; i < count; ++i)
-    if (FAILED(codedResults_[size_t(i)])) return codedResults_[size_t(i)];
+  for (size_t i = 0; i < size_t(count) * video_.size(); ++i)
+    if (FAILED(codedResults_[i])) return codedResults_[i];
   return S_OK;
 }
 
 HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progress) {
-  if (video_.size() != 1 || audio_.size() > 1) return E_UNEXPECTED;
+  if (video_.empty() || video_.size() > kMaxVideoStreams || audio_.size() > kMaxAudioStreams) return E_UNEXPECTED;
   dv_ = template_.compression == QzFourCC_DVSD;
   mjpeg_ = template_.compression == QzFourCC_MJPG;
   if (!dv_ && !mjpeg_ && (template_.compression != BI_RGB || template_.bitCount != 24)) return QZ_E_UNKNOWNFORMAT;
@@ -424,27 +454,52 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
   IQzDVCodecService* dv = QzFio_GetDVCodecService();
   if (dv_ && !dv) return QZ_E_NOCODEC;
   QzAvi_FrameRateRational(template_.videoExtension.frameRate, &rateN_, &rateD_);
-  HRESULT hr = PrepareVideo(video_[0], 24, &frames_);
+  HRESULT hr = S_OK;
+  for (size_t v = 0; SUCCEEDED(hr) && v < video_.size(); ++v) {
+    int64_t frames = 0;
+    hr = PrepareVideo(video_[v], 24, &frames);
+    frames_ = v == 0 ? frames : std::min(frames_, frames);
+  }
   if (FAILED(hr)) return hr;
   hasAudio_ = !audio_.empty();
   if (hasAudio_) {
     wave_ = *QzFio_TemplateWaveFormat(&template_);
     if (wave_.wFormatTag != WAVE_FORMAT_PCM) return QZ_E_UNKNOWNFORMAT;
-    hr = PrepareAudio(audio_[0], wave_, &samples_);
+    for (size_t a = 0; SUCCEEDED(hr) && a < audio_.size(); ++a) {
+      int64_t samples = 0;
+      hr = PrepareAudio(audio_[a], wave_, &samples);
+      samples_ = a == 0 ? samples : std::min(samples_, samples);
+    }
     if (FAILED(hr)) return hr;
   }
-  video_s_.chunkId = (dv_ || mjpeg_) ? F('0', '0', 'd', 'c') : F('0', '0', 'd', 'b');
-  video_s_.indexId = F('i', 'x', '0', '0');
-  if (hasAudio_) {
-    audio_s_.chunkId = F('0', '1', 'w', 'b');
-    audio_s_.indexId = F('i', 'x', '0', '1');
+  // Chunk ids "NNdc" ("NNdb" uncompressed) and "NNwb", index ids "ixNN", by stream number.
+  auto numbered = [](uint32_t n, char c, char d) { return F(char('0' + n / 10), char('0' + n % 10), c, d); };
+  try {
+    video_s_.assign(video_.size(), StreamState{});
+    audio_s_.assign(audio_.size(), StreamState{});
+    videoStrhAt_.assign(video_.size(), 0);
+    audioStrhAt_.assign(audio_.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  uint32_t number = 0;
+  for (StreamState& v : video_s_) {
+    v.chunkId = (dv_ || mjpeg_) ? numbered(number, 'd', 'c') : numbered(number, 'd', 'b');
+    v.indexId = F('i', 'x', char('0' + number / 10), char('0' + number % 10));
+    ++number;
+  }
+  for (StreamState& a : audio_s_) {
+    a.chunkId = numbered(number, 'w', 'b');
+    a.indexId = F('i', 'x', char('0' + number / 10), char('0' + number % 10));
+    ++number;
   }
   frameBytes_ = QzWriter_Stride(24, template_.width) * uint32_t(template_.height);
   const int batch = (dv_ || mjpeg_) ? std::min(kMaxBatch, std::max(1, omp_get_max_threads())) : 1;
+  const size_t places = size_t(batch) * video_.size();
   try {
-    pictures_.assign(size_t(batch), std::vector<uint8_t>(frameBytes_));
-    coded_.assign(size_t(batch), {});
-    codedResults_.assign(size_t(batch), S_OK);
+    pictures_.assign(places, std::vector<uint8_t>(frameBytes_));
+    coded_.assign(places, {});
+    codedResults_.assign(places, S_OK);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -465,8 +520,11 @@ HRESULT AviWriter::WriteFile(const std::wstring& path, IQzRenderProgress* progre
         if (SUCCEEDED(hr)) hr = BeginSegment();
       }
       if (firstSegment_) ++firstSegmentFrames_;
-      const std::vector<uint8_t>& data = (dv_ || mjpeg_) ? coded_[size_t(i)] : pictures_[size_t(i)];
-      if (SUCCEEDED(hr)) hr = WriteChunk(video_s_, data.data(), uint32_t(data.size()), true);
+      for (size_t v = 0; SUCCEEDED(hr) && v < video_.size(); ++v) {
+        const size_t place = size_t(i) * video_.size() + v;
+        const std::vector<uint8_t>& data = (dv_ || mjpeg_) ? coded_[place] : pictures_[place];
+        hr = WriteChunk(video_s_[v], data.data(), uint32_t(data.size()), true);
+      }
       // The audio of the frame's period.
       const int64_t next = f + i + 1;
       const int64_t until = int64_t(std::floor(double(next) * wave_.nSamplesPerSec * rateD_ / rateN_ + 0.5));

@@ -18,12 +18,17 @@ const GUID CLSID_QzMpeg2RenderClass = {0x144aa77f, 0xd7eb, 0x4f0b, {0xac, 0xd5, 
 const GUID CLSID_QzWmvRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x24}};
 const GUID CLSID_QzWmaRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x25}};
 const GUID CLSID_QzMxfRenderClass = {0x5d1e8a20, 0x3c47, 0x4f0b, {0x8e, 0x6a, 0x21, 0x9b, 0x4c, 0x70, 0xd3, 0x26}};
+const GUID CLSID_QzAc3RenderClass = {0xc13e02c0, 0x0d31, 0x4acd, {0xa7, 0x56, 0x75, 0x53, 0xbe, 0xa2, 0x84, 0x2d}};
 
 namespace {
 
 constexpr double kPalDVAspect = 16.0 / 15.0;
 constexpr double kNtscDVAspect = 8.0 / 9.0;
 constexpr double kNtscRate = 30000.0 / 1001.0;
+constexpr double kFilmRate = 24000.0 / 1001.0;
+constexpr double kPalWideAspect = 64.0 / 45.0;
+constexpr double kNtscWideAspect = 32.0 / 27.0;
+constexpr double kAnamorphicHdAspect = 4.0 / 3.0;
 
 using Table = std::vector<QZTEMPLATE>;
 
@@ -45,6 +50,31 @@ QZTEMPLATE WithExtension(QZTEMPLATE t, const wchar_t* extension) {
   return t;
 }
 
+// The six speakers of a 5.1 file: front left and right, centre, LFE, back left and right.
+constexpr DWORD kSpeakers51 = 0x3F;
+
+QZTEMPLATE Surround51(QZTEMPLATE t) {
+  auto* wfx = reinterpret_cast<WAVEFORMATEXTENSIBLE*>(t.audioFormat);
+  if (wfx->Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) wfx->dwChannelMask = kSpeakers51;
+  return t;
+}
+
+// A file for each part of the mix: each bus (with "Enable Multi Stream
+// Render"), each speaker or pair of a 5.1 project.
+QZTEMPLATE PerPart(QZTEMPLATE t) {
+  t.audioStreams = QZTEMPLATE_AUDIO_PER_PART;
+  return t;
+}
+
+// The two views of a stereoscopic project as two video streams, or side by side in one.
+constexpr uint32_t kStereoBothViews = 14;
+constexpr uint32_t kStereoSideBySide = 2;
+QZTEMPLATE Stereoscopic(QZTEMPLATE t, uint32_t mode, uint32_t streams) {
+  t.stereo = mode;
+  t.videoStreams = streams;
+  return t;
+}
+
 Table WaveTemplates() {
   const GUID& id = CLSID_QzWaveFileClass;
   return {
@@ -54,6 +84,13 @@ Table WaveTemplates() {
       QzTemplate_Audio(id, L"48,000 Hz, 32 Bit, Stereo, PCM", L"32-bit integer samples.", QZSAMPLE_PCM32, 48000, 2, 0),
       QzTemplate_Audio(id, L"48,000 Hz, 32 Bit Float, Stereo", L"32-bit IEEE float samples.", QZSAMPLE_FLOAT32, 48000,
                        2, 0),
+      Surround51(QzTemplate_Audio(id, L"48,000 Hz, 24 Bit, 5.1 Surround, PCM", L"Six channels of a 5.1 project.",
+                                  QZSAMPLE_PCM24, 48000, 6, 0)),
+      PerPart(QzTemplate_Audio(id, L"48,000 Hz, 16 Bit, Stereo, One File per Part",
+                               L"A file per bus, or per pair of a 5.1 project.", QZSAMPLE_PCM16, 48000, 2, 0)),
+      PerPart(QzTemplate_Audio(id, L"48,000 Hz, 16 Bit, Mono, One File per Channel",
+                               L"A file per side of each bus, or per speaker of a 5.1 project.", QZSAMPLE_PCM16, 48000,
+                               1, 0)),
       WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 16 Bit, Stereo", L"Wave64: files beyond 4 GB.",
                                      QZSAMPLE_PCM16, 48000, 2, QZCONTAINER_WAVE64), L".w64"),
       WithExtension(QzTemplate_Audio(id, L"Wave64 48,000 Hz, 24 Bit, Stereo", L"Wave64: files beyond 4 GB.",
@@ -92,6 +129,16 @@ Table AviTemplates() {
                        1920, 1080, BI_RGB, 24, 25.0, 1.0, QZFIELDWORD_PROGRESSIVE, 48000, 0),
       QzTemplate_Video(id, L"PAL Uncompressed", L"720 x 576, 25 fps, 24-bit RGB, 48 kHz 16-bit stereo.", 720, 576,
                        BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      QzTemplate_Video(id, L"NTSC Uncompressed", L"720 x 480, 29.970 fps, 24-bit RGB, 48 kHz 16-bit stereo.", 720,
+                       480, BI_RGB, 24, kNtscRate, kNtscDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+      Stereoscopic(QzTemplate_Video(id, L"PAL Uncompressed 3D, Two Streams",
+                                    L"720 x 576, 25 fps: the left and the right view as two video streams.", 720, 576,
+                                    BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+                   kStereoBothViews, 2),
+      Stereoscopic(QzTemplate_Video(id, L"PAL Uncompressed 3D, Side by Side",
+                                    L"1440 x 576, 25 fps: the left and the right view side by side.", 1440, 576,
+                                    BI_RGB, 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000, 0),
+                   kStereoSideBySide, 1),
   };
 }
 
@@ -106,14 +153,47 @@ Table ImageSequenceTemplates() {
 
 Table Mp4Templates() {
   return {QzTemplate_Video(CLSID_QzMp4RenderClass, L"AVC 1080-25p 16 Mbps", L"H.264 video and AAC sound.", 1920,
-                           1080, QzRenderFourCC('H', '2', '6', '4'), 24, 25.0, 1.0, 0, 48000, 0)};
+                           1080, QzRenderFourCC('H', '2', '6', '4'), 24, 25.0, 1.0, 0, 48000, 0),
+          QzTemplate_Video(CLSID_QzMp4RenderClass, L"Handheld 320 x 240", L"For the handheld movie player.", 320,
+                           240, QzRenderFourCC('H', '2', '6', '4'), 24, kNtscRate, 1.0, 0, 48000,
+                           QZCONTAINER_HANDHELD)};
+}
+QZTEMPLATE DiscVideo(const wchar_t* name, const wchar_t* description, int32_t width, int32_t height, double rate,
+                     double aspect, int32_t fieldWord, const wchar_t* extension) {
+  return WithExtension(QzTemplate_Video(CLSID_QzMpeg2RenderClass, name, description, width, height,
+                                        QzRenderFourCC('M', 'P', 'G', '2'), 24, rate, aspect, fieldWord, 48000, 0),
+                       extension);
 }
 Table Mpeg2Templates() {
   return {QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"HDV 1080-50i", L"MPEG-2 transport stream.", 1440, 1080,
                            QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, 4.0 / 3.0, QZFIELDWORD_UPPER_FIRST, 48000, 0),
           QzTemplate_Video(CLSID_QzMpeg2RenderClass, L"DVD PAL", L"MPEG-2 program stream for DVD.", 720, 576,
                            QzRenderFourCC('M', 'P', 'G', '2'), 24, 25.0, kPalDVAspect, QZFIELDWORD_LOWER_FIRST, 48000,
-                           0)};
+                           0),
+          DiscVideo(L"DVD PAL Widescreen", L"MPEG-2 for a widescreen DVD, 25 fps.", 720, 576, 25.0, kPalWideAspect,
+                    QZFIELDWORD_LOWER_FIRST, L""),
+          DiscVideo(L"DVD NTSC", L"MPEG-2 for a DVD, 29.970 fps.", 720, 480, kNtscRate, kNtscDVAspect,
+                    QZFIELDWORD_LOWER_FIRST, L""),
+          DiscVideo(L"DVD NTSC Widescreen", L"MPEG-2 for a widescreen DVD, 29.970 fps.", 720, 480, kNtscRate,
+                    kNtscWideAspect, QZFIELDWORD_LOWER_FIRST, L""),
+          DiscVideo(L"Blu-ray 1440 x 1080-24p", L"MPEG-2 video stream for a Blu-ray disc.", 1440, 1080, kFilmRate,
+                    kAnamorphicHdAspect, QZFIELDWORD_PROGRESSIVE, L".m2v"),
+          DiscVideo(L"Blu-ray 1920 x 1080-24p", L"MPEG-2 video stream for a Blu-ray disc.", 1920, 1080, kFilmRate, 1.0,
+                    QZFIELDWORD_PROGRESSIVE, L".m2v"),
+          DiscVideo(L"Blu-ray 1440 x 1080-50i", L"MPEG-2 video stream for a Blu-ray disc.", 1440, 1080, 25.0,
+                    kAnamorphicHdAspect, QZFIELDWORD_UPPER_FIRST, L".m2v"),
+          DiscVideo(L"Blu-ray 1920 x 1080-50i", L"MPEG-2 video stream for a Blu-ray disc.", 1920, 1080, 25.0, 1.0,
+                    QZFIELDWORD_UPPER_FIRST, L".m2v"),
+          DiscVideo(L"Blu-ray 1440 x 1080-60i", L"MPEG-2 video stream for a Blu-ray disc.", 1440, 1080, kNtscRate,
+                    kAnamorphicHdAspect, QZFIELDWORD_UPPER_FIRST, L".m2v"),
+          DiscVideo(L"Blu-ray 1920 x 1080-60i", L"MPEG-2 video stream for a Blu-ray disc.", 1920, 1080, kNtscRate, 1.0,
+                    QZFIELDWORD_UPPER_FIRST, L".m2v")};
+}
+Table Ac3Templates() {
+  return {WithExtension(QzTemplate_Audio(CLSID_QzAc3RenderClass, L"AC-3 Stereo DVD", L"Stereo sound for a DVD.",
+                                         QZSAMPLE_PCM16, 48000, 2, 0), L".ac3"),
+          WithExtension(QzTemplate_Audio(CLSID_QzAc3RenderClass, L"AC-3 5.1 DVD", L"5.1 surround sound for a DVD.",
+                                         QZSAMPLE_PCM16, 48000, 6, 0), L".ac3")};
 }
 Table WmvTemplates() {
   return {QzTemplate_Video(CLSID_QzWmvRenderClass, L"WMV 720-25p", L"Windows Media Video 9.", 1280, 720,
@@ -146,7 +226,8 @@ const QzRenderFormat kWaveWriter = {&CLSID_QzWaveFileClass, L"Wave (Microsoft)",
                                     &Templates<WaveTemplates>, &QzWaveWriter_Create, nullptr};
 const QzRenderFormat kAiffWriter = {&CLSID_QzAiffFileClass, L"AIFF", L".aif;.aiff;.aifc", kAudio,
                                     QZRENDER_CAP_MULTICHANNEL, &Templates<AiffTemplates>, &QzAiffWriter_Create, nullptr};
-const QzRenderFormat kAviWriter = {&CLSID_QzAviFileClass, L"Video for Windows", L".avi", kBoth, QZRENDER_CAP_SUMMARY,
+const QzRenderFormat kAviWriter = {&CLSID_QzAviFileClass, L"Video for Windows", L".avi", kBoth,
+                                   QZRENDER_CAP_MARKERS | QZRENDER_CAP_SUMMARY | QZRENDER_CAP_MULTISTREAM,
                                    &Templates<AviTemplates>, &QzAviWriter_Create, nullptr};
 const QzRenderFormat kImageSequenceWriter = {&CLSID_QzImageSequenceRenderClass, L"Image Sequence", L".png;.jpg",
                                              QZRENDER_KIND_VIDEO, 0, &Templates<ImageSequenceTemplates>,
@@ -161,13 +242,15 @@ const QzRenderFormat kWmaWriter = {&CLSID_QzWmaRenderClass, L"Windows Media Audi
                                    &Templates<WmaTemplates>, &NoWriter, &NoEncoder};
 const QzRenderFormat kMxfWriter = {&CLSID_QzMxfRenderClass, L"MXF", L".mxf", kBoth, 0, &Templates<MxfTemplates>,
                                    &NoWriter, &NoEncoder};
+const QzRenderFormat kAc3Writer = {&CLSID_QzAc3RenderClass, L"AC-3", L".ac3", kAudio, 0, &Templates<Ac3Templates>,
+                                   &NoWriter, &NoEncoder};
 
 }  // namespace
 
 const QzRenderFormat* const* QzRenderFormat_BuiltIn(int32_t* count) {
   static const QzRenderFormat* const kWriters[] = {&kWaveWriter, &kAiffWriter, &kAviWriter, &kImageSequenceWriter,
                                                    &kMp4Writer,  &kMpeg2Writer, &kWmvWriter, &kWmaWriter,
-                                                   &kMxfWriter};
+                                                   &kMxfWriter,  &kAc3Writer};
   *count = int32_t(sizeof(kWriters) / sizeof(kWriters[0]));
   return kWriters;
 }

@@ -17,6 +17,7 @@ constexpr uint32_t kListHeaderBytes = 12;
 constexpr uint32_t kMarkerItemBytes = 28;
 constexpr uint32_t kCommandItemBytes = 28;
 constexpr uint32_t kSummaryItemBytes = 12;
+constexpr uint32_t kKeyframeItemBytes = 20;
 constexpr uint32_t kMaxItemTextBytes = 1u << 20;
 constexpr uint32_t kMaxItems = 1u << 20;
 
@@ -230,16 +231,9 @@ HRESULT QzWriter_Replace(const std::wstring& from, const std::wstring& to) {
 std::wstring QzWriter_TemporaryPath(const std::wstring& path) { return path + kTemporarySuffix; }
 
 HRESULT QzWriter_WriteProjectLink(IQzReadMeta* meta, const std::wstring& mediaPath) {
-  if (!meta) return S_FALSE;
-  IQzReadProjectLinkMeta* link = nullptr;
-  if (FAILED(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link))) || !link)
-    return S_FALSE;
   CQzLinkProjectInfo info;
-  HRESULT hr = info.Init();
-  if (SUCCEEDED(hr)) hr = ProjectLinkReadMeta_LoadInfo(link, &info);
-  link->Release();
-  if (hr == QZ_E_NOTFOUND) return S_FALSE;
-  if (FAILED(hr)) return hr;
+  HRESULT hr = QzWriter_ReadProjectLink(meta, &info);
+  if (hr != S_OK) return hr;
   const std::wstring target = mediaPath + kQzProjectLinkSuffix;
   const std::wstring temporary = QzWriter_TemporaryPath(target);
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -318,7 +312,10 @@ HRESULT QzRenderFileBase::Render(IQzRenderProgress* progress) {
     DeleteFileW(temporary.c_str());
     return hr;
   }
-  QzWriter_WriteProjectLink(meta_, path_);  // the media stands without its link
+  // A file that holds no link of its own gets it beside it (the media stands
+  // without it); a link an older render left beside the file goes.
+  const HRESULT side = linkInFile_ ? S_FALSE : QzWriter_WriteProjectLink(meta_, path_);
+  if (side == S_FALSE) DeleteFileW((path_ + kQzProjectLinkSuffix).c_str());
   return S_OK;
 }
 
@@ -428,7 +425,43 @@ void WriteChunk(QzOutFile& out, uint32_t id, const std::vector<uint8_t>& body) {
 
 }  // namespace
 
-void QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers) {
+QzStoredKeyframes QzWriter_ReadKeyframes(IQzReadMeta* meta) {
+  QzStoredKeyframes out;
+  IStream* stream = nullptr;
+  if (!meta || FAILED(meta->GetKeyframeStream(&stream)) || !stream) return out;
+  uint32_t count = 0;
+  if (ReadListHeader(stream, &count)) {
+    for (uint32_t i = 0; i < count; ++i) {
+#pragma pack(push, 4)
+      struct {
+        uint32_t bytes;
+        int64_t position;
+        double frameRate;
+      } item;
+#pragma pack(pop)
+      static_assert(sizeof(item) == kKeyframeItemBytes);
+      if (!ReadExactly(stream, &item, sizeof(item)) || item.bytes < kKeyframeItemBytes) break;
+      if (!SkipTo(stream, kKeyframeItemBytes, item.bytes)) break;
+      out.frameRate = item.frameRate;
+      out.positions.push_back(item.position);
+    }
+  }
+  stream->Release();
+  return out;
+}
+
+HRESULT QzWriter_ReadProjectLink(IQzReadMeta* meta, CQzLinkProjectInfo* info) {
+  if (!meta || !info) return S_FALSE;
+  IQzReadProjectLinkMeta* link = nullptr;
+  if (FAILED(meta->QueryInterface(IID_IQzReadProjectLinkMeta, reinterpret_cast<void**>(&link))) || !link)
+    return S_FALSE;
+  HRESULT hr = info->Init();
+  if (SUCCEEDED(hr)) hr = ProjectLinkReadMeta_LoadInfo(link, info);
+  link->Release();
+  return hr == QZ_E_NOTFOUND ? S_FALSE : hr;
+}
+
+bool QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers) {
   if (markers) {
     std::vector<QzStoredMarker> stored;
     for (QzWriterMarker& m : QzWriter_ReadMarkers(meta))
@@ -439,4 +472,12 @@ void QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers) {
   for (QzWriterCommand& c : QzWriter_ReadCommands(meta))
     commands.push_back(QzStoredCommand{c.position, c.length, std::move(c.command), std::move(c.parameter)});
   if (!commands.empty()) WriteChunk(out, kQzCommandChunk, QzMetaChunk_PackCommands(commands));
+  const QzStoredKeyframes keyframes = QzWriter_ReadKeyframes(meta);
+  if (!keyframes.positions.empty()) WriteChunk(out, kQzKeyframeChunk, QzMetaChunk_PackKeyframes(keyframes));
+  CQzLinkProjectInfo link;
+  if (QzWriter_ReadProjectLink(meta, &link) != S_OK) return false;
+  const std::vector<uint8_t> packed = QzMetaChunk_PackProjectLink(&link);
+  if (packed.empty()) return false;
+  WriteChunk(out, kQzProjectLinkChunk, packed);
+  return true;
 }

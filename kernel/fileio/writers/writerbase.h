@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/base/qzrefcounted.h"
+#include "kernel/fileio/qzmetachunks.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 
 // A file written front to back through a buffer, with patches of bytes
@@ -70,9 +71,14 @@ struct QzWriterSummaryItem {
 std::vector<QzWriterMarker> QzWriter_ReadMarkers(IQzReadMeta* meta);
 std::vector<QzWriterCommand> QzWriter_ReadCommands(IQzReadMeta* meta);
 std::vector<QzWriterSummaryItem> QzWriter_ReadSummary(IQzReadMeta* meta);
-// Our own list chunks (kernel/fileio/qzmetachunks.h) of the supplier's
-// markers (with `markers`) and command markers; nothing for an empty list.
-void QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers);
+// The supplier's keyframe markers (empty without any).
+QzStoredKeyframes QzWriter_ReadKeyframes(IQzReadMeta* meta);
+// The supplier's project link into `info`: S_OK, S_FALSE when it has none.
+HRESULT QzWriter_ReadProjectLink(IQzReadMeta* meta, CQzLinkProjectInfo* info);
+// Our own chunks (kernel/fileio/qzmetachunks.h) of the supplier's markers
+// (with `markers`), command markers, keyframe markers and project link;
+// nothing for an empty list. True when the project link went in.
+bool QzWriter_WriteListChunks(IQzReadMeta* meta, QzOutFile& out, bool markers);
 // Writes the supplier's project link beside the media (`mediaPath` with
 // kQzProjectLinkSuffix appended), through a temporary file; S_FALSE when it
 // has none. Nothing stays behind on failure.
@@ -126,6 +132,7 @@ class QzRenderFileBase : public QzComObject<IQzRenderFile, IID_IQzRenderFile> {
   std::vector<IQzReadAudioStream*> audio_;
   std::vector<IQzReadVideoRenderStream*> video_;
   IQzReadMeta* meta_ = nullptr;
+  bool linkInFile_ = false;  // the file holds the project link: none is written beside it
 };
 
 // The size of one bottom-up BI_RGB frame.

@@ -115,13 +115,13 @@ TEST_F(PanCropTest, SortingSpacesEqualTimes) {
   tQZLIST* list = pc->positionKeyframes;
   PanCropPositionKeyframe k = Key(50, 1, 1, 0, 0);
   QzList_InsertList(list, -1, &k, 1);
-  k.header.flags = kKeyframeSelected;
+  k.header.flags = kPanCropKeySelected;
   QzList_InsertList(list, -1, &k, 1);
   k.header.flags = 0;
   QzList_InsertList(list, -1, &k, 1);
   PanCropData_SortKeyframes(pc, kRowPosition, TRUE);
   EXPECT_EQ((std::vector<int64_t>{0, 50, 51, 52}), Times(pc, kRowPosition));
-  EXPECT_TRUE(QzList_Item<PanCropKeyframeHeader>(list, 1)->flags & kKeyframeSelected);
+  EXPECT_TRUE(QzList_Item<PanCropKeyframeHeader>(list, 1)->flags & kPanCropKeySelected);
   EXPECT_EQ(1, PanCropData_MoveKeyframe(pc, kRowPosition, 0, 51));  // replaces the one there
   EXPECT_EQ(3, PanCropData_GetKeyframeCount(pc, kRowPosition));
   PanCropKeyframeHeader h;

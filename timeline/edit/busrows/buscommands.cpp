@@ -32,6 +32,7 @@
 #include "timeline/edit/busrows/busrowspane.h"
 #include "timeline/edit/busrows/videobusheader.h"
 #include "timeline/envelopes/envelopetoggles.h"
+#include "timeline/headers/surroundpanneropen.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
@@ -374,6 +375,15 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     case CMD_BUS_SEND_FX:
       if (!t.bus || t.bus->GetKind() != kMixerFxSend) return kNotHandled;
       return ShowBusFx(ctx, t);
+    case kBusPartPanControl: {
+      if (!t.bus || !t.context) return kNotHandled;
+      const BusRowRecord* record = BusRows_RecordOfContext(t.context);
+      const RECT anchor = record ? record->header.panControl : RECT{};
+      const HRESULT hr = TimelinePanner_OpenBus(t.bus, ctx->window, record ? &anchor : nullptr,
+                                                t.context->showAutomationControls ? TRUE : FALSE);
+      if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+      return FAILED(hr) ? hr : kHandled;
+    }
     case kBusPartFxPlacement:
       if (!t.bus) return kNotHandled;
       Bus_ToggleFxChainPosition(project, t.bus, 1);

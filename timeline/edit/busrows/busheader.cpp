@@ -6,6 +6,10 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/ui/qzpan.h"
+#include "framework/appprefs.h"
+#include "model/automation/pan.h"
+#include "model/mixer/speakermask.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "model/automation/automation.h"
@@ -18,6 +22,10 @@
 #include "timeline/view/gainlevels.h"
 
 namespace {
+
+constexpr int32_t kFilmPanType = 5;
+constexpr uint32_t kFiveOneChannels = 0x3F;  // the channel bits of a 5.1 bus's pan mode
+
 
 // Strings.
 constexpr UINT IDS_VOLUME_LABEL = 16157;
@@ -424,6 +432,29 @@ void BusHeader_PanPosition(STrackViewBusContext* context, double* x, double* y) 
   const BOOL shown = ShowsAutomation(context);
   *x = automation->GetValue(EnvelopeType_SelectVariant(shown, kParamPan), 0);
   *y = automation->GetValue(EnvelopeType_SelectVariant(shown, kParamSurroundFrontBack), 0);
+}
+
+uint32_t BusHeader_PanSpeakers(STrackViewBusContext* context) {
+  if (!context || !context->channel) return 0;
+  const uint32_t mask = static_cast<uint32_t>(context->channel->GetPan().mode) & kFiveOneChannels;
+  return ChannelMask_ToSpeakerMask(mask ? mask : static_cast<uint32_t>(g_appPrefs.busSurroundMask));
+}
+
+void BusHeader_SetUpPanControl(QzPan* pan, STrackViewBusContext* context) {
+  PanInst_Message(pan, kPanMsgSetLayout, 0,
+                  ChannelMask_ToSpeakerMask(ChannelMask_ForOutputCount(Project_GetOutputChannelCount(context->project))));
+  if (context->channel) PanInst_Message(pan, kPanMsgSetFilm, 0, context->channel->Controls().panType == kFilmPanType);
+  double x = 0.0, y = 0.0;
+  BusHeader_PanPosition(context, &x, &y);
+  const QzPanPosition position{x, y, -1, BusHeader_PanSpeakers(context)};
+  PanInst_Message(pan, kPanMsgSetPosition, 0, reinterpret_cast<LPARAM>(&position));
+  PanInst_Message(pan, kPanMsgSetAutomation, 0, context->showAutomationControls ? TRUE : FALSE);
+  PanInst_Message(pan, kPanMsgSetEnabled, 0, BusHeader_ControlsEnabled(context) ? TRUE : FALSE);
+}
+
+void BusHeader_SetPanSpeakers(STrackViewBusContext* context, uint32_t speakers) {
+  if (!context || !context->channel) return;
+  Bus_SetPanMode(context->channel, static_cast<int32_t>(ChannelMask_FromSpeakerMask(speakers)));
 }
 
 bool BusHeader_ControlsEnabled(STrackViewBusContext* context) {

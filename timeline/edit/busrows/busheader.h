@@ -16,6 +16,7 @@
 
 #include "timeline/edit/busrows/busrowsstate.h"
 
+struct QzPan;
 class MixerChannel;
 class STrackViewBusContext;
 struct TrackViewContext;
@@ -70,6 +71,13 @@ bool BusHeader_SliderParameter(STrackViewBusContext* context, const BusHeader& h
                                int32_t* parameter, int32_t* index);
 // The bus's surround pan position (x left to right, y rear to front).
 void BusHeader_PanPosition(STrackViewBusContext* context, double* x, double* y);
+// The speakers the bus feeds, as the surround pan control's speaker bits.
+uint32_t BusHeader_PanSpeakers(STrackViewBusContext* context);
+// Sets a fresh surround pan control up for the bus: the output layout, the
+// position and speakers, the automation look and whether it may change.
+void BusHeader_SetUpPanControl(QzPan* pan, STrackViewBusContext* context);
+// A speaker switched on or off in the control: the bus's channel mask follows.
+void BusHeader_SetPanSpeakers(STrackViewBusContext* context, uint32_t speakers);
 // True when the header's controls may change values: not while the
 // automation controls show and the automation reads.
 bool BusHeader_ControlsEnabled(STrackViewBusContext* context);

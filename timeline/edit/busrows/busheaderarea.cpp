@@ -211,12 +211,23 @@ void SliderReport(QzSlider* slider, int32_t, void* data, int code, int32_t posit
   }
 }
 
-void PanReport(QzPan* pan, int32_t, void* data, int code) {
+int PanReport(QzPan* pan, int32_t, void* data, int code, int32_t value) {
   auto* ctx = static_cast<TrackViewContext*>(data);
   BusRowsState* s = BusRows_State(ctx);
   STrackViewBusContext* context = s ? BusRows_ContextForBus(ctx, s->heldBus) : nullptr;
   CAutomationInterface* automation = context ? context->automation : nullptr;
-  if (!automation) return;
+  if (!automation) return 0;
+  if (code == kPanCodeSpeakers) {
+    BusHeader_SetPanSpeakers(context, static_cast<uint32_t>(value));
+    Invalidate(ctx);
+    return 1;
+  }
+  if (code == kPanCodeSet) {
+    // A key or a click placed the puck: one edit of its own.
+    PanReport(pan, 0, data, kPanCodeBegin, 0);
+    PanReport(pan, 0, data, kPanCodeTrack, 0);
+    return PanReport(pan, 0, data, kPanCodeEnd, 0);
+  }
   const BOOL shown = context->showAutomationControls ? TRUE : FALSE;
   const int32_t x = EnvelopeType_SelectVariant(shown, kParamPan), y = EnvelopeType_SelectVariant(shown, kParamSurroundFrontBack);
   const bool writing = automation->GetAutomationMode() == kAutomationWrite;
@@ -228,14 +239,14 @@ void PanReport(QzPan* pan, int32_t, void* data, int code) {
         automation->TouchAtCursor(x, 0, kBusValueSource, TRUE, FALSE);
         automation->TouchAtCursor(y, 0, kBusValueSource, TRUE, FALSE);
       }
-      return;
-    case kPanCodeMoved: {
+      return 1;
+    case kPanCodeTrack: {
       QzPanPosition position{};
       PanInst_Message(pan, kPanMsgGetPosition, 0, reinterpret_cast<LPARAM>(&position));
       automation->SetValueAtCursor(x, 0, kBusValueSource, static_cast<float>(position.x), FALSE);
       automation->SetValueAtCursor(y, 0, kBusValueSource, static_cast<float>(position.y), FALSE);
       Invalidate(ctx);
-      return;
+      return 1;
     }
     case kPanCodeEnd:
       if (writing) {
@@ -244,8 +255,8 @@ void PanReport(QzPan* pan, int32_t, void* data, int code) {
       }
       if (s->heldEditGroup) automation->EndGroupEdit(FALSE);
       s->heldEditGroup = FALSE;
-      return;
-    default: return;
+      return 1;
+    default: return 0;
   }
 }
 
@@ -295,10 +306,7 @@ bool PressPan(TrackViewContext* ctx, int x, int y) {
     std::free(pan);
     return false;
   }
-  double px = 0.0, py = 0.0;
-  BusHeader_PanPosition(context, &px, &py);
-  const QzPanPosition position{px, py, -1, kPanSpeakersDefault};
-  PanInst_Message(pan, kPanMsgSetPosition, 0, reinterpret_cast<LPARAM>(&position));
+  BusHeader_SetUpPanControl(pan, context);
   s->heldPan = pan;
   s->heldBus = context->channel;
   s->heldPart = kBusPartPanControl;
@@ -425,7 +433,9 @@ LRESULT LeftPress(TrackViewContext* ctx, int x, int y, bool doubleClick) {
   }
   if (part == kBusPartPanControl && context && !BusRows_RecordOfContext(context)->header.panControlButton) {
     TrackView_FocusBusRow(ctx, s->hitRow, kBusSelectKeepOthers);
-    if (PressPan(ctx, x, y)) Capture(ctx);
+    // A double click opens the surround panner on the bus; a press drags.
+    if (doubleClick) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], kBusPartPanControl, 0, context->channel);
+    else if (PressPan(ctx, x, y)) Capture(ctx);
     return 0;
   }
   if (part == kBusPartSelector && s->hitVideo) {

@@ -106,12 +106,7 @@ void DrawPanControl(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
   auto* pan = static_cast<QzPan*>(block);
   if (!pan) return;
   if (SUCCEEDED(PanInst_Init(pan, 0, &h.panControl, nullptr, 0, nullptr, nullptr))) {
-    double x = 0.0, y = 0.0;
-    BusHeader_PanPosition(context, &x, &y);
-    const QzPanPosition position{x, y, -1, kPanSpeakersDefault};
-    PanInst_Message(pan, kPanMsgSetPosition, 0, reinterpret_cast<LPARAM>(&position));
-    PanInst_Message(pan, kPanMsgSetAutomationLook, 0, context->showAutomationControls);
-    PanInst_Message(pan, kPanMsgSetEnabled, 0, BusHeader_ControlsEnabled(context) ? 1 : 0);
+    BusHeader_SetUpPanControl(pan, context);
     PanInst_Draw(pan, dc);
     PanInst_Deinit(pan);
   }

@@ -22,6 +22,7 @@
 #include "model/edit/mediaadd.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/services/mediabins.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
@@ -310,6 +311,7 @@ TEST_F(AddMediaTest, ARangeOfTheMediaPlaysFromItsOffset) {
 
 TEST_F(AddMediaTest, AMultichannelFileInAStereoProjectMakesOneGroupedEventPerChannel) {
   MakeTimeline({QZTRACK_AUDIO});
+  Project_SetSurroundPromptAnswered(project, TRUE);  // the 5.1 question has its own test
   const std::wstring six = folder_ + L"\\six.wav";
   WriteWav(six, kRate / 2, 6);
   const std::string before = Stored();
@@ -374,6 +376,7 @@ TEST_F(AddMediaTest, ChannelsOfMultichannelMediaLandPannedToTheirSpeakers) {
         {4, 1, -1.0f, -1.0f, 0x10}, {5, 1, 1.0f, -1.0f, 0x20}}},
   };
   MakeTimeline({QZTRACK_AUDIO});
+  Project_SetSurroundPromptAnswered(project, TRUE);  // the 5.1 question has its own test
   int n = 0;
   for (const MultichannelCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -418,6 +421,7 @@ TEST_F(AddMediaTest, ChannelsOfMultichannelMediaLandPannedToTheirSpeakers) {
 // left and right channels, panned hard left and right.
 TEST_F(AddMediaTest, StreamsTheOutputPlaysStayWholeAndSplitStereoGoesLeftAndRight) {
   MakeTimeline({QZTRACK_AUDIO});
+  Project_SetSurroundPromptAnswered(project, TRUE);  // the 5.1 question has its own test
   const std::wstring stereo = folder_ + L"\\stereo.wav";
   const std::wstring six = folder_ + L"\\six.wav";
   WriteWav(stereo, kRate / 4, 2);

@@ -16,6 +16,8 @@
 #include "model/mixer/trackfx.h"
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/effectdrop.h"
+#include "timeline/edit/timelinedrop.h"
+#include "ui/plugindragformat.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "model/edit/takeedit.h"
@@ -218,6 +220,82 @@ TEST_F(EffectDropTest, AudioEffectsOnAnAudioEventBecomeItsFxGraph) {
   ASSERT_NE(a->audio.fxGraph, nullptr);
   EXPECT_EQ(static_cast<CQzAudioGraph*>(a->audio.fxGraph)->Count(), 2);
   EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+// A drag of the plug-in explorer's format taken by the strip's OLE drop
+// target: a track-fit plug-in over the empty audio track goes to its chain,
+// and an FX package's plug-ins over the audio event go to its graph with
+// their saved states; each drop one undo step.
+TEST_F(EffectDropTest, ThePlugInExplorersDragIsTakenByTheStripsDropTarget) {
+  // The package's plug-in carries a state of its own.
+  IQzAudioFilter* configured = nullptr;
+  ASSERT_EQ(QzPlugIn_CoCreateInstance(kDelay, nullptr, CLSCTX_INPROC_SERVER, IID_IQzAudioFilter,
+                                      reinterpret_cast<void**>(&configured)),
+            S_OK);
+  configured->SetUserData("xyz", 3);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  ASSERT_EQ(AudioFx_SaveState(configured, stream), S_OK);
+  configured->Release();
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::vector<uint8_t> state(static_cast<size_t>(stat.cbSize.QuadPart));
+  const LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  stream->Read(state.data(), static_cast<ULONG>(state.size()), &read);
+  stream->Release();
+
+  auto record = [](uint32_t kind, const CLSID& id, const wchar_t* name, int32_t memberOf, uint32_t flags) {
+    PlugInDragItem item{};
+    item.record.kind = kind;
+    item.record.classId = id;
+    item.record.memberOf = memberOf;
+    item.record.flags = flags;
+    lstrcpynW(item.record.name, name, kPlugInDragTextChars);
+    return item;
+  };
+  PlugInDrag single;
+  single.items.push_back(record(kPlugInDragPlugIn, kEq, L"Equalizer", -1, kPlugInDragTrackOptimized));
+  PlugInDrag package;
+  package.items.push_back(record(kPlugInDragPackage, CLSID{}, L"Pack", -1, 0));
+  package.items.push_back(record(kPlugInDragPlugIn, kDelay, L"Delay", 0, 0));
+  package.items.back().state = state;
+
+  IDropTarget* target = TimelineDrop_GetTarget(timeline);
+  ASSERT_NE(target, nullptr);
+  auto drop = [&](const PlugInDrag& drag, int64_t at, int row) {
+    IDataObject* data = PlugInDrag_CreateDataObject(drag);
+    POINT p{X(at), RowY(row)};
+    ClientToScreen(ctx->window, &p);
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(data, MK_LBUTTON, POINTL{p.x, p.y}, &effect);
+    const DWORD over = effect;
+    effect = DROPEFFECT_COPY;
+    target->Drop(data, 0, POINTL{p.x, p.y}, &effect);
+    data->Release();
+    return over;
+  };
+  const int steps = UndoSteps();
+  EXPECT_EQ(drop(single, 2 * kSecond, 2), static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(Track_GetAudioFxCount(Track(2)), 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(drop(package, 2 * kSecond, 0), static_cast<DWORD>(DROPEFFECT_COPY));
+  auto* graph = static_cast<CQzAudioGraph*>(a->audio.fxGraph);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_EQ(graph->Count(), 1);
+  IQzAudioFilter* dropped = nullptr;
+  ASSERT_EQ(Graph_GetPlugIn(graph, &dropped, 0), S_OK);
+  char bytes[3] = {};
+  EXPECT_EQ(dropped->GetUserData(bytes, 3), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "xyz");
+  dropped->Release();
+  EXPECT_EQ(UndoSteps(), steps + 2);
+  // A package record alone (no plug-ins) is refused.
+  PlugInDrag empty;
+  empty.items.push_back(record(kPlugInDragPackage, CLSID{}, L"Empty", -1, 0));
+  EXPECT_EQ(drop(empty, 2 * kSecond, 2), static_cast<DWORD>(DROPEFFECT_NONE));
+  target->Release();
 }
 
 }  // namespace

@@ -222,6 +222,13 @@ struct RecordingFxWindows final : IModelFxWindows {
   }
   BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
   HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  HRESULT ShowEventFxMenu(HWND, POINT screen, QZEVENT* event) override {
+    menuEvent = event;
+    menuAt = screen;
+    return S_OK;
+  }
+  QZEVENT* menuEvent = nullptr;
+  POINT menuAt{};
   QZEVENT* audioEvent = nullptr;
   int32_t audioActivate = 0;
   int32_t audioIndex = 0;
@@ -255,6 +262,33 @@ TEST_F(EventButtonsTest, TheFxButtonOpensTheEventsChainWindowAndChangesNothing) 
   Click(video.x, video.y);
   EXPECT_EQ(g_boxes, 1);
   EXPECT_NE(g_boxText.find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
+}
+
+// A right-click on an audio event's FX button opens the menu of the event's
+// own chain at the pointer; elsewhere on the event the event's menu stays.
+TEST_F(EventButtonsTest, ARightClickOnTheAudioFxButtonOpensTheEventsChainMenu) {
+  RecordingFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  const POINT audio = Centre(a, 0, kPartFxButton);
+  Mouse(WM_MOUSEMOVE, audio.x, audio.y);
+  Mouse(WM_RBUTTONDOWN, audio.x, audio.y, MK_RBUTTON);
+  Mouse(WM_RBUTTONUP, audio.x, audio.y);
+  EXPECT_EQ(windows.menuEvent, a);
+  POINT screen = audio;
+  ClientToScreen(ctx->window, &screen);
+  EXPECT_EQ(windows.menuAt.x, screen.x);
+  EXPECT_EQ(windows.menuAt.y, screen.y);
+  // A video event's FX button has no such menu: the event's menu opens (Escape closes it).
+  windows.menuEvent = nullptr;
+  const POINT video = Centre(v, 1, kPartFxButton);
+  Mouse(WM_MOUSEMOVE, video.x, video.y);
+  Mouse(WM_RBUTTONDOWN, video.x, video.y, MK_RBUTTON);
+  PostMessageW(ctx->window, WM_RBUTTONUP, 0, MAKELPARAM(video.x, video.y));
+  PostMessageW(ctx->window, WM_KEYDOWN, VK_ESCAPE, 1);
+  PostMessageW(ctx->window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  Pump();
+  EXPECT_EQ(windows.menuEvent, nullptr);
+  ModelServices_SetFxWindows(nullptr);
 }
 
 TEST_F(EventButtonsTest, APressThatLeavesTheButtonRunsNothingAndTheEventStaysPut) {

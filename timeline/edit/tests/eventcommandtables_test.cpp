@@ -202,4 +202,32 @@ TEST_F(EventCommandTablesTest, CommandsWaitingForAComponentSayWhyAndChangeNothin
   }
 }
 
+// The media pool opens the event's windows through the opener it installs:
+// the three commands then reach it with the clicked event and no longer wait.
+QZEVENT* g_openedFor = nullptr;
+UINT g_openedCommand = 0;
+HRESULT RecordOpen(TrackViewContext*, QZEVENT* event, UINT command) {
+  g_openedFor = event;
+  g_openedCommand = command;
+  return S_OK;
+}
+
+TEST_F(EventCommandTablesTest, TheEventWindowsOpenThroughTheInstalledOpener) {
+  TrackView_SetEventWindowOpener(&RecordOpen);
+  ClickEvent(a, 0);
+  const TrackViewCommandTarget target{0, a->track, 0, a};
+  for (UINT id : {CMD_EVENT_PROPERTIES, CMD_EVENT_MEDIA_PROPERTIES, CMD_EVENT_RED_EYE_REDUCTION}) {
+    SCOPED_TRACE(id);
+    g_openedFor = nullptr;
+    g_boxes = 0;
+    EXPECT_EQ(TrackView_CommandWaitsFor(id), 0u);
+    TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, &target);
+    EXPECT_EQ(g_openedFor, a);
+    EXPECT_EQ(g_openedCommand, id);
+    EXPECT_EQ(g_boxes, 0);
+  }
+  TrackView_SetEventWindowOpener(nullptr);
+  EXPECT_NE(TrackView_CommandWaitsFor(CMD_EVENT_PROPERTIES), 0u);
+}
+
 }  // namespace

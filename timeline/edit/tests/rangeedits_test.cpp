@@ -1230,6 +1230,71 @@ TEST_F(RangeEditTest, PasteRepeatCountsTheSpacingInTheChosenUnit) {
   g_pasteRepeatSettings = saved;
 }
 
+// The spinners beside the count and the spacing: a click on an arrow steps
+// the typed value by one (the spacing keeps its fraction), within the
+// count's 1..maximum and the spacing's 1..65536; the pasted copies follow.
+TEST_F(RangeEditTest, PasteRepeatSpinnersStepTheCountAndTheSpacing) {
+  const PasteRepeatSettings saved = g_pasteRepeatSettings;
+  using D = DialogDriver;
+  // The up (or down) arrow of a spinner, clicked with the mouse.
+  auto arrow = [](HWND d, int id, bool up) {
+    HWND spinner = GetDlgItem(d, id);
+    RECT r{};
+    GetClientRect(spinner, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(spinner, WM_LBUTTONUP, 0, at);
+  };
+  const struct {
+    const char* name;
+    const wchar_t* count;
+    int countUps;      // up arrows (negative: down arrows)
+    const wchar_t* spacing;
+    int spacingUps;
+    const wchar_t* countShown;
+    const wchar_t* spacingShown;
+    std::vector<double> starts;
+  } cases[] = {
+      {"one up each", L"2", 1, L"2.500", 1, L"3", L"3.500", {10, 13.5, 17}},
+      {"the count stops at the maximum", L"3", 2, L"1.000", 0, L"3", L"1.000", {10, 11, 12}},
+      {"down to the least", L"2", -3, L"1.250", -2, L"1", L"1.000", {10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_pasteRepeatSettings = PasteRepeatSettings{};
+    g_pasteRepeatSettings.maxCount = 3;
+    g_pasteRepeatSettings.timeFormat = kPasteUnitSeconds;
+    ASSERT_TRUE(FreshProject());
+    TrackView_ClearSelectedEvents(ctx);
+    Event(Track(), 1, 2, true);
+    TrackView_SyncSelectedEvents(ctx);
+    ASSERT_EQ(TrackView_Copy(ctx, 0), S_OK);
+    Cursor(10);
+    std::wstring countShown, spacingShown;
+    std::vector<D::Step> steps = {[&c](HWND d) { D::Type(d, kPasteRepeatCountEdit, c.count); },
+                                  [](HWND d) { D::Click(d, kPasteRepeatSpaced); },
+                                  [&c](HWND d) { D::Type(d, kPasteRepeatSpacingEdit, c.spacing); }};
+    for (int i = 0; i < std::abs(c.countUps); ++i)
+      steps.push_back([&c, arrow](HWND d) { arrow(d, kPasteRepeatCountSpinner, c.countUps > 0); });
+    for (int i = 0; i < std::abs(c.spacingUps); ++i)
+      steps.push_back([&c, arrow](HWND d) { arrow(d, kPasteRepeatSpacingSpinner, c.spacingUps > 0); });
+    steps.push_back([&](HWND d) {
+      countShown = D::TextOf(d, kPasteRepeatCountEdit);
+      spacingShown = D::TextOf(d, kPasteRepeatSpacingEdit);
+    });
+    steps.push_back([](HWND d) { D::Click(d, IDOK); });
+    DialogDriver driver(steps);
+    EXPECT_EQ(TrackView_Paste(ctx, 0, -1), S_OK);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(countShown, c.countShown);
+    EXPECT_EQ(spacingShown, c.spacingShown);
+    std::vector<Ev> expected = {{0, S(1), S(2), false}};
+    for (double start : c.starts) expected.push_back({0, S(start), S(2), true});
+    EXPECT_EQ(Events(), expected);
+  }
+  g_pasteRepeatSettings = saved;
+}
+
 // One unit's length under a time format, in milliseconds.
 TEST(PasteRepeatUnitTest, LengthsFollowTempoBeatNoteAndFrameRate) {
   QZTIMESETTINGS format{};

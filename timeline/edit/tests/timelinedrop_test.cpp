@@ -14,7 +14,9 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
+#include "model/mixer/audioproperties.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/edit/timelinedrop.h"
 #include "timeline/headers/tracklist.h"
@@ -277,6 +279,42 @@ TEST_F(TimelineDropTest, AMultichannelFileDropsAsOnePannedEventPerChannelGroup) 
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
+}
+
+// The first multichannel file dropped on a stereo project asks, once,
+// whether to switch the project to 5.1: No keeps it stereo and a later drop
+// asks nothing; in another project Yes switches its master bus to 5.1 in the
+// drop's undo step, and undoing the drop makes it stereo again. A stereo file asks nothing.
+TEST_F(TimelineDropTest, AMultichannelDropOffersTheSwitchTo51OncePerProject) {
+  struct Answer final : IQzErrorBox {
+    int Show(HWND, const wchar_t*, const wchar_t*, UINT style) override {
+      if (style & MB_YESNO) ++asked;
+      return (style & MB_YESNO) ? answer : IDOK;
+    }
+    int answer = IDNO, asked = 0;
+  } box;
+  QzErrorHandler_InstallBox(&box);
+  const std::wstring six = folder_ + L"\\six.wav";
+  ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, 6, 0x3F, kRate / 2, 5)));
+  DragAndDrop({wav}, X(0), RowY(0));
+  EXPECT_EQ(0, box.asked) << "a mono file";
+  DragAndDrop({six}, X(2 * kSecond), RowY(0));
+  EXPECT_EQ(1, box.asked);
+  EXPECT_EQ(kMasterModeStereo, project->audioProps->masterBusMode);
+  DragAndDrop({six}, X(5 * kSecond), RowY(0));
+  EXPECT_EQ(1, box.asked) << "asked once per project";
+
+  Project_SetSurroundPromptAnswered(project, FALSE);  // as a project never asked
+  box.answer = IDYES;
+  const int steps = UndoSteps();
+  DragAndDrop({six}, X(8 * kSecond), RowY(0));
+  EXPECT_EQ(2, box.asked);
+  EXPECT_EQ(kMasterModeSurround, project->audioProps->masterBusMode);
+  EXPECT_EQ(6u, uint32_t(project->audioProps->outputChannelCount));
+  EXPECT_EQ(steps + 1, UndoSteps()) << "the switch is part of the drop's step";
+  Undo();
+  EXPECT_EQ(kMasterModeStereo, project->audioProps->masterBusMode);
+  QzErrorHandler_InstallBox(&g_captureBox);
 }
 
 // Files dropped on the track list go onto the rows of the headers under the

@@ -14,6 +14,7 @@
 #include "timeline/headers/recordfolderdialog.h"
 #include "ui/tests/dialogdriver.h"
 #include "timeline/headers/recordarmview.h"
+#include "model/services/recordinputs.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackheadermenus.h"
@@ -123,6 +124,60 @@ TEST_F(RecordStateTest, MonitorModesWaitForInputMonitoringAndInputChangesRearm) 
   EXPECT_NE(Track(1)->audio.recordChannelMode, mode);
   EXPECT_TRUE(Armed(1));
   EXPECT_EQ(UndoSteps(), before + 1);
+}
+
+// The engine's input monitor of a track follows what the header sets: a
+// monitoring mode on an armed track starts it, the off mode stops it, and
+// arming or disarming a monitoring track starts or stops it.
+struct MonitorCalls final : IModelRecordInputs {
+  int Acquire(int, int) override { return 0; }
+  HRESULT Release(int, int) override { return S_FALSE; }
+  HRESULT GetLevels(int, float[2], int32_t[2]) override { return S_FALSE; }
+  HRESULT GetPeaks(int, float[2]) override { return S_FALSE; }
+  BOOL IsMonitoringEnabled() override { return TRUE; }
+  HRESULT StartTrackMonitor(QZPROJECT*, QZTRACK* track) override {
+    calls.push_back({track, true});
+    return S_OK;
+  }
+  HRESULT StopTrackMonitor(QZPROJECT*, QZTRACK* track) override {
+    calls.push_back({track, false});
+    return S_OK;
+  }
+  std::vector<std::pair<QZTRACK*, bool>> calls;
+};
+
+TEST_F(RecordStateTest, MonitorModesAndArmingStartAndStopTheEnginesInputMonitor) {
+  MonitorCalls engine;
+  IModelRecordInputs* saved = ModelServices_GetRecordInputs();
+  ModelServices_SetRecordInputs(&engine);
+  g_appPrefs.enableRecordInputMonitoring = 1;
+  Project_SetRecordFolderConfirmed(project);
+  g_recordArmSettings.noFolderPrompt = 1;
+  TrackViewPane* pane = ctx->panes[kPaneTrackList];
+  using Calls = std::vector<std::pair<QZTRACK*, bool>>;
+  // Not armed: the mode changes the word and stops (nothing runs anyway).
+  EXPECT_EQ(0, TrackView_OnTrackCommand(ctx, pane, kCmdMonitorOn, 0, Track(0)));
+  EXPECT_EQ((Calls{{Track(0), false}}), engine.calls);
+  engine.calls.clear();
+  ClickArm(0);
+  ASSERT_TRUE(Armed(0));
+  EXPECT_EQ((Calls{{Track(0), true}}), engine.calls) << "arming a monitoring track starts its monitor";
+  engine.calls.clear();
+  EXPECT_EQ(0, TrackView_OnTrackCommand(ctx, pane, kCmdMonitorOff, 0, Track(0)));
+  EXPECT_EQ((Calls{{Track(0), false}}), engine.calls);
+  engine.calls.clear();
+  EXPECT_EQ(0, TrackView_OnTrackCommand(ctx, pane, kCmdMonitorAuto, 0, Track(0)));
+  EXPECT_EQ((Calls{{Track(0), true}}), engine.calls);
+  engine.calls.clear();
+  ClickArm(0);
+  ASSERT_FALSE(Armed(0));
+  EXPECT_EQ((Calls{{Track(0), false}}), engine.calls) << "disarming stops it";
+  // A track without monitoring arms without a call.
+  engine.calls.clear();
+  ClickArm(1);
+  EXPECT_TRUE(engine.calls.empty());
+  ClickArm(1);
+  ModelServices_SetRecordInputs(saved);
 }
 
 }  // namespace

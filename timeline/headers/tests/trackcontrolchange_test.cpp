@@ -5,10 +5,15 @@
 #include "timeline/headers/trackcontrolchange.h"
 
 #include <string>
+#include <vector>
 
 #include "model/automation/automation.h"
 #include "model/mixer/audioproperties.h"
+#include "kernel/ui/qzpan.h"
 #include "timeline/headers/surroundpancontrol.h"
+#include "timeline/headers/surroundpanneropen.h"
+#include "timeline/headers/trackcommands.h"
+#include "timeline/headers/trackheadermenus.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tests/tracklistfixture.h"
@@ -223,6 +228,77 @@ TEST_F(TrackSliderTest, TheSurroundPanControlDragsPanAndFrontBackInOneStep) {
   AudioHeader_PanPosition(audio, &x, &y);
   EXPECT_GT(x, 0.9);
   EXPECT_LT(y, -0.9);
+}
+
+// What the panner service was asked to open.
+struct PannerCalls final : ITimelineSurroundPanner {
+  std::vector<QZTRACK*> tracks;
+  std::vector<RECT> anchors;
+  HRESULT OpenTrack(QZTRACK* track, HWND, const RECT* rect, BOOL) override {
+    tracks.push_back(track);
+    anchors.push_back(rect ? *rect : RECT{-1, -1, -1, -1});
+    return S_OK;
+  }
+  HRESULT OpenBus(MixerChannel*, HWND, const RECT*, BOOL) override { return E_UNEXPECTED; }
+};
+
+// In a 5.1 project a click on a speaker of the header's pan control switches
+// it off in the track's channel mask (one undo step, the puck stays); a click
+// on the puck moves nothing and leaves no step; a double click on the control
+// and the pan menu's Surround Panner item open the panner on the track,
+// anchored at the control.
+TEST_F(TrackSliderTest, TheSurroundPanControlSwitchesSpeakersAndOpensThePanner) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  project->audioProps->outputChannelCount = 6;
+  QZTRACK* audio = Track(0);
+  audio->audio.panMode = 0x37;  // front left, right and centre, back left and right
+  TrackView_SetTrackRowHeight(ctx, audio, 0, 5 * (state->metrics.lineHeight + 2) + 3, FALSE);
+  state->flags |= kListRelayout;
+  TrackView_InvalidateAll(ctx, 1);
+  Pump();
+  const RECT r = Header(0)->panControl;
+  ASSERT_LT(r.left, r.right);
+  // The press focuses the track: the selection is not part of the steps.
+  TrackView_SetFocusTrack(ctx, 0, kFocusSelectAlone);
+  const int steps = UndoSteps();
+  double x = 1.0, y = 1.0;
+  const RECT area = Pan_AreaOf(&r);
+  const POINT centre = Pan_SpeakerPoint(&area, kPanSpeakerFrontCentre, FALSE);
+  Press(centre);
+  Release(centre);
+  EXPECT_EQ(audio->audio.panMode, 0x33) << "the front centre went";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  AudioHeader_PanPosition(audio, &x, &y);
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(y, 0.0);
+  Undo();
+  audio = Track(0);
+  EXPECT_EQ(audio->audio.panMode, 0x37);
+  EXPECT_EQ(UndoSteps(), steps);
+
+  PannerCalls panner;
+  ITimelineSurroundPanner* previous = TimelinePanner_Install(&panner);
+  Pump();
+  ASSERT_TRUE(EqualRect(&Header(0)->panControl, &r)) << "the header kept its layout";
+  const POINT middle = Centre(r);
+  Mouse(WM_MOUSEMOVE, middle.x, middle.y);
+  Mouse(WM_LBUTTONDOWN, middle.x, middle.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, middle.x, middle.y);
+  AudioHeader_PanPosition(Track(0), &x, &y);
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(y, 0.0);
+  EXPECT_EQ(UndoSteps(), steps) << "a click on the puck moves nothing and leaves no step";
+  Mouse(WM_LBUTTONDBLCLK, middle.x, middle.y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, middle.x, middle.y);
+  EXPECT_FALSE(AudioHeader_PanControlHeld(ctx));
+  EXPECT_EQ(TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdSurroundPanner, 0, audio), 0);
+  TimelinePanner_Install(previous);
+  ASSERT_EQ(panner.tracks.size(), 2u);
+  for (size_t i = 0; i < panner.tracks.size(); ++i) {
+    EXPECT_EQ(panner.tracks[i], audio);
+    EXPECT_TRUE(EqualRect(&panner.anchors[i], &r)) << i;
+  }
+  EXPECT_EQ(UndoSteps(), steps) << "opening the panner is no edit";
 }
 
 }  // namespace

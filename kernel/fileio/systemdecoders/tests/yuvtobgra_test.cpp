@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
@@ -132,6 +133,53 @@ TEST(YuvToBgra, OddSizesStayInsideAndLayoutsAgree) {
   std::vector<uint8_t> packed(w * 4);
   QzYuy2ToBgra(yuy2.data(), 12, w, 1, QzYuvMatrix::Bt601, QzYuvRange::Studio, packed.data(), w * 4);
   for (int i = 0; i < w * 4; ++i) EXPECT_EQ(packed[i], out[i]) << i;
+}
+
+// Rows of every width up to 41 and both chroma layouts, of seeded random
+// codes: each pixel is the one the converter gives for a picture of that
+// pixel alone (converted a pixel pair at a time), so rows converted eight
+// pixels at a time give the same bytes.
+TEST(YuvToBgra, WideRowsGiveThePixelsOfSmallPictures) {
+  std::mt19937 random(7719);  // seed
+  std::uniform_int_distribution<int> code(0, 255);
+  for (const MatrixCase& m : kMatrices) {
+    for (int width = 1; width <= 41; ++width) {
+      const int height = 4, chromaWidth = (width + 1) / 2;
+      std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * 2), cr(cb.size());
+      for (uint8_t& v : luma) v = uint8_t(code(random));
+      for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+      std::vector<uint8_t> nv12(size_t(chromaWidth) * 2 * 2);  // exactly the rows' bytes: reads stay inside
+      for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < chromaWidth; ++i) {
+          nv12[size_t(row) * chromaWidth * 2 + size_t(i) * 2] = cb[size_t(row) * chromaWidth + size_t(i)];
+          nv12[size_t(row) * chromaWidth * 2 + size_t(i) * 2 + 1] = cr[size_t(row) * chromaWidth + size_t(i)];
+        }
+      for (int layout = 0; layout < 2; ++layout) {
+        QzYuv420Planes p;
+        p.y = luma.data();
+        p.yPitch = width;
+        if (layout == 0) {
+          p.cb = cb.data(), p.cr = cr.data(), p.chromaPitch = chromaWidth;
+        } else {
+          p.cb = nv12.data(), p.cr = nv12.data() + 1, p.chromaPitch = chromaWidth * 2, p.chromaStep = 2;
+        }
+        std::vector<uint8_t> wide(size_t(width) * height * 4);
+        QzYuv420ToBgra(p, width, height, m.matrix, m.range, wide.data(), width * 4);
+        for (int row = 0; row < height; ++row)
+          for (int x = 0; x < width; ++x) {
+            const int c = row / 2 * chromaWidth + x / 2;
+            const uint8_t y1 = luma[size_t(row) * width + size_t(x)], u = cb[size_t(c)], v = cr[size_t(c)];
+            QzYuv420Planes one;
+            one.y = &y1, one.yPitch = 1, one.cb = &u, one.cr = &v, one.chromaPitch = 1;
+            uint8_t alone[4];
+            QzYuv420ToBgra(one, 1, 1, m.matrix, m.range, alone, 4);
+            const uint8_t* got = &wide[(size_t(row) * width + size_t(x)) * 4];
+            ASSERT_TRUE(std::equal(alone, alone + 4, got))
+                << m.name << " layout " << layout << " width " << width << " at " << x << "," << row;
+          }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "model/storage/envelopestream.h"
 #include "model/storage/records/enveloperecords.h"
 #include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/hostkeyframerows.h"
 #include "timeline/edit/keyframehosts.h"
+#include "timeline/headers/surroundpanneropen.h"
 
 namespace {
 
@@ -126,6 +128,85 @@ TEST_F(BusKeyframesTest, LaneKeyframesAreAddedMovedCopiedAndDeletedInOneStepEach
   EXPECT_EQ(UndoSteps(), steps + 4);
   for (int i = 0; i < 4; ++i) Undo();
   EXPECT_TRUE(EnvelopeBytes(a) == before) << "every lane edit undid";
+}
+
+// What the panner service was asked to open.
+struct PannerCalls final : ITimelineSurroundPanner {
+  struct Call {
+    MixerChannel* bus;
+    HWND anchor;
+    RECT rect;
+    BOOL automation;
+  };
+  std::vector<Call> calls;
+  HRESULT OpenTrack(QZTRACK*, HWND, const RECT*, BOOL) override { return E_UNEXPECTED; }
+  HRESULT OpenBus(MixerChannel* bus, HWND anchor, const RECT* rect, BOOL automation) override {
+    calls.push_back(Call{bus, anchor, rect ? *rect : RECT{-1, -1, -1, -1}, automation});
+    return S_OK;
+  }
+};
+
+// The surround panner opens on the bus from a double click on the header's
+// pan control, from a double click on a surround keyframe and from the bus
+// command, anchored where it came from; without the panner the user is told
+// so in the error box and nothing changes.
+TEST_F(BusKeyframesTest, TheSurroundPannerOpensOnTheBusFromItsPanControlLanesAndCommand) {
+  MixerChannel* a = Bus(0);
+  ASSERT_EQ(BusCommand_Execute(ctx, nullptr, CMD_INSERT_ENVELOPE_TRACK_PAN, 1, a), 0);
+  BusCommand_Execute(ctx, nullptr, kBusPartKeyframeToggle, 0, a);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  const RECT pan = Header(a).panControl;
+  ASSERT_TRUE(Shown(pan));
+  ASSERT_FALSE(Header(a).panControlButton);
+  KeyframeHost* host = Context(a)->keyframeHost;
+  ASSERT_NE(host, nullptr);
+  g_appPrefs.editing.enableSnapping = 0;
+  const RECT lanes = Record(a)->keyframeRect;
+  const int laneHeight = (lanes.bottom - lanes.top - 1) / kSurroundKeyframeRows;
+  const int y = lanes.top + laneHeight / 2;
+  const int x = BusRowsPane_TimeToX(ctx, 2 * kSecond);
+  const int points = host->GetPointCount(0);
+  {
+    strip_input::ScopedModifiers shift(true, false);
+    ClickAt(POINT{x, y}, MK_SHIFT);
+  }
+  ASSERT_EQ(host->GetPointCount(0), points + 1);
+  const std::string before = BusBytes(a);
+  const int steps = UndoSteps();
+  PannerCalls panner;
+  ITimelineSurroundPanner* previous = TimelinePanner_Install(&panner);
+  Mouse(WM_MOUSEMOVE, Centre(pan).x, Centre(pan).y);
+  Mouse(WM_LBUTTONDBLCLK, Centre(pan).x, Centre(pan).y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, Centre(pan).x, Centre(pan).y);
+  EXPECT_EQ(panner.calls.size(), 1u) << "the pan control";
+  Mouse(WM_MOUSEMOVE, x, y);
+  Mouse(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, x, y);
+  EXPECT_EQ(panner.calls.size(), 2u) << "the keyframe";
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, kBusPartPanControl, 0, a), 0);
+  TimelinePanner_Install(nullptr);
+  ASSERT_EQ(panner.calls.size(), 3u);
+  for (const auto& call : panner.calls) {
+    EXPECT_EQ(call.bus, a);
+    EXPECT_EQ(call.anchor, window);
+    EXPECT_FALSE(call.automation);
+  }
+  EXPECT_TRUE(EqualRect(&panner.calls[0].rect, &pan)) << "from the pan control";
+  EXPECT_EQ(panner.calls[1].rect.left, x) << "from the keyframe, in the strip's client coordinates";
+  EXPECT_EQ(panner.calls[1].rect.top, y);
+  EXPECT_FALSE(HostKeyframeRows_Dragging()) << "the double click starts no drag";
+  // Without a panner the box says it is not there.
+  {
+    ScopedBoxCounter boxes;
+    EXPECT_EQ(BusCommand_Execute(ctx, nullptr, kBusPartPanControl, 0, a), E_NOTIMPL);
+    EXPECT_EQ(boxes.boxes, 1);
+    EXPECT_NE(boxes.text.find(L"surround panner"), std::wstring::npos);
+  }
+  TimelinePanner_Install(previous);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(BusBytes(a) == before);
 }
 
 }  // namespace

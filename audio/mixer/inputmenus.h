@@ -1,0 +1,18 @@
+// The input-port menu of a bus or an input bus: input off, then every input
+// port in stereo and as its left and right channels (in stereo and mono
+// submenus when there are more than two ports), the current input checked.
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/mixer/qzmixer.h"
+
+struct QZPROJECT;
+
+// The menu; with a parent it goes into the parent as a submenu titled with
+// the device name and null is answered. Null without input ports.
+HMENU BusInputMenu_Create(QZPROJECT* project, MixerChannel* channel, HMENU parent);
+HMENU BusInputMenu_CreatePopup(QZPROJECT* project, MixerChannel* channel);
+// A choice of the menu applied with an undo step: S_OK when the input
+// changed, S_FALSE when it was so already or the id is not the menu's.
+HRESULT BusInputMenu_Apply(QZPROJECT* project, MixerChannel* channel, UINT command);

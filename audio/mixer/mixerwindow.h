@@ -1,0 +1,89 @@
+// The mixer window: the one bus-strip pane of the program, the entry points
+// through which the rest of the program reaches it, and what it asks of its
+// host (the shell, which keeps it in a docking tool window, or a test).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/mixer/qzmixer.h"
+
+class OutMix;
+class MixerStrip;
+struct QZPROJECT;
+struct MixerDropItems;
+
+// What the mixer and the surround panner ask of the program around them.
+class IMixerWindowHost {
+ public:
+  virtual HWND FrameWindow() = 0;
+  virtual HWND TimelineWindow() = 0;
+  // The timeline's current time (the play position while playing, else the edit cursor).
+  virtual int64_t CurrentTime() = 0;
+  // Shows the surround panner's tool window (it makes the panner window in it).
+  virtual HRESULT ShowSurroundPanner() = 0;
+  // The project's audio properties; S_OK when they were applied.
+  virtual HRESULT ShowAudioProperties(HWND owner) = 0;
+
+ protected:
+  ~IMixerWindowHost() = default;
+};
+// Installs the host (null takes it back); returns the one it replaces.
+IMixerWindowHost* MixerWindow_InstallHost(IMixerWindowHost* host);
+
+// The plug-in chooser the mixer runs for its effect drops until the plug-in
+// explorer drags plug-ins onto the strips: the classes the user picked
+// (S_OK) or S_FALSE when cancelled. Installed by whoever offers a chooser.
+class IMixerPlugInChooser {
+ public:
+  virtual HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, int capacity, int* count) = 0;
+
+ protected:
+  ~IMixerPlugInChooser() = default;
+};
+IMixerPlugInChooser* MixerWindow_InstallChooser(IMixerPlugInChooser* chooser);
+
+// Makes the pane's window as a child of the parent for the current project
+// (the window is the one mixer window); null on failure.
+HWND MixerWindow_Create(HWND parent, const RECT& rect);
+void MixerWindow_Destroy();
+OutMix* MixerWindow_Pane();
+HWND MixerWindow_Handle();
+
+// Entry points; each does nothing while the mixer window does not exist.
+void MixerWindow_ResetMeters();
+// The meter pass at the times (100-ns units; -1 the newest readings).
+void MixerWindow_UpdateMeters(int64_t time, int64_t previewTime);
+void MixerWindow_IdleUpdate();
+void MixerWindow_OnProjectChanged(QZPROJECT* project);
+void MixerWindow_OnRefreshFlags(uint32_t projectMask, uint32_t uiMask);
+void MixerWindow_OnSkinChanged();
+BOOL MixerWindow_IsPreviewShown();
+int MixerWindow_GetStripWidth();
+// The frame's mixer commands (insert bus, preview strip, downmix, dim): S_OK
+// when run, 1 when not available now.
+HRESULT MixerWindow_RunFrameCommand(UINT command);
+HRESULT MixerWindow_InsertBus();
+// A new assignable effect with the chooser's plug-ins (without a chooser an
+// empty one whose chain window opens).
+HRESULT MixerWindow_InsertFxSendWithChooser(OutMix* pane);
+// The chooser's plug-ins added to the strip's chain; FALSE without a chooser.
+BOOL MixerWindow_RunChooserOnBus(OutMix* pane, MixerStrip* strip);
+HRESULT MixerWindow_ShowAudioProperties(HWND owner);
+// The monitor downmix switch of the host mixer.
+BOOL MixerWindow_IsDownmixOn();
+HRESULT MixerWindow_SetDownmix(BOOL on);
+HWND MixerWindow_FrameWindow();
+HWND MixerWindow_TimelineWindow();
+int64_t MixerWindow_CurrentTime();
+// Asks the host for the surround panner's tool window; E_FAIL without a host.
+HRESULT MixerWindow_ShowSurroundPannerWindow();
+// Opens the surround panner on a bus (the strips' pan area, the pan menus).
+HRESULT MixerWindow_OpenSurroundPanner(MixerChannel* bus, HWND anchor, const RECT* anchorRect, BOOL automationBound);
+// The strip's effects-button rectangle (client coordinates of the mixer):
+// S_OK; E_INVALIDARG for a null bus or with the flag set; E_FAIL without a strip.
+HRESULT MixerStrip_GetFxButtonRect(MixerChannel* bus, int32_t flag, RECT* rect);
+// The strip context's automation flag, 0 without one; and setting it.
+int32_t Bus_GetMixerStripFlag(const MixerChannel* bus);
+void Bus_SetMixerStripMode(MixerChannel* bus, int32_t mode);

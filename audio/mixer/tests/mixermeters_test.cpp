@@ -1,0 +1,160 @@
+// The strips' meters show what the engine posts while it plays: a tone on a
+// track into the master, played on the silent clocked output, is read by the
+// master strip's meter at the play position (its peaks through the pan law),
+// and the meters fall to no signal when the play stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "audio/engine/enginetransport.h"
+#include "audio/engine/panlaw.h"
+#include "audio/engine/tests/fakeaudiostream.h"
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "audio/mixer/mixerwindow.h"
+#include "audio/mixerwindowmodelservice.h"
+#include "audio/mixer/outmix.h"
+#include "audio/tests/enginetransportfixture.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "kernel/ui/qzmeter.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/eventedit.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/mixer/channellist.h"
+#include "model/services/hostmixer.h"
+#include "model/services/mixerwindow.h"
+
+namespace {
+
+constexpr uint32_t kRate = QZTRANSPORT_RATE;
+constexpr int64_t kToneFrames = 30 * int64_t(kRate);
+constexpr float kAmplitude = 16384.0f / 32768.0f;
+
+// A 1 kHz sine whose crests fall on whole frames: every block holds its amplitude.
+int16_t Tone(int64_t frame, int) {
+  return int16_t(std::lround(16384.0 * std::sin(6.283185307179586 * double(frame % 48) / 48.0)));
+}
+
+struct Heard {
+  std::mutex lock;
+  QZPROJECT* volatile project = nullptr;
+  size_t blocks = 0;
+  int64_t lastStart = 0;
+};
+Heard* g_heard = nullptr;
+
+struct CaptureSink final : IQzTransportRenderSink {
+  void RenderBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t timeline, int64_t stream) override {
+    EngineTransport_RenderHook(const_cast<QZPROJECT**>(&g_heard->project), buffer, frames, channels, timeline, stream);
+    std::lock_guard<std::mutex> guard(g_heard->lock);
+    ++g_heard->blocks;
+    g_heard->lastStart = timeline;
+  }
+} g_capture;
+
+class MixerMeters : public EngineTransportFixture {
+ protected:
+  void SetUp() override {
+    g_appPrefs.audioQuickFadeOn = 0;
+    EngineTransportFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ModelServices_SetMixerWindow(MixerWindow_ModelService());
+    ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine_, 2, 0));
+    ASSERT_EQ(S_OK, HostMixer_Create(engine_, FALSE));
+    ASSERT_EQ(S_OK, Project_BuildChannelLists(project_, 0));
+    saved_ = App_CurrentProject;
+    App_CurrentProject = project_;
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    track->audio.panType = PANLAW_ADD_CHANNELS;  // unity at the centre
+    tone_ = std::make_unique<FakeAudioStream>(kToneFrames, kRate, 2);
+    tone_->sample = &Tone;
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(S_OK, project_->mediaList.FindOrCreateByPath(L"C:\\mixer\\tone.wav", &media));
+    const int64_t length = kToneFrames * kSecond / kRate;
+    MediaStream* stream = media->streamCount ? media->GetStream(0) : media->AddStream(kMediaStreamAudio, length);
+    stream->typedInterface = tone_.get();
+    tone_->AddRef();
+    mediaStreams_.push_back(stream);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(S_OK, Track_AddEvent(&event, project_, track, 0, length));
+    QZTAKE pattern{};
+    pattern.length = length;
+    ASSERT_EQ(S_OK, Event_AddTake(project_, event, media, &pattern, TRUE, TRUE));
+    heard_.project = project_;
+    g_heard = &heard_;
+    Transport_InstallRenderSink(&g_capture);
+    owner_ = CreateWindowExW(0, L"STATIC", L"mixer", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, MixerWindow_Create(owner_, RECT{0, 0, 800, 480}));
+    RedrawWindow(MixerWindow_Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  void TearDown() override {
+    StopAndReleaseStreams();
+    MixerWindow_Destroy();
+    if (owner_) DestroyWindow(owner_);
+    App_CurrentProject = saved_;
+    Project_ReleaseChannelLists(project_, 0, TRUE);
+    HostMixer_Shutdown();
+    if (engine_) engine_->Release();
+    ModelServices_SetHostMixer(nullptr);
+    ModelServices_SetMixerWindow(nullptr);
+    EngineTransportFixture::TearDown();
+    g_heard = nullptr;
+  }
+  bool WaitMixed(size_t n) {
+    size_t target;
+    {
+      std::lock_guard<std::mutex> guard(heard_.lock);
+      target = heard_.blocks + n;
+    }
+    return WaitUntil([&] {
+      std::lock_guard<std::mutex> guard(heard_.lock);
+      return heard_.blocks >= target;
+    });
+  }
+  int64_t LastMixed() {
+    std::lock_guard<std::mutex> guard(heard_.lock);
+    return Transport_SamplesToTime(heard_.lastStart);
+  }
+  QzMeter* MasterMeter() {
+    OutMix* pane = MixerWindow_Pane();
+    MixerStrip* master = pane ? pane->FindStrip(Project_GetMasterBus(project_)) : nullptr;
+    return master ? master->meter : nullptr;
+  }
+
+  Heard heard_;
+  std::unique_ptr<FakeAudioStream> tone_;
+  QzMixerEngine* engine_ = nullptr;
+  QZPROJECT* saved_ = nullptr;
+  HWND owner_ = nullptr;
+};
+
+TEST_F(MixerMeters, TheMasterStripsMeterReadsThePlayingTone) {
+  QzMeter* meter = MasterMeter();
+  ASSERT_NE(nullptr, meter);
+  float level = 0;
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  EXPECT_EQ(-1.0f, level) << "no signal before playback";
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitMixed(12));
+  MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  for (int channel = 0; channel < 2; ++channel) {
+    ASSERT_TRUE(MeterInst_GetChannel(meter, channel, &level, nullptr, nullptr));
+    EXPECT_NEAR(kAmplitude, level, 1e-4) << channel;
+  }
+  TransportClient_Stop(project_, -1, QZTF_TIME);
+  ASSERT_TRUE(WaitStopped());
+  MixerWindow_ResetMeters();
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  EXPECT_EQ(-1.0f, level);
+}
+
+}  // namespace

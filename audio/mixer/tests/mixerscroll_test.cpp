@@ -1,0 +1,88 @@
+// The mixer's own scroll bar and header row: the bar appears only while the
+// strips do not fit, an arrow scrolls a twentieth of the page, a page area
+// half a page, the thumb follows a drag and is clamped to the extent; the
+// header drops its button labels, dim first, as the window narrows; a key
+// scrolls the focused strip into view.
+#include "audio/mixer/tests/mixerfixture.h"
+
+#include <algorithm>
+
+#include "framework/engineprefs.h"
+#include "kernel/vocabulary/commandids.h"
+#include "ui/toolbarwrapper.h"
+
+namespace mixer_test {
+namespace {
+
+class MixerScrollTest : public MixerWindowTest {
+ protected:
+  void Resize(int width) {
+    SetWindowPos(window, nullptr, 0, 0, width, kHeight, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+  }
+};
+
+TEST_F(MixerScrollTest, TheBarShowsOnlyWhileTheStripsDoNotFitAndItsPartsScroll) {
+  EXPECT_EQ(0, pane->hscroll.height) << "every strip fits";
+  Resize(300);
+  ASSERT_GT(pane->hscroll.height, 0);
+  ASSERT_GT(pane->hscroll.extent, pane->page);
+  const int y = (pane->hscroll.top + pane->hscroll.bottom) / 2;
+  // The right arrow: a twentieth of the page.
+  Click(window, POINT{pane->hscroll.right - 3, y});
+  EXPECT_EQ(pane->page / 20, pane->position);
+  // The page area right of the thumb: half a page more.
+  const int32_t before = pane->position;
+  const RECT thumb = pane->hscroll.ThumbRect(pane);
+  Click(window, POINT{(thumb.right + pane->hscroll.trackEnd) / 2, y});
+  EXPECT_EQ(std::min(before + pane->page / 2, pane->hscroll.extent - pane->page), pane->position);
+  // The thumb dragged far left stops at the start, far right at the end.
+  const RECT now = pane->hscroll.ThumbRect(pane);
+  const int tx = (now.left + now.right) / 2;
+  Mouse(window, WM_LBUTTONDOWN, tx, y, MK_LBUTTON);
+  Mouse(window, WM_MOUSEMOVE, tx - 1000, y, MK_LBUTTON);
+  Mouse(window, WM_LBUTTONUP, tx - 1000, y, 0);
+  EXPECT_EQ(0, pane->position);
+  const RECT start = pane->hscroll.ThumbRect(pane);
+  const int sx = (start.left + start.right) / 2;
+  Mouse(window, WM_LBUTTONDOWN, sx, y, MK_LBUTTON);
+  Mouse(window, WM_MOUSEMOVE, sx + 1000, y, MK_LBUTTON);
+  Mouse(window, WM_LBUTTONUP, sx + 1000, y, 0);
+  EXPECT_EQ(pane->hscroll.extent - pane->page, pane->position);
+  const RECT end = pane->hscroll.ThumbRect(pane);
+  EXPECT_GE(end.right - end.left, 8);
+  EXPECT_LE(end.right, pane->hscroll.trackEnd);
+  // Home focuses the master at the start: the view scrolls back to it.
+  SetFocus(window);
+  Key(VK_HOME);
+  EXPECT_EQ(0, pane->position);
+  Resize(kWidth);
+  EXPECT_EQ(0, pane->hscroll.height) << "room again: the bar goes";
+}
+
+TEST_F(MixerScrollTest, TheHeaderDropsItsLabelsAsTheWindowNarrows) {
+  EXPECT_EQ(3, pane->header.labelsShown);
+  Resize(250);
+  EXPECT_LT(pane->header.labelsShown, 3);
+  HWND bar = ToolbarWrapper_GetToolbar(pane->header.toolbar);
+  ASSERT_NE(nullptr, bar);
+  wchar_t text[64] = {};
+  TBBUTTONINFOW info{sizeof(info)};
+  info.dwMask = TBIF_TEXT;
+  info.pszText = text;
+  info.cchText = 64;
+  SendMessageW(bar, TB_GETBUTTONINFOW, CMD_MIXER_DIM, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STRNE(L"Dim", text) << "dim loses its label first";
+  Resize(kWidth);
+  EXPECT_EQ(3, pane->header.labelsShown);
+  // The dim button flips the preference and checks itself.
+  const int32_t dim = g_enginePrefs.dimMixerOutput;
+  SendMessageW(window, WM_COMMAND, CMD_MIXER_DIM, 0);
+  EXPECT_NE(dim, g_enginePrefs.dimMixerOutput);
+  EXPECT_EQ(g_enginePrefs.dimMixerOutput ? TRUE : FALSE, SendMessageW(bar, TB_ISBUTTONCHECKED, CMD_MIXER_DIM, 0) ? TRUE : FALSE);
+  SendMessageW(window, WM_COMMAND, CMD_MIXER_DIM, 0);
+  EXPECT_EQ(dim, g_enginePrefs.dimMixerOutput);
+}
+
+}  // namespace
+}  // namespace mixer_test

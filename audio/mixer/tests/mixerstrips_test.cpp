@@ -1,0 +1,213 @@
+// The mixer's strips driven by mouse and key messages: one strip per bus and
+// the master (the preview only when asked for, input buses never), selection
+// and focus by clicks and keys, faders, mute and solo writing the project one
+// undo step a gesture, selected strips moving together, and the automation
+// mode writing the automation values instead of the bus's own.
+#include "audio/mixer/tests/mixerfixture.h"
+
+#include <cmath>
+
+#include "audio/mixer/busmenus.h"
+#include "audio/mixer/mixersettings.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/automation/automation.h"
+#include "model/mixer/busrowcontext.h"
+#include "timeline/view/gainlevels.h"
+
+namespace mixer_test {
+namespace {
+
+class MixerStripsTest : public MixerWindowTest {};
+
+TEST_F(MixerStripsTest, StripsFollowTheBusListAndThePreviewOnlyWhenShown) {
+  // The master and four buses; the preview strip takes no width while hidden.
+  int shown = 0;
+  for (int i = 0; i < pane->StripCount(); ++i) shown += pane->IsShown(pane->StripAt(i)) ? 1 : 0;
+  EXPECT_EQ(5, shown);
+  ASSERT_NE(nullptr, Master());
+  for (int n = 1; n <= 4; ++n) ASSERT_NE(nullptr, BusStrip(n)) << n;
+  int total = 0;
+  for (int i = 0; i < pane->StripCount(); ++i)
+    if (pane->IsShown(pane->StripAt(i))) total += pane->StripAt(i)->width + 1;
+  EXPECT_EQ(total, pane->GetTotalStripWidth());
+  // A bus added in the project gets its strip; an input bus none.
+  ASSERT_EQ(S_OK, Project_AddBus(project, kMixerInputBus, nullptr, FALSE));
+  ASSERT_EQ(S_OK, MixerWindow_RunFrameCommand(CMD_INSERT_AUDIO_BUS));
+  ASSERT_NE(nullptr, BusStrip(5));
+  for (int i = 0; i < pane->StripCount(); ++i) EXPECT_NE(kStripInputBus, pane->StripAt(i)->stripKind);
+  // The preview fader: shown on the command, and its strip then has width.
+  const int before = pane->GetTotalStripWidth();
+  ASSERT_EQ(S_OK, MixerWindow_RunFrameCommand(CMD_VIEW_MIXER_PREVIEW_FADER));
+  EXPECT_TRUE(pane->showPreview);
+  EXPECT_GT(pane->GetTotalStripWidth(), before);
+  ASSERT_EQ(S_OK, MixerWindow_RunFrameCommand(CMD_VIEW_MIXER_PREVIEW_FADER));
+  EXPECT_EQ(before, pane->GetTotalStripWidth());
+}
+
+TEST_F(MixerStripsTest, ClicksAndKeysSelectAndFocusStrips) {
+  MixerStrip* one = BusStrip(1);
+  MixerStrip* three = BusStrip(3);
+  ASSERT_TRUE(one && three);
+  Click(window, Centre(one->nameRect));
+  EXPECT_TRUE(one->Selected());
+  EXPECT_EQ(one, pane->GetFocusedStrip());
+  // Shift extends from the anchor; Ctrl toggles.
+  Click(window, Centre(three->nameRect), MK_SHIFT);
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(BusStrip(n)->Selected()) << n;
+  EXPECT_FALSE(Master()->Selected());
+  Click(window, Centre(BusStrip(2)->nameRect), MK_CONTROL);
+  EXPECT_FALSE(BusStrip(2)->Selected());
+  EXPECT_TRUE(one->Selected());
+  // The bus row hears the selection too.
+  const ChannelComponentFindArgs find{project, Bus(1), kContextBusTrack, FALSE};
+  if (auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find))) EXPECT_EQ(1, row->selected);
+  // Keys: Home, Right, End, Tab (wrapping).
+  SetFocus(window);
+  Key(VK_HOME);
+  EXPECT_EQ(Master(), pane->GetFocusedStrip());
+  EXPECT_TRUE(Master()->Selected());
+  EXPECT_FALSE(one->Selected());
+  Key(VK_RIGHT);
+  EXPECT_EQ(one, pane->GetFocusedStrip());
+  Key(VK_END);
+  EXPECT_EQ(BusStrip(4), pane->GetFocusedStrip());
+  Key(VK_TAB);
+  EXPECT_EQ(Master(), pane->GetFocusedStrip()) << "Tab wraps past the last strip";
+}
+
+TEST_F(MixerStripsTest, AFaderDragSetsTheBusLevelInOneUndoStep) {
+  MixerStrip* strip = BusStrip(2);
+  ASSERT_TRUE(strip && strip->fader.thumbs[0]);
+  HWND fader = strip->fader.thumbs[0];
+  EXPECT_EQ(0, FaderValue(fader)) << "unity";
+  const int steps = UndoSteps();
+  DragFader(fader, 40);  // down: quieter
+  const int32_t tenths = FaderValue(fader);
+  EXPECT_LT(tenths, -20);
+  const double gain = TenthsDbToGain(tenths, kFaderFloor);
+  EXPECT_NEAR(gain, Bus(2)->GetLevel(0), 1e-6);
+  EXPECT_NEAR(gain, Bus(2)->GetLevel(1), 1e-6);
+  EXPECT_EQ(steps + 1, UndoSteps()) << "the whole drag is one step";
+  UndoOnce();
+  EXPECT_NEAR(1.0, Bus(2)->GetLevel(0), 1e-6);
+  EXPECT_EQ(0, FaderValue(fader)) << "the fader follows the undo";
+  // A key step moves the focused strip's fader by a tenth of a dB.
+  Click(window, Centre(strip->nameRect));
+  Key(VK_DOWN);
+  EXPECT_EQ(-1, FaderValue(fader));
+  EXPECT_NEAR(TenthsDbToGain(-1, kFaderFloor), Bus(2)->GetLevel(0), 1e-6);
+}
+
+TEST_F(MixerStripsTest, SelectedStripsMoveTogetherAndStayInTheirRange) {
+  // Bus 3 starts high: the group's move takes it to its top and no further.
+  ASSERT_EQ(S_OK, Bus(3)->SetLevel(TenthsDbToGain(100, kFaderFloor), 0));
+  pane->UpdateFaderPositions(BusStrip(3));
+  Click(window, Centre(BusStrip(1)->nameRect));
+  Click(window, Centre(BusStrip(3)->nameRect), MK_CONTROL);
+  HWND fader = BusStrip(1)->fader.thumbs[0];
+  DragFader(fader, -30);  // up
+  const int32_t moved = FaderValue(fader);
+  ASSERT_GT(moved, 0);
+  EXPECT_EQ(std::min(100 + moved, kFaderMaxTrim), GainToTenthsDb(Bus(3)->GetLevel(0), kFaderFloor));
+  EXPECT_NEAR(1.0, Bus(2)->GetLevel(0), 1e-6) << "an unselected strip stays";
+}
+
+TEST_F(MixerStripsTest, MuteAndSoloButtonsToggleTheBusAndCtrlMakesThemExclusive) {
+  MixerStrip* one = BusStrip(1);
+  MixerStrip* two = BusStrip(2);
+  const int steps = UndoSteps();
+  Click(window, Centre(one->mute));
+  EXPECT_TRUE(Bus(1)->GetMute());
+  EXPECT_EQ(steps + 1, UndoSteps());
+  Click(window, Centre(two->mute));
+  EXPECT_TRUE(Bus(2)->GetMute());
+  // Ctrl: bus 2 alone muted... it is muted already, so the exclusive click unmutes it and the others.
+  Click(window, Centre(two->mute), MK_CONTROL);
+  EXPECT_FALSE(Bus(1)->GetMute());
+  EXPECT_FALSE(Bus(2)->GetMute());
+  Click(window, Centre(one->solo));
+  EXPECT_TRUE(Bus(1)->GetSolo());
+  Click(window, Centre(two->solo), MK_CONTROL);
+  EXPECT_TRUE(Bus(2)->GetSolo());
+  EXPECT_FALSE(Bus(1)->GetSolo()) << "an exclusive solo unsolos the others";
+  UndoOnce();
+  EXPECT_TRUE(Bus(1)->GetSolo());
+  EXPECT_FALSE(Bus(2)->GetSolo());
+}
+
+TEST_F(MixerStripsTest, InAutomationModeTheFaderWritesTheAutomationVolume) {
+  MixerStrip* strip = BusStrip(1);
+  pane->SetStripAutomationMode(strip, TRUE);
+  Pump();
+  ASSERT_TRUE(strip->automationMode);
+  ASSERT_TRUE(strip->fader.thumbs[0]);
+  EXPECT_EQ(kFaderMaxAutomation, int32_t(SendMessageW(strip->fader.thumbs[0], kFaderGetMaximum, 0, 0)));
+  DragFader(strip->fader.thumbs[0], 40);
+  const int32_t tenths = FaderValue(strip->fader.thumbs[0]);
+  ASSERT_LT(tenths, 0);
+  CAutomationInterface* automation = pane->AutomationOf(strip);
+  ASSERT_NE(nullptr, automation);
+  EXPECT_NEAR(TenthsDbToGain(tenths, kFaderFloor), automation->GetValue(kParamVolume, 0), 1e-6);
+  EXPECT_NEAR(1.0, Bus(1)->GetLevel(0), 1e-6) << "the trim level stays";
+}
+
+TEST_F(MixerStripsTest, AButtonDraggedOffRunsNothingAndTheRightButtonOpensThePaneMenu) {
+  MixerStrip* strip = BusStrip(1);
+  const POINT on = Centre(strip->mute);
+  Mouse(window, WM_LBUTTONDOWN, on.x, on.y, MK_LBUTTON);
+  Mouse(window, WM_MOUSEMOVE, on.x, on.y + 200, MK_LBUTTON);
+  Mouse(window, WM_LBUTTONUP, on.x, on.y + 200, 0);
+  Pump();
+  EXPECT_FALSE(Bus(1)->GetMute()) << "released off the button";
+  // The pane menu: the first item inserts an assignable effect, the second a bus.
+  const int buses = Project_GetBusCount(project);
+  {
+    MenuChooser choose("DDE");
+    RightClick(window, Centre(strip->nameRect));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  EXPECT_EQ(buses + 1, Project_GetBusCount(project));
+}
+
+}  // namespace
+}  // namespace mixer_test
+
+namespace mixer_test {
+namespace {
+
+TEST_F(MixerStripsTest, TheStripsInputSubmenuSetsTheBusInputInOneStep) {
+  // The pane menu on a bus strip: nine items down to Input, then into it: off, port 1 stereo.
+  ASSERT_EQ(2, Project_GetInputPortCount(project));
+  MixerStrip* strip = BusStrip(2);
+  int32_t port = 0, mode = 0;
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  ASSERT_LT(port, 0) << "no input at first";
+  const int steps = UndoSteps();
+  {
+    MenuChooser choose(Down(9) + "RDE");
+    RightClick(window, Centre(strip->nameRect));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  EXPECT_EQ(0, port);
+  EXPECT_EQ(3, mode) << "stereo";
+  EXPECT_EQ(steps + 1, UndoSteps());
+  // The second port's right channel: off, port 1 stereo, L, R, port 2 stereo, L, R.
+  {
+    MenuChooser choose(Down(9) + "R" + Down(6) + "E");
+    RightClick(window, Centre(strip->nameRect));
+  }
+  Pump();
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  EXPECT_EQ(1, port);
+  EXPECT_EQ(2, mode) << "right";
+  UndoOnce();
+  UndoOnce();
+  ASSERT_EQ(S_OK, Bus(2)->GetInputPort(&port, &mode));
+  EXPECT_LT(port, 0);
+}
+
+}  // namespace
+}  // namespace mixer_test

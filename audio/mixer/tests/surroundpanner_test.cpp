@@ -1,0 +1,173 @@
+// The surround panner on a 5.1 project: dragging the puck with the mouse pans
+// the track, and a rendered six-channel mixdown's channel levels are the pan
+// law's gains at the points dragged to; switching a speaker off writes the
+// track's channel mask in one undo step (the LFE bit kept), LFE only turns
+// the pan area into a message, the timeline's service retargets the window,
+// and the drawing's conversions and balance lines follow the law.
+#include "audio/mixer/tests/mixerfixture.h"
+
+#include <cmath>
+
+#include "audio/engine/panlaw.h"
+#include "audio/engine/tests/mixrender.h"
+#include "audio/mixer/pannerdraw.h"
+#include "audio/mixer/surroundpannerservice.h"
+#include "kernel/ui/qzpan.h"
+
+namespace mixer_test {
+namespace {
+
+constexpr int64_t kFrames = 4800;
+constexpr int kSix = 6;
+
+// A full-scale square wave the same on both channels: its RMS is its amplitude.
+int16_t Square(int64_t frame, int) { return (frame / 24) % 2 ? 16000 : -16000; }
+
+double Rms(const std::vector<float>& mix, int channel) {
+  double sum = 0;
+  for (int64_t n = 0; n < kFrames; ++n) sum += double(mix[size_t(kSix * n + channel)]) * mix[size_t(kSix * n + channel)];
+  return std::sqrt(sum / double(kFrames));
+}
+
+class SurroundPannerTest : public MixerWindowTest {
+ protected:
+  void SetUp() override {
+    MixerWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    project->audioProps->masterBusMode = kMasterModeSurround;
+    project->audioProps->outputChannelCount = kSix;
+    QZMEDIA* media = Open(WriteFile(L"panner", ProjectMixdown_Wav(kMixRate, 2, kFrames, &Square)));
+    ASSERT_NE(nullptr, media);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"panned", FALSE)));
+    ASSERT_NE(nullptr, AddEvent(track, 0, Time(kFrames), media));
+    track->audio.panType = PANLAW_CONSTANT_POWER;
+    ASSERT_EQ(S_OK, SurroundPanner_OpenTrack(track, nullptr, nullptr, FALSE));
+    pan = SurroundPanner_PanControl();
+    ASSERT_NE(nullptr, pan);
+    SendMessageW(pan, kPanMsgGetArea, 0, reinterpret_cast<LPARAM>(&area));
+  }
+  POINT PointOf(float x, float y) {
+    double px = 0, py = 0;
+    Pan_MapToPoint(&area, x, y, &px, &py);
+    return POINT{LONG(std::lround(px)), LONG(std::lround(py))};
+  }
+  void DragTo(float x, float y) {
+    QzPanPosition now{};
+    SendMessageW(pan, kPanMsgGetPosition, 0, reinterpret_cast<LPARAM>(&now));
+    const POINT from = PointOf(now.x, now.y), to = PointOf(x, y);
+    Mouse(pan, WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+    Mouse(pan, WM_MOUSEMOVE, (from.x + to.x) / 2, (from.y + to.y) / 2, MK_LBUTTON);
+    Mouse(pan, WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    Mouse(pan, WM_LBUTTONUP, to.x, to.y, 0);
+    Pump();
+  }
+  QZTRACK* track = nullptr;
+  HWND pan = nullptr;
+  RECT area{};
+};
+
+TEST_F(SurroundPannerTest, DraggingThePuckPansTheTrackToTheLawsSixGains) {
+  const struct {
+    float x, y;
+  } points[] = {{0.0f, 0.0f}, {-1.0f, 1.0f}, {0.6f, -0.4f}, {-0.3f, -1.0f}, {1.0f, 0.5f}};
+  const double source = 16000.0 / 32768.0;
+  for (const auto& p : points) {
+    DragTo(p.x, p.y);
+    SurroundPannerState state{};
+    ASSERT_TRUE(SurroundPanner_GetState(&state));
+    // Where the pointer went, within a pixel of the area.
+    const float pixel = 2.0f / float(area.right - area.left);
+    EXPECT_NEAR(p.x, state.x, 1.5f * pixel) << p.x << "," << p.y;
+    EXPECT_NEAR(p.y, state.y, 1.5f * pixel) << p.x << "," << p.y;
+    EXPECT_FLOAT_EQ(state.x, track->audio.params[0]) << "the track's trim pan";
+    EXPECT_FLOAT_EQ(state.y, track->audio.params[1]);
+    const std::vector<float> mix = Mixdown(kFrames, 1, kSix);
+    double six[kSix];
+    MixRender_PanSix({1.0f, 1.0f, state.x, state.y, track->audio.params[2], 0.0f, 0x37}, PANLAW_CONSTANT_POWER,
+                     source, source, six);
+    for (int c = 0; c < kSix; ++c) EXPECT_NEAR(std::fabs(six[c]), Rms(mix, c), 1e-4) << p.x << "," << p.y << " ch " << c;
+    // The panner's own five speaker gains are those channels (each speaker fed by both source channels).
+    double gains[kSpeakerGainCount];
+    SurroundPanner_ComputeSpeakerGains(state.x, state.y, track->audio.params[2], PANLAW_CONSTANT_POWER, 0x37, gains);
+    EXPECT_NEAR(2 * gains[kSpeakerGainFrontLeft] * source, Rms(mix, 0), 1e-4);
+    EXPECT_NEAR(2 * gains[kSpeakerGainBackRight] * source, Rms(mix, 5), 1e-4);
+    EXPECT_NEAR(2 * gains[kSpeakerGainCentre] * source, Rms(mix, 2), 1e-4);
+  }
+}
+
+TEST_F(SurroundPannerTest, ASpeakerClickedOffWritesTheMaskInOneStepAndLfeOnlyHidesTheArea) {
+  const int steps = UndoSteps();
+  const uint32_t maskBefore = track->audio.panMode & 0x3F;
+  const POINT centre = Pan_SpeakerPoint(&area, kPanSpeakerFrontCentre, FALSE);
+  Mouse(pan, WM_LBUTTONDOWN, centre.x, centre.y, MK_LBUTTON);
+  Mouse(pan, WM_LBUTTONUP, centre.x, centre.y, 0);
+  Pump();
+  EXPECT_EQ(0x33, track->audio.panMode & 0x3F) << "the centre off";
+  EXPECT_EQ(steps + 1, UndoSteps());
+  const std::vector<float> mix = Mixdown(kFrames, 1, kSix);
+  EXPECT_EQ(0.0, Rms(mix, 2)) << "the centre channel is silent";
+  UndoOnce();
+  EXPECT_EQ(maskBefore, track->audio.panMode & 0x3F) << "back to the mask before";
+  // LFE only from the toolbar: the mask becomes 8 and the pan area goes.
+  SendMessageW(SurroundPanner_Window(), WM_COMMAND, CMD_PANNER_LFE_OFF, 0);
+  Pump();
+  EXPECT_EQ(0x8, track->audio.panMode);
+  SurroundPannerTarget target{};
+  ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+  EXPECT_EQ(1, target.lfeOnly);
+  EXPECT_FALSE(IsWindowVisible(pan));
+  SendMessageW(SurroundPanner_Window(), WM_COMMAND, CMD_PANNER_LFE_ON, 0);
+  Pump();
+  EXPECT_EQ(0x37, track->audio.panMode) << "the preference's default, not the mask before";
+  // Opening it on another track retargets the window and frees the move mode.
+  SendMessageW(pan, kPanMsgSetMoveMode, kPanMoveX, 0);
+  QZTRACK* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_AUDIO, -1, L"other", FALSE)));
+  HWND before = SurroundPanner_Window();
+  ASSERT_EQ(S_OK, SurroundPanner_OpenTrack(other, nullptr, nullptr, FALSE));
+  EXPECT_EQ(before, SurroundPanner_Window());
+  EXPECT_EQ(kPanMoveFree, SurroundPanner_GetMoveMode());
+  // The timeline's service (what the headers, bus rows and lanes call) retargets it too.
+  ASSERT_EQ(S_OK, SurroundPanner_TimelineService()->OpenTrack(track, nullptr, nullptr, TRUE));
+  SurroundPannerTarget opened{};
+  ASSERT_TRUE(SurroundPanner_GetTarget(&opened));
+  EXPECT_EQ(opened.kind, kPannerTrack);
+  EXPECT_EQ(opened.object, static_cast<void*>(track));
+  EXPECT_EQ(opened.automationBound, 1);
+  EXPECT_EQ(before, SurroundPanner_Window());
+}
+
+TEST(SurroundPannerDrawing, MasksSpeakersAndBalanceLinesFollowTheLaw) {
+  const struct {
+    uint32_t channels, speakers;
+  } masks[] = {{0x3, kPanSpeakerFrontLeft | kPanSpeakerFrontRight},
+               {0x37, 0x1 | 0x4 | 0x2 | 0x40 | 0x10},
+               {0x8, 0},
+               {0x700, kPanSpeakerBackCentre | kPanSpeakerSideLeft | kPanSpeakerSideRight}};
+  for (const auto& m : masks) {
+    EXPECT_EQ(m.speakers, ChannelMask_ToSpeakerMask(m.channels)) << std::hex << m.channels;
+    EXPECT_EQ(m.channels & ~0x8u, ChannelMask_FromSpeakerMask(m.speakers)) << std::hex << m.channels;
+  }
+  EXPECT_EQ(0x3Fu, ChannelMask_ForOutputCount(6));
+  EXPECT_EQ(0u, ChannelMask_ToSpeakerMask(ChannelMask_ForOutputCount(5)));
+  // Each symmetric law's 0 dB balance lines run through the middle; +6 dB
+  // lies towards the left (the back-left to back-right ratio grows to the left).
+  for (int32_t law : {PANLAW_ADD_CHANNELS, PANLAW_CONSTANT_POWER, PANLAW_BALANCE_3DB}) {
+    double x = 9, y = 9;
+    ASSERT_TRUE(SurroundPanner_FindBalance(true, 0.0, law, 0.5f, &x)) << law;
+    EXPECT_NEAR(0.0, x, 0.02) << law;
+    ASSERT_TRUE(SurroundPanner_FindBalance(false, 0.0, law, 0.0f, &y)) << law;
+    double louder = 0;
+    ASSERT_TRUE(SurroundPanner_FindBalance(true, 6.0, law, 0.5f, &louder)) << law;
+    EXPECT_LT(louder, 0.0) << law;
+    double gains[kSpeakerGainCount];
+    SurroundPanner_ComputeSpeakerGains(float(louder), 0.0f, 0.5f, law, ~0x8u, gains);
+    EXPECT_NEAR(2.0, gains[kSpeakerGainBackLeft] / gains[kSpeakerGainBackRight], 0.03) << law;
+  }
+  EXPECT_FALSE(SurroundPanner_FindBalance(true, 200.0, PANLAW_CONSTANT_POWER, 0.5f, nullptr)) << "out of reach";
+  EXPECT_EQ(RGB(0, 0, 0), Color_Blend(RGB(0, 0, 0), RGB(255, 255, 255), 0.0));
+  EXPECT_EQ(RGB(255, 255, 255), Color_Blend(RGB(0, 0, 0), RGB(255, 255, 255), 1.0));
+}
+
+}  // namespace
+}  // namespace mixer_test

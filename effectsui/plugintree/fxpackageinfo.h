@@ -1,0 +1,35 @@
+// What the plug-in tree and its windows know of an FX package: its id, name,
+// kind and media flags. The package store names packages by name; a
+// package's id is made from its name (case ignored), so that it stays the
+// same from run to run and changes with a rename.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "effectsui/plugintree/plugintreenode.h"
+
+// Package kinds: up to 4 the Audio branch.
+enum : int32_t {
+  kFxPackageAudio = 4,
+  kFxPackageVideoFilter = 5,
+  kFxPackageTransition = 6,
+  kFxPackageGenerator = 7,
+};
+constexpr int32_t kFxPackageMediaVideo = 2;
+
+struct FxPackageInfo {
+  GUID id;
+  wchar_t name[kPlugInNameChars];
+  int32_t kind;
+  int32_t mediaFlags;
+};
+
+// The id of a package name.
+GUID FxPackage_IdForName(const wchar_t* name);
+// Every package of the program's package manager, sorted by name; none without a manager.
+std::vector<FxPackageInfo> FxPackage_Enumerate();
+// The package with the id; FALSE when the store has none.
+BOOL FxPackage_FindById(const GUID& id, FxPackageInfo* info);

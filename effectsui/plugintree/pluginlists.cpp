@@ -1,0 +1,108 @@
+#include "effectsui/plugintree/pluginlists.h"
+
+#include <cwchar>
+
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "effectsui/plugintree/pluginnames.h"
+#include "kernel/videofx/qzvideofilters.h"
+
+namespace {
+
+// {60614701-04FF-41A7-9EE4-4019163D6224}, {B95592D6-8A2E-11D2-95F4-00C04F8EDC2D}
+const CLSID kLegacyIds[] = {
+    {0x60614701, 0x04ff, 0x41a7, {0x9e, 0xe4, 0x40, 0x19, 0x16, 0x3d, 0x62, 0x24}},
+    {0xb95592d6, 0x8a2e, 0x11d2, {0x95, 0xf4, 0x00, 0xc0, 0x4f, 0x8e, 0xdc, 0x2d}},
+};
+// {EF2E7A99-D7AF-41BC-AE9A-B1F91BD1DF8B}, {B3A9F74B-1A34-4279-BC6B-98655D002767}
+const CLSID kWithheldIds[] = {
+    {0xef2e7a99, 0xd7af, 0x41bc, {0xae, 0x9a, 0xb1, 0xf9, 0x1b, 0xd1, 0xdf, 0x8b}},
+    {0xb3a9f74b, 0x1a34, 0x4279, {0xbc, 0x6b, 0x98, 0x65, 0x5d, 0x00, 0x27, 0x67}},
+};
+// Old ids whose plug-ins a newer one replaced (the old id first, the new beside it).
+const CLSID kSupersededIds[][2] = {
+    {{0x5b934f21, 0x5251, 0x11d2, {0x95, 0xcc, 0x00, 0xc0, 0x4f, 0x8e, 0xdc, 0x2d}},
+     {0xa6c9ef42, 0x1467, 0x47be, {0x8d, 0xff, 0x0f, 0xc2, 0xfe, 0xc0, 0x75, 0x02}}},
+};
+
+PlugInListsChanged g_changed = nullptr;
+
+template <size_t N>
+bool Among(const CLSID (&ids)[N], const CLSID& id) {
+  for (const CLSID& one : ids)
+    if (IsEqualCLSID(one, id)) return true;
+  return false;
+}
+
+bool Offered(const AudioPlugInRecord* record) {
+  return record && !record->positionFilter;  // position filters are no plug-ins
+}
+
+}  // namespace
+
+BOOL PlugIn_IsWithheldId(const CLSID& id) { return Among(kWithheldIds, id); }
+BOOL PlugIn_IsLegacyId(const CLSID& id) { return Among(kLegacyIds, id); }
+
+BOOL PlugIn_IsSupersededId(const CLSID& id) {
+  for (const auto& row : kSupersededIds)
+    if (IsEqualCLSID(row[0], id)) return TRUE;
+  return FALSE;
+}
+
+void VideoDxList_Filter(tQZLIST* table) {
+  if (!table) return;
+  for (int i = 0; i < table->count;) {
+    auto* record = QzList_Item<QZVIDEOFILTERRECORD>(table, i);
+    if (PlugIn_IsSupersededId(record->clsid) || PlugIn_IsWithheldId(record->clsid)) {
+      QzList_DeleteList(table, i, 1, 0);
+      continue;  // the next entry moved into this place
+    }
+    if (PlugIn_IsLegacyId(record->clsid)) {
+      const wchar_t* rest = record->name;
+      PlugInName_StripMaker(record->name, &rest);
+      wchar_t named[kQzVideoFilterNameChars];
+      swprintf(named, kQzVideoFilterNameChars, L"%ls %ls", PlugInName_LegacyPrefix(), rest);
+      lstrcpynW(record->name, named, kQzVideoFilterNameChars);
+    }
+    ++i;
+  }
+}
+
+// The kernel keeps the audio classes as they register, and the video plug-in
+// host filters the DirectX table as it reads it (start-up installs the
+// filter): there is nothing to build or free here.
+int PlugInLists_Init(BOOL, BOOL, BOOL, BOOL) { return 1; }
+int PlugInLists_Free() { return 1; }
+
+int PlugInLists_Rescan() {
+  PlugInLists_Free();
+  PlugInLists_Init(FALSE, FALSE, FALSE, FALSE);
+  if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Refresh(manager);
+  if (g_changed) g_changed();
+  return 1;
+}
+
+PlugInListsChanged PlugInLists_SetChangedHook(PlugInListsChanged hook) {
+  const PlugInListsChanged old = g_changed;
+  g_changed = hook;
+  return old;
+}
+
+int AudioPlugInList_Count() {
+  int offered = 0;
+  for (int i = 0, n = QzPlugIn_GetNodeCount(); i < n; ++i) offered += Offered(QzPlugIn_GetNodeAt(i)) ? 1 : 0;
+  return offered;
+}
+
+const AudioPlugInRecord* AudioPlugInList_At(int index) {
+  for (int i = 0, n = QzPlugIn_GetNodeCount(), seen = 0; i < n; ++i) {
+    const AudioPlugInRecord* record = QzPlugIn_GetNodeAt(i);
+    if (!Offered(record)) continue;
+    if (seen++ == index) return record;
+  }
+  return nullptr;
+}
+
+const AudioPlugInRecord* AudioPlugInList_Find(const CLSID& id) {
+  const AudioPlugInRecord* record = QzPlugIn_FindNode(id);
+  return Offered(record) ? record : nullptr;
+}

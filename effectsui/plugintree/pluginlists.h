@@ -1,0 +1,41 @@
+// The program's two plug-in lists: the kernel's audio plug-in list (the
+// registered classes, with their capability bits) and the table of DirectX
+// Transform video plug-ins, filtered before anything lists it. Start-up
+// builds them, the preferences rebuild them, shutdown lets them go.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzlist.h"
+
+// A record of the audio plug-in list (the kernel's node of a class).
+using AudioPlugInRecord = QZPLUGINNODE;
+
+// Ids the video list never offers (withheld), and those a newer plug-in replaced.
+BOOL PlugIn_IsWithheldId(const CLSID& id);
+BOOL PlugIn_IsSupersededId(const CLSID& id);
+// Whether the class is one of the two legacy plug-ins whose names get the legacy prefix.
+BOOL PlugIn_IsLegacyId(const CLSID& id);
+
+// Drops withheld and superseded entries from a table of DirectX video
+// plug-ins (QZVIDEOFILTERRECORD) and gives the legacy ones their prefix.
+void VideoDxList_Filter(tQZLIST* table);
+
+// Builds both lists; 1. Start-up passes its skip and rescan flags.
+int PlugInLists_Init(BOOL skipDirectX, BOOL rescan, BOOL skipVst, BOOL vstRescan);
+// Rebuilds both lists and refreshes an open Plug-In Manager; 1.
+int PlugInLists_Rescan();
+int PlugInLists_Free();
+
+// The audio plug-in records in list order (the registered classes).
+int AudioPlugInList_Count();
+const AudioPlugInRecord* AudioPlugInList_At(int index);
+// The record of a class, or null.
+const AudioPlugInRecord* AudioPlugInList_Find(const CLSID& id);
+
+// Told after every rescan (the control surfaces hear of it this way).
+typedef void (*PlugInListsChanged)();
+PlugInListsChanged PlugInLists_SetChangedHook(PlugInListsChanged hook);

@@ -1,0 +1,127 @@
+// The plug-in chain window on a bus's chain, and the assignable FX sends
+// listed and removed through the list chooser: real mouse messages on the
+// strip and the list, then the mixer channels and the undo steps.
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "model/services/hostmixer.h"
+#include "controlsurface/controlsurface.h"
+#include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/fxchainwindows.h"
+#include "effectsui/listchooser.h"
+#include "effectsui/tests/chooserdriver.h"
+#include "effectsui/tests/fxchainfixture.h"
+#include "kernel/mixer/qzmixerengine.h"
+#include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "model/mixer/fxenvelopes.h"
+#include "model/tests/fakecontrolsurface.h"
+
+namespace fx_test {
+namespace {
+
+class BusFxTest : public FxChainTest {
+ protected:
+  void SetUp() override {
+    FxChainTest::SetUp();
+    if (!project->audioProps) ASSERT_EQ(Project_CreateAudioProperties(project), S_OK);
+    ASSERT_EQ(QzMixerEngine::Create(&engine_, 4, 3), S_OK);
+    ASSERT_EQ(HostMixer_Create(engine_, FALSE), S_OK);
+    ModelServices_SetHostMixer(HostMixer_ModelService());
+    ControlSurface_InstallManager(&surfaces_);
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  }
+  void TearDown() override {
+    FxView_Close();
+    Pump();
+    ListChooser_SetShownHook(nullptr, nullptr);
+    ControlSurface_InstallManager(nullptr);
+    Project_ReleaseChannelLists(project, 0, TRUE);
+    ModelServices_SetHostMixer(nullptr);
+    HostMixer_Shutdown();
+    engine_->Release();
+    FxChainTest::TearDown();
+  }
+  // A graph of the classes, referenced.
+  static CQzAudioGraph* Graph(std::initializer_list<const CLSID*> ids) {
+    CQzAudioGraph* graph = nullptr;
+    EXPECT_EQ(QzAudio_CreateGraphObject(&graph), S_OK);
+    graph->Init();
+    for (const CLSID* id : ids) EXPECT_EQ(graph->AddByClassId(*id, QzPlugIn_FindNode(*id)->name, -1), S_OK);
+    return graph;
+  }
+  static std::vector<std::wstring> SendNames(QZPROJECT* p) {
+    std::vector<std::wstring> names;
+    for (int32_t i = 0; i < Project_GetFxSendCount(p); ++i) names.push_back(Project_GetFxSendBus(p, i)->GetName());
+    return names;
+  }
+
+  QzMixerEngine* engine_ = nullptr;
+  FakeControlSurfaceManager surfaces_{[](const ControlSurfaceChangeEvent&, void*) {}};
+};
+
+TEST_F(BusFxTest, ABusChainIsEditedInTheWindowAndUndoRestoresItsBytes) {
+  CQzAudioGraph* graph = Graph({&kGain, &kEcho});
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, graph, FALSE), S_OK);
+  graph->Release();
+  MixerChannel* bus = Project_GetBus(project, 0);
+  ASSERT_NE(bus, nullptr);
+  ASSERT_EQ(FxChainWindows_ShowBus(bus, nullptr, 0, 1, 1, 0), S_OK);
+  Pump();
+  EXPECT_EQ(State().kind, kFxTargetBus);
+  EXPECT_EQ(State().entries, 2);
+  const std::string before = ChainBytes(Bus_GetFxChain(bus));
+  const int32_t steps = Steps();
+  RightClickStrip(EntryPoint(1), kCmdFxRemove);
+  EXPECT_EQ(Names(Bus_GetFxChain(bus)), (std::vector<std::wstring>{L"Ulvo Gain"}));
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Remove Echo");
+  const std::string after = ChainBytes(Bus_GetFxChain(bus));
+  Undo();
+  bus = Project_GetBus(project, 0);
+  EXPECT_EQ(ChainBytes(Bus_GetFxChain(bus)), before);
+  Redo();
+  bus = Project_GetBus(project, 0);
+  EXPECT_EQ(ChainBytes(Bus_GetFxChain(bus)), after);
+}
+
+TEST_F(BusFxTest, TheChosenFxSendsAreRemovedHighestFirstAndTheListNamesTheirPlugIns) {
+  for (const CLSID* id : {&kGain, &kEcho, &kChorus, &kEcho}) {
+    CQzAudioGraph* graph = Graph({id});
+    ASSERT_EQ(Project_AddBus(project, kMixerFxSend, graph, FALSE), S_OK);
+    graph->Release();
+  }
+  const std::vector<std::wstring> names = SendNames(project);
+  ASSERT_EQ(names.size(), 4u);
+  wchar_t described[64];
+  FxSend_DescribePlugIns(2, described, 64);
+  EXPECT_STREQ(described, L":  Chorus");
+  FxSend_DescribePlugIns(0, described, 5);  // never past the buffer
+  EXPECT_STREQ(described, L":  G");
+
+  std::vector<std::wstring> rows;
+  ListChooser_SetShownHook(
+      [](HWND dialog, void* context) {
+        auto* texts = static_cast<std::vector<std::wstring>*>(context);
+        HWND list = GetDlgItem(dialog, kListChooserIdList);
+        for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+          wchar_t text[300] = {};
+          SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+          texts->push_back(text);
+        }
+        for (int row : {1, 3}) {
+          RECT r{};
+          SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+          PostClick(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, MK_CONTROL);
+        }
+        PressButton(GetDlgItem(dialog, IDOK));
+      },
+      &rows);
+  EXPECT_TRUE(FxView_RemoveAssignableFxDialog(frame_));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], names[1] + L":  Echo");
+  EXPECT_EQ(SendNames(project), (std::vector<std::wstring>{names[0], names[2]}));
+}
+
+}  // namespace
+}  // namespace fx_test

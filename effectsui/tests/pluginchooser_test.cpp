@@ -1,0 +1,249 @@
+// The plug-in chooser driven with real mouse messages: what Add takes and
+// refuses by the chain's limit, removing, reordering by dragging tabs (the
+// envelopes of an audio chain following their plug-ins), OK and Cancel; FX
+// packages saved from the chooser and loaded back equal.
+#include <functional>
+
+#include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/fxchainwindows.h"
+#include "effectsui/plugintree/pluginchooser.h"
+#include "effectsui/plugintree/pluginpackages.h"
+#include "effectsui/tests/chooserdriver.h"
+#include "effectsui/tests/plugintreefixture.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "plumeengine/plumeparameter.h"
+#include "model/core/envelope.h"
+#include "model/mixer/fxenvelopes.h"
+#include "plumeengine/plumeplugin.h"
+
+namespace fx_test {
+namespace {
+
+ChooserEntry* AddVideoEntry(ChooserChain* chain, const wchar_t* idString, const wchar_t* name) {
+  ChooserEntry* e = PlugInChooser_AddEntry(chain, -1);
+  lstrcpynW(e->idString, idString, kChooserNameChars);
+  lstrcpynW(e->name, name, kChooserNameChars);
+  return e;
+}
+
+class PlugInChooserTest : public PlugInTreeTest {
+ protected:
+  void TearDown() override {
+    PlugInPackage_SetNameHook(nullptr, nullptr);
+    PlugInTreeTest::TearDown();
+  }
+  // A video chooser (the video FX view) over the chain; its result.
+  HRESULT RunVideo(ChooserChain* chain, std::function<void(PlugInExplorer*)> act) {
+    ChooserDriver driver;
+    driver.extra = std::move(act);
+    return PlugInChooser_Open(frame_, L"Plug-In Chooser", kViewVideoFx, chain, nullptr, 1, nullptr, nullptr, TRUE);
+  }
+  static void ClickTab(PlugInExplorer* w, int index) {
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(w->strip, kFxStripEntryRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+    PostClick(w->strip, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  static void DragTab(PlugInExplorer* w, int from, int to) {
+    RECT a{}, b{};
+    SendMessageW(w->strip, kFxStripEntryRect, static_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&a));
+    SendMessageW(w->strip, kFxStripEntryRect, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(&b));
+    const POINT p{(a.left + a.right) / 2, (a.top + a.bottom) / 2}, q{b.left + 3, (b.top + b.bottom) / 2};
+    PostMessageW(w->strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageW(w->strip, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((p.x + q.x) / 2, p.y));
+    PostMessageW(w->strip, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(q.x, q.y));
+    PostMessageW(w->strip, WM_LBUTTONUP, 0, MAKELPARAM(q.x, q.y));
+    PumpMessages();
+  }
+};
+
+TEST_F(PlugInChooserTest, WithoutAMainFrameTheChooserDoesNotOpen) {
+  ModelServices_SetToolWindows(nullptr);
+  ChooserChain* chain = PlugInChooser_CreateChain(-1);
+  EXPECT_EQ(PlugInChooser_Open(nullptr, L"", kViewVideoFx, chain, nullptr, 1, nullptr, nullptr, TRUE), QZ_E_NOWINDOW);
+  PlugInChooser_FreeChain(chain, TRUE);
+  ModelServices_SetToolWindows(&frameService_);
+}
+
+TEST_F(PlugInChooserTest, AChooserOfOnePlugInReplacesItsEntry) {
+  ChooserChain* chain = PlugInChooser_CreateChain(1);
+  AddVideoEntry(chain, L"{7C200001-0001-0001-0102-030405060709}", L"Soft Blur");
+  const HRESULT hr = RunVideo(chain, [](PlugInExplorer* w) {
+    ASSERT_TRUE(ClickItem(w, InvertName()));
+    EXPECT_TRUE(IsWindowEnabled(w->add));
+    PressButton(w->add);
+  });
+  EXPECT_EQ(hr, S_OK);
+  ASSERT_EQ(chain->count, 1);
+  EXPECT_STREQ(PlugInChooser_Entry(chain, 0)->idString, kInvertIdString);
+  PlugInChooser_FreeChain(chain, TRUE);
+}
+
+TEST_F(PlugInChooserTest, AddTakesOnlyWhatFitsTheChainAndRemoveLeavesTheEmptyText) {
+  ChooserChain* chain = PlugInChooser_CreateChain(3);
+  AddVideoEntry(chain, kInvertIdString, L"Invert");
+  AddVideoEntry(chain, kInvertIdString, L"Invert");
+  bool twoRefused = false, oneTaken = false, emptyShown = false;
+  const HRESULT hr = RunVideo(chain, [&](PlugInExplorer* w) {
+    ClickItem(w, InvertName());
+    ClickItem(w, L"Soft Blur", MK_CONTROL);  // two selected, room for one
+    twoRefused = !IsWindowEnabled(w->add);
+    ClickItem(w, L"Soft Blur");
+    oneTaken = IsWindowEnabled(w->add) != FALSE;
+    for (int i = 0; i < 2; ++i) {
+      ClickTab(w, 0);
+      PressButton(w->remove);
+    }
+    emptyShown = IsWindowVisible(w->emptyText) && !IsWindowVisible(w->strip) && !IsWindowEnabled(w->remove);
+  });
+  EXPECT_TRUE(twoRefused);
+  EXPECT_TRUE(oneTaken);
+  EXPECT_TRUE(emptyShown);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(chain->count, 0);
+  PlugInChooser_FreeChain(chain, TRUE);
+}
+
+TEST_F(PlugInChooserTest, OkWithTheChainUnchangedEndsAsCancelled) {
+  ChooserChain* chain = PlugInChooser_CreateChain(-1);
+  AddVideoEntry(chain, kInvertIdString, L"Invert");
+  EXPECT_EQ(RunVideo(chain, [](PlugInExplorer*) {}), 1);
+  // Adding and removing it again is no change either.
+  EXPECT_EQ(RunVideo(chain, [](PlugInExplorer* w) {
+              ClickItem(w, InvertName());
+              PressButton(w->add);
+              PressButton(w->remove);
+            }),
+            1);
+  EXPECT_EQ(chain->count, 1);
+  PlugInChooser_FreeChain(chain, TRUE);
+}
+
+TEST_F(PlugInChooserTest, DraggingATabReordersAnAudioChainAndItsEnvelopesFollow) {
+  Chain({&kGain, &kEcho, &kChorus, &kVstDelay});
+  // One envelope per plug-in, keyed by its first slot.
+  const CLSID* classes[] = {&kGain, &kEcho, &kChorus, &kVstDelay};
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    tQZENVELOPE_PT point{};
+    point.value = 0.1f * static_cast<float>(slot + 1);
+    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, 301 + slot, 1, &point), S_OK);
+    Envelope* e = EnvelopeList_Find(&track->envelopes, 301 + slot);
+    e->effectSlot = slot;
+    e->paramIndex = 0;
+    e->classId = *classes[slot];
+  }
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  const int32_t steps = Steps();
+  chooser.driver().folder.clear();
+  chooser.driver().namesOf = nullptr;
+  chooser.driver().extra = [](PlugInExplorer* w) { DragTab(w, 2, 0); };
+  chooser.picks = {};
+  ASSERT_EQ(EnvelopeList_Count(&track->envelopes), 4);
+  ClickButton(kFxIdChooser);
+  EXPECT_EQ(EnvelopeList_Count(&track->envelopes), 4);
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Chorus", L"Ulvo Gain", L"Echo", L"Delay VST"}));
+  auto slotOf = [&](int32_t key) {
+    Envelope* e = EnvelopeList_Find(&track->envelopes, key);
+    return e ? e->effectSlot : -99;
+  };
+  EXPECT_EQ(slotOf(303), 0);  // Chorus's envelope went to the front with it
+  EXPECT_EQ(slotOf(301), 1);
+  EXPECT_EQ(slotOf(302), 2);
+  EXPECT_EQ(slotOf(304), 3);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Move Chorus");
+  Undo();
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Ulvo Gain", L"Echo", L"Chorus", L"Delay VST"}));
+  EXPECT_EQ(slotOf(303), 2);
+}
+
+TEST_F(PlugInChooserTest, AVideoChainSavedAsAPackageLoadsBackEqual) {
+  // Two instances of the test filter with their own states.
+  CVideoEffectChain source;
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, 2);
+  ASSERT_NE(source.Insert(invert, -1, -1), nullptr);
+  ASSERT_NE(source.Insert(invert, -1, -1), nullptr);
+  source.GetAt(1)->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(0.25);
+  ChooserChain* chain = PlugInChooser_ChainFromVideo(&source, -1, 100000000);
+  ASSERT_EQ(chain->count, 2);
+  PlugInPackage_SetNameHook(
+      [](HWND dialog, void*) {
+        SetDlgItemTextW(dialog, 1216, L"Two Inverts");
+        PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
+      },
+      nullptr);
+  const HRESULT hr = RunVideo(chain, [](PlugInExplorer* w) { PressButton(w->saveAs); });
+  EXPECT_EQ(hr, 1);  // saved, the chain itself unchanged
+  std::vector<uint8_t> stored;
+  FxPackageInfo info{};
+  ASSERT_TRUE(FxPackage_FindById(FxPackage_IdForName(L"Two Inverts"), &info));
+  EXPECT_EQ(info.kind, kFxPackageVideoFilter);
+  ASSERT_EQ(FxPackage_ReadData(info, &stored), S_OK);
+  const uint32_t L = static_cast<uint32_t>(2 * (wcslen(kInvertIdString) + 1));
+  const uint32_t D0 = PlugInChooser_Entry(chain, 0)->data1Size, D1 = PlugInChooser_Entry(chain, 1)->data1Size;
+  EXPECT_GT(D0, 0u);
+  EXPECT_EQ(stored.size(), 8 + (16 + 4 + L + 4 + D0) + (16 + 4 + L + 4 + D1) + 8);
+
+  // A new chooser loads it from the filter packages folder: the same entries, state for state.
+  ChooserChain* loaded = PlugInChooser_CreateChain(-1);
+  EXPECT_EQ(RunVideo(loaded, [](PlugInExplorer* w) {
+              ASSERT_TRUE(OpenFolder(w, L"Filter Packages"));
+              ASSERT_TRUE(ClickItem(w, L"Two Inverts"));
+              PressButton(w->add);
+            }),
+            S_OK);
+  ASSERT_EQ(loaded->count, 2);
+  for (int i = 0; i < 2; ++i) {
+    const ChooserEntry* a = PlugInChooser_Entry(chain, i);
+    const ChooserEntry* b = PlugInChooser_Entry(loaded, i);
+    EXPECT_STREQ(b->idString, kInvertIdString);
+    ASSERT_EQ(a->data1Size, b->data1Size) << i;
+    EXPECT_EQ(memcmp(a->data1, b->data1, a->data1Size), 0) << i;
+  }
+  PlugInChooser_FreeChain(chain, TRUE);
+  PlugInChooser_FreeChain(loaded, TRUE);
+}
+
+TEST_F(PlugInChooserTest, AnAudioChainSavedFromTheChainWindowLoadsIntoAnotherTrackEqual) {
+  Chain({&kGain, &kEcho});
+  IQzAudioFilter* gain = nullptr;
+  ASSERT_EQ(Track_GetAudioFx(track, &gain, 0), S_OK);
+  gain->SetUserData("\x01\x02\x03", 3);
+  gain->Release();
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  PlugInPackage_SetNameHook(
+      [](HWND dialog, void*) {
+        SetDlgItemTextW(dialog, 1216, L"Duo");
+        PostClick(GetDlgItem(dialog, IDOK), POINT{4, 4});
+      },
+      nullptr);
+  chooser.picks = {};
+  bool enabled = false;
+  chooser.driver().extra = [&](PlugInExplorer* w) {
+    enabled = IsWindowEnabled(w->saveAs) != FALSE;
+    PressButton(w->saveAs);
+  };
+  BoxCounter boxes;
+  ClickButton(kFxIdChooser);
+  chooser.driver().extra = nullptr;
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(boxes.boxes, 0) << std::string(boxes.text.begin(), boxes.text.end());
+  EXPECT_GT(packages.Bytes(L"Duo").size(), 0u);
+  ASSERT_EQ(FxPackage_Enumerate().size(), 1u);
+  const std::string saved = TrackChainBytes();
+
+  QZTRACK* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  chooser.driver().folder = L"FX Packages";
+  chooser.driver().namesOf = [] { return std::vector<std::wstring>{L"Duo"}; };
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, other, nullptr, 0, 0, 1, 1, -1), S_OK);
+  CQzAudioGraph* graph = Track_GetAudioFxChain(other);
+  EXPECT_EQ(ChainBytes(graph), saved);
+  graph->Release();
+}
+
+}  // namespace
+}  // namespace fx_test

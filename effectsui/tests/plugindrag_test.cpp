@@ -1,0 +1,208 @@
+// Plug-ins and FX packages dragged out of the Plug-In Manager with real mouse
+// messages and dropped on the plug-in chain window and the video FX window:
+// each drop is one undo step, a package arrives with its plug-ins' states.
+// The drag's data object is the one the explorer made; the targets are the
+// windows' own OLE drop targets.
+#include <functional>
+
+#include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/fxchainwindows.h"
+#include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/plugintree/plugindrag.h"
+#include "effectsui/tests/chooserdriver.h"
+#include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/services/fxwindows.h"
+#include "plumeengine/plumeplugin.h"
+
+namespace fx_test {
+namespace {
+
+std::function<void(IDataObject*)> g_drop;
+HRESULT RunDrag(IDataObject* data, IDropSource*, DWORD, DWORD* effect) {
+  if (g_drop) g_drop(data);
+  *effect = DROPEFFECT_COPY;
+  return DRAGDROP_S_DROP;
+}
+
+class PlugInDragTest : public PlugInTreeTest {
+ protected:
+  void SetUp() override {
+    PlugInTreeTest::SetUp();
+    PlugInExplorer_SetDragRunner(RunDrag);
+    ModelServices_SetFxWindows(FxWindows_ModelService());
+    host_ = CreateWindowExW(0, TestWindowClass(), L"Plug-In Manager", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 420, 700, 360,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    explorer_ = PlugInExplorer_CreateManager(host_, 0);
+    ASSERT_NE(explorer_, nullptr);
+    PumpMessages();
+  }
+  void TearDown() override {
+    VideoFxView_Close();
+    if (PlugInExplorer* w = PlugInExplorer_Manager()) PlugInExplorer_Destroy(w);
+    if (host_) DestroyWindow(host_);
+    g_drop = nullptr;
+    PlugInExplorer_SetDragRunner(nullptr);
+    ModelServices_SetFxWindows(nullptr);
+    for (QZTRACK* t : {video_})
+      if (t && t->video.fxChain) {
+        delete t->video.fxChain;
+        t->video.fxChain = nullptr;
+      }
+    if (event_ && event_->video.fxChain) {
+      delete event_->video.fxChain;
+      event_->video.fxChain = nullptr;
+    }
+    PlugInTreeTest::TearDown();
+  }
+
+  void Browse(std::initializer_list<const wchar_t*> folders) {
+    for (const wchar_t* f : folders) {
+      std::wstring shown;
+      for (const std::wstring& t : ItemTexts(explorer_)) shown += t + L"|";
+      ASSERT_TRUE(OpenFolder(explorer_, f)) << std::string(f, f + wcslen(f)) << " among "
+                                            << std::string(shown.begin(), shown.end());
+    }
+  }
+  // Presses on the item, moves away with the button held: the explorer's drag starts and runs.
+  void DragItem(const std::wstring& name, std::function<void(IDataObject*)> drop) {
+    g_drop = std::move(drop);
+    const POINT p = ItemPoint(explorer_, name);
+    ASSERT_GE(p.x, 0);
+    HWND list = ExplorerList(explorer_);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PumpMessages();
+    PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x + 20, p.y + 20));
+    PumpMessages();
+    PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(p.x + 20, p.y + 20));
+    PumpMessages();
+  }
+  static DWORD DropAt(IDropTarget* target, IDataObject* data, POINT screen) {
+    DWORD effect = DROPEFFECT_COPY;
+    const POINTL at{screen.x, screen.y};
+    target->DragEnter(data, MK_LBUTTON, at, &effect);
+    effect = DROPEFFECT_COPY;
+    target->DragOver(MK_LBUTTON, at, &effect);
+    const DWORD over = effect;
+    effect = DROPEFFECT_COPY;
+    target->Drop(data, 0, at, &effect);
+    return over == DROPEFFECT_NONE ? DROPEFFECT_NONE : effect;
+  }
+  // The screen point of a strip entry's middle.
+  static POINT EntryScreen(HWND strip, int index) {
+    RECT r{};
+    SendMessageW(strip, kFxStripEntryRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(strip, &p);
+    return p;
+  }
+
+  HWND host_ = nullptr;
+  PlugInExplorer* explorer_ = nullptr;
+  QZTRACK* video_ = nullptr;
+  QZEVENT* event_ = nullptr;
+};
+
+TEST_F(PlugInDragTest, APlugInDroppedOnTheChainWindowGoesBeforeTheEntryUnderThePointerInOneStep) {
+  Chain({&kGain, &kChorus});
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  const int32_t steps = Steps();
+  const std::string before = TrackChainBytes();
+  Browse({L"Audio", L"All"});
+  DWORD effect = DROPEFFECT_NONE;
+  DragItem(L"Echo", [&](IDataObject* data) {
+    IDropTarget* target = FxView_GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    effect = DropAt(target, data, EntryScreen(State().strip, 1));
+    target->Release();
+  });
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Ulvo Gain", L"Echo", L"Chorus"}));
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(NewestStep(), L"Add Echo");
+  Undo();
+  EXPECT_EQ(TrackChainBytes(), before);
+}
+
+TEST_F(PlugInDragTest, AnAudioPackageDroppedOnTheChainWindowBringsItsPlugInsWithTheirStates) {
+  // The package is saved from a chain whose plug-ins carry states of their own.
+  Chain({&kEcho, &kChorus});
+  for (int i = 0; i < 2; ++i) {
+    IQzAudioFilter* plugin = nullptr;
+    ASSERT_EQ(Track_GetAudioFx(track, &plugin, i), S_OK);
+    const char state[2] = {static_cast<char>('a' + i), '!'};
+    plugin->SetUserData(state, 2);
+    plugin->Release();
+  }
+  CQzAudioGraph* graph = Track_GetAudioFxChain(track);
+  IPersistStream* persist = FxPackage_GraphPersist(graph);
+  QZFXPACKAGE package{};
+  lstrcpynW(package.name, L"Pair", kQzFxPackagePathChars);
+  ASSERT_EQ((*FXPackageManager_Global())->SavePackage(persist, &package), S_OK);
+  persist->Release();
+  const std::string source = ChainBytes(graph);
+  graph->Release();
+  PlugInExplorer_Refresh(explorer_);
+
+  BoxCounter boxes;
+  QZTRACK* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+  ASSERT_EQ(Track_AddAudioFxByClassId(project, other, kGain, FALSE, FALSE), S_OK);
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, other, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  Browse({L"Audio", L"FX Packages"});
+  DragItem(L"Pair", [&](IDataObject* data) {
+    IDropTarget* target = FxView_GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    DropAt(target, data, EntryScreen(State().strip, 0));
+    target->Release();
+  });
+  EXPECT_EQ(boxes.boxes, 0) << std::string(boxes.text.begin(), boxes.text.end());
+  graph = Track_GetAudioFxChain(other);
+  ASSERT_EQ(graph->Count(), 3);
+  // The two dropped plug-ins came first, state for state as the package's chain had them.
+  for (int i = 0; i < 2; ++i) {
+    IQzAudioFilter* plugin = nullptr;
+    ASSERT_EQ(Graph_GetPlugIn(graph, &plugin, i), S_OK);
+    char state[2] = {};
+    EXPECT_EQ(plugin->GetUserData(state, 2), 2u) << i;
+    EXPECT_EQ(std::string(state, 2), std::string(1, static_cast<char>('a' + i)) + "!") << i;
+    plugin->Release();
+  }
+  graph->Release();
+  EXPECT_EQ(TrackNames().size(), 2u);  // the first track kept its chain
+  EXPECT_EQ(NewestStep(), L"Add Echo");
+}
+
+TEST_F(PlugInDragTest, AVideoPlugInDroppedOnTheVideoFxWindowIsInsertedInOneStep) {
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 50000000), S_OK);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, 2);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, invert, nullptr, event_, kVideoFxEventChain,
+                                              event_->length, -1, -1),
+            S_OK);
+  const VideoFxTarget target{kVideoFxEventChain, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const int32_t steps = Steps();
+  Browse({L"Video", L"FX"});
+  VideoFxViewState view{};
+  ASSERT_TRUE(VideoFxView_GetState(&view));
+  DragItem(InvertName(), [&](IDataObject* data) {
+    IDropTarget* t = VideoFxView_GetDropTarget();
+    ASSERT_NE(t, nullptr);
+    DropAt(t, data, EntryScreen(view.tabStrip, 0));
+    t->Release();
+  });
+  EXPECT_EQ(VideoEffectChain_Count(event_->video.fxChain), 2);
+  EXPECT_EQ(Steps(), steps + 1);
+  Undo();
+  EXPECT_EQ(VideoEffectChain_Count(event_->video.fxChain), 1);
+}
+
+}  // namespace
+}  // namespace fx_test

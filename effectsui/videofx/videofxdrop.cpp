@@ -1,0 +1,98 @@
+// Plug-in drags dropped on the video FX window: the video plug-ins of the
+// drag of the kind the owner takes (with their saved states, for the
+// plug-ins of FX packages) go into the chain before the tab under the
+// pointer, as one undo step.
+#include <ole2.h>
+
+#include <vector>
+
+#include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/videofx/videofxowner.h"
+#include "effectsui/videofx/videofxrecord.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "kernel/base/qzrefcounted.h"
+#include "ui/plugindragformat.h"
+
+namespace {
+
+std::vector<const PlugInDragItem*> VideoPlugIns(const PlugInDrag& drag, int32_t ownerKind) {
+  std::vector<const PlugInDragItem*> out;
+  const int32_t kind = VideoFxOwner_PluginKind(ownerKind);
+  for (const PlugInDragItem* item : PlugInDrag_PlugIns(drag)) {
+    if (!(item->record.flags & kPlugInDragVideo)) continue;
+    const int32_t own = item->record.plugInClass;
+    // Effects of the classes 1, 2 and 12 all go into effect chains.
+    const bool fits = kind == 2 ? (own == 1 || own == 2 || own == 12) : own == kind;
+    if (fits) out.push_back(item);
+  }
+  return out;
+}
+
+int PositionAt(VideoFxRecord* v, POINTL point) {
+  POINT at{point.x, point.y};
+  ScreenToClient(v->tabs, &at);
+  const int hit = static_cast<int>(SendMessageW(v->tabs, kFxStripHitTest, 0, reinterpret_cast<LPARAM>(&at)));
+  return hit;  // -1: past the tabs, the end
+}
+
+class VideoFxDropTarget final : public QzComObject<IDropTarget, IID_IDropTarget> {
+ public:
+  STDMETHODIMP DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+    drag_ = PlugInDrag{};
+    valid_ = SUCCEEDED(PlugInDrag_FromData(data, &drag_));
+    return DragOver(0, point, effect);
+  }
+  STDMETHODIMP DragOver(DWORD, POINTL point, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    *effect = DROPEFFECT_NONE;
+    VideoFxRecord* v = VideoFxView_Record();
+    if (!v || !valid_ || VideoPlugIns(drag_, v->owner.kind).empty()) return S_OK;
+    const int at = PositionAt(v, point);
+    SendMessageW(v->tabs, kFxStripShowMark, static_cast<WPARAM>(at >= 0 ? at : v->tabCount), 0);
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  STDMETHODIMP DragLeave() override {
+    if (VideoFxRecord* v = VideoFxView_Record()) SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
+    valid_ = false;
+    return S_OK;
+  }
+  STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
+    if (!effect) return E_INVALIDARG;
+    if (!valid_) DragEnter(data, keys, point, effect);
+    *effect = DROPEFFECT_NONE;
+    VideoFxRecord* v = VideoFxView_Record();
+    if (v) SendMessageW(v->tabs, kFxStripHideMark, 0, 0);
+    if (!v || !valid_) return S_OK;
+    std::vector<VideoFxDrop> drops;
+    for (const PlugInDragItem* item : VideoPlugIns(drag_, v->owner.kind))
+      drops.push_back(VideoFxDrop{item->record.idString, item->record.plugInClass,
+                                  item->state.empty() ? nullptr : item->state.data(),
+                                  static_cast<uint32_t>(item->state.size())});
+    if (!drops.empty() && VideoFxView_InsertDropped(drops.data(), static_cast<int>(drops.size()), PositionAt(v, point)) > 0)
+      *effect = DROPEFFECT_COPY;
+    valid_ = false;
+    return S_OK;
+  }
+
+ private:
+  PlugInDrag drag_;
+  bool valid_ = false;
+};
+
+VideoFxDropTarget* g_target = nullptr;
+
+}  // namespace
+
+void VideoFxView_RegisterDropTarget(HWND client) {
+  if (!g_target) g_target = new VideoFxDropTarget();
+  RegisterDragDrop(client, g_target);
+}
+
+void VideoFxView_RevokeDropTarget(HWND client) { RevokeDragDrop(client); }
+
+IDropTarget* VideoFxView_GetDropTarget() {
+  if (!VideoFxView_Record() || !g_target) return nullptr;
+  g_target->AddRef();
+  return g_target;
+}

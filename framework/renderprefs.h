@@ -1,0 +1,18 @@
+// The preferences of rendering: several audio streams per file, the render
+// progress window's close and open-folder choices, the media format of take
+// copies, and the last choices of the format dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct AppRenderPrefs {
+  int32_t enableMultiStreamRender = 0;     // "Enable Multi Stream Render", metric 10927: a stream per bus
+  int32_t closeRenderDialogOnComplete = 0; // "Close Render Dialog on Complete", metric 10617
+  // "Open Folder After Render Options", metric 10853: bit 0 an explorer command
+  // line, bit 1 "/select", bit 2 "/e", bit 3 "/n".
+  int32_t openFolderAfterRenderOptions = 7;
+  int32_t useMediaFormatOnCopyExternal = 1;  // "Use media format on Copy External", metric 10482
+  int32_t takeRenderKeepsPitch = 0;        // metric 10462: 0 sets the new take's pitch-locked bit
+};

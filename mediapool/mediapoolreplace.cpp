@@ -1,0 +1,160 @@
+#include "mediapool/mediapoolreplace.h"
+
+#include <commdlg.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "media/subclipmedia.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "model/core/projectlock.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/mediaops.h"
+#include "model/lifecycle/eventfree.h"
+#include "model/services/mediabins.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+
+namespace {
+
+constexpr int kUndoOpReplaceMedia = 1146;
+constexpr UINT IDS_REPLACE_TITLE = 16354, IDS_OPEN_FAILED = 1888;
+constexpr uint32_t kTrackChangedFlag = 0x200000;
+
+std::wstring Text(UINT id, const wchar_t* fallback) {
+  const wchar_t* t = QzGetString(nullptr, id);
+  return t && *t ? t : fallback;
+}
+
+// The take plays the new media's stream of the same type and index; false
+// when the new media has no such stream.
+bool Rebind(QZEVENT* event, QZTAKE* take, QZMEDIA* fresh, MediaList* list) {
+  if (!fresh->GetStreamOfType(event->type, take->streamIndex)) return false;
+  list->AddRef(fresh, 1);
+  QZMEDIA* old = take->media;
+  take->media = fresh;
+  list->Release(old);
+  if (take == event->activeTake) {
+    Event_NotifyTakeChange(event);
+    Revision_Bump(event->revision);
+    Track_MarkEventsChanged(event->track);
+  }
+  return true;
+}
+
+// Every take of the old media, track by track, event by event, last take first.
+HRESULT ReplaceInTakes(QZPROJECT* project, QZMEDIA* old, QZMEDIA* fresh, bool* lengthChanged) {
+  HRESULT hr = S_OK;
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    for (int e = track->events ? track->events->count - 1 : -1; e >= 0; --e) {
+      QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      bool recorded = false;
+      for (int k = Event_GetTakeCount(event) - 1; k >= 0; --k) {
+        QZTAKE* take = Event_GetTake(event, k);
+        if (!take || take->media != old) continue;
+        if (!recorded) {
+          // The whole event list: a take the new file cannot play may take its event along.
+          hr = UndoRecordTrack(project, track, kUndoKindEventList, 0);
+          if (FAILED(hr)) return hr;
+          recorded = true;
+        }
+        if (Rebind(event, take, fresh, Event_GetMediaList(event))) continue;
+        const int active = Event_GetActiveTakeIndex(event);
+        hr = Event_DeleteTake(project, event, take);
+        if (FAILED(hr)) return hr;
+        const int left = Event_GetTakeCount(event);
+        if (k == active && left > 0) event->activeTake = Event_GetTake(event, std::min(active, left - 1));
+        *lengthChanged = true;
+      }
+      if (recorded) track->flags |= kTrackChangedFlag;
+      if (recorded && Event_GetTakeCount(event) == 0) {
+        hr = UndoRecordEventGroups(project);
+        if (SUCCEEDED(hr)) hr = Track_DeleteEventAt(project, track, e, 0, TRUE);
+        if (FAILED(hr)) return hr;
+      }
+    }
+  }
+  return hr;
+}
+
+}  // namespace
+
+HRESULT Media_ReplaceByFile(QZPROJECT* project, HWND owner, QZMEDIA* media, const wchar_t* path, uint32_t* newId) {
+  if (!project) return QZ_E_NOPROJECT;
+  if (!media || !path || !path[0]) return E_INVALIDARG;
+  if (lstrcmpiW(media->path, path) == 0) return S_FALSE;
+  HRESULT hr = UndoBegin(project, kUndoOpReplaceMedia, path);
+  if (FAILED(hr)) return hr;
+  QZMEDIA* fresh = nullptr;
+  bool lengthChanged = false;
+  {
+    ProjectLockGuard lock(project, QZLOCK_MODIFY);
+    int added = 0;
+    hr = project->mediaList.FindOrCreate(path, nullptr, &fresh, 0, &added, 0);
+    if (FAILED(hr) || !fresh) {
+      UndoEnd(project, TRUE);
+      const std::wstring text = Text(IDS_OPEN_FAILED, L"An error occurred while opening the file.") + L"\n\n" + path;
+      QzErrorHandler_ShowText(owner, nullptr, text.c_str(), MB_OK | MB_ICONERROR);
+      return FAILED(hr) ? hr : E_FAIL;
+    }
+    fresh->QueueOpenJob();
+    if (added) hr = UndoRecordMedia(project, kUndoKindMediaAdded, fresh);
+    if (SUCCEEDED(hr)) hr = UndoRecordMedia(project, kUndoKindMediaBins, nullptr);
+    if (SUCCEEDED(hr)) hr = ReplaceInTakes(project, media, fresh, &lengthChanged);
+    // The bins point to the new file; the old record leaves the project unless a sub-clip still reads it.
+    if (SUCCEEDED(hr)) MediaBins_ReplaceMedia(media, fresh, project);
+    if (SUCCEEDED(hr) && project->mediaList.GetRefCount(media) <= 1) {
+      hr = UndoRecordMedia(project, kUndoKindMediaRemoved, media);
+      if (SUCCEEDED(hr)) {
+        Media_ReleaseSubclipSource(media, &project->mediaList);
+        hr = project->mediaList.ReleaseEntry(media);
+      }
+    }
+    if (SUCCEEDED(hr)) {
+      if (newId) *newId = static_cast<uint32_t>(fresh->id);
+      UndoMarkModified(project);
+      Project_SetMediaChangedFlag(project, TRUE);
+      Project_SetChanged(project, QZCHANGE_EVENT_CONTENT);
+      RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+    }
+  }
+  UndoEnd(project, FAILED(hr));
+  Project_UpdateLength(project, FALSE, TRUE);
+  (void)lengthChanged;
+  return hr;
+}
+
+HRESULT MediaPool_ReplaceMedia(QZPROJECT* project, HWND owner, QZMEDIA* media, uint32_t* newId) {
+  if (!project) return QZ_E_NOPROJECT;
+  if (!media) return E_INVALIDARG;
+  wchar_t chosen[MAX_PATH] = {};
+  lstrcpynW(chosen, media->path, MAX_PATH);
+  const std::wstring title = QzFormat(Text(IDS_REPLACE_TITLE, L"Replace Media File: %s").c_str(), media->path);
+  const wchar_t* extension = PathFindExtensionW(media->path);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = L"All files (*.*)\0*.*\0";
+  ofn.lpstrFile = chosen;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = extension && *extension == L'.' ? extension + 1 : nullptr;
+  ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) return CommDlgExtendedError() ? E_FAIL : QZ_E_CANCELLED;
+  return Media_ReplaceByFile(project, owner, media, chosen, newId);
+}

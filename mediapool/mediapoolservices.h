@@ -1,0 +1,8 @@
+// What the media pool gives the layers below it, installed once at start-up:
+// stabilized frames for the sub-clip readers, the stabilization analyser and
+// settings dialog of the timeline's stabilize command, and the event windows
+// the timeline's event menu opens (event and media properties, red-eye).
+#pragma once
+
+void MediaPoolServices_Install();
+void MediaPoolServices_Uninstall();

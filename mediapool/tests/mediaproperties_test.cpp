@@ -1,0 +1,224 @@
+// The media Properties sheet over a real DV clip and a still, driven like a
+// user: a field order, a typed pixel aspect that snaps to a preset (or does
+// not), the alpha type, a custom time code; OK is one undo step whose values
+// the render engine reads, Cancel changes nothing. The event Properties sheet
+// edits a video event's switches and rate in one step as well.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <string>
+
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "media/streamsettings.h"
+#include "mediapool/mediaprops/eventproperties.h"
+#include "mediapool/mediaprops/mediaproperties.h"
+#include "mediapool/tests/poolfixture.h"
+#include "mediapool/tests/windowshot.h"
+#include "model/core/event.h"
+#include "model/core/eventmodes.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/undocommands.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+std::wstring Fixture(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"TAVRO_POOL_FIXTURES", folder, MAX_PATH)) return L"";
+  return std::wstring(folder) + L"\\" + name;
+}
+
+HWND Page(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+
+// Picks a combo entry as a click on the list would, by its item data (or index).
+void Choose(HWND sheet, int id, int value, bool byData = true) {
+  HWND page = Page(sheet);
+  HWND combo = GetDlgItem(page, id);
+  const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  int at = value;
+  if (byData)
+    for (int i = 0; i < n; ++i)
+      if (static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) == value) at = i;
+  SendMessageW(combo, CB_SETCURSEL, at, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+// Types into a combo's or an edit's text and leaves it, as the keyboard and a click elsewhere do.
+void TypeInto(HWND sheet, int id, const wchar_t* text, bool combo) {
+  HWND page = Page(sheet);
+  HWND control = GetDlgItem(page, id);
+  SetWindowTextW(control, text);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, combo ? CBN_EDITCHANGE : EN_CHANGE), reinterpret_cast<LPARAM>(control));
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, combo ? CBN_KILLFOCUS : EN_KILLFOCUS), reinterpret_cast<LPARAM>(control));
+}
+
+std::wstring TextOf(HWND sheet, int id) {
+  wchar_t t[260] = {};
+  GetDlgItemTextW(Page(sheet), id, t, 260);
+  return t;
+}
+
+class MediaPropertiesTest : public PoolTest {
+ protected:
+  int UndoSteps() { return Undo_GetStepCount(project, kCmdEditUndo); }
+  HRESULT Show(QZMEDIA* media, std::vector<DialogDriver::Step> steps) {
+    DialogDriver driver(std::move(steps));
+    const HRESULT hr = MediaProperties_ShowDialog(nullptr, media, TRUE, project);
+    EXPECT_FALSE(driver.gaveUp());
+    return hr;
+  }
+};
+
+TEST_F(MediaPropertiesTest, OkAppliesTheEditsInOneUndoStepThatTheEngineReads) {
+  const std::wstring dv = Fixture(L"interlaced.avi");
+  if (dv.empty() || GetFileAttributesW(dv.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "the media pool fixtures are made by ctest (mediapool_fixtures)";
+  QZMEDIA* media = Import(dv);
+  ASSERT_NE(media, nullptr);
+  MediaStream* video = media->FindStream(kMediaStreamVideo);
+  ASSERT_NE(video, nullptr);
+  const int field = video->videoExtension.fieldWord;
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4000000), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 4000000;
+  ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+  UndoBuffer_ClearHistory(project);
+  const int steps = UndoSteps();
+  std::wstring shownAspect, format;
+  ASSERT_EQ(Show(media, {[&](HWND s) {
+                           SaveWindowShot(s, L"media-properties");
+                           format = TextOf(s, kMediaPageFormat);
+                           EXPECT_TRUE(UnseenControls(Page(s), {kMediaPageFileName, kMediaPageFormat,
+                                                                kMediaPageFieldOrder, kMediaPagePixelAspect})
+                                           .empty());
+                           Choose(s, kMediaPageFieldOrder, field == 1 ? 2 : 1);
+                         },
+                         [&](HWND s) { TypeInto(s, kMediaPagePixelAspect, L"1.333", true); },
+                         [&](HWND s) { shownAspect = TextOf(s, kMediaPagePixelAspect); },
+                         [&](HWND s) { TypeInto(s, kMediaPagePixelAspect, L"1.3333", true); },
+                         [&](HWND s) { Choose(s, kMediaPageAlpha, 1); },
+                         [&](HWND s) {
+                           DialogDriver::Click(Page(s), kMediaPageCustomTimecode);
+                         },
+                         [&](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }}),
+            S_OK);
+  EXPECT_NE(format.find(L"DV"), std::wstring::npos) << testing::PrintToString(format);  // ffprobe: dvvideo
+  EXPECT_EQ(shownAspect, L"1.3330");  // 1.333 matches no preset within 0.0001
+  EXPECT_EQ(video->videoExtension.fieldWord, field == 1 ? 2 : 1);
+  EXPECT_NEAR(video->videoExtension.pixelAspect, 4.0 / 3.0, 1e-9);  // snapped to the preset's value
+  EXPECT_EQ(MediaStream_AlphaType(video), 1);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_TIMECODEOVERRIDE);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // What the render engine reads of the take's format.
+  int type = 0;
+  tQZVIDEOEXTENSION extension{};
+  SIZE size{};
+  Event_GetTakeVideoFormat(project, event, -1, &type, &extension, &size);
+  EXPECT_EQ(extension.fieldWord, field == 1 ? 2 : 1);
+  EXPECT_NEAR(extension.pixelAspect, 4.0 / 3.0, 1e-9);
+  EXPECT_EQ(extension.reserved1, 1);
+  // Undo takes the whole sheet back.
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZMEDIA* restored = Media_FindInList(project, dv.c_str());
+  ASSERT_NE(restored, nullptr);
+  MediaStream* back = restored->FindStream(kMediaStreamVideo);
+  EXPECT_EQ(back->videoExtension.fieldWord, field);
+  EXPECT_NE(MediaStream_AlphaType(back), 1);
+}
+
+TEST_F(MediaPropertiesTest, CancelChangesNothingAndAStillHasNoTimecode) {
+  QZMEDIA* still = Import(Png(L"still.png", 64, 48));
+  ASSERT_NE(still, nullptr);
+  const int steps = UndoSteps();
+  bool timecodeEnabled = true;
+  std::wstring streams;
+  ASSERT_EQ(Show(still, {[&](HWND s) {
+                           timecodeEnabled = IsWindowEnabled(GetDlgItem(Page(s), kMediaPageTimecode)) != FALSE &&
+                                             IsWindowEnabled(GetDlgItem(Page(s), kMediaPageFileTimecode)) != FALSE;
+                           streams = TextOf(s, kMediaPageStream);
+                         },
+                         [&](HWND s) { Choose(s, kMediaPageRotation, 2); },
+                         [&](HWND s) { PropSheet_PressButton(s, PSBTN_CANCEL); }}),
+            S_OK);
+  EXPECT_FALSE(timecodeEnabled);
+  EXPECT_EQ(streams.rfind(L"Still", 0), 0u) << testing::PrintToString(streams);
+  EXPECT_EQ(streams.back(), L'1');
+  EXPECT_EQ(still->FindStream(kMediaStreamVideo)->rotation, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_EQ(MediaProperties_ShowDialog(nullptr, nullptr, TRUE), E_INVALIDARG);
+}
+
+TEST_F(MediaPropertiesTest, ValuesSnapToTheTablesOrAreClamped) {
+  const double aspects[] = {1.0, 0.9091, 1.3333};
+  struct Case {
+    double typed, low, high, snap;
+    double expected;
+    int index;
+  };
+  const Case cases[] = {{1.33335, 0.25, 4, 0.0001, 1.3333, 2}, {1.333, 0.25, 4, 0.0001, 1.333, -1},
+                        {9.0, 0.25, 4, 0.0001, 4.0, -1},       {0.1, 0.25, 4, 0.0001, 0.25, -1}};
+  for (const Case& c : cases) {
+    double v = c.typed;
+    EXPECT_EQ(MediaPage_SnapValue(&v, c.low, c.high, aspects, 3, c.snap), c.index) << c.typed;
+    EXPECT_DOUBLE_EQ(v, c.expected) << c.typed;
+  }
+  const double rates[] = {25.0, 30000.0 / 1001.0};
+  double typed = 29.97;
+  EXPECT_EQ(MediaPage_SnapValue(&typed, 0.05, 120, rates, 2, 0.005), 1);
+  typed = 29.97003;
+  EXPECT_EQ(MediaPage_SnapValue(&typed, 0.05, 120, rates, 2, 0.005), 1);
+}
+
+TEST_F(MediaPropertiesTest, TheVideoEventPageSetsSwitchesAndRateInOneStep) {
+  QZMEDIA* still = Import(Png(L"frame.png", 64, 48));
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 20000000), S_OK);
+  QZTAKE pattern{};
+  pattern.length = 20000000;
+  ASSERT_EQ(Event_AddTake(project, event, still, &pattern, TRUE, TRUE), S_OK);
+  UndoBuffer_ClearHistory(project);
+  const int steps = UndoSteps();
+  UINT smart = 9, force = 9;
+  DialogDriver driver({[](HWND s) {
+                         SaveWindowShot(s, L"event-properties");
+                         EXPECT_TRUE(UnseenControls(Page(s), {kEventPageMute, kEventPageRate}).empty());
+                         DialogDriver::Click(Page(s), kEventPageMute);
+                       },
+                       [](HWND s) { DialogDriver::Click(Page(s), kEventPageForceResample); },
+                       [&](HWND s) {
+                         smart = IsDlgButtonChecked(Page(s), kEventPageSmartResample);
+                         force = IsDlgButtonChecked(Page(s), kEventPageForceResample);
+                       },
+                       [](HWND s) { TypeInto(s, kEventPageRate, L"9", false); },  // clamped to 4
+                       [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
+  EXPECT_EQ(EventProperties_ShowDialog(nullptr, event), S_OK);
+  EXPECT_TRUE(event->flags & QZEVENT_F_MUTE);
+  EXPECT_TRUE(event->video.switches & QZVIDEOSW_FORCE_RESAMPLE) << "smart " << smart << " force " << force;
+  EXPECT_DOUBLE_EQ(event->rate, 4.0);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZEVENT* back = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);
+  EXPECT_FALSE(back->flags & QZEVENT_F_MUTE);
+  EXPECT_DOUBLE_EQ(back->rate, 1.0);
+  EXPECT_EQ(EventProperties_ShowDialog(nullptr, nullptr), E_INVALIDARG);
+}
+
+TEST(EventAudioStretch, LengthAndPitchTurnIntoRatesWithinTheirBounds) {
+  EXPECT_DOUBLE_EQ(EventAudio_RateOfLength(10, 5), 2.0);
+  EXPECT_DOUBLE_EQ(EventAudio_RateOfLength(10, 100), 0.25);  // ten times as long: four at most
+  EXPECT_DOUBLE_EQ(EventAudio_RateOfPitch(12), 2.0);
+  EXPECT_DOUBLE_EQ(EventAudio_RateOfPitch(30), 4.0);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The media menu's replace and open-in-trimmer items, chosen with the mouse
+// and the menu's keys: the open dialog answered as a user types a path, the
+// takes, bins and media list afterwards and after undo; the trimmer showing
+// the chosen media.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/results.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "mediapool/mediabins.h"
+#include "mediapool/mediapoolreplace.h"
+#include "mediapool/tests/poolfixture.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/trimmer.h"
+#include "persistence/undocommands.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmermodelservice.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+// Keys pressed while the pop-up menu is up, from a timer the menu's loop runs.
+std::vector<UINT> g_keys;
+void CALLBACK PressKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (UINT key : g_keys) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_CHAR, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+  }
+}
+
+class PoolReplaceTest : public PoolTest {
+ protected:
+  int UndoSteps() { return Undo_GetStepCount(project, kCmdEditUndo); }
+  QZEVENT* AddEvent(int type, QZMEDIA* media) {
+    QZTRACK* track = nullptr;
+    EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, -1, nullptr, TRUE)));
+    QZEVENT* event = nullptr;
+    EXPECT_EQ(Track_AddEvent(&event, project, track, 0, 5000000), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 5000000;
+    EXPECT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+    return event;
+  }
+  // Right click on the media's row, then the menu item by its access key.
+  void ChooseFromMenu(QZMEDIA* media, wchar_t key) {
+    MediaPool_SetViewMode(pool, kPoolViewDetails);
+    int row = -1;
+    for (size_t i = 0; i < pool->shown.size(); ++i)
+      if (pool->shown[i]->media == media) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    RECT r{};
+    ASSERT_TRUE(ListView_GetItemRect(pool->grid, row, &r, LVIR_LABEL));
+    Click(pool->grid, Centre(r));
+    g_keys = {static_cast<UINT>(key)};
+    SetTimer(nullptr, 0, 100, PressKeys);
+    PostMessageW(pool->grid, WM_RBUTTONUP, 0, At(Centre(r)));
+    SendMessageW(pool->grid, WM_RBUTTONDOWN, MK_RBUTTON, At(Centre(r)));
+    Pump();
+  }
+  // The ids of the media the bin refers to.
+  static std::vector<uint32_t> Refs(MediaBinEntry* bin) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; bin->children && i < bin->children->count; ++i)
+      ids.push_back((*QzList_Item<MediaBinEntry*>(bin->children, i))->mediaId);
+    return ids;
+  }
+};
+
+TEST_F(PoolReplaceTest, ReplaceSwapsTheFileInEveryTakeAndBinInOneUndoStep) {
+  const std::wstring first = Wav(L"first take.wav"), second = Wav(L"second take.wav", 48000, 1);
+  QZMEDIA* old = Import(first);
+  ASSERT_NE(old, nullptr);
+  const uint32_t oldId = static_cast<uint32_t>(old->id);
+  MediaBinEntry* bin = Bin(Root(), L"Takes");
+  Ref(bin, oldId);
+  QZEVENT* a = AddEvent(QZTRACK_AUDIO, old);
+  QZEVENT* b = AddEvent(QZTRACK_AUDIO, old);
+  Refresh();
+  UndoBuffer_ClearHistory(project);
+  const int steps = UndoSteps();
+  // The open dialog, answered as a user types the new file's path.
+  DialogDriver driver({[&](HWND dialog) {
+                         constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+                         HWND name = GetDlgItem(dialog, kFileNameCombo);
+                         if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+                         ASSERT_NE(name, nullptr);
+                         SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(second.c_str()));
+                       },
+                       [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDOK, 0); }});
+  ChooseFromMenu(old, L'p');
+  EXPECT_TRUE(driver.finished());
+  QZMEDIA* fresh = Media_FindInList(project, second.c_str());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(a->activeTake->media, fresh);
+  EXPECT_EQ(b->activeTake->media, fresh);
+  EXPECT_EQ(Media_FindInList(project, first.c_str()), nullptr) << "the old file left the project";
+  bin = MediaPool_FindBinByName(project, Root(), L"Takes", TRUE);  // the recorded bins may come back as new entries
+  ASSERT_NE(bin, nullptr);
+  EXPECT_EQ(Refs(bin), std::vector<uint32_t>{static_cast<uint32_t>(fresh->id)});
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // Undo brings the old file back everywhere.
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZMEDIA* back = Media_FindInList(project, first.c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Media_FindInList(project, second.c_str()), nullptr);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  EXPECT_EQ((*QzList_Item<QZEVENT*>(track->events, 0))->activeTake->media, back);
+  bin = MediaPool_FindBinByName(project, Root(), L"Takes", TRUE);
+  ASSERT_NE(bin, nullptr);
+  EXPECT_EQ(Refs(bin), std::vector<uint32_t>{static_cast<uint32_t>(back->id)});
+}
+
+TEST_F(PoolReplaceTest, AFileWithoutTheStreamTakesTheEventsAlongAndACancelChangesNothing) {
+  const std::wstring voice = Wav(L"voice.wav"), picture = Png(L"picture.png");
+  QZMEDIA* old = Import(voice);
+  ASSERT_NE(old, nullptr);
+  AddEvent(QZTRACK_AUDIO, old);
+  UndoBuffer_ClearHistory(project);
+  const int steps = UndoSteps();
+  // Cancelled in the dialog: nothing happens.
+  DialogDriver cancel({[](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }});
+  EXPECT_EQ(MediaPool_ReplaceMedia(project, pool->window, old, nullptr), QZ_E_CANCELLED);
+  EXPECT_EQ(UndoSteps(), steps);
+  // A still has no audio: the audio take, and its event, go.
+  uint32_t id = 0;
+  ASSERT_EQ(Media_ReplaceByFile(project, pool->window, old, picture.c_str(), &id), S_OK);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  EXPECT_EQ(track->events ? track->events->count : 0, 0);
+  QZMEDIA* fresh = Media_FindInList(project, picture.c_str());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(static_cast<uint32_t>(fresh->id), id);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  ASSERT_EQ(track->events ? track->events->count : 0, 1);
+  EXPECT_NE(Media_FindInList(project, voice.c_str()), nullptr);
+  // The same file again changes nothing.
+  QZMEDIA* same = Media_FindInList(project, voice.c_str());
+  EXPECT_EQ(Media_ReplaceByFile(project, pool->window, same, voice.c_str(), nullptr), S_FALSE);
+}
+
+TEST_F(PoolReplaceTest, OpenInTrimmerShowsTheChosenMedia) {
+  const std::wstring voice = Wav(L"to trim.wav");
+  QZMEDIA* media = Import(voice);
+  ASSERT_NE(media, nullptr);
+  App_CurrentProject = project;
+  ModelServices_SetTrimmer(Trimmer_ModelService());
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroPoolTrimmerHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, wc.lpszClassName, L"Trimmer", WS_OVERLAPPEDWINDOW, 0, 520, 700, 300, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+  ASSERT_NE(host, nullptr);
+  TrimmerPane* pane = Trimmer_CreatePane(host);
+  ASSERT_NE(pane, nullptr);
+  ChooseFromMenu(media, L'm');
+  EXPECT_TRUE(Trimmer_IsCurrentMedia(media)) << "the trimmer shows the media the menu was opened on";
+  Trimmer_DestroyPane();
+  DestroyWindow(host);
+  ModelServices_SetTrimmer(nullptr);
+  App_CurrentProject = nullptr;
+}
+
+}  // namespace

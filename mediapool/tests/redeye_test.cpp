@@ -1,0 +1,263 @@
+// The image view's zoom and keys, and red-eye reduction as a user does it: a
+// region drawn with the mouse on a still in the red-eye window lands in the
+// media record, and the render engine's frames of the media then carry the
+// correction inside the region (and nothing outside it).
+#include <gtest/gtest.h>
+
+#include <windowsx.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kernel/base/qzlist.h"
+#include "media/mediarecord.h"
+#include "mediapool/imageview/imageview.h"
+#include "mediapool/imageview/redeye.h"
+#include "mediapool/tests/poolfixture.h"
+#include "mediapool/tests/windowshot.h"
+#include "model/core/compositing.h"
+#include "model/core/event.h"
+#include "model/core/playbacksegments.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/undocommands.h"
+#include "ui/tests/dialogdriver.h"
+#include "video/framescenebuilder.h"
+#include "video/projectframes.h"
+#include "video/renderservices.h"
+
+namespace {
+
+// A picture source of a given size that renders nothing (the geometry tests).
+bool RenderNothing(ImageViewSource*, const RECT*, const RECT*) { return true; }
+
+class ImageViewTest : public ::testing::Test {
+ protected:
+  void Make(int pictureW, int pictureH, int areaW, int areaH) {
+    ImageView_RegisterClass(GetModuleHandleW(nullptr));
+    source.width = pictureW;
+    source.height = pictureH;
+    source.render = &RenderNothing;
+    const int w = areaW + CImageView::VerticalBarWidth(), h = areaH + CImageView::HorizontalBarHeight();
+    RECT r{0, 0, w, h};
+    AdjustWindowRectEx(&r, WS_POPUP | WS_VISIBLE, FALSE, 0);
+    window = CreateWindowExW(0, kImageViewClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), &source);
+    ASSERT_NE(window, nullptr);
+    view = ImageView_FromWindow(window);
+    ASSERT_NE(view, nullptr);
+  }
+  void TearDown() override {
+    if (window) DestroyWindow(window);
+  }
+  void Key(UINT key) {
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    SendMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  int64_t VisibleX() {
+    int64_t x = 0, w = 0, y = 0, h = 0;
+    view->GetVisible(&x, &w, &y, &h);
+    return x;
+  }
+  ImageViewSource source;
+  HWND window = nullptr;
+  CImageView* view = nullptr;
+};
+
+TEST_F(ImageViewTest, ZoomLevelsOfALargePictureInASmallArea) {
+  Make(4000, 3000, 1000, 750);
+  EXPECT_EQ(view->Area().right - view->Area().left, 1000);
+  EXPECT_EQ(view->Area().bottom - view->Area().top, 750);
+  EXPECT_DOUBLE_EQ(view->BaseY(), 512.0);
+  EXPECT_NEAR(view->BaseX(), 682.67, 0.01);
+  EXPECT_EQ(view->VisibleSizeAt(0, 0), 683);
+  EXPECT_EQ(view->VisibleSizeAt(0, 1), 512);
+  EXPECT_EQ(view->VisibleSizeAt(1, 0), 1024);
+  EXPECT_EQ(view->VisibleSizeAt(1, 1), 768);
+  EXPECT_EQ(view->VisibleSizeAt(4, 0), 2731);
+  EXPECT_EQ(view->VisibleSizeAt(4, 1), 2048);
+  EXPECT_EQ(view->FitLevel(), 6);
+  EXPECT_EQ(view->Level(), 6);  // made fitted
+  // Five levels past the fit draw the picture at 0.8^5 of its fitted size, centred.
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(view->Zoom(1, 0, 0, 0));
+  const RECT& shown = view->ViewRect();
+  EXPECT_NEAR(shown.right - shown.left, 1000 * std::pow(0.8, 5), 1.5);
+  EXPECT_NEAR((shown.left + shown.right) / 2.0, view->Area().left + 500, 1.0);
+}
+
+TEST_F(ImageViewTest, KeysScrollAndTheWheelZoomsAboutThePointer) {
+  Make(4000, 3000, 1000, 750);
+  ASSERT_TRUE(view->Zoom(-3, 0, 0, 0));  // level 3: part of the picture
+  Key(VK_HOME);
+  EXPECT_EQ(VisibleX(), 0);
+  Key(VK_LEFT);  // at the left end nothing moves
+  EXPECT_EQ(VisibleX(), 0);
+  Key('E');
+  EXPECT_GT(VisibleX(), 0);
+  Key('W');
+  EXPECT_EQ(VisibleX(), 0);
+  // One notch forward over the picture: one level in, the picture point under the pointer stays.
+  const POINT client{view->Area().left + 300, view->Area().top + 200};
+  const int64_t before = view->ScreenToImageX(client.x), level = view->Level();
+  POINT screen = client;
+  ClientToScreen(window, &screen);
+  SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  EXPECT_EQ(view->Level(), level - 1);
+  EXPECT_NEAR(static_cast<double>(view->ScreenToImageX(client.x)), static_cast<double>(before), 4.0);
+}
+
+// A 64 x 48 still with red "eyes": a red disc on grey.
+std::wstring WriteEyes(const std::wstring& path) {
+  std::vector<uint8_t> png = test_media::PngBytes(64, 48, 255, 40, 40);
+  test_media::WriteBytes(path, png);
+  return path;
+}
+
+class RedEyeTest : public PoolTest {
+ protected:
+  void SetUp() override {
+    PoolTest::SetUp();
+    FrameSceneBuilder_Install(true);
+    ASSERT_EQ(VideoServices_Start(), S_OK);
+    started = true;
+    if (QZVIDEOCONTEXT* vc = Project_LockVideoContext(project, 0, QZVCLOCK_CHANGE)) {
+      QZVIDEOCONTEXTSETTINGS s = vc->settings;
+      s.width = 64;
+      s.height = 48;
+      s.format.size = sizeof(tQZVIDEOEXTENSION);
+      s.format.frameRate = 25;
+      s.format.pixelAspect = 1.0;
+      s.format.fieldWord = 0;
+      s.scaleX = s.scaleY = 1;
+      s.idleQuality = s.playbackQuality = s.effectiveQuality = 3;
+      Project_RecomputeVideoContext(project, &s, 0);
+      Project_UnlockVideoContext(project, vc, QZVCLOCK_CHANGE, TRUE);
+    }
+    still = Import(WriteEyes(folder_.Path() + L"\\portrait.png"));
+    ASSERT_NE(still, nullptr);
+    QZTRACK* track = nullptr;
+    ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 10000000), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 10000000;
+    ASSERT_EQ(Event_AddTake(project, event, still, &pattern, TRUE, TRUE), S_OK);
+    ASSERT_EQ(Track_RebuildPlaybackSegments(track, FALSE, FALSE), S_OK);
+    Project_UpdateCompositingHierarchy(project);
+    Project_UpdateLength(project, TRUE, TRUE);
+  }
+  void TearDown() override {
+    if (started) VideoServices_Stop();
+    FrameSceneBuilder_Install(false);
+    PoolTest::TearDown();
+  }
+  std::vector<uint8_t> Frame() {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof(h);
+    h.biWidth = 64;
+    h.biHeight = -48;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biSizeImage = 64 * 3 * 48;
+    std::vector<uint8_t> pixels(h.biSizeImage, 0);
+    EXPECT_EQ(VideoEngine_RenderProjectFrame(project, 0, h, pixels.data(), h.biSizeImage), S_OK);
+    return pixels;
+  }
+  int UndoSteps() { return Undo_GetStepCount(project, kCmdEditUndo); }
+  QZMEDIA* still = nullptr;
+  bool started = false;
+};
+
+TEST_F(RedEyeTest, ARegionDrawnInTheWindowIsCorrectedInTheRenderedFrames) {
+  const std::vector<uint8_t> plain = Frame();
+  const int steps = UndoSteps();
+  RECT drawn{};
+  DialogDriver driver({[&](HWND dialog) {
+                         HWND view = GetDlgItem(dialog, kRedEyeViewId);
+                         CImageView* v = ImageView_FromWindow(view);
+                         ASSERT_NE(v, nullptr);
+                         // Drag from picture pixel (16, 12) to (48, 36).
+                         const POINT from{v->ImageToScreenX(16), v->ImageToScreenY(12)};
+                         const POINT to{v->ImageToScreenX(48), v->ImageToScreenY(36)};
+                         auto at = [](POINT p) { return MAKELPARAM(p.x, p.y); };
+                         SendMessageW(view, WM_MOUSEMOVE, 0, at(from));
+                         SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at(from));
+                         SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 3, from.y + 3));
+                         SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, at(to));
+                         SendMessageW(view, WM_LBUTTONUP, 0, at(to));
+                       },
+                       [&](HWND dialog) {
+                         SaveWindowShot(dialog, L"redeye-window");
+                         EXPECT_TRUE(UnseenControls(dialog, {IDOK, kRedEyeViewId}).empty());
+                         // The Close button stays inside the window, under the picture, as it is resized.
+                         for (int grow : {0, 120}) {
+                           RECT w{};
+                           GetWindowRect(dialog, &w);
+                           SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left + grow, w.bottom - w.top + grow,
+                                        SWP_NOMOVE | SWP_NOZORDER);
+                           RECT client{}, close{}, view{};
+                           GetClientRect(dialog, &client);
+                           GetWindowRect(GetDlgItem(dialog, IDOK), &close);
+                           GetWindowRect(GetDlgItem(dialog, kRedEyeViewId), &view);
+                           MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&close), 2);
+                           MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&view), 2);
+                           EXPECT_GT(close.top, client.bottom - 40) << grow;
+                           EXPECT_LE(close.bottom, client.bottom) << grow;
+                           EXPECT_LE(view.bottom, close.top) << grow;
+                           EXPECT_GT(view.bottom - view.top, client.bottom / 2) << grow;
+                         }
+                         DialogDriver::Click(dialog, IDOK);
+                       }});
+  ASSERT_EQ(RedEye_RunCommand(nullptr, project, still, L"mediapool_redeye"), S_OK);
+  EXPECT_TRUE(driver.finished());
+  ASSERT_NE(still->redEyeRecords, nullptr);
+  ASSERT_EQ(still->redEyeRecords->count, 1);
+  drawn = *QzList_Item<RECT>(still->redEyeRecords, 0);
+  EXPECT_NEAR(drawn.left, 16, 1);
+  EXPECT_NEAR(drawn.top, 12, 1);
+  EXPECT_NEAR(drawn.right, 48, 1);
+  EXPECT_NEAR(drawn.bottom, 36, 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+
+  const std::vector<uint8_t> corrected = Frame();
+  auto pixel = [](const std::vector<uint8_t>& p, int x, int y) { return &p[(static_cast<size_t>(y) * 64 + x) * 3]; };
+  // The region's centre: red became the mean of green and blue.
+  const uint8_t* c = pixel(corrected, 32, 24);
+  const uint8_t* before = pixel(plain, 32, 24);
+  EXPECT_NEAR(c[2], (c[1] + c[0]) / 2, 2) << "red " << int(c[2]) << " was " << int(before[2]);
+  EXPECT_EQ(c[1], before[1]);
+  // Outside the ellipse nothing changed.
+  for (const POINT p : {POINT{2, 2}, POINT{60, 44}, POINT{17, 13}})
+    EXPECT_EQ(std::memcmp(pixel(corrected, p.x, p.y), pixel(plain, p.x, p.y), 3), 0) << p.x << "," << p.y;
+  // Undo takes the region back.
+  ASSERT_TRUE(SUCCEEDED(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr)));
+  QZMEDIA* back = Media_FindInList(project, still->path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(!back->redEyeRecords || back->redEyeRecords->count == 0);
+}
+
+TEST_F(RedEyeTest, ClosingWithoutChangesAnswersOneAndLeavesNoStep) {
+  const int steps = UndoSteps();
+  DialogDriver driver({[](HWND dialog) { DialogDriver::Click(dialog, IDOK); }});
+  EXPECT_EQ(RedEye_ShowDialog(nullptr, still), 1);
+  EXPECT_EQ(UndoSteps(), steps);
+  // The correction on caller pixels: the centre of a 20 x 10 region.
+  std::vector<uint8_t> p(20 * 10 * 3);
+  for (size_t i = 0; i < p.size(); i += 3) {
+    p[i] = 40;
+    p[i + 1] = 60;
+    p[i + 2] = 250;
+  }
+  ASSERT_EQ(RedEye_ApplyToPixels(p.data(), SIZE{20, 10}, 60, RECT{0, 0, 20, 10}, 27, kRedEyeStrength), S_OK);
+  EXPECT_EQ(p[(5 * 20 + 10) * 3 + 2], 50);
+  EXPECT_EQ(p[2], 250);  // the corner lies outside the ellipse
+  EXPECT_EQ(RedEye_ApplyToPixels(p.data(), SIZE{20, 10}, 60, RECT{0, 0, 20, 10}, 30, kRedEyeStrength), S_OK);
+  EXPECT_EQ(RedEye_ApplyToPixels(p.data(), SIZE{20, 10}, 60, RECT{0, 0, 20, 10}, 5, kRedEyeStrength), E_NOTIMPL);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// The command properties dialog (187) and the marker bar's use of it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "framework/appprefs.h"
+#include "render/cmdtemplates/cmdtemplates.h"
+
+struct CommandMarkerDialogData;
+
+// Runs the dialog modally over the owner, the position shown in the time
+// format: S_OK on OK, QZ_E_CANCELLED on Cancel (a second call closes the open
+// dialog with Cancel and answers QZ_E_CANCELLED), QZ_E_NOWINDOW when the
+// dialog cannot be made. The record is read back on OK and on Cancel alike.
+HRESULT CommandPropertiesDlg_Run(HWND owner, CommandEditRecord* record, const QZTIMESETTINGS* format);
+// The open dialog, or null; the command of the last dialog closed.
+HWND CommandPropertiesDlg_Window();
+const wchar_t* CommandPropertiesDlg_LastCommand();
+
+// A caption command's comment turned into caption markup: the parameter
+// (empty when the text gives no caption) and the comment in pop-on markup
+// unless it was written in markup already. False when there is no markup.
+bool CommandProperties_CaptionMarkup(const std::wstring& comment, int captionKind, std::wstring* parameter,
+                                     std::wstring* newComment);
+
+// The marker bar's command marker dialog through this one.
+HRESULT CommandProperties_MarkerBarDialog(HWND owner, CommandMarkerDialogData* data);

@@ -1,0 +1,97 @@
+#!/bin/bash
+# Checks what makemovie_tests left in the folder, on the host: every movie
+# (NAME.movie gives its length in seconds) is read by ffprobe with that
+# length; every viewer page (NAME.page: the movie's file name, then the
+# title) is parsed by python's html.parser, and its title, player and links
+# must name the movie, which must lie beside it with the page's banner; the
+# data CD's disc folder must hold its autorun file, the movie and the page
+# the autorun file opens.
+set -u
+dir="$1"
+failed=0
+checked=0
+
+fail() { echo "FAIL $1"; failed=$((failed + 1)); }
+
+for spec in "$dir"/*.movie; do
+  [ -e "$spec" ] || continue
+  name="${spec%.movie}"
+  file=$(ls "$name".* | grep -v '\.movie$' | head -1)
+  seconds=$(tr -d '\r\n' < "$spec")
+  duration=$(ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$file")
+  if [ -z "$duration" ]; then fail "$(basename "$file"): ffprobe cannot read it"; continue; fi
+  if ! python3 -c "import sys; sys.exit(0 if abs(float('$duration') - float('$seconds')) < 0.1 else 1)"; then
+    fail "$(basename "$file"): $duration s, not $seconds s"
+  fi
+  checked=$((checked + 1))
+done
+
+# The viewer page of a movie: what a browser's parser finds in it.
+check_page() {
+  local page="$1" movie="$2" title="$3" folder
+  folder=$(dirname "$page")
+  python3 - "$page" "$movie" "$title" "$folder" <<'EOF'
+import html.parser, os, sys
+page, movie, title, folder = sys.argv[1:5]
+class Page(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.title, self.in_title, self.sources, self.images = "", False, [], []
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "title": self.in_title = True
+        if tag in ("video", "embed") and "src" in a: self.sources.append(a["src"])
+        if tag == "object" and "data" in a: self.sources.append(a["data"])
+        if tag == "a" and "href" in a: self.sources.append(a["href"])
+        if tag == "img": self.images.append(a.get("src", ""))
+    def handle_endtag(self, tag):
+        if tag == "title": self.in_title = False
+    def handle_data(self, data):
+        if self.in_title: self.title += data
+p = Page()
+p.feed(open(page, encoding="utf-8").read())
+p.close()
+problems = []
+if title and p.title != title: problems.append("title %r, not %r" % (p.title, title))
+if not p.sources: problems.append("no player or link")
+for s in p.sources:
+    if s != movie: problems.append("names %r, not %r" % (s, movie))
+if not os.path.exists(os.path.join(folder, movie)): problems.append("the movie is not beside it")
+# The wizard's page has its banner beside it (a disc's page shows none: its alt text is empty).
+for i in p.images:
+    if title and not os.path.exists(os.path.join(folder, i)): problems.append("image %r missing" % i)
+if problems:
+    print("; ".join(problems))
+    sys.exit(1)
+EOF
+}
+
+for spec in "$dir"/*.page; do
+  [ -e "$spec" ] || continue
+  page="${spec%.page}.htm"
+  movie=$(sed -n 1p "$spec" | tr -d '\r')
+  title=$(sed -n 2p "$spec" | tr -d '\r')
+  if ! out=$(check_page "$page" "$movie" "$title"); then fail "$(basename "$page"): $out"; fi
+  checked=$((checked + 1))
+done
+
+if [ -d "$dir/disc" ]; then
+  autorun="$dir/disc/Autorun.inf"
+  if [ ! -f "$autorun" ]; then
+    fail "the data CD has no Autorun.inf"
+  else
+    opened=$(grep '^shellexecute=' "$autorun" | tr -d '\r' | sed 's/^shellexecute=\\//')
+    label=$(grep '^label=' "$autorun" | tr -d '\r' | sed 's/^label=//')
+    [ "$(head -1 "$autorun" | tr -d '\r')" = "[autorun]" ] || fail "Autorun.inf does not start with [autorun]"
+    [ "$label" = "My trip" ] || fail "the disc's label is '$label'"
+    [ -f "$dir/disc/$opened" ] || fail "Autorun.inf opens $opened, which is not on the disc"
+    movie=$(ls "$dir/disc" | grep -v -e '\.inf$' -e '\.htm$' | head -1)
+    if ! ffprobe -v error "$dir/disc/$movie" > /dev/null 2>&1; then fail "ffprobe cannot read the disc's $movie"; fi
+    if ! out=$(check_page "$dir/disc/$opened" "$movie" ""); then fail "the disc's page: $out"; fi
+  fi
+  checked=$((checked + 1))
+fi
+
+if [ "$checked" -eq 0 ]; then echo "nothing to check in $dir"; exit 1; fi
+echo "$checked checked, $failed failed"
+[ "$failed" -eq 0 ]

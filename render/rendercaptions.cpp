@@ -1,0 +1,123 @@
+#include "render/rendercaptions.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernel/base/qzrefcounted.h"
+#include "kernel/fileio/writers/writerbase.h"
+#include "media/captiontext.h"
+#include "model/core/commandmarker.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "video/captionframes.h"
+
+namespace {
+
+constexpr int32_t kNtscCaptionWidth = 720;
+constexpr int32_t kNtscCaptionLeastRows = 485;
+constexpr int32_t kNtscCaptionMostRows = 575;
+constexpr double kNtscRate = 30000.0 / 1001.0;
+constexpr double kNtscRateTolerance = 0.005;
+constexpr int kCommandChars = 64;
+constexpr int kParameterChars = 2084;
+
+class CaptionStream final : public QzComObject<IQzReadCaptionData, IID_IQzReadCaptionData> {
+ public:
+  CaptionStream(double frameRate) : frameRate_(frameRate) {}
+  HRESULT Setup(QZPROJECT* project, int64_t start) {
+    return source_.Setup(CaptionSourceContext{project->commandMarkers, start, frameRate_});
+  }
+  HRESULT STDMETHODCALLTYPE ReadFrameCaptions(int64_t frame, IStream* packets) override {
+    if (!packets) return E_POINTER;
+    if (frame < 0) return E_INVALIDARG;
+    std::vector<uint8_t> records;
+    const int64_t time = int64_t(std::floor(double(frame) * 1e7 / frameRate_ + 0.5));
+    HRESULT hr = source_.WriteFrame(time, &records);
+    if (FAILED(hr)) return hr;
+    if (records.empty()) return S_FALSE;
+    ULONG written = 0;
+    hr = packets->Write(records.data(), ULONG(records.size()), &written);
+    return FAILED(hr) ? hr : written == records.size() ? S_OK : E_FAIL;
+  }
+  const CaptionFrameSource& Source() const { return source_; }
+
+ private:
+  ~CaptionStream() override = default;
+  double frameRate_;
+  CaptionFrameSource source_;
+};
+
+// The stream behind the caption face, when it is one of ours.
+const CaptionStream* OurStream(IUnknown* stream) {
+  IQzReadCaptionData* data = nullptr;
+  if (!stream || FAILED(stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data))) || !data)
+    return nullptr;
+  const CaptionStream* ours = dynamic_cast<const CaptionStream*>(data);
+  data->Release();
+  return ours;
+}
+
+}  // namespace
+
+int32_t RenderCaptions_CountMarkers(const QZPROJECT* project) {
+  const tQZLIST* list = project ? project->commandMarkers : nullptr;
+  int32_t count = 0;
+  wchar_t command[kCommandChars];
+  std::vector<wchar_t> parameter(kParameterChars);
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
+    if (!m || !m->comment) continue;
+    CommandMarker_SplitText(command, kCommandChars, parameter.data(), kParameterChars, m->comment);
+    count += CaptionChannel_Parse(command, nullptr);
+  }
+  return count;
+}
+
+HRESULT RenderCaptions_CreateStream(QZPROJECT* project, int64_t start, double frameRate, IUnknown** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  if (!project || !(frameRate > 0)) return E_INVALIDARG;
+  CaptionStream* s = new (std::nothrow) CaptionStream(frameRate);
+  if (!s) return E_OUTOFMEMORY;
+  const HRESULT hr = s->Setup(project, start);
+  if (FAILED(hr)) {
+    s->Release();
+    return hr;
+  }
+  *stream = s;
+  return S_OK;
+}
+
+const CaptionFrameSource* RenderCaptions_Source(IUnknown* stream) {
+  const CaptionStream* ours = OurStream(stream);
+  return ours ? &ours->Source() : nullptr;
+}
+
+bool RenderCaptions_GoIntoFrames(int32_t width, int32_t height, double frameRate) {
+  return width == kNtscCaptionWidth && height >= kNtscCaptionLeastRows && height <= kNtscCaptionMostRows &&
+         std::fabs(frameRate - kNtscRate) <= kNtscRateTolerance;
+}
+
+HRESULT RenderCaptions_WriteSideFile(IUnknown* stream, int64_t frames, double frameRate, const wchar_t* path) {
+  if (!stream || !path) return E_POINTER;
+  IQzReadCaptionData* data = nullptr;
+  HRESULT hr = stream->QueryInterface(IID_IQzReadCaptionData, reinterpret_cast<void**>(&data));
+  if (FAILED(hr)) return hr;
+  std::string scc;
+  bool captions = false;
+  hr = CaptionText_ExtractCaptions(data, frames, frameRate, nullptr, nullptr, &scc, &captions);
+  data->Release();
+  if (FAILED(hr) || !captions) return FAILED(hr) ? hr : S_FALSE;
+  const std::wstring target = path;
+  const std::wstring temporary = QzWriter_TemporaryPath(target);
+  QzOutFile out;
+  hr = out.Create(temporary);
+  if (SUCCEEDED(hr)) hr = out.Write(scc.data(), scc.size());
+  const HRESULT closed = out.Close();
+  if (SUCCEEDED(hr)) hr = closed;
+  if (SUCCEEDED(hr)) hr = QzWriter_Replace(temporary, target);
+  if (FAILED(hr)) DeleteFileW(temporary.c_str());
+  return hr;
+}

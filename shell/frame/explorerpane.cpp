@@ -1,0 +1,104 @@
+#include "shell/frame/explorerpane.h"
+
+#include <commctrl.h>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
+#include "mediapool/explorer/explorerpane.h"
+#include "mediapool/mediapooldragfiles.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/programstate.h"
+#include "shell/app/refresh.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/files/openlist.h"
+#include "shell/layouts/windowset.h"
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x4558504C;  // keeps the pane filling its tool window
+
+bool g_started = false;
+
+// Opening from the Explorer goes through the frame's open list, as File > Open does.
+class FrameActions final : public IExplorerHostActions {
+ public:
+  HRESULT OpenFiles(const wchar_t* const* paths, int count) override {
+    OpenList* list = nullptr;
+    HRESULT hr = S_OK;
+    for (int i = 0; i < count && SUCCEEDED(hr); ++i) hr = OpenList_Add(&list, paths[i]);
+    if (SUCCEEDED(hr) && list) hr = OpenList_OpenFiles(list);
+    return hr;
+  }
+  void DragFiles(const std::vector<std::wstring>& paths) override { MediaPool_OleDragFiles(paths); }
+};
+FrameActions g_actions;
+
+int ExplorerKind() {
+  for (int kind = 0; kind < kWindowSetKinds; ++kind)
+    if (WindowSet_KindCommand(kind) == CMD_VIEW_EXPLORER) return kind;
+  return -1;
+}
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  HWND pane = ExplorerPane_Window();
+  const bool ours = pane && GetParent(pane) == window;
+  switch (message) {
+    case WM_SIZE:
+      if (ours) MoveWindow(pane, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      break;
+    case WM_SETFOCUS:
+      if (ours) {
+        SetFocus(pane);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void OnRefresh(void*, const RefreshMasks&) {
+  ExplorerFramePane_Attach();
+  ExplorerPane_SetProject(App_CurrentProject);
+}
+
+}  // namespace
+
+bool ExplorerFramePane_Attach() {
+  FrameContext* context = Frame_GetContext();
+  const int kind = ExplorerKind();
+  DockWindow* tool = context && kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
+  if (!tool || !tool->window) return false;
+  HWND pane = ExplorerPane_Window();
+  if (pane && GetParent(pane) == tool->window) return true;
+  if (pane) {
+    SetParent(pane, tool->window);
+  } else if (!ExplorerPane_Create(tool->window, App_CurrentProject, &g_actions, g_appState.applicationKey)) {
+    return false;
+  }
+  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  RECT client{};
+  GetClientRect(tool->window, &client);
+  MoveWindow(ExplorerPane_Window(), 0, 0, client.right, client.bottom, TRUE);
+  return true;
+}
+
+HRESULT ExplorerFramePane_Start() {
+  if (!ExplorerPane_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  if (FAILED(hr)) return hr;
+  g_started = true;
+  ExplorerFramePane_Attach();
+  return S_OK;
+}
+
+void ExplorerFramePane_Stop() {
+  if (!g_started) return;
+  g_started = false;
+  Refresh_Unregister(&OnRefresh, nullptr);
+  Explorer_SaveState();
+  if (HWND pane = ExplorerPane_Window()) DestroyWindow(pane);
+}

@@ -1,0 +1,210 @@
+#include "shell/frame/mixerpane.h"
+
+#include <commctrl.h>
+
+#include "audio/mixer/mixerwindow.h"
+#include "audio/mixer/surroundpanner.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/channellist.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/programstate.h"
+#include "shell/app/refresh.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/docking/toolwindowheader.h"
+#include "shell/layouts/windowset.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewcursor.h"
+
+namespace {
+
+constexpr UINT_PTR kMixerSubclassId = 0x4D495852;   // keeps the mixer filling its tool window
+constexpr UINT_PTR kPannerSubclassId = 0x50414E52;  // keeps the panner filling its tool window
+
+bool g_started = false;
+
+int KindOf(UINT command) {
+  for (int kind = 0; kind < kWindowSetKinds; ++kind)
+    if (WindowSet_KindCommand(kind) == command) return kind;
+  return -1;
+}
+
+DockWindow* ToolOf(UINT command) {
+  FrameContext* context = Frame_GetContext();
+  const int kind = KindOf(command);
+  return context && kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
+}
+
+// The mixer has a header row of its own: it fills its tool window.
+LRESULT CALLBACK MixerToolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  HWND pane = MixerWindow_Handle();
+  const bool ours = pane && GetParent(pane) == window;
+  switch (message) {
+    case WM_SIZE:
+      if (ours) MoveWindow(pane, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      break;
+    case WM_SETFOCUS:
+      if (ours) {
+        SetFocus(pane);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      if (ours) MixerWindow_Destroy();
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &MixerToolProc, kMixerSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PannerToolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  HWND panner = SurroundPanner_Window();
+  const bool ours = panner && GetParent(panner) == window;
+  switch (message) {
+    case WM_SIZE:
+      if (ours) {
+        const RECT r = ToolWindow_ContentRect(window);
+        MoveWindow(panner, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case WM_DESTROY:
+      if (ours) SurroundPanner_Destroy();
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &PannerToolProc, kPannerSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The mixer's and the panner's questions answered by the frame and the main timeline.
+class FrameHost final : public IMixerWindowHost {
+ public:
+  HWND FrameWindow() override {
+    FrameContext* context = Frame_GetContext();
+    return context ? context->frame : nullptr;
+  }
+  HWND TimelineWindow() override {
+    return MainTimeline_Current && MainTimeline_Current->ctx ? MainTimeline_Current->ctx->window : nullptr;
+  }
+  int64_t CurrentTime() override {
+    return MainTimeline_Current && MainTimeline_Current->ctx ? TrackView_GetCurrentTime(MainTimeline_Current->ctx) : 0;
+  }
+  HRESULT ShowSurroundPanner() override {
+    FrameContext* context = Frame_GetContext();
+    if (!context) return E_UNEXPECTED;
+    if (!ToolOf(CMD_VIEW_SURROUND_PANNER)) {
+      CommandCall call{context, CMD_VIEW_SURROUND_PANNER, nullptr, 0, 0, nullptr};
+      ViewCommand_ToolWindow(&call);
+    }
+    return PannerPane_Attach() ? S_OK : E_FAIL;
+  }
+  HRESULT ShowAudioProperties(HWND) override {
+    FrameContext* context = Frame_GetContext();
+    if (!context || !context->frame) return S_FALSE;
+    SendMessageW(context->frame, WM_COMMAND, CMD_FILE_PROPERTIES, 0);
+    return S_OK;
+  }
+};
+FrameHost g_host;
+
+// A project whose channel lists were never built from the host mixer (a new
+// project: nothing has synced it with the engine yet) gets them now, so that
+// the mixer and the panner show its master and buses. Without a host mixer
+// the lists stay unbuilt and the mixer empty.
+void EnsureChannelLists() {
+  QZPROJECT* project = App_CurrentProject;
+  if (project && project->audioProps && !Project_GetBusList(project)) Project_BuildChannelLists(project, 0);
+}
+
+void OnMixerRefresh(void*, const RefreshMasks& masks) {
+  EnsureChannelLists();
+  MixerPane_Attach();
+  MixerWindow_OnRefreshFlags(masks.project, masks.ui);
+}
+
+void OnPannerRefresh(void*, const RefreshMasks& masks) {
+  PannerPane_Attach();
+  SurroundPanner_OnRefreshFlags(masks.project, masks.ui);
+}
+
+}  // namespace
+
+bool MixerPane_Attach() {
+  DockWindow* tool = ToolOf(CMD_VIEW_MIXER);
+  if (!tool || !tool->window) return false;
+  if (HWND open = MixerWindow_Handle()) {
+    if (GetParent(open) == tool->window) return true;
+    MixerWindow_Destroy();  // the tool window was made anew
+  }
+  EnsureChannelLists();
+  RECT client{};
+  GetClientRect(tool->window, &client);
+  if (!MixerWindow_Create(tool->window, client)) return false;
+  SetWindowSubclass(tool->window, &MixerToolProc, kMixerSubclassId, 0);
+  return true;
+}
+
+bool PannerPane_Attach() {
+  DockWindow* tool = ToolOf(CMD_VIEW_SURROUND_PANNER);
+  if (!tool || !tool->window) return false;
+  if (HWND open = SurroundPanner_Window()) {
+    if (GetParent(open) == tool->window) return true;
+    SurroundPanner_Destroy();
+  }
+  const RECT r = ToolWindow_ContentRect(tool->window);
+  if (!SurroundPanner_Create(tool->window, r)) return false;
+  SetWindowSubclass(tool->window, &PannerToolProc, kPannerSubclassId, 0);
+  return true;
+}
+
+HRESULT MixerPane_Start() {
+  MixerWindow_InstallHost(&g_host);
+  HRESULT hr = Refresh_Register(REFRESH_ORDER_MIXER_WINDOW, &OnMixerRefresh, nullptr);
+  if (SUCCEEDED(hr)) hr = Refresh_Register(REFRESH_ORDER_SURROUND_PANNER, &OnPannerRefresh, nullptr);
+  if (FAILED(hr)) {
+    Refresh_Unregister(&OnMixerRefresh, nullptr);
+    MixerWindow_InstallHost(nullptr);
+    return hr;
+  }
+  g_started = true;
+  MixerPane_Attach();
+  PannerPane_Attach();
+  return S_OK;
+}
+
+void MixerPane_Stop() {
+  if (!g_started) return;
+  g_started = false;
+  Refresh_Unregister(&OnMixerRefresh, nullptr);
+  Refresh_Unregister(&OnPannerRefresh, nullptr);
+  MixerWindow_Destroy();
+  SurroundPanner_Destroy();
+  MixerWindow_InstallHost(nullptr);
+}
+
+HRESULT MixerPane_Toggle(CommandCall* call) {
+  const HRESULT hr = ViewCommand_ToolWindow(call);
+  if (FAILED(hr) || !g_started) return hr;
+  MixerPane_Attach();
+  return hr;
+}
+
+HRESULT PannerPane_Toggle(CommandCall* call) {
+  const HRESULT hr = ViewCommand_ToolWindow(call);
+  if (FAILED(hr) || !g_started) return hr;
+  PannerPane_Attach();
+  return hr;
+}
+
+HRESULT MixerPane_FrameCommand(CommandCall* call) { return call ? MixerWindow_RunFrameCommand(call->id) : E_POINTER; }
+
+void MixerPane_UpdateMeters(long long time, bool clear) {
+  if (clear) MixerWindow_ResetMeters();
+  else MixerWindow_UpdateMeters(time, time);
+}

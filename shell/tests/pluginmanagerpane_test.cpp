@@ -1,0 +1,133 @@
+// The Plug-In Manager as the frame's tool window: View.Plug-InManager opens it
+// with the plug-in explorer over the whole tree filling the room below the
+// tool window's header, browsing by double-clicks reaches a registered audio
+// plug-in, and the command again closes the tool window and the explorer.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "effectsui/plugintree/pluginexplorer.h"
+#include "effectsui/plugintree/pluginlists.h"
+#include "effectsui/plugintree/plugintreenode.h"
+#include "kernel/audio/qzaudiofx.h"
+#include "kernel/base/qzmetric.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/vocabulary/commandids.h"
+#include "shell/app/framecontext.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/frame/pluginmanagerpane.h"
+#include "shell/layouts/windowset.h"
+#include "shell/tests/framefixture.h"
+
+namespace {
+
+using framefixture::FrameTest;
+
+const CLSID kShellGain = {0x7c1000a0, 0xa0, 0xa0, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr const wchar_t* kProduct = L"Tavro Shell Plug-In Tests";
+constexpr DWORD kVersion = 1;
+
+class PlugInManagerPaneTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    QzPlugIn_RegisterClass(kShellGain, L"Shell Gain", 1);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, L"Plug-In Manager.1", &settings_), S_OK);
+    PlugInTree_SetSettingsKey(settings_);
+    ASSERT_NE(PlugInLists_Init(TRUE, FALSE, TRUE, FALSE), 0);
+    ASSERT_EQ(PlugInManagerPane_Start(), S_OK);
+  }
+  void TearDown() override {
+    PlugInManagerPane_Stop();
+    PlugInLists_Free();
+    PlugInTree_SetSettingsKey(nullptr);
+    QzMetric_Close(settings_);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    QzPlugIn_UnregisterClass(kShellGain);
+    FrameTest::TearDown();
+  }
+
+  static void Pump() {
+    MSG msg;
+    for (int round = 0; round < 3; ++round)
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+  }
+  static HWND List(PlugInExplorer* w) { return reinterpret_cast<HWND>(SendMessageW(w->explorer, QZEXP_GETLIST, 0, 0)); }
+  static std::vector<std::wstring> Items(PlugInExplorer* w) {
+    std::vector<std::wstring> out;
+    HWND list = List(w);
+    for (int i = 0, n = ListView_GetItemCount(list); i < n; ++i) {
+      wchar_t text[260] = {};
+      ListView_GetItemText(list, i, 0, text, 260);
+      out.emplace_back(text);
+    }
+    return out;
+  }
+  // Double-clicks the item of that text, as the user opens a folder.
+  static bool Open(PlugInExplorer* w, const wchar_t* name) {
+    HWND list = List(w);
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = name;
+    const int index = ListView_FindItem(list, -1, &find);
+    if (index < 0) return false;
+    RECT r{};
+    ListView_GetItemRect(list, index, &r, LVIR_LABEL);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    Pump();
+    return true;
+  }
+
+  HQZMETRIC settings_ = nullptr;
+};
+
+TEST_F(PlugInManagerPaneTest, TheViewCommandOpensTheExplorerInItsToolWindowAndClosesIt) {
+  EXPECT_EQ(PlugInExplorer_Manager(), nullptr);
+  ASSERT_EQ(Send(CMD_VIEW_PLUG_IN_MANAGER).result, S_OK);
+  PlugInExplorer* manager = PlugInExplorer_Manager();
+  ASSERT_NE(manager, nullptr);
+  int kind = -1;
+  for (int k = 0; k < kWindowSetKinds; ++k)
+    if (WindowSet_KindCommand(k) == CMD_VIEW_PLUG_IN_MANAGER) kind = k;
+  ASSERT_GE(kind, 0);
+  DockWindow* tool = DockManager_FindKind(Frame_GetContext()->docks, kind);
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(manager->host, tool->window);
+
+  // It fills the tool window below the header as the tool window changes size.
+  MoveWindow(tool->window, 0, 0, 620, 380, TRUE);
+  Pump();
+  RECT toolClient{}, inner{};
+  GetClientRect(tool->window, &toolClient);
+  GetWindowRect(manager->inner, &inner);
+  MapWindowPoints(nullptr, tool->window, reinterpret_cast<POINT*>(&inner), 2);
+  EXPECT_EQ(inner.left, 0);
+  EXPECT_EQ(inner.right, toolClient.right);
+  EXPECT_EQ(inner.bottom, toolClient.bottom);
+  EXPECT_GT(inner.top, 0);  // the header stays visible
+
+  EXPECT_EQ(Items(manager), (std::vector<std::wstring>{L"Audio", L"Video"}));
+  ASSERT_TRUE(Open(manager, L"Audio"));
+  ASSERT_TRUE(Open(manager, L"All"));
+  const std::vector<std::wstring> all = Items(manager);
+  EXPECT_NE(std::find(all.begin(), all.end(), L"Shell Gain"), all.end());
+
+  ASSERT_EQ(Send(CMD_VIEW_PLUG_IN_MANAGER).result, S_OK);
+  EXPECT_EQ(PlugInExplorer_Manager(), nullptr);
+  EXPECT_EQ(DockManager_FindKind(Frame_GetContext()->docks, kind), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The format dialog of Preview in Player and Prerender Video, and the render
+// progress window, through real messages: the format and template chosen
+// with the keyboard are what the file is rendered in and are offered again
+// next time, Cancel renders nothing, a format without a fitting template
+// asks for another; the progress window shows the job's and all jobs' bars,
+// Help asks for the render topic, and Open Folder starts Explorer on the
+// file as "Open Folder After Render Options" says.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
+#include "model/services/timelineview.h"
+#include "render/rendertemplates.h"
+#include "shell/files/previewformatdialog.h"
+#include "shell/files/previewinplayer.h"
+#include "shell/files/renderjob.h"
+#include "shell/frame/contexthelp.h"
+#include "shell/jobs/donebar.h"
+#include "shell/jobs/jobmanager.h"
+#include "shell/tests/frametransportfixture.h"
+#include "shell/transport/realtimerenderdialog.h"
+#include "timeline/modelservices/timelineviewmodelservice.h"
+#include "timeline/timequantize.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+using framefixture::FrameTransportFixture;
+using D = DialogDriver;
+
+std::vector<std::wstring> g_opened, g_started;
+BOOL RecordOpen(const wchar_t* path) {
+  g_opened.push_back(path);
+  return TRUE;
+}
+BOOL RecordStart(const wchar_t* line) {
+  g_started.push_back(line);
+  return TRUE;
+}
+
+// Bits per sample of a wave file.
+int WaveBits(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return 0;
+  uint8_t head[36] = {};
+  const size_t got = fread(head, 1, sizeof(head), f);
+  fclose(f);
+  uint16_t bits = 0;
+  if (got == sizeof(head)) std::memcpy(&bits, head + 34, 2);
+  return bits;
+}
+
+class PreviewFormatTest : public FrameTransportFixture {
+ protected:
+  void SetUp() override {
+    FrameTransportFixture::SetUp();
+    files.Install();
+    ASSERT_TRUE(JobManager_IsStarted() || JobManager_Start());
+    JobManager_SetFrameWindow(frame);
+    project->audioProps->formatTag = WAVE_FORMAT_PCM;
+    project->audioProps->bitDepth = 16;
+    ModelServices_SetTimelineView(TimelineView_ModelService());
+    g_opened.clear();
+    g_started.clear();
+    PreviewInPlayer_SetOpener(&RecordOpen);
+    RenderJob_SetShellSeams(&RecordStart, &RecordOpen);
+  }
+  void TearDown() override {
+    PreviewInPlayer_SetOpener(nullptr);
+    RenderJob_SetShellSeams(nullptr, nullptr);
+    for (const std::wstring& path : g_opened) DeleteFileW(path.c_str());
+    ModelServices_SetTimelineView(nullptr);
+    JobManager_WaitIdle(FALSE);
+    if (HWND progress = RenderJob_ProgressWindow()) DestroyWindow(progress);
+    JobManager_SetFrameWindow(nullptr);
+    JobManager_Stop();
+    PreviewFormatDlg_ForgetChoices();
+    RenderTemplateMRU_SaveAndFree(false);
+    files.Restore();
+    FrameTransportFixture::TearDown();
+  }
+  bool PumpUntilIdle(DWORD ms = 60000) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      if (!JobManager_IsBusy()) return true;
+      Sleep(5);
+    }
+    return false;
+  }
+  // Moves a drop-down list's choice to the item whose text starts with `prefix`, by arrow keys.
+  static void Choose(HWND dialog, int id, const std::wstring& prefix) {
+    HWND combo = GetDlgItem(dialog, id);
+    SetFocus(combo);
+    const int count = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[128] = {};
+      SendMessageW(combo, CB_GETLBTEXT, WPARAM(SendMessageW(combo, CB_GETCURSEL, 0, 0)), LPARAM(text));
+      if (std::wstring(text).rfind(prefix, 0) == 0) return;
+      SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 1);
+      SendMessageW(combo, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+  }
+  framefixture::FileIOManagerScope files;
+};
+
+TEST_F(PreviewFormatTest, TheChosenTemplateIsRenderedAndOfferedAgain) {
+  ASSERT_NE(nullptr, ToneTrack(kRate));
+  Timeline_SetTimeSelection(0, kSecond / 2);
+  {
+    D driver({[](HWND d) { Choose(d, IDC_PREVIEW_FORMAT_CLASS, L"Wave"); },
+              [](HWND d) { Choose(d, IDC_PREVIEW_FORMAT_TEMPLATE, L"48,000 Hz, 24 Bit"); },
+              [](HWND d) { D::Click(d, IDOK); }});
+    EXPECT_EQ(S_OK, Send(CMD_TOOLS_PREVIEW_IN_PLAYER).result);
+    EXPECT_TRUE(driver.finished());
+  }
+  ASSERT_TRUE(PumpUntilIdle());
+  if (HWND progress = RenderJob_ProgressWindow()) D::Click(progress, IDCANCEL);  // closed, as a user would
+  PumpUntilIdle();
+  ASSERT_EQ(nullptr, RenderJob_ProgressWindow());
+  ASSERT_EQ(1u, g_opened.size());
+  EXPECT_EQ(24, WaveBits(g_opened[0])) << "the template chosen";
+  std::wstring offered;
+  {
+    D driver({[&](HWND d) { offered = D::TextOf(d, IDC_PREVIEW_FORMAT_TEMPLATE); },
+              [](HWND d) { D::Click(d, IDCANCEL); }});
+    EXPECT_EQ(1, Send(CMD_TOOLS_PREVIEW_IN_PLAYER).result) << "cancelled";
+  }
+  EXPECT_EQ(0u, offered.find(L"48,000 Hz, 24 Bit")) << "remembered: " << std::string(offered.begin(), offered.end());
+  EXPECT_EQ(1u, g_opened.size()) << "nothing more rendered";
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+TEST_F(PreviewFormatTest, AFormatWithoutAFittingTemplateAsksForAnother) {
+  ASSERT_NE(nullptr, ToneTrack(kRate));
+  Timeline_SetTimeSelection(0, kSecond / 2);
+  bool disabled = false;
+  std::wstring description;
+  D driver({[](HWND d) { Choose(d, IDC_PREVIEW_FORMAT_CLASS, L"Video for Windows"); },
+            [&](HWND d) {
+              disabled = !IsWindowEnabled(GetDlgItem(d, IDC_PREVIEW_FORMAT_TEMPLATE));
+              wchar_t text[128] = {};
+              GetDlgItemTextW(d, IDC_PREVIEW_FORMAT_DESCRIPTION, text, 128);
+              description = text;
+              D::Click(d, IDOK);
+            },
+            // The question: OK tries another format; then Cancel leaves.
+            [](HWND box) { D::Click(box, IDOK); }, [](HWND d) { D::Click(d, IDCANCEL); }});
+  EXPECT_EQ(1, Send(CMD_TOOLS_PREVIEW_IN_PLAYER).result);
+  EXPECT_TRUE(driver.finished());
+  EXPECT_TRUE(disabled) << "an audio project's preview lists no video template";
+  EXPECT_FALSE(description.empty()) << "the description says why";
+  EXPECT_TRUE(g_opened.empty());
+}
+
+TEST_F(PreviewFormatTest, TheProgressWindowShowsBothBarsHelpAndOpensTheFolder) {
+  ASSERT_NE(nullptr, ToneTrack(kRate));
+  g_appPrefs.render.closeRenderDialogOnComplete = 0;
+  g_appPrefs.render.openFolderAfterRenderOptions = 7;
+  const std::wstring path = TempPath(L"progress.wav");
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  ASSERT_EQ(S_OK, RenderTarget_ForPath(&target, project, path.c_str(), nullptr));
+  ASSERT_EQ(S_OK, RenderJob_Start(project, &target, FALSE));
+  RenderTarget_Free(&target);
+  HWND progress = RenderJob_ProgressWindow();
+  ASSERT_NE(nullptr, progress);
+  EXPECT_NE(nullptr, GetDlgItem(progress, kRenderDialogOverallBar)) << "the bar of all jobs";
+  ASSERT_TRUE(PumpUntilIdle());
+  progress = RenderJob_ProgressWindow();
+  ASSERT_NE(nullptr, progress) << "the completed state";
+  EXPECT_EQ(100, SendDlgItemMessageW(progress, kRenderDialogOverallBar, DONEBAR_GETPOS, 0, 0));
+  EXPECT_EQ(100, SendDlgItemMessageW(progress, kRenderDialogDoneBar, DONEBAR_GETPOS, 0, 0));
+  const int before = QzHelp_LastRequest().count;
+  D::Click(progress, IDHELP);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(before + 1, QzHelp_LastRequest().count);
+  EXPECT_EQ(99045, QzHelp_LastRequest().topic);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(progress, kRenderDialogOpen))) << "one file: Open";
+  D::Click(progress, kRenderDialogOpenFolder);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  ASSERT_EQ(1u, g_started.size());
+  const std::wstring& line = g_started[0];
+  EXPECT_NE(std::wstring::npos, line.find(L"explorer.exe")) << std::string(line.begin(), line.end());
+  EXPECT_NE(std::wstring::npos, line.find(L"/e,/select,\"" + path + L"\"")) << std::string(line.begin(), line.end());
+  EXPECT_EQ(std::wstring::npos, line.find(L"/n"));
+  EXPECT_EQ(nullptr, RenderJob_ProgressWindow()) << "the window closes once the folder opens";
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+}  // namespace
