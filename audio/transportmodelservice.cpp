@@ -21,6 +21,11 @@ class TransportService final : public IModelTransport {
   void StopPreview() override { TransportState_StopPreview(); }
   HRESULT Suspend() override { return TransportState_Suspend(); }
   HRESULT ResumeHeld() override { return TransportState_ResumeHeld(FALSE); }
+  HRESULT PlayMediaPreview(QZMEDIA* media, int32_t audioIndex, int32_t videoIndex, void* owner) override {
+    const TransportPreviewRequest request{media, 0, -1};
+    return TransportClient_PlayPreview(&request, audioIndex, videoIndex, owner, 0, -1, -1, -1, FALSE, 1.0, nullptr, 0);
+  }
+  HRESULT StopPreviewStartedBy(void* owner) override { return TransportClient_StopPreviewOf(owner); }
   void StopPlayback() override {
     if (TransportClient_GetState() & (kTransportPlaying | kTransportRecording))
       TransportClient_Stop(TransportClient_GetPlayContext()->project, -1, QZTF_TIME);

@@ -16,6 +16,7 @@
 
 #include "bench/benchutil.h"
 #include "framework/appprefs.h"
+#include "media/mediajobs.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 #include "mediapool/binnode.h"
@@ -161,6 +162,8 @@ int wmain(int argc, wchar_t** argv) {
   fflush(stdout);
 
   if (showSeconds > 0) {
+    // No job manager runs here: the audio files' peaks are built as they are first shown.
+    MediaServices_SetJobs(nullptr);
     // A few bins for the picture.
     MediaBinEntry* interviews = nullptr;
     MediaBins_CreateBin(project, project->mediaBins, L"Interviews", &interviews);
@@ -175,13 +178,20 @@ int wmain(int argc, wchar_t** argv) {
     MediaPool_SetViewMode(pool, showMode);
     MediaPool_SetSortColumn(pool, showMode == kPoolViewDetails ? kColType : kColName, 1);
     MediaPool_Sort(pool);
+
     ListView_SetItemState(showMode == kPoolViewDetails ? pool->grid : pool->list, 1, LVIS_SELECTED | LVIS_FOCUSED,
                           LVIS_SELECTED | LVIS_FOCUSED);
     InvalidateRect(pool->window, nullptr, TRUE);
     const DWORD until = GetTickCount() + static_cast<DWORD>(showSeconds) * 1000;
+    bool scrolled = false;
     while (GetTickCount() < until) {
       Pump();
       Sleep(20);
+      // The thumbnails past the stills, where the audio files show their peaks.
+      if (!scrolled && showMode == kPoolViewThumbnails && GetTickCount() + static_cast<DWORD>(showSeconds) * 1000 > until + 1000) {
+        ListView_EnsureVisible(pool->list, static_cast<int>(pool->shown.size()) - 1, FALSE);
+        scrolled = true;
+      }
     }
   }
   DestroyWindow(pool->window);

@@ -1,5 +1,7 @@
 #include "effectsui/listchooser.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <vector>
@@ -32,6 +34,7 @@ constexpr int kFxSendLimit = 32;
 constexpr UINT kMsgShown = WM_APP + 0x54;
 
 bool g_running = false;
+bool g_previewing = false;  // a preview the play button started is playing
 SIZE g_size{};
 ListChooserShownHook g_hook = nullptr;
 void* g_hookContext = nullptr;
@@ -39,7 +42,66 @@ void* g_hookContext = nullptr;
 struct Run {
   ListChooserRequest* request;
   HWND list = nullptr;
+  HWND toolbar = nullptr;
 };
+
+constexpr UINT IDS_PLAY_TIP = 16673;
+constexpr UINT IDS_STOP_TIP = 16674;
+
+// The play and stop buttons above the list.
+HWND MakeToolbar(HWND dialog) {
+  HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
+                             WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+                                 CCS_NOPARENTALIGN | CCS_NODIVIDER,
+                             0, 0, 10, 10, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListChooserIdToolbar)),
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!bar) return nullptr;
+  SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+  const wchar_t* play = FxText(IDS_PLAY_TIP, L"Play");
+  const wchar_t* stop = FxText(IDS_STOP_TIP, L"Stop");
+  TBBUTTON buttons[2] = {};
+  buttons[0] = TBBUTTON{I_IMAGENONE, kListChooserIdPlay, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0,
+                        reinterpret_cast<INT_PTR>(play)};
+  buttons[1] = TBBUTTON{I_IMAGENONE, kListChooserIdStop, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0,
+                        reinterpret_cast<INT_PTR>(stop)};
+  SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+  SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+  return bar;
+}
+
+int ToolbarHeight(const Run* run) {
+  if (!run->toolbar) return 0;
+  const DWORD size = static_cast<DWORD>(SendMessageW(run->toolbar, TB_GETBUTTONSIZE, 0, 0));
+  return HIWORD(size) + 2;
+}
+
+// Stops the preview this dialog started.
+void StopOwnPreview() {
+  if (!g_previewing) return;
+  g_previewing = false;
+  TransportClient_StopPreview();
+}
+
+// The selected item's media from its start (the first selected of several).
+void PlaySelected(HWND dialog, Run* run) {
+  TransportClient_StopPreview();  // whatever plays makes way
+  g_previewing = false;
+  int index = -1;
+  if (run->request->flags & kListChooserSingle) {
+    index = static_cast<int>(SendMessageW(run->list, LB_GETCURSEL, 0, 0));
+  } else {
+    int first = -1;
+    if (SendMessageW(run->list, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&first)) == 1) index = first;
+  }
+  if (index < 0) return;
+  const auto* item = reinterpret_cast<const ListChooserMediaItem*>(SendMessageW(run->list, LB_GETITEMDATA, index, 0));
+  if (!item || item == reinterpret_cast<const ListChooserMediaItem*>(LB_ERR) || !item->media) return;
+  const bool audio = item->streamKind == 2;
+  const HRESULT hr = TransportClient_PlayMediaPreview(item->media, audio ? item->streamIndex : -1,
+                                                      audio ? -1 : item->streamIndex, dialog);
+  g_previewing = hr == S_OK;
+}
 
 void Layout(HWND dialog, const Run* run) {
   RECT r{};
@@ -47,7 +109,9 @@ void Layout(HWND dialog, const Run* run) {
   const int margin = 7, buttonWidth = 75, buttonHeight = 23, labelHeight = 16;
   const bool buttons = !(run->request->flags & kListChooserNoButtons);
   MoveWindow(GetDlgItem(dialog, kListChooserIdLabel), margin, margin, r.right - 2 * margin, labelHeight, TRUE);
-  const int listTop = margin + labelHeight + 4;
+  const int toolbarTop = margin + labelHeight + 2;
+  if (run->toolbar) MoveWindow(run->toolbar, margin, toolbarTop, r.right - 2 * margin, ToolbarHeight(run), TRUE);
+  const int listTop = run->toolbar ? toolbarTop + ToolbarHeight(run) + 2 : margin + labelHeight + 4;
   const int listBottom = buttons ? r.bottom - margin - buttonHeight - margin : r.bottom - margin;
   MoveWindow(run->list, margin, listTop, r.right - 2 * margin, std::max(0, listBottom - listTop), TRUE);
   if (buttons) {
@@ -97,6 +161,7 @@ void Fill(HWND dialog, Run* run) {
     ShowWindow(GetDlgItem(dialog, IDOK), SW_HIDE);
     ShowWindow(GetDlgItem(dialog, IDCANCEL), SW_HIDE);
   }
+  if (q->flags & kListChooserPlayButtons) run->toolbar = MakeToolbar(dialog);
   const int count = q->callback ? static_cast<int>(q->callback(q->user, kListChooserCount, 0xFFFF, nullptr, 0)) : 0;
   HDC dc = GetDC(run->list);
   HGDIOBJ oldFont = SelectObject(dc, font);
@@ -168,6 +233,15 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
         EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
+      if (LOWORD(wp) == kListChooserIdPlay && run->toolbar) {
+        PlaySelected(dialog, run);
+        return TRUE;
+      }
+      if (LOWORD(wp) == kListChooserIdStop && run->toolbar) {
+        TransportClient_StopPreview();  // whatever preview plays
+        g_previewing = false;
+        return TRUE;
+      }
       if (LOWORD(wp) == kListChooserIdList) {
         const uint32_t f = run->request->flags;
         if ((HIWORD(wp) == LBN_SELCHANGE && (f & kListChooserAcceptOnChange)) ||
@@ -180,6 +254,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       RECT r{};
       GetWindowRect(dialog, &r);
       g_size = SIZE{r.right - r.left, r.bottom - r.top};
+      if (run && run->toolbar) {
+        DestroyWindow(run->toolbar);
+        run->toolbar = nullptr;
+      }
+      StopOwnPreview();
       return FALSE;
     }
     default:

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/commandids.h"
+
+struct QZMEDIA;
 
 // Request flags.
 enum : uint32_t {
@@ -24,8 +27,21 @@ enum : int {
   kListChooserHelp = 2,
   kListChooserData = 3,   // the item's data word
 };
-// Control ids.
-enum : int { kListChooserIdLabel = 1438, kListChooserIdList = 1224, kListChooserIdToolbar = 200 };
+// Control ids; the toolbar's buttons are the transport's play and stop.
+enum : int {
+  kListChooserIdLabel = 1438,
+  kListChooserIdList = 1224,
+  kListChooserIdToolbar = 200,
+  kListChooserIdPlay = CMD_TRANSPORT_PLAY,
+  kListChooserIdStop = CMD_TRANSPORT_STOP,
+};
+// With kListChooserPlayButtons an item's data word points to one of these,
+// which the play button previews (null: the item has nothing to play).
+struct ListChooserMediaItem {
+  QZMEDIA* media;
+  int32_t streamKind;   // 2 audio, 3 video
+  int32_t streamIndex;  // among the media's streams of that kind
+};
 constexpr int kListChooserTextChars = 1000;
 constexpr int kListChooserMaxSelection = 1000;
 
@@ -43,7 +59,8 @@ struct ListChooserRequest {
 };
 
 // TRUE when the dialog ended with OK. A chooser already running is cancelled
-// and this one answers FALSE.
+// and this one answers FALSE. A preview the play button started stops when
+// the dialog closes.
 BOOL ListChooser_Run(ListChooserRequest* request);
 
 // The remove-assignable-FX command: lists the project's FX sends with their

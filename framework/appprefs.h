@@ -192,6 +192,10 @@ struct AppPrefs {
   // The audio engine's tuning and mixing switches.
   AppEnginePrefs engine;
   AppRenderPrefs render;
+  // Widths of the plug-in lists of the effect browser panes; negative: as wide as the names.
+  int32_t cxTransitionPaneSplitter = 100;    // "cxTransitionPaneSplitter", metric 11217
+  int32_t cxVideoFxPaneSplitter = 100;       // "cxVideoFxPaneSplitter", metric 11218
+  int32_t cxGeneratorPaneSplitter = 100;     // "cxGeneratorPaneSplitter", metric 11219
 };
 
 // The program's preference block.

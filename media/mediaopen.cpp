@@ -183,6 +183,12 @@ void CloseStreams(QZMEDIA* media) {
   for (int i = 0; i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);
 }
 
+// Generated media and image sequences: the reader the record holds is the
+// only one (a pseudo path other than a sub-clip's opens no new reader).
+bool KeepsOwnReader(const QZMEDIA* media) {
+  return media->reader && IsMetaMediaPath(media->path) && !(media->flags & QZMEDIA_F_SUBCLIP);
+}
+
 // The sub-clip reader of the record's path over its sources in `list`; the
 // record keeps it and takes the quantized starts and length and the first
 // source's writable flag.
@@ -590,10 +596,14 @@ HRESULT Media_Reopen(QZMEDIA* media, BOOL force) {
     if (SUCCEEDED(hr) && changed) {
       if (checked == S_OK || force) {
         // The file changed: its streams are read again from a fresh reader.
+        // A generated media or an image sequence cannot make its reader again
+        // from its path: its streams are read again from the one it holds.
         CloseStreams(media);
-        IUnknown* old = media->reader;
-        media->reader = nullptr;
-        if (old) old->Release();
+        if (!KeepsOwnReader(media)) {
+          IUnknown* old = media->reader;
+          media->reader = nullptr;
+          if (old) old->Release();
+        }
       }
       hr = Media_BuildStreams(media);
       if (SUCCEEDED(hr)) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "mediapool/binflatten.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapooldragfiles.h"
@@ -122,6 +123,15 @@ MediaBinNode* BinUnder(MediaPoolWindow* pool, POINT client, HTREEITEM* item) {
   return BinNode_GetBin(node) ? node : nullptr;
 }
 
+// A bin moved without Ctrl does not go onto itself, below itself or onto its own parent.
+bool RefusesMove(const MediaBinNode* bin, const MediaBinNode* target) {
+  if (GetKeyState(VK_CONTROL) < 0 || bin->kind != kBinNodeBin) return false;
+  if (target == bin->parent) return true;
+  for (const MediaBinNode* n = target; n; n = n->parent)
+    if (n == bin) return true;
+  return false;
+}
+
 void EndDrag(MediaPoolWindow* pool) {
   TreeView_SelectDropTarget(pool->tree, nullptr);
   pool->draggedBin = nullptr;
@@ -166,7 +176,7 @@ void MediaPoolDrag_BeginBinDrag(MediaPoolWindow* pool, HTREEITEM item) {
   tv.hItem = item;
   if (!TreeView_GetItem(pool->tree, &tv)) return;
   auto* node = reinterpret_cast<MediaBinNode*>(tv.lParam);
-  if (!node || node->kind != kBinNodeBin) return;
+  if (!node || (node->kind != kBinNodeBin && node->kind != kBinNodeSearch)) return;
   pool->draggedBin = node;
   SetCapture(pool->window);
 }
@@ -182,12 +192,22 @@ void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client) {
   HTREEITEM item = nullptr;
   MediaBinNode* target = BinUnder(pool, client, &item);
   TreeView_SelectDropTarget(pool->tree, target ? item : nullptr);
-  if (pool->draggedBin) {
-    SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
-    return;
-  }
   RECT inside{};
   GetClientRect(pool->window, &inside);
+  if (pool->draggedBin) {
+    if (PtInRect(&inside, client)) {
+      const bool taken = target && !RefusesMove(pool->draggedBin, target);
+      TreeView_SelectDropTarget(pool->tree, taken ? item : nullptr);
+      SetCursor(LoadCursorW(nullptr, taken ? IDC_ARROW : IDC_NO));
+      return;
+    }
+    // Out of the pool: the bin goes on by OLE as flat records, which another
+    // instance (or this tree, when the pointer comes back) re-creates.
+    MediaBinNode* bin = pool->draggedBin;
+    EndDrag(pool);
+    MediaPool_OleDragBins(BinNode_Flatten(bin), bin);
+    return;
+  }
   if (PtInRect(&inside, client)) {
     // Within the pool only a bin takes media; its own list does not.
     SetCursor(LoadCursorW(nullptr, target ? IDC_ARROW : IDC_NO));
@@ -211,7 +231,15 @@ void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel) 
   MediaBinNode* target = BinUnder(pool, client, nullptr);
   if (!target) return;
   if (bin) {
-    MediaPoolTree_MoveBin(pool, bin, target);
+    // A bin moves; with Ctrl it is copied, and search results always become
+    // a new bin of their media (taking the results' place unless copied).
+    const bool copy = GetKeyState(VK_CONTROL) < 0;
+    if (bin->kind == kBinNodeBin && !copy) {
+      MediaPoolTree_MoveBin(pool, bin, target);
+    } else if (HGLOBAL block = BinNode_Flatten(bin)) {
+      MediaPool_PlaceBinRecords(pool, target, block, copy ? nullptr : bin);
+      GlobalFree(block);
+    }
     return;
   }
   if (target == source) return;

@@ -67,25 +67,6 @@ void ShowSortMark(MediaPoolWindow* pool) {
   }
 }
 
-// The audio media's picture: a waveform sketch in the picture box.
-void DrawAudioPicture(HDC dc, const RECT& box, uint32_t seed) {
-  HBRUSH back = CreateSolidBrush(RGB(24, 40, 56));
-  FillRect(dc, &box, back);
-  DeleteObject(back);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(96, 200, 255));
-  HGDIOBJ old = SelectObject(dc, pen);
-  const int mid = (box.top + box.bottom) / 2, half = (box.bottom - box.top) / 2 - 6;
-  uint32_t x = seed * 2654435761u + 1;
-  for (int px = box.left + 4; px < box.right - 4; px += 2) {
-    x = x * 1664525u + 1013904223u;
-    const int h = 2 + static_cast<int>((x >> 24) % static_cast<uint32_t>(std::max(1, half)));
-    MoveToEx(dc, px, mid - h, nullptr);
-    LineTo(dc, px, mid + h);
-  }
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
 LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
@@ -104,7 +85,9 @@ LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
       if (const ThumbnailEntry* entry = ThumbnailCache_Get(&pool->thumbs, item->media)) {
         ThumbnailCache_Draw(draw->nmcd.hdc, *entry, x, y);
       } else if (item->audioStream >= 0) {
-        DrawAudioPicture(draw->nmcd.hdc, box, item->mediaId);
+        // Peaks still being built: the list is painted again a little later.
+        if (!MediaPool_DrawAudioPicture(draw->nmcd.hdc, box, item->media, item->audioStream))
+          SetTimer(pool->window, kPeaksWaitTimer, kPeaksWaitMs, nullptr);
       } else {
         FillRect(draw->nmcd.hdc, &box, Skin_GetBrush(QZSKINCOLOR_SHADOW));
       }

@@ -10,6 +10,7 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "model/edit/mediaadd.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/view/maintimelinestate.h"
 
@@ -34,15 +35,22 @@ HRESULT OpenEventWindow(TrackViewContext* ctx, QZEVENT* event, UINT command) {
   return hr;
 }
 
+// A new media that needs its settings shows its properties at once, inside the add's undo step.
+HRESULT ShowNewMediaProperties(QZPROJECT* project, QZMEDIA* media) {
+  return MediaProperties_ShowDialog(GetActiveWindow(), media, FALSE, project);
+}
+
 }  // namespace
 
 void MediaPoolServices_Install() {
   StabilizedFrames_Install();
   StabilizeTimeline_Install();
   TrackView_SetEventWindowOpener(&OpenEventWindow);
+  Media_SetPropertiesPrompt(&ShowNewMediaProperties);
 }
 
 void MediaPoolServices_Uninstall() {
+  Media_SetPropertiesPrompt(nullptr);
   TrackView_SetEventWindowOpener(nullptr);
   StabilizeTimeline_Uninstall();
   StabilizedFrames_Uninstall();

@@ -1,7 +1,8 @@
 // What the media pool gives the layers below it, installed once at start-up:
 // stabilized frames for the sub-clip readers, the stabilization analyser and
 // settings dialog of the timeline's stabilize command, and the event windows
-// the timeline's event menu opens (event and media properties, red-eye).
+// the timeline's event menu opens (event and media properties, red-eye), and
+// the properties sheet a newly added media that needs its settings shows.
 #pragma once
 
 void MediaPoolServices_Install();

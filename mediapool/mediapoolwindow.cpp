@@ -202,6 +202,7 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void Destroy(MediaPoolWindow* pool) {
   MediaPool_StopPreview(pool);
+  MediaPoolDrag_RevokeTree(pool);
   if (pool->cellEdit) DestroyWindow(pool->cellEdit);
   pool->cellEdit = nullptr;
   BinNode_DestroyTree(pool->project, pool->nodes);
@@ -227,6 +228,7 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CREATE:
       CreateChildren(pool);
+      MediaPoolDrag_RegisterTree(pool);
       MediaPool_RebuildBinTree(pool);
       MediaPool_SetViewMode(pool, pool->viewMode);
       return 0;
@@ -246,6 +248,11 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     case WM_TIMER:
+      if (pool && wParam == kPeaksWaitTimer) {
+        KillTimer(window, kPeaksWaitTimer);
+        if (pool->list && pool->viewMode == kPoolViewThumbnails) InvalidateRect(pool->list, nullptr, FALSE);
+        return 0;
+      }
       if (pool && (wParam == kPreviewRetryTimer || wParam == kPreviewWatchTimer)) {
         if (wParam == kPreviewRetryTimer) PreviewStart_OnTimer(window, pool, &pool->pendingPreview);
         MediaPool_UpdatePreviewButtons(pool);

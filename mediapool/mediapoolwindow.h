@@ -19,6 +19,7 @@ struct QZPROJECT;
 struct QZMEDIA;
 struct MediaBinNode;
 struct TrackViewContext;
+struct IDropTarget;
 
 extern const wchar_t kMediaPoolClassName[];        // "Tavro.MediaPoolParent"
 extern const wchar_t kMediaPoolStatusClassName[];  // "Tavro.MediaPoolStatus"
@@ -87,6 +88,7 @@ struct MediaPoolWindow {
   bool autoPreview = false;
   QZMEDIA* lastPreviewed = nullptr;  // compared only: the media the pool's preview started last
   PendingPreview pendingPreview;
+  IDropTarget* treeDropTarget = nullptr;  // the bin tree's OLE drop target, once registered
 };
 
 // Registers the two window classes; false when a registration fails.
@@ -130,6 +132,16 @@ HRESULT MediaPool_CopyFocusedMedia(MediaPoolWindow* pool);
 
 // The timer that follows the pool's playing preview (its buttons).
 constexpr UINT_PTR kPreviewWatchTimer = 0x5057;
+// The timer that paints the thumbnails again while audio peaks are being built.
+constexpr UINT_PTR kPeaksWaitTimer = 0x5058;
+constexpr UINT kPeaksWaitMs = 500;
+
+// An audio media's picture in the thumbnail box: the peaks of the stream at
+// the slot over its whole length, each column from the channels' lowest to
+// highest value about the middle line. Without peaks yet the box shows the
+// middle line, their building is started, and false says to paint again
+// later (true when they cannot be built).
+bool MediaPool_DrawAudioPicture(HDC dc, const RECT& box, QZMEDIA* media, int streamSlot);
 
 // The media preview of the focused media when it is selected (nothing while
 // the timeline plays); a preview of other media is stopped first.
@@ -157,3 +169,15 @@ void MediaPoolDrag_OnMouseMove(MediaPoolWindow* pool, POINT client);
 void MediaPoolDrag_OnButtonUp(MediaPoolWindow* pool, POINT client, bool cancel);
 void MediaPoolDrag_BeginMediaDrag(MediaPoolWindow* pool);
 void MediaPoolDrag_BeginBinDrag(MediaPoolWindow* pool, HTREEITEM item);
+// The bin tree takes bins dropped by OLE (format 0x0200): from another
+// instance, or a bin of this tree dragged out of the pool and back.
+void MediaPoolDrag_RegisterTree(MediaPoolWindow* pool);
+void MediaPoolDrag_RevokeTree(MediaPoolWindow* pool);
+// Drags the flattened bins (the block goes to the data object) by OLE; the
+// dragged node is the bin of this pool they were made from, or null. The effect.
+DWORD MediaPool_OleDragBins(HGLOBAL block, MediaBinNode* dragged);
+// One undo step: the flattened bins of the block re-created under the target
+// bin's node, then the moved node (a bin or search results of this tree, or
+// null for a copy) deleted; the tree is filled again with the first new bin
+// selected. The block stays the caller's.
+HRESULT MediaPool_PlaceBinRecords(MediaPoolWindow* pool, MediaBinNode* target, HGLOBAL block, MediaBinNode* moved);

@@ -209,6 +209,7 @@ struct MixerDropItems {
   std::vector<std::wstring> names;
   std::vector<uint32_t> itemFlags;  // per item: bit 0 refused, bit 2 skipped
   std::wstring packagePath;
+  std::vector<std::vector<uint8_t>> states;  // per item: the plug-in's saved state, or none
 };
 constexpr uint32_t kDropPackage = 0x100;
 constexpr uint32_t kDropPlugIns = 0x80;

@@ -18,10 +18,12 @@
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channeledits.h"
+#include "model/mixer/trackfx.h"
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/waitcursor.h"
+#include "ui/plugindragformat.h"
 
 const wchar_t kMixerPlugInFormatName[] = L"Tavro Audio Plug-Ins";
 
@@ -48,6 +50,52 @@ bool Skipped(const MixerDropItems* items, size_t i) {
 
 bool FirstRefused(const MixerDropItems* items) {
   return !items->itemFlags.empty() && (items->itemFlags[0] & kItemRefused);
+}
+
+// The plug-ins a graph holds (position filters left out).
+int PlugInCount(CQzAudioGraph* graph) {
+  int n = 0;
+  for (IQzAudioFilter* p = nullptr; graph && SUCCEEDED(Graph_GetPlugIn(graph, &p, n)) && p; p = nullptr) {
+    p->Release();
+    ++n;
+  }
+  return n;
+}
+
+// Gives the plug-in at `index` of the graph the dropped item's saved state.
+void ApplyState(CQzAudioGraph* graph, int index, const MixerDropItems* items, size_t i) {
+  if (i >= items->states.size() || items->states[i].empty()) return;
+  IQzAudioFilter* plugin = nullptr;
+  if (FAILED(Graph_GetPlugIn(graph, &plugin, index)) || !plugin) return;
+  IStream* stream = nullptr;
+  if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+    ULONG written = 0;
+    const std::vector<uint8_t>& state = items->states[i];
+    if (SUCCEEDED(stream->Write(state.data(), ULONG(state.size()), &written)) && written == state.size()) {
+      LARGE_INTEGER zero{};
+      stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+      AudioFx_LoadState(plugin, stream);
+    }
+    stream->Release();
+  }
+  plugin->Release();
+}
+
+// The audio plug-ins of a drag out of the plug-in explorer.
+BOOL DecodeExplorerDrag(IDataObject* data, MixerDropItems* items) {
+  if (!PlugInDrag_Offered(data)) return FALSE;
+  PlugInDrag drag;
+  if (FAILED(PlugInDrag_FromData(data, &drag))) return FALSE;
+  for (const PlugInDragItem* item : PlugInDrag_PlugIns(drag)) {
+    if (item->record.flags & (kPlugInDragVideo | kPlugInDragFolder)) continue;
+    items->classes.push_back(item->record.classId);
+    items->names.emplace_back(item->record.name);
+    items->states.push_back(item->state);
+    items->itemFlags.push_back(0);
+  }
+  if (items->classes.empty()) return FALSE;
+  items->kinds = kDropPlugIns;
+  return TRUE;
 }
 
 void ShowErrors(HWND owner, HRESULT code, UINT summary, int added) {
@@ -150,6 +198,7 @@ IMixerDropDecoder* MixerDrop_InstallDecoder(IMixerDropDecoder* decoder) {
 BOOL MixerDrop_Decode(IDataObject* data, MixerDropItems* items) {
   if (!data || !items) return FALSE;
   if (g_decoder && g_decoder->Decode(data, items)) return TRUE;
+  if (DecodeExplorerDrag(data, items)) return TRUE;
   FORMATETC format = {static_cast<CLIPFORMAT>(MixerDrop_PlugInFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   if (FAILED(data->GetData(&format, &medium))) return FALSE;
@@ -237,6 +286,7 @@ LRESULT MixerDrop_PlugInsAsNewFx(OutMix* pane, const MixerDropItems* items, int 
     }
     last = graph->AddByClassId(items->classes[i], NameOf(items, i), added);
     if (SUCCEEDED(last)) {
+      ApplyState(graph, added, items, i);
       ++added;
       continue;
     }
@@ -287,8 +337,10 @@ LRESULT MixerDrop_PlugInsOnStrip(OutMix* pane, MixerStrip* strip, const MixerDro
   HRESULT last = S_OK;
   for (size_t i = 0; graph && i < items->classes.size(); ++i) {
     if (Skipped(items, i)) continue;
+    const int at = PlugInCount(graph);
     last = Channel_InsertPlugIn(project, bus, items->classes[i], -1, TRUE, TRUE);
     if (SUCCEEDED(last)) {
+      ApplyState(graph, at, items, i);
       ++added;
       continue;
     }

@@ -1,8 +1,8 @@
 // Effects dropped on the mixer: plug-ins dragged onto a strip join the bus's
 // effect chain (one undo step), onto the empty pane or the header they make a
 // new assignable effect. The pane is an OLE drop target for the plug-in list
-// format below (a 32-bit count, then the class ids); what other windows drag
-// (the plug-in explorer's own format) reaches the same handlers through an
+// format below (a 32-bit count, then the class ids) and for the plug-in
+// explorer's drags; other formats reach the same handlers through an
 // installed decoder.
 #pragma once
 
@@ -30,7 +30,9 @@ class IMixerDropDecoder {
   ~IMixerDropDecoder() = default;
 };
 IMixerDropDecoder* MixerDrop_InstallDecoder(IMixerDropDecoder* decoder);
-// The items the data carries: the installed decoder's, else the plug-in list; FALSE for none.
+// The items the data carries: the installed decoder's, else the plug-in
+// explorer's drag (its audio plug-ins, those of FX packages with their saved
+// states), else the plug-in list; FALSE for none.
 BOOL MixerDrop_Decode(IDataObject* data, MixerDropItems* items);
 
 // The pane's window as a drop target; its target for in-process drags (referenced).

@@ -244,6 +244,18 @@ PlugInDragRunner PlugInExplorer_SetDragRunner(PlugInDragRunner runner) {
   return old == DefaultRunner ? nullptr : old;
 }
 
+DWORD PlugInDrag_Run(const PlugInDrag& drag) {
+  if (drag.items.empty()) return DROPEFFECT_NONE;
+  IDataObject* data = PlugInDrag_CreateDataObject(drag);
+  if (!data) return DROPEFFECT_NONE;
+  auto* source = new ExplorerDropSource();
+  DWORD effect = DROPEFFECT_NONE;
+  if (FAILED(g_runner(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect))) effect = DROPEFFECT_NONE;
+  source->Release();
+  data->Release();
+  return effect;
+}
+
 BOOL PlugInExplorer_BuildDrag(PlugInExplorer* w, const tQZLIST* items, PlugInDrag* drag) {
   if (!w || !items || !drag) return FALSE;
   drag->items.clear();

@@ -30,6 +30,11 @@ IDropTarget* PlugInExplorer_GetDropTarget(PlugInExplorer* window);
 typedef HRESULT (*PlugInDragRunner)(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
 PlugInDragRunner PlugInExplorer_SetDragRunner(PlugInDragRunner runner);
 
+// Runs a drag of the records out of any window of the program through the
+// runner (the explorer's drop source: a button released drops, Escape
+// cancels); the drop effect, DROPEFFECT_NONE when nothing could be dragged.
+DWORD PlugInDrag_Run(const PlugInDrag& drag);
+
 // Modes of the window's drop handling.
 enum : int { kExpDropOver = 0, kExpDropLeave = 1, kExpDropDrop = 3 };
 // Over: the cursor (16 accepted, 32648 refused); drop: 1.

@@ -144,6 +144,8 @@ void RenameIdString(PlugInTreeNode* node, const wchar_t* idString, const wchar_t
 
 }  // namespace
 
+PlugInNodeDesc PlugInTree_DescribeVideo(const VideoPlugInDescriptor* plugin) { return VideoDesc(plugin); }
+
 PlugInRenamedHook PlugInTree_SetRenamedHook(PlugInRenamedHook hook) {
   const PlugInRenamedHook old = g_renamed;
   g_renamed = hook;

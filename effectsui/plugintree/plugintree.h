@@ -11,6 +11,7 @@
 #include "effectsui/plugintree/plugintreenode.h"
 
 class CQzAudioGraph;
+class VideoPlugInDescriptor;
 struct QZMETRICKEY;
 
 // The stored tree's format version.
@@ -22,6 +23,9 @@ extern const GUID kPlugInVideoMarkerId;
 PlugInTreeNode* PlugInTree_Create(BOOL fresh);
 HRESULT PlugInTree_BuildAudio(PlugInTreeNode* top, BOOL merging);
 HRESULT PlugInTree_BuildVideo(PlugInTreeNode* top, BOOL merging);
+// The node descriptor the tree keeps for a video plug-in: name, id string,
+// class and the two capability flags.
+PlugInNodeDesc PlugInTree_DescribeVideo(const VideoPlugInDescriptor* plugin);
 HRESULT PlugInTree_MergeNew(PlugInTreeNode* top);
 HRESULT PlugInTree_Save(PlugInTreeNode* top);
 HRESULT PlugInTree_SaveNode(QZMETRICKEY* key, const PlugInTreeNode* node, int* nextId);

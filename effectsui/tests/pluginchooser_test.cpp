@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "effectsui/controls/fxviewstrip.h"
+#include "audio/mixer/mixerwindow.h"
 #include "effectsui/fxchainwindows.h"
+#include "effectsui/mixerchooser.h"
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/tests/chooserdriver.h"
@@ -157,6 +159,23 @@ TEST_F(PlugInChooserTest, DraggingATabReordersAnAudioChainAndItsEnvelopesFollow)
   Undo();
   EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Ulvo Gain", L"Echo", L"Chorus", L"Delay VST"}));
   EXPECT_EQ(slotOf(303), 2);
+}
+
+// The mixer's chooser answers with the classes picked, in their order, and
+// with S_FALSE when the user picks nothing.
+TEST_F(PlugInChooserTest, TheMixersChooserAnswersWithThePickedClasses) {
+  chooser.driver().extra = nullptr;
+  chooser.picks = {kEcho, kGain};
+  CLSID classes[8] = {};
+  int count = 0;
+  ASSERT_EQ(MixerChooser_Get()->Choose(frame_, nullptr, classes, 8, &count), S_OK);
+  ASSERT_EQ(count, 2);
+  EXPECT_TRUE(IsEqualCLSID(classes[0], kEcho));
+  EXPECT_TRUE(IsEqualCLSID(classes[1], kGain));
+  EXPECT_NE(chooser.lastTitle.find(L"FX "), std::wstring::npos) << "a new assignable effect's name";
+  chooser.picks = {};
+  EXPECT_EQ(MixerChooser_Get()->Choose(frame_, nullptr, classes, 8, &count), S_FALSE);
+  EXPECT_EQ(count, 0);
 }
 
 TEST_F(PlugInChooserTest, AVideoChainSavedAsAPackageLoadsBackEqual) {

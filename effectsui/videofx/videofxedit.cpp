@@ -344,10 +344,8 @@ void VideoFxView_Select(VideoFxRecord* v, int index) {
   if (v->strip && v->current >= 0) KeyframeStrip_SetCurrentRow(v->strip, v->current, TRUE);
 }
 
-namespace {
-
 // The chooser's view for the owner kind.
-int ViewOfOwner(int32_t kind) {
+int VideoFxOwner_ChooserView(int32_t kind) {
   switch (kind) {
     case kVideoFxMaskChain: return kViewMaskFx;
     case kVideoFxTransitionIn:
@@ -359,7 +357,7 @@ int ViewOfOwner(int32_t kind) {
 }
 
 // An instance from its stored record (a chooser entry's or a drop's state), or a new one of the plug-in.
-CVideoPluginInstance* MakeInstance(const wchar_t* idString, int32_t plugInClass, const void* state, uint32_t size,
+CVideoPluginInstance* VideoFxInstance_FromRecord(const wchar_t* idString, int32_t plugInClass, const void* state, uint32_t size,
                                    HRESULT* result) {
   *result = E_FAIL;
   if (state && size) {
@@ -385,7 +383,6 @@ CVideoPluginInstance* MakeInstance(const wchar_t* idString, int32_t plugInClass,
   return descriptor->CreateInstance(result);
 }
 
-}  // namespace
 
 BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   CVideoEffectChain** slot = VideoFxOwner_ChainSlot(v->owner);
@@ -396,7 +393,7 @@ BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   wchar_t title[400];
   swprintf(title, 400, FxText(IDS_VFX_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), VideoFxOwner_Label(v->owner.kind));
   int32_t selected = v->current >= 0 ? v->current : 0;
-  const HRESULT hr = PlugInChooser_Open(v->frame, title, ViewOfOwner(v->owner.kind), chain, nullptr, 1, &selected,
+  const HRESULT hr = PlugInChooser_Open(v->frame, title, VideoFxOwner_ChooserView(v->owner.kind), chain, nullptr, 1, &selected,
                                         nullptr, TRUE);
   if (hr != S_OK) {
     PlugInChooser_FreeChain(chain, TRUE);
@@ -410,7 +407,7 @@ BOOL VideoFxView_RunChooser(VideoFxRecord* v) {
   for (int i = 0; i < chain->count; ++i) {
     const ChooserEntry* e = PlugInChooser_Entry(chain, i);
     HRESULT one = S_OK;
-    CVideoPluginInstance* instance = MakeInstance(e->idString, plugInClass, e->data1, e->data1Size, &one);
+    CVideoPluginInstance* instance = VideoFxInstance_FromRecord(e->idString, plugInClass, e->data1, e->data1Size, &one);
     if (!instance || FAILED(one)) {
       delete instance;
       if (failure == S_OK) failure = FAILED(one) ? one : E_FAIL;
@@ -446,7 +443,7 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
   for (int i = 0; i < count; ++i) {
     HRESULT one = S_OK;
     CVideoPluginInstance* instance =
-        MakeInstance(drops[i].idString, drops[i].plugInClass, drops[i].state, drops[i].stateBytes, &one);
+        VideoFxInstance_FromRecord(drops[i].idString, drops[i].plugInClass, drops[i].state, drops[i].stateBytes, &one);
     if (!instance || FAILED(one)) {
       delete instance;
       if (failure == S_OK) failure = FAILED(one) ? one : E_FAIL;

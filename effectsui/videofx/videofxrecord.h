@@ -19,6 +19,7 @@ struct VideoFxParamRow {
 };
 
 struct VideoFxRecord {
+  HWND host = nullptr;   // the tool window it lives in, or null when it floats on its own
   HWND frame = nullptr;
   HWND client = nullptr;
   HWND tabs = nullptr;

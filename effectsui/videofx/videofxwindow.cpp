@@ -1,5 +1,6 @@
 #include "effectsui/videofx/videofxwindow.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -41,6 +42,8 @@ constexpr int kFitExtraHeight = 500;
 constexpr int kFitDefaultLines = 25;
 
 VideoFxRecord* g_view = nullptr;
+IVideoFxWindowHost* g_host = nullptr;
+constexpr UINT_PTR kHostSubclass = 0x56465848;  // keeps the window filling its tool window
 
 HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -217,6 +220,11 @@ void FitToPage(VideoFxRecord* v) {
     height = kFitDefaultLines * tm.tmHeight + kToolbar;
     width = height * 3 / 2;
   }
+  if (v->host) {
+    // A docked tool window keeps the size its dock area gives it.
+    if (g_host && !g_host->IsDocked(v->host)) g_host->SetContentSize(v->host, width, height);
+    return;
+  }
   // The frame's own edges and caption as they are now.
   RECT outer{};
   GetWindowRect(v->frame, &outer);
@@ -297,6 +305,35 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, message, wp, lp);
 }
 
+// The tool window keeps the window filling its content and takes it along
+// when it goes; a double click of its caption while it floats fits it to the page.
+LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  VideoFxRecord* v = g_view && g_view->host == host ? g_view : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (v && v->frame && g_host) {
+        const RECT r = g_host->ContentRect(host);
+        MoveWindow(v->frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      break;
+    case kMsgVideoFxFitToPage:
+      if (v && !v->closing) {
+        FitToPage(v);
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      if (v && LOWORD(wp) != WA_INACTIVE) VideoFxView_ForgetMerge();
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(host, &HostProc, kHostSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(host, message, wp, lp);
+}
+
 void RegisterClasses() {
   static bool done = false;
   if (done) return;
@@ -331,8 +368,18 @@ HWND Child(VideoFxRecord* v, const wchar_t* cls, const wchar_t* text, DWORD styl
 bool Create(VideoFxRecord* v) {
   RegisterClasses();
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  v->frame = CreateWindowExW(WS_EX_TOOLWINDOW, kFrameClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 120, 120, 550,
-                             450, ToolWindows_GetMainFrame(), nullptr, instance, nullptr);
+  const RECT place{120, 120, 670, 570};
+  v->host = g_host ? g_host->MakeHost(FxText(18135, L"Video FX"), place) : nullptr;
+  if (v->host) {
+    const RECT r = g_host->ContentRect(v->host);
+    v->frame = CreateWindowExW(0, kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, v->host, nullptr, instance, nullptr);
+    if (v->frame) SetWindowSubclass(v->host, &HostProc, kHostSubclass, 0);
+  } else {
+    v->frame = CreateWindowExW(WS_EX_TOOLWINDOW, kFrameClass, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place.left,
+                               place.top, place.right - place.left, place.bottom - place.top, ToolWindows_GetMainFrame(),
+                               nullptr, instance, nullptr);
+  }
   if (!v->frame) return false;
   v->client = CreateWindowExW(WS_EX_CONTROLPARENT, kClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                               550, 450, v->frame, nullptr, instance, nullptr);
@@ -363,7 +410,11 @@ void UpdateTitle(VideoFxRecord* v) {
   else
     swprintf(title, 400, L"%ls", VideoFxOwner_Label(v->owner.kind));
   SetWindowTextW(v->frame, title);
+  if (v->host) SetWindowTextW(v->host, title);
 }
+
+// The window a close takes down: the tool window it lives in, or its own frame.
+HWND Outer(const VideoFxRecord* v) { return v->host ? v->host : v->frame; }
 
 // Points the window at the owner: tabs, page, presets and the keyframe strip.
 void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time) {
@@ -398,11 +449,13 @@ bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 VideoFxRecord* VideoFxView_Record() { return g_view && !g_view->closing ? g_view : nullptr; }
 VideoFxRecord* VideoFxView_RecordEvenClosing() { return g_view; }
 HWND VideoFxView_Window() { return g_view ? g_view->frame : nullptr; }
+HWND VideoFxView_Host() { return g_view ? g_view->host : nullptr; }
+void VideoFxView_InstallHost(IVideoFxWindowHost* host) { g_host = host; }
 void VideoFxView_FitToPage() {
   if (g_view && g_view->frame) SendMessageW(g_view->frame, kMsgVideoFxFitToPage, 0, 0);
 }
 void VideoFxView_Close() {
-  if (g_view && g_view->frame) DestroyWindow(g_view->frame);
+  if (g_view && g_view->frame) DestroyWindow(Outer(g_view));
 }
 
 void VideoFxView_Layout(VideoFxRecord* v) {
@@ -449,7 +502,7 @@ HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openCho
     if (ShiftHeld()) return S_FALSE;  // Shift asks for no new window
     g_view = new VideoFxRecord();
     if (!Create(g_view)) {
-      if (g_view->frame) DestroyWindow(g_view->frame);
+      if (g_view->frame) DestroyWindow(g_view->frame);  // its tool window stays, empty, for the user to close
       delete g_view;
       g_view = nullptr;
       return E_FAIL;
@@ -459,14 +512,15 @@ HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openCho
   VideoFxOwner owner{target->kind, target->owner};
   Bind(v, owner, target->chainIndex, time);
   ShowWindow(v->frame, SW_SHOW);
+  if (v->host && g_host) g_host->ActivateHost(v->host);
   CVideoEffectChain* chain = VideoFxOwner_GetChain(owner);
   if (openChooser || !chain || chain->Count() == 0) {
     VideoFxView_RunChooser(v);
     chain = VideoFxOwner_GetChain(owner);
     if (!chain || chain->Count() == 0) {
       // Nothing to show: the window closes.
-      if (created) DestroyWindow(v->frame);
-      else PostMessageW(v->frame, WM_CLOSE, 0, 0);
+      if (created) DestroyWindow(Outer(v));
+      else PostMessageW(Outer(v), WM_CLOSE, 0, 0);
       return S_FALSE;
     }
   }

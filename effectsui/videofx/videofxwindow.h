@@ -12,6 +12,7 @@
 
 #include "model/services/fxwindows.h"
 
+class CVideoPluginInstance;
 class VideoPlugInDescriptor;
 struct KeyframeStrip;
 
@@ -41,6 +42,14 @@ enum : int {
   kVfxUndoRemove = 1122,
 };
 
+// An instance from its stored record (a chooser entry's or a drop's state),
+// or, without one, a new instance of the plug-in of the id; null with the failure.
+CVideoPluginInstance* VideoFxInstance_FromRecord(const wchar_t* idString, int32_t plugInClass, const void* state,
+                                                 uint32_t size, HRESULT* result);
+
+// The plug-in chooser's view for an owner kind.
+int VideoFxOwner_ChooserView(int32_t kind);
+
 // Opens a help file at a context (the system's help viewer); replaceable for tests.
 typedef HRESULT (*VideoFxHelpViewer)(HWND owner, const wchar_t* path, int context);
 VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer);
@@ -50,7 +59,28 @@ VideoFxHelpViewer VideoFxView_SetHelpViewer(VideoFxHelpViewer viewer);
 // when the chain is empty. S_FALSE when the chain stayed empty.
 HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openChooser);
 HWND VideoFxView_Window();
+// The tool window the window lives in, null when it floats on its own.
+HWND VideoFxView_Host();
 void VideoFxView_Close();
+
+// The dockable tool window the program gives the video FX window: MakeHost
+// makes it (null: the window floats as a top-level window of its own); the
+// window then lives as the host's child filling its content rectangle and
+// goes with it. A floating host is sized to the page on a double click of its
+// caption (message 1859 reaching the host); a docked one keeps its size.
+struct IVideoFxWindowHost {
+  virtual HWND MakeHost(const wchar_t* title, const RECT& rect) = 0;
+  virtual void ActivateHost(HWND host) = 0;
+  virtual RECT ContentRect(HWND host) = 0;
+  virtual bool IsDocked(HWND host) = 0;
+  // Sizes a floating host so that its content rectangle is width by height.
+  virtual void SetContentSize(HWND host, int width, int height) = 0;
+
+ protected:
+  ~IVideoFxWindowHost() = default;
+};
+// Installed by the frame at start-up (null takes it back); windows opened from then on use it.
+void VideoFxView_InstallHost(IVideoFxWindowHost* host);
 // Lets go of the owner when it is the one shown (1 for any); TRUE when it did.
 BOOL VideoFxView_OwnerDeleted(void* owner);
 

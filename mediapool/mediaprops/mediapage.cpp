@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/timeformat.h"
+#include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "media/mediaopen.h"
@@ -603,6 +604,27 @@ BOOL OnCommand(HWND dialog, MediaPageRecord* r, WORD id, WORD code) {
   }
 }
 
+// Reads the media again after its video streams were given new frame rates.
+// An image sequence keeps its one reader, which takes each stream's rate (its
+// length follows); other media close their readers and open them again.
+void ReopenAtStreamRates(QZMEDIA* m) {
+  if (!(m->flags & QZMEDIA_F_IMAGESEQUENCE)) {
+    Media_ReleaseReaders(m, FALSE);
+    Media_Reopen(m, TRUE);
+    return;
+  }
+  for (int i = 0; i < m->streamCount; ++i) {
+    MediaStream& s = m->streams[i];
+    IQzImageSequenceEditFPS* fps = nullptr;
+    if (s.type != kMediaStreamVideo || !s.streamInterface || !(s.frameRate > 0) ||
+        FAILED(s.streamInterface->QueryInterface(IID_IQzImageSequenceEditFPS, reinterpret_cast<void**>(&fps))))
+      continue;
+    fps->SetFrameRate(s.frameRate);
+    fps->Release();
+  }
+  Media_Reopen(m, TRUE);
+}
+
 }  // namespace
 
 int MediaPage_SnapValue(double* value, double low, double high, const double* table, int count, double snap) {
@@ -625,8 +647,7 @@ BOOL MediaPage_OnInitDialog(MediaPageRecord* r, HWND dialog) {
     if (rate > 0) {
       for (int i = 0; i < m->streamCount; ++i)
         if (m->streams[i].type == kMediaStreamVideo) m->streams[i].SetFrameRate(rate);
-      Media_ReleaseReaders(m, FALSE);
-      Media_Reopen(m, TRUE);
+      ReopenAtStreamRates(m);
     }
     m->flags |= QZMEDIA_F_RATEAPPLIED;
   }
@@ -752,10 +773,7 @@ int MediaPage_Apply(MediaPageRecord* r, HWND dialog) {
     m->SetTapeName(tape.c_str());
     changed = true;
   }
-  if (reopen) {
-    Media_ReleaseReaders(m, FALSE);
-    Media_Reopen(m, TRUE);
-  }
+  if (reopen) ReopenAtStreamRates(m);
   if (changed) {
     m->flags |= QZMEDIA_F_REFRESH;
     InterlockedOr(&RefreshFlags[2], static_cast<LONG>(kRefreshMediaProperties));

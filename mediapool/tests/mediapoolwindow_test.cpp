@@ -7,6 +7,7 @@
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediapooldragfiles.h"
+#include "media/tests/heldjobs.h"
 #include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/tests/poolfixture.h"
@@ -474,3 +475,77 @@ TEST_F(PoolTest, PressingOnAThumbnailAndMovingStartsTheMediaDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mono 16-bit file: the first half silent, the second half a loud square wave.
+std::vector<uint8_t> HalfSilentWav(uint32_t rate, uint32_t samples) {
+  std::vector<uint8_t> out;
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+  auto put16 = [&](uint16_t v) { out.push_back(static_cast<uint8_t>(v)); out.push_back(static_cast<uint8_t>(v >> 8)); };
+  const uint32_t data = samples * 2;
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put32(36 + data);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(16);
+  put16(1);
+  put16(1);
+  put32(rate);
+  put32(rate * 2);
+  put16(2);
+  put16(16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put32(data);
+  for (uint32_t i = 0; i < samples; ++i)
+    put16(static_cast<uint16_t>(i < samples / 2 ? 0 : ((i / 4) % 2 ? 30000 : -30000)));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PoolTest, AnAudioThumbnailShowsTheFilesPeaks) {
+  const std::wstring path = folder_.Path() + L"\\half loud.wav";
+  test_media::WriteBytes(path, HalfSilentWav(8000, 16000));
+  QZMEDIA* media = Import(path);
+  ASSERT_NE(media, nullptr);
+  int slot = -1;
+  for (int i = 0; i < media->streamCount; ++i)
+    if (media->streams[i].type == kMediaStreamAudio) slot = i;
+  ASSERT_GE(slot, 0);
+  // Drawn into a picture of the thumbnail box's size.
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kThumbWidth, -kThumbHeight, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(picture, nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  const RECT box{0, 0, kThumbWidth, kThumbHeight};
+  // The first paint starts the peaks' job and asks to be painted again.
+  HeldJobs jobs;
+  IMediaJobs* previous = MediaServices_GetJobs();
+  MediaServices_SetJobs(&jobs);
+  EXPECT_FALSE(MediaPool_DrawAudioPicture(dc, box, media, slot));
+  EXPECT_EQ(jobs.jobs.size(), 1u);
+  EXPECT_FALSE(MediaPool_DrawAudioPicture(dc, box, media, slot)) << "still building";
+  EXPECT_EQ(jobs.jobs.size(), 1u) << "one job per stream";
+  jobs.RunAll();
+  MediaServices_SetJobs(previous);
+  const bool drawn = MediaPool_DrawAudioPicture(dc, box, media, slot);
+  GdiFlush();
+  ASSERT_TRUE(drawn) << "the peaks were not built";
+  ASSERT_NE(media->streams[slot].peakReader, nullptr);
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  const uint32_t background = pixels[0];
+  // The rows a column of the picture lights.
+  auto lit = [&](int x) {
+    int rows = 0;
+    for (int y = 0; y < kThumbHeight; ++y) rows += pixels[y * kThumbWidth + x] != background;
+    return rows;
+  };
+  for (int x = 8; x < kThumbWidth / 2 - 4; ++x) EXPECT_LE(lit(x), 2) << "silent column " << x;
+  for (int x = kThumbWidth / 2 + 4; x < kThumbWidth - 8; ++x) EXPECT_GE(lit(x), kThumbHeight * 3 / 4) << "loud column " << x;
+  SelectObject(dc, old);
+  DeleteObject(picture);
+  DeleteDC(dc);
+}

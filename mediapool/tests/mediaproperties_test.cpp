@@ -15,6 +15,9 @@
 #include "media/streamsettings.h"
 #include "mediapool/mediaprops/eventproperties.h"
 #include "mediapool/mediaprops/mediaproperties.h"
+#include "mediapool/mediapoolservices.h"
+#include "media/readers/metamediapath.h"
+#include "model/edit/mediaadd.h"
 #include "mediapool/tests/poolfixture.h"
 #include "mediapool/tests/windowshot.h"
 #include "model/core/event.h"
@@ -219,6 +222,52 @@ TEST(EventAudioStretch, LengthAndPitchTurnIntoRatesWithinTheirBounds) {
   EXPECT_DOUBLE_EQ(EventAudio_RateOfLength(10, 100), 0.25);  // ten times as long: four at most
   EXPECT_DOUBLE_EQ(EventAudio_RateOfPitch(12), 2.0);
   EXPECT_DOUBLE_EQ(EventAudio_RateOfPitch(30), 4.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MediaPropertiesTest, ANewImageSequenceShowsItsPropertiesInsideTheAddsStep) {
+  // Three numbered stills opened as one sequence.
+  std::wstring first;
+  for (int i = 1; i <= 3; ++i) {
+    const std::wstring name = L"shot000" + std::to_wstring(i) + L".png";
+    const std::wstring path = Png(name.c_str(), 32, 24);
+    if (i == 1) first = path;
+  }
+  MetaMediaDescriptor sequence{};
+  sequence.kind = kMetaMediaImageSequence;
+  wcsncpy_s(sequence.name, (L"{" + first + L"}").c_str(), _TRUNCATE);
+  sequence.number = 1;
+  sequence.imageCount = 3;
+  wchar_t path[kMetaMediaNameChars * 2] = {};
+  ASSERT_EQ(MetaMediaPath_Build(&sequence, kMetaMediaNameChars * 2, path), S_OK);
+  MediaPoolServices_Install();
+  UndoBuffer_ClearHistory(project);
+  const int steps = UndoSteps();
+  bool rateEnabled = false;
+  DialogDriver driver({[&](HWND s) { rateEnabled = IsWindowEnabled(GetDlgItem(Page(s), kMediaPageFrameRate)) != FALSE; },
+                       [](HWND s) { TypeInto(s, kMediaPageFrameRate, L"12", true); },
+                       [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
+  QZMEDIA* media = nullptr;
+  const HRESULT added = Media_AddFileToList(path, project, &media);
+  MediaPoolServices_Uninstall();
+  ASSERT_EQ(added, S_OK);
+  ASSERT_NE(media, nullptr);
+  EXPECT_TRUE(driver.finished()) << "the sheet was not shown";
+  EXPECT_TRUE(rateEnabled);
+  const MediaStream* video = media->FindStream(kMediaStreamVideo);
+  ASSERT_NE(video, nullptr);
+  EXPECT_NEAR(video->frameRate, 12.0, 1e-9);
+  EXPECT_EQ(video->length, 2500000) << "three images at 12 fps";
+  EXPECT_TRUE(media->flags & QZMEDIA_F_RATEAPPLIED);
+  EXPECT_FALSE(media->flags & QZMEDIA_F_OFFLINE) << "the sequence keeps its reader";
+  EXPECT_EQ(UndoSteps(), steps + 1) << "the sheet joins the add's step";
+  // Added again: the project lists it, nothing is asked.
+  DialogDriver none({});
+  EXPECT_EQ(Media_AddFileToList(path, project, &media), S_OK);
+  EXPECT_FALSE(none.gaveUp());
 }
 
 }  // namespace

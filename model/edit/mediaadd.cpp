@@ -13,6 +13,8 @@
 
 namespace {
 
+MediaAddPropertiesPrompt g_prompt = nullptr;
+
 // Peaks are built on import only while waveforms are shown, not only for the
 // visible events, and once start-up has ended.
 bool BuildsPeaksOnAdd() {
@@ -41,6 +43,8 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
       if (added) {
         // Undoing the step gives the list's use back, which takes the record out.
         hr = UndoRecordMedia(project, kUndoKindMediaAdded, media);
+        const bool needsSettings = (media->flags & QZMEDIA_F_IMAGESEQUENCE) && !(media->flags & QZMEDIA_F_RATEAPPLIED);
+        if (SUCCEEDED(hr) && needsSettings && g_prompt) g_prompt(project, media);
         if (SUCCEEDED(hr)) {
           MediaBins_AddMediaToCurrentBin(project, media);
           Project_SetMediaChangedFlag(project, TRUE);
@@ -64,6 +68,8 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
   if (out) *out = media;
   return hr;
 }
+
+void Media_SetPropertiesPrompt(MediaAddPropertiesPrompt prompt) { g_prompt = prompt; }
 
 QZMEDIA* Media_FindInList(QZPROJECT* project, const wchar_t* path) {
   const MediaList* list = project ? &project->mediaList : MediaList_GetGlobal();

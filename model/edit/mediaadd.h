@@ -19,7 +19,14 @@ constexpr int kAddedMediaAudioOption = 1;
 // into the media pool's current bin and starts its background open. A record
 // the project lists already changes nothing. The record is returned (it may
 // be null with a success code); on failure nothing changed.
+// A new record whose settings are the user's to give (an image sequence, its
+// frame rate not applied yet) is shown in the installed properties sheet first,
+// inside the step.
 HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** media);
+// The properties sheet of a record that needs its settings; the media pool
+// installs it (null: none is shown).
+using MediaAddPropertiesPrompt = HRESULT (*)(QZPROJECT* project, QZMEDIA* media);
+void Media_SetPropertiesPrompt(MediaAddPropertiesPrompt prompt);
 // The record of the path in the project's list (or the program-wide one);
 // null when there is none or it is busy.
 QZMEDIA* Media_FindInList(QZPROJECT* project, const wchar_t* path);

@@ -189,7 +189,8 @@ HRESULT ProjectProperties_ApplyToDefaults(ProjectPropertiesWorkingCopy* work) {
   switch (page) {
     case kPropsPageAudio:
       if (AudioProps_Differ(&work->audio, &record->audio)) record->audio = work->audio;
-      record->surround = work->surround;  // resample quality and the LFE filter
+      if (work->surround.resampleQuality != record->surround.resampleQuality)
+        record->surround.resampleQuality = work->surround.resampleQuality;
       if (SeparateFolders() && lstrcmpiW(work->recordPath, record->recordPath) != 0) {
         Copy260(record->recordPath, work->recordPath);
         record->recordFolderChosen = 1;

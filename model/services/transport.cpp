@@ -43,6 +43,12 @@ void TransportClient_StopPreview() { g_transport->StopPreview(); }
 
 void TransportClient_StopPlayback() { g_transport->StopPlayback(); }
 
+HRESULT TransportClient_PlayMediaPreview(QZMEDIA* media, int32_t audioIndex, int32_t videoIndex, void* owner) {
+  return g_transport->PlayMediaPreview(media, audioIndex, videoIndex, owner);
+}
+
+HRESULT TransportClient_StopPreviewStartedBy(void* owner) { return g_transport->StopPreviewStartedBy(owner); }
+
 HRESULT TransportClient_Suspend() { return g_transport->Suspend(); }
 
 HRESULT TransportClient_ResumeHeld() { return g_transport->ResumeHeld(); }

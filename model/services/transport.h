@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct QZMEDIA;
+
 struct IModelTransport {
   // The transport position (64-bit time); the argument is reserved (0).
   virtual int64_t GetPosition(int reserved) = 0;
@@ -31,6 +33,14 @@ struct IModelTransport {
   virtual HRESULT ResumeHeld() = 0;
   // Stops timeline playback, leaving the edit cursor where it is.
   virtual void StopPlayback() {}
+  // Plays the media's audio stream `audioIndex` and video stream `videoIndex`
+  // (-1: none of that kind) from its start as a preview started by `owner`.
+  virtual HRESULT PlayMediaPreview(QZMEDIA* /*media*/, int32_t /*audioIndex*/, int32_t /*videoIndex*/,
+                                   void* /*owner*/) {
+    return E_NOTIMPL;
+  }
+  // Stops the preview when `owner` started it; S_FALSE otherwise.
+  virtual HRESULT StopPreviewStartedBy(void* /*owner*/) { return S_FALSE; }
 
  protected:
   ~IModelTransport() = default;
@@ -50,5 +60,8 @@ BOOL TransportClient_IsFollowingExternalSync();     // FALSE
 BOOL TransportClient_IsPreviewPlaying();            // FALSE
 void TransportClient_StopPreview();                 // nothing
 void TransportClient_StopPlayback();                // nothing
+HRESULT TransportClient_PlayMediaPreview(QZMEDIA* media, int32_t audioIndex, int32_t videoIndex,
+                                         void* owner);  // E_NOTIMPL
+HRESULT TransportClient_StopPreviewStartedBy(void* owner);  // S_FALSE
 HRESULT TransportClient_Suspend();                  // S_FALSE, nothing suspended
 HRESULT TransportClient_ResumeHeld();               // S_FALSE, nothing resumed

@@ -610,9 +610,11 @@ TEST_F(PanCropWindowTest, ThePaneTakesTypedValuesAsOneStep) {
   pane.Type(kPcItemZoom, L"50");
   EXPECT_NEAR(Data()->zoom, 0.5, 1e-12);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);
-  pane.Type(kPcItemGrid, L"24");
-  EXPECT_EQ(Data()->gridDivisions, 24);
-  EXPECT_EQ(w->options.gridDivisions, 24);
+  // A spacing other than the one an earlier window of the run may have made the default.
+  const int grid = Data()->gridDivisions == 24 ? 25 : 24;
+  pane.Type(kPcItemGrid, std::to_wstring(grid).c_str());
+  EXPECT_EQ(Data()->gridDivisions, grid);
+  EXPECT_EQ(w->options.gridDivisions, grid);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
   // Stretch to fill: a choice, its own step.
   auto* stretch = dynamic_cast<CQzPCCH_List*>(w->paneCtl->FindItemHandler(nullptr, kPcItemStretch, 0));

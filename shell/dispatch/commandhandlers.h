@@ -125,6 +125,8 @@ HRESULT MixerPane_Toggle(CommandCall* call);
 HRESULT PannerPane_Toggle(CommandCall* call);
 HRESULT MixerPane_FrameCommand(CommandCall* call);
 HRESULT VideoScopesPane_Toggle(CommandCall* call);
+// View.Transitions, View.VideoFX and View.MediaGenerators (shell/frame/effectbrowserdocks.cpp).
+HRESULT EffectBrowserDocks_Toggle(CommandCall* call);
 HRESULT PlugInManagerPane_Toggle(CommandCall* call);
 HRESULT TrimmerDock_Toggle(CommandCall* call);
 

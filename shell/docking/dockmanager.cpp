@@ -14,7 +14,7 @@ constexpr const wchar_t* kKindTitles[kDockLastToolKind + 1] = {
     L"Timeline", L"Explorer", L"Trimmer", L"Mixer", L"Video Preview", L"Project Media", L"Edit Details",
     L"Transitions", L"Video FX", L"Media Generators", L"Plug-In Manager", L"Video Scopes", L"Surround Panner",
     L"Audio Plug-In", L"Fragments", L"Track Motion", L"Media Database", L"Script Window", L"Disc Camera",
-    L"Script Editor", L"Mix Console", L"Device Explorer", L"Event Pan/Crop", L"Tool Window 23"};
+    L"Script Editor", L"Mix Console", L"Device Explorer", L"Event Pan/Crop", L"Video FX Chain"};
 
 }  // namespace
 

@@ -15,6 +15,7 @@ constexpr int kCleanUpHelpTopic = 99039;
 constexpr int64_t kEverywhere = INT64_MAX / 2;
 
 HWND g_open = nullptr;
+PrerenderCleanupAnswer g_answer = nullptr;
 
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -63,7 +64,8 @@ HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project) {
   }
   if (!project) return QZ_E_NOPROJECT;
   HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
-  const INT_PTR choice = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PRERENDER_CLEANUP), owner, DialogProc, 0);
+  const INT_PTR choice =
+      g_answer ? g_answer() : DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PRERENDER_CLEANUP), owner, DialogProc, 0);
   switch (choice) {
     case IDC_CLEANUP_INACTIVE:
       PrerenderedFiles_DeleteStale(project);
@@ -84,3 +86,5 @@ HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project) {
       return QZ_E_CANCELLED;
   }
 }
+
+void PrerenderedVideo_InstallDeleteAnswer(PrerenderCleanupAnswer answer) { g_answer = answer; }

@@ -18,3 +18,8 @@ enum : int {
 // S_OK after the chosen deletion, QZ_E_CANCELLED when cancelled (or when it
 // closed an open dialog instead).
 HRESULT PrerenderedVideo_ShowDeleteDialog(HWND owner, QZPROJECT* project);
+
+// What answers the dialog in its place (tests): the control of the chosen
+// deletion or IDCANCEL. Null shows the dialog.
+using PrerenderCleanupAnswer = INT_PTR (*)();
+void PrerenderedVideo_InstallDeleteAnswer(PrerenderCleanupAnswer answer);

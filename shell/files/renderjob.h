@@ -49,7 +49,7 @@ struct RenderSummaryItem {
 // is empty or the text is; E_INVALIDARG for a part that does not parse.
 HRESULT Render_ParseTimeRange(int64_t* start, const wchar_t* text, int64_t* length, int timeFormat);
 // Queues a render asked for by text (the command line, publishing): the
-// format specification "format;template" (an extension or a format's name;
+// format text "format;template" (an extension or a format's name;
 // no template, "Project Settings" or "Default Template": the project's
 // settings), the time text in the time format. The request is built on the
 // GUI thread when the job comes up, from the current project then (the

@@ -4,6 +4,7 @@
 
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/surroundpanner.h"
+#include "effectsui/mixerchooser.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
@@ -165,10 +166,12 @@ bool PannerPane_Attach() {
 
 HRESULT MixerPane_Start() {
   MixerWindow_InstallHost(&g_host);
+  MixerWindow_InstallChooser(MixerChooser_Get());
   HRESULT hr = Refresh_Register(REFRESH_ORDER_MIXER_WINDOW, &OnMixerRefresh, nullptr);
   if (SUCCEEDED(hr)) hr = Refresh_Register(REFRESH_ORDER_SURROUND_PANNER, &OnPannerRefresh, nullptr);
   if (FAILED(hr)) {
     Refresh_Unregister(&OnMixerRefresh, nullptr);
+    MixerWindow_InstallChooser(nullptr);
     MixerWindow_InstallHost(nullptr);
     return hr;
   }
@@ -185,6 +188,7 @@ void MixerPane_Stop() {
   Refresh_Unregister(&OnPannerRefresh, nullptr);
   MixerWindow_Destroy();
   SurroundPanner_Destroy();
+  MixerWindow_InstallChooser(nullptr);
   MixerWindow_InstallHost(nullptr);
 }
 

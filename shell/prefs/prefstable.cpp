@@ -179,6 +179,10 @@ const PrefRow kRows[] = {
     {L"Open Folder After Render Options", PREF_AT(render.openFolderAfterRenderOptions), PREF_HEX, 10853, 0, 0},
     {L"Use media format on Copy External", PREF_AT(render.useMediaFormatOnCopyExternal), PREF_BOOL, 10482, 0, 1},
     {nullptr, PREF_AT(render.takeRenderKeepsPitch), PREF_BOOL, 10462, 0, 1},
+    // The effect browser panes.
+    {L"cxTransitionPaneSplitter", PREF_AT(cxTransitionPaneSplitter), PREF_INT, 11217, -1, 4096},
+    {L"cxVideoFxPaneSplitter", PREF_AT(cxVideoFxPaneSplitter), PREF_INT, 11218, -1, 4096},
+    {L"cxGeneratorPaneSplitter", PREF_AT(cxGeneratorPaneSplitter), PREF_INT, 11219, -1, 4096},
 };
 
 #undef PREF_AT

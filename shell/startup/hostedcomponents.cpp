@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "effectsui/videofxpanes/videofxuihost.h"
 #include "framework/appprefs.h"
 #include "kernel/text/qzprintf.h"
 #include "shell/startup/clrhost.h"
@@ -18,8 +19,6 @@ constexpr wchar_t kOrvikAssembly[] = L"Ulvo.Ketrion.ORVIKExp";
 constexpr wchar_t kOrvikType[] = L"Ulvo.Ketrion.ORVIKExp.Controller";
 constexpr wchar_t kDeviceAssembly[] = L"Ulvo.Ketrion.DeviceExp";
 constexpr wchar_t kDeviceType[] = L"Ulvo.Ketrion.DeviceExp.Controller";
-constexpr wchar_t kVideoEffectsAssembly[] = L"Ulvo.Ketrion.VideoEffectsUI";
-constexpr wchar_t kVideoEffectsType[] = L"Ulvo.Ketrion.VideoEffectsUI.Controller";
 constexpr wchar_t kProductVersionFolder[] = L"10.0";
 
 // The start page's interface: its first own method runs it with an LCID.
@@ -29,6 +28,21 @@ struct IStartPage : public IUnknown {
 };
 
 HostedComponentState g_state{};
+
+// The video-effects interface's types come from the hosted runtime.
+class HostedRuntime final : public IVideoEffectsUIRuntime {
+ public:
+  HRESULT CreateInstance(const wchar_t* assembly, const wchar_t* type, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    IUnknown* object = nullptr;
+    const HRESULT hr = ScriptingHost_CreateObject(assembly, type, &object);
+    if (FAILED(hr)) return hr;
+    const HRESULT asked = object->QueryInterface(iid, out);
+    object->Release();
+    return asked;
+  }
+} g_hostedRuntime;
 
 // The versioned folder of the product under a special folder.
 void VersionedFolder(int csidl, wchar_t* path) {
@@ -100,12 +114,6 @@ CDeviceExpHost::CDeviceExpHost(CCLRHost* clr, HQZLANG language, DWORD guiThread,
                                const wchar_t* commonFolder)
     : CManagedComponentHost(kDeviceAssembly, kDeviceType, clr, language, guiThread, localFolder, commonFolder) {}
 
-CVideoEffectsUIHost::CVideoEffectsUIHost(CCLRHost* clr, HQZLANG language, DWORD guiThread,
-                                         const wchar_t* localFolder)
-    : CManagedComponentHost(kVideoEffectsAssembly, kVideoEffectsType, clr, language, guiThread, localFolder,
-                            nullptr) {}
-
-HRESULT CVideoEffectsUIHost::Init(BOOL reset, void*) { return CManagedComponentHost::Init(reset); }
 
 const HostedComponentState& HostedComponents_State() { return g_state; }
 
@@ -150,20 +158,14 @@ HRESULT DeviceExplorer_Start(BOOL reset) {
   return StartExplorer(IDS_STARTUP_DEVICE_EXPLORER, reset, g_state.deviceExplorer, g_state.deviceStartFailed);
 }
 
-HRESULT VideoEffectsUi_Start(BOOL reset) {
+HRESULT VideoEffectsUi_Start(BOOL) {
   if (g_state.videoEffectsUi) return S_OK;
   wchar_t local[MAX_PATH];
   VersionedFolder(CSIDL_LOCAL_APPDATA, local);
-  auto* host = new (std::nothrow) CVideoEffectsUIHost(App_GetClrHost(), QzLang_GetCurrent(), GetCurrentThreadId(), local);
-  if (!host) return E_OUTOFMEMORY;
-  const HRESULT hr = host->Init(reset, nullptr);
-  if (FAILED(hr)) {
-    g_state.videoEffectsUiStartFailed = TRUE;
-    delete host;
-    return hr;
-  }
-  g_state.videoEffectsUi = host;
-  return S_OK;
+  const HRESULT hr = VideoEffectsUIHost_Start(&g_hostedRuntime, QzLang_GetLCID(QzLang_GetCurrent()), local);
+  g_state.videoEffectsUiStartFailed = VideoEffectsUIHost_StartFailed();
+  g_state.videoEffectsUi = VideoEffectsUIHost_Get();
+  return hr;
 }
 
 void HostedComponents_SetVisualStyles(BOOL active) {
@@ -174,13 +176,13 @@ void HostedComponents_SetVisualStyles(BOOL active) {
 void HostedComponents_SetFrame(HWND frame) {
   if (g_state.orvikExplorer) g_state.orvikExplorer->SetFrame(frame);
   if (g_state.deviceExplorer) g_state.deviceExplorer->SetFrame(frame);
-  if (g_state.videoEffectsUi) g_state.videoEffectsUi->SetFrame(frame);
+  if (g_state.videoEffectsUi) g_state.videoEffectsUi->SetMainWindow(frame);
 }
 
 void HostedComponents_Stop() {
   if (g_state.startPage) g_state.startPage->Release();
   DestroyHost(g_state.orvikExplorer);
   DestroyHost(g_state.deviceExplorer);
-  DestroyHost(g_state.videoEffectsUi);
+  VideoEffectsUIHost_Stop();
   g_state = HostedComponentState{};
 }

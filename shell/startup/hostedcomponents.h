@@ -3,12 +3,14 @@
 // explorers and the video-effects user interface. Each start step says which
 // failures end start-up and which only leave the component out.
 //
-// The component hosts below are stand-ins: each makes its component's
+// The explorer hosts below are stand-ins: each makes its component's
 // managed controller object through ScriptingHost_CreateObject and keeps
 // it. Their insides (views, services, dock panes) belong to the hosted
-// components' own hosts, which replace these when they are built. Without a
-// started runtime (there is none on this machine) every host fails to
-// initialise, and start-up goes on or ends as the component's row says.
+// components' own hosts, which replace these when they are built. The
+// video-effects interface has its own host (effectsui/videofxpanes/
+// videofxuihost.h), which makes its types through the same creation.
+// Without a started runtime (there is none on this machine) every host fails
+// to initialise, and start-up goes on or ends as the component's row says.
 #pragma once
 
 #include <windows.h>
@@ -75,12 +77,7 @@ class CDeviceExpHost : public CManagedComponentHost {
                  const wchar_t* commonFolder);
 };
 
-class CVideoEffectsUIHost : public CManagedComponentHost {
- public:
-  CVideoEffectsUIHost(CCLRHost* clr, HQZLANG language, DWORD guiThread, const wchar_t* localFolder);
-  // The scripting host is handed on to the component (null: none yet).
-  HRESULT Init(BOOL reset, void* scriptingHost);
-};
+class CVideoEffectsUIHost;
 
 // The components' program-wide state: null handles until started.
 struct HostedComponentState {

@@ -27,9 +27,12 @@
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/pluginmanagerpane.h"
 #include "shell/frame/motiondocks.h"
+#include "shell/frame/videofxdock.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/frame/videopreviewpane.h"
 #include "shell/frame/videoscopespane.h"
+#include "shell/frame/effectbrowserdocks.h"
+#include "shell/startup/hostedcomponents.h"
 #include "shell/frame/mixerpane.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/app/framecontext.h"
@@ -223,6 +226,14 @@ HRESULT StartTrackViewClass() {
 }
 void StopTrackViewClass() { TrackView_ModuleShutdown(GetModuleHandleW(nullptr)); }
 
+// The video-effects interface lives in the hosted runtime, which this
+// platform lacks: its failure leaves the panes saying so and start-up goes on.
+HRESULT StartVideoEffectsInterface() {
+  VideoEffectsUi_Start(FALSE);
+  return S_OK;
+}
+void StopHostedComponents() { HostedComponents_Stop(); }
+
 // Take render's commands in the timeline's event menu.
 HRESULT StartTakeRender() {
   TakeRender_InstallCommands(true);
@@ -232,7 +243,7 @@ void StopTakeRender() { TakeRender_InstallCommands(false); }
 
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
-    {L"explorers and video-effects interface", 0, nullptr, nullptr},
+    {L"explorers and video-effects interface", 0, &StartVideoEffectsInterface, &StopHostedComponents},
     {L"video devices", IDS_STARTUP_EXTERNAL_MONITOR, nullptr, nullptr},
     {L"transport events to the frame", 0, &ConnectTransportToFrame, &DisconnectTransportFromFrame},
     {L"track-view strip class and clipboard formats", 0, &StartTrackViewClass, &StopTrackViewClass},
@@ -241,10 +252,12 @@ const StartupStep kAfterFrame[] = {
     {L"explorer window", 0, &ExplorerFramePane_Start, &ExplorerFramePane_Stop},
     {L"video preview window", 0, &VideoPreviewPane_Start, &VideoPreviewPane_Stop},
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
+    {L"effect browser panes", 0, &EffectBrowserDocks_Start, &EffectBrowserDocks_Stop},
     {L"plug-in manager window", 0, &PlugInManagerPane_Start, &PlugInManagerPane_Stop},
     {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},
+    {L"video FX window", 0, &VideoFxDock_Start, &VideoFxDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
     {L"take render", 0, &StartTakeRender, &StopTakeRender},
 };

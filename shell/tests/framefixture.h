@@ -27,6 +27,7 @@
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/files/newprojectchoice.h"
+#include "shell/files/prerendercleanup.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/layouts/organizelayouts.h"
 #include "shell/app/programstate.h"
@@ -100,6 +101,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(this);
     previousProperties = ProjectProperties_InstallAnswers(this);
     previousMakeMovie = MakeMovie_InstallAnswers(this);
+    PrerenderedVideo_InstallDeleteAnswer([]() -> INT_PTR { return IDCANCEL; });  // the clean-up dialog: cancelled
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
     wchar_t folder[MAX_PATH];
@@ -119,6 +121,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(nullptr);
     ProjectProperties_InstallAnswers(previousProperties);
     MakeMovie_InstallAnswers(previousMakeMovie);
+    PrerenderedVideo_InstallDeleteAnswer(nullptr);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
     WindowLayouts_InstallNameSlotAnswers(previousNameSlot);

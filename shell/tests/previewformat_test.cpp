@@ -18,6 +18,7 @@
 #include "model/services/timelineview.h"
 #include "render/rendertemplates.h"
 #include "shell/files/previewformatdialog.h"
+#include "shell/files/prerendercleanup.h"
 #include "shell/files/previewinplayer.h"
 #include "shell/files/renderjob.h"
 #include "shell/frame/contexthelp.h"
@@ -197,6 +198,27 @@ TEST_F(PreviewFormatTest, TheProgressWindowShowsBothBarsHelpAndOpensTheFolder) {
   EXPECT_EQ(std::wstring::npos, line.find(L"/n"));
   EXPECT_EQ(nullptr, RenderJob_ProgressWindow()) << "the window closes once the folder opens";
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+// The clean-up dialog answers by the user's clicks: Cancel deletes nothing,
+// a choice and OK carry it out.
+TEST_F(PreviewFormatTest, ThePrerenderCleanUpDialogAnswersByItsButtons) {
+  PrerenderedVideo_InstallDeleteAnswer(nullptr);
+  {
+    D driver({[](HWND d) { D::Click(d, IDCANCEL); }});
+    EXPECT_EQ(QZ_E_CANCELLED, PrerenderedVideo_ShowDeleteDialog(frame, project));
+    EXPECT_TRUE(driver.finished());
+  }
+  {
+    D driver({[](HWND d) {
+                EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(d, IDC_CLEANUP_INACTIVE)) << "the inactive files by default";
+                D::Click(d, IDC_CLEANUP_ALL);
+              },
+              [](HWND d) { D::Click(d, IDOK); }});
+    EXPECT_EQ(S_OK, PrerenderedVideo_ShowDeleteDialog(frame, project));
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_TRUE(IsWindow(frame));
 }
 
 }  // namespace

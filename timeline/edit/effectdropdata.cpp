@@ -37,6 +37,9 @@ CVideoPluginInstance* CreateVideo(const FxDropPlugIn* plugIn) {
     delete instance;
     return nullptr;
   }
+  // A preset chosen in the drag's source: a preset that no longer loads
+  // leaves the plug-in at its defaults.
+  if (instance && item->record.presetIndex > 0) VideoPluginInstance_ApplyPresetByIndex(instance, item->record.presetIndex);
   return instance;
 }
 

@@ -10,6 +10,8 @@
 
 #include "audio/mixer/stripdrops.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "model/mixer/trackfx.h"
+#include "ui/plugindragformat.h"
 #include "timeline/view/gainlevels.h"
 
 namespace mixer_test {
@@ -164,6 +166,68 @@ TEST_F(MixerMixdownTest, PlugInsDroppedOnAStripJoinItsChainAndOnTheEmptyPaneMake
   EXPECT_STREQ(L"Half", send->name);
   target->Release();
   GlobalFree(block);
+}
+
+// A drag out of the plug-in explorer: its audio plug-in joins the strip's
+// chain with the state it was dragged with (here bypassed, so the mix stays
+// as it was), in one undo step; its video plug-ins are not the mixer's.
+TEST_F(MixerMixdownTest, AnExplorerDragOnAStripAddsItsAudioPlugInWithItsState) {
+  track->audio.outputSelection = 1;
+  const std::vector<float> before = Mixdown(kFrames, 1);
+  // The state of a bypassed instance, as the explorer carries it.
+  CQzAudioGraph* scratch = nullptr;
+  ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&scratch));
+  ASSERT_EQ(S_OK, scratch->AddByClassId(kHalfClass, L"Ulvo Half", 0));
+  IQzAudioFilter* instance = nullptr;
+  ASSERT_EQ(S_OK, Graph_GetPlugIn(scratch, &instance, 0));
+  ASSERT_EQ(S_OK, instance->SetBypass(TRUE));
+  IStream* stream = nullptr;
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+  ASSERT_EQ(S_OK, AudioFx_SaveState(instance, stream));
+  instance->Release();
+  scratch->Release();
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  PlugInDrag drag;
+  PlugInDragItem audio{};
+  audio.record.kind = kPlugInDragPlugIn;
+  audio.record.classId = kHalfClass;
+  audio.record.memberOf = -1;
+  lstrcpyW(audio.record.name, L"Ulvo Half");
+  audio.state.resize(size_t(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  stream->Read(audio.state.data(), ULONG(audio.state.size()), &read);
+  stream->Release();
+  PlugInDragItem video{};
+  video.record.kind = kPlugInDragPlugIn;
+  video.record.flags = kPlugInDragVideo;
+  video.record.memberOf = -1;
+  lstrcpyW(video.record.idString, L"com.example.video");
+  drag.items = {audio, video};
+  IDataObject* data = PlugInDrag_CreateDataObject(drag);
+  ASSERT_NE(nullptr, data);
+  IDropTarget* target = MixerDrop_Target(pane);
+  ASSERT_NE(nullptr, target);
+  POINT at = Centre(BusStrip(1)->meterRect);
+  ClientToScreen(window, &at);
+  DWORD effect = DROPEFFECT_COPY;
+  const int steps = UndoSteps();
+  ASSERT_EQ(S_OK, target->DragEnter(data, 0, POINTL{at.x, at.y}, &effect));
+  EXPECT_EQ(DWORD(DROPEFFECT_COPY), effect);
+  ASSERT_EQ(S_OK, target->Drop(data, 0, POINTL{at.x, at.y}, &effect));
+  target->Release();
+  data->Release();
+  auto* chain = static_cast<CQzAudioGraph*>(Bus(1)->GetFxChain());
+  ASSERT_NE(nullptr, chain);
+  ASSERT_EQ(1, chain->Count()) << "the video plug-in is left out";
+  IQzAudioFilter* added = nullptr;
+  ASSERT_EQ(S_OK, Graph_GetPlugIn(chain, &added, 0));
+  EXPECT_TRUE(added->GetBypass()) << "the dragged state is applied";
+  added->Release();
+  EXPECT_EQ(steps + 1, UndoSteps());
+  EXPECT_LT(MaxDifference(before, Mixdown(kFrames, 1)), 1e-6f);
 }
 
 // Until the plug-in explorer drags onto the strips, the FX button runs the chooser.

@@ -30,6 +30,7 @@
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/busrowspane.h"
+#include "timeline/edit/busrows/busvalueedit.h"
 #include "timeline/edit/busrows/videobusheader.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/surroundpanneropen.h"
@@ -375,6 +376,29 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     case CMD_BUS_SEND_FX:
       if (!t.bus || t.bus->GetKind() != kMixerFxSend) return kNotHandled;
       return ShowBusFx(ctx, t);
+    case kBusPartVolumeText:
+    case kBusPartVolumeText2: {
+      // Typing a volume; the second box (when shown) is the second channel.
+      BusRowRecord* record = t.context ? BusRows_RecordOfContext(t.context) : nullptr;
+      if (!record) return kNotHandled;
+      const bool second = command == kBusPartVolumeText2;
+      const RECT box = second ? record->header.volumeText2 : record->header.volumeText;
+      if (box.right <= box.left || box.bottom <= box.top) return kNotHandled;
+      // The value box holds the value alone.
+      const HRESULT hr = BusControl_EditValueInPlace(ctx, t.context, kBusControlVolume, second ? 1 : 0, &box, TRUE);
+      return FAILED(hr) ? hr : kNotHandled;
+    }
+    case kBusPartSliderLabel:
+    case kBusPartSliderLabel + 1:
+    case kBusPartSliderLabel + 2:
+    case kBusPartSliderLabel + 3: {
+      // Typing the send level of the multipurpose slider into its label.
+      BusRowRecord* record = t.context ? BusRows_RecordOfContext(t.context) : nullptr;
+      if (!record || command != kBusPartSliderLabel) return kNotHandled;
+      const HRESULT hr = BusControl_EditValueInPlace(ctx, t.context, record->header.sliderMode, 0,
+                                                     &record->header.sliderLabel, TRUE);
+      return FAILED(hr) ? hr : kNotHandled;
+    }
     case kBusPartPanControl: {
       if (!t.bus || !t.context) return kNotHandled;
       const BusRowRecord* record = BusRows_RecordOfContext(t.context);

@@ -508,7 +508,8 @@ LRESULT Release(TrackViewContext* ctx, int x, int y) {
   switch (mode) {
     case kModeArmed:
       if (s->doubleClick) {
-        if (part == kBusPartVolumeText && bus) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], kBusPartVolumeText, 0, bus);
+        if ((part == kBusPartVolumeText || part == kBusPartVolumeText2) && bus)
+          BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], part, 0, bus);
         else if (part == kBusPartName && bus) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], kBusPartName, 1, bus);
         else if (part == kBusPartIcon && bus && bus->GetKind() == kMixerFxSend)
           BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], CMD_BUS_SEND_FX, 0, bus);

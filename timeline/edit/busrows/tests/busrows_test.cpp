@@ -16,6 +16,7 @@
 #include "model/mixer/channeledits.h"
 #include "timeline/busrows.h"
 #include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busvalueedit.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewwindow.h"
@@ -253,6 +254,83 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
   TrackView_SetEditTool(ctx, kToolNormal);
   // An unknown command is left to the caller.
   EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_EDIT_CUT, 0, a), 1);
+}
+
+// A dB text read for a value box: the current value is the default, the range
+// -60.1 dB .. the limit, tenths rounded half up; no change, no write.
+TEST(BusTypedValue, TextsBecomeTenthsWithinTheLimits) {
+  const struct {
+    const wchar_t* text;
+    int32_t current, limit;
+    bool changes;
+    int32_t tenths;
+  } cases[] = {
+      {L"-6", 0, 120, true, -60},       {L" 3.5 ", 0, 120, true, 35},   {L"1.25", 0, 120, true, 13},
+      {L"+20", 0, 120, true, 120},      {L"20", 0, 60, true, 60},       {L"-70", 0, 120, true, -601},
+      {L"-70", -600, 120, false, 0},    {L"", -30, 120, false, 0},      {L"loud", -30, 120, false, 0},
+      {L"-3.0", -30, 120, false, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t tenths = 12345;
+    EXPECT_EQ(BusControl_TypedTenths(c.text, c.current, c.limit, true, &tenths), c.changes) << std::wstring(c.text).size();
+    if (c.changes) EXPECT_EQ(tenths, c.tenths) << c.current;
+  }
+}
+
+// A double click on the volume value box opens an edit box; Enter writes the
+// typed dB in one undo step that gives the bus back, Escape writes nothing;
+// a click on the send label types the send level of the multipurpose slider.
+TEST_F(BusRowsTest, TypedVolumesAndSendLevelsAreOneUndoStepEach) {
+  MixerChannel* a = Bus(0);
+  const BusHeader& h = Header(a);
+  ASSERT_TRUE(Shown(h.volumeText));
+  const std::string before = BusBytes(a);
+  const int steps = UndoSteps();
+  auto openBox = [&](POINT at, bool twice) -> HWND {
+    Press(at);
+    Release(at);
+    if (twice) {
+      Mouse(WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON);
+      Release(at);
+    }
+    return FindWindowExW(window, nullptr, L"EDIT", nullptr);
+  };
+  auto type = [&](HWND edit, const wchar_t* text, WPARAM key) {
+    SetWindowTextW(edit, text);
+    SendMessageW(edit, WM_KEYDOWN, key, 0);
+    Pump();
+  };
+  HWND edit = openBox(Centre(h.volumeText), true);
+  ASSERT_NE(edit, nullptr);
+  wchar_t shown[64] = L"";
+  GetWindowTextW(edit, shown, 64);
+  EXPECT_EQ(std::wstring(shown), L"0.0 dB") << "the box starts with the value";
+  type(edit, L"-6", VK_RETURN);
+  EXPECT_FALSE(IsWindow(edit)) << "Enter closes the box";
+  EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartFader), -60);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // Escape: nothing written.
+  edit = openBox(Centre(Header(a).volumeText), true);
+  ASSERT_NE(edit, nullptr);
+  type(edit, L"-20", VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartFader), -60);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(BusBytes(a) == before) << "the typed volume undid";
+  // The send to bus B, typed into the multipurpose slider's label.
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kBusSliderBusSend + 1, 0, a);
+  TrackView_SetBusRowHeight(ctx, a, 0, 3 * BusRows_RowHeight(ctx, RowOf(a)), FALSE);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  ASSERT_TRUE(Shown(Header(a).sliderLabel));
+  const int32_t sendBefore = BusHeader_SliderValue(Context(a), Header(a), kBusPartMultiSlider);
+  edit = openBox(Centre(Header(a).sliderLabel), false);
+  ASSERT_NE(edit, nullptr);
+  type(edit, L"-12.5", VK_RETURN);
+  EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartMultiSlider), -125);
+  EXPECT_NE(sendBefore, -125);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The generated media panel over a generated medium of the host's test
+// generator: the frame size and length typed into its fields and committed
+// as a user does (focus leaving the field), one undo step per change and
+// none for a value that does not change; a medium that is offline shows the
+// fields disabled and takes no edits. (Undoing the steps is the media
+// record's own undo; see NOT-DONE.md.)
+#include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/videofx/generatorpanel.h"
+#include "media/mediarecord.h"
+#include "model/media/generatedmedia.h"
+#include "timeline/view/timerulertext.h"
+
+namespace fx_test {
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+class GeneratorPanelTest : public PlugInTreeTest {
+ protected:
+  void SetUp() override {
+    PlugInTreeTest::SetUp();
+    ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kSecond, &media_, -1), S_OK);
+    ASSERT_NE(media_, nullptr);
+    stream_ = media_->GetStream(0);
+    ASSERT_NE(stream_, nullptr);
+    ASSERT_EQ(stream_->type, kMediaStreamVideo);
+    host_ = CreateWindowExW(0, TestWindowClass(), L"Generator", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 420, 80,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    panel_ = GeneratorPanel_Create(host_, project, media_->path, RECT{0, 0, 400, 24});
+    ASSERT_NE(panel_, nullptr);
+  }
+  void TearDown() override {
+    if (host_) DestroyWindow(host_);
+    PlugInTreeTest::TearDown();
+  }
+  std::wstring Field(int id) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(panel_, id, text, 64);
+    return text;
+  }
+  // Types the text into the field and leaves it.
+  void Type(int id, const wchar_t* text) {
+    HWND edit = GetDlgItem(panel_, id);
+    SetFocus(edit);
+    SetWindowTextW(edit, text);
+    SetFocus(host_);  // the edit's EN_KILLFOCUS reaches the panel
+    Pump();
+  }
+  std::wstring TimeText(int64_t time) {
+    wchar_t text[64] = {};
+    QzNanoTimeToText(&project->time, time, text, 64);
+    return text;
+  }
+
+  QZMEDIA* media_ = nullptr;
+  MediaStream* stream_ = nullptr;
+  HWND host_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+TEST_F(GeneratorPanelTest, FrameSizeEditsAreOneUndoStepEachAndSameValuesNone) {
+  const int width = stream_->width, height = stream_->height;
+  EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(width));
+  EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(height));
+  EXPECT_EQ(Field(kGenPanelLength), TimeText(10 * kSecond));
+  struct Case {
+    int id;
+    const wchar_t* typed;
+    int width, height;  // afterwards
+    bool step;
+  };
+  const Case cases[] = {
+      {kGenPanelWidth, L"720", 720, height, true},
+      {kGenPanelWidth, L"720", 720, height, false},       // the same value again
+      {kGenPanelHeight, L" 360 ", 720, 360, true},
+      {kGenPanelWidth, L"five", 720, 360, false},         // no number: the current value
+      {kGenPanelWidth, L"5", 8, 360, true},               // limited to 8 ... 4096
+      {kGenPanelHeight, L"100000", 8, 4096, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
+    const int32_t steps = Steps();
+    Type(c.id, c.typed);
+    EXPECT_EQ(stream_->width, c.width);
+    EXPECT_EQ(stream_->height, c.height);
+    EXPECT_EQ(Steps(), steps + (c.step ? 1 : 0));
+    EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(c.width)) << "the field shows the value taken";
+    EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(c.height));
+  }
+  EXPECT_NE(width, 720);
+}
+
+TEST_F(GeneratorPanelTest, LengthEditsAndMatchEventLength) {
+  const int32_t steps = Steps();
+  Type(kGenPanelLength, TimeText(4 * kSecond).c_str());
+  EXPECT_EQ(stream_->length, 4 * kSecond);
+  EXPECT_EQ(Steps(), steps + 1);
+  Type(kGenPanelLength, TimeText(4 * kSecond).c_str());
+  EXPECT_EQ(Steps(), steps + 1) << "the same length only repaints";
+  Type(kGenPanelLength, L"not a time");
+  EXPECT_EQ(stream_->length, 4 * kSecond);
+  EXPECT_EQ(Field(kGenPanelLength), TimeText(4 * kSecond));
+  QZTRACK* video = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, video, 0, 7 * kSecond), S_OK);
+  EXPECT_EQ(GeneratedMedia_MatchEventLength(project, media_->path, event), S_OK);
+  EXPECT_EQ(stream_->length, 7 * kSecond);
+  EXPECT_EQ(GeneratedMedia_MatchEventLength(project, media_->path, event), S_FALSE) << "already the event's length";
+  EXPECT_EQ(Steps(), steps + 2);
+}
+
+TEST_F(GeneratorPanelTest, AnOfflineMediumShowsThePanelDisabled) {
+  media_->flags |= QZMEDIA_F_OFFLINE;
+  GeneratorPanel_Refresh(panel_);
+  for (int id : {kGenPanelSizeLabel, kGenPanelWidth, kGenPanelHeight, kGenPanelLengthLabel, kGenPanelLength})
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel_, id))) << id;
+  const int width = stream_->width;
+  const int32_t steps = Steps();
+  EXPECT_EQ(GeneratedMedia_SetFrameSize(project, media_->path, 320, 240), E_FAIL);
+  EXPECT_EQ(stream_->width, width);
+  EXPECT_EQ(Steps(), steps);
+  media_->flags &= ~static_cast<uint32_t>(QZMEDIA_F_OFFLINE);
+  GeneratorPanel_Refresh(panel_);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel_, kGenPanelWidth)));
+  // A path the project does not know.
+  EXPECT_EQ(GeneratedMedia_SetLength(project, L"C:\\nowhere.avi", kSecond), E_FAIL);
+}
+
+}  // namespace
+}  // namespace fx_test

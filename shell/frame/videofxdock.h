@@ -1,0 +1,13 @@
+// The video FX window in the frame: it lives in the dockable "Video FX" tool
+// window, docked or floating like the other tool windows; a double click of a
+// floating tool window's caption sizes it to the current plug-in's page.
+#pragma once
+
+#include <windows.h>
+
+constexpr int kDockKindVideoFx = 23;  // the effects window; kind 8 is the Video FX browser pane
+
+// Start-up step after the frame: hands the window its host; the stop step
+// closes the window and takes the host back.
+HRESULT VideoFxDock_Start();
+void VideoFxDock_Stop();
