@@ -91,6 +91,9 @@ enum GlyphIndex : int {
   kGlyphSkinnyAutoThumbs, kGlyphSkinnyFader, kGlyphSkinnyAutoFader, kGlyphShortSkinnyFader, kGlyphCrossFades,
   kGlyphEventPanCrop, kGlyphTrackview,
 };
+static_assert(kGlyphThumbs == kSkinGlyphThumbs && kGlyphAutoThumbs == kSkinGlyphAutoThumbs &&
+                  kGlyphSpeedThumbs == kSkinGlyphSpeedThumbs,
+              "the thumb glyph sets keep their places");
 constexpr int kNoAppend = -1;
 constexpr int kFixedCell = -1;
 

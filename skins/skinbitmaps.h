@@ -55,6 +55,12 @@ constexpr uint32_t kSkinGlyphOwnColours = 0x20000;
 constexpr uint32_t kSkinGlyphSchemeOn = 0x80000;
 constexpr int kSkinTrackColourCount = 8;
 
+// The glyph sets of the slider thumbs: image lists whose cells are the
+// normal, hot and pressed thumb (plain, automation look, the shuttle's).
+constexpr int kSkinGlyphThumbs = 29;
+constexpr int kSkinGlyphAutoThumbs = 30;
+constexpr int kSkinGlyphSpeedThumbs = 31;
+
 // An element's image lists (up to three: normal, hot, disabled).
 struct SkinImageLists {
   HIMAGELIST lists[3];

@@ -11,8 +11,11 @@
 #include "model/mixer/midiports.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
+#include "model/services/hostmixer.h"
 #include "model/services/recordinputs.h"
 #include "model/services/transport.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/vocabulary/changecodes.h"
 
 RecordArmSettings g_recordArmSettings;
@@ -23,11 +26,33 @@ constexpr uint32_t kTrackMonitorActive = 0x2;  // the monitor word's input monit
 
 std::atomic<RecordFolderPrompt> g_folderPrompt{nullptr};
 
+// Without the MIDI side a MIDI track's object has nothing to open.
+class QuietMidiArming final : public IMidiTrackArming {
+ public:
+  HRESULT Arm(QZTRACK*, BOOL) override { return S_OK; }
+};
+QzService<IMidiTrackArming, QuietMidiArming> g_midiArming;
+
 bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-// Whether the project's record folder may be used for a new recording,
-// asking the user where the rules say so.
-HRESULT EnsureRecordFolder(QZPROJECT* project) {
+HRESULT ArmMidi(QZPROJECT* project, QZTRACK* track, BOOL arm) {
+  if (HostMixer_CountMIDIInPorts(TRUE) <= 0) return S_FALSE;
+  track->flags = arm ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;
+  const HRESULT hr = g_midiArming->Arm(track, arm);
+  if (FAILED(hr)) {
+    track->flags &= ~QZTRACK_F_ARMED;
+    return hr;
+  }
+  Project_SetChanged(project, QZCHANGE_TRACK_FLAGS);
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskState, track);
+  return S_OK;
+}
+
+}  // namespace
+
+void RecordArm_InstallMidiArming(IMidiTrackArming* arming) { g_midiArming.Install(arming); }
+
+HRESULT RecordArm_EnsureFolder(QZPROJECT* project) {
   const RecordFolderPrompt prompt = g_folderPrompt.load();
   if (!prompt) return S_OK;
   const bool ask = ShiftDown() || (!Project_IsRecordFolderConfirmed(project) && !g_recordArmSettings.noFolderPrompt) ||
@@ -37,12 +62,14 @@ HRESULT EnsureRecordFolder(QZPROJECT* project) {
   return hr == QZ_E_CANCELLED ? hr : (FAILED(hr) ? hr : S_OK);
 }
 
-}  // namespace
-
 void RecordArm_SetFolderPrompt(RecordFolderPrompt prompt) { g_folderPrompt.store(prompt); }
 
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;
+  if (track->type == QZTRACK_MIDI) {
+    if (((track->flags & QZTRACK_F_ARMED) != 0) == (arm != FALSE)) return S_FALSE;
+    return ArmMidi(project, track, arm);
+  }
   if (track->type != QZTRACK_AUDIO) {
     QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONWARNING, IDS_RECORD_ARM_NOT_AUDIO, E_INVALIDARG, nullptr, 0);
     return S_FALSE;
@@ -50,7 +77,7 @@ HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   const uint32_t flags = arm ? track->flags | QZTRACK_F_ARMED : track->flags & ~QZTRACK_F_ARMED;
   if (flags == track->flags) return S_FALSE;
   if (arm) {
-    const HRESULT folder = EnsureRecordFolder(project);
+    const HRESULT folder = RecordArm_EnsureFolder(project);
     if (FAILED(folder)) return folder;
   }
   track->flags = flags;
@@ -69,9 +96,7 @@ HRESULT RecordArm_RefreshInputs(QZPROJECT* project, void* /*view*/) {
   return Project_ReapplyInputPorts(project);
 }
 
-namespace {
-
-bool AnyAudioArmed(const QZPROJECT* project) {
+bool RecordArm_AnyAudioArmed(const QZPROJECT* project) {
   if (!project || !project->tracks) return false;
   for (int i = 0; i < project->tracks->count; ++i) {
     const QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
@@ -80,11 +105,9 @@ bool AnyAudioArmed(const QZPROJECT* project) {
   return false;
 }
 
-}  // namespace
-
 bool RecordArm_CanChange(const QZPROJECT* project) {
   const bool playing = TransportClient_IsPlaying() != FALSE, recording = TransportClient_IsRecording() != FALSE;
-  if (AnyAudioArmed(project)) return !playing && !recording;
+  if (RecordArm_AnyAudioArmed(project)) return !playing && !recording;
   return playing == recording;
 }
 
@@ -97,7 +120,7 @@ HRESULT RecordArm_Toggle(QZPROJECT* project, QZTRACK* track, BOOL thisTrackOnly)
   HRESULT result = S_FALSE;
   for (int i = 0; i < project->tracks->count; ++i) {
     QZTRACK* t = *QzList_Item<QZTRACK*>(project->tracks, i);
-    if (!(t->flags & QZTRACK_F_SELECTED) || t->type != QZTRACK_AUDIO) continue;
+    if (!(t->flags & QZTRACK_F_SELECTED) || (t->type != QZTRACK_AUDIO && t->type != QZTRACK_MIDI)) continue;
     if (((t->flags & QZTRACK_F_ARMED) != 0) == (arm != FALSE)) continue;
     const HRESULT hr = RecordArm_SetTrack(project, t, arm);
     if (FAILED(hr)) return hr;

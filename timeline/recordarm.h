@@ -27,18 +27,40 @@ struct RecordArmSettings {
 };
 extern RecordArmSettings g_recordArmSettings;
 
-// Arms or disarms an audio track for recording (track flag 0x80) and reports
-// the change to the control surfaces. Other tracks get an error box and 1.
-// Arming first makes sure of the record folder: with Shift held, or while
-// the folder was never confirmed (unless the settings say not to ask), or
-// when it is not usable, the prompt asks; its cancel is QZ_E_CANCELLED with
-// the track left as it was and no error box.
+// What the MIDI side does when a MIDI track is armed or disarmed: its track
+// object opens or closes its recording. Installed by the MIDI side; without
+// it nothing is opened (S_OK).
+class IMidiTrackArming {
+ public:
+  virtual HRESULT Arm(QZTRACK* track, BOOL arm) = 0;
+
+ protected:
+  ~IMidiTrackArming() = default;
+};
+// Installs the MIDI side's arming (null takes it back).
+void RecordArm_InstallMidiArming(IMidiTrackArming* arming);
+
+// Makes sure of the project's record folder before a recording: with Shift
+// held, or while the folder was never confirmed (unless the settings say not
+// to ask), or when it is not usable, the prompt asks. S_OK when the folder
+// may be used, QZ_E_CANCELLED when the user cancelled.
+HRESULT RecordArm_EnsureFolder(QZPROJECT* project);
+
+// Arms or disarms an audio or MIDI track for recording (track flag 0x80) and
+// reports the change to the control surfaces. A MIDI track is armed only
+// while the host mixer has an enabled MIDI input port (else S_FALSE, no box).
+// Other tracks get an error box and 1.
+// Arming an audio track first makes sure of the record folder
+// (RecordArm_EnsureFolder); its cancel is QZ_E_CANCELLED with the track left
+// as it was and no error box.
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm);
+// True when an audio track of the project is armed.
+bool RecordArm_AnyAudioArmed(const QZPROJECT* project);
 // Whether arm states may change now: while an audio track is armed only with
 // the transport standing; with none armed when it stands or records.
 bool RecordArm_CanChange(const QZPROJECT* project);
 // The record-arm button: the track's state the other way. A selected track
-// (unless `thisTrackOnly`) takes every selected audio track whose state
+// (unless `thisTrackOnly`) takes every selected audio and MIDI track whose state
 // differs along, stopping at the first failure or cancel. Refused (S_FALSE)
 // while arming may not change, or while the transport runs without
 // punch-in allowed.

@@ -26,10 +26,6 @@ constexpr int32_t kPanTypeFilm = 5;
 constexpr double kTrailReach = 1.8;
 constexpr int32_t kEnvPanX = 1, kEnvPanY = 96;
 
-// The speaker bit of each channel bit, and back.
-constexpr uint32_t kToSpeaker[11] = {0x1, 0x4, 0x2, 0x0, 0x40, 0x10, 0x0, 0x0, 0x20, 0x80, 0x8};
-constexpr uint32_t kFromSpeaker[8] = {0x1, 0x4, 0x2, 0x400, 0x20, 0x100, 0x10, 0x200};
-
 POINT Round(double x, double y) {
   return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
 }
@@ -81,29 +77,6 @@ double BalanceRatio(bool vertical, double at, int32_t panType, float centre) {
 COLORREF AccentColour() { return Skin_GetColor(COLOR_HIGHLIGHT); }
 
 }  // namespace
-
-uint32_t ChannelMask_ToSpeakerMask(uint32_t channelMask) {
-  uint32_t speakers = 0;
-  for (int bit = 0; bit < 32; ++bit)
-    if ((channelMask & (1u << bit)) && bit < 11) speakers |= kToSpeaker[bit];
-  return speakers;
-}
-
-uint32_t ChannelMask_FromSpeakerMask(uint32_t speakers) {
-  uint32_t mask = 0;
-  for (int bit = 0; bit < 32; ++bit)
-    if ((speakers & (1u << bit)) && bit < 8) mask |= kFromSpeaker[bit];
-  return mask;
-}
-
-uint32_t ChannelMask_ForOutputCount(uint32_t outputChannels) {
-  switch (outputChannels) {
-    case 2: return 0x3;
-    case 4: return 0x33;
-    case 6: return 0x3F;
-    default: return 0x4FFC0000u;
-  }
-}
 
 COLORREF Color_Blend(COLORREF a, COLORREF b, double t) {
   const int k = static_cast<int>(t * 255.0);

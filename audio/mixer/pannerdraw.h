@@ -1,21 +1,17 @@
 // What the surround panner draws inside the pan control: the speakers the
 // source feeds, each with a wedge whose area shows its gain under the pan law
 // and a dB label, the balance lines of the pan type, the pan type's name and,
-// in automation mode, a fading trail of the pan path around the cursor; and
-// the conversions between channel masks and the control's speaker bits.
+// in automation mode, a fading trail of the pan path around the cursor.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "model/mixer/speakermask.h"
+
 struct EnvelopeList;
 
-// Channel masks (WAVEFORMATEXTENSIBLE bits) and the pan control's clockwise
-// speaker bits, both ways; the speakers of an output channel count.
-uint32_t ChannelMask_ToSpeakerMask(uint32_t channelMask);
-uint32_t ChannelMask_FromSpeakerMask(uint32_t speakers);
-uint32_t ChannelMask_ForOutputCount(uint32_t outputChannels);
 // a + (b - a) t per channel, as the panner blends its colours.
 COLORREF Color_Blend(COLORREF a, COLORREF b, double t);
 

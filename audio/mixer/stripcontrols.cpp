@@ -219,8 +219,8 @@ void OutMix::MakeStripControls(MixerStrip* strip) {
       if (strip->surroundPan) {
         PanInst_Init(strip->surroundPan, 0, &strip->pan, window, strip->index, &PanCallback, this);
         PanInst_SetDrawProc(strip->surroundPan, &PanDraw, strip);
-        PanInst_Message(strip->surroundPan, kPanMsgSetLayout,
-                        ChannelMask_ToSpeakerMask(ChannelMask_ForOutputCount(Project_GetOutputChannelCount(project))), 0);
+        PanInst_Message(strip->surroundPan, kPanMsgSetLayout, 0,
+                        ChannelMask_ToSpeakerMask(ChannelMask_ForOutputCount(Project_GetOutputChannelCount(project))));
         UpdateSurroundPan(strip, FALSE);
         UpdateFilmPanFlag(strip);
       }
@@ -594,18 +594,18 @@ void OutMix::UpdateSurroundPan(MixerStrip* strip, BOOL keepMode) {
   p.y = automation->GetValueAtCursor(automated ? kParamSurroundFrontBack : kParamSurroundFrontBackTrim, 0);
   p.word = -1;
   p.speakers = ChannelMask_ToSpeakerMask(Bus_GetSurroundChannelMask(strip->bus));
-  PanInst_Message(strip->surroundPan, kPanMsgSetPosition, TRUE, reinterpret_cast<LPARAM>(&p));
+  PanInst_Message(strip->surroundPan, kPanMsgSetPosition, 0, reinterpret_cast<LPARAM>(&p));
   if (!keepMode) {
-    PanInst_Message(strip->surroundPan, kPanMsgSetAutomation, automated, 0);
-    PanInst_Message(strip->surroundPan, kPanMsgSetEnabled,
-                    !(automated && automation->GetAutomationMode() == kAutomationRead), 0);
+    PanInst_Message(strip->surroundPan, kPanMsgSetAutomation, 0, automated);
+    PanInst_Message(strip->surroundPan, kPanMsgSetEnabled, 0,
+                    !(automated && automation->GetAutomationMode() == kAutomationRead));
   }
   RedrawPart(strip->pan);
 }
 
 void OutMix::UpdateFilmPanFlag(MixerStrip* strip) {
   if (!strip || strip->panTrackbar || !strip->surroundPan || Track_IsLfeOnly(strip->bus)) return;
-  PanInst_Message(strip->surroundPan, kPanMsgSetFilm, strip->bus->Controls().panType == 5, 0);
+  PanInst_Message(strip->surroundPan, kPanMsgSetFilm, 0, strip->bus->Controls().panType == 5);
   RedrawPart(strip->pan);
 }
 
@@ -728,8 +728,8 @@ void OutMix::OnSurroundPanNotify(MixerStrip* strip, int code, BOOL quiet) {
   }
   if (code != kPanCodeBegin && code != kPanCodeEnd) {
     if (!quiet) {
-      automation->SetValueAtCursor(typeX, 0, kStripSource, p.x, TRUE);
-      automation->SetValueAtCursor(typeY, 0, kStripSource, p.y, TRUE);
+      automation->SetValueAtCursor(typeX, 0, kStripSource, static_cast<float>(p.x), TRUE);
+      automation->SetValueAtCursor(typeY, 0, kStripSource, static_cast<float>(p.y), TRUE);
     }
     if (groupPan.running)
       for (MixerStrip* s : groupPan.members) {

@@ -272,12 +272,13 @@ void UpdateControls(bool skipPan) {
   const SurroundPannerState& s = g_panner->state;
   const BOOL enabled = !(t.automationBound && t.automationMode == kAutomationRead);
   if (g_panner->pan && !skipPan) {
-    QzPanPosition p{s.x, s.y, s.word, ChannelMask_ToSpeakerMask(s.channelMask)};
-    if (Film()) Pan_ClampToCircle(&p.x, &p.y);
-    SendMessageW(g_panner->pan, kPanMsgSetPosition, TRUE, reinterpret_cast<LPARAM>(&p));
-    SendMessageW(g_panner->pan, kPanMsgSetFilm, Film(), 0);
-    SendMessageW(g_panner->pan, kPanMsgSetAutomation, t.automationBound, 0);
-    SendMessageW(g_panner->pan, kPanMsgSetEnabled, enabled, 0);
+    float x = s.x, y = s.y;
+    if (Film()) Pan_ClampToCircle(&x, &y);
+    QzPanPosition p{x, y, s.word, ChannelMask_ToSpeakerMask(s.channelMask)};
+    SendMessageW(g_panner->pan, kPanMsgSetPosition, 0, reinterpret_cast<LPARAM>(&p));
+    SendMessageW(g_panner->pan, kPanMsgSetFilm, 0, Film());
+    SendMessageW(g_panner->pan, kPanMsgSetAutomation, 0, t.automationBound);
+    SendMessageW(g_panner->pan, kPanMsgSetEnabled, 0, enabled);
   }
   const bool centreRow = Bound() && !t.lfeOnly;
   for (int id : {kPannerCentreLabelId, kPannerCentreBarId, kPannerCentreTextId})
@@ -388,7 +389,7 @@ void OutputMask() {
   if (!g_panner) return;
   g_panner->outputCount = Project_GetOutputChannelCount(Project());
   g_panner->outputMask = ChannelMask_ForOutputCount(g_panner->outputCount);
-  if (g_panner->pan) SendMessageW(g_panner->pan, kPanMsgSetLayout, ChannelMask_ToSpeakerMask(g_panner->outputMask), 0);
+  if (g_panner->pan) SendMessageW(g_panner->pan, kPanMsgSetLayout, 0, ChannelMask_ToSpeakerMask(g_panner->outputMask));
 }
 
 void Bind(const SurroundPannerTarget& target, const Routines* routines, const wchar_t* title) {

@@ -1,5 +1,7 @@
 #include "kernel/ui/qzfader.h"
 
+#include "kernel/ui/qzthumbimage.h"
+
 #include <windowsx.h>
 #include <commctrl.h>
 
@@ -59,6 +61,7 @@ void Paint(HWND window, HDC dc, const FaderState* s) {
   tick = RECT{client.right - kTickLength, ty, client.right, ty + 1};
   FillRect(dc, &tick, GetSysColorBrush(COLOR_BTNSHADOW));
   RECT thumb = ThumbRect(window, s);
+  if (s->enabled && QzThumbImage_Draw(dc, thumb, s->thumbs, s->dragging ? kThumbCellPressed : kThumbCellNormal)) return;
   DrawFrameControl(dc, &thumb, DFC_BUTTON, DFCS_BUTTONPUSH | (s->dragging ? DFCS_PUSHED : 0) |
                                                (s->enabled ? 0 : DFCS_INACTIVE));
   RECT line = {thumb.left + 2, (thumb.top + thumb.bottom) / 2, thumb.right - 2, (thumb.top + thumb.bottom) / 2 + 1};

@@ -9,9 +9,9 @@
 // to the default. The owner answers each code and asks `Fader_DefScrollProc`
 // for the new position, which it also sets.
 //
-// Stand-in: the thumb image lists handed over with kFaderSetThumbs are kept
-// but the thumb is drawn in plain GDI in the scheme's colours, until the skin
-// supplies fader artwork.
+// The thumb is the first image list handed over with kFaderSetThumbs
+// (its normal cell, the pressed one while dragged), stretched over the thumb;
+// without images, or while disabled, it is a plain push button face.
 #pragma once
 
 #include <windows.h>

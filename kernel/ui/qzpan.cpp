@@ -36,9 +36,20 @@ int MarkerRadius(const RECT& rect) {
   return std::max(kMinMarker, side / 36);
 }
 
-int PuckRadius(const RECT& rect) {
-  const int side = std::min(rect.right - rect.left, rect.bottom - rect.top);
-  return std::max({kPuckMin, MarkerRadius(rect) + 1, side / 30});
+int PuckRadius(const QzPan* p) {
+  if (p->thumb.size > 0) return std::max(kPuckMin, p->thumb.size / 2);
+  const int side = std::min(p->rect.right - p->rect.left, p->rect.bottom - p->rect.top);
+  return std::max({kPuckMin, MarkerRadius(p->rect) + 1, side / 30});
+}
+
+// The thumb's image list for its state: pressed while dragged, else normal;
+// any list that is there stands in for a missing one.
+HIMAGELIST ThumbImages(const QzPan* p) {
+  const QzPanThumb& t = p->thumb;
+  HIMAGELIST first = p->dragging ? t.pressed : t.normal;
+  HIMAGELIST list = first ? first : (t.normal ? t.normal : (t.hot ? t.hot : t.pressed));
+  // A list without the thumb's image leaves the disc.
+  return list && t.image >= 0 && t.image < ImageList_GetImageCount(list) ? list : nullptr;
 }
 
 bool Valid(const QzPan* p) { return p && p->initialised; }
@@ -68,10 +79,12 @@ void MoveTo(QzPan* p, float x, float y) {
 }
 
 void MoveToPoint(QzPan* p, int px, int py) {
+  // The grab is kept exact, so that the puck follows the pointer without the
+  // half pixel of its drawn centre.
   const RECT area = Pan_AreaOf(&p->rect);
-  float x = 0, y = 0;
-  Pan_MapFromPoint(&area, px - p->grabX, py - p->grabY, &x, &y);
-  MoveTo(p, x, y);
+  const double w = std::max<int>(area.right - area.left, 1), h = std::max<int>(area.bottom - area.top, 1);
+  const double x = 2.0 * (px - p->grabX - area.left) / w - 1.0, y = 1.0 - 2.0 * (py - p->grabY - area.top) / h;
+  MoveTo(p, static_cast<float>(std::clamp(x, -1.0, 1.0)), static_cast<float>(std::clamp(y, -1.0, 1.0)));
 }
 
 // The speaker of the layout under a point, 0 for none.
@@ -100,7 +113,7 @@ LRESULT OnButtonDown(QzPan* p, int x, int y) {
   const RECT area = Pan_AreaOf(&p->rect);
   double px = 0, py = 0;
   Pan_MapToPoint(&area, p->x, p->y, &px, &py);
-  const int puck = PuckRadius(p->rect);
+  const int puck = PuckRadius(p);
   const bool onPuck = std::abs(x - px) <= puck && std::abs(y - py) <= puck;
   if (const uint32_t speaker = onPuck ? 0u : SpeakerAt(p, x, y)) {
     p->speakers ^= speaker;
@@ -110,12 +123,14 @@ LRESULT OnButtonDown(QzPan* p, int x, int y) {
   }
   p->grabX = p->grabY = 0;
   if (onPuck) {
-    p->grabX = x - static_cast<int>(std::lround(px));
-    p->grabY = y - static_cast<int>(std::lround(py));
+    p->grabX = x - px;
+    p->grabY = y - py;
   }
   p->dragging = TRUE;
   if (p->window) SetCapture(p->window);
   Report(p, kPanCodeBegin);
+  // A press on the puck leaves it where it is until the pointer moves.
+  if (onPuck) return 1;
   MoveToPoint(p, x, y);
   Report(p, kPanCodeTrack);
   return 1;
@@ -365,11 +380,11 @@ LRESULT PanInst_Message(QzPan* p, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kPanMsgEnable:
     case kPanMsgSetEnabled:
-      p->enabled = wParam ? TRUE : FALSE;
+      p->enabled = (message == kPanMsgEnable ? wParam : static_cast<WPARAM>(lParam)) ? TRUE : FALSE;
       if (!p->enabled) EndDrag(p);
       Repaint(p);
       return 0;
-    case kPanMsgSetLayout: p->layout = static_cast<uint32_t>(wParam) & kPanSpeakerAll; Repaint(p); return 0;
+    case kPanMsgSetLayout: p->layout = static_cast<uint32_t>(lParam) & kPanSpeakerAll; Repaint(p); return 0;
     case kPanMsgGetPosition: {
       auto* out = reinterpret_cast<QzPanPosition*>(lParam);
       if (out) *out = QzPanPosition{p->x, p->y, p->word, p->speakers};
@@ -378,28 +393,32 @@ LRESULT PanInst_Message(QzPan* p, UINT message, WPARAM wParam, LPARAM lParam) {
     case kPanMsgSetPosition: {
       const auto* in = reinterpret_cast<const QzPanPosition*>(lParam);
       if (!in) return 0;
-      float px = in->x, py = in->y;
-      if (std::isnan(px) || std::isnan(py)) return 0;
+      if (std::isnan(in->x) || std::isnan(in->y)) return 0;
+      float px = static_cast<float>(std::clamp(in->x, -1.0, 1.0)), py = static_cast<float>(std::clamp(in->y, -1.0, 1.0));
       Keep(p, &px, &py);
       p->x = px;
       p->y = py;
       if (in->word != -1) p->word = in->word;
       p->speakers = in->speakers & kPanSpeakerAll;
-      if (wParam) Repaint(p);
+      Repaint(p);
       return 1;
     }
-    case kPanMsgSetImageSize:
-      p->imageWidth = static_cast<int>(wParam);
-      p->imageHeight = static_cast<int>(lParam);
-      return 0;
+    case kPanMsgSetThumb: {
+      const auto* in = reinterpret_cast<const QzPanThumb*>(lParam);
+      if (!in) return 0;
+      p->thumb = *in;
+      p->thumb.size = std::clamp(p->thumb.size, 0, 256);
+      Repaint(p);
+      return 1;
+    }
     case kPanMsgSetFilm:
-      p->film = wParam ? TRUE : FALSE;
+      p->film = lParam ? TRUE : FALSE;
       if (p->film) Keep(p, &p->x, &p->y);
       Repaint(p);
       return 0;
-    case kPanMsgSetAutomation: p->automation = wParam ? TRUE : FALSE; Repaint(p); return 0;
-    case kPanMsgSetSkinned: p->skinned = wParam ? TRUE : FALSE; return 0;
-    case kPanMsgSetBackground: p->background = static_cast<COLORREF>(wParam); Repaint(p); return 0;
+    case kPanMsgSetAutomation: p->automation = lParam ? TRUE : FALSE; Repaint(p); return 0;
+    case kPanMsgSetSkinned: p->skinned = lParam ? TRUE : FALSE; return 0;
+    case kPanMsgSetBackground: p->background = static_cast<COLORREF>(lParam); Repaint(p); return 0;
     case kPanMsgSetMoveMode:
       p->moveMode = static_cast<int32_t>(wParam) >= kPanMoveFree && static_cast<int32_t>(wParam) <= kPanMoveY
                         ? static_cast<int32_t>(wParam) : kPanMoveFree;
@@ -472,8 +491,17 @@ void PanInst_Draw(QzPan* p, HDC dc) {
   }
   double px = 0, py = 0;
   Pan_MapToPoint(&area, p->x, p->y, &px, &py);
-  const COLORREF puck = p->enabled ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_GRAYTEXT);
-  DrawDisc(dc, px, py, PuckRadius(p->rect), puck, text, p->automation && !p->dragging);
+  if (HIMAGELIST images = ThumbImages(p)) {
+    // The owner's thumb image, centred on the position.
+    int w = 0, h = 0;
+    ImageList_GetIconSize(images, &w, &h);
+    const int cx = p->thumb.centreX > 0 ? p->thumb.centreX : w / 2, cy = p->thumb.centreY > 0 ? p->thumb.centreY : h / 2;
+    ImageList_Draw(images, p->thumb.image, dc, static_cast<int>(std::lround(px)) - cx,
+                   static_cast<int>(std::lround(py)) - cy, p->enabled ? ILD_TRANSPARENT : ILD_TRANSPARENT | ILD_BLEND50);
+  } else {
+    const COLORREF puck = p->enabled ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_GRAYTEXT);
+    DrawDisc(dc, px, py, PuckRadius(p), puck, text, p->automation && !p->dragging);
+  }
   if (p->hasFocus) {
     RECT focus = p->rect;
     InflateRect(&focus, -2, -2);

@@ -2,13 +2,15 @@
 // speakers of the output layout around it and a puck that stands for the
 // source's position. It comes in two forms over one record:
 //
-// - windowless (`PanInst_*`): the owner keeps a zeroed QzPan in its own
-//   storage, moves it, sets it by messages, forwards its mouse and key
-//   messages to it and asks it to draw itself into the owner's DC; changes
-//   reach the owner's callback;
-// - a window of class "QzKrn_Pan_Class" holding one record, which reports to
-//   its parent by WM_NOTIFY (the QzPanNotify record below) and asks the
-//   parent to draw between its background and its puck (custom draw).
+// - windowless (`PanInst_*`): the owner keeps a zeroed QzPan of
+//   `PanInst_GetSize` bytes in its own storage, moves it, sets it by
+//   messages, forwards its mouse and key messages to it (answer: taken or
+//   not) and asks it to draw itself into the owner's DC; changes reach the
+//   owner's callback;
+// - a window of class "QzKrn_Pan_Class" holding one record, which takes the
+//   same messages by SendMessage, reports to its parent by WM_NOTIFY (the
+//   QzPanNotify record below) and asks the parent to draw between its
+//   background and its puck (custom draw).
 //
 // Positions are x, y in -1 .. +1: x = -1 full left, y = +1 the front (top).
 // In the film shape the speakers stand on the inscribed circle and the
@@ -18,11 +20,15 @@
 // 0x80 side left. A click on a speaker of the layout switches it on or off
 // (the owner hears a speaker change); a press anywhere else in the area puts
 // the puck there and drags it (codes 9 begin, 5 while moving, 8 end). The
-// arrow keys step the puck (code 4), the numeric keypad 1 to 9 places it on
-// the grid of the keypad, Home centres it; other keys go to the owner.
+// arrow keys step the puck and the numeric keypad 1 to 9 places it on the
+// grid of the keypad (7 front left ... 3 back right, 5 the centre), Home
+// centres it, each reported as one final position (code 4); other keys go to
+// the owner. A double click is not taken, so that the owner may open its
+// panner window.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 
@@ -39,6 +45,8 @@ enum : uint32_t {
   kPanSpeakerBackLeft = 0x40,
   kPanSpeakerSideLeft = 0x80,
   kPanSpeakerAll = 0xFF,
+  // Front left, centre and right, back left and right: the speakers of a new control.
+  kPanSpeakersDefault = 0x57,
 };
 
 // Move modes.
@@ -66,29 +74,42 @@ enum : int {
   kPanCodeKey = 101,
 };
 
-// The position as messages carry it.
+// The position record of messages 1546 (read) and 1547 (write).
 struct QzPanPosition {
-  float x, y;
-  int32_t word;       // the control's own word: handed back with the next position
+  double x, y;
+  int32_t word;       // the control's own word, handed back with the next position; -1 keeps it
   uint32_t speakers;  // enabled speaker bits
+};
+static_assert(sizeof(QzPanPosition) == 24, "the pan record is 24 bytes");
+
+// The thumb description of message 1548: eleven words. The image lists stand
+// in pointer-wide fields (the other words are 32 bits); a control without
+// lists draws its thumb as a disc of the given size.
+struct QzPanThumb {
+  int32_t word0, word1;
+  HIMAGELIST normal, hot, pressed;  // words 2 to 4: the thumb's images (any may be null)
+  int32_t image;                    // word 5: the thumb's image in the lists
+  int32_t size;                     // word 6: the thumb's width and height (0: the control's own)
+  int32_t centreX, centreY;         // words 7 and 8: the thumb's centre in its image
+  int32_t word9, word10;
 };
 
 // Messages (windowless: PanInst_Message; window: SendMessage), (wParam, lParam).
 enum : UINT {
   kPanMsgEnable = 10,           // (enabled, 0)
-  kPanMsgSetLayout = 1542,      // (speaker bits of the output, 0)
+  kPanMsgSetLayout = 1542,      // (0, speaker bits of the output)
   kPanMsgGetPosition = 1546,    // (0, QzPanPosition*)
-  kPanMsgSetPosition = 1547,    // (redraw, const QzPanPosition*)
-  kPanMsgSetImageSize = 1548,   // (width, height): the glyph metrics of the owner's images
-  kPanMsgSetFilm = 1551,        // (film, 0)
-  kPanMsgSetAutomation = 1552,  // (automation mode, 0): the puck is drawn hollow
-  kPanMsgSetEnabled = 1553,     // (enabled, 0)
-  kPanMsgSetSkinned = 1554,     // (skinned, 0)
-  kPanMsgSetBackground = 1555,  // (colour, 0)
+  kPanMsgSetPosition = 1547,    // (0, const QzPanPosition*)
+  kPanMsgSetThumb = 1548,       // (0, const QzPanThumb*)
+  kPanMsgSetFilm = 1551,        // (0, film)
+  kPanMsgSetAutomation = 1552,  // (0, automation mode): the puck is drawn hollow
+  kPanMsgSetEnabled = 1553,     // (0, enabled)
+  kPanMsgSetSkinned = 1554,     // (0, skinned)
+  kPanMsgSetBackground = 1555,  // (0, colour)
   kPanMsgSetMoveMode = 1556,    // (mode, 0)
   kPanMsgGetMoveMode = 1557,    // () -> mode
   kPanMsgGetArea = 1558,        // (0, RECT*): the pan area inside the control
-  kPanMsgTakeFocus = 32526,     // the keys go to the control now
+  kPanMsgTakeFocus = 32526,     // (0, 0) the owner's row is focused: the keys go to the control now
 };
 
 // Notification codes of the window form (QzPanNotify::header.code).
@@ -125,11 +146,11 @@ struct QzPan {
   float x, y;
   int32_t word;
   uint32_t speakers, layout;
+  QzPanThumb thumb;
   int32_t moveMode;
   BOOL film, automation, enabled, skinned, dragging, hasFocus, initialised;
   COLORREF background;
-  int imageWidth, imageHeight;
-  int grabX, grabY;  // from the puck's centre to the press
+  double grabX, grabY;  // from the puck's centre to the press
 };
 
 // Registers the window class once for the process; S_OK when it is there.

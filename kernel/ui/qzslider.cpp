@@ -1,5 +1,7 @@
 #include "kernel/ui/qzslider.h"
 
+#include "kernel/ui/qzthumbimage.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -120,6 +122,8 @@ void QzSlider_Draw(QzSlider* s, HDC dc) {
     FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
   }
   RECT thumb = ThumbRect(s);
+  // The skin's thumb when the owner gave one, else a plain raised thumb.
+  if (QzThumbImage_Draw(dc, thumb, s->thumbs, s->dragging ? kThumbCellPressed : kThumbCellNormal)) return;
   HBRUSH face = CreateSolidBrush(s->face);
   FillRect(dc, &thumb, face);
   DeleteObject(face);
@@ -147,6 +151,8 @@ LRESULT QzSlider_Message(QzSlider* s, UINT message, WPARAM wParam, LPARAM lParam
       if (Inside(thumb, x, y)) {
         s->dragging = TRUE;
         s->grabOffset = x - (thumb.left + thumb.right) / 2;
+        s->grabX = x;
+        s->grabPosition = s->position;
         if (s->window) SetCapture(s->window);
         Report(s, kSliderCodeBegin, s->position);
       } else {
@@ -161,7 +167,8 @@ LRESULT QzSlider_Message(QzSlider* s, UINT message, WPARAM wParam, LPARAM lParam
       return 1;
     case WM_MOUSEMOVE:
       if (!s->dragging) return 0;
-      Report(s, kSliderCodeTrack, QzSlider_ValueAtX(&s->rect, s->minimum, s->maximum, x - s->grabOffset));
+      Report(s, kSliderCodeTrack,
+             x == s->grabX ? s->grabPosition : QzSlider_ValueAtX(&s->rect, s->minimum, s->maximum, x - s->grabOffset));
       return 1;
     case WM_LBUTTONUP:
       if (!s->dragging) return 0;

@@ -14,8 +14,9 @@
 // pixel) inside the right edge. The trackbar may be centred on 0 (1567): it
 // then marks the centre of its groove.
 //
-// Stand-in: the thumb image lists are kept but the thumb is drawn in plain
-// GDI in the face colour the owner gives, until the skin supplies artwork.
+// The thumb is the first image list's cell (normal, or pressed while dragged)
+// stretched over the thumb's rectangle; without images it is a plain raised
+// thumb in the face colour the owner gives.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +38,8 @@ struct QzSlider {
   int32_t minimum, maximum, defaultPosition, position;
   BOOL enabled, centred, dragging;
   int grabOffset;
+  int grabX;             // where the thumb was pressed, and its position then:
+  int32_t grabPosition;  // a move back to the press point moves nothing
   COLORREF face;
   HANDLE thumbs, secondImages;  // image lists, kept for the skin
   BOOL initialised;

@@ -1954,6 +1954,19 @@ TAVRO_COMMAND(CMD_EXTENSIONS_VIEW, nullptr)
 TAVRO_COMMAND(CMD_EXTENSIONS_TOOLS, nullptr)
 #define CMD_EXTENSIONS_764                               44764  // the last popup class's first item
 TAVRO_COMMAND(CMD_EXTENSIONS_764, nullptr)
+// The bus rows and the keyframe lanes:
+#define CMD_KEYFRAME_LANE_DELETE                         32913  // a keyframe lane's menu: delete the keyframe
+TAVRO_COMMAND(CMD_KEYFRAME_LANE_DELETE, nullptr)
+#define CMD_KEYFRAME_LANE_ADD                            32914  // a keyframe lane's menu: add a keyframe (expand collapsed lanes)
+TAVRO_COMMAND(CMD_KEYFRAME_LANE_ADD, nullptr)
+#define CMD_BUS_ROWS_SCROLL_TO_FOCUS                     33008  // the focused bus row scrolls into view
+TAVRO_COMMAND(CMD_BUS_ROWS_SCROLL_TO_FOCUS, nullptr)
+#define CMD_BUS_PROPERTIES                               33300  // a soft synth's properties
+TAVRO_COMMAND(CMD_BUS_PROPERTIES, nullptr)
+#define CMD_BUS_SEND_FX                                  33301  // an FX send's effects
+TAVRO_COMMAND(CMD_BUS_SEND_FX, nullptr)
+#define CMD_BUS_HIDE_IN_MIXER                            44767  // hide the selected buses in the mixer
+TAVRO_COMMAND(CMD_BUS_HIDE_IN_MIXER, nullptr)
 // ---- The media pool's media menu and the Explorer pane (their own menus)
 #define CMD_MEDIAPOOL_OPEN_IN_TRIMMER                    32735  // open the selected media in the trimmer
 TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_IN_TRIMMER, nullptr)

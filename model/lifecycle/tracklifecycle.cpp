@@ -118,6 +118,8 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
     return hr;
   }
   if (type == QZTRACK_AUDIO) InterlockedExchange(&track->engineHoldCount, 1);
+  // Audio and MIDI tracks show their keyframe rows through a host.
+  track->keyframeHost = KeyframeHost_CreateForTrack(track);
 
   int groupFirst = -1, groupLast = -1;
   wchar_t* savedGroupName = nullptr;
@@ -282,6 +284,7 @@ HRESULT Track_CreateDetached(QZTRACK** out, QZPROJECT* project, int type, int /*
     InitializeCriticalSection(&track->audio.section);
     track->hasEngineState = 1;
   }
+  track->keyframeHost = KeyframeHost_CreateForTrack(track);
   *out = track;
   return S_OK;
 }

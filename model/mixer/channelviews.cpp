@@ -1,5 +1,6 @@
 #include "model/mixer/channelviews.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/services/controlsurfacefeed.h"
+#include "model/services/keyframehost.h"
 #include "model/services/timelineview.h"
 
 namespace {
@@ -72,21 +76,73 @@ bool BusContext_InstallAutomationMakerIfNone(IBusAutomationMaker* maker) {
 void* STrackViewBusContext::operator new(size_t size, const std::nothrow_t&) noexcept { return App_AllocZeroed(size); }
 void STrackViewBusContext::operator delete(void* block) { App_FreeZeroed(block); }
 
+namespace {
+
+// Without the timeline nothing follows a context's changes.
+struct QuietRowViews final : IBusRowViews {
+  void OnContextChange(STrackViewBusContext*, int32_t) override {}
+  int KeyframeRowHeight(BOOL) override { return 0; }
+  int DefaultRowHeight() override { return g_appPrefs.defaultAudioTrackHeight; }
+};
+QzService<IBusRowViews, QuietRowViews> g_rowViews;
+
+// A change kind that tells the bus tracks were switched on.
+constexpr int32_t kChangeBusTracksShown = 1;
+// The keyframe rows' collapsed row keeps this much of the row for its controls.
+constexpr int32_t kCollapsedControlsHeight = 41;
+// The project change bit of a bus row's new height (the views lay out again).
+constexpr uint32_t kChangeRowHeights = 0x1000000;
+
+void ReadDisplayName(STrackViewBusContext* context) {
+  const wchar_t* name = context->channel ? context->channel->GetName() : nullptr;
+  lstrcpynW(context->displayName, name ? name : L"", kBusDisplayNameChars);
+}
+
+bool IsMaster(const MixerChannel* channel) { return channel && channel->GetKind() == kMixerMaster; }
+
+// Effect envelopes (bound to a plug-in) that carry points.
+bool MovesWithMode(const Envelope* envelope) {
+  return envelope && envelope->effectSlot != -1 && envelope->editPoints && envelope->editPoints->count > 0;
+}
+
+// Takes the envelope out of the list without freeing it.
+void Detach(EnvelopeList* list, int32_t index) {
+  if (list->envelopes && index >= 0 && index < list->envelopes->count) QzList_DeleteList(list->envelopes, index, 1, 0);
+}
+
+}  // namespace
+
+void BusContext_InstallRowViews(IBusRowViews* views) { g_rowViews.Install(views); }
+
 STrackViewBusContext::STrackViewBusContext(void* timelineView, MixerChannel* bus, int32_t /*flag*/)
     : SProjBusContext(kContextBusTrack), channel(bus), view(timelineView) {
   envelopeOwner.bus = bus;
   EnvelopeList_Init(&envelopes, &envelopeOwner);
+  EnvelopeList_Init(&otherModeEnvelopes, &envelopeOwner);
+  envelopeMode = IsMaster(bus) && Project_GetMasterBusMode(App_CurrentProject) == kMasterModeSurround
+                     ? kMasterModeSurround
+                     : 1;
+  showAutomationControls = g_appPrefs.audioShowAutomationCtrls ? 1 : 0;
 }
 
 void STrackViewBusContext::Destroy(BOOL deleteSelf) {
+  if (headerRecord) {
+    void* record = headerRecord;
+    headerRecord = nullptr;
+    if (freeHeaderRecord) freeHeaderRecord(record);
+    freeHeaderRecord = nullptr;
+  }
   EnvelopeList_Clear(&envelopes);
-  if (automation) automationMaker->Destroy(automation);
-  automation = nullptr;
-  automationMaker = nullptr;
+  EnvelopeList_Clear(&otherModeEnvelopes);
   for (tQZLIST*& entries : fxAutomationEntries) {
     if (entries) QzList_Destroy(entries);
     entries = nullptr;
   }
+  KeyframeHost_DestroyBusHost(keyframeHost);
+  keyframeHost = nullptr;
+  if (automation) automationMaker->Destroy(automation);
+  automation = nullptr;
+  automationMaker = nullptr;
   SProjBusContext::Destroy(deleteSelf);
 }
 
@@ -101,10 +157,76 @@ HRESULT STrackViewBusContext::Attach(QZPROJECT* attachTo) {
     automation = made;
     automationMaker = &maker;
   }
+  if (!keyframeHost) keyframeHost = KeyframeHost_CreateForBus(channel);
+  rowHeight = g_rowViews->DefaultRowHeight();
+  ReadDisplayName(this);
+  showAutomationControls = g_appPrefs.audioShowAutomationCtrls ? 1 : 0;
   return S_OK;
 }
 
-void STrackViewBusContext::OnChange(QZPROJECT* /*changed*/, int32_t code) { lastChange = code; }
+void STrackViewBusContext::OnChange(QZPROJECT* changed, int32_t code) {
+  if (changed) project = changed;
+  lastChange = code;
+  if (code == kChangeBusTracksShown) SwapModeEnvelopes();
+  if (!g_appPrefs.editing.showAudioBusTracks) return;
+  ReadDisplayName(this);
+  g_rowViews->OnContextChange(this, code);
+}
+
+void STrackViewBusContext::SetShowAutomationControls(BOOL shown) {
+  showAutomationControls = shown ? 1 : 0;
+  ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskAutomationMode, channel);
+}
+
+void STrackViewBusContext::SetKeyframeRowsExpanded(BOOL expanded) {
+  const int32_t flag = expanded ? 1 : 0;
+  if (flag == keyframeRowsExpanded) return;
+  keyframeRowsExpanded = flag;
+  const int rows = KeyframeHost_BusRowCount(keyframeHost);
+  if (rows <= 0) return;
+  const int half = g_rowViews->KeyframeRowHeight(FALSE), full = g_rowViews->KeyframeRowHeight(TRUE);
+  const int32_t delta = rows * full - half + 1;
+  if (expanded) rowHeight += delta;
+  else rowHeight = std::max(rowHeight - delta, half + kCollapsedControlsHeight);
+  if (project) Project_SetChanged(project, kChangeRowHeights);
+}
+
+BOOL STrackViewBusContext::HasKeyframeRows() { return KeyframeHost_BusRowCount(keyframeHost) > 0 ? TRUE : FALSE; }
+
+HRESULT STrackViewBusContext::SwapModeEnvelopes() {
+  if (!IsMaster(channel)) return 0;
+  const int32_t mode = Project_GetMasterBusMode(project ? project : App_CurrentProject) == kMasterModeSurround
+                           ? kMasterModeSurround
+                           : 1;
+  if (mode == envelopeMode) return 0;
+  envelopeMode = mode;
+  // Envelopes move between the lists whole, keeping their points, bindings and plug-ins.
+  std::vector<Envelope*> leaving;
+  try {
+    for (int32_t i = 0; i < EnvelopeList_Count(&envelopes); ++i)
+      if (Envelope* e = EnvelopeList_At(&envelopes, i); MovesWithMode(e)) leaving.push_back(e);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (Envelope* e : leaving)
+    for (int32_t i = 0; i < EnvelopeList_Count(&envelopes); ++i)
+      if (EnvelopeList_At(&envelopes, i) == e) Detach(&envelopes, i);
+  HRESULT hr = S_OK;
+  for (int32_t i = EnvelopeList_Count(&otherModeEnvelopes) - 1; i >= 0; --i) {
+    Envelope* e = EnvelopeList_At(&otherModeEnvelopes, i);
+    const bool keep = e && e->editPoints && e->editPoints->count > 0;
+    Detach(&otherModeEnvelopes, i);
+    if (!keep) {
+      Envelope_Destroy(e);
+      continue;
+    }
+    if (FAILED(hr) || FAILED(hr = EnvelopeList_Insert(&envelopes, e, -1))) leaving.push_back(e);
+  }
+  // What could not come back goes to the other list rather than being lost.
+  for (Envelope* e : leaving)
+    if (FAILED(EnvelopeList_Insert(&otherModeEnvelopes, e, -1))) Envelope_Destroy(e);
+  return FAILED(hr) ? hr : 0;
+}
 
 tQZLIST* STrackViewBusContext::GetEnvelopeList(int32_t mode) {
   if (mode == -1) mode = Project_GetMasterBusMode(project ? project : App_CurrentProject);
@@ -112,6 +234,53 @@ tQZLIST* STrackViewBusContext::GetEnvelopeList(int32_t mode) {
   if (!entries && FAILED(QzList_CreateEx(&entries, sizeof(FxAutomationEntry), 8, 8, kContextListFlags)))
     entries = nullptr;
   return entries;
+}
+
+namespace {
+int32_t FxListSlot(int32_t mode, int32_t envelopeMode) {
+  if (mode == -1) mode = envelopeMode;
+  return mode == kMasterModeSurround ? 1 : mode == 1 ? 0 : -1;
+}
+}  // namespace
+
+tQZLIST* STrackViewBusContext::GetFxRecordList(int32_t mode) {
+  const int32_t slot = FxListSlot(mode, envelopeMode);
+  return slot < 0 ? nullptr : fxAutomationEntries[slot];
+}
+
+HRESULT STrackViewBusContext::CreateFxRecordList(int32_t mode) {
+  const int32_t slot = FxListSlot(mode, envelopeMode);
+  if (slot < 0) return E_UNEXPECTED;
+  if (fxAutomationEntries[slot]) return S_FALSE;
+  return QzList_CreateEx(&fxAutomationEntries[slot], sizeof(FxAutomationEntry), 16, 16, kContextListFlags);
+}
+
+HRESULT STrackViewBusContext::DestroyFxRecordList(int32_t mode) {
+  const int32_t slot = FxListSlot(mode, envelopeMode);
+  if (slot < 0) return E_UNEXPECTED;
+  if (!fxAutomationEntries[slot]) return S_FALSE;
+  QzList_Destroy(fxAutomationEntries[slot]);
+  fxAutomationEntries[slot] = nullptr;
+  return S_OK;
+}
+
+BOOL STrackViewBusContext::IsRenderChannelSet(int32_t n) const {
+  return (renderChannelMask >> (static_cast<uint32_t>(n) % 32u)) & 1u ? TRUE : FALSE;
+}
+
+STrackViewBusContext* STrackViewBusContext::SetRenderChannel(int32_t n, BOOL set) {
+  const uint32_t bit = 1u << (static_cast<uint32_t>(n) % 32u);
+  renderChannelMask = set ? renderChannelMask | bit : renderChannelMask & ~bit;
+  return this;
+}
+
+int32_t STrackViewBusContext::GetRenderChannelOrder(int32_t n) const {
+  return n >= 0 && n < kBusRenderOrderCount ? renderChannelOrder[n] : 0;
+}
+
+int32_t STrackViewBusContext::SetRenderChannelOrder(int32_t n, int32_t value) {
+  if (n >= 0 && n < kBusRenderOrderCount) renderChannelOrder[n] = value;
+  return n;
 }
 
 // Context lists.
@@ -212,9 +381,15 @@ HRESULT Channel_NotifyOtherComponents(QZPROJECT* project, MixerChannel* channel,
   return hr;
 }
 
-STrackViewBusContext* BusTrackContext_CreateFromStream(QZPROJECT* project, IStream* /*stream*/,
-                                                       MixerChannel* channel, int32_t /*flag*/) {
-  return NewBusTrackContext(project, channel);
+STrackViewBusContext* BusTrackContext_CreateFromStream(QZPROJECT* project, IStream* stream, MixerChannel* channel,
+                                                       int32_t /*flag*/) {
+  STrackViewBusContext* context = NewBusTrackContext(project, channel);
+  if (!context || !stream) return context;
+  if (FAILED(context->Load(stream))) {
+    context->Destroy(TRUE);
+    return nullptr;
+  }
+  return context;
 }
 
 HRESULT Channel_LoadComponent(const ChannelComponentLoadArgs* args) {

@@ -1,4 +1,7 @@
 #include "model/storage/mixerbusrecord.h"
+
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/storage/recordstreamio.h"
 
 #include <cstring>
@@ -28,6 +31,7 @@ constexpr uint32_t kHighestBusId = 32;
 constexpr int32_t kNoInputMode = 3;
 constexpr uint32_t kMaxTextBytes = kMixerBusTextChars * sizeof(wchar_t);
 constexpr uint32_t kMaxHeaderSize = 65536;
+constexpr uint32_t kMaxComponents = 8;
 constexpr uint32_t kMaxPluginStates = 4096;
 constexpr uint32_t kMaxRoutes = 4096;
 constexpr uint32_t kMaskLevelChanged = 0x808;
@@ -139,6 +143,17 @@ class TailReader {
       return false;
     }
     return true;
+  }
+  // True when the next 32-bit word is `tag` (nothing is consumed).
+  bool AtTag(uint32_t tag) {
+    if (Ended() || left_ < sizeof(uint32_t)) return false;
+    uint32_t word = 0;
+    ULONG got = 0;
+    if (FAILED(s_->Read(&word, sizeof word, &got))) return false;
+    LARGE_INTEGER back;
+    back.QuadPart = -static_cast<LONGLONG>(got);
+    s_->Seek(back, STREAM_SEEK_CUR, nullptr);
+    return got == sizeof word && word == tag;
   }
   bool Skip(uint64_t size) {
     if (!size) return true;
@@ -343,6 +358,9 @@ void MixerBusRecord::Init() {
 void MixerBusRecord::Clear() {
   for (IStream*& s : routes) Release(s);
   routeCount[0] = routeCount[1] = 0;
+  for (IStream* c : components)
+    if (c) c->Release();
+  components.clear();
   for (IStream* s : pluginStates)
     if (s) s->Release();
   pluginStates.clear();
@@ -440,6 +458,7 @@ HRESULT MixerBusRecord::FromBus(const QZAUDIOPROPS* props, int32_t busKind, int3
   if (SUCCEEDED(hr)) hr = SavePluginStates(bus->GetFxChain(), &pluginStates);
   if (SUCCEEDED(hr)) hr = SaveGraph(bus->GetFxChain(), &graphPresence[0], &graphs[0]);
   if (SUCCEEDED(hr)) hr = SaveGraph(bus->GetSecondGraph(), &graphPresence[1], &graphs[1]);
+  if (SUCCEEDED(hr)) hr = SaveComponents(bus);
   if (engine) {
     bus->Release();
     engine->Release();
@@ -469,6 +488,42 @@ HRESULT MixerBusRecord::ApplyPartsTo(MixerChannel* bus, const tQZLIST* /*channel
   return S_OK;
 }
 
+HRESULT MixerBusRecord::SaveComponents(MixerChannel* bus) {
+  tQZLIST* list = nullptr;
+  if (!bus || FAILED(bus->GetContextList(&list)) || !list) return S_OK;
+  for (int32_t i = 0; i < list->count; ++i) {
+    SProjBusContext* context = *QzList_Item<SProjBusContext*>(list, i);
+    if (!context || context->kind != kContextBusTrack) continue;
+    IStream* stream = nullptr;
+    HRESULT hr = NewMemoryStream(&stream);
+    if (SUCCEEDED(hr)) hr = static_cast<STrackViewBusContext*>(context)->Save(stream);
+    if (SUCCEEDED(hr)) {
+      try {
+        components.push_back(stream);
+        stream = nullptr;
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+    }
+    if (stream) stream->Release();
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT MixerBusRecord::ApplyComponents(QZPROJECT* project, MixerChannel* bus) const {
+  HRESULT result = S_OK;
+  for (IStream* stream : components) {
+    if (!stream || !bus) continue;
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ChannelComponentLoadArgs load{project, stream, bus, 0, FALSE};
+    const HRESULT hr = Channel_LoadComponent(&load);
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  }
+  return result;
+}
+
 HRESULT MixerBusRecord::ApplyParts(QZPROJECT* project, uint32_t parts) const {
   if (!project) return E_INVALIDARG;
   QzMixerEngine* engine = nullptr;
@@ -476,6 +531,7 @@ HRESULT MixerBusRecord::ApplyParts(QZPROJECT* project, uint32_t parts) const {
   HRESULT hr = FindBus(kind, index, &engine, &bus);
   if (FAILED(hr)) return hr;
   hr = ApplyPartsTo(bus, project->audioProps ? project->audioProps->channels : nullptr, parts);
+  if (SUCCEEDED(hr) && (parts & kBusPartPluginContexts)) hr = ApplyComponents(project, bus);
   bus->Release();
   engine->Release();
   return hr;
@@ -528,6 +584,7 @@ HRESULT MixerBusRecord::ApplyToChannel(QZPROJECT* project, QzMixerEngine* engine
   // The bus's plug-in envelopes follow their plug-ins to their new places.
   if (SUCCEEDED(hr) && graphsSet) Bus_MatchFxEnvelopes(project, bus);
   if (SUCCEEDED(hr)) hr = ApplyTrackSends(project);
+  if (SUCCEEDED(hr)) hr = ApplyComponents(project, bus);
   if (notify) {
     const QzMixerChannelParams after = bus->GetParams();
     uint32_t changedChannels = 0;
@@ -598,6 +655,11 @@ HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPR
       if (SUCCEEDED(hr)) hr = PutStreamBlock(tail, graphPresence[g] ? graphs[g] : nullptr);
     }
     if (SUCCEEDED(hr) && withTrackSends) hr = PutStreamBlock(tail, trackSends);
+  }
+  if (SUCCEEDED(hr) && !components.empty()) {
+    hr = PutU32(tail, kMixerBusComponentsTag);
+    if (SUCCEEDED(hr)) hr = PutU32(tail, static_cast<uint32_t>(components.size()));
+    for (size_t i = 0; i < components.size() && SUCCEEDED(hr); ++i) hr = PutStreamBlock(tail, components[i]);
   }
   uint64_t tailLength = 0;
   if (SUCCEEDED(hr)) hr = StreamLength(tail, &tailLength);
@@ -735,7 +797,29 @@ HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
       graphPresence[g] = presence;
       tail.GetStreamBlock(&graphs[g]);
     }
-    if (SUCCEEDED(hr) && tail.Left() >= sizeof(uint64_t)) tail.GetStreamBlock(&trackSends);
+    if (SUCCEEDED(hr) && tail.Left() >= sizeof(uint64_t) && !tail.AtTag(kMixerBusComponentsTag))
+      tail.GetStreamBlock(&trackSends);
+  }
+  if (SUCCEEDED(hr) && tail.AtTag(kMixerBusComponentsTag)) {
+    uint32_t tag = 0, count = 0;
+    if (tail.GetValue(tag) && tail.GetValue(count)) {
+      if (count > kMaxComponents) {
+        hr = QZ_E_MALFORMED;
+      } else {
+        for (uint32_t i = 0; i < count && !tail.Ended(); ++i) {
+          IStream* component = nullptr;
+          if (!tail.GetStreamBlock(&component)) break;
+          if (!component) continue;
+          try {
+            components.push_back(component);
+          } catch (const std::bad_alloc&) {
+            component->Release();
+            hr = E_OUTOFMEMORY;
+            break;
+          }
+        }
+      }
+    }
   }
   if (SUCCEEDED(hr)) hr = tail.Result();
   // Whatever was left unread, the stream ends up after the record.

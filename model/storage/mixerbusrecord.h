@@ -65,6 +65,10 @@ struct MixerBusRecord {
   int32_t graphPresence[2] = {};
   IStream* graphs[2] = {};    // the FX chain, the second graph
   IStream* trackSends = nullptr;  // see GatherTrackSends
+  // The stored forms of the bus's view contexts (the bus track row's), one
+  // stream each beginning with the context's kind word; applied back they
+  // replace the channel's contexts of those kinds.
+  std::vector<IStream*> components;
 
   MixerBusRecord() = default;
   MixerBusRecord(const MixerBusRecord&) = delete;
@@ -75,6 +79,11 @@ struct MixerBusRecord {
   void Init();
   // Releases every stream, the plug-in states and the device texts; resets the descriptor.
   void Clear();
+
+  // Stores the bus's view contexts that keep a stored form (the bus track row).
+  HRESULT SaveComponents(MixerChannel* bus);
+  // Gives the stored contexts back to the channel.
+  HRESULT ApplyComponents(QZPROJECT* project, MixerChannel* bus) const;
 
   // Fills the record from the bus (null: looked up in the host mixer by kind
   // and index). E_UNEXPECTED for a kind the mixer has no bus of.
@@ -116,6 +125,10 @@ struct MixerBusRecord {
   // for counts that cannot be.
   HRESULT Load(IStream* stream, BOOL flag);
 };
+
+// The tail's last block, after everything else, holds the context streams
+// behind this tag word (then a u32 count and the stream blocks).
+constexpr uint32_t kMixerBusComponentsTag = 0x6B727462;  // "btrk"
 
 // The stored form of an optional effect graph: a u32 presence word, then the
 // graph's stream form. E_INVALIDARG for a null stream.

@@ -12,7 +12,7 @@
 #include "model/tests/model_fixture.h"
 #include "model/tests/faketrackmotion.h"
 #include "model/core/videopluginkeyframes.h"
-#include "timeline/keyframehostrows.h"
+#include "model/services/keyframehost.h"
 
 namespace {
 
@@ -100,8 +100,11 @@ class FakeHostRows : public VectorRows<IKeyframeRowSet> {
 };
 
 ITrackMotionKeyframes* MotionOf(void* motion) { return static_cast<FakeMotion*>(motion); }
-struct HostRowsOf final : IKeyframeHostRows {
-  IKeyframeRowSet* RowsOf(TrackKeyframeHost* host) override { return reinterpret_cast<FakeHostRows*>(host); }
+// The keyframe hosts of these tests are their row sets.
+struct HostRowsOf final : IModelKeyframeHost {
+  void Destroy(TrackKeyframeHost*) override {}
+  IKeyframeRowSet* GetRows(TrackKeyframeHost* host) override { return reinterpret_cast<FakeHostRows*>(host); }
+  int GetRowCount(const TrackKeyframeHost* host) override { return host ? 3 : 0; }
 } g_hostRowsOf;
 
 std::vector<double> V(std::initializer_list<double> values) { return values; }
@@ -113,7 +116,10 @@ class KeyframeRowsTest : public ModelTest {
     trackMotion.keyframesOf = MotionOf;
     ModelServices_SetTrackMotion(&trackMotion);
     ModelServices_SetFxWindows(FxWindows_ModelService());
-    KeyframeHost_InstallRows(&g_hostRowsOf);
+    savedHost_ = ModelServices_GetKeyframeHost();
+    savedMaker_ = ModelServices_GetKeyframeHostMaker();
+    ModelServices_SetKeyframeHost(&g_hostRowsOf);
+    ModelServices_SetKeyframeHostMaker(nullptr);  // the tests give tracks their hosts
     video = AddTrack(QZTRACK_VIDEO);
     video->video.fxChain->InsertInstance(hidden = new FakePlugin(L"Hidden", true));
     video->video.fxChain->InsertInstance(b = new FakePlugin(L"Blur", false));
@@ -125,7 +131,8 @@ class KeyframeRowsTest : public ModelTest {
     if (audio) audio->keyframeHost = nullptr;
     ModelServices_SetTrackMotion(nullptr);
     ModelServices_SetFxWindows(nullptr);
-    KeyframeHost_InstallRows(nullptr);
+    ModelServices_SetKeyframeHost(savedHost_);
+    ModelServices_SetKeyframeHostMaker(savedMaker_);
     VideoFxWindow_InstallOpener(nullptr);
     VideoFxWindow_SetOpen(kVideoFxTrackChain, nullptr);
     ModelTest::TearDown();
@@ -137,6 +144,8 @@ class KeyframeRowsTest : public ModelTest {
   }
 
   FakeTrackMotion trackMotion;
+  IModelKeyframeHost* savedHost_ = nullptr;
+  IModelKeyframeHostMaker* savedMaker_ = nullptr;
   QZTRACK* video = nullptr;
   QZTRACK* audio = nullptr;
   FakePlugin* hidden = nullptr;

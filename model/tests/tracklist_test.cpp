@@ -1,3 +1,4 @@
+#include "model/services/keyframehost.h"
 #include "model/core/tracklist.h"
 
 #include <gtest/gtest.h>
@@ -342,11 +343,21 @@ TEST_F(TrackListTest, KeyframeRowsOfTracks) {
   t[1]->video.blocks[QZCOMPOSITE_PARENT].motion = &motion;
   EXPECT_EQ(Track_GetMotionState(t[1], FALSE, &s), 0);
 
+  // A host that shows three rows (this test's own service answers for it).
+  struct ThreeRows final : IModelKeyframeHost {
+    void Destroy(TrackKeyframeHost*) override {}
+    IKeyframeRowSet* GetRows(TrackKeyframeHost*) override { return nullptr; }
+    int GetRowCount(const TrackKeyframeHost* h) override { return h ? 3 : 0; }
+  } threeRows;
+  IModelKeyframeHost* const hosts = ModelServices_GetKeyframeHost();
+  ModelServices_SetKeyframeHost(&threeRows);
+  TrackKeyframeHost* const own = t[2]->keyframeHost;
   int host = 0;
   t[2]->keyframeHost = reinterpret_cast<TrackKeyframeHost*>(&host);
   EXPECT_EQ(Track_GetMotionState(t[2], TRUE, &s), 3);
   EXPECT_EQ(s.audioRows, 3);
-  t[2]->keyframeHost = nullptr;
+  t[2]->keyframeHost = own;
+  ModelServices_SetKeyframeHost(hosts);
   EXPECT_FALSE(Project_IsLocked(project, QZLOCK_READ));
 
   TrackMotionSummary rows{0, 2, 3, 0, 1, 1, 0, 0, 3, -1};

@@ -61,12 +61,15 @@ class TrackRemovalTest : public ModelTest {
     g_trackMotion.onFree = [](void*) { --g_motionRecords; };
     ModelServices_SetTrackMotion(&g_trackMotion);
     savedKeyframeHost_ = ModelServices_GetKeyframeHost();
+    savedKeyframeHostMaker_ = ModelServices_GetKeyframeHostMaker();
     ModelServices_SetKeyframeHost(&g_keyframeHostService);
+    ModelServices_SetKeyframeHostMaker(nullptr);  // the tests count the hosts they give
   }
   void TearDown() override {
     ControlSurface_InstallManager(nullptr);
     ModelServices_SetTrackMotion(nullptr);
     ModelServices_SetKeyframeHost(savedKeyframeHost_);
+    ModelServices_SetKeyframeHostMaker(savedKeyframeHostMaker_);
     ModelTest::TearDown();
     QzPlugIn_UnregisterClass(kEq);
   }
@@ -81,6 +84,7 @@ class TrackRemovalTest : public ModelTest {
   std::vector<ControlSurfaceChangeEvent> changes;
   FakeControlSurfaceManager manager{[this](const ControlSurfaceChangeEvent& change, void*) { changes.push_back(change); }};
   IModelKeyframeHost* savedKeyframeHost_ = nullptr;
+  IModelKeyframeHostMaker* savedKeyframeHostMaker_ = nullptr;
 };
 
 TEST_F(TrackRemovalTest, RemovingLiftsTheCompositingSubtreeAndRenumbers) {

@@ -12,6 +12,8 @@
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixergraph.h"
 #include "model/core/track.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channelviews.h"
 #include "model/storage/mixerbusrecord.h"
 #include "model/storage/recordstreamio.h"
 #include "model/tests/mixer_fixture.h"
@@ -252,6 +254,34 @@ TEST_F(MixerBusRecordTest, TheUndoFormCarriesNoGraphs) {
   EXPECT_TRUE(back.undoForm);
   EXPECT_EQ(nullptr, back.graphs[0]);
   EXPECT_EQ(1u, back.pluginStates.size());  // the plug-ins' own states are there
+  stored->Release();
+}
+
+// A bus's row in the timeline (its context) goes with its record: read back,
+// the bus has a row context again with the stored height and states.
+TEST_F(MixerBusRecordTest, TheBusRowsContextTravelsWithItsRecord) {
+  MixerChannel* bus = Create(kMixerBus);
+  auto* row = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+  ASSERT_NE(row, nullptr);
+  row->rowHeight = 88;
+  row->minimized = row->minimizedOwn = 1;
+  row->hiddenInMixer = 1;
+  MixerBusRecord record;
+  ASSERT_EQ(S_OK, record.FromBus(project->audioProps, kMixerBus, bus->GetIndex() - 1, kMixerRouteToBus, -2, bus));
+  IStream* stored = NewStream();
+  ASSERT_EQ(S_OK, record.Persist(stored, FALSE, project));
+  ChannelComponentRemoveArgs remove{bus, kContextBusTrack};
+  ASSERT_EQ(S_OK, Channel_RemoveComponent(&remove));
+  Rewind(stored);
+  MixerBusRecord back;
+  ASSERT_EQ(S_OK, back.Load(stored, FALSE));
+  ASSERT_EQ(S_OK, back.ApplyToBus(project, FALSE));
+  const ChannelComponentFindArgs find{project, bus, kContextBusTrack, FALSE};
+  auto* again = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->rowHeight, 88);
+  EXPECT_EQ(again->minimized, 1);
+  EXPECT_EQ(again->hiddenInMixer, 1);
   stored->Release();
 }
 

@@ -42,6 +42,8 @@
 #include "shell/app/crashreport.h"
 #include "shell/app/refresh.h"
 #include "shell/files/proxynotice.h"
+#include "timeline/headers/recordfolderdialog.h"
+#include "timeline/recordarm.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
 #include "timeline/modelservices/keyframehostmodelservice.h"
 #include "timeline/modelservices/miditrackportsmodelservice.h"
@@ -61,6 +63,7 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/mixer/surroundpannerservice.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/recordedfilesdialog.h"
 #include "shell/frame/mixerpane.h"
@@ -196,6 +199,7 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetRecordInputs(RecordInputs_ModelService());
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
+  TimelinePanner_Install(SurroundPanner_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
@@ -225,6 +229,7 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
+  TimelinePanner_Install(nullptr);
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);
   ModelServices_SetRecordInputs(nullptr);
@@ -241,7 +246,9 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetFolderSummary(FolderSummary_ModelService());
   ModelServices_SetTimelineView(TimelineView_ModelService());
   ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
+  BusContext_InstallRowViews(BusRowViews_ModelService());
   ModelServices_SetKeyframeHost(KeyframeHost_ModelService());
+  ModelServices_SetKeyframeHostMaker(KeyframeHostMaker_ModelService());
   ModelServices_SetRecordArm(RecordArm_ModelService());
   ModelServices_SetMidiTrackPorts(MidiTrackPorts_ModelService());
   ModelServices_SetJobs(JobManager_ModelService());
@@ -270,6 +277,8 @@ void ProgramServices_UninstallTimelineServices() {
   ModelServices_SetMidiTrackPorts(nullptr);
   ModelServices_SetRecordArm(nullptr);
   ModelServices_SetKeyframeHost(nullptr);
+  ModelServices_SetKeyframeHostMaker(nullptr);
+  BusContext_InstallRowViews(nullptr);
   ModelServices_SetTimelineBusRows(nullptr);
   ModelServices_SetTimelineView(nullptr);
   ModelServices_SetFolderSummary(nullptr);
@@ -359,11 +368,14 @@ void ProgramServices_Install() {
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
+  // Arming a track asks for the record folder in the program's own dialog.
+  RecordArm_SetFolderPrompt(&RecordFolderDialog_Prompt);
 }
 
 void ProgramServices_Uninstall() {
   if (!g_installed) return;
   g_installed = false;
+  RecordArm_SetFolderPrompt(nullptr);
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();

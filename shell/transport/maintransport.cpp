@@ -10,6 +10,7 @@
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "timeline/headers/recordarmview.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -128,6 +129,9 @@ void MainTransport_Record(TrackViewContext* ctx, int fromStart) {
   if (length > 0) end = start + length;
   else start = fromStart ? 0 : ctx->cursor;
   const Loop loop = LoopOf(ctx);
+  // A recording from a standing transport needs an armed track: a new one is
+  // added and armed when none is (a cancelled folder question records nothing).
+  if (!punchIn && FAILED(TrackView_ArmNewTrackIfNoneArmed(ctx))) return;
   if (punchIn) TransportClient_PunchIn(ctx->project, end, loop.on);
   else TransportClient_Record(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, 0);
 }

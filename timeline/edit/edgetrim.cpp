@@ -281,6 +281,7 @@ EdgeTrimSaved EdgeTrim_Save(const QZEVENT* event) {
   s.snapOffset = event->snapOffset;
   s.takeOffset = event->activeTake ? event->activeTake->offset : -1;
   s.takeLength = event->activeTake ? event->activeTake->length : 0;
+  s.pitch = event->type == QZTRACK_AUDIO ? event->audio.pitch : 0.0;
   s.revision = event->revision;
   return s;
 }

@@ -49,6 +49,8 @@ enum : uint32_t {
 // What the mouse and the keyboard callers pass.
 constexpr uint32_t kEdgeTrimMouseFlags = kEdgeTrimEdgePreview | kEdgeTrimClearPreview | kEdgeTrimMarkModified;
 constexpr uint32_t kEdgeTrimKeyFlags = kEdgeTrimEdgePreview | kEdgeTrimNudgeContext | kEdgeTrimMarkModified;
+// A nudge that continues the last one's undo step (timeline/edit/editcontext.h).
+constexpr uint32_t kEdgeTrimContinuedKeyFlags = kEdgeTrimEdgePreview | kEdgeTrimNudgeContext | kEdgeTrimContinued;
 
 // Edges of group members within this distance of the dragged edge follow it.
 constexpr int64_t kGroupEdgeSlop = 907;

@@ -26,6 +26,7 @@ struct EdgeTrimSaved {
   int64_t snapOffset;
   int64_t takeOffset;  // the active take's offset, -1 without one
   int64_t takeLength;
+  double pitch;        // an audio event's pitch shift in semitones (0 for video events)
   int32_t revision;
 };
 

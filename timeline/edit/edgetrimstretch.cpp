@@ -8,6 +8,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/eventmodes.h"
 #include "model/core/project.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
@@ -39,6 +40,18 @@ StretchBounds BoundsOf(const EdgeTrimSession& s) {
   return b;
 }
 
+// An audio event keeps the pitch shift it had at the begin while its rate
+// changes, within the range the new rate allows (the shift together with the
+// rate may change the pitch by two octaves at most either way). An event whose
+// pitch follows its rate has no shift of its own.
+void KeepPitch(const EdgeTrimSaved& m) {
+  QZEVENT* event = m.event;
+  if (event->type != QZTRACK_AUDIO || (event->audio.stretch & QZSTRETCH_F_PITCH_TIED)) return;
+  double lowest = 0.0, highest = 0.0;
+  Event_GetPitchRange(event, &lowest, &highest);
+  event->audio.pitch = std::clamp(m.pitch, lowest, highest);
+}
+
 // The event to rate x: envelopes and keyframes scale by the change since the
 // last step, take offset and fades from the saved values.
 void ApplyStretchRate(QZPROJECT* project, const EdgeTrimSaved& m, double x) {
@@ -62,6 +75,7 @@ void ApplyStretchRate(QZPROJECT* project, const EdgeTrimSaved& m, double x) {
   }
   event->fade.fadeIn = static_cast<int64_t>(static_cast<double>(m.fadeIn) * f);
   event->fade.fadeOut = static_cast<int64_t>(static_cast<double>(m.fadeOut) * f);
+  KeepPitch(m);
   if (event->track) event->track->flags |= QZTRACK_F_DIRTY;
   Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
   if (e != 1.0) {

@@ -1,3 +1,4 @@
+#include "timeline/busrows.h"
 #include "timeline/edit/envelopetoolmouse.h"
 
 #include <windowsx.h>
@@ -121,6 +122,17 @@ EnvelopeList* Known(const TrackViewContext* ctx, EnvelopeList* list) {
     if (&track->envelopes == list) return list;
     for (int k = 0; EventAt(track, k); ++k)
       if (&EventAt(track, k)->envelopes == list) return list;
+  }
+  // The bus rows' envelopes, and the video bus's.
+  void* view = const_cast<TrackViewContext*>(ctx);
+  const int rows = BusRows_GetCount(view, TRUE);
+  for (int row = 0; row < rows; ++row) {
+    int index = 0;
+    if (BusRows_GetVideoBus(view, row, &index, TRUE)) {
+      if (ctx->project && &ctx->project->envelopes == list) return list;
+    } else if (STrackViewBusContext* context = BusRows_GetContext(view, row, TRUE); context && &context->envelopes == list) {
+      return list;
+    }
   }
   return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "model/services/recordarm.h"
 #include "model/services/transport.h"
 #include "timeline/edit/edgetrim.h"
+#include "timeline/edit/editcontext.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventmove.h"
@@ -605,13 +606,20 @@ int TrackView_KeyTrimEdge(TrackViewContext* ctx, QZEVENT* event, int edge, int a
   timeline->press = EventPressState{};
   timeline->press.time = edgeTime;
   timeline->press.hit.event = trimmed;
-  if (!TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE, kEdgeTrimKeyFlags)) {
+  // The same nudge of the same event right after the last one continues its
+  // undo step: it marks nothing modified and extends the ripple range.
+  const bool continued = EditContext_Continues(ctx->project, trimmed, mode);
+  const int32_t stampBefore = EditContext_Stamp(ctx->project);
+  const uint32_t flags = continued ? kEdgeTrimContinuedKeyFlags : kEdgeTrimKeyFlags;
+  if (!TrackView_BeginEdgeTrim(ctx, mode, trimmed, partner, FALSE, flags)) {
     ctx->dragMode = kModeIdle;
     return 0;
   }
   EdgeTrimRecord* record = timeline->trim;
   EdgeTrim_Step(ctx->project, record, mode, delta, 0, 0);
   TrackView_EndEdgeTrim(ctx, FALSE);
+  if (continued || EditContext_Stamp(ctx->project) != stampBefore) EditContext_Record(ctx->project, trimmed, mode);
+  else EditContext_Forget();
   ctx->dragMode = kModeIdle;
   const int64_t moved = edge < 0 ? event->start : event->start + event->length;
   MoveCursorTo(ctx, moved, 0);

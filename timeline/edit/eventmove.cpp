@@ -94,6 +94,20 @@ void OpenStep(TrackViewContext* ctx, MainTimeline* timeline) {
   move.undoOpen = 1;
 }
 
+// The post-edit ripple learns the move: from the earliest moved start, by the
+// delta the drag applies; the moved events were placed by it and stay.
+void RecordRipple(TrackViewContext* ctx, EventMoveState& move) {
+  move.rippleRecorded = 0;
+  int64_t earliest = INT64_MAX;
+  for (int i = 0; i < move.count; ++i)
+    if (!Locked(move.events[i].event)) earliest = std::min(earliest, move.events[i].start);
+  if (earliest == INT64_MAX || !move.grabbed || !move.grabbed->track) return;
+  if (FAILED(Project_RecordRippleEdit(ctx->project, move.grabbed->track, earliest, earliest, 0, TRUE, 1, FALSE)))
+    return;
+  for (int i = 0; i < move.count; ++i) Project_AddRippleEvent(ctx->project, move.events[i].event);
+  move.rippleRecorded = 1;
+}
+
 // Commits the move's step, or rolls it back: the recorded event lists come
 // back byte for byte (events moved away and back bear the marks of the
 // moves), and the selection list is built again from the restored events.
@@ -199,11 +213,15 @@ void Extremes(const EventMoveState& move, const QZEVENT** first, const QZEVENT**
 }
 
 void ApplyDelta(TrackViewContext* ctx, EventMoveState& move, int64_t delta) {
+  bool moved = false;
   for (int i = 0; i < move.count; ++i) {
     MovedEvent& m = move.events[i];
     if (Locked(m.event)) continue;
     Event_Move(ctx->project, m.event, std::max<int64_t>(m.start + delta, 0), nullptr, FALSE);
+    moved = true;
   }
+  // The post-edit ripple moves what follows by the move's delta.
+  if (moved && move.rippleRecorded) Project_UpdateRippleRange(ctx->project, -1, delta);
   move.appliedDelta = delta;
   EnvelopeFollow_OnEventDrag(ctx->project, delta, FALSE, FALSE);
   Project_SetChanged(ctx->project, kChangeEvents);
@@ -333,6 +351,7 @@ int TrackView_BeginEventMove(TrackViewContext* ctx, QZEVENT* grabbed) {
   move.quantize = g_appPrefs.editing.quantizeToFrames != 0;
   UpdateLimits(move);
   OpenStep(ctx, timeline);
+  RecordRipple(ctx, move);
   return 1;
 }
 
@@ -452,6 +471,9 @@ void TrackView_EndEventMove(TrackViewContext* ctx, BOOL cancel) {
     }
     ClearList(move);
     move.bits = 0;
+    // Inside the move's step the post-edit ripple moves what follows.
+    if (!cancel && moved && move.rippleRecorded) Project_PostEditRipple(ctx->project, FALSE);
+    move.rippleRecorded = 0;
     CloseStep(ctx, timeline, !cancel && moved);
   }
   move.grabbed = nullptr;

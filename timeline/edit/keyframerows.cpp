@@ -8,13 +8,17 @@
 #include "model/core/keyframerows.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/hostkeyframerows.h"
+#include "timeline/edit/keyframehosts.h"
 #include "timeline/edit/keyframestrip/keyframearea.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "ui/skinlook.h"
@@ -39,6 +43,27 @@ struct LaneDrag {
   int pressX = 0, pressY = 0;
 };
 LaneDrag g_drag;
+
+// Audio and MIDI tracks reach their keyframes through their keyframe host,
+// whose lanes paint, hit-test and edit themselves.
+KeyframeHost* HostOf(QZTRACK* track) {
+  return track && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_MIDI) ? KeyframeHost_OfTrack(track) : nullptr;
+}
+
+// The host lanes under a press, and while their drag runs.
+struct HostPress {
+  KeyframeHost* host = nullptr;
+  RECT row{}, lane{};
+  int part = kLaneHitNone;
+};
+HostPress g_hostPress;
+
+bool RowRect(const TrackViewContext* ctx, int index, RECT* row) {
+  TrackRowLayout layout{};
+  if (!TrackView_LayoutTrackRow(ctx, index, &layout)) return false;
+  *row = layout.row;
+  return true;
+}
 
 int RowsShown(QZTRACK* track) { return Track_KeyframeRowCount(track); }
 bool Expanded(QZTRACK* track) { return Track_AreKeyframeRowsExpanded(track); }
@@ -173,14 +198,45 @@ void KeyframeRows_Paint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
     if (!KeyframeRows_LaneRect(ctx, i, &lane)) continue;
     RECT visible;
     if (clip && !IntersectRect(&visible, &lane, clip)) continue;
-    PaintLane(ctx, dc, TrackView_TrackAt(ctx, i), lane);
+    QZTRACK* track = TrackView_TrackAt(ctx, i);
+    RECT row{};
+    if (KeyframeHost* host = HostOf(track); host && RowRect(ctx, i, &row)) {
+      int64_t start = 0, length = 0;
+      TrackView_GetSelection(ctx, &start, &length);
+      const int x0 = length > 0 ? TrackView_TimeToX(ctx, start) : 0, x1 = length > 0 ? TrackView_TimeToX(ctx, start + length) : 0;
+      HostKeyframeRows_Paint(ctx, dc, clip, row, lane, host, 1, x0, x1);
+      HostKeyframeRows_Paint(ctx, dc, clip, row, lane, host, 0, 0, 0);
+      continue;
+    }
+    PaintLane(ctx, dc, track, lane);
   }
   RestoreDC(dc, saved);
 }
 
-bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM, LPARAM point) {
+bool KeyframeRows_OnMouse(TrackViewContext* ctx, UINT message, WPARAM keys, LPARAM point) {
   if (!ctx) return false;
   const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  // A host's lanes: their drag, then a press or right click on them.
+  if (g_hostPress.host && HostKeyframeRows_Dragging()) {
+    const HostPress held = g_hostPress;
+    HostKeyframeRows_OnMessage(ctx, held.host, held.row, held.lane, held.part, message, keys, point);
+    if (!HostKeyframeRows_Dragging()) g_hostPress = HostPress{};
+    return true;
+  }
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) {
+    const int count = TrackView_TrackCount(ctx);
+    for (int i = 0; i < count; ++i) {
+      RECT lane{}, row{};
+      const POINT p = {x, y};
+      KeyframeHost* host = HostOf(TrackView_TrackAt(ctx, i));
+      if (!host || !KeyframeRows_LaneRect(ctx, i, &lane) || !PtInRect(&lane, p) || !RowRect(ctx, i, &row)) continue;
+      const int part = HostKeyframeRows_HitTest(ctx, host, x, y, lane);
+      g_hostPress = HostPress{host, row, lane, part};
+      HostKeyframeRows_OnMessage(ctx, host, row, lane, part, message, keys, point);
+      if (!HostKeyframeRows_Dragging()) g_hostPress = HostPress{};
+      return true;
+    }
+  }
   LaneDrag& d = g_drag;
   switch (message) {
     case WM_LBUTTONDOWN:

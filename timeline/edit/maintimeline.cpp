@@ -1,3 +1,4 @@
+#include "timeline/edit/busrows/busrowspane.h"
 #include "timeline/edit/maintimeline.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ void ConfigurePanes(MainTimeline* timeline) {
   MarkerBar_InstallPanes(ctx);
   panes[kPaneEventArea]->flags |= kMainEventAreaFlags;
   panes[kPaneBusRows]->flags |= kMainBusRowFlags;
+  panes[kPaneBusRows]->handlers = BusRowsPane_Handlers();
   TrackViewEventAreaData& area = panes[kPaneEventArea]->data.eventArea;
   for (int i = 0; i < kEditToolCount; ++i) area.toolTables[i] = &kToolTables[i];
   area.tool = kToolNormal;

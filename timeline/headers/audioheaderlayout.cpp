@@ -6,6 +6,7 @@
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
 #include "model/core/track.h"
+#include "model/core/tracksettings.h"
 #include "model/mixer/audioproperties.h"
 #include "timeline/headers/headerroutines.h"
 #include "timeline/headers/trackcontrol.h"
@@ -29,6 +30,8 @@ constexpr int kMultipurposeRows = 5;     // rows a header needs before the multi
 constexpr int kNameChars = 64;
 constexpr int kMeterThickness = 16;      // Mh: a meter in a row
 constexpr int kModeTextExtra = 20;       // the automation button's glyph gaps and drop part beside its text
+constexpr int kPannerColumnLimit = 75;  // the widest surround panner column
+constexpr int kPannerMinimum = 43;      // a smaller column shows the panner as a button
 constexpr UINT kIdsNone = 1977;
 constexpr UINT kIdsDefaultInput = 17836;
 
@@ -48,6 +51,7 @@ struct Rows {
   int prePost;      // the wider of "Pre" and "Post"
   int meterLabel;   // Ow: the meters' labels
   bool horizontal;  // output meters in rows rather than a column
+  bool panner;      // a surround panner stands in for the pan slider
 };
 
 // One row's cursors: the budget W, the left cursor L and the right cursor R.
@@ -186,6 +190,7 @@ void PlaceAutomationWide(const Rows& g, Cursor* c, int y, HeaderLayout* out) {
 // The volume with its value box in rows 2 and 3 (row 2 of a two-row header
 // also holds the pan slider, for which room is kept).
 void PlaceVolumeRow(const Rows& g, QZTRACK* track, Cursor* c, int y, bool withPan, HeaderLayout* out) {
+  withPan = withPan && !g.panner;
   const int panRoom = withPan ? g.value + 2 * kSpacing + 2 * g.button : 0;
   if (c->width >= g.value + 2 * (g.button + kSpacing) + panRoom) {
     const int labelRoom = withPan ? g.labelled + 2 * kSpacing + 2 * g.button : 0;
@@ -196,6 +201,7 @@ void PlaceVolumeRow(const Rows& g, QZTRACK* track, Cursor* c, int y, bool withPa
 }
 
 void PlacePanRow(const Rows& g, QZTRACK* track, Cursor* c, int y, bool volumeRow, HeaderLayout* out) {
+  if (g.panner) return;
   // In a row of its own the pan slider ends where the volume slider ends.
   if (!volumeRow && Shown(out->slider1.rect) && out->slider1.rect.right < c->right) {
     c->width -= c->right - out->slider1.rect.right;
@@ -290,7 +296,6 @@ void LayoutFourthRow(const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
 // Row 5: the multipurpose slider: its mode button with the mode's label, its
 // value box, the slider and the pre/post volume button of the send it shows.
 void LayoutSliderRow(const TrackListState* state, const Rows& g, QZTRACK* track, int y, HeaderLayout* out) {
-  if (g.rows < kMultipurposeRows) return;
   Cursor c = RowCursor(g, kRightMargin);
   const int b = g.button;
   if (c.width >= 3 * b) {
@@ -311,6 +316,37 @@ void LayoutSliderRow(const TrackListState* state, const Rows& g, QZTRACK* track,
   }
   if (PlaceSlider(g, track, &c, y, state->audioParameter, &out->slider2) && c.width > 0)
     Widen(&out->slider2.rect, c.width);
+}
+
+// The surround panner column at the header's right: the pan control of an
+// audio track routed to the master of a 5.1 project, a plain button when the
+// column or the header is too small for it. A track routed to a bus keeps the
+// column empty, so that its controls line up with those of its neighbours.
+// (A header too narrow for the column and its first row keeps neither.)
+void PlacePannerColumn(QZTRACK* track, int top, int height, Rows* g, HeaderLayout* out) {
+  if (Project_GetMasterBusMode(track->project) != kMasterModeSurround) return;
+  const int available = g->right - g->left - 2 * kSpacing;
+  const int column = std::min(kPannerColumnLimit, available) - 2;
+  int size = 0;
+  if (AudioHeader_HasPanControl(track)) {
+    if (g->rows > 1 && column >= kPannerMinimum) size = std::min(height - 2, column) | 1;
+    else size = available > g->button ? g->button : 0;
+  }
+  // The column leaves the first row its height buttons, number box and one
+  // button: a header too narrow for both shows no panner.
+  const int firstRow = kHeightButtonsWidth + kNumberBoxWidth + kSpacing + g->button;
+  if (column > 0 && available - column - 2 * kSpacing < firstRow) return;
+  const int oldRight = g->right;
+  int cut = 0;
+  if (column > 0 && available >= column) {
+    cut = column + 2 * kSpacing;
+    g->right -= cut;
+  }
+  if (size <= 0) return;
+  out->panControlButton = size <= g->button;
+  const int t = top + (out->panControlButton ? 0 : 1);
+  const int left = oldRight - cut / 2 - (size + 1) / 2 - kSpacing;
+  out->panControl = RECT{left, t, left + size, t + size};
 }
 
 // A meter row: the record input meter of an armed track under the first
@@ -336,6 +372,11 @@ void CopyOrNone(const wchar_t* name, wchar_t* text, int capacity) {
 }
 
 }  // namespace
+
+bool AudioHeader_HasPanControl(const QZTRACK* track) {
+  return track && track->type == QZTRACK_AUDIO && track->audio.outputSelection == 0 && !Track_IsSurroundPanned(track) &&
+         Project_GetMasterBusMode(track->project) == kMasterModeSurround;
+}
 
 int AudioHeader_RowCount(const HeaderMetrics& m, int height) {
   return std::max(1, (height + kRowGap) / (m.lineHeight + kRowGap));
@@ -368,6 +409,8 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
     out->outputMeter = RECT{right - kSpacing - meterWidth, top, right - kSpacing, bottom};
     g.right = right - meterWidth - kSpacing;
   }
+  g.panner = AudioHeader_HasPanControl(track);
+  PlacePannerColumn(track, top, bottom - top, &g, out);
   // An armed track's input meter takes the second row, a horizontal output
   // meter the next while two rows are left; the rows after them move down.
   const bool inputRow = g.armed && g.rows >= 2;
@@ -389,7 +432,10 @@ void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int lef
   LayoutSecondRow(rest, track, y, out);
   LayoutThirdRow(rest, track, y + step, out);
   LayoutFourthRow(rest, track, y + 2 * step, out);
-  LayoutSliderRow(state, rest, track, y + 3 * step, out);
+  // The multipurpose slider takes the fifth row, or with a surround panner
+  // (no pan slider row) the third of three rows or else the fourth.
+  if (!rest.panner && rest.rows >= kMultipurposeRows) LayoutSliderRow(state, rest, track, y + 3 * step, out);
+  else if (rest.panner && rest.rows >= 3) LayoutSliderRow(state, rest, track, y + (rest.rows == 3 ? 1 : 2) * step, out);
   // The name needs room for three characters.
   if (out->nameBox.right - out->nameBox.left < 3 * m.charWidth) out->nameBox = RECT{};
 }

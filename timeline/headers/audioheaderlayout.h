@@ -19,6 +19,10 @@ struct QZTRACK;
 void AudioHeader_LayoutRows(const TrackListState* state, QZTRACK* track, int left, int top, int right, int bottom,
                             HeaderLayout* out);
 
+// True when the track's header shows the surround pan control: an audio
+// track routed to the master of a 5.1 project that is not panned to the LFE alone.
+bool AudioHeader_HasPanControl(const QZTRACK* track);
+
 // The number of control rows a header of that height gets (at least 1).
 int AudioHeader_RowCount(const HeaderMetrics& metrics, int height);
 

@@ -12,6 +12,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzservice.h"
 #include "framework/appprefs.h"
+#include "kernel/ui/qzslider.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/core/project.h"
 #include "timeline/headers/trackcontrol.h"
@@ -19,14 +20,14 @@
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
+#include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"
 
 namespace {
 
 constexpr int kFace = 15;
-constexpr int kShadow = 16;
 constexpr int kText = 18;
-constexpr int kThumbWidth = 8;
+constexpr int kThumbWidth = kSliderThumbWidth;
 constexpr int kRateChars = 80;
 constexpr int kEditChars = 6;
 constexpr double kSnapStep = 0.25;
@@ -99,26 +100,29 @@ int TextWidth(HDC dc, const wchar_t* text) {
 }
 
 int XOf(const RECT& r, int32_t position, int32_t minimum, int32_t maximum) {
-  const int left = r.left + kThumbWidth / 2, right = r.right - kThumbWidth / 2 - 1;
-  if (right <= left || maximum <= minimum) return left;
-  position = std::clamp(position, minimum, maximum);
-  return left + static_cast<int>(std::lround(static_cast<double>(position - minimum) * (right - left) /
-                                             (maximum - minimum)));
+  return QzSlider_XOfValue(&r, minimum, maximum, position);
 }
 
 int32_t PositionAt(const RECT& r, int x, int32_t minimum, int32_t maximum) {
-  const int left = r.left + kThumbWidth / 2, right = r.right - kThumbWidth / 2 - 1;
-  if (right <= left || x <= left) return minimum;
-  if (x >= right) return maximum;
-  return minimum + static_cast<int32_t>(std::lround(static_cast<double>(x - left) * (maximum - minimum) /
-                                                    (right - left)));
+  return QzSlider_ValueAtX(&r, minimum, maximum, x);
 }
 
-void DrawThumb(HDC dc, int x, const RECT& band, COLORREF colour) {
-  RECT thumb = {x - kThumbWidth / 2, band.top, x + kThumbWidth / 2, band.bottom};
-  SetBkColor(dc, colour);
-  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &thumb, nullptr, 0, nullptr);
-  DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+// The kernel's trackbar draws a rate slider: its groove (centred on normal
+// speed for the shuttle), the thumb at the position in the skin's shuttle
+// thumb or in the face colour.
+void DrawRateSlider(HDC dc, const RECT& band, int32_t minimum, int32_t maximum, int32_t position, bool centred,
+                    COLORREF face, bool held) {
+  QzSlider control{};
+  if (FAILED(TrackbarInst_Init(&control, 0, &band, nullptr, 0, nullptr, nullptr))) return;
+  QzSlider_Message(&control, kSliderMsgSetMinimum, 0, minimum);
+  QzSlider_Message(&control, kSliderMsgSetMaximum, 0, maximum);
+  QzSlider_Message(&control, kSliderMsgSetCentred, 0, centred ? 1 : 0);
+  QzSlider_Message(&control, kSliderMsgSetPosition, 0, position);
+  QzSlider_Message(&control, kSliderMsgSetFace, face, 0);
+  if (centred) QzSlider_SetThumbImageList(&control, g_skinBitmaps.glyphs[kSkinGlyphSpeedThumbs].lists[0], nullptr);
+  control.dragging = held ? TRUE : FALSE;
+  QzSlider_Draw(&control, dc);
+  FaderInst_Deinit(&control);
 }
 
 }  // namespace
@@ -333,21 +337,18 @@ void PlayRate_Paint(HDC dc, const TrackListState* state, HFONT font) {
   }
   if (Shown(state->shuttle)) {
     const RECT& s = state->shuttle;
-    const int mid = (s.top + s.bottom) / 2;
-    RECT groove = {s.left, mid - 1, s.right, mid + 1};
-    DrawEdge(dc, &groove, BDR_RAISEDINNER, BF_RECT);
-    if (active)
-      DrawThumb(dc, XOf(s, Rate_ToSliderPosition(state->rate, PlayRate_Mapping()), -kShuttleRange, kShuttleRange), s,
-                Skin_GetColor(kFace));
+    if (active) {
+      DrawRateSlider(dc, s, -kShuttleRange, kShuttleRange, Rate_ToSliderPosition(state->rate, PlayRate_Mapping()), true,
+                     Skin_GetColor(kFace), false);
+    } else {
+      const int mid = (s.top + s.bottom) / 2;
+      RECT groove = {s.left, mid - 1, s.right, mid + 1};
+      DrawEdge(dc, &groove, BDR_RAISEDINNER, BF_RECT);
+    }
   }
-  if (Shown(state->normalSlider) && active) {
-    const RECT& n = state->normalSlider;
-    RECT groove = {n.left, (n.top + n.bottom) / 2 - 1, n.right, (n.top + n.bottom) / 2};
-    SetBkColor(dc, Skin_GetColor(kShadow));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &groove, nullptr, 0, nullptr);
-    DrawThumb(dc, XOf(n, Rate_ToSliderPosition(state->normalRate, PlayRate_Mapping()), 0, kNormalRateRange), n,
-              RGB(96, 160, 96));
-  }
+  if (Shown(state->normalSlider) && active)
+    DrawRateSlider(dc, state->normalSlider, 0, kNormalRateRange,
+                   Rate_ToSliderPosition(state->normalRate, PlayRate_Mapping()), false, RGB(96, 160, 96), normalDragged);
   SetBkMode(dc, oldMode);
   if (oldFont) SelectObject(dc, oldFont);
 }

@@ -6,6 +6,7 @@
 #include "model/core/track.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackcontrolchange.h"
+#include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/maintimelinestate.h"
 #include "ui/dialogtemplatebuilder.h"
@@ -74,8 +75,10 @@ POINT PopupVolume_Placement(const RECT& anchor, const RECT& work, int width, int
 
 INT_PTR CQzPopupTrackVolumeDlg::OnInitDialog(HWND dialog) {
   HWND fader = GetDlgItem(dialog, kPopupVolumeFaderId);
-  // The header faders' thumb artwork is not built yet: the fader draws its own.
-  SendMessageW(fader, kFaderSetThumbs, 0, 0);
+  // The skin's thumbs of the header sliders (the automation ones while the
+  // track shows its automation values); without a skin the fader draws its own.
+  const BOOL automation = track ? TrackControl_ShowsAutomation(track) : FALSE;
+  SendMessageW(fader, kFaderSetThumbs, reinterpret_cast<WPARAM>(TrackHeader_ThumbImages(automation)), 0);
   const RECT work = WorkAreaOf(anchorRect);
   RECT own{};
   GetWindowRect(dialog, &own);

@@ -359,7 +359,7 @@ LRESULT Dispatch(TrackViewContext* ctx, TrackViewPane* pane, UINT command, LPARA
                         command == kCmdSoloExclusive || (command == kCmdTrackSolo && CtrlDown()));
     case kCmdTrackArm:
     case kCmdArmToggle: {
-      if (track->type != QZTRACK_AUDIO) return 1;
+      if (track->type != QZTRACK_AUDIO && track->type != QZTRACK_MIDI) return 1;
       const HRESULT hr = RecordArm_Toggle(project, track, FALSE);
       Changed(ctx);
       return FAILED(hr) ? hr : 0;

@@ -16,12 +16,14 @@
 #include "timeline/headers/audioheaderlayout.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/headerroutines.h"
+#include "timeline/headers/surroundpancontrol.h"
 #include "timeline/view/trackcolours.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackheaderspace.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/trackrowlayout.h"
+#include "skins/skinbitmaps.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -153,23 +155,38 @@ void DrawButton(HDC dc, const RECT& r, const wchar_t* glyph, bool on, bool press
   DrawTextW(dc, glyph, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-// The kernel's slider draws the header's slider at the control's value.
-void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track) {
-  if (!Shown(s.rect)) return;
-  QzSlider control{};
+// The kernel's slider draws the header's slider at the control's value with
+// the skin's thumb (the automation thumb while the track shows automation
+// controls), pressed while it is held.
+void DrawSlider(HDC dc, const HeaderSlider& s, const QZTRACK* track, bool held) {
   const bool level = s.control == kControlVolume || TrackControl_IsSendLevel(s.control);
-  const HRESULT hr = level ? FaderInst_Init(&control, 0, &s.rect, nullptr, 0, nullptr, nullptr)
-                           : TrackbarInst_Init(&control, 0, &s.rect, nullptr, 0, nullptr, nullptr);
+  TrackHeader_DrawSliderAt(dc, s.rect, s.minimum, s.maximum, HeaderSlider_Value(&s, track), level,
+                           TrackControl_ShowsAutomation(track) != 0, held);
+}
+
+}  // namespace
+
+void TrackHeader_DrawSliderAt(HDC dc, const RECT& rect, int32_t minimum, int32_t maximum, int32_t value, bool level,
+                              bool automation, bool held) {
+  if (!Shown(rect)) return;
+  QzSlider control{};
+  const HRESULT hr = level ? FaderInst_Init(&control, 0, &rect, nullptr, 0, nullptr, nullptr)
+                           : TrackbarInst_Init(&control, 0, &rect, nullptr, 0, nullptr, nullptr);
   if (FAILED(hr)) return;
-  QzSlider_Message(&control, kSliderMsgSetMinimum, 0, s.minimum);
-  QzSlider_Message(&control, kSliderMsgSetMaximum, 0, s.maximum);
-  QzSlider_Message(&control, kSliderMsgSetPosition, 0, HeaderSlider_Value(&s, track));
+  QzSlider_Message(&control, kSliderMsgSetMinimum, 0, minimum);
+  QzSlider_Message(&control, kSliderMsgSetMaximum, 0, maximum);
+  QzSlider_Message(&control, kSliderMsgSetPosition, 0, value);
   QzSlider_Message(&control, kSliderMsgSetFace, Skin_GetColor(kFace), 0);
+  QzSlider_SetThumbImageList(&control, TrackHeader_ThumbImages(automation ? TRUE : FALSE), nullptr);
+  control.dragging = held ? TRUE : FALSE;
   QzSlider_Draw(&control, dc);
   FaderInst_Deinit(&control);
 }
 
-}  // namespace
+void TrackHeader_DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour,
+                            bool disabled) {
+  DrawButton(dc, rect, glyph, on, pressed, onColour, disabled ? GlyphLook::kDisabled : GlyphLook::kNormal);
+}
 
 namespace {
 
@@ -523,6 +540,7 @@ uint32_t TrackHeader_PartAt(const HeaderLayout* h, int x, int y) {
                         {&h->phase, kPartPhase},            {&h->output, kPartOutput},
                         {&h->popupVolume, kPartPopupVolume},
                         {&h->input, kPartInput},            {&h->pan.rect, kPartPanSlider},
+                        {&h->panControl, kPartPanControl},
                         {&h->panLabel, kPartPanLabel},
                         {&h->trackMotion, kPartTrackMotion}, {&h->bypassBlur, kPartBypassMotionBlur},
                         {&h->slider1.rect, kPartSlider1},   {&h->label1, kPartSlider1Label},
@@ -555,6 +573,10 @@ int32_t HeaderSlider_ValueAtX(const HeaderSlider* s, int x) {
 
 int HeaderSlider_XOfValue(const HeaderSlider* s, int32_t value) {
   return QzSlider_XOfValue(&s->rect, s->minimum, s->maximum, value);
+}
+
+HANDLE TrackHeader_ThumbImages(BOOL automation) {
+  return g_skinBitmaps.glyphs[automation ? kSkinGlyphAutoThumbs : kSkinGlyphThumbs].lists[0];
 }
 
 int32_t HeaderSlider_Value(const HeaderSlider* s, const QZTRACK* track) {
@@ -657,9 +679,12 @@ void TrackHeader_Paint(HDC dc, const TrackListState* state, const HeaderLayout* 
     } else if (Shown(*s.label)) {
       TrackControl_DrawLabelAndValue(dc, s.label, track, s.slider->control, nullptr);
     }
-    DrawSlider(dc, *s.slider, track);
+    DrawSlider(dc, *s.slider, track, pressed != 0 && TrackHeader_SliderOf(h, pressed) == s.slider);
   }
-  if (track->type == QZTRACK_AUDIO) TrackMeters_Paint(dc, state, h);
+  if (track->type == QZTRACK_AUDIO) {
+    AudioHeader_PaintPanControl(dc, h, pressed == kPartPanControl);
+    TrackMeters_Paint(dc, state, h);
+  }
   TrackHeader_PaintGroupParts(dc, state, h);
   SetBkMode(dc, oldMode);
   if (oldFont) SelectObject(dc, oldFont);

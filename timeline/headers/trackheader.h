@@ -48,5 +48,17 @@ int32_t HeaderSlider_ValueAtX(const HeaderSlider* slider, int x);
 int HeaderSlider_XOfValue(const HeaderSlider* slider, int32_t value);
 // The control's current position in slider units.
 int32_t HeaderSlider_Value(const HeaderSlider* slider, const QZTRACK* track);
+// The skin's thumb images of the header sliders (the automation look, or the
+// plain one); null while the skin has none.
+HANDLE TrackHeader_ThumbImages(BOOL automation);
+// Draws a kernel slider (a level fader or a trackbar) at the value, with the
+// skin's thumb of the look, pressed while `held`: the drawing every header's
+// sliders share (the bus rows' headers too).
+void TrackHeader_DrawSliderAt(HDC dc, const RECT& rect, int32_t minimum, int32_t maximum, int32_t value, bool level,
+                              bool automation, bool held);
+// Draws a header button with its glyph text: lit in `onColour` while on,
+// sunken while pressed, its glyph greyed while disabled.
+void TrackHeader_DrawButton(HDC dc, const RECT& rect, const wchar_t* glyph, bool on, bool pressed, COLORREF onColour,
+                            bool disabled = false);
 // The range of a header slider showing the control.
 void TrackHeader_SliderRange(int32_t control, const QZTRACK* track, int32_t* minimum, int32_t* maximum);

@@ -39,6 +39,8 @@
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/trackrouting.h"
+#include "timeline/headers/surroundpanneropen.h"
+#include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
@@ -109,7 +111,6 @@ enum : UINT {
   IDS_SURROUND_PANNER = 46986,
   IDS_SURROUND_PAN = 46987,
   IDS_LFE_ONLY = 46988,
-  IDS_NO_SURROUND_PANNER = 46989,
 };
 
 // Pan modes (speaker masks) of the pan menu's routing.
@@ -582,6 +583,8 @@ LRESULT TrackHeader_OnAutomationButton(TrackViewContext* ctx, QZTRACK* track) {
 
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker) { g_picker.Install(picker); }
 
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]) { return colour ? g_picker->Pick(owner, colour) : FALSE; }
+
 HMENU TrackHeader_UpdateEnvelopeMenu(TrackViewContext* ctx, QZTRACK* track, HMENU menu, BOOL envelopeWord) {
   if (!ctx || !menu) return menu;
   QZPROJECT* project = ctx->project;
@@ -762,6 +765,15 @@ LRESULT TrackHeader_ShowRecordInputMenu(TrackViewContext* ctx, QZTRACK* track, P
   return Popup(ctx, track, TrackHeader_CreateOutputBusMenu(ctx, track, TRUE), screen);
 }
 
+HRESULT TrackHeader_OpenSurroundPanner(TrackViewContext* ctx, QZTRACK* track) {
+  if (!ctx || !track || track->type != QZTRACK_AUDIO) return E_INVALIDARG;
+  // The panner comes from the pan control, or from the header when it has none.
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  RECT anchor = {};
+  if (header) anchor = header->panControl.right > header->panControl.left ? header->panControl : header->body;
+  return TimelinePanner_OpenTrack(track, ctx->window, header ? &anchor : nullptr, TrackControl_ShowsAutomation(track));
+}
+
 HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane) {
   if (!ctx || !track || track->type != QZTRACK_VIDEO) return E_INVALIDARG;
   KeyframeRowDescriptor descriptor{};
@@ -904,9 +916,7 @@ BOOL TrackHeaderMenus_OnCommand(TrackViewContext* ctx, UINT command, LPARAM, QZT
       } else if (command == kCmdSurroundPan || command == kCmdLfeOnly) {
         r = SetSurroundRouting(ctx, track, command == kCmdLfeOnly);
       } else if (command == kCmdSurroundPanner || command == kCmdTrackSurroundPanner) {
-        // The surround panner window is not part of this build.
-        QzErrorHandler_DetailsAddString(E_NOTIMPL, Text(IDS_NO_SURROUND_PANNER));
-        r = E_NOTIMPL;
+        r = TrackHeader_OpenSurroundPanner(ctx, track);
       } else if (command == kCmdFxBypassAll || command == kCmdFxEnableAll) {
         r = SetAllFxBypass(ctx, track, command == kCmdFxBypassAll);
       } else if (command == kCmdFxDeleteAll) {

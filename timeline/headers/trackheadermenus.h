@@ -95,6 +95,8 @@ class IFadeColourPicker {
   ~IFadeColourPicker() = default;
 };
 void TrackHeader_InstallFadeColourPicker(IFadeColourPicker* picker);
+// Asks the installed picker (the colour picker dialog) for a fade colour.
+BOOL TrackHeader_PickFadeColour(HWND owner, float colour[4]);
 
 // The envelope menu of an audio track (none: of every selected track): volume,
 // pan and mute, a column of bus envelopes and one of effect-send envelopes,
@@ -143,6 +145,8 @@ enum : UINT {
 bool TrackHeader_RecordInputOfCommand(UINT command, int32_t* device, int32_t* kind, int32_t* selection);
 
 HRESULT TrackHeader_OpenKeyframeLane(TrackViewContext* ctx, QZTRACK* track, int lane);
+// The surround panner window on the audio track, coming from its pan control.
+HRESULT TrackHeader_OpenSurroundPanner(TrackViewContext* ctx, QZTRACK* track);
 
 // The automation mode menu with the track's mode checked, and the press on
 // the automation button's arrow that opens it under the button.

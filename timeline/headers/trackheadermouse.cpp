@@ -8,10 +8,12 @@
 
 #include "model/core/track.h"
 #include "timeline/view/maintimelinestate.h"
+#include "timeline/headers/tracklistbusarea.h"
 #include "timeline/headers/audiosend.h"
 #include "timeline/headers/headerroutines.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/popupvolume.h"
+#include "timeline/headers/surroundpancontrol.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/headers/trackcontrolchange.h"
@@ -86,13 +88,68 @@ void EndDrag(TrackViewContext* ctx) {
   if (GetCapture() == ctx->window) ReleaseCapture();
 }
 
-void SliderTo(TrackViewContext* ctx, TrackListState* state, int x, int code) {
+// A page press of a held slider moves a tenth of its default range step.
+constexpr int32_t kSliderPageStep = 10;
+
+// What the kernel slider of a held header slider reports: the drag's begin,
+// moves and end, and the single steps of a page press or a double click.
+void HeldSliderReport(QzSlider* slider, int32_t trackIndex, void* data, int code, int32_t position) {
+  auto* ctx = static_cast<TrackViewContext*>(data);
+  TrackListState* state = TrackList_GetState(ctx);
+  HeaderLayout* header = state ? TrackList_HeaderAt(ctx, trackIndex) : nullptr;
+  const HeaderSlider* s = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
+  if (!s) return;
+  switch (code) {
+    case kSliderCodeBegin:
+      TrackHeader_OnSlider(ctx, trackIndex, s->control, kSliderBegin, position);
+      TrackList_ShowValueTip(ctx);
+      return;
+    case kSliderCodeTrack:
+      slider->position = std::clamp(position, slider->minimum, slider->maximum);
+      TrackHeader_OnSlider(ctx, trackIndex, s->control, kSliderThumbMoved, slider->position);
+      TrackList_ShowValueTip(ctx);
+      return;
+    case kSliderCodeEnd:
+      TrackHeader_OnSlider(ctx, trackIndex, s->control, kSliderEnd, slider->position);
+      TrackView_HideToolTip(ctx);
+      return;
+    default:
+      // A page or the default: one change of its own.
+      TrackHeader_OnSlider(ctx, trackIndex, s->control, code,
+                           QzSlider_DefScrollProc(slider, code, position, 1, kSliderPageStep));
+      return;
+  }
+}
+
+// The press on a header slider goes to a kernel slider set up as the header
+// shows it; its callback carries the drag on.
+void PressSlider(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
   HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack);
-  const HeaderSlider* slider = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
-  if (!slider) return;
-  TrackHeader_OnSlider(ctx, state->dragTrack, slider->control, code, HeaderSlider_ValueAtX(slider, x));
-  if (code == kSliderEnd) TrackView_HideToolTip(ctx);
-  else TrackList_ShowValueTip(ctx);
+  const HeaderSlider* s = header ? TrackHeader_SliderOf(header, state->dragPart) : nullptr;
+  if (!s || !header->track) return;
+  QzSlider& held = state->heldSlider;
+  const bool level = s->control == kControlVolume || TrackControl_IsSendLevel(s->control);
+  const HRESULT hr = level ? FaderInst_Init(&held, 0, &s->rect, ctx->window, state->dragTrack, HeldSliderReport, ctx)
+                           : TrackbarInst_Init(&held, 0, &s->rect, ctx->window, state->dragTrack, HeldSliderReport, ctx);
+  if (FAILED(hr)) return;
+  QzSlider_Message(&held, kSliderMsgSetMinimum, 0, s->minimum);
+  QzSlider_Message(&held, kSliderMsgSetMaximum, 0, s->maximum);
+  QzSlider_Message(&held, kSliderMsgSetDefault, 0, std::clamp<int32_t>(0, s->minimum, s->maximum));
+  QzSlider_Message(&held, kSliderMsgSetPosition, 0, HeaderSlider_Value(s, header->track));
+  header->pressed = state->dragPart;
+  QzSlider_Message(&held, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  if (ctx->window) InvalidateRect(ctx->window, &header->body, FALSE);
+}
+
+// The held slider gets the message; the release (or a cancel) lets it go.
+void ForwardToSlider(TrackViewContext* ctx, TrackListState* state, UINT message, int x, int y) {
+  QzSlider_Message(&state->heldSlider, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+  if (message != WM_LBUTTONUP) return;
+  FaderInst_Deinit(&state->heldSlider);
+  if (HeaderLayout* header = TrackList_HeaderAt(ctx, state->dragTrack)) {
+    header->pressed = 0;
+    if (ctx->window) InvalidateRect(ctx->window, &header->body, FALSE);
+  }
 }
 
 LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bool doubleClick) {
@@ -132,8 +189,7 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     if (ctrl) TrackView_SetFocusTrack(ctx, index, shift ? kFocusAddRange : kFocusToggle);
     else TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     ctx->dragMode = kListDragSlider;
-    SliderTo(ctx, state, x, kSliderBegin);
-    SliderTo(ctx, state, x, kSliderThumbMoved);
+    PressSlider(ctx, state, x, y, doubleClick);
   } else if (index >= 0 && part == kPartChildConnector) {
     // The parent with its children: Ctrl adds the block (or takes it away
     // when all of it is selected), Shift selects from the focus track
@@ -184,6 +240,16 @@ LRESULT LeftPress(TrackViewContext* ctx, TrackListState* state, int x, int y, bo
     TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
     if (!doubleClick) TrackList_RunPopupVolume(ctx, index);
     return 0;
+  } else if (index >= 0 && part == kPartPanControl && doubleClick) {
+    // A double click on the pan control opens the surround panner on the track.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    TrackView_OnTrackCommand(ctx, ctx->panes[kPaneTrackList], kCmdSurroundPanner, 0, TrackView_TrackAt(ctx, index));
+    return 0;
+  } else if (index >= 0 && part == kPartPanControl &&
+             AudioHeader_PressPanControl(ctx, index, x, y, doubleClick)) {
+    // The surround pan control takes its own drag.
+    TrackView_SetFocusTrack(ctx, index, shift ? kFocusRange : kFocusKeepSelected);
+    ctx->dragMode = kListDragPanControl;
   } else if (index >= 0 && IsButton(part)) {
     ctx->dragMode = kListDragButton;
     SetPressed(ctx, state, part);
@@ -230,7 +296,10 @@ LRESULT Move(TrackViewContext* ctx, TrackListState* state, int x, int y) {
       return 0;
     }
     case kListDragSlider:
-      SliderTo(ctx, state, x, kSliderThumbMoved);
+      ForwardToSlider(ctx, state, WM_MOUSEMOVE, x, y);
+      return 0;
+    case kListDragPanControl:
+      AudioHeader_ForwardPanControl(ctx, WM_MOUSEMOVE, x, y);
       return 0;
     case kListDragHeight:
       HeightTo(ctx, state, y);
@@ -284,7 +353,10 @@ LRESULT Release(TrackViewContext* ctx, TrackListState* state, int x, int y) {
       break;
     }
     case kListDragSlider:
-      SliderTo(ctx, state, x, kSliderEnd);
+      ForwardToSlider(ctx, state, WM_LBUTTONUP, x, y);
+      break;
+    case kListDragPanControl:
+      AudioHeader_ForwardPanControl(ctx, WM_LBUTTONUP, x, y);
       break;
     case kListDragReorder:
       TrackList_EndTrackDrag(ctx, x, y, TRUE);
@@ -315,7 +387,8 @@ LRESULT Cancel(TrackViewContext* ctx, TrackListState* state) {
         track->flags |= state->savedHeightFlags;
       }
       break;
-    case kListDragSlider: SliderTo(ctx, state, ctx->lastDragX, kSliderEnd); break;
+    case kListDragSlider: ForwardToSlider(ctx, state, WM_LBUTTONUP, ctx->lastDragX, ctx->lastDragY); break;
+    case kListDragPanControl: AudioHeader_ForwardPanControl(ctx, WM_LBUTTONUP, ctx->lastDragX, ctx->lastDragY); break;
     case kListDragButton: SetPressed(ctx, state, 0); break;
     case kListDragRate: PlayRate_EndDrag(ctx, state->dragPart); break;
     default: break;
@@ -356,9 +429,11 @@ bool TrackList_PartTakesFocus(const TrackViewContext* ctx, uint32_t part) {
   return part == kPartParameterButton && state && state->sendCount <= 1;
 }
 
-LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane*, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TrackList_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return DefWindowProcW(ctx->window, message, wparam, lparam);
+  // The bus rows' headers take their own messages.
+  if (TrackList_BusAreaTakes(ctx, message)) return TrackList_BusAreaMouse(ctx, pane, message, wparam, lparam);
   const int x = GET_X_LPARAM(lparam);
   const int y = GET_Y_LPARAM(lparam);
   switch (message) {

@@ -1,3 +1,4 @@
+#include "timeline/headers/tracklistbusarea.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/headers/tracklistcompositing.h"
 
@@ -41,6 +42,7 @@ constexpr int kPaneMinWidth = 7;
 constexpr int kDefaultGroupHeaderHeight = 16;
 constexpr int kMinGroupHeaderHeight = 23;
 constexpr int kTooltipOffset = 18;
+constexpr int kBusSplitterAbove = 2;  // the bus rows' splitter band starts above their area
 constexpr UINT kIdsRecordInputTip = 2008;
 constexpr int kNameTipMargin = 12;
 
@@ -212,6 +214,7 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
     TrackMeters_Destroy(ctx, state);
     std::free(state->headers);
     std::free(state->gangBases);
+    std::free(state->heldPan);
     std::free(state);
     SetState(pane, nullptr);
     TrackHeight_InstallRows(ctx, false);
@@ -354,11 +357,14 @@ void TrackList_Paint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const R
   if (top.bottom > top.top) DrawEdge(dc, &top, EDGE_SUNKEN, BF_RECT);
   TrackList_PaintTopStrip(ctx, dc, &top);
   WorkOutFlags(ctx, state);
-  // Bottom strip: the playback-rate controls.
-  RECT bottom = {p.left, rows.bottom, p.right - kSplitterWidth, p.bottom};
-  Fill(dc, RECT{p.left, rows.bottom, p.right - 1, p.bottom}, Skin_GetColor(kFace));
+  // Bottom strip: the playback-rate controls, below the bus rows' headers.
+  const RECT busArea = TrackList_BusAreaRect(ctx);
+  const int bottomTop = busArea.bottom > busArea.top ? busArea.bottom : rows.bottom;
+  RECT bottom = {p.left, bottomTop, p.right - kSplitterWidth, p.bottom};
+  Fill(dc, RECT{p.left, bottomTop, p.right - 1, p.bottom}, Skin_GetColor(kFace));
   PlayRate_Layout(state, &bottom);
   PlayRate_Paint(dc, state, QzGetUIFont(100));
+  if (busArea.bottom > busArea.top) TrackList_BusAreaPaint(ctx, dc, clip);
   if (LayoutStale(ctx, state)) TrackList_LayoutHeaders(ctx);
   // Track rows.
   RECT area{};
@@ -436,8 +442,16 @@ uint32_t TrackList_HitTest(TrackViewContext* ctx, TrackViewPane* pane, int x, in
   };
   if (x >= pane->rect.right - kSplitterWidth && x < pane->rect.right + 1) return noTip(kPartSplitter);
   if (y < state->rows.top) return noTip(TrackList_IsTimeDisplayDocked() ? kPartTimeDisplay : kPartTopStrip);
+  // The bus rows' headers below the track rows (from the splitter band above them).
+  const RECT busArea = TrackList_BusAreaRect(ctx);
+  if (busArea.bottom > busArea.top && y >= busArea.top - kBusSplitterAbove && y < busArea.bottom) {
+    const uint32_t part = TrackList_BusAreaHitTest(ctx, x, y);
+    state->tipShown = TRUE;
+    return part;
+  }
   if (y >= state->rows.bottom) {
-    const RECT bottom = {pane->rect.left, state->rows.bottom, pane->rect.right - kSplitterWidth, pane->rect.bottom};
+    const int bottomTop = busArea.bottom > busArea.top ? busArea.bottom : state->rows.bottom;
+    const RECT bottom = {pane->rect.left, bottomTop, pane->rect.right - kSplitterWidth, pane->rect.bottom};
     if (!EqualRect(&state->laidBottom, &bottom)) {
       PlayRate_Layout(state, &bottom);
       state->laidBottom = bottom;
@@ -494,6 +508,7 @@ void TrackList_TooltipText(TrackViewContext* ctx, const HeaderLayout* header, ui
                               {kPartAutomationSettings, kTextAutomationSettings},
                               {kPartMakeChild, kTextMakeChild},       {kPartMakeParent, kTextMakeParent},
                               {kPartNumberBox, kTextTrackNumber},     {kPartPhase, kTextInvertPhase}, {kPartPopupVolume, kTextVolumeFader},
+                              {kPartPanControl, kTextSurroundPanner},
                               {kPartOutputMeter, kTextOutputLevel},   {kPartInputMeter, kTextInputLevel},
                               {kPartSliderMode, kTextMultipurposeMode},
                               {kPartCompositingMode, kTextCompositingMode},

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "kernel/ui/qzslider.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -67,6 +68,7 @@ enum : uint32_t {
   kPartOutput = 200,
   kPartInput = 201,
   kPartTrackFx = 202,
+  kPartPanControl = 203,      // an audio header's surround pan control
   kPartTrackMotion = 206,
   kPartParentMotion = 207,
   kPartChildConnector = 208,
@@ -99,6 +101,7 @@ enum : int32_t {
   kListDragWidth = 14,
   kListDragHeight = 15,
   kListDragSlider = 16,
+  kListDragPanControl = 18,
   kListDragRate = 17,
   kListDragNothing = 19,
 };
@@ -165,6 +168,12 @@ struct HeaderLayout {
   BOOL outputWide, inputWide;
   RECT panLabel;
   HeaderSlider pan;
+  // An audio track routed to the master of a 5.1 project: the surround pan
+  // control in its column at the header's right (instead of the pan slider),
+  // a plain button that opens the surround panner when the header is too
+  // small for it.
+  RECT panControl;
+  BOOL panControlButton;
   // The multipurpose slider's mode button (beside its label2 value box) and
   // the pre/post volume button of the send it shows, without its text when
   // `sendPlacementNoLabel`.
@@ -227,6 +236,12 @@ struct TrackListState {
   int32_t anchorTrack;        // anchor of range selections
   // Reordering: the index the dragged tracks would land before, -1 none.
   int32_t dropIndex;
+  // The kernel slider a held header slider's mouse messages go to (its id is
+  // the track's index); it reports the drag back through the header.
+  QzSlider heldSlider;
+  // The kernel pan control a held surround pan control's messages go to
+  // (`PanInst_GetSize` bytes, allocated at the press), null otherwise.
+  struct QzPan* heldPan;
   // Ganged slider change: the tracks taking part and their base values.
   int32_t* gangBases;         // one per track, in list order
   int32_t gangCount;

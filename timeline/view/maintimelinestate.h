@@ -103,6 +103,7 @@ struct EventMoveState {
   int32_t undoOpen;
   int32_t quantize;      // results are moved onto frames
   int32_t ending;        // the end of the move runs (its drop menu may be up)
+  int32_t rippleRecorded;  // the post-edit ripple knows the move (an in-track move)
 };
 
 // Press data of the normal tool.

@@ -436,6 +436,9 @@ struct TrackViewContext {
   int32_t bracketTrack;
   int64_t bracketStart, bracketLength;
 
+  // The bus rows below the track rows (the bus rows pane's; null without it).
+  struct BusRowsState* busRows;
+
   // Per-track row heights: when set, the vertical units of row `index` and of
   // the group header strip at its top (the main timeline's track list sets
   // it); without it every row is kRowUnits high.

@@ -2,8 +2,8 @@
 // the track, and a rendered six-channel mixdown's channel levels are the pan
 // law's gains at the points dragged to; switching a speaker off writes the
 // track's channel mask in one undo step (the LFE bit kept), LFE only turns
-// the pan area into a message, and the drawing's conversions and balance
-// lines follow the law.
+// the pan area into a message, the timeline's service retargets the window,
+// and the drawing's conversions and balance lines follow the law.
 #include "audio/mixer/tests/mixerfixture.h"
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/mixrender.h"
 #include "audio/mixer/pannerdraw.h"
+#include "audio/mixer/surroundpannerservice.h"
 #include "kernel/ui/qzpan.h"
 
 namespace mixer_test {
@@ -126,6 +127,14 @@ TEST_F(SurroundPannerTest, ASpeakerClickedOffWritesTheMaskInOneStepAndLfeOnlyHid
   ASSERT_EQ(S_OK, SurroundPanner_OpenTrack(other, nullptr, nullptr, FALSE));
   EXPECT_EQ(before, SurroundPanner_Window());
   EXPECT_EQ(kPanMoveFree, SurroundPanner_GetMoveMode());
+  // The timeline's service (what the headers, bus rows and lanes call) retargets it too.
+  ASSERT_EQ(S_OK, SurroundPanner_TimelineService()->OpenTrack(track, nullptr, nullptr, TRUE));
+  SurroundPannerTarget opened{};
+  ASSERT_TRUE(SurroundPanner_GetTarget(&opened));
+  EXPECT_EQ(opened.kind, kPannerTrack);
+  EXPECT_EQ(opened.object, static_cast<void*>(track));
+  EXPECT_EQ(opened.automationBound, 1);
+  EXPECT_EQ(before, SurroundPanner_Window());
 }
 
 TEST(SurroundPannerDrawing, MasksSpeakersAndBalanceLinesFollowTheLaw) {

@@ -2,8 +2,11 @@
 // window: what it reports through its callback, what it leaves to the owner,
 // its position mapping at the ends, and its drawing into a bitmap.
 #include "kernel/ui/qzslider.h"
+#include "kernel/ui/qzthumbimage.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <vector>
 
@@ -102,6 +105,45 @@ TEST_F(SliderTest, TheEndsMapExactlyAndTheThumbIsDrawnAtThePosition) {
   SelectObject(dc, previous);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// A skin's thumb list: its normal cell is drawn stretched over the thumb,
+// its pressed cell while the thumb is dragged.
+TEST_F(SliderTest, ASkinsThumbCellsAreDrawnOverTheThumb) {
+  constexpr int kCell = 6;
+  HIMAGELIST list = ImageList_Create(kCell, kCell, ILC_COLOR32, 3, 0);
+  ASSERT_NE(list, nullptr);
+  const uint32_t colours[3] = {0xFF1020F0u, 0xFF20F010u, 0xFFF01020u};
+  for (uint32_t colour : colours) {
+    std::vector<uint32_t> cell(kCell * kCell, colour);
+    HBITMAP image = CreateBitmap(kCell, kCell, 1, 32, cell.data());
+    ASSERT_GE(ImageList_Add(list, image, nullptr), 0);
+    DeleteObject(image);
+  }
+  QzSlider_SetThumbImageList(&slider, list, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 300, -40, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  auto thumbPixel = [&] {
+    QzSlider_Draw(&slider, dc);
+    GdiFlush();
+    return pixels[17 * 300 + ThumbX()] & 0xFFFFFF;
+  };
+  EXPECT_EQ(thumbPixel(), colours[kThumbCellNormal] & 0xFFFFFF);
+  ASSERT_EQ(Mouse(WM_LBUTTONDOWN, ThumbX()), 1);
+  EXPECT_EQ(thumbPixel(), colours[kThumbCellPressed] & 0xFFFFFF);
+  Mouse(WM_LBUTTONUP, ThumbX());
+  EXPECT_EQ(thumbPixel(), colours[kThumbCellNormal] & 0xFFFFFF);
+  QzSlider_SetThumbImageList(&slider, nullptr, nullptr);
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ImageList_Destroy(list);
 }
 
 }  // namespace

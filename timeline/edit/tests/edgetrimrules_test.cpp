@@ -6,9 +6,11 @@
 
 #include "media/medialist.h"
 #include "model/core/eventgroups.h"
+#include "model/core/eventmodes.h"
 #include "model/core/projectlength.h"
 #include "model/core/take.h"
 #include "model/edit/edgepreview.h"
+#include "model/edit/eventsettings.h"
 #include "model/edit/ripple.h"
 #include "model/edit/takeedit.h"
 #include "persistence/undobuffer.h"
@@ -161,6 +163,37 @@ TEST_F(EdgeTrimRulesTest, StretchesKeepRatesInRangeScaleFadesAndLandOnRateOne) {
   EdgeTrim_End(project, &s, kEdgeModeStretchStart, TRUE);
 }
 
+// A stretch keeps the event's own pitch shift while the new rate allows it
+// and holds it at the edge of what the rate allows beyond; an event whose
+// pitch follows its rate keeps no shift of its own.
+TEST_F(EdgeTrimRulesTest, StretchesKeepThePitchShiftWithinTheRatesRange) {
+  QZEVENT* e = Add(1 * kSecond, 2 * kSecond, 0);
+  e->audio.stretch &= ~QZSTRETCH_F_PITCH_TIED;
+  e->audio.pitch = 18.0;
+  EdgeTrimRecord r = Record(e, e->start + e->length);
+  ASSERT_EQ(EdgeTrim_Begin(project, &r, kEdgeModeStretchEnd, FALSE), 1);
+  // Rate 1/1.5: the shift may reach 12 * log2(4 / 1.5), about 17 semitones.
+  EdgeTrim_Step(project, &r, kEdgeModeStretchEnd, kSecond, 0, 0);
+  ASSERT_NEAR(e->rate, 1.0 / 1.5, 1e-9);
+  double lowest = 0.0, highest = 0.0;
+  Event_GetPitchRange(e, &lowest, &highest);
+  EXPECT_LT(highest, 18.0);
+  EXPECT_DOUBLE_EQ(e->audio.pitch, highest);
+  // Back to the natural length: the saved shift again.
+  EdgeTrim_Step(project, &r, kEdgeModeStretchEnd, 0, 0, 0);
+  EXPECT_EQ(e->rate, 1.0);
+  EXPECT_DOUBLE_EQ(e->audio.pitch, 18.0);
+  EdgeTrim_End(project, &r, kEdgeModeStretchEnd, TRUE);
+  // A rate-tied pitch is left as it stands.
+  e->audio.stretch |= QZSTRETCH_F_PITCH_TIED;
+  e->audio.pitch = 5.0;
+  EdgeTrimRecord t = Record(e, e->start + e->length);
+  ASSERT_EQ(EdgeTrim_Begin(project, &t, kEdgeModeStretchEnd, FALSE), 1);
+  EdgeTrim_Step(project, &t, kEdgeModeStretchEnd, kSecond, 0, 0);
+  EXPECT_EQ(e->audio.pitch, 5.0);
+  EdgeTrim_End(project, &t, kEdgeModeStretchEnd, TRUE);
+}
+
 TEST_F(EdgeTrimRulesTest, InactiveTakesFollowACommittedDragOnly) {
   QZEVENT* e = Add(2 * kSecond, 2 * kSecond, 3 * kSecond);
   QZTAKE other{};
@@ -275,6 +308,32 @@ TEST_F(EdgeTrimRulesTest, MovesRefreshCrossfades) {
   EXPECT_EQ(b->fade.fadeIn, overlap);
   Undo();
   EXPECT_TRUE(Stored() == before);
+}
+
+// A move with the post-edit ripple on: the later events of the track follow
+// by the move's change in the move's undo step.
+TEST_F(EdgeTrimRulesTest, MovesRippleTheLaterEvents) {
+  QZEVENT* a = Add(1 * kSecond, kSecond, 0);
+  Add(4 * kSecond, kSecond, 0);
+  Add(6 * kSecond, kSecond, 0);
+  TrackView_SyncSelectedEvents(ctx);
+  MainTimeline_InvalidateEvents(ctx);
+  Pump();
+  g_appPrefs.autoPostEditRipple = 1;
+  g_appPrefs.autoPostEditRippleCommand = QZCMD_RIPPLE_AFFECTED;
+  Click(X(a->start + a->length / 2), RowY(0));
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int x0 = X(a->start + a->length / 2);
+  Drag(x0, RowY(0), x0 + 40, RowY(0));
+  const int64_t change = EventOf(0, 0)->start - 1 * kSecond;
+  ASSERT_GT(change, 0);
+  EXPECT_EQ(EventOf(0, 1)->start, 4 * kSecond + change);
+  EXPECT_EQ(EventOf(0, 2)->start, 6 * kSecond + change);
+  EXPECT_EQ(UndoSteps(), steps + 1) << "the move and its ripple are one step";
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+  g_appPrefs.autoPostEditRipple = 0;
 }
 
 }  // namespace

@@ -137,6 +137,31 @@ TEST_F(EventKeysTest, FocusEdgeWalksTheEdgesAndTheNudgeKeysTrimIt) {
   EXPECT_EQ(TrackView_GetFocusEvent(ctx, nullptr), 0);
 }
 
+// Repeated nudges of the same edge continue one undo step: one undo takes
+// them all back, a redo gives them all again; a nudge of another kind, or
+// after an undo, opens a step of its own.
+TEST_F(EventKeysTest, RepeatedNudgesOfAnEdgeAreOneUndoStep) {
+  ctx->frameDuration = 400000.0;
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(TrackView_KeyTrimEdge(ctx, d, 1, 1, FALSE, FALSE, TRUE), 1);
+  EXPECT_EQ(d->length, kSecond + 3 * 400000);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  const std::string nudged = Stored();
+  Undo();
+  EXPECT_TRUE(Stored() == before) << "one undo takes every nudge back";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_TRUE(Stored() == nudged) << "the redo gives every nudge again";
+  d = EventOf(0, 2);
+  // The start edge is another kind of nudge: a step of its own.
+  ASSERT_EQ(TrackView_KeyTrimEdge(ctx, d, -1, 1, FALSE, FALSE, TRUE), 1);
+  EXPECT_EQ(UndoSteps(), steps + 2);
+  Undo();
+  d = EventOf(0, 2);
+  ASSERT_EQ(TrackView_KeyTrimEdge(ctx, d, -1, 1, FALSE, FALSE, TRUE), 1);
+  EXPECT_EQ(UndoSteps(), steps + 2) << "after an undo the nudge opens a new step";
+}
+
 TEST_F(EventKeysTest, KeyTrimsOfTheFocusEdgeByModifier) {
   struct TrimCase {
     const char* name;

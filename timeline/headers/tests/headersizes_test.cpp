@@ -3,11 +3,13 @@
 // every shown element stays inside the header's body, no two controls
 // overlap, and what a smaller header shows a larger one shows too. With
 // TAVRO_HEADER_SHOT naming a path prefix each size is saved as a bitmap
-// (prefix + "narrow.bmp", "middle.bmp", "wide.bmp").
+// (prefix + "narrow.bmp", "middle.bmp", "wide.bmp"; the 5.1 project's with
+// "surround-" before the size).
 #include <string>
 #include <vector>
 
 #include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/trackheight.h"
@@ -43,13 +45,17 @@ class HeaderSizesTest : public TrackListTest {
             {"phase", h->phase},        {"output", h->output},      {"input", h->input},
             {"volume box", h->label1},  {"volume", h->slider1.rect}, {"multipurpose box", h->label2},
             {"multipurpose", h->slider2.rect}, {"pan box", h->panLabel}, {"pan", h->pan.rect},
-            {"output meter", h->outputMeter}, {"input meter", h->inputMeter}, {"popup volume", h->popupVolume}};
+            {"output meter", h->outputMeter}, {"input meter", h->inputMeter}, {"popup volume", h->popupVolume},
+            {"pan control", h->panControl}};
   }
   static constexpr size_t kVolumeElement = 13, kPopupVolumeElement = 20;
   static bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+  // Lays the headers out at each size and checks them; `shotTag` goes into
+  // the names of the saved pictures.
+  void CheckEachSize(const char* shotTag);
 };
 
-TEST_F(HeaderSizesTest, SmallerHeadersDropElementsAndNoneOverlapsOrLeavesItsBody) {
+void HeaderSizesTest::CheckEachSize(const char* shotTag) {
   const wchar_t* names[] = {L"Dialogue", L"Ambience", L"Music"};
   for (int i = 0; i < project->tracks->count; ++i) Track_SetName(project, Track(i), names[i]);
   Track(0)->flags |= QZTRACK_F_MUTE;
@@ -70,7 +76,7 @@ TEST_F(HeaderSizesTest, SmallerHeadersDropElementsAndNoneOverlapsOrLeavesItsBody
     Pump();
     std::string shot;
     if (const char* prefix = std::getenv("TAVRO_HEADER_SHOT")) {
-      shot = std::string(prefix) + size.name + ".bmp";
+      shot = std::string(prefix) + shotTag + size.name + ".bmp";
       _putenv_s("TAVRO_HEADER_SIZE_SHOT", shot.c_str());
     }
     const Picture picture = PaintList(shot.empty() ? nullptr : "TAVRO_HEADER_SIZE_SHOT");
@@ -114,6 +120,21 @@ TEST_F(HeaderSizesTest, SmallerHeadersDropElementsAndNoneOverlapsOrLeavesItsBody
   for (bool b : shownBySize.front()) narrow += b;
   for (bool b : shownBySize.back()) wide += b;
   EXPECT_LT(narrow, wide);
+}
+
+TEST_F(HeaderSizesTest, SmallerHeadersDropElementsAndNoneOverlapsOrLeavesItsBody) { CheckEachSize(""); }
+
+// In a 5.1 project the headers of tracks routed to the master show the
+// surround pan control in a column of their own: a square in the larger
+// headers, none in a header too narrow for the column beside its first row.
+TEST_F(HeaderSizesTest, SurroundHeadersFitThePanControlAtEverySize) {
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  CheckEachSize("surround-");
+  const HeaderLayout* h = Header(1);
+  ASSERT_NE(h, nullptr);
+  EXPECT_LT(h->panControl.left, h->panControl.right);
+  EXPECT_FALSE(h->panControlButton) << "the wide header shows the square";
+  EXPECT_EQ(h->panControl.right - h->panControl.left, h->panControl.bottom - h->panControl.top);
 }
 
 }  // namespace

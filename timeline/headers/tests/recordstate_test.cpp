@@ -8,6 +8,12 @@
 #include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/core/track.h"
+#include "model/core/folderpaths.h"
+#include "model/core/tracksettings.h"
+#include "model/services/hostmixer.h"
+#include "timeline/headers/recordfolderdialog.h"
+#include "ui/tests/dialogdriver.h"
+#include "timeline/headers/recordarmview.h"
 #include "model/services/recordinputs.h"
 #include "timeline/headers/tests/tracklistfixture.h"
 #include "timeline/headers/trackcommands.h"
@@ -250,6 +256,173 @@ TEST_F(RecordStateTest, TheArmButtonOfASelectedTrackTakesTheSelectedTracksAlong)
   ClickArm(0);
   EXPECT_TRUE(Armed(0));
   EXPECT_FALSE(Armed(1));
+}
+
+}  // namespace
+
+namespace {
+
+// A host mixer with one MIDI input port, or none.
+class MidiPortsMixer final : public IModelHostMixer {
+ public:
+  int32_t ports = 1;
+  HRESULT QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  BOOL IsMixerRunning() override { return FALSE; }
+  HRESULT SetGraphLive(BOOL, int32_t, int32_t) override { return E_UNEXPECTED; }
+  HRESULT SetDriver(int32_t, const wchar_t*, int) override { return E_UNEXPECTED; }
+  int32_t CountSoftSynthsOfClass(const CLSID&) override { return 0; }
+  HRESULT SetPreviewLevel(double) override { return S_FALSE; }
+  QzMixer* GetMixer() override { return nullptr; }
+  int32_t CountMIDIOutPorts(BOOL) override { return 0; }
+  int32_t CountMIDIInPorts(BOOL) override { return ports; }
+  IQzMidiPort* GetMIDIOutPort(int32_t) override { return nullptr; }
+  IQzMidiPort* GetMIDIInPort(int32_t) override { return nullptr; }
+  BOOL IsHeld() override { return FALSE; }
+  HRESULT ReapplyInputsBegin() override { return E_UNEXPECTED; }
+  HRESULT ReapplyInputsEnd() override { return E_UNEXPECTED; }
+  HRESULT ResetPlayingState() override { return S_FALSE; }
+  HRESULT BeginMixdownRouting(QZPROJECT*, const WAVEFORMATEX*, int64_t, int64_t, int32_t, BOOL) override {
+    return E_UNEXPECTED;
+  }
+  HRESULT EndMixdownRouting(QZPROJECT*, int32_t, BOOL) override { return E_UNEXPECTED; }
+};
+
+// What the MIDI side heard of its tracks' arming.
+class HeardArming final : public IMidiTrackArming {
+ public:
+  std::vector<std::pair<QZTRACK*, BOOL>> calls;
+  HRESULT answer = S_OK;
+  HRESULT Arm(QZTRACK* track, BOOL arm) override {
+    calls.emplace_back(track, arm);
+    return answer;
+  }
+};
+
+// A MIDI track is armed along with the selected audio tracks while the host
+// has a MIDI input port, its track object hearing of it; without a port, or
+// when the object refuses, it stays disarmed. Disarm all takes every armed
+// track back.
+TEST_F(RecordStateTest, MidiTracksArmWithAnInputPortAndDisarmAllTakesEveryTrack) {
+  Project_SetRecordFolderConfirmed(project);
+  g_recordArmSettings.noFolderPrompt = 1;
+  IModelHostMixer* savedMixer = ModelServices_GetHostMixer();
+  MidiPortsMixer mixer;
+  ModelServices_SetHostMixer(&mixer);
+  HeardArming heard;
+  RecordArm_InstallMidiArming(&heard);
+  QZTRACK* midi = Track(1);
+  midi->type = QZTRACK_MIDI;
+  Select({0, 1});
+  EXPECT_EQ(RecordArm_Toggle(project, Track(0), FALSE), S_OK);
+  EXPECT_TRUE(Armed(0));
+  EXPECT_TRUE(Armed(1));
+  ASSERT_EQ(heard.calls.size(), 1u);
+  EXPECT_EQ(heard.calls[0], std::make_pair(midi, TRUE));
+  EXPECT_EQ(TrackView_DisarmAll(ctx), S_OK);
+  EXPECT_FALSE(Armed(0));
+  EXPECT_FALSE(Armed(1));
+  EXPECT_EQ(heard.calls.back(), std::make_pair(midi, FALSE));
+  EXPECT_EQ(TrackView_DisarmAll(ctx), S_FALSE) << "nothing was armed";
+  // Without a port, or refused by the track object: left disarmed.
+  mixer.ports = 0;
+  EXPECT_EQ(RecordArm_SetTrack(project, midi, TRUE), S_FALSE);
+  EXPECT_FALSE(Armed(1));
+  mixer.ports = 1;
+  heard.answer = E_OUTOFMEMORY;
+  EXPECT_EQ(RecordArm_SetTrack(project, midi, TRUE), E_OUTOFMEMORY);
+  EXPECT_FALSE(Armed(1));
+  midi->type = QZTRACK_AUDIO;
+  RecordArm_InstallMidiArming(nullptr);
+  ModelServices_SetHostMixer(savedMixer);
+}
+
+// Recording with no audio track armed: the folder is asked for, a new audio
+// track is added at the end, focused and armed in one undo step; with one
+// armed nothing is added; a cancelled folder question adds nothing.
+TEST_F(RecordStateTest, RecordingWithNoArmedTrackAddsAndArmsOne) {
+  const int tracks = project->tracks->count;
+  Select({});
+  const std::string before = StoredContent();
+  g_promptAnswer = QZ_E_CANCELLED;
+  EXPECT_EQ(TrackView_ArmNewTrackIfNoneArmed(ctx), E_ABORT);
+  EXPECT_EQ(project->tracks->count, tracks);
+  EXPECT_EQ(g_prompts, 1);
+  g_promptAnswer = S_OK;
+  const int steps = UndoSteps();
+  EXPECT_EQ(TrackView_ArmNewTrackIfNoneArmed(ctx), S_OK);
+  ASSERT_EQ(project->tracks->count, tracks + 1);
+  QZTRACK* made = Track(tracks);
+  EXPECT_EQ(made->type, QZTRACK_AUDIO);
+  EXPECT_TRUE(Armed(tracks));
+  EXPECT_EQ(SelectedRows(), std::vector<int>{tracks});
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // Armed already: nothing more.
+  EXPECT_EQ(TrackView_ArmNewTrackIfNoneArmed(ctx), S_OK);
+  EXPECT_EQ(project->tracks->count, tracks + 1);
+  EXPECT_EQ(TrackView_DisarmAll(ctx), S_OK);
+  Undo();
+  EXPECT_EQ(project->tracks->count, tracks);
+  Select({});
+  EXPECT_TRUE(StoredContent() == before) << "undo of the new track left the project changed";
+}
+
+}  // namespace
+
+namespace {
+
+// The record folder dialog: a folder that does not exist keeps it open with
+// an error box; a writable one with the box ticked becomes the project's
+// confirmed record folder and stops the questions; Cancel changes nothing.
+TEST_F(RecordStateTest, TheRecordFolderDialogTakesOnlyAWritableFolder) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-record-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring missing = folder + L"\\missing\\deeper";
+  g_recordArmSettings.noFolderPrompt = 0;
+  ScopedBoxCounter boxes;
+  bool stayedOpen = false;
+  HRESULT hr = E_FAIL;
+  {
+    DialogDriver driver({
+        [&](HWND d) { DialogDriver::Type(d, kRecordFolderEditId, missing); },
+        [&](HWND d) { DialogDriver::Click(d, IDOK); },
+        [&](HWND d) {
+          stayedOpen = IsWindow(d) != FALSE;
+          DialogDriver::Type(d, kRecordFolderEditId, folder);
+        },
+        [&](HWND d) { DialogDriver::Click(d, kRecordFolderNoPromptId); },
+        [&](HWND d) { DialogDriver::Click(d, IDOK); },
+    });
+    hr = RecordFolderDialog_Show(project, window);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.gaveUp());
+  }
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes.boxes, 1) << "the missing folder was refused with a box";
+  wchar_t stored[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(Project_GetFolderPath(stored, MAX_PATH, project, FALSE, QZFOLDER_RECORD)));
+  EXPECT_EQ(std::wstring(stored).rfind(folder, 0), 0u) << "the record folder is the chosen one";
+  EXPECT_TRUE(Project_IsRecordFolderConfirmed(project));
+  EXPECT_EQ(g_recordArmSettings.noFolderPrompt, 1);
+  // Cancel: the folder typed is not taken.
+  {
+    DialogDriver driver({
+        [&](HWND d) { DialogDriver::Type(d, kRecordFolderEditId, std::wstring(temp)); },
+        [&](HWND d) { DialogDriver::Click(d, IDCANCEL); },
+    });
+    hr = RecordFolderDialog_Show(project, window);
+  }
+  EXPECT_EQ(hr, QZ_E_CANCELLED);
+  wchar_t after[MAX_PATH] = {};
+  Project_GetFolderPath(after, MAX_PATH, project, FALSE, QZFOLDER_RECORD);
+  EXPECT_EQ(std::wstring(after), std::wstring(stored));
+  EXPECT_EQ(boxes.boxes, 1);
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

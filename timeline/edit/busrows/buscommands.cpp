@@ -1,0 +1,520 @@
+#include "timeline/edit/busrows/buscommands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/automation/automation.h"
+#include "model/automation/pan.h"
+#include "model/automation/videobusautomation.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/channeledits.h"
+#include "model/mixer/channelviews.h"
+#include "model/mixer/fxenvelopes.h"
+#include "model/services/fxwindows.h"
+#include "model/services/undorecorder.h"
+#include "model/video/videocontext.h"
+#include "model/video/videooutputfx.h"
+#include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/edit/busrows/busrowselection.h"
+#include "timeline/edit/busrows/busrowspane.h"
+#include "timeline/edit/busrows/busvalueedit.h"
+#include "timeline/edit/busrows/videobusheader.h"
+#include "timeline/envelopes/envelopetoggles.h"
+#include "timeline/headers/surroundpanneropen.h"
+#include "timeline/headers/trackheadermenus.h"
+#include "timeline/headers/tracklist.h"
+#include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewwindow.h"
+
+namespace {
+
+constexpr int kHandled = 0, kNotHandled = 1;
+constexpr uint32_t kChangeRowHeights = 0x1000000;
+constexpr uint32_t kChangeBusLook = 0x800000;
+constexpr uint32_t kChangeVideoColours = 0x20000;
+constexpr int32_t kCallerBusTrack = 3;
+constexpr int kUndoOpFadeColours = 1155;
+constexpr int kUndoPartVideoContexts = 27;
+constexpr int32_t kFadeTop = 3, kFadeBottom = 4;
+constexpr int32_t kKeyFadeToColour = 30, kKeyMotionBlur = 32, kKeySupersampling = 33;
+constexpr int32_t kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
+constexpr int kMaxSliderMode = 1000;
+constexpr UINT kRoutingFirst = 6000, kRoutingBusLast = 6127;
+constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
+constexpr UINT kIdsShowAutomation = 48232;
+constexpr UINT kIdsAutomationModes[4] = {137, 138, 141, 140};  // off, read, touch, latch
+
+struct Target {
+  MixerChannel* bus = nullptr;
+  STrackViewBusContext* context = nullptr;
+  bool video = false;
+};
+
+Target TargetOf(TrackViewContext* ctx, MixerChannel* bus) {
+  Target t;
+  BusRowsState* s = BusRows_State(ctx);
+  if (!bus) {
+    if (s && s->hitVideo) {
+      t.video = true;
+      return t;
+    }
+    const int row = s ? s->focusedRow : -1;
+    if (BusRows_IsVideoRow(ctx, row, nullptr, TRUE)) {
+      t.video = true;
+      return t;
+    }
+    bus = BusRows_BusForRow(ctx, row, TRUE);
+  }
+  if (bus && bus->GetKind() == kMixerVideoBus) {
+    t.video = true;
+    return t;
+  }
+  t.bus = bus;
+  t.context = BusRows_ContextForBus(ctx, bus);
+  return t;
+}
+
+void Relayout(TrackViewContext* ctx) {
+  TrackView_RelayoutPanes(ctx);
+  TrackView_Invalidate(ctx, kBandsEverything);
+  ctx->interaction |= kInteractHitStale;
+  if (ctx->project) Project_SetChanged(ctx->project, kChangeRowHeights);
+  if (ctx->window) PostMessageW(ctx->window, WM_COMMAND, CMD_BUS_ROWS_SCROLL_TO_FOCUS, 0);
+}
+
+// Minimise and maximise of a bus row or of the video bus row.
+int MinimizeMaximize(TrackViewContext* ctx, const Target& t, UINT command) {
+  BusRowsState* s = BusRows_State(ctx);
+  if (!s || (!t.context && !t.video)) return kNotHandled;
+  QZPROJECT* project = ctx->project;
+  const bool minimized = (t.video ? Project_IsVideoBusHeaderMinimized(project) : t.context->minimized) && !s->fillMode;
+  auto setMinimized = [&](bool on) {
+    if (t.video) Project_SetVideoBusHeaderMinimized(project, on ? TRUE : FALSE);
+    else t.context->minimized = t.context->minimizedOwn = on ? 1 : 0;
+  };
+  if (command == kBusPartMinimize) {
+    setMinimized(!minimized);
+    s->fillMode = FALSE;
+  } else if (!s->fillMode) {
+    setMinimized(false);
+    s->fillMode = TRUE;
+  } else {
+    setMinimized(false);
+    s->fillMode = FALSE;
+  }
+  Relayout(ctx);
+  return kHandled;
+}
+
+// Mute of a bus (its automation value while the automation controls show, else
+// the static mute), and exclusively: every other bus unmuted.
+int ToggleMute(TrackViewContext* ctx, const Target& t, bool exclusive, bool staticMute) {
+  if (t.video) {
+    CAutomationInterface* automation = ctx->project ? Project_GetVideoBusAutomation(ctx->project) : nullptr;
+    if (!automation || (!staticMute && !VideoBus_ControlsEnabled(ctx))) return kNotHandled;
+    const int32_t type = staticMute ? kParamMuteTrim : EnvelopeType_SelectVariant(VideoBus_ShowsAutomation(ctx), kParamMute);
+    automation->SetValueAtCursor(type, 0, 2, automation->GetValue(type, 0) != 0.0f ? 0.0f : 1.0f, TRUE);
+    TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+    return kHandled;
+  }
+  CAutomationInterface* automation = t.context ? t.context->automation : nullptr;
+  if (!automation || (!staticMute && !BusHeader_ControlsEnabled(t.context))) return kNotHandled;
+  const int32_t type = staticMute ? kParamMuteTrim : EnvelopeType_SelectVariant(t.context->showAutomationControls, kParamMute);
+  const bool on = automation->GetValue(type, 0) == 0.0f;
+  automation->SetValueAtCursor(type, 0, kBusValueSource, on ? 1.0f : 0.0f, FALSE);
+  if (exclusive && on) {
+    const int count = BusRows_Count(ctx, FALSE);
+    for (int row = 0; row < count; ++row) {
+      STrackViewBusContext* other = BusRows_ContextForRow(ctx, row, FALSE);
+      if (!other || other == t.context || !other->automation) continue;
+      const int32_t otherType = EnvelopeType_SelectVariant(other->showAutomationControls, kParamMute);
+      if (other->automation->GetValue(otherType, 0) != 0.0f)
+        other->automation->SetValueAtCursor(otherType, 0, kBusValueSource, 0.0f, FALSE);
+    }
+  }
+  if (ctx->project) Project_SetChanged(ctx->project, QZCHANGE_MUTE_SOLO);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+  return kHandled;
+}
+
+int ToggleSolo(TrackViewContext* ctx, MixerChannel* bus, bool exclusive) {
+  if (!bus) return kNotHandled;
+  const BOOL on = bus->GetSolo() ? FALSE : TRUE;
+  Channel_SetSolo(bus, on, kCallerBusTrack);
+  if (exclusive && on) {
+    const tQZLIST* list = ctx->project ? Project_GetBusList(ctx->project) : nullptr;
+    for (int32_t i = 0; list && i < list->count; ++i) {
+      MixerChannel* other = *QzList_Item<MixerChannel*>(list, i);
+      if (other && other != bus && other->GetSolo()) Channel_SetSolo(other, FALSE, kCallerBusTrack);
+    }
+  }
+  if (ctx->project) Project_SetChanged(ctx->project, QZCHANGE_MUTE_SOLO);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+  return kHandled;
+}
+
+void ToggleAutomationShown(TrackViewContext* ctx, const Target& t) {
+  if (t.video) {
+    if (ctx->project) ctx->project->videoBusRow.showAutomationControls = !ctx->project->videoBusRow.showAutomationControls;
+  } else if (t.context) {
+    t.context->SetShowAutomationControls(t.context->showAutomationControls ? FALSE : TRUE);
+    Channel_NotifyOtherComponents(ctx->project, t.bus, kCallerBusTrack, 13);
+  }
+  if (ctx->project) Project_SetChanged(ctx->project, kChangeBusLook);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+}
+
+void SetAutomationMode(TrackViewContext* ctx, const Target& t, UINT command) {
+  CAutomationInterface* automation = t.video ? (ctx->project ? Project_GetVideoBusAutomation(ctx->project) : nullptr)
+                                             : (t.context ? t.context->automation : nullptr);
+  if (!automation) return;
+  if (command <= CMD_TRACK_VIEW_TRACK_AUTOMATION_READ) {
+    automation->SetAutomationState(static_cast<int32_t>(command - CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF), TRUE);
+  } else {
+    automation->SetAutomationState(kAutomationWrite, TRUE);
+    automation->SetWriteMode(static_cast<int32_t>(command - CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH), TRUE);
+  }
+  if (t.bus) Channel_NotifyOtherComponents(ctx->project, t.bus, kCallerBusTrack, 14);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+}
+
+// An envelope of the bus (or the video bus): added, shown, hidden or removed.
+int ToggleEnvelope(TrackViewContext* ctx, const Target& t, int32_t key, int32_t flag) {
+  QZPROJECT* project = ctx->project;
+  HRESULT hr;
+  if (t.video || key == kKeyFadeToColour || key == kKeyMotionBlur || key == kKeySupersampling) {
+    if (!project) return kNotHandled;
+    hr = VideoBus_ToggleEnvelope(project, &project->envelopes, key, flag ? TRUE : FALSE);
+  } else {
+    if (!t.context) return kNotHandled;
+    hr = Bus_ToggleEnvelope(project, t.bus, &t.context->envelopes, key, flag ? TRUE : FALSE);
+  }
+  TrackView_Invalidate(ctx, 0);
+  TrackView_InvalidateAll(ctx, 1);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  return kHandled;
+}
+
+// Removes the selected buses that may go (never the master or the video bus).
+int RemoveSelected(TrackViewContext* ctx) {
+  QZPROJECT* project = ctx->project;
+  if (!project) return kNotHandled;
+  std::vector<std::pair<int32_t, int32_t>> doomed;
+  const int count = BusRows_Count(ctx, FALSE);
+  for (int row = 0; row < count; ++row) {
+    MixerChannel* bus = BusRows_BusForRow(ctx, row, FALSE);
+    STrackViewBusContext* context = BusRows_ContextForBus(ctx, bus);
+    if (bus && context && context->selected && Channel_IsRemovable(bus)) doomed.emplace_back(bus->GetKind(), bus->GetIndex());
+  }
+  // Highest index first: removing a bus renumbers those after it.
+  std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  HRESULT hr = S_OK;
+  for (const auto& [kind, index] : doomed) {
+    hr = kind == kMixerSoftSynth ? Project_RemoveSoftSynth(project, index, TRUE) : Project_RemoveBus(project, index, kind, TRUE);
+    if (FAILED(hr)) break;
+  }
+  TrackView_RelayoutPanes(ctx);
+  TrackView_InvalidateAll(ctx, 1);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+  return FAILED(hr) ? hr : kHandled;
+}
+
+int Route(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !bus) return kNotHandled;
+  const int32_t kind = bus->GetKind();
+  uint32_t target = 0;
+  if (command == kRoutingFirst) {
+    if (kind != kMixerInputBus) return kNotHandled;
+    target = static_cast<uint32_t>(-2);
+  } else {
+    const uint32_t t = command - kRoutingFirst - 1;
+    if (kind == kMixerBus || kind == kMixerInputBus) target = t | kMixerRouteToBus;
+    else if (kind == kMixerFxSend || kind == kMixerSoftSynth) target = t;
+    else return kNotHandled;
+  }
+  if (target == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
+  const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), target, kind, 3, TRUE);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+int ShowBusFx(TrackViewContext* ctx, const Target& t) {
+  BusRowRecord* record = BusRows_RecordOfContext(t.context);
+  if (!t.bus || !record || !ctx->window) return kNotHandled;
+  RECT screen = record->header.fx;
+  MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+  FxView_ShowBusFx(t.bus, &screen, 0, 1, 0, -1);
+  return kHandled;
+}
+
+int ShowVideoOutputFx(TrackViewContext* ctx) {
+  if (!ctx->project) return kNotHandled;
+  VideoFxTarget target{kVideoFxOutputChain, ctx->project, 0};
+  VideoFxWindow_OpenTarget(&target, ctx->cursor);
+  return kNotHandled;
+}
+
+// The video bus's automation settings at its automation button.
+void VideoAutomationMenu(TrackViewContext* ctx) {
+  BusRowsState* s = BusRows_State(ctx);
+  CAutomationInterface* automation = ctx->project ? Project_GetVideoBusAutomation(ctx->project) : nullptr;
+  if (!s || !automation || !ctx->window) return;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  AppendMenuW(menu, MF_STRING | (VideoBus_ShowsAutomation(ctx) ? MF_CHECKED : 0), CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS,
+              QzGetString(nullptr, kIdsShowAutomation));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const UINT commands[4] = {CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, CMD_TRACK_VIEW_TRACK_AUTOMATION_READ,
+                            CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH};
+  for (int i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, commands[i], QzGetString(nullptr, kIdsAutomationModes[i]));
+  const int32_t mode = automation->GetAutomationMode();
+  const UINT mark = mode == kAutomationRead ? commands[1] : mode == kAutomationWrite ? commands[automation->GetWriteMode() == 1 ? 3 : 2] : commands[0];
+  CheckMenuRadioItem(menu, commands[0], commands[3], mark, MF_BYCOMMAND);
+  POINT at = {s->video.automationButton.left + 5, s->video.automationButton.bottom + 1};
+  ClientToScreen(ctx->window, &at);
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, at.x, at.y, 0, ctx->window, nullptr));
+  DestroyMenu(menu);
+  const Target video{nullptr, nullptr, true};
+  if (chosen == CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS) ToggleAutomationShown(ctx, video);
+  else if (chosen) SetAutomationMode(ctx, video, chosen);
+}
+
+}  // namespace
+
+int VideoBus_SetFadeColor(QZPROJECT* project, int which, const float colour[4]) {
+  if (!project || !colour) return 1;
+  const int index = Project_GetActiveVideoContext(project, FALSE);
+  float stored[4] = {};
+  Project_GetVideoContextFormat(project, index, which, stored);
+  if (std::memcmp(stored, colour, sizeof stored) == 0) return 1;
+  Project_BumpFormatGeneration(project, 1);
+  Project_SetVideoContextQuad(project, index, which, colour);
+  return 0;
+}
+
+HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
+  QZPROJECT* project = ctx ? ctx->project : nullptr;
+  if (!project) return E_POINTER;
+  const int index = Project_GetActiveVideoContext(project, FALSE);
+  float before[4] = {}, colour[4] = {};
+  Project_GetVideoContextFormat(project, index, which, before);
+  std::memcpy(colour, before, sizeof colour);
+  UndoBegin(project, kUndoOpFadeColours, nullptr);
+  UndoRecordProjectPart(project, kUndoPartVideoContexts, FALSE);
+  HRESULT hr = S_FALSE;
+  if (TrackHeader_PickFadeColour(ctx->window, colour)) {
+    VideoBus_SetFadeColor(project, which, colour);
+    float now[4] = {};
+    Project_GetVideoContextFormat(project, index, which, now);
+    if (std::memcmp(now, before, sizeof now) != 0) {
+      UndoMarkModified(project);
+      hr = S_OK;
+    }
+  }
+  UndoEnd(project, FALSE);
+  Project_SetChanged(project, kChangeVideoColours);
+  return hr;
+}
+
+int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int32_t flag, MixerChannel* bus) {
+  if (!ctx) return kNotHandled;
+  const Target t = TargetOf(ctx, bus);
+  QZPROJECT* project = ctx->project;
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  switch (command) {
+    case kBusPartMinimize:
+    case kBusPartMaximize: return MinimizeMaximize(ctx, t, command);
+    case kBusPartKeyframeToggle:
+      if (t.video) Project_SetOutputFXRowsExpanded(project, !Project_AreOutputFXRowsShown(project));
+      else if (t.context) t.context->SetKeyframeRowsExpanded(t.context->keyframeRowsExpanded ? FALSE : TRUE);
+      else return kNotHandled;
+      Relayout(ctx);
+      return kNotHandled;
+    case kBusPartName:
+    case CMD_TRACK_VIEW_TRACK_RENAME:
+      if (!t.context) return kNotHandled;
+      BusHeader_RenameInPlace(ctx, t.context);
+      return kHandled;
+    case kBusPartSolo: return ToggleSolo(ctx, t.bus, ctrl);
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE:
+      return ToggleSolo(ctx, t.bus, command == CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE);
+    case kBusPartMute: return ToggleMute(ctx, t, ctrl, false);
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE:
+      return ToggleMute(ctx, t, command == CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE, false);
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_NON_AUTOMATED_MUTE: return ToggleMute(ctx, t, false, true);
+    case kBusPartOutput:
+      if (!t.context) return kNotHandled;
+      BusHeader_ShowOutputMenu(ctx, t.context);
+      if (project) Project_SetChanged(project, QZCHANGE_BUSES);
+      return kHandled;
+    case kBusPartFx:
+      if (t.video) return ShowVideoOutputFx(ctx);
+      return ShowBusFx(ctx, t);
+    case CMD_BUS_SEND_FX:
+      if (!t.bus || t.bus->GetKind() != kMixerFxSend) return kNotHandled;
+      return ShowBusFx(ctx, t);
+    case kBusPartVolumeText:
+    case kBusPartVolumeText2: {
+      // Typing a volume; the second box (when shown) is the second channel.
+      BusRowRecord* record = t.context ? BusRows_RecordOfContext(t.context) : nullptr;
+      if (!record) return kNotHandled;
+      const bool second = command == kBusPartVolumeText2;
+      const RECT box = second ? record->header.volumeText2 : record->header.volumeText;
+      if (box.right <= box.left || box.bottom <= box.top) return kNotHandled;
+      // The value box holds the value alone.
+      const HRESULT hr = BusControl_EditValueInPlace(ctx, t.context, kBusControlVolume, second ? 1 : 0, &box, TRUE);
+      return FAILED(hr) ? hr : kNotHandled;
+    }
+    case kBusPartSliderLabel:
+    case kBusPartSliderLabel + 1:
+    case kBusPartSliderLabel + 2:
+    case kBusPartSliderLabel + 3: {
+      // Typing the send level of the multipurpose slider into its label.
+      BusRowRecord* record = t.context ? BusRows_RecordOfContext(t.context) : nullptr;
+      if (!record || command != kBusPartSliderLabel) return kNotHandled;
+      const HRESULT hr = BusControl_EditValueInPlace(ctx, t.context, record->header.sliderMode, 0,
+                                                     &record->header.sliderLabel, TRUE);
+      return FAILED(hr) ? hr : kNotHandled;
+    }
+    case kBusPartPanControl: {
+      if (!t.bus || !t.context) return kNotHandled;
+      const BusRowRecord* record = BusRows_RecordOfContext(t.context);
+      const RECT anchor = record ? record->header.panControl : RECT{};
+      const HRESULT hr = TimelinePanner_OpenBus(t.bus, ctx->window, record ? &anchor : nullptr,
+                                                t.context->showAutomationControls ? TRUE : FALSE);
+      if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+      return FAILED(hr) ? hr : kHandled;
+    }
+    case kBusPartFxPlacement:
+      if (!t.bus) return kNotHandled;
+      Bus_ToggleFxChainPosition(project, t.bus, 1);
+      TrackView_Invalidate(ctx, kBandTrackList);
+      return kNotHandled;
+    case kBusPartAutomation:
+      if (t.video) {
+        VideoAutomationMenu(ctx);
+        return kNotHandled;
+      }
+      if (!t.context) return kNotHandled;
+      ToggleAutomationShown(ctx, t);
+      return kNotHandled;
+    case CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS:
+      ToggleAutomationShown(ctx, t);
+      return kNotHandled;
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_READ:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH:
+    case CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH:
+      SetAutomationMode(ctx, t, command);
+      return kNotHandled;
+    case CMD_BUS_HIDE_IN_MIXER:
+      if (!t.context) return kNotHandled;
+      t.context->hiddenInMixer = t.context->hiddenInMixer ? 0 : 1;
+      Channel_NotifyOtherComponents(project, t.bus, kCallerBusTrack, 16);
+      return kNotHandled;
+    case CMD_EDIT_DELETE:
+    case CMD_TOOLS_AUDIO_REMOVE_FX: return RemoveSelected(ctx);
+    case CMD_TRACK_FADE_COLOUR_TOP: VideoBus_PickFadeColor(ctx, kFadeTop); return kNotHandled;
+    case CMD_TRACK_FADE_COLOUR_BOTTOM: VideoBus_PickFadeColor(ctx, kFadeBottom); return kNotHandled;
+    case CMD_BUS_ROWS_SCROLL_TO_FOCUS: {
+      const BusRowsState* s = BusRows_State(ctx);
+      if (s && s->focusedRow >= 0) TrackView_ScrollBusRowIntoView(ctx, s->focusedRow);
+      return kNotHandled;
+    }
+    case CMD_TRACK_VERTICAL_METERS:
+    case CMD_TRACK_SHOW_OUTPUT_METERS:
+      if (TrackListState* state = TrackList_GetState(ctx)) {
+        if (command == CMD_TRACK_SHOW_OUTPUT_METERS) state->outputMetersShown = !state->outputMetersShown;
+        else state->outputMetersHorizontal = !state->outputMetersHorizontal;
+        state->flags |= kListRelayout;
+        TrackView_InvalidateAll(ctx, 1);
+      }
+      return kHandled;
+    default: break;
+  }
+  // The multipurpose slider's target.
+  if (command >= CMD_TRACK_MULTIPURPOSE_FIRST && command <= CMD_TRACK_MULTIPURPOSE_FIRST + kMaxSliderMode) {
+    const int32_t mode = static_cast<int32_t>(command - CMD_TRACK_MULTIPURPOSE_FIRST);
+    if (t.video) VideoBusHeader_SelectMultiParam(ctx, mode);
+    else if (t.context) BusHeader_SetSliderMode(ctx, t.context, mode);
+    else return kNotHandled;
+    if (project) Project_SetChanged(project, kChangeBusLook);
+    return kNotHandled;
+  }
+  if (command >= CMD_TRACK_PAN_LAW_FIRST && command <= CMD_TRACK_PAN_LAW_LAST) {
+    if (!t.bus) return kNotHandled;
+    Bus_SetPanMode(t.bus, static_cast<int32_t>(command));
+    return kHandled;
+  }
+  if (command >= kRoutingFirst && command <= kRoutingBusLast) return Route(ctx, t.bus, command);
+  // The envelope commands.
+  switch (command) {
+    case CMD_INSERT_ENVELOPE_TRACK_VOLUME: return t.video ? kNotHandled : ToggleEnvelope(ctx, t, kEnvVolume, flag);
+    case CMD_INSERT_ENVELOPE_TRACK_PAN:
+      if (t.video || (t.bus && t.bus->GetKind() == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround))
+        return kNotHandled;
+      return ToggleEnvelope(ctx, t, kEnvPan, flag);
+    case CMD_INSERT_ENVELOPE_TRACK_MUTE: return t.video ? kNotHandled : ToggleEnvelope(ctx, t, kEnvMute, flag);
+    case CMD_INSERT_ENVELOPE_TRACK_FADE_TO_COLOR: return ToggleEnvelope(ctx, Target{nullptr, nullptr, true}, kKeyFadeToColour, flag);
+    case CMD_INSERT_ENVELOPE_MOTION_BLUR_AMOUNT: return ToggleEnvelope(ctx, Target{nullptr, nullptr, true}, kKeyMotionBlur, flag);
+    case CMD_INSERT_ENVELOPE_VIDEO_SUPERSAMPLING:
+      return ToggleEnvelope(ctx, Target{nullptr, nullptr, true}, kKeySupersampling, flag);
+    case CMD_INSERT_ENVELOPE_VIDEO_MUTE:
+      if (bus) return kNotHandled;
+      return ToggleEnvelope(ctx, Target{nullptr, nullptr, true}, kEnvMute, flag);
+    case CMD_TRACK_FX_SHOW_ALL_ENVELOPES:
+    case CMD_TRACK_FX_HIDE_ALL_ENVELOPES: {
+      EnvelopeList* list = t.video ? (project ? &project->envelopes : nullptr) : (t.context ? &t.context->envelopes : nullptr);
+      if (!list) return kNotHandled;
+      EnvelopeList_SetShownLane(list, command == CMD_TRACK_FX_SHOW_ALL_ENVELOPES ? -1 : -2);
+      TrackView_Invalidate(ctx, kBandTrackList);
+      return kHandled;
+    }
+    case CMD_TRACK_VIEW_TRACK_SHOW_NEXT_FX_ENVELOPE:
+    case CMD_TRACK_VIEW_TRACK_SHOW_PREV_FX_ENVELOPE: {
+      EnvelopeList* list = t.video ? (project ? &project->envelopes : nullptr) : (t.context ? &t.context->envelopes : nullptr);
+      if (!list) return kNotHandled;
+      EnvelopeList_CycleShownFxLane(list, command == CMD_TRACK_VIEW_TRACK_SHOW_NEXT_FX_ENVELOPE ? TRUE : FALSE);
+      TrackView_Invalidate(ctx, kBandTrackList);
+      return kHandled;
+    }
+    default: break;
+  }
+  if (command > CMD_INSERT_ENVELOPE_BUS_FIRST && command <= CMD_INSERT_ENVELOPE_BUS_LAST)
+    return t.context ? ToggleEnvelope(ctx, t, kKeyBusSendFirst + static_cast<int32_t>(command - CMD_INSERT_ENVELOPE_BUS_FIRST - 1), flag)
+                     : kNotHandled;
+  if (command >= CMD_INSERT_ENVELOPE_FX_SEND_FIRST && command <= CMD_INSERT_ENVELOPE_FX_SEND_LAST)
+    return t.context ? ToggleEnvelope(ctx, t, kKeyFxSendFirst + static_cast<int32_t>(command - CMD_INSERT_ENVELOPE_FX_SEND_FIRST), flag)
+                     : kNotHandled;
+  if (command >= CMD_TRACK_FX_LANE_FIRST && command < CMD_TRACK_FX_SHOW_ALL_ENVELOPES) {
+    EnvelopeList* list = t.video ? (project ? &project->envelopes : nullptr) : (t.context ? &t.context->envelopes : nullptr);
+    if (!list) return kNotHandled;
+    EnvelopeList_SetShownLane(list, static_cast<int32_t>(command - CMD_TRACK_FX_LANE_FIRST) + 301);
+    TrackView_Invalidate(ctx, kBandTrackList);
+    return kHandled;
+  }
+  return kNotHandled;
+}

@@ -1,0 +1,328 @@
+// The menus of an audio bus header's buttons (output routing, the
+// multipurpose slider's send target, the automation settings), the header's
+// context menu, the in-place rename of the bus and the keypad steps of its
+// surround panner. Choices run as bus commands (buscommands.h) or route the
+// bus directly.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <new>
+
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/automation/automation.h"
+#include "model/core/envelope.h"
+#include "model/core/project.h"
+#include "model/edit/buses.h"
+#include "model/mixer/audioproperties.h"
+#include "model/mixer/busrowcontext.h"
+#include "model/mixer/busundokinds.h"
+#include "model/services/undorecorder.h"
+#include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/headers/trackheadermenus.h"
+#include "timeline/view/trackviewpaint.h"
+
+namespace {
+
+constexpr UINT IDS_MENU_ENVELOPES = 46979;
+constexpr UINT IDS_ENV_VOLUME = 46954, IDS_ENV_PAN = 18059, IDS_ENV_SURROUND_PAN = 18060, IDS_ENV_MUTE = 46955;
+constexpr UINT IDS_ENV_BUS = 46956;
+constexpr UINT IDS_ENV_FX_SEND = 16515, IDS_ENV_FX_SEND_TEN = 16516, IDS_ENV_FX_SEND_MORE = 16517;
+constexpr UINT IDS_SHOW_AUTOMATION = 48232, IDS_HIDE_IN_MIXER = 48233, IDS_DELETE_BUS = 48234;
+constexpr UINT IDS_AUTOMATION_MODES[4] = {137, 138, 141, 140};  // off, read, touch, latch
+constexpr UINT IDS_OUTPUT_MASTER = 17645;
+constexpr int kMenuTextChars = 128;
+constexpr int kBuses = 26, kFxSends = 32;
+constexpr int kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
+constexpr int kUndoOpRenameBus = 1097;
+constexpr int kNameChars = 63;
+constexpr UINT_PTR kRenameSubclassId = 0x7E42;
+
+const wchar_t* Text(UINT id) { return QzGetString(nullptr, id); }
+
+UINT Track(TrackViewContext* ctx, HMENU menu, POINT screen) {
+  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
+}
+
+POINT BelowLeft(TrackViewContext* ctx, const RECT& r) {
+  POINT at = {r.left + 5, r.bottom + 1};
+  ClientToScreen(ctx->window, &at);
+  return at;
+}
+
+void CheckMode(HMENU menu, CAutomationInterface* automation) {
+  if (!automation) return;
+  const int32_t mode = automation->GetAutomationMode();
+  const UINT mark = mode == kAutomationRead    ? CMD_TRACK_VIEW_TRACK_AUTOMATION_READ
+                    : mode == kAutomationWrite ? (automation->GetWriteMode() == 1 ? CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH
+                                                                                  : CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH)
+                                               : CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF;
+  CheckMenuRadioItem(menu, CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH, mark, MF_BYCOMMAND);
+}
+
+void AppendModes(HMENU menu) {
+  const UINT commands[4] = {CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, CMD_TRACK_VIEW_TRACK_AUTOMATION_READ,
+                            CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH};
+  for (int i = 0; i < 4; ++i) AppendMenuW(menu, MF_STRING, commands[i], Text(IDS_AUTOMATION_MODES[i]));
+}
+
+// The insert/remove envelope items of a bus: volume, pan, mute, then a
+// column of the buses and one of the FX sends the bus may send to.
+HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  MixerChannel* bus = context->channel;
+  QZPROJECT* project = ctx->project;
+  EnvelopeList* list = &context->envelopes;
+  auto add = [&](UINT command, const wchar_t* text, int32_t key, UINT extra) {
+    AppendMenuW(menu, MF_STRING | extra | (EnvelopeList_Find(list, key) ? MF_CHECKED : 0), command, text);
+  };
+  add(CMD_INSERT_ENVELOPE_TRACK_VOLUME, Text(IDS_ENV_VOLUME), kEnvVolume, 0);
+  const bool surround = Project_BusFeedsSurroundMaster(project, bus) != FALSE;
+  wchar_t text[kMenuTextChars];
+  lstrcpynW(text, Text(surround ? IDS_ENV_SURROUND_PAN : IDS_ENV_PAN), kMenuTextChars);
+  for (wchar_t* c = text; *c; ++c)
+    if (*c == L'\t') *c = L'\b';
+  const bool panned = surround || Project_BusBypassesSurroundMaster(project, bus) || !Project_BusHasOutputAssignment(project, bus);
+  add(CMD_INSERT_ENVELOPE_TRACK_PAN, text, kEnvPan, panned ? 0 : MF_GRAYED);
+  add(CMD_INSERT_ENVELOPE_TRACK_MUTE, Text(IDS_ENV_MUTE), kEnvMute, 0);
+  bool first = true;
+  for (int32_t n = 1; n <= std::min(Project_GetBusCount(project), kBuses); ++n) {
+    const MixerChannel* target = Project_GetBus(project, n - 1);
+    if (!target || !bus->CanSendTo(target)) continue;
+    QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_BUS), static_cast<wchar_t>(L'A' + n - 1));
+    add(CMD_INSERT_ENVELOPE_BUS_FIRST + static_cast<UINT>(n), text, kKeyBusSendFirst + n - 1, first ? MF_MENUBARBREAK : 0);
+    first = false;
+  }
+  first = true;
+  for (int32_t n = 0; n < std::min(Project_GetFxSendCount(project), kFxSends); ++n) {
+    const MixerChannel* target = Project_GetFxSendBus(project, n);
+    if (!target || !bus->CanSendTo(target)) continue;
+    if (n <= 8) QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_FX_SEND), n + 1);
+    else if (n == 9) lstrcpynW(text, Text(IDS_ENV_FX_SEND_TEN), kMenuTextChars);
+    else QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_FX_SEND_MORE), n + 1);
+    add(CMD_INSERT_ENVELOPE_FX_SEND_FIRST + static_cast<UINT>(n), text, kKeyFxSendFirst + n, first ? MF_MENUBARBREAK : 0);
+    first = false;
+  }
+  return menu;
+}
+
+struct RenameEdit {
+  TrackViewContext* ctx;
+  MixerChannel* bus;
+  bool done;
+};
+
+void FinishRename(HWND edit, RenameEdit* state, bool apply) {
+  if (state->done) return;
+  state->done = true;
+  QZPROJECT* project = state->ctx->project;
+  if (apply && project) {
+    wchar_t text[kNameChars + 1];
+    GetWindowTextW(edit, text, kNameChars + 1);
+    if (text[0] && lstrcmpW(state->bus->GetName(), text) != 0) {
+      UndoBegin(project, kUndoOpRenameBus, nullptr);
+      UndoRecordMixerBus(project, state->bus->GetKind(), state->bus->GetIndex(), kUndoMixerBusWhole);
+      if (SUCCEEDED(state->bus->SetName(text))) UndoMarkModified(project);
+      UndoEnd(project, FALSE);
+      Project_SetChanged(project, QZCHANGE_NAMES);
+      TrackView_InvalidateAll(state->ctx, 0);
+    }
+  }
+  PostMessageW(edit, WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK RenameProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  auto* state = reinterpret_cast<RenameEdit*>(data);
+  switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(edit, message, wparam, lparam);
+    case WM_KEYDOWN:
+      if (wparam == VK_RETURN || wparam == VK_ESCAPE) {
+        FinishRename(edit, state, wparam == VK_RETURN);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wparam == L'\r' || wparam == 27) return 0;
+      break;
+    case WM_KILLFOCUS: FinishRename(edit, state, true); break;
+    case WM_CLOSE: DestroyWindow(edit); return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(edit, RenameProc, kRenameSubclassId);
+      delete state;
+      break;
+    default: break;
+  }
+  return DefSubclassProc(edit, message, wparam, lparam);
+}
+
+}  // namespace
+
+int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !record || !bus || bus->GetKind() == kMixerMaster) return 1;
+  QZPROJECT* project = ctx->project;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return 1;
+  const uint32_t current = static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus));
+  wchar_t text[kMenuTextChars];
+  QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_OUTPUT_MASTER), Project_GetMasterBus(project) ? Project_GetMasterBus(project)->GetName() : L"");
+  const UINT first = 1;  // menu ids: 1 the master, 1 + n bus n
+  AppendMenuW(menu, MF_STRING | ((current & kMixerRouteToBus) && (current & 0x7FFFFFFF) == 0 ? MF_CHECKED : 0), first, text);
+  for (int32_t n = 1; n <= std::min(Project_GetBusCount(project), kBuses); ++n) {
+    MixerChannel* target = Project_GetBus(project, n - 1);
+    if (!target || target == bus) continue;
+    const bool on = (current & kMixerRouteToBus) && static_cast<int32_t>(current & 0x7FFFFFFF) == n;
+    AppendMenuW(menu, MF_STRING | (on ? MF_CHECKED : 0), first + static_cast<UINT>(n), target->GetName());
+  }
+  record->header.pressed = kBusPartOutput;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  const UINT chosen = Track(ctx, menu, BelowLeft(ctx, record->header.output));
+  DestroyMenu(menu);
+  record->header.pressed = 0;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  if (!chosen) return 0;
+  const uint32_t target = kMixerRouteToBus | (chosen - first);
+  if (target == current) return 0;
+  const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), target, bus->GetKind(), 3, TRUE);
+  Project_SetChanged(project, QZCHANGE_BUSES);
+  return FAILED(hr) ? hr : 0;
+}
+
+int BusHeader_RunModeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !record || !bus || record->header.modeMenuOpen) return 0;
+  QZPROJECT* project = ctx->project;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return 0;
+  int items = 0;
+  for (int32_t n = 0; n < std::min(Project_GetFxSendCount(project), kFxSends); ++n) {
+    MixerChannel* target = Project_GetFxSendBus(project, n);
+    if (!target || !bus->CanSendTo(target)) continue;
+    AppendMenuW(menu, MF_STRING, CMD_TRACK_MULTIPURPOSE_FIRST + static_cast<UINT>(kBusSliderFxSend + n), target->GetName());
+    ++items;
+  }
+  for (int32_t n = 1; n <= std::min(Project_GetBusCount(project), kBuses); ++n) {
+    MixerChannel* target = Project_GetBus(project, n - 1);
+    if (!target || !bus->CanSendTo(target)) continue;
+    AppendMenuW(menu, MF_STRING, CMD_TRACK_MULTIPURPOSE_FIRST + static_cast<UINT>(kBusSliderBusSend + n - 1), target->GetName());
+    ++items;
+  }
+  if (items == 0) {
+    DestroyMenu(menu);
+    return 0;
+  }
+  CheckMenuRadioItem(menu, CMD_TRACK_MULTIPURPOSE_FIRST, CMD_TRACK_MULTIPURPOSE_LAST,
+                     CMD_TRACK_MULTIPURPOSE_FIRST + static_cast<UINT>(record->header.sliderMode), MF_BYCOMMAND);
+  record->header.modeMenuOpen = TRUE;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  const UINT chosen = Track(ctx, menu, BelowLeft(ctx, record->header.modeButton));
+  DestroyMenu(menu);
+  record->header.modeMenuOpen = FALSE;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  if (chosen) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 0, bus);
+  return static_cast<int>(chosen);
+}
+
+int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !record || !bus) return 0;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return 0;
+  AppendMenuW(menu, MF_STRING | (context->showAutomationControls ? MF_CHECKED : 0),
+              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, Text(IDS_SHOW_AUTOMATION));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendModes(menu);
+  CheckMode(menu, context->automation);
+  record->header.pressed = kBusPartAutomation;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  const UINT chosen = Track(ctx, menu, BelowLeft(ctx, record->header.automation));
+  DestroyMenu(menu);
+  record->header.pressed = 0;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  if (chosen) BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 0, bus);
+  return static_cast<int>(chosen);
+}
+
+int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* context, POINT screen) {
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !bus) return E_UNEXPECTED;
+  HMENU menu = CreatePopupMenu();
+  HMENU envelopes = EnvelopeMenu(ctx, context);
+  if (!menu || !envelopes) {
+    if (menu) DestroyMenu(menu);
+    if (envelopes) DestroyMenu(envelopes);
+    return E_UNEXPECTED;
+  }
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(envelopes), Text(IDS_MENU_ENVELOPES));
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (context->showAutomationControls ? MF_CHECKED : 0),
+              CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, Text(IDS_SHOW_AUTOMATION));
+  AppendModes(menu);
+  CheckMode(menu, context->automation);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (context->hiddenInMixer ? MF_CHECKED : 0), CMD_BUS_HIDE_IN_MIXER, Text(IDS_HIDE_IN_MIXER));
+  AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, Text(IDS_DELETE_BUS));
+  const UINT chosen = Track(ctx, menu, screen);
+  DestroyMenu(menu);
+  if (!chosen) return 0;
+  if (BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 1, bus) == 1)
+    PostMessageW(ctx->window, WM_COMMAND, chosen, 0);
+  return 0;
+}
+
+HRESULT BusHeader_RenameInPlace(TrackViewContext* ctx, STrackViewBusContext* context) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !record || !bus) return E_POINTER;
+  RECT box = record->header.nameBox;
+  if (box.right <= box.left) return S_FALSE;
+  auto* state = new (std::nothrow) RenameEdit{ctx, bus, false};
+  if (!state) return E_OUTOFMEMORY;
+  HWND edit = CreateWindowExW(0, L"EDIT", bus->GetName(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, box.left,
+                              box.top, box.right - box.left, box.bottom - box.top, ctx->window, nullptr,
+                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE)), nullptr);
+  if (!edit) {
+    delete state;
+    return HRESULT_FROM_WIN32(GetLastError());
+  }
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(100)), FALSE);
+  SendMessageW(edit, EM_LIMITTEXT, kNameChars, 0);
+  SetWindowSubclass(edit, RenameProc, kRenameSubclassId, reinterpret_cast<DWORD_PTR>(state));
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return S_OK;
+}
+
+void BusHeader_SetSliderMode(TrackViewContext* ctx, STrackViewBusContext* context, int32_t mode) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  if (!record) return;
+  record->header.sliderMode = mode;
+  BusHeader_Attach(ctx, context, record);
+  TrackView_Invalidate(ctx, kBandTrackList);
+}
+
+void BusHeader_KeypadPan(TrackViewContext* ctx, MixerChannel* bus, int key, LPARAM) {
+  STrackViewBusContext* context = BusRows_ContextForBus(ctx, bus);
+  CAutomationInterface* automation = context ? context->automation : nullptr;
+  if (!automation || key < VK_NUMPAD1 || key > VK_NUMPAD9 || !BusHeader_ControlsEnabled(context) ||
+      !Project_BusFeedsSurroundMaster(ctx->project, bus))
+    return;
+  const int k = key - VK_NUMPAD1;
+  const BOOL shown = context->showAutomationControls ? TRUE : FALSE;
+  automation->BeginGroupEdit();
+  automation->SetValueAtCursor(EnvelopeType_SelectVariant(shown, kParamPan), 0, kBusValueSource, static_cast<float>(k % 3 - 1), FALSE);
+  automation->SetValueAtCursor(EnvelopeType_SelectVariant(shown, kParamSurroundFrontBack), 0, kBusValueSource,
+                               static_cast<float>(k / 3 - 1), FALSE);
+  automation->EndGroupEdit(FALSE);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+}

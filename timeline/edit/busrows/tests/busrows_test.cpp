@@ -1,0 +1,336 @@
+// The bus rows below the tracks, by real mouse messages to the timeline's
+// window: the rows' placement and hit parts, the headers' fader, buttons and
+// menus editing the bus in one undo step each that gives the bus back byte
+// for byte, selection, focus, heights, minimise and maximise, reordering by
+// dragging headers, and the bus row commands. With TAVRO_BUS_ROWS_SHOT
+// naming a bitmap path the strip with its bus rows is saved.
+#include "timeline/edit/busrows/tests/busrowsfixture.h"
+
+#include <cstdlib>
+
+#include "kernel/ui/qzslider.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/video/videooutputfx.h"
+#include "timeline/view/gainlevels.h"
+#include "model/core/envelope.h"
+#include "model/mixer/channeledits.h"
+#include "timeline/busrows.h"
+#include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busvalueedit.h"
+#include "timeline/edit/envelopetoolmouse.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewwindow.h"
+#include "timeline/edit/busrows/busrowselection.h"
+#include "timeline/edit/busrows/videobusheader.h"
+#include "timeline/view/trackviewpaint.h"
+
+namespace {
+
+using namespace busrows_test;
+
+uint32_t ListPart(uint32_t part) { return (static_cast<uint32_t>(kPaneTrackList) << 16) | part; }
+uint32_t PanePart(uint32_t part) { return (static_cast<uint32_t>(kPaneBusRows) << 16) | part; }
+
+TEST_F(BusRowsTest, RowsLieBelowTheTracksInTheirOrderWithHeadersAndParts) {
+  const TrackViewPane& pane = *ctx->panes[kPaneBusRows];
+  ASSERT_GT(pane.height, 0);
+  EXPECT_EQ(pane.rect.top + pane.height, ctx->panes[kPaneHorizontalBar]->rect.top);
+  ASSERT_EQ(BusRows_Count(ctx, TRUE), 5) << "the video bus row and four audio rows";
+  // Row 0 the video bus, then the master and the buses by their positions.
+  EXPECT_TRUE(BusRows_IsVideoRow(ctx, 0, nullptr, TRUE));
+  int y = pane.rect.top + kBusRowsSplitter;
+  for (int row = 0; row < 5; ++row) {
+    const BusRowRecord* record = BusRows_RecordForRow(ctx, row);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->rowRect.top, y) << row;
+    EXPECT_EQ(record->rowRect.bottom - record->rowRect.top, BusRows_RowHeight(ctx, row)) << row;
+    if (record->rowRect.top < pane.rect.top + pane.height)
+      EXPECT_EQ(BusRowsPane_RowAtY(ctx, record->rowRect.top), row);
+    y = record->rowRect.bottom;
+  }
+  EXPECT_EQ(BusRows_BusForRow(ctx, RowOf(Bus(0)), TRUE), Bus(0));
+  // The clipboard, the range edits and the envelope tool find the same rows.
+  ASSERT_EQ(BusRows_GetCount(ctx, TRUE), 5);
+  int videoRow = -1;
+  EXPECT_TRUE(BusRows_GetVideoBus(ctx, 0, &videoRow, TRUE));
+  EXPECT_EQ(BusRows_GetContext(ctx, RowOf(Bus(2)), TRUE), Context(Bus(2)));
+  // The header of bus A: its name, buttons and fader inside its row.
+  const BusHeader& h = Header(Bus(0));
+  const BusRowRecord* record = Record(Bus(0));
+  for (const RECT* r : {&h.nameBox, &h.mute, &h.solo, &h.fader.rect, &h.numberBox}) {
+    ASSERT_TRUE(Shown(*r));
+    EXPECT_GE(r->top, record->rowRect.top);
+    EXPECT_LE(r->bottom, record->rowRect.bottom);
+  }
+  struct Case {
+    POINT at;
+    uint32_t code;
+  } const cases[] = {
+      {Centre(h.mute), ListPart(kBusPartMute)},
+      {Centre(h.solo), ListPart(kBusPartSolo)},
+      {Centre(h.fader.rect), ListPart(kBusPartFader)},
+      {Centre(h.nameBox), ListPart(kBusPartName)},
+      {POINT{h.rect.left + 20, record->rowRect.bottom - 1}, ListPart(kBusPartRowEdge)},
+      {POINT{h.rect.left + 20, pane.rect.top + 1}, ListPart(kBusPartAreaSplitter)},
+      {POINT{pane.rect.left + 40, pane.rect.top + 2}, PanePart(kBusRowPartSplitter)},
+      {POINT{pane.rect.left + 40, (record->rowRect.top + record->rowRect.bottom) / 2}, PanePart(kBusRowPartRow)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitAt(c.at), c.code) << c.at.x << "," << c.at.y;
+  if (const char* path = std::getenv("TAVRO_BUS_ROWS_SHOT")) SaveStripBitmap(window, path);
+}
+
+TEST_F(BusRowsTest, TheFaderDragIsOneUndoStepThatGivesTheBusBack) {
+  MixerChannel* bus = Bus(0);
+  const std::string before = BusBytes(bus);
+  const int steps = UndoSteps();
+  const BusHeader& h = Header(bus);
+  const int32_t start = BusHeader_SliderValue(Context(bus), h, kBusPartFader);
+  EXPECT_EQ(start, 0) << "0 dB";
+  const POINT thumb = {QzSlider_XOfValue(&h.fader.rect, h.fader.minimum, h.fader.maximum, start), Centre(h.fader.rect).y};
+  Press(thumb);
+  MoveHeld(POINT{thumb.x - 25, thumb.y});
+  MoveHeld(POINT{thumb.x - 40, thumb.y});
+  Release(POINT{thumb.x - 40, thumb.y});
+  const int32_t now = BusHeader_SliderValue(Context(bus), Header(bus), kBusPartFader);
+  EXPECT_LT(now, start);
+  EXPECT_NEAR(bus->GetLevel(0), TenthsDbToGain(now, -600), 1e-6) << "the bus's own level follows the static fader";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(BusBytes(bus) == before) << "the undo gives the bus back";
+  EXPECT_EQ(BusHeader_SliderValue(Context(bus), Header(bus), kBusPartFader), start);
+}
+
+TEST_F(BusRowsTest, MuteAndSoloButtonsActOnTheReleaseOverThem) {
+  MixerChannel* a = Bus(0);
+  MixerChannel* b = Bus(1);
+  ClickAt(Centre(Header(a).mute));
+  EXPECT_TRUE(a->GetMute());
+  // Dragged off before the release: nothing.
+  Press(Centre(Header(a).mute));
+  MoveHeld(POINT{Header(a).mute.right + 30, Centre(Header(a).mute).y});
+  Release(POINT{Header(a).mute.right + 30, Centre(Header(a).mute).y});
+  EXPECT_TRUE(a->GetMute());
+  ClickAt(Centre(Header(a).mute));
+  EXPECT_FALSE(a->GetMute());
+  ClickAt(Centre(Header(b).solo));
+  EXPECT_TRUE(b->GetSolo());
+  // Ctrl: solo exclusively.
+  {
+    strip_input::ScopedModifiers ctrl(false, true);
+    ClickAt(Centre(Header(a).solo), MK_CONTROL);
+  }
+  EXPECT_TRUE(a->GetSolo());
+  EXPECT_FALSE(b->GetSolo());
+  // While the automation controls read the envelope, mute does nothing.
+  STrackViewBusContext* context = Context(a);
+  context->showAutomationControls = 1;
+  context->automation->SetAutomationState(kAutomationRead, FALSE);
+  ClickAt(Centre(Header(a).mute));
+  EXPECT_EQ(context->automation->GetValue(kParamMute, 0), 0.0f);
+}
+
+TEST_F(BusRowsTest, ClicksSelectAndFocusRowsAndTheEdgesSizeThem) {
+  MixerChannel* a = Bus(0);
+  MixerChannel* b = Bus(1);
+  ClickAt(Centre(Header(a).nameBox));
+  EXPECT_TRUE(Context(a)->selected);
+  EXPECT_EQ(TrackView_GetFocusedBus(ctx), a);
+  {
+    strip_input::ScopedModifiers ctrl(false, true);
+    ClickAt(Centre(Header(b).nameBox), MK_CONTROL);
+  }
+  EXPECT_TRUE(Context(a)->selected && Context(b)->selected);
+  ClickAt(Centre(Header(b).nameBox));
+  EXPECT_FALSE(Context(a)->selected);
+  EXPECT_TRUE(Context(b)->selected);
+  // The keys of the focused row move the focus.
+  TrackView_OnBusRowKey(ctx, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(TrackView_GetFocusedBus(ctx), a);
+  // The row's edge drags its height; short of 34 pixels the row is minimised.
+  const int height = Context(a)->rowHeight;
+  const BusRowRecord* record = Record(a);
+  const POINT edge = {Header(a).rect.left + 30, record->rowRect.bottom - 1};
+  ASSERT_EQ(HitAt(edge), ListPart(kBusPartRowEdge));
+  Press(edge);
+  MoveHeld(POINT{edge.x, edge.y + 12});
+  MoveHeld(POINT{edge.x, edge.y + 20});
+  Release(POINT{edge.x, edge.y + 20});
+  EXPECT_EQ(Context(a)->rowHeight, height + 20);
+  const POINT edge2 = {edge.x, Record(a)->rowRect.bottom - 1};
+  ASSERT_EQ(HitAt(edge2), ListPart(kBusPartRowEdge));
+  Press(edge2);
+  MoveHeld(POINT{edge2.x, Record(a)->rowRect.top + 10});
+  Release(POINT{edge2.x, Record(a)->rowRect.top + 10});
+  EXPECT_EQ(Context(a)->minimized, 1);
+  EXPECT_EQ(Context(a)->rowHeight, height + 20) << "a minimised row keeps its height";
+  EXPECT_EQ(BusRows_RowHeight(ctx, RowOf(a)), kBusRowMinimized);
+  // The minimise button restores it; maximise twice returns to the plain rows.
+  ClickAt(Centre(Header(a).minimize));
+  EXPECT_EQ(Context(a)->minimized, 0);
+  ClickAt(Centre(Header(a).maximize));
+  EXPECT_TRUE(BusRows_State(ctx)->fillMode);
+  EXPECT_EQ(BusRows_RowHeight(ctx, RowOf(b)), BusRows_State(ctx)->visibleHeight);
+  BusCommand_Execute(ctx, nullptr, kBusPartMaximize, 0, a);
+  EXPECT_FALSE(BusRows_State(ctx)->fillMode);
+  // The splitter above the rows sizes the pane.
+  const int paneHeight = ctx->panes[kPaneBusRows]->height;
+  const POINT splitter = {ctx->panes[kPaneBusRows]->rect.left + 60, ctx->panes[kPaneBusRows]->rect.top + 2};
+  ASSERT_EQ(HitAt(splitter), PanePart(kBusRowPartSplitter));
+  Press(splitter);
+  MoveHeld(POINT{splitter.x, splitter.y - 10});
+  MoveHeld(POINT{splitter.x, splitter.y - 30});
+  Release(POINT{splitter.x, splitter.y - 30});
+  EXPECT_EQ(ctx->panes[kPaneBusRows]->height, paneHeight + 30);
+}
+
+TEST_F(BusRowsTest, DraggingAHeaderMovesTheSelectedBusesInOneUndoStep) {
+  MixerChannel* a = Bus(0);
+  MixerChannel* c = Bus(2);
+  const std::vector<int32_t> before = Positions();
+  ASSERT_LT(before[0], before[2]);
+  const int steps = UndoSteps();
+  ClickAt(Centre(Header(c).nameBox));
+  const POINT from = Centre(Header(c).nameBox);
+  const POINT to = {from.x, Record(a)->rowRect.top + 2};
+  Press(from);
+  MoveHeld(POINT{from.x, from.y - 8});
+  MoveHeld(to);
+  EXPECT_TRUE(BusRows_State(ctx)->dropShown);
+  Release(to);
+  EXPECT_FALSE(BusRows_State(ctx)->dropShown);
+  EXPECT_EQ(c->GetTimelinePosition(), before[0]) << "C lands where A was";
+  EXPECT_EQ(a->GetTimelinePosition(), before[0] + 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Positions(), before);
+  // Dropped on its own row: nothing moves and no step is made.
+  ClickAt(Centre(Header(a).nameBox));
+  const POINT own = Centre(Header(a).nameBox);
+  Press(own);
+  MoveHeld(POINT{own.x, own.y + 8});
+  Release(POINT{own.x, own.y + 8});
+  EXPECT_EQ(Positions(), before);
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
+  MixerChannel* a = Bus(0);
+  STrackViewBusContext* context = Context(a);
+  const std::string before = BusBytes(a);
+  const int steps = UndoSteps();
+  // An envelope of the bus: added in one step, removed in another.
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_INSERT_ENVELOPE_TRACK_VOLUME, 1, a), 0);
+  EXPECT_NE(EnvelopeList_Find(&context->envelopes, kEnvVolume), nullptr);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(EnvelopeList_Find(&Context(a)->envelopes, kEnvVolume), nullptr);
+  EXPECT_TRUE(BusBytes(a) == before);
+  // Automation modes, the automation controls and the mixer's hidden flag.
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH, 0, a);
+  EXPECT_EQ(context->automation->GetAutomationMode(), kAutomationWrite);
+  EXPECT_EQ(context->automation->GetWriteMode(), 1);
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_VIEW_TRACK_AUTOMATION_READ, 0, a);
+  EXPECT_EQ(context->automation->GetAutomationMode(), kAutomationRead);
+  BusCommand_Execute(ctx, nullptr, kBusPartAutomation, 0, a);
+  EXPECT_EQ(context->showAutomationControls, 1);
+  BusCommand_Execute(ctx, nullptr, CMD_BUS_HIDE_IN_MIXER, 0, a);
+  EXPECT_EQ(context->hiddenInMixer, 1);
+  // The multipurpose slider sends bus A to bus B.
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kBusSliderBusSend + 1, 0, a);
+  EXPECT_EQ(Header(a).sliderMode, kBusSliderBusSend + 1);
+  // The keyframe toggle of the video bus row and its multipurpose choice.
+  BusRows_State(ctx)->hitVideo = TRUE;
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kVideoBusSupersampling, 0, nullptr);
+  EXPECT_EQ(BusRows_State(ctx)->videoMultiMode, kVideoBusSupersampling);
+  BusCommand_Execute(ctx, nullptr, kBusPartMinimize, 0, nullptr);
+  EXPECT_TRUE(Project_IsVideoBusHeaderMinimized(project));
+  EXPECT_EQ(BusRows_RowHeight(ctx, 0), kBusRowMinimized);
+  // With the envelope tool a click in a bus row makes its envelopes the tool's.
+  BusRows_State(ctx)->hitVideo = FALSE;
+  TrackView_SetEditTool(ctx, kToolEnvelope);
+  const BusRowRecord* record = Record(Bus(1));
+  ClickAt(POINT{ctx->panes[kPaneBusRows]->rect.left + 200, (record->rowRect.top + record->controlsBottom) / 2});
+  EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), &Context(Bus(1))->envelopes);
+  TrackView_SetEditTool(ctx, kToolNormal);
+  // An unknown command is left to the caller.
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_EDIT_CUT, 0, a), 1);
+}
+
+// A dB text read for a value box: the current value is the default, the range
+// -60.1 dB .. the limit, tenths rounded half up; no change, no write.
+TEST(BusTypedValue, TextsBecomeTenthsWithinTheLimits) {
+  const struct {
+    const wchar_t* text;
+    int32_t current, limit;
+    bool changes;
+    int32_t tenths;
+  } cases[] = {
+      {L"-6", 0, 120, true, -60},       {L" 3.5 ", 0, 120, true, 35},   {L"1.25", 0, 120, true, 13},
+      {L"+20", 0, 120, true, 120},      {L"20", 0, 60, true, 60},       {L"-70", 0, 120, true, -601},
+      {L"-70", -600, 120, false, 0},    {L"", -30, 120, false, 0},      {L"loud", -30, 120, false, 0},
+      {L"-3.0", -30, 120, false, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t tenths = 12345;
+    EXPECT_EQ(BusControl_TypedTenths(c.text, c.current, c.limit, true, &tenths), c.changes) << std::wstring(c.text).size();
+    if (c.changes) EXPECT_EQ(tenths, c.tenths) << c.current;
+  }
+}
+
+// A double click on the volume value box opens an edit box; Enter writes the
+// typed dB in one undo step that gives the bus back, Escape writes nothing;
+// a click on the send label types the send level of the multipurpose slider.
+TEST_F(BusRowsTest, TypedVolumesAndSendLevelsAreOneUndoStepEach) {
+  MixerChannel* a = Bus(0);
+  const BusHeader& h = Header(a);
+  ASSERT_TRUE(Shown(h.volumeText));
+  const std::string before = BusBytes(a);
+  const int steps = UndoSteps();
+  auto openBox = [&](POINT at, bool twice) -> HWND {
+    Press(at);
+    Release(at);
+    if (twice) {
+      Mouse(WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON);
+      Release(at);
+    }
+    return FindWindowExW(window, nullptr, L"EDIT", nullptr);
+  };
+  auto type = [&](HWND edit, const wchar_t* text, WPARAM key) {
+    SetWindowTextW(edit, text);
+    SendMessageW(edit, WM_KEYDOWN, key, 0);
+    Pump();
+  };
+  HWND edit = openBox(Centre(h.volumeText), true);
+  ASSERT_NE(edit, nullptr);
+  wchar_t shown[64] = L"";
+  GetWindowTextW(edit, shown, 64);
+  EXPECT_EQ(std::wstring(shown), L"0.0 dB") << "the box starts with the value";
+  type(edit, L"-6", VK_RETURN);
+  EXPECT_FALSE(IsWindow(edit)) << "Enter closes the box";
+  EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartFader), -60);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // Escape: nothing written.
+  edit = openBox(Centre(Header(a).volumeText), true);
+  ASSERT_NE(edit, nullptr);
+  type(edit, L"-20", VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartFader), -60);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(BusBytes(a) == before) << "the typed volume undid";
+  // The send to bus B, typed into the multipurpose slider's label.
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kBusSliderBusSend + 1, 0, a);
+  TrackView_SetBusRowHeight(ctx, a, 0, 3 * BusRows_RowHeight(ctx, RowOf(a)), FALSE);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  BusHeaderArea_LayoutHeaders(ctx);
+  ASSERT_TRUE(Shown(Header(a).sliderLabel));
+  const int32_t sendBefore = BusHeader_SliderValue(Context(a), Header(a), kBusPartMultiSlider);
+  edit = openBox(Centre(Header(a).sliderLabel), false);
+  ASSERT_NE(edit, nullptr);
+  type(edit, L"-12.5", VK_RETURN);
+  EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartMultiSlider), -125);
+  EXPECT_NE(sendBefore, -125);
+}
+
+}  // namespace

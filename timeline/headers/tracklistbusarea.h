@@ -1,0 +1,29 @@
+// The bus rows' headers below the track headers: the part of the track
+// list's column that the bus rows own. The bus rows (timeline/edit/busrows)
+// install what the track list calls for that part: its rectangle, its
+// painting, hit testing and mouse. Without it the column has no bus part.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "timeline/view/trackviewtypes.h"
+
+struct TrackListBusArea {
+  RECT (*rect)(const TrackViewContext* ctx);
+  // True when the area takes the message (a drag of its own, or a message about one of its parts).
+  bool (*takesMessage)(const TrackViewContext* ctx, UINT message);
+  uint32_t (*hitTest)(TrackViewContext* ctx, int x, int y);
+  LRESULT (*onMouse)(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam);
+  void (*paint)(TrackViewContext* ctx, HDC dc, const RECT* clip);
+};
+
+// Installs the area (null takes it back).
+void TrackList_InstallBusArea(const TrackListBusArea* area);
+// The area's rectangle (empty without one), and the calls that go to it.
+RECT TrackList_BusAreaRect(const TrackViewContext* ctx);
+bool TrackList_BusAreaTakes(const TrackViewContext* ctx, UINT message);
+uint32_t TrackList_BusAreaHitTest(TrackViewContext* ctx, int x, int y);
+LRESULT TrackList_BusAreaMouse(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam);
+void TrackList_BusAreaPaint(TrackViewContext* ctx, HDC dc, const RECT* clip);

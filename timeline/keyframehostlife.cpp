@@ -1,3 +1,0 @@
-#include "timeline/keyframehostlife.h"
-
-void KeyframeHosts_Destroy(TrackKeyframeHost*) {}
