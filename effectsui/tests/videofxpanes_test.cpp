@@ -4,6 +4,7 @@
 // what the program sends and calls the pane's chain owner back as the hosted
 // control does. Chains are edited through it (remove, move, enable, presets)
 // as undo steps; without a component the pane says so.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,7 +89,14 @@ class TestController final : public TestObject<IVfxController> {
   int shutdowns = 0;
 };
 
+struct Lane {
+  std::wstring name;
+  int type = 0;
+  double max = 0;
+  std::vector<std::pair<int64_t, double>> keys;  // time, first component
+};
 struct Sent {
+  std::map<int, std::vector<Lane>> lanes;  // by plug-in index
   std::vector<std::wstring> names;
   std::vector<std::vector<int>> enabled;
   int viewCount = 0;
@@ -163,7 +171,11 @@ class TestControl final : public TestObject<IVfxMainUI> {
   STDMETHODIMP SetTime(int64_t) override { return S_OK; }
   STDMETHODIMP BeginUpdate() override { return S_OK; }
   STDMETHODIMP EndUpdate() override { return S_OK; }
-  STDMETHODIMP SetParameters(int32_t, int32_t, void* records) override {
+  STDMETHODIMP SetParameters(int32_t index, int32_t count, void* records) override {
+    auto& lanes = sent_->lanes[index];
+    lanes.assign(static_cast<size_t>(count), Lane{});
+    auto* r = static_cast<VfxParameterRecord*>(records);
+    for (int i = 0; i < count; ++i) lanes[static_cast<size_t>(i)] = Lane{r[i].name, r[i].type, r[i].doubleMax[0], {}};
     CoTaskMemFree(records);
     return S_OK;
   }
@@ -171,7 +183,14 @@ class TestControl final : public TestObject<IVfxMainUI> {
     CoTaskMemFree(names);
     return S_OK;
   }
-  STDMETHODIMP SetKeyframes(int32_t, int32_t, int32_t, void* records) override {
+  STDMETHODIMP SetKeyframes(int32_t index, int32_t param, int32_t count, void* records) override {
+    auto& lanes = sent_->lanes[index];
+    if (param >= 0 && param < static_cast<int>(lanes.size())) {
+      auto& keys = lanes[static_cast<size_t>(param)].keys;
+      keys.clear();
+      auto* r = static_cast<VfxKeyframeRecord*>(records);
+      for (int i = 0; i < count; ++i) keys.emplace_back(r[i].time, r[i].doubleValue[0]);
+    }
     CoTaskMemFree(records);
     return S_OK;
   }
@@ -708,6 +727,87 @@ TEST_F(VideoFxPaneTest, ColoursThroughTheBridgeKeepEveryChannelOfAnRgbaParameter
   instance->GetPlumePlugIn()->FindParameter(L"colour")->GetRgba(&rgba[0], &rgba[1], &rgba[2], &rgba[3]);
   EXPECT_EQ(std::vector<double>(rgba, rgba + 4), (std::vector<double>{0.0, 0.5, 1.0, 0.25}));
   bridge->Release();
+}
+
+}  // namespace
+}  // namespace fx_test
+
+namespace fx_test {
+namespace {
+
+TEST_F(VideoFxPaneTest, KeyframeLanesAreSentEditedAndCopiedBetweenInstancesOfOnePlugIn) {
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_NE(OpenPane(), nullptr);
+  const Sent& sent = runtime_.sent;
+  ASSERT_EQ(sent.lanes.at(0).size(), 1u);
+  const Lane& lane = sent.lanes.at(0)[0];
+  EXPECT_EQ(lane.name, L"mix");
+  EXPECT_EQ(lane.type, kVfxParamDouble);
+  EXPECT_EQ(lane.max, 1.0);
+  const size_t keysBefore = lane.keys.size();
+  // Two keyframes, each its own step, at the times the control gave.
+  int32_t steps = Steps();
+  EXPECT_EQ(Owner()->AddParamKeyframe(0, 0, 1 * kSecond), S_OK);
+  EXPECT_EQ(Owner()->AddParamKeyframe(0, 0, 2 * kSecond), S_OK);
+  EXPECT_EQ(Owner()->AddParamKeyframe(9, 0, kSecond), E_FAIL);
+  EXPECT_EQ(Steps(), steps + 2);
+  ASSERT_EQ(sent.lanes.at(0)[0].keys.size(), keysBefore + 2);
+  auto keyIndexAt = [&](int64_t t) {
+    const auto& keys = sent.lanes.at(0)[0].keys;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].first == t) return static_cast<int>(i);
+    return -1;
+  };
+  const int second = keyIndexAt(2 * kSecond);
+  ASSERT_GE(second, 0);
+  // A value set in the bracket the control opens: one step for the bracket.
+  steps = Steps();
+  Owner()->BeginKeyframeEdit();
+  EXPECT_EQ(Owner()->SetKeyframeDouble(0, 0, second, 0, 0.25), S_OK);
+  Owner()->EndKeyframeEdit();
+  EXPECT_EQ(Steps(), steps + 1);
+  double values[4] = {};
+  event_->video.fxChain->GetAt(0)->GetParamKeyValue(0, second, values);
+  EXPECT_DOUBLE_EQ(values[0], 0.25);
+  // Copied to the clipboard under the plug-in's format and pasted into the
+  // second instance 3 s later: the spacing is kept.
+  const int first = keyIndexAt(1 * kSecond);
+  ASSERT_EQ(Owner()->BeginCopyKeyframes(0, 2, 1 * kSecond, TRUE), S_OK);
+  EXPECT_EQ(Owner()->CopyKeyframe(0, 0, first), S_OK);
+  EXPECT_EQ(Owner()->CopyKeyframe(0, 0, second), S_OK);
+  EXPECT_EQ(Owner()->EndCopyKeyframes(), S_OK);
+  BOOL can = FALSE;
+  EXPECT_EQ(Owner()->CanPasteKeyframes(1, &can), S_OK);
+  EXPECT_TRUE(can);
+  steps = Steps();
+  EXPECT_EQ(Owner()->PasteKeyframes(1, 4 * kSecond), S_OK);
+  EXPECT_EQ(Steps(), steps + 1);
+  CVideoPluginInstance* target = event_->video.fxChain->GetAt(1);
+  std::vector<int64_t> times;
+  for (int k = 0, n = 0; target->GetParamInfo(0, &n, nullptr, nullptr, 0, nullptr, 0) == S_OK && k < n; ++k) {
+    int64_t t = 0;
+    target->GetParamKeyInfo(0, k, &t, nullptr);
+    times.push_back(t);
+  }
+  EXPECT_NE(std::find(times.begin(), times.end(), 4 * kSecond), times.end());
+  EXPECT_NE(std::find(times.begin(), times.end(), 5 * kSecond), times.end());
+  // Another plug-in's instance is not offered these keyframes.
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.wipe}", kVideoPlugInKindTransition);
+  HRESULT hr = E_FAIL;
+  std::unique_ptr<CVideoPluginInstance> other(wipe->CreateInstance(&hr));
+  ASSERT_EQ(hr, S_OK);
+  const UINT wipeFormat = CVideoEffectsUIPaneHost::KeyframeFormat(other.get());
+  EXPECT_NE(wipeFormat, CVideoEffectsUIPaneHost::KeyframeFormat(target));
+  EXPECT_FALSE(IsClipboardFormatAvailable(wipeFormat));
+  // Undoing the paste and the edits takes the keyframes away again.
+  Undo();
+  Undo();
+  Undo();
+  Undo();
+  int left = -1;
+  event_->video.fxChain->GetAt(0)->GetParamInfo(0, &left, nullptr, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(static_cast<size_t>(left), keysBefore);
 }
 
 }  // namespace

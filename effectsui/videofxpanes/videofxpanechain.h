@@ -19,7 +19,8 @@ constexpr LRESULT kVfxDropCursorRefuse = 32648;  // not a command: IDC_NO
 BOOL VideoFxUIPane_AcceptsClass(int32_t ownerKind, int32_t plugInClass);
 // 1 an acceptable plug-in, 2 an FX package, 0 nothing the pane takes.
 int VideoFxUIPane_ClassifyDrop(VideoFxUIPane* pane, const PlugInDrag& drag);
-// The drop handler: over → the cursor (16 plug-ins, 0 packages, 32648 none); leave → 0; drop → 1.
+// The drop handler: over → the cursor (16 plug-ins, 0 packages, the no-entry cursor for
+// anything else); leave → 0; drop → 1.
 LRESULT VideoFxUIPane_OnDrop(VideoFxUIPane* pane, const PlugInDrag& drag, int x, int y, int phase);
 // Runs the plug-in chooser over the chain and rebuilds it from the result;
 // TRUE when it was confirmed. The caller brackets it in an undo step.

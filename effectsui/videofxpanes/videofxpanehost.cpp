@@ -105,6 +105,7 @@ void CVideoEffectsUIPaneHost::SendPlugins() {
     r.defaultUIKind = static_cast<int32_t>(instance->GetUIDefault());
   }
   control_->SetPlugins(eventKind, trackKind, views, count, records);
+  SendAllLanes(TRUE);
   SendAllPresets();
 }
 

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr wchar_t kVideoEffectsUIAssembly[] = L"Ulvo.Ketrion.VideoEffectsUI";
@@ -128,7 +129,92 @@ struct IVfxPluginChainOwner : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE LoadPreset(int32_t index, const wchar_t* name) = 0;
   virtual HRESULT STDMETHODCALLTYPE SavePreset(int32_t index, const wchar_t* name) = 0;
   virtual HRESULT STDMETHODCALLTYPE DeletePreset(int32_t index, const wchar_t* name) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginKeyframeEdit() = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndKeyframeEdit() = 0;
+  virtual HRESULT STDMETHODCALLTYPE FormatTime(int64_t time, wchar_t* buffer, int32_t size) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ParseTime(const wchar_t* text, int64_t* time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRulerDivisions(int64_t span, double scale, double* interval, int32_t* subdivisions,
+                                                      double* frameRate, BOOL* flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetGeneratorFormat(int32_t* width, int32_t* height, int64_t length) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetCurrentTime(int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetCursorFollow(BOOL follow) = 0;
+  virtual HRESULT STDMETHODCALLTYPE StoreViewSettings(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
+  // Keyframes of the lanes; times are chain-relative.
+  virtual HRESULT STDMETHODCALLTYPE MoveParamKeyframe(int32_t index, int32_t param, int64_t from, int64_t to) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CopyParamKeyframe(int32_t index, int32_t param, int64_t from, int64_t to) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetParamKeyframeInterpolation(int32_t index, int32_t param, int32_t key,
+                                                                  int32_t code) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DeleteParamKeyframe(int32_t index, int32_t param, int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ClearParamKeyframes(int32_t index, int32_t param) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddParamKeyframe(int32_t index, int32_t param, int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddParamKeyframeByName(int32_t index, const wchar_t* name, int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetKeyframeInteger(int32_t index, int32_t param, int32_t key, int32_t component,
+                                                       int32_t value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetKeyframeDouble(int32_t index, int32_t param, int32_t key, int32_t component,
+                                                      double value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetKeyframeColour(int32_t index, int32_t param, int32_t key, int32_t unused, double r,
+                                                      double g, double b, double a) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetKeyframeText(int32_t index, int32_t param, int32_t key, const wchar_t* text) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetKeyframeHandle(int32_t index, int32_t param, int32_t key, int32_t component,
+                                                      int32_t side, int64_t time, double value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CanPasteKeyframes(int32_t index, BOOL* can) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PasteKeyframes(int32_t index, int64_t time) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginCopyKeyframes(int32_t index, int32_t count, int64_t origin, BOOL clear) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CopyKeyframe(int32_t index, int32_t param, int32_t key) = 0;
+  virtual HRESULT STDMETHODCALLTYPE EndCopyKeyframes() = 0;
 };
+
+// Parameter type codes of the lanes.
+enum : int32_t {
+  kVfxParamOther = 0,
+  kVfxParamString = 1,
+  kVfxParamInteger = 2,
+  kVfxParamInteger2D = 3,
+  kVfxParamInteger3D = 4,
+  kVfxParamDouble = 5,
+  kVfxParamDouble2D = 6,
+  kVfxParamDouble3D = 7,
+  kVfxParamRGB = 8,
+  kVfxParamRGBA = 9,
+  kVfxParamBoolean = 10,
+  kVfxParamChoice = 11,
+  kVfxParamCustom = 12,
+};
+
+// One lane parameter as the control receives it (1192 bytes).
+struct VfxParameterRecord {
+  wchar_t name[260];
+  wchar_t label[260];
+  int32_t type;
+  int32_t keyCount;
+  int32_t intMin[3];
+  int32_t intMax[3];
+  double doubleMin[3];
+  double doubleMax[3];
+  int32_t intDisplayMin[3];
+  int32_t intDisplayMax[3];
+  double doubleDisplayMin[3];
+  double doubleDisplayMax[3];
+};
+static_assert(sizeof(VfxParameterRecord) == 1192, "parameter records are 1192 bytes");
+
+// One keyframe of a lane (672 bytes).
+#pragma pack(push, 4)
+struct VfxKeyframeRecord {
+  int64_t time;
+  int32_t interpolation;
+  int32_t intValue[3];
+  double doubleValue[4];
+  double inValue[3];
+  int64_t inTime[3];
+  double outValue[3];
+  int64_t outTime[3];
+  wchar_t text[260];
+};
+#pragma pack(pop)
+static_assert(sizeof(VfxKeyframeRecord) == 672, "keyframe records are 672 bytes");
+static_assert(offsetof(VfxKeyframeRecord, doubleValue) == 24 && offsetof(VfxKeyframeRecord, text) == 152,
+              "keyframe record layout");
 
 // {25DDE3F7-CC95-4E75-996C-98563706D6EF}
 inline constexpr IID IID_IVfxParameterInterfaceOwner = {0x25DDE3F7, 0xCC95, 0x4E75, {0x99, 0x6C, 0x98, 0x56, 0x37, 0x06, 0xD6, 0xEF}};
