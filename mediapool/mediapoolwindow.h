@@ -86,6 +86,7 @@ struct MediaPoolWindow {
   int64_t lastPaintMicros = 0;  // the last paint of the right pane
   // The preview of the selection: on each selection change while auto preview is on.
   bool autoPreview = false;
+  bool gridLines = false;  // the details grid draws lines between its cells
   QZMEDIA* lastPreviewed = nullptr;  // compared only: the media the pool's preview started last
   PendingPreview pendingPreview;
   IDropTarget* treeDropTarget = nullptr;  // the bin tree's OLE drop target, once registered
