@@ -216,6 +216,7 @@ void Destroy(MediaPoolWindow* pool) {
   if (pool->thumbImages) ImageList_Destroy(pool->thumbImages);
   pool->thumbImages = nullptr;
   ThumbnailCache_Clear(&pool->thumbs);
+  MediaPool_FreeFileIcons(pool);
 }
 
 LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
