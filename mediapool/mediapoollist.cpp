@@ -90,6 +90,7 @@ LRESULT CustomDrawList(MediaPoolWindow* pool, NMLVCUSTOMDRAW* draw) {
           SetTimer(pool->window, kPeaksWaitTimer, kPeaksWaitMs, nullptr);
       } else {
         FillRect(draw->nmcd.hdc, &box, Skin_GetBrush(QZSKINCOLOR_SHADOW));
+        MediaPool_DrawFileIcon(pool, draw->nmcd.hdc, box, item->media);
       }
       const bool selected = ListView_GetItemState(pool->list, index, LVIS_SELECTED) != 0;
       HBRUSH frame = CreateSolidBrush(selected ? Skin_GetColor(QZSKINCOLOR_HIGHLIGHT) : RGB(128, 128, 128));

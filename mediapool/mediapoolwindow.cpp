@@ -12,6 +12,7 @@
 #include "media/medialist.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcurrentbin.h"
+#include "mediapool/mediapoolsettings.h"
 #include "model/core/project.h"
 #include "ui/skinlook.h"
 
@@ -201,6 +202,7 @@ LRESULT CALLBACK StatusProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void Destroy(MediaPoolWindow* pool) {
+  MediaPool_SaveSettings(pool, MediaPool_SettingsKey());
   MediaPool_StopPreview(pool);
   MediaPoolDrag_RevokeTree(pool);
   if (pool->cellEdit) DestroyWindow(pool->cellEdit);
@@ -214,6 +216,7 @@ void Destroy(MediaPoolWindow* pool) {
   if (pool->thumbImages) ImageList_Destroy(pool->thumbImages);
   pool->thumbImages = nullptr;
   ThumbnailCache_Clear(&pool->thumbs);
+  MediaPool_FreeFileIcons(pool);
 }
 
 LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -228,9 +231,11 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CREATE:
       CreateChildren(pool);
+      MediaPool_LoadSettings(pool, MediaPool_SettingsKey());
       MediaPoolDrag_RegisterTree(pool);
       MediaPool_RebuildBinTree(pool);
       MediaPool_SetViewMode(pool, pool->viewMode);
+      MediaPool_UpdatePreviewButtons(pool);
       return 0;
     case WM_SIZE:
       if (pool) Layout(pool);

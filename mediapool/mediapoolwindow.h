@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -83,9 +84,11 @@ struct MediaPoolWindow {
   std::vector<QZMEDIA*> draggedMedia;
   HIMAGELIST thumbImages = nullptr;  // one blank picture box: the list's item size
   ThumbnailCache thumbs;
+  std::unordered_map<std::wstring, HICON> fileIcons;  // the large file-type icon of each extension
   int64_t lastPaintMicros = 0;  // the last paint of the right pane
   // The preview of the selection: on each selection change while auto preview is on.
   bool autoPreview = false;
+  bool gridLines = false;  // the details grid draws lines between its cells
   QZMEDIA* lastPreviewed = nullptr;  // compared only: the media the pool's preview started last
   PendingPreview pendingPreview;
   IDropTarget* treeDropTarget = nullptr;  // the bin tree's OLE drop target, once registered
@@ -142,6 +145,9 @@ constexpr UINT kPeaksWaitMs = 500;
 // middle line, their building is started, and false says to paint again
 // later (true when they cannot be built).
 bool MediaPool_DrawAudioPicture(HDC dc, const RECT& box, QZMEDIA* media, int streamSlot);
+// A media without a picture: its large file-type icon centred in the box.
+void MediaPool_DrawFileIcon(MediaPoolWindow* pool, HDC dc, const RECT& box, QZMEDIA* media);
+void MediaPool_FreeFileIcons(MediaPoolWindow* pool);
 
 // The media preview of the focused media when it is selected (nothing while
 // the timeline plays); a preview of other media is stopped first.

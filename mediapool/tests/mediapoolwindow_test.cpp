@@ -18,6 +18,7 @@
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/eventfree.h"
 #include "persistence/undocommands.h"
+#include "ui/skinlook.h"
 
 namespace {
 
@@ -548,4 +549,73 @@ TEST_F(PoolTest, AnAudioThumbnailShowsTheFilesPeaks) {
   SelectObject(dc, old);
   DeleteObject(picture);
   DeleteDC(dc);
+}
+
+// The thumbnail view as the list paints it, into a picture of its client area.
+std::vector<uint32_t> PaintedList(HWND list, int* width, int* height) {
+  RECT client{};
+  GetClientRect(list, &client);
+  *width = client.right;
+  *height = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), *width, -*height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, picture);
+  SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + *width * *height);
+  SelectObject(dc, old);
+  DeleteObject(picture);
+  DeleteDC(dc);
+  return pixels;
+}
+
+TEST_F(PoolTest, AMediaWithoutAPictureShowsItsFileTypeIcon) {
+  QZMEDIA* media = Import(Png(L"gone.png"));
+  ASSERT_NE(media, nullptr);
+  // Offline before its picture was made: the cache has none to give.
+  media->flags |= QZMEDIA_F_OFFLINE;
+  ThumbnailCache_Clear(&pool->thumbs);
+  MediaPool_SetViewMode(pool, kPoolViewThumbnails);
+  Pump();
+  RECT icon{};
+  icon.left = LVIR_ICON;
+  ASSERT_TRUE(SendMessageW(pool->list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon)));
+  int width = 0, height = 0;
+  const std::vector<uint32_t> painted = PaintedList(pool->list, &width, &height);
+  // The reference: the shell's large icon of a ".png" name, drawn on the box's colour.
+  const int w = GetSystemMetrics(SM_CXICON), h = GetSystemMetrics(SM_CYICON);
+  SHFILEINFOW shell{};
+  ASSERT_TRUE(SHGetFileInfoW(L"gone.png", FILE_ATTRIBUTE_NORMAL, &shell, sizeof shell,
+                             SHGFI_ICON | SHGFI_LARGEICON | SHGFI_USEFILEATTRIBUTES));
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, picture);
+  const RECT all{0, 0, w, h};
+  FillRect(dc, &all, Skin_GetBrush(QZSKINCOLOR_SHADOW));
+  DrawIconEx(dc, 0, 0, shell.hIcon, w, h, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  const auto* reference = static_cast<const uint32_t*>(bits);
+  // The picture box the list centres in the item's icon rectangle, the icon centred in it.
+  const int bx = (icon.left + icon.right - kThumbWidth) / 2, by = icon.top + (icon.bottom - icon.top - kThumbHeight) / 2;
+  const int x0 = (2 * bx + kThumbWidth - w) / 2, y0 = (2 * by + kThumbHeight - h) / 2;
+  int differing = 0, iconPixels = 0;
+  const uint32_t back = reference[0];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t want = reference[y * w + x] & 0xFFFFFF;
+      iconPixels += want != (back & 0xFFFFFF);
+      differing += (painted[(y0 + y) * width + x0 + x] & 0xFFFFFF) != want;
+    }
+  SelectObject(dc, old);
+  DeleteObject(picture);
+  DeleteDC(dc);
+  DestroyIcon(shell.hIcon);
+  EXPECT_GT(iconPixels, w * h / 8) << "the shell's icon has a shape";
+  EXPECT_EQ(differing, 0) << "the box shows the file-type icon, centred";
 }

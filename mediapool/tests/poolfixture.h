@@ -137,11 +137,24 @@ class PoolTest : public BinsTest {
     ASSERT_TRUE(TreeView_GetItemRect(pool->tree, item, &r, TRUE));
     Click(pool->tree, Centre(r));
   }
+  // Clicks the column's header, scrolling the grid to it first as a user would.
   void ClickHeader(int column) {
     HWND header = ListView_GetHeader(pool->grid);
-    RECT r{};
+    RECT r{}, client{};
     ASSERT_TRUE(Header_GetItemRect(header, column, &r));
-    Click(header, Centre(r));
+    GetClientRect(pool->grid, &client);
+    const int scrolled = GetScrollPos(pool->grid, SB_HORZ);
+    if (r.left - scrolled < 0 || r.right - scrolled > client.right) {
+      ListView_Scroll(pool->grid, r.left - scrolled, 0);
+      Pump();
+    }
+    ASSERT_TRUE(Header_GetItemRect(header, column, &r));
+    POINT p = Centre(r);
+    MapWindowPoints(header, pool->grid, &p, 1);
+    ASSERT_GE(p.x, 0);
+    ASSERT_LT(p.x, client.right) << "the header is off the grid";
+    MapWindowPoints(pool->grid, header, &p, 1);
+    Click(header, p);
   }
 
   MediaPoolWindow* pool = nullptr;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "framework/appprefs.h"
+#include "mediapool/mediapoolsettings.h"
 #include "mediapool/mediapoolwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
@@ -60,8 +61,10 @@ bool MediaPoolPane_Attach() {
     if (open->window && GetParent(open->window) == tool->window) return true;
     if (!open->window) return false;
     SetParent(open->window, tool->window);  // the tool window was made anew
-  } else if (!MediaPool_Create(tool->window, App_CurrentProject, context->frame)) {
-    return false;
+  } else {
+    // The pool keeps its layout, view and sort in the program's settings.
+    MediaPool_SetSettingsKey(g_appState.applicationKey);
+    if (!MediaPool_Create(tool->window, App_CurrentProject, context->frame)) return false;
   }
   MediaPool_Current()->clipboardView = context->timeline ? context->timeline->ctx : nullptr;
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
