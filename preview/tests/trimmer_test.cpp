@@ -36,6 +36,7 @@
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerhistorystore.h"
 #include "preview/trimmer/trimmermarkers.h"
+#include "preview/trimmer/trimmerrefresh.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
@@ -630,6 +631,8 @@ class TrimmerMarkerTest : public TrimmerTest {
     ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
     Pump();
     ASSERT_NE(pane->area.media, nullptr);
+    EXPECT_EQ(SendMessageW(pane->combo, CB_GETCURSEL, 0, 0), pane->currentItem);
+    EXPECT_GE(pane->currentItem, 1);
     // Saving waits for peaks being built: here they are built at once.
     pane->area.media->EnsureAudioPeaks();
     ASSERT_TRUE(pane->area.media->ArePeaksReady());
@@ -663,6 +666,14 @@ class TrimmerMarkerTest : public TrimmerTest {
 void SaveShot(HWND window) {
   wchar_t path[MAX_PATH];
   if (!GetEnvironmentVariableW(L"TAVRO_TRIMMER_SHOT", path, MAX_PATH)) return;
+  // Into the screen's corner, painted, then read back from the screen.
+  SetWindowPos(window, HWND_TOP, 0, 400, 0, 0, SWP_NOSIZE);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (int i = 0; i < 20; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(20);
+  }
   RECT r{};
   GetWindowRect(window, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -673,7 +684,7 @@ void SaveShot(HWND window) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  PrintWindow(window, memory, 0);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   GdiFlush();
   BITMAPFILEHEADER header{};
   header.bfType = 0x4D42;
@@ -741,6 +752,29 @@ TEST_F(TrimmerMarkerTest, SavedMarkersAndRegionsAreInTheFileAndComeBackWithIt) {
   Command(CMD_TRIMMER_HISTORY_NEXT);
   ASSERT_TRUE(Trimmer_IsMediaPath(copy_.c_str()));
   EXPECT_EQ(Strip().size(), 2u);
+}
+
+// Of a refresh's masks only the trimmer's bits reach it: with auto-save on,
+// the markers go into the file at the idle bit and at no other.
+TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLeaveTheStripAlone) {
+  OpenCopy();
+  InsertMarkerAndRegion();
+  g_trimmerSettings.autoSaveMarkers = 1;
+  EXPECT_EQ(Trimmer_Refresh(pane, 0x1 | 0x8 | 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(Trimmer_Refresh(pane, kTrimmerRefreshCommandState, 0, 0, 0), kTrimmerCommandStateBands);
+  EXPECT_NE(Trimmer_Refresh(pane, kTrimmerRefreshWaveforms, 0, 0, 0), 0u);  // the strip shows audio
+  EXPECT_EQ(pane->area.markersChanged, 1);
+  MediaMarkerList read;
+  pane->area.media->ReadMediaMarkers(&read, FALSE);
+  EXPECT_TRUE(read.empty());
+  {
+    Boxes boxes;
+    Trimmer_Refresh(pane, kTrimmerRefreshIdle, 0, 0, 0);
+    EXPECT_TRUE(boxes.texts.empty());
+  }
+  EXPECT_EQ(pane->area.markersChanged, 0);
+  ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
+  EXPECT_EQ(read.size(), 2u);
 }
 
 TEST_F(TrimmerMarkerTest, AReadOnlyFileSaysSoAndStaysAsItWas) {
