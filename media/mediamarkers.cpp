@@ -6,6 +6,7 @@
 
 #include "framework/streampeek.h"
 #include "kernel/fileio/qzmarkerstream.h"
+#include "kernel/fileio/qzmetawriter.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
 #include "media/captionextract.h"
@@ -394,4 +395,12 @@ void QZMEDIA::DropMarkerTable() {
   delete markerTable;
   markerTable = nullptr;
   flags &= ~QZMEDIA_F_NAMEDMARKERS;
+}
+
+bool Media_IsMetadataWritable(const QZMEDIA* media) {
+  if (!media || (media->flags & QZMEDIA_F_OFFLINE) || media->IsPseudo()) return false;
+  if (!(QzMetaWriter_FormatFlags(media->readerClassId) & QZMETAFLAG_WRITES_MARKERS)) return false;
+  const DWORD attributes = GetFileAttributesW(media->path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  return QzMetaWriter_TakesFile(media->readerClassId, media->path);
 }

@@ -53,6 +53,11 @@ HRESULT Media_ReadMarkerStream(IStream* markers, MediaMarkerList* list, IStream*
                                const int64_t* rangeLength, const int64_t* offset, BOOL reverse);
 // The reader's marker stream, rewound, with a reference; QZ_E_NOTFOUND without one.
 HRESULT Media_GetMarkerStream(QZMEDIA* media, IStream** stream);
+// Whether the media's markers and regions can be written into its file: the
+// file-format plug-in that read it writes markers into files of its kind,
+// takes this very file and the file is not read-only. A nested project, a
+// generated media or a subclip (ask its source) is not writable.
+bool Media_IsMetadataWritable(const QZMEDIA* media);
 
 // Marker table of a list: markers, region starts and ends sorted (ends,
 // markers, starts at one position, each kind in list order), entries at one

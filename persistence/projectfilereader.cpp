@@ -16,6 +16,7 @@
 #include "model/services/mediabins.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
+#include "model/services/trimmerhistorystore.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilecheck.h"
 #include "persistence/projectfilechunks.h"
@@ -136,6 +137,22 @@ HRESULT ReadMediaSummary(ProjectFileReadContext& c, int64_t bytes) {
   return hr;
 }
 
+// The trimmer's history: each entry's record as it stands, handed to the
+// trimmer's store; a record past the limit is skipped.
+HRESULT ReadTrimmerHistory(ProjectFileReadContext& c, int64_t bytes) {
+  constexpr int64_t kMaxRecordBytes = 64 * 1024;
+  TrimmerHistoryRecords records;
+  HRESULT hr = Walk(c, bytes, S_OK, [&](const ChunkIOEntry& e) -> HRESULT {
+    if (e.isList || e.guid != kChunkTrimmerHistoryEntry || e.size <= 0 || e.size > kMaxRecordBytes) return S_OK;
+    std::vector<uint8_t> record(static_cast<size_t>(e.size));
+    if (FAILED(riff64_ReadData(c.file, record.data(), e.size))) return S_OK;
+    records.push_back(std::move(record));
+    return S_OK;
+  });
+  if (SUCCEEDED(hr)) TrimmerHistory_Unpack(c.project, records);
+  return hr;
+}
+
 // A list of bin entries read into the bin: each entry list's record makes
 // the entry; a bin's own entry lists follow its record.
 HRESULT ReadBinEntries(ProjectFileReadContext& c, int64_t bytes, MediaBinEntry* bin, int depth) {
@@ -176,6 +193,7 @@ HRESULT ReadTopList(ProjectFileReadContext& c, const ChunkIOEntry& e) {
   if (t == kListRecapture) return KeepRecapture(c, e.size);
   if (t == kListMediaSummary) return ReadMediaSummary(c, e.size);
   if (t == kListMediaBins) return ReadBinEntries(c, e.size, p->mediaBins, 0);
+  if (t == kListTrimmerHistory) return ReadTrimmerHistory(c, e.size);
   if (t == kListPrerendered) {
     ChunkPrerenderedArgs args{0};
     return Walk(c, e.size, S_OK, [&](const ChunkIOEntry& item) -> HRESULT {

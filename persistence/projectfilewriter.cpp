@@ -19,6 +19,7 @@
 #include "model/services/mediabins.h"
 #include "model/storage/subrecordstream.h"
 #include "persistence/chunkio.h"
+#include "model/services/trimmerhistorystore.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilemixer.h"
 #include "persistence/projectfolders.h"
@@ -288,6 +289,20 @@ void WriteMediaSummary(Writer& w) {
   QzSummary_Destroy(summary);
 }
 
+// The trimmer's history as its store packs it; failures here are ignored
+// like the media summary's: the list is written whole or not at all.
+void WriteTrimmerHistory(Writer& w) {
+  TrimmerHistoryRecords records;
+  if (TrimmerHistory_Pack(w.project, &records) != S_OK || records.empty()) return;
+  ChunkIO_WriteListOrNothing(w.file, kListTrimmerHistory, [&] {
+    for (const std::vector<uint8_t>& record : records) {
+      const HRESULT hr = riff64_WriteChunk(w.file, kChunkTrimmerHistoryEntry, record.data(), int64_t(record.size()), nullptr);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
+}
+
 HRESULT WriteTree(Writer& w) {
   QZPROJECT* p = w.project;
   HRESULT hr = riff64_WriteFileID(w.file, kProjectFileForm, 0, 0);
@@ -315,6 +330,7 @@ HRESULT WriteTree(Writer& w) {
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressPrerendered);
   if (SUCCEEDED(hr)) hr = WriteMediaBins(w);
   if (SUCCEEDED(hr)) WriteMediaSummary(w);
+  if (SUCCEEDED(hr)) WriteTrimmerHistory(w);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressMediaSummary);
   if (SUCCEEDED(hr)) hr = riff64_CompleteChunk(w.file, 0);
   if (SUCCEEDED(hr)) hr = w.Progress(kProgressDone);

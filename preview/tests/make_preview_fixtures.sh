@@ -29,3 +29,7 @@ ffprobe -v error -show_entries stream=codec_type,nb_read_frames,duration_ts,samp
 # The RMS level (dB) of its left channel from 1 s to 3 s.
 ffmpeg -hide_banner -nostdin -ss 1 -t 2 -i dvAV.dv -af "pan=mono|c0=c0,astats" -f null - 2>&1 |
   sed -n 's/.*RMS level dB: \(-\?[0-9.]*\).*/rms,\1/p' | head -1 >> dvAV.probe
+# The trimmer's markers: 4 s of a 48 kHz stereo tone as WAV (the tests save
+# markers into copies of it), and ffmpeg's decode of it.
+ff -f lavfi -i "sine=frequency=660:sample_rate=48000" -t 4 -ac 2 -c:a pcm_s16le tone.wav
+ff -i tone.wav -f s16le -c:a pcm_s16le tone.wav.pcm

@@ -18,7 +18,11 @@
 #include "dv/filecodecservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
+#include "media/mediamarkers.h"
+#include "model/core/markers.h"
+#include "persistence/projectsave.h"
 #include "media/mediarecord.h"
 #include "media/tests/fileiomanager.h"
 #include "model/core/event.h"
@@ -28,7 +32,11 @@
 #include "model/services/trimmer.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/subclipdialog.h"
 #include "preview/trimmer/trimmerhistory.h"
+#include "preview/trimmer/trimmerhistorystore.h"
+#include "preview/trimmer/trimmermarkers.h"
+#include "preview/trimmer/trimmerrefresh.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
@@ -37,6 +45,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewselection.h"
+#include "ui/tests/dialogdriver.h"
 #include "video/tests/framefixtures.h"
 
 namespace {
@@ -90,6 +99,7 @@ class TrimmerTest : public MainTimelineTest {
     g_trimmerSettings.useMediaFrameRate = 1;
     App_CurrentProject = project;
     ModelServices_SetTrimmer(Trimmer_ModelService());
+    ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
     MakeTimeline({3, 2});
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -113,6 +123,7 @@ class TrimmerTest : public MainTimelineTest {
       if (host_) DestroyWindow(host_);
       UnregisterClassW(L"TavroTrimmerTestHost", GetModuleHandleW(nullptr));
       ModelServices_SetTrimmer(nullptr);
+      ModelServices_SetTrimmerHistoryStore(nullptr);
       MainTimelineTest::TearDown();
       App_CurrentProject = nullptr;
       g_trimmerSettings = savedTrimmer_;
@@ -361,6 +372,204 @@ TEST_F(TrimmerTest, TheHistoryKeepsEachMediaOnceWithItsViewAndBelongsToTheProjec
   EXPECT_EQ(Project_GetTrimmerHistory(project)->count, 2);
 }
 
+// The trimmer strip's client point over a point of the main timeline's strip.
+POINT StripPointOver(HWND strip, HWND timeline, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(timeline, &p);
+  ScreenToClient(strip, &p);
+  return p;
+}
+
+// The selection dragged out of the trimmer and released over a track of the
+// timeline lands there at the time under the pointer, as one undo step, with
+// exactly the selected range; a drag released over the trimmer itself, or a
+// press on the selection released without moving, places nothing.
+TEST_F(TrimmerTest, DraggingTheSelectionOntoTheTimelinePlacesThatRangeWhereItIsReleased) {
+  struct Case {
+    const char* name;
+    int track;   // the timeline track the pointer is released over
+    int64_t at;  // the time under it
+  };
+  const Case cases[] = {{"video track", 0, 2 * kSecond}, {"audio track", 1, 3 * kSecond}};
+  Open();
+  const int y = RowMid(0) + (RowMid(1) - RowMid(0)) / 2;  // between the rows: both streams
+  StripDrag(TrackView_TimeToX(pane->ctx, 8 * kFrame) + 1, TrackView_TimeToX(pane->ctx, 52 * kFrame) + 1, y);
+  int64_t Ms = 0, Ml = 0;
+  TrackView_GetSelection(pane->ctx, &Ms, &Ml);
+  ASSERT_GT(Ml, 30 * kFrame);
+  ASSERT_EQ(pane->area.streamMode, kTrimmerStreamsBoth);
+  const int inside = TrackView_TimeToX(pane->ctx, Ms + Ml / 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int steps = UndoSteps();
+    const POINT target = StripPointOver(pane->strip, ctx->window, X(c.at), RowY(c.track));
+    StripMouse(WM_MOUSEMOVE, inside, y);
+    StripMouse(WM_LBUTTONDOWN, inside, y, MK_LBUTTON);
+    for (int i = 1; i <= 8; ++i)
+      StripMouse(WM_MOUSEMOVE, inside + (target.x - inside) * i / 8, y + (target.y - y) * i / 8, MK_LBUTTON);
+    StripMouse(WM_LBUTTONUP, target.x, target.y);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    // The clip's video and audio land on the tracks of their kind (track 0 video, 1 audio).
+    const int64_t Tc = TrackView_QuantizeToFrame(ctx, TrackView_XToTime(ctx, X(c.at)));
+    int placed = 0;
+    for (int t = 0; t < 2; ++t) {
+      for (int i = 0; i < EventCount(t); ++i) {
+        QZEVENT* e = EventOf(t, i);
+        if (e->start != Tc) continue;
+        ++placed;
+        EXPECT_EQ(e->type, Track(t)->type) << "track " << t;
+        EXPECT_EQ(e->length, Ml) << "track " << t;
+        ASSERT_NE(e->activeTake, nullptr);
+        EXPECT_EQ(e->activeTake->offset, Ms) << "track " << t;
+        EXPECT_EQ(e->activeTake->media->path, std::wstring(media_)) << "track " << t;
+      }
+    }
+    EXPECT_EQ(placed, 2) << "events placed at " << Tc;
+    Undo();
+    EXPECT_EQ(EventCount(0) + EventCount(1), 0);
+  }
+  // Released inside the trimmer: nothing lands, the selection stays.
+  const int steps = UndoSteps();
+  StripMouse(WM_LBUTTONDOWN, inside, y, MK_LBUTTON);
+  for (int i = 1; i <= 4; ++i) StripMouse(WM_MOUSEMOVE, inside + 10 * i, y, MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, inside + 40, y);
+  EXPECT_EQ(UndoSteps(), steps);
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(pane->ctx, &s, &l);
+  EXPECT_EQ(s, Ms);
+  EXPECT_EQ(l, Ml);
+  // A press on the selection released without moving is a click: the cursor goes there.
+  StripMouse(WM_LBUTTONDOWN, inside, y, MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, inside, y);
+  EXPECT_EQ(UndoSteps(), steps);
+  TrackView_GetSelection(pane->ctx, &s, &l);
+  EXPECT_EQ(l, 0);
+  EXPECT_NEAR(double(pane->ctx->cursor), double(Ms + Ml / 2), double(2 * kFrame));
+}
+
+// Double click, then a third click at once: the whole media is selected.
+TEST_F(TrimmerTest, ATripleClickSelectsTheWholeMedia) {
+  Open();
+  const int x = TrackView_TimeToX(pane->ctx, 30 * kFrame), y = RowMid(1);
+  StripMouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, x, y);
+  StripMouse(WM_LBUTTONDBLCLK, x, y, MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, x, y);
+  StripMouse(WM_LBUTTONDOWN, x + 1, y, MK_LBUTTON);
+  StripMouse(WM_LBUTTONUP, x + 1, y);
+  int64_t s = -1, l = -1;
+  TrackView_GetSelection(pane->ctx, &s, &l);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(l, Trimmer_MediaLength(pane));
+}
+
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The history goes into the project file with each entry's streams, view and
+// selection; the project read back has them, and saved again gives the same bytes.
+TEST_F(TrimmerTest, TheHistoryWithItsViewsIsSavedWithTheProjectAndComesBackAsItWas) {
+  Open();
+  const int y = RowMid(0);
+  StripDrag(TrackView_TimeToX(pane->ctx, 10 * kFrame) + 1, TrackView_TimeToX(pane->ctx, 40 * kFrame) + 1, y);
+  PostMessageW(pane->strip, WM_KEYDOWN, VK_TAB, 0);  // the stream mode: video only
+  Pump();
+  const std::wstring other = frametest::Fixture(L"dvA.avi");
+  const wchar_t* paths[] = {other.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, FALSE, FALSE), S_OK);  // leaving the first stores its view
+  TrackView_SetCursorAndSelection(pane->ctx, 7 * kFrame, 3 * kFrame, 0);
+  ASSERT_EQ(TrimmerHistory_Count(project), 2);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring base = std::wstring(temp) + L"tavro-trimmer-history-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring first = base + L".tav";
+  ASSERT_EQ(Project_SaveToPath(project, first.c_str(), kProjectSaveAs, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> a = FileBytes(first);
+  std::vector<std::vector<uint8_t>> saved;
+  for (int i = 0; i < TrimmerHistory_Count(project); ++i)
+    saved.push_back(TrimmerHistory_PackEntry(*TrimmerHistory_At(project, i)));
+  // The shown entry's view was taken as it is now.
+  TrimmerHistoryEntry shown{};
+  ASSERT_TRUE(TrimmerHistory_UnpackEntry(saved[0].data(), saved[0].size(), &shown));
+  EXPECT_EQ(std::wstring(shown.path), other);
+  EXPECT_EQ(shown.view.cursor, 7 * kFrame);
+  EXPECT_EQ(shown.view.selectionLength, 3 * kFrame);
+  TrimmerHistoryEntry left{};
+  ASSERT_TRUE(TrimmerHistory_UnpackEntry(saved[1].data(), saved[1].size(), &left));
+  EXPECT_EQ(left.view.streamMode, kTrimmerStreamsVideo);
+  EXPECT_GT(std::abs(left.view.selectionLength), 25 * kFrame);
+
+  QZPROJECT* opened = nullptr;
+  ASSERT_EQ(Project_OpenFromPath(first.c_str(), &opened, FALSE), S_OK);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(TrimmerHistory_Count(opened), 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(TrimmerHistory_PackEntry(*TrimmerHistory_At(opened, i)), saved[i]) << "entry " << i;
+  // Saved again in its place, the file is what it was.
+  ASSERT_EQ(Project_SaveToPath(opened, first.c_str(), kProjectSaveAs, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> b = FileBytes(first);
+  const size_t differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+  EXPECT_TRUE(a == b) << "the second save differs from the first at byte " << differ << " of " << a.size() << "/"
+                      << b.size();
+  // Current, the opened project's history fills the combo; its entry brings its view back.
+  QZPROJECT* mine = App_CurrentProject;
+  App_CurrentProject = opened;
+  TrimmerHistory_RebuildForProject(opened);
+  EXPECT_EQ(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0), 3);
+  TrimmerHistory_SelectItem(pane, 2);
+  Pump();
+  EXPECT_TRUE(Trimmer_IsMediaPath(media_.c_str()));
+  EXPECT_EQ(pane->ctx->cursor, left.view.cursor);
+  EXPECT_EQ(pane->ctx->selectionLength, left.view.selectionLength);
+  EXPECT_EQ(pane->area.streamMode, kTrimmerStreamsVideo);
+  Trimmer_UnloadMedia(pane, FALSE);
+  App_CurrentProject = mine;
+  TrimmerHistory_FillCombo(mine, pane->combo, 0);
+  Project_Destroy(opened, TRUE, TRUE);
+  DeleteFileW(first.c_str());
+}
+
+TEST(TrimmerHistoryRecord, DamagedRecordsAreRefused) {
+  TrimmerHistoryEntry entry{};
+  lstrcpynW(entry.path, L"C:\\media\\take 1.avi", kTrimmerPathChars);
+  lstrcpynW(entry.displayName, L"take 1.avi", kTrimmerPathChars);
+  entry.view.cursor = 12345;
+  entry.view.historyCount = 2;
+  const std::vector<uint8_t> good = TrimmerHistory_PackEntry(entry);
+  TrimmerHistoryEntry back{};
+  ASSERT_TRUE(TrimmerHistory_UnpackEntry(good.data(), good.size(), &back));
+  EXPECT_EQ(TrimmerHistory_PackEntry(back), good);
+  struct Damage {
+    const char* what;
+    size_t at;      // byte to change, or the length to cut to
+    uint32_t value;
+    bool cut;
+  };
+  const size_t pathCount = good.size() - 4 - 2 * lstrlenW(entry.displayName) - 4 - 2 * lstrlenW(entry.path);
+  const Damage damages[] = {
+      {"cut inside the view", 40, 0, true},
+      {"cut inside the path", pathCount + 6, 0, true},
+      {"a newer version", 4, 2, false},
+      {"a byte count past the record", 0, uint32_t(good.size() + 1), false},
+      {"a path longer than a path", pathCount, 400, false},
+      {"a selection ring past its five", 8 + 6 * 8 + 4 + 4 + 2 + 2 + 4 + 80 + 4, 9, false},
+  };
+  for (const Damage& d : damages) {
+    std::vector<uint8_t> bad = good;
+    if (d.cut) {
+      bad.resize(d.at);
+    } else {
+      std::memcpy(bad.data() + d.at, &d.value, 4);
+    }
+    TrimmerHistoryEntry out{};
+    out.view.cursor = -7;
+    EXPECT_FALSE(TrimmerHistory_UnpackEntry(bad.data(), bad.size(), &out)) << d.what;
+    EXPECT_EQ(out.view.cursor, -7) << d.what;
+  }
+}
+
 TEST_F(TrimmerTest, TheAudioEditorWithoutAnEditorAnswersWithItsMessageAlone) {
   Open();
   struct NoEditor final : ITrimmerShell {
@@ -382,6 +591,311 @@ TEST_F(TrimmerTest, TheAudioEditorWithoutAnEditorAnswersWithItsMessageAlone) {
   EXPECT_EQ(shell.start, 48000);
   EXPECT_EQ(shell.length, 48000);
   EXPECT_EQ(EventCount(0) + EventCount(1), 0);
+}
+
+// Boxes the trimmer shows, answered at once and kept.
+struct Boxes final : IQzErrorBox {
+  Boxes() { previous = QzErrorHandler_InstallBox(this); }
+  ~Boxes() { QzErrorHandler_InstallBox(previous); }
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT style) override {
+    texts.push_back(text ? text : L"");
+    styles.push_back(style);
+    return IDOK;
+  }
+  std::vector<std::wstring> texts;
+  std::vector<UINT> styles;
+  IQzErrorBox* previous = nullptr;
+};
+
+// The trimmer over a copy of the tone WAV, whose markers the tests write.
+class TrimmerMarkerTest : public TrimmerTest {
+ protected:
+  void SetUp() override {
+    TrimmerTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    copy_ = std::wstring(temp) + L"tavro-trimmer-markers-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+    SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(CopyFileW(frametest::Fixture(L"tone.wav").c_str(), copy_.c_str(), FALSE));
+  }
+  void TearDown() override {
+    TrimmerTest::TearDown();
+    if (!copy_.empty()) {
+      SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(copy_.c_str());
+    }
+  }
+  void OpenCopy() {
+    const wchar_t* paths[] = {copy_.c_str()};
+    ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
+    Pump();
+    ASSERT_NE(pane->area.media, nullptr);
+    EXPECT_EQ(SendMessageW(pane->combo, CB_GETCURSEL, 0, 0), pane->currentItem);
+    EXPECT_GE(pane->currentItem, 1);
+    // Saving waits for peaks being built: here they are built at once.
+    pane->area.media->EnsureAudioPeaks();
+    ASSERT_TRUE(pane->area.media->ArePeaksReady());
+  }
+  // Marker and region through the trimmer's commands, at the cursor and over a
+  // range dragged with the mouse.
+  void InsertMarkerAndRegion() {
+    TrackView_SetCursorAndSelection(pane->ctx, kSecond / 2, 0, 0);
+    Command(CMD_TRIMMER_INSERT_MARKER);
+    markerAt = pane->ctx->cursor;
+    const int y = RowMid(0);
+    const int x0 = TrackView_TimeToX(pane->ctx, kSecond), x1 = TrackView_TimeToX(pane->ctx, 2 * kSecond);
+    StripDrag(x0, x1, y);
+    Command(CMD_TRIMMER_INSERT_REGION);
+  }
+  std::vector<QzStoredMarker> Strip() { return TrimmerMarkers_Copy(pane); }
+  std::vector<QZMEDIA*> Subclips() {
+    std::vector<QZMEDIA*> found;
+    project->mediaList.ForEach([](QZMEDIA* m, void* out) {
+      if (m->IsPseudo()) static_cast<std::vector<QZMEDIA*>*>(out)->push_back(m);
+    }, &found);
+    return found;
+  }
+  std::wstring copy_;
+  int64_t markerAt = 0;  // the cursor the marker went in at (on the ruler's frames)
+};
+
+// With TAVRO_TRIMMER_SHOT set, the pane's host window as a bitmap file of that
+// path (for looking at under Xvfb); the window stays up for
+// TAVRO_TRIMMER_SHOT_HOLD milliseconds so that the screen can be grabbed too.
+void SaveShot(HWND window) {
+  wchar_t path[MAX_PATH];
+  if (!GetEnvironmentVariableW(L"TAVRO_TRIMMER_SHOT", path, MAX_PATH)) return;
+  // Into the screen's corner, painted, then read back from the screen.
+  SetWindowPos(window, HWND_TOP, 0, 400, 0, 0, SWP_NOSIZE);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (int i = 0; i < 20; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(20);
+  }
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof(header) + sizeof(info.bmiHeader);
+  header.bfSize = header.bfOffBits + DWORD(w) * DWORD(h) * 4;
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, &header, sizeof(header), &written, nullptr);
+  WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+  WriteFile(file, bits, DWORD(w) * DWORD(h) * 4, &written, nullptr);
+  CloseHandle(file);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  wchar_t hold[16];
+  if (GetEnvironmentVariableW(L"TAVRO_TRIMMER_SHOT_HOLD", hold, 16))
+    for (DWORD end = GetTickCount() + DWORD(_wtoi(hold)); GetTickCount() < end;) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(20);
+    }
+}
+
+TEST_F(TrimmerMarkerTest, SavedMarkersAndRegionsAreInTheFileAndComeBackWithIt) {
+  OpenCopy();
+  InsertMarkerAndRegion();
+  const std::vector<QzStoredMarker> made = Strip();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_FALSE(made[0].region);
+  EXPECT_EQ(made[0].position, TrackView_QuantizeToFrame(pane->ctx, markerAt));
+  EXPECT_TRUE(made[1].region);
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(pane->ctx, &s, &l);
+  EXPECT_EQ(made[1].position, s);
+  EXPECT_EQ(made[1].length, l);
+  EXPECT_EQ(pane->area.markersChanged, 1);
+  EXPECT_TRUE(Trimmer_CanSaveMarkers(pane));
+  SaveShot(GetParent(pane->window));
+  {
+    Boxes boxes;
+    Command(CMD_TRIMMER_SAVE_MARKERS);
+    EXPECT_TRUE(boxes.texts.empty()) << (boxes.texts.empty() ? "" : std::string(boxes.texts[0].begin(), boxes.texts[0].end()));
+  }
+  EXPECT_EQ(pane->area.markersChanged, 0);
+  // Our reader finds them in the file, to the sample.
+  MediaMarkerList read;
+  ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
+  ASSERT_EQ(read.size(), 2u);
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].region, made[i].region) << i;
+    EXPECT_NEAR(double(read[i].position), double(made[i].position), 1e7 / 48000) << i;
+    EXPECT_NEAR(double(read[i].length), double(made[i].length), 2e7 / 48000) << i;
+  }
+  // The samples are ffmpeg's still.
+  const std::vector<uint8_t> pcm = FileBytes(frametest::Fixture(L"tone.wav.pcm"));
+  const std::vector<uint8_t> file = FileBytes(copy_);
+  ASSERT_FALSE(pcm.empty());
+  EXPECT_NE(std::search(file.begin(), file.end(), pcm.begin(), pcm.end()), file.end());
+  // Another media and back: the strip reads them from the file again.
+  const std::wstring other = frametest::Fixture(L"dvA.avi");
+  const wchar_t* paths[] = {other.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, FALSE, FALSE), S_OK);
+  EXPECT_TRUE(Strip().empty());
+  Command(CMD_TRIMMER_HISTORY_NEXT);
+  ASSERT_TRUE(Trimmer_IsMediaPath(copy_.c_str()));
+  EXPECT_EQ(Strip().size(), 2u);
+}
+
+// Of a refresh's masks only the trimmer's bits reach it: with auto-save on,
+// the markers go into the file at the idle bit and at no other.
+TEST_F(TrimmerMarkerTest, AutoSaveWritesTheMarkersAtTheIdleRefreshAndOtherBitsLeaveTheStripAlone) {
+  OpenCopy();
+  InsertMarkerAndRegion();
+  g_trimmerSettings.autoSaveMarkers = 1;
+  EXPECT_EQ(Trimmer_Refresh(pane, 0x1 | 0x8 | 0x100, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0u);
+  EXPECT_EQ(Trimmer_Refresh(pane, kTrimmerRefreshCommandState, 0, 0, 0), kTrimmerCommandStateBands);
+  EXPECT_NE(Trimmer_Refresh(pane, kTrimmerRefreshWaveforms, 0, 0, 0), 0u);  // the strip shows audio
+  EXPECT_EQ(pane->area.markersChanged, 1);
+  MediaMarkerList read;
+  pane->area.media->ReadMediaMarkers(&read, FALSE);
+  EXPECT_TRUE(read.empty());
+  {
+    Boxes boxes;
+    Trimmer_Refresh(pane, kTrimmerRefreshIdle, 0, 0, 0);
+    EXPECT_TRUE(boxes.texts.empty());
+  }
+  EXPECT_EQ(pane->area.markersChanged, 0);
+  ASSERT_TRUE(SUCCEEDED(pane->area.media->ReadMediaMarkers(&read, FALSE)));
+  EXPECT_EQ(read.size(), 2u);
+}
+
+TEST_F(TrimmerMarkerTest, AReadOnlyFileSaysSoAndStaysAsItWas) {
+  OpenCopy();
+  InsertMarkerAndRegion();
+  std::ifstream before(std::string(copy_.begin(), copy_.end()), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  before.close();
+  SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(Trimmer_CanSaveMarkers(pane));
+  {
+    Boxes boxes;
+    Command(CMD_TRIMMER_SAVE_MARKERS);
+    ASSERT_EQ(boxes.styles.size(), 1u);
+    EXPECT_TRUE(boxes.styles[0] & MB_ICONWARNING);
+    // The silent form of a history switch says nothing.
+    EXPECT_EQ(TrimmerMarkers_Save(pane, TRUE), S_FALSE);
+    EXPECT_EQ(boxes.styles.size(), 1u);
+  }
+  EXPECT_EQ(pane->area.markersChanged, 1);
+  std::ifstream after(std::string(copy_.begin(), copy_.end()), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), bytes);
+}
+
+// A subclip's markers go into its source: the source's own inside the
+// subclip's range give way, those outside stay, a reversed subclip mirrors.
+TEST_F(TrimmerMarkerTest, ASubclipsMarkersMergeIntoItsSource) {
+  struct Case {
+    BOOL reversed;
+    std::vector<QzStoredMarker> trimmer;
+    std::vector<QzStoredMarker> expected;
+  };
+  const int64_t S = kSecond, L = 2 * kSecond;
+  const std::vector<QzStoredMarker> source = {{kSecond / 2, 0, false, L"before"},
+                                              {kSecond + kSecond / 2, 0, false, L"inside"},
+                                              {S + L, 0, false, L"at the end"},
+                                              {S, L, true, L"whole range"},
+                                              {S, L / 2, true, L"first half"}};
+  const Case cases[] = {
+      {FALSE, {{kSecond / 4, 0, false, L"new"}},
+       {{kSecond / 2, 0, false, L"before"}, {S, L, true, L"whole range"}, {S + kSecond / 4, 0, false, L"new"},
+        {S + L, 0, false, L"at the end"}}},
+      {TRUE, {{kSecond / 5, kSecond / 10, true, L"mirrored"}},
+       {{kSecond / 2, 0, false, L"before"}, {S, L, true, L"whole range"},
+        {S + L - kSecond / 5 - 1 - kSecond / 10, kSecond / 10, true, L"mirrored"}, {S + L, 0, false, L"at the end"}}},
+      {FALSE, {}, {{kSecond / 2, 0, false, L"before"}, {S, L, true, L"whole range"}, {S + L, 0, false, L"at the end"}}},
+  };
+  // The source file's markers, written through the trimmer's own save.
+  OpenCopy();
+  for (const QzStoredMarker& m : source) {
+    _qzmarker* marker = nullptr;
+    ASSERT_EQ(Marker_Create(&marker, m.position, m.length, m.region ? QZMARKER_F_REGION : 0, m.name.c_str(), nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(pane->ctx->markerList, pane->ctx->markerList->count, &marker, 1), S_OK);
+  }
+  Trimmer_OnMarkersChanged(pane, 1);
+  ASSERT_EQ(TrimmerMarkers_Save(pane, FALSE), S_OK);
+  for (const Case& c : cases) {
+    std::vector<QzStoredMarker> merged;
+    ASSERT_EQ(Trimmer_MergeMarkersIntoSource(pane->area.media, c.trimmer, S, L, c.reversed, &merged), S_OK);
+    ASSERT_EQ(merged.size(), c.expected.size()) << "reversed " << c.reversed;
+    for (size_t i = 0; i < merged.size(); ++i) {
+      EXPECT_NEAR(double(merged[i].position), double(c.expected[i].position), 1e7 / 48000) << i;
+      EXPECT_EQ(merged[i].name, c.expected[i].name) << i;
+    }
+  }
+}
+
+// "Create Subclip" asks for the name in its dialog: typed name, reverse
+// checked, OK makes one subclip over the loop region in one undo step;
+// Cancel makes nothing and leaves no step.
+TEST_F(TrimmerMarkerTest, TheSubclipDialogNamesAndReversesTheSubclipOrMakesNothing) {
+  OpenCopy();
+  TrackView_SetLoopRegion(pane->ctx, kSecond, kSecond);
+  const int steps = UndoSteps();
+
+  {
+    DialogDriver driver({[](HWND d) { DialogDriver::Type(d, kSubclipDialogName, L"Intro"); },
+                         [](HWND d) { DialogDriver::Click(d, kSubclipDialogReverse); },
+                         [](HWND d) { DialogDriver::Click(d, IDOK); }});
+    Command(CMD_TRIMMER_CREATE_SUBCLIP);
+    EXPECT_TRUE(driver.finished());
+  }
+  ASSERT_EQ(Subclips().size(), 1u);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  QZMEDIA* subclip = Subclips()[0];
+  ASSERT_NE(subclip->name, nullptr);
+  EXPECT_STREQ(subclip->name, L"Intro (reversed)");
+  EXPECT_EQ(subclip->sourceReversed, 1);
+  QZMEDIA* source = nullptr;
+  int64_t S = 0, L = 0;
+  int32_t reversed = 0;
+  ASSERT_EQ(subclip->GetSourceMedia(&source, &S, &L, &reversed), S_OK);
+  EXPECT_EQ(source, pane->area.media);
+  EXPECT_NEAR(double(S), double(kSecond), 1e7 / 48000);
+  EXPECT_NEAR(double(L), double(kSecond), 1e7 / 48000);
+  {
+    DialogDriver driver({[](HWND d) { DialogDriver::Click(d, IDCANCEL); }});
+    Command(CMD_TRIMMER_CREATE_SUBCLIP);
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_EQ(Subclips().size(), 1u);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // Without a loop region it covers the whole media, named by default.
+  TrackView_SetLoopRegion(pane->ctx, 0, 0);
+  {
+    std::wstring offered;
+    DialogDriver driver({[&offered](HWND d) { offered = DialogDriver::TextOf(d, kSubclipDialogName); },
+                         [](HWND d) { DialogDriver::Click(d, IDOK); }});
+    Command(CMD_TRIMMER_CREATE_SUBCLIP);
+    EXPECT_NE(offered.find(L"subclip"), std::wstring::npos);
+  }
+  EXPECT_EQ(Subclips().size(), 2u);
+  // The first subclip opened with "open parent": its source shows, the subclip's range selected.
+  const std::wstring subclipPath = subclip->path;
+  const wchar_t* paths[] = {subclipPath.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, FALSE, TRUE), S_OK);
+  EXPECT_TRUE(Trimmer_IsMediaPath(copy_.c_str()));
+  int64_t s = 0, l = 0;
+  TrackView_GetSelection(pane->ctx, &s, &l);
+  EXPECT_EQ(s, S);
+  EXPECT_EQ(l, L);
 }
 
 }  // namespace

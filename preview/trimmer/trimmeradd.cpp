@@ -14,6 +14,8 @@
 #include "preview/trimmer/trimmerplayback.h"
 #include "timeline/edit/clipboardmedia.h"
 #include "timeline/edit/pasteplace.h"
+#include "timeline/edit/timelinedrop.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/eventclipboardmedia.h"
 #include "timeline/view/maintimelinestate.h"
@@ -218,6 +220,39 @@ HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command) {
   if (SUCCEEDED(hr))
     hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, undoCode, P, R, D, R + D,
                                 g_trimmerSettings.overwrite ? TRUE : FALSE);
+  EventClipboard_Clear(pane->area.pasteList);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT Trimmer_DropOnTimeline(TrimmerPane* pane, POINT screen) {
+  TrackViewContext* main = MainStrip();
+  if (!pane || !pane->area.media || !main || !main->window || !pane->area.pasteList) return S_FALSE;
+  POINT p = screen;
+  ScreenToClient(main->window, &p);
+  const TrackViewPane* area = main->panes[kPaneEventArea];
+  if (!area || p.x < area->rect.left || p.x >= area->rect.left + area->width || p.y < area->rect.top ||
+      p.y >= area->rect.top + area->height)
+    return S_FALSE;
+  const int track = TrackView_TrackIndexAtY(main, p.y);
+  if (track < 0) return S_FALSE;
+  int64_t start = 0, length = 0;
+  TrackView_GetSelection(pane->ctx, &start, &length);
+  if (length == 0) start = 0, length = Trimmer_MediaLength(pane);  // no selection: the whole file
+  if (length <= 0) return S_FALSE;
+  const int64_t at = std::max<int64_t>(0, TrackView_QuantizeToFrame(main, TrackView_XToTime(main, p.x)));
+  TrimmerDescriptor audio{}, video{};
+  const uint32_t built = Trimmer_BuildTakeDescriptors(pane, start, length, 1.0, &audio, &video);
+  if (!built) return S_FALSE;
+  HRESULT hr = EventClipboard_SetFromMedia(pane->area.pasteList, (built & kTrimmerKindAudio) ? &audio.take : nullptr,
+                                           (built & kTrimmerKindVideo) ? &video.take : nullptr, 1.0,
+                                           g_trimmerSettings.singleChannel ? TRUE : FALSE);
+  if (SUCCEEDED(hr)) {
+    // The track under the point takes the first row of the clip, as the focus track does for an add.
+    TrackView_SetFocusTrack(main, track, kFocusSelectAlone);
+    const BOOL overwrite = g_trimmerSettings.overwrite ? TRUE : FALSE;
+    hr = TrackView_PlaceItemsAt(main, pane->area.pasteList, kUndoOpDrop, at, at, overwrite ? 0 : length, at + length,
+                                overwrite);
+  }
   EventClipboard_Clear(pane->area.pasteList);
   return FAILED(hr) ? hr : S_OK;
 }

@@ -45,3 +45,8 @@ bool Trimmer_GetAddStates(const TrimmerPane* pane, TrimmerAddStates* states);
 // The command's add (its state must allow it): S_OK added, S_FALSE refused or off.
 HRESULT Trimmer_AddToTimeline(TrimmerPane* pane, UINT command);
 int64_t Trimmer_GetMediaEnd(const TrimmerPane* pane);
+// A media drag of the trimmer released at a screen point: over the main
+// timeline's event area the selection (the whole file without one) lands at
+// the time under the point from the track under it, as one undo step.
+// S_FALSE anywhere else.
+HRESULT Trimmer_DropOnTimeline(TrimmerPane* pane, POINT screen);

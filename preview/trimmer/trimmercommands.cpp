@@ -89,9 +89,13 @@ void HostCursorSet(TrackViewContext* ctx, uint32_t) {
   if (pane && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
 }
 
+void HostMarkersEdited(TrackViewContext* ctx) {
+  if (TrimmerPane* pane = Trimmer_PaneOf(ctx)) Trimmer_OnMarkersChanged(pane, 1);
+}
+
 const TrackViewHost kHost = {HostHelp, HostCommand, nullptr, nullptr, HostEdit, nullptr, nullptr, nullptr, nullptr,
                              nullptr,  HostCursorSet, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr};
+                             nullptr,  HostMarkersEdited};
 
 void Append(HMENU menu, UINT id, const wchar_t* text, bool enabled = true, bool checked = false) {
   AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED) | (checked ? MF_CHECKED : 0), id, text);
@@ -120,6 +124,9 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
     case CMD_TRIMMER_HISTORY_NEXT:
     case CMD_TRIMMER_HISTORY_PREV:
       TrimmerHistory_Step(pane, id == CMD_TRIMMER_HISTORY_NEXT);
+      return 0;
+    case CMD_TRIMMER_SELECT_PARENT_MEDIA:
+      Trimmer_SelectParentMedia(pane);
       return 0;
     case CMD_TRIMMER_SELECT_VIDEO_AND_AUDIO:
     case CMD_TRIMMER_SELECT_VIDEO_ONLY:
@@ -181,7 +188,7 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
       SetHeights(pane, g_trimmerSettings.relativeHeights + 1);
       return 0;
     case CMD_TRIMMER_CREATE_SUBCLIP:
-      Trimmer_CreateSubclip(pane, nullptr);
+      Trimmer_CreateSubclipFromLoop(pane, nullptr);
       return 0;
     case CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW:
       g_trimmerSettings.videoPreviewOn = !g_trimmerSettings.videoPreviewOn;
@@ -308,8 +315,8 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, CMD_TRIMMER_INSERT_MARKER, L"Insert Marker", media);
   Append(menu, CMD_TRIMMER_INSERT_REGION, L"Insert Region", media);
-  Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", media && pane->area.markersChanged);
-  Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", media);
+  Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", pane->area.markersChanged && Trimmer_CanSaveMarkers(pane));
+  Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", Trimmer_CanCreateSubclip(pane));
   Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_trimmerSettings.showVideoMonitor != 0);
   return menu;
 }

@@ -249,13 +249,21 @@ void TrimmerHistory_Refill(TrimmerPane* pane) {
   TrimmerHistory_FillCombo(App_CurrentProject, pane->combo, pane->currentItem);
 }
 
-void Project_ClearTrimmerHistory(QZPROJECT* project) {
-  tQZLIST* list = List(project);
+HRESULT TrimmerHistory_CreateList(tQZLIST** list) {
+  return QzList_CreateEx(list, sizeof(void*), 0, 16, QZLIST_F_ZEROED | QZLIST_F_LOCKED);
+}
+
+void TrimmerHistory_DestroyList(tQZLIST* list) {
   if (!list) return;
   QzList_Lock(list);
   for (int i = list->count - 1; i >= 0; --i) QzList_DeleteList(list, i, 1, 0);
   QzList_Unlock(list);
-  QzList_Destroy(Project_SetTrimmerHistory(project, nullptr));
+  QzList_Destroy(list);
+}
+
+void Project_ClearTrimmerHistory(QZPROJECT* project) {
+  if (!List(project)) return;
+  TrimmerHistory_DestroyList(Project_SetTrimmerHistory(project, nullptr));
   TrimmerPane* pane = Trimmer_GetPane();
   if (pane && pane->combo) SendMessageW(pane->combo, CB_RESETCONTENT, 0, 0);
 }
@@ -269,10 +277,13 @@ void AddMediaOf(QZMEDIA* media, void* context) {
 
 void TrimmerHistory_RebuildForProject(QZPROJECT* project) {
   if (!project) return;
-  Project_ClearTrimmerHistory(project);
-  tQZLIST* list = nullptr;
-  if (FAILED(QzList_CreateEx(&list, sizeof(void*), 0, 16, QZLIST_F_ZEROED | QZLIST_F_LOCKED))) return;
-  Project_SetTrimmerHistory(project, list);
+  // The entries the project file kept stay, with their views; the project's
+  // other media join them.
+  if (!List(project)) {
+    tQZLIST* list = nullptr;
+    if (FAILED(TrimmerHistory_CreateList(&list))) return;
+    Project_SetTrimmerHistory(project, list);
+  }
   TrimmerPane* pane = Trimmer_GetPane();
   if (pane && pane->combo) TrimmerHistory_FillCombo(project, pane->combo, 0);
   if (pane) pane->currentItem = 0;

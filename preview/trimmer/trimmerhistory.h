@@ -31,8 +31,13 @@ void TrimmerHistory_Step(TrimmerPane* pane, bool forward);
 void TrimmerHistory_Remove(TrimmerPane* pane, bool currentOnly);
 void TrimmerHistory_Sort(TrimmerPane* pane, bool ascending);
 void TrimmerHistory_Refill(TrimmerPane* pane);
+// A project became current: its history keeps the entries its file stored
+// and gains every media of the project not in it yet; the combo shows it.
 void TrimmerHistory_RebuildForProject(QZPROJECT* project);
 void Project_ClearTrimmerHistory(QZPROJECT* project);
+// A history list as projects hold it, and its destruction with its entries.
+HRESULT TrimmerHistory_CreateList(tQZLIST** list);
+void TrimmerHistory_DestroyList(tQZLIST* list);
 // The combo's notifications (CBN_*).
 void TrimmerHistory_OnComboNotify(TrimmerPane* pane, UINT code);
 // The item text of an entry (display name, or name first then folder by preference).

@@ -326,7 +326,24 @@ HRESULT Trimmer_OpenFile(const wchar_t* path, const int64_t* rangeStart, const i
   return S_OK;
 }
 
-HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate, BOOL /*openParent*/) {
+HRESULT Trimmer_SelectParentMedia(TrimmerPane* pane) {
+  QZMEDIA* media = pane ? pane->area.media : nullptr;
+  if (!media || !(media->flags & QZMEDIA_F_SUBCLIP)) return S_FALSE;
+  QZMEDIA* source = nullptr;
+  int64_t start = 0, length = 0;
+  int32_t reversed = 0;
+  HRESULT hr = media->GetSourceMedia(&source, &start, &length, &reversed);
+  if (FAILED(hr) || !source) return FAILED(hr) ? hr : E_FAIL;
+  wchar_t path[kMediaPathChars];
+  lstrcpynW(path, source->path, kMediaPathChars);
+  const wchar_t* paths[] = {path};
+  hr = Trimmer_OpenMedia(paths, 1, FALSE, FALSE);
+  if (hr != S_OK) return hr;
+  TrackView_SetCursorAndSelection(pane->ctx, start, length, 0);
+  return S_OK;
+}
+
+HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate, BOOL openParent) {
   TrimmerPane* pane = Trimmer_GetPane();
   if (!pane) return E_UNEXPECTED;
   if (!paths || count <= 0) return 1;
@@ -336,11 +353,12 @@ HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate,
     TrimmerHistory_Add(RowProject(), nullptr, paths[i], &index);
   }
   const HRESULT hr = Trimmer_OpenFile(paths[0], nullptr, nullptr);
+  if (hr == S_OK && openParent) Trimmer_SelectParentMedia(pane);
   if (hr == S_OK && activate && pane->strip) SetFocus(pane->strip);
   return hr;
 }
 
-HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL /*openParent*/) {
+HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL openParent) {
   TrimmerPane* pane = Trimmer_GetPane();
   if (!pane || !event) return E_POINTER;
   if (!take) take = event->activeTake;
@@ -361,6 +379,7 @@ HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL /*openParent*/) {
   const int64_t start = static_cast<int64_t>(take->offset * r);
   const int64_t end = std::min<int64_t>(static_cast<int64_t>((take->offset + event->length) * r), length);
   if (end > start) TrackView_SetVisibleRange(pane->ctx, start, end - start, 0);
+  if (openParent) Trimmer_SelectParentMedia(pane);
   return S_OK;
 }
 

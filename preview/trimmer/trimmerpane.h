@@ -105,9 +105,17 @@ struct TrimmerPane {
   int32_t comboDropped;
   uint32_t lastDoubleClick;
   POINT lastDoubleClickPoint;
-  int32_t pressState;
+  int32_t pressState;  // kTrimmerPress*
   int32_t pressHit;
+  LPARAM pressPoint;   // the press's client point, as its message carried it
   int32_t playing;    // a media preview of ours plays
+};
+
+// States of a left press in the strip's event area.
+enum : int32_t {
+  kTrimmerPressIdle = 0,
+  kTrimmerPressOnSelection = 1,  // a media drag may start
+  kTrimmerPressDragging = 4,     // the selection is carried out of the trimmer
 };
 
 // Preferences of the trimmer (the preference block's trimmer entries).
@@ -144,6 +152,8 @@ HRESULT Trimmer_OpenFile(const wchar_t* path, const int64_t* rangeStart, const i
 // The first file is loaded, the others join the history. 1 with nothing to do.
 HRESULT Trimmer_OpenMedia(const wchar_t* const* paths, int count, BOOL activate, BOOL openParent);
 HRESULT Trimmer_OpenEvent(QZEVENT* event, QZTAKE* take, BOOL openParent);
+// A subclip's source in its place, the subclip's range selected; S_FALSE for other media.
+HRESULT Trimmer_SelectParentMedia(TrimmerPane* pane);
 HRESULT TrimmerMedia_SaveRestore(QZPROJECT* project, int restore);
 void Trimmer_CloseMediaPath(const wchar_t* path);
 BOOL Trimmer_IsMediaPath(const wchar_t* path);

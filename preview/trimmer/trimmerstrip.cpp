@@ -11,6 +11,7 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "timeline/rulers/cursordrag.h"
@@ -125,9 +126,74 @@ LPCWSTR AreaCursor(TrackViewContext*, TrackViewPane*, uint32_t hit) {
   return code == kTrimmerHitSelectionStart || code == kTrimmerHitSelectionEnd ? IDC_SIZEWE : IDC_ARROW;
 }
 
+// A click within the double-click time and distance of the last double click.
+bool IsThirdClick(const TrimmerPane* pane, LPARAM lparam) {
+  if (!pane->lastDoubleClick) return false;
+  const DWORD since = DWORD(GetMessageTime()) - pane->lastDoubleClick;
+  return since <= GetDoubleClickTime() &&
+         std::abs(GET_X_LPARAM(lparam) - pane->lastDoubleClickPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+         std::abs(GET_Y_LPARAM(lparam) - pane->lastDoubleClickPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+}
+
+bool PastDragDistance(const TrimmerPane* pane, LPARAM lparam) {
+  return std::abs(GET_X_LPARAM(lparam) - GET_X_LPARAM(pane->pressPoint)) > GetSystemMetrics(SM_CXDRAG) ||
+         std::abs(GET_Y_LPARAM(lparam) - GET_Y_LPARAM(pane->pressPoint)) > GetSystemMetrics(SM_CYDRAG);
+}
+
+// The left button's media drag and third click; true when the message was taken.
+bool MediaDragMessage(TrackViewContext* ctx, TrackViewPane* pane, TrimmerPane* trimmer, UINT message, LPARAM lparam) {
+  switch (message) {
+    case WM_LBUTTONDBLCLK:
+      trimmer->lastDoubleClick = DWORD(GetMessageTime());
+      trimmer->lastDoubleClickPoint = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      return false;
+    case WM_LBUTTONDOWN: {
+      if (IsThirdClick(trimmer, lparam)) {
+        trimmer->lastDoubleClick = 0;
+        if (trimmer->area.media) TrackView_SetCursorAndSelection(ctx, 0, Trimmer_MediaLength(trimmer), 0);
+        return true;
+      }
+      const uint32_t hit = TrimmerStrip_HitTest(trimmer, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), 1) & 0xFFFF;
+      if (hit != kTrimmerHitSelectionInside || !trimmer->area.media) return false;
+      trimmer->pressState = kTrimmerPressOnSelection;
+      trimmer->pressHit = int32_t(hit);
+      trimmer->pressPoint = lparam;
+      SetCapture(ctx->window);
+      return true;
+    }
+    case WM_MOUSEMOVE:
+      if (trimmer->pressState == kTrimmerPressOnSelection && PastDragDistance(trimmer, lparam))
+        trimmer->pressState = kTrimmerPressDragging;
+      if (trimmer->pressState == kTrimmerPressDragging) SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+      return trimmer->pressState != kTrimmerPressIdle;
+    case WM_LBUTTONUP: {
+      const int32_t state = trimmer->pressState;
+      if (state == kTrimmerPressIdle) return false;
+      trimmer->pressState = kTrimmerPressIdle;
+      if (GetCapture() == ctx->window) ReleaseCapture();
+      if (state == kTrimmerPressDragging) {
+        POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ClientToScreen(ctx->window, &screen);
+        Trimmer_DropOnTimeline(trimmer, screen);
+        return true;
+      }
+      // Released where it was pressed: a click after all.
+      Timeline_ClickSelect(ctx, pane, WM_LBUTTONDOWN, MK_LBUTTON, trimmer->pressPoint);
+      Timeline_ClickSelect(ctx, pane, WM_LBUTTONUP, 0, lparam);
+      return true;
+    }
+    case WM_CANCELMODE:
+      trimmer->pressState = kTrimmerPressIdle;
+      return false;
+    default:
+      return false;
+  }
+}
+
 LRESULT AreaMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam, LPARAM lparam) {
   TrimmerPane* trimmer = Pane(ctx);
   if (!trimmer) return 0;
+  if (MediaDragMessage(ctx, pane, trimmer, message, lparam)) return 0;
   const int y = GET_Y_LPARAM(lparam);
   switch (message) {
     case WM_MOUSEMOVE:

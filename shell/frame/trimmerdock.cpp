@@ -6,6 +6,7 @@
 #include "preview/trimmer/trimmercommands.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmerrefresh.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/dispatch/commandhandlers.h"
@@ -49,10 +50,12 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void OnRefresh(void*, const RefreshMasks&) {
+void OnRefresh(void*, const RefreshMasks& masks) {
   TrimmerDock_Attach();
   TrimmerPane* pane = Trimmer_GetPane();
-  if (!pane || g_project == App_CurrentProject) return;
+  if (!pane) return;
+  Trimmer_Refresh(pane, masks.ui, masks.trackHeader, masks.project, masks.projectExtra);
+  if (g_project == App_CurrentProject) return;
   g_project = App_CurrentProject;
   TrimmerHistory_Refill(pane);
   Trimmer_UpdateToolbar(pane);

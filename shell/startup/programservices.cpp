@@ -34,6 +34,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/trimmermodelservice.h"
+#include "preview/trimmer/trimmerhistorystore.h"
 #include "preview/trimmeroutput.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobs/jobsmodelservice.h"
@@ -255,6 +256,7 @@ void ProgramServices_InstallTimelineServices() {
   MediaServices_SetJobs(JobManager_MediaService());
   ModelServices_SetVideoCache(VideoCache_ModelService());
   ModelServices_SetTrimmer(Trimmer_ModelService());
+  ModelServices_SetTrimmerHistoryStore(Trimmer_HistoryStoreService());
   PreviewVideo_InstallOutputs(PreviewVideo_Outputs());
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Install(UndoJob_Windows());
@@ -269,6 +271,7 @@ void ProgramServices_UninstallTimelineServices() {
   PlayRate_InstallRate(nullptr);
   ModelServices_SetMediaBins(nullptr);
   ModelServices_SetTrimmer(nullptr);
+  ModelServices_SetTrimmerHistoryStore(nullptr);
   TrimmerOutput_PopSource(TRUE);
   PreviewVideo_InstallOutputs(nullptr);
   ModelServices_SetVideoCache(nullptr);

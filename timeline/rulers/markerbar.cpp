@@ -577,3 +577,7 @@ int MarkerSnapPoint_Compare(void*, const void* a, const void* b) {
   const int64_t x = static_cast<const MarkerSnapPoint*>(a)->time, y = static_cast<const MarkerSnapPoint*>(b)->time;
   return x < y ? -1 : x > y ? 1 : 0;
 }
+
+void MarkerBar_NotifyEdited(TrackViewContext* ctx) {
+  if (ctx && ctx->host && ctx->host->OnMarkersEdited) ctx->host->OnMarkersEdited(ctx);
+}

@@ -132,6 +132,8 @@ tQZLIST* MarkerBar_GetList(const TrackViewContext* ctx, const TrackViewPane* pan
 bool MarkerBar_IsVisible(const TrackViewContext* ctx, int paneIndex);
 
 void MarkerBar_RebuildSnapList(TrackViewContext* ctx);
+// Tells the strip's host that the bars edited its marker list.
+void MarkerBar_NotifyEdited(TrackViewContext* ctx);
 const std::vector<MarkerSnapPoint>& MarkerBar_SnapPoints(const TrackViewContext* ctx);
 
 int Marker_CompareTime(void* context, const void* a, const void* b);

@@ -59,13 +59,14 @@ bool HasSecondText(const _qzmarker* m) { return m->comment && m->comment[0]; }
 // One undo step around a list change; nothing without a project.
 class ListStep {
  public:
-  ListStep(TrackViewContext* ctx, int code, int recordKind) : project_(ctx->project) {
+  ListStep(TrackViewContext* ctx, int code, int recordKind) : ctx_(ctx), project_(ctx->project) {
     if (!project_) return;
     open_ = SUCCEEDED(UndoBegin(project_, code, nullptr));
     if (open_) UndoRecordMarker(project_, nullptr, recordKind);
   }
   void Modified() { modified_ = true; }
   ~ListStep() {
+    if (modified_) MarkerBar_NotifyEdited(ctx_);
     if (!project_) return;
     if (open_) {
       if (modified_) UndoMarkModified(project_);
@@ -75,6 +76,7 @@ class ListStep {
   }
 
  private:
+  TrackViewContext* ctx_;
   QZPROJECT* project_;
   bool open_ = false;
   bool modified_ = false;

@@ -206,7 +206,7 @@ wchar_t* Copy(const std::wstring& text) {
 // time-sorted list, and a single-item record restores by list position.
 class EditStep {
  public:
-  EditStep(TrackViewContext* ctx, int code, int recordKind) : project_(ctx->project) {
+  EditStep(TrackViewContext* ctx, int code, int recordKind) : ctx_(ctx), project_(ctx->project) {
     open_ = project_ && SUCCEEDED(UndoBegin(project_, code, nullptr));
     if (open_) UndoRecordMarker(project_, nullptr, recordKind);
   }
@@ -217,9 +217,11 @@ class EditStep {
       UndoEnd(project_, FALSE);
     }
     if (project_ && modified_) Project_SetChanged(project_, kChangeMarkerList);
+    if (modified_) MarkerBar_NotifyEdited(ctx_);
   }
 
  private:
+  TrackViewContext* ctx_;
   QZPROJECT* project_;
   bool open_ = false;
   bool modified_ = false;

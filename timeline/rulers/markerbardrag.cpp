@@ -246,6 +246,7 @@ void MarkerBar_EndDrag(TrackViewContext* ctx, TrackViewPane* pane, bool cancel) 
       UndoEnd(ctx->project, cancel ? TRUE : FALSE);
       Project_SetChanged(ctx->project, kChangeMarkerList);
     }
+    MarkerBar_NotifyEdited(ctx);
     MarkerBar_RebuildSnapList(ctx);
   } else if (cancel) {
     TrackView_SetLoopRegion(ctx, g_drag.savedLoopStart, g_drag.savedLoopLength);

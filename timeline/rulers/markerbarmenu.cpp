@@ -374,6 +374,7 @@ HRESULT MarkerBar_RenameMarker(TrackViewContext* ctx, TrackViewPane* pane, _qzma
     UndoEnd(project, FALSE);
   }
   if (project) Project_SetChanged(project, kChangeMarkerList);
+  MarkerBar_NotifyEdited(ctx);
   if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
   return S_OK;
 }

@@ -224,6 +224,7 @@ int MarkerBar_RippleMarkers(TrackViewContext* ctx, int64_t time, int64_t amount,
     changed |= MarkerBar_RippleBar(ctx->panes[kPaneCommandBar], ctx, time, amount, inserting, stepOpen, shiftMode);
   if (!changed) return 0;
   Project_SetChanged(ctx->project, kChangeMarkerList);
+  MarkerBar_NotifyEdited(ctx);
   if (ctx->window) TrackView_Invalidate(ctx, kBandsRulerAndBars);
   MarkerBar_RebuildSnapList(ctx);
   return 1;

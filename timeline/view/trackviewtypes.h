@@ -151,6 +151,8 @@ struct TrackViewHost {
   int (*VerticalZoomStep)(TrackViewContext* ctx, int direction);
   void (*SetVerticalRange)(TrackViewContext* ctx, int32_t position, int32_t extent, uint32_t flags);
   void (*OnVerticalZoomSlider)(TrackViewContext* ctx, int32_t position, int32_t level);
+  // The strip's marker list was edited through its bars (null: nothing to tell).
+  void (*OnMarkersEdited)(TrackViewContext* ctx);
 };
 
 // Data of the horizontal bar pane (timeline length and zoom).

@@ -9,6 +9,7 @@ set -euo pipefail
 out=${1:?output folder}
 large=${2:-}
 mkdir -p "$out"
+rm -rf "$out/metasaved"  # what the metadata writer tests rewrote last time
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 
 tone="sine=frequency=997:sample_rate=48000:duration=2"

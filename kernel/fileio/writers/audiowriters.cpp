@@ -13,6 +13,7 @@
 
 #include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/writers/wavemarkerchunks.h"
 #include "kernel/fileio/writers/writerbase.h"
 #include "kernel/vocabulary/results.h"
 
@@ -25,11 +26,6 @@ constexpr uint32_t kFmt = Le4('f', 'm', 't', ' ');
 constexpr uint32_t kData = Le4('d', 'a', 't', 'a');
 constexpr uint32_t kList = Le4('L', 'I', 'S', 'T');
 constexpr uint32_t kInfo = Le4('I', 'N', 'F', 'O');
-constexpr uint32_t kCue = Le4('c', 'u', 'e', ' ');
-constexpr uint32_t kAdtl = Le4('a', 'd', 't', 'l');
-constexpr uint32_t kLabl = Le4('l', 'a', 'b', 'l');
-constexpr uint32_t kLtxt = Le4('l', 't', 'x', 't');
-constexpr uint32_t kRgn = Le4('r', 'g', 'n', ' ');
 constexpr uint32_t kMaxRiffBytes = 0xFFFFFFF0u;
 constexpr uint32_t kRf64 = Le4('R', 'F', '6', '4');
 constexpr uint32_t kDs64 = Le4('d', 's', '6', '4');
@@ -55,10 +51,6 @@ std::string Utf8(const std::wstring& text) {
   std::string out(size_t(n > 0 ? n : 0), '\0');
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
   return out;
-}
-
-int64_t ToFrames(int64_t time, uint32_t rate) {
-  return static_cast<int64_t>(std::floor(double(time) * rate / 1e7 + 0.5));
 }
 
 uint32_t FormatBytes(const WAVEFORMATEX& w) {
@@ -149,46 +141,8 @@ class WaveWriter final : public QzRenderFileBase {
   }
 
   void WriteMarkers(QzOutFile& out, uint32_t rate, int64_t frames) {
-    const std::vector<QzWriterMarker> markers = QzWriter_ReadMarkers(meta_);
-    if (markers.empty()) return;
-    out.WriteFourCC(kCue);
-    out.Write32(4 + 24 * uint32_t(markers.size()));
-    out.Write32(uint32_t(markers.size()));
-    for (size_t i = 0; i < markers.size(); ++i) {
-      const uint32_t at = uint32_t(std::clamp<int64_t>(ToFrames(markers[i].position, rate), 0, frames));
-      const uint32_t point[6] = {uint32_t(i + 1), at, kData, 0, 0, at};
-      out.Write(point, sizeof(point));
-    }
-    std::vector<uint8_t> adtl;
-    auto put32 = [&](uint32_t v) { adtl.insert(adtl.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
-    put32(kAdtl);
-    for (size_t i = 0; i < markers.size(); ++i) {
-      const std::string name = Utf8(markers[i].name);
-      if (markers[i].region) {
-        const uint32_t n = 20 + uint32_t(name.empty() ? 0 : name.size() + 1);
-        put32(kLtxt);
-        put32(n);
-        put32(uint32_t(i + 1));
-        put32(uint32_t(std::max<int64_t>(0, ToFrames(markers[i].position + markers[i].length, rate) -
-                                                 ToFrames(markers[i].position, rate))));
-        put32(kRgn);
-        put32(0);
-        put32(0);
-        if (!name.empty()) adtl.insert(adtl.end(), name.c_str(), name.c_str() + name.size() + 1);
-        if (n & 1) adtl.push_back(0);
-      }
-      if (!name.empty()) {
-        const uint32_t n = 4 + uint32_t(name.size() + 1);
-        put32(kLabl);
-        put32(n);
-        put32(uint32_t(i + 1));
-        adtl.insert(adtl.end(), name.c_str(), name.c_str() + name.size() + 1);
-        if (n & 1) adtl.push_back(0);
-      }
-    }
-    out.WriteFourCC(kList);
-    out.Write32(uint32_t(adtl.size()));
-    out.Write(adtl.data(), adtl.size());
+    const std::vector<uint8_t> chunks = QzWave_PackMarkerChunks(QzWriter_ReadMarkers(meta_), {}, rate, frames);
+    if (!chunks.empty()) out.Write(chunks.data(), chunks.size());
   }
 
   HRESULT WriteWave64(QzOutFile& out, const WAVEFORMATEX& wave, int64_t frames, IQzRenderProgress* progress) {
