@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -111,20 +112,20 @@ std::wstring ChainPath(const std::vector<ExplorerItem*>& chain, size_t count) {
 void ShowTree(ExpControl* c);
 
 std::wstring SizeText(const ExplorerItem* item) {
-  if (item->flags & kExpItemFolder) return L"";
+  if (item->flags & kExpItemFolder) return std::wstring();
   wchar_t text[32] = {};
   swprintf(text, 32, L"%llu KB", static_cast<unsigned long long>((item->size + 1023) / 1024));
   return text;
 }
 
 std::wstring TypeText(const ExplorerItem* item) {
-  if (item->flags & kExpItemFolder) return Text(16417, L"Folder");
+  if (item->flags & kExpItemFolder) return L"Folder";
   const wchar_t* dot = wcsrchr(item->name, L'.');
   return dot ? std::wstring(dot + 1) : std::wstring();
 }
 
 std::wstring TimeText(const ExplorerItem* item) {
-  if (!item->modified.dwLowDateTime && !item->modified.dwHighDateTime) return L"";
+  if (!item->modified.dwLowDateTime && !item->modified.dwHighDateTime) return std::wstring();
   SYSTEMTIME utc{}, local{};
   FileTimeToSystemTime(&item->modified, &utc);
   SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
@@ -172,7 +173,7 @@ void Show(ExpControl* c, const std::wstring& wanted) {
   const std::wstring before = c->path;
   FreeAll(c->chain);
   FreeAll(c->items);
-  std::vector<ExplorerItem*> roots = ListFolder(c, nullptr, L"");
+  std::vector<ExplorerItem*> roots = ListFolder(c, nullptr, std::wstring());
   const std::vector<std::wstring> parts = SplitPath(wanted);
   if (!roots.empty()) {
     const size_t root = parts.empty() ? 0 : RootOf(roots, parts[0]);
@@ -253,7 +254,7 @@ void ShowTree(ExpControl* c) {
   TreeView_DeleteAllItems(c->tree);
   FreeAll(c->treeItems);
   if (!c->chain.empty()) {
-    std::vector<ExplorerItem*> roots = ListFolder(c, nullptr, L"");
+    std::vector<ExplorerItem*> roots = ListFolder(c, nullptr, std::wstring());
     for (ExplorerItem* root : roots) {
       HTREEITEM added = AddTreeItem(c, TVI_ROOT, root);
       if (_wcsicmp(root->name, c->chain[0]->name) != 0) continue;
@@ -841,11 +842,11 @@ bool CreateChildren(ExpControl* c) {
   if (!c->tree || !c->list) return false;
   SendMessageW(c->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(c->tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  AddColumn(c->list, kColumnName, Text(16418, L"Name"), c->details ? 200 : 240);
+  AddColumn(c->list, kColumnName, L"Name", c->details ? 200 : 240);
   if (c->details) {
-    AddColumn(c->list, kColumnSize, Text(16419, L"Size"), 70, LVCFMT_RIGHT);
-    AddColumn(c->list, kColumnType, Text(16420, L"Type"), 60);
-    AddColumn(c->list, kColumnModified, Text(16421, L"Modified"), 120);
+    AddColumn(c->list, kColumnSize, L"Size", 70, LVCFMT_RIGHT);
+    AddColumn(c->list, kColumnType, L"Type", 60);
+    AddColumn(c->list, kColumnModified, L"Modified", 120);
   }
   SetWindowSubclass(c->list, &ListProc, kListSubclass, reinterpret_cast<DWORD_PTR>(c));
   SetWindowSubclass(c->tree, &TreeProc, kTreeSubclass, reinterpret_cast<DWORD_PTR>(c));
@@ -1231,7 +1232,7 @@ ExplorerItem* QzExp_AllocItem(uint32_t flags, int32_t icon, void* node, const wc
   item->selectedIcon = icon;
   item->nameChars = static_cast<uint16_t>(chars > 0xffff ? 0xffff : chars);
   item->node = node;
-  if (name) wmemcpy(item->name, name, chars);
+  if (name) memcpy(reinterpret_cast<uint8_t*>(item) + offsetof(ExplorerItem, name), name, chars * sizeof(wchar_t));
   return item;
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/ui/qzexplorerctlimpl.h"
 
@@ -166,11 +165,6 @@ void AddColumn(HWND list, int index, const wchar_t* name, int width) {
   ListView_InsertColumn(list, index, &column);
 }
 
-const wchar_t* Text(UINT id, const wchar_t* fallback) {
-  const wchar_t* text = QzGetString(nullptr, id);
-  return text && *text ? text : fallback;
-}
-
 }  // namespace
 
 bool QzExpPanels_Create(ExpControl* c) {
@@ -204,9 +198,9 @@ bool QzExpPanels_Create(ExpControl* c) {
   if (HWND edit = FindWindowExW(c->pathBox, nullptr, L"Edit", nullptr))
     SetWindowSubclass(edit, &PathEditProc, kPathEditSubclass, reinterpret_cast<DWORD_PTR>(c));
   ListView_SetExtendedListViewStyle(c->regions, LVS_EX_FULLROWSELECT);
-  AddColumn(c->regions, 0, Text(16422, L"Region"), 120);
-  AddColumn(c->regions, 1, Text(16423, L"Start"), 70);
-  AddColumn(c->regions, 2, Text(16424, L"Length"), 70);
+  AddColumn(c->regions, 0, L"Region", 120);
+  AddColumn(c->regions, 1, L"Start", 70);
+  AddColumn(c->regions, 2, L"Length", 70);
   SetWindowSubclass(c->regions, &RegionsProc, kRegionsSubclass, reinterpret_cast<DWORD_PTR>(c));
   return true;
 }

@@ -239,6 +239,13 @@ TEST_F(ExplorerPaneTest, ShowsTheFolderFilteredWithASummaryOfTheClickedFile) {
   ClickRow(RowOf(L"still.png"));
   EXPECT_NE(Summary().find(L"64"), std::wstring::npos) << testing::PrintToString(Summary());
   SaveWindowShot(pane, L"explorer-pane");
+  // The toolbar's tooltips are the pane's words.
+  NMTTDISPINFOW tip{};
+  tip.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(Child(kExpChildToolbar), TB_GETTOOLTIPS, 0, 0));
+  tip.hdr.idFrom = kExpCmdStartPreview;
+  tip.hdr.code = TTN_GETDISPINFOW;
+  SendMessageW(control, WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_STREQ(tip.lpszText, L"Start Preview");
   // All files, from the views menu of the toolbar: the unknown kind shows too.
   g_menu.choose = CMD_EXPLORER_VIEW_LAST;
   PressTool(kExpCmdViews);
@@ -381,6 +388,21 @@ TEST_F(ExplorerPaneTest, TheItemMenuOffersWhatTheSelectionAllows) {
     EXPECT_EQ(g_menu.Has(c.command), c.present) << testing::PrintToString(what);
     EXPECT_EQ(g_menu.Enabled(c.command), c.enabled) << testing::PrintToString(what);
   }
+  // The folder tree's menu for the shown folder.
+  HWND tree = Child(kExpChildTree);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM selected = TreeView_GetSelection(tree);
+  ASSERT_NE(selected, nullptr);
+  RECT r{};
+  TreeView_GetItemRect(tree, selected, &r, TRUE);
+  POINT at = Centre(r);
+  ClientToScreen(tree, &at);
+  const int before = g_menu.shown;
+  SendMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(g_menu.shown, before + 1);
+  EXPECT_TRUE(g_menu.Enabled(CMD_EXPLORER_DELETE));
+  EXPECT_TRUE(g_menu.Enabled(CMD_EXPLORER_FAVORITES_ADD));
   // The menu's add puts the media into the project.
   g_menu.choose = CMD_EXPLORER_ADD_TO_PROJECT;
   RightClickRow(RowOf(L"drums.wav"));

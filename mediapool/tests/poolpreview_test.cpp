@@ -226,6 +226,15 @@ TEST_F(PoolPreviewTest, TheExplorersPlayButtonPlaysTheFileAndASecondFileFollowsT
 
   press(kExpCmdStopPreview);
   EXPECT_TRUE(WaitUntil([] { return !TransportState_IsPreviewPlaying(); }));
+
+  // Auto preview: each file the user selects plays.
+  press(kExpCmdAutoPreview);
+  EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kExpCmdAutoPreview, 0));
+  clickRow(L"tone.wav");
+  ASSERT_TRUE(WaitUntil([&] { return Playing() == tone; })) << testing::PrintToString(Playing());
+  press(kExpCmdAutoPreview);
+  press(kExpCmdStopPreview);
+  EXPECT_TRUE(WaitUntil([] { return !TransportState_IsPreviewPlaying(); }));
   DestroyWindow(pane);
   Explorer_SetStorage(nullptr);
 }
