@@ -551,11 +551,11 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         StopPreview(p);
         SaveState(p);
         if (g_pane == p) g_pane = nullptr;
-        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
       }
       return 0;
-    case WM_NCDESTROY:
+    case WM_NCDESTROY:  // after the control, which keeps the recent-folder list until it goes
       if (p) {
+        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
         if (p->recent) QzList_Destroy(p->recent);
         delete p;
       }

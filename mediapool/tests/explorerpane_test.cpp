@@ -485,6 +485,16 @@ TEST_F(ExplorerPaneTest, NoPaneWithoutTheStorageAndATinyPaneGivesTheControlNoHei
   EXPECT_EQ(r.bottom - r.top, 196);
   DestroyWindow(pane);
   pane = nullptr;
+  // A session of the pane leaves no list behind: its recent folders, menus' entry lists, drags.
+  const int32_t lists = QzList_LiveCount();
+  Open(nullptr);
+  Show(folder_.Path());
+  RightClickRow(RowOf(L"drums.wav"));
+  RightClickRow(-1);
+  Key(list, VK_BACK);
+  DestroyWindow(pane);
+  pane = nullptr;
+  EXPECT_EQ(QzList_LiveCount(), lists);
   Explorer_SetStorage(nullptr);
   EXPECT_EQ(ExplorerPane_Create(nullptr, project, nullptr, nullptr), nullptr);
   EXPECT_EQ(ExplorerPane_Window(), nullptr);
