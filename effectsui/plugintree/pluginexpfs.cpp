@@ -245,8 +245,8 @@ STDMETHODIMP CPlugInExpFS::Request(ExpStorageRequest* request) {
     case kExpOpQueryE:
       request->result = 1;
       return S_OK;
-    case kExpOpQueryC:
-    case kExpOpQueryD:
+    case kExpOpHostRenames:
+    case kExpOpFileDetails:
       request->result = 0;
       return S_OK;
     case kExpOpImageList:

@@ -28,7 +28,8 @@ namespace {
 constexpr wchar_t kInnerClass[] = L"Tavro.PlugInExplorerParent";
 constexpr wchar_t kBoxClass[] = L"Tavro.PlugInExplorerBox";
 constexpr UINT kMsgShown = WM_APP + 0x51;
-constexpr int kViewStateBytes = 1572;
+constexpr int kViewStateBytes = 1572;  // the control's stored state and the folder's node id
+static_assert(kViewStateBytes == kExpStateStoredBytes + sizeof(int32_t), "the view state is the control's and a node id");
 constexpr uint32_t kDefaultViewFlags = 5;
 constexpr int kDefaultTreeWidth = 150;
 constexpr int kStripRowExtra = 8;
@@ -130,11 +131,12 @@ void MakeExplorer(PlugInExplorer* w) {
   if (SUCCEEDED(QzGetMetricBinary(PlugInTree_SettingsKey(), kPlugInMetricViewFirst + PlugInView_SettingsSlot(w->view),
                                   stored, &size)) &&
       size == kViewStateBytes) {
-    const auto* saved = reinterpret_cast<const QzExpState*>(stored);
-    state.viewFlags = saved->viewFlags & 0x7;
-    state.treeWidth = saved->treeWidth > 0 ? saved->treeWidth : kDefaultTreeWidth;
+    QzExpState saved{};
+    memcpy(&saved, stored, kExpStatePersistedBytes);
+    state.viewFlags = saved.viewFlags & 0x7;
+    state.treeWidth = saved.treeWidth > 0 ? saved.treeWidth : kDefaultTreeWidth;
     int32_t nodeId = 0;
-    memcpy(&nodeId, stored + sizeof(QzExpState), sizeof nodeId);
+    memcpy(&nodeId, stored + kExpStateStoredBytes, sizeof nodeId);
     if (PlugInTreeNode* found = PlugInTreeNode_FindById(w->viewRoot, nodeId)) folder = found;
   }
   PlugInExplorer_GetPath(w, folder, state.path, kExpPathChars);
@@ -153,10 +155,10 @@ void StoreViewState(PlugInExplorer* w) {
   const PlugInTreeNode* node = current ? static_cast<const PlugInTreeNode*>(current->node) : nullptr;
   if (!node) return;
   uint8_t stored[kViewStateBytes] = {};
-  auto* state = reinterpret_cast<QzExpState*>(stored);
-  SendMessageW(w->explorer, QZEXP_GETSTATE, 0, reinterpret_cast<LPARAM>(state));
-  state->storage = nullptr;
-  memcpy(stored + sizeof(QzExpState), &node->id, sizeof node->id);
+  QzExpState state{};
+  SendMessageW(w->explorer, QZEXP_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  memcpy(stored, &state, kExpStatePersistedBytes);  // the host's words after it stay zero
+  memcpy(stored + kExpStateStoredBytes, &node->id, sizeof node->id);
   QzSetMetricBinary(PlugInTree_SettingsKey(), kPlugInMetricViewFirst + PlugInView_SettingsSlot(w->view), stored,
                     sizeof stored);
 }
@@ -373,7 +375,7 @@ INT_PTR CALLBACK ModalProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
           SendMessageW(w->strip, WM_CANCELMODE, 0, 0);
           return TRUE;
         }
-        if (w->explorer && SendMessageW(w->explorer, QZEXP_CANCELDRAG, 0, 0)) return TRUE;
+        if (w->explorer && SendMessageW(w->explorer, WM_CANCELMODE, 0, 0)) return TRUE;
         Cancel(w);
         return TRUE;
       }

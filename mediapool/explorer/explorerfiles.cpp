@@ -15,6 +15,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
+#include "media/mediamarkers.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
 #include "media/streamtexts.h"
@@ -266,7 +267,19 @@ HRESULT Explorer_GetMediaInfoText(ExplorerTextRecord* record) {
     AppendLine(&text, line);
   }
   lstrcpynW(record->text, text.c_str(), MAX_PATH);
-  if (!record->markers) record->markers = new std::vector<std::wstring>;  // freed by Explorer_ReleaseInfoRecord
+  // The media's markers and regions for the region list; freed by Explorer_ReleaseInfoRecord.
+  if (!record->markers) record->markers = QzExp_CreateMarkerList();
+  MediaMarkerList markers;
+  if (record->markers && SUCCEEDED(media->ReadMediaMarkers(&markers, FALSE))) {
+    for (const MediaMarkerEntry& m : markers) {
+      QzExpMarker marker{};
+      marker.position = m.position;
+      marker.length = m.region ? m.length : 0;
+      marker.region = m.region ? 1 : 0;
+      lstrcpynW(marker.name, m.name.c_str(), static_cast<int>(std::size(marker.name)));
+      QzList_InsertList(record->markers, record->markers->count, &marker, 1);
+    }
+  }
   if (reader) reader->Release();
   global->Release(media, FALSE, nullptr, FALSE);
   return S_OK;
@@ -296,7 +309,7 @@ HRESULT Explorer_GetFileInfoText(ExplorerTextRecord* record) {
 
 void Explorer_ReleaseInfoRecord(ExplorerTextRecord* record) {
   if (!record) return;
-  delete static_cast<std::vector<std::wstring>*>(record->markers);
+  if (record->markers) QzList_Destroy(record->markers);
   record->markers = nullptr;
   record->controlList = nullptr;
 }

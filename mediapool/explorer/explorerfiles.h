@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/ui/qzexplorer.h"
+#include "kernel/ui/qzexplorerctl.h"
 
 struct QZMEDIA;
 struct QZPROJECT;
@@ -31,8 +31,8 @@ extern "C" BOOL QzIsMatchWildCard(const wchar_t* pattern, const wchar_t* name);
 
 // The description of a file in one short text (notification 40 of the
 // pane): the path in, the description out; `markers` a list of the media's
-// marker names (std::vector<std::wstring>) made here for media.
-using ExplorerTextRecord = QzExplorerTextRecord;
+// markers and regions (QzExpMarker records) made here for media.
+using ExplorerTextRecord = QzExpTextRecord;
 HRESULT Explorer_GetFileInfoText(ExplorerTextRecord* record);
 HRESULT Explorer_GetMediaInfoText(ExplorerTextRecord* record);
 void Explorer_ReleaseInfoRecord(ExplorerTextRecord* record);

@@ -1,6 +1,7 @@
 #include "mediapool/explorer/explorerpane.h"
 
 #include <shellapi.h>
+#include <dbt.h>
 
 #include <cstring>
 #include <cwchar>
@@ -10,7 +11,8 @@
 #include "audio/transportpreview.h"
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
-#include "kernel/ui/qzexplorer.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/ui/qzexpstoragefs.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -29,10 +31,13 @@ namespace {
 
 constexpr int kFontUnits = 30;
 constexpr int kDefaultFontSize = 8;
-constexpr uint32_t kDefaultViews = QZEXV_FILTERED | QZEXV_TREE | QZEXV_SUMMARY;
-constexpr DWORD kControlStyle = 0x52000051;
+constexpr uint32_t kDefaultViews = kExpViewFiltered | kExpViewTree | kExpViewSummary;
+constexpr DWORD kControlStyle = 0x52000051;  // child, visible, clip children; media tools and border
 constexpr int kRecentBytes = 2048;
 constexpr int kPaneInset = 2;
+constexpr UINT IDS_CANNOT_OPEN = 17116;
+constexpr UINT IDS_EXPLORE_FAILED = 17385;
+constexpr UINT IDS_PROPERTIES = 16416;
 
 struct Pane {
   HWND window = nullptr;
@@ -42,13 +47,15 @@ struct Pane {
   QZPROJECT* project = nullptr;
   IExplorerHostActions* actions = nullptr;
   HQZMETRIC settings = nullptr;
-  std::vector<std::wstring> recent;
+  tQZLIST* recent = nullptr;     // QzExpPath records, kept between sessions
   QZMEDIA* previewed = nullptr;  // held with a use while its preview plays
   PendingPreview pending;        // a preview waiting for the last one to stop
 };
 
 Pane* g_pane = nullptr;
+IExpStorage* g_storage = nullptr;
 bool g_autoRefresh = true, g_refreshNetwork = false;
+ExplorerMenuTracker g_menuTracker = nullptr;
 
 struct ToolTip {
   UINT command;
@@ -56,24 +63,16 @@ struct ToolTip {
   const wchar_t* fallback;
 };
 constexpr ToolTip kToolTips[] = {
-    {QZEXC_UP, 16959, L"Up One Level"},         {QZEXC_REFRESH, 16960, L"Refresh"},
-    {QZEXC_NEWFOLDER, 16961, L"New Folder"},    {QZEXC_DELETE, 16962, L"Delete"},
-    {QZEXC_FAVORITE, 16963, L"Add to Favorites"}, {QZEXC_START_PREVIEW, 16964, L"Start Preview"},
-    {QZEXC_STOP_PREVIEW, 16965, L"Stop Preview"}, {QZEXC_AUTO_PREVIEW, 16966, L"Auto Preview"},
-    {QZEXC_VIEWS, 16967, L"Views"},
+    {kExpCmdFileUp, 16959, L"Up One Level"},           {kExpCmdRefresh, 16960, L"Refresh"},
+    {kExpCmdFileNewFolder, 16961, L"New Folder"},      {kExpCmdDelete, 16962, L"Delete"},
+    {kExpCmdAddFavorite, 16963, L"Add to Favorites"},  {kExpCmdStartPreview, 16964, L"Start Preview"},
+    {kExpCmdStopPreview, 16965, L"Stop Preview"},      {kExpCmdAutoPreview, 16966, L"Auto Preview"},
+    {kExpCmdViews, 16967, L"Views"},
 };
 struct OwnCommand {
   UINT command;
   UINT message;
   WPARAM wParam;
-};
-constexpr OwnCommand kOwnCommands[] = {
-    {CMD_EXPLORER_VIEW_FIRST + 0, WM_COMMAND, QZEXC_TREE},    {CMD_EXPLORER_VIEW_FIRST + 1, WM_COMMAND, QZEXC_REGIONS},
-    {CMD_EXPLORER_VIEW_FIRST + 2, WM_COMMAND, QZEXC_SUMMARY}, {CMD_EXPLORER_VIEW_FIRST + 3, WM_COMMAND, QZEXC_DETAILS},
-    {CMD_EXPLORER_VIEW_LAST, WM_COMMAND, QZEXC_ALL_FILES},    {CMD_EXPLORER_DELETE, QZEXM_DELETE, 0},
-    {CMD_EXPLORER_RENAME, QZEXM_RENAME, 0},                   {CMD_EXPLORER_RENAME + 1, QZEXM_REFRESH, 0},
-    {CMD_EXPLORER_RENAME + 2, QZEXM_NEWFOLDER, 0},            {CMD_EXPLORER_FAVORITES_ADD, QZEXM_ADDFAVORITE, 0},
-    {CMD_EXPLORER_ADD_TO_PROJECT + 3, QZEXM_PLAY, 0},
 };
 constexpr UINT kCmdRefresh = CMD_EXPLORER_RENAME + 1;
 constexpr UINT kCmdNewFolder = CMD_EXPLORER_RENAME + 2;
@@ -81,8 +80,22 @@ constexpr UINT kCmdProperties = CMD_EXPLORER_RENAME + 3;
 constexpr UINT kCmdAddToProject = CMD_EXPLORER_ADD_TO_PROJECT;
 constexpr UINT kCmdExplore = CMD_EXPLORER_ADD_TO_PROJECT + 1;
 constexpr UINT kCmdPlay = CMD_EXPLORER_ADD_TO_PROJECT + 3;
+constexpr UINT kCmdOpenInPlayer = CMD_EXPLORER_ADD_TO_PROJECT + 4;
 constexpr UINT kCmdOpenProject = CMD_EXPLORER_OPEN_PROJECT;
 constexpr UINT kCmdOpenInTrimmer = CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
+constexpr OwnCommand kOwnCommands[] = {
+    {CMD_EXPLORER_VIEW_FIRST + 0, WM_COMMAND, kExpCmdToggleTree},
+    {CMD_EXPLORER_VIEW_FIRST + 1, WM_COMMAND, kExpCmdToggleRegions},
+    {CMD_EXPLORER_VIEW_FIRST + 2, WM_COMMAND, kExpCmdToggleSummary},
+    {CMD_EXPLORER_VIEW_FIRST + 3, WM_COMMAND, kExpCmdToggleDetails},
+    {CMD_EXPLORER_VIEW_LAST, WM_COMMAND, kExpCmdToggleAllFiles},
+    {CMD_EXPLORER_DELETE, QZEXP_DELETE, 0},
+    {CMD_EXPLORER_RENAME, QZEXP_RENAME, 0},
+    {kCmdRefresh, QZEXP_REFRESH, 0},
+    {kCmdNewFolder, QZEXP_NEWFOLDER, 0},
+    {CMD_EXPLORER_FAVORITES_ADD, QZEXP_ADDFAVORITE, 0},
+    {kCmdPlay, QZEXP_PLAY, 0},
+};
 
 std::wstring Text(UINT id, const wchar_t* fallback) {
   const wchar_t* t = QzGetString(nullptr, id);
@@ -93,8 +106,11 @@ int FilterAdapter(const void* list, BOOL isFile, const wchar_t* path) {
   return Explorer_FileFilter(static_cast<const ExplorerExtensionList*>(list), isFile, path);
 }
 
+const QzExplorerEntry& At(const tQZLIST* list, int i) { return *QzList_Item<QzExplorerEntry>(list, i); }
+int Count(const tQZLIST* list) { return list ? list->count : 0; }
+
 bool IsMedia(const QzExplorerEntry& e) {
-  if (e.itemFlags & QZEXI_FOLDER) return false;
+  if (e.itemFlags & kExpItemFolder) return false;
   const int type = Explorer_ClassifyFile(e.path);
   return type >= 2 && type <= 5;
 }
@@ -108,34 +124,36 @@ void StopPreview(Pane* p) {
   }
 }
 
-// Plays a file's audio through the engine's media preview (its video on the preview).
-void Preview(Pane* p, const wchar_t* path) {
+// Plays a file (or one region of it): its audio through the engine's media preview, its video on the preview.
+void Preview(Pane* p, const QzExpPreviewRequest& request) {
   StopPreview(p);
   MediaList* global = MediaList_GetGlobal();
   QZMEDIA* media = nullptr;
-  if (!global || FAILED(global->FindOrCreate(path, nullptr, &media, 0, nullptr, 0)) || !media) return;
+  if (!global || FAILED(global->FindOrCreate(request.path, nullptr, &media, 0, nullptr, 0)) || !media) return;
   global->AddUse(media, FALSE);
   p->previewed = media;
-  PreviewStart_Play(p->window, p, media, 0, -1, &p->pending);
+  const bool region = (request.flags & kExpEntryRegion) != 0;
+  PreviewStart_Play(p->window, p, media, region ? request.start : 0, region && request.length > 0 ? request.length : -1,
+                    &p->pending);
 }
 
 // Adds the media among the entries to the project.
-void AddToProject(Pane* p, const QzExplorerList& items) {
+void AddToProject(Pane* p, const tQZLIST* items) {
   QZPROJECT* project = p->project ? p->project : App_CurrentProject;
   if (!project) return;
-  for (const QzExplorerEntry& e : items) {
-    if (!IsMedia(e)) continue;
+  for (int i = 0; i < Count(items); ++i) {
+    if (!IsMedia(At(items, i))) continue;
     QZMEDIA* media = nullptr;
-    Media_AddFileToList(e.path, project, &media);
+    Media_AddFileToList(At(items, i).path, project, &media);
   }
   InterlockedOr(&RefreshFlags[kMediaPoolRefreshMask], static_cast<LONG>(kMediaPoolRefreshBit));
 }
 
-void OpenItems(Pane* p, const QzExplorerList& items) {
-  if (items.empty()) return;
+void OpenItems(Pane* p, const tQZLIST* items) {
+  if (!Count(items)) return;
   if (p->actions) {
     std::vector<const wchar_t*> paths;
-    for (const QzExplorerEntry& e : items) paths.push_back(e.path);
+    for (int i = 0; i < Count(items); ++i) paths.push_back(At(items, i).path);
     p->actions->OpenFiles(paths.data(), static_cast<int>(paths.size()));
   } else {
     AddToProject(p, items);
@@ -143,34 +161,39 @@ void OpenItems(Pane* p, const QzExplorerList& items) {
 }
 
 // The media among the entries go to the trimmer, the first one shown; a playing preview stops first.
-void OpenInTrimmer(Pane* p, const QzExplorerList& items) {
+void OpenInTrimmer(Pane* p, const tQZLIST* items) {
   std::vector<const wchar_t*> paths;
-  for (const QzExplorerEntry& e : items)
-    if (IsMedia(e)) paths.push_back(e.path);
+  for (int i = 0; i < Count(items); ++i)
+    if (IsMedia(At(items, i))) paths.push_back(At(items, i).path);
   if (paths.empty()) return;
   StopPreview(p);
   if (TransportState_IsPreviewPlaying()) TransportClient_StopPreview(0);
   Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
 }
 
-void Explore(Pane* p, const QzExplorerList& items) {
-  const wchar_t* target = !items.empty() && (items[0].itemFlags & QZEXI_FOLDER) ? items[0].path : p->folder;
-  const HINSTANCE done = ShellExecuteW(GetAncestor(p->window, GA_ROOT), L"explore", target, nullptr, nullptr, SW_SHOWDEFAULT);
-  if (reinterpret_cast<INT_PTR>(done) <= 32) {
-    const std::wstring text = Text(17385, L"An error occurred while exploring '%s'.");
-    wchar_t message[MAX_PATH * 2] = {};
-    swprintf(message, MAX_PATH * 2, text.c_str(), target);
-    QzErrorHandler_ShowText(p->window, nullptr, message, MB_OK | MB_ICONEXCLAMATION);
-  }
+void ShellOpen(Pane* p, const wchar_t* verb, const wchar_t* target) {
+  const HINSTANCE done = ShellExecuteW(GetAncestor(p->window, GA_ROOT), verb, target, nullptr, nullptr, SW_SHOWDEFAULT);
+  if (reinterpret_cast<INT_PTR>(done) > 32) return;
+  const std::wstring text = Text(IDS_EXPLORE_FAILED, L"An error occurred while exploring '%s'.");
+  wchar_t message[MAX_PATH * 2] = {};
+  swprintf(message, MAX_PATH * 2, text.c_str(), target);
+  QzErrorHandler_ShowText(p->window, nullptr, message, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void Properties(Pane* p, const QzExplorerList& items) {
-  if (items.size() != 1) return;
-  QzExplorerTextRecord record{};
-  lstrcpynW(record.text, items[0].path, MAX_PATH);
+void Explore(Pane* p, const tQZLIST* items) {
+  const wchar_t* target =
+      Count(items) && (At(items, 0).itemFlags & kExpItemFolder) ? At(items, 0).path : p->folder;
+  ShellOpen(p, L"explore", target);
+}
+
+void Properties(Pane* p, const tQZLIST* items) {
+  if (Count(items) != 1) return;
+  ExplorerTextRecord record{};
+  lstrcpynW(record.text, At(items, 0).path, MAX_PATH);
   Explorer_GetFileInfoText(&record);
-  QzErrorHandler_ShowText(p->window, Text(16416, L"File Properties").c_str(),
-                          (std::wstring(items[0].path) + L"\r\n\r\n" + record.text).c_str(), MB_OK | MB_ICONINFORMATION);
+  QzErrorHandler_ShowText(p->window, Text(IDS_PROPERTIES, L"File Properties").c_str(),
+                          (std::wstring(At(items, 0).path) + L"\r\n\r\n" + record.text).c_str(),
+                          MB_OK | MB_ICONINFORMATION);
   Explorer_ReleaseInfoRecord(&record);
 }
 
@@ -179,51 +202,135 @@ UINT ShowMenu(Pane* p, HMENU menu, POINT at) {
     at = POINT{4, 4};
     ClientToScreen(p->control, &at);
   }
+  if (g_menuTracker) return g_menuTracker(menu, at);
   return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0,
                                           p->control, nullptr));
 }
 
+void AppendViews(Pane* p, HMENU menu) {
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  const wchar_t* names[] = {L"&Tree View", L"&Region View", L"&Summary View", L"&Details", L"&All Files"};
+  for (UINT i = 0; i < 5; ++i) AppendMenuW(menu, MF_STRING, CMD_EXPLORER_VIEW_FIRST + i, names[i]);
+  Explorer_CheckViewMenu(p->control, menu);
+}
+
+bool MayBeFavorite(const QzExplorerEntry& e) {
+  if (!g_storage) return false;
+  ExpStorageRequest request{};
+  request.op = kExpOpCanBeFavorite;
+  request.itemFlags = e.itemFlags;
+  request.location = e.location;
+  return SUCCEEDED(g_storage->Request(&request)) && request.result != 0;
+}
+
 void ItemMenu(Pane* p, POINT at) {
-  QzExplorerList items, folder;
-  SendMessageW(p->control, QZEXM_GETSELECTION, 1, reinterpret_cast<LPARAM>(&items));
-  if (!SendMessageW(p->control, QZEXM_GETFOLDER, 0, reinterpret_cast<LPARAM>(&folder))) return;
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return;
-  bool media = false, project = false;
-  for (const QzExplorerEntry& e : items) {
-    media = media || IsMedia(e);
-    project = project || Explorer_ClassifyFile(e.path) == 6;
+  tQZLIST* items = QzExp_CreateEntryList();
+  tQZLIST* folder = QzExp_CreateEntryList();
+  HMENU menu = items && folder ? CreatePopupMenu() : nullptr;
+  if (!menu || !SendMessageW(p->control, QZEXP_GETCURRENT, 0, reinterpret_cast<LPARAM>(folder)) || !folder->count) {
+    if (menu) DestroyMenu(menu);
+    if (items) QzList_Destroy(items);
+    if (folder) QzList_Destroy(folder);
+    return;
   }
-  const UINT greyMedia = media ? 0 : MF_GRAYED;
-  if (!items.empty()) {
-    AppendMenuW(menu, MF_STRING | (items.size() == 1 && project ? 0 : MF_GRAYED), kCmdOpenProject, L"&Open Project");
+  SendMessageW(p->control, QZEXP_GETSELECTION, 1, reinterpret_cast<LPARAM>(items));
+  const bool special = QzExp_IsSpecialLocation(At(folder, 0).location);
+  const UINT greySpecial = special ? MF_GRAYED : 0;
+  if (items->count) {
+    bool media = false, project = false, deletable = false, favorite = false;
+    for (int i = 0; i < items->count; ++i) {
+      media = media || IsMedia(At(items, i));
+      project = project || Explorer_ClassifyFile(At(items, i).path) == 6;
+      deletable = deletable || !(At(items, i).itemFlags & kExpItemNoDelete);
+      favorite = favorite || MayBeFavorite(At(items, i));
+    }
+    const UINT greyMedia = media ? 0 : MF_GRAYED;
+    const bool one = items->count == 1;
+    AppendMenuW(menu, MF_STRING | (one && project ? 0 : MF_GRAYED), kCmdOpenProject, L"&Open Project");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdAddToProject, L"&Add to Project Media List");
     AppendMenuW(menu, MF_STRING | greyMedia, kCmdPlay, L"&Play");
-    AppendMenuW(menu, MF_STRING | (media && Trimmer_GetPane() ? 0 : MF_GRAYED), kCmdOpenInTrimmer, L"Open in &Trimmer");
-    AppendMenuW(menu, MF_STRING, kCmdExplore, L"E&xplore");
+    AppendMenuW(menu, MF_STRING | greyMedia, kCmdOpenInTrimmer, L"Open in &Trimmer");
+    AppendMenuW(menu, MF_STRING | greySpecial, kCmdOpenInPlayer, L"Open in Pla&yer");
+    AppendMenuW(menu, MF_STRING | greySpecial, kCmdExplore, L"E&xplore");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, CMD_EXPLORER_DELETE, L"&Delete");
-    AppendMenuW(menu, MF_STRING | ((items[0].itemFlags & QZEXI_NORENAME) ? MF_GRAYED : 0), CMD_EXPLORER_RENAME,
+    AppendMenuW(menu, MF_STRING | (deletable ? 0 : MF_GRAYED), CMD_EXPLORER_DELETE, L"&Delete");
+    AppendMenuW(menu, MF_STRING | ((At(items, 0).itemFlags & kExpItemNoRename) ? MF_GRAYED : 0), CMD_EXPLORER_RENAME,
                 L"Re&name");
-    AppendMenuW(menu, MF_STRING | (items.size() == 1 ? 0 : MF_GRAYED), kCmdProperties, L"P&roperties");
+    AppendMenuW(menu, MF_STRING | (favorite ? 0 : MF_GRAYED), CMD_EXPLORER_FAVORITES_ADD, L"Add to &Favorites");
+    AppendMenuW(menu, MF_STRING | (one ? 0 : MF_GRAYED), kCmdProperties, L"P&roperties");
   } else {
-    AppendMenuW(menu, MF_STRING, kCmdNewFolder, L"&New Folder");
+    const uint32_t flags = At(folder, 0).itemFlags;
+    const bool noNewFolder = (flags & kExpItemNoNewFolder) ||
+                             (flags & (kExpItemSpecial | kExpItemNoNewFolderHere)) ==
+                                 (kExpItemSpecial | kExpItemNoNewFolderHere);
+    AppendMenuW(menu, MF_STRING | (noNewFolder ? MF_GRAYED : 0), kCmdNewFolder, L"&New Folder");
     AppendMenuW(menu, MF_STRING, kCmdRefresh, L"&Refresh");
-    AppendMenuW(menu, MF_STRING, kCmdExplore, L"E&xplore");
+    AppendMenuW(menu, MF_STRING | greySpecial, kCmdOpenInPlayer, L"Open in Pla&yer");
+    AppendMenuW(menu, MF_STRING | greySpecial, kCmdExplore, L"E&xplore");
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, CMD_EXPLORER_FAVORITES_ADD, L"Add to &Favorites");
   }
+  AppendViews(p, menu);
   const UINT chosen = ShowMenu(p, menu, at);
   DestroyMenu(menu);
-  if (!chosen || Explorer_ExecuteCommand(p->control, chosen)) return;
-  switch (chosen) {
-    case kCmdAddToProject: AddToProject(p, items); break;
-    case kCmdOpenProject: OpenItems(p, items); break;
-    case kCmdExplore: Explore(p, items); break;
-    case kCmdProperties: Properties(p, items); break;
-    case kCmdOpenInTrimmer:
-      OpenInTrimmer(p, items);
-      break;
-    default: break;
+  if (chosen && !Explorer_ExecuteCommand(p->control, chosen)) {
+    switch (chosen) {
+      case kCmdAddToProject: AddToProject(p, items); break;
+      case kCmdOpenProject: OpenItems(p, items); break;
+      case kCmdExplore: Explore(p, items); break;
+      case kCmdOpenInPlayer:
+        for (int i = 0; i < items->count; ++i) ShellOpen(p, L"open", At(items, i).path);
+        break;
+      case kCmdProperties: Properties(p, items); break;
+      case kCmdOpenInTrimmer: OpenInTrimmer(p, items); break;
+      default: break;
+    }
   }
+  QzList_Destroy(items);
+  QzList_Destroy(folder);
+}
+
+// The folder tree's menu for the folder under the click.
+void FolderMenu(Pane* p, const tQZLIST* folder, POINT at) {
+  if (Count(folder) != 1) return;
+  const QzExplorerEntry& e = At(folder, 0);
+  const auto* location = static_cast<const ExpLocation*>(e.location);
+  if (QzExp_IsSpecialLocation(location) && (!location || location->kind != kExpLocAudioDisc)) return;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  AppendMenuW(menu, MF_STRING | ((e.itemFlags & kExpItemNoDelete) ? MF_GRAYED : 0), CMD_EXPLORER_DELETE, L"&Delete");
+  AppendMenuW(menu, MF_STRING | ((e.itemFlags & kExpItemNoRename) ? MF_GRAYED : 0), CMD_EXPLORER_RENAME, L"Re&name");
+  AppendMenuW(menu, MF_STRING | (MayBeFavorite(e) ? 0 : MF_GRAYED), CMD_EXPLORER_FAVORITES_ADD, L"Add to &Favorites");
+  AppendMenuW(menu, MF_STRING | (location && location->kind == kExpLocAudioDisc ? MF_GRAYED : 0), kCmdExplore,
+              L"E&xplore");
+  AppendViews(p, menu);
+  const UINT chosen = ShowMenu(p, menu, at);
+  DestroyMenu(menu);
+  if (chosen == CMD_EXPLORER_FAVORITES_ADD && g_storage) {
+    ExpStorageRequest add{};
+    add.op = kExpOpAddFavorite;
+    add.text1 = e.path;
+    g_storage->Request(&add);
+  } else if (chosen == kCmdExplore) {
+    ShellOpen(p, L"explore", e.path);
+  } else if (chosen) {
+    Explorer_ExecuteCommand(p->control, chosen);
+  }
+}
+
+// The region list's menu: the regions go to the trimmer or the project media.
+void RegionMenu(Pane* p, const tQZLIST* regions, POINT at) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  bool media = false;
+  for (int i = 0; i < Count(regions); ++i) media = media || IsMedia(At(regions, i));
+  AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdOpenInTrimmer, L"Open in &Trimmer");
+  AppendMenuW(menu, MF_STRING | (media ? 0 : MF_GRAYED), kCmdAddToProject, L"&Add to Project Media List");
+  AppendViews(p, menu);
+  const UINT chosen = ShowMenu(p, menu, at);
+  DestroyMenu(menu);
+  if (chosen == kCmdOpenInTrimmer) OpenInTrimmer(p, regions);
+  else if (chosen == kCmdAddToProject) AddToProject(p, regions);
+  else if (chosen) Explorer_ExecuteCommand(p->control, chosen);
 }
 
 void ViewsMenu(Pane* p, POINT at) {
@@ -237,52 +344,82 @@ void ViewsMenu(Pane* p, POINT at) {
   if (chosen) Explorer_ExecuteCommand(p->control, chosen);
 }
 
-LRESULT OnNotify(Pane* p, QzExplorerNotify* n) {
+// A drag out of the pane: files that cannot be opened refuse it, in one error box.
+LRESULT BeginDrag(Pane* p, const tQZLIST* files) {
+  if (!Count(files)) return 1;
+  std::wstring failed;
+  for (int i = 0; i < files->count; ++i)
+    if (FAILED(At(files, i).status))
+      failed += Text(IDS_CANNOT_OPEN, L"Cannot open the file:") + L" " + At(files, i).path + L"\r\n";
+  if (!failed.empty()) {
+    QzErrorHandler_ShowText(p->window, nullptr, failed.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  StopPreview(p);
+  if (!p->actions) return 1;  // the control's own drag: moves between its folders
+  p->dragging = true;
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < files->count; ++i) paths.push_back(At(files, i).path);
+  p->actions->DragFiles(paths);
+  p->dragging = false;
+  return kExpDragRunByParent;
+}
+
+LRESULT OnNotify(Pane* p, QzExpNotify* n) {
   switch (n->header.code) {
-    case QZEXN_BEGINDRAG: {
-      if (!n->files || n->files->empty()) return 1;
-      p->dragging = true;
-      StopPreview(p);
-      std::vector<std::wstring> paths;
-      for (const QzExplorerEntry& e : *n->files) paths.push_back(e.path);
-      if (p->actions) p->actions->DragFiles(paths);
+    case QZEXPN_BEGINDRAG: return BeginDrag(p, n->files);
+    case QZEXPN_DRAGOVER: return kExpCursorNoDrop;
+    case QZEXPN_DROP:
+    case QZEXPN_DRAGCANCEL:
       p->dragging = false;
+      return 1;
+    case QZEXPN_PREVIEW:
+      if (n->record) Preview(p, *static_cast<const QzExpPreviewRequest*>(n->record));
       return 0;
-    }
-    case QZEXN_PREVIEW:
-      if (n->record) Preview(p, static_cast<const wchar_t*>(n->record));
-      return 0;
-    case QZEXN_STOPPREVIEW: {
+    case QZEXPN_STOPPREVIEW: {
       const bool playing = p->previewed != nullptr;
       StopPreview(p);
       return playing ? 1 : 0;
     }
-    case QZEXN_ITEMMENU: ItemMenu(p, n->point); return 0;
-    case QZEXN_VIEWSMENU: ViewsMenu(p, n->point); return 0;
-    case QZEXN_OPEN:
-      if (n->files) OpenItems(p, *n->files);
+    case QZEXPN_CONTEXTMENU: ItemMenu(p, n->screen); return 0;
+    case QZEXPN_TOOLTIP: {
+      auto* tip = static_cast<QzExpToolTip*>(n->record);
+      if (tip) lstrcpynW(tip->text, Explorer_GetToolTipText(tip->command), 80);
+      return 0;
+    }
+    case QZEXPN_VIEWSMENU: ViewsMenu(p, n->screen); return 0;
+    case QZEXPN_FOLDERMENU: FolderMenu(p, n->files, n->screen); return 0;
+    case QZEXPN_REGIONMENU: RegionMenu(p, n->files, n->screen); return 0;
+    case QZEXPN_ACTIVATE:
+      OpenItems(p, n->files);
       return 1;
-    case QZEXN_INFOTEXT:
-      return Explorer_GetFileInfoText(static_cast<ExplorerTextRecord*>(n->record));
-    case QZEXN_FREEINFO:
+    case QZEXPN_INFOTEXT:
+      return n->record ? Explorer_GetFileInfoText(static_cast<ExplorerTextRecord*>(n->record)) : E_POINTER;
+    case QZEXPN_FREEINFO:
       Explorer_ReleaseInfoRecord(static_cast<ExplorerTextRecord*>(n->record));
       return 0;
-    case QZEXN_FOLDER:
+    case QZEXPN_FOLDER:
       if (n->record) lstrcpynW(p->folder, static_cast<const wchar_t*>(n->record), MAX_PATH);
       return 0;
-    case QZEXN_DELETECHECK: {
+    case QZEXPN_FOCUS:
+      if (p->actions) p->actions->SetModelessDialog(n->header.hwndFrom);
+      return 0;
+    case QZEXPN_KILLFOCUS:
+      if (p->actions) p->actions->SetModelessDialog(nullptr);
+      return 0;
+    case QZEXPN_DELETECHECK: {
       if (!n->files || (n->mode != 1 && n->mode != 2)) return 0;
       std::vector<std::wstring> paths;
       std::vector<bool> folders;
-      for (const QzExplorerEntry& e : *n->files) {
-        paths.push_back(e.path);
-        folders.push_back((e.itemFlags & QZEXI_FOLDER) != 0);
+      for (int i = 0; i < n->files->count; ++i) {
+        paths.push_back(At(n->files, i).path);
+        folders.push_back((At(n->files, i).itemFlags & kExpItemFolder) != 0);
       }
       return Explorer_ConfirmDelete(paths, folders, p->window);
     }
-    case QZEXN_RENAME: {
+    case QZEXPN_RENAME: {
       if (TransportClient_IsAnyActive() || !n->record) return 0;
-      auto* request = static_cast<QzExplorerRename*>(n->record);
+      auto* request = static_cast<QzExpRenameRecord*>(n->record);
       RenameRequest r{};
       r.owner = p->window;
       lstrcpynW(r.oldPath, request->oldPath, MAX_PATH);
@@ -299,42 +436,65 @@ LRESULT OnNotify(Pane* p, QzExplorerNotify* n) {
   }
 }
 
-QzExplorerState LoadState(Pane* p, int clientHeight) {
-  QzExplorerState state{};
-  DWORD size = kQzExplorerPersistedBytes;
-  if (!p->settings || FAILED(QzGetMetricBinary(p->settings, kExplorerStateMetric, state.persisted, &size)) ||
-      size != kQzExplorerPersistedBytes) {
-    state = QzExplorerState{};
-    state.v.viewFlags = kDefaultViews;
-    state.v.treeWidth = kFontUnits * kDefaultFontSize;
-    state.v.summaryHeight = clientHeight / 2;
+QzExpState LoadState(Pane* p, int clientHeight) {
+  QzExpState state{};
+  DWORD size = kExpStatePersistedBytes;
+  if (!p->settings || FAILED(QzGetMetricBinary(p->settings, kExplorerStateMetric, &state, &size)) ||
+      size != kExpStatePersistedBytes) {
+    state = QzExpState{};
+    state.viewFlags = kDefaultViews;
+    state.treeWidth = kFontUnits * kDefaultFontSize;
+    state.summaryHeight = clientHeight / 2;
   }
-  if (p->settings) {
-    wchar_t block[kRecentBytes / 2 + 1] = {};
+  p->recent = QzExp_CreatePathList();
+  if (p->settings && p->recent) {
+    std::vector<uint8_t> block(kRecentBytes, 0);
     DWORD bytes = kRecentBytes;
-    if (SUCCEEDED(QzGetMetricBinary(p->settings, kExplorerRecentMetric, block, &bytes)))
-      for (const wchar_t* s = block; *s && s < block + kRecentBytes / 2; s += wcslen(s) + 1) p->recent.push_back(s);
+    if (SUCCEEDED(QzGetMetricBinary(p->settings, kExplorerRecentMetric, block.data(), &bytes)))
+      QzExp_ReadPathBlock(block.data(), bytes, p->recent);
   }
+  state.storage = g_storage;
   state.extensionList = Explorer_BuildExtensionList();
   state.filter = &FilterAdapter;
-  state.recentFolders = &p->recent;
+  state.recentFolders = p->recent;
   return state;
 }
 
+void SaveFavorites(Pane* p) {
+  if (!p || !p->settings || !g_storage) return;
+  tQZLIST* favorites = QzExp_CreatePathList();
+  if (!favorites) return;
+  ExpStorageRequest request{};
+  request.op = kExpOpGetFavorites;
+  request.files = favorites;
+  if (SUCCEEDED(g_storage->Request(&request)))
+    QzExplorer_SaveMyFavorites(p->settings, kExplorerFavoritesMetric, favorites);
+  QzList_Destroy(favorites);
+}
+
 void SaveState(Pane* p) {
-  if (!p || !p->control || !p->settings) return;
-  QzExplorerState state{};
-  SendMessageW(p->control, QZEXM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
-  QzSetMetricBinary(p->settings, kExplorerStateMetric, state.persisted, kQzExplorerPersistedBytes);
+  if (!p || !p->settings) return;
+  SaveFavorites(p);
+  if (!p->control) return;
+  QzExpState state{};
+  SendMessageW(p->control, QZEXP_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
   std::vector<uint8_t> block(kRecentBytes, 0);
-  size_t at = 0;
-  for (const std::wstring& s : p->recent) {
-    const size_t bytes = (s.size() + 1) * sizeof(wchar_t);
-    if (at + bytes > kRecentBytes) break;
-    std::memcpy(block.data() + at, s.c_str(), bytes);
-    at += bytes;
+  const DWORD bytes = QzExp_WritePathBlock(state.recentFolders, block.data(), kRecentBytes);
+  QzSetMetricBinary(p->settings, kExplorerRecentMetric, block.data(), bytes);
+  QzSetMetricBinary(p->settings, kExplorerStateMetric, &state, kExpStatePersistedBytes);
+}
+
+void LoadFavorites(Pane* p) {
+  if (!p->settings || !g_storage) return;
+  tQZLIST* favorites = nullptr;
+  if (SUCCEEDED(QzExplorer_GetMyFavorites(p->settings, kExplorerFavoritesMetric, nullptr, &favorites)) && favorites) {
+    ExpStorageRequest request{};
+    request.op = kExpOpSetFavorites;
+    request.files = favorites;
+    request.window = p->window;
+    g_storage->Request(&request);
   }
-  QzSetMetricBinary(p->settings, kExplorerRecentMetric, block.data(), static_cast<DWORD>(at));
+  if (favorites) QzList_Destroy(favorites);
 }
 
 LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -342,14 +502,16 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       p = static_cast<Pane*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      if (!g_storage) return -1;
       p->window = w;
       SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
+      LoadFavorites(p);
       RECT client{};
       GetClientRect(w, &client);
-      QzExplorerState state = LoadState(p, client.bottom);
-      QzExplorer_RegisterClass(GetModuleHandleW(nullptr));
-      p->control = CreateWindowExW(0, kQzExplorerClassName, L"", kControlStyle, 0, 0, client.right, client.bottom, w,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kQzExplorerControlId)),
+      QzExpState state = LoadState(p, client.bottom);
+      QzExplorer_RegisterClass();
+      p->control = CreateWindowExW(0, kQzExplorerClass, L"", kControlStyle, 0, 0, client.right, client.bottom, w,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kExplorerControlId)),
                                    GetModuleHandleW(nullptr), &state);
       return p->control ? 0 : -1;
     }
@@ -373,12 +535,15 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(w, &ps);
       return 0;
     }
+    case WM_CLOSE:
+      if (p && p->control && !IsWindowEnabled(p->control)) return 0;
+      break;
     case WM_COMMAND:
       if (p && LOWORD(wParam) == IDCANCEL && p->control) SendMessageW(p->control, WM_CANCELMODE, 0, 0);
       return 0;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (p && header->idFrom == kQzExplorerControlId) return OnNotify(p, reinterpret_cast<QzExplorerNotify*>(lParam));
+      if (p && header->idFrom == kExplorerControlId) return OnNotify(p, reinterpret_cast<QzExpNotify*>(lParam));
       return 0;
     }
     case WM_DESTROY:
@@ -386,13 +551,19 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         StopPreview(p);
         SaveState(p);
         if (g_pane == p) g_pane = nullptr;
-        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
-        delete p;
       }
       return 0;
-    default:
+    case WM_NCDESTROY:  // after the control, which keeps the recent-folder list until it goes
+      if (p) {
+        SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+        if (p->recent) QzList_Destroy(p->recent);
+        delete p;
+      }
       return DefWindowProcW(w, message, wParam, lParam);
+    default:
+      break;
   }
+  return DefWindowProcW(w, message, wParam, lParam);
 }
 
 }  // namespace
@@ -408,12 +579,20 @@ bool ExplorerPane_RegisterClasses(HINSTANCE instance) {
     wc.lpszClassName = kExplorerHostClassName;
     if (!RegisterClassExW(&wc)) return false;
   }
-  return QzExplorer_RegisterClass(instance) != 0;
+  return QzExplorer_RegisterClass() != FALSE;
 }
+
+void Explorer_SetStorage(IExpStorage* storage) {
+  if (storage) storage->AddRef();
+  if (g_storage) g_storage->Release();
+  g_storage = storage;
+}
+
+IExpStorage* Explorer_GetStorage() { return g_storage; }
 
 HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* actions, HQZMETRIC settings) {
   if (g_pane) return g_pane->window;
-  if (!ExplorerPane_RegisterClasses(GetModuleHandleW(nullptr))) return nullptr;
+  if (!g_storage || !ExplorerPane_RegisterClasses(GetModuleHandleW(nullptr))) return nullptr;
   auto* p = new Pane;
   p->project = project;
   p->actions = actions;
@@ -425,10 +604,7 @@ HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* 
   g_pane = p;
   HWND w = CreateWindowExW(0, kExplorerHostClassName, Text(IDS_EXPLORER_TITLE, L"Explorer").c_str(), style, 0, 0,
                            parent ? r.right : 640, parent ? r.bottom : 400, parent, nullptr, GetModuleHandleW(nullptr), p);
-  if (!w) {
-    g_pane = nullptr;
-    delete p;
-  }
+  if (!w) g_pane = nullptr;  // the window's last message freed the pane record
   return w;
 }
 
@@ -438,6 +614,12 @@ HWND ExplorerPane_Control() { return g_pane ? g_pane->control : nullptr; }
 void ExplorerPane_SetProject(QZPROJECT* project) {
   if (g_pane) g_pane->project = project;
   Explorer_SetProject(project);
+}
+
+ExplorerMenuTracker ExplorerPane_SetMenuTracker(ExplorerMenuTracker tracker) {
+  const ExplorerMenuTracker old = g_menuTracker;
+  g_menuTracker = tracker;
+  return old;
 }
 
 void Explorer_SetAutoRefresh(bool on, bool networkToo) {
@@ -450,7 +632,27 @@ void Explorer_NotifyFileWritten(const wchar_t* path, BOOL force) {
   if (GetWindowThreadProcessId(g_pane->window, nullptr) != GetCurrentThreadId()) return;
   const bool network = path && path[0] == L'\\' && path[1] == L'\\' && path[2] != 0;
   if (force || (g_autoRefresh && (g_refreshNetwork || !path || !network)))
-    SendMessageW(g_pane->control, QZEXM_REFRESH, 0, reinterpret_cast<LPARAM>(path ? path : L""));
+    SendMessageW(g_pane->control, QZEXP_REFRESH, 0, reinterpret_cast<LPARAM>(path ? path : L""));
+}
+
+void Explorer_OnDeviceChange(UINT event, const DEV_BROADCAST_HDR* header) {
+  if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
+  const auto* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header);
+  if (!(volume->dbcv_flags & DBTF_MEDIA)) return;
+  HWND control = ExplorerPane_Control();
+  if (event == DBT_DEVICEARRIVAL) {
+    if (control) SendMessageW(control, QZEXP_MEDIACHANGE, 1, static_cast<LPARAM>(volume->dbcv_unitmask));
+  } else if (event == DBT_DEVICEREMOVECOMPLETE) {
+    if (g_pane) StopPreview(g_pane);
+    if (g_storage) {
+      ExpStorageRequest request{};
+      request.op = kExpOpMediaRemoved;
+      request.index = 1;
+      request.window = control;
+      g_storage->Request(&request);
+    }
+    if (control) SendMessageW(control, QZEXP_MEDIACHANGE, 0, static_cast<LPARAM>(volume->dbcv_unitmask));
+  }
 }
 
 BOOL Explorer_IsEnabled() {
@@ -461,11 +663,11 @@ BOOL Explorer_IsEnabled() {
 void Explorer_SaveState() { SaveState(g_pane); }
 
 void Explorer_CheckViewMenu(HWND control, HMENU menu) {
-  QzExplorerState state{};
-  SendMessageW(control, QZEXM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
-  const uint32_t f = state.v.viewFlags;
-  const bool checks[] = {(f & QZEXV_TREE) != 0, (f & QZEXV_REGIONS) != 0, (f & QZEXV_SUMMARY) != 0,
-                         (f & QZEXV_DETAILS) != 0, (f & QZEXV_FILTERED) == 0};
+  QzExpState state{};
+  SendMessageW(control, QZEXP_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  const uint32_t f = state.viewFlags;
+  const bool checks[] = {(f & kExpViewTree) != 0, (f & kExpViewRegions) != 0, (f & kExpViewSummary) != 0,
+                         (f & kExpViewDetails) != 0, (f & kExpViewFiltered) == 0};
   for (UINT i = 0; i < 5; ++i)
     CheckMenuItem(menu, CMD_EXPLORER_VIEW_FIRST + i, MF_BYCOMMAND | (checks[i] ? MF_CHECKED : MF_UNCHECKED));
 }
@@ -473,7 +675,7 @@ void Explorer_CheckViewMenu(HWND control, HMENU menu) {
 int Explorer_ExecuteCommand(HWND control, UINT command) {
   for (const OwnCommand& c : kOwnCommands) {
     if (c.command != command) continue;
-    SendMessageW(control, c.message, c.wParam, c.message == QZEXM_REFRESH ? reinterpret_cast<LPARAM>(L"") : 0);
+    SendMessageW(control, c.message, c.wParam, c.message == QZEXP_REFRESH ? reinterpret_cast<LPARAM>(L"") : 0);
     return 1;
   }
   return 0;

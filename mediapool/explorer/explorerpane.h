@@ -7,12 +7,14 @@
 #pragma once
 
 #include <windows.h>
+#include <dbt.h>
 
 #include <string>
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
 
+struct IExpStorage;
 struct QZPROJECT;
 
 extern const wchar_t kExplorerHostClassName[];  // "Tavro.ExplorerHost"
@@ -20,6 +22,7 @@ constexpr int kExplorerStateMetric = 1102;
 constexpr int kExplorerFavoritesMetric = 1103;
 constexpr int kExplorerRecentMetric = 1104;
 constexpr UINT IDS_EXPLORER_TITLE = 16528;
+constexpr int kExplorerControlId = 1206;
 
 // What the pane asks of the program above it: opening files as projects or
 // media as the frame does, dragging them out.
@@ -28,12 +31,18 @@ struct IExplorerHostActions {
   virtual HRESULT OpenFiles(const wchar_t* const* paths, int count) = 0;
   // Drags the files out of the pane (as files, by OLE drag and drop).
   virtual void DragFiles(const std::vector<std::wstring>& paths) = 0;
+  // The control that has the keyboard (null: none), so that the program's keys reach it.
+  virtual void SetModelessDialog(HWND) {}
 
  protected:
   ~IExplorerHostActions() = default;
 };
 
 bool ExplorerPane_RegisterClasses(HINSTANCE instance);
+// The program-wide file-system storage the pane's control browses (held with
+// a reference; null releases it). Without one no pane is made.
+void Explorer_SetStorage(IExpStorage* storage);
+IExpStorage* Explorer_GetStorage();
 // The host window inside `parent` (the tool window), with the project whose
 // media list files are added to.
 HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* actions, HQZMETRIC settings);
@@ -41,10 +50,16 @@ HWND ExplorerPane_Create(HWND parent, QZPROJECT* project, IExplorerHostActions* 
 HWND ExplorerPane_Window();
 HWND ExplorerPane_Control();
 void ExplorerPane_SetProject(QZPROJECT* project);
+// Tracks the pane's context menus in place of TrackPopupMenu (tests); the
+// chosen command or 0. Returns the previous tracker.
+typedef UINT (*ExplorerMenuTracker)(HMENU menu, POINT screen);
+ExplorerMenuTracker ExplorerPane_SetMenuTracker(ExplorerMenuTracker tracker);
 
 // A file was written (a save, a render, a recording): the view refreshes the
 // folder that holds it (a network path only when forced). GUI thread only.
 void Explorer_NotifyFileWritten(const wchar_t* path, BOOL force);
+// The frame's WM_DEVICECHANGE: removable media arrived or went.
+void Explorer_OnDeviceChange(UINT event, const DEV_BROADCAST_HDR* header);
 // 0 only while the control is disabled by an operation of its own.
 BOOL Explorer_IsEnabled();
 // Saves the view state and recent folders (the session ends).

@@ -1,15 +1,20 @@
 // The Explorer pane as a user drives it: a folder of real media files shown
-// filtered, a file's summary, a double click that adds media to the project,
-// a rename in place that takes the side files along, a delete that asks, and
-// a file written into the shown folder appearing at once.
+// filtered, a file's summary and regions, a double click that adds media to
+// the project, a rename in place that takes the side files along, a delete
+// that asks, a file written into the shown folder appearing at once, drags
+// between folders, the item menu, and the view, recent folders and
+// favourites kept between sessions.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "kernel/ui/qzexplorer.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/ui/qzexpstoragefs.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
@@ -18,6 +23,89 @@
 
 namespace {
 
+// A WAVE file with a cue point list and labels: one marker and one region.
+void WriteWavWithRegions(const std::wstring& path) {
+  std::vector<uint8_t> bytes = test_wav::PcmBytes(44100, 2, 44100, 5);
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    bytes.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  auto text = [&](const char* t) {
+    const size_t n = strlen(t) + 1;
+    bytes.insert(bytes.end(), t, t + n);
+    if (n & 1) bytes.push_back(0);
+  };
+  tag("cue ");
+  u32(4 + 2 * 24);
+  u32(2);
+  for (uint32_t id : {1u, 2u}) {
+    u32(id);
+    u32(0);
+    tag("data");
+    u32(0);
+    u32(0);
+    u32(id == 1 ? 4410 : 22050);
+  }
+  const size_t listAt = bytes.size();
+  tag("LIST");
+  u32(0);
+  tag("adtl");
+  tag("labl");
+  u32(4 + 6);
+  u32(1);
+  text("Intro");
+  tag("labl");
+  u32(4 + 7);
+  u32(2);
+  text("Chorus");
+  tag("ltxt");
+  u32(20);
+  u32(2);
+  u32(11025);
+  tag("rgn ");
+  u16(0);
+  u16(0);
+  u16(0);
+  u16(0);
+  const uint32_t listSize = static_cast<uint32_t>(bytes.size() - listAt - 8);
+  std::memcpy(bytes.data() + listAt + 4, &listSize, 4);
+  const uint32_t riffSize = static_cast<uint32_t>(bytes.size() - 8);
+  std::memcpy(bytes.data() + 4, &riffSize, 4);
+  test_media::WriteBytes(path, bytes);
+}
+
+struct MenuSeen {
+  std::vector<std::pair<UINT, bool>> items;  // command, enabled
+  UINT choose = 0;
+  int shown = 0;
+  bool Enabled(UINT command) const {
+    for (const auto& [c, on] : items)
+      if (c == command) return on;
+    return false;
+  }
+  bool Has(UINT command) const {
+    for (const auto& item : items)
+      if (item.first == command) return true;
+    return false;
+  }
+};
+MenuSeen g_menu;
+
+UINT TrackMenu(HMENU menu, POINT) {
+  ++g_menu.shown;
+  g_menu.items.clear();
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const UINT id = GetMenuItemID(menu, i);
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    g_menu.items.emplace_back(id, !(GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED));
+  }
+  return g_menu.choose;
+}
+
 class ExplorerPaneTest : public PoolTest {
  protected:
   void SetUp() override {
@@ -25,24 +113,71 @@ class ExplorerPaneTest : public PoolTest {
     wav = Wav(L"drums.wav");
     png = Png(L"still.png");
     Write(folder_.Path() + L"\\notes.xyz");
-    pane = ExplorerPane_Create(nullptr, project, nullptr, nullptr);
+    ASSERT_EQ(GetCExpStorageFS(&storage), S_OK);
+    Explorer_SetStorage(storage);
+    g_menu = MenuSeen{};
+    ExplorerPane_SetMenuTracker(&TrackMenu);
+    Open(nullptr);
+    Show(folder_.Path());
+  }
+  void TearDown() override {
+    ExplorerPane_SetMenuTracker(nullptr);
+    Explorer_SetAutoRefresh(true, false);
+    if (pane) DestroyWindow(pane);
+    for (const std::wstring& made : subfolders) RemoveTree(made);  // the scratch folder removes files only
+    EXPECT_EQ(ExplorerPane_Window(), nullptr);
+    Explorer_SetStorage(nullptr);
+    if (storage) storage->Release();
+    PoolTest::TearDown();
+  }
+  void Open(HQZMETRIC settings) {
+    pane = ExplorerPane_Create(nullptr, project, nullptr, settings);
     ASSERT_NE(pane, nullptr);
     SetWindowPos(pane, nullptr, 0, 0, 800, 500, SWP_NOZORDER);
     control = ExplorerPane_Control();
     ASSERT_NE(control, nullptr);
-    list = QzExplorer_Child(control, 1);
-    SendMessageW(control, QZEXM_NAVIGATE, 0, reinterpret_cast<LPARAM>(folder_.Path().c_str()));
+    list = Child(kExpChildList);
     Pump();
   }
-  void TearDown() override {
-    if (pane) DestroyWindow(pane);
-    EXPECT_EQ(ExplorerPane_Window(), nullptr);
-    PoolTest::TearDown();
+  HWND Child(int which) { return reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, which, 0)); }
+  // Types the folder into the path box and presses Enter.
+  void Show(const std::wstring& folder) {
+    HWND edit = FindWindowExW(Child(kExpChildPathBox), nullptr, L"Edit", nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextW(edit, folder.c_str());
+    Key(edit, VK_RETURN);
+    Pump();
+    ASSERT_EQ(Current(), folder);
+  }
+  std::wstring Current() {
+    wchar_t path[MAX_PATH] = {};
+    SendMessageW(control, QZEXP_GETPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+    return path;
   }
   void Write(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(h);
   }
+  static void RemoveTree(const std::wstring& path) {
+    std::wstring from = path;
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&op);
+  }
+  // A folder in the scratch folder, shown in the list.
+  std::wstring Subfolder(const wchar_t* name) {
+    const std::wstring path = folder_.Path() + L"\\" + name;
+    subfolders.push_back(path);
+    RemoveTree(path);  // left by a run that stopped early
+    EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    SendMessageW(control, QZEXP_REFRESH, 0, 0);
+    Pump();
+    return path;
+  }
+  bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
   std::vector<std::wstring> Rows() {
     std::vector<std::wstring> out;
     for (int i = 0; i < ListView_GetItemCount(list); ++i) {
@@ -64,28 +199,84 @@ class ExplorerPaneTest : public PoolTest {
     return POINT{r.left + 4, (r.top + r.bottom) / 2};
   }
   void ClickRow(int row) { Click(list, RowPoint(row)); }
+  void RightClickRow(int row) {
+    const POINT p = RowPoint(row);
+    if (row >= 0) ClickRow(row);
+    POINT screen = p;
+    ClientToScreen(list, &screen);
+    SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(screen.x, screen.y));
+    Pump();
+  }
+  void PressTool(UINT command) {
+    HWND toolbar = Child(kExpChildToolbar);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r)));
+    Click(toolbar, Centre(r));
+  }
   std::wstring Summary() {
     wchar_t text[1024] = {};
-    GetWindowTextW(QzExplorer_Child(control, 2), text, 1024);
+    GetWindowTextW(Child(kExpChildSummary), text, 1024);
     return text;
   }
+  QzExpState State() {
+    QzExpState state{};
+    SendMessageW(control, QZEXP_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    return state;
+  }
 
+  IExpStorage* storage = nullptr;
+  std::vector<std::wstring> subfolders;
   HWND pane = nullptr, control = nullptr, list = nullptr;
   std::wstring wav, png;
 };
 
 TEST_F(ExplorerPaneTest, ShowsTheFolderFilteredWithASummaryOfTheClickedFile) {
-  EXPECT_EQ(std::wstring(QzExplorer_CurrentFolder(control)), folder_.Path());
   EXPECT_GE(RowOf(L"drums.wav"), 0);
   EXPECT_GE(RowOf(L"still.png"), 0);
   EXPECT_EQ(RowOf(L"notes.xyz"), -1);  // not a kind the program reads
   ClickRow(RowOf(L"drums.wav"));
   EXPECT_NE(Summary().find(L"Audio: 44100 Hz"), std::wstring::npos) << testing::PrintToString(Summary());
+  ClickRow(RowOf(L"still.png"));
+  EXPECT_NE(Summary().find(L"64"), std::wstring::npos) << testing::PrintToString(Summary());
   SaveWindowShot(pane, L"explorer-pane");
-  // All files: the unknown kind shows too.
-  SendMessageW(control, WM_COMMAND, QZEXC_ALL_FILES, 0);
-  Pump();
+  // The toolbar's tooltips are the pane's words.
+  NMTTDISPINFOW tip{};
+  tip.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(Child(kExpChildToolbar), TB_GETTOOLTIPS, 0, 0));
+  tip.hdr.idFrom = kExpCmdStartPreview;
+  tip.hdr.code = TTN_GETDISPINFOW;
+  SendMessageW(control, WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_STREQ(tip.lpszText, L"Start Preview");
+  // All files, from the views menu of the toolbar: the unknown kind shows too.
+  g_menu.choose = CMD_EXPLORER_VIEW_LAST;
+  PressTool(kExpCmdViews);
+  EXPECT_EQ(g_menu.shown, 1);
   EXPECT_GE(RowOf(L"notes.xyz"), 0);
+  EXPECT_EQ(State().viewFlags & kExpViewFiltered, 0u);
+}
+
+TEST_F(ExplorerPaneTest, TheRegionListShowsTheMarkersOfTheFocusedFile) {
+  const std::wstring marked = folder_.Path() + L"\\song.wav";
+  WriteWavWithRegions(marked);
+  SendMessageW(control, WM_COMMAND, kExpCmdToggleRegions, 0);
+  SendMessageW(control, QZEXP_REFRESH, 0, reinterpret_cast<LPARAM>(marked.c_str()));
+  Pump();
+  HWND regions = Child(kExpChildRegions);
+  ASSERT_TRUE(IsWindowVisible(regions));
+  ClickRow(RowOf(L"song.wav"));
+  ASSERT_EQ(ListView_GetItemCount(regions), 2);
+  wchar_t text[64] = {};
+  ListView_GetItemText(regions, 0, 0, text, 64);
+  EXPECT_STREQ(text, L"Intro");
+  ListView_GetItemText(regions, 1, 0, text, 64);
+  EXPECT_STREQ(text, L"Chorus");
+  ListView_GetItemText(regions, 1, 1, text, 64);
+  EXPECT_STREQ(text, L"0:00.500");
+  ListView_GetItemText(regions, 1, 2, text, 64);
+  EXPECT_STREQ(text, L"0:00.250");
+  SaveWindowShot(pane, L"explorer-regions");
+  // Another file: its own (no) regions.
+  ClickRow(RowOf(L"drums.wav"));
+  EXPECT_EQ(ListView_GetItemCount(regions), 0);
 }
 
 TEST_F(ExplorerPaneTest, DoubleClickingMediaAddsThemToTheProject) {
@@ -118,13 +309,196 @@ TEST_F(ExplorerPaneTest, DeleteAsksAndAWrittenFileAppears) {
   answer = IDYES;
   Key(list, VK_DELETE);
   EXPECT_EQ(RowOf(L"still.png"), -1);
+  EXPECT_FALSE(Exists(png));
   // A render writes into the shown folder: the program tells the pane.
   const std::wstring rendered = Wav(L"render.wav");
   EXPECT_EQ(RowOf(L"render.wav"), -1);
   Explorer_NotifyFileWritten(rendered.c_str(), FALSE);
   EXPECT_GE(RowOf(L"render.wav"), 0);
-  // A network path refreshes only when forced.
-  Explorer_NotifyFileWritten(L"\\\\server\\share\\x.wav", FALSE);
+  // With auto-refresh off only a forced notice reads the folder again.
+  Explorer_SetAutoRefresh(false, false);
+  const std::wstring late = Wav(L"late.wav");
+  Explorer_NotifyFileWritten(late.c_str(), FALSE);
+  EXPECT_EQ(RowOf(L"late.wav"), -1);
+  Explorer_NotifyFileWritten(late.c_str(), TRUE);
+  EXPECT_GE(RowOf(L"late.wav"), 0);
+}
+
+TEST_F(ExplorerPaneTest, DraggingAFileOntoAFolderMovesItAndDroppedFilesAreCopied) {
+  Subfolder(L"Takes");
+  const int folderRow = RowOf(L"Takes");
+  ASSERT_EQ(folderRow, 0) << "folders come first";
+  const POINT from = RowPoint(RowOf(L"drums.wav")), to = RowPoint(folderRow);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + 20, from.y + 20));
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  Pump();
+  EXPECT_TRUE(Exists(folder_.Path() + L"\\Takes\\drums.wav"));
+  EXPECT_FALSE(Exists(wav));
+  EXPECT_EQ(RowOf(L"drums.wav"), -1);
+
+  // Files dropped from elsewhere onto the folder's row are copied into it.
+  tQZLIST* files = QzExp_CreateEntryList();
+  QzExplorerEntry entry{};
+  lstrcpynW(entry.path, png.c_str(), MAX_PATH);
+  QzList_InsertList(files, 0, &entry, 1);
+  POINT at = RowPoint(RowOf(L"Takes"));
+  MapWindowPoints(list, control, &at, 1);
+  EXPECT_EQ(SendMessageW(control, QZEXP_DROPFEEDBACK, reinterpret_cast<WPARAM>(files), MAKELPARAM(at.x, at.y)), 1);
+  EXPECT_EQ(SendMessageW(control, QZEXP_DROPFILES, reinterpret_cast<WPARAM>(files), MAKELPARAM(at.x, at.y)), 1);
+  QzList_Destroy(files);
+  EXPECT_TRUE(Exists(folder_.Path() + L"\\Takes\\still.png"));
+  EXPECT_TRUE(Exists(png));
+
+  // Into the folder by a double click; Backspace goes up again.
+  DoubleClick(list, RowPoint(RowOf(L"Takes")));
+  EXPECT_EQ(Current(), folder_.Path() + L"\\Takes");
+  EXPECT_GE(RowOf(L"drums.wav"), 0);
+  Key(list, VK_BACK);
+  EXPECT_EQ(Current(), folder_.Path());
+}
+
+TEST_F(ExplorerPaneTest, TheItemMenuOffersWhatTheSelectionAllows) {
+  Subfolder(L"Takes");
+  struct Case {
+    const wchar_t* row;  // null: the background
+    UINT command;
+    bool present, enabled;
+  } cases[] = {
+      {L"drums.wav", CMD_EXPLORER_ADD_TO_PROJECT, true, true},
+      {L"drums.wav", CMD_EXPLORER_ADD_TO_PROJECT + 3, true, true},  // play
+      {L"drums.wav", CMD_EXPLORER_OPEN_PROJECT, true, false},
+      {L"drums.wav", CMD_EXPLORER_FAVORITES_ADD, true, false},
+      {L"drums.wav", CMD_EXPLORER_DELETE, true, true},
+      {L"Takes", CMD_EXPLORER_ADD_TO_PROJECT, true, false},
+      {L"Takes", CMD_EXPLORER_FAVORITES_ADD, true, true},
+      {nullptr, CMD_EXPLORER_DELETE, false, false},
+      {nullptr, CMD_EXPLORER_RENAME + 2, true, true},  // new folder
+      {nullptr, CMD_EXPLORER_FAVORITES_ADD, true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.row) {
+      RightClickRow(RowOf(c.row));
+    } else {
+      ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+      RightClickRow(-1);
+    }
+    const std::wstring what = std::wstring(c.row ? c.row : L"(none)") + L" " + std::to_wstring(c.command);
+    EXPECT_EQ(g_menu.Has(c.command), c.present) << testing::PrintToString(what);
+    EXPECT_EQ(g_menu.Enabled(c.command), c.enabled) << testing::PrintToString(what);
+  }
+  // The folder tree's menu for the shown folder.
+  HWND tree = Child(kExpChildTree);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM selected = TreeView_GetSelection(tree);
+  ASSERT_NE(selected, nullptr);
+  RECT r{};
+  TreeView_GetItemRect(tree, selected, &r, TRUE);
+  POINT at = Centre(r);
+  ClientToScreen(tree, &at);
+  const int before = g_menu.shown;
+  SendMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(g_menu.shown, before + 1);
+  EXPECT_TRUE(g_menu.Enabled(CMD_EXPLORER_DELETE));
+  EXPECT_TRUE(g_menu.Enabled(CMD_EXPLORER_FAVORITES_ADD));
+  // The menu's add puts the media into the project.
+  g_menu.choose = CMD_EXPLORER_ADD_TO_PROJECT;
+  RightClickRow(RowOf(L"drums.wav"));
+  EXPECT_NE(Media_FindInList(project, wav.c_str()), nullptr);
+}
+
+TEST_F(ExplorerPaneTest, ViewRecentFoldersAndFavouritesAreKeptBetweenSessions) {
+  constexpr const wchar_t* kProduct = L"Tavro Explorer Pane Tests";
+  QzMetric_DeleteUserMetrics(kProduct, 1);
+  HQZMETRIC settings = nullptr;
+  ASSERT_EQ(QzMetric_Open(kProduct, 1, L"Explorer", &settings), S_OK);
+  DestroyWindow(pane);
+  Open(settings);
+  // A first start: tree and summary, a filtered list, 30 font units of tree, half the pane of summary.
+  const QzExpState first = State();
+  EXPECT_EQ(first.viewFlags, kExpViewFiltered | kExpViewTree | kExpViewSummary);
+  EXPECT_EQ(first.treeWidth, 240);
+  RECT frame{0, 0, 640, 400};  // the pane as it was made, before the test sized it
+  RECT borders{};
+  AdjustWindowRectEx(&borders, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  EXPECT_EQ(first.summaryHeight, (frame.bottom - (borders.bottom - borders.top)) / 2);
+
+  Subfolder(L"Takes");
+  Show(folder_.Path());
+  ClickRow(RowOf(L"Takes"));
+  PressTool(kExpCmdAddFavorite);  // the selected folder
+  Show(folder_.Path() + L"\\Takes");
+  SendMessageW(control, WM_COMMAND, kExpCmdToggleDetails, 0);
+  DestroyWindow(pane);
+  pane = nullptr;
+
+  uint8_t stored[2048] = {};
+  DWORD size = sizeof stored;
+  ASSERT_EQ(QzGetMetricBinary(settings, kExplorerStateMetric, stored, &size), S_OK);
+  EXPECT_EQ(size, static_cast<DWORD>(kExpStatePersistedBytes));
+  uint32_t flags = 0;
+  std::memcpy(&flags, stored, 4);
+  EXPECT_EQ(flags, kExpViewFiltered | kExpViewTree | kExpViewSummary | kExpViewDetails);
+  size = sizeof stored;
+  ASSERT_EQ(QzGetMetricBinary(settings, kExplorerRecentMetric, stored, &size), S_OK);
+  const std::wstring newest(reinterpret_cast<const wchar_t*>(stored));
+  EXPECT_EQ(newest, folder_.Path() + L"\\Takes");
+  Explorer_SetStorage(nullptr);  // a new run: a new storage reads the favourites back
+  storage->Release();
+  ASSERT_EQ(GetCExpStorageFS(&storage), S_OK);
+  Explorer_SetStorage(storage);
+
+  Open(settings);
+  EXPECT_EQ(Current(), folder_.Path() + L"\\Takes");
+  EXPECT_EQ(State().viewFlags & kExpViewDetails, kExpViewDetails);
+  // The path box lists the favourite first, then the recent folders.
+  HWND box = Child(kExpChildPathBox);
+  SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+  SendMessageW(control, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_DROPDOWN), reinterpret_cast<LPARAM>(box));
+  ASSERT_GE(SendMessageW(box, CB_GETCOUNT, 0, 0), 2);
+  wchar_t text[MAX_PATH] = {};
+  SendMessageW(box, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), folder_.Path() + L"\\Takes");
+  SendMessageW(box, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), folder_.Path());
+  // Choosing the older folder shows it.
+  SendMessageW(box, CB_SETCURSEL, 1, 0);
+  SendMessageW(control, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELENDOK), reinterpret_cast<LPARAM>(box));
+  SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+  Pump();
+  EXPECT_EQ(Current(), folder_.Path());
+  DestroyWindow(pane);
+  pane = nullptr;
+  QzMetric_Close(settings);
+  QzMetric_DeleteUserMetrics(kProduct, 1);
+}
+
+TEST_F(ExplorerPaneTest, NoPaneWithoutTheStorageAndATinyPaneGivesTheControlNoHeight) {
+  RECT r{};
+  SendMessageW(pane, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 3));
+  GetWindowRect(control, &r);
+  EXPECT_EQ(r.bottom - r.top, 0);
+  SendMessageW(pane, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
+  GetWindowRect(control, &r);
+  EXPECT_EQ(r.bottom - r.top, 196);
+  DestroyWindow(pane);
+  pane = nullptr;
+  // A session of the pane leaves no list behind: its recent folders, menus' entry lists, drags.
+  const int32_t lists = QzList_LiveCount();
+  Open(nullptr);
+  Show(folder_.Path());
+  RightClickRow(RowOf(L"drums.wav"));
+  RightClickRow(-1);
+  Key(list, VK_BACK);
+  DestroyWindow(pane);
+  pane = nullptr;
+  EXPECT_EQ(QzList_LiveCount(), lists);
+  Explorer_SetStorage(nullptr);
+  EXPECT_EQ(ExplorerPane_Create(nullptr, project, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ExplorerPane_Window(), nullptr);
+  Explorer_SetStorage(storage);
 }
 
 }  // namespace

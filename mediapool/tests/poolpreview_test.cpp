@@ -24,7 +24,8 @@
 #include "audio/transportpreview.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/transport/qztransportclock.h"
-#include "kernel/ui/qzexplorer.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/ui/qzexpstoragefs.h"
 #include "media/mediarecord.h"
 #include "mediapool/explorer/explorerpane.h"
 #include "mediapool/tests/poolfixture.h"
@@ -180,14 +181,23 @@ class PoolPreviewTest : public PoolTest {
 };
 
 TEST_F(PoolPreviewTest, TheExplorersPlayButtonPlaysTheFileAndASecondFileFollowsTheFirst) {
+  IExpStorage* storage = nullptr;
+  ASSERT_EQ(GetCExpStorageFS(&storage), S_OK);
+  Explorer_SetStorage(storage);
+  storage->Release();
   HWND pane = ExplorerPane_Create(nullptr, project, nullptr, nullptr);
   ASSERT_NE(pane, nullptr);
   SetWindowPos(pane, nullptr, 0, 0, 800, 500, SWP_NOZORDER);
   HWND control = ExplorerPane_Control();
-  HWND list = QzExplorer_Child(control, 1);
+  HWND list = reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, kExpChildList, 0));
+  HWND toolbar = reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, kExpChildToolbar, 0));
   std::wstring folder = tone.substr(0, tone.find_last_of(L'\\'));
-  SendMessageW(control, QZEXM_NAVIGATE, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  SendMessageW(control, QZEXP_NAVIGATE, 0, reinterpret_cast<LPARAM>(folder.c_str()));
   Pump();
+  // The files as the Explorer names them (the fixture folder's name may double its backslashes).
+  wchar_t shown[MAX_PATH] = {};
+  SendMessageW(control, QZEXP_GETPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+  const std::wstring toneShown = std::wstring(shown) + L"\\tone.wav", chordShown = std::wstring(shown) + L"\\chord.wav";
   auto clickRow = [&](const wchar_t* name) {
     LVFINDINFOW find{};
     find.flags = LVFI_STRING;
@@ -198,29 +208,39 @@ TEST_F(PoolPreviewTest, TheExplorersPlayButtonPlaysTheFileAndASecondFileFollowsT
     ListView_GetItemRect(list, row, &r, LVIR_LABEL);
     Click(list, POINT{r.left + 4, (r.top + r.bottom) / 2});
   };
-  auto press = [&](const wchar_t* text) {
-    HWND button = FindWindowExW(control, nullptr, L"Button", text);
-    ASSERT_NE(button, nullptr);
-    Click(button, POINT{4, 4});
+  auto press = [&](UINT command) {
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(&r)));
+    Click(toolbar, Centre(r));
   };
 
   clickRow(L"tone.wav");
-  press(L"Play");
+  press(kExpCmdStartPreview);
   ASSERT_TRUE(WaitUntil([&] { return HeardFrames() >= 9600; })) << "nothing was played";
-  EXPECT_EQ(Playing(), tone);
+  EXPECT_EQ(Playing(), toneShown);
   EXPECT_GE(ExpectHeardIs(Decoded(L"tone.f32")), 9600u);
 
   // Another file while the first plays: it follows once the first has stopped.
   clickRow(L"chord.wav");
-  press(L"Play");
-  ASSERT_TRUE(WaitUntil([&] { return Playing() == chord; })) << testing::PrintToString(Playing());
+  press(kExpCmdStartPreview);
+  ASSERT_TRUE(WaitUntil([&] { return Playing() == chordShown; })) << testing::PrintToString(Playing());
   Forget();
   ASSERT_TRUE(WaitUntil([&] { return HeardFrames() >= 9600; }));
   EXPECT_GE(ExpectHeardIs(Decoded(L"chord.f32")), 9600u);
 
-  press(L"Stop");
+  press(kExpCmdStopPreview);
+  EXPECT_TRUE(WaitUntil([] { return !TransportState_IsPreviewPlaying(); }));
+
+  // Auto preview: each file the user selects plays.
+  press(kExpCmdAutoPreview);
+  EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kExpCmdAutoPreview, 0));
+  clickRow(L"tone.wav");
+  ASSERT_TRUE(WaitUntil([&] { return Playing() == toneShown; })) << testing::PrintToString(Playing());
+  press(kExpCmdAutoPreview);
+  press(kExpCmdStopPreview);
   EXPECT_TRUE(WaitUntil([] { return !TransportState_IsPreviewPlaying(); }));
   DestroyWindow(pane);
+  Explorer_SetStorage(nullptr);
 }
 
 TEST_F(PoolPreviewTest, AutoPreviewPlaysEachSelectedMediaAndStopsWhenTurnedOff) {

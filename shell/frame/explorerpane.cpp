@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "framework/appprefs.h"
+#include "kernel/ui/qzexpstoragefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/explorer/explorerpane.h"
 #include "mediapool/mediapooldragfiles.h"
@@ -12,6 +13,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/files/openlist.h"
+#include "shell/frame/mainloop.h"
 #include "shell/layouts/windowset.h"
 
 namespace {
@@ -31,6 +33,7 @@ class FrameActions final : public IExplorerHostActions {
     return hr;
   }
   void DragFiles(const std::vector<std::wstring>& paths) override { MediaPool_OleDragFiles(paths); }
+  void SetModelessDialog(HWND control) override { App_SetModelessDialog(control); }
 };
 FrameActions g_actions;
 
@@ -88,6 +91,14 @@ bool ExplorerFramePane_Attach() {
 
 HRESULT ExplorerFramePane_Start() {
   if (!ExplorerPane_RegisterClasses(GetModuleHandleW(nullptr))) return HRESULT_FROM_WIN32(GetLastError());
+  // The file-system storage every file browser of the program works over, kept for the run.
+  if (!Explorer_GetStorage()) {
+    IExpStorage* storage = nullptr;
+    const HRESULT made = GetCExpStorageFS(&storage);
+    if (FAILED(made)) return made;
+    Explorer_SetStorage(storage);
+    storage->Release();
+  }
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_started = true;
@@ -101,4 +112,5 @@ void ExplorerFramePane_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   Explorer_SaveState();
   if (HWND pane = ExplorerPane_Window()) DestroyWindow(pane);
+  Explorer_SetStorage(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "model/core/project.h"
 #include "model/services/transport.h"
 #include "shell/files/autosave.h"
@@ -608,6 +609,8 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       if ((wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) && header &&
           header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE)
         RefreshFlags_Or(REFRESH_WORD_UI, kRefreshDevicesChanged);
+      if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)
+        Explorer_OnDeviceChange(static_cast<UINT>(wParam), header);  // removable media in the Explorer
       return 1;
     }
     case WM_MOVE:

@@ -17,6 +17,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/ui/qzexplorerctl.h"
 #include "kernel/vocabulary/commandids.h"
+#include "mediapool/tests/windowshot.h"
 #include "shell/app/framecontext.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
@@ -124,6 +125,7 @@ TEST_F(PlugInManagerPaneTest, TheViewCommandOpensTheExplorerInItsToolWindowAndCl
   ASSERT_TRUE(Open(manager, L"All"));
   const std::vector<std::wstring> all = Items(manager);
   EXPECT_NE(std::find(all.begin(), all.end(), L"Shell Gain"), all.end());
+  SaveWindowShot(tool->window, L"plugin-manager");
 
   ASSERT_EQ(Send(CMD_VIEW_PLUG_IN_MANAGER).result, S_OK);
   EXPECT_EQ(PlugInExplorer_Manager(), nullptr);
