@@ -214,6 +214,21 @@ TEST_F(MetaWriterTest, FilesTheWriterCannotTakeStayAsTheyWere) {
   DeleteFileW(cut.c_str());
 }
 
+// A form whose last chunk is of odd size and lacks its pad byte: the marker
+// chunk goes after the missing pad, where readers look for the next chunk.
+TEST_F(MetaWriterTest, AnAviFormOfOddLengthStillTakesItsMarkers) {
+  const std::wstring path = CopyOf("rgb24.avi", "oddform");
+  std::vector<uint8_t> bytes = ReadAll(path);
+  const uint8_t junk[] = {'J', 'U', 'N', 'K', 1, 0, 0, 0, 0x5A};
+  bytes.insert(bytes.end(), junk, junk + sizeof(junk));
+  const uint32_t riff = uint32_t(bytes.size() - 8);
+  std::memcpy(bytes.data() + 4, &riff, 4);
+  ASSERT_TRUE(WriteAll(path, bytes.data(), bytes.size()));
+  ASSERT_EQ(Save(path, CLSID_QzAviFileClass, Markers()), S_OK);
+  ExpectMarkers(ReadBack(path), Markers(), "odd form");
+  NoteOriginal(path, "rgb24.avi");
+}
+
 // A sampler chunk with two loops: the loop that still matches a region keeps
 // its cue id and stays in the chunk; the other goes with its region, and
 // the sampler's own bytes after the loops stay.

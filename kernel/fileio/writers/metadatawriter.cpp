@@ -302,6 +302,8 @@ HRESULT RewriteAvi(const Source& file, const std::vector<QzWriterMarker>& marker
   std::vector<QzStoredMarker> stored;
   for (const QzWriterMarker& m : markers) stored.push_back({m.position, m.length, m.region, m.name});
   std::vector<uint8_t> chunk;
+  // A form of odd length lacks its last chunk's pad byte: ours goes after it.
+  if (!stored.empty() && ((cut - last.at) & 1)) chunk.push_back(0);
   if (!stored.empty()) {
     const std::vector<uint8_t> body = QzMetaChunk_PackMarkers(stored);
     const uint32_t id = kQzMarkerChunk, bytes = uint32_t(body.size());
