@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/text/qzlang.h"
@@ -165,11 +166,23 @@ class ExpStorageFS final : public IExpStorage {
  private:
   ~ExpStorageFS() = default;
 
-  static int IconOf(const wchar_t* path, DWORD attributes) {
+  // The system's small icon for a kind of name: folders share one, files one
+  // per extension (asked once each; nothing on the disk is touched).
+  int IconOf(const wchar_t* path, DWORD attributes) {
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const wchar_t* dot = folder ? nullptr : wcsrchr(path, L'.');
+    std::wstring key = folder ? L"\\" : dot ? dot : L"";
+    CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+    for (const auto& [known, icon] : icons_)
+      if (known == key) return icon;
     SHFILEINFOW info{};
-    if (!SHGetFileInfoW(path, attributes, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
-      return 0;
-    return info.iIcon;
+    const std::wstring probe = folder ? L"folder" : L"file" + key;
+    const int icon = SHGetFileInfoW(probe.c_str(), folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, &info,
+                                    sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES)
+                         ? info.iIcon
+                         : 0;
+    icons_.emplace_back(key, icon);
+    return icon;
   }
 
   static HRESULT Append(tQZLIST* list, ExplorerItem* item) {
@@ -179,7 +192,7 @@ class ExpStorageFS final : public IExpStorage {
     return hr;
   }
 
-  static HRESULT ListDrives(tQZLIST* list) {
+  HRESULT ListDrives(tQZLIST* list) {
     wchar_t drives[512] = {};
     const DWORD chars = GetLogicalDriveStringsW(511, drives);
     if (!chars || chars > 511) return HRESULT_FROM_WIN32(GetLastError());
@@ -189,7 +202,7 @@ class ExpStorageFS final : public IExpStorage {
       const bool ready = GetFileAttributesW(d) != INVALID_FILE_ATTRIBUTES;
       const ExpLocation* at = ready ? &kDriveLocation : &kNotReadyLocation;
       ExplorerItem* item = QzExp_AllocItem(kExpItemFolder | kExpItemHasSubfolder | kExpItemNoDelete | kExpItemNoRename |
-                                               (ready ? 0 : kExpItemNoNewFolder),
+                                               (ready ? uint32_t{0} : uint32_t{kExpItemNoNewFolder}),
                                            IconOf(d, FILE_ATTRIBUTE_DIRECTORY), const_cast<ExpLocation*>(at), name.c_str());
       const HRESULT hr = Append(list, item);
       if (FAILED(hr)) return hr;
@@ -197,7 +210,7 @@ class ExpStorageFS final : public IExpStorage {
     return S_OK;
   }
 
-  static HRESULT List(ExpStorageRequest* r) {
+  HRESULT List(ExpStorageRequest* r) {
     if (!r->items) return E_POINTER;
     if (!r->parent) return ListDrives(r->items);
     const std::wstring folder = FilePath(r->text1);
@@ -227,7 +240,7 @@ class ExpStorageFS final : public IExpStorage {
       if (FAILED(hr)) return hr;
     }
     for (const WIN32_FIND_DATAW& f : files) {
-      ExplorerItem* item = QzExp_AllocItem((f.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? kExpItemNoRename : 0,
+      ExplorerItem* item = QzExp_AllocItem((f.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? uint32_t{kExpItemNoRename} : uint32_t{0},
                                            IconOf(f.cFileName, FILE_ATTRIBUTE_NORMAL),
                                            const_cast<ExpLocation*>(&kFileLocation), f.cFileName);
       if (item) {
@@ -287,7 +300,7 @@ class ExpStorageFS final : public IExpStorage {
   static HRESULT Delete(ExpStorageRequest* r) {
     const std::vector<std::wstring> paths = ItemPaths(r, FilePath(r->text1));
     if (paths.empty()) return E_INVALIDARG;
-    const HRESULT hr = ShellOperation(r->window, FO_DELETE, paths, L"",
+    const HRESULT hr = ShellOperation(r->window, FO_DELETE, paths, std::wstring(),
                                       FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI);
     if (FAILED(hr)) return hr;
     for (const std::wstring& p : paths)
@@ -295,7 +308,7 @@ class ExpStorageFS final : public IExpStorage {
     return S_OK;
   }
 
-  static HRESULT NewFolder(ExpStorageRequest* r) {
+  HRESULT NewFolder(ExpStorageRequest* r) {
     if (!r->text1) return E_POINTER;
     const std::wstring folder = FilePath(r->text1);
     const std::wstring base = Text(IDS_NEW_FOLDER, L"New Folder");
@@ -398,6 +411,7 @@ class ExpStorageFS final : public IExpStorage {
 
   LONG refs_ = 1;
   std::vector<std::wstring> favorites_;
+  std::vector<std::pair<std::wstring, int>> icons_;
 };
 
 }  // namespace
