@@ -4,7 +4,9 @@
 #include "motion/trackmotionwindow/trackmotionwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
+#include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
 
 namespace {
@@ -19,7 +21,11 @@ class DockHost final : public IMotionWindowHost {
     return tool ? tool->window : nullptr;
   }
   void ActivateHost(HWND host) override {
-    if (FrameContext* context = Frame_GetContext()) DockManager_SelectKind(context->docks, kind_);
+    FrameContext* context = Frame_GetContext();
+    if (context) DockManager_SelectKind(context->docks, kind_);
+    // Docked among other tabs, it becomes its column's shown tab.
+    DockWindow* tool = context && context->docks ? DockManager_FindKind(context->docks, kind_) : nullptr;
+    if (tool && tool->window == host && tool->area && DockWindow_IsDocked(tool)) DockArea_SelectTab(tool->area, tool, false);
     if (host) BringWindowToTop(host);
   }
   RECT ContentRect(HWND host) override { return ToolWindow_ContentRect(host); }

@@ -68,6 +68,7 @@ class MotionDocksTest : public FrameTest {
     ASSERT_NE(tool, nullptr);
     ASSERT_NE(content(), nullptr);
     EXPECT_EQ(GetParent(content()), tool->window);
+    EXPECT_TRUE(IsWindowVisible(content())) << "opened among other tabs, its own is shown; kind " << kind;
     MoveWindow(tool->window, 100, 100, 900, 640, TRUE);
     EXPECT_TRUE(Fills(tool->window, content())) << "kind " << kind;
     // A drag of the caption to the top of the frame docks it, the window inside.
