@@ -1,5 +1,5 @@
 // Renders asked for by text (the command line's and publishing's): the time
-// text read in the time format, the format specification's format and
+// text read in the time format, the format text's format and
 // template, the request built when the job comes up from the project
 // current then, with the summary items given; a SAVEAS job runs after the
 // renders queued before it. Each file holds the mixdown of its range.
