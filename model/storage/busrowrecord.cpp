@@ -118,6 +118,17 @@ HRESULT STrackViewBusContext::Save(IStream* stream) {
 HRESULT STrackViewBusContext::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   const DWORD first = Stream_PeekDword(stream);
+  if (first == 0) {
+    // A context stored without a record of its own (only its kind) keeps the defaults.
+    STATSTG stat{};
+    LARGE_INTEGER none{};
+    ULARGE_INTEGER at{};
+    if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(stream->Seek(none, STREAM_SEEK_CUR, &at)) &&
+        at.QuadPart >= stat.cbSize.QuadPart) {
+      ApplyDefaultSettings(this);
+      return S_OK;
+    }
+  }
   bool secondList = false;
   ULONG got = 0;
   if (first == sizeof(BusRowRecordFormV1)) {
