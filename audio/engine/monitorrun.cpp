@@ -162,11 +162,19 @@ void MonitorRun::MixBlock(float* buffer, uint32_t frames, int64_t sample, const 
   // that comes now.
   if (sample != next_) RecordMonitor_ResetAll();
   next_ = sample + frames;
+  // The block that meets a hand-over may have read the devices of the run
+  // before: a device of this run it did not read has its ring empty now, and
+  // its chain would line up one block late. The next block starts the buffers
+  // again, with every device of this run read.
+  for (const int32_t device : devices_) {
+    const bool read = inputs && std::any_of(inputs, inputs + inputCount,
+                                            [device](const QzTransportMonitorInput& in) { return in.device == device; });
+    if (!read) next_ = -1;
+  }
   for (uint32_t i = 0; inputs && i < inputCount; ++i) {
     const QzTransportMonitorInput& in = inputs[i];
     if (!in.format || !in.data) continue;  // a device that cannot be read: its tracks stay silent
-    // The block that meets a hand-over may have read the devices of the run
-    // before; only this run's own are metered.
+    // Only this run's own devices are metered.
     if (!Reads(in.device)) continue;
     InputMeters_PostBlock(in.device, in.format, in.data, frames, sample);
     for (const InputKey& key : inputs_)

@@ -112,6 +112,56 @@ TEST_P(MonitoringRefresh, AChangeIsHeardFromTheFirstBlockBegunAfterTheRefresh) {
 INSTANTIATE_TEST_SUITE_P(Changes, MonitoringRefresh, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& info) { return TestName(info.param.name); });
 
+// The blocks are made by hand here, the clock's sink taken away: the block
+// that takes the new run up read only the devices of the run before.
+class MonitoringHandOver : public MonitoringFixture {
+ protected:
+  // One block at `sample` with the given devices read, as the clock makes it.
+  std::vector<float> Block(int64_t sample, const std::vector<int32_t>& devices) {
+    std::vector<QzTransportMonitorInput> inputs;
+    std::vector<std::vector<uint8_t>> data(devices.size());
+    std::vector<QzAudioInputInfo> infos(devices.size());
+    for (size_t i = 0; i < devices.size(); ++i) {
+      EXPECT_EQ(S_OK, QzAudioInput_GetInfo(devices[i], &infos[i]));
+      data[i].resize(size_t(QZTRANSPORT_BLOCK) * infos[i].format.nBlockAlign);
+      EXPECT_EQ(S_OK, QzAudioInput_Read(devices[i], sample, QZTRANSPORT_BLOCK, data[i].data()));
+      inputs.push_back({devices[i], &infos[i].format, data[i].data()});
+    }
+    std::vector<float> out(size_t(QZTRANSPORT_BLOCK) * 2, 0.0f);
+    EngineMonitor_Hook(nullptr, out.data(), QZTRANSPORT_BLOCK, 2, sample, inputs.data(), uint32_t(inputs.size()));
+    return out;
+  }
+  void ExpectBlock(const std::vector<TrackSetup>& heard, int64_t sample, const std::vector<float>& out) {
+    for (uint32_t f = 0; f < QZTRANSPORT_BLOCK; ++f)
+      for (int ch = 0; ch < 2; ++ch)
+        ASSERT_NEAR(float(OutputAt(heard, ch, sample + f)), out[2 * f + ch], kTolerance)
+            << "block at " << sample << ", frame " << f << ", channel " << ch;
+  }
+};
+
+TEST_F(MonitoringHandOver, ATrackArmedIsHeardFromTheBlockAfterTheOneThatTookItsRunUp) {
+  ASSERT_NE(nullptr, MonitoredTrack(kA));
+  QZTRACK* b = MonitoredTrack(kB);
+  ASSERT_NE(nullptr, b);
+  b->flags &= ~QZTRACK_F_ARMED;
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  Transport_InstallMonitorSink(nullptr);
+  // The clock's block in hand, if any, ends before these.
+  const int64_t clocked = Transport_GetClockBlocks();
+  ASSERT_TRUE(WaitUntil([&] { return Transport_GetClockBlocks() >= clocked + 2; }));
+  const int64_t start = 1 << 20;
+  const std::vector<int32_t> first = {DeviceOf(0)}, both = {DeviceOf(0), DeviceOf(1)};
+  ExpectBlock({kA}, start, Block(start, first));
+
+  b->flags |= QZTRACK_F_ARMED;
+  ASSERT_EQ(S_OK, EngineMonitor_Refresh(0));
+  Block(start + QZTRANSPORT_BLOCK, first);  // takes the new run up, B's device unread
+  for (int64_t n = 2; n < 5; ++n) {
+    const int64_t at = start + n * QZTRANSPORT_BLOCK;
+    ASSERT_NO_FATAL_FAILURE(ExpectBlock({kA, kB}, at, Block(at, both)));
+  }
+}
+
 using MonitoringRefreshAlone = MonitoringFixture;
 
 TEST_F(MonitoringRefreshAlone, ARefreshWithoutMonitoringHandsNothingOver) {
