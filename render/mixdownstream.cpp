@@ -10,6 +10,7 @@
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzfilelessstream.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
@@ -134,7 +135,7 @@ class MixdownGroup {
 
 namespace {
 
-class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAudioStream, IID_IQzReadStream> {
+class MixdownStream final : public QzFilelessAudioStream {
  public:
   MixdownStream(QZPROJECT* project, const _qzwaveformat& format, int64_t first, int64_t frames, uint32_t mixRate,
                 int32_t busId, const MixdownChannelMap& map, MixdownGroup* group, int slot)
@@ -143,47 +144,6 @@ class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAu
     MixdownGroup_AddRef(group_);
   }
 
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override {
-    if (c) *c = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** f) override {
-    if (f) *f = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
-    if (!flags) return E_POINTER;
-    *flags = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_AUDIO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
-    if (!length) return E_POINTER;
-    *length = format_.sampleRate ? int64_t(double(frames_) * 1e7 / format_.sampleRate + 0.5) : 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
-    if (!samples) return E_POINTER;
-    *samples = frames_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetBlockAlign(int32_t* bytes) override {
-    if (!bytes) return E_POINTER;
-    *bytes = format_.blockAlign;
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
     std::memset(format, 0, sizeof(*format));
@@ -193,7 +153,6 @@ class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAu
     format->format.wave = format_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
   // Integer PCM or float of the stream's rate and channels.
   HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
@@ -229,10 +188,11 @@ class MixdownStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAu
     if (read) *read = frames;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t*, int64_t*, HANDLE*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE) override { return S_OK; }
 
  private:
+  int64_t StreamFrames() const override { return frames_; }
+  uint32_t StreamRate() const override { return format_.sampleRate; }
+  int32_t StreamBlockAlign() const override { return format_.blockAlign; }
   ~MixdownStream() override {
     const AudioEngine_RenderCallbacks* engine = AudioEngine_GetRenderCallbacks();
     if (engine && engine->finished) engine->finished(project_);

@@ -12,6 +12,7 @@
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzfilelessstream.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -40,8 +41,8 @@ class FrameLock {
   HANDLE semaphore_;
 };
 
-class RenderStream final
-    : public QzComObject<IQzReadVideoRenderStream, IID_IQzReadVideoRenderStream, IID_IQzReadStream> {
+class RenderStream final : public QzFilelessStream<IQzReadVideoRenderStream, QZSTREAM_VIDEO,
+                                                   IID_IQzReadVideoRenderStream, IID_IQzReadStream> {
  public:
   RenderStream(QZPROJECT* project, const BITMAPINFOHEADER& header, const tQZVIDEOEXTENSION& extension, int64_t first,
                int64_t count, const RenderStreamOptions& options)
@@ -80,37 +81,11 @@ class RenderStream final
     QueueUpTo(lookAhead_);
   }
 
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override {
-    if (c) *c = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** f) override {
-    if (f) *f = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
-    if (!flags) return E_POINTER;
-    *flags = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_VIDEO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
     if (!length || extension_.frameRate <= 0) return E_FAIL;
     *length = int64_t(double(count_) * 1e7 / extension_.frameRate + 0.5);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;
     *frames = count_;

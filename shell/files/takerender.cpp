@@ -15,6 +15,7 @@
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/base/qzrefcounted.h"
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzfilelessstream.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -150,7 +151,7 @@ struct TakeJobData {
 // The take's samples as the writer reads them: the event's chain from the
 // take's start, silence after the event's end (the effect tail), through the
 // graph, in the file's format.
-class TakeCopyStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadAudioStream, IID_IQzReadStream> {
+class TakeCopyStream final : public QzFilelessAudioStream {
  public:
   explicit TakeCopyStream(TakeJobData* job) : job_(job) {
     const double rate = job->working.nSamplesPerSec;
@@ -187,54 +188,12 @@ class TakeCopyStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadA
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass** c) override {
-    if (c) *c = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** f) override {
-    if (f) *f = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamFlags(int32_t* flags) override {
-    if (!flags) return E_POINTER;
-    *flags = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamId(int32_t* type, int32_t* ordinal, int32_t* stream) override {
-    if (type) *type = QZSTREAM_AUDIO;
-    if (ordinal) *ordinal = 0;
-    if (stream) *stream = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetLength(int64_t* length) override {
-    if (!length) return E_POINTER;
-    *length = int64_t(double(Frames()) * 1e7 / job_->output.nSamplesPerSec + 0.5);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetStart(int64_t* start) override {
-    if (!start) return E_POINTER;
-    *start = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReservedC(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReservedD() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
-    if (!samples) return E_POINTER;
-    *samples = Frames();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetBlockAlign(int32_t* bytes) override {
-    if (!bytes) return E_POINTER;
-    *bytes = job_->output.nBlockAlign;
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE GetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
     const HRESULT hr = QzFio_SetStreamFormatInfo(format, &job_->output, nullptr, 0);
     format->length = Frames();
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE GetNativeFormat(_QZFILESTREAMFORMATINFOv2* format) override { return GetFormat(format); }
   // The file's own format only: S_FALSE for any other (the record shows the file's).
   HRESULT STDMETHODCALLTYPE SetFormat(_QZFILESTREAMFORMATINFOv2* format) override {
     if (!format) return E_POINTER;
@@ -292,10 +251,11 @@ class TakeCopyStream final : public QzComObject<IQzReadAudioStream, IID_IQzReadA
     if (read) *read = frames;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetDirectReadInfo(int64_t*, int64_t*, HANDLE*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ReleaseDirectRead(HANDLE) override { return S_OK; }
 
  private:
+  int64_t StreamFrames() const override { return Frames(); }
+  uint32_t StreamRate() const override { return job_->output.nSamplesPerSec; }
+  int32_t StreamBlockAlign() const override { return job_->output.nBlockAlign; }
   ~TakeCopyStream() override {
     if (opened_) EventStream_Close();
   }
