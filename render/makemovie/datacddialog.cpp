@@ -16,8 +16,11 @@
 #include "render/makemovie/renderwizpaths.h"
 #include "render/makemovie/renderwizrender.h"
 #include "ui/wnd.h"
+#include "render/makemovie/renderwizitems.h"
 
 namespace {
+
+using namespace renderwiz;
 
 constexpr UINT kStringFileNotFound = 17630;
 constexpr UINT kStringFileExists = 17579;
@@ -28,9 +31,6 @@ constexpr int kDefaultFrameWidth = 320, kDefaultFrameHeight = 240;
 constexpr DWORD kSaveDialogFlags = 0x808804;
 constexpr DWORD kOpenDialogFlags = 0x881804;
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
 std::wstring Text(HWND dialog, int id) {
   wchar_t text[MAX_PATH] = L"";

@@ -18,8 +18,11 @@
 #include "render/makemovie/renderwizformats.h"
 #include "render/makemovie/renderwizpaths.h"
 #include "render/makemovie/renderwizrender.h"
+#include "render/makemovie/renderwizitems.h"
 
 namespace {
+
+using namespace renderwiz;
 
 constexpr UINT kStringFileExists = 17579;
 constexpr UINT kStringNoSpace = 47403;
@@ -272,16 +275,6 @@ HRESULT RenderWiz_RenderDiscStream(RenderWizState* state, QZPROJECT* project, Re
 
 namespace {
 
-void Show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW_SHOW : SW_HIDE); }
-void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-
-std::wstring DialogText(HWND page, int id) {
-  wchar_t text[MAX_PATH] = L"";
-  GetDlgItemTextW(page, id, text, MAX_PATH);
-  return text;
-}
 
 class CRenderWizRenderDVD final : public CRenderWizPage {
  protected:

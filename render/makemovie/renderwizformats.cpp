@@ -16,8 +16,11 @@
 #include "render/makemovie/renderwizcontrols.h"
 #include "render/makemovie/renderwizpaths.h"
 #include "render/rendertemplates.h"
+#include "render/makemovie/renderwizitems.h"
 
 namespace {
+
+using namespace renderwiz;
 
 constexpr UINT kStringNoPlugins = 17627;
 constexpr UINT kStringNoTemplateFits = 17581;
@@ -69,8 +72,6 @@ LRESULT ItemData(HWND page, int combo, LRESULT item) {
   return SendDlgItemMessageW(page, combo, CB_GETITEMDATA, static_cast<WPARAM>(item), 0);
 }
 
-void Show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW_SHOW : SW_HIDE); }
-void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
 
 std::wstring Text(HWND page, int id) {
   wchar_t text[kTextChars] = L"";
@@ -448,4 +449,25 @@ void RenderWiz_UpdateTemplateInfo(HWND page, RenderWizState* state, QZPROJECT* p
   }
   SetDlgItemTextW(page, IDC_RENDER_FREE, freeText);
   renderClass->Release();
+}
+
+bool RenderWiz_ApplyRenderOption(HWND page, int id, RenderWizState* state, QZPROJECT* project,
+                                 RenderWizTarget* target) {
+  switch (id) {
+    case IDC_RENDER_LOOP_ONLY:
+      target->render.loopRegionOnly = Checked(page, id);
+      RenderWiz_UpdateTemplateInfo(page, state, project, target);
+      return true;
+    case IDC_RENDER_STRETCH:
+      target->stretch = Checked(page, id);
+      return true;
+    case IDC_RENDER_PATH_REFERENCE:
+      target->render.linkMode = Checked(page, id) ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
+      return true;
+    case IDC_RENDER_MARKERS:
+      target->render.saveMarkers = Checked(page, id);
+      return true;
+    default:
+      return false;
+  }
 }

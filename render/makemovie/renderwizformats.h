@@ -48,6 +48,11 @@ int RenderWiz_FillTemplateList(HWND page, RenderWizState* state, QZPROJECT* proj
 void RenderWiz_OnTemplateChanged(HWND page, RenderWizState* state, QZPROJECT* project, RenderWizTarget* target);
 // The description, the size estimate, the download time, the output path and the free space.
 void RenderWiz_UpdateTemplateInfo(HWND page, RenderWizState* state, QZPROJECT* project, RenderWizTarget* target);
+// A click on one of the render options (loop region only, stretch, path
+// reference, markers) kept in the target; the template's information follows
+// the loop region. False for any other item.
+bool RenderWiz_ApplyRenderOption(HWND page, int id, RenderWizState* state, QZPROJECT* project,
+                                 RenderWizTarget* target);
 
 // Whether the kind may use the template: one audio stream at most, the
 // project's video streams, an e-mail's bit rates, the handheld's profile, a

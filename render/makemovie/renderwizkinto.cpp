@@ -18,8 +18,11 @@
 #include "render/makemovie/renderwizpaths.h"
 #include "render/makemovie/renderwizrender.h"
 #include "render/makemovie/renderwizsheet.h"
+#include "render/makemovie/renderwizitems.h"
 
 namespace {
+
+using namespace renderwiz;
 
 constexpr UINT kStringConnectDevice = 554;
 constexpr int kHelpHandheld = 90015;
@@ -90,10 +93,6 @@ int LeadingNumber(const wchar_t* text, int digits) {
   return value;
 }
 
-void Show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW_SHOW : SW_HIDE); }
-void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 }  // namespace
 
@@ -311,21 +310,11 @@ class CRenderWizRenderKINTO final : public CRenderWizPage {
         RenderWiz_OnTemplateChanged(page, &state, Project(), &target);
         break;
       case IDC_RENDER_LOOP_ONLY:
-        if (code != BN_CLICKED) return FALSE;
-        target.render.loopRegionOnly = Checked(page, IDC_RENDER_LOOP_ONLY);
-        RenderWiz_UpdateTemplateInfo(page, &state, Project(), &target);
-        break;
       case IDC_RENDER_STRETCH:
-        if (code != BN_CLICKED) return FALSE;
-        target.stretch = Checked(page, IDC_RENDER_STRETCH);
-        break;
       case IDC_RENDER_PATH_REFERENCE:
-        if (code != BN_CLICKED) return FALSE;
-        target.render.linkMode = Checked(page, IDC_RENDER_PATH_REFERENCE) ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
-        break;
       case IDC_RENDER_MARKERS:
         if (code != BN_CLICKED) return FALSE;
-        target.render.saveMarkers = Checked(page, IDC_RENDER_MARKERS);
+        RenderWiz_ApplyRenderOption(page, id, &state, Project(), &target);
         break;
       default:
         return FALSE;

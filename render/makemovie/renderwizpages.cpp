@@ -12,8 +12,11 @@
 #include "render/makemovie/makemoviehost.h"
 #include "render/makemovie/renderwizcontrols.h"
 #include "render/makemovie/renderwizsheet.h"
+#include "render/makemovie/renderwizitems.h"
 
 namespace {
+
+using namespace renderwiz;
 
 constexpr UINT kStringAuthoringMissing = 506;
 constexpr UINT kStringAuthoringFailed = 511;
@@ -30,9 +33,6 @@ constexpr int kHelpFinished = 90011;
 constexpr int kSummaryChars = 260;
 constexpr int kCommentChars = 1024;
 
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-void Show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW_SHOW : SW_HIDE); }
 
 UINT NotifyCode(LPARAM lParam) { return reinterpret_cast<const NMHDR*>(lParam)->code; }
 

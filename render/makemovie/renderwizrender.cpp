@@ -27,8 +27,11 @@
 #include "render/makemovie/renderwizkinto.h"
 #include "render/makemovie/renderwizpaths.h"
 #include "render/rendertemplates.h"
+#include "render/makemovie/renderwizitems.h"
 
 namespace {
+
+using namespace renderwiz;
 
 constexpr UINT kStringFileExists = 17579;
 constexpr UINT kStringNoSpace = 47403;
@@ -62,12 +65,6 @@ bool IsFolder(const wchar_t* path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring DialogText(HWND page, int id) {
-  wchar_t text[kPathChars] = L"";
-  GetDlgItemTextW(page, id, text, kPathChars);
-  return text;
-}
-
 std::wstring WithSubject(UINT id, const wchar_t* subject) {
   std::wstring text = RenderWiz_String(id);
   const size_t at = text.find(L"%s");
@@ -85,10 +82,6 @@ bool MayNotFit(const wchar_t* path, uint64_t size) {
   return (size + 1023) / 1024 > available.QuadPart / 1024;
 }
 
-void Show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW_SHOW : SW_HIDE); }
-void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 }  // namespace
 
@@ -439,21 +432,11 @@ class CRenderWizRender final : public CRenderWizPage {
         state.useExistingFile = 1;
         break;
       case IDC_RENDER_LOOP_ONLY:
-        if (code != BN_CLICKED) return FALSE;
-        target.render.loopRegionOnly = Checked(page, IDC_RENDER_LOOP_ONLY);
-        RenderWiz_UpdateTemplateInfo(page, &state, Project(), &target);
-        break;
       case IDC_RENDER_STRETCH:
-        if (code != BN_CLICKED) return FALSE;
-        target.stretch = Checked(page, IDC_RENDER_STRETCH);
-        break;
       case IDC_RENDER_PATH_REFERENCE:
-        if (code != BN_CLICKED) return FALSE;
-        target.render.linkMode = Checked(page, IDC_RENDER_PATH_REFERENCE) ? RENDER_LINK_EMBED : RENDER_LINK_NONE;
-        break;
       case IDC_RENDER_MARKERS:
         if (code != BN_CLICKED) return FALSE;
-        target.render.saveMarkers = Checked(page, IDC_RENDER_MARKERS);
+        RenderWiz_ApplyRenderOption(page, id, &state, Project(), &target);
         break;
       default:
         return FALSE;

@@ -12,6 +12,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "render/makemovie/renderwizcontrols.h"
+#include "render/rendercore.h"
 #include "render/makemovie/tests/wizardfixture.h"
 
 namespace wizardtest {
@@ -185,6 +186,55 @@ TEST_F(MakeMovieWizard, TheSummaryPageEditsTheProjectsSummary) {
   EXPECT_EQ(afterBack, IDD_RENDERWIZ_RENDER);
   ASSERT_EQ(host->help.size(), 1u);
   EXPECT_EQ(host->help[0], 90010);
+}
+
+// The render page's option boxes are the target's: each click is kept as
+// the box shows it (a box the format or the project does not offer stays off).
+TEST_F(MakeMovieWizard, TheRenderOptionsFollowTheirBoxes) {
+  ASSERT_NO_FATAL_FAILURE(Content(1.0, false));
+  struct Seen {
+    int id;
+    bool enabled = false;
+    bool checkedAfter = false;
+    bool kept = false;
+  };
+  std::vector<Seen> seen = {{IDC_RENDER_LOOP_ONLY}, {IDC_RENDER_STRETCH}, {IDC_RENDER_PATH_REFERENCE},
+                            {IDC_RENDER_MARKERS}};
+  auto keptOf = [](const RenderWizTarget& t, int id) {
+    switch (id) {
+      case IDC_RENDER_LOOP_ONLY: return t.render.loopRegionOnly != 0;
+      case IDC_RENDER_STRETCH: return t.stretch != 0;
+      case IDC_RENDER_PATH_REFERENCE: return t.render.linkMode == RENDER_LINK_EMBED;
+      default: return t.render.saveMarkers != 0;
+    }
+  };
+  WizardScript script({
+      OnPage(IDD_RENDERWIZ_INFO),
+      SheetButton(kSheetNext),
+      OnPage(IDD_RENDERWIZ_RENDER),
+      Do([&](CRenderWizSheet* sheet, HWND window) {
+        HWND page = PropSheet_GetCurrentPageHwnd(window);
+        for (Seen& box : seen) {
+          HWND button = GetDlgItem(page, box.id);
+          box.enabled = button && IsWindowEnabled(button);
+          if (!box.enabled) continue;
+          SendMessageW(button, BM_CLICK, 0, 0);
+          box.checkedAfter = IsDlgButtonChecked(page, box.id) == BST_CHECKED;
+          box.kept = keptOf(sheet->Target(), box.id);
+        }
+      }),
+      SheetButton(IDCANCEL),
+  });
+  Send(CMD_FILE_PUBLISH_WEB_PAGE);
+  EXPECT_TRUE(script.Finished() && !script.GaveUp());
+  int clicked = 0;
+  for (const Seen& box : seen) {
+    if (!box.enabled) continue;
+    ++clicked;
+    EXPECT_EQ(box.kept, box.checkedAfter) << "box " << box.id;
+  }
+  EXPECT_TRUE(seen[1].enabled) << "stretch is offered for every format";
+  EXPECT_GE(clicked, 1);
 }
 
 }  // namespace
