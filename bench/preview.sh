@@ -28,19 +28,14 @@ if [ -z "$shots" ]; then
 fi
 # Screenshots: a prefix of its own with the X11 driver, on an Xvfb display.
 mkdir -p "$shots"
-for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1024x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display WINEPREFIX="$build/wineprefix-x11" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+. "$root/scripts/xvfb.sh"
+xvfb_start "$build" 1024x800
 for which in dv crossfade; do
   TAVRO_PREVIEW_SHOT=$which TAVRO_PREVIEW_SHOT_SECONDS=12 \
     /usr/lib/wine/wine64 explorer /desktop=Preview,1024x800 "$exe" --gtest_filter=*.Shot >/dev/null 2>&1 &
   app=$!
   sleep "${PREVIEW_SHOT_DELAY:-9}"
-  import -window root "$shots/preview-$which.png"
+  xvfb_grab "$shots/preview-$which.png"
   echo "saved $shots/preview-$which.png"
   wait "$app" 2>/dev/null || true
 done

@@ -17,19 +17,14 @@ bash "$root/preview/scopes/tests/make_scope_fixtures.sh" "$media"
 frame="Z:${media//\//\\}\\frame.bgra"
 if [ -n "$shots" ]; then
   mkdir -p "$shots"
-  for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
-  Xvfb "$display" -screen 0 1024x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=$display WINEPREFIX="$build/wineprefix-x11" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  [ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  . "$root/scripts/xvfb.sh"
+  xvfb_start "$build" 1024x800
   for layout in 7 4; do
     /usr/lib/wine/wine64 explorer /desktop=Scopes,1024x800 "$build/bench/scopes.exe" --show "$layout" 10 "$frame" \
       >/dev/null 2>&1 &
     app=$!
     sleep "${SCOPES_SHOT_DELAY:-7}"
-    import -window root "$shots/scopes-layout$layout.png"
+    xvfb_grab "$shots/scopes-layout$layout.png"
     echo "saved $shots/scopes-layout$layout.png"
     wait "$app" 2>/dev/null || true
   done

@@ -7,13 +7,8 @@ set -euo pipefail
 out=$(realpath -m "${1:?output folder}")
 build=$(realpath "${2:-$(dirname "$0")/../../build}")
 mkdir -p "$out"
-for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1024x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display WINEPREFIX="$build/wineprefix-x11" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-[ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+xvfb_start "$build" 1024x800
 TAVRO_POOL_SHOTS="Z:${out//\//\\}" /usr/lib/wine/wine64 explorer /desktop=Shots,1024x800 \
   "$build/effectsui/effectsui_tests.exe" --gtest_filter='*ForTheShots*' >/dev/null 2>&1 || true
 python3 "$(dirname "$0")/../../scripts/bmp-to-png.py" "$out"
