@@ -18,6 +18,7 @@
 #include "dv/filecodecservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
@@ -157,6 +158,63 @@ class TrimmerTest : public MainTimelineTest {
   void Command(UINT id) {
     PostMessageW(pane->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     Pump();
+  }
+  // The history combo as the user sees it: its text, and its picture against
+  // a plain combo of the same size and font holding that text alone, which
+  // shows what a combo draws for it.
+  std::wstring ComboText() {
+    wchar_t text[2 * kTrimmerPathChars] = {};
+    GetWindowTextW(pane->combo, text, ARRAYSIZE(text));
+    return text;
+  }
+  static std::vector<uint32_t> Picture(HWND combo) {
+    RECT r{};
+    GetWindowRect(combo, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(combo, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+  }
+  void ExpectComboShows(const std::wstring& expected, const char* where) {
+    EXPECT_EQ(ComboText(), expected) << where;
+    RECT r{};
+    GetWindowRect(pane->combo, &r);
+    MapWindowPoints(nullptr, pane->window, reinterpret_cast<POINT*>(&r), 2);
+    RECT drop{};
+    SendMessageW(pane->combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    HWND plain = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, r.left,
+                                 r.top, r.right - r.left, drop.bottom - drop.top, pane->window, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(pane->combo, WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(expected.c_str()));
+    SendMessageW(plain, CB_SETCURSEL, 0, 0);
+    SetWindowPos(plain, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const bool focused = GetFocus() == pane->combo;
+    if (focused) SetFocus(pane->strip);
+    EXPECT_TRUE(Picture(plain) == Picture(pane->combo)) << where << ": the combo does not draw \""
+                                                      << std::string(expected.begin(), expected.end()) << "\"";
+    if (focused) SetFocus(pane->combo);
+    DestroyWindow(plain);
+  }
+  static std::wstring NoneText() {
+    const wchar_t* none = QzGetString(nullptr, kIdsTrimmerHistoryNone);
+    return none[0] ? none : L"(none)";
+  }
+  std::wstring EntryText(const wchar_t* path) {
+    wchar_t text[2 * kTrimmerPathChars];
+    TrimmerHistory_ItemText(TrimmerHistory_Find(project, path), text, ARRAYSIZE(text));
+    return text;
   }
   QZEVENT* OnlyEvent(int track) {
     EXPECT_EQ(EventCount(track), 1) << "track " << track;
@@ -354,20 +412,24 @@ TEST_F(TrimmerTest, TheHistoryKeepsEachMediaOnceWithItsViewAndBelongsToTheProjec
   EXPECT_EQ(TrimmerHistory_Count(project), 2);
   EXPECT_EQ(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(pane->currentItem, 1);
+  ExpectComboShows(EntryText(other.c_str()), "the second file opened");
   // Opening the first again neither duplicates it nor moves it; its selection comes back.
   const wchar_t* first[] = {media_.c_str()};
   ASSERT_EQ(Trimmer_OpenMedia(first, 1, FALSE, FALSE), S_OK);
   EXPECT_EQ(TrimmerHistory_Count(project), 2);
   EXPECT_EQ(pane->currentItem, 2);
+  ExpectComboShows(EntryText(media_.c_str()), "the first file opened again");
   EXPECT_EQ(pane->ctx->cursor, 20 * kFrame);
   EXPECT_EQ(pane->ctx->selectionLength, 10 * kFrame);
   // Stepping forward from the last item lands on item 0 (nothing loaded), then on the first entry.
   Command(CMD_TRIMMER_HISTORY_NEXT);
   EXPECT_EQ(pane->currentItem, 0);
   EXPECT_EQ(pane->area.media, nullptr);
+  ExpectComboShows(NoneText(), "stepped past the last entry");
   Command(CMD_TRIMMER_HISTORY_NEXT);
   EXPECT_EQ(pane->currentItem, 1);
   EXPECT_TRUE(Trimmer_IsMediaPath(other.c_str()));
+  ExpectComboShows(EntryText(other.c_str()), "stepped onto the first entry");
   // The list is the project's.
   EXPECT_EQ(Project_GetTrimmerHistory(project)->count, 2);
 }
@@ -518,9 +580,12 @@ TEST_F(TrimmerTest, TheHistoryWithItsViewsIsSavedWithTheProjectAndComesBackAsItW
   App_CurrentProject = opened;
   TrimmerHistory_RebuildForProject(opened);
   EXPECT_EQ(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0), 3);
+  Pump();
+  ExpectComboShows(NoneText(), "the opened project's history filled in");
   TrimmerHistory_SelectItem(pane, 2);
   Pump();
   EXPECT_TRUE(Trimmer_IsMediaPath(media_.c_str()));
+  ExpectComboShows(EntryText(media_.c_str()), "an entry of the opened project chosen");
   EXPECT_EQ(pane->ctx->cursor, left.view.cursor);
   EXPECT_EQ(pane->ctx->selectionLength, left.view.selectionLength);
   EXPECT_EQ(pane->area.streamMode, kTrimmerStreamsVideo);
@@ -633,6 +698,7 @@ class TrimmerMarkerTest : public TrimmerTest {
     ASSERT_NE(pane->area.media, nullptr);
     EXPECT_EQ(SendMessageW(pane->combo, CB_GETCURSEL, 0, 0), pane->currentItem);
     EXPECT_GE(pane->currentItem, 1);
+    ExpectComboShows(EntryText(copy_.c_str()), "the copy opened");
     // Saving waits for peaks being built: here they are built at once.
     pane->area.media->EnsureAudioPeaks();
     ASSERT_TRUE(pane->area.media->ArePeaksReady());
@@ -663,6 +729,10 @@ class TrimmerMarkerTest : public TrimmerTest {
 // With TAVRO_TRIMMER_SHOT set, the pane's host window as a bitmap file of that
 // path (for looking at under Xvfb); the window stays up for
 // TAVRO_TRIMMER_SHOT_HOLD milliseconds so that the screen can be grabbed too.
+// The bitmap is read back from the screen, which under Wine's X11 driver can
+// lag behind what the windows last drew (blank, or a child as it was first
+// painted): the X server's own picture taken during the hold is the one that
+// shows what the user sees.
 void SaveShot(HWND window) {
   wchar_t path[MAX_PATH];
   if (!GetEnvironmentVariableW(L"TAVRO_TRIMMER_SHOT", path, MAX_PATH)) return;
