@@ -45,7 +45,10 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/thumbnailcache.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/trimmerview.h"
 #include "ui/tests/dialogdriver.h"
 #include "video/tests/framefixtures.h"
 
@@ -357,6 +360,71 @@ TEST_F(TrimmerTest, UpToCursorKeepsTheSelectionsEndAndFitToFillStretchesIntoTheT
   Command(CMD_EDIT_TRIMMER_FIT_TO_FILL);
   EXPECT_EQ(EventCount(0), 0);
   EXPECT_EQ(boxes.boxes, 1);
+}
+
+// The trimmer's video thumbnails animate while nothing plays at the normal
+// rate: the thumbnail whose span holds the cursor shows the cursor's frame,
+// so moving the cursor reads that frame; without animation moving it reads
+// nothing new. "Trimmer Single Frame" animates its one thumbnail too.
+TEST_F(TrimmerTest, AnimatedThumbnailsShowTheFrameAtTheCursor) {
+  const ThumbnailSettings saved = g_thumbnailSettings;
+  const struct {
+    const char* name;
+    int animate, single;
+    bool follows;
+  } cases[] = {{"animated", 1, 0, true}, {"still", 0, 0, false}, {"single frame", 0, 1, true}};
+  for (const auto& c : cases) {
+    g_thumbnailSettings.animateInTrimmer = c.animate;
+    g_thumbnailSettings.trimmerSingleFrame = c.single;
+    Open();
+    QZTRACK* row = pane->area.rows[0].track;
+    // Opened again after an unload, whose entry kept no view: the whole media shows.
+    ASSERT_EQ(pane->ctx->visibleDuration, Trimmer_MediaLength(pane)) << c.name;
+    ASSERT_EQ(row->type, 3) << c.name;
+    ASSERT_GE(row->events->count, 1) << c.name;
+    QZEVENT* event = *QzList_Item<QZEVENT*>(row->events, 0);
+    auto settle = [&] {
+      for (int i = 0; i < 200; ++i) {
+        Pump();
+        UpdateWindow(pane->strip);
+        if (VideoThumbs_Outstanding() == 0) {
+          Sleep(5);
+          Pump();
+          UpdateWindow(pane->strip);
+          if (VideoThumbs_Outstanding() == 0) return;
+        }
+        Sleep(10);
+      }
+    };
+    auto cached = [&](int64_t frame) {
+      VideoThumbState* state = VideoThumbs_Get(event, false, nullptr, 0, 0);
+      std::shared_ptr<const ThumbImage> image;
+      bool stale = true;
+      return state && VideoThumbs_Lookup(frame, state, false, &image, &stale) && image && !stale;
+    };
+    // The playing state decides: at the normal rate nothing animates, with "Trimmer Single Frame" it still does.
+    pane->ctx->state |= kStatePlaying;
+    Trimmer_SetViewPlayRate(1.0);
+    EXPECT_EQ((Thumb_TrimmerDrawFlags(pane->ctx) & kThumbDrawAnimate) != 0, c.single != 0) << c.name;
+    Trimmer_SetViewPlayRate(2.0);
+    EXPECT_EQ((Thumb_TrimmerDrawFlags(pane->ctx) & kThumbDrawAnimate) != 0, c.follows) << c.name << " at twice the rate";
+    Trimmer_SetViewPlayRate(0.0);
+    pane->ctx->state &= ~kStatePlaying;
+
+    TrackView_SetCursorAndSelection(pane->ctx, 37 * kFrame, 0, 0);
+    InvalidateRect(pane->strip, nullptr, FALSE);
+    settle();
+    const int64_t before = VideoThumbs_ReadCount();
+    for (int64_t frame : {53, 61}) {
+      TrackView_SetCursorAndSelection(pane->ctx, frame * kFrame, 0, 0);
+      settle();
+      EXPECT_EQ(cached(frame), c.follows) << c.name << ": frame " << frame << " at the cursor";
+    }
+    EXPECT_EQ(VideoThumbs_ReadCount() - before, c.follows ? 2 : 0) << c.name;
+    ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
+    Pump();
+  }
+  g_thumbnailSettings = saved;
 }
 
 TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {

@@ -16,6 +16,7 @@
 #include "preview/trimmer/trimmerstrip.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/maintimelinestate.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
@@ -88,7 +89,10 @@ LRESULT HostEdit(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM) {
 
 void HostCursorSet(TrackViewContext* ctx, uint32_t) {
   TrimmerPane* pane = Trimmer_PaneOf(ctx);
-  if (pane && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
+  if (!pane) return;
+  // Animated thumbnails show the frame at the cursor.
+  TrackView_RepaintDuringPlayback(ctx);
+  if (!pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
 }
 
 void HostMarkersEdited(TrackViewContext* ctx) {

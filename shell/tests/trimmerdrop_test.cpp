@@ -188,6 +188,15 @@ TEST_F(TrimmerDropTest, DroppedFilesOpenInTheTrimmerWithFramesWhileDragging) {
   EXPECT_EQ(GetFocus(), pane->strip);
   EXPECT_EQ(Events(), 0) << "nothing goes onto the timeline";
   EXPECT_TRUE(boxes.empty());
+  // The second, chosen in the history combo, shows whole though it was never opened.
+  const int second = static_cast<int>(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0)) - 1;
+  ASSERT_EQ(second, 2);
+  SendMessageW(pane->combo, CB_SETCURSEL, second, 0);
+  SendMessageW(pane->window, WM_COMMAND, MAKEWPARAM(kTrimmerComboId, CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(pane->combo));
+  Pump();
+  EXPECT_TRUE(Shows(paths[1]));
+  EXPECT_EQ(pane->ctx->visibleDuration, Trimmer_MediaLength(pane)) << "the strip shows the whole media";
 }
 
 TEST_F(TrimmerDropTest, ARightButtonDropAsksFirst) {
