@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "model/services/trimmer.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/trimmerdrop.h"
 #include "preview/trimmer/subclipdialog.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerhistorystore.h"
@@ -86,6 +88,10 @@ Probe ReadProbe() {
   }
   return p;
 }
+
+// The pane's window as a picture when TAVRO_TRIMMER_SHOT asks for one (below);
+// `drawn` runs once it is painted.
+void SaveShot(HWND window, const std::function<void()>& drawn = {});
 
 class TrimmerTest : public MainTimelineTest {
  protected:
@@ -421,6 +427,16 @@ TEST_F(TrimmerTest, AnimatedThumbnailsShowTheFrameAtTheCursor) {
       EXPECT_EQ(cached(frame), c.follows) << c.name << ": frame " << frame << " at the cursor";
     }
     EXPECT_EQ(VideoThumbs_ReadCount() - before, c.follows ? 2 : 0) << c.name;
+    if (c.animate) {
+      // A picture of the animated thumbnails with the frames of two files dragged over the strip.
+      SaveShot(GetParent(pane->window), [&] {
+        const RECT area = pane->ctx->panes[kPaneEventArea]->rect;
+        POINT at{area.left + (area.right - area.left) * 3 / 5, (area.top + area.bottom) / 2};
+        ClientToScreen(pane->strip, &at);
+        TrimmerDrop_ShowFeedback(pane, 2, at);
+      });
+      TrimmerDrop_RemoveFeedback(pane);
+    }
     ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
     Pump();
   }
@@ -801,7 +817,7 @@ class TrimmerMarkerTest : public TrimmerTest {
 // lag behind what the windows last drew (blank, or a child as it was first
 // painted): the X server's own picture taken during the hold is the one that
 // shows what the user sees.
-void SaveShot(HWND window) {
+void SaveShot(HWND window, const std::function<void()>& drawn) {
   wchar_t path[MAX_PATH];
   if (!GetEnvironmentVariableW(L"TAVRO_TRIMMER_SHOT", path, MAX_PATH)) return;
   // Into the screen's corner, painted, then read back from the screen.
@@ -812,6 +828,7 @@ void SaveShot(HWND window) {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     Sleep(20);
   }
+  if (drawn) drawn();
   RECT r{};
   GetWindowRect(window, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
