@@ -39,7 +39,9 @@ UINT_PTR CALLBACK CentreHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   return 0;
 }
 
-bool SaveDialog(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png) {
+}  // namespace
+
+bool VideoPreview_AskSnapshotPath(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png) {
   if (g_dialog) return g_dialog(owner, path, capacity, folder, png);
   PathRemoveExtensionW(path);
   static const wchar_t kFilter[] =
@@ -62,8 +64,7 @@ bool SaveDialog(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, 
   return true;
 }
 
-// The project's snapshot folder with a trailing backslash.
-void SnapshotFolder(QZPROJECT* project, wchar_t* out, int capacity) {
+void VideoPreview_SnapshotFolder(QZPROJECT* project, wchar_t* out, int capacity) {
   out[0] = 0;
   if (project) Project_GetFolderPath(out, capacity, project, TRUE, kSnapshotFolderKind);
   if (!out[0]) wcsncpy(out, g_fallbackFolder, capacity - 1);
@@ -73,6 +74,16 @@ void SnapshotFolder(QZPROJECT* project, wchar_t* out, int capacity) {
     out[n + 1] = 0;
   }
 }
+
+void VideoPreview_RememberSnapshotFolder(QZPROJECT* project, const wchar_t* chosenFile) {
+  if (!project || !chosenFile) return;
+  wchar_t chosen[MAX_PATH] = {};
+  wcsncpy(chosen, chosenFile, MAX_PATH - 1);
+  PathRemoveFileSpecW(chosen);
+  Project_SetFolderPathRaw(chosen, project, 0, kSnapshotFolderKind);
+}
+
+namespace {
 
 bool Playing() { return (TransportClient_GetState() & (kTransportPlaying | kTransportPreviewPlaying)) != 0; }
 
@@ -84,6 +95,7 @@ void VideoPreview_SetSnapshotFolder(const wchar_t* folder) {
   wcsncpy(g_fallbackFolder, folder ? folder : L"", MAX_PATH - 1);
 }
 int32_t PreviewSnapshot_RestoreQualityPending() { return g_restoreQualityAfter; }
+void VideoPreview_SetSnapshotAddsToMedia(int32_t adds) { g_addToMedia = adds ? 1 : 0; }
 
 void VideoPreview_NextSnapshotName(const wchar_t* folder, wchar_t* out, int capacity) {
   for (int n = 1;; ++n) {
@@ -150,20 +162,15 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
   if (id != kPreviewCmdSnapshotFile) return false;
   if (Playing()) return true;
   wchar_t folder[MAX_PATH];
-  SnapshotFolder(w ? w->ownerRecords[0].project : nullptr, folder, MAX_PATH);
+  VideoPreview_SnapshotFolder(w ? w->ownerRecords[0].project : nullptr, folder, MAX_PATH);
   CreateDirectoryW(folder, nullptr);
   SnapshotRequest& r = g_snapshotRequest;
   VideoPreview_NextSnapshotName(folder, r.path, MAX_PATH);
   r.box[0] = r.box[1] = POINT{0, 0};
   if (!shift) {
     bool png = g_snapshotPrefs.savePng != 0;
-    if (!SaveDialog(w ? w->toolbarHost : nullptr, r.path, MAX_PATH, folder, &png)) return true;
-    if (w && w->ownerRecords[0].project) {
-      wchar_t chosen[MAX_PATH];
-      wcsncpy(chosen, r.path, MAX_PATH - 1);
-      PathRemoveFileSpecW(chosen);
-      Project_SetFolderPathRaw(chosen, w->ownerRecords[0].project, 0, kSnapshotFolderKind);
-    }
+    if (!VideoPreview_AskSnapshotPath(w ? w->toolbarHost : nullptr, r.path, MAX_PATH, folder, &png)) return true;
+    if (w) VideoPreview_RememberSnapshotFolder(w->ownerRecords[0].project, r.path);
     g_snapshotPrefs.savePng = png ? 1 : 0;
   }
   r.saveToFile = 1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct VideoPreviewWindow;
+struct QZPROJECT;
 
 // What happens to a saved snapshot file (the program adds it to the project media).
 using PreviewSnapshotMediaFn = void (*)(const wchar_t* path);
@@ -30,5 +31,15 @@ using PreviewSnapshotDialogFn = bool (*)(HWND owner, wchar_t* path, int capacity
 void VideoPreview_SetSnapshotDialog(PreviewSnapshotDialogFn fn);
 // The snapshot folder when the project gives none (tests set it).
 void VideoPreview_SetSnapshotFolder(const wchar_t* folder);
+// The project's snapshot folder (the fallback without one) with a trailing backslash.
+void VideoPreview_SnapshotFolder(QZPROJECT* project, wchar_t* out, int capacity);
+// The save dialog for a snapshot file (or its replacement): `path` holds the
+// proposed name and gets the chosen one; `png` the format either way. False
+// when cancelled.
+bool VideoPreview_AskSnapshotPath(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png);
+// The folder of a file chosen in the save dialog becomes the project's snapshot folder.
+void VideoPreview_RememberSnapshotFolder(QZPROJECT* project, const wchar_t* chosenFile);
+// Whether the next file snapshot goes into the project media when it is done.
+void VideoPreview_SetSnapshotAddsToMedia(int32_t adds);
 // Whether the window switched the quality for the pending snapshot.
 int32_t PreviewSnapshot_RestoreQualityPending();

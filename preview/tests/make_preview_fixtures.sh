@@ -26,6 +26,11 @@ ff -f lavfi -i "testsrc2=size=720x576:rate=25" -f lavfi -i "sine=frequency=440:s
    -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -ar 48000 -f dv dvAV.dv
 ffprobe -v error -show_entries stream=codec_type,nb_read_frames,duration_ts,sample_rate,channels -count_frames \
    -of csv=p=0 dvAV.dv > dvAV.probe
+# ffmpeg's pictures of its frames 40 and 10 (720x576, bgr24, top row first)
+# for the trimmer's snapshots.
+for n in 40 10; do
+  ff -i dvAV.dv -vf "select=eq(n\\,$n)" -frames:v 1 -f rawvideo -pix_fmt bgr24 "dvAV.frame$n.bgr"
+done
 # The RMS level (dB) of its left channel from 1 s to 3 s.
 ffmpeg -hide_banner -nostdin -ss 1 -t 2 -i dvAV.dv -af "pan=mono|c0=c0,astats" -f null - 2>&1 |
   sed -n 's/.*RMS level dB: \(-\?[0-9.]*\).*/rms,\1/p' | head -1 >> dvAV.probe

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "dv/filecodecservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediamarkers.h"
@@ -32,6 +34,7 @@
 #include "model/services/trimmer.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/trimmerdrop.h"
 #include "preview/trimmer/subclipdialog.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerhistorystore.h"
@@ -44,7 +47,10 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/thumbnailcache.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/trimmerview.h"
 #include "ui/tests/dialogdriver.h"
 #include "video/tests/framefixtures.h"
 
@@ -82,6 +88,10 @@ Probe ReadProbe() {
   }
   return p;
 }
+
+// The pane's window as a picture when TAVRO_TRIMMER_SHOT asks for one (below);
+// `drawn` runs once it is painted.
+void SaveShot(HWND window, const std::function<void()>& drawn = {});
 
 class TrimmerTest : public MainTimelineTest {
  protected:
@@ -157,6 +167,63 @@ class TrimmerTest : public MainTimelineTest {
   void Command(UINT id) {
     PostMessageW(pane->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     Pump();
+  }
+  // The history combo as the user sees it: its text, and its picture against
+  // a plain combo of the same size and font holding that text alone, which
+  // shows what a combo draws for it.
+  std::wstring ComboText() {
+    wchar_t text[2 * kTrimmerPathChars] = {};
+    GetWindowTextW(pane->combo, text, ARRAYSIZE(text));
+    return text;
+  }
+  static std::vector<uint32_t> Picture(HWND combo) {
+    RECT r{};
+    GetWindowRect(combo, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(combo, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+  }
+  void ExpectComboShows(const std::wstring& expected, const char* where) {
+    EXPECT_EQ(ComboText(), expected) << where;
+    RECT r{};
+    GetWindowRect(pane->combo, &r);
+    MapWindowPoints(nullptr, pane->window, reinterpret_cast<POINT*>(&r), 2);
+    RECT drop{};
+    SendMessageW(pane->combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    HWND plain = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, r.left,
+                                 r.top, r.right - r.left, drop.bottom - drop.top, pane->window, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageW(plain, WM_SETFONT, SendMessageW(pane->combo, WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(expected.c_str()));
+    SendMessageW(plain, CB_SETCURSEL, 0, 0);
+    SetWindowPos(plain, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const bool focused = GetFocus() == pane->combo;
+    if (focused) SetFocus(pane->strip);
+    EXPECT_TRUE(Picture(plain) == Picture(pane->combo)) << where << ": the combo does not draw \""
+                                                      << std::string(expected.begin(), expected.end()) << "\"";
+    if (focused) SetFocus(pane->combo);
+    DestroyWindow(plain);
+  }
+  static std::wstring NoneText() {
+    const wchar_t* none = QzGetString(nullptr, kIdsTrimmerHistoryNone);
+    return none[0] ? none : L"(none)";
+  }
+  std::wstring EntryText(const wchar_t* path) {
+    wchar_t text[2 * kTrimmerPathChars];
+    TrimmerHistory_ItemText(TrimmerHistory_Find(project, path), text, ARRAYSIZE(text));
+    return text;
   }
   QZEVENT* OnlyEvent(int track) {
     EXPECT_EQ(EventCount(track), 1) << "track " << track;
@@ -301,6 +368,81 @@ TEST_F(TrimmerTest, UpToCursorKeepsTheSelectionsEndAndFitToFillStretchesIntoTheT
   EXPECT_EQ(boxes.boxes, 1);
 }
 
+// The trimmer's video thumbnails animate while nothing plays at the normal
+// rate: the thumbnail whose span holds the cursor shows the cursor's frame,
+// so moving the cursor reads that frame; without animation moving it reads
+// nothing new. "Trimmer Single Frame" animates its one thumbnail too.
+TEST_F(TrimmerTest, AnimatedThumbnailsShowTheFrameAtTheCursor) {
+  const ThumbnailSettings saved = g_thumbnailSettings;
+  const struct {
+    const char* name;
+    int animate, single;
+    bool follows;
+  } cases[] = {{"animated", 1, 0, true}, {"still", 0, 0, false}, {"single frame", 0, 1, true}};
+  for (const auto& c : cases) {
+    g_thumbnailSettings.animateInTrimmer = c.animate;
+    g_thumbnailSettings.trimmerSingleFrame = c.single;
+    Open();
+    QZTRACK* row = pane->area.rows[0].track;
+    // Opened again after an unload, whose entry kept no view: the whole media shows.
+    ASSERT_EQ(pane->ctx->visibleDuration, Trimmer_MediaLength(pane)) << c.name;
+    ASSERT_EQ(row->type, 3) << c.name;
+    ASSERT_GE(row->events->count, 1) << c.name;
+    QZEVENT* event = *QzList_Item<QZEVENT*>(row->events, 0);
+    auto settle = [&] {
+      for (int i = 0; i < 200; ++i) {
+        Pump();
+        UpdateWindow(pane->strip);
+        if (VideoThumbs_Outstanding() == 0) {
+          Sleep(5);
+          Pump();
+          UpdateWindow(pane->strip);
+          if (VideoThumbs_Outstanding() == 0) return;
+        }
+        Sleep(10);
+      }
+    };
+    auto cached = [&](int64_t frame) {
+      VideoThumbState* state = VideoThumbs_Get(event, false, nullptr, 0, 0);
+      std::shared_ptr<const ThumbImage> image;
+      bool stale = true;
+      return state && VideoThumbs_Lookup(frame, state, false, &image, &stale) && image && !stale;
+    };
+    // The playing state decides: at the normal rate nothing animates, with "Trimmer Single Frame" it still does.
+    pane->ctx->state |= kStatePlaying;
+    Trimmer_SetViewPlayRate(1.0);
+    EXPECT_EQ((Thumb_TrimmerDrawFlags(pane->ctx) & kThumbDrawAnimate) != 0, c.single != 0) << c.name;
+    Trimmer_SetViewPlayRate(2.0);
+    EXPECT_EQ((Thumb_TrimmerDrawFlags(pane->ctx) & kThumbDrawAnimate) != 0, c.follows) << c.name << " at twice the rate";
+    Trimmer_SetViewPlayRate(0.0);
+    pane->ctx->state &= ~kStatePlaying;
+
+    TrackView_SetCursorAndSelection(pane->ctx, 37 * kFrame, 0, 0);
+    InvalidateRect(pane->strip, nullptr, FALSE);
+    settle();
+    const int64_t before = VideoThumbs_ReadCount();
+    for (int64_t frame : {53, 61}) {
+      TrackView_SetCursorAndSelection(pane->ctx, frame * kFrame, 0, 0);
+      settle();
+      EXPECT_EQ(cached(frame), c.follows) << c.name << ": frame " << frame << " at the cursor";
+    }
+    EXPECT_EQ(VideoThumbs_ReadCount() - before, c.follows ? 2 : 0) << c.name;
+    if (c.animate) {
+      // A picture of the animated thumbnails with the frames of two files dragged over the strip.
+      SaveShot(GetParent(pane->window), [&] {
+        const RECT area = pane->ctx->panes[kPaneEventArea]->rect;
+        POINT at{area.left + (area.right - area.left) * 3 / 5, (area.top + area.bottom) / 2};
+        ClientToScreen(pane->strip, &at);
+        TrimmerDrop_ShowFeedback(pane, 2, at);
+      });
+      TrimmerDrop_RemoveFeedback(pane);
+    }
+    ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
+    Pump();
+  }
+  g_thumbnailSettings = saved;
+}
+
 TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {
   Open();
   // An event made by the trimmer itself: frames 20..70 at 1 s on the video track.
@@ -354,20 +496,24 @@ TEST_F(TrimmerTest, TheHistoryKeepsEachMediaOnceWithItsViewAndBelongsToTheProjec
   EXPECT_EQ(TrimmerHistory_Count(project), 2);
   EXPECT_EQ(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(pane->currentItem, 1);
+  ExpectComboShows(EntryText(other.c_str()), "the second file opened");
   // Opening the first again neither duplicates it nor moves it; its selection comes back.
   const wchar_t* first[] = {media_.c_str()};
   ASSERT_EQ(Trimmer_OpenMedia(first, 1, FALSE, FALSE), S_OK);
   EXPECT_EQ(TrimmerHistory_Count(project), 2);
   EXPECT_EQ(pane->currentItem, 2);
+  ExpectComboShows(EntryText(media_.c_str()), "the first file opened again");
   EXPECT_EQ(pane->ctx->cursor, 20 * kFrame);
   EXPECT_EQ(pane->ctx->selectionLength, 10 * kFrame);
   // Stepping forward from the last item lands on item 0 (nothing loaded), then on the first entry.
   Command(CMD_TRIMMER_HISTORY_NEXT);
   EXPECT_EQ(pane->currentItem, 0);
   EXPECT_EQ(pane->area.media, nullptr);
+  ExpectComboShows(NoneText(), "stepped past the last entry");
   Command(CMD_TRIMMER_HISTORY_NEXT);
   EXPECT_EQ(pane->currentItem, 1);
   EXPECT_TRUE(Trimmer_IsMediaPath(other.c_str()));
+  ExpectComboShows(EntryText(other.c_str()), "stepped onto the first entry");
   // The list is the project's.
   EXPECT_EQ(Project_GetTrimmerHistory(project)->count, 2);
 }
@@ -518,9 +664,12 @@ TEST_F(TrimmerTest, TheHistoryWithItsViewsIsSavedWithTheProjectAndComesBackAsItW
   App_CurrentProject = opened;
   TrimmerHistory_RebuildForProject(opened);
   EXPECT_EQ(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0), 3);
+  Pump();
+  ExpectComboShows(NoneText(), "the opened project's history filled in");
   TrimmerHistory_SelectItem(pane, 2);
   Pump();
   EXPECT_TRUE(Trimmer_IsMediaPath(media_.c_str()));
+  ExpectComboShows(EntryText(media_.c_str()), "an entry of the opened project chosen");
   EXPECT_EQ(pane->ctx->cursor, left.view.cursor);
   EXPECT_EQ(pane->ctx->selectionLength, left.view.selectionLength);
   EXPECT_EQ(pane->area.streamMode, kTrimmerStreamsVideo);
@@ -633,6 +782,7 @@ class TrimmerMarkerTest : public TrimmerTest {
     ASSERT_NE(pane->area.media, nullptr);
     EXPECT_EQ(SendMessageW(pane->combo, CB_GETCURSEL, 0, 0), pane->currentItem);
     EXPECT_GE(pane->currentItem, 1);
+    ExpectComboShows(EntryText(copy_.c_str()), "the copy opened");
     // Saving waits for peaks being built: here they are built at once.
     pane->area.media->EnsureAudioPeaks();
     ASSERT_TRUE(pane->area.media->ArePeaksReady());
@@ -663,7 +813,11 @@ class TrimmerMarkerTest : public TrimmerTest {
 // With TAVRO_TRIMMER_SHOT set, the pane's host window as a bitmap file of that
 // path (for looking at under Xvfb); the window stays up for
 // TAVRO_TRIMMER_SHOT_HOLD milliseconds so that the screen can be grabbed too.
-void SaveShot(HWND window) {
+// The bitmap is read back from the screen, which under Wine's X11 driver can
+// lag behind what the windows last drew (blank, or a child as it was first
+// painted): the X server's own picture taken during the hold is the one that
+// shows what the user sees.
+void SaveShot(HWND window, const std::function<void()>& drawn) {
   wchar_t path[MAX_PATH];
   if (!GetEnvironmentVariableW(L"TAVRO_TRIMMER_SHOT", path, MAX_PATH)) return;
   // Into the screen's corner, painted, then read back from the screen.
@@ -674,6 +828,7 @@ void SaveShot(HWND window) {
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     Sleep(20);
   }
+  if (drawn) drawn();
   RECT r{};
   GetWindowRect(window, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;

@@ -25,7 +25,10 @@
 #include "audio/transportpreview.h"
 #include "kernel/transport/qztransportclock.h"
 #include "model/services/trimmer.h"
+#include "preview/previewobject/previewsnapshot.h"
 #include "preview/previewobject/previewtiming.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/tests/previewfixture.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmermodelservice.h"
@@ -226,6 +229,139 @@ TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) 
   EXPECT_NEAR(rms, peer, peer * 0.02);
   std::printf("trimmer playback: audio heard from sample %lld to %lld, RMS %.4f (ffmpeg %.4f)\n",
               static_cast<long long>(heard_.first), static_cast<long long>(heard_.last), rms, peer);
+}
+
+// ffmpeg's picture of a frame of the fixture (720x576, bgr24, top row first).
+std::vector<uint8_t> PeerFrame(int n) {
+  const std::wstring w = frametest::Fixture(L"dvAV.frame" + std::to_wstring(n) + L".bgr");
+  std::vector<uint8_t> bytes;
+  FILE* f = _wfopen(w.c_str(), L"rb");
+  if (!f) return bytes;
+  bytes.resize(720 * 576 * 3);
+  if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+  std::fclose(f);
+  return bytes;
+}
+
+// The mean difference of a 32-bit DIB from a 720x576 bgr24 picture, per
+// channel value. Our DV decoder gives studio-range RGB (16 to 235), ffmpeg
+// full range: the peer's values are mapped to studio range first. A DIB of
+// half the height holds one field: it is compared with the rows of the
+// field it is nearer to.
+double MeanDifference(const BITMAPINFOHEADER* h, const std::vector<uint8_t>& bgr) {
+  const LONG w = h->biWidth, rows = std::abs(h->biHeight);
+  const int step = rows * 2 == 576 ? 2 : 1;
+  const uint8_t* px = reinterpret_cast<const uint8_t*>(h + 1);
+  double best = 1e9;
+  for (int field = 0; field < step; ++field) {
+    double sum = 0;
+    for (LONG y = 0; y < rows; ++y) {
+      const LONG from = h->biHeight > 0 ? rows - 1 - y : y;  // bottom-up DIBs start with the last row
+      const LONG peerRow = y * step + field;
+      for (LONG x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c)
+          sum += std::abs(px[(from * w + x) * 4 + c] - (16.0 + bgr[(peerRow * w + x) * 3 + c] * 219.0 / 255.0));
+    }
+    best = std::min(best, sum / (double(w) * rows * 3));
+  }
+  return best;
+}
+
+std::wstring g_addedSnapshot;
+
+// The trimmer's snapshots of the frame at its cursor, through its commands:
+// the clipboard copy is ffmpeg's picture of that frame (and not of another),
+// a file under the next free name goes into the project media, the save
+// dialog's answer is where the file goes, and a cancelled dialog takes none.
+TEST_F(TrimmerPlaybackTest, SnapshotsTakeTheFrameAtTheTrimmerCursor) {
+  const std::vector<uint8_t> peer40 = PeerFrame(40), peer10 = PeerFrame(10);
+  ASSERT_FALSE(peer40.empty()) << "dvAV.frame40.bgr is missing";
+  ASSERT_FALSE(peer10.empty());
+  const SnapshotPrefs savedPrefs = g_snapshotPrefs;
+  g_snapshotPrefs.correctAspect = 0;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-trimmer-snapshots-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  VideoPreview_SetSnapshotFolder(folder.c_str());
+  VideoPreview_SetSnapshotMediaHook([](const wchar_t* path) { g_addedSnapshot = path; });
+  g_addedSnapshot.clear();
+  TrackView_SetCursorAndSelection(pane_->ctx, 40 * kFrame, 0, 0);
+  PumpPending();
+  auto command = [&](UINT id, bool shift) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(pane_->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  };
+  auto taken = [&] {
+    return WaitUntil([] { return !g_snapshotRequest.copyToClipboard && !g_snapshotRequest.saveToFile; });
+  };
+
+  command(kPreviewCmdSnapshotClipboard, false);
+  ASSERT_TRUE(taken()) << "the clipboard snapshot was not taken";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_DIB);
+  ASSERT_NE(data, nullptr);
+  const auto* h = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
+  ASSERT_NE(h, nullptr);
+  // The whole frame, or one field of it as output 1 shows it.
+  EXPECT_EQ(h->biWidth, 720);
+  EXPECT_TRUE(std::abs(h->biHeight) == 576 || std::abs(h->biHeight) == 288) << h->biHeight;
+  ASSERT_EQ(h->biBitCount, 32);
+  const LONG snapshotRows = std::abs(h->biHeight);
+  if (h->biWidth == 720 && (snapshotRows == 576 || snapshotRows == 288)) {
+    const double same = MeanDifference(h, peer40), other = MeanDifference(h, peer10);
+    std::printf("trimmer snapshot: mean difference %.2f from ffmpeg's frame 40, %.2f from its frame 10\n", same, other);
+    EXPECT_LT(same, 5.0) << "the snapshot is not the frame at the cursor";
+    EXPECT_GT(other, same * 2) << "frames 10 and 40 cannot be told apart";
+  }
+  GlobalUnlock(data);
+  CloseClipboard();
+
+  // Shift: the next free name in the snapshot folder, into the project media.
+  g_snapshotPrefs.savePng = 1;
+  wchar_t proposed[MAX_PATH];
+  VideoPreview_NextSnapshotName((folder + L"\\").c_str(), proposed, MAX_PATH);
+  command(kPreviewCmdSnapshotFile, true);
+  ASSERT_TRUE(taken()) << "the file snapshot was not taken";
+  ASSERT_TRUE(WaitUntil([] { return !g_addedSnapshot.empty(); })) << "the file did not join the project media";
+  EXPECT_EQ(g_addedSnapshot, proposed);
+  FILE* f = _wfopen(proposed, L"rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t head[24] = {};
+  EXPECT_EQ(std::fread(head, 1, sizeof(head), f), sizeof(head));
+  std::fclose(f);
+  EXPECT_EQ(std::memcmp(head, "\x89PNG", 4), 0);
+  EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 720) << "PNG width";
+  EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], snapshotRows) << "PNG height";
+
+  // The dialog's answer: a JPEG where it says; cancelled, nothing is asked of the preview.
+  static std::wstring chosen;
+  chosen = folder + L"\\chosen.jpg";
+  VideoPreview_SetSnapshotDialog([](HWND, wchar_t* path, int capacity, const wchar_t*, bool* png) {
+    wcsncpy(path, chosen.c_str(), capacity - 1);
+    *png = false;
+    return true;
+  });
+  command(kPreviewCmdSnapshotFile, false);
+  ASSERT_TRUE(taken());
+  EXPECT_EQ(g_snapshotPrefs.savePng, 0);
+  ASSERT_TRUE(WaitUntil([] { return g_addedSnapshot == chosen; }));
+  VideoPreview_SetSnapshotDialog([](HWND, wchar_t*, int, const wchar_t*, bool*) { return false; });
+  command(kPreviewCmdSnapshotFile, false);
+  EXPECT_EQ(g_snapshotRequest.saveToFile, 0);
+
+  VideoPreview_SetSnapshotDialog(nullptr);
+  VideoPreview_SetSnapshotMediaHook(nullptr);
+  VideoPreview_SetSnapshotFolder(nullptr);
+  g_snapshotPrefs = savedPrefs;
+  DeleteFileW(proposed);
+  DeleteFileW(chosen.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/track.h"
+#include "preview/previewwindow/previewcommands.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerplayback.h"
+#include "preview/trimmer/trimmersnapshot.h"
 #include "preview/trimmer/trimmerstrip.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/view/maintimelinestate.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
@@ -86,7 +89,10 @@ LRESULT HostEdit(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM) {
 
 void HostCursorSet(TrackViewContext* ctx, uint32_t) {
   TrimmerPane* pane = Trimmer_PaneOf(ctx);
-  if (pane && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
+  if (!pane) return;
+  // Animated thumbnails show the frame at the cursor.
+  TrackView_RepaintDuringPlayback(ctx);
+  if (!pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
 }
 
 void HostMarkersEdited(TrackViewContext* ctx) {
@@ -112,6 +118,7 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
   if (!pane) return id;
   TrackViewContext* ctx = pane->ctx;
   if (TrimmerPlayback_OnCommand(pane, id)) return 0;
+  if (TrimmerSnapshot_Command(pane, id, GetKeyState(VK_SHIFT) < 0)) return 0;
   switch (id) {
     case CMD_EDIT_TRIMMER_OVERWRITE:
       g_trimmerSettings.overwrite = !g_trimmerSettings.overwrite;
@@ -318,6 +325,9 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", pane->area.markersChanged && Trimmer_CanSaveMarkers(pane));
   Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", Trimmer_CanCreateSubclip(pane));
   Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_trimmerSettings.showVideoMonitor != 0);
+  const bool snapshots = TrimmerSnapshot_Available(pane);
+  Append(menu, kPreviewCmdSnapshotClipboard, L"Copy Snapshot to Clipboard", snapshots);
+  Append(menu, kPreviewCmdSnapshotFile, L"Save Snapshot to File...", snapshots);
   return menu;
 }
 

@@ -276,7 +276,10 @@ HRESULT Trimmer_LoadMedia(TrimmerPane* pane, QZMEDIA* media, int32_t audioStream
   }
   if (pane->combo) SendMessageW(pane->combo, CB_SETCURSEL, pane->currentItem, 0);
   Trimmer_UpdateToolbar(pane);
-  if (!keepMarkers && !viewState && media && !same) {
+  // An entry that never kept a view (one that joined the history unopened,
+  // or left by an unload) shows the whole media, as a first opening does.
+  const bool viewKept = viewState && viewState->view.visibleDuration != 0;
+  if (!keepMarkers && !viewKept && media && !same) {
     const int64_t length = Trimmer_MediaLength(pane);
     TrackView_SetCursorAndSelection(ctx, 0, 0, kSelectNoHistory);
     if (length > 0) TrackView_SetVisibleRange(ctx, 0, length, 0);

@@ -15,10 +15,12 @@
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "timeline/view/thumbnailpaint.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trimmerview.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ void CALLBACK FollowTimer(HWND window, UINT, UINT_PTR, DWORD) {
   if (position >= 0) {
     pane->ctx->playPosition = position;
     TrackView_InvalidateEventArea(pane->ctx);
+    TrackView_RepaintDuringPlayback(pane->ctx);
   }
 }
 
@@ -143,6 +146,7 @@ HRESULT TrimmerPlayback_PlayRange(TrimmerPane* pane, int64_t start, int64_t end,
   PreviewFrameSource_SeedMediaClock(start);
   pane->playing = 1;
   pane->ctx->state |= kStatePlaying;
+  Trimmer_SetViewPlayRate(rate > 0 ? rate : 1.0);
   pane->ctx->playPosition = start;
   if (videoIndex != kNoVideo) VideoPreview_PlayMediaOutput(1);
   if (pane->ctx->window) SetTimer(pane->ctx->window, kPlayTimerId, kPlayTimerMs, &FollowTimer);
@@ -169,6 +173,7 @@ void TrimmerPlayback_OnStopped(TrimmerPane* pane) {
   if (!pane) return;
   pane->playing = 0;
   pane->ctx->state &= ~kStatePlaying;
+  Trimmer_SetViewPlayRate(0.0);
   if (pane->ctx->window) KillTimer(pane->ctx->window, kPlayTimerId);
   VideoPreview_PlayMediaOutput(0);
   TrackView_Invalidate(pane->ctx, kBandsEverything);

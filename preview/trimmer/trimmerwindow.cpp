@@ -10,9 +10,12 @@
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "media/mediarecord.h"
+#include "preview/previewobject/videopreview.h"
 #include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/trimmerdrop.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmer/trimmerpane.h"
@@ -323,6 +326,10 @@ LRESULT CALLBACK OutputProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       if (pane && !pane->playing) TrimmerPlayback_ShowCursorFrame(pane);
       return 0;
     }
+    case WM_VIDEOPREVIEW_SNAPSHOT_DONE:
+      // output 1 draws here while the trimmer has its own display; the preview's completion serves both
+      PreviewSnapshot_OnDone(wparam, lparam);
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_LBUTTONDOWN:
@@ -444,6 +451,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
 void Trimmer_DestroyPane() {
   TrimmerPane* pane = g_pane;
   if (!pane) return;
+  TrimmerDrop_RemoveFeedback(pane);
   TrimmerPlayback_Stop(pane, false);
   if (pane->area.media || pane->area.rowCount) Trimmer_UnloadMedia(pane, FALSE);
   VideoPreview_SetTrimmerDisplay(nullptr, nullptr);

@@ -2,8 +2,11 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "framework/appprefs.h"
 #include "preview/trimmer/trimmercommands.h"
+#include "preview/trimmer/trimmerdrop.h"
 #include "preview/trimmer/trimmerhistory.h"
 #include "preview/trimmer/trimmerpane.h"
 #include "preview/trimmer/trimmerrefresh.h"
@@ -13,6 +16,9 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/externaleditors.h"
+#include "shell/files/filedrop.h"
+#include "shell/files/openlist.h"
+#include "shell/frame/popupmenu.h"
 #include "timeline/edit/eventcommandtables.h"
 
 namespace {
@@ -20,6 +26,7 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x54524D44;  // keeps the pane filling its tool window
 bool g_started = false;
 QZPROJECT* g_project = nullptr;  // the project whose history the combo shows
+PANEDROPHANDLER g_previousDrop = nullptr;
 
 class Editors final : public ITrimmerShell {
  public:
@@ -61,6 +68,75 @@ void OnRefresh(void*, const RefreshMasks& masks) {
   Trimmer_UpdateToolbar(pane);
 }
 
+// Files dropped onto the Trimmer window open in the trimmer. Media of any
+// kind, and files that will not open (their error box says why), are taken;
+// a project file alone is not (the frame opens it as the project).
+constexpr uint32_t kTrimmerDropTypes = 0x20003C;
+constexpr uint32_t kProjectOnly = OpenType_Bit(OPEN_TYPE_PROJECT);
+constexpr UINT kDropMenu = 283;
+constexpr int kDropMenuPosition = 1;
+
+uint32_t TypesOf(const OpenList* list) {
+  uint32_t mask = 0;
+  if (list)
+    for (const OpenListEntry& e : list->entries) mask |= OpenType_Bit(e.type);
+  return mask;
+}
+
+bool Takes(uint32_t mask) { return (mask & kTrimmerDropTypes) && mask != kProjectOnly; }
+
+// The files a drop opens: every entry but a project (the frame has opened that already).
+std::vector<const wchar_t*> DroppedPaths(const OpenList* list) {
+  std::vector<const wchar_t*> paths;
+  for (const OpenListEntry& e : list->entries)
+    if (e.type != OPEN_TYPE_PROJECT) paths.push_back(e.path);
+  return paths;
+}
+
+bool AskOpenInTrimmer(HWND owner, POINT at) {
+  HMENU menu = Menu_LoadPopup(kDropMenu, kDropMenuPosition);
+  if (!menu) {
+    menu = CreatePopupMenu();
+    if (!menu) return false;
+    AppendMenuW(menu, MF_STRING, CMD_MEDIAPOOL_OPEN_IN_TRIMMER, L"Open in &Trimmer");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDCANCEL, L"Cancel");
+  }
+  return Menu_TrackPopup(owner, menu, &at, TPM_RIGHTBUTTON) == CMD_MEDIAPOOL_OPEN_IN_TRIMMER;
+}
+
+LRESULT OnDrop(HWND, OpenList* list, int x, int y, int mode) {
+  TrimmerPane* pane = Trimmer_GetPane();
+  const bool own = FileDrop_SourceKey() == kDockKindTrimmer;
+  switch (mode) {
+    case DROP_MODE_OVER: {
+      if (own) return kDropCursorAccept;
+      const uint32_t mask = TypesOf(list);
+      const int files = list ? static_cast<int>(DroppedPaths(list).size()) : 0;
+      if (!pane || !Takes(mask) || files == 0) {
+        TrimmerDrop_RemoveFeedback(pane);
+        return kDropCursorRefused;
+      }
+      TrimmerDrop_ShowFeedback(pane, files, POINT{x, y});
+      return kDropCursorAccept;
+    }
+    case DROP_MODE_LEAVE:
+      TrimmerDrop_RemoveFeedback(pane);
+      return 0;
+    case DROP_MODE_QUERY:
+      return 1;
+    default:
+      break;
+  }
+  TrimmerDrop_RemoveFeedback(pane);
+  if (own || !pane || !list || OpenList_IsEmpty(list)) return 1;
+  std::vector<const wchar_t*> paths = DroppedPaths(list);
+  if (paths.empty()) return 1;
+  if (mode == DROP_MODE_DROP_RIGHT && !AskOpenInTrimmer(pane->window, POINT{x, y})) return 1;
+  Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
+  return 1;
+}
+
 // The timeline's open-in-trimmer commands: the Trimmer window opens when closed.
 HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
   if (!Trimmer_GetPane()) {
@@ -93,6 +169,7 @@ HRESULT TrimmerDock_Start() {
   if (FAILED(registered)) return registered;
   Trimmer_InstallShell(&g_editors);
   TrackView_SetTrimmerOpener(&OpenEventInTrimmer);
+  g_previousDrop = FileDrop_SetPaneHandler(kDockKindTrimmer, &OnDrop);
   g_started = true;
   TrimmerDock_Attach();
   return S_OK;
@@ -105,6 +182,8 @@ void TrimmerDock_Stop() {
   Trimmer_DestroyPane();
   Trimmer_InstallShell(nullptr);
   TrackView_SetTrimmerOpener(nullptr);
+  FileDrop_SetPaneHandler(kDockKindTrimmer, g_previousDrop);
+  g_previousDrop = nullptr;
   g_project = nullptr;
 }
 

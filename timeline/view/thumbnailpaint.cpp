@@ -17,6 +17,7 @@
 #include "timeline/view/drawhelpers.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/trackviewtypes.h"
+#include "timeline/view/trimmerview.h"
 #include "timeline/view/visibleitems.h"
 #include "kernel/dib/qzdib.h"
 
@@ -28,6 +29,8 @@ constexpr double kThumbUnitsPerSecond = 1e7;
 constexpr int kMinItemHeight = 5;
 constexpr int kThumbTop = 3;
 constexpr int kSpacing = 2;
+constexpr int kTrimmerSpacing = 14;
+constexpr int kTrimmerMode = 4;  // as many thumbnails as fit
 constexpr int kOffRateSpacing = 8;
 constexpr int kZigzagAmplitude = 4;
 constexpr int kMinDrawnWidth = 8;
@@ -202,6 +205,36 @@ int Thumb_PlaceSlots(const TrackViewContext* ctx, const QZEVENT* event, const Vi
   return count;
 }
 
+uint32_t Thumb_TrimmerDrawFlags(const TrackViewContext* ctx) {
+  const ThumbnailSettings& s = g_thumbnailSettings;
+  if (!ctx || ctx != Trimmer_GetView()) return 0;
+  if (s.trimmerSingleFrame) return kThumbDrawAnimate | kThumbDrawCentredSingle;
+  const bool normal = (ctx->state & kStatePlaying) && std::fabs(Trimmer_ViewPlayRate()) == 1.0;
+  return s.animateInTrimmer && !normal ? kThumbDrawAnimate : 0;
+}
+
+int64_t Thumb_AnimatedTime(const TrackViewContext* ctx, const ThumbSlot& slot, const VisibleItemList* list,
+                           const QZEVENT* whole) {
+  if (!ctx || !list || list->timePerPixel <= 0) return slot.time;
+  double from = list->visibleStart + (slot.box.left - list->originX) * list->timePerPixel;
+  double to = list->visibleStart + (slot.box.right - list->originX) * list->timePerPixel;
+  if (whole) {
+    from = static_cast<double>(whole->start);
+    to = static_cast<double>(whole->start + whole->length);
+  }
+  int64_t candidates[4];
+  int n = 0;
+  if (ctx->state & kStatePlaying) candidates[n++] = ctx->playPosition;
+  candidates[n++] = ctx->cursor;
+  if (ctx->selectionLength != 0) {
+    candidates[n++] = std::min(ctx->cursor, ctx->cursor + ctx->selectionLength);
+    candidates[n++] = std::max(ctx->cursor, ctx->cursor + ctx->selectionLength);
+  }
+  for (int i = 0; i < n; ++i)
+    if (candidates[i] >= from && candidates[i] < to) return candidates[i];
+  return slot.time;
+}
+
 void Thumb_FrameLabelText(const QZMEDIA* media, int64_t frame, double frameRate, int format, wchar_t* text,
                           size_t capacity) {
   const int64_t startFrames =
@@ -251,21 +284,23 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   const double effectiveRate = event->rate * (still ? 1.0 : stream->frameRate);
   VideoThumbs_Update(ctx ? ctx->project : nullptr, event, effectiveRate, state, view->height, false);
   if (effectiveRate <= 0) return 0;
-  uint32_t drawFlags = kThumbDrawAlways;
+  uint32_t drawFlags = kThumbDrawAlways | Thumb_TrimmerDrawFlags(ctx);
   if (s.drawEndFramesOnly) drawFlags |= kThumbDrawEndFramesOnly;
+  const bool trimmer = ctx && ctx == Trimmer_GetView();
 
   const bool velocity = EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr;
   const RECT& piece = item->rect;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, piece.left, view->visible.top, piece.right + 1, view->visible.bottom);
   if (event->rate != 1.0) DrawZigzag(dc, {piece.left, view->visible.top, piece.right, view->visible.bottom}, event->rate);
-  const int mode = (drawFlags & kThumbDrawEndFramesOnly) ? 2 : s.thumbnailsShown;
+  int mode = (drawFlags & kThumbDrawEndFramesOnly) ? 2 : (trimmer ? kTrimmerMode : s.thumbnailsShown);
+  if (drawFlags & kThumbDrawCentredSingle) mode = 1;
   if (mode == 0) {
     RestoreDC(dc, saved);
     return 1;
   }
   const SIZE thumb = {state->width, state->height};
-  const int spacing = kSpacing + (event->rate != 1.0 ? kOffRateSpacing : 0);
+  const int spacing = (trimmer ? kTrimmerSpacing : kSpacing) + (event->rate != 1.0 ? kOffRateSpacing : 0);
   static std::vector<ThumbSlot> slots(kMaxSlots);  // painting runs on the GUI thread only
   bool perFrame = false;
   const int count = Thumb_PlaceSlots(ctx, event, item, list, thumb, spacing, mode, effectiveRate, state->flags,
@@ -295,7 +330,10 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   // Ask for every slot's frame first, then draw what the cache holds.
   std::vector<int64_t> frames(count);
   for (int i = 0; i < count; ++i) {
-    frames[i] = Event_MapTimeToMedia(ctx ? ctx->project : nullptr, event, -1, slots[i].time - event->start, nullptr,
+    const QZEVENT* whole = (drawFlags & kThumbDrawCentredSingle) ? event : nullptr;
+    const int64_t shown =
+        (drawFlags & kThumbDrawAnimate) ? Thumb_AnimatedTime(ctx, slots[i], list, whole) : slots[i].time;
+    frames[i] = Event_MapTimeToMedia(ctx ? ctx->project : nullptr, event, -1, shown - event->start, nullptr,
                                      nullptr, nullptr, nullptr, nullptr);
     if (frames[i] < 0) frames[i] = 0;
   }
@@ -336,6 +374,10 @@ int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, c
   if (pending && ctx) ctx->interaction |= kInteractThumbnailsPending;
   RestoreDC(dc, saved);
   return 1;
+}
+
+void TrackView_RepaintDuringPlayback(TrackViewContext* ctx) {
+  if (Thumb_TrimmerDrawFlags(ctx) & kThumbDrawAnimate) TrackView_OnThumbnailsReady(ctx, 0);
 }
 
 void TrackView_OnThumbnailsReady(TrackViewContext* ctx, LPARAM eventId) {

@@ -25,6 +25,8 @@ struct ThumbnailSettings {
   int32_t frameNumberFormat = 2;     // "Video Frame Num Format": 0 frames, 1 time, 2 the media's time code
   int32_t drawEndFramesOnly = 0;     // "Draw End Frames Only"
   int32_t cachedPerEvent = 6;        // "Default Cached Thumbnails Per Event"
+  int32_t animateInTrimmer = 1;      // "Animate video frames in Trimmer"
+  int32_t trimmerSingleFrame = 0;    // "Trimmer Single Frame"
 };
 extern ThumbnailSettings g_thumbnailSettings;
 
@@ -60,6 +62,16 @@ int Thumb_PlaceSlots(const TrackViewContext* ctx, const QZEVENT* event, const Vi
                      const VisibleItemList* list, SIZE thumb, int spacing, int mode, double frameRate,
                      uint32_t viewFlags, uint32_t drawFlags, bool moving, ThumbSlot* slots, int capacity,
                      bool* perFrame);
+// Draw flags of the trimmer's thumbnails: animated with "Trimmer Single
+// Frame" (one centred thumbnail), or with "Animate video frames in Trimmer"
+// while its strip plays no preview at the normal rate.
+uint32_t Thumb_TrimmerDrawFlags(const TrackViewContext* ctx);
+// The time an animated slot shows: the play position while the strip plays,
+// else the cursor, else an edge of the selection, whichever first falls in
+// the slot's span (the whole event's for a single centred thumbnail, when
+// `whole` is given); the slot's own time when none does.
+int64_t Thumb_AnimatedTime(const TrackViewContext* ctx, const ThumbSlot& slot, const VisibleItemList* list,
+                           const QZEVENT* whole);
 // The frame label's text for a media frame.
 void Thumb_FrameLabelText(const QZMEDIA* media, int64_t frame, double frameRate, int format, wchar_t* text,
                           size_t capacity);
@@ -67,5 +79,8 @@ void Thumb_FrameLabelText(const QZMEDIA* media, int64_t frame, double frameRate,
 // The data painter of video items: 1 when thumbnails were drawn.
 int TrackView_PaintVideoEvent(TrackViewContext* ctx, HDC dc, const RECT* clip, const VisibleItem* item,
                               const VisibleItemList* list);
+// While the trimmer's thumbnails animate, its event area is painted again
+// (cached columns included) for the moved play position or cursor.
+void TrackView_RepaintDuringPlayback(TrackViewContext* ctx);
 // The strip's answer to kCmdThumbnailsReady: its event area is painted again.
 void TrackView_OnThumbnailsReady(TrackViewContext* ctx, LPARAM eventId);

@@ -5,11 +5,18 @@
 
 namespace {
 TrackViewContext* g_trimmerView = nullptr;  // GUI thread only
+double g_playRate = 0.0;
 }  // namespace
 
 TrackViewContext* Trimmer_GetView() { return g_trimmerView; }
 
-void Trimmer_SetView(TrackViewContext* view) { g_trimmerView = view; }
+void Trimmer_SetView(TrackViewContext* view) {
+  g_trimmerView = view;
+  g_playRate = 0.0;
+}
+
+void Trimmer_SetViewPlayRate(double rate) { g_playRate = rate; }
+double Trimmer_ViewPlayRate() { return g_playRate; }
 
 void Trimmer_SelectAll(TrackViewContext* view, bool all) {
   if (!view) return;

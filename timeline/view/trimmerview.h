@@ -11,6 +11,12 @@ TrackViewContext* Trimmer_GetView();
 // Registers the trimmer's strip (null takes it back).
 void Trimmer_SetView(TrackViewContext* view);
 
+// The rate of the media preview the trimmer's strip plays (0 while it plays
+// none); its video thumbnails follow the play position unless it plays at
+// the normal rate.
+void Trimmer_SetViewPlayRate(double rate);
+double Trimmer_ViewPlayRate();
+
 // Selects the whole media the trimmer's strip shows (all), or collapses the
 // selection at the cursor.
 void Trimmer_SelectAll(TrackViewContext* view, bool all);

@@ -1,0 +1,255 @@
+// Files dropped onto the Trimmer window through the frame's drop target, as
+// the shell drags them: they open in the trimmer (the first shown, the others
+// in its history) and nothing reaches the timeline; while dragging, inverted
+// frames, one row per file, show where they go; a right-button drop asks
+// first; the trimmer's own drag and a file that will not open are handled.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media/mediarecord.h"
+#include "media/tests/fileiomanager.h"
+#include "media/tests/wavfile.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "preview/trimmer/trimmerdrop.h"
+#include "preview/trimmer/trimmerhistory.h"
+#include "preview/trimmer/trimmerpane.h"
+#include "shell/app/framecontext.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/docksysmenu.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/files/filedrop.h"
+#include "shell/files/openlist.h"
+#include "shell/frame/trimmerdock.h"
+#include "shell/tests/filedropdata.h"
+#include "shell/tests/framesettingsfixture.h"
+#include "timeline/view/trackviewtypes.h"
+
+namespace {
+
+using droptest::FileDataObject;
+
+constexpr DWORD kVersion = 0x0A0001D5;
+const wchar_t kProduct[] = L"Tavro Trimmer Drop Test";
+
+// The keys a user presses in the popup menu that opens next (from a timer
+// inside its loop): Down selects the first item, Return chooses it, Escape
+// cancels.
+std::vector<WPARAM> g_menuKeys;
+void CALLBACK PressMenuKeys(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) return;
+  KillTimer(nullptr, timer);
+  for (WPARAM key : g_menuKeys) {
+    PostMessageW(menu, WM_KEYDOWN, key, 1);
+    PostMessageW(menu, WM_KEYUP, key, 0xC0000001);
+  }
+  g_menuKeys.clear();
+}
+
+class TrimmerDropTest : public framefixture::FrameOwnSettingsTest {
+ protected:
+  TrimmerDropTest() : FrameOwnSettingsTest(kProduct, kVersion) {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FrameOwnSettingsTest::SetUp());
+    files_ = std::make_unique<test_media::FileIOManagerScope>();
+    SetWindowPos(frame, nullptr, 0, 0, 1100, 760, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+    ASSERT_EQ(Frame_RegisterDropTarget(Frame_GetContext()), S_OK);
+    target = Frame_GetDropTarget();
+    ASSERT_NE(target, nullptr);
+    DockManager* docks = Frame_GetContext()->docks;
+    DockWindow* tool = DockManager_FindKind(docks, kDockKindTrimmer);
+    if (!tool) tool = DockManager_OpenKind(docks, kDockKindTrimmer, RECT{120, 120, 720, 520});
+    ASSERT_NE(tool, nullptr);
+    // Over the timeline, attached to the frame, so that the point finds it.
+    SendMessageW(tool->window, WM_SYSCOMMAND, kDockSysAllowDocking, 0);
+    DockWindow_AttachToFrame(tool, RECT{100, 120, 800, 460});
+    ShowWindow(tool->window, SW_SHOWNA);
+    SetWindowPos(tool->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(TrimmerDock_Start(), S_OK);
+    started = true;
+    ASSERT_TRUE(TrimmerDock_Attach());
+    pane = Trimmer_GetPane();
+    ASSERT_NE(pane, nullptr);
+    Pump();
+    for (const wchar_t* name : {L"first take.wav", L"second take.wav"}) {
+      paths.push_back(TempPath(name));
+      Write(paths.back(), test_wav::PcmBytes(48000, 2, 48000, static_cast<int>(paths.size()) + 2));
+    }
+  }
+  void TearDown() override {
+    KillTimer(nullptr, menuTimer);
+    Frame_RevokeDropTarget(Frame_GetContext());
+    // The media came from this test's file-I/O manager: the trimmer lets go of them first.
+    if (Trimmer_GetPane()) Trimmer_UnloadMedia(Trimmer_GetPane(), FALSE);
+    if (started) TrimmerDock_Stop();
+    App_NewProject(FALSE);
+    FrameOwnSettingsTest::TearDown();
+    files_.reset();
+  }
+  static void Write(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  static void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  // A screen point over the trimmer strip's event area, at a fraction of its width.
+  POINTL OverStrip(double fraction) {
+    const RECT area = pane->ctx->panes[kPaneEventArea]->rect;
+    POINT p{area.left + static_cast<LONG>((area.right - area.left) * fraction), (area.top + area.bottom) / 2};
+    ClientToScreen(pane->strip, &p);
+    return POINTL{p.x, p.y};
+  }
+  COLORREF StripPixel(POINT p) {
+    HDC dc = GetDC(pane->strip);
+    const COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(pane->strip, dc);
+    return c;
+  }
+  std::vector<RECT> Feedback() {
+    RECT rects[8];
+    const int n = TrimmerDrop_FeedbackRects(rects, 8);
+    return std::vector<RECT>(rects, rects + std::min(n, 8));
+  }
+  int Events() {
+    int n = 0;
+    for (int i = 0; i < Project_GetTrackCount(App_CurrentProject); ++i) {
+      const QZTRACK* track = Project_GetTrackAt(App_CurrentProject, i);
+      n += track && track->events ? track->events->count : 0;
+    }
+    return n;
+  }
+  void AnswerMenuWith(std::vector<WPARAM> keys) {
+    g_menuKeys = std::move(keys);
+    menuTimer = SetTimer(nullptr, 0, 30, &PressMenuKeys);
+  }
+  bool Shows(const std::wstring& path) { return pane->area.media && lstrcmpiW(pane->area.media->path, path.c_str()) == 0; }
+
+  IDropTarget* target = nullptr;
+  TrimmerPane* pane = nullptr;
+  std::vector<std::wstring> paths;
+  UINT_PTR menuTimer = 0;
+  bool started = false;
+
+ private:
+  std::unique_ptr<test_media::FileIOManagerScope> files_;
+};
+
+TEST_F(TrimmerDropTest, DroppedFilesOpenInTheTrimmerWithFramesWhileDragging) {
+  FileDataObject data(paths);
+  DWORD effect = DROPEFFECT_COPY;
+  const POINTL at = OverStrip(0.25);
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  // Two rows sharing the event area's height, from the pointer to the visible end.
+  const RECT area = pane->ctx->panes[kPaneEventArea]->rect;
+  std::vector<RECT> frames = Feedback();
+  ASSERT_EQ(frames.size(), 2u);
+  POINT client{at.x, at.y};
+  ScreenToClient(pane->strip, &client);
+  EXPECT_NEAR(frames[0].left, client.x, 1);
+  EXPECT_EQ(frames[0].top, area.top);
+  EXPECT_EQ(frames[0].bottom, frames[1].top);
+  EXPECT_EQ(frames[1].bottom, area.bottom);
+  EXPECT_EQ(frames[0].right, area.right);
+  EXPECT_LE(std::abs((frames[0].bottom - frames[0].top) - (frames[1].bottom - frames[1].top)), 3);
+  // Moved further right, the frames follow; where they were the strip is as it was drawn.
+  const POINT edge{frames[0].left, (frames[0].top + frames[0].bottom) / 2};
+  const COLORREF framed = StripPixel(edge);
+  const POINTL later = OverStrip(0.6);
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, later, &effect), S_OK);
+  EXPECT_EQ(StripPixel(edge), framed ^ 0xFFFFFF) << "the frame was drawn inverted and taken away again";
+  frames = Feedback();
+  ASSERT_EQ(frames.size(), 2u);
+  client = POINT{later.x, later.y};
+  ScreenToClient(pane->strip, &client);
+  EXPECT_NEAR(frames[0].left, client.x, 1);
+
+  ASSERT_EQ(target->Drop(&data, MK_LBUTTON, later, &effect), S_OK);
+  Pump();
+  EXPECT_TRUE(Feedback().empty()) << "the frames go with the drop";
+  EXPECT_TRUE(Shows(paths[0])) << "the first file is shown";
+  EXPECT_EQ(pane->area.rowCount, 1);
+  EXPECT_EQ(TrimmerHistory_Count(App_CurrentProject), 2);
+  EXPECT_NE(TrimmerHistory_Find(App_CurrentProject, paths[1].c_str()), nullptr) << "the second joins the history";
+  EXPECT_EQ(GetFocus(), pane->strip);
+  EXPECT_EQ(Events(), 0) << "nothing goes onto the timeline";
+  EXPECT_TRUE(boxes.empty());
+  // The second, chosen in the history combo, shows whole though it was never opened.
+  const int second = static_cast<int>(SendMessageW(pane->combo, CB_GETCOUNT, 0, 0)) - 1;
+  ASSERT_EQ(second, 2);
+  SendMessageW(pane->combo, CB_SETCURSEL, second, 0);
+  SendMessageW(pane->window, WM_COMMAND, MAKEWPARAM(kTrimmerComboId, CBN_SELENDOK),
+               reinterpret_cast<LPARAM>(pane->combo));
+  Pump();
+  EXPECT_TRUE(Shows(paths[1]));
+  EXPECT_EQ(pane->ctx->visibleDuration, Trimmer_MediaLength(pane)) << "the strip shows the whole media";
+}
+
+TEST_F(TrimmerDropTest, ARightButtonDropAsksFirst) {
+  const struct {
+    const char* name;
+    std::vector<WPARAM> keys;
+    bool opens;
+  } cases[] = {
+      {"cancelled", {VK_ESCAPE}, false},
+      {"open in trimmer chosen", {VK_DOWN, VK_RETURN}, true},
+  };
+  for (const auto& c : cases) {
+    Trimmer_UnloadMedia(pane, FALSE);
+    FileDataObject data({paths[1]});
+    DWORD effect = DROPEFFECT_COPY;
+    const POINTL at = OverStrip(0.5);
+    ASSERT_EQ(target->DragEnter(&data, MK_RBUTTON, at, &effect), S_OK) << c.name;
+    EXPECT_EQ(target->DragOver(MK_RBUTTON, at, &effect), S_OK) << c.name;
+    AnswerMenuWith(c.keys);
+    ASSERT_EQ(target->Drop(&data, 0, at, &effect), S_OK) << c.name;
+    Pump();
+    EXPECT_TRUE(g_menuKeys.empty()) << c.name << ": the menu was shown and answered";
+    EXPECT_EQ(Shows(paths[1]), c.opens) << c.name;
+    EXPECT_TRUE(Feedback().empty()) << c.name;
+  }
+}
+
+TEST_F(TrimmerDropTest, ItsOwnDragAndAFileThatWillNotOpen) {
+  // The trimmer's own media drag coming back over it: taken, and nothing opens again.
+  OpenList* list = nullptr;
+  ASSERT_EQ(OpenList_Add(&list, paths[0].c_str()), S_OK);
+  FrameContext* context = Frame_GetContext();
+  ASSERT_EQ(FileDrop_Enter(context, list, kDockKindTrimmer), 1);
+  const POINTL at = OverStrip(0.5);
+  EXPECT_EQ(FileDrop_Over(context, list, at.x, at.y), kDropCursorAccept);
+  EXPECT_TRUE(Feedback().empty());
+  FileDrop_Drop(context, list, at.x, at.y, FALSE);
+  FileDrop_Leave(context);
+  OpenList_Free(list);
+  EXPECT_EQ(pane->area.media, nullptr);
+
+  // A file that is no media: taken as the user meant it, and the error box says why it does not open.
+  const std::wstring junk = TempPath(L"notes.wav");
+  Write(junk, std::vector<uint8_t>(64, 'x'));
+  FileDataObject data({junk});
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, at, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(target->Drop(&data, MK_LBUTTON, at, &effect), S_OK);
+  Pump();
+  EXPECT_EQ(pane->area.media, nullptr);
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace
