@@ -186,7 +186,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       switch (LOWORD(wParam)) {
         case IDCANCEL:
           if (g_completed) DestroyWindow(dialog);
-          else JobManager_CancelCurrent();
+          else if (!g_progressJob || !JobManager_CancelJob(g_progressJob)) JobManager_CancelCurrent();
           return TRUE;
         case IDHELP:
           QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <deque>
 #include <new>
 #include <vector>
@@ -152,8 +153,9 @@ void RunOne(JobManagerData& m, Job* job) {
     JobLock lock;
     m.running = job;
   }
+  // A job cancelled while it waited does not run.
   HRESULT result = QZ_E_CANCELLED;
-  if (!m.cancelFlag) {
+  if (!m.cancelFlag && !(job->flags & JOB_F_CANCELLED)) {
     m.startTick = GetTickCount();
     result = job->procedure ? job->procedure(job, JOB_PHASE_RUN) : job->result;
     const DWORD now = GetTickCount();
@@ -495,6 +497,21 @@ Job* JobManager_CancelCurrent() {
     InterlockedOr(&running->flags, JOB_F_CANCELLED);
   }
   return running;
+}
+
+BOOL JobManager_CancelJob(Job* job) {
+  JobLock lock;
+  if (!g_manager || !job) return FALSE;
+  JobManagerData& m = *g_manager;
+  if (m.running == job) {
+    m.cancelFlag = 1;
+    InterlockedOr(&job->flags, JOB_F_CANCELLED);
+    return TRUE;
+  }
+  const bool waiting = std::find(m.runQueue.begin(), m.runQueue.end(), job) != m.runQueue.end() ||
+                       std::find(m.holdQueue.begin(), m.holdQueue.end(), job) != m.holdQueue.end();
+  if (waiting) InterlockedOr(&job->flags, JOB_F_CANCELLED);
+  return waiting ? TRUE : FALSE;
 }
 
 BOOL JobManager_IsCancelled() {

@@ -37,6 +37,10 @@ HRESULT JobManager_Queue(Job* job);
 // Cancels the running job (its cancelled bit and the cancel flag): the running
 // job, or null when none runs (then nothing is flagged).
 Job* JobManager_CancelCurrent();
+// Cancels one job: the running one as JobManager_CancelCurrent does; a job
+// still waiting in the queue gets its cancelled bit and ends as cancelled
+// without running. False when the manager holds no such job.
+BOOL JobManager_CancelJob(Job* job);
 BOOL JobManager_IsCancelled();
 BOOL JobManager_IsHolding();
 void JobManager_EndModal();

@@ -216,6 +216,28 @@ TEST_F(JobManagerTest, CancellingTheRunningJobEndsItAsCancelled) {
   EXPECT_EQ(boxes, 0);  // a cancel is not an error
 }
 
+// A job's own Cancel (its progress window's) pressed before the worker took
+// the job up: the job ends as cancelled without running; the job before it
+// is not touched.
+TEST_F(JobManagerTest, CancellingAWaitingJobEndsItWithoutRunning) {
+  TestJob* first = Make(1);
+  first->started = Event();
+  first->release = Event();
+  TestJob* second = Make(2);
+  Queue(first);
+  Queue(second);
+  WaitFor(first->started);
+  EXPECT_TRUE(JobManager_CancelJob(&second->header));
+  EXPECT_FALSE(JobManager_IsCancelled()) << "the running job goes on";
+  SetEvent(first->release);
+  WaitDone();
+  EXPECT_EQ(log.ran, (std::vector<int>{1}));
+  ASSERT_EQ(log.completionResults.size(), 2u);
+  EXPECT_EQ(log.completionResults[0], S_OK);
+  EXPECT_EQ(log.completionResults[1], QZ_E_CANCELLED);
+  EXPECT_EQ(boxes, 0);
+}
+
 // Escape or a WM_CANCELMODE while nothing runs cancels nothing: the next job
 // still runs and succeeds.
 TEST_F(JobManagerTest, ACancelWhileIdleLeavesTheNextJobAlone) {
