@@ -47,6 +47,11 @@ class StripMaker final : public IMixerStripMaker {
       strip->Destroy(TRUE);
       return nullptr;
     }
+    // A strip read from a project replaces the pane's strip of the bus: the pane builds its strips again.
+    if (stream) {
+      g_pane->rebuild = TRUE;
+      if (g_pane->window) InvalidateRect(g_pane->window, nullptr, FALSE);
+    }
     return strip;
   }
 };
