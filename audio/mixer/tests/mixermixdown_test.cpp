@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#include "audio/mixer/outputrouting.h"
 #include "audio/mixer/stripdrops.h"
+#include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/trackfx.h"
 #include "ui/plugindragformat.h"
@@ -98,6 +100,60 @@ TEST_F(MixerMixdownTest, TheOutputMenuRoutesABusThroughTheChosenBus) {
   // One undo step takes it back.
   UndoOnce();
   EXPECT_EQ(int32_t(kMixerRouteToBus), Project_GetBusOutputAssignment(project, Bus(1)));
+}
+
+// A port whose device cannot take the project's file format is grayed in the
+// output menus (a bus's, the 5.1 master's pairs) and cannot be chosen there.
+TEST_F(MixerMixdownTest, TheOutputMenusGrayThePortsThatCannotTakeTheProjectsFormat) {
+  ASSERT_EQ(4, Project_GetOutputPortCount(project));
+  Project_GetOutputPort(project, 3)->SetPortFormats(QzMixerPortFormats{48000, 24, 2});
+  const int32_t rate = project->audioProps->sampleRate;
+  struct Restore {
+    QZPROJECT* p;
+    int32_t rate;
+    ~Restore() {
+      p->audioProps->sampleRate = rate;
+      Project_GetOutputPort(p, 3)->SetPortFormats(QzMixerPortFormats{});
+    }
+  } const restore{project, rate};
+  const auto grayed = [](HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  for (const int32_t projectRate : {44100, 96000}) {
+    SCOPED_TRACE(projectRate);
+    project->audioProps->sampleRate = projectRate;
+    HMENU menu = ChannelOutputMenu_Create(project, Bus(2), 0x3);
+    ASSERT_NE(nullptr, menu);
+    for (int p = 0; p < 4; ++p)
+      EXPECT_EQ(p == 3 && projectRate > 48000, grayed(menu, CMD_OUTPUT_TARGET_FIRST + UINT(p))) << "port " << p;
+    DestroyMenu(menu);
+  }
+  // The 5.1 master: every pair's submenu grays the port.
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  const int32_t model = g_appPrefs.mixerDriverModel;
+  g_appPrefs.mixerDriverModel = 1;
+  HMENU surround = ChannelOutputMenu_Create(project, Project_GetMasterBus(project), 0x3F);
+  g_appPrefs.mixerDriverModel = model;
+  project->audioProps->masterBusMode = kMasterModeStereo;
+  ASSERT_NE(nullptr, surround);
+  for (int pair = 0; pair < 3; ++pair)
+    for (int p = 0; p < 4; ++p)
+      EXPECT_EQ(p == 3, grayed(surround, CMD_OUTPUT_TARGET_FIRST + UINT(pair * 4 + p))) << pair << " " << p;
+  DestroyMenu(surround);
+
+  // Through the strip's menu: Output is the eighth item; its last entry is port 4.
+  const int32_t before = Project_GetBusOutputAssignment(project, Bus(2));
+  {
+    MenuChooser choose(Down(8) + "RUEXX");
+    RightClick(window, Centre(BusStrip(2)->nameRect));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  EXPECT_EQ(before, Project_GetBusOutputAssignment(project, Bus(2))) << "a grayed port is not taken";
+  {
+    MenuChooser choose(Down(8) + "RUUE");
+    RightClick(window, Centre(BusStrip(2)->nameRect));
+  }
+  Pump();
+  EXPECT_EQ(2, Project_GetBusOutputAssignment(project, Bus(2))) << "the port above it is";
 }
 
 TEST_F(MixerMixdownTest, PlugInsDroppedOnAStripJoinItsChainAndOnTheEmptyPaneMakeAnAssignableEffect) {
