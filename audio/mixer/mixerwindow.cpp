@@ -227,6 +227,9 @@ HRESULT MixerWindow_SetDownmix(BOOL on) {
 HWND MixerWindow_FrameWindow() { return g_host ? g_host->FrameWindow() : nullptr; }
 HWND MixerWindow_TimelineWindow() { return g_host ? g_host->TimelineWindow() : nullptr; }
 int64_t MixerWindow_CurrentTime() { return g_host ? g_host->CurrentTime() : 0; }
+void MixerWindow_MoveCursor(int64_t time) {
+  if (g_host) g_host->MoveCursor(time);
+}
 
 HRESULT MixerWindow_RunFrameCommand(UINT command) {
   switch (command) {

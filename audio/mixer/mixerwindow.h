@@ -21,6 +21,8 @@ class IMixerWindowHost {
   virtual HWND TimelineWindow() = 0;
   // The timeline's current time (the play position while playing, else the edit cursor).
   virtual int64_t CurrentTime() = 0;
+  // Moves the timeline's edit cursor (the play position follows it).
+  virtual void MoveCursor(int64_t time) = 0;
   // Shows the surround panner's tool window (it makes the panner window in it).
   virtual HRESULT ShowSurroundPanner() = 0;
   // The project's audio properties; S_OK when they were applied.
@@ -77,6 +79,7 @@ HRESULT MixerWindow_SetDownmix(BOOL on);
 HWND MixerWindow_FrameWindow();
 HWND MixerWindow_TimelineWindow();
 int64_t MixerWindow_CurrentTime();
+void MixerWindow_MoveCursor(int64_t time);
 // Asks the host for the surround panner's tool window; E_FAIL without a host.
 HRESULT MixerWindow_ShowSurroundPannerWindow();
 // Opens the surround panner on a bus (the strips' pan area, the pan menus).

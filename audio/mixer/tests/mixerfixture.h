@@ -98,7 +98,8 @@ class MixerHostForTests final : public IMixerWindowHost {
  public:
   HWND FrameWindow() override { return nullptr; }
   HWND TimelineWindow() override { return nullptr; }
-  int64_t CurrentTime() override { return 0; }
+  int64_t CurrentTime() override { return cursor; }
+  void MoveCursor(int64_t time) override { cursor = time; }
   HRESULT ShowSurroundPanner() override {
     if (!SurroundPanner_Window()) {
       const RECT r = {0, 0, 420, 520};
@@ -114,6 +115,7 @@ class MixerHostForTests final : public IMixerWindowHost {
   }
   HWND owner = nullptr;
   int propertiesShown = 0;
+  int64_t cursor = 0;
 };
 
 class MixerWindowTest : public ProjectMixdownTest {
