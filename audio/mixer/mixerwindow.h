@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/mixer/qzmixer.h"
 
@@ -35,11 +36,15 @@ class IMixerWindowHost {
 IMixerWindowHost* MixerWindow_InstallHost(IMixerWindowHost* host);
 
 // The plug-in chooser the mixer runs for its effect drops until the plug-in
-// explorer drags plug-ins onto the strips: the classes the user picked
-// (S_OK) or S_FALSE when cancelled. Installed by whoever offers a chooser.
+// explorer drags plug-ins onto the strips: the classes the user picked, with
+// the settings made for them there (S_OK), or S_FALSE when cancelled.
+// Installed by whoever offers a chooser.
 class IMixerPlugInChooser {
  public:
-  virtual HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, int capacity, int* count) = 0;
+  // `states` (null: not asked for) receives, for each class, the saved state
+  // of the plug-in as the user set it up in the chooser (empty: none).
+  virtual HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, std::vector<uint8_t>* states,
+                         int capacity, int* count) = 0;
 
  protected:
   ~IMixerPlugInChooser() = default;

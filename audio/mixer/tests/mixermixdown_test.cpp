@@ -289,15 +289,42 @@ TEST_F(MixerMixdownTest, AnExplorerDragOnAStripAddsItsAudioPlugInWithItsState) {
 // Until the plug-in explorer drags onto the strips, the FX button runs the chooser.
 class OneHalfChooser final : public IMixerPlugInChooser {
  public:
-  HRESULT Choose(HWND, const MixerChannel* target, CLSID* classes, int capacity, int* count) override {
+  HRESULT Choose(HWND, const MixerChannel* target, CLSID* classes, std::vector<uint8_t>* states, int capacity,
+                 int* count) override {
     chosenFor = target;
     if (capacity < 1) return S_FALSE;
     classes[0] = kHalfClass;
+    if (states) states[0] = state;
     *count = 1;
     return S_OK;
   }
   const MixerChannel* chosenFor = nullptr;
+  std::vector<uint8_t> state;  // what the user set up in the chooser
 };
+
+// The saved state of a bypassed instance of the half-gain plug-in.
+std::vector<uint8_t> BypassedHalfState() {
+  std::vector<uint8_t> bytes;
+  CQzAudioGraph* scratch = nullptr;
+  if (FAILED(QzAudio_CreateGraphObject(&scratch))) return bytes;
+  IQzAudioFilter* instance = nullptr;
+  IStream* stream = nullptr;
+  if (SUCCEEDED(scratch->AddByClassId(kHalfClass, L"Ulvo Half", 0)) && SUCCEEDED(Graph_GetPlugIn(scratch, &instance, 0)) &&
+      SUCCEEDED(instance->SetBypass(TRUE)) && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+      SUCCEEDED(AudioFx_SaveState(instance, stream))) {
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    bytes.resize(size_t(stat.cbSize.QuadPart));
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    stream->Read(bytes.data(), ULONG(bytes.size()), &read);
+  }
+  if (stream) stream->Release();
+  if (instance) instance->Release();
+  scratch->Release();
+  return bytes;
+}
 
 TEST_F(MixerMixdownTest, TheEffectsButtonAddsTheChoosersPlugInsToTheChain) {
   OneHalfChooser chooser;
@@ -308,6 +335,27 @@ TEST_F(MixerMixdownTest, TheEffectsButtonAddsTheChoosersPlugInsToTheChain) {
   auto* chain = static_cast<CQzAudioGraph*>(Project_GetMasterBus(project)->GetFxChain());
   ASSERT_NE(nullptr, chain);
   EXPECT_EQ(1, chain->Count());
+}
+
+// What the user set up in the chooser goes into the chain with the plug-in:
+// here a bypassed half-gain, so the bus's mix stays as it was.
+TEST_F(MixerMixdownTest, TheChoosersSettingsGoWithItsPlugInsIntoTheChain) {
+  track->audio.outputSelection = 1;
+  const std::vector<float> before = Mixdown(kFrames, 1);
+  OneHalfChooser chooser;
+  chooser.state = BypassedHalfState();
+  ASSERT_FALSE(chooser.state.empty());
+  MixerWindow_InstallChooser(&chooser);
+  Click(window, Centre(BusStrip(1)->fx));
+  MixerWindow_InstallChooser(nullptr);
+  auto* chain = static_cast<CQzAudioGraph*>(Bus(1)->GetFxChain());
+  ASSERT_NE(nullptr, chain);
+  ASSERT_EQ(1, chain->Count());
+  IQzAudioFilter* added = nullptr;
+  ASSERT_EQ(S_OK, Graph_GetPlugIn(chain, &added, 0));
+  EXPECT_TRUE(added->GetBypass());
+  added->Release();
+  EXPECT_LT(MaxDifference(before, Mixdown(kFrames, 1)), 1e-6f) << "the bypassed plug-in leaves the mix";
 }
 
 }  // namespace
