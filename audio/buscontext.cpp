@@ -23,6 +23,11 @@ SProjBusContext* MixerWindow_CreateStripContext(QZPROJECT* project, IStream* str
   if (!g_mixerWindowOpen) return nullptr;
   if (g_maker) return g_maker->MakeStrip(project, stream, channel);
   auto* context = new (std::nothrow) SMixViewBusContext();
-  if (context) context->owner = channel;
+  if (!context) return nullptr;
+  context->owner = channel;
+  if (stream && FAILED(context->Load(stream))) {
+    context->Destroy(TRUE);
+    return nullptr;
+  }
   return context;
 }

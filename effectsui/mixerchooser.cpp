@@ -1,6 +1,7 @@
 #include "effectsui/mixerchooser.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "audio/mixer/mixerwindow.h"
 #include "effectsui/chains/fxviewcontext.h"
@@ -31,9 +32,29 @@ void Title(const MixerChannel* target, wchar_t* title, int size) {
   swprintf(title, size_t(size), FxText(IDS_CHOOSER_TITLE, L"Plug-In Chooser - %ls"), name);
 }
 
+// The plug-in's saved state as the chooser left it; empty when it cannot be saved.
+std::vector<uint8_t> SavedState(IQzAudioFilter* plugin) {
+  std::vector<uint8_t> bytes;
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return bytes;
+  STATSTG stat{};
+  if (SUCCEEDED(AudioFx_SaveState(plugin, stream)) && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) &&
+      stat.cbSize.QuadPart > 0 && stat.cbSize.QuadPart < (64u << 20)) {
+    bytes.resize(size_t(stat.cbSize.QuadPart));
+    LARGE_INTEGER zero{};
+    ULONG read = 0;
+    if (FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
+        FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &read)) || read != bytes.size())
+      bytes.clear();
+  }
+  stream->Release();
+  return bytes;
+}
+
 class MixerChooser final : public IMixerPlugInChooser {
  public:
-  HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, int capacity, int* count) override {
+  HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, std::vector<uint8_t>* states, int capacity,
+                 int* count) override {
     if (!classes || !count || capacity <= 0) return E_INVALIDARG;
     *count = 0;
     // The chooser hands its chain to a scratch graph as it changes; what the
@@ -55,7 +76,10 @@ class MixerChooser final : public IMixerPlugInChooser {
     if (hr == S_OK) {
       IQzAudioFilter* plugin = nullptr;
       for (int i = 0; *count < capacity && SUCCEEDED(Graph_GetPlugIn(graph, &plugin, i)) && plugin; ++i) {
-        if (SUCCEEDED(plugin->GetClassId(&classes[*count]))) ++*count;
+        if (SUCCEEDED(plugin->GetClassId(&classes[*count]))) {
+          if (states) states[*count] = SavedState(plugin);
+          ++*count;
+        }
         plugin->Release();
         plugin = nullptr;
       }

@@ -92,31 +92,17 @@ HRESULT MixerStrip::Attach(QZPROJECT* attachTo) {
   return S_OK;
 }
 
-HRESULT MixerStrip::SaveKind(IStream* stream) {
-  HRESULT hr = SProjBusContext::SaveKind(stream);
-  if (FAILED(hr)) return hr;
-  uint32_t words[kStripStateWords];
-  std::memcpy(words, state, sizeof words);
+void MixerStrip::GetSavedState(uint32_t words[kMixStripStateWords]) const {
+  std::memcpy(words, state, sizeof state);
   words[kStripStateWord] &= ~(kStateChannelsUnlocked | kStateAutomation);
   if (channelsUnlocked) words[kStripStateWord] |= kStateChannelsUnlocked;
   if (automationMode) words[kStripStateWord] |= kStateAutomation;
-  ULONG written = 0;
-  hr = stream->Write(words, sizeof words, &written);
-  if (SUCCEEDED(hr) && written != sizeof words) hr = STG_E_MEDIUMFULL;
-  return hr;
 }
 
-HRESULT MixerStrip::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  uint32_t words[kStripStateWords] = {};
-  ULONG read = 0;
-  HRESULT hr = stream->Read(words, sizeof words, &read);
-  if (FAILED(hr)) return hr;
-  if (read != sizeof words) return STG_E_READFAULT;
-  std::memcpy(state, words, sizeof words);
+void MixerStrip::ApplySavedState(const uint32_t words[kMixStripStateWords]) {
+  std::memcpy(state, words, sizeof state);
   channelsUnlocked = (state[kStripStateWord] & kStateChannelsUnlocked) ? 1 : 0;
   SetMode((state[kStripStateWord] & kStateAutomation) ? 1 : 0);
-  return S_OK;
 }
 
 void MixerStrip::OnChange(QZPROJECT* changed, int32_t code) {

@@ -1,5 +1,6 @@
 #include "audio/mixer/mixerwindow.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -47,6 +48,11 @@ class StripMaker final : public IMixerStripMaker {
       strip->Destroy(TRUE);
       return nullptr;
     }
+    // A strip read from a project replaces the pane's strip of the bus: the pane builds its strips again.
+    if (stream) {
+      g_pane->rebuild = TRUE;
+      if (g_pane->window) InvalidateRect(g_pane->window, nullptr, FALSE);
+    }
     return strip;
   }
 };
@@ -63,6 +69,21 @@ class ChannelSink final : public IMixerWindowChannels {
 ChannelSink g_channels;
 
 QzMixerEngine* Engine() { return HostMixer_GetEngine(); }
+
+// The chooser's plug-ins, with the states the user gave them there, as drop items; false when none were chosen.
+bool RunChooser(HWND owner, const MixerChannel* target, MixerDropItems* items) {
+  CLSID classes[kChooserCapacity] = {};
+  std::vector<std::vector<uint8_t>> states(kChooserCapacity);
+  int count = 0;
+  if (g_chooser->Choose(owner, target, classes, states.data(), kChooserCapacity, &count) != S_OK || count <= 0)
+    return false;
+  count = std::min(count, kChooserCapacity);
+  items->kinds = kDropPlugIns;
+  items->classes.assign(classes, classes + count);
+  items->states.assign(states.begin(), states.begin() + count);
+  items->itemFlags.assign(size_t(count), 0);
+  return true;
+}
 
 }  // namespace
 
@@ -176,14 +197,8 @@ HRESULT MixerWindow_InsertFxSendWithChooser(OutMix* pane) {
   QZPROJECT* project = pane ? pane->project : App_CurrentProject;
   if (!project || !Project_CanAddFxSend(project)) return 1;
   if (g_chooser) {
-    CLSID classes[kChooserCapacity] = {};
-    int count = 0;
-    if (g_chooser->Choose(pane ? pane->window : nullptr, nullptr, classes, kChooserCapacity, &count) != S_OK || count <= 0)
-      return 1;
     MixerDropItems items;
-    items.kinds = kDropPlugIns;
-    items.classes.assign(classes, classes + count);
-    items.itemFlags.assign(size_t(count), 0);
+    if (!RunChooser(pane ? pane->window : nullptr, nullptr, &items)) return 1;
     return MixerDrop_PlugInsAsNewFx(pane, &items, 3) ? S_OK : 1;
   }
   const HRESULT hr = Project_AddBus(project, kMixerFxSend, nullptr, TRUE);
@@ -196,14 +211,8 @@ HRESULT MixerWindow_InsertFxSendWithChooser(OutMix* pane) {
 
 BOOL MixerWindow_RunChooserOnBus(OutMix* pane, MixerStrip* strip) {
   if (!g_chooser || !pane || !strip) return FALSE;
-  CLSID classes[kChooserCapacity] = {};
-  int count = 0;
-  if (g_chooser->Choose(pane->window, strip->bus, classes, kChooserCapacity, &count) != S_OK || count <= 0) return TRUE;
   MixerDropItems items;
-  items.kinds = kDropPlugIns;
-  items.classes.assign(classes, classes + count);
-  items.itemFlags.assign(size_t(count), 0);
-  MixerDrop_PlugInsOnStrip(pane, strip, &items, 3);
+  if (RunChooser(pane->window, strip->bus, &items)) MixerDrop_PlugInsOnStrip(pane, strip, &items, 3);
   return TRUE;
 }
 
@@ -222,6 +231,9 @@ HRESULT MixerWindow_SetDownmix(BOOL on) {
 HWND MixerWindow_FrameWindow() { return g_host ? g_host->FrameWindow() : nullptr; }
 HWND MixerWindow_TimelineWindow() { return g_host ? g_host->TimelineWindow() : nullptr; }
 int64_t MixerWindow_CurrentTime() { return g_host ? g_host->CurrentTime() : 0; }
+void MixerWindow_MoveCursor(int64_t time) {
+  if (g_host) g_host->MoveCursor(time);
+}
 
 HRESULT MixerWindow_RunFrameCommand(UINT command) {
   switch (command) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/mixer/qzmixer.h"
 
@@ -21,6 +22,8 @@ class IMixerWindowHost {
   virtual HWND TimelineWindow() = 0;
   // The timeline's current time (the play position while playing, else the edit cursor).
   virtual int64_t CurrentTime() = 0;
+  // Moves the timeline's edit cursor (the play position follows it).
+  virtual void MoveCursor(int64_t time) = 0;
   // Shows the surround panner's tool window (it makes the panner window in it).
   virtual HRESULT ShowSurroundPanner() = 0;
   // The project's audio properties; S_OK when they were applied.
@@ -33,11 +36,15 @@ class IMixerWindowHost {
 IMixerWindowHost* MixerWindow_InstallHost(IMixerWindowHost* host);
 
 // The plug-in chooser the mixer runs for its effect drops until the plug-in
-// explorer drags plug-ins onto the strips: the classes the user picked
-// (S_OK) or S_FALSE when cancelled. Installed by whoever offers a chooser.
+// explorer drags plug-ins onto the strips: the classes the user picked, with
+// the settings made for them there (S_OK), or S_FALSE when cancelled.
+// Installed by whoever offers a chooser.
 class IMixerPlugInChooser {
  public:
-  virtual HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, int capacity, int* count) = 0;
+  // `states` (null: not asked for) receives, for each class, the saved state
+  // of the plug-in as the user set it up in the chooser (empty: none).
+  virtual HRESULT Choose(HWND owner, const MixerChannel* target, CLSID* classes, std::vector<uint8_t>* states,
+                         int capacity, int* count) = 0;
 
  protected:
   ~IMixerPlugInChooser() = default;
@@ -77,6 +84,7 @@ HRESULT MixerWindow_SetDownmix(BOOL on);
 HWND MixerWindow_FrameWindow();
 HWND MixerWindow_TimelineWindow();
 int64_t MixerWindow_CurrentTime();
+void MixerWindow_MoveCursor(int64_t time);
 // Asks the host for the surround panner's tool window; E_FAIL without a host.
 HRESULT MixerWindow_ShowSurroundPannerWindow();
 // Opens the surround panner on a bus (the strips' pan area, the pan menus).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "audio/enginemeters.h"
 #include "audio/engine/mixmeters.h"
@@ -145,11 +146,16 @@ void OutMix::BuildStrips() {
     MixerChannel* bus = *QzList_Item<MixerChannel*>(list, i);
     if (!bus || bus->GetKind() == kMixerInputBus) continue;
     const ChannelComponentFindArgs find{project, bus, kContextMixerStrip, FALSE};
-    auto* strip = static_cast<MixerStrip*>(Channel_FindComponent(&find));
+    auto* found = static_cast<SMixViewBusContext*>(Channel_FindComponent(&find));
+    auto* strip = dynamic_cast<MixerStrip*>(found);
     if (strip && strip->pane != this) strip = nullptr;
     if (!strip) {
-      strip = static_cast<MixerStrip*>(Channel_CreateComponent(project, bus, kContextMixerStrip));
+      // The saved state a bus kept while no mixer showed it goes to its new strip.
+      uint32_t kept[kMixStripStateWords] = {};
+      if (found) found->GetSavedState(kept);
+      strip = dynamic_cast<MixerStrip*>(Channel_CreateComponent(project, bus, kContextMixerStrip));
       if (!strip || strip->pane != this) break;  // no memory, or no maker: the loop ends
+      if (found) strip->ApplySavedState(kept);
     } else {
       strip->OnChange(project, 0);
     }
@@ -177,8 +183,16 @@ void OutMix::RemoveStrips() {
   std::vector<MixerStrip*> gone = strips;
   for (MixerStrip* strip : gone) {
     if (!strip->bus) continue;
-    const ChannelComponentRemoveArgs remove{strip->bus, kContextMixerStrip};
+    // The bus keeps the strip's saved state for the project's file and the next mixer.
+    auto* kept = new (std::nothrow) SMixViewBusContext();
+    if (kept) strip->GetSavedState(kept->state);
+    MixerChannel* bus = strip->bus;
+    bus->AddRef();
+    const ChannelComponentRemoveArgs remove{bus, kContextMixerStrip};
     Channel_RemoveComponent(&remove);  // destroys the strip, which leaves the list
+    const ChannelComponentAddArgs add{bus, kept};
+    if (kept && FAILED(Channel_AddComponent(&add))) kept->Destroy(TRUE);
+    bus->Release();
   }
   strips.clear();
 }

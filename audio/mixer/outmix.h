@@ -99,7 +99,7 @@ enum : uint32_t {
   kStateChannelsUnlocked = 0x10,
   kStateAutomation = 0x20,
 };
-constexpr int kStripStateWords = 5;
+constexpr int kStripStateWords = kMixStripStateWords;
 constexpr int kStripStateWord = 3;
 
 // Fader values in tenths of a dB.
@@ -136,9 +136,9 @@ class MixerStrip : public SMixViewBusContext {
   void Destroy(BOOL deleteSelf) override;
   HRESULT Attach(QZPROJECT* attachTo) override;
   void OnChange(QZPROJECT* changed, int32_t code) override;
-  // The kind word and the 20 bytes of the saved state.
-  HRESULT SaveKind(IStream* stream) override;
-  HRESULT Load(IStream* stream);
+  // The saved state carries the channel lock and the automation mode in its state word.
+  void GetSavedState(uint32_t words[kMixStripStateWords]) const override;
+  void ApplySavedState(const uint32_t words[kMixStripStateWords]) override;
   void SetMode(int32_t mode);
 
   // The rectangles of the controls inside the strip's rectangle.
@@ -157,7 +157,6 @@ class MixerStrip : public SMixViewBusContext {
   int32_t masterMode = 1;
   int32_t builtMasterMode = 0;
   wchar_t name[128] = {};
-  uint32_t state[kStripStateWords] = {};
   uint32_t flags = 0;
   int width = 0, meterWidth = 0;
   ChannelPair pairs[kMaxChannelPairs];

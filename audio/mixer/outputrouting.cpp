@@ -9,6 +9,7 @@
 #include "audio/mixer/outmix.h"
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/mixer/qzmixerformat.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -40,6 +41,17 @@ int PortCount(QZPROJECT* project) { return Project_GetOutputPortCount(project); 
 const wchar_t* PortName(QZPROJECT* project, int n) {
   MixerChannel* port = Project_GetOutputPort(project, n);
   return port ? port->GetName() : L"";
+}
+
+// Whether the port's device takes the format (the kernel mixer's check for the port).
+bool PortTakes(QZPROJECT* project, int n, const WAVEFORMATEX& format) {
+  const MixerChannel* port = Project_GetOutputPort(project, n);
+  if (!port || !port->GetMixer()) return false;
+  return SUCCEEDED(QzMixer_CheckFormat(port->GetMixer(), &format, DWORD(port->GetIndex()), kMixerCheckOutputPort));
+}
+
+UINT PortItemFlags(QZPROJECT* project, int n, const WAVEFORMATEX& format) {
+  return MF_STRING | (PortTakes(project, n, format) ? 0 : MF_GRAYED);
 }
 
 bool DriverModelAllowsSurroundMenu() {
@@ -264,7 +276,7 @@ HMENU ChannelOutputMenu_CreateSurround(QZPROJECT* project, MixerChannel* master,
     const int32_t current = Project_GetMasterOutputForChannels(project, pair);
     const UINT base = CMD_OUTPUT_TARGET_FIRST + UINT(i * ports);
     for (int p = 0; p < ports && int(base - CMD_OUTPUT_TARGET_FIRST) + p < kMaxListed; ++p)
-      AppendMenuW(target, MF_STRING, base + UINT(p), PortName(project, p));
+      AppendMenuW(target, PortItemFlags(project, p, format), base + UINT(p), PortName(project, p));
     if (current >= 0 && current < ports) CheckMenuRadioItem(target, base, base + UINT(ports) - 1, base + UINT(current), MF_BYCOMMAND);
     if (selected > 1) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(target), label);
   }
@@ -330,7 +342,7 @@ HMENU ChannelOutputMenu_Create(QZPROJECT* project, MixerChannel* channel, uint32
     WAVEFORMATEX format{};
     if (Project_GetRecordFileFormat(project, &format) >= 0)
       for (int p = 0; p < PortCount(project) && p < kMaxListed; ++p) {
-        AppendMenuW(menu, MF_STRING, CMD_OUTPUT_TARGET_FIRST + UINT(p), PortName(project, p));
+        AppendMenuW(menu, PortItemFlags(project, p, format), CMD_OUTPUT_TARGET_FIRST + UINT(p), PortName(project, p));
         if (current == p)
           CheckMenuRadioItem(menu, CMD_OUTPUT_TARGET_FIRST, CMD_OUTPUT_TARGET_LAST, CMD_OUTPUT_TARGET_FIRST + UINT(p),
                              MF_BYCOMMAND);

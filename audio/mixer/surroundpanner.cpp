@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "audio/mixer/busmenus.h"
 #include "audio/mixer/mixersettings.h"
 #include "audio/mixer/mixertexts.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixer/outputrouting.h"
+#include "audio/mixer/pannerkeys.h"
 #include "audio/mixer/pannerdraw.h"
 #include "audio/surroundpanner.h"
 #include "audio/transportclient.h"
@@ -26,6 +28,7 @@
 #include "model/automation/automation.h"
 #include "model/automation/pan.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
 #include "model/mixer/audioproperties.h"
@@ -48,9 +51,13 @@ constexpr int32_t kCentreFloor = -600;
 constexpr int32_t kCentreMaxTrim = 120, kCentreMaxBound = 0;
 constexpr int32_t kPanTypeFilm = 5;
 constexpr uint32_t kLfeOnly = 0x8;
+constexpr uint32_t kFrontCentre = 0x4;
+constexpr int32_t kPanLane = 0;  // the pan X envelope's lane
+constexpr LPARAM kKeyUpBit = LPARAM(0x80000000u);
 constexpr int32_t kPannerSource = kTouchSurroundPanner;
 constexpr int32_t kUndoOpTrackPanType = 105;
 constexpr UINT kMsgFitFloating = 1859;
+constexpr int kSmallestFloating = 20;
 constexpr uint32_t kRefreshPannerLayout = 0x1000;
 
 struct Routines;
@@ -475,6 +482,160 @@ void ShowPanTypeMenu(POINT screen) {
   if (chosen >= CMD_TRACK_PAN_LAW_FIRST && chosen <= CMD_TRACK_PAN_LAW_LAST) SetPanType(int32_t(chosen - CMD_TRACK_PAN_LAW_FIRST));
 }
 
+// ---- keys ----
+
+// The frame that holds the panner when it floats (the root window, not the main frame); null when docked.
+HWND FloatingFrame() {
+  HWND root = g_panner && g_panner->window ? GetAncestor(g_panner->window, GA_ROOT) : nullptr;
+  return root && root != g_panner->window && root != MixerWindow_FrameWindow() ? root : nullptr;
+}
+
+
+void SetMoveMode(int32_t mode) {
+  SendMessageW(g_panner->pan, kPanMsgSetMoveMode, mode, 0);
+  UpdateToolbar();
+}
+
+// The next (or previous) target of the bound kind: an audio track of the
+// project's track list, or a bus row (timeline order) that feeds the surround
+// master; both wrap.
+void StepTarget(int step) {
+  QZPROJECT* project = Project();
+  const SurroundPannerTarget& t = g_panner->target;
+  if (QZTRACK* track = TrackOf(t)) {
+    const int count = Project_GetTrackCount(project);
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+      if (Project_GetTrackAt(project, i) == track) at = i;
+    if (at < 0) return;
+    for (int n = 1; n < count; ++n) {
+      QZTRACK* next = Project_GetTrackAt(project, ((at + step * n) % count + count) % count);
+      if (!next || next->type != QZTRACK_AUDIO) continue;
+      SurroundPanner_OpenTrack(next, nullptr, nullptr, next->automation ? TRUE : FALSE);
+      return;
+    }
+  } else if (MixerChannel* bus = BusOf(t)) {
+    std::vector<MixerChannel*> rows;
+    tQZLIST* list = Project_GetBusList(project);
+    for (int32_t i = 0; list && i < list->count; ++i) {
+      MixerChannel* c = *QzList_Item<MixerChannel*>(list, i);
+      if (c && c->GetTimelinePosition() >= 0) rows.push_back(c);
+    }
+    std::sort(rows.begin(), rows.end(), [](const MixerChannel* a, const MixerChannel* b) {
+      return a->GetTimelinePosition() < b->GetTimelinePosition();
+    });
+    const auto found = std::find(rows.begin(), rows.end(), bus);
+    if (found == rows.end()) return;
+    const int count = int(rows.size()), at = int(found - rows.begin());
+    for (int n = 1; n < count; ++n) {
+      MixerChannel* next = rows[size_t(((at + step * n) % count + count) % count)];
+      if (!Project_BusFeedsSurroundMaster(project, next)) continue;
+      SurroundPanner_OpenBus(next, nullptr, nullptr, t.automationBound);
+      return;
+    }
+  }
+}
+
+// The keys go to a row's trackbar while the key that sent them there is held.
+LRESULT CALLBACK HeldRowProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR heldKey) {
+  if (message == WM_KEYUP && wParam == heldKey) {
+    RemoveWindowSubclass(bar, HeldRowProc, id);
+    if (g_panner && g_panner->pan) SetFocus(g_panner->pan);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(bar, HeldRowProc, id);
+  return DefSubclassProc(bar, message, wParam, lParam);
+}
+
+void HoldRow(int barId, WPARAM key) {
+  HWND bar = Child(barId);
+  if (!bar || !IsWindowVisible(bar) || !IsWindowEnabled(bar)) return;
+  SetWindowSubclass(bar, HeldRowProc, 1, key);
+  SetFocus(bar);
+}
+
+// Docked the focus goes back to the timeline; floating the panner closes.
+void Leave() {
+  if (HWND frame = FloatingFrame()) PostMessageW(frame, WM_CLOSE, 0, 0);
+  else if (HWND timeline = MixerWindow_TimelineWindow()) SetFocus(timeline);
+}
+
+// The envelope list of the bound target (a bus's is its bus row's), or null.
+const EnvelopeList* TargetEnvelopes() {
+  const SurroundPannerTarget& t = g_panner->target;
+  if (QZTRACK* track = TrackOf(t)) return &track->envelopes;
+  if (MixerChannel* bus = BusOf(t)) {
+    const ChannelComponentFindArgs find{Project(), bus, kContextBusTrack, FALSE};
+    if (auto* row = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find))) return &row->envelopes;
+  }
+  return nullptr;
+}
+
+// The timeline cursor goes to the pan envelope's point before (step -1) or after (1) it.
+void StepToPanPoint(int step) {
+  const EnvelopeList* list = TargetEnvelopes();
+  const int64_t now = MixerWindow_CurrentTime();
+  const int32_t count = SurroundPanLane_GetPointCount(list, kPanLane);
+  bool found = false;
+  int64_t best = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int64_t time = 0;
+    if (!SurroundPanLane_GetPoint(list, kPanLane, i, nullptr, &time, nullptr, nullptr, nullptr)) continue;
+    const bool beyond = step < 0 ? time < now : time > now;
+    if (beyond && (!found || (step < 0 ? time > best : time < best))) {
+      best = time;
+      found = true;
+    }
+  }
+  if (found) MixerWindow_MoveCursor(best);
+}
+
+void RunKeyAction(int action, WPARAM key) {
+  switch (action) {
+    case kPannerKeyPreviousTarget: StepTarget(-1); break;
+    case kPannerKeyNextTarget: StepTarget(1); break;
+    case kPannerKeyCentre:
+      if (g_panner->state.channelMask & kFrontCentre) HoldRow(kPannerCentreBarId, key);
+      break;
+    case kPannerKeySmoothness:
+      if (g_panner->target.automationBound) HoldRow(kPannerSmoothBarId, key);
+      break;
+    case kPannerKeyLeave: Leave(); break;
+    case kPannerKeyNextPanType: SetPanType((std::clamp(g_panner->state.panType, 0, kPanTypeFilm) + 1) % (kPanTypeFilm + 1)); break;
+    case kPannerKeyNextMoveMode: SetMoveMode((SurroundPanner_GetMoveMode() + 1) % 3); break;
+    case kPannerKeyLfeOnly: ToggleLfeOnly(); break;
+    case kPannerKeyPreviousPoint: StepToPanPoint(-1); break;
+    case kPannerKeyNextPoint: StepToPanPoint(1); break;
+    default: break;
+  }
+}
+
+// A key the pan control passed on: key-downs the transport's keys, undo and
+// the key map's panner bindings; key-ups the X and Y move modes.
+LRESULT OnPanKey(WPARAM key, LPARAM data) {
+  const bool up = (data & kKeyUpBit) != 0;
+  if (up) {
+    if (key != 'X' && key != 'Y') return 0;
+    const int32_t want = key == 'X' ? kPanMoveX : kPanMoveY;
+    SetMoveMode(SurroundPanner_GetMoveMode() == want ? kPanMoveFree : want);
+    return 1;
+  }
+  HWND timeline = MixerWindow_TimelineWindow();
+  if (key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
+    if (timeline) PostMessageW(timeline, WM_KEYDOWN, key, data);
+    return 1;
+  }
+  if (key == 'Z' && (GetKeyState(VK_CONTROL) & 0x8000)) {
+    if (timeline) PostMessageW(timeline, WM_UNDO, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
+    return 1;
+  }
+  if (!Bound()) return 0;
+  const int action = PannerKeys_Translate(UINT(key), data, g_panner->window);
+  if (action == kPannerKeyNone) return 0;
+  RunKeyAction(action, key);
+  return 1;
+}
+
 LRESULT OnPanNotify(const QzPanNotify* n) {
   switch (n->header.code) {
     case kPanNotifyPosition:
@@ -515,26 +676,7 @@ LRESULT OnPanNotify(const QzPanNotify* n) {
     case kPanNotifyDragFinished:
       UpdateToolbar();
       return 1;
-    case kPanNotifyKey: {
-      const WPARAM key = n->key;
-      HWND timeline = MixerWindow_TimelineWindow();
-      if (key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
-        if (timeline) PostMessageW(timeline, WM_KEYDOWN, key, n->keyData);
-        return 1;
-      }
-      if (key == 'Z' && (GetKeyState(VK_CONTROL) & 0x8000)) {
-        if (timeline) PostMessageW(timeline, WM_UNDO, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
-        return 1;
-      }
-      if (key == 'X' || key == 'Y') {
-        const int32_t mode = int32_t(SendMessageW(g_panner->pan, kPanMsgGetMoveMode, 0, 0));
-        const int32_t want = key == 'X' ? kPanMoveX : kPanMoveY;
-        SendMessageW(g_panner->pan, kPanMsgSetMoveMode, mode == want ? kPanMoveFree : want, 0);
-        UpdateToolbar();
-        return 1;
-      }
-      return 0;
-    }
+    case kPanNotifyKey: return OnPanKey(n->key, n->keyData);
     default:
       return 0;
   }
@@ -663,6 +805,28 @@ void PaintHeaderAndEmpty(HDC dc, const RECT& client) {
   SetBkMode(dc, mode);
 }
 
+// A floating panner made too small to use gets its default size: a pan area
+// 18 font heights wide (27 when it already has that width) and the two rows.
+void FitFloating() {
+  HWND frame = FloatingFrame();
+  if (!frame) return;
+  const int h = QzGetUIFontTextHeight(100, L"Ag");
+  RECT client{};
+  GetClientRect(g_panner->window, &client);
+  int side = 18 * h;
+  if (client.right == side + 8) side = 27 * h;
+  const int width = side + 8, height = side + g_panner->headerHeight + kRows * g_panner->rowHeight;
+  // The frame grows by what the panner's client area lacks.
+  RECT outer{};
+  GetWindowRect(frame, &outer);
+  SetWindowPos(frame, nullptr, 0, 0, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A panner that does not fill its frame takes the size itself.
+  GetClientRect(g_panner->window, &client);
+  if (client.right != width || client.bottom != height)
+    SetWindowPos(g_panner->window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK PannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -673,6 +837,12 @@ LRESULT CALLBACK PannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       UpdateControls(false);
       UpdateToolbar();
       Layout();
+      if (FloatingFrame()) {
+        RECT client{};
+        GetClientRect(window, &client);
+        if (client.right < kSmallestFloating || client.bottom < kSmallestFloating)
+          PostMessageW(window, kMsgFitFloating, 0, 0);
+      }
       return 0;
     case WM_DESTROY:
       if (g_panner && g_panner->window == window) {
@@ -735,6 +905,7 @@ LRESULT CALLBACK PannerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       SetBkColor(reinterpret_cast<HDC>(wParam), Skin_GetColor(QZSKINCOLOR_FACE));
       return reinterpret_cast<LRESULT>(Skin_GetBrush(QZSKINCOLOR_FACE));
     case kMsgFitFloating:
+      if (g_panner && g_panner->window == window) FitFloating();
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

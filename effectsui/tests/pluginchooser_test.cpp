@@ -12,7 +12,9 @@
 #include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "kernel/audio/qzaudiofx.h"
 #include "kernel/vocabulary/results.h"
+#include "model/mixer/trackfx.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/plumeparameter.h"
@@ -167,14 +169,43 @@ TEST_F(PlugInChooserTest, TheMixersChooserAnswersWithThePickedClasses) {
   chooser.driver().extra = nullptr;
   chooser.picks = {kEcho, kGain};
   CLSID classes[8] = {};
+  std::vector<uint8_t> states[8];
   int count = 0;
-  ASSERT_EQ(MixerChooser_Get()->Choose(frame_, nullptr, classes, 8, &count), S_OK);
+  // A setting made in the chooser: the echo bypassed before OK.
+  chooser.driver().extra = [](PlugInExplorer* w) {
+    IQzAudioFilter* first = nullptr;
+    if (w->chainOwner && w->chainOwner->Graph() && SUCCEEDED(Graph_GetPlugIn(w->chainOwner->Graph(), &first, 0)) && first) {
+      first->SetBypass(TRUE);
+      first->Release();
+    }
+  };
+  ASSERT_EQ(MixerChooser_Get()->Choose(frame_, nullptr, classes, states, 8, &count), S_OK);
+  chooser.driver().extra = nullptr;
   ASSERT_EQ(count, 2);
   EXPECT_TRUE(IsEqualCLSID(classes[0], kEcho));
   EXPECT_TRUE(IsEqualCLSID(classes[1], kGain));
   EXPECT_NE(chooser.lastTitle.find(L"FX "), std::wstring::npos) << "a new assignable effect's name";
+  // The states come back: loaded into new instances, the echo is bypassed and the gain not.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(states[i].empty()) << i;
+    CQzAudioGraph* scratch = nullptr;
+    ASSERT_EQ(S_OK, QzAudio_CreateGraphObject(&scratch));
+    ASSERT_EQ(S_OK, scratch->AddByClassId(classes[i], L"loaded", 0));
+    IQzAudioFilter* loaded = nullptr;
+    ASSERT_EQ(S_OK, Graph_GetPlugIn(scratch, &loaded, 0));
+    IStream* stream = nullptr;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    stream->Write(states[i].data(), ULONG(states[i].size()), nullptr);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(S_OK, AudioFx_LoadState(loaded, stream));
+    EXPECT_EQ(i == 0, loaded->GetBypass() != FALSE) << i;
+    stream->Release();
+    loaded->Release();
+    scratch->Release();
+  }
   chooser.picks = {};
-  EXPECT_EQ(MixerChooser_Get()->Choose(frame_, nullptr, classes, 8, &count), S_FALSE);
+  EXPECT_EQ(MixerChooser_Get()->Choose(frame_, nullptr, classes, nullptr, 8, &count), S_FALSE);
   EXPECT_EQ(count, 0);
 }
 

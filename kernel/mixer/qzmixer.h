@@ -60,6 +60,14 @@ enum MixerChannelKind : int32_t {
 // A routing word with this bit set names a bus id (0 the master, n bus n) in its low 31 bits.
 constexpr uint32_t kMixerRouteToBus = 0x80000000u;
 
+// The formats a hardware output port's device takes (kernel/mixer/qzmixerformat.h);
+// a zero field sets no limit of the port's own.
+struct QzMixerPortFormats {
+  uint32_t maxSampleRate = 0;
+  uint16_t maxBits = 0;
+  uint16_t maxChannels = 0;
+};
+
 class MixerChannel : private QzRefCounted {
  public:
   LONG AddRef();
@@ -107,6 +115,10 @@ class MixerChannel : private QzRefCounted {
 
   BOOL IsActive() const { return active_; }
   void SetActive(BOOL active) { active_ = active ? TRUE : FALSE; }
+
+  // What the device of a hardware output port takes, as its driver reports it.
+  const QzMixerPortFormats& GetPortFormats() const { return portFormats_; }
+  void SetPortFormats(const QzMixerPortFormats& formats) { portFormats_ = formats; }
 
   // Record-source use: the state the project wants and the state in effect,
   // which the host mixer brings in line when it re-applies its inputs.
@@ -163,6 +175,7 @@ class MixerChannel : private QzRefCounted {
   tQZLIST* contexts_ = nullptr;
   IUnknown* plugin_ = nullptr;
   BOOL active_ = TRUE;
+  QzMixerPortFormats portFormats_;
   wchar_t name_[64] = {};
   BOOL inUse_ = FALSE;
   BOOL inUseInEffect_ = FALSE;

@@ -27,7 +27,7 @@ class PortExtension final : public QzComObject<IQzMixerPortExtension, IID_IQzMix
 
 }  // namespace
 
-HRESULT QzMixer_CheckFormat(const QzMixer* mixer, const WAVEFORMATEX* format, DWORD /*word*/, DWORD /*flags*/) {
+HRESULT QzMixer_CheckFormat(const QzMixer* mixer, const WAVEFORMATEX* format, DWORD word, DWORD flags) {
   if (!mixer || !format) return E_POINTER;
   if (!BitsAllowed(format->wFormatTag, format->wBitsPerSample)) return E_INVALIDARG;
   if (format->nChannels < 1 || format->nChannels > 8) return E_INVALIDARG;
@@ -35,6 +35,14 @@ HRESULT QzMixer_CheckFormat(const QzMixer* mixer, const WAVEFORMATEX* format, DW
   const DWORD align = static_cast<DWORD>(format->wBitsPerSample / 8) * format->nChannels;
   if (format->nBlockAlign != align) return E_INVALIDARG;
   if (format->nAvgBytesPerSec != align * format->nSamplesPerSec) return E_INVALIDARG;
+  if (flags & kMixerCheckOutputPort) {
+    const MixerChannel* port = mixer->FindChannel(kMixerOutputPort, static_cast<int32_t>(word));
+    if (!port) return E_INVALIDARG;
+    const QzMixerPortFormats& takes = port->GetPortFormats();
+    if (takes.maxSampleRate && format->nSamplesPerSec > takes.maxSampleRate) return E_INVALIDARG;
+    if (takes.maxBits && format->wBitsPerSample > takes.maxBits) return E_INVALIDARG;
+    if (takes.maxChannels && format->nChannels > takes.maxChannels) return E_INVALIDARG;
+  }
   return S_OK;
 }
 

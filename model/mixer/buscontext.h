@@ -74,10 +74,27 @@ class SNotifiedBusContext : public SProjBusContext {
   int32_t changes = 0;
 };
 
-// The mixer window's channel strip (kind 2).
+// The words of a mixer strip's saved state (20 bytes after the kind word).
+constexpr int kMixStripStateWords = 5;
+
+// The mixer window's channel strip (kind 2). A plain one holds the saved
+// state of a bus's strip while no mixer window shows the bus, so that the
+// state stays with the project until a window takes it up again.
 class SMixViewBusContext : public SNotifiedBusContext {
  public:
   SMixViewBusContext() : SNotifiedBusContext(kContextMixerStrip) {}
+  // The kind word, then the 20 bytes of the saved state; the stream's result.
+  HRESULT SaveKind(IStream* stream) override;
+  // Reads the saved state that follows the kind word. S_FALSE when the
+  // stream ends at the kind word (the state keeps its defaults);
+  // QZ_E_SHORTRECORD when it ends inside the state, which is left unchanged.
+  virtual HRESULT Load(IStream* stream);
+  // The state as it is saved.
+  virtual void GetSavedState(uint32_t words[kMixStripStateWords]) const;
+  // Takes over a saved state.
+  virtual void ApplySavedState(const uint32_t words[kMixStripStateWords]);
+
+  uint32_t state[kMixStripStateWords] = {};
 };
 
 // The surround panner popup (kind 5).

@@ -48,6 +48,39 @@ HRESULT ReadKind(IStream* stream, int32_t* kind) {
 
 }  // namespace
 
+// The mixer strip's saved state.
+
+HRESULT SMixViewBusContext::SaveKind(IStream* stream) {
+  HRESULT hr = SProjBusContext::SaveKind(stream);
+  if (FAILED(hr)) return hr;
+  uint32_t words[kMixStripStateWords];
+  GetSavedState(words);
+  ULONG written = 0;
+  hr = stream->Write(words, sizeof words, &written);
+  if (SUCCEEDED(hr) && written != sizeof words) hr = STG_E_MEDIUMFULL;
+  return hr;
+}
+
+HRESULT SMixViewBusContext::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  uint32_t words[kMixStripStateWords] = {};
+  ULONG read = 0;
+  HRESULT hr = stream->Read(words, sizeof words, &read);
+  if (FAILED(hr)) return hr;
+  if (read == 0) return S_FALSE;  // the kind word alone
+  if (read != sizeof words) return QZ_E_SHORTRECORD;
+  ApplySavedState(words);
+  return S_OK;
+}
+
+void SMixViewBusContext::GetSavedState(uint32_t words[kMixStripStateWords]) const {
+  std::copy(state, state + kMixStripStateWords, words);
+}
+
+void SMixViewBusContext::ApplySavedState(const uint32_t words[kMixStripStateWords]) {
+  std::copy(words, words + kMixStripStateWords, state);
+}
+
 // The bus-track context.
 
 namespace {
@@ -400,7 +433,17 @@ HRESULT Channel_LoadComponent(const ChannelComponentLoadArgs* args) {
   SProjBusContext* context = nullptr;
   if (kind == kContextMixerStrip) {
     context = MixerStripContext_Create(args->project, args->stream, args->channel, 0);
-    if (!context) return S_OK;  // no mixer window: nothing to keep
+    if (!context) {
+      // No mixer window: the saved state waits on the channel for one.
+      auto* kept = new (std::nothrow) SMixViewBusContext();
+      if (!kept) return E_OUTOFMEMORY;
+      hr = kept->Load(args->stream);
+      if (hr != S_OK) {
+        kept->Destroy(TRUE);
+        return FAILED(hr) ? hr : S_OK;  // no state stored: nothing to keep
+      }
+      context = kept;
+    }
   } else if (kind == kContextBusTrack) {
     ChannelComponentFindArgs find{nullptr, args->channel, kContextBusTrack, FALSE};
     auto* present = static_cast<STrackViewBusContext*>(Channel_FindComponent(&find));

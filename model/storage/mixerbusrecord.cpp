@@ -82,6 +82,19 @@ HRESULT PutStreamBlock(IStream* s, IStream* block) {
   return hr;
 }
 
+// The kind word a context's stream begins with; 0 when it cannot be read.
+int32_t ComponentKind(IStream* component) {
+  int32_t kind = 0;
+  if (!component) return 0;
+  LARGE_INTEGER zero{};
+  ULONG read = 0;
+  if (FAILED(component->Seek(zero, STREAM_SEEK_SET, nullptr)) ||
+      FAILED(component->Read(&kind, sizeof kind, &read)) || read != sizeof kind)
+    kind = 0;
+  component->Seek(zero, STREAM_SEEK_SET, nullptr);
+  return kind;
+}
+
 HRESULT NewMemoryStream(IStream** out) {
   IQzMemoryBufferStream* made = nullptr;
   HRESULT hr = QzMemoryBufferStream_Create(&made);
@@ -491,22 +504,27 @@ HRESULT MixerBusRecord::ApplyPartsTo(MixerChannel* bus, const tQZLIST* /*channel
 HRESULT MixerBusRecord::SaveComponents(MixerChannel* bus) {
   tQZLIST* list = nullptr;
   if (!bus || FAILED(bus->GetContextList(&list)) || !list) return S_OK;
-  for (int32_t i = 0; i < list->count; ++i) {
-    SProjBusContext* context = *QzList_Item<SProjBusContext*>(list, i);
-    if (!context || context->kind != kContextBusTrack) continue;
-    IStream* stream = nullptr;
-    HRESULT hr = NewMemoryStream(&stream);
-    if (SUCCEEDED(hr)) hr = static_cast<STrackViewBusContext*>(context)->Save(stream);
-    if (SUCCEEDED(hr)) {
-      try {
-        components.push_back(stream);
-        stream = nullptr;
-      } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
+  // By kind, whatever order the list has: the same state writes the same bytes.
+  for (const int32_t kept : {kContextBusTrack, kContextMixerStrip}) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      SProjBusContext* context = *QzList_Item<SProjBusContext*>(list, i);
+      if (!context || context->kind != kept) continue;
+      IStream* stream = nullptr;
+      HRESULT hr = NewMemoryStream(&stream);
+      if (SUCCEEDED(hr))
+        hr = kept == kContextBusTrack ? static_cast<STrackViewBusContext*>(context)->Save(stream)
+                                      : context->SaveKind(stream);
+      if (SUCCEEDED(hr)) {
+        try {
+          components.push_back(stream);
+          stream = nullptr;
+        } catch (const std::bad_alloc&) {
+          hr = E_OUTOFMEMORY;
+        }
       }
+      if (stream) stream->Release();
+      if (FAILED(hr)) return hr;
     }
-    if (stream) stream->Release();
-    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
@@ -656,10 +674,19 @@ HRESULT MixerBusRecord::Persist(IStream* stream, BOOL withTrackSends, const QZPR
     }
     if (SUCCEEDED(hr) && withTrackSends) hr = PutStreamBlock(tail, trackSends);
   }
-  if (SUCCEEDED(hr) && !components.empty()) {
+  // The mixer strips' state (selection, display modes) is the project's, not
+  // an edit's: undo records leave it out.
+  std::vector<IStream*> stored;
+  try {
+    for (IStream* component : components)
+      if (!undo || ComponentKind(component) != kContextMixerStrip) stored.push_back(component);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  if (SUCCEEDED(hr) && !stored.empty()) {
     hr = PutU32(tail, kMixerBusComponentsTag);
-    if (SUCCEEDED(hr)) hr = PutU32(tail, static_cast<uint32_t>(components.size()));
-    for (size_t i = 0; i < components.size() && SUCCEEDED(hr); ++i) hr = PutStreamBlock(tail, components[i]);
+    if (SUCCEEDED(hr)) hr = PutU32(tail, static_cast<uint32_t>(stored.size()));
+    for (size_t i = 0; i < stored.size() && SUCCEEDED(hr); ++i) hr = PutStreamBlock(tail, stored[i]);
   }
   uint64_t tailLength = 0;
   if (SUCCEEDED(hr)) hr = StreamLength(tail, &tailLength);

@@ -65,9 +65,10 @@ struct MixerBusRecord {
   int32_t graphPresence[2] = {};
   IStream* graphs[2] = {};    // the FX chain, the second graph
   IStream* trackSends = nullptr;  // see GatherTrackSends
-  // The stored forms of the bus's view contexts (the bus track row's), one
-  // stream each beginning with the context's kind word; applied back they
-  // replace the channel's contexts of those kinds.
+  // The stored forms of the bus's view contexts (the bus track row's, then
+  // the mixer strip's), one stream each beginning with the context's kind
+  // word; applied back they replace the channel's contexts of those kinds.
+  // The undo form leaves the mixer strip's out.
   std::vector<IStream*> components;
 
   MixerBusRecord() = default;
@@ -80,7 +81,8 @@ struct MixerBusRecord {
   // Releases every stream, the plug-in states and the device texts; resets the descriptor.
   void Clear();
 
-  // Stores the bus's view contexts that keep a stored form (the bus track row).
+  // Stores the bus's view contexts that keep a stored form (the bus track
+  // row, the mixer strip), by kind.
   HRESULT SaveComponents(MixerChannel* bus);
   // Gives the stored contexts back to the channel.
   HRESULT ApplyComponents(QZPROJECT* project, MixerChannel* bus) const;

@@ -266,6 +266,55 @@ TEST_F(ChannelViewTest, LoadingKeepsTheSelectedWord) {
   EXPECT_EQ(Channel_LoadComponent(&none), E_POINTER);
 }
 
+// A stored mixer strip (the kind word and its five state words) comes back
+// on the channel whether or not a mixer window is open, and writes the same
+// bytes again; a kind word alone keeps the defaults, a state cut short fails
+// and leaves the channel as it was.
+TEST_F(ChannelViewTest, AStoredMixerStripComesBackWithItsState) {
+  MixerChannel* bus = Add(kMixerBus, 1);
+  const std::vector<int32_t> stored = {kContextMixerStrip, 7, 0, 0, 0x21, 9};
+  const struct {
+    BOOL windowOpen;
+    std::vector<int32_t> words;
+    HRESULT result;
+    bool kept;
+  } rows[] = {
+      {FALSE, stored, S_OK, true},
+      {TRUE, stored, S_OK, true},
+      {FALSE, {kContextMixerStrip}, S_OK, false},
+      {TRUE, {kContextMixerStrip}, S_OK, true},  // the window's strip, with the defaults
+      {FALSE, {kContextMixerStrip, 7, 0}, QZ_E_SHORTRECORD, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "window " << row.windowOpen << ", " << row.words.size() << " words");
+    MixerWindow_SetOpen(row.windowOpen);
+    IStream* s = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+    for (int32_t word : row.words) s->Write(&word, 4, nullptr);
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ChannelComponentLoadArgs args{project, s, bus, 0, FALSE};
+    EXPECT_EQ(Channel_LoadComponent(&args), row.result);
+    s->Release();
+    auto* strip = static_cast<SMixViewBusContext*>(Find(bus, kContextMixerStrip));
+    ASSERT_EQ(strip != nullptr, row.kept);
+    if (!strip) continue;
+    EXPECT_EQ(strip->owner, bus);
+    const std::vector<int32_t> expected = row.words.size() > 1 ? row.words : std::vector<int32_t>{kContextMixerStrip, 0, 0, 0, 0, 0};
+    IStream* again = StreamOf({});
+    ASSERT_EQ(strip->SaveKind(again), S_OK);
+    std::vector<int32_t> written(6, -1);
+    again->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    again->Read(written.data(), 24, &read);
+    again->Release();
+    EXPECT_EQ(read, 24u);
+    EXPECT_EQ(written, expected);
+    ChannelComponentRemoveArgs remove{bus, kContextMixerStrip};
+    Channel_RemoveComponent(&remove);
+  }
+}
+
 TEST_F(ChannelViewTest, FreshProjectGetsEveryPosition) {
   Add(kMixerVideoBus, -1);
   Add(kMixerMaster, 0);

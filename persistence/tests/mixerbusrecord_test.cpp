@@ -3,6 +3,7 @@
 // records give an HRESULT.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -283,6 +284,69 @@ TEST_F(MixerBusRecordTest, TheBusRowsContextTravelsWithItsRecord) {
   EXPECT_EQ(again->minimized, 1);
   EXPECT_EQ(again->hiddenInMixer, 1);
   stored->Release();
+}
+
+// The bytes of a stream from its start.
+std::vector<uint8_t> BytesOf(IStream* stream) {
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER end{};
+  stream->Seek(zero, STREAM_SEEK_END, &end);
+  std::vector<uint8_t> bytes(size_t(end.QuadPart));
+  Rewind(stream);
+  ULONG read = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), ULONG(bytes.size()), &read);
+  Rewind(stream);
+  return bytes;
+}
+
+// The mixer strip's saved state goes with the project form of the record
+// (not with the undo form): applied back without a mixer window, the bus
+// keeps it, and the record written again has the same bytes, whatever order
+// the bus's contexts came back in.
+TEST_F(MixerBusRecordTest, TheMixerStripsStateTravelsWithTheProjectFormOnly) {
+  MixerChannel* bus = Create(kMixerBus);
+  auto* strip = new SMixViewBusContext();
+  const uint32_t state[kMixStripStateWords] = {3, 0, 0, 0x31, 11};
+  std::copy(state, state + kMixStripStateWords, strip->state);
+  ChannelComponentAddArgs add{bus, strip};
+  ASSERT_EQ(S_OK, Channel_AddComponent(&add));
+  auto* row = static_cast<STrackViewBusContext*>(Channel_CreateComponent(project, bus, kContextBusTrack));
+  ASSERT_NE(row, nullptr);
+  row->rowHeight = 71;
+  MixerBusRecord record;
+  ASSERT_EQ(S_OK, record.FromBus(project->audioProps, kMixerBus, bus->GetIndex() - 1, kMixerRouteToBus, -2, bus));
+  EXPECT_EQ(2u, record.components.size());
+  IStream* file = NewStream();
+  ASSERT_EQ(S_OK, record.Persist(file, FALSE, nullptr));
+  IStream* undo = NewStream();
+  ASSERT_EQ(S_OK, record.Persist(undo, FALSE, project));
+  Rewind(undo);
+  MixerBusRecord undone;
+  ASSERT_EQ(S_OK, undone.Load(undo, FALSE));
+  ASSERT_EQ(1u, undone.components.size()) << "the undo form keeps the bus row only";
+
+  Channel_DestroyComponents(bus);
+  Rewind(file);
+  MixerBusRecord back;
+  ASSERT_EQ(S_OK, back.Load(file, FALSE));
+  ASSERT_EQ(S_OK, back.ApplyToBus(project, FALSE));
+  const ChannelComponentFindArgs findStrip{project, bus, kContextMixerStrip, FALSE};
+  auto* kept = static_cast<SMixViewBusContext*>(Channel_FindComponent(&findStrip));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(std::equal(state, state + kMixStripStateWords, kept->state));
+  const ChannelComponentFindArgs findRow{project, bus, kContextBusTrack, FALSE};
+  auto* rowBack = static_cast<STrackViewBusContext*>(Channel_FindComponent(&findRow));
+  ASSERT_NE(rowBack, nullptr);
+  EXPECT_EQ(71, rowBack->rowHeight);
+
+  MixerBusRecord again;
+  ASSERT_EQ(S_OK, again.FromBus(project->audioProps, kMixerBus, bus->GetIndex() - 1, kMixerRouteToBus, -2, bus));
+  IStream* second = NewStream();
+  ASSERT_EQ(S_OK, again.Persist(second, FALSE, nullptr));
+  EXPECT_EQ(BytesOf(file), BytesOf(second));
+  file->Release();
+  undo->Release();
+  second->Release();
 }
 
 // A hand-built version-2 record: a 140-byte header, the name in text 2.

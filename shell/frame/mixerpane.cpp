@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "audio/mixer/mixerwindow.h"
+#include "audio/mixer/pannerkeys.h"
 #include "audio/mixer/surroundpanner.h"
 #include "effectsui/mixerchooser.h"
 #include "kernel/vocabulary/commandids.h"
@@ -19,6 +20,7 @@
 #include "shell/layouts/windowset.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewcursor.h"
+#include "ui/keymap.h"
 
 namespace {
 
@@ -95,6 +97,10 @@ class FrameHost final : public IMixerWindowHost {
   }
   int64_t CurrentTime() override {
     return MainTimeline_Current && MainTimeline_Current->ctx ? TrackView_GetCurrentTime(MainTimeline_Current->ctx) : 0;
+  }
+  void MoveCursor(int64_t time) override {
+    if (MainTimeline_Current && MainTimeline_Current->ctx)
+      TrackView_MoveCursor(MainTimeline_Current->ctx, time, kSelectJumpPlayback);
   }
   HRESULT ShowSurroundPanner() override {
     FrameContext* context = Frame_GetContext();
@@ -176,6 +182,8 @@ HRESULT MixerPane_Start() {
     return hr;
   }
   g_started = true;
+  // The panner's key bindings; without them the panner keeps its own keys.
+  KeyMap_AddContext(PannerKeys_Context());
   MixerPane_Attach();
   PannerPane_Attach();
   return S_OK;
@@ -188,6 +196,7 @@ void MixerPane_Stop() {
   Refresh_Unregister(&OnPannerRefresh, nullptr);
   MixerWindow_Destroy();
   SurroundPanner_Destroy();
+  KeyMap_RemoveContext(PannerKeys_Context());
   MixerWindow_InstallChooser(nullptr);
   MixerWindow_InstallHost(nullptr);
 }

@@ -53,7 +53,7 @@ inline HWND OwnVisiblePopupMenu() {
 // given as a list of steps) and Enter, or Escape for none.
 class MenuChooser {
  public:
-  // Keys: 'D' down, 'R' right (into a submenu), 'E' Enter, 'X' Escape.
+  // Keys: 'D' down, 'U' up, 'R' right (into a submenu), 'E' Enter, 'X' Escape.
   explicit MenuChooser(std::string keys) : keys_(std::move(keys)), thread_([this] { Run(); }) {}
   ~MenuChooser() {
     done_ = true;
@@ -73,7 +73,11 @@ class MenuChooser {
         SetCursorPos(r.right + 40, r.bottom + 40);
         Sleep(30);
         for (char k : keys_) {
-          const WPARAM key = k == 'D' ? VK_DOWN : k == 'R' ? VK_RIGHT : k == 'E' ? VK_RETURN : VK_ESCAPE;
+          const WPARAM key = k == 'D'   ? VK_DOWN
+                             : k == 'U' ? VK_UP
+                             : k == 'R' ? VK_RIGHT
+                             : k == 'E' ? VK_RETURN
+                                        : VK_ESCAPE;
           PostMessageW(menu, WM_KEYDOWN, key, 0);
           Sleep(30);
         }
@@ -94,7 +98,8 @@ class MixerHostForTests final : public IMixerWindowHost {
  public:
   HWND FrameWindow() override { return nullptr; }
   HWND TimelineWindow() override { return nullptr; }
-  int64_t CurrentTime() override { return 0; }
+  int64_t CurrentTime() override { return cursor; }
+  void MoveCursor(int64_t time) override { cursor = time; }
   HRESULT ShowSurroundPanner() override {
     if (!SurroundPanner_Window()) {
       const RECT r = {0, 0, 420, 520};
@@ -110,6 +115,7 @@ class MixerHostForTests final : public IMixerWindowHost {
   }
   HWND owner = nullptr;
   int propertiesShown = 0;
+  int64_t cursor = 0;
 };
 
 class MixerWindowTest : public ProjectMixdownTest {

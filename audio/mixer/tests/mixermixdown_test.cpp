@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#include "audio/mixer/outputrouting.h"
 #include "audio/mixer/stripdrops.h"
+#include "framework/appprefs.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "model/mixer/trackfx.h"
 #include "ui/plugindragformat.h"
@@ -98,6 +100,60 @@ TEST_F(MixerMixdownTest, TheOutputMenuRoutesABusThroughTheChosenBus) {
   // One undo step takes it back.
   UndoOnce();
   EXPECT_EQ(int32_t(kMixerRouteToBus), Project_GetBusOutputAssignment(project, Bus(1)));
+}
+
+// A port whose device cannot take the project's file format is grayed in the
+// output menus (a bus's, the 5.1 master's pairs) and cannot be chosen there.
+TEST_F(MixerMixdownTest, TheOutputMenusGrayThePortsThatCannotTakeTheProjectsFormat) {
+  ASSERT_EQ(4, Project_GetOutputPortCount(project));
+  Project_GetOutputPort(project, 3)->SetPortFormats(QzMixerPortFormats{48000, 24, 2});
+  const int32_t rate = project->audioProps->sampleRate;
+  struct Restore {
+    QZPROJECT* p;
+    int32_t rate;
+    ~Restore() {
+      p->audioProps->sampleRate = rate;
+      Project_GetOutputPort(p, 3)->SetPortFormats(QzMixerPortFormats{});
+    }
+  } const restore{project, rate};
+  const auto grayed = [](HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  for (const int32_t projectRate : {44100, 96000}) {
+    SCOPED_TRACE(projectRate);
+    project->audioProps->sampleRate = projectRate;
+    HMENU menu = ChannelOutputMenu_Create(project, Bus(2), 0x3);
+    ASSERT_NE(nullptr, menu);
+    for (int p = 0; p < 4; ++p)
+      EXPECT_EQ(p == 3 && projectRate > 48000, grayed(menu, CMD_OUTPUT_TARGET_FIRST + UINT(p))) << "port " << p;
+    DestroyMenu(menu);
+  }
+  // The 5.1 master: every pair's submenu grays the port.
+  project->audioProps->masterBusMode = kMasterModeSurround;
+  const int32_t model = g_appPrefs.mixerDriverModel;
+  g_appPrefs.mixerDriverModel = 1;
+  HMENU surround = ChannelOutputMenu_Create(project, Project_GetMasterBus(project), 0x3F);
+  g_appPrefs.mixerDriverModel = model;
+  project->audioProps->masterBusMode = kMasterModeStereo;
+  ASSERT_NE(nullptr, surround);
+  for (int pair = 0; pair < 3; ++pair)
+    for (int p = 0; p < 4; ++p)
+      EXPECT_EQ(p == 3, grayed(surround, CMD_OUTPUT_TARGET_FIRST + UINT(pair * 4 + p))) << pair << " " << p;
+  DestroyMenu(surround);
+
+  // Through the strip's menu: Output is the eighth item; its last entry is port 4.
+  const int32_t before = Project_GetBusOutputAssignment(project, Bus(2));
+  {
+    MenuChooser choose(Down(8) + "RUEXX");
+    RightClick(window, Centre(BusStrip(2)->nameRect));
+    EXPECT_TRUE(choose.Chose());
+  }
+  Pump();
+  EXPECT_EQ(before, Project_GetBusOutputAssignment(project, Bus(2))) << "a grayed port is not taken";
+  {
+    MenuChooser choose(Down(8) + "RUUE");
+    RightClick(window, Centre(BusStrip(2)->nameRect));
+  }
+  Pump();
+  EXPECT_EQ(2, Project_GetBusOutputAssignment(project, Bus(2))) << "the port above it is";
 }
 
 TEST_F(MixerMixdownTest, PlugInsDroppedOnAStripJoinItsChainAndOnTheEmptyPaneMakeAnAssignableEffect) {
@@ -233,15 +289,42 @@ TEST_F(MixerMixdownTest, AnExplorerDragOnAStripAddsItsAudioPlugInWithItsState) {
 // Until the plug-in explorer drags onto the strips, the FX button runs the chooser.
 class OneHalfChooser final : public IMixerPlugInChooser {
  public:
-  HRESULT Choose(HWND, const MixerChannel* target, CLSID* classes, int capacity, int* count) override {
+  HRESULT Choose(HWND, const MixerChannel* target, CLSID* classes, std::vector<uint8_t>* states, int capacity,
+                 int* count) override {
     chosenFor = target;
     if (capacity < 1) return S_FALSE;
     classes[0] = kHalfClass;
+    if (states) states[0] = state;
     *count = 1;
     return S_OK;
   }
   const MixerChannel* chosenFor = nullptr;
+  std::vector<uint8_t> state;  // what the user set up in the chooser
 };
+
+// The saved state of a bypassed instance of the half-gain plug-in.
+std::vector<uint8_t> BypassedHalfState() {
+  std::vector<uint8_t> bytes;
+  CQzAudioGraph* scratch = nullptr;
+  if (FAILED(QzAudio_CreateGraphObject(&scratch))) return bytes;
+  IQzAudioFilter* instance = nullptr;
+  IStream* stream = nullptr;
+  if (SUCCEEDED(scratch->AddByClassId(kHalfClass, L"Ulvo Half", 0)) && SUCCEEDED(Graph_GetPlugIn(scratch, &instance, 0)) &&
+      SUCCEEDED(instance->SetBypass(TRUE)) && SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+      SUCCEEDED(AudioFx_SaveState(instance, stream))) {
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    bytes.resize(size_t(stat.cbSize.QuadPart));
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    stream->Read(bytes.data(), ULONG(bytes.size()), &read);
+  }
+  if (stream) stream->Release();
+  if (instance) instance->Release();
+  scratch->Release();
+  return bytes;
+}
 
 TEST_F(MixerMixdownTest, TheEffectsButtonAddsTheChoosersPlugInsToTheChain) {
   OneHalfChooser chooser;
@@ -252,6 +335,27 @@ TEST_F(MixerMixdownTest, TheEffectsButtonAddsTheChoosersPlugInsToTheChain) {
   auto* chain = static_cast<CQzAudioGraph*>(Project_GetMasterBus(project)->GetFxChain());
   ASSERT_NE(nullptr, chain);
   EXPECT_EQ(1, chain->Count());
+}
+
+// What the user set up in the chooser goes into the chain with the plug-in:
+// here a bypassed half-gain, so the bus's mix stays as it was.
+TEST_F(MixerMixdownTest, TheChoosersSettingsGoWithItsPlugInsIntoTheChain) {
+  track->audio.outputSelection = 1;
+  const std::vector<float> before = Mixdown(kFrames, 1);
+  OneHalfChooser chooser;
+  chooser.state = BypassedHalfState();
+  ASSERT_FALSE(chooser.state.empty());
+  MixerWindow_InstallChooser(&chooser);
+  Click(window, Centre(BusStrip(1)->fx));
+  MixerWindow_InstallChooser(nullptr);
+  auto* chain = static_cast<CQzAudioGraph*>(Bus(1)->GetFxChain());
+  ASSERT_NE(nullptr, chain);
+  ASSERT_EQ(1, chain->Count());
+  IQzAudioFilter* added = nullptr;
+  ASSERT_EQ(S_OK, Graph_GetPlugIn(chain, &added, 0));
+  EXPECT_TRUE(added->GetBypass());
+  added->Release();
+  EXPECT_LT(MaxDifference(before, Mixdown(kFrames, 1)), 1e-6f) << "the bypassed plug-in leaves the mix";
 }
 
 }  // namespace

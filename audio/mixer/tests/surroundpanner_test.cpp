@@ -6,13 +6,22 @@
 // and the drawing's conversions and balance lines follow the law.
 #include "audio/mixer/tests/mixerfixture.h"
 
+#include <commctrl.h>
+
 #include <cmath>
 
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/mixrender.h"
 #include "audio/mixer/pannerdraw.h"
+#include "audio/mixer/pannerkeys.h"
 #include "audio/mixer/surroundpannerservice.h"
 #include "kernel/ui/qzpan.h"
+#include "kernel/ui/qzuifont.h"
+#include "model/automation/automationenvelopes.h"
+#include "model/core/envelope.h"
+#include "timeline/view/gainlevels.h"
+#include "ui/keymap.h"
+#include "ui/keytranslate.h"
 
 namespace mixer_test {
 namespace {
@@ -135,6 +144,137 @@ TEST_F(SurroundPannerTest, ASpeakerClickedOffWritesTheMaskInOneStepAndLfeOnlyHid
   EXPECT_EQ(opened.object, static_cast<void*>(track));
   EXPECT_EQ(opened.automationBound, 1);
   EXPECT_EQ(before, SurroundPanner_Window());
+}
+
+// A modifier state of the test's own: no modifier is down.
+class NoModifiers final : public IKeyModifierSource {
+ public:
+  UINT Modifiers() override { return 0; }
+};
+
+// The key map's panner bindings act on the panner through keys to its pan
+// control: nothing without the key map; with it the defaults step the pan
+// type and the move mode, switch LFE only, step to the next audio track and
+// back, hold the centre level's row while the key is down, and close a
+// floating panner. X and Y switch the move mode once a press (on key-up).
+TEST_F(SurroundPannerTest, TheKeyMapsPannerBindingsActOnThePanner) {
+  NoModifiers none;
+  IKeyModifierSource* previous = KeyMap_InstallModifierSource(&none);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"tavro-pannerkeys-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  struct Restore {
+    IKeyModifierSource* modifiers;
+    std::wstring folder;
+    ~Restore() {
+      KeyMap_RemoveContext(PannerKeys_Context());
+      KeyMap_FreeAllLists();
+      KeyMap_CancelPendingChord();
+      KeyMap_InstallModifierSource(modifiers);
+      RemoveDirectoryW(folder.c_str());
+    }
+  } const restore{previous, folder};
+  const auto press = [&](HWND target, UINT key) {
+    SendMessageW(target, WM_KEYDOWN, key, 1);
+    SendMessageW(target, WM_KEYUP, key, LPARAM(0xC0000001u));
+    Pump();
+  };
+  const int32_t type = track->audio.panType;
+  press(pan, 'T');
+  EXPECT_EQ(type, track->audio.panType) << "no key map, no binding";
+
+  ASSERT_EQ(S_OK, KeyMap_AddContext(PannerKeys_Context()));
+  KeyMapSettings settings;
+  settings.folder = folder.c_str();
+  settings.noWindow = true;
+  ASSERT_EQ(S_OK, KeyMap_LoadAll(settings));
+  ASSERT_NE(nullptr, PannerKeys_List());
+  press(pan, 'T');
+  EXPECT_EQ(type + 1, track->audio.panType);
+  ASSERT_EQ(kPanMoveFree, SurroundPanner_GetMoveMode());
+  press(pan, 'M');
+  EXPECT_EQ(kPanMoveX, SurroundPanner_GetMoveMode());
+  press(pan, 'M');
+  EXPECT_EQ(kPanMoveY, SurroundPanner_GetMoveMode());
+  press(pan, 'X');
+  EXPECT_EQ(kPanMoveX, SurroundPanner_GetMoveMode()) << "one switch a press";
+  press(pan, 'X');
+  EXPECT_EQ(kPanMoveFree, SurroundPanner_GetMoveMode());
+  press(pan, 'L');
+  EXPECT_EQ(0x8u, track->audio.panMode);
+  press(pan, 'L');
+  EXPECT_EQ(0x37u, track->audio.panMode);
+
+  // The centre row while C is held: the arrows step its trackbar, the release gives the keys back.
+  HWND centreBar = GetDlgItem(SurroundPanner_Window(), kPannerCentreBarId);
+  ASSERT_NE(nullptr, centreBar);
+  SetFocus(pan);
+  const LRESULT before = SendMessageW(centreBar, TBM_GETPOS, 0, 0);
+  SendMessageW(pan, WM_KEYDOWN, 'C', 1);
+  EXPECT_EQ(centreBar, GetFocus());
+  SendMessageW(centreBar, WM_KEYDOWN, VK_LEFT, 1);
+  SendMessageW(centreBar, WM_KEYUP, VK_LEFT, LPARAM(0xC0000001u));
+  Pump();
+  EXPECT_EQ(before - 1, SendMessageW(centreBar, TBM_GETPOS, 0, 0));
+  SurroundPannerState state{};
+  ASSERT_TRUE(SurroundPanner_GetState(&state));
+  EXPECT_NEAR(TenthsDbToGain(int32_t(before - 1), -600), state.centre, 1e-5);
+  SendMessageW(centreBar, WM_KEYUP, 'C', LPARAM(0xC0000001u));
+  EXPECT_EQ(pan, GetFocus());
+
+  // Page Down: the next audio track (a video track between is passed over); Page Up back.
+  QZTRACK* video = nullptr;
+  QZTRACK* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"video", FALSE)));
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_AUDIO, -1, L"other", FALSE)));
+  SurroundPannerTarget target{};
+  press(pan, VK_NEXT);
+  ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+  EXPECT_EQ(static_cast<void*>(other), target.object);
+  press(pan, VK_PRIOR);
+  ASSERT_TRUE(SurroundPanner_GetTarget(&target));
+  EXPECT_EQ(static_cast<void*>(track), target.object);
+
+  // Comma and period: the timeline cursor to the pan envelope's point before and after it.
+  ASSERT_EQ(S_OK, EnvelopeList_CreateTyped(project, &track->envelopes, 2, kEnvPan, nullptr));
+  Envelope* panEnvelope = EnvelopeList_Find(&track->envelopes, kEnvPan);
+  ASSERT_NE(nullptr, panEnvelope);
+  for (int64_t t : {Time(3000), Time(1000), Time(2000)}) Envelope_AddPointAt(&track->envelopes, panEnvelope, t, FALSE);
+  host.cursor = Time(1500);
+  press(pan, VK_OEM_PERIOD);
+  EXPECT_EQ(Time(2000), host.cursor);
+  press(pan, VK_OEM_PERIOD);
+  EXPECT_EQ(Time(3000), host.cursor);
+  press(pan, VK_OEM_PERIOD);
+  EXPECT_EQ(Time(3000), host.cursor) << "no point after the last";
+  press(pan, VK_OEM_COMMA);
+  EXPECT_EQ(Time(2000), host.cursor);
+
+  // F6 on a floating panner closes it.
+  press(pan, VK_F6);
+  EXPECT_EQ(nullptr, SurroundPanner_Window());
+}
+
+// A floating panner made too small to use grows to its default size: a pan
+// area 18 font heights wide and the two rows below it.
+TEST_F(SurroundPannerTest, AFloatingPannerMadeTooSmallTakesItsDefaultSize) {
+  SurroundPanner_Destroy();
+  HWND frame = CreateWindowExW(0, L"STATIC", L"floating", WS_POPUP | WS_VISIBLE, 60, 60, 12, 12, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(nullptr, frame);
+  ASSERT_NE(nullptr, SurroundPanner_Create(frame, RECT{0, 0, 12, 12}));
+  Pump();
+  RECT client{};
+  GetClientRect(SurroundPanner_Window(), &client);
+  const int h = QzGetUIFontTextHeight(100, L"Ag");
+  EXPECT_EQ(18 * h + 8, client.right);
+  EXPECT_GT(client.bottom, 18 * h) << "the pan area and the rows";
+  RECT outer{};
+  GetClientRect(frame, &outer);
+  EXPECT_GE(outer.right, client.right) << "the frame holds it";
+  SurroundPanner_Destroy();
+  DestroyWindow(frame);
 }
 
 TEST(SurroundPannerDrawing, MasksSpeakersAndBalanceLinesFollowTheLaw) {

@@ -107,6 +107,34 @@ TEST(MixerFormatTest, ChecksTheRecordingFormat) {
   QzMixer::Destroy(mixer);
 }
 
+// Checked for an output port, a format must also be within what the port's
+// device reports; a port without limits takes what the mixer can record.
+TEST(QzMixerFormat, AnOutputPortTakesOnlyTheFormatsItsDeviceReports) {
+  QzMixer* mixer = nullptr;
+  ASSERT_EQ(QzMixer::Create(&mixer, 2, 0), S_OK);
+  mixer->FindChannel(kMixerOutputPort, 1)->SetPortFormats(QzMixerPortFormats{48000, 16, 2});
+  auto format = [](DWORD rate, WORD bits, WORD channels) {
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, channels, rate, 0, static_cast<WORD>(bits / 8 * channels), bits, 0};
+    f.nAvgBytesPerSec = f.nBlockAlign * rate;
+    return f;
+  };
+  const struct {
+    WAVEFORMATEX f;
+    DWORD port;
+    HRESULT hr;
+  } cases[] = {
+      {format(96000, 24, 6), 0, S_OK},         {format(48000, 16, 2), 1, S_OK},
+      {format(96000, 16, 2), 1, E_INVALIDARG}, {format(48000, 24, 2), 1, E_INVALIDARG},
+      {format(48000, 16, 6), 1, E_INVALIDARG}, {format(44100, 16, 2), 2, E_INVALIDARG},  // no such port
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QzMixer_CheckFormat(mixer, &c.f, c.port, kMixerCheckOutputPort), c.hr)
+        << c.f.nSamplesPerSec << " Hz " << c.f.wBitsPerSample << " bits port " << c.port;
+    EXPECT_EQ(QzMixer_CheckFormat(mixer, &c.f, c.port, 0), S_OK) << "without the flag no port is asked";
+  }
+  QzMixer::Destroy(mixer);
+}
+
 }  // namespace
 
 namespace {
