@@ -3,8 +3,8 @@
 // ("always") puts the input of each played block on the output in that very
 // block, at its fader and pan, frame for frame at the timeline place a
 // recording keeps it at; in mode 2 ("while recording") it is silent through
-// a plain play. Other tracks still play their events beside it, and a play
-// that records has the recorder keep the same input.
+// a plain play. A count-in before the start leaves it in step; a play that
+// records has mode 2 heard and the recorder keep the same input.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -16,11 +16,13 @@
 #include "audio/engine/recorder.h"
 #include "audio/engine/recordfile.h"
 #include "audio/tests/monitoringfixture.h"
+#include "audio/transportcountin.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "media/medialist.h"
 #include "model/core/event.h"
 #include "model/core/folderpaths.h"
 #include "model/core/take.h"
+#include "model/core/tempomap.h"
 
 namespace {
 
@@ -53,12 +55,16 @@ struct PlayCase {
   const char* name;
   uint32_t mode;
   bool heard;
+  bool countIn;  // a bar of count-in before bar 2, at a tempo whose bar is no whole number of blocks
 };
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
 const PlayCase kCases[] = {
-    {"mode always is heard", kMonitorAlways, true},
-    {"mode while recording is silent", kMonitorWhileRecording, false},
+    {"mode always is heard", kMonitorAlways, true, false},
+    {"mode always is heard after a count in", kMonitorAlways, true, true},
+    {"mode while recording is silent", kMonitorWhileRecording, false, false},
 };
+constexpr int64_t kQuarterTicks = 24576;
+constexpr uint32_t kQuarterAt130 = 461538;  // microseconds: a 4/4 bar of 88,615.3 frames
 
 class PlayedMonitoring : public MonitoringFixture {
  protected:
@@ -67,31 +73,48 @@ class PlayedMonitoring : public MonitoringFixture {
     WaitStopped();
     EngineTransport_EndPlayback();
     Transport_InstallRenderSink(nullptr);
+    g_transportCountInPrefs = savedCountIn_;
     MonitoringFixture::TearDown();
   }
   void InstallSink() {
     sink_.project = project_;
     Transport_InstallRenderSink(&sink_);
   }
-  // Plays from the timeline's start until `blocks` blocks were heard, then stops.
-  void PlayBlocks(size_t blocks) {
+  // Plays from the timeline's start, or from bar 2 after a bar of count-in,
+  // until `blocks` blocks of the timeline were heard, then stops.
+  void PlayBlocks(size_t blocks, bool countIn = false) {
     InstallSink();
-    ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+    int64_t start = 0;
+    uint32_t format = QZTF_TIME;
+    if (countIn) {
+      ASSERT_EQ(S_OK, TempoMap_Init(&project_->tempoMap, kQuarterAt130, 0, Meter_Make(4, 4)));
+      project_->time.tempo = 130.0;
+      g_transportCountInPrefs.metronomeFlags = kMetronomeCountInOn | kMetronomeCountInPlayback;
+      g_transportCountInPrefs.countInBars = 1;
+      g_appPrefs.metronomeActive = 0;
+      start = 4 * kQuarterTicks;
+      format = QZTF_TICKS;
+      start_ = Transport_TimeToSamples(TempoMap_TicksToTime(&project_->tempoMap, start));
+    }
+    ASSERT_EQ(S_OK, TransportClient_Play(project_, start, -1, -1, -1, format, FALSE, 1.0, nullptr));
     ASSERT_TRUE(WaitStarted());
-    ASSERT_TRUE(WaitUntil([&] { return sink_.Count() >= blocks; }));
+    ASSERT_TRUE(WaitUntil([&] { return sink_.Count() >= blocks + size_t(start_) / QZTRANSPORT_BLOCK + 1; }));
     ASSERT_EQ(S_OK, TransportClient_Stop(project_, -1, QZTF_TIME));
     ASSERT_TRUE(WaitStopped());
   }
-  // Every block heard holds what the tracks make of the input at its timeline place.
+  // Every block heard holds what the tracks make of the input at its
+  // timeline place (the count-in's frames before the start hold its clicks).
   void ExpectPlayed(const std::vector<TrackSetup>& heard) {
     std::lock_guard<std::mutex> guard(sink_.lock);
     ASSERT_GE(sink_.blocks.size(), kPlayedBlocks);
-    ASSERT_EQ(0, sink_.blocks[0].timeline);
+    // The count-in's blocks lie before the start, and its last one ends past it.
+    ASSERT_LE(sink_.blocks[0].timeline, start_);
+    if (start_ > 0) ASSERT_NE(0, (start_ - sink_.blocks[0].timeline) % int64_t(QZTRANSPORT_BLOCK));
     for (size_t b = 0; b < sink_.blocks.size(); ++b) {
       const PlayedBlock& block = sink_.blocks[b];
       if (b > 0) ASSERT_EQ(sink_.blocks[b - 1].timeline + int64_t(QZTRANSPORT_BLOCK), block.timeline);
       for (size_t f = 0; f < block.out.size() / 2; ++f)
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < 2 && block.timeline + int64_t(f) >= start_; ++ch)
           ASSERT_NEAR(float(OutputAt(heard, ch, block.timeline + int64_t(f))), block.out[2 * f + size_t(ch)],
                       kTolerance)
               << "block " << b << " at " << block.timeline << ", frame " << f << ", channel " << ch;
@@ -99,6 +122,8 @@ class PlayedMonitoring : public MonitoringFixture {
   }
 
   PlaySink sink_;
+  int64_t start_ = 0;  // the timeline frame the play starts at
+  TransportCountInPrefs savedCountIn_ = g_transportCountInPrefs;
 };
 
 class PlaybackMonitoring : public PlayedMonitoring, public ::testing::WithParamInterface<PlayCase> {};
@@ -109,7 +134,7 @@ TEST_P(PlaybackMonitoring, TheInputOfEachPlayedBlockIsHeardInItAtTheTracksFaderA
   ASSERT_NE(nullptr, MonitoredTrack(setup, c.mode));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   ASSERT_TRUE(WaitMonitored(2));
-  ASSERT_NO_FATAL_FAILURE(PlayBlocks(kPlayedBlocks));
+  ASSERT_NO_FATAL_FAILURE(PlayBlocks(kPlayedBlocks, c.countIn));
   if (c.heard) ExpectPlayed({setup});
   else ExpectPlayed({});
 }
