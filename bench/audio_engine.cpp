@@ -12,6 +12,11 @@
 // so with as many files as tracks each track reads a file of its own. Every
 // line names the input: its sample width and how many tracks share a file.
 // --workers W runs only the pass with W stream workers (1, or 0 for all), for profiles.
+// --ahead off renders nothing ahead of the mix (no track render buffering and
+// no prebuffer: one chunk in hand and one ahead); --reads inline schedules the
+// disk read-ahead on the mixing thread ("Use threaded read scheduling" off).
+// Each pass prints the whole process's processor time and the mixing
+// thread's own part of it.
 //
 // audio_engine.exe --sequential FILE.wav reads the file's samples in order
 // through the disk reader (the blocks the mix reads, each asked for and
@@ -35,6 +40,7 @@
 #include "audio/engine/enginemixer.h"
 #include "audio/engine/trackenginestream.h"
 #include "bench/benchutil.h"
+#include "framework/engineprefs.h"
 #include "kernel/base/qzmemorytoken.h"
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -81,6 +87,15 @@ bool OpenMedia(IQzFileIOMgrForApp* manager, const std::wstring& path, Media* m) 
   return SUCCEEDED(m->audio->GetSampleCount(&m->frames)) && m->frames > 0;
 }
 
+double Seconds(const FILETIME& f) { return double((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) * 1e-7; }
+
+// Processor time of the calling thread (the mixing thread), in seconds.
+double ThreadSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  return Seconds(kernel) + Seconds(user);
+}
+
 // Processor time of the whole process (every thread), in seconds.
 double ProcessSeconds() {
   FILETIME created, exited, kernel, user;
@@ -103,19 +118,20 @@ uint64_t HashOf(const float* data, size_t count, uint64_t hash) {
 constexpr uint64_t kHashBasis = 14695981039346656037ull;
 
 double MixSeconds(const MixPlan& plan, DiskReader* reader, int32_t workers, int32_t* used, double* cpu,
-                  uint64_t* hash) {
+                  uint64_t* hash, double* mixing) {
   EngineMixer* mixer = nullptr;
   if (FAILED(EngineMixer::Create(&plan, reader, workers, &mixer))) return -1;
   *used = mixer->GetWorkerCount();
   std::vector<float> out(size_t(kBlock) * 2);
   *hash = kHashBasis;
-  const double start = bench::WallSeconds(), cpuStart = ProcessSeconds();
+  const double start = bench::WallSeconds(), cpuStart = ProcessSeconds(), ownStart = ThreadSeconds();
   for (int64_t at = 0; at < kFrames; at += kBlock) {
     if (FAILED(mixer->Render(MIXPLAN_MASTER, at, out.data(), kBlock, 2))) break;
     *hash = HashOf(out.data(), out.size(), *hash);
   }
   const double seconds = bench::WallSeconds() - start;
   *cpu = ProcessSeconds() - cpuStart;
+  *mixing = ThreadSeconds() - ownStart;
   delete mixer;
   return seconds;
 }
@@ -273,6 +289,10 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--files") && i + 1 < argc) mostFiles = size_t(std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--workers") && i + 1 < argc) onlyWorkers = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--ahead") && i + 1 < argc && !std::strcmp(argv[++i], "off"))
+      g_enginePrefs.trackRenderLatency = 0, g_enginePrefs.trackRenderPrebuffer = 0;
+    else if (!std::strcmp(argv[i], "--reads") && i + 1 < argc && !std::strcmp(argv[++i], "inline"))
+      g_enginePrefs.useThreadedReadScheduling = 0;
     else counts.push_back(std::atoi(argv[i]));
   }
   if (counts.empty()) counts = {32, 128};
@@ -338,11 +358,12 @@ int main(int argc, char** argv) {
       // The cache starts empty: every pass reads the files.
       DiskReader_Purge(reader, nullptr);
       uint64_t hash = 0;
-      const double seconds = MixSeconds(plan, reader, workers, &used, &cpu, &hash);
+      double mixing = 0;
+      const double seconds = MixSeconds(plan, reader, workers, &used, &cpu, &hash, &mixing);
       std::printf("%4d tracks (%s), %2d worker%s: %7.2f s for %lld s of mix, %7.1f x real time, "
-                  "%6.1f x per core (processor %.2f s), mix %016llx\n",
+                  "%6.1f x per core (processor %.2f s), mix %016llx, mixing thread %.2f s\n",
                   tracks, input, used, used == 1 ? " " : "s", seconds, (long long)kSeconds, double(kSeconds) / seconds,
-                  double(kSeconds) / cpu, cpu, (unsigned long long)hash);
+                  double(kSeconds) / cpu, cpu, (unsigned long long)hash, mixing);
     }
     // Every track of a project, first without meters, then each with its meter shown.
     QZPROJECT* project = Project_Create(TRUE, 0);
@@ -361,11 +382,12 @@ int main(int argc, char** argv) {
       double cpu = 0;
       DiskReader_Purge(reader, nullptr);
       uint64_t hash = 0;
-      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu, &hash);
+      double mixing = 0;
+      const double seconds = MixSeconds(plan, reader, 0, &used, &cpu, &hash, &mixing);
       std::printf("%4d tracks (%s), %2d workers, %-7s: %7.2f s for %lld s of mix, %7.1f x real time "
-                  "(processor %.2f s), mix %016llx\n",
+                  "(processor %.2f s), mix %016llx, mixing thread %.2f s\n",
                   tracks, input, used, pass, seconds, (long long)kSeconds, double(kSeconds) / seconds, cpu,
-                  (unsigned long long)hash);
+                  (unsigned long long)hash, mixing);
     }
     for (MixPlanTrack& track : plan.tracks) {
       if (!track.owner) continue;

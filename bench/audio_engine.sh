@@ -12,7 +12,10 @@
 # with one stream worker, ffmpeg's user + system time).
 # Last, the disk reader's sequential read of a 5-minute 24-bit file beside
 # ReadFile on the same file.
-# Usage: RUNS=3 bench/audio_engine.sh [build folder] [tracks...]
+# OPTIONS are handed to every mix pass ("--ahead off", "--reads inline": see
+# bench/audio_engine.cpp); each of our lines also gives the mixing thread's own
+# processor time beside the whole process's.
+# Usage: RUNS=3 OPTIONS= bench/audio_engine.sh [build folder] [tracks...]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 tavro_install ffmpeg
@@ -67,7 +70,7 @@ for ((run = 1; run <= runs; run++)); do
     for n in $counts; do
       use=$files
       ((use == 0)) && use=$n
-      ours=$("$BUILD/wine-exec.sh" "$BUILD/bench/audio_engine.exe" "Z:$tmp/$bits" --files $use $n | tr -d '\r')
+      ours=$("$BUILD/wine-exec.sh" "$BUILD/bench/audio_engine.exe" "Z:$tmp/$bits" --files $use ${OPTIONS:-} $n | tr -d '\r')
       echo "$ours" | sed "s/\$/   [$(load)]/"
       echo "$ours" | awk -v key="$n tracks, $label" '
         / 1 worker /  { for (i = 1; i <= NF; i++) if ($i == "per") print key "|ours, 1 worker, per core|" $(i - 2) }

@@ -11,6 +11,7 @@
 #include "audio/engine/liveloop.h"
 #include "audio/engine/mixmeters.h"
 #include "audio/engine/playbackgaps.h"
+#include "audio/engine/recordmonitor.h"
 #include "audio/engine/trackgraph.h"
 #include "audio/engine/trackmix.h"
 #include "audio/engine/workertrace.h"
@@ -130,8 +131,18 @@ HRESULT EngineMixer::Init(DiskReader* reader, int32_t workers) {
     available_.assign(audible_.size(), 0);
     ahead_ = std::make_unique<RenderAhead>(int32_t(audible_.size()), slots, &RenderTrack, this);
     ahead_->SetSteadyChunks(steady);
+    inStep_.assign(audible_.size(), 0);
   } catch (...) {
     return E_OUTOFMEMORY;
+  }
+  // Played live, a track that hears its live input now renders each chunk
+  // as the mixer takes it, and the chunks follow the clock's blocks: each
+  // block's input has arrived when the block is mixed.
+  for (size_t item = 0; plan_->live && item < audible_.size(); ++item) {
+    if (!TrackRenderer::HearsInput(plan_->tracks[size_t(audible_[item])].monitor, plan_->recording)) continue;
+    inStep_[item] = 1;
+    ahead_->SetRenderedInStep(int32_t(item));
+    chunkLength_ = int32_t(QZTRANSPORT_BLOCK);
   }
   return S_OK;
 }
@@ -201,8 +212,9 @@ HRESULT EngineMixer::RenderTrack(void* context, int32_t item, const RenderAheadP
   float* scratch = rendered + kChunkSamples;
   TrackRenderer* renderer = self->renderers_[track];
   renderer->SetWaitForDisk(waitForDisk);
-  const HRESULT hr =
-      renderer->RenderChunk(pool, chunkStart, int32_t(chunkFrames), rendered, scratch, self->plan_->recording);
+  // Live input is read at the play's own count of frames, which goes on through the loop's wraps.
+  const HRESULT hr = renderer->RenderChunk(pool, chunkStart, int32_t(chunkFrames), rendered, scratch,
+                                           self->plan_->recording, place.stream);
   if (FAILED(hr)) return hr;
   std::fill(out.begin(), out.end(), 0.0f);
   for (std::vector<float>& send : sends) std::fill(send.begin(), send.end(), 0.0f);
@@ -255,7 +267,8 @@ HRESULT EngineMixer::TakeTrackChunks(int64_t chunk) {
   for (size_t item = 0; item < audible_.size(); ++item) {
     bool available = false;
     int32_t slot = 0;
-    const HRESULT hr = ahead_->Acquire(int32_t(item), chunk, lateAllowed, waitForDisk, own, &available, &slot);
+    const HRESULT hr =
+        ahead_->Acquire(int32_t(item), chunk, lateAllowed && !inStep_[item], waitForDisk, own, &available, &slot);
     if (FAILED(hr)) return hr;
     available_[item] = available;
     if (!available) PlaybackGaps_CountLateChunk();
@@ -287,7 +300,7 @@ void EngineMixer::SetLoopSource(EnginePreroll::LoopSource source) {
   preroll_->SetLoopSource(source);
 }
 
-HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
+HRESULT EngineMixer::RenderChunk(int64_t position, bool continues, int32_t frames) {
   // "Use threaded read scheduling" is read anew for every chunk.
   preroll_->SetThreaded(g_enginePrefs.useThreadedReadScheduling != 0);
   // A start or a jump: what the read-ahead held for an old place goes, and
@@ -312,7 +325,14 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
   if (!rendered_ || jump) {
     WorkerTrace_Write(trace, jump ? WORKERTRACE_RESEEK_BEGIN : WORKERTRACE_PLAYBACK_START);
     ahead_->Stop(workers_);
-    ahead_->Start(workers_, position, plan_->format.nSamplesPerSec, !direct_);
+    // Chunks that follow the blocks end where the first block asked for ends.
+    const int32_t phase = chunkLength_ < STREAMWORKERS_CHUNK
+                              ? (chunkLength_ - std::clamp(frames, 1, chunkLength_) % chunkLength_) % chunkLength_
+                              : RenderAhead::kWholeChunks;
+    ahead_->Start(workers_, position, plan_->format.nSamplesPerSec, !direct_, chunkLength_, phase);
+    // The live input buffered so far belongs to the place left: the monitored
+    // tracks hear the input again from the next block on.
+    if (jump && chunkLength_ < STREAMWORKERS_CHUNK) RecordMonitor_ResetAll();
     if (jump) WorkerTrace_Write(trace, WORKERTRACE_RESEEK_END);
     chunk = 0;
   } else {
@@ -354,13 +374,17 @@ HRESULT EngineMixer::RenderChunk(int64_t position, bool continues) {
 HRESULT EngineMixer::SumSlice(void* context, int32_t item, ConverterPool*) {
   auto* self = static_cast<EngineMixer*>(context);
   const size_t from = size_t(item) * kSliceSamples;
-  self->buses_.ClearFeeds(from, kSliceSamples);
+  // A short chunk (at a loop's end, or one clock block) leaves the slices past it alone.
+  const size_t used = size_t(self->chunkFrames_) * kStereo;
+  if (from >= used) return S_OK;
+  const size_t count = std::min(kSliceSamples, used - from);
+  self->buses_.ClearFeeds(from, count);
   const size_t slot = size_t(self->slot_);
   for (size_t item = 0; item < self->audible_.size(); ++item) {
     if (!self->available_[item]) continue;  // left out of this chunk: silent
     const size_t index = size_t(self->audible_[item]);
     self->buses_.AddTrack(self->plan_->tracks[index], self->trackOut_[index][slot].data(),
-                          self->trackSends_[index][slot], from, kSliceSamples);
+                          self->trackSends_[index][slot], from, count);
   }
   return S_OK;
 }
@@ -426,7 +450,7 @@ HRESULT EngineMixer::RenderFrames(int32_t destination, int64_t position, float* 
       // The place that follows the chunk in hand continues the play (the
       // loop's start after its end); any other is a jump.
       const bool continues = haveChunk_ && at == ahead_->Place(chunk_ + 1).position;
-      const HRESULT hr = RenderChunk(at, continues);
+      const HRESULT hr = RenderChunk(at, continues, frames - done);
       if (FAILED(hr)) return hr;
     }
     const int32_t offset = int32_t(at - chunkStart_);

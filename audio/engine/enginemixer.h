@@ -10,6 +10,11 @@
 // worker count. Every chunk posts its meter readings without waiting on a
 // reader (audio/engine/mixmeters.h): each metered track's share of its output,
 // each bus's output after its fader, and the master output.
+// Played live, a track that hears its live input (input monitoring, by its
+// monitor mode) is not rendered ahead: its chunk is rendered as the mixer
+// takes it, and every chunk of that play follows the clock's blocks, so that
+// each block's input (which the clock hands monitoring before the block is
+// mixed) is heard in that block.
 #pragma once
 
 #include <windows.h>
@@ -88,8 +93,9 @@ class EngineMixer {
   EngineMixer(const MixPlan* plan) : plan_(plan) {}
   HRESULT Init(DiskReader* reader, int32_t workers);
   HRESULT RenderFrames(int32_t destination, int64_t position, float* out, int32_t frames, int32_t channels);
-  // The next chunk of the play (`continues`), or a start at `position`.
-  HRESULT RenderChunk(int64_t position, bool continues);
+  // The next chunk of the play (`continues`), or a start at `position`;
+  // `frames`: what the caller asks for from there.
+  HRESULT RenderChunk(int64_t position, bool continues, int32_t frames);
   QzTransportLoop CurrentLoop() const;
   // Renders the track's chunk at `place` into its slot `slot`.
   static HRESULT RenderTrack(void* context, int32_t item, const RenderAheadPlace& place, int32_t slot,
@@ -126,6 +132,10 @@ class EngineMixer {
   RenderAheadPlace place_;
   int64_t chunkStart_ = 0;
   int32_t chunkFrames_ = STREAMWORKERS_CHUNK;
+  // The chunks' length: the clock's block while a track hears live input
+  // (played live), else the workers' chunk.
+  int32_t chunkLength_ = STREAMWORKERS_CHUNK;
+  std::vector<char> inStep_;  // per audible track: rendered as its chunk is taken (it hears live input)
   // The loop the play goes round (as last read from the source).
   EnginePreroll::LoopSource loopSource_ = nullptr;
   QzTransportLoop loop_ = {};

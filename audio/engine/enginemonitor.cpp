@@ -143,6 +143,7 @@ void StopLocked() {
   delete current;
   delete pending;
   FreeRetired();
+  RecordMonitor_EndFeeds();  // a recording's own copies reach its buffers again
   // Nothing feeds the meters now; a play that runs feeds them itself.
   if (!Transport_IsRunning()) {
     MixMeters_ClearAll(g_session.project);
@@ -154,29 +155,46 @@ void StopLocked() {
   g_session.published = nullptr;
 }
 
+// The clock's thread, under g_gate: a run handed over becomes the run in force.
+void TakeUpPending() {
+  MonitorRun* next = g_pending.exchange(nullptr, std::memory_order_acq_rel);
+  if (!next) return;
+  if (g_current) {
+    g_current->Leave(next);
+    Retire(g_current);
+  }
+  g_current = next;
+}
+
 }  // namespace
 
 void EngineMonitor_Hook(void*, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
                         const QzTransportMonitorInput* inputs, uint32_t inputCount) {
   if (!TryAcquireSRWLockExclusive(&g_gate)) return;  // monitoring ends now
-  if (MonitorRun* next = g_pending.exchange(nullptr, std::memory_order_acq_rel)) {
-    if (g_current) {
-      g_current->Leave(next);
-      Retire(g_current);
-    }
-    g_current = next;
-  }
+  TakeUpPending();
   if (g_current && buffer && channels == kStereo) g_current->MixBlock(buffer, frames, sample, inputs, inputCount);
   ReleaseSRWLockExclusive(&g_gate);
 }
 
+void EngineMonitor_PlayInputHook(uint32_t frames, int64_t, int64_t stream, const QzTransportMonitorInput* inputs,
+                                 uint32_t inputCount) {
+  if (!TryAcquireSRWLockExclusive(&g_gate)) return;  // monitoring ends now
+  TakeUpPending();
+  if (g_current) g_current->FeedPlayBlock(frames, stream, inputs, inputCount);
+  ReleaseSRWLockExclusive(&g_gate);
+}
+
 namespace {
-// Monitoring's sink on the clock: the hook above.
+// Monitoring's sink on the clock: the hooks above.
 class MonitorSink final : public IQzTransportMonitorSink {
  public:
   void MonitorBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
                     const QzTransportMonitorInput* inputs, uint32_t inputCount) override {
     EngineMonitor_Hook(nullptr, buffer, frames, channels, sample, inputs, inputCount);
+  }
+  void PlayInputBlock(uint32_t frames, int64_t position, int64_t stream, const QzTransportMonitorInput* inputs,
+                      uint32_t inputCount) override {
+    EngineMonitor_PlayInputHook(frames, position, stream, inputs, inputCount);
   }
 };
 MonitorSink g_monitorSink;

@@ -5,8 +5,9 @@
 // faders) in every output block the stopped transport hands over, and the
 // meters show it (the tracks' shares, the buses, the output, the armed
 // tracks' inputs). A running timeline
-// plays through live playback instead; monitoring is heard again once it
-// stands.
+// plays through live playback instead, where the monitored tracks hear the
+// inputs the clock reads for each played block (EngineMonitor_PlayInputHook);
+// monitoring is heard again once it stands.
 //
 // What is heard is a run (audio/engine/monitorrun.h) made on the GUI thread
 // from the project as it is. EngineMonitor_Refresh compares the project with
@@ -52,3 +53,8 @@ int32_t EngineMonitor_PoolState(bool* started);
 // the block from its inputs into `buffer`.
 void EngineMonitor_Hook(void* context, float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
                         const QzTransportMonitorInput* inputs, uint32_t inputCount);
+// And what it does before a played block: the block's inputs go to the
+// monitored tracks' record-monitor buffers, where the play's monitored
+// tracks hear them in the same block.
+void EngineMonitor_PlayInputHook(uint32_t frames, int64_t position, int64_t stream,
+                                 const QzTransportMonitorInput* inputs, uint32_t inputCount);

@@ -15,6 +15,8 @@ constexpr uint32_t kPrerollUse = 1;  // the read-ahead's use bit of the reader's
 // The read-ahead never holds more than this share of the reader's pool, so
 // that the mix's own reads always find a free block.
 constexpr int32_t kPoolShareDivisor = 2;
+// The stretch of the window a pass asks for across all tracks before it goes further.
+constexpr int32_t kSliceMs = 500;
 // How far past the media it plays a stretched event's window reaches.
 constexpr int64_t kStretchReadAhead = 65536;
 
@@ -363,8 +365,12 @@ int32_t EnginePreroll::Pass(const std::vector<int32_t>& tracks, int64_t position
   // The pass's requests are all queued before the reader takes any, so that
   // it loads them nearest first.
   DiskReader_SetBusy(reader_, 1);
+  // The window is walked in slices, each across every track, so that a pass
+  // whose blocks do not all fit in its share of the reader's pool asks for
+  // the nearest of every track first rather than for all of the first tracks'.
+  const int64_t slice = std::max<int64_t>(1, int64_t(perMs * kSliceMs));
   for (int64_t at = start; at < walkEnd;) {
-    int64_t from = at, length = walkEnd - at;
+    int64_t from = at, length = std::min(walkEnd - at, slice);
     if (looping) {
       QZMixer_AdjustforLoop(&loop, rate, playStart_, &from, 0);
       QZMixer_BoundbyLoop(&loop, rate, playStart_, from, &length, 0);

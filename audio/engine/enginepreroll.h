@@ -2,7 +2,10 @@
 // every block its events will read in a window around the play position
 // (250 ms behind, 1 s ahead; 4 s ahead while rendering to a file) is asked of
 // the disk reader with a priority equal to its distance from the play
-// position, so the nearest load first. Each track keeps the blocks of its
+// position, so the nearest load first; the window is walked in half-second
+// slices across all tracks, so that when its blocks do not all fit in the
+// read-ahead's share of the reader's pool every track gets its nearest ones
+// (not all of the first tracks' windows and nothing of the last tracks'). Each track keeps the blocks of its
 // window referenced from one pass to the next, and lets go of every block a
 // pass no longer touches, so the reader can recycle what lies behind.
 //

@@ -161,31 +161,45 @@ void MonitorRun::MixBlock(float* buffer, uint32_t frames, int64_t sample, const 
   // this run just took over): the monitor buffers start again at the input
   // that comes now.
   if (sample != next_) RecordMonitor_ResetAll();
-  next_ = sample + frames;
-  // The block that meets a hand-over may have read the devices of the run
-  // before: a device of this run it did not read has its ring empty now, and
-  // its chain would line up one block late. The next block starts the buffers
-  // again, with every device of this run read.
-  for (const int32_t device : devices_) {
-    const bool read = inputs && std::any_of(inputs, inputs + inputCount,
-                                            [device](const QzTransportMonitorInput& in) { return in.device == device; });
-    if (!read) next_ = -1;
-  }
-  for (uint32_t i = 0; inputs && i < inputCount; ++i) {
-    const QzTransportMonitorInput& in = inputs[i];
-    if (!in.format || !in.data) continue;  // a device that cannot be read: its tracks stay silent
-    // Only this run's own devices are metered.
-    if (!Reads(in.device)) continue;
-    InputMeters_PostBlock(in.device, in.format, in.data, frames, sample);
-    for (const InputKey& key : inputs_)
-      if (key.first == in.device) RecordMonitor_WriteInput(key.first, key.second, in.data, frames);
-  }
+  next_ = Feed(frames, inputs, inputCount, true, sample) ? sample + frames : -1;
+  playNext_ = -1;  // a play after this starts the buffers again
   // A block longer than the stage's chunk is mixed in pieces.
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = std::min<uint32_t>(frames - done, uint32_t(BUSSTAGE_CHUNK));
     MixPiece(buffer + size_t(kStereo) * done, n, sample + done);
     done += n;
   }
+}
+
+void MonitorRun::FeedPlayBlock(uint32_t frames, int64_t stream, const QzTransportMonitorInput* inputs,
+                               uint32_t inputCount) {
+  if (stream != playNext_) RecordMonitor_ResetAll();
+  playNext_ = Feed(frames, inputs, inputCount, false, 0) ? stream + frames : -1;
+  next_ = -1;  // monitoring after the play starts the buffers again
+}
+
+bool MonitorRun::Feed(uint32_t frames, const QzTransportMonitorInput* inputs, uint32_t inputCount, bool meter,
+                      int64_t sample) {
+  // The block that meets a hand-over may have read the devices of the run
+  // before: a device of this run it did not read has its ring empty now, and
+  // its chain would line up one block late. The next block starts the buffers
+  // again, with every device of this run read.
+  bool all = true;
+  for (const int32_t device : devices_) {
+    const bool read = inputs && std::any_of(inputs, inputs + inputCount,
+                                            [device](const QzTransportMonitorInput& in) { return in.device == device; });
+    if (!read) all = false;
+  }
+  for (uint32_t i = 0; inputs && i < inputCount; ++i) {
+    const QzTransportMonitorInput& in = inputs[i];
+    if (!in.format || !in.data) continue;  // a device that cannot be read: its tracks stay silent
+    // Only this run's own devices are metered, while the timeline stands.
+    if (!Reads(in.device)) continue;
+    if (meter) InputMeters_PostBlock(in.device, in.format, in.data, frames, sample);
+    for (const InputKey& key : inputs_)
+      if (key.first == in.device) RecordMonitor_FeedInput(key.first, key.second, in.data, frames);
+  }
+  return all;
 }
 
 void MonitorRun::MixPiece(float* buffer, uint32_t frames, int64_t sample) {

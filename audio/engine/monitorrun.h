@@ -64,6 +64,12 @@ class MonitorRun {
   // posts the meter readings.
   void MixBlock(float* buffer, uint32_t frames, int64_t sample, const QzTransportMonitorInput* inputs,
                 uint32_t inputCount);
+  // The clock's thread, while the timeline runs: the block's inputs (`frames`
+  // frames, the `stream`th frame of the play on) go to the monitored tracks'
+  // record-monitor buffers before the block is mixed, where the play's
+  // monitored tracks read them (audio/engine/enginemixer.h). A block that
+  // does not follow the last starts the buffers again at its own input.
+  void FeedPlayBlock(uint32_t frames, int64_t stream, const QzTransportMonitorInput* inputs, uint32_t inputCount);
   // The clock's thread, as `next` (null: none) takes over: the effect
   // graphs' automation hears the stop, and the meters of the tracks, buses
   // and devices the next run no longer covers are cleared.
@@ -103,5 +109,10 @@ class MonitorRun {
   // pairs on 5.1), its share of each send, and the output folded to stereo.
   std::vector<float> track_, share_, scratch_, out_;
   std::vector<std::vector<float>> sends_;
-  int64_t next_ = -1;  // the clock's count the next block should start at
+  // Feeds the inputs' buffers; false when a device of this run was not read
+  // (a hand-over: the buffers start again with the next block).
+  bool Feed(uint32_t frames, const QzTransportMonitorInput* inputs, uint32_t inputCount, bool meter, int64_t sample);
+
+  int64_t next_ = -1;      // the clock's count the next monitoring block should start at
+  int64_t playNext_ = -1;  // the play's frame the next played block should start at
 };

@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "framework/engineprefs.h"
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/transport/qztransportclock.h"
 #include "media/mediastreamopen.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -283,6 +284,9 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live, MixP
   ProjectLockGuard lock(project, QZLOCK_READ);
   plan_.format = MixPlan_Format(rate);
   plan_.live = live;
+  // A play that records (not a monitoring-only run): monitor mode 2 hears its inputs.
+  const uint32_t status = live ? Transport_GetStatus() : 0;
+  plan_.recording = (status & QZTS_RECORD) && !(status & QZTS_MONITOR_ONLY);
   const int32_t buses = BusCount(project);
   // FX sends follow the buses; each plays into the master or the bus its output names.
   plan_.fxSendBase = buses;

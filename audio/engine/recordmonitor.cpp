@@ -90,13 +90,36 @@ HRESULT RecordMonitor_UnregisterInput(int32_t inputDevice) {
   return S_OK;
 }
 
-HRESULT RecordMonitor_WriteInput(int32_t inputDevice, int32_t inputKind, const void* data, uint32_t frames) {
+namespace {
+
+HRESULT Write(int32_t inputDevice, int32_t inputKind, const void* data, uint32_t frames, bool fromClock) {
   CQzRecordMonitorBuffer* b = RecordMonitor_FindInput(inputDevice, inputKind);
   if (!b) return E_INVALIDARG;
-  b->ring->DiscardBefore(b->ring->GetEnd() - int64_t(b->capacity));
-  const HRESULT hr = b->ring->Append(data, frames);
+  HRESULT hr = S_FALSE;
+  if (fromClock) InterlockedExchange(&b->fed, 1);
+  if (fromClock || !InterlockedCompareExchange(&b->fed, 0, 0)) {
+    b->ring->DiscardBefore(b->ring->GetEnd() - int64_t(b->capacity));
+    hr = b->ring->Append(data, frames);
+  }
   b->Release();
   return hr;
+}
+
+}  // namespace
+
+HRESULT RecordMonitor_WriteInput(int32_t inputDevice, int32_t inputKind, const void* data, uint32_t frames) {
+  return Write(inputDevice, inputKind, data, frames, false);
+}
+
+HRESULT RecordMonitor_FeedInput(int32_t inputDevice, int32_t inputKind, const void* data, uint32_t frames) {
+  return Write(inputDevice, inputKind, data, frames, true);
+}
+
+void RecordMonitor_EndFeeds() {
+  Registry& r = TheRegistry();
+  AcquireSRWLockShared(&r.lock);
+  for (CQzRecordMonitorBuffer* b : r.buffers) InterlockedExchange(&b->fed, 0);
+  ReleaseSRWLockShared(&r.lock);
 }
 
 CQzRecordMonitorBuffer* RecordMonitor_FindInput(int32_t inputDevice, int32_t inputKind) {

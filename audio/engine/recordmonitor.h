@@ -27,14 +27,23 @@ class CQzRecordMonitorBuffer : private QzRefCounted {
   QzAudioRingBuffer* ring = nullptr;
   volatile LONG resync = 1;    // the next pull realigns the monitor
   volatile LONG64 offset = 0;  // ring position minus chain position
+  volatile LONG fed = 0;       // the transport's clock feeds it (RecordMonitor_FeedInput)
 };
 
 HRESULT RecordMonitor_RegisterInput(int32_t inputDevice, int32_t inputKind, const WAVEFORMATEX* format,
                                     uint32_t framesPerBlock);
 // Removes the first buffer of the device, whatever its kind. E_INVALIDARG without one.
 HRESULT RecordMonitor_UnregisterInput(int32_t inputDevice);
-// Keeps the newest capacity frames, then appends the block.
+// Keeps the newest capacity frames, then appends the block. S_FALSE, and
+// nothing written, for a buffer the clock feeds.
 HRESULT RecordMonitor_WriteInput(int32_t inputDevice, int32_t inputKind, const void* data, uint32_t frames);
+// The same from the transport's clock (engine monitoring, block by block, in
+// step with the mix): from then on the buffer takes its blocks from the clock
+// alone, so that no block reaches it twice (the recorder copies what it
+// records as well), until RecordMonitor_EndFeeds.
+HRESULT RecordMonitor_FeedInput(int32_t inputDevice, int32_t inputKind, const void* data, uint32_t frames);
+// Every buffer takes its blocks through RecordMonitor_WriteInput again.
+void RecordMonitor_EndFeeds();
 // The buffer with a new reference, or null.
 CQzRecordMonitorBuffer* RecordMonitor_FindInput(int32_t inputDevice, int32_t inputKind);
 // A copy of the buffer's format; false without a buffer.

@@ -34,7 +34,14 @@ int32_t RenderAhead::ChunksFor(int64_t frames) {
   return int32_t(std::clamp<int64_t>(chunks, 1, kMostChunks));
 }
 
-void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads) {
+void RenderAhead::SetRenderedInStep(int32_t track) {
+  if (track >= 0 && track < count_) tracks_[size_t(track)].inStep = true;
+}
+
+void RenderAhead::Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads, int32_t chunkFrames,
+                        int32_t phase) {
+  chunkFrames_ = std::clamp(chunkFrames, 1, STREAMWORKERS_CHUNK);
+  phase_ = phase < 0 ? kWholeChunks : std::min(phase, chunkFrames_ - 1);
   consumed_.store(0, std::memory_order_relaxed);
   for (int32_t i = 0; i < count_; ++i) tracks_[size_t(i)].renderedTo.store(0, std::memory_order_relaxed);
   rate_ = rate;
@@ -112,12 +119,12 @@ RenderAheadPlace RenderAhead::Place(int64_t chunk) const {
 
 // Chunk k from `position` (the `stream`th frame played), cut at the loop's end.
 void RenderAhead::Lay(int64_t k, int64_t position, int64_t stream, bool wrapped) {
-  int64_t frames = STREAMWORKERS_CHUNK;
+  int64_t frames = phase_ < 0 ? chunkFrames_ : chunkFrames_ - (stream + phase_) % chunkFrames_;
   QZMixer_BoundbyLoop(&loop_, rate_, loopFrom_, position, &frames, 0);
   Slot& s = places_[size_t(k % placeCount_)];
   s.position.store(position, std::memory_order_relaxed);
   s.stream.store(stream, std::memory_order_relaxed);
-  s.frames.store(int32_t(std::clamp<int64_t>(frames, 1, STREAMWORKERS_CHUNK)), std::memory_order_relaxed);
+  s.frames.store(int32_t(std::clamp<int64_t>(frames, 1, chunkFrames_)), std::memory_order_relaxed);
   s.wrapped.store(wrapped, std::memory_order_relaxed);
   laid_.store(k + 1, std::memory_order_release);
 }
@@ -175,6 +182,7 @@ bool RenderAhead::AheadJob(void* context, ConverterPool* pool) {
   bool worked = false;
   for (int32_t i = 0; i < self->count_; ++i) {
     Track& t = self->tracks_[size_t(i)];
+    if (t.inStep) continue;  // the mixer renders it when it takes the chunk
     if (!self->Room(t.renderedTo.load(std::memory_order_acquire), self->consumed_.load(std::memory_order_acquire)))
       continue;
     if (t.busy.exchange(1, std::memory_order_acquire) != 0) continue;  // another thread renders it

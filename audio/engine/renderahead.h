@@ -59,7 +59,18 @@ class RenderAhead {
   // job (Stop first).
   // Without `threads` nothing is rendered ahead: every chunk is rendered
   // when the mixer asks for it.
-  void Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads = true);
+  // `chunkFrames` (1 .. STREAMWORKERS_CHUNK): the chunks' length, each whole
+  // after one cut at the loop's end. With a `phase` (0 or more) the chunks
+  // keep in step with blocks of that length instead: the first is that many
+  // frames shorter, and every chunk ends where the frames played (the
+  // stream) reach a multiple of the length less the phase, through the
+  // loop's wraps too.
+  static constexpr int32_t kWholeChunks = -1;
+  void Start(StreamWorkerPool* pool, int64_t position, uint32_t rate, bool threads = true,
+             int32_t chunkFrames = STREAMWORKERS_CHUNK, int32_t phase = kWholeChunks);
+  // The track is rendered only when the mixer takes its chunk, never ahead
+  // (it plays live input that arrives with the block mixed). Set before Start.
+  void SetRenderedInStep(int32_t track);
   // Returns once no worker renders into the buffers any more.
   void Stop(StreamWorkerPool* pool);
   bool Started() const { return started_; }
@@ -97,6 +108,7 @@ class RenderAhead {
   struct Track {
     std::atomic<int64_t> renderedTo{0};  // chunks rendered: 0 .. renderedTo - 1
     std::atomic<LONG> busy{0};
+    bool inStep = false;  // rendered by the mixer alone (SetRenderedInStep)
   };
   static bool AheadJob(void* context, ConverterPool* pool);
   // Renders the track's next chunk when there is room (the busy flag held).
@@ -139,6 +151,8 @@ class RenderAhead {
   QzTransportLoop loop_ = {};
   uint32_t rate_ = 0;
   int64_t loopFrom_ = 0;
+  int32_t chunkFrames_ = STREAMWORKERS_CHUNK;
+  int32_t phase_ = kWholeChunks;
   bool started_ = false;
   // The mixer waiting for a worker's chunk.
   CRITICAL_SECTION waitLock_;

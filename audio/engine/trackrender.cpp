@@ -101,7 +101,7 @@ TrackRenderer::~TrackRenderer() {
 }
 
 HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out,
-                                   float* scratch, bool recording) {
+                                   float* scratch, bool recording, int64_t liveAt) {
   if (!pool || !out || !scratch || frames < 0) return E_INVALIDARG;
   if (!chains_[0] || !chains_[1]) return E_OUTOFMEMORY;
   fx_.LatchBypass();  // the whole chunk, its read-ahead and its graph run, hears one reading of the switch
@@ -115,7 +115,7 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
   next_ = position + frames;
   latency_ = latency;
   if (afresh && latency > 0) {
-    const HRESULT hr = PrimeFx(pool, position, latency, frames, out, scratch, recording);
+    const HRESULT hr = PrimeFx(pool, position, latency, frames, out, scratch, recording, liveAt < 0);
     if (FAILED(hr)) {
       next_ = -1;
       return hr;
@@ -123,7 +123,7 @@ HRESULT TrackRenderer::RenderChunk(ConverterPool* pool, int64_t position, int32_
   }
   // The input the graph's latency ahead, so that its output lands here.
   const int64_t input = position + latency;
-  HRESULT hr = RenderInput(pool, input, frames, out, scratch, recording);
+  HRESULT hr = RenderInput(pool, input, frames, out, scratch, recording, liveAt < 0 ? input : liveAt);
   if (FAILED(hr)) return hr;
   return fx_.Active() ? fx_.Process(out, input, frames) : S_OK;
 }
@@ -140,10 +140,10 @@ HRESULT TrackRenderer::RenderMonitorChunk(ConverterPool* pool, int64_t position,
 }
 
 HRESULT TrackRenderer::PrimeFx(ConverterPool* pool, int64_t position, int32_t latency, int32_t frames, float* out,
-                               float* scratch, bool recording) {
+                               float* scratch, bool recording, bool withInput) {
   for (int32_t done = 0; done < latency && frames > 0;) {
     const int32_t n = std::min(frames, latency - done);
-    HRESULT hr = RenderInput(pool, position + done, n, out, scratch, recording);
+    HRESULT hr = RenderInput(pool, position + done, n, out, scratch, recording, withInput ? position + done : -1);
     if (SUCCEEDED(hr)) hr = fx_.Process(out, position + done, n);
     if (FAILED(hr)) return hr;
     done += n;
@@ -152,7 +152,7 @@ HRESULT TrackRenderer::PrimeFx(ConverterPool* pool, int64_t position, int32_t la
 }
 
 HRESULT TrackRenderer::RenderInput(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
-                                   bool recording) {
+                                   bool recording, int64_t liveAt) {
   std::memset(out, 0, sizeof(float) * kStereo * size_t(frames));
   const int64_t end = position + frames;
   for (size_t i = 0; i < track_->events.size(); ++i) {
@@ -165,10 +165,7 @@ HRESULT TrackRenderer::RenderInput(ConverterPool* pool, int64_t position, int32_
       return hr;
     }
   }
-  const MixPlanMonitor& m = track_->monitor;
-  const bool hearInput = m.active && (m.mode == MIXPLAN_MONITOR_ALWAYS ||
-                                      (m.mode == MIXPLAN_MONITOR_WHILE_RECORDING && recording));
-  if (hearInput) return MixMonitorInput(pool, position, frames, out);
+  if (liveAt >= 0 && HearsInput(track_->monitor, recording)) return MixMonitorInput(pool, liveAt, frames, out);
   return S_OK;
 }
 

@@ -51,8 +51,18 @@ class TrackRenderer {
   // `recording` says whether the transport records (monitor mode 2).
   // `scratch` holds as many frames. A render that does not continue the
   // previous one starts both chains afresh (a reposition).
+  // `liveAt`: where the chunk's live input is read (a play's count of frames
+  // played, which goes on through the loop's wraps); the input then enters
+  // the effect graph with the chunk's own frames (the graph's latency delays
+  // it, as it delays what it hears while the timeline stands). Negative: at
+  // the events' place, the graph's latency ahead.
   HRESULT RenderChunk(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
-                      bool recording = false);
+                      bool recording = false, int64_t liveAt = -1);
+  // Whether a track with monitoring `m` adds its live input to a render
+  // (monitor mode 1 always, mode 2 while the transport records).
+  static bool HearsInput(const MixPlanMonitor& m, bool recording) {
+    return m.active && (m.mode == MIXPLAN_MONITOR_ALWAYS || (m.mode == MIXPLAN_MONITOR_WHILE_RECORDING && recording));
+  }
   // A monitoring pass (the transport stands): only the live input of a
   // monitored track, through its effect graph, over `frames` stereo frames
   // of `out`; `position` is the input's place (the monitoring's own count).
@@ -74,13 +84,15 @@ class TrackRenderer {
 
  private:
   HRESULT MixMonitorInput(ConverterPool* pool, int64_t position, int32_t frames, float* out);
-  // The events and the live input from timeline frame `position` over `out`.
+  // The events from timeline frame `position` over `out`, and the live input
+  // read from `liveAt` (none when negative).
   HRESULT RenderInput(ConverterPool* pool, int64_t position, int32_t frames, float* out, float* scratch,
-                      bool recording);
+                      bool recording, int64_t liveAt);
   // Feeds the graph the latency's frames from `position` (into `out`, as
-  // large as `frames`); what it gives back for them is dropped.
+  // large as `frames`); what it gives back for them is dropped. With
+  // `withInput` the live input read at the events' place goes in too.
   HRESULT PrimeFx(ConverterPool* pool, int64_t position, int32_t latency, int32_t frames, float* out, float* scratch,
-                  bool recording);
+                  bool recording, bool withInput);
   HRESULT RenderEvent(size_t index, ConverterPool* pool, int64_t from, int32_t frames, float* out, float* scratch);
   // The request of the event's chain; its key is the event's place on the track.
   ConverterRequest RequestOf(size_t index) const;

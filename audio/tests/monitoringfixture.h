@@ -32,7 +32,8 @@ namespace monitoring {
 
 constexpr uint32_t kRate = QZTRANSPORT_RATE;
 constexpr uint32_t kMonitorInputOn = 0x2;
-constexpr uint32_t kMonitorAlways = 1u << 2;  // monitor mode 1, bits 2-4
+constexpr uint32_t kMonitorAlways = 1u << 2;          // monitor mode 1, bits 2-4
+constexpr uint32_t kMonitorWhileRecording = 2u << 2;  // monitor mode 2
 constexpr int32_t kAudioDeviceInput = 8;
 constexpr double kFullScale24 = 8388608.0;
 constexpr double kSignalPeak = 4194303.0 / kFullScale24;  // every test tone peaks at a sample of its own
@@ -117,6 +118,10 @@ struct CaptureMonitor final : IQzTransportMonitorSink {
     std::lock_guard<std::mutex> guard(captured->lock);
     captured->blocks.push_back(std::move(seen));
   }
+  void PlayInputBlock(uint32_t frames, int64_t position, int64_t stream, const QzTransportMonitorInput* inputs,
+                      uint32_t inputCount) override {
+    EngineMonitor_PlayInputHook(frames, position, stream, inputs, inputCount);
+  }
 };
 inline CaptureMonitor g_captureMonitor;
 
@@ -137,8 +142,9 @@ class MonitoringFixture : public EngineTransportFixture {
     QzAudioInput_SetTestSignalCount(1);
   }
 
-  // An armed, input-monitored track with a meter reading it.
-  QZTRACK* MonitoredTrack(const TrackSetup& setup) {
+  // An armed, input-monitored track with a meter reading it (monitor mode 1
+  // unless `mode` says otherwise).
+  QZTRACK* MonitoredTrack(const TrackSetup& setup, uint32_t mode = kMonitorAlways) {
     QZTRACK* track = nullptr;
     EXPECT_TRUE(SUCCEEDED(Project_AddTrack(&track, project_, QZTRACK_AUDIO, -1, L"Voice", FALSE)));
     if (!track) return nullptr;
@@ -147,7 +153,7 @@ class MonitoringFixture : public EngineTransportFixture {
     track->audio.recordInput = DeviceOf(setup.signal);
     track->audio.recordInputKind = kAudioDeviceInput;
     track->audio.recordChannelMode = 0;  // both channels
-    track->audio.monitorPhase |= kMonitorInputOn | kMonitorAlways;
+    track->audio.monitorPhase |= kMonitorInputOn | mode;
     track->audio.volume = setup.volume;
     track->audio.params[0] = setup.pan;
     track->audio.panType = PANLAW_CONSTANT_POWER;

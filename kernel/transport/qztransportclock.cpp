@@ -586,6 +586,12 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         }
         render = render_;
         input = input_;
+        // Monitored inputs are read for the played block as well.
+        if (monitor_) {
+          monitor = monitor_;
+          monitorDeviceCount = monitorDeviceCount_;
+          std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
+        }
       } else if (monitor_ && !events.stopped) {
         monitor = monitor_;
         monitorDeviceCount = monitorDeviceCount_;
@@ -600,6 +606,14 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     // the program for its nodes. The graph hears of the output's latency,
     // then of a start or a cue, or else of the loop as it stands (a change
     // while the run plays), before the block.
+    // The live input of the block's timeline frames reaches monitoring
+    // before the block is mixed, so that a monitored track plays it now.
+    QzTransportMonitorInput playInputs[QZTRANSPORT_MONITOR_INPUTS];
+    const uint32_t liveFrames = played > counting ? uint32_t(played - counting) : 0;
+    const bool readsPlayInput = played && monitor && liveFrames > 0;
+    if (readsPlayInput)
+      PlayInputBlock(monitor, liveFrames, blockStart + counting, stream + counting, monitorDevices,
+                     monitorDeviceCount, playInputs);
     QzMixerNodeGraph* graph = Mixer_GetPlaybackGraph();
     if (!render) {
       graph->SetLatency(events.latency, events.bufferCount);
@@ -630,10 +644,16 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       // A real-time render keeps what is played of its range.
       QzRealTimeRender_OnBlock(buffer, played, QZTRANSPORT_CHANNELS, blockStart);
       // The count-in's frames have no input to keep.
-      if (device >= 0 && input && played > counting)
-        ReadInput(device, input, uint32_t(played - counting), blockStart + counting);
+      // A recorded device read for monitoring is not read again.
+      if (device >= 0 && input && played > counting) {
+        const QzTransportMonitorInput* read = nullptr;
+        for (uint32_t i = 0; readsPlayInput && i < monitorDeviceCount; ++i)
+          if (playInputs[i].device == device && playInputs[i].data) read = &playInputs[i];
+        if (read) input->InputBlock(device, read->format, read->data, liveFrames, blockStart + counting);
+        else ReadInput(device, input, liveFrames, blockStart + counting);
+      }
     }
-    if (monitor) MonitorBlock(monitor, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
+    if (monitor && !played) MonitorBlock(monitor, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
     if (events.stopped) {
       graph->Stop(events.stopSample);
       Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
@@ -751,11 +771,18 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
   }
 
   // An idle block while monitoring: each monitored input read once at the
-  // clock's count goes to the sink with the block; an input that cannot be
-  // opened or read goes without data, and the others are read all the same.
+  // clock's count goes to the sink with the block.
   void MonitorBlock(IQzTransportMonitorSink* sink, float* buffer, uint32_t frames, int64_t sample,
                     const int32_t* devices, uint32_t count) {
     QzTransportMonitorInput inputs[QZTRANSPORT_MONITOR_INPUTS];
+    ReadMonitorInputs(frames, sample, devices, count, inputs);
+    sink->MonitorBlock(buffer, frames, QZTRANSPORT_CHANNELS, sample, inputs, count);
+  }
+
+  // Each monitored input read once at `position`; an input that cannot be
+  // opened or read goes without data, and the others are read all the same.
+  void ReadMonitorInputs(uint32_t frames, int64_t position, const int32_t* devices, uint32_t count,
+                         QzTransportMonitorInput* inputs) {
     for (uint32_t i = 0; i < count; ++i) {
       inputs[i] = {devices[i], nullptr, nullptr};
       QzAudioInputInfo info;
@@ -763,12 +790,20 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
       std::vector<uint8_t>& data = monitorBuffers_[i];
       // Grows on the first blocks only: the block size does not change.
       if (data.size() < size_t(frames) * info.format.nBlockAlign) data.resize(size_t(frames) * info.format.nBlockAlign);
-      if (FAILED(QzAudioInput_Read(devices[i], sample, frames, data.data()))) continue;
+      if (FAILED(QzAudioInput_Read(devices[i], position, frames, data.data()))) continue;
       monitorFormats_[i] = info.format;
       inputs[i].format = &monitorFormats_[i];
       inputs[i].data = data.data();
     }
-    sink->MonitorBlock(buffer, frames, QZTRANSPORT_CHANNELS, sample, inputs, count);
+  }
+
+  // A played block's monitored inputs, each read once from timeline frame
+  // `position` into `inputs` (the data stays the clock thread's until the
+  // next block), handed to the sink before the block is mixed.
+  void PlayInputBlock(IQzTransportMonitorSink* sink, uint32_t frames, int64_t position, int64_t stream,
+                      const int32_t* devices, uint32_t count, QzTransportMonitorInput* inputs) {
+    ReadMonitorInputs(frames, position, devices, count, inputs);
+    sink->PlayInputBlock(frames, position, stream, inputs, count);
   }
 
   void ReadInput(int32_t device, IQzTransportInputSink* input, uint32_t frames, int64_t position) {

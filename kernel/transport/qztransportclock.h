@@ -154,10 +154,17 @@ constexpr uint32_t QZTRANSPORT_MONITOR_INPUTS = 16;
 // the silent output block, `sample` the clock's sample count at its first
 // frame (the monitoring's own position); `inputs` holds one entry per
 // monitored input device (`inputCount` of them, each device read once).
+// While the timeline runs, PlayInputBlock comes before each block is played
+// instead: the same devices read once for the block's timeline frames (from
+// `position`, the place a recording keeps them at; a count-in's frames are
+// not read), `stream` the frames the play mixed before them, so that what
+// monitors the input can play it in this very block.
 class IQzTransportMonitorSink {
  public:
   virtual void MonitorBlock(float* buffer, uint32_t frames, uint32_t channels, int64_t sample,
                             const QzTransportMonitorInput* inputs, uint32_t inputCount) = 0;
+  virtual void PlayInputBlock(uint32_t /*frames*/, int64_t /*position*/, int64_t /*stream*/,
+                              const QzTransportMonitorInput* /*inputs*/, uint32_t /*inputCount*/) {}
 
  protected:
   ~IQzTransportMonitorSink() = default;

@@ -235,6 +235,29 @@ TEST_F(EnginePrerollTest, TheReadAheadLeavesHalfOfTheReadersPoolToTheMix) {
   DiskReader_ReleaseBlock(own);
 }
 
+// A window whose blocks do not all fit in the read-ahead's share goes to
+// every track's nearest blocks first: each track has the blocks around the
+// play position, and none holds more than a slice of the window beyond
+// another's.
+TEST_F(EnginePrerollTest, AWindowTooLargeForItsShareReadsEveryTracksNearestBlocksFirst) {
+  MakeReader(kBlockBytes * 48);
+  const MixPlan plan = Plan(3);
+  EnginePreroll preroll(&plan, reader, true);  // rendering: a 4 s window, 47 blocks a track
+  const int64_t position = 5 * kRate;
+  preroll.Run({0, 1, 2}, position);
+  size_t least = SIZE_MAX, most = 0;
+  for (int32_t t = 0; t < 3; ++t) {
+    for (int64_t frame = position - kRate / 4; frame < position + kRate / 4; frame += kBlockFrames)
+      EXPECT_TRUE(Cached(&streams[t], frame)) << "track " << t << ", frame " << frame;
+    least = std::min(least, preroll.HeldBlocks(t));
+    most = std::max(most, preroll.HeldBlocks(t));
+  }
+  const size_t sliceBlocks = size_t(kRate / 2 / kBlockFrames) + 2;
+  EXPECT_LE(most - least, sliceBlocks);
+  EXPECT_EQ(size_t(DiskReader_GetMaxBlocks(reader) / 2), preroll.HeldBlocks(0) + preroll.HeldBlocks(1) +
+                                                             preroll.HeldBlocks(2));
+}
+
 // With threaded read scheduling the passes run on the preroll's own thread:
 // the caller only posts them, and after a sync the reader and the tracks hold
 // what the same passes leave on the caller's thread.

@@ -126,6 +126,28 @@ TEST_F(RecordMonitorTest, TheFirstPullAfterARestartStartsAtTheOldestFrame) {
     ASSERT_EQ(f < 6 ? 0.0f : Input(nowOldest + f - 6, 0) / kScale16, out[size_t(f) * 2]) << f;
 }
 
+// A buffer the clock feeds takes no other copies of its input (the recorder
+// copies what it records too) until the feeds end; then the others write again.
+TEST_F(RecordMonitorTest, ABufferTheClockFeedsTakesItsBlocksFromTheClockAlone) {
+  ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
+  ConverterChain chain(nullptr);
+  ConverterRequest r = RecordMonitor_MakeRequest(kDevice, kKind, 0, 48000, 1);
+  ASSERT_EQ(S_OK, chain.Build(&r));
+  RecordMonitor_ResetAll();
+  auto b = Block(0, kBlock);
+  ASSERT_EQ(S_OK, RecordMonitor_FeedInput(kDevice, kKind, b.data(), kBlock));
+  EXPECT_EQ(S_FALSE, RecordMonitor_WriteInput(kDevice, kKind, b.data(), kBlock)) << "the same block again";
+  b = Block(kBlock, kBlock);
+  ASSERT_EQ(S_OK, RecordMonitor_FeedInput(kDevice, kKind, b.data(), kBlock));
+  std::vector<float> out = Pull(chain, 0, 2 * kBlock);
+  for (uint32_t f = 0; f < 2 * kBlock; ++f) ASSERT_EQ(Input(f, 0) / kScale16, out[size_t(f) * 2]) << f;
+  RecordMonitor_EndFeeds();
+  b = Block(2 * kBlock, kBlock);
+  EXPECT_EQ(S_OK, RecordMonitor_WriteInput(kDevice, kKind, b.data(), kBlock));
+  out = Pull(chain, 2 * kBlock, kBlock);
+  for (uint32_t f = 0; f < kBlock; ++f) ASSERT_EQ(Input(2 * kBlock + f, 0) / kScale16, out[size_t(f) * 2]) << f;
+}
+
 TEST_F(RecordMonitorTest, ChannelModesAndRatesShapeTheMonitorChain) {
   ASSERT_EQ(S_OK, RecordMonitor_RegisterInput(kDevice, kKind, &input, kBlock));
   struct Case {

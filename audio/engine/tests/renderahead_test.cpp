@@ -235,4 +235,63 @@ TEST(RenderAheadTest, TheMixersWorkersFillTheLookAheadAndAJumpStartsItAtTheNewPl
   DiskReader_Destroy(&reader);
 }
 
+// Chunks in step with the clock's blocks: each ends where the frames played
+// reach a block's end (the first block shortened by the phase), or at the
+// loop's end, and the next goes on with the frames played; a track rendered
+// in step is rendered only as the mixer takes its chunk, however far the
+// workers render the others.
+TEST(RenderAheadTest, ChunksInStepEndWithTheBlocksThroughTheLoopAndTheirTracksAreNotRenderedAhead) {
+  constexpr int32_t kBlock = 480;
+  // 100-ns units of a frame count (exact for multiples of 48 frames at 48 kHz).
+  auto timeOf = [](int64_t frames) { return frames * 10000000 / int64_t(kRate); };
+  struct Case {
+    int64_t start;
+    int32_t phase;
+    int64_t loopStart, loopEnd;  // frames; equal: no loop
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {1000, 137, 0, 0}, {0, 0, 4800, 6240}, {300, 479, 1920, 9600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << ", phase " << c.phase << ", loop " << c.loopStart
+                                    << " to " << c.loopEnd);
+    PoolGuard pool;
+    ASSERT_EQ(S_OK, StreamWorkerPool_Create(4, &pool.pool));
+    QzTransportLoop loop = {-1, -1, -1, -1, -1, 0, 0, 0};
+    if (c.loopEnd > c.loopStart) {
+      loop.loopStart = timeOf(c.loopStart);
+      loop.loopLength = timeOf(c.loopEnd - c.loopStart);
+      loop.active = 1;
+    }
+    StreamWorkerPool_SetLoop(pool.pool, &loop);
+    Tracks tracks;
+    RenderAhead ahead(kTracks, kSlots, &RenderInto, &tracks);
+    constexpr int32_t kInStep = 2;
+    ahead.SetRenderedInStep(kInStep);
+    ahead.Start(pool.pool, c.start, kRate, true, kBlock, c.phase);
+    int64_t stream = 0, position = c.start;
+    for (int64_t chunk = 0; chunk < 60; ++chunk) {
+      const RenderAheadPlace place = ahead.Place(chunk);
+      ASSERT_EQ(stream, place.stream) << "chunk " << chunk;
+      ASSERT_EQ(position, place.position) << "chunk " << chunk;
+      const int64_t end = place.position + place.frames;
+      const bool atLoopEnd = c.loopEnd > c.loopStart && end == c.loopEnd;
+      ASSERT_TRUE(atLoopEnd || (place.stream + place.frames + c.phase) % kBlock == 0) << "chunk " << chunk;
+      ASSERT_LE(place.frames, kBlock);
+      // The workers have the other tracks' look-ahead, never the in-step one's.
+      ASSERT_TRUE(WaitFor(ahead, 0));
+      EXPECT_EQ(chunk, ahead.RenderedTo(kInStep)) << "chunk " << chunk;
+      for (int32_t t = 0; t < kTracks; ++t) {
+        bool available = false;
+        int32_t slot = -1;
+        ASSERT_EQ(S_OK, ahead.Acquire(t, chunk, false, true, nullptr, &available, &slot));
+        ASSERT_TRUE(available);
+        for (int64_t w : tracks.slots[size_t(t)][size_t(slot)]) ASSERT_EQ(place.position, w);
+      }
+      ahead.Consumed(pool.pool, chunk);
+      stream += place.frames;
+      position = atLoopEnd ? c.loopStart : end;
+    }
+    ahead.Stop(pool.pool);
+  }
+}
+
 }  // namespace
