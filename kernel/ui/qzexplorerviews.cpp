@@ -221,8 +221,10 @@ void QzExpViews_ApplyListView(ExpControl* c) {
     case kExpListViewDetails: style |= LVS_REPORT; break;
     default: style |= LVS_LIST; break;
   }
-  if (shown == kExpListViewLargeIcons) QzExpViews_SyncLargeImages(c);
-  else if (HIMAGELIST small = ListView_GetImageList(c->list, LVSIL_SMALL))
+  if (shown == kExpListViewLargeIcons) {
+    QzExpViews_SyncLargeImages(c);
+    if (c->largeImages) ListView_SetImageList(c->list, c->largeImages, LVSIL_NORMAL);
+  } else if (HIMAGELIST small = ListView_GetImageList(c->list, LVSIL_SMALL))
     ListView_SetImageList(c->list, small, LVSIL_NORMAL);
   SetWindowLongPtrW(c->list, GWL_STYLE, static_cast<LONG_PTR>(style));
   if (shown == kExpListViewLargeIcons || shown == kExpListViewSmallIcons) ListView_Arrange(c->list, LVA_DEFAULT);
