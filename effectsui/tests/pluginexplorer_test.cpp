@@ -10,6 +10,7 @@
 #include "effectsui/plugintree/pluginexpfs.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "mediapool/tests/windowshot.h"
 
 namespace fx_test {
 namespace {
@@ -309,6 +310,9 @@ TEST_F(PlugInExplorerTest, TheViewsMenuShowsTheListInEachViewAndTheNextRunKeepsI
     before = c.view;
   }
   // Large icons: every image of the storage at the large size, each item with its own.
+  ASSERT_TRUE(OpenFolder(w, L"All"));
+  SaveWindowShot(host_, L"plugin-manager-large-icons");
+  Key(w, VK_BACK);
   HWND list = ExplorerList(w);
   HIMAGELIST large = ListView_GetImageList(list, LVSIL_NORMAL);
   HIMAGELIST small = ListView_GetImageList(list, LVSIL_SMALL);
@@ -388,6 +392,7 @@ TEST_F(PlugInExplorerTest, SearchingShowsEveryEntryBelowTheFolderWhoseNameHoldsT
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(found, expected);
   }
+  SaveWindowShot(host_, L"plugin-manager-search");
   // Nothing holds this.
   SetWindowTextW(box, L"");
   TypeInto(box, L"zzq");

@@ -835,7 +835,7 @@ bool CreateChildren(ExpControl* c) {
       TBBUTTON buttons[3] = {};
       buttons[0] = TBBUTTON{VIEW_PARENTFOLDER, static_cast<int>(kExpCmdUp), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
       buttons[1] = TBBUTTON{VIEW_NEWFOLDER, static_cast<int>(kExpCmdNewFolder), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
-      buttons[2] = TBBUTTON{VIEW_LARGEICONS, static_cast<int>(kExpCmdViews), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
+      buttons[2] = TBBUTTON{VIEW_DETAILS, static_cast<int>(kExpCmdViews), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
       SendMessageW(c->toolbar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
     }
   }

@@ -104,6 +104,27 @@ LRESULT CALLBACK SearchBoxProc(HWND w, UINT message, WPARAM wp, LPARAM lp, UINT_
     case WM_CHAR:
       if (wp == L'\r' || wp == 0x1B) return 0;  // no beep
       break;
+    case WM_PAINT: {
+      // An empty box that is not being typed in says what it is for.
+      const LRESULT r = DefSubclassProc(w, message, wp, lp);
+      if (GetWindowTextLengthW(w) == 0 && GetFocus() != w) {
+        HDC dc = GetDC(w);
+        RECT box{};
+        GetClientRect(w, &box);
+        box.left += 3;
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawTextW(dc, Text(IDS_EXP_SEARCH_CUE, L"Search"), -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(w, dc);
+      }
+      return r;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(w, nullptr, TRUE);
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(w, &SearchBoxProc, kSearchBoxSubclass);
       break;
@@ -161,8 +182,6 @@ bool QzExpViews_CreateSearchBox(ExpControl* c) {
                                  nullptr);
   if (!c->searchBox) return false;
   SendMessageW(c->searchBox, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  SendMessageW(c->searchBox, EM_SETCUEBANNER, TRUE,
-               reinterpret_cast<LPARAM>(Text(IDS_EXP_SEARCH_CUE, L"Search")));
   SetWindowSubclass(c->searchBox, &SearchBoxProc, kSearchBoxSubclass, reinterpret_cast<DWORD_PTR>(c));
   return true;
 }

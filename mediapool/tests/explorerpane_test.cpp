@@ -487,6 +487,7 @@ TEST_F(ExplorerPaneTest, TheViewsMenuShowsLargeIconsAndTheSearchBoxFindsFilesInS
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & LVS_TYPEMASK, static_cast<DWORD>(LVS_ICON));
   EXPECT_EQ(State().listView, kExpListViewLargeIcons);
   EXPECT_GE(RowOf(L"drums.wav"), 0);
+  SaveWindowShot(pane, L"explorer-large-icons");
   // Details from the menu's own item shows the report; List again leaves it.
   g_menu.choose = CMD_EXPLORER_VIEW_FIRST + 3;
   PressTool(kExpCmdViews);
