@@ -16,6 +16,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzexplorerctl.h"
+#include "kernel/ui/qzmsgboxcheck.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr UINT IDS_CHOOSER_NOT_REGISTERED = 16624;
 constexpr UINT IDS_CHOOSER_REMOVE_ENVELOPES = 18043;
+constexpr UINT IDS_CHOOSER_DONT_ASK = 18042;
 constexpr int kMinWidth = 512, kMinHeight = 256;
 constexpr int kMaxSelection = 256;
 
@@ -596,10 +598,14 @@ void PlugInChooser_RemoveEntry(PlugInExplorer* w, BOOL ask) {
   const int index = std::clamp(w->selected, 0, w->chain->count - 1);
   const ChooserEntry* e = PlugInChooser_Entry(w->chain, index);
   if (ask && w->owner && e->startIndex >= 0 && w->owner->HasEnvelopesForPlugIn(e->startIndex)) {
-    const int answer = QzErrorHandler_ShowText(
-        w->host, nullptr,
+    // Once the user ticks the box and goes ahead, later removals go ahead without asking.
+    wchar_t caption[128] = {};
+    GetWindowTextW(w->host, caption, 128);
+    const int answer = QzMsgBox_AskOnce(
+        w->host, PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer, caption,
         FxText(IDS_CHOOSER_REMOVE_ENVELOPES, L"The automation envelopes of this plug-in will be destroyed. Do you want to continue?"),
-        MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
+        MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL,
+        FxText(IDS_CHOOSER_DONT_ASK, L"Do not show this message again"), IDYES);
     if (answer != IDYES) return;
   }
   PlugInChooser_DeleteEntry(w->chain, index);

@@ -53,6 +53,8 @@ HRESULT QzErrorHandler_SetCaption(const wchar_t* caption) {
 
 IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box) { return g_box.Install(box); }
 
+IQzErrorBox* QzErrorHandler_InstalledBox() { return g_box.Installed(); }
+
 int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
                           UINT flags) {
   if (code == S_OK && (flags & QZERRBOX_PENDING)) {

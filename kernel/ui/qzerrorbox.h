@@ -39,3 +39,5 @@ struct IQzErrorBox {
 // Installs a box in place of the system's (null takes it back) and returns
 // the one it replaces.
 IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box);
+// The box installed in place of the system's, or null.
+IQzErrorBox* QzErrorHandler_InstalledBox();
