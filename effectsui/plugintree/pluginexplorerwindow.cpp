@@ -51,6 +51,7 @@ enum : UINT {
 
 PlugInExplorer* g_manager = nullptr;
 PlugInExplorer* g_chooser = nullptr;
+IPlugInModalFrame* g_modalFrame = nullptr;
 PlugInChooserShownHook g_shownHook = nullptr;
 void* g_shownContext = nullptr;
 
@@ -451,6 +452,12 @@ PlugInExplorer* PlugInExplorer_Manager() { return g_manager && !g_manager->closi
 PlugInExplorer* PlugInExplorer_OpenChooser() { return g_chooser && !g_chooser->closing ? g_chooser : nullptr; }
 PlugInTreeNode* PlugInExplorer_Tree(PlugInExplorer* w) { return w ? w->tree : nullptr; }
 
+IPlugInModalFrame* PlugInExplorer_InstallModalFrame(IPlugInModalFrame* frame) {
+  IPlugInModalFrame* previous = g_modalFrame;
+  g_modalFrame = frame;
+  return previous;
+}
+
 void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context) {
   g_shownHook = hook;
   g_shownContext = context;
@@ -707,7 +714,10 @@ int PlugInExplorer_RunModal(HWND owner, const wchar_t* title, int view, ChooserC
                                 static_cast<short>(200), static_cast<short>(120), title ? title : L"");
   const DLGTEMPLATE* dialog = builder.Template();
   if (!dialog) return 1;
+  IPlugInModalFrame* frame = g_modalFrame;
+  if (frame) frame->Enter();
   const INT_PTR ended =
       DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog, owner, ModalProc, reinterpret_cast<LPARAM>(&run));
+  if (frame) frame->Leave();
   return ended == IDOK ? 0 : 1;
 }
