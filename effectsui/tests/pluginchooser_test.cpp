@@ -12,6 +12,7 @@
 #include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/tests/questionanswerer.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzmsgboxcheck.h"
 #include "kernel/vocabulary/results.h"
@@ -163,42 +164,6 @@ TEST_F(PlugInChooserTest, DraggingATabReordersAnAudioChainAndItsEnvelopesFollow)
   EXPECT_EQ(slotOf(303), 2);
 }
 
-// Answers the question boxes of the thread as a user does: ticks the check
-// box when asked to, then clicks the button.
-struct QuestionAnswerer {
-  bool tick = false;
-  int press = IDYES;
-  int boxes = 0;
-  std::wstring checkText;
-};
-QuestionAnswerer g_question;
-
-BOOL CALLBACK FindQuestion(HWND window, LPARAM found) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window) || !GetDlgItem(window, IDYES)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
-void CALLBACK AnswerQuestion(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindQuestion, reinterpret_cast<LPARAM>(&box));
-  if (!box || GetPropW(box, L"answered")) return;
-  SetPropW(box, L"answered", reinterpret_cast<HANDLE>(1));
-  ++g_question.boxes;
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_AUTOCHECKBOX) continue;
-    wchar_t text[256] = {};
-    GetWindowTextW(child, text, 256);
-    g_question.checkText = text;
-    if (g_question.tick) PostClick(child, POINT{4, 4});
-  }
-  HWND button = GetDlgItem(box, g_question.press);
-  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-}
-
 TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThenGoesAheadInLaterRuns) {
   Chain({&kGain, &kEcho, &kChorus});
   const CLSID* classes[] = {&kGain, &kEcho, &kChorus};
@@ -216,7 +181,7 @@ TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThe
   QzMsgBox_ForgetAnswer(PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer);
   IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks
   g_question = QuestionAnswerer{};
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);  // inside the box's own loop
   std::vector<int> counts;
   auto removeFirst = [&](PlugInExplorer* w) {
     ClickTab(w, 0);

@@ -194,8 +194,12 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
 
 int QzMsgBox_CustomCheck(HWND owner, const wchar_t* caption, const wchar_t* text, UINT style, const wchar_t* checkText,
                          BOOL* checked) {
-  if (IQzErrorBox* installed = QzErrorHandler_InstalledBox())
-    return installed->Show(owner, caption ? caption : L"", text ? text : L"", style);
+  if (QzErrorHandler_InstalledBox()) return QzErrorHandler_ShowText(owner, caption, text, style);
+  wchar_t programCaption[128] = {};
+  if (!caption) {
+    QzErrorHandler_GetCaption(programCaption, 128);
+    caption = programCaption;
+  }
   Question q{text ? text : L"", style, checked && *checked, ButtonsOf(style)};
   const bool systemModal = (style & MB_SYSTEMMODAL) != 0;
   Template t(systemModal ? DS_SYSMODAL : 0, systemModal ? WS_EX_TOPMOST : 0, caption ? caption : L"");

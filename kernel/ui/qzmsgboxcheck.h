@@ -7,7 +7,7 @@
 
 #include "kernel/base/qzmetric.h"
 
-// Shows `text` under `caption` with the buttons and icon of the message box
+// Shows `text` under `caption` (null: the error boxes' caption) with the buttons and icon of the message box
 // style (MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL; MB_ICON*,
 // MB_DEFBUTTON1 to 3, MB_SYSTEMMODAL) and the check box `checkText`, ticked
 // at first when *checked is TRUE. Gives the button pressed (IDCANCEL for
