@@ -8,6 +8,7 @@
 #include <string>
 
 #include "effectsui/tests/chooserdriver.h"
+#include "mediapool/tests/windowshot.h"
 
 namespace fx_test {
 
@@ -35,6 +36,7 @@ inline void CALLBACK AnswerQuestion(HWND, UINT, UINT_PTR, DWORD) {
   if (!box || GetPropW(box, L"answered")) return;
   SetPropW(box, L"answered", reinterpret_cast<HANDLE>(1));
   ++g_question.boxes;
+  if (g_question.boxes == 1) SaveWindowShot(box, L"question-box");
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_AUTOCHECKBOX) continue;
     wchar_t text[256] = {};
