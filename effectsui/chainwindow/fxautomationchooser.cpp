@@ -17,6 +17,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/ui/qzmsgboxcheck.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
@@ -35,6 +36,7 @@ constexpr UINT IDS_AUTO_TITLE = 16419;
 constexpr UINT IDS_AUTO_INSTRUCTION = 16417;
 constexpr UINT IDS_AUTO_NOT_SUPPORTED = 16418;
 constexpr UINT IDS_AUTO_CLEAR_ASK = 18044;
+constexpr UINT IDS_AUTO_DONT_ASK = 18042;
 constexpr UINT IDS_AUTO_OK = 16591;
 constexpr UINT IDS_AUTO_CANCEL = 16592;
 constexpr UINT IDS_AUTO_SELECT_ALL = 1772;
@@ -255,8 +257,12 @@ bool MayClear(Window* w, const Param& param) {
                   L"envelope without removing it, use the FX Automation drop-down list in the track header.\r\r\n\n"
                   L"Do you want to continue?"),
            param.label);
-  return QzErrorHandler_ShowText(w->dialog, nullptr, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_SYSTEMMODAL) ==
-         IDYES;
+  // A tick in the box stops the question for the rest of the run, whatever the answer.
+  BOOL ticked = FALSE;
+  const int answer = QzMsgBox_CustomCheck(w->dialog, nullptr, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_SYSTEMMODAL,
+                                          FxText(IDS_AUTO_DONT_ASK, L"Do not show this message again"), &ticked);
+  if (ticked) g_dontAsk = true;
+  return answer == IDYES;
 }
 
 void SetCheck(Window* w, int row, bool on) {

@@ -35,7 +35,6 @@ constexpr UINT IDS_FX_NOT_REGISTERED = 16555;
 constexpr UINT IDS_FX_INSERT_FAILED = 16556;
 constexpr UINT IDS_FX_SOME_ADDED = 16562;
 constexpr UINT IDS_FX_NONE_ADDED = 16561;
-constexpr UINT IDS_FX_REMOVE_WITH_ENVELOPES = 18043;
 constexpr int kMenuSelectLimit = 200;
 
 UINT SystemMenu(HMENU menu, HWND owner, POINT screen) {
@@ -148,11 +147,7 @@ void Move(FxViewRecord* v, int from, int to) {
 
 bool ConfirmRemove(FxViewRecord* v, int index) {
   if (!v->context || !v->context->HasEnvelopesForPlugIn(index)) return true;
-  const int answer = QzErrorHandler_ShowText(
-      v->strip, nullptr,
-      FxText(IDS_FX_REMOVE_WITH_ENVELOPES, L"The plug-in has automation envelopes. Remove it and its envelopes?"),
-      MB_YESNO | MB_ICONWARNING);
-  return answer == IDYES;
+  return PlugInChooser_ConfirmEnvelopeLoss(v->strip, nullptr) != FALSE;
 }
 
 void Remove(FxViewRecord* v, int index) {

@@ -16,6 +16,7 @@
 #include "kernel/base/qzmetric.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzexplorerctl.h"
+#include "kernel/ui/qzmsgboxcheck.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr UINT IDS_CHOOSER_NOT_REGISTERED = 16624;
 constexpr UINT IDS_CHOOSER_REMOVE_ENVELOPES = 18043;
+constexpr UINT IDS_CHOOSER_DONT_ASK = 18042;
 constexpr int kMinWidth = 512, kMinHeight = 256;
 constexpr int kMaxSelection = 256;
 
@@ -591,16 +593,24 @@ void PlugInChooser_AddSelected(PlugInExplorer* w) {
   SetCursor(previous);
 }
 
+BOOL PlugInChooser_ConfirmEnvelopeLoss(HWND owner, const wchar_t* caption) {
+  // Once the user ticks the box and goes ahead, later removals go ahead without asking.
+  const int answer = QzMsgBox_AskOnce(
+      owner, PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer, caption,
+      FxText(IDS_CHOOSER_REMOVE_ENVELOPES, L"The automation envelopes of this plug-in will be destroyed. Do you want to continue?"),
+      MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL, FxText(IDS_CHOOSER_DONT_ASK, L"Do not show this message again"),
+      IDYES);
+  return answer == IDYES ? TRUE : FALSE;
+}
+
 void PlugInChooser_RemoveEntry(PlugInExplorer* w, BOOL ask) {
   if (!w || !w->chain || w->chain->count == 0) return;
   const int index = std::clamp(w->selected, 0, w->chain->count - 1);
   const ChooserEntry* e = PlugInChooser_Entry(w->chain, index);
   if (ask && w->owner && e->startIndex >= 0 && w->owner->HasEnvelopesForPlugIn(e->startIndex)) {
-    const int answer = QzErrorHandler_ShowText(
-        w->host, nullptr,
-        FxText(IDS_CHOOSER_REMOVE_ENVELOPES, L"The automation envelopes of this plug-in will be destroyed. Do you want to continue?"),
-        MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
-    if (answer != IDYES) return;
+    wchar_t caption[128] = {};
+    GetWindowTextW(w->host, caption, 128);
+    if (!PlugInChooser_ConfirmEnvelopeLoss(w->host, caption)) return;
   }
   PlugInChooser_DeleteEntry(w->chain, index);
   AfterEdit(w, index - 1 > 0 ? index - 1 : 0);

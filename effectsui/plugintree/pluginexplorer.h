@@ -154,3 +154,18 @@ void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context);
 // chosen or 0. Replaceable (tests pick an item); null restores the system's menu.
 typedef UINT (*PlugInExplorerMenuTracker)(HMENU menu, HWND owner, POINT screen);
 PlugInExplorerMenuTracker PlugInExplorer_SetMenuTracker(PlugInExplorerMenuTracker tracker);
+
+// What the modal chooser asks of the main frame while it runs: the frame's
+// floating tool windows disabled at Enter and enabled again at Leave (calls
+// nest; only the outermost pair changes them). The shell implements it and
+// installs it with the Plug-In Manager; without it the chooser disables only
+// its owner, as any dialog does.
+struct IPlugInModalFrame {
+  virtual void Enter() = 0;
+  virtual void Leave() = 0;
+
+ protected:
+  ~IPlugInModalFrame() = default;
+};
+// Installs the frame's part (null takes it back); gives the one it replaces.
+IPlugInModalFrame* PlugInExplorer_InstallModalFrame(IPlugInModalFrame* frame);

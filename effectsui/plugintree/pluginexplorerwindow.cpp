@@ -46,10 +46,12 @@ enum : UINT {
   IDS_EXP_NEW_FOLDER_TIP = 16599,
   IDS_EXP_MOVE_LEFT = 16601,
   IDS_EXP_MOVE_RIGHT = 16602,
+  IDS_EXP_VIEWS_TIP = 16967,
 };
 
 PlugInExplorer* g_manager = nullptr;
 PlugInExplorer* g_chooser = nullptr;
+IPlugInModalFrame* g_modalFrame = nullptr;
 PlugInChooserShownHook g_shownHook = nullptr;
 void* g_shownContext = nullptr;
 
@@ -134,6 +136,7 @@ void MakeExplorer(PlugInExplorer* w) {
     QzExpState saved{};
     memcpy(&saved, stored, kExpStatePersistedBytes);
     state.viewFlags = saved.viewFlags & 0x7;
+    state.listView = saved.listView;
     state.treeWidth = saved.treeWidth > 0 ? saved.treeWidth : kDefaultTreeWidth;
     int32_t nodeId = 0;
     memcpy(&nodeId, stored + kExpStateStoredBytes, sizeof nodeId);
@@ -171,6 +174,8 @@ int TextWidth(HDC dc, HWND button) {
   return size.cx;
 }
 
+void RunMenu(PlugInExplorer* w, HMENU menu, POINT at, uint32_t viewFlags);
+
 void ShowContextMenu(PlugInExplorer* w, const QzExpNotify* n) {
   HMENU menu = CreatePopupMenu();
   const uint32_t viewFlags = static_cast<uint32_t>(SendMessageW(w->explorer, QZEXP_GETVIEWFLAGS, 0, 0));
@@ -187,14 +192,29 @@ void ShowContextMenu(PlugInExplorer* w, const QzExpNotify* n) {
                 FxText(kExpMenuTreeView, L"&Tree View"));
     AppendMenuW(menu, MF_STRING, kExpMenuRefresh, FxText(kExpMenuRefresh, L"&Refresh"));
     AppendMenuW(menu, MF_STRING | (canMake ? 0 : MF_GRAYED), kExpMenuNewFolder, FxText(kExpMenuNewFolder, L"&New Folder"));
+    QzExplorer_AppendViewItems(w->explorer, menu);
   }
-  POINT at = n->screen;
+  RunMenu(w, menu, n->screen, viewFlags);
+}
+
+// The views menu of the control's toolbar button: the tree and the list views.
+void ShowViewsMenu(PlugInExplorer* w, const QzExpNotify* n) {
+  HMENU menu = CreatePopupMenu();
+  const uint32_t viewFlags = static_cast<uint32_t>(SendMessageW(w->explorer, QZEXP_GETVIEWFLAGS, 0, 0));
+  AppendMenuW(menu, MF_STRING | ((viewFlags & kExpViewTree) ? MF_CHECKED : 0), kExpMenuTreeView,
+              FxText(kExpMenuTreeView, L"&Tree View"));
+  QzExplorer_AppendViewItems(w->explorer, menu);
+  RunMenu(w, menu, n->screen, viewFlags);
+}
+
+void RunMenu(PlugInExplorer* w, HMENU menu, POINT at, uint32_t viewFlags) {
   if (at.x == 0 && at.y == 0) {
     at = POINT{4, 4};
     ClientToScreen(w->inner, &at);
   }
   const UINT chosen = g_tracker(menu, w->inner, at);
   DestroyMenu(menu);
+  if (QzExplorer_RunViewCommand(w->explorer, chosen)) return;
   switch (chosen) {
     case kExpMenuDelete: SendMessageW(w->explorer, QZEXP_DELETE, 0, 0); break;
     case kExpMenuRename: SendMessageW(w->explorer, QZEXP_RENAME, 0, 0); break;
@@ -220,6 +240,9 @@ LRESULT OnExplorerNotify(PlugInExplorer* w, QzExpNotify* n) {
     case QZEXPN_CONTEXTMENU:
       ShowContextMenu(w, n);
       return 0;
+    case QZEXPN_VIEWSMENU:
+      ShowViewsMenu(w, n);
+      return 0;
     case QZEXPN_ACTIVATE:
       if (!w->chain) return 0;
       PlugInChooser_AddSelected(w);
@@ -237,6 +260,7 @@ const wchar_t* TooltipText(UINT_PTR id) {
   switch (id) {
     case kExpCmdUp: return FxText(IDS_EXP_UP, L"Up One Level");
     case kExpCmdNewFolder: return FxText(IDS_EXP_NEW_FOLDER_TIP, L"Create New Folder");
+    case kExpCmdViews: return FxText(IDS_EXP_VIEWS_TIP, L"Views");
     case kExpIdMoveLeft: return FxText(IDS_EXP_MOVE_LEFT, L"Move Plug-In Left");
     case kExpIdMoveRight: return FxText(IDS_EXP_MOVE_RIGHT, L"Move Plug-In Right");
     default: return nullptr;
@@ -427,6 +451,12 @@ int PlugInView_SettingsSlot(int view) {
 PlugInExplorer* PlugInExplorer_Manager() { return g_manager && !g_manager->closing ? g_manager : nullptr; }
 PlugInExplorer* PlugInExplorer_OpenChooser() { return g_chooser && !g_chooser->closing ? g_chooser : nullptr; }
 PlugInTreeNode* PlugInExplorer_Tree(PlugInExplorer* w) { return w ? w->tree : nullptr; }
+
+IPlugInModalFrame* PlugInExplorer_InstallModalFrame(IPlugInModalFrame* frame) {
+  IPlugInModalFrame* previous = g_modalFrame;
+  g_modalFrame = frame;
+  return previous;
+}
 
 void PlugInExplorer_SetShownHook(PlugInChooserShownHook hook, void* context) {
   g_shownHook = hook;
@@ -684,7 +714,10 @@ int PlugInExplorer_RunModal(HWND owner, const wchar_t* title, int view, ChooserC
                                 static_cast<short>(200), static_cast<short>(120), title ? title : L"");
   const DLGTEMPLATE* dialog = builder.Template();
   if (!dialog) return 1;
+  IPlugInModalFrame* frame = g_modalFrame;
+  if (frame) frame->Enter();
   const INT_PTR ended =
       DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog, owner, ModalProc, reinterpret_cast<LPARAM>(&run));
+  if (frame) frame->Leave();
   return ended == IDOK ? 0 : 1;
 }

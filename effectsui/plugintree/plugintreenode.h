@@ -110,6 +110,7 @@ enum : int {
   kPlugInMetricViewFirst = 1,   // + the view's settings slot
   kPlugInMetricNextId = 102,
   kPlugInMetricAutomationSize = 103,
+  kPlugInMetricRemoveEnvelopesAnswer = 104,  // the chooser's kept answer to removing a plug-in with envelopes
   kPlugInMetricStored = 1000,
   kPlugInMetricVersion = 1002,
   kPlugInMetricTreeFirst = 1003,

@@ -7,6 +7,10 @@
 #include "effectsui/fxchainwindows.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/tests/fxchainfixture.h"
+#include "effectsui/tests/questionanswerer.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "model/core/envelope.h"
+#include "model/mixer/fxenvelopes.h"
 
 namespace fx_test {
 namespace {
@@ -111,6 +115,45 @@ TEST_P(FxChainEditTest, EachEditIsOneNamedStepThatUndoAndRedoRestoreByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Edits, FxChainEditTest, ::testing::Range(0, static_cast<int>(std::size(kEdits))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kEdits[info.param].name); });
+
+// Removing a plug-in that has envelopes asks with the "do not show again" box;
+// ticked with Yes, the window and the chooser both remove such plug-ins unasked.
+TEST_F(FxChainTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedWithYes) {
+  Chain({&kGain, &kEcho, &kChorus});
+  const CLSID* classes[] = {&kGain, &kEcho, &kChorus};
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    tQZENVELOPE_PT point{};
+    point.value = 0.5f;
+    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, 301 + slot, 1, &point), S_OK);
+    Envelope* e = EnvelopeList_Find(&track->envelopes, 301 + slot);
+    e->effectSlot = slot;
+    e->paramIndex = 0;
+    e->classId = *classes[slot];
+  }
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks
+  g_question = QuestionAnswerer{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);
+  g_question.press = IDNO;
+  ClickStrip(EntryPoint(0));
+  ClickButton(kFxIdRemove);
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Ulvo Gain", L"Echo", L"Chorus"}));
+  g_question.tick = true;
+  g_question.press = IDYES;
+  ClickStrip(EntryPoint(0));
+  ClickButton(kFxIdRemove);
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Echo", L"Chorus"}));
+  g_question.tick = false;
+  g_question.press = IDNO;  // would keep it if asked
+  ClickStrip(EntryPoint(0));
+  ClickButton(kFxIdRemove);
+  KillTimer(nullptr, timer);
+  QzErrorHandler_InstallBox(installed);
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Chorus"}));
+  EXPECT_EQ(g_question.boxes, 2);
+  EXPECT_EQ(EnvelopeList_Count(&track->envelopes), 1);
+}
 
 TEST_F(FxChainTest, TheEntryMenuGreysMovesPastTheEnds) {
   Chain({&kGain, &kEcho});

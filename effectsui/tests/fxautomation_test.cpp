@@ -9,6 +9,8 @@
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/fxchainfixture.h"
+#include "effectsui/tests/questionanswerer.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/core/envelope.h"
 #include "model/core/envelopeeval.h"
 #include "model/mixer/fxenvelopes.h"
@@ -95,6 +97,39 @@ TEST_F(FxAutomationTest, OkAppliesTheChecksInOneStepAndRenumbersTheKeys) {
   EXPECT_EQ(Steps(), steps + 1);
   Undo();
   EXPECT_EQ(Keys(), (std::vector<K>{K{340, 1, 1}, K{350, 1, 2}}));
+}
+
+// The question has a "do not show again" box: ticked once, the later clears of the run go ahead unasked.
+TEST_F(FxAutomationTest, TickingTheQuestionsBoxLetsLaterClearsGoAheadWithoutAsking) {
+  Chain({&kGain, &kEcho});
+  AddEnvelope(301, 1, 0, 0.3f);
+  AddEnvelope(302, 1, 1, 0.4f);
+  AddEnvelope(303, 1, 2, 0.5f);
+  IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks
+  g_question = QuestionAnswerer{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);
+  std::vector<bool> after;
+  g_act = [&](HWND w) {
+    ClickTab(w, 1);
+    g_question.press = IDNO;  // asked, No: kept
+    ClickRow(w, 0);
+    g_question.tick = true;  // ticked, Yes: cleared, and no more questions this run
+    g_question.press = IDYES;
+    ClickRow(w, 1);
+    g_question.tick = false;
+    g_question.press = IDNO;  // would keep it if asked
+    ClickRow(w, 2);
+    after = Rows(w);
+    PressButton(GetDlgItem(w, kFxAutoIdOk));
+  };
+  EXPECT_EQ(FxAutomationChooser_ShowForTrack(frame_, track, &track->envelopes, 0), 0);
+  KillTimer(nullptr, timer);
+  QzErrorHandler_InstallBox(installed);
+  EXPECT_EQ(g_question.boxes, 2);
+  EXPECT_EQ(g_question.checkText, L"Do not show this message again");
+  EXPECT_EQ(after, (std::vector<bool>{true, false, false}));
+  EXPECT_NE(Fx(301), nullptr);
+  EXPECT_EQ(Fx(302), nullptr);
 }
 
 TEST_F(FxAutomationTest, SelectNoneKeepsWhatTheUserDeclinesAndCancelChangesNothing) {

@@ -12,7 +12,10 @@
 #include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/tests/questionanswerer.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/ui/qzmsgboxcheck.h"
 #include "kernel/vocabulary/results.h"
 #include "model/mixer/trackfx.h"
 #include "model/core/videoeffectchain.h"
@@ -161,6 +164,58 @@ TEST_F(PlugInChooserTest, DraggingATabReordersAnAudioChainAndItsEnvelopesFollow)
   Undo();
   EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Ulvo Gain", L"Echo", L"Chorus", L"Delay VST"}));
   EXPECT_EQ(slotOf(303), 2);
+}
+
+TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThenGoesAheadInLaterRuns) {
+  Chain({&kGain, &kEcho, &kChorus});
+  const CLSID* classes[] = {&kGain, &kEcho, &kChorus};
+  for (int32_t slot = 0; slot < 3; ++slot) {
+    tQZENVELOPE_PT point{};
+    point.value = 0.5f;
+    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, 301 + slot, 1, &point), S_OK);
+    Envelope* e = EnvelopeList_Find(&track->envelopes, 301 + slot);
+    e->effectSlot = slot;
+    e->paramIndex = 0;
+    e->classId = *classes[slot];
+  }
+  ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
+  Pump();
+  QzMsgBox_ForgetAnswer(PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer);
+  IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks
+  g_question = QuestionAnswerer{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &AnswerQuestion);  // inside the box's own loop
+  std::vector<int> counts;
+  auto removeFirst = [&](PlugInExplorer* w) {
+    ClickTab(w, 0);
+    PressButton(w->remove);
+    counts.push_back(w->chain->count);
+  };
+  chooser.driver().folder.clear();
+  chooser.driver().namesOf = nullptr;
+  chooser.picks = {};
+  chooser.driver().extra = [&](PlugInExplorer* w) {
+    g_question.press = IDNO;  // asked: No keeps the plug-in
+    removeFirst(w);
+    g_question.tick = true;   // ticked, No: kept this time, asked again
+    removeFirst(w);
+    g_question.press = IDYES;  // ticked, Yes: removed, and no more questions
+    removeFirst(w);
+  };
+  ClickButton(kFxIdChooser);
+  EXPECT_EQ(counts, (std::vector<int>{3, 3, 2}));
+  EXPECT_EQ(g_question.boxes, 3);
+  EXPECT_EQ(g_question.checkText, L"Do not show this message again");
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Echo", L"Chorus"}));
+  // The next chooser removes without asking: the kept answer is in the settings.
+  counts.clear();
+  chooser.driver().extra = removeFirst;
+  ClickButton(kFxIdChooser);
+  EXPECT_EQ(counts, (std::vector<int>{1}));
+  EXPECT_EQ(g_question.boxes, 3);
+  EXPECT_EQ(TrackNames(), (std::vector<std::wstring>{L"Chorus"}));
+  EXPECT_EQ(QzGetMetric(PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer, 0), IDYES);
+  KillTimer(nullptr, timer);
+  QzErrorHandler_InstallBox(installed);
 }
 
 // The mixer's chooser answers with the classes picked, in their order, and

@@ -2,12 +2,15 @@
 // tree with double-clicks, its menus and keys making, renaming and deleting
 // folders and packages, entries dragged between folders; what it changed is
 // in the stored tree at the next start.
+#include <algorithm>
+#include <cwctype>
 #include <functional>
 
 #include "effectsui/plugintree/plugindrag.h"
 #include "effectsui/plugintree/pluginexpfs.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "mediapool/tests/windowshot.h"
 
 namespace fx_test {
 namespace {
@@ -256,6 +259,188 @@ TEST_F(PlugInExplorerTest, TheStorageAnswersOnlyItsOwnInterface) {
   ExpStorageRequest unknown{};
   unknown.op = 77;
   EXPECT_EQ(w->storage->Request(&unknown), E_NOTIMPL);
+}
+
+// The toolbar's Views button of the control, clicked as the user does.
+void PressViews(PlugInExplorer* w, UINT pick) {
+  g_explorerPick = pick;
+  HWND toolbar = reinterpret_cast<HWND>(SendMessageW(w->explorer, QZEXP_GETCHILD, kExpChildToolbar, 0));
+  ASSERT_NE(toolbar, nullptr);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, kExpCmdViews, reinterpret_cast<LPARAM>(&r)));
+  PostClick(toolbar, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+UINT MenuState(UINT command) {
+  for (auto& item : g_explorerMenu)
+    if (item.first == command) return item.second;
+  return static_cast<UINT>(-1);
+}
+
+TEST_F(PlugInExplorerTest, TheViewsMenuShowsTheListInEachViewAndTheNextRunKeepsIt) {
+  PlugInExplorer* w = OpenManager();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(OpenFolder(w, L"Audio"));
+  const std::vector<std::wstring> items = ItemTexts(w);
+  struct Case {
+    UINT command;
+    int32_t view;
+    DWORD style;
+  };
+  const Case cases[] = {
+      {kExpCmdViewLargeIcons, kExpListViewLargeIcons, LVS_ICON},
+      {kExpCmdViewSmallIcons, kExpListViewSmallIcons, LVS_SMALLICON},
+      {kExpCmdViewDetails, kExpListViewDetails, LVS_REPORT},
+      {kExpCmdViewList, kExpListViewList, LVS_LIST},
+      {kExpCmdViewLargeIcons, kExpListViewLargeIcons, LVS_ICON},
+  };
+  int32_t before = kExpListViewList;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PressViews(w, c.command);
+    // The menu offered every view with the one shown checked, and the tree view.
+    for (const Case& other : cases)
+      EXPECT_EQ((MenuState(other.command) & MF_CHECKED) != 0, other.view == before) << other.command;
+    EXPECT_NE(MenuState(kExpMenuTreeView), static_cast<UINT>(-1));
+    EXPECT_NE(MenuState(kExpCmdSearch), static_cast<UINT>(-1));
+    HWND list = ExplorerList(w);
+    EXPECT_EQ(SendMessageW(w->explorer, QZEXP_GETLISTVIEW, 0, 0), c.view);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & LVS_TYPEMASK, c.style);
+    EXPECT_EQ(ItemTexts(w), items);  // the same entries, shown another way
+    before = c.view;
+  }
+  // Large icons: every image of the storage at the large size, each item with its own.
+  ASSERT_TRUE(OpenFolder(w, L"All"));
+  SaveWindowShot(host_, L"plugin-manager-large-icons");
+  Key(w, VK_BACK);
+  HWND list = ExplorerList(w);
+  HIMAGELIST large = ListView_GetImageList(list, LVSIL_NORMAL);
+  HIMAGELIST small = ListView_GetImageList(list, LVSIL_SMALL);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(large, small);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(large, &cx, &cy);
+  EXPECT_EQ(cx, 32);
+  EXPECT_EQ(cy, 32);
+  EXPECT_EQ(ImageList_GetImageCount(large), ImageList_GetImageCount(small));
+  RECT icon{};
+  ListView_GetItemRect(list, 0, &icon, LVIR_ICON);
+  EXPECT_GE(icon.bottom - icon.top, 32);
+  CloseManager();
+
+  w = OpenManager();
+  EXPECT_EQ(ItemTexts(w), items);
+  EXPECT_EQ(SendMessageW(w->explorer, QZEXP_GETLISTVIEW, 0, 0), kExpListViewLargeIcons);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(ExplorerList(w), GWL_STYLE)) & LVS_TYPEMASK,
+            static_cast<DWORD>(LVS_ICON));
+}
+
+// The names shown below a node, each once per place it is shown, whose lowered text holds `needle`.
+void NamesHolding(PlugInExplorer* w, const PlugInTreeNode* node, const std::wstring& needle,
+                  std::vector<std::wstring>* out) {
+  for (int i = 0; node->children && i < node->children->count; ++i) {
+    const PlugInTreeNode* child = *QzList_Item<PlugInTreeNode*>(node->children, i);
+    ExplorerItem* item = PlugInExplorer_MakeItem(w, child);
+    if (!item) continue;
+    std::wstring lowered = item->name;
+    for (wchar_t& ch : lowered) ch = static_cast<wchar_t>(towlower(ch));
+    if (lowered.find(needle) != std::wstring::npos) out->push_back(item->name);
+    QzExp_FreeItem(item);
+    NamesHolding(w, child, needle, out);
+  }
+}
+
+void TypeInto(HWND edit, const wchar_t* text) {
+  PostClick(edit, POINT{4, 4});
+  for (const wchar_t* ch = text; *ch; ++ch) PostMessageW(edit, WM_CHAR, *ch, 1);
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  PumpMessages();
+}
+
+TEST_F(PlugInExplorerTest, SearchingShowsEveryEntryBelowTheFolderWhoseNameHoldsTheText) {
+  PlugInExplorer* w = OpenManager();
+  ASSERT_NE(w, nullptr);
+  HWND box = reinterpret_cast<HWND>(SendMessageW(w->explorer, QZEXP_GETCHILD, kExpChildSearchBox, 0));
+  ASSERT_NE(box, nullptr);
+  const std::vector<std::wstring> top = ItemTexts(w);
+  // Ctrl+F in the list goes to the box.
+  SetFocus(ExplorerList(w));
+  PostMessageW(ExplorerList(w), WM_KEYDOWN, VK_CONTROL, 1);
+  PumpMessages();
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageW(ExplorerList(w), WM_KEYDOWN, 'F', 1);
+  PumpMessages();
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(GetFocus(), box);
+
+  // Below the top: as many entries as the tree shows below it with such names, in every folder.
+  for (const wchar_t* text : {L"ch", L"GAIN", L"fx", L"packages"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    SetWindowTextW(box, L"");
+    TypeInto(box, text);
+    std::wstring needle = text;
+    for (wchar_t& ch : needle) ch = static_cast<wchar_t>(towlower(ch));
+    std::vector<std::wstring> expected;
+    NamesHolding(w, w->viewRoot, needle, &expected);
+    std::vector<std::wstring> found = ItemTexts(w);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(found, expected);
+  }
+  SaveWindowShot(host_, L"plugin-manager-search");
+  // Nothing holds this.
+  SetWindowTextW(box, L"");
+  TypeInto(box, L"zzq");
+  EXPECT_TRUE(ItemTexts(w).empty());
+  // A found folder opens on a double click and the search ends.
+  SetWindowTextW(box, L"");
+  TypeInto(box, L"track opt");
+  ASSERT_EQ(ItemTexts(w), (std::vector<std::wstring>{L"Track Optimized"}));
+  ASSERT_TRUE(OpenFolder(w, L"Track Optimized"));
+  EXPECT_EQ(GetWindowTextLengthW(box), 0);
+  const auto* current = reinterpret_cast<const ExplorerItem*>(SendMessageW(w->explorer, QZEXP_GETCURRENT, 0, 0));
+  ASSERT_NE(current, nullptr);
+  EXPECT_STREQ(current->name, L"Track Optimized");
+  // Escape in the box shows the folder again.
+  ToViewRoot(w);
+  TypeInto(box, L"echo");
+  EXPECT_FALSE(ItemTexts(w).empty());
+  PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 1);
+  PumpMessages();
+  EXPECT_EQ(ItemTexts(w), top);
+}
+
+TEST_F(PlugInExplorerTest, AFoundEntryNamesItsOwnFolderAndIsNeitherRenamedNorDeletedWhileFound) {
+  BoxCounter boxes;
+  boxes.answer = IDYES;
+  PlugInExplorer* w = OpenManager();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(SendMessageW(w->explorer, QZEXP_SEARCH, 0, reinterpret_cast<LPARAM>(L"Echo")), 
+            [&] {
+              std::vector<std::wstring> names;
+              NamesHolding(w, w->viewRoot, L"echo", &names);
+              return static_cast<LRESULT>(names.size());
+            }());
+  ASSERT_TRUE(ClickItem(w, L"Echo"));
+  // Its entry names its own folder.
+  tQZLIST* files = QzExp_CreateEntryList();
+  ASSERT_EQ(SendMessageW(w->explorer, QZEXP_GETSELECTION, 0, reinterpret_cast<LPARAM>(files)), 1);
+  const std::wstring path = QzList_Item<QzExplorerEntry>(files, 0)->path;
+  QzList_Destroy(files);
+  EXPECT_NE(path.find(L"\\"), std::wstring::npos) << testing::PrintToString(path);
+  EXPECT_EQ(path.substr(path.size() - 5), L"\\Echo");
+  // Delete and rename do nothing while it is shown as found.
+  const std::vector<std::wstring> found = ItemTexts(w);
+  Key(w, VK_DELETE);
+  EXPECT_EQ(boxes.boxes, 0);
+  Key(w, VK_F2);
+  EXPECT_EQ(ListView_GetEditControl(ExplorerList(w)), nullptr);
+  EXPECT_EQ(ItemTexts(w), found);
 }
 
 }  // namespace

@@ -51,7 +51,16 @@ HRESULT QzErrorHandler_SetCaption(const wchar_t* caption) {
   return S_OK;
 }
 
+void QzErrorHandler_GetCaption(wchar_t* buffer, int chars) {
+  if (!buffer || chars <= 0) return;
+  BoxGlobals& g = G();
+  std::lock_guard guard(g.lock);
+  lstrcpynW(buffer, g.caption.c_str(), chars);
+}
+
 IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box) { return g_box.Install(box); }
+
+IQzErrorBox* QzErrorHandler_InstalledBox() { return g_box.Installed(); }
 
 int QzErrorHandler_MsgBox(HWND owner, UINT style, UINT operation, HRESULT code, const wchar_t* subject,
                           UINT flags) {

@@ -26,6 +26,8 @@ int QzErrorHandler_ShowText(HWND owner, const wchar_t* caption, const wchar_t* t
 
 // Caption of the error boxes.
 HRESULT QzErrorHandler_SetCaption(const wchar_t* caption);
+// The caption, cut and terminated to `chars`.
+void QzErrorHandler_GetCaption(wchar_t* buffer, int chars);
 
 // What shows the error boxes and gives the answer: the system message box, or
 // one installed in its place (unattended runs and tests). An owner of -1 is a
@@ -39,3 +41,5 @@ struct IQzErrorBox {
 // Installs a box in place of the system's (null takes it back) and returns
 // the one it replaces.
 IQzErrorBox* QzErrorHandler_InstallBox(IQzErrorBox* box);
+// The box installed in place of the system's, or null.
+IQzErrorBox* QzErrorHandler_InstalledBox();

@@ -135,6 +135,7 @@ std::wstring TimeText(const ExplorerItem* item) {
 }
 
 void FillList(ExpControl* c) {
+  if (QzExpViews_Shown(c) == kExpListViewLargeIcons) QzExpViews_SyncLargeImages(c);
   c->filling = true;
   SendMessageW(c->list, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(c->list);
@@ -171,6 +172,7 @@ size_t RootOf(const std::vector<ExplorerItem*>& roots, const std::wstring& first
 // Shows the folder of the control path (as deep as it still exists).
 void Show(ExpControl* c, const std::wstring& wanted) {
   const std::wstring before = c->path;
+  QzExpViews_EndSearch(c);
   FreeAll(c->chain);
   FreeAll(c->items);
   std::vector<ExplorerItem*> roots = ListFolder(c, nullptr, std::wstring());
@@ -328,7 +330,9 @@ tQZLIST* AllItems(ExpControl* c) {
   return items;
 }
 
-void OpenFolder(ExpControl* c, int index) { Show(c, Joined(c->path, c->items[static_cast<size_t>(index)]->name)); }
+void OpenFolder(ExpControl* c, int index) {
+  Show(c, Joined(QzExpCtl_FolderOf(c, static_cast<size_t>(index)), c->items[static_cast<size_t>(index)]->name));
+}
 
 void Activate(ExpControl* c) {
   const std::vector<int> selected = QzExpCtl_Selected(c);
@@ -351,7 +355,7 @@ void Up(ExpControl* c) {
 
 void DeleteSelected(ExpControl* c) {
   const std::vector<int> selected = QzExpCtl_Selected(c);
-  if (selected.empty()) return;
+  if (selected.empty() || c->searching) return;  // found items are deleted in their folder
   for (int i : selected)
     if (c->items[static_cast<size_t>(i)]->flags & kExpItemNoDelete) return;
   if (QzErrorHandler_ShowText(c->window, nullptr, Text(IDS_EXP_DELETE_ASK, L"Delete the selected items?"),
@@ -469,7 +473,7 @@ const ExplorerItem* FolderAt(ExpControl* c, POINT screen, int* listIndex, HTREEI
     if (index >= 0 && index < static_cast<int>(c->items.size()) &&
         (c->items[static_cast<size_t>(index)]->flags & kExpItemFolder)) {
       if (listIndex) *listIndex = index;
-      if (path) *path = Joined(c->path, c->items[static_cast<size_t>(index)]->name);
+      if (path) *path = Joined(QzExpCtl_FolderOf(c, static_cast<size_t>(index)), c->items[static_cast<size_t>(index)]->name);
       return c->items[static_cast<size_t>(index)];
     }
     if (path) *path = c->path;
@@ -499,7 +503,8 @@ void ClearDropMark(ExpControl* c) {
 }
 
 bool MayMoveInto(ExpControl* c, const ExplorerItem* folder, const std::wstring& folderPath) {
-  if (!folder || !c->dragged) return false;
+  // Found items come from many folders: they move from their own folder, not from a search.
+  if (!folder || !c->dragged || c->searching) return false;
   std::wstring destination = folderPath;
   ExpStorageRequest request{};
   request.op = kExpOpCanMove;
@@ -755,12 +760,13 @@ LRESULT OnListNotify(ExpControl* c, NMHDR* header) {
       else if (key->wVKey == VK_F2) BeginRename(c);
       else if (key->wVKey == VK_F5) QzExpCtl_Refresh(c);
       else if (key->wVKey == VK_BACK) Up(c);
+      else if (key->wVKey == 'F' && GetKeyState(VK_CONTROL) < 0) QzExpViews_RunCommand(c, kExpCmdSearch);
       return 0;
     }
     case LVN_BEGINLABELEDITW: {
       const auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
       const int index = info->item.iItem;
-      return index < 0 || index >= static_cast<int>(c->items.size()) ||
+      return c->searching || index < 0 || index >= static_cast<int>(c->items.size()) ||
                      (c->items[static_cast<size_t>(index)]->flags & kExpItemNoRename)
                  ? TRUE
                  : FALSE;
@@ -826,10 +832,11 @@ bool CreateChildren(ExpControl* c) {
     if (c->toolbar) {
       SendMessageW(c->toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
       SendMessageW(c->toolbar, TB_LOADIMAGES, IDB_VIEW_SMALL_COLOR, reinterpret_cast<LPARAM>(HINST_COMMCTRL));
-      TBBUTTON buttons[2] = {};
+      TBBUTTON buttons[3] = {};
       buttons[0] = TBBUTTON{VIEW_PARENTFOLDER, static_cast<int>(kExpCmdUp), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
       buttons[1] = TBBUTTON{VIEW_NEWFOLDER, static_cast<int>(kExpCmdNewFolder), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
-      SendMessageW(c->toolbar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+      buttons[2] = TBBUTTON{VIEW_DETAILS, static_cast<int>(kExpCmdViews), TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
+      SendMessageW(c->toolbar, TB_ADDBUTTONSW, 3, reinterpret_cast<LPARAM>(buttons));
     }
   }
   c->tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
@@ -839,7 +846,7 @@ bool CreateChildren(ExpControl* c) {
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_EDITLABELS | LVS_SHOWSELALWAYS |
                                 LVS_SHAREIMAGELISTS,
                             0, 0, 10, 10, c->window, reinterpret_cast<HMENU>(kListId), instance, nullptr);
-  if (!c->tree || !c->list) return false;
+  if (!c->tree || !c->list || !QzExpViews_CreateSearchBox(c)) return false;
   SendMessageW(c->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(c->tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   AddColumn(c->list, kColumnName, L"Name", c->details ? 200 : 240);
@@ -865,12 +872,14 @@ bool CreateChildren(ExpControl* c) {
 void TakeState(ExpControl* c, const QzExpState* state) {
   if (state->treeWidth > 0) c->treeWidth = state->treeWidth;
   if (state->summaryHeight > 0) c->summaryHeight = state->summaryHeight;
+  if (state->listView >= kExpListViewList && state->listView <= kExpListViewSmallIcons) c->listView = state->listView;
   c->path.assign(state->path, wcsnlen(state->path, kExpPathChars));
 }
 
 void FillState(ExpControl* c, QzExpState* state) {
   *state = QzExpState{};
   state->viewFlags = c->viewFlags;
+  state->listView = c->listView;
   state->treeWidth = c->treeWidth;
   state->summaryHeight = c->summaryHeight;
   lstrcpynW(state->path, c->path.c_str(), kExpPathChars);
@@ -959,12 +968,16 @@ LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND:
       if (!c) return 0;
+      if (QzExpViews_OnCommand(c, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp))) return 0;
       if (c->mediaTools) {
         bool handled = false;
         const LRESULT r = QzExpPanels_OnCommand(c, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp), &handled);
         if (handled) return r;
       }
       QzExpCtl_RunCommand(c, LOWORD(wp));
+      return 0;
+    case WM_TIMER:
+      if (c) QzExpViews_OnTimer(c, wp);
       return 0;
     case WM_CANCELMODE:
       if (!c) break;
@@ -1060,6 +1073,10 @@ LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case QZEXP_MEDIACHANGE:
       if (c) QzExpCtl_Refresh(c);  // the drives are listed anew
       return 0;
+    case QZEXP_SEARCH:
+      return c ? QzExpViews_Search(c, lp ? reinterpret_cast<const wchar_t*>(lp) : L"") : 0;
+    case QZEXP_GETLISTVIEW:
+      return c ? QzExpViews_Shown(c) : kExpListViewList;
     case QZEXP_UP:
       if (c) Up(c);
       return 0;
@@ -1068,6 +1085,7 @@ LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       switch (static_cast<int>(wp)) {
         case kExpChildList: return reinterpret_cast<LRESULT>(c->list);
         case kExpChildTree: return (c->viewFlags & kExpViewTree) ? reinterpret_cast<LRESULT>(c->tree) : 0;
+        case kExpChildSearchBox: return reinterpret_cast<LRESULT>(c->searchBox);
         case kExpChildSummary: return reinterpret_cast<LRESULT>(c->summary);
         case kExpChildRegions: return reinterpret_cast<LRESULT>(c->regions);
         case kExpChildToolbar: return reinterpret_cast<LRESULT>(c->toolbar);
@@ -1078,6 +1096,7 @@ LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case WM_NCDESTROY:
       if (c) {
         EndDrag(c);
+        QzExpViews_Destroy(c);
         FreeAll(c->chain);
         FreeAll(c->items);
         FreeAll(c->treeItems);
@@ -1119,9 +1138,23 @@ std::wstring QzExpCtl_ShownPath(ExpControl* c, const std::wstring& controlPath) 
   return SUCCEEDED(Ask(c, &request)) ? std::wstring(shown) : controlPath;
 }
 
+std::wstring QzExpCtl_FolderOf(ExpControl* c, size_t index) {
+  return c->searching && index < c->itemFolders.size() ? c->itemFolders[index] : c->path;
+}
+
 std::wstring QzExpCtl_ItemPath(ExpControl* c, const ExplorerItem* item) {
+  for (size_t i = 0; c->searching && i < c->items.size(); ++i)
+    if (c->items[i] == item) return QzExpCtl_ShownPath(c, Joined(QzExpCtl_FolderOf(c, i), item->name));
   return QzExpCtl_ShownPath(c, Joined(c->path, item->name));
 }
+
+std::vector<ExplorerItem*> QzExpCtl_ListFolder(ExpControl* c, const ExplorerItem* folder, const std::wstring& folderPath) {
+  return ListFolder(c, folder, folderPath);
+}
+
+void QzExpCtl_FillList(ExpControl* c) { FillList(c); }
+
+void QzExpCtl_FreeItems(std::vector<ExplorerItem*>& items) { FreeAll(items); }
 
 std::vector<int> QzExpCtl_Selected(ExpControl* c) {
   std::vector<int> out;
@@ -1137,7 +1170,10 @@ int QzExpCtl_Focused(ExpControl* c) {
 
 void QzExpCtl_Navigate(ExpControl* c, const std::wstring& shownPath) { Show(c, ControlPathOf(shownPath.c_str())); }
 
-void QzExpCtl_Refresh(ExpControl* c) { Show(c, c->path); }
+void QzExpCtl_Refresh(ExpControl* c) {
+  if (c->searching) QzExpViews_Search(c, c->searched);
+  else Show(c, c->path);
+}
 
 void QzExpCtl_Layout(ExpControl* c) {
   RECT r{};
@@ -1150,6 +1186,7 @@ void QzExpCtl_Layout(ExpControl* c) {
     GetWindowRect(c->toolbar, &t);
     r.top = t.bottom - t.top;
   }
+  QzExpViews_LayoutSearchBox(c);
   int left = r.left;
   const bool tree = (c->viewFlags & kExpViewTree) != 0;
   ShowWindow(c->tree, tree ? SW_SHOWNA : SW_HIDE);
@@ -1165,9 +1202,7 @@ void QzExpCtl_Layout(ExpControl* c) {
 void QzExpCtl_ApplyViewFlags(ExpControl* c, uint32_t flags) {
   const bool refilter = ((c->viewFlags ^ flags) & kExpViewFiltered) != 0;
   c->viewFlags = flags & kKnownViewFlags;
-  DWORD style = static_cast<DWORD>(GetWindowLongPtrW(c->list, GWL_STYLE)) & ~LVS_TYPEMASK;
-  style |= (c->viewFlags & kExpViewDetails) ? LVS_REPORT : LVS_LIST;
-  SetWindowLongPtrW(c->list, GWL_STYLE, static_cast<LONG_PTR>(style));
+  QzExpViews_ApplyListView(c);
   if (c->mediaTools && c->toolbar)
     SendMessageW(c->toolbar, TB_CHECKBUTTON, kExpCmdAutoPreview, MAKELPARAM((c->viewFlags & kExpViewAutoPreview) != 0, 0));
   QzExpCtl_Layout(c);
@@ -1188,7 +1223,7 @@ void QzExpCtl_RunCommand(ExpControl* c, UINT command) {
     case kExpCmdToggleSummary: QzExpCtl_ApplyViewFlags(c, c->viewFlags ^ kExpViewSummary); break;
     case kExpCmdToggleDetails: QzExpCtl_ApplyViewFlags(c, c->viewFlags ^ kExpViewDetails); break;
     case kExpCmdToggleAllFiles: QzExpCtl_ApplyViewFlags(c, c->viewFlags ^ kExpViewFiltered); break;
-    default: break;
+    default: QzExpViews_RunCommand(c, command); break;
   }
 }
 

@@ -174,9 +174,17 @@ enum : uint32_t {
 };
 // The parent's file filter: 1 shows the entry, 0 hides it.
 typedef int (*QzExpFileFilter)(const void* extensionList, BOOL isFile, const wchar_t* path);
+// How the list shows its items (QzExpState::listView); the details flag,
+// when set, shows the report whatever the list view says.
+enum : int32_t {
+  kExpListViewList = 0,
+  kExpListViewLargeIcons = 1,
+  kExpListViewSmallIcons = 2,
+  kExpListViewDetails = 3,  // what QZEXP_GETLISTVIEW answers while the details flag is set
+};
 struct QzExpState {
   uint32_t viewFlags;
-  int32_t reserved0;
+  int32_t listView;       // kExpListView* (list, large or small icons)
   int32_t treeWidth;      // pixels of the folder tree
   int32_t summaryHeight;  // pixels of the summary and region panes
   wchar_t path[kExpPathChars];
@@ -214,10 +222,13 @@ enum : UINT {
   QZEXP_UP = WM_USER + 565,            // up one level
   QZEXP_GETCHILD = WM_USER + 566,      // wParam: kExpChild*; the child window (null while hidden)
   QZEXP_GETPATH = WM_USER + 567,       // wParam: capacity, lParam: buffer; the current folder as the storage shows it
+  QZEXP_SEARCH = WM_USER + 568,        // lParam: text; the items below the current folder whose names hold it
+                                       // (null or "": the folder again); the number found
+  QZEXP_GETLISTVIEW = WM_USER + 569,   // the kExpListView* shown
 };
 // The child windows QZEXP_GETCHILD gives.
 enum : int { kExpChildList = 0, kExpChildTree = 1, kExpChildSummary = 2, kExpChildRegions = 3, kExpChildToolbar = 4,
-             kExpChildPathBox = 5 };
+             kExpChildPathBox = 5, kExpChildSearchBox = 6 };
 // Kept for callers of the older names.
 constexpr UINT QZEXP_GETLIST = QZEXP_GETCHILD;  // wParam 0: the list
 
@@ -240,6 +251,12 @@ enum : UINT {
   kExpCmdToggleSummary = 40042,
   kExpCmdToggleDetails = 40043,
   kExpCmdToggleAllFiles = 40044,
+  // WM_COMMAND list views (the items of QzExplorer_AppendViewItems) and searching.
+  kExpCmdViewLargeIcons = 40060,
+  kExpCmdViewSmallIcons = 40061,
+  kExpCmdViewList = 40062,
+  kExpCmdViewDetails = 40063,
+  kExpCmdSearch = 40064,  // the search box takes the focus
 };
 
 // Notifications (QzExpNotify::header.code).
@@ -309,6 +326,13 @@ struct QzExpRenameRecord {
   wchar_t oldPath[MAX_PATH];
   wchar_t newPath[MAX_PATH];
 };
+
+// The view menu's items of a control: a separator (when the menu has items),
+// Large Icons, Small Icons, List and Details with the one shown checked, and
+// Search. A host adds them to its view and background menus.
+void QzExplorer_AppendViewItems(HWND control, HMENU menu);
+// Runs a command of those items on the control: TRUE when it was one of them.
+BOOL QzExplorer_RunViewCommand(HWND control, UINT command);
 
 // Registers the class once; FALSE when that fails.
 BOOL QzExplorer_RegisterClass();

@@ -20,11 +20,14 @@ struct ExpControl {
   HWND pathBox = nullptr;   // media tools: the folder shown, recent and favourite folders
   HWND summary = nullptr;   // media tools: the focused file's description
   HWND regions = nullptr;   // media tools: the focused file's markers and regions
+  HWND searchBox = nullptr;  // the text searched for below the current folder
+  HIMAGELIST largeImages = nullptr;  // the storage's images at the large size (ours)
   IExpStorage* storage = nullptr;
   bool mediaTools = false;
   bool hostRenames = false;  // the storage leaves renames to the parent first
   bool details = false;      // the storage's items carry sizes and times
   uint32_t viewFlags = kExpViewTree;
+  int32_t listView = kExpListViewList;
   int treeWidth = 150;
   int summaryHeight = 0;
   const void* extensionList = nullptr;
@@ -35,6 +38,10 @@ struct ExpControl {
   std::vector<ExplorerItem*> chain;      // root to the current folder
   std::vector<ExplorerItem*> items;      // the current folder's content (after the filter)
   std::vector<ExplorerItem*> treeItems;  // behind the folder tree's entries
+  // Searching: `items` holds what was found, each in its folder (control paths).
+  bool searching = false;
+  std::wstring searched;
+  std::vector<std::wstring> itemFolders;
   bool filling = false;
   // The file the summary describes and its regions.
   std::wstring described;
@@ -63,6 +70,25 @@ void QzExpCtl_ApplyViewFlags(ExpControl* c, uint32_t flags);
 void QzExpCtl_RunCommand(ExpControl* c, UINT command);
 HRESULT QzExpCtl_AddEntry(tQZLIST* list, const std::wstring& path, const ExplorerItem* item);
 POINT QzExpCtl_CursorScreen();
+
+// The folder (control path) of the item at an index of `items`.
+std::wstring QzExpCtl_FolderOf(ExpControl* c, size_t index);
+std::vector<ExplorerItem*> QzExpCtl_ListFolder(ExpControl* c, const ExplorerItem* folder, const std::wstring& folderPath);
+void QzExpCtl_FillList(ExpControl* c);
+void QzExpCtl_FreeItems(std::vector<ExplorerItem*>& items);
+
+// List views and searching (qzexplorerviews.cpp).
+bool QzExpViews_CreateSearchBox(ExpControl* c);
+void QzExpViews_LayoutSearchBox(ExpControl* c);  // at the right end of the toolbar's row
+void QzExpViews_ApplyListView(ExpControl* c);    // the list's style and images for listView and the details flag
+int32_t QzExpViews_Shown(const ExpControl* c);   // kExpListView*
+void QzExpViews_SyncLargeImages(ExpControl* c);
+bool QzExpViews_RunCommand(ExpControl* c, UINT command);
+bool QzExpViews_OnCommand(ExpControl* c, UINT command, UINT code, HWND from);
+int QzExpViews_Search(ExpControl* c, const std::wstring& text);  // the number found; "" ends the search
+void QzExpViews_EndSearch(ExpControl* c);         // forgets the search (the caller shows the folder)
+void QzExpViews_OnTimer(ExpControl* c, UINT_PTR id);
+void QzExpViews_Destroy(ExpControl* c);
 
 // Panes of the media tools style (qzexplorerpanels.cpp).
 bool QzExpPanels_Create(ExpControl* c);

@@ -339,6 +339,9 @@ void ViewsMenu(Pane* p, POINT at) {
   const wchar_t* names[] = {L"&Tree View", L"&Region View", L"&Summary View", L"&Details", L"&All Files"};
   for (UINT i = 0; i < 5; ++i) AppendMenuW(menu, MF_STRING, CMD_EXPLORER_VIEW_FIRST + i, names[i]);
   Explorer_CheckViewMenu(p->control, menu);
+  // The control's list views and its search; the menu's own Details item stands for the control's.
+  QzExplorer_AppendViewItems(p->control, menu);
+  DeleteMenu(menu, kExpCmdViewDetails, MF_BYCOMMAND);
   const UINT chosen = ShowMenu(p, menu, at);
   DestroyMenu(menu);
   if (chosen) Explorer_ExecuteCommand(p->control, chosen);
@@ -673,6 +676,7 @@ void Explorer_CheckViewMenu(HWND control, HMENU menu) {
 }
 
 int Explorer_ExecuteCommand(HWND control, UINT command) {
+  if (QzExplorer_RunViewCommand(control, command)) return 1;
   for (const OwnCommand& c : kOwnCommands) {
     if (c.command != command) continue;
     SendMessageW(control, c.message, c.wParam, c.message == QZEXP_REFRESH ? reinterpret_cast<LPARAM>(L"") : 0);

@@ -4,6 +4,7 @@
 // that asks, a file written into the shown folder appearing at once, drags
 // between folders, the item menu, and the view, recent folders and
 // favourites kept between sessions.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -473,6 +474,60 @@ TEST_F(ExplorerPaneTest, ViewRecentFoldersAndFavouritesAreKeptBetweenSessions) {
   pane = nullptr;
   QzMetric_Close(settings);
   QzMetric_DeleteUserMetrics(kProduct, 1);
+}
+
+TEST_F(ExplorerPaneTest, TheViewsMenuShowsLargeIconsAndTheSearchBoxFindsFilesInSubfolders) {
+  // Large icons from the toolbar's views menu, which offers the control's views once.
+  g_menu.choose = kExpCmdViewLargeIcons;
+  PressTool(kExpCmdViews);
+  EXPECT_EQ(g_menu.shown, 1);
+  EXPECT_TRUE(g_menu.Has(kExpCmdViewSmallIcons));
+  EXPECT_TRUE(g_menu.Has(CMD_EXPLORER_VIEW_FIRST + 3));  // the menu's own Details
+  EXPECT_FALSE(g_menu.Has(kExpCmdViewDetails));
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & LVS_TYPEMASK, static_cast<DWORD>(LVS_ICON));
+  EXPECT_EQ(State().listView, kExpListViewLargeIcons);
+  EXPECT_GE(RowOf(L"drums.wav"), 0);
+  SaveWindowShot(pane, L"explorer-large-icons");
+  // Details from the menu's own item shows the report; List again leaves it.
+  g_menu.choose = CMD_EXPLORER_VIEW_FIRST + 3;
+  PressTool(kExpCmdViews);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+  g_menu.choose = kExpCmdViewList;
+  PressTool(kExpCmdViews);
+  EXPECT_EQ(State().viewFlags & kExpViewDetails, 0u);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE)) & LVS_TYPEMASK, static_cast<DWORD>(LVS_LIST));
+
+  const std::wstring takes = Subfolder(L"Takes");
+  const std::wstring deeper = takes + L"\\Old";
+  ASSERT_TRUE(CreateDirectoryW(deeper.c_str(), nullptr));
+  test_media::WriteBytes(takes + L"\\Drums Take 2.wav", test_wav::PcmBytes(8000, 1, 800, 5));
+  test_media::WriteBytes(deeper + L"\\old drums.wav", test_wav::PcmBytes(8000, 1, 800, 5));
+  Write(deeper + L"\\drums.xyz");  // filtered out, as in its folder
+  HWND box = Child(kExpChildSearchBox);
+  ASSERT_NE(box, nullptr);
+  Click(box, POINT{4, 4});
+  Type(box, L"DRUMS");
+  Key(box, VK_RETURN);
+  Pump();
+  std::vector<std::wstring> rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"Drums Take 2.wav", L"drums.wav", L"old drums.wav"}));
+  // A found file is the file in its own folder: selected, its entry is that path.
+  ClickRow(RowOf(L"old drums.wav"));
+  tQZLIST* files = QzExp_CreateEntryList();
+  ASSERT_EQ(SendMessageW(control, QZEXP_GETSELECTION, 0, reinterpret_cast<LPARAM>(files)), 1);
+  const std::wstring found = QzList_Item<QzExplorerEntry>(files, 0)->path;
+  QzList_Destroy(files);
+  EXPECT_EQ(_wcsicmp(found.c_str(), (deeper + L"\\old drums.wav").c_str()), 0) << testing::PrintToString(found);
+  EXPECT_NE(GetFileAttributesW(found.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The folder shown is still the one searched from; Escape shows it again.
+  EXPECT_EQ(Current(), folder_.Path());
+  Key(box, VK_ESCAPE);
+  Pump();
+  EXPECT_GE(RowOf(L"Takes"), 0);
+  EXPECT_LT(RowOf(L"old drums.wav"), 0);
+  DeleteFileW((deeper + L"\\old drums.wav").c_str());
+  DeleteFileW((deeper + L"\\drums.xyz").c_str());
 }
 
 TEST_F(ExplorerPaneTest, NoPaneWithoutTheStorageAndATinyPaneGivesTheControlNoHeight) {

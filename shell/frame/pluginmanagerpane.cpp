@@ -7,6 +7,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/dispatch/commandhandlers.h"
+#include "shell/docking/dockframeops.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/docking/toolwindowheader.h"
@@ -17,6 +18,19 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x504C4D47;  // keeps the explorer filling its tool window
 
 bool g_started = false;
+
+// While the modal chooser runs over the frame (its owner, which the dialog
+// disables itself), the floating tool windows are disabled too.
+struct ChooserModalFrame final : IPlugInModalFrame {
+  void Enter() override {
+    if (depth++ == 0) Frame_EnableFloatingWindows(Frame_GetContext(), FALSE);
+  }
+  void Leave() override {
+    if (depth > 0 && --depth == 0) Frame_EnableFloatingWindows(Frame_GetContext(), TRUE);
+  }
+  int depth = 0;
+};
+ChooserModalFrame g_modalFrame;
 
 int ManagerKind() {
   for (int kind = 0; kind < kWindowSetKinds; ++kind)
@@ -68,6 +82,7 @@ HRESULT PlugInManagerPane_Start() {
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_started = true;
+  PlugInExplorer_InstallModalFrame(&g_modalFrame);
   PlugInManagerPane_Attach();
   return S_OK;
 }
@@ -76,6 +91,7 @@ void PlugInManagerPane_Stop() {
   if (!g_started) return;
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
+  PlugInExplorer_InstallModalFrame(nullptr);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Destroy(manager);
 }
 

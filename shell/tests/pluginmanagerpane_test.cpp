@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "effectsui/plugintree/pluginlists.h"
 #include "effectsui/plugintree/plugintreenode.h"
@@ -22,6 +23,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/pluginmanagerpane.h"
+#include "model/services/toolwindows.h"
 #include "shell/layouts/windowset.h"
 #include "shell/tests/framefixture.h"
 
@@ -130,6 +132,56 @@ TEST_F(PlugInManagerPaneTest, TheViewCommandOpensTheExplorerInItsToolWindowAndCl
   ASSERT_EQ(Send(CMD_VIEW_PLUG_IN_MANAGER).result, S_OK);
   EXPECT_EQ(PlugInExplorer_Manager(), nullptr);
   EXPECT_EQ(DockManager_FindKind(Frame_GetContext()->docks, kind), nullptr);
+}
+
+
+// While the modal chooser runs, the frame's floating tool windows take no input; afterwards they do again.
+struct FloatingSeen {
+  HWND floating = nullptr;
+  bool enabledWhileShown = true;
+  int runs = 0;
+};
+
+void CancelWhenShown(PlugInExplorer* w, void* context) {
+  auto* seen = static_cast<FloatingSeen*>(context);
+  ++seen->runs;
+  seen->enabledWhileShown = IsWindowEnabled(seen->floating) != FALSE;
+  PostMessageW(w->cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(w->cancel, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+TEST_F(PlugInManagerPaneTest, TheModalChooserDisablesTheFloatingToolWindowsWhileItRuns) {
+  int kind = -1;
+  for (int k = 0; k < kWindowSetKinds && kind < 0; ++k)
+    if (WindowSet_KindCommand(k) == CMD_VIEW_PLUG_IN_MANAGER) kind = k;
+  ASSERT_GE(kind, 0);
+  DockWindow* floating = DockManager_OpenKind(Frame_GetContext()->docks, kind, RECT{60, 60, 460, 360});
+  ASSERT_NE(floating, nullptr);
+  ASSERT_FALSE(floating->flags & DOCKF_ATTACHED);
+  ASSERT_TRUE(IsWindowEnabled(floating->window));
+  FloatingSeen seen;
+  seen.floating = floating->window;
+  PlugInExplorer_SetShownHook(&CancelWhenShown, &seen);
+  struct OverTheFrame final : IModelToolWindows {
+    HWND frame = nullptr;
+    HWND GetMainFrame() override { return frame; }
+    void CloseProjectToolWindows() override {}
+    void NotifyEventChanged(QZEVENT*) override {}
+  } overTheFrame;
+  overTheFrame.frame = frame;
+  IModelToolWindows* previous = ModelServices_GetToolWindows();
+  ModelServices_SetToolWindows(&overTheFrame);  // the chooser runs over the frame
+  ChooserChain* chain = PlugInChooser_CreateChain(-1);
+  const HRESULT hr = PlugInChooser_Open(frame, L"Plug-In Chooser", kViewVideoFx, chain, nullptr, 1, nullptr, nullptr,
+                                        TRUE);
+  ModelServices_SetToolWindows(previous);
+  PlugInExplorer_SetShownHook(nullptr, nullptr);
+  PlugInChooser_FreeChain(chain, TRUE);
+  EXPECT_EQ(hr, S_FALSE) << std::hex << hr;  // cancelled
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_FALSE(seen.enabledWhileShown);
+  EXPECT_TRUE(IsWindowEnabled(floating->window));
+  EXPECT_TRUE(IsWindowEnabled(frame));
 }
 
 }  // namespace
