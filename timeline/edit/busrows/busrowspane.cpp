@@ -17,6 +17,7 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/busheaderarea.h"
+#include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/headers/tracklistbusarea.h"
 #include "timeline/edit/hostkeyframerows.h"
@@ -60,7 +61,7 @@ VideoOutputFxHost* VideoHost(TrackViewContext* ctx) {
 
 // The track list's column hands its bus part to the bus header area.
 const TrackListBusArea kBusArea = {BusHeaderArea_Rect, BusHeaderArea_TakesMessage, BusHeaderArea_HitTest,
-                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint};
+                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint, BusHeaderArea_UpdateMeters};
 
 int Init(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase == 0) {
