@@ -2,10 +2,13 @@
 // into bus A, the engine mixes the first blocks as the output asks for them,
 // and the transport's meter update shows bus A's mix (and the master's, which
 // bus A feeds) on their header meters while buses B and C stay dark; a stop
-// drops every meter to no signal.
+// drops every meter to no signal. With TAVRO_BUS_ROWS_SHOT naming a path the
+// strip with bus A's meter lit is saved (path + "-meters.bmp").
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "audio/engine/enginemixdown.h"
@@ -155,6 +158,8 @@ TEST_F(BusHeaderMeterTest, TheTransportsUpdateShowsEachBussMixAndAStopClearsIt) 
   ASSERT_TRUE(Shown(ma));
   EXPECT_EQ(PaintedAt(POINT{(ma.left + ma.right) / 2 - 1, ma.bottom - 3}), kLitGreen);
   EXPECT_EQ(PaintedAt(POINT{(mb.left + mb.right) / 2 - 1, mb.bottom - 3}), kUnlit);
+
+  if (const char* path = std::getenv("TAVRO_BUS_ROWS_SHOT")) SaveStripBitmap(window, (std::string(path) + "-meters.bmp").c_str());
 
   // The transport stops: every bus meter falls to no signal.
   TransportClient_UpdateMeters(0, TRUE);
