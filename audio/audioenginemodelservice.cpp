@@ -30,6 +30,9 @@ class AudioEngineService final : public IModelAudioEngine {
   HRESULT GetStreamPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) override {
     return AudioEngineStreams_GetPeaks(stream, selector, time, peaks);
   }
+  HRESULT GetBusLevels(int32_t planBus, int selector, int64_t time, float levels[2], int32_t values[2]) override {
+    return AudioEngine_GetBusLevels(planBus, selector, time, levels, values);
+  }
   HRESULT RebuildTrackStream(QZPROJECT* project, QZTRACK* track) override {
     return AudioEngineCore_RebuildTrackStream(project, track);
   }

@@ -27,6 +27,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
+#include "model/mixer/busmeters.h"
 #include "model/mixer/channelviews.h"
 #include "ui/keycontexts.h"
 #include "ui/keytranslate.h"
@@ -840,16 +841,6 @@ void OutMix::RedrawPart(const RECT& rect) {
 
 namespace {
 
-// The mix plan's number of a bus (buses, then FX sends; the master -1), or -2 for none.
-int32_t PlanBusOf(const QZPROJECT* project, const MixerChannel* bus) {
-  switch (bus ? bus->GetKind() : 0) {
-    case kMixerMaster: return -1;
-    case kMixerBus: return bus->GetIndex() - 1;
-    case kMixerFxSend: return Project_GetBusCount(project) + bus->GetIndex();
-    default: return -2;
-  }
-}
-
 void BackgroundFace(HDC dc, const RECT* rect, void*) { FillRect(dc, rect, Skin_GetBrush(QZSKINCOLOR_FACE)); }
 
 void Feed(QzMeter* meter, int count, const float* levels) {
@@ -868,12 +859,12 @@ void OutMix::UpdateMeters(int64_t time, int64_t previewTime) {
   HDC dc = GetDC(window);
   for (MixerStrip* strip : strips) {
     if (!(strip->flags & kStripPainted) || strip->stripKind == kStripInputBus || !strip->meter) continue;
-    const int32_t planBus = PlanBusOf(project, strip->bus);
+    const int32_t planBus = Bus_GetPlanIndex(project, strip->bus);
     const int64_t at = strip->stripKind == kStripPreview ? previewTime : time;
     auto read = [&](int selector, float out[2]) {
       int32_t clips[2] = {};
       out[0] = out[1] = -1.0f;
-      if (planBus == -2) return;
+      if (planBus == kPlanBusNone) return;
       float levels[2] = {};
       if (AudioEngine_GetBusLevels(planBus, selector, at, levels, clips) == S_OK) {
         out[0] = levels[0];

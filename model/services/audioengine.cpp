@@ -17,6 +17,11 @@ struct QuietAudioEngine final : IModelAudioEngine {
   HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
   HRESULT GetStreamLevels(AudioEngineStream*, int, int64_t, float[2], int32_t[2]) override { return S_FALSE; }
   HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
+  HRESULT GetBusLevels(int32_t, int, int64_t, float levels[2], int32_t values[2]) override {
+    if (levels) levels[0] = levels[1] = 0.0f;
+    if (values) values[0] = values[1] = 0;
+    return S_FALSE;
+  }
   HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
   void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
   HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {
@@ -53,6 +58,12 @@ HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int selector, int64
 
 HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) {
   return g_engine->GetStreamPeaks(stream, selector, time, peaks);
+}
+
+HRESULT AudioEngineHost_GetBusLevels(int32_t planBus, int selector, int64_t time, float levels[2],
+                                     int32_t values[2]) {
+  if (!levels || !values) return E_POINTER;
+  return g_engine->GetBusLevels(planBus, selector, time, levels, values);
 }
 
 HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* project, QZTRACK* track) {

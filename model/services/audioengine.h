@@ -1,5 +1,5 @@
 // What the model asks of the audio engine: the per-track engine streams and
-// their meter readings, holds on a track's stream while its readers or FX
+// their meter readings, the buses' meter readings, holds on a track's stream while its readers or FX
 // change, the reader caches, the hooks and render callbacks the kernel mixer
 // is given, the engine's pass count and the tempo host of plug-ins. The audio
 // engine implements it; start-up installs it.
@@ -69,6 +69,10 @@ struct IModelAudioEngine {
   virtual HRESULT GetStreamLevels(AudioEngineStream* stream, int selector, int64_t time, float levels[2],
                                   int32_t values[2]) = 0;
   virtual HRESULT GetStreamPeaks(AudioEngineStream* stream, int selector, int64_t time, float peaks[2]) = 0;
+  // The mix's reading of a mix plan bus (buses, then FX sends; -1 the master
+  // output) for the channel pair the selector names: 0 with a reading, else
+  // 1 with zeros. Time as for a stream's levels.
+  virtual HRESULT GetBusLevels(int32_t planBus, int selector, int64_t time, float levels[2], int32_t values[2]) = 0;
   // Rebuilds the track's engine stream from its current audio graph.
   virtual HRESULT RebuildTrackStream(QZPROJECT* project, QZTRACK* track) = 0;
   // A track's FX chain graph changed (context: the track).
@@ -104,6 +108,8 @@ HRESULT AudioEngineHost_GetLevels(AudioEngineStream* stream, int selector, int64
                                   int32_t values[2]);  // S_FALSE, no reading
 HRESULT AudioEngineHost_GetPeaks(AudioEngineStream* stream, int selector, int64_t time,
                                  float peaks[2]);                          // S_FALSE, no reading
+HRESULT AudioEngineHost_GetBusLevels(int32_t planBus, int selector, int64_t time, float levels[2],
+                                     int32_t values[2]);                   // S_FALSE, zeros
 HRESULT AudioEngine_RebuildTrackStream(QZPROJECT* project, QZTRACK* track);  // S_FALSE
 void AudioEngine_OnTrackFxGraph(void* track, CQzAudioGraph* graph, int position);  // nothing
 HRESULT ReaderDataConverter_Create(CQzReaderDataConverter** converter);  // S_FALSE, no converter

@@ -67,7 +67,7 @@ struct FakeHostMixer : IModelHostMixer {
 };
 
 // Makes no streams and has no readings; a test that wants levels overrides
-// GetStreamLevels.
+// GetStreamLevels or GetBusLevels.
 class QuietAudioEngine : public IModelAudioEngine {
  public:
   HRESULT HoldTrack(QZTRACK*, int) override { return S_FALSE; }
@@ -78,6 +78,7 @@ class QuietAudioEngine : public IModelAudioEngine {
   HRESULT ReleaseTrackStream(AudioEngineStream*) override { return S_FALSE; }
   HRESULT GetStreamLevels(AudioEngineStream*, int, int64_t, float[2], int32_t[2]) override { return S_FALSE; }
   HRESULT GetStreamPeaks(AudioEngineStream*, int, int64_t, float[2]) override { return S_FALSE; }
+  HRESULT GetBusLevels(int32_t, int, int64_t, float[2], int32_t[2]) override { return S_FALSE; }
   HRESULT RebuildTrackStream(QZPROJECT*, QZTRACK*) override { return S_FALSE; }
   void OnTrackFxGraph(void*, CQzAudioGraph*, int) override {}
   HRESULT CreateReaderConverter(CQzReaderDataConverter** converter) override {

@@ -35,6 +35,7 @@
 #include "timeline/view/trackviewrange.h"
 #include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewsettings.h"
+#include "timeline/view/trackviewvbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/view/visibleitems.h"
 #include "timeline/rulers/markerbar.h"
@@ -126,6 +127,7 @@ void ConfigurePanes(MainTimeline* timeline) {
                                      kPaneFlagHorizontalBarSet;
   panes[kPaneVerticalBar]->flags |= kMainVerticalBarFlags;
   panes[kPaneBusVerticalBar]->flags |= kMainBusBarFlags;
+  panes[kPaneBusVerticalBar]->handlers = TrackView_BusVBarHandlers();
   panes[kPaneTrackList]->flags |= kMainTrackListFlags;
   panes[kPaneTrackList]->handlers = TrackList_PaneHandlers();
   panes[kPaneMarkerBar]->flags |= kMainMarkerBarFlags;

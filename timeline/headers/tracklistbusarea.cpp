@@ -34,3 +34,8 @@ void TrackList_BusAreaPaint(TrackViewContext* ctx, HDC dc, const RECT* clip) {
   const TrackListBusArea* area = g_area.load();
   if (area && area->paint) area->paint(ctx, dc, clip);
 }
+
+int TrackList_BusAreaUpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
+  const TrackListBusArea* area = g_area.load();
+  return area && area->updateMeters ? area->updateMeters(ctx, time, clear) : 0;
+}

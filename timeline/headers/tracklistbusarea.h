@@ -17,6 +17,8 @@ struct TrackListBusArea {
   uint32_t (*hitTest)(TrackViewContext* ctx, int x, int y);
   LRESULT (*onMouse)(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam);
   void (*paint)(TrackViewContext* ctx, HDC dc, const RECT* clip);
+  // The meter pass over the area's headers (time in 100-ns units; `clear`: no signal): the meters drawn.
+  int (*updateMeters)(TrackViewContext* ctx, int64_t time, BOOL clear);
 };
 
 // Installs the area (null takes it back).
@@ -27,3 +29,4 @@ bool TrackList_BusAreaTakes(const TrackViewContext* ctx, UINT message);
 uint32_t TrackList_BusAreaHitTest(TrackViewContext* ctx, int x, int y);
 LRESULT TrackList_BusAreaMouse(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam);
 void TrackList_BusAreaPaint(TrackViewContext* ctx, HDC dc, const RECT* clip);
+int TrackList_BusAreaUpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear);

@@ -19,6 +19,7 @@
 #include "model/services/recordinputs.h"
 #include "skins/skincolours.h"
 #include "timeline/headers/trackheader.h"
+#include "timeline/headers/tracklistbusarea.h"
 #include "timeline/view/trackviewtypes.h"
 #include "ui/skinlook.h"
 #include "model/mixer/trackmeters.h"
@@ -373,7 +374,8 @@ int TrackHeader_UpdateInputMeters(TrackViewContext* ctx) {
 }
 
 int TrackHeader_UpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear) {
-  return TrackHeader_RefreshAllMeters(ctx, time, clear) + TrackHeader_UpdateInputMeters(ctx);
+  return TrackHeader_RefreshAllMeters(ctx, time, clear) + TrackHeader_UpdateInputMeters(ctx) +
+         TrackList_BusAreaUpdateMeters(ctx, time, clear);
 }
 
 void TrackHeader_ResetOutputMeter(TrackViewContext* ctx, const QZTRACK* track) {

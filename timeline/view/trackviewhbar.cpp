@@ -328,7 +328,7 @@ LRESULT TrackView_HBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
 void TrackView_BarRepeatTick(TrackViewContext* ctx) {
   if (!ctx || GetCapture() != ctx->window) return;
   const int pane = TrackView_HitPane(ctx->hitCode);
-  if (pane == kPaneVerticalBar) {
+  if (pane == kPaneVerticalBar || pane == kPaneBusVerticalBar) {
     TrackView_VBarRepeatTick(ctx);
     return;
   }

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "timeline/view/trackviewbarpaint.h"
@@ -29,6 +30,62 @@ constexpr int kRepeatReach = 10;
 
 uint32_t Part(uint32_t hit) { return hit & 0xffff; }
 
+std::atomic<const TrackViewBusBarRows*> g_busRows{nullptr};
+
+bool IsBusBar(const TrackViewContext* ctx, const TrackViewPane* pane) {
+  return ctx && pane && pane == ctx->panes[kPaneBusVerticalBar];
+}
+
+// What a bar scrolls: the strip's vertical range (pane 3) or the bus rows' (pane 14).
+struct BarRange {
+  int64_t position, extent;
+  int64_t minimum;  // the least extent an edge drag leaves
+  int32_t line;
+};
+
+BarRange RangeOf(const TrackViewContext* ctx, const TrackViewPane* pane) {
+  if (!IsBusBar(ctx, pane)) return {ctx->verticalPosition, ctx->verticalExtent, ctx->height, ctx->rowUnit};
+  TrackViewBusBarRange r{};
+  const TrackViewBusBarRows* rows = g_busRows.load();
+  if (rows && rows->range) rows->range(ctx, &r);
+  return {r.position, r.extent, r.extent, r.line};
+}
+
+// The bus-row bar's range and zoom as the bus rows have them now.
+void SyncBusBar(const TrackViewContext* ctx, TrackViewPane* pane) {
+  if (!IsBusBar(ctx, pane)) return;
+  TrackViewBusBarRange r{};
+  const TrackViewBusBarRows* rows = g_busRows.load();
+  if (rows && rows->range) rows->range(ctx, &r);
+  TrackViewVerticalData& bar = pane->data.vertical;
+  bar.contentExtent = r.content;
+  bar.zoomLevel = r.zoomLevel;
+  bar.zoomLimit = r.zoomLimit;
+}
+
+void SetRange(TrackViewContext* ctx, const TrackViewPane* pane, int32_t position, int32_t extent, uint32_t flags) {
+  if (!IsBusBar(ctx, pane)) {
+    TrackView_SetVerticalRangeOrHost(ctx, position, extent, flags);
+    return;
+  }
+  const TrackViewBusBarRows* rows = g_busRows.load();
+  if (rows && rows->setRange) rows->setRange(ctx, position, extent);
+}
+
+int ScrollBy(TrackViewContext* ctx, const TrackViewPane* pane, int32_t delta) {
+  if (!IsBusBar(ctx, pane)) return TrackView_ScrollBy(ctx, 0, delta);
+  const TrackViewBusBarRows* rows = g_busRows.load();
+  return rows && rows->scrollBy && rows->scrollBy(ctx, delta) ? 1 : 0;
+}
+
+int Zoom(TrackViewContext* ctx, TrackViewPane* pane, int32_t step) {
+  if (!IsBusBar(ctx, pane)) return TrackView_RequestZoom(ctx, 0, step);
+  const TrackViewBusBarRows* rows = g_busRows.load();
+  const int did = rows && rows->zoom && rows->zoom(ctx, step) ? 1 : 0;
+  SyncBusBar(ctx, pane);
+  return did;
+}
+
 void RepaintBar(TrackViewContext* ctx, bool now) {
   TrackView_Invalidate(ctx, kBandVerticalBars | kBandKeepEventArea | (now ? kBandUpdateNow : 0));
 }
@@ -42,7 +99,8 @@ int ZoomStep(const TrackViewPane* pane) {
 void DragRange(TrackViewContext* ctx, const TrackViewPane* pane, int y, int32_t* position, int32_t* extent) {
   const TrackViewVerticalData& bar = pane->data.vertical;
   const int64_t dv = MulDivRound(y - ctx->dragStartY, bar.contentExtent, bar.usableLength);
-  const int64_t pos = ctx->verticalPosition, ext = ctx->verticalExtent, h = ctx->height;
+  const BarRange range = RangeOf(ctx, pane);
+  const int64_t pos = range.position, ext = range.extent, h = range.minimum;
   int64_t p = pos, e = ext;
   switch (Part(bar.pressedPart)) {
     case kBarThumbStartEdge: {
@@ -70,6 +128,12 @@ void DragRange(TrackViewContext* ctx, const TrackViewPane* pane, int y, int32_t*
 void SliderTo(TrackViewContext* ctx, TrackViewPane* pane, int y) {
   TrackViewVerticalData& bar = pane->data.vertical;
   const int level = std::clamp(MulDiv(y - ctx->dragStartY, bar.zoomLimit, -kVBarSliderTravel), 0, bar.zoomLimit);
+  if (IsBusBar(ctx, pane)) {
+    const TrackViewBusBarRows* rows = g_busRows.load();
+    if (level != bar.zoomLevel && rows && rows->setZoomLevel) rows->setZoomLevel(ctx, level);
+    bar.zoomLevel = level;
+    return;
+  }
   if (ctx->host && ctx->host->OnVerticalZoomSlider) {
     ctx->host->OnVerticalZoomSlider(ctx, ctx->dragStartVertical, level);
     bar.zoomLevel = level;
@@ -86,6 +150,7 @@ void SliderTo(TrackViewContext* ctx, TrackViewPane* pane, int y) {
 
 void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
   TrackViewVerticalData& bar = pane->data.vertical;
+  const BarRange range = RangeOf(ctx, pane);
   bar.pressedPart = ctx->hitCode;
   switch (Part(ctx->hitCode)) {
     case kBarArrowBack:
@@ -94,10 +159,10 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
     case kBarPageForward: {
       const bool arrow = Part(ctx->hitCode) == kBarArrowBack || Part(ctx->hitCode) == kBarArrowForward;
       const bool back = Part(ctx->hitCode) == kBarArrowBack || Part(ctx->hitCode) == kBarPageBack;
-      const int32_t step = arrow ? ctx->rowUnit : ctx->verticalExtent;
+      const int32_t step = static_cast<int32_t>(arrow ? range.line : range.extent);
       SetCapture(ctx->window);
       if (arrow) ctx->dragMode = kDragModeBar;
-      TrackView_ScrollBy(ctx, 0, back ? -step : step);
+      ScrollBy(ctx, pane, back ? -step : step);
       RepaintBar(ctx, false);
       TrackView_StartHostTimer(ctx, TrackView_BarRepeatTick);
       return;
@@ -105,7 +170,7 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
     case kBarZoomIn:
     case kBarZoomOut: {
       const int step = ZoomStep(pane);
-      if (!TrackView_RequestZoom(ctx, 0, Part(ctx->hitCode) == kBarZoomIn ? -step : step)) {
+      if (!Zoom(ctx, pane, Part(ctx->hitCode) == kBarZoomIn ? -step : step)) {
         bar.pressedPart = 0;
         return;
       }
@@ -119,7 +184,7 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       if (bar.zoomLimit <= 0) return;
       ctx->dragStartX = x;
       ctx->dragStartY = y - MulDiv(bar.zoomLevel, -kVBarSliderTravel, bar.zoomLimit);
-      ctx->dragStartVertical = ctx->verticalPosition;
+      ctx->dragStartVertical = static_cast<int32_t>(range.position);
       ctx->dragMode = kDragModeBar;
       RepaintBar(ctx, false);
       SetCapture(ctx->window);
@@ -129,6 +194,11 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       return;
     case kBarMarkerBox:
     case kBarSecondBox:
+      // The bus-row bar's divider band takes no press.
+      if (IsBusBar(ctx, pane)) {
+        bar.pressedPart = 0;
+        return;
+      }
       SetCapture(ctx->window);
       ctx->dragMode = kDragModeBar;
       RepaintBar(ctx, false);
@@ -139,7 +209,7 @@ void Press(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
       ctx->dragStartX = x;
       ctx->dragStartY = y;
       ctx->dragStartVertical =
-          ctx->verticalPosition + (Part(ctx->hitCode) == kBarThumbEndEdge ? ctx->verticalExtent : 0);
+          static_cast<int32_t>(range.position + (Part(ctx->hitCode) == kBarThumbEndEdge ? range.extent : 0));
       SetCapture(ctx->window);
       return;
     default:
@@ -229,11 +299,13 @@ void TrackView_VBarComputeParts(TrackViewContext* ctx, TrackViewPane* pane) {
 }
 
 void TrackView_VBarComputeThumb(TrackViewContext* ctx, TrackViewPane* pane) {
+  SyncBusBar(ctx, pane);
   TrackViewVerticalData& bar = pane->data.vertical;
   const int64_t R = bar.contentExtent;
   if (R <= 0) return;
-  const int64_t p = std::clamp<int64_t>(ctx->verticalPosition, 0, R);
-  const int64_t end = std::clamp<int64_t>(p + ctx->verticalExtent, 0, R);
+  const BarRange range = RangeOf(ctx, pane);
+  const int64_t p = std::clamp<int64_t>(range.position, 0, R);
+  const int64_t end = std::clamp<int64_t>(p + range.extent, 0, R);
   const int64_t u = bar.usableLength;
   int64_t top = bar.trackStartY + (u * p + R / 2) / R;
   int64_t bottom = bar.trackStartY + (u * end + R / 2) / R;
@@ -271,6 +343,7 @@ uint32_t TrackView_VBarPartAt(TrackViewContext* ctx, int y, const TrackViewPane*
 LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wparam,
                               LPARAM lparam) {
   TrackViewVerticalData& bar = pane->data.vertical;
+  SyncBusBar(ctx, pane);
   if (pane->height <= kInactiveHeight || (bar.contentExtent <= 0 && !(pane->flags & kBarFlagZoomByLevel)))
     return DefWindowProcW(ctx->window, message, wparam, lparam);
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
@@ -281,7 +354,7 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       return 0;
     case WM_LBUTTONDBLCLK:
       if (Part(ctx->hitCode) == kBarThumbBody) {
-        if (!TrackView_RequestZoom(ctx, 0, kZoomFullyOut)) TrackView_RequestZoom(ctx, 0, kZoomDefault);
+        if (!Zoom(ctx, pane, kZoomFullyOut)) Zoom(ctx, pane, kZoomDefault);
         UpdateWindow(ctx->window);
       }
       Press(ctx, pane, x, y);
@@ -302,21 +375,21 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
       }
       int32_t position, extent;
       DragRange(ctx, pane, y, &position, &extent);
-      if (position != ctx->verticalPosition || extent != ctx->verticalExtent)
-        TrackView_SetVerticalRangeOrHost(ctx, position, extent, 0);
+      const BarRange range = RangeOf(ctx, pane);
+      if (position != range.position || extent != range.extent) SetRange(ctx, pane, position, extent, 0);
       return 0;
     }
     case WM_LBUTTONUP: {
       if (!held) return 0;
       const uint32_t part = Part(bar.pressedPart);
-      int32_t position = ctx->verticalPosition, extent = ctx->verticalExtent;
+      const BarRange range = RangeOf(ctx, pane);
+      int32_t position = static_cast<int32_t>(range.position), extent = static_cast<int32_t>(range.extent);
       if (IsThumb(part)) DragRange(ctx, pane, y, &position, &extent);
       if (part != kBarZoomSlider && !IsThumb(part)) TrackView_StopHostTimer(ctx);
       bar.pressedPart = 0;
       ctx->dragMode = 0;
       ReleaseCapture();
-      if (position != ctx->verticalPosition || extent != ctx->verticalExtent)
-        TrackView_SetVerticalRangeOrHost(ctx, position, extent, 0);
+      if (position != range.position || extent != range.extent) SetRange(ctx, pane, position, extent, 0);
       RepaintBar(ctx, true);
       TrackView_HitTest(ctx, x, y);
       return 0;
@@ -336,7 +409,10 @@ LRESULT TrackView_VBarMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT m
 }
 
 void TrackView_VBarRepeatTick(TrackViewContext* ctx) {
-  TrackViewPane* pane = ctx->panes[kPaneVerticalBar];
+  TrackViewPane* pane = ctx->panes[TrackView_HitPane(ctx->hitCode) == kPaneBusVerticalBar ? kPaneBusVerticalBar
+                                                                                          : kPaneVerticalBar];
+  SyncBusBar(ctx, pane);
+  const BarRange range = RangeOf(ctx, pane);
   TrackViewVerticalData& bar = pane->data.vertical;
   POINT p;
   GetCursorPos(&p);
@@ -347,15 +423,15 @@ void TrackView_VBarRepeatTick(TrackViewContext* ctx) {
   const int zoomStep = std::max(bar.zoomLevel / kRepeatZoomDivisor, kRepeatZoomMin);
   const bool byLevel = pane->flags & kBarFlagZoomByLevel;
   switch (Part(bar.pressedPart)) {
-    case kBarArrowBack: did = TrackView_ScrollBy(ctx, 0, -ctx->rowUnit); break;
-    case kBarArrowForward: did = TrackView_ScrollBy(ctx, 0, ctx->rowUnit); break;
-    case kBarPageBack: did = TrackView_ScrollBy(ctx, 0, -ctx->verticalExtent); break;
-    case kBarPageForward: did = TrackView_ScrollBy(ctx, 0, ctx->verticalExtent); break;
+    case kBarArrowBack: did = ScrollBy(ctx, pane, -range.line); break;
+    case kBarArrowForward: did = ScrollBy(ctx, pane, range.line); break;
+    case kBarPageBack: did = ScrollBy(ctx, pane, static_cast<int32_t>(-range.extent)); break;
+    case kBarPageForward: did = ScrollBy(ctx, pane, static_cast<int32_t>(range.extent)); break;
     case kBarZoomIn:
     case kBarZoomOut: {
       const bool in = Part(bar.pressedPart) == kBarZoomIn;
       const int step = byLevel ? (in ? -1 : kRepeatZoomMin) : (in ? -zoomStep : zoomStep);
-      did = TrackView_RequestZoom(ctx, 0, step);
+      did = Zoom(ctx, pane, step);
       if (!did) {
         ReleaseCapture();
         ctx->dragMode = 0;
@@ -430,3 +506,30 @@ static const TrackViewPaneHandlers kVBarHandlers = {
     TrackView_BarGetCursor, nullptr, nullptr, nullptr};
 
 const TrackViewPaneHandlers* TrackView_VBarHandlers() { return &kVBarHandlers; }
+
+void TrackView_BusVBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT*) {
+  TrackViewPane* bar = ctx->panes[kPaneVerticalBar];
+  const TrackViewPane* rows = ctx->panes[kPaneBusRows];
+  const int bottom = bar->rect.top + bar->height;
+  const int top = rows->height > 0 ? std::clamp<int>(rows->rect.top, bar->rect.top, bottom) : bottom;
+  pane->rect.left = bar->rect.left;
+  pane->width = bar->width;
+  pane->rect.top = top;
+  pane->height = std::max(bottom - top, 0);
+  pane->rect.right = pane->rect.left + pane->width;
+  pane->rect.bottom = pane->rect.top + pane->height;
+  if (pane->height > 0) {
+    bar->height = top - bar->rect.top;
+    bar->rect.bottom = top;
+    TrackView_VBarComputeParts(ctx, bar);
+  }
+  TrackView_VBarComputeParts(ctx, pane);
+}
+
+static const TrackViewPaneHandlers kBusVBarHandlers = {
+    nullptr, TrackView_BusVBarLayout, VBarHitTest, TrackView_VBarMessage, TrackView_VBarPaint,
+    TrackView_BarGetCursor, nullptr, nullptr, nullptr};
+
+const TrackViewPaneHandlers* TrackView_BusVBarHandlers() { return &kBusVBarHandlers; }
+
+void TrackView_InstallBusBarRows(const TrackViewBusBarRows* rows) { g_busRows.store(rows); }

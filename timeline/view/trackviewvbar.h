@@ -3,6 +3,8 @@
 // and resizes the vertical extent by dragging the thumb's edges.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 #include "timeline/view/trackviewtypes.h"
@@ -12,10 +14,35 @@ constexpr int32_t kVBarSliderTravel = 200;
 
 const TrackViewPaneHandlers* TrackView_VBarHandlers();
 
-// The bus-row bar (pane 14) begins with a divider band of this height between
-// the track area above and the bus rows; the band answers part 0xc and
-// nothing reacts to it.
+// The bus-row bar (pane 14): the same bar for the bus rows (pane 15) below
+// the track area's bar in the same column. It begins with a divider band of
+// this height, level with the bus rows' splitter; the band answers part 0xc
+// and nothing reacts to it.
 constexpr int kBusBarDividerHeight = 6;
+const TrackViewPaneHandlers* TrackView_BusVBarHandlers();
+// Runs after panes 3 and 15 are placed: takes the part of pane 3's column
+// from the bus rows' top down (nothing while there are no bus rows).
+void TrackView_BusVBarLayout(TrackViewContext* ctx, TrackViewPane* pane, RECT* freeRect);
+
+// What the bus-row bar scrolls and zooms: the bus rows' own range. The bus
+// rows install it; without it the bar has no range and takes no action.
+struct TrackViewBusBarRange {
+  int32_t position;   // the rows' scroll offset (pixels)
+  int32_t extent;     // their visible height
+  int32_t content;    // the scroll limit of the rows
+  int32_t line;       // an arrow's step
+  int32_t zoomLevel, zoomLimit;
+};
+struct TrackViewBusBarRows {
+  void (*range)(const TrackViewContext* ctx, TrackViewBusBarRange* range);
+  void (*setRange)(TrackViewContext* ctx, int32_t position, int32_t extent);
+  BOOL (*scrollBy)(TrackViewContext* ctx, int32_t delta);
+  // A vertical zoom step, or one of the strip's special zoom values.
+  BOOL (*zoom)(TrackViewContext* ctx, int32_t step);
+  void (*setZoomLevel)(TrackViewContext* ctx, int32_t level);
+};
+// Installs the bus rows' side (null takes it back).
+void TrackView_InstallBusBarRows(const TrackViewBusBarRows* rows);
 // The divider's height on this pane: kBusBarDividerHeight on the bus-row bar, else 0.
 int TrackView_VBarDividerHeight(const TrackViewContext* ctx, const TrackViewPane* pane);
 

@@ -16,6 +16,7 @@
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowreorder.h"
 #include "timeline/edit/busrows/busrowselection.h"
@@ -621,6 +622,7 @@ void BusHeaderArea_LayoutHeaders(TrackViewContext* ctx) {
     RECT rect{area.left + 4, record->rowRect.top + 2, std::max<int>(area.right - 2, area.left + 4), bottom - 2};
     if (record->rowRect.bottom <= record->rowRect.top || rect.bottom <= rect.top) rect = RECT{};
     BusHeader_Layout(ctx, context, record, rect);
+    BusHeaderMeter_Place(ctx, context, record);
   }
 }
 

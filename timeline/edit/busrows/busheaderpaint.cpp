@@ -7,7 +7,6 @@
 
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
-#include "kernel/ui/qzmeter.h"
 #include "kernel/ui/qzpan.h"
 #include "kernel/ui/qzuifont.h"
 #include "model/automation/automation.h"
@@ -16,6 +15,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/keyframehosts.h"
 #include "timeline/headers/trackheader.h"
@@ -76,24 +76,6 @@ void DrawAutomationButton(HDC dc, STrackViewBusContext* context, const BusHeader
   const bool pressed = h.pressed == kBusPartAutomation;
   TrackHeader_DrawButton(dc, body, L"A", context->showAutomationControls != 0, pressed, kAutomationColour);
   TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed, 0);
-}
-
-// A transient kernel meter at no signal: the bus's reading is not fed to the timeline.
-void DrawMeter(HDC dc, const TrackListState* state, const RECT& rect, bool surround) {
-  if (!Shown(rect)) return;
-  void* block = std::calloc(1, MeterInst_GetSize());
-  auto* meter = static_cast<QzMeter*>(block);
-  if (!meter) return;
-  uint32_t options = kMeterVertical;
-  if (SUCCEEDED(MeterInst_Init(meter, options, &rect, nullptr, 0))) {
-    MeterInst_Message(meter, kMeterSetChannels, 0x10000, surround ? 6 : 2);
-    MeterInst_Message(meter, kMeterSetFloor, 0, state->outputMeterFloor);
-    const float none[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    MeterInst_Message(meter, kMeterSetLevels, 8u << 16, reinterpret_cast<LPARAM>(none));
-    MeterInst_Draw(meter, dc, nullptr, nullptr);
-    MeterInst_Deinit(meter);
-  }
-  std::free(block);
 }
 
 void DrawPanControl(HDC dc, STrackViewBusContext* context, const BusHeader& h) {
@@ -213,7 +195,7 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
                            BusHeader_SliderValue(context, h, kBusPartMultiSlider), true, shown != FALSE,
                            held && s->heldPart == kBusPartMultiSlider);
   DrawPanControl(dc, context, h);
-  DrawMeter(dc, state, h.outputMeter, Project_BusFeedsSurroundMaster(ctx->project, bus) != FALSE);
+  BusHeaderMeter_Paint(dc, context, record);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
 }

@@ -15,6 +15,7 @@
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/busrows.h"
+#include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -37,7 +38,10 @@ std::vector<MixerChannel*> AudioBuses(const QZPROJECT* project) {
 
 }  // namespace
 
-void BusRowRecord::Free(void* record) { std::free(record); }
+void BusRowRecord::Free(void* record) {
+  BusHeaderMeter_Free(static_cast<BusRowRecord*>(record));
+  std::free(record);
+}
 
 BOOL BusRows_ShowAudio() { return g_appPrefs.editing.showAudioBusTracks ? TRUE : FALSE; }
 BOOL BusRows_ShowVideo() { return g_appPrefs.editing.showVideoBusTrack ? TRUE : FALSE; }

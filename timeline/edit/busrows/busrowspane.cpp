@@ -17,7 +17,9 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/busheaderarea.h"
+#include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/headers/tracklistbusarea.h"
 #include "timeline/edit/hostkeyframerows.h"
 #include "timeline/edit/keyframehosts.h"
@@ -28,6 +30,7 @@
 #include "timeline/view/eventpaintsettings.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewpaint.h"
+#include "timeline/view/trackviewvbar.h"
 #include "timeline/view/trackviewwindow.h"
 #include "ui/skinlook.h"
 
@@ -58,13 +61,32 @@ VideoOutputFxHost* VideoHost(TrackViewContext* ctx) {
   return host.get();
 }
 
+// The bus-row bar scrolls and zooms the rows. The rows' visible height is the
+// pane's: a drag of the thumb's edges moves the rows like its body.
+void BarRange(const TrackViewContext* ctx, TrackViewBusBarRange* range) {
+  const BusRowsState* s = BusRows_State(ctx);
+  if (!s || !range) return;
+  range->position = s->scrollOffset;
+  range->extent = s->visibleHeight;
+  range->content = s->extent;
+  range->line = std::max(BusRows_RowHeight(ctx, s->firstRow), kBusRowMinimized);
+  range->zoomLevel = s->zoomLevel;
+  range->zoomLimit = s->zoomLimit;
+}
+void BarSetRange(TrackViewContext* ctx, int32_t position, int32_t) {
+  if (const BusRowsState* s = BusRows_State(ctx)) BusArea_SetView(ctx, position, s->visibleHeight, 0);
+}
+BOOL BarZoom(TrackViewContext* ctx, int32_t step) { return TrackView_ZoomBusRows(ctx, 0, step); }
+const TrackViewBusBarRows kBusBarRows = {BarRange, BarSetRange, BusArea_Scroll, BarZoom, TrackView_SetBusRowsZoomLevel};
+
 // The track list's column hands its bus part to the bus header area.
 const TrackListBusArea kBusArea = {BusHeaderArea_Rect, BusHeaderArea_TakesMessage, BusHeaderArea_HitTest,
-                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint};
+                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint, BusHeaderArea_UpdateMeters};
 
 int Init(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase == 0) {
     TrackList_InstallBusArea(&kBusArea);
+    TrackView_InstallBusBarRows(&kBusBarRows);
     if (ctx->busRows) return 1;
     auto* s = static_cast<BusRowsState*>(std::calloc(1, sizeof(BusRowsState)));
     if (!s) return 1;

@@ -14,6 +14,7 @@
 
 class MixerChannel;
 class STrackViewBusContext;
+struct QzMeter;
 struct QzPan;
 struct QZPROJECT;
 struct TrackViewContext;
@@ -134,6 +135,7 @@ struct BusRowRecord {
   int64_t visibleStart, visibleDuration;
   int32_t kind;          // 3 the video bus row, 6 an audio bus row
   BusHeader header;
+  QzMeter* meter;        // the header's level meter while it shows one
   // The free routine the bus context calls when it lets the record go.
   static void Free(void* record);
 };

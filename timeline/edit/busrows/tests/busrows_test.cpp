@@ -248,6 +248,7 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
   // With the envelope tool a click in a bus row makes its envelopes the tool's.
   BusRows_State(ctx)->hitVideo = FALSE;
   TrackView_SetEditTool(ctx, kToolEnvelope);
+  BusRowsPane_LayoutRows(ctx);  // the rows as the minimised video row left them
   const BusRowRecord* record = Record(Bus(1));
   ClickAt(POINT{ctx->panes[kPaneBusRows]->rect.left + 200, (record->rowRect.top + record->controlsBottom) / 2});
   EXPECT_EQ(TrackView_GetCurrentEnvelopeList(ctx), &Context(Bus(1))->envelopes);
