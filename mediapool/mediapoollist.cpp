@@ -61,9 +61,10 @@ void ShowSortMark(MediaPoolWindow* pool) {
     HDITEMW item{};
     item.mask = HDI_FORMAT;
     Header_GetItem(header, c, &item);
+    const int was = item.fmt;
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
     if (c == pool->sortColumn) item.fmt |= pool->sortDirection ? HDF_SORTUP : HDF_SORTDOWN;
-    Header_SetItem(header, c, &item);
+    if (item.fmt != was) Header_SetItem(header, c, &item);  // each change repaints the header
   }
 }
 
