@@ -22,6 +22,7 @@
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/explorerpane.h"
+#include "shell/frame/mediapoolpane.h"
 #include "shell/layouts/windowset.h"
 #include "media/tests/fileiomanager.h"
 #include "mediapool/mediabinsmodelservice.h"
@@ -469,6 +470,108 @@ TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
   EXPECT_EQ(FileDrop_SetPaneHandler(kEditDetailsToolWindow, nullptr), nullptr);
 }
 
+
+// The tree item of the text, searched through the whole tree.
+HTREEITEM TreeItemNamed(HWND tree, HTREEITEM from, const wchar_t* name) {
+  for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t text[260] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 260;
+    TreeView_GetItem(tree, &tv);
+    if (std::wstring(text) == name) return item;
+    if (HTREEITEM inner = TreeItemNamed(tree, TreeView_GetChild(tree, item), name)) return inner;
+  }
+  return nullptr;
+}
+
+// The Project Media window with its pool: shell files dropped on its list
+// go into the current bin, on a bin of its tree into that bin.
+TEST_F(FileDropTest, MediaDroppedOnThePoolsTreeGoIntoTheBinUnderThePoint) {
+  MediaDropScope media;
+  QZPROJECT* project = App_CurrentProject;
+  ASSERT_NE(project, nullptr);
+  MediaBinEntry* root = project->mediaBins;
+  MediaBinEntry* dropped = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(project, root, L"Dropped", &dropped), S_OK);
+  ASSERT_EQ(MediaPoolPane_Start(), S_OK);
+  DockWindow* tool = DockManager_FindKind(Frame_GetContext()->docks, kDockKindProjectMedia);
+  ASSERT_NE(tool, nullptr);
+  SetWindowPos(tool->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  struct Views {
+    HWND tree = nullptr, list = nullptr;
+  } pool;
+  EnumChildWindows(
+      tool->window,
+      [](HWND child, LPARAM found) -> BOOL {
+        auto* views = reinterpret_cast<Views*>(found);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (!wcscmp(name, WC_TREEVIEWW)) views->tree = child;
+        if (!wcscmp(name, WC_LISTVIEWW) && IsWindowVisible(child)) views->list = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&pool));
+  ASSERT_NE(pool.tree, nullptr) << "the pool's bin tree";
+  ASSERT_NE(pool.list, nullptr) << "the pool's shown list";
+
+  // WM_DROPFILES over the list: the current bin (the root) takes the file.
+  const std::wstring first = TempPath(L"pool drop one.wav"), second = TempPath(L"pool drop two.wav"),
+                     third = TempPath(L"pool drop three.wav");
+  for (const std::wstring& p : {first, second, third}) WriteWav(p);
+  HGLOBAL block = MakeHDrop({first});
+  POINTL grid = Centre(pool.list);
+  POINT at{grid.x, grid.y};
+  ScreenToClient(tool->window, &at);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+  files->pt = at;
+  GlobalUnlock(block);
+  SendMessageW(tool->window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  QZMEDIA* one = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(first.c_str(), &one), S_OK);
+  EXPECT_TRUE(BinHolds(root, one->id));
+  EXPECT_FALSE(BinHolds(dropped, one->id));
+
+  // An OLE drag over the bin marks it; the drop puts the media there only.
+  HTREEITEM item = TreeItemNamed(pool.tree, TreeView_GetRoot(pool.tree), L"Dropped");
+  ASSERT_NE(item, nullptr);
+  TreeView_EnsureVisible(pool.tree, item);
+  RECT row{};
+  ASSERT_TRUE(TreeView_GetItemRect(pool.tree, item, &row, TRUE));
+  POINT p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ClientToScreen(pool.tree, &p);
+  const POINTL onBin{p.x, p.y};
+  FileDataObject data({second});
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, onBin, &effect), S_OK);
+  ASSERT_EQ(target->DragOver(MK_LBUTTON, onBin, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(TreeView_GetDropHilight(pool.tree), item);
+  ASSERT_EQ(target->Drop(&data, 0, onBin, &effect), S_OK);
+  EXPECT_EQ(TreeView_GetDropHilight(pool.tree), nullptr);
+  QZMEDIA* two = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(second.c_str(), &two), S_OK);
+  EXPECT_TRUE(BinHolds(dropped, two->id));
+  EXPECT_FALSE(BinHolds(root, two->id));
+
+  // Over the tree where no bin is, the drag is refused and nothing is added.
+  RECT tree{};
+  GetClientRect(pool.tree, &tree);
+  POINT below{tree.right / 2, tree.bottom - 4};
+  ClientToScreen(pool.tree, &below);
+  FileDataObject refused({third});
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&refused, MK_LBUTTON, POINTL{below.x, below.y}, &effect), S_OK);
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, POINTL{below.x, below.y}, &effect), S_FALSE);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  ASSERT_EQ(target->Drop(&refused, 0, POINTL{below.x, below.y}, &effect), S_OK);
+  QZMEDIA* three = nullptr;
+  EXPECT_FALSE(SUCCEEDED(project->mediaList.FindByPath(third.c_str(), &three)) && three);
+  EXPECT_TRUE(boxes.empty());
+  MediaPoolPane_Stop();
+}
 
 // The Explorer window over a folder of its own, with a "Takes" folder in it
 // and the files to drop lying elsewhere.
