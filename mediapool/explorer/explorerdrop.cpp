@@ -5,12 +5,7 @@
 #include <shobjidl.h>
 
 #include "kernel/ui/qzexplorerctl.h"
-#include "kernel/vocabulary/commandids.h"
 #include "mediapool/explorer/explorerpane.h"
-
-static_assert(kExplorerDropCopy == CMD_EXPLORER_DROP_FIRST && kExplorerDropShortcut == CMD_EXPLORER_DROP_LAST &&
-                  kExplorerDropMove == CMD_EXPLORER_DROP_FIRST + 1,
-              "the drag-and-drop menu's commands");
 
 namespace {
 

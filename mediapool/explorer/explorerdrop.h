@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
+
 struct IExpStorage;
 
 // The drag-and-drop menu's commands.
-constexpr UINT kExplorerDropCopy = 32070;      // CMD_EXPLORER_DROP_FIRST
-constexpr UINT kExplorerDropMove = 32071;
-constexpr UINT kExplorerDropShortcut = 32072;  // CMD_EXPLORER_DROP_LAST
+constexpr UINT kExplorerDropCopy = CMD_EXPLORER_DROP_FIRST;
+constexpr UINT kExplorerDropMove = CMD_EXPLORER_DROP_FIRST + 1;
+constexpr UINT kExplorerDropShortcut = CMD_EXPLORER_DROP_LAST;
 
 // Shows the drop feedback for the files at the screen point (null files:
 // removes it). True when the folder there takes them.
