@@ -2,7 +2,8 @@
 // through the import road (one undo step each, the pool's current bin),
 // shows them in the Project Media window and times the import, the first
 // paint with its thumbnails, the thumbnails of every still, and repaints of
-// the thumbnail view and the details grid.
+// the thumbnail view and the details grid, and beside them (the peer) a
+// plain report list view showing the same texts.
 //   mediapool.exe [count] [--show seconds thumbnails|details]
 // With --show the window stays up (with a few bins) for a screenshot.
 #include <windows.h>
@@ -21,6 +22,7 @@
 #include "media/medialist.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediabins.h"
+#include "mediapool/mediapoolitem.h"
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/tests/testmedia.h"
 #include "model/core/project.h"
@@ -45,13 +47,84 @@ void Refresh(MediaPoolWindow* pool, QZPROJECT* project) {
   MediaPool_ApplyRefresh(pool, word, 0, ui);
 }
 
-double RepaintMs(HWND view, int rounds) {
-  const double start = bench::WallSeconds();
+struct Repaint {
+  double wallMs, threadMs;
+};
+
+Repaint RepaintMs(HWND view, int rounds) {
+  const double start = bench::WallSeconds(), startThread = bench::ThreadSeconds();
   for (int i = 0; i < rounds; ++i) {
     InvalidateRect(view, nullptr, TRUE);
     UpdateWindow(view);
   }
-  return (bench::WallSeconds() - start) * 1000.0 / rounds;
+  return {(bench::WallSeconds() - start) * 1000.0 / rounds, (bench::ThreadSeconds() - startThread) * 1000.0 / rounds};
+}
+
+// The peer of the details grid: a plain owner-data report list view of the
+// same size, font, columns and widths, whose parent answers each cell from a
+// table of ready texts (the pool's own cell texts), with nothing drawn by us.
+// It is the floor a repaint of the grid through the list view can reach.
+struct PlainGrid {
+  std::vector<std::vector<std::wstring>> cells;
+};
+
+LRESULT CALLBACK PlainGridParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY) {
+    auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+    auto* grid = reinterpret_cast<PlainGrid*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (grid && info->hdr.code == LVN_GETDISPINFOW && (info->item.mask & LVIF_TEXT) && info->item.iItem >= 0 &&
+        info->item.iItem < static_cast<int>(grid->cells.size())) {
+      const auto& row = grid->cells[static_cast<size_t>(info->item.iItem)];
+      const int column = info->item.iSubItem;
+      lstrcpynW(info->item.pszText, column >= 0 && column < static_cast<int>(row.size()) ? row[column].c_str() : L"",
+                info->item.cchTextMax);
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+Repaint PlainGridRepaint(MediaPoolWindow* pool, int rounds) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &PlainGridParentProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Tavro.PoolBenchPlainGrid";
+  RegisterClassW(&wc);
+  PlainGrid cells;
+  for (const MediaPoolItem* item : pool->shown) {
+    std::vector<std::wstring> row;
+    for (int c = 0; c < kMediaColumnCount; ++c) {
+      const wchar_t* text = MediaPoolItem_GetColumnText(item, c);
+      row.emplace_back(text ? text : L"");
+    }
+    cells.cells.push_back(std::move(row));
+  }
+  RECT at{};
+  GetWindowRect(pool->grid, &at);
+  HWND parent = CreateWindowExW(0, wc.lpszClassName, L"plain grid", WS_POPUP | WS_VISIBLE, at.left, at.top,
+                                at.right - at.left, at.bottom - at.top, nullptr, nullptr, wc.hInstance, nullptr);
+  SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&cells));
+  // The grid's own window styles (clipping its header included).
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(pool->grid, GWL_STYLE)) &
+                      (LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | style,
+                              0, 0, at.right - at.left, at.bottom - at.top, parent, nullptr, wc.hInstance, nullptr);
+  SendMessageW(list, WM_SETFONT, SendMessageW(pool->grid, WM_GETFONT, 0, 0), FALSE);
+  ListView_SetExtendedListViewStyle(list, ListView_GetExtendedListViewStyle(pool->grid));
+  for (int c = 0; c < kMediaColumnCount; ++c) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<wchar_t*>(MediaPoolItem_ColumnHeader(c));
+    column.cx = ListView_GetColumnWidth(pool->grid, c);
+    column.iSubItem = c;
+    ListView_InsertColumn(list, c, &column);
+  }
+  ListView_SetItemCountEx(list, static_cast<int>(cells.cells.size()), 0);
+  UpdateWindow(list);
+  const Repaint r = RepaintMs(list, rounds);
+  DestroyWindow(parent);
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+  return r;
 }
 
 void RemoveFolder(const std::wstring& folder) {
@@ -145,10 +218,11 @@ int wmain(int argc, wchar_t** argv) {
   const double allThumbs = bench::WallSeconds() - scrollStart;
   const int64_t madeThumbs = pool->thumbs.made;
 
-  const double thumbRepaint = RepaintMs(pool->list, 50);
+  const Repaint thumbRepaint = RepaintMs(pool->list, 50);
   MediaPool_SetViewMode(pool, kPoolViewDetails);
   UpdateWindow(pool->grid);
-  const double gridRepaint = RepaintMs(pool->grid, 50);
+  const Repaint gridRepaint = RepaintMs(pool->grid, 50);
+  const Repaint plainRepaint = PlainGridRepaint(pool, 50);
 
   printf("media pool: %d files (%d WAV, %d PNG) made in %.2f s\n", count, (count + 1) / 2, count / 2, made);
   printf("  import through the import road: %.3f s (%d failed)\n", imported, failed);
@@ -157,8 +231,12 @@ int wmain(int argc, wchar_t** argv) {
          static_cast<long long>(visibleThumbs), firstPaint);
   printf("  every still's thumbnail, paging through %d items: %.3f s (%lld thumbnails made)\n", count, allThumbs,
          static_cast<long long>(madeThumbs));
-  printf("  repaint at %d items: thumbnail view %.2f ms, details grid %.2f ms\n", static_cast<int>(pool->shown.size()),
-         thumbRepaint, gridRepaint);
+  printf("  repaint at %d items (wall / this thread's processor time): thumbnail view %.2f / %.2f ms, details grid "
+         "%.2f / %.2f ms\n",
+         static_cast<int>(pool->shown.size()), thumbRepaint.wallMs, thumbRepaint.threadMs, gridRepaint.wallMs,
+         gridRepaint.threadMs);
+  printf("  peer: a plain owner-data report list view of the same size, columns and texts: %.2f / %.2f ms\n",
+         plainRepaint.wallMs, plainRepaint.threadMs);
   fflush(stdout);
 
   if (showSeconds > 0) {

@@ -28,6 +28,8 @@
 #include "model/lifecycle/eventfree.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/view/trackviewpaint.h"
 #include "model/services/videocache.h"
 
 namespace {
@@ -244,4 +246,24 @@ HRESULT MediaPool_RotateBy90Degrees(QZPROJECT* project, const std::vector<QZMEDI
   UndoMarkModified(project);
   UndoEnd(project, FALSE);
   return rotated ? S_OK : S_FALSE;
+}
+
+HRESULT MediaPool_SelectTimelineEvents(MediaPoolWindow* pool, bool add) {
+  TrackViewContext* timeline = pool ? pool->clipboardView : nullptr;
+  if (!timeline || !pool->project) return S_FALSE;
+  const std::vector<QZMEDIA*> selected = MediaPool_GetSelectedMedia(pool);
+  if (selected.empty()) return S_FALSE;
+  tQZLIST* events = nullptr;
+  HRESULT hr = QzList_CreateEx(&events, sizeof(QZEVENT*), 0, 16, 0);
+  if (FAILED(hr)) return hr;
+  for (QZMEDIA* media : selected)
+    if (FAILED(hr = Selection_AddEventsUsingMedia(events, pool->project, media, 0))) break;
+  if (SUCCEEDED(hr)) {
+    if (!add) TrackView_ClearSelectionAndRepaint(timeline);
+    for (int i = 0; i < events->count; ++i) TrackView_AddToSelection(timeline, *QzList_Item<QZEVENT*>(events, i));
+    TrackView_InvalidateAll(timeline, FALSE);
+    hr = S_OK;
+  }
+  QzList_Destroy(events);
+  return hr;
 }

@@ -29,6 +29,10 @@ HRESULT MediaPool_AddToBin(QZPROJECT* project, MediaBinNode* node, const std::ve
 // (clockwise or counter-clockwise) in one undo step; S_FALSE when nothing
 // turned.
 HRESULT MediaPool_RotateBy90Degrees(QZPROJECT* project, const std::vector<QZMEDIA*>& media, bool clockwise);
+// Selects on the pool's timeline every event whose active take plays one of
+// the selected media (the other events leave the selection unless `add`).
+// S_FALSE when the pool has no timeline or no media is selected.
+HRESULT MediaPool_SelectTimelineEvents(MediaPoolWindow* pool, bool add);
 // Searches the media of the node (all media for the all-media node and the
 // bins root, else the node's bins below it) and shows the matches as a
 // search-results node, selected. The number of matches.

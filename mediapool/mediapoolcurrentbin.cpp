@@ -43,11 +43,15 @@ void MediaPool_ForgetCurrentBin(MediaBinEntry* bin) {
 }
 
 HRESULT MediaPool_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media) {
+  return MediaPool_AddMediaToBin(project, nullptr, media);
+}
+
+HRESULT MediaPool_AddMediaToBin(QZPROJECT* project, MediaBinEntry* target, QZMEDIA* media) {
   if (!project || !media) return E_POINTER;
   HRESULT hr = S_OK;
   {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
-    MediaBinEntry* bin = MediaPool_GetCurrentBin(project);
+    MediaBinEntry* bin = target && Contains(project->mediaBins, target) ? target : MediaPool_GetCurrentBin(project);
     if (!bin || !bin->children) return QZ_E_NOTFOUND;
     if (MediaBins_CountRefs(bin, static_cast<uint32_t>(media->id)) > 0) return S_FALSE;
     hr = MediaPool_AddMediaRef(project, bin, -1, static_cast<uint32_t>(media->id), nullptr);

@@ -24,3 +24,6 @@ void MediaPool_ForgetCurrentBin(MediaBinEntry* bin);
 // marks the bins changed. S_FALSE when the bin holds it already;
 // QZ_E_NOTFOUND when the project has no bin; E_POINTER for nulls.
 HRESULT MediaPool_AddMediaToCurrentBin(QZPROJECT* project, QZMEDIA* media);
+// The same for a bin of the project's tree (null, or a bin of another tree:
+// the current bin).
+HRESULT MediaPool_AddMediaToBin(QZPROJECT* project, MediaBinEntry* bin, QZMEDIA* media);

@@ -170,6 +170,32 @@ DWORD MediaPool_OleDragFiles(const std::vector<std::wstring>& paths) {
   return effect;
 }
 
+bool MediaPool_FileDropOver(MediaPoolWindow* pool, POINT screen, MediaBinEntry** bin) {
+  if (bin) *bin = nullptr;
+  if (!pool || !pool->window) return false;
+  RECT r{};
+  GetWindowRect(pool->window, &r);
+  if (!PtInRect(&r, screen)) return false;
+  if (pool->tree && IsWindowVisible(pool->tree)) {
+    GetWindowRect(pool->tree, &r);
+    if (PtInRect(&r, screen)) {
+      POINT client = screen;
+      ScreenToClient(pool->window, &client);
+      HTREEITEM item = nullptr;
+      MediaBinNode* node = BinUnder(pool, client, &item);
+      TreeView_SelectDropTarget(pool->tree, node ? item : nullptr);
+      if (bin && node) *bin = BinNode_GetBin(node);
+      return node != nullptr;
+    }
+  }
+  if (pool->tree) TreeView_SelectDropTarget(pool->tree, nullptr);
+  return true;
+}
+
+void MediaPool_FileDropLeave(MediaPoolWindow* pool) {
+  if (pool && pool->tree) TreeView_SelectDropTarget(pool->tree, nullptr);
+}
+
 void MediaPoolDrag_BeginBinDrag(MediaPoolWindow* pool, HTREEITEM item) {
   TVITEMW tv{};
   tv.mask = TVIF_PARAM;

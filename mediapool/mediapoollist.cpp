@@ -61,9 +61,10 @@ void ShowSortMark(MediaPoolWindow* pool) {
     HDITEMW item{};
     item.mask = HDI_FORMAT;
     Header_GetItem(header, c, &item);
+    const int was = item.fmt;
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
     if (c == pool->sortColumn) item.fmt |= pool->sortDirection ? HDF_SORTUP : HDF_SORTDOWN;
-    Header_SetItem(header, c, &item);
+    if (item.fmt != was) Header_SetItem(header, c, &item);  // each change repaints the header
   }
 }
 
@@ -494,8 +495,11 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   const bool anyOnline = std::any_of(selected.begin(), selected.end(),
                                      [](const QZMEDIA* m) { return m && !(m->flags & QZMEDIA_F_OFFLINE); });
-  AppendMenuW(menu, MF_STRING | (anyOnline && Trimmer_GetPane() ? MF_ENABLED : MF_GRAYED),
-              CMD_MEDIAPOOL_OPEN_IN_TRIMMER, L"Open in Tri&mmer");
+  const UINT trimmer = anyOnline && Trimmer_GetPane() ? MF_ENABLED : MF_GRAYED;
+  AppendMenuW(menu, MF_STRING | trimmer, CMD_MEDIAPOOL_OPEN_IN_TRIMMER, L"Open in Tri&mmer");
+  AppendMenuW(menu, MF_STRING | trimmer, CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER, L"Open P&arent Media in Trimmer");
+  AppendMenuW(menu, MF_STRING | (selected.empty() || !pool->clipboardView ? MF_GRAYED : MF_ENABLED),
+              CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, L"&Select Timeline Events");
   const bool busy = media && (media->flags & QZMEDIA_F_OFFLINE) && (media->flags & QZMEDIA_F_BUSY);
   AppendMenuW(menu, MF_STRING | (media && !busy ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_REPLACE, L"Re&place...");
   return menu;

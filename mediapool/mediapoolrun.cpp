@@ -94,13 +94,17 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       return RedEye_RunCommand(pool->commandTarget ? pool->commandTarget : pool->window, pool->project, focused->media,
                                kPoolRedEyeStep);
     }
-    case CMD_MEDIAPOOL_OPEN_IN_TRIMMER: {
+    case CMD_MEDIAPOOL_OPEN_IN_TRIMMER:
+    case CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER: {
       std::vector<const wchar_t*> paths;
       for (QZMEDIA* m : MediaPool_GetSelectedMedia(pool))
         if (m && !(m->flags & QZMEDIA_F_OFFLINE)) paths.push_back(m->path);
       if (paths.empty()) return S_FALSE;
-      return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE, FALSE);
+      return Trimmer_OpenMedia(paths.data(), static_cast<int>(paths.size()), TRUE,
+                               command == CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER ? TRUE : FALSE);
     }
+    case CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS:
+      return MediaPool_SelectTimelineEvents(pool, GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0);
     case CMD_MEDIAPOOL_REPLACE: {
       MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
       if (!focused || !focused->media) return S_FALSE;

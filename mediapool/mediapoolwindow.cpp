@@ -88,9 +88,11 @@ void CreateToolbar(MediaPoolWindow* pool) {
   SendMessageW(pool->toolbar, TB_AUTOSIZE, 0, 0);
 }
 
+// The views clip their children: a repaint of the rows leaves the grid's
+// header alone (painting its 31 columns costs more than the rows do).
 HWND CreateListView(MediaPoolWindow* pool, int id, DWORD style) {
   HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, nullptr,
-                              WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
+                              WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_SHOWSELALWAYS | LVS_OWNERDATA |
                                   LVS_SHAREIMAGELISTS | style,
                               0, 0, 0, 0, pool->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);

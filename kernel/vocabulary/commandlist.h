@@ -1970,6 +1970,10 @@ TAVRO_COMMAND(CMD_BUS_HIDE_IN_MIXER, nullptr)
 // ---- The media pool's media menu and the Explorer pane (their own menus)
 #define CMD_MEDIAPOOL_OPEN_IN_TRIMMER                    32735  // open the selected media in the trimmer
 TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_IN_TRIMMER, nullptr)
+#define CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER             33012  // the same, showing a sub-clip's parent media
+TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER, nullptr)
+#define CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS             32916  // select the timeline's events of the selected media
+TAVRO_COMMAND(CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, nullptr)
 #define CMD_MEDIAPOOL_PROPERTIES                         32748  // the focused media's properties
 TAVRO_COMMAND(CMD_MEDIAPOOL_PROPERTIES, nullptr)
 #define CMD_MEDIAPOOL_STABILIZE                          33281  // stabilize the selected media

@@ -18,6 +18,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "mediapool/explorer/explorerdrop.h"
 #include "mediapool/explorer/explorerfiles.h"
 #include "mediapool/preview/previewstart.h"
 #include "model/core/project.h"
@@ -50,6 +51,7 @@ struct Pane {
   tQZLIST* recent = nullptr;     // QzExpPath records, kept between sessions
   QZMEDIA* previewed = nullptr;  // held with a use while its preview plays
   PendingPreview pending;        // a preview waiting for the last one to stop
+  IExpStorage* storage = nullptr;  // the control's: the program's storage carrying out dropped files' actions
 };
 
 Pane* g_pane = nullptr;
@@ -202,9 +204,7 @@ UINT ShowMenu(Pane* p, HMENU menu, POINT at) {
     at = POINT{4, 4};
     ClientToScreen(p->control, &at);
   }
-  if (g_menuTracker) return g_menuTracker(menu, at);
-  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0,
-                                          p->control, nullptr));
+  return ExplorerPane_TrackMenu(menu, at);
 }
 
 void AppendViews(Pane* p, HMENU menu) {
@@ -456,7 +456,7 @@ QzExpState LoadState(Pane* p, int clientHeight) {
     if (SUCCEEDED(QzGetMetricBinary(p->settings, kExplorerRecentMetric, block.data(), &bytes)))
       QzExp_ReadPathBlock(block.data(), bytes, p->recent);
   }
-  state.storage = g_storage;
+  state.storage = p->storage;
   state.extensionList = Explorer_BuildExtensionList();
   state.filter = &FilterAdapter;
   state.recentFolders = p->recent;
@@ -505,7 +505,7 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       p = static_cast<Pane*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-      if (!g_storage) return -1;
+      if (!g_storage || FAILED(ExplorerDrop_WrapStorage(g_storage, &p->storage))) return -1;
       p->window = w;
       SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
       LoadFavorites(p);
@@ -560,6 +560,7 @@ LRESULT CALLBACK HostProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (p) {
         SetWindowLongPtrW(w, GWLP_USERDATA, 0);
         if (p->recent) QzList_Destroy(p->recent);
+        if (p->storage) p->storage->Release();
         delete p;
       }
       return DefWindowProcW(w, message, wParam, lParam);
@@ -623,6 +624,13 @@ ExplorerMenuTracker ExplorerPane_SetMenuTracker(ExplorerMenuTracker tracker) {
   const ExplorerMenuTracker old = g_menuTracker;
   g_menuTracker = tracker;
   return old;
+}
+
+UINT ExplorerPane_TrackMenu(HMENU menu, POINT screen) {
+  if (g_menuTracker) return g_menuTracker(menu, screen);
+  HWND owner = ExplorerPane_Control();
+  return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0,
+                                          owner ? owner : GetActiveWindow(), nullptr));
 }
 
 void Explorer_SetAutoRefresh(bool on, bool networkToo) {

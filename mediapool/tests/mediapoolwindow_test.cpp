@@ -59,6 +59,24 @@ TEST_F(PoolTest, ImportedMediaShowWithAllColumnsInTheDetailsGrid) {
   EXPECT_EQ(Cell(0, kColPath), std::wstring(png->path));
 }
 
+// A change of the media repaints the grid's rows, not its header: painting
+// the header's 31 columns costs more than the rows, and a refresh that
+// dragged the header along was what held the grid's repaint back.
+TEST_F(PoolTest, ARefreshOfTheGridsRowsLeavesItsHeaderUnpainted) {
+  ASSERT_NE(Import(Wav(L"voice.wav")), nullptr);
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  HWND header = ListView_GetHeader(pool->grid);
+  UpdateWindow(pool->grid);
+  ASSERT_FALSE(GetUpdateRect(header, nullptr, FALSE));
+  ASSERT_NE(Import(Png(L"still.png")), nullptr);  // the refresh sets the count and invalidates the view
+  MediaPool_Sort(pool);
+  RECT rows{};
+  EXPECT_TRUE(GetUpdateRect(pool->grid, &rows, FALSE));
+  EXPECT_FALSE(GetUpdateRect(header, nullptr, FALSE));
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_EQ(Cell(0, kColName), L"still.png");
+}
+
 TEST_F(PoolTest, ClickingAColumnHeaderSortsByItAndAgainTurnsTheOrder) {
   Import(Wav(L"b long.wav", 8000, 1, 24000));
   Import(Wav(L"a short.wav", 8000, 1, 8000));

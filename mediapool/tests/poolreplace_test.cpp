@@ -1,7 +1,8 @@
 // The media menu's replace and open-in-trimmer items, chosen with the mouse
 // and the menu's keys: the open dialog answered as a user types a path, the
 // takes, bins and media list afterwards and after undo; the trimmer showing
-// the chosen media.
+// the chosen media or a sub-clip's parent; the timeline's events of the
+// chosen media selected.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -13,7 +14,9 @@
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "kernel/vocabulary/commandids.h"
 #include "mediapool/mediabins.h"
+#include "mediapool/mediapoolcommands.h"
 #include "mediapool/mediapoolreplace.h"
 #include "mediapool/tests/poolfixture.h"
 #include "model/core/event.h"
@@ -24,7 +27,10 @@
 #include "model/services/trimmer.h"
 #include "persistence/undocommands.h"
 #include "preview/trimmer/trimmerpane.h"
+#include "preview/trimmer/trimmermarkers.h"
 #include "preview/trimmermodelservice.h"
+#include "timeline/edit/eventselection.h"
+#include "timeline/edit/maintimeline.h"
 #include "ui/tests/dialogdriver.h"
 
 namespace {
@@ -168,10 +174,61 @@ TEST_F(PoolReplaceTest, OpenInTrimmerShowsTheChosenMedia) {
   ASSERT_NE(pane, nullptr);
   ChooseFromMenu(media, L'm');
   EXPECT_TRUE(Trimmer_IsCurrentMedia(media)) << "the trimmer shows the media the menu was opened on";
+
+  // A sub-clip of the file: open in trimmer shows the sub-clip, open parent the file it was cut from.
+  QZMEDIA* part = nullptr;
+  ASSERT_EQ(Trimmer_CreateSubclip(project, media, 0, media->FindStream(kMediaStreamAudio)->length / 2, FALSE, nullptr,
+                                  &part),
+            S_OK);
+  ASSERT_NE(part, nullptr);
+  Refresh();
+  ChooseFromMenu(part, L'm');
+  EXPECT_TRUE(Trimmer_IsCurrentMedia(part));
+  ChooseFromMenu(part, L'a');
+  EXPECT_TRUE(Trimmer_IsCurrentMedia(media)) << "the parent media the sub-clip was cut from";
   Trimmer_DestroyPane();
   DestroyWindow(host);
   ModelServices_SetTrimmer(nullptr);
   App_CurrentProject = nullptr;
+}
+
+
+TEST_F(PoolReplaceTest, SelectTimelineEventsSelectsTheEventsOfTheChosenMedia) {
+  QZMEDIA* voice = Import(Wav(L"voice.wav"));
+  QZMEDIA* music = Import(Wav(L"music.wav"));
+  ASSERT_NE(voice, nullptr);
+  ASSERT_NE(music, nullptr);
+  QZEVENT* first = AddEvent(QZTRACK_AUDIO, voice);
+  QZEVENT* other = AddEvent(QZTRACK_AUDIO, music);
+  QZEVENT* second = AddEvent(QZTRACK_AUDIO, voice);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroPoolTimelineHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, wc.lpszClassName, L"Timeline", WS_OVERLAPPEDWINDOW, 0, 520, 700, 300, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(host, nullptr);
+  MainTimeline* timeline = MainTimeline_Create(host, project);
+  ASSERT_NE(timeline, nullptr);
+  pool->clipboardView = timeline->ctx;
+  auto selected = [](const QZEVENT* e) { return (e->flags & QZEVENT_F_SELECTED) != 0; };
+
+  TrackView_AddToSelection(timeline->ctx, other);  // selected before: the command replaces the selection
+  ChooseFromMenu(voice, L's');
+  EXPECT_TRUE(selected(first));
+  EXPECT_TRUE(selected(second));
+  EXPECT_FALSE(selected(other));
+
+  // With no timeline the item is greyed.
+  pool->clipboardView = nullptr;
+  HMENU menu = MediaPool_BuildMediaMenu(pool);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(GetMenuState(menu, CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  EXPECT_EQ(MediaPool_SelectTimelineEvents(pool, false), S_FALSE);
+  MainTimeline_Destroy(timeline);
+  DestroyWindow(host);
 }
 
 }  // namespace

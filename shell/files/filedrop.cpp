@@ -335,13 +335,17 @@ HRESULT FileDrop_ListFromHDrop(OpenList** list, HGLOBAL drop) {
 }
 
 LRESULT Frame_OnDropFiles(FrameContext* context, HDROP drop) {
+  return FileDrop_OnDropFilesAt(context, context ? context->frame : nullptr, drop);
+}
+
+LRESULT FileDrop_OnDropFilesAt(FrameContext* context, HWND receiver, HDROP drop) {
   HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   OpenList* list = nullptr;
   FileDrop_ListFromHDrop(&list, reinterpret_cast<HGLOBAL>(drop));
   if (list && context) {
     POINT at{};
     DragQueryPoint(drop, &at);
-    ClientToScreen(context->frame, &at);
+    ClientToScreen(receiver ? receiver : context->frame, &at);
     if (FileDrop_Enter(context, list, kDropSourceOutside)) {
       FileDrop_Drop(context, list, at.x, at.y, FALSE);
       g_drop.sourceKey = 0;

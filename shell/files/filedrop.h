@@ -64,3 +64,7 @@ HRESULT FileDrop_ListFromHDrop(OpenList** list, HGLOBAL drop);
 // WM_DROPFILES: opens what the list opens, or tells the user that nothing
 // could be opened. Returns 0.
 LRESULT Frame_OnDropFiles(FrameContext* context, HDROP drop);
+// The same for a tool window that takes shell files itself (a floating one
+// is no child of the frame): the drop point is in the receiver's client
+// coordinates. The caller frees the block (DragFinish).
+LRESULT FileDrop_OnDropFilesAt(FrameContext* context, HWND receiver, HDROP drop);

@@ -1,10 +1,15 @@
 #include "shell/frame/explorerpane.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/ui/qzexpstoragefs.h"
 #include "kernel/vocabulary/commandids.h"
+#include "mediapool/explorer/explorerdrop.h"
 #include "mediapool/explorer/explorerpane.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "shell/app/framecontext.h"
@@ -12,6 +17,7 @@
 #include "shell/app/refresh.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
+#include "shell/files/filedrop.h"
 #include "shell/files/openlist.h"
 #include "shell/frame/mainloop.h"
 #include "shell/layouts/windowset.h"
@@ -43,10 +49,40 @@ int ExplorerKind() {
   return -1;
 }
 
+std::vector<std::wstring> PathsOf(const OpenList* list) {
+  std::vector<std::wstring> paths;
+  if (list)
+    for (const OpenListEntry& e : list->entries) paths.push_back(e.path);
+  return paths;
+}
+
+// The pane's part in the frame's drops: the folder under the point shows the
+// feedback and takes the files (a right-button drop asks what to do).
+LRESULT DropHandler(HWND, OpenList* list, int x, int y, int mode) {
+  const POINT screen{x, y};
+  switch (mode) {
+    case DROP_MODE_OVER: {
+      const std::vector<std::wstring> paths = PathsOf(list);
+      return list && ExplorerPane_DropFeedback(&paths, screen) ? kDropCursorAccept : kDropCursorRefused;
+    }
+    case DROP_MODE_LEAVE: ExplorerPane_DropFeedback(nullptr, screen); return 0;
+    case DROP_MODE_DROP_LEFT:
+    case DROP_MODE_DROP_RIGHT:
+      if (list) ExplorerPane_DropFiles(PathsOf(list), screen, mode == DROP_MODE_DROP_RIGHT);
+      return 1;
+    default: return 0;
+  }
+}
+
 LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   HWND pane = ExplorerPane_Window();
   const bool ours = pane && GetParent(pane) == window;
   switch (message) {
+    case WM_DROPFILES:
+      // Shell files dropped on the tool window, floating or docked, go the frame's drop way.
+      FileDrop_OnDropFilesAt(Frame_GetContext(), window, reinterpret_cast<HDROP>(wParam));
+      DragFinish(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_SIZE:
       if (ours) MoveWindow(pane, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       break;
@@ -83,6 +119,7 @@ bool ExplorerFramePane_Attach() {
     return false;
   }
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  DragAcceptFiles(tool->window, TRUE);
   RECT client{};
   GetClientRect(tool->window, &client);
   MoveWindow(ExplorerPane_Window(), 0, 0, client.right, client.bottom, TRUE);
@@ -102,6 +139,8 @@ HRESULT ExplorerFramePane_Start() {
   const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(hr)) return hr;
   g_started = true;
+  const int kind = ExplorerKind();
+  if (kind >= 0) FileDrop_SetPaneHandler(kind, &DropHandler);
   ExplorerFramePane_Attach();
   return S_OK;
 }
@@ -110,6 +149,8 @@ void ExplorerFramePane_Stop() {
   if (!g_started) return;
   g_started = false;
   Refresh_Unregister(&OnRefresh, nullptr);
+  const int kind = ExplorerKind();
+  if (kind >= 0) FileDrop_SetPaneHandler(kind, nullptr);
   Explorer_SaveState();
   if (HWND pane = ExplorerPane_Window()) DestroyWindow(pane);
   Explorer_SetStorage(nullptr);

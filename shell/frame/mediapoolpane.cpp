@@ -1,6 +1,7 @@
 #include "shell/frame/mediapoolpane.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include "framework/appprefs.h"
 #include "mediapool/mediapoolsettings.h"
@@ -10,6 +11,7 @@
 #include "shell/app/refresh.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
+#include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
 #include "timeline/view/maintimelinestate.h"
 
@@ -23,6 +25,11 @@ LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   MediaPoolWindow* pool = MediaPool_Current();
   const bool ours = pool && pool->window && GetParent(pool->window) == window;
   switch (message) {
+    case WM_DROPFILES:
+      // Shell files dropped on the tool window, floating or docked, go the frame's drop way.
+      FileDrop_OnDropFilesAt(Frame_GetContext(), window, reinterpret_cast<HDROP>(wParam));
+      DragFinish(reinterpret_cast<HDROP>(wParam));
+      return 0;
     case WM_SIZE:
       if (ours) MoveWindow(pool->window, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       break;
@@ -68,6 +75,7 @@ bool MediaPoolPane_Attach() {
   }
   MediaPool_Current()->clipboardView = context->timeline ? context->timeline->ctx : nullptr;
   SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  DragAcceptFiles(tool->window, TRUE);
   RECT client{};
   GetClientRect(tool->window, &client);
   MoveWindow(MediaPool_Current()->window, 0, 0, client.right, client.bottom, TRUE);

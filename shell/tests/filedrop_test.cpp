@@ -2,12 +2,17 @@
 // registered drop target with a data object holding CF_HDROP, and
 // WM_DROPFILES sent to the frame.
 #include <gtest/gtest.h>
+#include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
 #include <vector>
 
 #include "audio/engine/recorder.h"
+#include "framework/shortcut.h"
+#include "kernel/ui/qzexplorerctl.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/base/qzmetric.h"
 #include "media/tests/wavfile.h"
 #include "model/core/event.h"
@@ -16,10 +21,15 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/editdetailspane.h"
+#include "shell/frame/explorerpane.h"
+#include "shell/frame/mediapoolpane.h"
+#include "shell/layouts/windowset.h"
 #include "media/tests/fileiomanager.h"
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/mediapoolcurrentbin.h"
+#include "mediapool/explorer/explorerdrop.h"
+#include "mediapool/explorer/explorerpane.h"
 #include "media/medialist.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
@@ -402,6 +412,317 @@ TEST_F(FileDropTest, MediaDroppedOnTheEditDetailsWindowJoinTheProject) {
   Send(kEditDetailsToggleCommand);
   EditDetailsPane_Stop();
   EXPECT_EQ(FileDrop_SetPaneHandler(kEditDetailsToolWindow, nullptr), nullptr);
+}
+
+
+// The tree item of the text, searched through the whole tree.
+HTREEITEM TreeItemNamed(HWND tree, HTREEITEM from, const wchar_t* name) {
+  for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t text[260] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 260;
+    TreeView_GetItem(tree, &tv);
+    if (std::wstring(text) == name) return item;
+    if (HTREEITEM inner = TreeItemNamed(tree, TreeView_GetChild(tree, item), name)) return inner;
+  }
+  return nullptr;
+}
+
+// The Project Media window with its pool: shell files dropped on its list
+// go into the current bin, on a bin of its tree into that bin.
+TEST_F(FileDropTest, MediaDroppedOnThePoolsTreeGoIntoTheBinUnderThePoint) {
+  MediaDropScope media;
+  QZPROJECT* project = App_CurrentProject;
+  ASSERT_NE(project, nullptr);
+  MediaBinEntry* root = project->mediaBins;
+  MediaBinEntry* dropped = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(project, root, L"Dropped", &dropped), S_OK);
+  ASSERT_EQ(MediaPoolPane_Start(), S_OK);
+  DockWindow* tool = DockManager_FindKind(Frame_GetContext()->docks, kDockKindProjectMedia);
+  ASSERT_NE(tool, nullptr);
+  SetWindowPos(tool->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  struct Views {
+    HWND tree = nullptr, list = nullptr;
+  } pool;
+  EnumChildWindows(
+      tool->window,
+      [](HWND child, LPARAM found) -> BOOL {
+        auto* views = reinterpret_cast<Views*>(found);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (!wcscmp(name, WC_TREEVIEWW)) views->tree = child;
+        if (!wcscmp(name, WC_LISTVIEWW) && IsWindowVisible(child)) views->list = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&pool));
+  ASSERT_NE(pool.tree, nullptr) << "the pool's bin tree";
+  ASSERT_NE(pool.list, nullptr) << "the pool's shown list";
+
+  // WM_DROPFILES over the list: the current bin (the root) takes the file.
+  const std::wstring first = TempPath(L"pool drop one.wav"), second = TempPath(L"pool drop two.wav"),
+                     third = TempPath(L"pool drop three.wav");
+  for (const std::wstring& p : {first, second, third}) WriteWav(p);
+  HGLOBAL block = MakeHDrop({first});
+  POINTL grid = Centre(pool.list);
+  POINT at{grid.x, grid.y};
+  ScreenToClient(tool->window, &at);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+  files->pt = at;
+  GlobalUnlock(block);
+  SendMessageW(tool->window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  QZMEDIA* one = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(first.c_str(), &one), S_OK);
+  EXPECT_TRUE(BinHolds(root, one->id));
+  EXPECT_FALSE(BinHolds(dropped, one->id));
+
+  // An OLE drag over the bin marks it; the drop puts the media there only.
+  HTREEITEM item = TreeItemNamed(pool.tree, TreeView_GetRoot(pool.tree), L"Dropped");
+  ASSERT_NE(item, nullptr);
+  TreeView_EnsureVisible(pool.tree, item);
+  RECT row{};
+  ASSERT_TRUE(TreeView_GetItemRect(pool.tree, item, &row, TRUE));
+  POINT p{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ClientToScreen(pool.tree, &p);
+  const POINTL onBin{p.x, p.y};
+  FileDataObject data({second});
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, onBin, &effect), S_OK);
+  ASSERT_EQ(target->DragOver(MK_LBUTTON, onBin, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(TreeView_GetDropHilight(pool.tree), item);
+  ASSERT_EQ(target->Drop(&data, 0, onBin, &effect), S_OK);
+  EXPECT_EQ(TreeView_GetDropHilight(pool.tree), nullptr);
+  QZMEDIA* two = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(second.c_str(), &two), S_OK);
+  EXPECT_TRUE(BinHolds(dropped, two->id));
+  EXPECT_FALSE(BinHolds(root, two->id));
+
+  // Over the tree where no bin is, the drag is refused and nothing is added.
+  RECT tree{};
+  GetClientRect(pool.tree, &tree);
+  POINT below{tree.right / 2, tree.bottom - 4};
+  ClientToScreen(pool.tree, &below);
+  FileDataObject refused({third});
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&refused, MK_LBUTTON, POINTL{below.x, below.y}, &effect), S_OK);
+  EXPECT_EQ(target->DragOver(MK_LBUTTON, POINTL{below.x, below.y}, &effect), S_FALSE);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  ASSERT_EQ(target->Drop(&refused, 0, POINTL{below.x, below.y}, &effect), S_OK);
+  QZMEDIA* three = nullptr;
+  EXPECT_FALSE(SUCCEEDED(project->mediaList.FindByPath(third.c_str(), &three)) && three);
+  EXPECT_TRUE(boxes.empty());
+  MediaPoolPane_Stop();
+}
+
+// The Explorer window over a folder of its own, with a "Takes" folder in it
+// and the files to drop lying elsewhere.
+class ExplorerDropTest : public FileDropTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FileDropTest::SetUp());
+    media_ = new MediaDropScope;
+    shown = tempFolder + L"explorer shown";
+    takes = shown + L"\\Takes";
+    // Wine's shortcuts keep their target in the ANSI code page: the files a
+    // shortcut is made to lie in a folder of plain letters.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    elsewhere = std::wstring(temp) + L"tavro explorer drop " + std::to_wstring(GetCurrentProcessId());
+    for (const std::wstring& f : {shown, takes, elsewhere}) {
+      RemoveTree(f);  // left by a run that stopped early
+      ASSERT_TRUE(CreateDirectoryW(f.c_str(), nullptr));
+    }
+    ASSERT_EQ(ExplorerFramePane_Start(), S_OK);
+    int kind = -1;
+    for (int k = 0; k < kWindowSetKinds; ++k)
+      if (WindowSet_KindCommand(k) == CMD_VIEW_EXPLORER) kind = k;
+    ASSERT_GE(kind, 0);
+    tool = DockManager_FindKind(Frame_GetContext()->docks, kind);
+    if (!tool) Send(CMD_VIEW_EXPLORER);
+    tool = DockManager_FindKind(Frame_GetContext()->docks, kind);
+    ASSERT_NE(tool, nullptr);
+    ShowWindow(tool->window, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(ExplorerFramePane_Attach());
+    SetWindowPos(tool->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    control = ExplorerPane_Control();
+    ASSERT_NE(control, nullptr);
+    list = reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, kExpChildList, 0));
+    SendMessageW(control, QZEXP_NAVIGATE, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    Pump();
+    wchar_t path[MAX_PATH] = {};
+    SendMessageW(control, QZEXP_GETPATH, MAX_PATH, reinterpret_cast<LPARAM>(path));
+    ASSERT_EQ(std::wstring(path), shown);
+    previousTracker = ExplorerPane_SetMenuTracker(&Tracker);
+    g_answer = 0;
+    g_menus.clear();
+  }
+  void TearDown() override {
+    ExplorerPane_SetMenuTracker(previousTracker);
+    ExplorerFramePane_Stop();
+    delete media_;
+    for (const std::wstring& f : {shown, elsewhere}) RemoveTree(f);
+    FileDropTest::TearDown();
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  static void RemoveTree(const std::wstring& path) {
+    std::wstring from = path;
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationW(&op);
+  }
+  static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  std::wstring Source(const wchar_t* name) {
+    const std::wstring path = elsewhere + L"\\" + name;
+    WriteWav(path);
+    return path;
+  }
+  // The screen point over the list's row of the name, or over its empty part.
+  POINTL RowPoint(const wchar_t* name) {
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+      wchar_t text[MAX_PATH] = {};
+      ListView_GetItemText(list, i, 0, text, MAX_PATH);
+      if (std::wstring(text) != name) continue;
+      RECT r{};
+      ListView_GetItemRect(list, i, &r, LVIR_LABEL);
+      POINT p{r.left + 4, (r.top + r.bottom) / 2};
+      ClientToScreen(list, &p);
+      return POINTL{p.x, p.y};
+    }
+    ADD_FAILURE() << "no row";
+    return POINTL{0, 0};
+  }
+  POINTL EmptyPoint() {
+    RECT r{};
+    GetClientRect(list, &r);
+    POINT p{r.right - 10, r.bottom - 10};
+    ClientToScreen(list, &p);
+    return POINTL{p.x, p.y};
+  }
+  // A drag from the shell with the button, over the point and dropped there.
+  DWORD DragAndDrop(const std::vector<std::wstring>& paths, POINTL at, DWORD button) {
+    FileDataObject data(paths);
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(target->DragEnter(&data, button, at, &effect), S_OK);
+    target->DragOver(button, at, &effect);  // S_FALSE where refused
+    const DWORD shown = effect;
+    EXPECT_EQ(target->Drop(&data, 0, at, &effect), S_OK);
+    Pump();
+    return shown;
+  }
+  static UINT Tracker(HMENU menu, POINT) {
+    std::vector<UINT> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) items.push_back(GetMenuItemID(menu, i));
+    g_menus.push_back(items);
+    return g_answer;
+  }
+
+  static inline UINT g_answer = 0;
+  static inline std::vector<std::vector<UINT>> g_menus;
+  MediaDropScope* media_ = nullptr;
+  ExplorerMenuTracker previousTracker = nullptr;
+  DockWindow* tool = nullptr;
+  HWND control = nullptr, list = nullptr;
+  std::wstring shown, takes, elsewhere;
+};
+
+TEST_F(ExplorerDropTest, ShellFilesDroppedOnTheWindowAreCopiedIntoTheFolderThere) {
+  // WM_DROPFILES on the tool window, at the empty part of the list: the folder shown takes the file.
+  const std::wstring first = Source(L"first.wav");
+  HGLOBAL block = MakeHDrop({first});
+  POINTL empty = EmptyPoint();
+  POINT at{empty.x, empty.y};
+  ScreenToClient(tool->window, &at);
+  auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+  files->pt = at;
+  GlobalUnlock(block);
+  SendMessageW(tool->window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+  Pump();
+  EXPECT_TRUE(Exists(shown + L"\\first.wav"));
+  EXPECT_TRUE(Exists(first)) << "a left-button drop copies";
+
+  // An OLE drag over the folder's row marks it and drops into it.
+  const std::wstring second = Source(L"second.wav");
+  FileDataObject data({second});
+  DWORD effect = DROPEFFECT_COPY;
+  const POINTL row = RowPoint(L"Takes");
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, row, &effect), S_OK);
+  ASSERT_EQ(target->DragOver(MK_LBUTTON, row, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  int marked = -1;
+  for (int i = 0; i < ListView_GetItemCount(list); ++i)
+    if (ListView_GetItemState(list, i, LVIS_DROPHILITED)) marked = i;
+  EXPECT_GE(marked, 0) << "the folder under the point shows that it takes the files";
+  ASSERT_EQ(target->Drop(&data, 0, row, &effect), S_OK);
+  Pump();
+  EXPECT_TRUE(Exists(takes + L"\\second.wav"));
+  EXPECT_TRUE(Exists(second));
+  for (int i = 0; i < ListView_GetItemCount(list); ++i) EXPECT_FALSE(ListView_GetItemState(list, i, LVIS_DROPHILITED));
+  EXPECT_TRUE(g_menus.empty()) << "no menu for a left-button drop";
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ExplorerDropTest, ARightButtonDropAsksWhatToDoWithTheFiles) {
+  struct Case {
+    UINT answer;
+    bool copied, sourceStays, shortcut;
+  };
+  const Case cases[] = {
+      {kExplorerDropCopy, true, true, false},
+      {kExplorerDropMove, true, false, false},
+      {kExplorerDropShortcut, false, true, true},
+      {IDCANCEL, false, true, false},
+      {0, false, true, false},  // the menu dismissed
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::wstring name = L"take " + std::to_wstring(++n) + L".wav";
+    const std::wstring source = Source(name.c_str());
+    g_answer = c.answer;
+    g_menus.clear();
+    EXPECT_EQ(DragAndDrop({source}, RowPoint(L"Takes"), MK_RBUTTON), static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(g_menus.size(), 1u);
+    EXPECT_EQ(g_menus[0], (std::vector<UINT>{kExplorerDropCopy, kExplorerDropMove, kExplorerDropShortcut,
+                                             0 /* separator */, IDCANCEL}));
+    EXPECT_EQ(Exists(takes + L"\\" + name), c.copied);
+    EXPECT_EQ(Exists(source), c.sourceStays);
+    const std::wstring link = takes + L"\\" + name + L" - Shortcut.lnk";
+    EXPECT_EQ(Exists(link), c.shortcut);
+    if (c.shortcut) {
+      wchar_t resolved[MAX_PATH] = {};
+      EXPECT_EQ(QzResolveShortcut(link.c_str(), resolved, MAX_PATH), S_OK);
+      EXPECT_EQ(_wcsicmp(resolved, source.c_str()), 0);
+    }
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Over the Explorer the drag's cursor says whether a folder is there; a
+// right-button drop where none takes files asks nothing and changes nothing.
+TEST_F(ExplorerDropTest, WithoutAFolderUnderThePointNothingIsAskedOrPlaced) {
+  const std::wstring source = Source(L"lost.wav");
+  g_answer = kExplorerDropMove;
+  HWND toolbar = reinterpret_cast<HWND>(SendMessageW(control, QZEXP_GETCHILD, kExpChildToolbar, 0));
+  ASSERT_NE(toolbar, nullptr);
+  RECT r{};
+  GetWindowRect(toolbar, &r);
+  const POINTL over{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  EXPECT_EQ(DragAndDrop({source}, over, MK_RBUTTON), static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_TRUE(g_menus.empty());
+  EXPECT_TRUE(Exists(source));
+  EXPECT_FALSE(Exists(shown + L"\\lost.wav"));
 }
 
 }  // namespace
