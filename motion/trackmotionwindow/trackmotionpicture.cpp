@@ -2,7 +2,8 @@
 // track's event under the edit cursor, read through the stream thumbnail
 // path at the event's media time (no effects, no compositing of the track's
 // children), fitted into a picture of the project frame's aspect as the
-// render fits a source into the frame. Read again only when the event, its
+// render fits a source into the frame. The Position row's views show it; the
+// shadow and glow rows' boxes keep plain faces. Read again only when the event, its
 // take or the frame under the cursor changes; no event there (or a frame
 // that cannot be read) takes the picture away.
 #include "motion/trackmotionwindow/trackmotionpicture.h"
@@ -28,12 +29,10 @@ constexpr int kPictureWidth = 320;   // the long side of the picture the views a
 constexpr int64_t kLastFrameGap = 60;  // a cursor at the event's very end reads the frame before it
 
 void Clear(TrackMotionWindow* w) {
-  if (w->picture.empty() && w->pictureEvent == nullptr) return;
   w->picture.clear();
   w->pictureEvent = nullptr;
   w->picturePosition = -1;
-  for (HWND v : w->views)
-    if (v) ModelView_SetPicture(v, nullptr, 0, 0, 0);
+  TrackMotionWindow_ShowPicture(w);
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ void TrackMotionWindow_UpdatePicture(TrackMotionWindow* w) {
   int64_t position = rate > 0 ? static_cast<int64_t>(std::floor(double(take->offset + time) * rate / kSecond + 1e-6)) : 0;
   if (stream->endFrame > 0) position = std::min<int64_t>(position, stream->endFrame - 1);
   if (event == w->pictureEvent && take == w->pictureTake && position == w->picturePosition && !w->picture.empty())
-    return;
+    return TrackMotionWindow_ShowPicture(w);
   const double aspect = TrackMotion_ProjectAspect(tmwindow::ProjectOf(w));
   int width = kPictureWidth, height = std::max(1, static_cast<int>(std::lround(kPictureWidth / (aspect > 0.01 ? aspect : 1.0))));
   if (height > kPictureWidth) width = std::max(1, static_cast<int>(std::lround(double(kPictureWidth) * width / height))), height = kPictureWidth;
@@ -72,13 +71,19 @@ void TrackMotionWindow_UpdatePicture(TrackMotionWindow* w) {
   w->picture = std::move(pixels);
   w->pictureEvent = event, w->pictureTake = take, w->picturePosition = position;
   w->pictureWidth = width, w->pictureHeight = height;
+  w->pictureShown = false;
   TrackMotionWindow_ShowPicture(w);
 }
 
 void TrackMotionWindow_ShowPicture(TrackMotionWindow* w) {
   if (!w) return;
+  // The shadow and glow boxes are no picture of the track: their views show plain faces.
+  const bool shown = !w->picture.empty() && w->row == kTrackMotionRowPosition;
+  if (shown == w->pictureShown && (shown || !w->pictureOnViews)) return;
+  w->pictureShown = shown;
+  w->pictureOnViews = shown;
   // The DIB is bottom-up: its last row is the picture's top.
-  const uint32_t* top = w->picture.empty() ? nullptr : w->picture.data() + static_cast<size_t>(w->pictureHeight - 1) * w->pictureWidth;
+  const uint32_t* top = shown ? w->picture.data() + static_cast<size_t>(w->pictureHeight - 1) * w->pictureWidth : nullptr;
   for (HWND v : w->views)
     if (v) ModelView_SetPicture(v, top, w->pictureWidth, w->pictureHeight, -w->pictureWidth * 4);
 }

@@ -150,6 +150,8 @@ struct TrackMotionWindow {
   const QZEVENT* pictureEvent = nullptr;
   const QZTAKE* pictureTake = nullptr;
   int64_t picturePosition = -1;
+  bool pictureShown = false;    // the views were given this picture
+  bool pictureOnViews = false;  // the views hold a picture
 };
 
 TrackMotionWindow* TrackMotionWindow_Get();
