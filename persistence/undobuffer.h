@@ -114,6 +114,9 @@ HRESULT UndoStore_End(QZPROJECT* project, BOOL rollback);
 HRESULT UndoStore_MarkModified(QZPROJECT* project);
 HRESULT UndoStore_RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int value);
 HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value);
+// Record "evpc": keys the event's track index, its index, the parts and the
+// low word of its identity.
+HRESULT UndoStore_RecordEventPanCrop(QZPROJECT* project, QZEVENT* event, int kind, int parts, int force);
 HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);
 HRESULT UndoStore_RecordRipplePart(QZPROJECT* project, int kind);
 HRESULT UndoStore_RecordMarker(QZPROJECT* project, const struct _qzmarker* marker, int kind);

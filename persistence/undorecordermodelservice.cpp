@@ -24,6 +24,9 @@ class UndoBufferRecorder final : public IModelUndoRecorder {
   HRESULT RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value) override {
     return UndoStore_RecordEvent(project, event, kind, value);
   }
+  HRESULT RecordEventPanCrop(QZPROJECT* project, QZEVENT* event, int kind, int parts, int force) override {
+    return UndoStore_RecordEventPanCrop(project, event, kind, parts, force);
+  }
   HRESULT RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) override {
     return UndoStore_RecordMedia(project, kind, media);
   }

@@ -70,6 +70,7 @@ constexpr uint32_t kTagProjectEnvelopes = UndoFourCC('p', 'v', 'e', 's');
 constexpr uint32_t kTagCounters = UndoFourCC('p', 'r', 'c', 'n');
 constexpr uint32_t kTagEventVideoFx = UndoFourCC('e', 'v', 'f', 'x');
 constexpr uint32_t kTagEventMotion = UndoFourCC('e', 'v', 'v', 'm');
+constexpr uint32_t kTagEventPanCrop = UndoFourCC('e', 'v', 'p', 'c');
 constexpr uint32_t kTagMediaPool = UndoFourCC('m', 'e', 'd', 'p');
 constexpr uint32_t kTagMarker = UndoFourCC('m', 'a', 'r', 'k');
 constexpr uint32_t kTagCommandMarker = UndoFourCC('c', 'm', 'r', 'k');

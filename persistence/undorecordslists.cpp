@@ -1,7 +1,7 @@
 // Undo records of the project's lists and of event parts: the marker lists
 // whole ("mkls", "cmls", "kmls", and "dmls" for the audio-CD layout) or one
-// marker of them ("mark", "cmrk", "kmrk", "dmrk"), the event groups ("egls"), one media record ("med ") and an
-// event's video effect chain ("evfx") and video motion ("evvm").
+// marker of them ("mark", "cmrk", "kmrk", "dmrk"), the event groups ("egls"), one media record ("med "), an
+// event's video effect chain ("evfx") and video motion ("evvm"), and parts of its pan/crop ("evpc").
 #include <cstdint>
 #include <unordered_map>
 
@@ -13,6 +13,7 @@
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
 #include "model/core/markers.h"
+#include "model/core/motiondata.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/track.h"
@@ -213,6 +214,41 @@ HRESULT RestoreEventMotion(UndoStore* store, const UndoItemHeader& item, IStream
   return hr;
 }
 
+// ---- "evpc": parts of an event's pan/crop record ----
+
+// Keys: track index, event index, parts, the low word of the event's identity.
+QZEVENT* PanCropEventOf(UndoStore* store, const UndoItemHeader& item) {
+  QZTRACK* track = UndoRecords_TrackAt(ProjectOf(store), item.key[0]);
+  if (!track || !track->events) return nullptr;
+  const tQZLIST* events = track->events;
+  auto matches = [&](int i) {
+    const QZEVENT* e = *QzList_Item<QZEVENT*>(events, i);
+    return static_cast<uint32_t>(static_cast<uint64_t>(e->identity)) == item.key[3];
+  };
+  const int hint = static_cast<int>(item.key[1]);
+  if (hint >= 0 && hint < events->count && matches(hint)) return *QzList_Item<QZEVENT*>(events, hint);
+  for (int i = 0; i < events->count; ++i)
+    if (matches(i)) return *QzList_Item<QZEVENT*>(events, i);
+  return nullptr;
+}
+
+HRESULT WriteEventPanCrop(UndoStore* store, UndoItemHeader* item, IStream* out) {
+  QZEVENT* event = PanCropEventOf(store, *item);
+  if (!event) return E_INVALIDARG;
+  if (event->type != 3) return S_FALSE;
+  return MotionData_PersistPanCrop(&event->video.panCrop, out, static_cast<int>(item->key[2]));
+}
+
+HRESULT RestoreEventPanCrop(UndoStore* store, const UndoItemHeader& item, IStream* in, uint32_t payloadBytes) {
+  QZEVENT* event = PanCropEventOf(store, item);
+  if (!event || event->type != 3) return E_INVALIDARG;
+  if (payloadBytes == 0) return S_OK;
+  // The reader takes in the parts the record holds and keeps the others.
+  HRESULT hr = Model_LoadObject(kModelPanCrop, ProjectOf(store), event, 0, in, TRUE, nullptr);
+  if (SUCCEEDED(hr)) Track_MarkEventsChanged(event->track);
+  return hr;
+}
+
 }  // namespace
 
 const UndoRecordTag kUndoListRecordKinds[] = {
@@ -229,5 +265,6 @@ const UndoRecordTag kUndoListRecordKinds[] = {
     {kTagMediaPool, WriteMediaPool, RestoreMediaPool, 0x40000, FALSE},
     {kTagEventVideoFx, WriteEventFx, RestoreEventFx, 0x2, FALSE},
     {kTagEventMotion, WriteEventMotion, RestoreEventMotion, 0x2, FALSE},
+    {kTagEventPanCrop, WriteEventPanCrop, RestoreEventPanCrop, 0x2, FALSE},
 };
 const int kUndoListRecordKindCount = sizeof(kUndoListRecordKinds) / sizeof(kUndoListRecordKinds[0]);

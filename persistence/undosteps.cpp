@@ -291,6 +291,25 @@ HRESULT UndoStore_RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int 
              static_cast<uint32_t>(identity), static_cast<uint32_t>(identity >> 32));
 }
 
+HRESULT UndoStore_RecordEventPanCrop(QZPROJECT* project, QZEVENT* event, int kind, int parts, int force) {
+  if (!event) return E_POINTER;
+  if (kind != kUndoKindEventPanCrop || event->type != 3) return E_FAIL;
+  HRESULT hr = UndoBuffer_CountRecord(project, kUndoRecordEvent, event, kind);
+  if (hr != S_OK) return hr;
+  UndoStore* store = OpenStore(project, &hr);
+  if (!store) return hr;
+  const int32_t trackIndex = UndoRecords_TrackIndex(project, event->track);
+  const int eventIndex =
+      trackIndex < 0 || !event->track->events ? -1 : QzList_FindSpecificItemRange(event->track->events, 0, -1, event);
+  if (eventIndex < 0) return E_INVALIDARG;
+  // Once per step for the event and the parts: the first record holds the state before the edit.
+  const uint64_t id = event->identity ? static_cast<uint64_t>(event->identity) : reinterpret_cast<uintptr_t>(event);
+  const uint64_t key = (id ^ static_cast<uint64_t>(kind) << kIdentityKindShift) + (static_cast<uint64_t>(static_cast<uint32_t>(parts)) << 24);
+  if (!TakeKey(store, kUndoKeysEvent, key, force == 1, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
+  return Add(store, kTagEventPanCrop, kUndoChanged, static_cast<uint32_t>(trackIndex), static_cast<uint32_t>(eventIndex),
+             static_cast<uint32_t>(parts), static_cast<uint32_t>(static_cast<uint64_t>(event->identity)));
+}
+
 HRESULT UndoStore_RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
   if (kind == kUndoKindMediaPool || kind == kUndoKindMediaBins) {
     // The bins are recorded whole, once per step, whichever kind asks.

@@ -83,7 +83,9 @@ struct QZPREVIEWOVERRIDE {
 struct QZCAMERASETTINGS {
   double fieldOfView;
   int32_t initialised;
-  int64_t stored[3];         // the further stored camera values
+  int64_t stored;            // the second stored camera value, kept as read
+  double lensSeparation;     // stereoscopic eye distance, frame heights (0 .. 0.5)
+  double depthAdjust;        // stereoscopic convergence shift (-0.5 .. 0.5)
 };
 
 struct QZPROJECT {

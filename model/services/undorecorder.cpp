@@ -64,6 +64,10 @@ HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value)
   return g_recorder->RecordEvent(project, event, kind, value);
 }
 
+HRESULT UndoRecordEventPanCrop(QZPROJECT* project, QZEVENT* event, int kind, int parts, int force) {
+  return g_recorder->RecordEventPanCrop(project, event, kind, parts, force);
+}
+
 HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) {
   return g_recorder->RecordMedia(project, kind, media);
 }

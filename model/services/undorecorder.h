@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "model/services/undorecordkinds.h"
 #include "model/services/undostate.h"
 
 struct QZPROJECT;
@@ -62,6 +63,13 @@ struct IModelUndoRecorder {
   virtual HRESULT MarkModified(QZPROJECT* project) = 0;
   virtual HRESULT RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int value) = 0;
   virtual HRESULT RecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value) = 0;
+  // The parts (a mask of the pan/crop stored form's parts, -1 all) of the
+  // event's pan/crop record, once per step and parts unless forced. A
+  // recorder that keeps no such record takes the whole event.
+  virtual HRESULT RecordEventPanCrop(QZPROJECT* project, QZEVENT* event, int kind, int parts, int force) {
+    (void)kind, (void)parts;
+    return RecordEvent(project, event, kUndoKindEvent, force);
+  }
   virtual HRESULT RecordMedia(QZPROJECT* project, int kind, QZMEDIA* media) = 0;
   virtual HRESULT RecordRipplePart(QZPROJECT* project, int kind) = 0;
   virtual HRESULT RecordMixerChannel(QZPROJECT* project, MixerChannel* channel, int32_t part) = 0;
@@ -103,6 +111,7 @@ HRESULT UndoEnd(QZPROJECT* project, BOOL rollback);
 HRESULT UndoMarkModified(QZPROJECT* project);
 HRESULT UndoRecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int value);
 HRESULT UndoRecordEvent(QZPROJECT* project, QZEVENT* event, int kind, int value);
+HRESULT UndoRecordEventPanCrop(QZPROJECT* project, QZEVENT* event, int kind, int parts, int force);
 HRESULT UndoRecordMedia(QZPROJECT* project, int kind, QZMEDIA* media);
 // Records the project's post-edit ripple record (kind 29) into the open step.
 HRESULT UndoRecordRipplePart(QZPROJECT* project, int kind);

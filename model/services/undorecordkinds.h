@@ -35,4 +35,5 @@ enum UndoRecordKind : int {
   kUndoKindMediaBins = 54,        // the project's bins (recorded like the media pool)
   kUndoKindEventVideoFx = 55,     // an event's video FX chain
   kUndoKindEventMotion = 56,      // an event's video motion
+  kUndoKindEventPanCrop = 57,     // parts of an event's pan/crop record
 };

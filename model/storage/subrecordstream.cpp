@@ -244,7 +244,9 @@ HRESULT CameraSettings_Persist(const QZCAMERASETTINGS* settings, IStream* stream
   CameraForm form{};
   form.size = kCameraFormSize;
   std::memcpy(&form.values[0], &settings->fieldOfView, 8);
-  std::memcpy(&form.values[1], settings->stored, sizeof(settings->stored));
+  form.values[1] = settings->stored;
+  std::memcpy(&form.values[2], &settings->lensSeparation, 8);
+  std::memcpy(&form.values[3], &settings->depthAdjust, 8);
   return Stream_WriteAll(stream, &form, sizeof(form));
 }
 
@@ -258,7 +260,9 @@ HRESULT CameraSettings_Load(IStream* stream, QZCAMERASETTINGS* settings) {
   hr = Stream_ReadExact(stream, form.values, size - 4, QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
   std::memcpy(&settings->fieldOfView, &form.values[0], 8);
-  std::memcpy(settings->stored, &form.values[1], sizeof(settings->stored));
+  settings->stored = form.values[1];
+  std::memcpy(&settings->lensSeparation, &form.values[2], 8);
+  std::memcpy(&settings->depthAdjust, &form.values[3], 8);
   return S_OK;
 }
 

@@ -167,17 +167,21 @@ TEST_F(SubRecordStreamTest, PrerenderedSegmentForm) {
 }
 
 TEST_F(SubRecordStreamTest, CameraAndMediaStreamForms) {
-  QZCAMERASETTINGS camera{45.5, 1, {1, -2, 3}};
+  QZCAMERASETTINGS camera{45.5, 1, 7, 0.125, -0.25};
   MemoryStream stream;
   ASSERT_EQ(S_OK, CameraSettings_Persist(&camera, stream.get()));
   ASSERT_EQ(36u, stream.Bytes().size());
   EXPECT_EQ(45.5, At<double>(stream.Bytes(), 4));
-  EXPECT_EQ(3, At<int64_t>(stream.Bytes(), 28));
+  EXPECT_EQ(7, At<int64_t>(stream.Bytes(), 12));
+  EXPECT_EQ(0.125, At<double>(stream.Bytes(), 20)) << "the lens separation is the third value";
+  EXPECT_EQ(-0.25, At<double>(stream.Bytes(), 28)) << "the depth adjustment the fourth";
   QZCAMERASETTINGS loaded{};
   stream.Rewind();
   ASSERT_EQ(S_OK, CameraSettings_Load(stream.get(), &loaded));
   EXPECT_EQ(45.5, loaded.fieldOfView);
-  EXPECT_EQ(-2, loaded.stored[1]);
+  EXPECT_EQ(7, loaded.stored);
+  EXPECT_EQ(0.125, loaded.lensSeparation);
+  EXPECT_EQ(-0.25, loaded.depthAdjust);
   MemoryStream big(Bytes().u32(44).zeros(40).data());
   EXPECT_EQ(QZ_E_UNKNOWNSIZE, CameraSettings_Load(big.get(), &loaded));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include <commctrl.h>
@@ -540,6 +541,9 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      ModelView_Paint(d, reinterpret_cast<HDC>(wParam), 0xFFFFFFFF);
+      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
       SendNotify(d, NM_SETFOCUS, nullptr);
@@ -870,6 +874,31 @@ HRESULT ModelView_SetEditBox(HWND view, const tBOUNDINGEDITBOX* box, const tBOUN
   if (parent) d->parentBox = *parent, d->style |= MVS_PARENTBOX;
   else d->style &= ~MVS_PARENTBOX;
   RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return S_OK;
+}
+
+HRESULT ModelView_SetPicture(HWND view, const void* pixels, int32_t width, int32_t height, int32_t stride) {
+  ModelViewData* d = ModelView_Data(view);
+  if (!d) return E_UNEXPECTED;
+  if (!pixels) {
+    d->picture = {};
+  } else {
+    if (width <= 0 || height <= 0 || width > kModelViewMaxPicture || height > kModelViewMaxPicture ||
+        std::abs(static_cast<int64_t>(stride)) < static_cast<int64_t>(width) * 4)
+      return E_INVALIDARG;
+    ModelViewPicture copy;
+    try {
+      copy.pixels.resize(static_cast<size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    const auto* row = static_cast<const uint8_t*>(pixels);
+    for (int32_t y = 0; y < height; ++y, row += stride)
+      std::memcpy(&copy.pixels[static_cast<size_t>(y) * width], row, static_cast<size_t>(width) * 4);
+    copy.width = width, copy.height = height;
+    d->picture = std::move(copy);
+  }
+  InvalidateRect(view, nullptr, FALSE);
   return S_OK;
 }
 

@@ -1,7 +1,8 @@
 // The 3-D model view control ("ModelViewCtrl"): one transform box shown in a
 // small scene seen from an orthographic side, a free perspective view or the
-// camera, drawn with GDI: dot grid, axis triads, the box's wireframe, its
-// pivot, rotation rings and the view's label. The user moves, resizes and
+// camera, drawn with GDI: dot grid, axis triads, the box's shaded faces with
+// the owner's picture on its front, its wireframe, its pivot, rotation rings
+// and the view's label. The user moves, resizes and
 // rotates the box, drags its pivot, and pans and zooms the view with the
 // mouse, the wheel and the arrow keys. The control knows nothing of tracks:
 // it reports every change to its owner through a callback with a change mask
@@ -119,6 +120,13 @@ HRESULT ModelView_SetViewType(HWND view, int32_t type, double frameAspect, const
 HRESULT ModelView_SetEditBox(HWND view, const tBOUNDINGEDITBOX* box, const tBOUNDINGEDITBOX* parent,
                              ModelViewBoxCallback callback, void* cookie);
 HRESULT ModelView_GetBox(HWND view, tBOUNDINGEDITBOX* box);
+// The picture shown on the box's front face: `height` rows of `width` 32-bit
+// B, G, R, X pixels, row r (from the top) at pixels + r * stride bytes (a
+// bottom-up DIB passes its last row and a negative stride); null pixels take
+// the picture away. E_INVALIDARG for a picture without pixels or one larger
+// than kModelViewMaxPicture on a side, E_OUTOFMEMORY when it cannot be kept.
+constexpr int32_t kModelViewMaxPicture = 4096;
+HRESULT ModelView_SetPicture(HWND view, const void* pixels, int32_t width, int32_t height, int32_t stride);
 HRESULT ModelView_GetViewValues(HWND view, double* zoom, int32_t* grid, double* fieldOfView, double* x, double* y,
                                 double* z, double* snapAngle);
 HRESULT ModelView_SetViewValues(HWND view, const double* zoom, const int32_t* grid, const double* fieldOfView,

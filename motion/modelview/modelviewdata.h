@@ -3,7 +3,15 @@
 // unprojecting points.
 #pragma once
 
+#include <vector>
+
 #include "motion/modelview/modelview.h"
+
+// The owner's picture of what the box carries: top-down B, G, R, X rows.
+struct ModelViewPicture {
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+};
 
 struct ModelViewData {
   HWND window;
@@ -33,6 +41,7 @@ struct ModelViewData {
   void* boxCookie;
   ModelViewCameraCallback cameraCallback;
   void* cameraCookie;
+  ModelViewPicture picture;
 
   uint32_t Constraints() const { return ownerConstraints | ownConstraints; }
   bool Perspective() const { return viewType == kViewPerspective || viewType == kViewCamera; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "motion/modelview/modelviewdata.h"
+#include "motion/modelview/modelviewfaces.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void Wireframe(HDC dc, const ModelViewProjection& p, int hovered, COLORREF edge,
   }
 }
 
-void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers) {
+void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers, const ModelViewSurface* surface) {
   const uint32_t hover = d->hover;
   const uint32_t c = d->Constraints();
   if (layers & 0x1) {
@@ -118,6 +119,12 @@ void PaintLayers(ModelViewData* d, HDC dc, const RECT& client, uint32_t layers) 
     const int hoveredCorner = inside && (hover & 0xF0000) ? static_cast<int>((hover >> 16) & 0xF) - 1 : -1;
     const COLORREF edge = inside && hoveredCorner < 0 ? kHighlight : kLine;
     const COLORREF handle = inside ? kHighlight : kLine;
+    // The faces go under every line; a repaint straight onto the window
+    // (no surface) leaves the faces already there.
+    if (surface) {
+      GdiFlush();
+      ModelView_PaintFaces(d, *surface);
+    }
     QZMATRIXDP m;
     QzMatrixDP_MakeIdentity(&m);
     QzMatrixDP_Scale(&m, 0.5, 0.5, 0.5);
@@ -234,18 +241,30 @@ void ModelView_Paint(ModelViewData* d, HDC dc, uint32_t layers) {
   RECT client;
   GetClientRect(d->window, &client);
   if (!(layers & 0x1)) {
-    PaintLayers(d, dc, client, layers);
+    PaintLayers(d, dc, client, layers, nullptr);
     return;
   }
+  // A 32-bit top-down section, so that the faces can be painted pixel by pixel.
+  const int width = std::max(1L, client.right), height = std::max(1L, client.bottom);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
   HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom)) : nullptr;
-  if (!bitmap) {
+  HBITMAP bitmap = memory ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (!bitmap || !bits) {
+    if (bitmap) DeleteObject(bitmap);
     if (memory) DeleteDC(memory);
-    PaintLayers(d, dc, client, layers);
+    PaintLayers(d, dc, client, layers, nullptr);
     return;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
-  PaintLayers(d, memory, client, layers);
+  const ModelViewSurface surface{static_cast<uint32_t*>(bits), width, height};
+  PaintLayers(d, memory, client, layers, &surface);
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteObject(bitmap);

@@ -563,6 +563,8 @@ void EventPanCropWnd_SetRow(EventPanCropWindow* w, int row) {
 HRESULT EventPanCropWnd_BeginUndo(EventPanCropWindow* w, int32_t opCode) {
   if (!w || !w->data || !w->event) return E_POINTER;
   if (w->undo.open) return QZ_E_UNDO_STEP_OPEN;
+  // A keyframe step of either row (the strip's and the presets') records both rows.
+  const int32_t parts = EventPanCrop_UndoParts(opCode);
   if (opCode == kUndoOpPanCropKeyframe) {
     if (w->data->currentRow == kRowPosition) opCode = kUndoOpPositionKeyframe;
     else if (w->data->currentRow == kRowMask) opCode = kUndoOpMaskKeyframe;
@@ -582,14 +584,27 @@ HRESULT EventPanCropWnd_BeginUndo(EventPanCropWindow* w, int32_t opCode) {
   const wchar_t* text = L"Pan/Crop";
   for (const auto& n : kNames)
     if (n.op == opCode) text = Text(n.text, n.fallback);
-  w->undo = {1, w->data->currentRow, w->data->cursor, opCode, false};
+  w->undo = {1, w->data->currentRow, w->data->cursor, opCode, false, parts};
   const HRESULT hr = UndoBegin(ProjectOf(w), opCode, text);
   if (FAILED(hr)) w->undo = {};
   return hr;
 }
 
+int32_t EventPanCrop_UndoParts(int32_t opCode) {
+  switch (opCode) {
+    case kUndoOpPanCropChange: return 1;
+    case kUndoOpPanCropKeyframe: return 14;
+    case kUndoOpPositionKeyframe: return 10;
+    case kUndoOpMaskKeyframe: return 12;
+    case kUndoOpMaskEnable:
+    case kUndoOpMaskDisable: return 8;
+    default: return -1;
+  }
+}
+
 void EventPanCropWnd_RecordUndo(EventPanCropWindow* w) {
-  if (w && w->undo.open && w->event) UndoRecordEvent(ProjectOf(w), w->event, kUndoKindEvent, 0);
+  if (w && w->undo.open && w->event)
+    UndoRecordEventPanCrop(ProjectOf(w), w->event, kUndoKindEventPanCrop, w->undo.parts, 0);
 }
 
 HRESULT EventPanCropWnd_EndUndo(EventPanCropWindow* w, BOOL commit) {

@@ -123,7 +123,12 @@ struct PanCropUndoState {
   int64_t cursor;
   int32_t opCode;
   bool changed;
+  int32_t parts;  // the pan/crop parts the step records (-1 all)
 };
+
+// The parts of the pan/crop record an operation's undo step holds: 1 the
+// state, 2 the position row, 4 the mask row, 8 the row settings (-1 all).
+int32_t EventPanCrop_UndoParts(int32_t opCode);
 
 struct EventPanCropWindow {
   HWND host = nullptr;  // the dockable tool window it lives in (null: floating)

@@ -212,3 +212,47 @@ TEST_F(PanCropUndoTest, PanCropEditsAndTrimsUndoAndRedoByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's records: only the parts of the pan/crop an operation touches,
+// recorded once in a step however often the operation asks.
+TEST_F(PanCropUndoTest, PanCropPartRecordsUndoAndRedoByteForByte) {
+  ASSERT_EQ(PanCropData_Init(&Event()->video.panCrop, Event(), FALSE), S_OK);
+  const struct {
+    const char* name;
+    int parts;
+    void (*edit)(QZEVENT* event);
+  } cases[] = {
+      {"mask keyframes", kPanCropPartMask | kPanCropPartRowSettings, [](QZEVENT* e) {
+         GiveMask(e, 0, 0);
+         GiveMask(e, 2 * kSecond, 30);
+       }},
+      {"position keyframes", kPanCropPartPosition | kPanCropPartRowSettings, [](QZEVENT* e) { GivePositions(e); }},
+      {"a keyframe moved", kPanCropPartPosition, [](QZEVENT* e) {
+         PanCropData_MoveKeyframe(&e->video.panCrop, kRowPosition, 0, kSecond / 4);
+       }},
+      {"the workspace state", 1, [](QZEVENT* e) { e->video.panCrop.zoom *= 2; }},
+      {"everything", -1, [](QZEVENT* e) { GiveMask(e, kSecond, 60); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Stored();
+    ASSERT_EQ(UndoBegin(project, 1179, L"pan/crop"), S_OK);
+    // Recorded again within the step, the first record stands.
+    for (int i = 0; i < 3; ++i) UndoRecordEventPanCrop(project, Event(), kUndoKindEventPanCrop, c.parts, 0);
+    c.edit(Event());
+    UndoRecordEventPanCrop(project, Event(), kUndoKindEventPanCrop, c.parts, 0);
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    const std::string after = Stored();
+    ASSERT_NE(after, before) << "the edit changed the stored form";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+    EXPECT_EQ(Stored(), before) << "undo";
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+    EXPECT_EQ(Stored(), after) << "redo";
+    EXPECT_EQ(Event()->video.panCrop.owner, Event());
+  }
+}
+
+}  // namespace

@@ -187,6 +187,38 @@ TEST_F(PanCropWindowTest, DraggingInsideMovesTheCropAsOneUndoStep) {
   ExpectOneStep(before, Stored());
 }
 
+// A step records the parts of the pan/crop its operation touches, once: the
+// event itself is not recorded, so what changed outside the pan/crop since
+// stays as it is when the step is undone, and the event is not read anew.
+TEST_F(PanCropWindowTest, UndoStepsHoldOnlyThePanCropParts) {
+  const PanCropPositionKeyframe k0 = Position();
+  const PanCropData before = *Data();
+  const POINT from = Win(k0.centreX + 60, k0.centreY + 50);
+  Drag(from, {from.x + 40, from.y + 20}, 8);
+  ASSERT_NE(Position().centreX, k0.centreX);
+  tQZLIST* const positionRow = Data()->positionKeyframes;
+  // Outside the pan/crop, after the step: undo leaves it.
+  event->snapOffset = 12345;
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(event->snapOffset, 12345) << "the step did not record the event";
+  EXPECT_EQ(EventPanCrop_GetWindow()->event, event);
+  EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  EXPECT_EQ(Position().centreX, k0.centreX) << "the drag's eight moves went back as one";
+  EXPECT_NE(Data()->positionKeyframes, positionRow) << "the position row was read back";
+  EXPECT_EQ(Data()->zoom, before.zoom);
+  // The mask switch records the row settings alone: a position keyframe
+  // changed meanwhile stays when the switch is undone.
+  SendMessageW(w->main, WM_COMMAND, kCmdMaskEnable, 0);
+  ASSERT_TRUE(Data()->flags & kPanCropMaskRowEnabled);
+  PanCropPositionKeyframe moved = Position();
+  moved.centreX += 7;
+  Store(moved);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_FALSE(Data()->flags & kPanCropMaskRowEnabled);
+  EventPanCropWnd_InvalidateCurrentKeyframes(w);
+  EXPECT_EQ(Position().centreX, k0.centreX + 7);
+}
+
 TEST_F(PanCropWindowTest, MoveConstraintsAndNudgesFollowTheirKeys) {
   Key('X');  // X only
   EXPECT_EQ(w->options.constraint, kConstraintXOnly);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/services/trackmotion.h"
@@ -305,6 +307,53 @@ TEST_F(TrackMotionWindowTest, ThePaneEditsTheShadowsBlurIntensityAndColour) {
   // The Position row hides the group again.
   TrackMotionWindow_SetRow(w, kTrackMotionRowPosition);
   EXPECT_TRUE(pane.grid->FindItem(nullptr, kTmGroupFx, 0)->flags & QZPROPITEM_HIDDEN);
+}
+
+TEST_F(TrackMotionWindowTest, TheStereoscopicCameraSectionEditsTheProjectCamera) {
+  PaneDriver pane(w);
+  pane.grid->SetExpansionMask(pane.grid->ExpansionMask() | 1u << kTmGroupCamera);
+  EXPECT_TRUE(pane.grid->FindItem(nullptr, kTmGroupCamera, 0)->flags & QZPROPITEM_HIDDEN) << "2-D sets have no camera";
+  track->video.blocks[0].mode = kCompositing3DSourceAlpha;
+  TrackMotion_RefreshTrack(track);
+  ASSERT_FALSE(pane.grid->FindItem(nullptr, kTmGroupCamera, 0)->flags & QZPROPITEM_HIDDEN);
+  const std::string trackBefore = Stored();
+  // Percent in the pane, a fraction in the camera; values past the ends are refused.
+  const struct {
+    int property;
+    const wchar_t* typed;
+    double lens, depth;
+  } edits[] = {
+      {kTmPropLensSeparation, L"12.5", 0.125, 0.0},
+      {kTmPropDepthAdjust, L"-20", 0.125, -0.2},
+      {kTmPropLensSeparation, L"80", 0.125, -0.2},
+      {kTmPropDepthAdjust, L"-75", 0.125, -0.2},
+      {kTmPropLensSeparation, L"50", 0.5, -0.2},
+      {kTmPropDepthAdjust, L"-50", 0.5, -0.5},
+  };
+  for (const auto& e : edits) {
+    pane.Type(e.property, e.typed);
+    EXPECT_FALSE(pane.app.stuck);
+    QZCAMERASETTINGS c{};
+    Project_GetCameraSettings(project, &c, 0, 0);
+    EXPECT_NEAR(c.lensSeparation, e.lens, 1e-12) << e.typed;
+    EXPECT_NEAR(c.depthAdjust, e.depth, 1e-12) << e.typed;
+    EXPECT_NEAR(pane.Number(kTmPropLensSeparation)->Value(), e.lens * 100, 1e-9) << "the pane reads it back";
+  }
+  QZCAMERASETTINGS c{};
+  Project_GetCameraSettings(project, &c, 0, 0);
+  EXPECT_NE(Stored(), trackBefore) << "the camera is part of the stored project";
+  // Each change was one step that recorded the track only: undoing it leaves the camera.
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  QZCAMERASETTINGS after{};
+  Project_GetCameraSettings(project, &after, 0, 0);
+  EXPECT_EQ(after.lensSeparation, c.lensSeparation);
+  EXPECT_EQ(after.depthAdjust, c.depthAdjust);
+  // Back in 2-D the section goes again; on the shadow row too.
+  track->video.blocks[0].mode = 0;
+  TrackMotion_RefreshTrack(track);
+  EXPECT_TRUE(pane.grid->FindItem(nullptr, kTmGroupCamera, 0)->flags & QZPROPITEM_HIDDEN);
+  TrackMotionWindow_SetRow(w, kTrackMotionRowShadow);
+  EXPECT_TRUE(pane.grid->FindItem(nullptr, kTmGroupCamera, 0)->flags & QZPROPITEM_HIDDEN);
 }
 
 int g_command = 0;

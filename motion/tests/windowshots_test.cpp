@@ -217,6 +217,8 @@ TEST_F(WindowShots, EventPanCropAndTrackMotion) {
   TrackMotionWindow_SetRow(t, kTrackMotionRowPosition);
   track_->video.blocks[0].mode = kCompositing3DSourceAlpha;
   TrackMotion_RefreshTrack(track_);
+  // The stereoscopic camera section open, the rest folded but the position.
+  t->paneCtl->SetExpansionMask(1u << kTmGroupPosition | 1u << kTmGroupCamera);
   Pump(500);
   EXPECT_TRUE(SaveShot(t->window, folder_ + L"\\trackmotion-3d.bmp"));
   TrackMotionWindow_Close();

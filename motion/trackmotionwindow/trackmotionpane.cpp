@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "kernel/base/qzlist.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "motion/modelview/modelview.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
@@ -45,6 +47,7 @@ constexpr NumberRow kNumbers[] = {
     {kTmPropZoom, 10, 0.01, 1, 10, 12, L"$1.2f"},     {kTmPropViewX, 10, 0.01, 1, 10, 12, L"$1.2f"},
     {kTmPropViewY, 10, 0.01, 1, 10, 12, L"$1.2f"},    {kTmPropViewZ, 10, 0.01, 1, 10, 12, L"$1.2f"},
     {kTmPropGrid, 0.5, 2, 2, 10, 8, L"$1.0f"},        {kTmPropSnapAngle, 1, 1, 1, 5, 8, L"$1.0f"},
+    {kTmPropLensSeparation, 10, 0.1, 1, 10, 12, L"$1.2f"}, {kTmPropDepthAdjust, 10, 0.1, 1, 10, 12, L"$1.2f"},
 };
 
 const NumberRow* NumberOf(int id) {
@@ -168,6 +171,22 @@ void FillKeyframe(CQzPropertyCtl* grid, tQZPROPERTYITEM*, void* context) {
     list->SetSelection(k ? k->curve : 0, TRUE);
 }
 
+// The project's camera; a window without a project shows the default one.
+QZCAMERASETTINGS CameraOf(TrackMotionWindow* w) {
+  QZCAMERASETTINGS c{};
+  if (QZPROJECT* p = tmwindow::ProjectOf(w)) Project_GetCameraSettings(p, &c, 0, 0);
+  return c;
+}
+
+void FillCamera(CQzPropertyCtl* grid, tQZPROPERTYITEM* item, void* context) {
+  TrackMotionWindow* w = Pane(context)->window;
+  const bool shown = tmwindow::Resolve(w) && Is3D(w) && w->row == kTrackMotionRowPosition;
+  item->flags = shown ? (item->flags & ~QZPROPITEM_HIDDEN) : (item->flags | QZPROPITEM_HIDDEN);
+  const QZCAMERASETTINGS c = CameraOf(w);
+  Put(grid, kTmPropLensSeparation, 0, 50, 0, c.lensSeparation * 100, shown);
+  Put(grid, kTmPropDepthAdjust, -50, 50, 0, c.depthAdjust * 100, shown);
+}
+
 void FillWorkspace(CQzPropertyCtl* grid, tQZPROPERTYITEM* item, void* context) {
   TrackMotionWindow* w = Pane(context)->window;
   HWND view = w->activeView >= 0 && w->activeView < kTmViews ? w->views[w->activeView] : nullptr;
@@ -235,6 +254,8 @@ double CurrentValue(CQzPropertyCtl* grid, int id) {
     case kTmPropCurve: return k ? k->curve : 0;
     case kTmPropBlur: return fx.blur * 100;
     case kTmPropIntensity: return fx.intensity * 100;
+    case kTmPropLensSeparation: return CameraOf(w).lensSeparation * 100;
+    case kTmPropDepthAdjust: return CameraOf(w).depthAdjust * 100;
     default: return 0;
   }
 }
@@ -329,6 +350,9 @@ const tQZPROPERTYDESC kKeyframeRows[] = {
      nullptr, nullptr, 0},
     {},
 };
+const tQZPROPERTYDESC kCameraRows[] = {
+    TM_NUMBER(kTmPropLensSeparation, L"Lens Separation:"), TM_NUMBER(kTmPropDepthAdjust, L"Depth Adjust:"), {},
+};
 const tQZPROPERTYDESC kWorkspaceRows[] = {
     TM_NUMBER(kTmPropZoom, L"Zoom"),        TM_NUMBER(kTmPropViewX, L"X Offset"),
     TM_NUMBER(kTmPropViewY, L"Y Offset"),   TM_NUMBER(kTmPropViewZ, L"Z Offset"),
@@ -346,6 +370,7 @@ const tQZPROPERTYDESC kGroups[] = {
      0},
     {kTmGroupRotation, Style, 0, L"Rotation", nullptr, nullptr, OnSetChange, FillRotation, kRotationRows, 0},
     {kTmGroupKeyframe, Style, 0, L"Keyframe", nullptr, nullptr, OnSetChange, FillKeyframe, kKeyframeRows, 0},
+    {kTmGroupCamera, Style, 0, L"Stereoscopic 3D Camera", nullptr, nullptr, OnSetChange, FillCamera, kCameraRows, 0},
     {kTmGroupWorkspace, Style, 0, L"Workspace", nullptr, nullptr, OnViewChange, FillWorkspace, kWorkspaceRows, 0},
     {kTmGroupSnap, Style, 0, L"Snap Settings", nullptr, nullptr, OnViewChange, FillSnap, kSnapRows, 0},
     {},
@@ -422,6 +447,17 @@ void CTrackMotionPropertyCtrl::Store(int property, double value) {
     auto* k = QzList_Item<TrackMotionKeyframeHead>(list, index);
     if (property == kTmPropSmoothness) k->smoothness = std::clamp(value / 100, 0.0, 1.0);
     else k->curve = static_cast<int32_t>(value);
+    return;
+  }
+  if (property == kTmPropLensSeparation || property == kTmPropDepthAdjust) {
+    // The camera is the project's, seen by every track; the step records the
+    // track only, so undo leaves the camera as it is.
+    QZPROJECT* project = tmwindow::ProjectOf(w);
+    if (!project) return;
+    QZCAMERASETTINGS c = CameraOf(w);
+    if (property == kTmPropLensSeparation) c.lensSeparation = std::clamp(value, 0.0, 50.0) / 100;
+    else c.depthAdjust = std::clamp(value, -50.0, 50.0) / 100;
+    Project_SetCameraSettings(project, &c);
     return;
   }
   if (property == kTmPropBlur || property == kTmPropIntensity) {

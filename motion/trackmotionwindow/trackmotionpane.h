@@ -2,7 +2,9 @@
 // the edit cursor in a property grid. Groups: the shadow or glow settings
 // (blur, intensity, colour; rows 1 and 2), position and size, orientation,
 // rotation with its pivot offset, the keyframe's smoothness and curve, the
-// active view (zoom and offsets) and the snapping (grid and rotation step).
+// project's stereoscopic camera (lens separation and depth adjustment, shown
+// on the position row of a 3-D set), the active view (zoom and offsets) and
+// the snapping (grid and rotation step).
 // Pixel values are pixels of the project frame. Every change of the set is an
 // undo step that follows the grid's edit phases: a value dragged in the
 // editor keeps one step open until it is committed or withdrawn.
@@ -21,6 +23,7 @@ enum : int {
   kTmGroupKeyframe = 5,
   kTmGroupWorkspace = 6,
   kTmGroupSnap = 7,
+  kTmGroupCamera = 9,
   kTmPropWidth = 10,
   kTmPropHeight = 11,
   kTmPropDepth = 12,
@@ -47,6 +50,8 @@ enum : int {
   kTmPropBlur = 34,
   kTmPropIntensity = 35,
   kTmPropColour = 36,
+  kTmPropLensSeparation = 42,
+  kTmPropDepthAdjust = 43,
 };
 // The expansion mask kept in the preferences by default: groups 1 to 5.
 constexpr uint32_t kTmDefaultGroupMask = 62;

@@ -30,6 +30,7 @@
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotion/trackmotioneval.h"
 #include "motion/trackmotionwindow/trackmotionpane.h"
+#include "motion/trackmotionwindow/trackmotionpicture.h"
 #include "motion/trackmotionwindow/trackmotionsource.h"
 #include "motion/trackmotionwindow/trackmotionwindowparts.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
@@ -117,6 +118,7 @@ void CALLBACK BoxCallback(HWND view, const tBOUNDINGEDITBOX* box, uint32_t mask,
 
 void PushBox(TrackMotionWindow* w, HWND except) {
   tmwindow::Resolve(w);
+  TrackMotionWindow_UpdatePicture(w);
   w->shownSet = w->set;
   w->shownRevision = w->set ? w->set->revision : 0;
   tBOUNDINGEDITBOX box, parentBox;

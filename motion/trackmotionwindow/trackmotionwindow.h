@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
@@ -29,6 +30,8 @@
 #include "motion/common/motionwindowhost.h"
 
 struct QZTRACK;
+struct QZEVENT;
+struct QZTAKE;
 struct TrackMotionData;
 struct KeyframeStrip;
 class CTrackMotionPropertyCtrl;
@@ -140,6 +143,15 @@ struct TrackMotionWindow {
   // What the views last showed, to notice undo and script changes.
   const TrackMotionData* shownSet = nullptr;
   int shownRevision = 0;
+  // The picture on the views' box: the frame of the event under the cursor
+  // (bottom-up 32-bit rows), and what it was read from.
+  std::vector<uint32_t> picture;
+  int pictureWidth = 0, pictureHeight = 0;
+  const QZEVENT* pictureEvent = nullptr;
+  const QZTAKE* pictureTake = nullptr;
+  int64_t picturePosition = -1;
+  bool pictureShown = false;    // the views were given this picture
+  bool pictureOnViews = false;  // the views hold a picture
 };
 
 TrackMotionWindow* TrackMotionWindow_Get();

@@ -168,6 +168,8 @@ inline void Decorate(QZPROJECT* p, int tracks = 4, int eventsPerTrack = 6) {
   lstrcpyW(p->folderSlots[21], L"D:\\Prerendered\\");
   lstrcpyW(p->folderSlots[23], L"Clips");
   p->mediaInProjectFolders = 1;
+  p->camera.lensSeparation = 0.125;
+  p->camera.depthAdjust = -0.0625;
 }
 
 inline std::vector<std::wstring> MarkerTexts(const tQZLIST* list) {
@@ -246,6 +248,8 @@ inline void ExpectSameProject(QZPROJECT* a, QZPROJECT* b) {
   EXPECT_TRUE(MediaLines(a) == MediaLines(b)) << "media";
   EXPECT_EQ(a->videoContexts ? a->videoContexts->count : -1, b->videoContexts ? b->videoContexts->count : -1);
   EXPECT_EQ(a->camera.fieldOfView, b->camera.fieldOfView);
+  EXPECT_EQ(a->camera.lensSeparation, b->camera.lensSeparation);
+  EXPECT_EQ(a->camera.depthAdjust, b->camera.depthAdjust);
 }
 
 }  // namespace projectfixture
