@@ -264,6 +264,7 @@ HRESULT VideoFxView_EndUndo(BOOL unchanged) {
   // A change joined to the step before is a change of the plug-in all the same.
   if (!unchanged)
     if (CVideoPluginInstance* instance = VideoFxView_Current(v)) Revision_Bump(instance->revision);
+  if (!unchanged) VideoFxOwner_AfterEdit(v->owner);
   if (g_merging) {
     g_merging = false;
     return S_OK;

@@ -5,7 +5,11 @@
 
 #include "effectsui/chains/fxviewcontext.h"
 #include "framework/appprefs.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/media/generatedmedia.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
@@ -36,6 +40,22 @@ Label LabelOf(int32_t kind) {
   }
 }
 
+constexpr uint32_t kRefreshMedia = 0x20;  // idle refresh: media changed
+
+QZTAKE* ActiveTake(const QZEVENT* event) {
+  return event ? Event_GetTake(event, Event_GetActiveTakeIndex(event)) : nullptr;
+}
+
+// The chain holder of a generated medium's generator, with no reference of its own.
+IVideoFxChainHolder* HolderOf(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerGenerator || !o.generator) return nullptr;
+  IVideoFxChainHolder* holder = nullptr;
+  if (FAILED(o.generator->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder))) || !holder)
+    return nullptr;
+  holder->Release();  // the generator keeps it
+  return holder;
+}
+
 // The remembered index per owner and kind.
 std::map<std::pair<void*, int32_t>, int32_t>& Indexes() {
   static std::map<std::pair<void*, int32_t>, int32_t> indexes;
@@ -59,12 +79,54 @@ CVideoEffectChain** VideoFxOwner_ChainSlot(const VideoFxOwner& o) {
   }
 }
 
+BOOL VideoFxOwner_FindGenerator(VideoFxOwner* o) {
+  if (!o) return FALSE;
+  o->generator = nullptr;
+  if (o->kind != kVideoFxOwnerGenerator) return FALSE;
+  QZTAKE* take = ActiveTake(static_cast<QZEVENT*>(o->owner));
+  IQzVideoGeneratorPrivate* generator = nullptr;
+  if (!take || !take->media || FAILED(GeneratedMedia_GetPrivate(take->media, &generator)) || !generator) return FALSE;
+  int64_t number = 0;
+  const bool numbered = SUCCEEDED(generator->GetFileNumber(&number)) && number != 0;
+  generator->Release();  // the medium keeps it alive
+  if (!numbered) return FALSE;
+  o->generator = generator;
+  if (!HolderOf(*o)) {
+    o->generator = nullptr;  // a generator without a chain the window can show
+    return FALSE;
+  }
+  return TRUE;
+}
+
+QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerGenerator) return nullptr;
+  QZTAKE* take = ActiveTake(static_cast<QZEVENT*>(o.owner));
+  return take ? take->media : nullptr;
+}
+
+void VideoFxOwner_AfterEdit(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerGenerator || !o.generator) return;
+  o.generator->Invalidate();
+  if (QZMEDIA* media = VideoFxOwner_GeneratedMedia(o)) {
+    media->flags |= QZMEDIA_F_REFRESH;
+    RefreshFlags_Or(0, kRefreshMedia);
+  }
+}
+
 CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& o) {
+  if (o.kind == kVideoFxOwnerGenerator) {
+    IVideoFxChainHolder* holder = HolderOf(o);
+    return holder ? holder->GetEffectChain() : nullptr;
+  }
   CVideoEffectChain** slot = VideoFxOwner_ChainSlot(o);
   return slot ? *slot : nullptr;
 }
 
 int64_t VideoFxOwner_Length(const VideoFxOwner& o) {
+  if (o.kind == kVideoFxOwnerGenerator) {
+    IVideoFxChainHolder* holder = HolderOf(o);
+    return holder ? holder->GetEffectLength() : 0;
+  }
   VideoFxOwnerRef ref{};
   ref.Set(o.kind, o.owner, 0);
   return ref.GetDuration();
@@ -79,6 +141,12 @@ int64_t VideoFxOwner_Start(const VideoFxOwner& o) {
       const auto* e = static_cast<QZEVENT*>(o.owner);
       return e->start + e->length - e->fade.fadeOut;
     }
+    case kVideoFxOwnerGenerator: {
+      // The medium's time 0, where the event would start playing it.
+      const auto* e = static_cast<QZEVENT*>(o.owner);
+      const QZTAKE* take = ActiveTake(e);
+      return e->start - (take ? take->offset : 0);
+    }
     default: return 0;
   }
 }
@@ -88,7 +156,8 @@ QZPROJECT* VideoFxOwner_Project(const VideoFxOwner& o) {
   switch (o.kind) {
     case kVideoFxOwnerEvent:
     case kVideoFxOwnerFadeIn:
-    case kVideoFxOwnerFadeOut: {
+    case kVideoFxOwnerFadeOut:
+    case kVideoFxOwnerGenerator: {
       const auto* e = static_cast<QZEVENT*>(o.owner);
       return e->track ? e->track->project : nullptr;
     }
@@ -106,7 +175,8 @@ QZTRACK* VideoFxOwner_Track(const VideoFxOwner& o) {
   switch (o.kind) {
     case kVideoFxOwnerEvent:
     case kVideoFxOwnerFadeIn:
-    case kVideoFxOwnerFadeOut: return static_cast<QZEVENT*>(o.owner)->track;
+    case kVideoFxOwnerFadeOut:
+    case kVideoFxOwnerGenerator: return static_cast<QZEVENT*>(o.owner)->track;
     case kVideoFxOwnerTrack:
     case kVideoFxOwnerTrackMask:
     case kVideoFxOwnerCompositor:
@@ -133,6 +203,7 @@ int32_t VideoFxOwner_PluginKind(int32_t kind) {
     case kVideoFxOwnerFadeOut: return 5;  // transitions
     case kVideoFxOwnerCompositor:
     case kVideoFxOwnerParentCompositor: return 3;  // compositors
+    case kVideoFxOwnerGenerator: return 11;        // media generators
     default: return 2;  // effects
   }
 }
@@ -146,8 +217,9 @@ BOOL VideoFxOwner_IsSupported(int32_t kind) {
     case kVideoFxOwnerFadeIn:
     case kVideoFxOwnerFadeOut:
     case kVideoFxOwnerCompositor:
-    case kVideoFxOwnerParentCompositor: return TRUE;
-    default: return FALSE;  // generated media and media records keep no chain the window reaches here
+    case kVideoFxOwnerParentCompositor:
+    case kVideoFxOwnerGenerator: return TRUE;
+    default: return FALSE;  // media records keep no chain
   }
 }
 
@@ -164,6 +236,11 @@ HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& o) {
     case kVideoFxOwnerParentCompositor:
       return UndoRecordTrack(project, static_cast<QZTRACK*>(o.owner), kUndoKindVideoTrackData, 0);
     case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, TRUE);
+    case kVideoFxOwnerGenerator: {
+      // The generator's settings travel with the medium's record.
+      QZMEDIA* media = VideoFxOwner_GeneratedMedia(o);
+      return media ? UndoRecordMedia(project, kUndoKindMedia, media) : S_FALSE;
+    }
     default: return S_FALSE;
   }
 }

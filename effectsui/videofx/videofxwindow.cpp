@@ -497,6 +497,9 @@ void VideoFxView_Layout(VideoFxRecord* v) {
 HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openChooser) {
   if (!target) return E_POINTER;
   if (!VideoFxOwner_IsSupported(target->kind) || !target->owner) return E_INVALIDARG;
+  VideoFxOwner owner{target->kind, target->owner};
+  // Generated media: only an event playing a generated medium with a generator's chain.
+  if (owner.kind == kVideoFxOwnerGenerator && !VideoFxOwner_FindGenerator(&owner)) return E_INVALIDARG;
   const bool created = g_view == nullptr;
   if (created) {
     if (ShiftHeld()) return S_FALSE;  // Shift asks for no new window
@@ -509,7 +512,6 @@ HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openCho
     }
   }
   VideoFxRecord* v = g_view;
-  VideoFxOwner owner{target->kind, target->owner};
   Bind(v, owner, target->chainIndex, time);
   ShowWindow(v->frame, SW_SHOW);
   if (v->host && g_host) g_host->ActivateHost(v->host);
