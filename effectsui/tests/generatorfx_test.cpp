@@ -3,17 +3,21 @@
 // the window on the generator's one plug-in; a colour typed into its page
 // with real key messages is one undo step that changes the frames the medium
 // renders, and undo and redo bring each colour back, also for a value typed
-// after the undo. An event without a generated medium opens nothing.
+// after the undo; the medium's frame size and length sit above the page and
+// the match event length button gives it the event's length. An event
+// without a generated medium opens nothing.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/tests/plugintreefixture.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "kernel/base/qzmemorytoken.h"
 #include "media/mediarecord.h"
 #include "media/tests/readerstreams.h"
+#include "mediapool/tests/windowshot.h"
 #include "effectsui/videofx/videofxowner.h"
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
@@ -118,6 +122,8 @@ TEST_F(GeneratorFxTest, TheWindowEditsTheGeneratorsColourAsUndoableSteps) {
   GetWindowTextW(view.frame, title, 200);
   EXPECT_EQ(std::wstring(title).rfind(VideoFxOwner_Label(kVideoFxOwnerGenerator), 0), 0u);
   EXPECT_EQ(Shown(), L"1, 0, 0, 1");
+  // The medium keeps its generator: no removing it, no chooser.
+  for (int id : {kVfxIdRemove, kVfxIdChain}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view.client, id))) << id;
 
   const int32_t steps = Steps();
   Type(ColourEdit(), L"0.2, 0.4, 0.6, 1");
@@ -140,6 +146,64 @@ TEST_F(GeneratorFxTest, TheWindowEditsTheGeneratorsColourAsUndoableSteps) {
   EXPECT_EQ(Steps(), steps + 2);
   Undo();
   EXPECT_EQ(Frame(kSecond), blue);
+}
+
+TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatchesTheEvent) {
+  const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const VideoFxViewState view = View();
+  HWND panel = FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr);
+  ASSERT_NE(panel, nullptr);
+  RECT panelRect{}, pageRect{};
+  GetWindowRect(panel, &panelRect);
+  GetWindowRect(view.page, &pageRect);
+  EXPECT_LE(panelRect.bottom, pageRect.top) << "the panel sits above the page";
+  MediaStream* stream = media_->GetStream(0);
+  ASSERT_NE(stream, nullptr);
+
+  // The width typed into the panel and left: the medium and its frames take it.
+  HWND width = GetDlgItem(panel, kGenPanelWidth);
+  SetFocus(width);
+  SetWindowTextW(width, L"320");
+  SetFocus(ColourEdit());
+  Pump();
+  EXPECT_EQ(stream->width, 320);
+  SaveWindowShot(view.frame, L"generator-fx-window");  // with TAVRO_POOL_SHOTS set, under Xvfb
+
+  // Match event length: the medium becomes as long as the event, one step.
+  HWND match = GetDlgItem(view.client, kVfxIdMatchLength);
+  ASSERT_NE(match, nullptr);
+  EXPECT_TRUE(IsWindowVisible(match));
+  const int32_t steps = Steps();
+  SendMessageW(match, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(match, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  Pump();
+  EXPECT_EQ(stream->length, event_->length);
+  EXPECT_EQ(Steps(), steps + 1);
+  SendMessageW(match, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(match, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  Pump();
+  EXPECT_EQ(Steps(), steps + 1) << "already the event's length";
+  Undo();
+  EXPECT_EQ(stream->length, 10 * kSecond);
+
+  // Another owner: no panel, no button.
+  QZEVENT* plain = nullptr;
+  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&plain->video.fxChain, invert, nullptr, plain, kVideoFxEventChain,
+                                              plain->length, -1, -1),
+            S_OK);
+  const VideoFxTarget other{kVideoFxEventChain, plain, -1};
+  EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
+  Pump();
+  EXPECT_EQ(FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr), nullptr);
+  EXPECT_FALSE(IsWindowVisible(match));
+  VideoFxView_Close();
+  Pump();
+  delete plain->video.fxChain;
+  plain->video.fxChain = nullptr;
 }
 
 TEST_F(GeneratorFxTest, AnEventWithoutAGeneratedMediumOpensNoGeneratorWindow) {

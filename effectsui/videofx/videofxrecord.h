@@ -27,6 +27,8 @@ struct VideoFxRecord {
        deletePreset = nullptr, help = nullptr;
   HWND page = nullptr;
   HWND splitter = nullptr;
+  HWND generatorPanel = nullptr;  // generated media: frame size and length of the medium
+  HWND matchLength = nullptr;     // generated media: the match event length button
   KeyframeStrip* strip = nullptr;
   KeyframeSourceDesc source{};
   VideoFxOwner owner;
