@@ -2,26 +2,51 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
 #include "media/readers/videogenerator.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
+#include "plumeengine/cookedstate.h"
 #include "plumeengine/videopluginlist.h"
 
 namespace {
 
 constexpr int kNameChars = 260;
+constexpr double kUnitsPerSecond = 1e7;
 
 uint32_t Fold(uint32_t key, uint32_t value) { return (key ^ value) * 16777619u; }
 
 // One generator instance in a chain of its own. The chain holder is handed
 // out by the medium's reader, which owns this object: its count is the
 // reader's, so AddRef and Release do not end it.
+class PlumeMediaGenerator;
+
+// The generators alive: their plug-ins go before the plug-in list does.
+std::mutex g_liveLock;
+std::set<PlumeMediaGenerator*>& Live() {
+  static std::set<PlumeMediaGenerator*> live;
+  return live;
+}
+
 class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxChainHolder {
  public:
+  PlumeMediaGenerator() {
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    Live().insert(this);
+  }
+  ~PlumeMediaGenerator() override {
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    Live().erase(this);
+  }
+  // The plug-in list is going: the instance goes first (the medium then
+  // draws nothing, as one whose generator is not installed).
+  void DropInstance() { chain_.RemoveAll(); }
+
   bool Init(const VideoPlugInDescriptor* descriptor, int32_t preset) {
     if (!chain_.IsValid()) return false;
     CVideoPluginInstance* instance = chain_.Insert(descriptor, -1, preset < 0 ? -1 : preset);
@@ -58,8 +83,9 @@ class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxCh
     key = Fold(key, i ? static_cast<uint32_t>(i->revision) : 0);
     return Fold(key, i ? static_cast<uint32_t>(i->globalId) : 0);
   }
-  HRESULT SetLength(int64_t length, int64_t) override {
+  HRESULT SetLength(int64_t length, int64_t frames) override {
     length_ = length;
+    frames_ = frames;
     Attach();
     return S_OK;
   }
@@ -78,6 +104,15 @@ class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxCh
     out.time = time;
     VideoFxImage none{};
     none.time = time;
+    // Rendered as the engine renders effects: through a state cooked at the
+    // time, which renders under the instance's render lock.
+    const double rate = length_ > 0 && frames_ > 0 ? static_cast<double>(frames_) * kUnitsPerSecond / length_ : 0.0;
+    CVideoPluginCookedInfo* cooked = nullptr;
+    if (rate > 0 && SUCCEEDED(i->CreateCooked(&cooked, FALSE, time, 0, length_, rate)) && cooked) {
+      const HRESULT hr = cooked->ApplyFilter(out, none, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0);
+      delete cooked;
+      return hr;
+    }
     return i->ApplyFilter(out, none, position, nullptr);
   }
   HRESULT Save(IStream* stream) const override {
@@ -132,6 +167,7 @@ class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxCh
 
   mutable CVideoEffectChain chain_;
   int64_t length_ = 0;
+  int64_t frames_ = 0;
   uint32_t loads_ = 0;
 };
 
@@ -160,6 +196,11 @@ PlumeGeneratorHost g_host;
 }  // namespace
 
 IMediaVideoGeneratorHost* MediaGeneratorHost_Get() { return &g_host; }
+
+void MediaGeneratorHost_DropInstances() {
+  std::lock_guard<std::mutex> hold(g_liveLock);
+  for (PlumeMediaGenerator* generator : Live()) generator->DropInstance();
+}
 
 CVideoEffectChain* MediaGenerator_GetChain(IMediaVideoGenerator* generator) {
   if (!generator) return nullptr;

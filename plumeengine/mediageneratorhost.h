@@ -14,5 +14,9 @@ class CVideoEffectChain;
 
 // The host over the program's plug-in list (VideoPlugInList_Get at each call).
 IMediaVideoGeneratorHost* MediaGeneratorHost_Get();
+// Every generator the host made lets go of its plug-in instance (the plug-in
+// list's shutdown runs it first: media may outlive the list, their plug-ins
+// may not).
+void MediaGeneratorHost_DropInstances();
 // The chain of a generator the host made; null for any other generator.
 CVideoEffectChain* MediaGenerator_GetChain(IMediaVideoGenerator* generator);

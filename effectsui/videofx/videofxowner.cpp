@@ -46,11 +46,27 @@ QZTAKE* ActiveTake(const QZEVENT* event) {
   return event ? Event_GetTake(event, Event_GetActiveTakeIndex(event)) : nullptr;
 }
 
-// The chain holder of a generated medium's generator, with no reference of its own.
+// The generator of the medium the event's active take plays now, with no
+// reference of its own (the medium keeps it), or null.
+IQzVideoGeneratorPrivate* GeneratorOf(const QZEVENT* event) {
+  QZTAKE* take = ActiveTake(event);
+  IQzVideoGeneratorPrivate* generator = nullptr;
+  if (!take || !take->media || FAILED(GeneratedMedia_GetPrivate(take->media, &generator)) || !generator)
+    return nullptr;
+  generator->Release();
+  return generator;
+}
+
+// The chain holder of the generator of a bound generated-media owner, with
+// no reference of its own. It is asked of the medium the event plays at each
+// use, so that a take that now plays another medium is never read through
+// the generator of the one before.
 IVideoFxChainHolder* HolderOf(const VideoFxOwner& o) {
   if (o.kind != kVideoFxOwnerGenerator || !o.generator) return nullptr;
+  IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o.owner));
   IVideoFxChainHolder* holder = nullptr;
-  if (FAILED(o.generator->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder))) || !holder)
+  if (!generator || FAILED(generator->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder))) ||
+      !holder)
     return nullptr;
   holder->Release();  // the generator keeps it
   return holder;
@@ -83,13 +99,9 @@ BOOL VideoFxOwner_FindGenerator(VideoFxOwner* o) {
   if (!o) return FALSE;
   o->generator = nullptr;
   if (o->kind != kVideoFxOwnerGenerator) return FALSE;
-  QZTAKE* take = ActiveTake(static_cast<QZEVENT*>(o->owner));
-  IQzVideoGeneratorPrivate* generator = nullptr;
-  if (!take || !take->media || FAILED(GeneratedMedia_GetPrivate(take->media, &generator)) || !generator) return FALSE;
+  IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o->owner));
   int64_t number = 0;
-  const bool numbered = SUCCEEDED(generator->GetFileNumber(&number)) && number != 0;
-  generator->Release();  // the medium keeps it alive
-  if (!numbered) return FALSE;
+  if (!generator || FAILED(generator->GetFileNumber(&number)) || number == 0) return FALSE;
   o->generator = generator;
   if (!HolderOf(*o)) {
     o->generator = nullptr;  // a generator without a chain the window can show
@@ -106,7 +118,7 @@ QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& o) {
 
 void VideoFxOwner_AfterEdit(const VideoFxOwner& o) {
   if (o.kind != kVideoFxOwnerGenerator || !o.generator) return;
-  o.generator->Invalidate();
+  if (IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o.owner))) generator->Invalidate();
   if (QZMEDIA* media = VideoFxOwner_GeneratedMedia(o)) {
     media->flags |= QZMEDIA_F_REFRESH;
     RefreshFlags_Or(0, kRefreshMedia);

@@ -20,8 +20,9 @@ struct QZMEDIA;
 struct VideoFxOwner {
   int32_t kind = 0;       // VideoFxOwnerKind; 0 none
   void* owner = nullptr;  // event, track or project
-  // Generated media (kind 5): the generator of the medium the event plays,
-  // held by the medium (no reference of the owner's own); set by FindGenerator.
+  // Generated media (kind 5): the generator of the medium the event played
+  // when the owner was bound (set by FindGenerator; no reference of the
+  // owner's own). The chain is asked of the medium the event plays at each use.
   IQzVideoGeneratorPrivate* generator = nullptr;
 };
 
