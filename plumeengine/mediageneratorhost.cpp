@@ -26,21 +26,26 @@ uint32_t Fold(uint32_t key, uint32_t value) { return (key ^ value) * 16777619u; 
 // reader's, so AddRef and Release do not end it.
 class PlumeMediaGenerator;
 
-// The generators alive: their plug-ins go before the plug-in list does.
-std::mutex g_liveLock;
+// The generators alive: their plug-ins go before the plug-in list does. The
+// set and its lock are never destroyed: media still alive at the program's
+// exit end after the statics do.
+std::mutex& LiveLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
 std::set<PlumeMediaGenerator*>& Live() {
-  static std::set<PlumeMediaGenerator*> live;
-  return live;
+  static std::set<PlumeMediaGenerator*>* live = new std::set<PlumeMediaGenerator*>();
+  return *live;
 }
 
 class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxChainHolder {
  public:
   PlumeMediaGenerator() {
-    std::lock_guard<std::mutex> hold(g_liveLock);
+    std::lock_guard<std::mutex> hold(LiveLock());
     Live().insert(this);
   }
   ~PlumeMediaGenerator() override {
-    std::lock_guard<std::mutex> hold(g_liveLock);
+    std::lock_guard<std::mutex> hold(LiveLock());
     Live().erase(this);
   }
   // The plug-in list is going: the instance goes first (the medium then
@@ -198,7 +203,7 @@ PlumeGeneratorHost g_host;
 IMediaVideoGeneratorHost* MediaGeneratorHost_Get() { return &g_host; }
 
 void MediaGeneratorHost_DropInstances() {
-  std::lock_guard<std::mutex> hold(g_liveLock);
+  std::lock_guard<std::mutex> hold(LiveLock());
   for (PlumeMediaGenerator* generator : Live()) generator->DropInstance();
 }
 
