@@ -9,6 +9,7 @@
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
 #include "media/mediaopen.h"
+#include "media/mediastreamopen.h"
 #include "media/readers/metamediapath.h"
 #include "media/stabilizedata.h"
 #include "media/streamsettings.h"
@@ -263,6 +264,28 @@ HRESULT LoadPseudoBlock(QZMEDIA* media, IStream* stream, const wchar_t* path) {
   return S_OK;
 }
 
+// A generated medium's frame size and length are its generator's settings,
+// restored with the reader's block: the video streams take them from the
+// reader again (an undo of a size or length change, a project read).
+void TakeGeneratedStreamValues(QZMEDIA* media) {
+  for (int i = 0; i < media->streamCount; ++i) {
+    MediaStream* s = &media->streams[i];
+    if (s->type != kMediaStreamVideo) continue;
+    IQzReadVideoStream* video = nullptr;
+    if (FAILED(MediaStream_GetVideoStream(s, &video)) || !video) continue;
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    int64_t length = 0, frames = 0;
+    if (SUCCEEDED(video->GetFormat(&format))) {
+      s->width = format.format.header.biWidth;
+      s->height = format.format.header.biHeight < 0 ? -format.format.header.biHeight : format.format.header.biHeight;
+    }
+    if (SUCCEEDED(video->GetLength(&length))) s->length = length;
+    if (SUCCEEDED(video->GetFrameCount(&frames))) s->frameCount = frames;
+    video->Release();
+  }
+}
+
 HRESULT WriteUmidItem(const QzUMID& umid, IStream* stream) {
   uint8_t data[kRecaptureItemBytes] = {};
   const uint32_t size = kRecaptureItemBytes;
@@ -434,6 +457,9 @@ HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BO
   // 8. The pseudo reader's block.
   if (SUCCEEDED(hr) && full && IsMetaMediaPath(path)) {
     hr = LoadPseudoBlock(media, stream, path);
+    MetaMediaDescriptor d;
+    if (SUCCEEDED(hr) && SUCCEEDED(MetaMediaPath_Parse(path, &d)) && d.kind == kMetaMediaGenerator)
+      TakeGeneratedStreamValues(media);
     media->flags |= QZMEDIA_F_CHANGED;
   }
   // 9. Stream records.

@@ -1,6 +1,8 @@
 #include "plumeengine/videopluginhost.h"
 
 #include "kernel/videofx/qzvideofilters.h"
+#include "media/readers/videogenerator.h"
+#include "plumeengine/mediageneratorhost.h"
 #include "plumeengine/transformfactory.h"
 #include "plumeengine/videopluginlist.h"
 
@@ -16,11 +18,16 @@ HRESULT VideoPlugInHost_Startup(const IPlumePlugInCatalog* catalog) {
   HRESULT hr = QzVideoPlugin_EnumeratePlugins(&g_filterTable, nullptr);
   if (SUCCEEDED(hr) && g_tableFilter) g_tableFilter(g_filterTable);
   if (SUCCEEDED(hr)) hr = VideoPlugInList_Startup(g_filterTable, catalog);
+  // Generated media draw through the list's generator plug-ins from now on.
+  if (SUCCEEDED(hr)) GeneratedMedia_SetGeneratorHost(MediaGeneratorHost_Get());
   if (FAILED(hr)) VideoPlugInHost_Shutdown();
   return hr;
 }
 
 void VideoPlugInHost_Shutdown() {
+  // Another host installed in the meantime stays.
+  IMediaVideoGeneratorHost* installed = GeneratedMedia_SetGeneratorHost(nullptr);
+  if (installed != MediaGeneratorHost_Get()) GeneratedMedia_SetGeneratorHost(installed);
   VideoPlugInList_Shutdown();
   VideoFx_ReleaseTransformFactory();
   QzVideoPlugin_FreePlugins(g_filterTable);

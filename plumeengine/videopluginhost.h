@@ -1,6 +1,7 @@
 // Start-up and shutdown of the video plug-in host: the kernel's table of
 // DirectX Transform filters is read and the program's plug-in list built
-// from it and from the plug-in manager's plug-ins.
+// from it and from the plug-in manager's plug-ins; generated media draw
+// through its generator plug-ins while it runs.
 #pragma once
 
 #include <windows.h>

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kernel/vocabulary/results.h"
+#include "plumeengine/mediageneratorhost.h"
 #include "plumeengine/videoplugininstancefactory.h"
 
 namespace {
@@ -153,6 +154,7 @@ HRESULT VideoPlugInList_Startup(const tQZLIST* filterTable, const IPlumePlugInCa
 }
 
 void VideoPlugInList_Shutdown() {
+  MediaGeneratorHost_DropInstances();  // generated media that outlive the list keep no instance of its plug-ins
   g_list.Destroy();
   g_started = false;
 }

@@ -55,7 +55,7 @@ struct PlugInDragRecord {
   uint32_t size;        // bytes of the record and its state
   uint32_t kind;
   uint32_t flags;
-  int32_t plugInClass;  // video: the descriptor's kind
+  int32_t plugInClass;  // video: the descriptor's kind; packages: the package's chain type
   CLSID classId;        // audio: the class; packages: the package id
   int32_t presetIndex;  // video: the preset the new instance selects (0 the default)
   int32_t nodeId;       // the entry in the source's plug-in tree (0 none)

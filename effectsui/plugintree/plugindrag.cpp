@@ -94,6 +94,7 @@ bool AddPackage(PlugInExplorer* w, PlugInDrag* drag, PlugInTreeNode* node) {
   r.memberOf = -1;
   r.nodeId = node->id;
   r.classId = info.id;
+  r.plugInClass = info.kind;  // a package's chain type
   r.flags = (node->desc.flags & kPlugInNodeVideo) ? kPlugInDragVideo : 0;
   lstrcpynW(r.name, info.name, kPlugInDragTextChars);
   const int32_t index = static_cast<int32_t>(drag->items.size());

@@ -1,13 +1,15 @@
 // The generated media panel over a generated medium of the host's test
 // generator: the frame size and length typed into its fields and committed
 // as a user does (focus leaving the field), one undo step per change and
-// none for a value that does not change; a medium that is offline shows the
-// fields disabled and takes no edits. (Undoing the steps is the media
-// record's own undo; see NOT-DONE.md.)
+// none for a value that does not change; undo and redo bring both values
+// back on the record and in the frames the medium renders; a medium that is
+// offline shows the fields disabled and takes no edits.
 #include "effectsui/tests/plugintreefixture.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "media/mediarecord.h"
 #include "model/media/generatedmedia.h"
+#include "kernel/base/qzmemorytoken.h"
+#include "media/tests/readerstreams.h"
 #include "timeline/view/timerulertext.h"
 
 namespace fx_test {
@@ -45,6 +47,46 @@ class GeneratorPanelTest : public PlugInTreeTest {
     SetWindowTextW(edit, text);
     SetFocus(host_);  // the edit's EN_KILLFOCUS reaches the panel
     Pump();
+  }
+  // The size of the frame the medium's reader renders at `frame`, and the
+  // reader's length; a frame past the end renders nothing (S_FALSE).
+  struct Rendered {
+    int32_t width = 0, height = 0;
+    int64_t length = 0, frames = 0;
+    HRESULT last = E_FAIL;
+  };
+  Rendered Render(int64_t frame) {
+    Rendered r;
+    IQzReadFile* file = nullptr;
+    if (!media_->reader ||
+        FAILED(media_->reader->QueryInterface(IID_IQzReadFile, reinterpret_cast<void**>(&file))))
+      return r;
+    IQzReadVideoStream* v = reader_test::FirstVideoStream(file);
+    if (!v) {
+      file->Release();
+      return r;
+    }
+    _QZFILESTREAMFORMATINFOv2 format{};
+    format.size = QZFILESTREAMFORMATINFO_SIZE;
+    v->GetFormat(&format);
+    r.width = format.format.header.biWidth;
+    r.height = format.format.header.biHeight;
+    v->GetFrameCount(&r.frames);
+    file->GetLength(&r.length);
+    int32_t bytes = 0;
+    v->GetFrameBufferSize(frame, nullptr, &bytes);
+    std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+    QzFrameRecord record{};
+    int32_t written = 0;
+    _qzmemorytoken token{};
+    QzMemoryToken_Init(&token, pixels.data(), static_cast<uint32_t>(bytes));
+    r.last = v->ReadFrame(frame, nullptr, token, &record, &written);
+    if (r.last == S_OK) {
+      EXPECT_EQ(written, bytes);
+    }
+    v->Release();
+    file->Release();
+    return r;
   }
   std::wstring TimeText(int64_t time) {
     wchar_t text[64] = {};
@@ -108,6 +150,50 @@ TEST_F(GeneratorPanelTest, LengthEditsAndMatchEventLength) {
   EXPECT_EQ(stream_->length, 7 * kSecond);
   EXPECT_EQ(GeneratedMedia_MatchEventLength(project, media_->path, event), S_FALSE) << "already the event's length";
   EXPECT_EQ(Steps(), steps + 2);
+}
+
+TEST_F(GeneratorPanelTest, UndoAndRedoBringFrameSizeAndLengthBack) {
+  struct Values {
+    int width, height;
+    int64_t length;
+  };
+  const Values before{stream_->width, stream_->height, 10 * kSecond};
+  const Values after{720, 360, 4 * kSecond};
+  ASSERT_NE(before.width, after.width);
+  ASSERT_NE(before.height, after.height);
+  const int64_t lastFrameBefore = Render(0).frames - 1;
+  auto check = [&](const Values& v, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(stream_->width, v.width);
+    EXPECT_EQ(stream_->height, v.height);
+    EXPECT_EQ(stream_->length, v.length);
+    EXPECT_EQ(Field(kGenPanelWidth), std::to_wstring(v.width));
+    EXPECT_EQ(Field(kGenPanelHeight), std::to_wstring(v.height));
+    EXPECT_EQ(Field(kGenPanelLength), TimeText(v.length));
+    const Rendered r = Render(0);
+    EXPECT_EQ(r.last, S_OK);
+    EXPECT_EQ(r.width, v.width);
+    EXPECT_EQ(r.height, v.height);
+    EXPECT_EQ(r.length, v.length);
+    // The frames past 4 s exist only while the medium is 10 s long.
+    EXPECT_EQ(Render(lastFrameBefore).last, v.length == before.length ? S_OK : S_FALSE);
+  };
+  const int32_t steps = Steps();
+  Type(kGenPanelWidth, L"720");
+  Type(kGenPanelHeight, L"360");
+  Type(kGenPanelLength, TimeText(after.length).c_str());
+  ASSERT_EQ(Steps(), steps + 3);
+  check(after, "changed");
+  for (int i = 0; i < 3; ++i) Undo();
+  GeneratorPanel_Refresh(panel_);
+  check(before, "undone");
+  for (int i = 0; i < 3; ++i) Redo();
+  GeneratorPanel_Refresh(panel_);
+  check(after, "redone");
+  // Undoing only the length keeps the new size.
+  Undo();
+  GeneratorPanel_Refresh(panel_);
+  check(Values{after.width, after.height, before.length}, "length undone");
 }
 
 TEST_F(GeneratorPanelTest, AnOfflineMediumShowsThePanelDisabled) {

@@ -1,6 +1,8 @@
 // Plug-ins and FX packages dragged out of the Plug-In Manager with real mouse
-// messages and dropped on the plug-in chain window and the video FX window:
-// each drop is one undo step, a package arrives with its plug-ins' states.
+// messages and dropped on the plug-in chain window, the video FX window and
+// the video effects pane: each drop is one undo step, a package arrives with
+// its plug-ins' states, a pane takes only packages of its owner's chain type
+// and changes its chain with the preview outputs held.
 // The drag's data object is the one the explorer made; the targets are the
 // windows' own OLE drop targets.
 #include <functional>
@@ -11,10 +13,16 @@
 #include "effectsui/plugintree/plugindrag.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/plugintree/pluginchooser.h"
+#include "effectsui/plugintree/pluginpackages.h"
 #include "effectsui/videofx/videofxwindow.h"
+#include "effectsui/videofxpanes/videofxoutputhold.h"
+#include "effectsui/videofxpanes/videofxpanedrop.h"
+#include "effectsui/videofxpanes/videofxuipane.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/services/fxwindows.h"
+#include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 
 namespace fx_test {
@@ -202,6 +210,156 @@ TEST_F(PlugInDragTest, AVideoPlugInDroppedOnTheVideoFxWindowIsInsertedInOneStep)
   EXPECT_EQ(Steps(), steps + 1);
   Undo();
   EXPECT_EQ(VideoEffectChain_Count(event_->video.fxChain), 1);
+}
+
+const wchar_t kWipeIdString[] = L"{Plume:net.tavro.test.wipe}";
+
+// Watches the preview output holds: their depth, and the owner chain's size
+// when the first hold was taken and when the last was given back.
+struct HoldWatch {
+  int depth = 0, holds = 0;
+  const CVideoEffectChain* const* chain = nullptr;
+  int countAtHold = -1, countAtRelease = -1;
+};
+HoldWatch g_holds;
+void WatchHold(BOOL hold) {
+  const int count = g_holds.chain ? VideoEffectChain_Count(*g_holds.chain) : -1;
+  if (hold) {
+    if (g_holds.depth++ == 0) g_holds.countAtHold = count;
+    ++g_holds.holds;
+  } else if (--g_holds.depth == 0) {
+    g_holds.countAtRelease = count;
+  }
+}
+
+class PaneDropTest : public PlugInDragTest {
+ protected:
+  void SetUp() override {
+    PlugInDragTest::SetUp();
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event_, project, video_, 0, 50000000), S_OK);
+    paneHost_ = CreateWindowExW(0, TestWindowClass(), L"Video FX", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 740, 20, 500, 400,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    pane_ = VideoFxUIPane_Create(paneHost_, RECT{0, 0, 480, 360});
+    ASSERT_NE(pane_, nullptr);
+    previousHold_ = VideoFxPanes_SetOutputHold(WatchHold);
+    g_holds = HoldWatch{};
+  }
+  void TearDown() override {
+    VideoFxPanes_SetOutputHold(previousHold_);
+    if (paneHost_) DestroyWindow(paneHost_);
+    if (event_) {
+      for (CVideoEffectChain** chain : {&event_->video.fadeInChain, &event_->video.fadeOutChain}) {
+        delete *chain;
+        *chain = nullptr;
+      }
+    }
+    PlugInDragTest::TearDown();
+  }
+  // A video package of one instance per value (the invert filter's mix; a
+  // negative value keeps the default), saved as the chooser's Save As saves one.
+  static void SaveVideoPackage(const wchar_t* name, int32_t kind, const wchar_t* id, int32_t plugInClass,
+                               std::initializer_list<double> mixes) {
+    CVideoEffectChain source;
+    const VideoPlugInDescriptor* descriptor = VideoPlugInList_Get()->FindById(id, plugInClass);
+    ASSERT_NE(descriptor, nullptr);
+    for (double mix : mixes) {
+      CVideoPluginInstance* instance = source.Insert(descriptor, -1, -1);
+      ASSERT_NE(instance, nullptr);
+      if (mix >= 0) instance->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(mix);
+    }
+    ChooserChain* chain = PlugInChooser_ChainFromVideo(&source, -1, 50000000);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(PlugInPackage_WriteChainStream(chain, &bytes), S_OK);
+    PlugInChooser_FreeChain(chain, TRUE);
+    QZFXPACKAGE package{};
+    lstrcpynW(package.name, name, kQzFxPackagePathChars);
+    ASSERT_EQ((*FXPackageManager_Global())->SavePackageData(bytes.data(), static_cast<uint32_t>(bytes.size()), &package,
+                                                            kind),
+              S_OK);
+  }
+  static double Mix(const CVideoEffectChain* chain, int index) {
+    double mix = -1;
+    chain->GetAt(index)->GetPlumePlugIn()->FindParameter(L"mix")->GetDouble(&mix);
+    return mix;
+  }
+  // Drags the package out of the explorer's folder onto the middle of the pane; the drop's effect.
+  DWORD DropPackage(const wchar_t* folder, const wchar_t* packages, const wchar_t* name) {
+    Browse({L"Video", folder, packages});
+    DWORD effect = DROPEFFECT_NONE;
+    DragItem(name, [&](IDataObject* data) {
+      IDropTarget* target = VideoFxUIPane_GetDropTarget(pane_);
+      ASSERT_NE(target, nullptr);
+      POINT middle{240, 180};
+      ClientToScreen(pane_->window, &middle);
+      effect = DropAt(target, data, middle);
+      target->Release();
+    });
+    ToViewRoot(explorer_);
+    return effect;
+  }
+
+  HWND paneHost_ = nullptr;
+  VideoFxUIPane* pane_ = nullptr;
+  VideoFxOutputHold previousHold_ = nullptr;
+};
+
+TEST_F(PaneDropTest, AFilterPackageJoinsAnEffectChainWithItsStatesAndOnlyThere) {
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fxChain, invert, nullptr, event_, kVideoFxEventChain,
+                                              event_->length, -1, -1),
+            S_OK);
+  SaveVideoPackage(L"Two Inverts", kFxPackageVideoFilter, kInvertIdString, kVideoPlugInKindEffect, {0.25, 0.75});
+  PlugInExplorer_Refresh(explorer_);
+  // On a transition slot a filter package is refused: nothing changes, no step.
+  VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{kVideoFxTransitionIn, event_});
+  int32_t steps = Steps();
+  EXPECT_EQ(DropPackage(L"FX", L"Filter Packages", L"Two Inverts"), static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(VideoEffectChain_Count(event_->video.fadeInChain), 0);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(g_holds.holds, 0);
+
+  // On the event's effects both come after the one there, state for state, in one step.
+  VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{kVideoFxEventChain, event_});
+  g_holds.chain = &event_->video.fxChain;
+  EXPECT_EQ(DropPackage(L"FX", L"Filter Packages", L"Two Inverts"), static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(VideoEffectChain_Count(event_->video.fxChain), 3);
+  EXPECT_DOUBLE_EQ(Mix(event_->video.fxChain, 1), 0.25);
+  EXPECT_DOUBLE_EQ(Mix(event_->video.fxChain, 2), 0.75);
+  EXPECT_EQ(Steps(), steps + 1);
+  // The chain changed inside one hold of the preview outputs.
+  EXPECT_EQ(g_holds.depth, 0);
+  EXPECT_EQ(g_holds.holds, 1);
+  EXPECT_EQ(g_holds.countAtHold, 1);
+  EXPECT_EQ(g_holds.countAtRelease, 3);
+  Undo();
+  EXPECT_EQ(VideoEffectChain_Count(event_->video.fxChain), 1);
+}
+
+TEST_F(PaneDropTest, ATransitionPackageTakesThePlaceOfTheSlotsTransition) {
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(kWipeIdString, kVideoPlugInKindTransition);
+  ASSERT_NE(wipe, nullptr);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event_->video.fadeInChain, wipe, nullptr, event_, kVideoFxTransitionIn,
+                                              event_->length, -1, -1),
+            S_OK);
+  const int32_t before = event_->video.fadeInChain->GetAt(0)->globalId;
+  SaveVideoPackage(L"A Wipe", kFxPackageTransition, kWipeIdString, kVideoPlugInKindTransition, {-1});
+  PlugInExplorer_Refresh(explorer_);
+  // The event's effects take no transition package.
+  VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{kVideoFxEventChain, event_});
+  int32_t steps = Steps();
+  EXPECT_EQ(DropPackage(L"Transitions", L"Transition Packages", L"A Wipe"), static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(VideoEffectChain_Count(event_->video.fxChain), 0);
+  EXPECT_EQ(Steps(), steps);
+
+  VideoFxUIPane_ShowOwner(pane_, VideoFxOwner{kVideoFxTransitionIn, event_});
+  g_holds.chain = &event_->video.fadeInChain;
+  EXPECT_EQ(DropPackage(L"Transitions", L"Transition Packages", L"A Wipe"), static_cast<DWORD>(DROPEFFECT_COPY));
+  ASSERT_EQ(VideoEffectChain_Count(event_->video.fadeInChain), 1) << "the slot keeps one transition";
+  EXPECT_NE(event_->video.fadeInChain->GetAt(0)->globalId, before) << "the package's wipe replaced the one there";
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(g_holds.depth, 0);
+  EXPECT_EQ(g_holds.holds, 1);
 }
 
 }  // namespace

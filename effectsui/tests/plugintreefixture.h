@@ -19,7 +19,9 @@
 #include "effectsui/tests/fxchainfixture.h"
 #include "kernel/videofx/tests/packagefolder.h"
 #include "model/services/videoeffects.h"
+#include "media/readers/videogenerator.h"
 #include "plumeengine/fxpackages.h"
+#include "plumeengine/mediageneratorhost.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/tests/plugintables.h"
@@ -67,6 +69,7 @@ class PlugInTreeTest : public FxChainTest {
     VideoDxList_Filter(const_cast<tQZLIST*>(filters_.Table()));
     ASSERT_EQ(VideoPlugInList_Startup(filters_.Table(), manager_.get()), S_OK);
     listed_ = true;
+    previousGenerators_ = GeneratedMedia_SetGeneratorHost(MediaGeneratorHost_Get());
     previousEffects_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
     ASSERT_EQ(FXPackageManager_Startup(FXPackageManager_Global()), S_OK);
   }
@@ -74,6 +77,7 @@ class PlugInTreeTest : public FxChainTest {
     FXPackageManager_Shutdown(FXPackageManager_Global());
     ModelServices_SetVideoEffects(previousEffects_);
     FxChainTest::TearDown();
+    if (listed_) GeneratedMedia_SetGeneratorHost(previousGenerators_);
     if (listed_) VideoPlugInList_Shutdown();
     manager_.reset();
     QzPlugIn_UnregisterClass(kVstDelay);
@@ -120,6 +124,7 @@ class PlugInTreeTest : public FxChainTest {
   plume_test::FilterTable filters_;
   bool listed_ = false;
   IModelVideoEffects* previousEffects_ = nullptr;
+  IMediaVideoGeneratorHost* previousGenerators_ = nullptr;
 };
 
 }  // namespace fx_test

@@ -5,6 +5,7 @@
 // control does. Chains are edited through it (remove, move, enable, presets)
 // as undo steps; without a component the pane says so.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
 #include "effectsui/videofxpanes/plumeuibridge.h"
+#include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "effectsui/videofxpanes/videofxpanechain.h"
 #include "ui/plugindragformat.h"
 #include "effectsui/videofxpanes/videofxpanehost.h"
@@ -565,6 +567,52 @@ TEST_F(VideoFxPaneTest, MovingPlugInsAndSelectingOne) {
   // The pane letting go sends an empty list.
   EXPECT_EQ(VideoFxUIPane_ReleaseChain(pane_), 0);
   EXPECT_TRUE(runtime_.sent.names.empty());
+}
+
+// The preview output holds an edit of the chain owner takes: how deep they
+// are now, how many were taken and how deep they went.
+struct OutputHolds {
+  int depth = 0, taken = 0, deepest = 0;
+};
+OutputHolds g_outputHolds;
+void CountHold(BOOL hold) {
+  if (hold) {
+    ++g_outputHolds.taken;
+    g_outputHolds.deepest = std::max(g_outputHolds.deepest, ++g_outputHolds.depth);
+  } else {
+    --g_outputHolds.depth;
+  }
+}
+
+TEST_F(VideoFxPaneTest, EveryEditOfTheChainOwnerHoldsThePreviewOutputsUntilItEnds) {
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  Insert(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_NE(OpenPane(), nullptr);
+  const VideoFxOutputHold before = VideoFxPanes_SetOutputHold(CountHold);
+  struct Case {
+    const char* name;
+    std::function<HRESULT()> edit;
+    int count;  // plug-ins afterwards
+  };
+  const Case cases[] = {
+      {"disabling a plug-in", [&] { return Owner()->SetPluginEnabled(1, FALSE, 0); }, 2},
+      {"moving a plug-in", [&] { return Owner()->MovePlugins(1, 0, 1, FALSE, FALSE); }, 2},
+      {"loading a preset", [&] { return Owner()->LoadPreset(0, kPlumeDefaultPresetName); }, 2},
+      {"removing a plug-in", [&] { return Owner()->RemovePlugin(0); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_outputHolds = OutputHolds{};
+    EXPECT_TRUE(SUCCEEDED(c.edit()));
+    EXPECT_EQ(Count(), c.count);
+    EXPECT_GE(g_outputHolds.taken, 1) << "the edit ran without holding the outputs";
+    EXPECT_EQ(g_outputHolds.depth, 0) << "a hold was not given back";
+  }
+  // A refused edit takes no hold it keeps.
+  g_outputHolds = OutputHolds{};
+  EXPECT_EQ(Owner()->RemovePlugin(7), E_FAIL);
+  EXPECT_EQ(g_outputHolds.depth, 0);
+  VideoFxPanes_SetOutputHold(before);
 }
 
 TEST_F(VideoFxPaneTest, ChangesOfOnePlugInJoinOneStepUntilAnotherStepComesBetween) {

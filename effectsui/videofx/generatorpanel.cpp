@@ -10,6 +10,7 @@
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
+#include "model/media/generatedmedia.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/timerulertext.h"
@@ -64,12 +65,10 @@ int ReadNumber(const wchar_t* text, int fallback) {
   return static_cast<int>(value);
 }
 
+// The generator face of the medium's first stream (the file does not answer it).
 IQzVideoGeneratorPrivate* GeneratorOf(QZMEDIA* media) {
   IQzVideoGeneratorPrivate* generator = nullptr;
-  if (!media || !media->reader ||
-      FAILED(media->reader->QueryInterface(IID_IQzVideoGeneratorPrivate, reinterpret_cast<void**>(&generator))))
-    return nullptr;
-  return generator;
+  return SUCCEEDED(GeneratedMedia_GetPrivate(media, &generator)) ? generator : nullptr;
 }
 
 void Announce(QZPROJECT* project, QZMEDIA* media) {

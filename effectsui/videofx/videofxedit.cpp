@@ -12,7 +12,9 @@
 #include "effectsui/plugintree/pluginnames.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxrecord.h"
+#include "media/mediarecord.h"
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginexplorer.h"
 #include "kernel/text/qzerrortext.h"
@@ -114,6 +116,7 @@ void Move(VideoFxRecord* v, int from, int to) {
 void Remove(VideoFxRecord* v, int index) {
   CVideoEffectChain* chain = VideoFxOwner_GetChain(v->owner);
   if (!chain || index < 0 || index >= chain->Count()) return;
+  if (v->owner.kind == kVideoFxOwnerGenerator) return;  // a generated medium always has its generator
   VideoFxView_BeginUndo(kVfxUndoRemove, StepText(kVfxUndoRemove, NameOf(chain->GetAt(index))).c_str(), 0, TRUE);
   VideoFxView_RecordOwner();
   chain->RemoveAt(index);
@@ -264,6 +267,7 @@ HRESULT VideoFxView_EndUndo(BOOL unchanged) {
   // A change joined to the step before is a change of the plug-in all the same.
   if (!unchanged)
     if (CVideoPluginInstance* instance = VideoFxView_Current(v)) Revision_Bump(instance->revision);
+  if (!unchanged) VideoFxOwner_AfterEdit(v->owner);
   if (g_merging) {
     g_merging = false;
     return S_OK;
@@ -479,6 +483,24 @@ int VideoFxView_InsertDropped(const VideoFxDrop* drops, int count, int position)
   return inserted;
 }
 
+namespace {
+
+// Generated media: the medium takes the length of the event that plays it
+// (one step; none when it has that length already).
+void MatchEventLength(VideoFxRecord* v) {
+  QZMEDIA* media = VideoFxOwner_GeneratedMedia(v->owner);
+  if (!media) return;
+  const HRESULT hr = GeneratedMedia_MatchEventLength(VideoFxOwner_Project(v->owner), media->path,
+                                                     static_cast<const QZEVENT*>(v->owner.owner));
+  if (hr != S_OK) return;
+  VideoFxOwner_AfterEdit(v->owner);
+  if (v->generatorPanel) GeneratorPanel_Refresh(v->generatorPanel);
+  if (v->strip) KeyframeStrip_SetLength(v->strip, VideoFxOwner_Length(v->owner));
+  VideoFxView_TellDuration();
+}
+
+}  // namespace
+
 LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND) {
   switch (id) {
     case kVfxIdTabs:
@@ -502,6 +524,9 @@ LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND) {
       return 0;
     case kVfxIdHelp:
       if (code == BN_CLICKED) Help(v);
+      return 0;
+    case kVfxIdMatchLength:
+      if (code == BN_CLICKED) MatchEventLength(v);
       return 0;
     default:
       return 0;

@@ -5,7 +5,11 @@
 
 #include "effectsui/chains/fxviewcontext.h"
 #include "framework/appprefs.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/media/generatedmedia.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
@@ -36,6 +40,38 @@ Label LabelOf(int32_t kind) {
   }
 }
 
+constexpr uint32_t kRefreshMedia = 0x20;  // idle refresh: media changed
+
+QZTAKE* ActiveTake(const QZEVENT* event) {
+  return event ? Event_GetTake(event, Event_GetActiveTakeIndex(event)) : nullptr;
+}
+
+// The generator of the medium the event's active take plays now, with no
+// reference of its own (the medium keeps it), or null.
+IQzVideoGeneratorPrivate* GeneratorOf(const QZEVENT* event) {
+  QZTAKE* take = ActiveTake(event);
+  IQzVideoGeneratorPrivate* generator = nullptr;
+  if (!take || !take->media || FAILED(GeneratedMedia_GetPrivate(take->media, &generator)) || !generator)
+    return nullptr;
+  generator->Release();
+  return generator;
+}
+
+// The chain holder of the generator of a bound generated-media owner, with
+// no reference of its own. It is asked of the medium the event plays at each
+// use, so that a take that now plays another medium is never read through
+// the generator of the one before.
+IVideoFxChainHolder* HolderOf(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerGenerator || !o.generator) return nullptr;
+  IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o.owner));
+  IVideoFxChainHolder* holder = nullptr;
+  if (!generator || FAILED(generator->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder))) ||
+      !holder)
+    return nullptr;
+  holder->Release();  // the generator keeps it
+  return holder;
+}
+
 // The remembered index per owner and kind.
 std::map<std::pair<void*, int32_t>, int32_t>& Indexes() {
   static std::map<std::pair<void*, int32_t>, int32_t> indexes;
@@ -59,12 +95,50 @@ CVideoEffectChain** VideoFxOwner_ChainSlot(const VideoFxOwner& o) {
   }
 }
 
+BOOL VideoFxOwner_FindGenerator(VideoFxOwner* o) {
+  if (!o) return FALSE;
+  o->generator = nullptr;
+  if (o->kind != kVideoFxOwnerGenerator) return FALSE;
+  IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o->owner));
+  int64_t number = 0;
+  if (!generator || FAILED(generator->GetFileNumber(&number)) || number == 0) return FALSE;
+  o->generator = generator;
+  if (!HolderOf(*o)) {
+    o->generator = nullptr;  // a generator without a chain the window can show
+    return FALSE;
+  }
+  return TRUE;
+}
+
+QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerGenerator) return nullptr;
+  QZTAKE* take = ActiveTake(static_cast<QZEVENT*>(o.owner));
+  return take ? take->media : nullptr;
+}
+
+void VideoFxOwner_AfterEdit(const VideoFxOwner& o) {
+  if (o.kind != kVideoFxOwnerGenerator || !o.generator) return;
+  if (IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o.owner))) generator->Invalidate();
+  if (QZMEDIA* media = VideoFxOwner_GeneratedMedia(o)) {
+    media->flags |= QZMEDIA_F_REFRESH;
+    RefreshFlags_Or(0, kRefreshMedia);
+  }
+}
+
 CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& o) {
+  if (o.kind == kVideoFxOwnerGenerator) {
+    IVideoFxChainHolder* holder = HolderOf(o);
+    return holder ? holder->GetEffectChain() : nullptr;
+  }
   CVideoEffectChain** slot = VideoFxOwner_ChainSlot(o);
   return slot ? *slot : nullptr;
 }
 
 int64_t VideoFxOwner_Length(const VideoFxOwner& o) {
+  if (o.kind == kVideoFxOwnerGenerator) {
+    IVideoFxChainHolder* holder = HolderOf(o);
+    return holder ? holder->GetEffectLength() : 0;
+  }
   VideoFxOwnerRef ref{};
   ref.Set(o.kind, o.owner, 0);
   return ref.GetDuration();
@@ -79,6 +153,12 @@ int64_t VideoFxOwner_Start(const VideoFxOwner& o) {
       const auto* e = static_cast<QZEVENT*>(o.owner);
       return e->start + e->length - e->fade.fadeOut;
     }
+    case kVideoFxOwnerGenerator: {
+      // The medium's time 0, where the event would start playing it.
+      const auto* e = static_cast<QZEVENT*>(o.owner);
+      const QZTAKE* take = ActiveTake(e);
+      return e->start - (take ? take->offset : 0);
+    }
     default: return 0;
   }
 }
@@ -88,7 +168,8 @@ QZPROJECT* VideoFxOwner_Project(const VideoFxOwner& o) {
   switch (o.kind) {
     case kVideoFxOwnerEvent:
     case kVideoFxOwnerFadeIn:
-    case kVideoFxOwnerFadeOut: {
+    case kVideoFxOwnerFadeOut:
+    case kVideoFxOwnerGenerator: {
       const auto* e = static_cast<QZEVENT*>(o.owner);
       return e->track ? e->track->project : nullptr;
     }
@@ -106,7 +187,8 @@ QZTRACK* VideoFxOwner_Track(const VideoFxOwner& o) {
   switch (o.kind) {
     case kVideoFxOwnerEvent:
     case kVideoFxOwnerFadeIn:
-    case kVideoFxOwnerFadeOut: return static_cast<QZEVENT*>(o.owner)->track;
+    case kVideoFxOwnerFadeOut:
+    case kVideoFxOwnerGenerator: return static_cast<QZEVENT*>(o.owner)->track;
     case kVideoFxOwnerTrack:
     case kVideoFxOwnerTrackMask:
     case kVideoFxOwnerCompositor:
@@ -133,6 +215,7 @@ int32_t VideoFxOwner_PluginKind(int32_t kind) {
     case kVideoFxOwnerFadeOut: return 5;  // transitions
     case kVideoFxOwnerCompositor:
     case kVideoFxOwnerParentCompositor: return 3;  // compositors
+    case kVideoFxOwnerGenerator: return 11;        // media generators
     default: return 2;  // effects
   }
 }
@@ -146,8 +229,9 @@ BOOL VideoFxOwner_IsSupported(int32_t kind) {
     case kVideoFxOwnerFadeIn:
     case kVideoFxOwnerFadeOut:
     case kVideoFxOwnerCompositor:
-    case kVideoFxOwnerParentCompositor: return TRUE;
-    default: return FALSE;  // generated media and media records keep no chain the window reaches here
+    case kVideoFxOwnerParentCompositor:
+    case kVideoFxOwnerGenerator: return TRUE;
+    default: return FALSE;  // media records keep no chain
   }
 }
 
@@ -164,6 +248,11 @@ HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& o) {
     case kVideoFxOwnerParentCompositor:
       return UndoRecordTrack(project, static_cast<QZTRACK*>(o.owner), kUndoKindVideoTrackData, 0);
     case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, TRUE);
+    case kVideoFxOwnerGenerator: {
+      // The generator's settings travel with the medium's record.
+      QZMEDIA* media = VideoFxOwner_GeneratedMedia(o);
+      return media ? UndoRecordMedia(project, kUndoKindMedia, media) : S_FALSE;
+    }
     default: return S_FALSE;
   }
 }

@@ -1,7 +1,8 @@
 // The owner of a video effect chain as the video FX window sees it: an event
-// (its effects or a transition), a track (effects, mask, compositing modes) or
-// the project's video output. Per kind: where the chain lives, its label, the
-// undo record that keeps it, whether it holds one plug-in only.
+// (its effects or a transition), a track (effects, mask, compositing modes),
+// the project's video output, or a video event playing a generated medium
+// (the generator's chain of the medium). Per kind: where the chain lives, its
+// label, the undo record that keeps it, whether it holds one plug-in only.
 #pragma once
 
 #include <windows.h>
@@ -12,10 +13,28 @@ class CVideoEffectChain;
 struct QZPROJECT;
 struct QZTRACK;
 
+struct IQzVideoGeneratorPrivate;
+struct QZEVENT;
+struct QZMEDIA;
+
 struct VideoFxOwner {
   int32_t kind = 0;       // VideoFxOwnerKind; 0 none
   void* owner = nullptr;  // event, track or project
+  // Generated media (kind 5): the generator of the medium the event played
+  // when the owner was bound (set by FindGenerator; no reference of the
+  // owner's own). The chain is asked of the medium the event plays at each use.
+  IQzVideoGeneratorPrivate* generator = nullptr;
 };
+
+// Generated media: finds the generator of the medium the owner event's
+// active take plays; FALSE (and no generator) when that medium is not a
+// generated one whose generator keeps a chain.
+BOOL VideoFxOwner_FindGenerator(VideoFxOwner* owner);
+// The generated medium the owner event plays (kind 5), or null.
+QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& owner);
+// After an edit of the owner's chain: a generated medium draws its frames
+// again (its cached frame is dropped and the views refresh it).
+void VideoFxOwner_AfterEdit(const VideoFxOwner& owner);
 
 // The chain, or null (no owner, no chain yet, a kind without one here).
 CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& owner);

@@ -80,9 +80,21 @@ void Clear(VideoFxRecord* v) {
 
 }  // namespace
 
+namespace {
+
+// Whether the rows are those of the plug-in shown now: undo and redo put a
+// restored plug-in in the place of the one the rows were made for.
+bool RowsCurrent(VideoFxRecord* v) {
+  CVideoPluginInstance* instance = VideoFxView_Current(v);
+  return (instance ? instance->globalId : 0) == v->rowsInstance;
+}
+
+}  // namespace
+
 void VideoFxPage_Build(VideoFxRecord* v) {
   Clear(v);
   CVideoPluginInstance* instance = VideoFxView_Current(v);
+  v->rowsInstance = instance ? instance->globalId : 0;
   CPlumePlugIn* plugin = instance ? instance->GetPlumePlugIn() : nullptr;
   if (plugin) {
     HINSTANCE module = GetModuleHandleW(nullptr);
@@ -108,6 +120,10 @@ void VideoFxPage_Build(VideoFxRecord* v) {
 }
 
 void VideoFxPage_Refresh(VideoFxRecord* v) {
+  if (!v->rows.empty() && !RowsCurrent(v)) {
+    VideoFxPage_Build(v);  // made again for the restored plug-in (it refreshes them)
+    return;
+  }
   const int64_t time = VideoFxView_CursorTime();
   for (VideoFxParamRow& row : v->rows) SetWindowTextW(row.edit, ValueText(row.param, time).c_str());
 }
@@ -132,9 +148,14 @@ BOOL VideoFxPage_NaturalSize(VideoFxRecord* v, SIZE* size) {
 
 HRESULT VideoFxPage_Apply(VideoFxRecord* v, int index) {
   if (index < 0 || index >= static_cast<int>(v->rows.size())) return E_INVALIDARG;
-  CPlumePlugInParameter* p = v->rows[static_cast<size_t>(index)].param;
   wchar_t text[256] = {};
   GetWindowTextW(v->rows[static_cast<size_t>(index)].edit, text, 256);
+  if (!RowsCurrent(v)) {
+    // The typed value goes to the same row of the plug-in shown now.
+    VideoFxPage_Build(v);
+    if (index >= static_cast<int>(v->rows.size())) return E_INVALIDARG;
+  }
+  CPlumePlugInParameter* p = v->rows[static_cast<size_t>(index)].param;
   const VideoFxParamShape shape = VideoFxParam_Shape(p->kind);
   double values[kVideoFxParamMaxValues] = {};
   if (Parse(text, values, shape.count) != shape.count) {

@@ -27,6 +27,8 @@ struct VideoFxRecord {
        deletePreset = nullptr, help = nullptr;
   HWND page = nullptr;
   HWND splitter = nullptr;
+  HWND generatorPanel = nullptr;  // generated media: frame size and length of the medium
+  HWND matchLength = nullptr;     // generated media: the match event length button
   KeyframeStrip* strip = nullptr;
   KeyframeSourceDesc source{};
   VideoFxOwner owner;
@@ -37,6 +39,7 @@ struct VideoFxRecord {
   bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
   std::vector<VideoFxParamRow> rows;
+  int32_t rowsInstance = 0;  // the global id of the plug-in the rows were made for (0 none)
 };
 
 VideoFxRecord* VideoFxView_Record();

@@ -8,8 +8,10 @@
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
+#include "media/mediarecord.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/toolwindows.h"
@@ -33,6 +35,8 @@ constexpr int kChainButton = 64;
 constexpr int kPresetBox = 170;
 constexpr int kSaveButton = 48;
 constexpr int kDeleteButton = 52;
+constexpr int kMatchButton = 110;
+constexpr int kGeneratorPanelHeight = 24;
 // The toolbar row's width: its buttons and box left to right, the help button at the right.
 constexpr int ToolbarWidth() {
   return kMargin + kChainButton + 2 + kButton + 10 + kPresetBox + 2 + kSaveButton + 2 + kDeleteButton + kMargin + kButton +
@@ -141,6 +145,7 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 void RefreshFromCursor(VideoFxRecord* v) {
   VideoFxView_SetPluginTime(VideoFxView_CursorTime());
   VideoFxPage_Refresh(v);
+  if (v->generatorPanel) GeneratorPanel_Refresh(v->generatorPanel);
   if (v->strip) InvalidateRect(KeyframeStrip_Window(v->strip), nullptr, FALSE);
 }
 
@@ -390,6 +395,8 @@ bool Create(VideoFxRecord* v) {
   v->savePreset = Child(v, L"BUTTON", FxText(18133, L"Save"), BS_PUSHBUTTON, kVfxIdSavePreset);
   v->deletePreset = Child(v, L"BUTTON", FxText(18134, L"Delete"), BS_PUSHBUTTON, kVfxIdDeletePreset);
   v->help = Child(v, L"BUTTON", L"?", BS_PUSHBUTTON, kVfxIdHelp);
+  v->matchLength = Child(v, L"BUTTON", FxText(18136, L"Match Event Length"), BS_PUSHBUTTON, kVfxIdMatchLength);
+  ShowWindow(v->matchLength, SW_HIDE);
   v->tabs = FxStrip_Create(v->client, kVfxIdTabs, 0, 0, 10, 10);
   SendMessageW(v->tabs, kFxStripEnableChecks, TRUE, 0);
   v->page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER,
@@ -416,6 +423,18 @@ void UpdateTitle(VideoFxRecord* v) {
 // The window a close takes down: the tool window it lives in, or its own frame.
 HWND Outer(const VideoFxRecord* v) { return v->host ? v->host : v->frame; }
 
+// Generated media: the panel of the medium's frame size and length, made
+// again for the medium shown (none for other owners).
+void RemakeGeneratorPanel(VideoFxRecord* v) {
+  if (v->generatorPanel) DestroyWindow(v->generatorPanel);
+  v->generatorPanel = nullptr;
+  QZMEDIA* media = VideoFxOwner_GeneratedMedia(v->owner);
+  if (media && v->owner.generator)
+    v->generatorPanel = GeneratorPanel_Create(v->client, VideoFxOwner_Project(v->owner), media->path,
+                                              RECT{0, 0, 10, kGeneratorPanelHeight});
+  ShowWindow(v->matchLength, v->generatorPanel ? SW_SHOW : SW_HIDE);
+}
+
 // Points the window at the owner: tabs, page, presets and the keyframe strip.
 void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time) {
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
@@ -426,6 +445,7 @@ void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time) 
   if (index < 0) index = VideoFxOwner_GetCurrentIndex(owner);
   if (index >= count) index = count - 1;
   if (index < 0 && count > 0) index = 0;
+  RemakeGeneratorPanel(v);
   VideoFxView_FillTabs(v);
   v->current = -1;
   VideoFxView_Select(v, index);
@@ -472,11 +492,17 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   MoveWindow(v->savePreset, x, 2, kSaveButton, kButton, TRUE);
   x += kSaveButton + 2;
   MoveWindow(v->deletePreset, x, 2, kDeleteButton, kButton, TRUE);
+  x += kDeleteButton + 2;
+  MoveWindow(v->matchLength, x, 2, kMatchButton, kButton, TRUE);
   MoveWindow(v->help, width - kButton - kMargin, 2, kButton, kButton, TRUE);
   const int tabHeight = FxStrip_PreferredHeight(v->client);
   MoveWindow(v->tabs, 1, kToolbar + 2, width - 2, tabHeight, TRUE);
   int keyframes = v->strip ? v->keyframeHeight : 0;
-  const int pageTop = kToolbar + 2 + tabHeight + 2;
+  int pageTop = kToolbar + 2 + tabHeight + 2;
+  if (v->generatorPanel) {
+    MoveWindow(v->generatorPanel, kMargin, pageTop, width - 2 * kMargin, kGeneratorPanelHeight, TRUE);
+    pageTop += kGeneratorPanelHeight + 2;
+  }
   if (r.bottom - pageTop - keyframes - kSplitter < kMinKeyframes) keyframes = r.bottom - pageTop - kSplitter - kMinKeyframes;
   if (keyframes < 0) keyframes = 0;
   const int pageBottom = r.bottom - keyframes - (v->strip ? kSplitter : 0);
@@ -486,7 +512,11 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   MoveWindow(v->splitter, 0, pageBottom, width, kSplitter, TRUE);
   if (v->strip) MoveWindow(KeyframeStrip_Window(v->strip), 0, pageBottom + kSplitter, width, keyframes, TRUE);
   const bool any = v->current >= 0;
-  EnableWindow(v->removeButton, any);
+  // A generated medium keeps its one generator: it is neither removed nor
+  // swapped for another here (another generator makes a medium of its own).
+  const bool generator = v->owner.kind == kVideoFxOwnerGenerator;
+  EnableWindow(v->chainButton, !generator);
+  EnableWindow(v->removeButton, any && !generator);
   EnableWindow(v->presets, any);
   EnableWindow(v->savePreset, any);
   EnableWindow(v->deletePreset, any);
@@ -497,6 +527,9 @@ void VideoFxView_Layout(VideoFxRecord* v) {
 HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openChooser) {
   if (!target) return E_POINTER;
   if (!VideoFxOwner_IsSupported(target->kind) || !target->owner) return E_INVALIDARG;
+  VideoFxOwner owner{target->kind, target->owner};
+  // Generated media: only an event playing a generated medium with a generator's chain.
+  if (owner.kind == kVideoFxOwnerGenerator && !VideoFxOwner_FindGenerator(&owner)) return E_INVALIDARG;
   const bool created = g_view == nullptr;
   if (created) {
     if (ShiftHeld()) return S_FALSE;  // Shift asks for no new window
@@ -509,7 +542,6 @@ HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openCho
     }
   }
   VideoFxRecord* v = g_view;
-  VideoFxOwner owner{target->kind, target->owner};
   Bind(v, owner, target->chainIndex, time);
   ShowWindow(v->frame, SW_SHOW);
   if (v->host && g_host) g_host->ActivateHost(v->host);
@@ -543,6 +575,8 @@ BOOL VideoFxView_OwnerDeleted(void* owner) {
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
   VideoFxShown_Set(v->owner.kind, nullptr);
   v->owner.owner = nullptr;
+  v->owner.generator = nullptr;
+  RemakeGeneratorPanel(v);
   v->current = -1;
   VideoFxView_FillTabs(v);
   VideoFxPage_Build(v);

@@ -1,9 +1,11 @@
 // The video FX window: one chain of video effect instances of an event, a
-// transition, a track or the video output, shown as a row of tabs (one per
-// plug-in, with a check box that switches it on), the current plug-in's
-// parameter page, the preset row and the keyframe strip of the chain. Every
-// change is one undo step; a parameter change joins the step before when it
-// is the same plug-in's.
+// transition, a track, the video output or a generated medium's generator,
+// shown as a row of tabs (one per plug-in, with a check box that switches it
+// on), the current plug-in's parameter page, the preset row and the keyframe
+// strip of the chain; a generated medium's frame size and length sit above
+// its page, with a button that gives it the event's length. Every change is
+// one undo step; a parameter change joins the step before when it is the
+// same plug-in's.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +30,7 @@ enum : int {
   kVfxIdPage = 310,
   kVfxIdSplitter = 311,
   kVfxIdKeyframes = 312,
+  kVfxIdMatchLength = 307,  // generated media: the medium takes the event's length
   kVfxIdFirstParam = 400,   // + parameter row: the value's edit box
 };
 

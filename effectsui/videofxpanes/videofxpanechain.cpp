@@ -1,10 +1,11 @@
 // Changing a pane's chain as a whole: the plug-in chooser round trip and
-// plug-ins dropped onto the pane.
+// plug-ins and FX packages dropped onto the pane.
 #include <algorithm>
 #include <cwchar>
 #include <vector>
 
 #include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/plugintree/fxpackageinfo.h"
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "effectsui/videofxpanes/videofxpanechain.h"
@@ -12,7 +13,9 @@
 #include "effectsui/videofxpanes/videofxuiinterfaces.h"
 #include "effectsui/videofxpanes/videofxuipane.h"
 #include "framework/appprefs.h"
+#include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "model/core/project.h"
+#include "model/core/projectlock.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/toolwindows.h"
@@ -53,14 +56,119 @@ BOOL VideoFxUIPane_AcceptsClass(int32_t ownerKind, int32_t plugInClass) {
   }
 }
 
+int32_t VideoFxUIPane_PackageKindFor(int32_t ownerKind) {
+  switch (ownerKind) {
+    case kVideoFxOwnerGenerator: return kFxPackageGenerator;
+    case kVideoFxOwnerFadeIn:
+    case kVideoFxOwnerFadeOut: return kFxPackageTransition;
+    case kVideoFxOwnerEvent:
+    case kVideoFxOwnerTrack:
+    case kVideoFxOwnerTrackMask:
+    case kVideoFxOwnerProject:
+    case kVideoFxOwnerMedia: return kFxPackageVideoFilter;
+    default: return 0;
+  }
+}
+
+namespace {
+
+// The first package record of the drag, or null when it carries none.
+const PlugInDragItem* FirstPackage(const PlugInDrag& drag) {
+  for (const PlugInDragItem& item : drag.items)
+    if (item.record.kind == kPlugInDragPackage) return &item;
+  return nullptr;
+}
+
+// The chain type of a dragged package: the store's word for it, else what the drag says.
+int32_t PackageKind(const PlugInDragItem& package) {
+  FxPackageInfo info{};
+  if (FxPackage_FindById(package.record.classId, &info)) return info.kind;
+  return package.record.plugInClass;
+}
+
+// The plug-ins of the package record at `index` of the drag, in their order.
+std::vector<const PlugInDragItem*> MembersOf(const PlugInDrag& drag, const PlugInDragItem* package) {
+  std::vector<const PlugInDragItem*> out;
+  const int32_t index = static_cast<int32_t>(package - drag.items.data());
+  for (const PlugInDragItem& item : drag.items)
+    if (item.record.kind == kPlugInDragPlugIn && item.record.memberOf == index) out.push_back(&item);
+  return out;
+}
+
+// New instances of the dragged plug-ins the owner takes, each with its saved
+// state or, without one, at the preset the drag names.
+std::vector<CVideoPluginInstance*> MakeInstances(int32_t ownerKind, const std::vector<const PlugInDragItem*>& items) {
+  std::vector<CVideoPluginInstance*> made;
+  for (const PlugInDragItem* item : items) {
+    const PlugInDragRecord& r = item->record;
+    if (!(r.flags & kPlugInDragVideo) || !VideoFxUIPane_AcceptsClass(ownerKind, r.plugInClass)) continue;
+    HRESULT hr = S_OK;
+    CVideoPluginInstance* instance = VideoFxInstance_FromRecord(r.idString, r.plugInClass, item->state.data(),
+                                                                static_cast<uint32_t>(item->state.size()), &hr);
+    if (!instance || FAILED(hr)) {
+      delete instance;
+      continue;
+    }
+    if (item->state.empty() && r.presetIndex > 0) VideoPluginInstance_ApplyPresetByIndex(instance, r.presetIndex);
+    made.push_back(instance);
+  }
+  return made;
+}
+
+// Puts the instances into the owner's chain at the index (-1 the end), or in
+// place of its one instance when `replace`, as one undo step with the preview
+// outputs held; the instances are the chain's or freed afterwards. The index
+// of the first one inserted, -1 when nothing changed.
+int InsertInstances(VideoFxUIPane* p, std::vector<CVideoPluginInstance*> made, int index, bool replace) {
+  CVideoEffectChain** slot = VideoFxOwner_ChainSlot(p->owner);
+  const int before = slot ? VideoEffectChain_Count(*slot) : 0;
+  if (replace && made.size() > 1) {
+    for (size_t i = 1; i < made.size(); ++i) delete made[i];
+    made.resize(1);
+  }
+  if (!slot || made.empty() || (!replace && before + static_cast<int>(made.size()) > Limit(p->owner.kind)) ||
+      FAILED(VideoFxUIPane_BeginEdit(p, replace ? kVfxPaneUndoReplace : kVfxPaneUndoAdd, nullptr, 0, TRUE))) {
+    for (CVideoPluginInstance* m : made) delete m;
+    return -1;
+  }
+  VideoFxUIPane_RecordOwner(p);
+  VideoFxPanes_HoldOutputs(TRUE);
+  QZPROJECT* project = VideoFxOwner_Project(p->owner);
+  const bool locked = project && SUCCEEDED(Project_Lock(project, QZLOCK_MODIFY));
+  if (!*slot) *slot = new (std::nothrow) CVideoEffectChain();
+  int at = -1, first = -1;
+  if (*slot) {
+    if (replace) (*slot)->RemoveAll();
+    at = index < 0 || index > (*slot)->Count() ? (*slot)->Count() : index;
+    first = at;
+  }
+  for (CVideoPluginInstance* instance : made) {
+    if (!*slot || FAILED((*slot)->InsertInstance(instance, at))) {
+      delete instance;
+      continue;
+    }
+    instance->AttachToOwner(p->owner.owner, p->owner.kind, VideoFxOwner_Length(p->owner));
+    ++at;
+  }
+  if (locked) Project_Unlock(project, QZLOCK_MODIFY);
+  VideoFxPanes_HoldOutputs(FALSE);
+  VideoFxUIPane_EndEdit(p, FALSE);
+  Announce(p);
+  return first;
+}
+
+}  // namespace
+
 int VideoFxUIPane_ClassifyDrop(VideoFxUIPane* p, const PlugInDrag& drag) {
   if (!p || !p->owner.owner) return 0;
+  if (const PlugInDragItem* package = FirstPackage(drag)) {
+    const int32_t wanted = VideoFxUIPane_PackageKindFor(p->owner.kind);
+    return (package->record.flags & kPlugInDragVideo) && wanted && PackageKind(*package) == wanted ? 2 : 0;
+  }
   const std::vector<const PlugInDragItem*> plugIns = PlugInDrag_PlugIns(drag);
   if (plugIns.empty()) return 0;
   const PlugInDragRecord& first = plugIns.front()->record;
   if (!(first.flags & kPlugInDragVideo) || (first.flags & kPlugInDragFolder)) return 0;
-  for (const PlugInDragItem& item : drag.items)
-    if (item.record.kind == kPlugInDragPackage) return 2;
   return VideoFxUIPane_AcceptsClass(p->owner.kind, first.plugInClass) ? 1 : 0;
 }
 
@@ -88,56 +196,38 @@ LRESULT VideoFxUIPane_OnDrop(VideoFxUIPane* p, const PlugInDrag& drag, int x, in
     case kVfxDropDrop: break;
     default: return 1;
   }
-  if (kind != 1) return 1;
-  CVideoEffectChain** slot = VideoFxOwner_ChainSlot(p->owner);
-  if (!slot) return 1;
-  int32_t index = -1, a = 0, b = 0;
-  if (control) control->HitTestDropEx(x, y, &index, &a, &b);
-  std::vector<CVideoPluginInstance*> made;
-  for (const PlugInDragItem* item : PlugInDrag_PlugIns(drag)) {
-    const PlugInDragRecord& r = item->record;
-    if (!VideoFxUIPane_AcceptsClass(p->owner.kind, r.plugInClass)) continue;
-    HRESULT hr = S_OK;
-    CVideoPluginInstance* instance = VideoFxInstance_FromRecord(r.idString, r.plugInClass, item->state.data(),
-                                                                static_cast<uint32_t>(item->state.size()), &hr);
-    if (!instance || FAILED(hr)) {
-      delete instance;
-      continue;
-    }
-    if (item->state.empty() && r.presetIndex > 0) VideoPluginInstance_ApplyPresetByIndex(instance, r.presetIndex);
-    made.push_back(instance);
-  }
-  const int before = VideoEffectChain_Count(*slot);
-  const bool replace = single && before > 0;
-  if (made.empty() || (!replace && before + static_cast<int>(made.size()) > Limit(p->owner.kind))) {
-    for (CVideoPluginInstance* m : made) delete m;
+  if (kind == 1) {
+    int32_t index = -1, a = 0, b = 0;
+    if (control) control->HitTestDropEx(x, y, &index, &a, &b);
+    CVideoEffectChain** slot = VideoFxOwner_ChainSlot(p->owner);
+    const bool replace = single && slot && VideoEffectChain_Count(*slot) > 0;
+    const int first = InsertInstances(p, MakeInstances(p->owner.kind, PlugInDrag_PlugIns(drag)), index, replace);
+    if (first >= 0) VideoFxOwner_SetCurrentIndex(p->owner, first);
     if (control) control->SetDropMarker(-1, FALSE);
+    VideoFxUIPane_RefreshChainView(p);
     return 1;
   }
-  if (replace) made.resize(1, nullptr);
-  if (SUCCEEDED(VideoFxUIPane_BeginEdit(p, replace ? kVfxPaneUndoReplace : kVfxPaneUndoAdd, nullptr, 0, TRUE))) {
-    VideoFxUIPane_RecordOwner(p);
-    if (!*slot) *slot = new CVideoEffectChain();
-    if (replace) (*slot)->RemoveAll();
-    int at = index < 0 || index > (*slot)->Count() ? (*slot)->Count() : index;
-    const int first = at;
-    for (CVideoPluginInstance* instance : made) {
-      if (FAILED((*slot)->InsertInstance(instance, at))) {
-        delete instance;
-        continue;
+  if (kind == 2) {
+    if (control) control->SetDropMarker(-1, TRUE);
+    // A package's plug-ins join an effect chain at its end; on a transition
+    // slot its first transition takes the place of the one there. A generator
+    // package makes no change here: its generator lives in a medium of its own.
+    const PlugInDragItem* package = FirstPackage(drag);
+    if (p->owner.kind != kVideoFxOwnerGenerator) {
+      std::vector<CVideoPluginInstance*> made = MakeInstances(p->owner.kind, MembersOf(drag, package));
+      if (single) {
+        CVideoEffectChain** slot = VideoFxOwner_ChainSlot(p->owner);
+        InsertInstances(p, std::move(made), -1, slot && VideoEffectChain_Count(*slot) > 0);
+      } else {
+        InsertInstances(p, std::move(made), -1, false);
       }
-      instance->AttachToOwner(p->owner.owner, p->owner.kind, VideoFxOwner_Length(p->owner));
-      ++at;
     }
-    VideoFxUIPane_EndEdit(p, FALSE);
-    VideoFxOwner_SetCurrentIndex(p->owner, first);
-    Announce(p);
-  } else {
-    for (CVideoPluginInstance* m : made) delete m;
+    VideoFxOwner_SetCurrentIndex(p->owner, 0);
+    if (control) control->SetDropMarker(-1, FALSE);
+    VideoFxUIPane_RefreshChainView(p);
+    return 1;
   }
-  if (control) control->SetDropMarker(-1, FALSE);
-  VideoFxUIPane_RefreshChainView(p);
-  return 1;
+  return 1;  // not taken: nothing changes
 }
 
 BOOL VideoFxUIPane_RunChooser(VideoFxUIPane* p) {
@@ -156,6 +246,9 @@ BOOL VideoFxUIPane_RunChooser(VideoFxUIPane* p) {
   BOOL confirmed = FALSE;
   if (hr == S_OK && (!VideoFxOwner_IsSinglePlugin(p->owner.kind) || chain->count > 0)) {
     confirmed = TRUE;
+    VideoFxPanes_HoldOutputs(TRUE);
+    QZPROJECT* project = VideoFxOwner_Project(p->owner);
+    const bool locked = project && SUCCEEDED(Project_Lock(project, QZLOCK_MODIFY));
     if (!*slot) *slot = new CVideoEffectChain();
     (*slot)->RemoveAll();
     const int32_t plugInClass = VideoFxOwner_PluginKind(p->owner.kind);
@@ -174,6 +267,8 @@ BOOL VideoFxUIPane_RunChooser(VideoFxUIPane* p) {
       }
       instance->AttachToOwner(p->owner.owner, p->owner.kind, VideoFxOwner_Length(p->owner));
     }
+    if (locked) Project_Unlock(project, QZLOCK_MODIFY);
+    VideoFxPanes_HoldOutputs(FALSE);
   }
   PlugInChooser_FreeChain(chain, TRUE);
   p->state &= ~kVfxPaneReleased;

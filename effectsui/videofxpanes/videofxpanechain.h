@@ -17,8 +17,13 @@ constexpr LRESULT kVfxDropCursorAccept = 16;
 constexpr LRESULT kVfxDropCursorRefuse = 32648;  // not a command: IDC_NO
 
 BOOL VideoFxUIPane_AcceptsClass(int32_t ownerKind, int32_t plugInClass);
-// 1 an acceptable plug-in, 2 an FX package, 0 nothing the pane takes.
+// 1 an acceptable plug-in, 2 an FX package of the kind the owner takes, 0
+// nothing the pane takes.
 int VideoFxUIPane_ClassifyDrop(VideoFxUIPane* pane, const PlugInDrag& drag);
+// The FX package kind (chain type) an owner kind takes: generators for
+// generated media, transitions for transition slots, video filters for the
+// effect chains; 0 none.
+int32_t VideoFxUIPane_PackageKindFor(int32_t ownerKind);
 // The drop handler: over → the cursor (16 plug-ins, 0 packages, the no-entry cursor for
 // anything else); leave → 0; drop → 1.
 LRESULT VideoFxUIPane_OnDrop(VideoFxUIPane* pane, const PlugInDrag& drag, int x, int y, int phase);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effectsui/plugintree/pluginnames.h"
+#include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "effectsui/videofxpanes/videofxpanechain.h"
 #include "effectsui/videofxpanes/videofxuipane.h"
 #include "kernel/vocabulary/commandids.h"
@@ -59,6 +60,8 @@ CVideoPluginInstance* CVideoEffectsUIPaneHost::At(int index) const {
 
 HRESULT CVideoEffectsUIPaneHost::BeginEdit(int operation) {
   if (!pane_) return E_FAIL;
+  // No frame is rendered from the chain while it changes.
+  VideoFxPanes_HoldOutputs(TRUE);
   QZPROJECT* project = VideoFxOwner_Project(pane_->owner);
   locked_ = project && SUCCEEDED(Project_Lock(project, kProjectModify));
   HRESULT hr = VideoFxUIPane_BeginEdit(pane_, operation, nullptr, 0, FALSE);
@@ -67,7 +70,10 @@ HRESULT CVideoEffectsUIPaneHost::BeginEdit(int operation) {
     VideoFxUIPane_EndEdit(pane_, TRUE);
     if (locked_) Project_Unlock(project, kProjectModify);
     locked_ = false;
+    VideoFxPanes_HoldOutputs(FALSE);
+    return hr;
   }
+  ++holds_;
   return hr;
 }
 
@@ -76,6 +82,10 @@ void CVideoEffectsUIPaneHost::EndEdit() {
   VideoFxUIPane_EndEdit(pane_, FALSE);
   if (locked_) Project_Unlock(VideoFxOwner_Project(pane_->owner), kProjectModify);
   locked_ = false;
+  if (holds_ > 0) {
+    --holds_;
+    VideoFxPanes_HoldOutputs(FALSE);
+  }
 }
 
 void CVideoEffectsUIPaneHost::SendPlugins() {

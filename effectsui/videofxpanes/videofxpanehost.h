@@ -90,6 +90,7 @@ class CVideoEffectsUIPaneHost final : public IVfxPluginChainOwner {
   IVfxMainUI* control_;  // not counted: the pane holds it
   VideoFxUIPane* pane_;
   bool locked_ = false;
+  int holds_ = 0;  // preview output holds taken by BeginEdit and not yet given back
   bool keyEditOpen_ = false;
   bool structureChanged_ = false;
   int64_t interfaceTime_ = 0;

@@ -7,6 +7,7 @@
 
 #include "effectsui/chains/fxviewcontext.h"
 #include "effectsui/plugintree/pluginnames.h"
+#include "effectsui/videofxpanes/videofxpanedrop.h"
 #include "effectsui/videofxpanes/videofxpanehost.h"
 #include "effectsui/videofxpanes/videofxuihost.h"
 #include "kernel/text/qzlang.h"
@@ -106,6 +107,7 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CREATE:
       if (p) MakeContent(p);
+      VideoFxUIPane_RegisterDropTarget(window);
       return 0;
     case WM_SIZE:
       if (p) PlaceChild(p);
@@ -126,6 +128,7 @@ LRESULT CALLBACK PaneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 1;
     }
     case WM_DESTROY:
+      VideoFxUIPane_RevokeDropTarget(window);
       if (p) Destroy(p);
       return 0;
     case WM_NCDESTROY:

@@ -111,6 +111,16 @@ class GeneratorStream final
  public:
   explicit GeneratorStream(GeneratorFile* file);
 
+  // The generator's own faces are answered for it while the stream has one
+  // (they live as long as the stream's generator).
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    HRESULT hr = TwoFaceReaderObject<IQzReadVideoStream, IQzVideoGeneratorPrivate, IID_IQzVideoGeneratorPrivate,
+                                     IID_IQzReadStream, IID_IQzReadVideoStream>::QueryInterface(iid, out);
+    if (hr != E_NOINTERFACE || !out) return hr;
+    Guard g(this);
+    return generator_ ? generator_->QueryFace(iid, out) : hr;
+  }
+
   // IQzReadStream
   HRESULT STDMETHODCALLTYPE GetFileClass(IQzReadFileClass**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFile(IQzReadFile** file) override {

@@ -34,6 +34,12 @@ class IMediaVideoGenerator {
                          int32_t quality) = 0;
   virtual HRESULT Save(IStream* stream) const = 0;
   virtual HRESULT Load(IStream* stream) = 0;
+  // A further face of the generator that its stream hands out for it (the
+  // host's chain holder); the generator's stream owns what it gives.
+  virtual HRESULT QueryFace(REFIID, void** out) {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
 };
 
 class IMediaVideoGeneratorHost {

@@ -1,0 +1,219 @@
+// The video FX window on a generated medium's generator (owner kind 5): a
+// video event playing a generated medium of the test colour generator opens
+// the window on the generator's one plug-in; a colour typed into its page
+// with real key messages is one undo step that changes the frames the medium
+// renders, and undo and redo bring each colour back, also for a value typed
+// after the undo; the medium's frame size and length sit above the page and
+// the match event length button gives it the event's length. An event
+// without a generated medium opens nothing.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/videofx/generatorpanel.h"
+#include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/videofx/videofxwindow.h"
+#include "kernel/base/qzmemorytoken.h"
+#include "media/mediarecord.h"
+#include "media/tests/readerstreams.h"
+#include "mediapool/tests/windowshot.h"
+#include "effectsui/videofx/videofxowner.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/media/generatedmedia.h"
+#include "model/services/fxwindows.h"
+
+namespace fx_test {
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
+
+// The colour generator's pixel: each channel times 255, rounded.
+Pixel ColourPixel(double r, double g, double b, double a) {
+  auto byte = [](double v) { return static_cast<uint8_t>(v * 255.0 + 0.5); };
+  return {byte(b), byte(g), byte(r), byte(a)};
+}
+
+class GeneratorFxTest : public PlugInTreeTest {
+ protected:
+  void SetUp() override {
+    PlugInTreeTest::SetUp();
+    ModelServices_SetFxWindows(FxWindows_ModelService());
+    ASSERT_EQ(Project_CreateGeneratedMedia(project, L"{Plume:net.tavro.test.colour}", 10 * kSecond, &media_, -1), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event_, project, video_, 2 * kSecond, 4 * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.length = 4 * kSecond;
+    ASSERT_EQ(Event_AddTake(project, event_, media_, &pattern, TRUE, TRUE), S_OK);
+  }
+  void TearDown() override {
+    VideoFxView_Close();
+    Pump();
+    ModelServices_SetFxWindows(nullptr);
+    PlugInTreeTest::TearDown();
+  }
+  VideoFxViewState View() {
+    VideoFxViewState state{};
+    EXPECT_TRUE(VideoFxView_GetState(&state));
+    return state;
+  }
+  HWND ColourEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
+  std::wstring Shown() {
+    wchar_t text[128] = {};
+    GetWindowTextW(ColourEdit(), text, 128);
+    return text;
+  }
+  void Type(HWND edit, const wchar_t* text) {
+    SetFocus(edit);
+    PostMessageW(edit, EM_SETSEL, 0, -1);
+    Pump();
+    for (const wchar_t* c = text; *c; ++c) PostMessageW(edit, WM_CHAR, *c, 1);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Pump();
+  }
+  // The pixel in the middle of the medium's frame at the time, read through its reader.
+  Pixel Frame(int64_t time) {
+    Pixel pixel{};
+    IQzReadFile* file = nullptr;
+    if (!media_->reader || FAILED(media_->reader->QueryInterface(IID_IQzReadFile, reinterpret_cast<void**>(&file))))
+      return pixel;
+    IQzReadVideoStream* v = reader_test::FirstVideoStream(file);
+    if (v) {
+      double rate = 0;
+      v->GetFrameRate(&rate);
+      const int64_t frame = static_cast<int64_t>(static_cast<double>(time) * rate / kSecond);
+      int32_t bytes = 0;
+      v->GetFrameBufferSize(frame, nullptr, &bytes);
+      std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
+      _qzmemorytoken token{};
+      QzMemoryToken_Init(&token, pixels.data(), static_cast<uint32_t>(bytes));
+      QzFrameRecord record{};
+      int32_t written = 0;
+      EXPECT_EQ(v->ReadFrame(frame, nullptr, token, &record, &written), S_OK);
+      if (written >= 4) std::copy_n(pixels.begin() + (pixels.size() / 8) * 4, 4, pixel.begin());
+      v->Release();
+    }
+    file->Release();
+    return pixel;
+  }
+
+  QZMEDIA* media_ = nullptr;
+  QZTRACK* video_ = nullptr;
+  QZEVENT* event_ = nullptr;
+};
+
+TEST_F(GeneratorFxTest, TheWindowEditsTheGeneratorsColourAsUndoableSteps) {
+  const Pixel red = ColourPixel(1, 0, 0, 1), blue = ColourPixel(0.2, 0.4, 0.6, 1), green = ColourPixel(0, 1, 0, 1);
+  EXPECT_EQ(Frame(kSecond), red) << "the generator's default colour";
+  const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const VideoFxViewState view = View();
+  EXPECT_EQ(view.kind, kVideoFxOwnerGenerator);
+  EXPECT_EQ(view.tabs, 1);
+  EXPECT_EQ(view.current, 0);
+  ASSERT_GE(view.params, 1);
+  wchar_t title[200] = {};
+  GetWindowTextW(view.frame, title, 200);
+  EXPECT_EQ(std::wstring(title).rfind(VideoFxOwner_Label(kVideoFxOwnerGenerator), 0), 0u);
+  EXPECT_EQ(Shown(), L"1, 0, 0, 1");
+  // The medium keeps its generator: no removing it, no chooser.
+  for (int id : {kVfxIdRemove, kVfxIdChain}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view.client, id))) << id;
+
+  const int32_t steps = Steps();
+  Type(ColourEdit(), L"0.2, 0.4, 0.6, 1");
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(Frame(kSecond), blue);
+  EXPECT_EQ(Frame(9 * kSecond), blue) << "every frame of the medium";
+
+  Undo();
+  EXPECT_EQ(Frame(kSecond), red);
+  SendMessageW(view.frame, WM_TIMER, kVideoFxRefreshTimer, 0);  // the idle refresh after the undo
+  EXPECT_EQ(Shown(), L"1, 0, 0, 1") << "the page shows the restored plug-in";
+  Redo();
+  EXPECT_EQ(Frame(kSecond), blue);
+
+  // Typed after undo and redo (back in the window: it is activated again):
+  // the value goes to the plug-in the medium has now, as a step of its own.
+  SendMessageW(view.frame, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+  Type(ColourEdit(), L"0, 1, 0, 1");
+  EXPECT_EQ(Frame(kSecond), green);
+  EXPECT_EQ(Steps(), steps + 2);
+  Undo();
+  EXPECT_EQ(Frame(kSecond), blue);
+}
+
+TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatchesTheEvent) {
+  const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const VideoFxViewState view = View();
+  HWND panel = FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr);
+  ASSERT_NE(panel, nullptr);
+  RECT panelRect{}, pageRect{};
+  GetWindowRect(panel, &panelRect);
+  GetWindowRect(view.page, &pageRect);
+  EXPECT_LE(panelRect.bottom, pageRect.top) << "the panel sits above the page";
+  MediaStream* stream = media_->GetStream(0);
+  ASSERT_NE(stream, nullptr);
+
+  // The width typed into the panel and left: the medium and its frames take it.
+  HWND width = GetDlgItem(panel, kGenPanelWidth);
+  SetFocus(width);
+  SetWindowTextW(width, L"320");
+  SetFocus(ColourEdit());
+  Pump();
+  EXPECT_EQ(stream->width, 320);
+  SaveWindowShot(view.frame, L"generator-fx-window");  // with TAVRO_POOL_SHOTS set, under Xvfb
+
+  // Match event length: the medium becomes as long as the event, one step.
+  HWND match = GetDlgItem(view.client, kVfxIdMatchLength);
+  ASSERT_NE(match, nullptr);
+  EXPECT_TRUE(IsWindowVisible(match));
+  const int32_t steps = Steps();
+  SendMessageW(match, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(match, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  Pump();
+  EXPECT_EQ(stream->length, event_->length);
+  EXPECT_EQ(Steps(), steps + 1);
+  SendMessageW(match, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageW(match, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  Pump();
+  EXPECT_EQ(Steps(), steps + 1) << "already the event's length";
+  Undo();
+  EXPECT_EQ(stream->length, 10 * kSecond);
+
+  // Another owner: no panel, no button.
+  QZEVENT* plain = nullptr;
+  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&plain->video.fxChain, invert, nullptr, plain, kVideoFxEventChain,
+                                              plain->length, -1, -1),
+            S_OK);
+  const VideoFxTarget other{kVideoFxEventChain, plain, -1};
+  EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
+  Pump();
+  EXPECT_EQ(FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr), nullptr);
+  EXPECT_FALSE(IsWindowVisible(match));
+  VideoFxView_Close();
+  Pump();
+  delete plain->video.fxChain;
+  plain->video.fxChain = nullptr;
+}
+
+TEST_F(GeneratorFxTest, AnEventWithoutAGeneratedMediumOpensNoGeneratorWindow) {
+  QZEVENT* plain = nullptr;
+  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+  const VideoFxTarget target{kVideoFxOwnerGenerator, plain, -1};
+  EXPECT_EQ(VideoFxWindow_OpenTarget(&target, 0), E_INVALIDARG);
+  VideoFxViewState state{};
+  EXPECT_FALSE(VideoFxView_GetState(&state));
+}
+
+}  // namespace
+}  // namespace fx_test

@@ -1,0 +1,14 @@
+// The preview outputs held while a pane changes a chain, so that no frame is
+// rendered from a chain half changed. Holds nest; each hold is matched by a
+// release. GUI thread only.
+#pragma once
+
+#include <windows.h>
+
+// TRUE holds both preview outputs, FALSE releases one hold.
+void VideoFxPanes_HoldOutputs(BOOL hold);
+// What holds and releases them (the preview's own by default; tests watch
+// the holds through one of their own); null puts the preview's back.
+// Returns the one before.
+typedef void (*VideoFxOutputHold)(BOOL hold);
+VideoFxOutputHold VideoFxPanes_SetOutputHold(VideoFxOutputHold hold);
