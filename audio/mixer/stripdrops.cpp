@@ -24,6 +24,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/waitcursor.h"
 #include "ui/plugindragformat.h"
+#include "kernel/base/qzrefcounted.h"
 
 const wchar_t kMixerPlugInFormatName[] = L"Tavro Audio Plug-Ins";
 
@@ -105,25 +106,9 @@ void ShowErrors(HWND owner, HRESULT code, UINT summary, int added) {
   QzErrorHandler_MsgBox(owner, MB_ICONWARNING, summary, code, nullptr, 0);
 }
 
-class DropTarget final : public IDropTarget {
+class DropTarget final : public QzComObject<IDropTarget, IID_IDropTarget> {
  public:
   explicit DropTarget(OutMix* pane) : pane_(pane) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
     items_ = MixerDropItems{};
     has_ = MixerDrop_Decode(data, &items_) != FALSE;
@@ -158,7 +143,6 @@ class DropTarget final : public IDropTarget {
     if (pane_->DropAt(&items_, at.x, at.y, phase) != kCursorNo) *effect = DROPEFFECT_COPY;
     return S_OK;
   }
-  LONG refs_ = 1;
   MixerDropItems items_;
   bool has_ = false;
 };

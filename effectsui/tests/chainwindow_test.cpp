@@ -119,17 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, FxChainEditTest, ::testing::Range(0, static_cast
 // Removing a plug-in that has envelopes asks with the "do not show again" box;
 // ticked with Yes, the window and the chooser both remove such plug-ins unasked.
 TEST_F(FxChainTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedWithYes) {
-  Chain({&kGain, &kEcho, &kChorus});
-  const CLSID* classes[] = {&kGain, &kEcho, &kChorus};
-  for (int32_t slot = 0; slot < 3; ++slot) {
-    tQZENVELOPE_PT point{};
-    point.value = 0.5f;
-    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, 301 + slot, 1, &point), S_OK);
-    Envelope* e = EnvelopeList_Find(&track->envelopes, 301 + slot);
-    e->effectSlot = slot;
-    e->paramIndex = 0;
-    e->classId = *classes[slot];
-  }
+  ASSERT_NO_FATAL_FAILURE(ChainWithEnvelopes({&kGain, &kEcho, &kChorus}, 301));
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
   Pump();
   IQzErrorBox* installed = QzErrorHandler_InstallBox(nullptr);  // the real box, answered by clicks

@@ -21,6 +21,7 @@
 #include "framework/memorystream.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventsubrecords.h"
 #include "model/core/project.h"
@@ -177,6 +178,24 @@ class FxChainTest : public ::testing::Test {
 
   void Chain(std::initializer_list<const CLSID*> ids) {
     for (const CLSID* id : ids) ASSERT_EQ(Track_AddAudioFxByClassId(project, track, *id, FALSE, FALSE), S_OK);
+  }
+  // The chain of these plug-ins, each slot with an envelope of its first
+  // parameter (ids firstId, firstId + 1, ...).
+  void ChainWithEnvelopes(std::initializer_list<const CLSID*> ids, int32_t firstId) {
+    ASSERT_NO_FATAL_FAILURE(Chain(ids));
+    int32_t slot = 0;
+    for (const CLSID* id : ids) {
+      tQZENVELOPE_PT point{};
+      point.value = 0.5f;
+      ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, firstId + slot, 1, &point),
+                S_OK);
+      Envelope* e = EnvelopeList_Find(&track->envelopes, firstId + slot);
+      ASSERT_NE(e, nullptr);
+      e->effectSlot = slot;
+      e->paramIndex = 0;
+      e->classId = *id;
+      ++slot;
+    }
   }
 
   // The stored form of the track's chain and its plug-ins.

@@ -167,17 +167,7 @@ TEST_F(PlugInChooserTest, DraggingATabReordersAnAudioChainAndItsEnvelopesFollow)
 }
 
 TEST_F(PlugInChooserTest, RemovingAPlugInWithEnvelopesAsksUntilTheBoxIsTickedThenGoesAheadInLaterRuns) {
-  Chain({&kGain, &kEcho, &kChorus});
-  const CLSID* classes[] = {&kGain, &kEcho, &kChorus};
-  for (int32_t slot = 0; slot < 3; ++slot) {
-    tQZENVELOPE_PT point{};
-    point.value = 0.5f;
-    ASSERT_EQ(EnvelopeList_Add(&track->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f, 301 + slot, 1, &point), S_OK);
-    Envelope* e = EnvelopeList_Find(&track->envelopes, 301 + slot);
-    e->effectSlot = slot;
-    e->paramIndex = 0;
-    e->classId = *classes[slot];
-  }
+  ASSERT_NO_FATAL_FAILURE(ChainWithEnvelopes({&kGain, &kEcho, &kChorus}, 301));
   ASSERT_EQ(FxChainWindows_ShowTrack(nullptr, track, nullptr, 0, 0, 1, 1, 0), S_OK);
   Pump();
   QzMsgBox_ForgetAnswer(PlugInTree_SettingsKey(), kPlugInMetricRemoveEnvelopesAnswer);

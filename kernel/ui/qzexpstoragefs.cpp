@@ -13,6 +13,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/base/qzrefcounted.h"
 
 namespace {
 
@@ -78,25 +79,8 @@ bool IsInside(const std::wstring& folder, const std::wstring& path) {
   return path.size() == folder.size() || path[folder.size()] == L'\\' || folder.back() == L'\\';
 }
 
-class ExpStorageFS final : public IExpStorage {
+class ExpStorageFS final : public QzComObject<IExpStorage, IID_IExpStorage> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IExpStorage) {
-      *out = static_cast<IExpStorage*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
-
   HRESULT STDMETHODCALLTYPE Request(ExpStorageRequest* r) override {
     if (!r) return E_POINTER;
     switch (r->op) {
@@ -409,7 +393,6 @@ class ExpStorageFS final : public IExpStorage {
     return 1;
   }
 
-  LONG refs_ = 1;
   std::vector<std::wstring> favorites_;
   std::vector<std::pair<std::wstring, int>> icons_;
 };

@@ -6,6 +6,7 @@
 
 #include "kernel/ui/qzexplorerctl.h"
 #include "mediapool/explorer/explorerpane.h"
+#include "kernel/base/qzrefcounted.h"
 
 namespace {
 
@@ -48,27 +49,10 @@ HRESULT MakeShortcut(const std::wstring& target, const std::wstring& link) {
 
 // Forwards every request to the program's storage; a file drop carries out
 // the action chosen for it.
-class DropActionStorage final : public IExpStorage {
+class DropActionStorage final : public QzComObject<IExpStorage, IID_IExpStorage> {
  public:
   explicit DropActionStorage(IExpStorage* inner) : inner_(inner) { inner_->AddRef(); }
   ~DropActionStorage() { inner_->Release(); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IExpStorage) {
-      *out = static_cast<IExpStorage*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   HRESULT STDMETHODCALLTYPE Request(ExpStorageRequest* r) override {
     if (!r || r->op != kExpOpDropFiles || g_dropAction == 0 || g_dropAction == kExplorerDropCopy)
@@ -107,7 +91,6 @@ class DropActionStorage final : public IExpStorage {
     return hr;
   }
 
-  volatile LONG refs_ = 1;
   IExpStorage* inner_;
 };
 
