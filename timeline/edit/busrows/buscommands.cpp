@@ -337,6 +337,23 @@ HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   return hr;
 }
 
+namespace {
+
+// The FX automation chooser over the bus's chain and its row's envelopes.
+int ChooseFxAutomation(TrackViewContext* ctx, const Target& t) {
+  if (!t.bus || !t.context) return kNotHandled;
+  const HRESULT hr = FxView_ShowBusFxAutomationChooser(ctx->window, t.bus, &t.context->envelopes, 0);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  // Applied: the envelopes and lanes the row shows may have changed.
+  if (hr == S_OK) TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+}  // namespace
+
 int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int32_t flag, MixerChannel* bus) {
   if (!ctx) return kNotHandled;
   const Target t = TargetOf(ctx, bus);
@@ -435,6 +452,7 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       t.context->hiddenInMixer = t.context->hiddenInMixer ? 0 : 1;
       Channel_NotifyOtherComponents(project, t.bus, kCallerBusTrack, 16);
       return kNotHandled;
+    case CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION: return ChooseFxAutomation(ctx, t);
     case CMD_EDIT_DELETE:
     case CMD_TOOLS_AUDIO_REMOVE_FX: return RemoveSelected(ctx);
     case CMD_TRACK_FADE_COLOUR_TOP: VideoBus_PickFadeColor(ctx, kFadeTop); return kNotHandled;
