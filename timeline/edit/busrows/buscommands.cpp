@@ -52,7 +52,9 @@ constexpr int32_t kFadeTop = 3, kFadeBottom = 4;
 constexpr int32_t kKeyFadeToColour = 30, kKeyMotionBlur = 32, kKeySupersampling = 33;
 constexpr int32_t kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
 constexpr int kMaxSliderMode = 1000;
-constexpr UINT kRoutingFirst = 6000, kRoutingBusLast = 6127;
+constexpr UINT kRoutingFirst = CMD_OUTPUT_OFF, kRoutingBusLast = CMD_OUTPUT_BUS_LAST;
+constexpr UINT kRoutingPortFirst = CMD_OUTPUT_TARGET_FIRST, kRoutingPortLast = CMD_OUTPUT_TARGET_LAST;
+constexpr uint32_t kStereoPairMask = 3;
 constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kIdsShowAutomation = 48232;
 constexpr UINT kIdsAutomationModes[4] = {137, 138, 141, 140};  // off, read, touch, latch
@@ -251,6 +253,25 @@ int Route(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
   }
   if (target == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
   const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), target, kind, 3, TRUE);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+// Routes the bus to hardware output port `command - kRoutingPortFirst` (a
+// stereo pair). Only the master, buses, input buses and the video bus go to
+// ports; other kinds are left to the caller.
+int RouteToPort(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !bus) return kNotHandled;
+  const int32_t kind = bus->GetKind();
+  if (kind != kMixerMaster && kind != kMixerBus && kind != kMixerVideoBus && kind != kMixerInputBus) return kNotHandled;
+  const uint32_t port = command - kRoutingPortFirst;
+  if (port == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
+  const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), port, kind, kStereoPairMask, TRUE);
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
     return hr;
@@ -488,6 +509,7 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     return kHandled;
   }
   if (command >= kRoutingFirst && command <= kRoutingBusLast) return Route(ctx, t.bus, command);
+  if (command >= kRoutingPortFirst && command <= kRoutingPortLast) return RouteToPort(ctx, t.video && project ? Project_GetVideoBus(project) : t.bus, command);
   // The envelope commands.
   switch (command) {
     case CMD_INSERT_ENVELOPE_TRACK_VOLUME: return t.video ? kNotHandled : ToggleEnvelope(ctx, t, kEnvVolume, flag);
