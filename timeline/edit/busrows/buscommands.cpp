@@ -55,6 +55,7 @@ constexpr int kMaxSliderMode = 1000;
 constexpr UINT kRoutingFirst = CMD_OUTPUT_OFF, kRoutingBusLast = CMD_OUTPUT_BUS_LAST;
 constexpr UINT kRoutingPortFirst = CMD_OUTPUT_TARGET_FIRST, kRoutingPortLast = CMD_OUTPUT_TARGET_LAST;
 constexpr uint32_t kStereoPairMask = 3;
+constexpr int32_t kNoInputPort = -2, kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kIdsShowAutomation = 48232;
 constexpr UINT kIdsAutomationModes[4] = {137, 138, 141, 140};  // off, read, touch, latch
@@ -272,6 +273,37 @@ int RouteToPort(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
   const uint32_t port = command - kRoutingPortFirst;
   if (port == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
   const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), port, kind, kStereoPairMask, TRUE);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+// The input port menu's commands on an input bus: none, a stereo pair, or
+// the left or right channel of a pair.
+int RouteInput(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !bus || bus->GetKind() != kMixerInputBus) return kNotHandled;
+  int32_t mode = 0;
+  const int32_t current = Project_GetChannelInputPort(project, bus, nullptr, &mode);
+  int32_t port = kNoInputPort, wanted = kInputStereo;
+  if (command >= CMD_BUS_INPUT_STEREO_FIRST && command <= CMD_BUS_INPUT_STEREO_LAST) {
+    port = static_cast<int32_t>(command - CMD_BUS_INPUT_STEREO_FIRST);
+  } else if (command >= CMD_BUS_INPUT_MONO_FIRST && command <= CMD_BUS_INPUT_MONO_LAST) {
+    const int32_t n = static_cast<int32_t>(command - CMD_BUS_INPUT_MONO_FIRST);
+    port = n / 2;
+    wanted = n % 2 ? kInputRight : kInputLeft;
+  }
+  // Without a port the mode does not matter: "none" keeps the stored one.
+  if (port == kNoInputPort) {
+    if (current < 0) return kHandled;
+    wanted = mode >= kInputLeft && mode <= kInputStereo ? mode : kInputStereo;
+  } else if (port == current && wanted == mode) {
+    return kHandled;
+  }
+  const HRESULT hr = Project_SetBusInputPort(project, bus->GetIndex(), port, kMixerInputBus, wanted, TRUE);
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
     return hr;
@@ -509,6 +541,7 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     return kHandled;
   }
   if (command >= kRoutingFirst && command <= kRoutingBusLast) return Route(ctx, t.bus, command);
+  if (command >= CMD_BUS_INPUT_NONE && command <= CMD_BUS_INPUT_MONO_LAST) return RouteInput(ctx, t.bus, command);
   if (command >= kRoutingPortFirst && command <= kRoutingPortLast) return RouteToPort(ctx, t.video && project ? Project_GetVideoBus(project) : t.bus, command);
   // The envelope commands.
   switch (command) {

@@ -289,6 +289,45 @@ TEST_F(BusRowsTest, PortCommandsRouteTheRowsBusToAnOutputPort) {
   send->Release();
 }
 
+// The input port commands give an input bus a stereo pair, one channel of a
+// pair or no port, one undo step each; a plain bus is left to the caller.
+TEST_F(BusRowsTest, InputPortCommandsRouteAnInputBus) {
+  MixerChannel* input = nullptr;
+  ASSERT_EQ(engine_->CreateInputBus(static_cast<int32_t>(kMixerRouteToBus), -2, &input), S_OK);
+  input->Release();  // the engine keeps it
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_GE(Project_GetInputPortCount(project), 2);
+  const struct {
+    UINT command;
+    int32_t port, mode;
+  } cases[] = {
+      {CMD_BUS_INPUT_STEREO_FIRST + 1, 1, 3},
+      {CMD_BUS_INPUT_MONO_FIRST + 1, 0, 2},  // the right channel of port 0
+      {CMD_BUS_INPUT_MONO_FIRST + 2, 1, 1},  // the left channel of port 1
+      {CMD_BUS_INPUT_NONE, -1, -1},
+  };
+  for (const auto& c : cases) {
+    const int steps = UndoSteps();
+    EXPECT_EQ(BusCommand_Execute(ctx, nullptr, c.command, 0, input), 0) << c.command;
+    int32_t mode = 0;
+    const int32_t port = Project_GetChannelInputPort(project, input, nullptr, &mode);
+    if (c.port >= 0) {
+      EXPECT_EQ(port, c.port) << c.command;
+      EXPECT_EQ(mode, c.mode) << c.command;
+    } else {
+      EXPECT_LT(port, 0) << c.command;
+    }
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.command;
+    EXPECT_EQ(BusCommand_Execute(ctx, nullptr, c.command, 0, input), 0) << c.command;
+    EXPECT_EQ(UndoSteps(), steps + 1) << "again: " << c.command;
+  }
+  Undo();
+  int32_t mode = 0;
+  EXPECT_EQ(Project_GetChannelInputPort(project, input, nullptr, &mode), 1);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_BUS_INPUT_STEREO_FIRST, 0, Bus(0)), 1);
+}
+
 // A dB text read for a value box: the current value is the default, the range
 // -60.1 dB .. the limit, tenths rounded half up; no change, no write.
 TEST(BusTypedValue, TextsBecomeTenthsWithinTheLimits) {
