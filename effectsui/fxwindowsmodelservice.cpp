@@ -4,6 +4,7 @@
 #include "effectsui/chainwindow/fxautomationchooser.h"
 #include "effectsui/fxchainwindows.h"
 #include "model/core/track.h"
+#include "model/mixer/fxenvelopes.h"
 #include "effectsui/videofxtarget.h"
 
 namespace {
@@ -27,6 +28,9 @@ class FxWindowsModelService final : public IModelFxWindows {
   HRESULT RetargetVideoFx(const VideoFxTarget* target) override { return VideoFxWindow_Retarget(target); }
   HRESULT ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t firstPlugIn) override {
     return FxAutomationChooser_ShowForTrack(owner, track, &track->envelopes, firstPlugIn);
+  }
+  HRESULT ShowBusFxAutomationChooser(HWND owner, MixerChannel* bus, EnvelopeList* list, int32_t firstPlugIn) override {
+    return FxAutomationChooser_ShowForBus(owner, Bus_GetFxChain(bus), list, firstPlugIn, bus);
   }
   HRESULT ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) override {
     return AudioEvent_FxMenu(owner, screen, event);

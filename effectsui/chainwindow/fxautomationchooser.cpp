@@ -494,7 +494,8 @@ int FxAutomationChooser_ShowForTrack(HWND parent, QZTRACK* track, EnvelopeList* 
 
 int FxAutomationChooser_ShowForBus(HWND parent, CQzAudioGraph* graph, EnvelopeList* list, int firstTab,
                                    MixerChannel* bus) {
-  if (!graph || !list || !bus) return E_POINTER;
+  // A bus without plug-ins gets the chooser with no tabs, as a track does.
+  if (!list || !bus) return E_POINTER;
   if (!ToolWindows_GetMainFrame()) return QZ_E_NOWINDOW;
   Model model;
   model.list = list;

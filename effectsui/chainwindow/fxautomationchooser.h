@@ -31,6 +31,7 @@ enum : int {
 constexpr int kFxAutoUndoOp = 97;
 
 // 0 applied, 1 cancelled, negative on failure (QZ_E_NOWINDOW without a main frame).
+// A null graph (a bus without plug-ins) shows no plug-in tabs.
 int FxAutomationChooser_ShowForTrack(HWND parent, QZTRACK* track, EnvelopeList* list, int firstTab);
 int FxAutomationChooser_ShowForBus(HWND parent, CQzAudioGraph* graph, EnvelopeList* list, int firstTab,
                                    MixerChannel* bus);

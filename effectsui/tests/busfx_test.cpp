@@ -16,6 +16,11 @@
 #include "model/mixer/channellist.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/tests/fakecontrolsurface.h"
+#include "effectsui/chainwindow/fxautomationchooser.h"
+#include "effectsui/controls/fxviewstrip.h"
+#include "effectsui/fxwindowsmodelservice.h"
+#include "model/core/envelope.h"
+#include "model/services/fxwindows.h"
 
 namespace fx_test {
 namespace {
@@ -121,6 +126,55 @@ TEST_F(BusFxTest, TheChosenFxSendsAreRemovedHighestFirstAndTheListNamesTheirPlug
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[1], names[1] + L":  Echo");
   EXPECT_EQ(SendNames(project), (std::vector<std::wstring>{names[0], names[2]}));
+}
+
+// The FX automation chooser a bus row opens: the bus's plug-ins as tabs over
+// the row's envelope list, OK giving a checked parameter an envelope in one
+// undo step; a bus without plug-ins still gets the chooser (with no tabs).
+TEST_F(BusFxTest, TheBusAutomationChooserGivesTheRowsListEnvelopes) {
+  CQzAudioGraph* graph = Graph({&kGain});
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, graph, FALSE), S_OK);
+  graph->Release();
+  ASSERT_EQ(Project_AddBus(project, kMixerBus, nullptr, FALSE), S_OK);
+  MixerChannel* withFx = Project_GetBus(project, 0);
+  MixerChannel* plain = Project_GetBus(project, 1);
+  ASSERT_NE(plain, nullptr);
+  EnvelopeList list{};
+  ASSERT_EQ(EnvelopeList_Init(&list, nullptr), S_OK);
+  static int s_tabs = -1;
+  static bool s_ok = false;
+  FxAutomationChooser_SetShownHook(
+      [](HWND w, void*) {
+        HWND tabs = GetDlgItem(w, kFxAutoIdTabs);
+        RECT tab{};
+        s_tabs = 0;
+        while (SendMessageW(tabs, kFxStripEntryRect, static_cast<WPARAM>(s_tabs), reinterpret_cast<LPARAM>(&tab))) ++s_tabs;
+        HWND rows = GetDlgItem(w, kFxAutoIdList);
+        if (s_ok && ListView_GetItemCount(rows) > 0) {
+          RECT r{};
+          ListView_GetItemRect(rows, 0, &r, LVIR_LABEL);
+          PostClick(rows, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+        PressButton(GetDlgItem(w, s_ok ? kFxAutoIdOk : kFxAutoIdCancel));
+      },
+      nullptr);
+  IModelFxWindows* service = FxWindows_ModelService();
+  const int32_t steps = Steps();
+  s_ok = true;
+  EXPECT_EQ(service->ShowBusFxAutomationChooser(frame_, withFx, &list, 0), 0);
+  EXPECT_EQ(s_tabs, 1);
+  Envelope* e = EnvelopeList_Find(&list, 301);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->effectSlot, 0);
+  EXPECT_EQ(e->paramIndex, 0);
+  EXPECT_EQ(Steps(), steps + 1);
+  s_ok = false;
+  s_tabs = -1;
+  EXPECT_EQ(service->ShowBusFxAutomationChooser(frame_, plain, &list, 0), 1);
+  EXPECT_EQ(s_tabs, 0);
+  EXPECT_EQ(Steps(), steps + 1);
+  FxAutomationChooser_SetShownHook(nullptr, nullptr);
+  EnvelopeList_Clear(&list);
 }
 
 }  // namespace

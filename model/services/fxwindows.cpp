@@ -46,6 +46,11 @@ HRESULT FxView_ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t first
   return g_service->ShowFxAutomationChooser(owner, track, firstPlugIn);
 }
 
+HRESULT FxView_ShowBusFxAutomationChooser(HWND owner, MixerChannel* bus, EnvelopeList* list, int32_t firstPlugIn) {
+  if (!bus || !list) return E_POINTER;
+  return g_service->ShowBusFxAutomationChooser(owner, bus, list, firstPlugIn);
+}
+
 HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) {
   if (!event) return E_POINTER;
   return g_service->ShowEventFxMenu(owner, screen, event);

@@ -9,6 +9,7 @@
 
 struct QZTRACK;
 struct QZEVENT;
+struct EnvelopeList;
 class MixerChannel;
 
 // Target kinds of the model's chains.
@@ -53,6 +54,12 @@ struct IModelFxWindows {
   virtual HRESULT ShowFxAutomationChooser(HWND /*owner*/, QZTRACK* /*track*/, int32_t /*firstPlugIn*/) {
     return E_NOTIMPL;
   }
+  // The FX automation chooser of a bus's chain over the bus's envelope list:
+  // 0 applied, 1 cancelled, negative on failure.
+  virtual HRESULT ShowBusFxAutomationChooser(HWND /*owner*/, MixerChannel* /*bus*/, EnvelopeList* /*list*/,
+                                             int32_t /*firstPlugIn*/) {
+    return E_NOTIMPL;
+  }
   // The menu of an audio event's FX badge at the screen point.
   virtual HRESULT ShowEventFxMenu(HWND /*owner*/, POINT /*screen*/, QZEVENT* /*event*/) { return E_NOTIMPL; }
 
@@ -88,6 +95,9 @@ HRESULT VideoFxWindow_SetOpenTarget(const VideoFxTarget* target);
 // The FX automation chooser of the track's chain; E_POINTER without a track,
 // E_NOTIMPL without FX windows.
 HRESULT FxView_ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t firstPlugIn);
+// The FX automation chooser of the bus's chain over `list` (the bus row's
+// envelopes); E_POINTER without a bus or list, E_NOTIMPL without FX windows.
+HRESULT FxView_ShowBusFxAutomationChooser(HWND owner, MixerChannel* bus, EnvelopeList* list, int32_t firstPlugIn);
 // The FX badge menu of an audio event; E_POINTER without an event, E_NOTIMPL without FX windows.
 HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event);
 // Whether a compositor chooser exists; FALSE without FX windows.

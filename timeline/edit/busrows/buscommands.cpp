@@ -52,7 +52,10 @@ constexpr int32_t kFadeTop = 3, kFadeBottom = 4;
 constexpr int32_t kKeyFadeToColour = 30, kKeyMotionBlur = 32, kKeySupersampling = 33;
 constexpr int32_t kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
 constexpr int kMaxSliderMode = 1000;
-constexpr UINT kRoutingFirst = 6000, kRoutingBusLast = 6127;
+constexpr UINT kRoutingFirst = CMD_OUTPUT_OFF, kRoutingBusLast = CMD_OUTPUT_BUS_LAST;
+constexpr UINT kRoutingPortFirst = CMD_OUTPUT_TARGET_FIRST, kRoutingPortLast = CMD_OUTPUT_TARGET_LAST;
+constexpr uint32_t kStereoPairMask = 3;
+constexpr int32_t kNoInputPort = -2, kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kIdsShowAutomation = 48232;
 constexpr UINT kIdsAutomationModes[4] = {137, 138, 141, 140};  // off, read, touch, latch
@@ -259,6 +262,56 @@ int Route(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
   return kHandled;
 }
 
+// Routes the bus to hardware output port `command - kRoutingPortFirst` (a
+// stereo pair). Only the master, buses, input buses and the video bus go to
+// ports; other kinds are left to the caller.
+int RouteToPort(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !bus) return kNotHandled;
+  const int32_t kind = bus->GetKind();
+  if (kind != kMixerMaster && kind != kMixerBus && kind != kMixerVideoBus && kind != kMixerInputBus) return kNotHandled;
+  const uint32_t port = command - kRoutingPortFirst;
+  if (port == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
+  const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), port, kind, kStereoPairMask, TRUE);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+// The input port menu's commands on an input bus: none, a stereo pair, or
+// the left or right channel of a pair.
+int RouteInput(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !bus || bus->GetKind() != kMixerInputBus) return kNotHandled;
+  int32_t mode = 0;
+  const int32_t current = Project_GetChannelInputPort(project, bus, nullptr, &mode);
+  int32_t port = kNoInputPort, wanted = kInputStereo;
+  if (command >= CMD_BUS_INPUT_STEREO_FIRST && command <= CMD_BUS_INPUT_STEREO_LAST) {
+    port = static_cast<int32_t>(command - CMD_BUS_INPUT_STEREO_FIRST);
+  } else if (command >= CMD_BUS_INPUT_MONO_FIRST && command <= CMD_BUS_INPUT_MONO_LAST) {
+    const int32_t n = static_cast<int32_t>(command - CMD_BUS_INPUT_MONO_FIRST);
+    port = n / 2;
+    wanted = n % 2 ? kInputRight : kInputLeft;
+  }
+  // Without a port the mode does not matter: "none" keeps the stored one.
+  if (port == kNoInputPort) {
+    if (current < 0) return kHandled;
+    wanted = mode >= kInputLeft && mode <= kInputStereo ? mode : kInputStereo;
+  } else if (port == current && wanted == mode) {
+    return kHandled;
+  }
+  const HRESULT hr = Project_SetBusInputPort(project, bus->GetIndex(), port, kMixerInputBus, wanted, TRUE);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
 int ShowBusFx(TrackViewContext* ctx, const Target& t) {
   BusRowRecord* record = BusRows_RecordOfContext(t.context);
   if (!t.bus || !record || !ctx->window) return kNotHandled;
@@ -336,6 +389,23 @@ HRESULT VideoBus_PickFadeColor(TrackViewContext* ctx, int which) {
   Project_SetChanged(project, kChangeVideoColours);
   return hr;
 }
+
+namespace {
+
+// The FX automation chooser over the bus's chain and its row's envelopes.
+int ChooseFxAutomation(TrackViewContext* ctx, const Target& t) {
+  if (!t.bus || !t.context) return kNotHandled;
+  const HRESULT hr = FxView_ShowBusFxAutomationChooser(ctx->window, t.bus, &t.context->envelopes, 0);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
+  // Applied: the envelopes and lanes the row shows may have changed.
+  if (hr == S_OK) TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+}  // namespace
 
 int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int32_t flag, MixerChannel* bus) {
   if (!ctx) return kNotHandled;
@@ -435,6 +505,7 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       t.context->hiddenInMixer = t.context->hiddenInMixer ? 0 : 1;
       Channel_NotifyOtherComponents(project, t.bus, kCallerBusTrack, 16);
       return kNotHandled;
+    case CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION: return ChooseFxAutomation(ctx, t);
     case CMD_EDIT_DELETE:
     case CMD_TOOLS_AUDIO_REMOVE_FX: return RemoveSelected(ctx);
     case CMD_TRACK_FADE_COLOUR_TOP: VideoBus_PickFadeColor(ctx, kFadeTop); return kNotHandled;
@@ -470,6 +541,8 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     return kHandled;
   }
   if (command >= kRoutingFirst && command <= kRoutingBusLast) return Route(ctx, t.bus, command);
+  if (command >= CMD_BUS_INPUT_NONE && command <= CMD_BUS_INPUT_MONO_LAST) return RouteInput(ctx, t.bus, command);
+  if (command >= kRoutingPortFirst && command <= kRoutingPortLast) return RouteToPort(ctx, t.video && project ? Project_GetVideoBus(project) : t.bus, command);
   // The envelope commands.
   switch (command) {
     case CMD_INSERT_ENVELOPE_TRACK_VOLUME: return t.video ? kNotHandled : ToggleEnvelope(ctx, t, kEnvVolume, flag);

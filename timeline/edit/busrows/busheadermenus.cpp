@@ -21,6 +21,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/busundokinds.h"
+#include "model/mixer/fxenvelopes.h"
 #include "model/services/undorecorder.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheader.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr UINT IDS_MENU_ENVELOPES = 46979;
 constexpr UINT IDS_ENV_VOLUME = 46954, IDS_ENV_PAN = 18059, IDS_ENV_SURROUND_PAN = 18060, IDS_ENV_MUTE = 46955;
+constexpr UINT IDS_FX_AUTOMATION = 18082;
 constexpr UINT IDS_ENV_BUS = 46956;
 constexpr UINT IDS_ENV_FX_SEND = 16515, IDS_ENV_FX_SEND_TEN = 16516, IDS_ENV_FX_SEND_MORE = 16517;
 constexpr UINT IDS_SHOW_AUTOMATION = 48232, IDS_HIDE_IN_MIXER = 48233, IDS_DELETE_BUS = 48234;
@@ -109,6 +111,10 @@ HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
     else QzCchPrintF(text, kMenuTextChars, 0, Text(IDS_ENV_FX_SEND_MORE), n + 1);
     add(CMD_INSERT_ENVELOPE_FX_SEND_FIRST + static_cast<UINT>(n), text, kKeyFxSendFirst + n, first ? MF_MENUBARBREAK : 0);
     first = false;
+  }
+  if (Bus_FxSupportsAutomation(bus)) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION, Text(IDS_FX_AUTOMATION));
   }
   return menu;
 }

@@ -257,6 +257,77 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
   EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_EDIT_CUT, 0, a), 1);
 }
 
+// A port command routes a bus, the master or the video bus to that output
+// port in one undo step that gives the routing back; the port it already
+// goes to adds no step, and an FX send is left to the caller.
+TEST_F(BusRowsTest, PortCommandsRouteTheRowsBusToAnOutputPort) {
+  MixerChannel* a = Bus(0);
+  const int32_t before = Project_GetBusOutputAssignment(project, a);
+  ASSERT_EQ(before, static_cast<int32_t>(kMixerRouteToBus));
+  const int steps = UndoSteps();
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_OUTPUT_TARGET_FIRST + 1, 0, a), 0);
+  EXPECT_EQ(Project_GetBusOutputAssignment(project, a), 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_OUTPUT_TARGET_FIRST + 1, 0, a), 0);
+  EXPECT_EQ(UndoSteps(), steps + 1) << "already there";
+  Undo();
+  EXPECT_EQ(Project_GetBusOutputAssignment(project, a), before);
+  const struct {
+    MixerChannel* bus;
+    const char* name;
+  } rows[] = {{Master(), "master"}, {Project_GetVideoBus(project), "video bus"}};
+  for (const auto& row : rows) {
+    ASSERT_NE(row.bus, nullptr) << row.name;
+    const int count = UndoSteps();
+    EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_OUTPUT_TARGET_FIRST + 1, 0, row.bus), 0) << row.name;
+    EXPECT_EQ(Project_GetBusOutputAssignment(project, row.bus), 1) << row.name;
+    if (row.bus != Project_GetVideoBus(project)) EXPECT_EQ(UndoSteps(), count + 1) << row.name;
+  }
+  MixerChannel* send = nullptr;
+  ASSERT_EQ(engine_->CreateFxSend(kMixerRouteToBus, &send), S_OK);
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_OUTPUT_TARGET_FIRST + 1, 0, send), 1);
+  send->Release();
+}
+
+// The input port commands give an input bus a stereo pair, one channel of a
+// pair or no port, one undo step each; a plain bus is left to the caller.
+TEST_F(BusRowsTest, InputPortCommandsRouteAnInputBus) {
+  MixerChannel* input = nullptr;
+  ASSERT_EQ(engine_->CreateInputBus(static_cast<int32_t>(kMixerRouteToBus), -2, &input), S_OK);
+  input->Release();  // the engine keeps it
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_GE(Project_GetInputPortCount(project), 2);
+  const struct {
+    UINT command;
+    int32_t port, mode;
+  } cases[] = {
+      {CMD_BUS_INPUT_STEREO_FIRST + 1, 1, 3},
+      {CMD_BUS_INPUT_MONO_FIRST + 1, 0, 2},  // the right channel of port 0
+      {CMD_BUS_INPUT_MONO_FIRST + 2, 1, 1},  // the left channel of port 1
+      {CMD_BUS_INPUT_NONE, -1, -1},
+  };
+  for (const auto& c : cases) {
+    const int steps = UndoSteps();
+    EXPECT_EQ(BusCommand_Execute(ctx, nullptr, c.command, 0, input), 0) << c.command;
+    int32_t mode = 0;
+    const int32_t port = Project_GetChannelInputPort(project, input, nullptr, &mode);
+    if (c.port >= 0) {
+      EXPECT_EQ(port, c.port) << c.command;
+      EXPECT_EQ(mode, c.mode) << c.command;
+    } else {
+      EXPECT_LT(port, 0) << c.command;
+    }
+    EXPECT_EQ(UndoSteps(), steps + 1) << c.command;
+    EXPECT_EQ(BusCommand_Execute(ctx, nullptr, c.command, 0, input), 0) << c.command;
+    EXPECT_EQ(UndoSteps(), steps + 1) << "again: " << c.command;
+  }
+  Undo();
+  int32_t mode = 0;
+  EXPECT_EQ(Project_GetChannelInputPort(project, input, nullptr, &mode), 1);
+  EXPECT_EQ(mode, 1);
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_BUS_INPUT_STEREO_FIRST, 0, Bus(0)), 1);
+}
+
 // A dB text read for a value box: the current value is the default, the range
 // -60.1 dB .. the limit, tenths rounded half up; no change, no write.
 TEST(BusTypedValue, TextsBecomeTenthsWithinTheLimits) {
