@@ -29,7 +29,7 @@ std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 // A started program that reported its initialisation and went idle.
 void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
-  ASSERT_TRUE(program.Start(arguments)) << "cannot start " << Narrow(ProgramPath());
+  ASSERT_TRUE(program.Start(arguments)) << "cannot start " << Narrow(ProgramPath()) << ": " << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   ASSERT_TRUE(IsWindow(program.Frame()));
@@ -71,7 +71,7 @@ void AnswerTheNoticeAfterTheDrop(RunningProgram& program) {
 void MakeProject(const std::wstring& files, const std::wstring& path) {
   RunningProgram program;
   AnswerProxyNotice(program);
-  ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT"));
+  ASSERT_TRUE(program.Start(files + L" -SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
   ASSERT_EQ(program.WaitForExit(), 0u);

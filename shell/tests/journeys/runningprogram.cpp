@@ -15,6 +15,7 @@ namespace {
 const wchar_t kListenerClass[] = L"Tavro.Journey.NotifyListener";
 const wchar_t kDialogClass[] = L"#32770";
 constexpr DWORD kPumpSliceMs = 20;
+constexpr DWORD kRelaunchDelayMs = 500;
 
 RunningProgram* g_listening = nullptr;
 
@@ -297,7 +298,17 @@ HANDLE RunningProgram::Launch(const std::wstring& arguments) {
 }
 
 bool RunningProgram::Start(const std::wstring& arguments) {
-  process_ = Launch(L"-NOLOGO -NOTIFYWINDOW:" + Hex(listener_) + L" " + arguments);
+  const std::wstring line = L"-NOLOGO -NOTIFYWINDOW:" + Hex(listener_) + L" " + arguments;
+  process_ = Launch(line);
+  if (!process_) {
+    // Wine now and then refuses a process start while the one before is
+    // still being torn down; the program itself has not run yet.
+    const DWORD error = GetLastError();
+    Sleep(kRelaunchDelayMs);
+    process_ = Launch(line);
+    if (!process_) failure_ = "the program did not start (error " + std::to_string(error) + ", then " +
+                              std::to_string(GetLastError()) + ")";
+  }
   return process_ != nullptr;
 }
 
