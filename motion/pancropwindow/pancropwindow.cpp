@@ -26,6 +26,7 @@
 #include "timeline/edit/keyframestrip/keyframestrip.h"
 #include "timeline/view/trackviewpaint.h"
 #include "video/streamthumbnail.h"
+#include "motion/common/sourceframe.h"
 #include "motion/common/motionrefresh.h"
 
 const wchar_t kPanCropMainClass[] = L"Tavro.Class.EventPanCrop.Main";
@@ -33,7 +34,6 @@ const wchar_t kPanCropWorkspaceClass[] = L"Tavro.Class.EventPanCrop.Workspace";
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
 constexpr int kMargin = 3;
 constexpr int kSplitter = 5;
 constexpr int kButtonSize = 26;
@@ -678,29 +678,10 @@ HRESULT EventPanCropWnd_FetchSourceFrame(EventPanCropWindow* w) {
   if (!take || !take->media) return QZ_E_NOFRAME;
   MediaStream* stream = take->media->FindStream(kMediaStreamVideo);
   if (!stream) return QZ_E_NOFRAME;
-  const double rate = stream->frameRate > 0 ? stream->frameRate : 0;
   const int64_t mediaTime = take->offset + time;
   if (time == w->frameTime && mediaTime == w->frameMediaTime) return S_OK;
-  int64_t position = rate > 0 ? static_cast<int64_t>(std::floor(double(mediaTime) * rate / kSecond + 1e-6)) : 0;
-  if (stream->endFrame > 0) position = std::min<int64_t>(position, stream->endFrame - 1);
-  IQzReadVideoStream* video = nullptr;
-  HRESULT hr = MediaStream_GetVideoStream(stream, &video);
-  if (FAILED(hr) || !video) {
-    w->frameTime = w->frameMediaTime = -1;
-    return FAILED(hr) ? hr : QZ_E_NOFRAME;
-  }
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(header);
-  header.biWidth = fw;
-  header.biHeight = fh;
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
-  header.biSizeImage = static_cast<DWORD>(fw) * fh * 4;
-  static const BYTE kBlack[4] = {0, 0, 0, 255};
-  hr = VideoStream_DrawToDib(video, position, &header, w->frame.data(), 0, 3, (stream->rotation / 90) & 3, nullptr,
-                             kBlack, nullptr, 1, &stream->videoExtension, w->data->sourcePixelAspect);
-  video->Release();
+  HRESULT hr = MotionSource_DrawFrame(stream, MotionSource_FrameAt(stream, mediaTime), fw, fh, w->frame.data(),
+                                      w->data->sourcePixelAspect);
   if (SUCCEEDED(hr)) {
     w->frameTime = time, w->frameMediaTime = mediaTime;
     w->previewTime = -1;

@@ -16,6 +16,7 @@
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
+#include "motion/common/sourceframe.h"
 #include "motion/modelview/modelview.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/trackmotionwindow/trackmotionwindow.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
 constexpr int kPictureWidth = 320;   // the long side of the picture the views are given
 constexpr int64_t kLastFrameGap = 60;  // a cursor at the event's very end reads the frame before it
 
@@ -44,30 +44,14 @@ void TrackMotionWindow_UpdatePicture(TrackMotionWindow* w) {
   MediaStream* stream = take && take->media ? take->media->FindStream(kMediaStreamVideo) : nullptr;
   if (!stream) return Clear(w);
   const int64_t time = std::clamp<int64_t>(w->cursor - event->start, 0, std::max<int64_t>(0, event->length - kLastFrameGap));
-  const double rate = stream->frameRate > 0 ? stream->frameRate : 0;
-  int64_t position = rate > 0 ? static_cast<int64_t>(std::floor(double(take->offset + time) * rate / kSecond + 1e-6)) : 0;
-  if (stream->endFrame > 0) position = std::min<int64_t>(position, stream->endFrame - 1);
+  const int64_t position = MotionSource_FrameAt(stream, take->offset + time);
   if (event == w->pictureEvent && take == w->pictureTake && position == w->picturePosition && !w->picture.empty())
     return TrackMotionWindow_ShowPicture(w);
   const double aspect = TrackMotion_ProjectAspect(tmwindow::ProjectOf(w));
   int width = kPictureWidth, height = std::max(1, static_cast<int>(std::lround(kPictureWidth / (aspect > 0.01 ? aspect : 1.0))));
   if (height > kPictureWidth) width = std::max(1, static_cast<int>(std::lround(double(kPictureWidth) * width / height))), height = kPictureWidth;
-  IQzReadVideoStream* video = nullptr;
-  if (FAILED(MediaStream_GetVideoStream(stream, &video)) || !video) return Clear(w);
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFF000000u);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(header);
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 32;
-  header.biCompression = BI_RGB;
-  header.biSizeImage = static_cast<DWORD>(width) * height * 4;
-  static const BYTE kBlack[4] = {0, 0, 0, 255};
-  const HRESULT hr = VideoStream_DrawToDib(video, position, &header, pixels.data(), 0, 3, (stream->rotation / 90) & 3,
-                                           nullptr, kBlack, nullptr, 1, &stream->videoExtension, 1.0);
-  video->Release();
-  if (FAILED(hr)) return Clear(w);
+  if (FAILED(MotionSource_DrawFrame(stream, position, width, height, pixels.data(), 1.0))) return Clear(w);
   w->picture = std::move(pixels);
   w->pictureEvent = event, w->pictureTake = take, w->picturePosition = position;
   w->pictureWidth = width, w->pictureHeight = height;
