@@ -28,10 +28,27 @@ enum : int32_t {
 // Control ids of the window.
 enum : int {
   kFxIdPageHost = 200,
+  kFxIdPageTabs = 201,  // shown when the plug-in offers more than one page
   kFxIdStrip = 205,
-  kFxIdChooser = 403,  // add plug-ins
-  kFxIdRemove = 412,   // remove the selected plug-in
+  kFxIdPresets = 207,   // the preset combo box
+  kFxIdChooser = 403,   // add plug-ins
+  kFxIdSavePreset = 404,
+  kFxIdDeletePreset = 405,
+  kFxIdHelp = 406,      // the current page's help
+  kFxIdRemove = 412,    // remove the selected plug-in
 };
+
+// Posted to the window when a page asked for a larger area.
+constexpr UINT kMsgFxPageResized = 1859;
+
+// What opens a page's help file: the path, whether it is HTML help (else
+// WinHelp), the help command and its context id. The system's viewer by
+// default; replaceable (tests record the call); null restores the default.
+typedef HRESULT (*FxViewHelpViewer)(HWND owner, const wchar_t* path, BOOL html, UINT command, DWORD context);
+FxViewHelpViewer FxView_SetHelpViewer(FxViewHelpViewer viewer);
+// The help folder of a class: the "HelpDir" of its registration, else the
+// folder of its in-process server; S_FALSE with an empty folder when there is none.
+HRESULT Plugin_GetHelpDir(const CLSID& id, wchar_t* buffer, int size);
 
 // Commands of an entry's menu.
 enum : UINT {
@@ -77,6 +94,10 @@ struct FxViewState {
   FxViewContext* context; // not referenced
   HWND strip;
   HWND client;
+  int32_t pages;      // property pages of the current plug-in
+  int32_t pageIndex;  // the one shown, -1 none
+  HWND pageTabs;
+  HWND presets;
 };
 BOOL FxView_GetState(FxViewState* state);
 // The per-kind remembered index; writing returns the previous one.

@@ -315,7 +315,11 @@ void FxView_SelectPlugIn(FxViewRecord* v, int index) {
   SendMessageW(v->strip, kFxStripSelect, static_cast<WPARAM>(v->current), 0);
   FxView_SnapshotAt(v, v->current);
   FxView_LoadPages(v);
+  FxView_FillPresets(v, nullptr);
   FxView_UpdateButtons(v);
+  // The window grows to show the plug-in's pages; with Shift it takes their size exactly.
+  FxView_Layout(v);
+  FxView_FitToPages(v, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
 }
 
 void FxView_CommitPending(FxViewRecord* v) {
@@ -470,6 +474,26 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
       return 0;
     case kFxIdRemove:
       if (code == BN_CLICKED && v->current >= 0) Remove(v, v->current);
+      return 0;
+    case kFxIdPageTabs: {
+      const int index = static_cast<int>(code);
+      if (index != v->pageIndex || !v->page) {
+        FxView_SelectPage(v, index);
+        FxView_Layout(v);
+      }
+      return 0;
+    }
+    case kFxIdPresets:
+      if (code == CBN_SELCHANGE) FxView_ApplyPreset(v);
+      return 0;
+    case kFxIdSavePreset:
+      if (code == BN_CLICKED) FxView_SavePreset(v);
+      return 0;
+    case kFxIdDeletePreset:
+      if (code == BN_CLICKED) FxView_DeletePreset(v);
+      return 0;
+    case kFxIdHelp:
+      if (code == BN_CLICKED) FxView_ShowHelp(v);
       return 0;
     default:
       return 0;

@@ -1,32 +1,53 @@
-// The current plug-in's property page in the plug-in chain window: the page
-// the plug-in names (ISpecifyPropertyPages), hosted in the page area with
-// scroll bars when it is larger, and its site, which turns each completed
-// change on the page into one undo step.
+// The current plug-in's property pages in the plug-in chain window: the pages
+// the plug-in names (ISpecifyPropertyPages), one shown at a time in the page
+// area, with tabs when there are several and scroll bars when the area is
+// larger than the window; the site, which turns each completed change on a
+// page into one undo step and lets a page ask for a larger area; and the
+// pages' help.
 #include <ocidl.h>
+#include <shellapi.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string>
 
+#include "effectsui/chainwindow/audioparampage.h"
 #include "effectsui/chainwindow/fxviewrecord.h"
 #include "effectsui/chains/fxviewcontext.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "kernel/audio/qzaudiofx.h"
-#include "effectsui/chainwindow/audioparampage.h"
+#include "kernel/audio/qzpropertypagesite.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "model/mixer/trackfx.h"
 
 namespace {
 
 constexpr int kScrollLine = 2;
+constexpr UINT IDS_FX_NO_HELP = 16091;
+// Help commands: HTML help shows the context or else its first topic; WinHelp the context or else its contents.
+constexpr UINT kHtmlHelpContext = 15, kHtmlHelpTopic = 0;
+constexpr UINT kWinHelpContext = 1, kWinHelpFinder = 11;
 
-class PageSite final : public IPropertyPageSite {
+HRESULT SystemHelp(HWND owner, const wchar_t* path, BOOL, UINT, DWORD) {
+  const HINSTANCE result = ShellExecuteW(owner, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32 ? S_OK : E_FAIL;
+}
+FxViewHelpViewer g_help = SystemHelp;
+
+class PageSite final : public IPropertyPageSite, public IQzPropertyPageSiteEx {
  public:
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPageSite)) {
       *out = static_cast<IPropertyPageSite*>(this);
-      AddRef();
-      return S_OK;
+    } else if (IsEqualIID(iid, IID_IQzPropertyPageSiteEx)) {
+      *out = static_cast<IQzPropertyPageSiteEx*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   // The window owns the site: counting never frees it.
   STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
@@ -49,6 +70,17 @@ class PageSite final : public IPropertyPageSite {
     return E_NOTIMPL;
   }
   STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+  // A page asking for more room gets it; a smaller request changes nothing.
+  STDMETHODIMP RequestPageSize(LONG width, LONG height) override {
+    FxViewRecord* v = FxView_Record();
+    if (!v || v->pageIndex < 0 || v->pageIndex >= static_cast<int>(v->pages.size())) return S_FALSE;
+    if (width <= v->pageSize.cx && height <= v->pageSize.cy) return S_FALSE;
+    v->pages[static_cast<size_t>(v->pageIndex)].size = SIZE{width, height};
+    v->pageSize.cx = std::max(v->pageSize.cx, width);
+    v->pageSize.cy = std::max(v->pageSize.cy, height);
+    PostMessageW(v->frame, kMsgFxPageResized, 0, 0);
+    return S_OK;
+  }
 
  private:
   ULONG refs_ = 0;
@@ -65,6 +97,40 @@ IPropertyPage* CreatePage(const CLSID& id) {
                                  reinterpret_cast<void**>(&page))))
     return page;
   return nullptr;
+}
+
+// What a page says of itself; false when it cannot be made.
+bool DescribePage(const CLSID& id, FxViewPage* out) {
+  IPropertyPage* page = CreatePage(id);
+  if (!page) return false;
+  out->id = id;
+  PROPPAGEINFO info{sizeof info};
+  if (SUCCEEDED(page->GetPageInfo(&info))) {
+    out->size = info.size;
+    if (info.pszTitle) lstrcpynW(out->name, info.pszTitle, 64);
+    out->hasHelpFile = info.pszHelpFile != nullptr;
+    if (info.pszHelpFile) out->helpFile = info.pszHelpFile;
+    out->helpContext = info.dwHelpContext;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+  }
+  page->Release();
+  return true;
+}
+
+void FillTabs(FxViewRecord* v) {
+  if (!v->pageTabs) return;
+  FxStripEntries entries{};
+  entries.size = sizeof entries;
+  const int count = std::min<int>(static_cast<int>(v->pages.size()), kFxStripMaxEntries + 1);
+  for (int i = 0; i < count; ++i) {
+    lstrcpynW(entries.entries[i].name, v->pages[static_cast<size_t>(i)].name, 32);
+    entries.entries[i].index = i;
+  }
+  entries.count = count;
+  entries.flags = count > 1 ? 1u : 0u;
+  SendMessageW(v->pageTabs, kFxStripSetEntries, 0, reinterpret_cast<LPARAM>(&entries));
 }
 
 void UpdateScroll(FxViewRecord* v) {
@@ -89,6 +155,28 @@ void UpdateScroll(FxViewRecord* v) {
   }
 }
 
+void ShowPageArea(FxViewRecord* v) {
+  if (v->pageTabs) ShowWindow(v->pageTabs, v->page && v->pages.size() > 1 ? SW_SHOWNA : SW_HIDE);
+  InvalidateRect(v->client, nullptr, TRUE);
+}
+
+// A bare file name is found in the class's help folder.
+std::wstring HelpPath(const FxViewPage& page, const wchar_t* folder) {
+  std::wstring path = page.helpFile;
+  const bool bare = path.find_first_of(L"\\/:") == std::wstring::npos;
+  if (bare && folder[0]) {
+    std::wstring joined = folder;
+    if (joined.back() != L'\\' && joined.back() != L'/') joined += L'\\';
+    joined += path;
+    if (joined.size() < MAX_PATH) path = joined;
+  }
+  return path;
+}
+
+bool EndsWithChm(const std::wstring& path) {
+  return path.size() >= 4 && _wcsicmp(path.c_str() + path.size() - 4, L".chm") == 0;
+}
+
 }  // namespace
 
 void FxView_ReleasePage(FxViewRecord* v) {
@@ -104,51 +192,77 @@ void FxView_ReleasePage(FxViewRecord* v) {
   if (v->pageHost) UpdateScroll(v);
 }
 
-void FxView_LoadPages(FxViewRecord* v) {
+void FxView_SelectPage(FxViewRecord* v, int index) {
   FxView_ReleasePage(v);
-  if (!v || v->closing || !v->graph || v->current < 0) return;
-  AudioParamPage_Register();
-  IQzAudioFilter* plugin = nullptr;
-  if (FAILED(Graph_GetPlugIn(v->graph, &plugin, v->current)) || !plugin) return;
-  ISpecifyPropertyPages* specify = nullptr;
-  CAUUID pages{};
-  if (SUCCEEDED(plugin->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))) && specify) {
-    if (FAILED(specify->GetPages(&pages))) pages = CAUUID{};
-    specify->Release();
+  if (!v || v->closing || !v->graph || v->current < 0 || index < 0 || index >= static_cast<int>(v->pages.size())) {
+    if (v) ShowPageArea(v);
+    return;
   }
-  IPropertyPage* page = pages.cElems ? CreatePage(pages.pElems[0]) : nullptr;
-  CoTaskMemFree(pages.pElems);
+  v->pageIndex = index;
+  IQzAudioFilter* plugin = nullptr;
+  IPropertyPage* page = nullptr;
+  if (SUCCEEDED(Graph_GetPlugIn(v->graph, &plugin, v->current)) && plugin)
+    page = CreatePage(v->pages[static_cast<size_t>(index)].id);
   if (!page) {
-    plugin->Release();
+    if (plugin) plugin->Release();
+    ShowPageArea(v);
     return;
   }
   IUnknown* object = plugin;
   page->SetPageSite(&g_site);
-  if (FAILED(page->SetObjects(1, &object))) {
-    page->SetPageSite(nullptr);
-    page->Release();
-    plugin->Release();
-    return;
-  }
-  PROPPAGEINFO info{sizeof info};
-  if (SUCCEEDED(page->GetPageInfo(&info))) {
-    v->pageSize = info.size;
-    CoTaskMemFree(info.pszTitle);
-    CoTaskMemFree(info.pszDocString);
-    CoTaskMemFree(info.pszHelpFile);
-  }
   const RECT at{0, 0, v->pageSize.cx, v->pageSize.cy};
-  if (FAILED(page->Activate(v->pageHost, &at, FALSE))) {
+  if (FAILED(page->SetObjects(1, &object)) || FAILED(page->Activate(v->pageHost, &at, FALSE))) {
     page->SetObjects(0, nullptr);
     page->SetPageSite(nullptr);
     page->Release();
     plugin->Release();
+    ShowPageArea(v);
     return;
   }
   v->page = page;
   v->pageObject = plugin;  // the reference is the window's now
   page->Show(SW_SHOWNORMAL);
+  if (v->pageTabs) SendMessageW(v->pageTabs, kFxStripSelect, static_cast<WPARAM>(index), 0);
   UpdateScroll(v);
+  ShowPageArea(v);
+  InvalidateRect(v->pageHost, nullptr, TRUE);
+}
+
+void FxView_LoadPages(FxViewRecord* v) {
+  FxView_ReleasePage(v);
+  if (!v) return;
+  v->pages.clear();
+  v->pageIndex = -1;
+  v->pageSize = SIZE{};
+  if (!v->closing && v->graph && v->current >= 0) {
+    AudioParamPage_Register();
+    IQzAudioFilter* plugin = nullptr;
+    if (SUCCEEDED(Graph_GetPlugIn(v->graph, &plugin, v->current)) && plugin) {
+      ISpecifyPropertyPages* specify = nullptr;
+      CAUUID ids{};
+      if (SUCCEEDED(plugin->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))) && specify) {
+        if (FAILED(specify->GetPages(&ids))) ids = CAUUID{};
+        specify->Release();
+      }
+      for (ULONG i = 0; i < ids.cElems; ++i) {
+        FxViewPage page;
+        if (!DescribePage(ids.pElems[i], &page)) continue;
+        v->pageSize.cx = std::max(v->pageSize.cx, page.size.cx);
+        v->pageSize.cy = std::max(v->pageSize.cy, page.size.cy);
+        v->pages.push_back(std::move(page));
+      }
+      CoTaskMemFree(ids.pElems);
+      plugin->Release();
+    }
+  }
+  FillTabs(v);
+  FxView_SelectPage(v, v->pages.empty() ? -1 : 0);
+}
+
+void FxView_RefreshPage(FxViewRecord* v) {
+  if (!v || !v->page || !v->pageObject) return;
+  IUnknown* object = v->pageObject;
+  v->page->SetObjects(1, &object);
   InvalidateRect(v->pageHost, nullptr, TRUE);
 }
 
@@ -181,5 +295,61 @@ LRESULT FxView_PageHostMessage(FxViewRecord* v, HWND host, UINT message, WPARAM 
     }
     default:
       return -1;
+  }
+}
+
+HRESULT Plugin_GetHelpDir(const CLSID& id, wchar_t* buffer, int size) {
+  if (!buffer || size <= 0) return E_POINTER;
+  buffer[0] = 0;
+  wchar_t clsid[40] = {};
+  if (!StringFromGUID2(id, clsid, 40)) return E_UNEXPECTED;
+  const std::wstring key = std::wstring(L"CLSID\\") + clsid;
+  wchar_t value[MAX_PATH] = {};
+  LONG bytes = sizeof value;
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, (key + L"\\HelpDir").c_str(), value, &bytes) == ERROR_SUCCESS && value[0]) {
+    lstrcpynW(buffer, value, size);
+    return S_OK;
+  }
+  bytes = sizeof value;
+  value[0] = 0;
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, (key + L"\\InprocServer32").c_str(), value, &bytes) == ERROR_SUCCESS &&
+      value[0]) {
+    wchar_t* slash = std::max(wcsrchr(value, L'\\'), wcsrchr(value, L'/'));
+    if (slash) {
+      *slash = 0;
+      lstrcpynW(buffer, value, size);
+      return S_OK;
+    }
+  }
+  return S_FALSE;
+}
+
+FxViewHelpViewer FxView_SetHelpViewer(FxViewHelpViewer viewer) {
+  const FxViewHelpViewer old = g_help;
+  g_help = viewer ? viewer : SystemHelp;
+  return old == SystemHelp ? nullptr : old;
+}
+
+void FxView_ShowHelp(FxViewRecord* v) {
+  if (!v || !v->page || v->pageIndex < 0 || v->pageIndex >= static_cast<int>(v->pages.size())) return;
+  const FxViewPage& page = v->pages[static_cast<size_t>(v->pageIndex)];
+  wchar_t folder[MAX_PATH] = {};
+  Plugin_GetHelpDir(page.id, folder, MAX_PATH);
+  // A page that shows its own help is asked first.
+  if (SUCCEEDED(v->page->Help(folder))) return;
+  const std::wstring path = page.hasHelpFile && !page.helpFile.empty() ? HelpPath(page, folder) : std::wstring();
+  if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // No help named, or the named file is not there: the warning box, nothing else.
+    wchar_t text[400];
+    swprintf(text, 400, FxText(IDS_FX_NO_HELP, L"%ls contains no help information."), page.name);
+    QzErrorHandler_ShowText(v->frame, nullptr, text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  HWND owner = GetAncestor(v->frame, GA_ROOTOWNER);
+  if (EndsWithChm(path)) {
+    if (FAILED(g_help(owner, path.c_str(), TRUE, kHtmlHelpContext, page.helpContext)))
+      g_help(owner, path.c_str(), TRUE, kHtmlHelpTopic, 0);
+  } else if (FAILED(g_help(owner, path.c_str(), FALSE, kWinHelpContext, page.helpContext))) {
+    g_help(owner, path.c_str(), FALSE, kWinHelpFinder, 0);
   }
 }

@@ -4,11 +4,25 @@
 #include <windows.h>
 #include <unknwn.h>
 
+#include <string>
+#include <vector>
+
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/chainwindow/fxviewundo.h"
 
 struct IQzAudioFilter;
 struct IPropertyPage;
+
+// One property page the current plug-in offers: its class, its tab name, the
+// size it asks for and its help.
+struct FxViewPage {
+  CLSID id{};
+  wchar_t name[64] = {};
+  SIZE size{};
+  bool hasHelpFile = false;  // the page names a help file (which may be empty)
+  std::wstring helpFile;
+  DWORD helpContext = 0;
+};
 
 struct FxViewRecord {
   HWND frame = nullptr;
@@ -17,6 +31,8 @@ struct FxViewRecord {
   HWND addButton = nullptr;
   HWND removeButton = nullptr;
   HWND pageHost = nullptr;
+  HWND pageTabs = nullptr;
+  HWND presetLabel = nullptr, presets = nullptr, savePreset = nullptr, deletePreset = nullptr, help = nullptr;
   FxViewContext* context = nullptr;  // one reference
   CQzAudioGraph* graph = nullptr;    // one reference
   int32_t kind = kFxTargetNone;
@@ -25,7 +41,10 @@ struct FxViewRecord {
   int32_t changeCount = 0;
   bool closing = false;
   FxChainSnapshot snapshot;
-  // The current plug-in's property page, its object and its size.
+  // The current plug-in's property pages, the one shown, its object and the
+  // page area (the largest page).
+  std::vector<FxViewPage> pages;
+  int pageIndex = -1;
   IPropertyPage* page = nullptr;
   IUnknown* pageObject = nullptr;
   SIZE pageSize{};
@@ -56,9 +75,21 @@ void FxView_Refresh(FxViewRecord* view);
 
 // Property pages (fxviewpages.cpp).
 void FxView_LoadPages(FxViewRecord* view);
+void FxView_SelectPage(FxViewRecord* view, int index);
 void FxView_ReleasePage(FxViewRecord* view);
+// Gives the shown page its object again, so that it shows the plug-in's values now.
+void FxView_RefreshPage(FxViewRecord* view);
+// The current page's help: where the page names it, else the error box.
+void FxView_ShowHelp(FxViewRecord* view);
 // The page area's messages; -1 for those it leaves to the default.
 LRESULT FxView_PageHostMessage(FxViewRecord* view, HWND host, UINT message, WPARAM wp, LPARAM lp);
+
+// The preset row (fxviewpresets.cpp): fills the list selecting `name` (null:
+// the preset the plug-in has now); a choice, a save and a delete.
+void FxView_FillPresets(FxViewRecord* view, const wchar_t* name);
+void FxView_ApplyPreset(FxViewRecord* view);
+void FxView_SavePreset(FxViewRecord* view);
+void FxView_DeletePreset(FxViewRecord* view);
 
 // Drops (fxviewdrop.cpp).
 void FxView_RegisterDropTarget(HWND client);
@@ -66,4 +97,6 @@ void FxView_RevokeDropTarget(HWND client);
 
 // Window half (fxviewwindow.cpp).
 void FxView_Layout(FxViewRecord* view);
+// Sizes the window to show the page area: only larger, or exactly.
+void FxView_FitToPages(FxViewRecord* view, bool exact);
 void FxView_UpdateButtons(FxViewRecord* view);

@@ -13,6 +13,7 @@ enum FxStepKind {
   kFxStepBypass,
   kFxStepEnable,
   kFxStepChange,
+  kFxStepPreset,
 };
 
 // The undo step text of an edit of the named plug-in, such as "Remove Gain".

@@ -63,7 +63,8 @@ HRESULT FxChainSnapshot_Take(FxChainSnapshot* snapshot, CQzAudioGraph* graph, in
   return hr;
 }
 
-HRESULT FxChainSnapshot_Commit(FxChainSnapshot* snapshot, FxViewContext* context, CQzAudioGraph* graph) {
+HRESULT FxChainSnapshot_Commit(FxChainSnapshot* snapshot, FxViewContext* context, CQzAudioGraph* graph,
+                               FxStepKind kind) {
   if (!snapshot || !snapshot->pending) return S_FALSE;
   snapshot->pending = false;
   if (!context || !graph || snapshot->index >= graph->Count()) return S_FALSE;
@@ -75,7 +76,7 @@ HRESULT FxChainSnapshot_Commit(FxChainSnapshot* snapshot, FxViewContext* context
   // record, then the new one is put back.
   wchar_t name[64];
   FxChain_PlugInDisplayName(graph, snapshot->index, name, 64);
-  const std::wstring text = FxViewText_Step(kFxStepChange, name);
+  const std::wstring text = FxViewText_Step(kind, name);
   HRESULT hr = LoadState(graph, snapshot->index, snapshot->bytes);
   if (SUCCEEDED(hr)) {
     context->BeginUndoStep(kFxUndoBypass, snapshot->index, TRUE, text.c_str());

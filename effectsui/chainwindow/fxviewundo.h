@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "effectsui/chainwindow/fxviewtext.h"
+
 class FxViewContext;
 class CQzAudioGraph;
 
@@ -29,5 +31,6 @@ struct FxChainSnapshot {
 HRESULT FxChainSnapshot_Take(FxChainSnapshot* snapshot, CQzAudioGraph* graph, int index);
 // S_OK with one undo step when the plug-in changed since the snapshot,
 // S_FALSE when nothing changed or nothing was pending. The snapshot is no
-// longer pending afterwards.
-HRESULT FxChainSnapshot_Commit(FxChainSnapshot* snapshot, FxViewContext* context, CQzAudioGraph* graph);
+// longer pending afterwards. The step is named for the kind of change.
+HRESULT FxChainSnapshot_Commit(FxChainSnapshot* snapshot, FxViewContext* context, CQzAudioGraph* graph,
+                               FxStepKind kind = kFxStepChange);

@@ -1,5 +1,6 @@
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "effectsui/chainwindow/fxview.h"
@@ -23,6 +24,13 @@ constexpr UINT IDS_FX_NO_CONTEXT = 16902;
 constexpr UINT IDS_FX_NONE_SELECTED = 16059;
 constexpr UINT IDS_FX_BYPASSED = 16477;
 constexpr UINT IDS_FX_NO_PAGES = 18120;
+constexpr UINT IDS_FX_PRESET_LABEL = 16100;
+constexpr UINT IDS_FX_SAVE_PRESET = 16096;
+constexpr UINT IDS_FX_DELETE_PRESET = 16097;
+constexpr int kPresetTop = 9;      // the preset row, below the strip
+constexpr int kRowGap = 2;
+constexpr int kComboItems = 20;    // the drop-down's height in items
+constexpr int kPresetChars = 260;  // the longest name the combo takes
 constexpr int kMargin = 7;
 constexpr int kButton = 24;
 constexpr int kHeader = 28;
@@ -156,6 +164,17 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       info->ptMinTrackSize.y = 160;
       return 0;
     }
+    case kMsgFxPageResized:
+      // A page asked for more room: the window takes the page area's size exactly.
+      if (v && !v->closing) {
+        FxView_FitToPages(v, true);
+        FxView_Layout(v);
+        if (v->page) {
+          const RECT at{0, 0, v->pageSize.cx, v->pageSize.cy};
+          v->page->Move(&at);
+        }
+      }
+      return 0;
     case WM_DESTROY:
       if (v) {
         FxView_CommitPending(v);
@@ -223,7 +242,23 @@ bool CreateWindows(FxViewRecord* v) {
   // The edge is the host's frame, outside the client area the page and its scroll bars use.
   v->pageHost = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_STATICEDGE, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, v->client,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdPageHost)), instance, nullptr);
-  return v->client && v->strip && v->addButton && v->removeButton && v->pageHost;
+  v->pageTabs = FxStrip_Create(v->client, kFxIdPageTabs, 0, 0, 10, 10);
+  if (v->pageTabs) ShowWindow(v->pageTabs, SW_HIDE);
+  // The preset row: its label, the combo box (a name to save is typed in it) and its buttons.
+  v->presetLabel = CreateWindowExW(0, L"STATIC", FxText(IDS_FX_PRESET_LABEL, L"Preset:"),
+                                   WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 10, 10, v->client, nullptr,
+                                   instance, nullptr);
+  v->presets = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                               0, 0, 10, 200, v->client, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFxIdPresets)),
+                               instance, nullptr);
+  v->savePreset = Button(v->client, kFxIdSavePreset, FxText(IDS_FX_SAVE_PRESET, L"Save Preset"));
+  v->deletePreset = Button(v->client, kFxIdDeletePreset, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset"));
+  v->help = Button(v->client, kFxIdHelp, L"?");
+  for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help})
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  SendMessageW(v->presets, CB_LIMITTEXT, kPresetChars, 0);
+  return v->client && v->strip && v->addButton && v->removeButton && v->pageHost && v->pageTabs && v->presets &&
+         v->savePreset && v->deletePreset && v->help;
 }
 
 // Takes the context and its graph as the window's target.
@@ -269,9 +304,42 @@ BOOL FxView_GetState(FxViewState* state) {
   FxViewRecord* v = FxView_Record();
   if (!v || !state) return FALSE;
   FxView_Revalidate(v);
-  *state = FxViewState{v->kind, v->current, v->entries, v->context, v->strip, v->client};
+  *state = FxViewState{v->kind, v->current, v->entries, v->context, v->strip, v->client,
+                       static_cast<int32_t>(v->pages.size()), v->page ? v->pageIndex : -1, v->pageTabs, v->presets};
   return TRUE;
 }
+
+namespace {
+
+int TextWidth(HWND w, const wchar_t* text) {
+  HDC dc = GetDC(w);
+  HGDIOBJ old = SelectObject(dc, Font());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+  SelectObject(dc, old);
+  ReleaseDC(w, dc);
+  return size.cx;
+}
+
+// Where the page area begins in the client window.
+struct PageAreaTop {
+  int top;       // the page tabs, or the page host without them
+  int hostTop;
+  int tabs;      // the tabs' height, 0 without them
+};
+
+PageAreaTop PageTop(FxViewRecord* v) {
+  const bool strip = v->kind != kFxTargetNone;
+  const int stripHeight = strip ? FxStrip_PreferredHeight(v->client) : 0;
+  RECT combo{};
+  GetWindowRect(v->presets, &combo);
+  const int row = std::max<int>(kButton, combo.bottom - combo.top);
+  const int top = kHeader + stripHeight + 2 + kPresetTop + row + kMargin;
+  const int tabs = v->page && v->pages.size() > 1 ? FxStrip_PreferredHeight(v->client) : 0;
+  return PageAreaTop{top, top + tabs, tabs};
+}
+
+}  // namespace
 
 void FxView_Layout(FxViewRecord* v) {
   RECT r{};
@@ -284,10 +352,66 @@ void FxView_Layout(FxViewRecord* v) {
   ShowWindow(v->strip, strip ? SW_SHOWNA : SW_HIDE);
   ShowWindow(v->pageHost, strip ? SW_SHOWNA : SW_HIDE);
   MoveWindow(v->strip, 1, kHeader, width - 2, stripHeight, TRUE);
-  const int top = kHeader + stripHeight + 2 + kMargin;
-  MoveWindow(v->pageHost, kMargin, top, width - 2 * kMargin, r.bottom - top - kMargin > 20 ? r.bottom - top - kMargin : 20,
-             TRUE);
+
+  // The preset row: label, combo, then the buttons 2 pixels apart.
+  const int rowTop = kHeader + stripHeight + 2 + kPresetTop;
+  RECT comboRect{};
+  GetWindowRect(v->presets, &comboRect);
+  const int rowHeight = std::max<int>(kButton, comboRect.bottom - comboRect.top);
+  const int edit = comboRect.bottom - comboRect.top;
+  const int label = TextWidth(v->client, FxText(IDS_FX_PRESET_LABEL, L"Preset:")) + 6;
+  const int saveWidth = TextWidth(v->client, FxText(IDS_FX_SAVE_PRESET, L"Save Preset")) + 16;
+  const int deleteWidth = TextWidth(v->client, FxText(IDS_FX_DELETE_PRESET, L"Delete Preset")) + 16;
+  const int buttons = saveWidth + deleteWidth + kButton + 3 * kRowGap;
+  const int comboWidth = std::max(60, width - 2 * kMargin - label - buttons);
+  int x = kMargin;
+  for (HWND w : {v->presetLabel, v->presets, v->savePreset, v->deletePreset, v->help}) ShowWindow(w, strip ? SW_SHOWNA : SW_HIDE);
+  MoveWindow(v->presetLabel, x, rowTop, label, rowHeight, TRUE);
+  x += label;
+  MoveWindow(v->presets, x, rowTop, comboWidth, edit + kComboItems * SendMessageW(v->presets, CB_GETITEMHEIGHT, 0, 0), TRUE);
+  x += comboWidth + kRowGap;
+  MoveWindow(v->savePreset, x, rowTop, saveWidth, rowHeight, TRUE);
+  x += saveWidth + kRowGap;
+  MoveWindow(v->deletePreset, x, rowTop, deleteWidth, rowHeight, TRUE);
+  x += deleteWidth + kRowGap;
+  MoveWindow(v->help, x, rowTop, kButton, rowHeight, TRUE);
+
+  // The page tabs, then the page host sized to the largest page, clipped to the window.
+  const PageAreaTop area = PageTop(v);
+  ShowWindow(v->pageTabs, strip && area.tabs ? SW_SHOWNA : SW_HIDE);
+  MoveWindow(v->pageTabs, kMargin, area.top, width - 2 * kMargin, area.tabs ? area.tabs : 1, TRUE);
+  MoveWindow(v->pageHost, kMargin, area.hostTop, width - 2 * kMargin,
+             r.bottom - area.hostTop - kMargin > 20 ? r.bottom - area.hostTop - kMargin : 20, TRUE);
   InvalidateRect(v->client, nullptr, TRUE);
+}
+
+void FxView_FitToPages(FxViewRecord* v, bool exact) {
+  if (!v || !v->frame || v->pageSize.cx <= 0 || v->pageSize.cy <= 0) return;
+  // The host's edge around the page (its scroll bars go once the page fits).
+  RECT edge{};
+  AdjustWindowRectEx(&edge, static_cast<DWORD>(GetWindowLongW(v->pageHost, GWL_STYLE)) & ~(WS_HSCROLL | WS_VSCROLL), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(v->pageHost, GWL_EXSTYLE)));
+  const int edgeX = edge.right - edge.left, edgeY = edge.bottom - edge.top;
+  const PageAreaTop area = PageTop(v);
+  RECT want{0, 0, v->pageSize.cx + edgeX + 2 * kMargin, area.hostTop + v->pageSize.cy + edgeY + kMargin};
+  RECT now{};
+  GetClientRect(v->frame, &now);
+  if (!exact) {
+    want.right = std::max(want.right, now.right);
+    want.bottom = std::max(want.bottom, now.bottom);
+  }
+  if (want.right == now.right && want.bottom == now.bottom) return;
+  AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongW(v->frame, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(v->frame, GWL_EXSTYLE)));
+  SetWindowPos(v->frame, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The caption stays on the desktop.
+  RECT frame{}, desk{};
+  GetWindowRect(v->frame, &frame);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desk, 0);
+  if (frame.top < desk.top || frame.right > desk.right)
+    SetWindowPos(v->frame, nullptr, std::max(desk.left, std::min<LONG>(frame.left, desk.right - (frame.right - frame.left))),
+                 std::max(desk.top, frame.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FxView_UpdateButtons(FxViewRecord* v) {

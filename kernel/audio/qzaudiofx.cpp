@@ -44,6 +44,30 @@ struct PluginTree {
 };
 PluginTree g_tree;
 
+// The property pages a class names in place of the parameter page.
+struct ClassPages {
+  CLSID id;
+  std::vector<CLSID> pages;
+};
+std::vector<ClassPages> g_classPages;
+
+// The pages the class names (copied under the tree's lock); false when it names none of its own.
+bool NamedPages(const CLSID& id, std::vector<CLSID>* pages) {
+  bool found = false;
+  AcquireSRWLockShared(&g_tree.lock);
+  for (const ClassPages& c : g_classPages)
+    if (IsEqualCLSID(c.id, id)) {
+      try {
+        *pages = c.pages;
+        found = true;
+      } catch (const std::bad_alloc&) {
+        pages->clear();
+      }
+    }
+  ReleaseSRWLockShared(&g_tree.lock);
+  return found;
+}
+
 QZPLUGINNODE* FindNodeLocked(const CLSID& id) {
   for (auto* node : g_tree.nodes)
     if (IsEqualCLSID(node->id, id)) return node;
@@ -91,7 +115,7 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
       *out = static_cast<IMediaParamInfo*>(this);
     else if (IsEqualIID(iid, kIidOwnPlugIn))
       *out = this;
-    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && paramCount_ > 0)  // the parameter page
+    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && HasPages())
       *out = static_cast<ISpecifyPropertyPages*>(this);
     else
       return E_NOINTERFACE;
@@ -247,14 +271,25 @@ class AudioPlugIn final : public IQzAudioFilter, public IPersistStream, public I
   }
   STDMETHODIMP SetTimeFormat(GUID, MP_TIMEDATA) override { return E_NOTIMPL; }
 
-  // ISpecifyPropertyPages: the generic parameter page.
+  // ISpecifyPropertyPages: the pages the class names, else the generic parameter page.
+  bool HasPages() {
+    std::vector<CLSID> named;
+    return NamedPages(id_, &named) ? !named.empty() : paramCount_ > 0;
+  }
   STDMETHODIMP GetPages(CAUUID* pages) override {
     if (!pages) return E_POINTER;
     pages->cElems = 0;
-    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    pages->pElems = nullptr;
+    std::vector<CLSID> named;
+    if (!NamedPages(id_, &named)) {
+      if (paramCount_ <= 0) return S_OK;
+      named.assign(1, CLSID_QzAudioParamPage);
+    }
+    if (named.empty()) return S_OK;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * named.size()));
     if (!pages->pElems) return E_OUTOFMEMORY;
-    pages->pElems[0] = CLSID_QzAudioParamPage;
-    pages->cElems = 1;
+    for (size_t i = 0; i < named.size(); ++i) pages->pElems[i] = named[i];
+    pages->cElems = static_cast<ULONG>(named.size());
     return S_OK;
   }
 
@@ -875,6 +910,27 @@ HRESULT QzPlugIn_RegisterObjectClass(const CLSID& id, QzPlugInObjectFactory fact
     } catch (const std::bad_alloc&) {
       hr = E_OUTOFMEMORY;
     }
+  }
+  ReleaseSRWLockExclusive(&g_tree.lock);
+  return hr;
+}
+
+HRESULT QzPlugIn_SetClassPages(const CLSID& id, const CLSID* pages, int count) {
+  if (count < 0 || (count && !pages)) return E_INVALIDARG;
+  HRESULT hr = S_OK;
+  AcquireSRWLockExclusive(&g_tree.lock);
+  try {
+    auto at = std::find_if(g_classPages.begin(), g_classPages.end(),
+                           [&](const ClassPages& c) { return IsEqualCLSID(c.id, id); });
+    if (!pages) {
+      if (at != g_classPages.end()) g_classPages.erase(at);
+    } else {
+      std::vector<CLSID> list(pages, pages + count);
+      if (at == g_classPages.end()) g_classPages.push_back(ClassPages{id, std::move(list)});
+      else at->pages.swap(list);
+    }
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
   }
   ReleaseSRWLockExclusive(&g_tree.lock);
   return hr;

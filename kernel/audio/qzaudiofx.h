@@ -218,6 +218,9 @@ extern const CLSID CLSID_QzAudioParamPage;
 // interface asked for, or a failure.
 typedef HRESULT (*QzPlugInObjectFactory)(const IID& iid, void** out);
 HRESULT QzPlugIn_RegisterObjectClass(const CLSID& id, QzPlugInObjectFactory factory);
+// The property pages a class's plug-ins name, in their order, in place of the
+// parameter page (none: the plug-ins offer no page); null pages forgets them.
+HRESULT QzPlugIn_SetClassPages(const CLSID& id, const CLSID* pages, int count);
 // Creates a plug-in of a registered class (or an object of a registered
 // object class); REGDB_E_CLASSNOTREG for others.
 HRESULT QzPlugIn_CoCreateInstance(const CLSID& id, IUnknown* outer, DWORD context, const IID& iid, void** out);

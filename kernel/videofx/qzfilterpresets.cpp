@@ -19,13 +19,14 @@ HRESULT FromStatus(LSTATUS status) { return status == ERROR_SUCCESS ? S_OK : HRE
 HRESULT OpenKey(IPersistStream* object, int scope, bool create, HKEY* key) {
   *key = nullptr;
   if (!object) return E_POINTER;
-  if (scope != kQzFilterPresetScopeUser) return E_INVALIDARG;
+  if (scope != kQzFilterPresetScopeUser && scope != kQzFilterPresetScopeAudioUser) return E_INVALIDARG;
   CLSID clsid = {};
   HRESULT hr = object->GetClassID(&clsid);
   if (FAILED(hr)) return hr;
   wchar_t text[40] = {};
   if (!StringFromGUID2(clsid, text, 40)) return E_UNEXPECTED;
-  const std::wstring path = std::wstring(kQzFilterPresetKey) + L"\\" + text;
+  const std::wstring path =
+      std::wstring(scope == kQzFilterPresetScopeAudioUser ? kQzAudioPresetKey : kQzFilterPresetKey) + L"\\" + text;
   const LSTATUS status =
       create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key,
                                nullptr)
@@ -53,6 +54,24 @@ std::vector<std::wstring> Names(HKEY key) {
   return names;
 }
 
+// The object's state as it saves it.
+HRESULT StateBytes(IPersistStream* object, std::vector<BYTE>* bytes) {
+  IStream* stream = nullptr;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  if (SUCCEEDED(hr)) hr = object->Save(stream, FALSE);
+  STATSTG stat = {};
+  if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
+  if (SUCCEEDED(hr) && stat.cbSize.QuadPart > kPresetMaxBytes) hr = E_OUTOFMEMORY;
+  if (SUCCEEDED(hr)) bytes->resize(static_cast<size_t>(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero = {};
+  ULONG read = 0;
+  if (SUCCEEDED(hr)) hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(hr) && !bytes->empty()) hr = stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &read);
+  if (SUCCEEDED(hr) && read != bytes->size()) hr = E_FAIL;
+  if (stream) stream->Release();
+  return FAILED(hr) ? hr : S_OK;
+}
+
 }  // namespace
 
 HRESULT QzDSFilter_SavePreset(IPersistStream* object, const wchar_t* name, int scope) {
@@ -60,21 +79,10 @@ HRESULT QzDSFilter_SavePreset(IPersistStream* object, const wchar_t* name, int s
   HKEY key = nullptr;
   HRESULT hr = OpenKey(object, scope, true, &key);
   if (FAILED(hr)) return hr;
-  IStream* stream = nullptr;
-  hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-  if (SUCCEEDED(hr)) hr = object->Save(stream, FALSE);
-  STATSTG stat = {};
-  if (SUCCEEDED(hr)) hr = stream->Stat(&stat, STATFLAG_NONAME);
-  if (SUCCEEDED(hr) && stat.cbSize.QuadPart > kPresetMaxBytes) hr = E_OUTOFMEMORY;
-  std::vector<BYTE> bytes(SUCCEEDED(hr) ? static_cast<size_t>(stat.cbSize.QuadPart) : 0);
-  LARGE_INTEGER zero = {};
-  ULONG read = 0;
-  if (SUCCEEDED(hr)) hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  if (SUCCEEDED(hr) && !bytes.empty()) hr = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-  if (SUCCEEDED(hr) && read != bytes.size()) hr = E_FAIL;
+  std::vector<BYTE> bytes;
+  hr = StateBytes(object, &bytes);
   if (SUCCEEDED(hr))
     hr = FromStatus(RegSetValueExW(key, name, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())));
-  if (stream) stream->Release();
   RegCloseKey(key);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -141,4 +149,34 @@ HRESULT QzDSFilter_GetPresetName(IPersistStream* object, int index, wchar_t* buf
   if (index < 0 || index >= static_cast<int>(names.size())) return QZ_E_NOTFOUND;
   lstrcpynW(buffer, names[static_cast<size_t>(index)].c_str(), size);
   return static_cast<int>(names[static_cast<size_t>(index)].size()) < size ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
+}
+
+HRESULT QzDSFilter_FindPresetOfState(IPersistStream* object, wchar_t* buffer, int size, int scope) {
+  if (!buffer || size <= 0) return E_POINTER;
+  buffer[0] = 0;
+  HKEY key = nullptr;
+  HRESULT hr = OpenKey(object, scope, false, &key);
+  if (hr == QZ_E_NOTFOUND) return S_FALSE;
+  if (FAILED(hr)) return hr;
+  std::vector<BYTE> now;
+  hr = StateBytes(object, &now);
+  if (FAILED(hr)) {
+    RegCloseKey(key);
+    return hr;
+  }
+  hr = S_FALSE;
+  for (const std::wstring& name : Names(key)) {
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_BINARY ||
+        bytes != now.size())
+      continue;
+    std::vector<BYTE> stored(bytes);
+    if (bytes && RegQueryValueExW(key, name.c_str(), nullptr, &type, stored.data(), &bytes) != ERROR_SUCCESS) continue;
+    if (stored != now) continue;
+    lstrcpynW(buffer, name.c_str(), size);
+    hr = S_OK;
+    break;
+  }
+  RegCloseKey(key);
+  return hr;
 }
