@@ -134,20 +134,31 @@ void FillTabs(FxViewRecord* v) {
 }
 
 void UpdateScroll(FxViewRecord* v) {
+  // The area without the bars shown now, then less each bar the other needs.
   RECT r{};
   GetClientRect(v->pageHost, &r);
-  const int width = r.right, height = r.bottom;
+  SCROLLBARINFO bars[2] = {{sizeof(SCROLLBARINFO)}, {sizeof(SCROLLBARINFO)}};
+  const bool horzShown = GetScrollBarInfo(v->pageHost, OBJID_HSCROLL, &bars[0]) && !(bars[0].rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  const bool vertShown = GetScrollBarInfo(v->pageHost, OBJID_VSCROLL, &bars[1]) && !(bars[1].rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+  int width = r.right + (vertShown ? barWidth : 0), height = r.bottom + (horzShown ? barHeight : 0);
+  bool horz = v->page && v->pageSize.cx > width, vert = v->page && v->pageSize.cy > height;
+  if (horz && !vert) vert = v->page && v->pageSize.cy > height - barHeight;
+  if (vert && !horz) horz = v->page && v->pageSize.cx > width - barWidth;
+  if (horz) height -= barHeight;
+  if (vert) width -= barWidth;
   for (int bar : {SB_HORZ, SB_VERT}) {
+    const bool needed = bar == SB_HORZ ? horz : vert;
     const int whole = bar == SB_HORZ ? v->pageSize.cx : v->pageSize.cy;
     const int visible = bar == SB_HORZ ? width : height;
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
     GetScrollInfo(v->pageHost, bar, &info);
     info.nMin = 0;
-    info.nMax = v->page && whole > visible ? whole : 0;
+    info.nMax = needed ? whole : 0;
     info.nPage = static_cast<UINT>(visible + 1);
-    info.nPos = std::clamp(info.nPos, 0, std::max(0, whole - visible));
+    info.nPos = needed ? std::clamp(info.nPos, 0, std::max(0, whole - visible)) : 0;
     SetScrollInfo(v->pageHost, bar, &info, TRUE);
-    (bar == SB_HORZ ? v->pageScroll.x : v->pageScroll.y) = v->page && whole > visible ? info.nPos : 0;
+    (bar == SB_HORZ ? v->pageScroll.x : v->pageScroll.y) = info.nPos;
   }
   if (v->page) {
     const RECT at{-v->pageScroll.x, -v->pageScroll.y, v->pageSize.cx - v->pageScroll.x, v->pageSize.cy - v->pageScroll.y};

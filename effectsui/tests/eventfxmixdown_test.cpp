@@ -2,7 +2,7 @@
 // event through the chain window, its parameter moved on the window's page
 // and its bypass clicked on the strip, each followed by a mixdown of the
 // project that is checked, frame by frame, against the effect computed here
-// over the file's samples.
+// over the file's samples; and presets picked from the window's preset row.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -197,6 +197,55 @@ TEST_F(EventFxMixdownTest, TheEventPlaysThroughThePlugInsTheWindowGivesIt) {
   EXPECT_TRUE(Follows(Mixdown(), 1.0f));
   Undo();
   EXPECT_TRUE(Follows(Mixdown(), drive));
+}
+
+TEST_F(EventFxMixdownTest, APresetPickedFromThePresetRowIsWhatTheEventPlaysThrough) {
+  constexpr wchar_t kPresetRoot[] = L"Software\\Tavro\\Audio Plug-In Presets";
+  RegDeleteTreeW(HKEY_CURRENT_USER, kPresetRoot);
+  const std::vector<float> dry = Mixdown();
+  int64_t loudest = 0;
+  for (int64_t f = 1; f < kMediaFrames; ++f)
+    if (std::fabs(Sample(f)) > std::fabs(Sample(loudest))) loudest = f;
+  gain_ = dry[size_t(2 * (kEventFrame + loudest))] / Sample(loudest);
+  ASSERT_GT(gain_, 0.1f);
+
+  chooser.picks = {kShaper};
+  ASSERT_EQ(FxChainWindows_ShowEvent(nullptr, event, nullptr, 0, 0, 1, 1, -1), S_OK);
+  Pump();
+  ASSERT_EQ(AudioEvent_PlugInCount(&event->audio), 1);
+  // Full drive on the page, saved under a name typed into the preset box.
+  HWND slider = FindDescendant(GetDlgItem(State().client, kFxIdPageHost), kParamPageFirstSlider);
+  ASSERT_NE(slider, nullptr);
+  PostMessageW(slider, WM_KEYDOWN, VK_END, 1);
+  PostMessageW(slider, WM_KEYUP, VK_END, 0xC0000001);
+  Pump();
+  HWND combo = GetDlgItem(State().client, kFxIdPresets);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  Send(edit, WM_LBUTTONDOWN, MK_LBUTTON, POINT{4, 4});
+  Send(edit, WM_LBUTTONUP, 0, POINT{4, 4});
+  PostMessageW(edit, WM_KEYDOWN, VK_END, 1);
+  for (int i = 0; i < 20; ++i) PostMessageW(edit, WM_CHAR, VK_BACK, 1);
+  for (wchar_t c : std::wstring(L"Hot")) PostMessageW(edit, WM_CHAR, c, 1);
+  Pump();
+  ClickButton(kFxIdSavePreset);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_TRUE(Follows(Mixdown(), 1.0f));
+
+  // Up in the box picks the default preset: the event plays at the neutral drive again.
+  PostMessageW(edit, WM_KEYDOWN, VK_UP, 1);
+  PostMessageW(edit, WM_KEYUP, VK_UP, 0xC0000001);
+  Pump();
+  EXPECT_EQ(NewestStep(), L"Shaper Preset");
+  EXPECT_TRUE(Follows(Mixdown(), 0.5f));
+  // Down picks the saved one.
+  PostMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+  PostMessageW(edit, WM_KEYUP, VK_DOWN, 0xC0000001);
+  Pump();
+  EXPECT_TRUE(Follows(Mixdown(), 1.0f));
+  Undo();
+  EXPECT_TRUE(Follows(Mixdown(), 0.5f));
+  RegDeleteTreeW(HKEY_CURRENT_USER, kPresetRoot);
 }
 
 }  // namespace
