@@ -201,4 +201,41 @@ TEST_F(AudioFxKernelTest, MixerTrackGraphBindsCountsAndReportsCommits) {
   chain->Release();
 }
 
+TEST_F(AudioFxKernelTest, AClassNamesItsOwnPropertyPagesInPlaceOfTheParameterPage) {
+  const CLSID pageA = {0x55555551, 0x5, 0x5, {1, 2, 3, 4, 5, 6, 7, 8}};
+  const CLSID pageB = {0x55555552, 0x5, 0x5, {1, 2, 3, 4, 5, 6, 7, 8}};
+  // The pages an instance names, or "none" when it offers no page list.
+  auto pagesOf = [](const CLSID& id) {
+    IUnknown* plugin = nullptr;
+    EXPECT_EQ(QzPlugIn_CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&plugin)), S_OK);
+    std::vector<CLSID> pages;
+    ISpecifyPropertyPages* specify = nullptr;
+    if (SUCCEEDED(plugin->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)))) {
+      CAUUID ids{};
+      EXPECT_EQ(specify->GetPages(&ids), S_OK);
+      pages.assign(ids.pElems, ids.pElems + ids.cElems);
+      CoTaskMemFree(ids.pElems);
+      specify->Release();
+    } else {
+      pages.push_back(GUID_NULL);
+    }
+    plugin->Release();
+    return pages;
+  };
+  const CLSID both[] = {pageA, pageB};
+  EXPECT_EQ(pagesOf(kEq), std::vector<CLSID>{CLSID_QzAudioParamPage});
+  EXPECT_EQ(pagesOf(kMarker), std::vector<CLSID>{GUID_NULL}) << "no parameters, no page";
+  ASSERT_EQ(QzPlugIn_SetClassPages(kEq, both, 2), S_OK);
+  ASSERT_EQ(QzPlugIn_SetClassPages(kMarker, both + 1, 1), S_OK);
+  EXPECT_EQ(pagesOf(kEq), (std::vector<CLSID>{pageA, pageB}));
+  EXPECT_EQ(pagesOf(kMarker), std::vector<CLSID>{pageB});
+  ASSERT_EQ(QzPlugIn_SetClassPages(kEq, both, 0), S_OK);
+  EXPECT_EQ(pagesOf(kEq), std::vector<CLSID>{GUID_NULL}) << "an empty list: no pages at all";
+  EXPECT_EQ(QzPlugIn_SetClassPages(kEq, nullptr, 2), E_INVALIDARG);
+  ASSERT_EQ(QzPlugIn_SetClassPages(kEq, nullptr, 0), S_OK);
+  ASSERT_EQ(QzPlugIn_SetClassPages(kMarker, nullptr, 0), S_OK);
+  EXPECT_EQ(pagesOf(kEq), std::vector<CLSID>{CLSID_QzAudioParamPage}) << "forgotten: the parameter page again";
+  EXPECT_EQ(pagesOf(kMarker), std::vector<CLSID>{GUID_NULL});
+}
+
 }  // namespace
