@@ -485,6 +485,7 @@ LRESULT FxView_OnClientCommand(FxViewRecord* v, WORD id, WORD code) {
     }
     case kFxIdPresets:
       if (code == CBN_SELCHANGE) FxView_ApplyPreset(v);
+      if (code == CBN_DROPDOWN) FxView_WidenPresetList(v);
       return 0;
     case kFxIdSavePreset:
       if (code == BN_CLICKED) FxView_SavePreset(v);

@@ -153,3 +153,26 @@ void FxView_DeletePreset(FxViewRecord* v) {
   }
   if (SUCCEEDED(hr)) FxView_FillPresets(v, nullptr);
 }
+
+void FxView_WidenPresetList(FxViewRecord* v) {
+  // The list opens wide enough for its longest name.
+  HDC dc = GetDC(v->presets);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(v->presets, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  int widest = 0;
+  const LRESULT count = SendMessageW(v->presets, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[kQzAudioPresetNameChars] = {};
+    if (SendMessageW(v->presets, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= kQzAudioPresetNameChars) continue;
+    SendMessageW(v->presets, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(v->presets, dc);
+  const int wanted = widest + metrics.tmAveCharWidth;
+  if (wanted > SendMessageW(v->presets, CB_GETDROPPEDWIDTH, 0, 0))
+    SendMessageW(v->presets, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(wanted), 0);
+}

@@ -90,6 +90,8 @@ void FxView_FillPresets(FxViewRecord* view, const wchar_t* name);
 void FxView_ApplyPreset(FxViewRecord* view);
 void FxView_SavePreset(FxViewRecord* view);
 void FxView_DeletePreset(FxViewRecord* view);
+// Before the list drops down: as wide as its longest name.
+void FxView_WidenPresetList(FxViewRecord* view);
 
 // Drops (fxviewdrop.cpp).
 void FxView_RegisterDropTarget(HWND client);

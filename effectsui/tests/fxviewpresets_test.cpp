@@ -191,6 +191,34 @@ TEST_F(FxViewPresetsTest, APresetSavedUnderATypedNameIsThereAfterReopeningAndPic
   EXPECT_FLOAT_EQ(Param(1), 0.5f);
   Undo();
   EXPECT_FLOAT_EQ(Param(1), 1.0f);
+
+  // With the mouse: the arrow opens the list as wide as its longest name, a click on a name picks it.
+  TypePresetName(L"A rather long preset name, for the list that opens below the box");
+  ClickButton(kFxIdSavePreset);
+  RECT combo{};
+  GetClientRect(Combo(), &combo);
+  const POINT arrow{combo.right - 6, combo.bottom / 2};
+  Send(Combo(), WM_LBUTTONDOWN, MK_LBUTTON, arrow);
+  Send(Combo(), WM_LBUTTONUP, 0, arrow);
+  ASSERT_TRUE(SendMessageW(Combo(), CB_GETDROPPEDSTATE, 0, 0));
+  COMBOBOXINFO info{sizeof info};
+  ASSERT_TRUE(GetComboBoxInfo(Combo(), &info));
+  HDC dc = GetDC(info.hwndList);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Combo(), WM_GETFONT, 0, 0)));
+  SIZE longest{};
+  GetTextExtentPoint32W(dc, L"A rather long preset name, for the list that opens below the box", 64, &longest);
+  SelectObject(dc, old);
+  ReleaseDC(info.hwndList, dc);
+  EXPECT_GT(SendMessageW(Combo(), CB_GETDROPPEDWIDTH, 0, 0), longest.cx);
+  RECT item{};
+  SendMessageW(info.hwndList, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  const POINT first{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  Send(info.hwndList, WM_MOUSEMOVE, 0, first);
+  Send(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, first);
+  Send(info.hwndList, WM_LBUTTONUP, 0, first);
+  EXPECT_EQ(ShownPreset(), L"(Default)");
+  EXPECT_FLOAT_EQ(Param(1), 0.5f);
+  EXPECT_EQ(NewestStep(), L"Gain Preset");
 }
 
 TEST_F(FxViewPresetsTest, DeletingAPresetRemovesItForGoodAndThePlugInsOwnIsRefused) {
