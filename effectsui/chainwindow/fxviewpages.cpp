@@ -168,6 +168,8 @@ void UpdateScroll(FxViewRecord* v) {
 
 void ShowPageArea(FxViewRecord* v) {
   if (v->pageTabs) ShowWindow(v->pageTabs, v->page && v->pages.size() > 1 ? SW_SHOWNA : SW_HIDE);
+  // Help is the shown page's.
+  if (v->help) EnableWindow(v->help, v->page != nullptr);
   InvalidateRect(v->client, nullptr, TRUE);
 }
 

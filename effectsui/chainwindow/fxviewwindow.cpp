@@ -42,6 +42,10 @@ HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 void ReleaseTarget(FxViewRecord* v) {
   FxView_ReleasePage(v);
+  v->pages.clear();
+  v->pageIndex = -1;
+  v->pageSize = SIZE{};
+  if (v->presets && !v->closing) SendMessageW(v->presets, CB_RESETCONTENT, 0, 0);
   if (v->graph) v->graph->Release();
   v->graph = nullptr;
   if (v->context) v->context->Release();
