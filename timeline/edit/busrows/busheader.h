@@ -30,6 +30,13 @@ constexpr int32_t kBusSliderLast = 768;
 constexpr int32_t kBusControlVolume = 0;
 constexpr int32_t kBusControlPan = 2;
 
+// The send a multipurpose slider mode shows, as the mixer's kind and index of
+// its target (a bus's index being its number); false for a mode without one.
+bool BusHeader_SendOfMode(int32_t mode, int32_t* kind, int32_t* index);
+// Whether the send the mode shows taps the bus before its fader; false
+// after it and for a mode without a send.
+bool BusHeader_SendIsPreVolume(const MixerChannel* bus, int32_t mode);
+
 // The bus channel kinds with a pre/post-fader FX placement button.
 bool BusHeader_HasFxPlacement(const MixerChannel* bus);
 
