@@ -4,7 +4,8 @@
 // placement of the FX chain, the output (and, for input buses, the input)
 // routing button, the volume fader with its value box, the pan slider, the
 // surround panner of a bus feeding the 5.1 master, the level meter, the
-// multipurpose slider that sends the bus to another bus or an FX send, and
+// multipurpose slider that sends the bus to another bus or an FX send (with
+// the toggle that places its send before or after the bus's fader), and
 // the keyframe lanes' toggle. The header is a record (BusHeader, in the
 // row's record) with the functions here; its sliders and panner are the
 // kernel's controls, made for a drag and drawn at the values.
