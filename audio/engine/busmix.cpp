@@ -25,6 +25,16 @@ MixRunRoutine RoutineFor(bool pans, float pan, int32_t law, const Envelope* volu
   return staticPan ? &MixRun_StaticPan : &MixRun_StaticGain;
 }
 
+// A send's routine: panned unless the law leaves a centred source alone, with
+// none, one (A) or two (A and B) gain envelopes.
+MixRunRoutine SendRoutineFor(float pan, int32_t law, int32_t gainEnvelopes) {
+  static constexpr MixRunRoutine kTable[2][3] = {
+      {&MixRun_StaticGain, &MixRun_VolumeEnvelope, &MixRun_TwoVolumeEnvelopes},
+      {&MixRun_StaticPan, &MixRun_StaticPanVolumeEnvelope, &MixRun_StaticPanTwoVolumeEnvelopes},
+  };
+  return kTable[pan != 0.0f || LawPans(law) ? 1 : 0][gainEnvelopes];
+}
+
 // Runs `routine` over the frames the bus is heard in, adding into `destination`.
 // At a cursor the mute envelope's state there holds for the whole run.
 void MixAudibleRuns(const MixPlanBus& bus, MixRunRoutine routine, const TrackMixRun& whole, float* destination,
@@ -116,8 +126,17 @@ void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMA
                  int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor) {
   const float pan = send.unpanned ? 0.0f : std::clamp(bus.pan, -1.0f, 1.0f);
   const int32_t law = send.unpanned ? PANLAW_ADD_CHANNELS : bus.panLaw;
-  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, send.gain, pan, law);
-  run.gainEnvelopeA = send.levelEnvelope;
-  MixAudibleRuns(bus, RoutineFor(true, pan, law, send.levelEnvelope, nullptr), run, destination, scratch, false,
-                 cursor);
+  // After the fader the bus's pair of gains and its volume envelope come first.
+  const bool postFader = !send.preFader;
+  TrackMixRun run = TrackMix_MakeRun(format, source, position, frames, postFader ? send.gain * bus.volume : send.gain,
+                                     pan, law);
+  if (postFader) run.rightGain = send.gain * bus.rightVolume;
+  if (run.leftGain == 0.0f && run.rightGain == 0.0f) return;
+  Envelope* envelopeA = postFader ? bus.volumeEnvelope : nullptr;
+  Envelope* envelopeB = send.levelEnvelope;
+  if (!envelopeA) envelopeA = envelopeB, envelopeB = nullptr;
+  run.gainEnvelopeA = envelopeA;
+  run.gainEnvelopeB = envelopeB;
+  const int32_t envelopes = (envelopeA ? 1 : 0) + (envelopeB ? 1 : 0);
+  MixAudibleRuns(bus, SendRoutineFor(pan, law, envelopes), run, destination, scratch, false, cursor);
 }

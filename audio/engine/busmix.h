@@ -40,7 +40,8 @@ void BusMix_OutputSurround(const MixPlanBus& bus, const WAVEFORMATEX& format, co
                            uint32_t frames, float* destination, float* scratch, bool panOnly = false,
                            CQzXSpline* path = nullptr, uint32_t pairStride = 0, int64_t cursor = -1);
 // Adds the bus's send: its level (or level envelope) and its pan by the bus's
-// law (none when unpanned), before the bus's volume, silent where the bus is.
+// law (none when unpanned), silent where the bus is; after the fader (the
+// send not `preFader`) also through the bus's gains and volume envelope.
 void BusMix_Send(const MixPlanBus& bus, const MixPlanSend& send, const WAVEFORMATEX& format, const float* source,
                  int64_t position, uint32_t frames, float* destination, float* scratch, int64_t cursor = -1);
 // Whether the mute envelope lets the frame at `position` play, and in `*frames`

@@ -47,6 +47,9 @@ struct MixPlanSend {
   // (its volume and volume envelope times the level, silent while muted);
   // panned by the track's pan and pan envelope when it follows the pan, else
   // at `pan` by the track's law after the fader and not panned at all before.
+  // A bus's send: before its fader (its level alone) or after it (the bus's
+  // gains and volume envelope times the level); either way panned at `pan`
+  // by the bus's law and silent while the bus is muted.
   bool preFader = false;
   bool followsPan = false;
 };
@@ -139,8 +142,9 @@ struct MixPlanBus {
   std::vector<MixPlanSend> sends;      // towards other buses
   CQzAudioGraph* fxGraph = nullptr;    // its effect chain, or null; not owned
   // The chain runs after the bus's gains, pan and mute (post-volume), else
-  // before them. Its sends take the bus's signal before its gains either way:
-  // after the chain when that runs first, before it otherwise. A bus panned
+  // before them. Its sends take the bus's signal where the chain has not yet
+  // run after its gains: after the chain when that runs first, before it
+  // otherwise (a send after the fader applies the gains itself). A bus panned
   // over a 5.1 master runs a post-volume chain between its gains and mute
   // and its surround pan (the chain has the bus's two channels); the master's
   // chain runs over its six.

@@ -95,11 +95,13 @@ float BusSendFactor(const STrackViewBusContext* row, int32_t type, int32_t index
   return automation->GetAutomationValue(type, index);
 }
 
-// A bus's send of `level` towards plan bus `bus`: its level envelope by
-// `key`, else the level times its automation value; false when that is 0.
-bool BusSendOf(const STrackViewBusContext* row, float level, float pan, int32_t bus, int32_t key, int32_t type,
-               int32_t index, MixPlanSend* out) {
-  *out = {bus, level, pan};
+// A bus's send towards plan bus `bus`: its level envelope by `key`, else its
+// level times its automation value; false when that is 0. It taps the bus
+// before or after its fader as the send is placed.
+bool BusSendOf(const STrackViewBusContext* row, const QzMixerSend& send, float pan, int32_t bus, int32_t key,
+               int32_t type, int32_t index, MixPlanSend* out) {
+  *out = {bus, float(send.level), pan};
+  out->preFader = send.preVolume != FALSE;
   out->levelEnvelope = PlayedEnvelope(row, key);
   if (!out->levelEnvelope) out->gain *= BusSendFactor(row, type, index);
   return out->gain > 0.0f;
@@ -187,7 +189,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
     QzMixerSend send = {};
     if (n == channel->GetIndex() || !channel->GetSend(kMixerBus, n, &send) || !(send.level > 0.0)) continue;
     MixPlanSend s;
-    if (BusSendOf(row, float(send.level), bus.pan, n - 1, n + kSendEnvelopeKeyBase, kParamBusSendLevel, n - 1, &s))
+    if (BusSendOf(row, send, bus.pan, n - 1, n + kSendEnvelopeKeyBase, kParamBusSendLevel, n - 1, &s))
       bus.sends.push_back(s);
   }
   for (int32_t j = 0; j < fxSends; ++j) {
@@ -195,8 +197,7 @@ MixPlanBus BusOf(QZPROJECT* project, MixerChannel* channel, int32_t buses, int32
     QzMixerSend send = {};
     if (!target || !channel->GetSend(kMixerFxSend, target->GetIndex(), &send) || !(send.level > 0.0)) continue;
     MixPlanSend s;
-    if (BusSendOf(row, float(send.level), bus.pan, fxSendBase + j, j + kFxSendEnvelopeKeyBase, kParamFxSendLevel, j,
-                  &s))
+    if (BusSendOf(row, send, bus.pan, fxSendBase + j, j + kFxSendEnvelopeKeyBase, kParamFxSendLevel, j, &s))
       bus.sends.push_back(s);
   }
   return bus;

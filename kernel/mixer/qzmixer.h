@@ -26,6 +26,7 @@ struct QzMixerSend {
   double level;    // 0 to kMixerMaxLevel
   float value;     // send pan, -1 to 1
   uint32_t words[2];
+  BOOL preVolume;  // taps the channel before its volume fader; FALSE (the default) after it
 };
 struct QzMixerPan {
   float x, y;     // -1 to 1
@@ -141,6 +142,10 @@ class MixerChannel : private QzRefCounted {
   // Sends go to buses and FX sends the channel may send to; E_INVALIDARG otherwise.
   HRESULT SetSendLevel(int32_t targetKind, int32_t targetIndex, double level);
   HRESULT SetSendValue(int32_t targetKind, int32_t targetIndex, float value, uint32_t word1, uint32_t word2);
+  // Where the send taps the channel: TRUE before its volume fader (and the
+  // fader's automation), FALSE after it. A send not yet set is after it.
+  HRESULT SetSendPreVolume(int32_t targetKind, int32_t targetIndex, BOOL preVolume);
+  BOOL IsSendPreVolume(int32_t targetKind, int32_t targetIndex) const;
   // The send to the target; FALSE when none was set.
   BOOL GetSend(int32_t targetKind, int32_t targetIndex, QzMixerSend* send) const;
   HRESULT SetPan(float x, float y, float depth, float center, float w, int32_t mode, uint32_t extra);

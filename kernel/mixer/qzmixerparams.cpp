@@ -99,7 +99,7 @@ static QzMixerSend* SendSlot(const MixerChannel* channel, QzMixerChannelParams& 
   if (i >= 0) return &params.sends[i];
   if (params.sendCount >= kMixerMaxSends) return nullptr;
   QzMixerSend* send = &params.sends[params.sendCount++];
-  *send = QzMixerSend{kind, index, 0.0, 0.0f, {0, 0}};
+  *send = QzMixerSend{kind, index, 0.0, 0.0f, {0, 0}, FALSE};
   return send;
 }
 
@@ -122,6 +122,20 @@ HRESULT MixerChannel::SetSendValue(int32_t targetKind, int32_t targetIndex, floa
   send->words[0] = word1;
   send->words[1] = word2;
   return S_OK;
+}
+
+HRESULT MixerChannel::SetSendPreVolume(int32_t targetKind, int32_t targetIndex, BOOL preVolume) {
+  ExclusiveLock lock(&paramsLock_);
+  QzMixerSend* send = SendSlot(this, params_, targetKind, targetIndex);
+  if (!send) return E_INVALIDARG;
+  send->preVolume = preVolume ? TRUE : FALSE;
+  return S_OK;
+}
+
+BOOL MixerChannel::IsSendPreVolume(int32_t targetKind, int32_t targetIndex) const {
+  SharedLock lock(&paramsLock_);
+  const int32_t i = FindSendIndex(params_, targetKind, targetIndex);
+  return i >= 0 && params_.sends[i].preVolume ? TRUE : FALSE;
 }
 
 HRESULT MixerChannel::SetPan(float x, float y, float depth, float center, float w, int32_t mode, uint32_t extra) {

@@ -215,6 +215,32 @@ void Channel_SetSendPan(MixerChannel* channel, int32_t targetKind, int32_t targe
            callerKind != kContextControlSurface);
 }
 
+BOOL Channel_GetSendPrePost(const MixerChannel* channel, int32_t targetKind, int32_t targetIndex) {
+  return channel ? channel->IsSendPreVolume(targetKind, targetIndex) : FALSE;
+}
+
+HRESULT Channel_SetSendPrePost(MixerChannel* channel, int32_t targetKind, int32_t targetIndex, BOOL preVolume,
+                               int32_t callerKind, BOOL undo) {
+  if (!channel) return E_POINTER;
+  preVolume = preVolume ? TRUE : FALSE;
+  // A send not set yet is after the fader.
+  if (channel->IsSendPreVolume(targetKind, targetIndex) == preVolume) return S_FALSE;
+  QZPROJECT* project = App_CurrentProject;
+  const bool recording = undo && project && project->undoBuffer &&
+                         UndoBegin(project, targetKind == kMixerFxSend ? kUndoOpSendPrePostFx : kUndoOpSendPrePostBus,
+                                   nullptr) == S_OK;
+  if (recording) UndoRecordMixerChannel(project, channel, kUndoChannelSends);
+  const HRESULT hr = channel->SetSendPreVolume(targetKind, targetIndex, preVolume);
+  if (recording) {
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    UndoEnd(project, FAILED(hr) ? TRUE : FALSE);
+  }
+  if (FAILED(hr)) return hr;
+  Announce(project, channel, callerKind, kChannelChangeSend, kReportSend, false, 0,
+           callerKind != kContextControlSurface);
+  return S_OK;
+}
+
 void Channel_SetPan(const ChannelPanArgs* args) {
   if (!args || !args->channel) return;
   MixerChannel* channel = args->channel;

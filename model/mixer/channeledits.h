@@ -27,6 +27,8 @@ enum : int32_t {
   kUndoOpBusPan = 1088,
   kUndoOpBusSurroundPan = 1089,
   kUndoOpBusSurroundCenter = 1090,
+  kUndoOpSendPrePostFx = 101,     // a send to an FX send before or after the volume fader
+  kUndoOpSendPrePostBus = 102,    // a send to a bus
 };
 
 // Context change codes.
@@ -54,6 +56,15 @@ void Channel_SetSendLevel(MixerChannel* channel, int32_t targetKind, int32_t tar
                           int32_t callerKind, BOOL undo);
 void Channel_SetSendPan(MixerChannel* channel, int32_t targetKind, int32_t targetIndex, float value,
                         uint32_t word1, uint32_t word2, int32_t callerKind);
+
+// Whether the channel's send to the target taps it before its volume fader
+// (TRUE) or after it; FALSE for a null channel or a send not set.
+BOOL Channel_GetSendPrePost(const MixerChannel* channel, int32_t targetKind, int32_t targetIndex);
+// Places the send before (TRUE) or after the volume fader, in one undo step
+// where asked. S_FALSE when it is placed so already (no step); E_POINTER for a
+// null channel; E_INVALIDARG for a target the channel may not send to.
+HRESULT Channel_SetSendPrePost(MixerChannel* channel, int32_t targetKind, int32_t targetIndex, BOOL preVolume,
+                               int32_t callerKind, BOOL undo);
 
 struct ChannelPanArgs {
   MixerChannel* channel;

@@ -191,8 +191,8 @@ class TailReader {
 
 // Route entries of a channel's sends, or of other channels' sends to it.
 HRESULT WriteRoute(IStream* s, int32_t kind, int32_t index, const QzMixerSend& send) {
-  MixerRouteForm form{kMixerRouteEntrySize, kind, index, static_cast<float>(send.level), 0, send.value,
-                      {send.words[0], send.words[1]}};
+  MixerRouteForm form{kMixerRouteEntrySize, kind, index, static_cast<float>(send.level), send.preVolume ? 1u : 0u,
+                      send.value, {send.words[0], send.words[1]}};
   HRESULT hr = PutU32(s, kMixerRouteEntrySize);
   if (SUCCEEDED(hr)) hr = Put(s, &form, sizeof form);
   return hr;
@@ -248,6 +248,7 @@ void ApplyRoutes(IStream* routes, uint32_t count, MixerChannel* bus, bool incomi
     }
     if (FAILED(target->SetSendLevel(kind, index, form.level))) return;
     if (FAILED(target->SetSendValue(kind, index, form.value, form.words[0], form.words[1]))) return;
+    if (FAILED(target->SetSendPreVolume(kind, index, form.preVolume != 0 ? TRUE : FALSE))) return;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/channeledits.h"
 #include "model/mixer/channelviews.h"
+#include "persistence/undobuffer.h"
 #include "persistence/undochannel.h"
 #include "framework/appprefs.h"
 
@@ -40,7 +41,8 @@ bool SameParams(const QzMixerChannelParams& a, const QzMixerChannelParams& b) {
   if (a.sendCount != b.sendCount || a.solo != b.solo || a.mute != b.mute) return false;
   for (int32_t i = 0; i < a.sendCount; ++i)
     if (a.sends[i].targetKind != b.sends[i].targetKind || a.sends[i].targetIndex != b.sends[i].targetIndex ||
-        a.sends[i].level != b.sends[i].level || a.sends[i].value != b.sends[i].value)
+        a.sends[i].level != b.sends[i].level || a.sends[i].value != b.sends[i].value ||
+        a.sends[i].preVolume != b.sends[i].preVolume)
       return false;
   return true;
 }
@@ -248,6 +250,62 @@ TEST_F(ChannelEditTest, ContextsAndSurfacesHearOtherCallers) {
   QzMixerSend sent{};
   ASSERT_TRUE(busA->GetSend(kMixerFxSend, 1, &sent));
   EXPECT_FLOAT_EQ(sent.value, -0.5f);
+}
+
+// Each change of a send's placement is one undo step (op 102 towards a bus,
+// 101 towards an FX send) that gives the channel back; placing a send where
+// it is already opens no step and tells nobody.
+TEST_F(ChannelEditTest, SendPlacementsAreOneStepEachAndUndoToTheChannel) {
+  SNotifiedBusContext* strip = Strip(busA);
+  ASSERT_EQ(busA->SetSendLevel(kMixerFxSend, 1, 0.5), S_OK);
+  const QzMixerChannelParams before = busA->GetParams();
+  const struct {
+    const char* name;
+    int32_t kind, index;
+    BOOL pre;
+    HRESULT hr;
+    int32_t op;  // the step's op code, 0 none
+  } cases[] = {
+      {"post to post", kMixerFxSend, 1, FALSE, S_FALSE, 0},
+      {"to pre, FX send", kMixerFxSend, 1, TRUE, S_OK, kUndoOpSendPrePostFx},
+      {"pre again", kMixerFxSend, 1, 7, S_FALSE, 0},
+      {"a bus's send not set yet, to pre", kMixerBus, 2, TRUE, S_OK, kUndoOpSendPrePostBus},
+      {"a send not set yet stays post", kMixerBus, 2 + 40, FALSE, S_FALSE, 0},
+      {"no such target", kMixerFxSend, 9, TRUE, E_INVALIDARG, 0},
+      {"itself", kMixerBus, 1, TRUE, E_INVALIDARG, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    const int32_t steps = Steps(), changes = strip->changes;
+    EXPECT_EQ(Channel_SetSendPrePost(busA, c.kind, c.index, c.pre, kContextBusTrack, TRUE), c.hr);
+    EXPECT_EQ(Steps() - steps, c.op ? 1 : 0);
+    if (c.op) {
+      int op = 0;
+      EXPECT_EQ(UndoBuffer_GetLastOpCode(project->undoBuffer->store, &op), S_OK);
+      EXPECT_EQ(op, c.op);
+      EXPECT_EQ(Channel_GetSendPrePost(busA, c.kind, c.index), TRUE);
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].mask, 2080u);
+      EXPECT_EQ(reports[0].object, busA);
+      EXPECT_EQ(strip->changes, changes + 1);
+      EXPECT_EQ(strip->lastCode, kChannelChangeSend);
+    } else {
+      EXPECT_TRUE(reports.empty());
+      EXPECT_EQ(strip->changes, changes);
+    }
+  }
+  EXPECT_EQ(Channel_SetSendPrePost(nullptr, kMixerFxSend, 1, TRUE, kContextBusTrack, TRUE), E_POINTER);
+  EXPECT_FALSE(Channel_GetSendPrePost(nullptr, kMixerFxSend, 1));
+  EXPECT_EQ(UndoBuffer_UndoChannelStep(project), S_OK);
+  EXPECT_EQ(UndoBuffer_UndoChannelStep(project), S_OK);
+  EXPECT_TRUE(SameParams(busA->GetParams(), before)) << "both steps undone";
+  EXPECT_FALSE(Channel_GetSendPrePost(busA, kMixerFxSend, 1));
+  // Without undo the placement changes and no step is kept.
+  const int32_t steps = Steps();
+  EXPECT_EQ(Channel_SetSendPrePost(busA, kMixerFxSend, 1, TRUE, kContextMixerStrip, FALSE), S_OK);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(Channel_GetSendPrePost(busA, kMixerFxSend, 1));
 }
 
 TEST_F(ChannelEditTest, MuteToTheSameStateChangesNothing) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/memorystream.h"
+#include "framework/tests/streambytes.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixergraph.h"
 #include "model/core/track.h"
@@ -45,6 +46,7 @@ TEST_F(MixerBusRecordTest, EveryKindOfBusStoresAndAppliesBackFieldByField) {
   // Sends from the buses to the FX send and the second bus.
   ASSERT_EQ(buses[1]->SetSendLevel(kMixerFxSend, buses[3]->GetIndex(), 0.5), S_OK);
   ASSERT_EQ(buses[1]->SetSendValue(kMixerFxSend, buses[3]->GetIndex(), -0.25f, 11, 12), S_OK);
+  ASSERT_EQ(buses[1]->SetSendPreVolume(kMixerFxSend, buses[3]->GetIndex(), TRUE), S_OK);
   ASSERT_EQ(buses[4]->SetSendLevel(kMixerBus, buses[2]->GetIndex(), 0.75), S_OK);
 
   std::vector<BusState> before;
@@ -87,6 +89,7 @@ TEST_F(MixerBusRecordTest, SendsToABusComeBackFromItsRecord) {
   ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
   ASSERT_EQ(from->SetSendLevel(kMixerBus, target->GetIndex(), 0.625), S_OK);
   ASSERT_EQ(from->SetSendValue(kMixerBus, target->GetIndex(), 0.5f, 3, 4), S_OK);
+  ASSERT_EQ(from->SetSendPreVolume(kMixerBus, target->GetIndex(), TRUE), S_OK);
   const BusState sender = BusState::Of(from);
   MixerBusRecord record;
   ASSERT_EQ(S_OK, record.FromBus(project->audioProps, kMixerBus, target->GetIndex() - 1, kMixerRouteToBus, -2, target));
@@ -101,6 +104,64 @@ TEST_F(MixerBusRecordTest, SendsToABusComeBackFromItsRecord) {
   ASSERT_EQ(sender.sends.size(), BusState::Of(from).sends.size());
   EXPECT_EQ(0, std::memcmp(&sender.sends[0], &BusState::Of(from).sends[0], sizeof(QzMixerSend)));
   stored->Release();
+}
+
+// A send's place before or after the volume fader is the word after its
+// level in its route entry: 1 before, 0 after (the word every older record
+// holds, so their sends load after the fader). The stored record of a bus
+// applied back to it stores the same bytes again.
+TEST_F(MixerBusRecordTest, ASendsPlacementIsItsRouteEntrysWordAndRoundTrips) {
+  MixerChannel* bus = Create(kMixerBus);
+  MixerChannel* second = Create(kMixerBus);
+  MixerChannel* fx = Create(kMixerFxSend);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(bus->SetSendLevel(kMixerFxSend, fx->GetIndex(), 0.5), S_OK);
+  ASSERT_EQ(bus->SetSendPreVolume(kMixerFxSend, fx->GetIndex(), TRUE), S_OK);
+  ASSERT_EQ(bus->SetSendLevel(kMixerBus, second->GetIndex(), 0.25), S_OK);
+  auto stored = [&](MixerBusRecord* record) {
+    EXPECT_EQ(S_OK, record->FromBus(project->audioProps, kMixerBus, bus->GetIndex() - 1, kMixerRouteToBus, -2, bus));
+    IQzMemoryBufferStream* stream = nullptr;
+    EXPECT_EQ(QzMemoryBufferStream_Create(&stream), S_OK);
+    EXPECT_EQ(S_OK, record->Persist(stream, FALSE, nullptr));
+    return StreamBytes(stream);
+  };
+  MixerBusRecord record;
+  const std::string bytes = stored(&record);
+  // The own route list: {u32 32, the 32-byte entry} per send, in the bus's send order.
+  ASSERT_EQ(2u, record.routeCount[0]);
+  Rewind(record.routes[0]);
+  const struct {
+    int32_t kind, index;
+    float level;
+    uint32_t preVolume;
+  } expected[] = {{kMixerFxSend, fx->GetIndex(), 0.5f, 1}, {kMixerBus, second->GetIndex(), 0.25f, 0}};
+  for (const auto& e : expected) {
+    uint32_t size = 0;
+    MixerRouteForm form{};
+    ASSERT_EQ(S_OK, record.routes[0]->Read(&size, sizeof size, nullptr));
+    ASSERT_EQ(S_OK, record.routes[0]->Read(&form, sizeof form, nullptr));
+    EXPECT_EQ(kMixerRouteEntrySize, size);
+    EXPECT_EQ(e.kind, form.routeKind);
+    EXPECT_EQ(e.index, form.routeIndex);
+    EXPECT_EQ(e.level, form.level);
+    EXPECT_EQ(e.preVolume, form.preVolume) << "the entry's fifth word";
+  }
+  // Stored, cleared, loaded and applied back: the same placements and bytes.
+  IStream* stream = NewStream();
+  ASSERT_EQ(S_OK, record.Persist(stream, FALSE, nullptr));
+  QzMixerChannelParams unsent = bus->GetParams();
+  unsent.sendCount = 0;
+  bus->RestoreParams(unsent);
+  EXPECT_FALSE(bus->IsSendPreVolume(kMixerFxSend, fx->GetIndex()));
+  Rewind(stream);
+  MixerBusRecord back;
+  ASSERT_EQ(S_OK, back.Load(stream, FALSE));
+  ASSERT_EQ(S_OK, back.ApplyParts(project, kBusPartOwnRoutes));
+  EXPECT_TRUE(bus->IsSendPreVolume(kMixerFxSend, fx->GetIndex()));
+  EXPECT_FALSE(bus->IsSendPreVolume(kMixerBus, second->GetIndex()));
+  MixerBusRecord again;
+  EXPECT_TRUE(stored(&again) == bytes) << "the round trip stores the same bytes";
+  stream->Release();
 }
 
 // Audio tracks feeding bus 2 and the FX send, and a record of either stored

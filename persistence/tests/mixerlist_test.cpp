@@ -136,7 +136,8 @@ TEST_F(MixerListTest, EveryKindOfBusWithRoutingSendsAndGraphsReadsBackFieldByFie
   for (size_t i = 0; i < std::size(buses); ++i) buses[i]->SetOutput(outputs[i], 3);
   ASSERT_EQ(buses[1]->SetSendLevel(kMixerFxSend, buses[3]->GetIndex(), 0.5), S_OK);
   ASSERT_EQ(buses[1]->SetSendValue(kMixerFxSend, buses[3]->GetIndex(), -0.25f, 11, 12), S_OK);
-  ASSERT_EQ(buses[4]->SetSendLevel(kMixerBus, buses[2]->GetIndex(), 0.75), S_OK);
+  ASSERT_EQ(buses[1]->SetSendPreVolume(kMixerFxSend, buses[3]->GetIndex(), TRUE), S_OK);
+  ASSERT_EQ(buses[4]->SetSendLevel(kMixerBus, buses[2]->GetIndex(), 0.75), S_OK);  // after the fader
   std::vector<BusState> before;
   for (MixerChannel* c : buses) before.push_back(BusState::Of(c));
   AudioPropsForm written;
@@ -238,6 +239,9 @@ TEST_F(MixerListTest, AProjectFileCarriesTheMixerAlsoThroughASaveBeforeItIsAppli
   props->masterOutputs[0] = 1;
   const uint32_t outputs[] = {1, 1, 0, 1};  // the mixer's routing in step with the words
   for (size_t i = 0; i < std::size(buses); ++i) buses[i]->SetOutput(outputs[i], 3);
+  // The bus sends to the FX send before its fader.
+  ASSERT_EQ(buses[1]->SetSendLevel(kMixerFxSend, buses[2]->GetIndex(), 0.5), S_OK);
+  ASSERT_EQ(buses[1]->SetSendPreVolume(kMixerFxSend, buses[2]->GetIndex(), TRUE), S_OK);
   std::vector<BusState> before;
   for (MixerChannel* c : buses) before.push_back(BusState::Of(c));
   wchar_t dir[MAX_PATH];

@@ -135,6 +135,7 @@ TEST_F(BusMixTest, BusesShapeTheirInputIntoTheirOutputsAndSends) {
        [](MixPlan& p, auto) {
          MixPlanSend s = {1, 0.5f, 0.0f};
          s.unpanned = true;
+         s.preFader = true;
          p.buses[0].volume = p.buses[0].rightVolume = 0.0f, p.buses[0].pan = 1.0f, p.buses[0].sends.push_back(s);
        },
        [](int64_t n, int c) { return 0.5 * Source(n, c); }},
@@ -142,10 +143,40 @@ TEST_F(BusMixTest, BusesShapeTheirInputIntoTheirOutputsAndSends) {
        [&](MixPlan& p, auto env) {
          MixPlanSend s = {1, 0.5f, 0.0f};
          s.levelEnvelope = env(3, ramp);
+         s.preFader = true;
          p.buses[0].volume = p.buses[0].rightVolume = 0.0f, p.buses[0].pan = 1.0f, p.buses[0].sends.push_back(s);
        },
        // Full right by adding channels: the left channel moves over to the right.
        [](int64_t n, int c) { return c ? 0.5 * Ramp(n) * (Source(n, 0) + Source(n, 1)) : 0.0; }},
+      // Bus 0 plays into the master beside its send to bus 1, which plays there too.
+      {"send before the fader hears neither the fader nor its envelope",
+       [&](MixPlan& p, auto env) {
+         MixPlanSend s = {1, 0.5f, 0.0f};
+         s.preFader = true;
+         p.buses[0].volume = p.buses[0].rightVolume = 0.5f, p.buses[0].volumeEnvelope = env(kEnvVolume, ramp);
+         p.buses[0].sends.push_back(s);
+       },
+       [](int64_t n, int c) { return (0.5 * Ramp(n) + 0.5) * Source(n, c); }},
+      {"send after the fader takes the bus's pair of gains",
+       [](MixPlan& p, auto) {
+         p.buses[0].volume = 0.5f, p.buses[0].rightVolume = 0.25f;
+         p.buses[0].sends.push_back({1, 0.5f, 0.0f});
+       },
+       [](int64_t n, int c) { return (c ? 0.25 + 0.125 : 0.5 + 0.25) * Source(n, c); }},
+      {"send after the fader: the volume envelope times the level envelope",
+       [&](MixPlan& p, auto env) {
+         MixPlanSend s = {1, 0.5f, 0.0f};
+         s.levelEnvelope = env(3, ramp);
+         p.buses[0].volumeEnvelope = env(kEnvVolume, ramp);
+         p.buses[0].sends.push_back(s);
+       },
+       [](int64_t n, int c) { return (Ramp(n) + 0.5 * Ramp(n) * Ramp(n)) * Source(n, c); }},
+      {"send after a silent fader is silent",
+       [](MixPlan& p, auto) {
+         p.buses[0].volume = p.buses[0].rightVolume = 0.0f;
+         p.buses[0].sends.push_back({1, 1.0f, 0.0f});
+       },
+       [](int64_t, int) { return 0.0; }},
       {"hardware bus: not panned, not through the master's fader, dimmed",
        [](MixPlan& p, auto) { p.buses[0].hardware = true, p.buses[0].pan = -1.0f, p.master.volume = 0.0f,
                               p.master.rightVolume = 0.0f, p.dimGain = 0.1f; },

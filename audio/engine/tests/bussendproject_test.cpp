@@ -5,9 +5,11 @@
 // Every case is the mixdown of a stereo WAV event on a track into bus 1,
 // compared to the bit with what is worked out here, with one and four
 // workers alike.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "audio/engine/enginemixdown.h"
 #include "audio/engine/projectmixplan.h"
 #include "audio/engine/tests/projectmixdown.h"
 #include "kernel/mixer/qzmixer.h"
@@ -52,7 +54,7 @@ class BusSendProjectTest : public ProjectMixdownTest {
     props->busOutputs[0] = props->busOutputs[1] = kRouteToMaster;
     ASSERT_EQ(fxSend_, Project_GetFxSendBus(project, 0));
 
-    media_ = Open(WriteFile(L"bussend", ProjectMixdown_Wav(kMixRate, 2, kEventFrames, &Sample)));
+    media_ = Open(WriteFile(L"bussend", ProjectMixdown_Wav(kMixRate, 2, kEventFrames, sample_)));
     ASSERT_NE(nullptr, media_);
     QZTRACK* track = nullptr;
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, -1, L"into bus 1", FALSE)));
@@ -78,6 +80,7 @@ class BusSendProjectTest : public ProjectMixdownTest {
     return channel;
   }
 
+  int16_t (*sample_)(int64_t, int) = &Sample;  // what the event plays
   QzMixer* mixer_ = nullptr;
   MixerChannel *source_ = nullptr, *target_ = nullptr, *fxSend_ = nullptr;
   QZMEDIA* media_ = nullptr;
@@ -108,6 +111,7 @@ TEST_F(BusSendProjectTest, BusSendsPlayAtTheirLevelTimesTheirAutomationValue) {
       const int32_t index = kind == kMixerBus ? 2 : fxSend_->GetIndex();
       const bool used = (kind == kMixerFxSend) == c.toFxSend;
       ASSERT_EQ(S_OK, source_->SetSendLevel(kind, index, used ? c.level : 0.0));
+      ASSERT_EQ(S_OK, source_->SetSendPreVolume(kind, index, TRUE));  // heard past the closed fader
     }
     if (c.row) {
       STrackViewBusContext* row = Row();
@@ -208,6 +212,86 @@ TEST_F(BusSendProjectTest, TheSurroundValuesOfABusRowMoveItsSurroundPan) {
     EXPECT_FLOAT_EQ(c.x, p.buses[0].pan);
     EXPECT_FLOAT_EQ(c.y, p.buses[0].panY);
     EXPECT_FLOAT_EQ(c.expectedCentre, p.buses[0].centre);
+  }
+}
+
+// A 441 Hz tone at the mix rate (48 kHz), the right channel a quarter period behind the left.
+int16_t Tone(int64_t frame, int channel) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double phase = 2.0 * kPi * 441.0 * double(frame) / 48000.0;
+  return int16_t(std::lround(12000.0 * (channel ? std::sin(phase - kPi / 2) : std::sin(phase))));
+}
+float ToneAt(int64_t frame, int channel) {
+  if (frame < kEventAt || frame >= kEventAt + kEventFrames) return 0.0f;
+  return float(Tone(frame - kEventAt, channel)) / 32768.0f;
+}
+
+class BusSendPlacementTest : public BusSendProjectTest {
+ protected:
+  BusSendPlacementTest() { sample_ = &Tone; }
+  // What reaches a destination of the mix: the master (-1), or the feed of bus n's id.
+  std::vector<float> Feed(int32_t busId) {
+    EngineMixdown_SetWorkerCount(2);
+    std::vector<float> out(size_t(2 * kFrames), 9.0f);
+    for (int64_t at = 0; at < kFrames; at += kMixBlock)
+      EXPECT_EQ(S_OK, EngineMixdown_Callbacks()->render(nullptr, project, busId, at, out.data() + 2 * at,
+                                                        int32_t(std::min<int64_t>(kMixBlock, kFrames - at)), 2));
+    EngineMixdown_Callbacks()->finished(project);
+    return out;
+  }
+};
+
+// Bus 1 plays a tone into the master and sends it at 0.5 to bus 2 and to the
+// FX send, one send before its fader and one after. Whatever the fader (and
+// the row's automated volume) does, the send before it feeds its destination
+// the same; the send after it feeds the fader's share.
+TEST_F(BusSendPlacementTest, APreVolumeSendIgnoresTheFaderAndAPostVolumeSendFollowsIt) {
+  constexpr int32_t kBus2Id = 2, kFxSendId = 3;  // plan buses 1 and 2 (FX sends follow the buses)
+  const struct {
+    const char* name;
+    bool busSendPre, fxSendPre;
+    double fader;
+    float rowVolume;  // the bus row's automated volume, < 0 without a row
+  } cases[] = {
+      {"unity fader", true, false, 1.0, -1.0f},
+      {"fader at a half", true, false, 0.5, -1.0f},
+      {"fader at an eighth", true, false, 0.125, -1.0f},
+      {"fader closed", true, false, 0.0, -1.0f},
+      {"placements swapped", false, true, 0.5, -1.0f},
+      {"both after the fader", false, false, 0.25, -1.0f},
+      {"the automated volume counts as the fader", true, false, 1.0, 0.25f},
+  };
+  std::vector<float> preFeed;  // bus 2's feed from the first case, fed before the fader
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Channel_DestroyComponents(source_);
+    float volume = float(c.fader);
+    if (c.rowVolume >= 0.0f) {
+      STrackViewBusContext* row = Row();
+      ASSERT_NE(nullptr, row);
+      row->automation->StoreValue(kParamVolume, 0, 0, c.rowVolume);
+      volume *= c.rowVolume;
+    }
+    ASSERT_EQ(S_OK, source_->SetLevel(c.fader, 0));
+    ASSERT_EQ(S_OK, source_->SetSendLevel(kMixerBus, 2, 0.5));
+    ASSERT_EQ(S_OK, source_->SetSendLevel(kMixerFxSend, fxSend_->GetIndex(), 0.5));
+    ASSERT_EQ(S_OK, source_->SetSendPreVolume(kMixerBus, 2, c.busSendPre));
+    ASSERT_EQ(S_OK, source_->SetSendPreVolume(kMixerFxSend, fxSend_->GetIndex(), c.fxSendPre));
+    const float toBus2 = 0.5f * (c.busSendPre ? 1.0f : volume);
+    const float toFx = 0.5f * (c.fxSendPre ? 1.0f : volume);
+    const std::vector<float> bus2 = Feed(kBus2Id), fx = Feed(kFxSendId), master = Feed(-1);
+    for (int64_t n = 0; n < kFrames; ++n)
+      for (int ch = 0; ch < 2; ++ch) {
+        const size_t i = size_t(2 * n + ch);
+        const float tone = ToneAt(n, ch);
+        ASSERT_NEAR(toBus2 * tone, bus2[i], 1e-6) << "bus 2, frame " << n << " channel " << ch;
+        ASSERT_NEAR(toFx * tone, fx[i], 1e-6) << "FX send, frame " << n << " channel " << ch;
+        ASSERT_NEAR((volume + toBus2 + toFx) * tone, master[i], 2e-6) << "master, frame " << n << " channel " << ch;
+      }
+    if (preFeed.empty()) preFeed = bus2;
+    else if (c.busSendPre)
+      EXPECT_EQ(0, std::memcmp(preFeed.data(), bus2.data(), bus2.size() * sizeof(float)))
+          << "the send before the fader feeds bus 2 the same at any fader";
   }
 }
 

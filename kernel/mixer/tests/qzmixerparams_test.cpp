@@ -68,6 +68,36 @@ TEST_F(MixerParamsTest, SendsGoOnlyWhereTheChannelMaySend) {
   EXPECT_EQ(bus->GetParams().sendCount, 1);
 }
 
+// A send taps its channel after the volume fader until it is set before it;
+// the placement keeps the send's level and pan, and goes only where a level may.
+TEST_F(MixerParamsTest, ASendIsPostVolumeUntilSetPreVolume) {
+  EXPECT_FALSE(bus->IsSendPreVolume(kMixerFxSend, 1)) << "no send yet";
+  EXPECT_EQ(bus->SetSendLevel(kMixerFxSend, 1, 0.5), S_OK);
+  EXPECT_FALSE(bus->IsSendPreVolume(kMixerFxSend, 1)) << "a new send is post volume";
+  EXPECT_EQ(bus->SetSendValue(kMixerFxSend, 1, 0.25f, 3, 4), S_OK);
+  EXPECT_EQ(bus->SetSendPreVolume(kMixerFxSend, 1, 5), S_OK);
+  QzMixerSend sent{};
+  ASSERT_TRUE(bus->GetSend(kMixerFxSend, 1, &sent));
+  EXPECT_EQ(sent.preVolume, TRUE) << "any non-zero flag is stored as TRUE";
+  EXPECT_DOUBLE_EQ(sent.level, 0.5);
+  EXPECT_FLOAT_EQ(sent.value, 0.25f);
+  EXPECT_TRUE(bus->IsSendPreVolume(kMixerFxSend, 1));
+  EXPECT_EQ(bus->SetSendPreVolume(kMixerFxSend, 1, FALSE), S_OK);
+  EXPECT_FALSE(bus->IsSendPreVolume(kMixerFxSend, 1));
+  // A placement alone makes the send (at level 0), as a level does.
+  MixerChannel* second = nullptr;
+  ASSERT_EQ(mixer->AddChannel(kMixerBus, 2, &second), S_OK);
+  EXPECT_EQ(bus->SetSendPreVolume(kMixerBus, 2, TRUE), S_OK);
+  ASSERT_TRUE(bus->GetSend(kMixerBus, 2, &sent));
+  EXPECT_DOUBLE_EQ(sent.level, 0.0);
+  EXPECT_EQ(sent.preVolume, TRUE);
+  EXPECT_EQ(bus->SetSendPreVolume(kMixerBus, 1, TRUE), E_INVALIDARG);     // itself
+  EXPECT_EQ(bus->SetSendPreVolume(kMixerFxSend, 9, TRUE), E_INVALIDARG);  // no such send
+  EXPECT_EQ(master->SetSendPreVolume(kMixerFxSend, 1, TRUE), E_INVALIDARG);
+  EXPECT_FALSE(master->IsSendPreVolume(kMixerFxSend, 1));
+  second->Release();
+}
+
 TEST_F(MixerParamsTest, PanClampsAndRefusesNaN) {
   EXPECT_EQ(bus->SetPan(2.0f, -0.5f, 1.0f, 3.0f, -1.0f, 4, 9), S_OK);
   const QzMixerPan pan = bus->GetPan();

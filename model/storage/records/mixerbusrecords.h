@@ -53,7 +53,7 @@ struct MixerRouteForm {
   int32_t routeKind;
   int32_t routeIndex;
   float level;               // applied as a double
-  uint32_t reserved;         // written and read back unchanged
+  uint32_t preVolume;        // 1 the send taps the channel before its volume fader, 0 after it
   float value;
   uint32_t words[2];
 };

@@ -44,6 +44,7 @@ namespace {
 constexpr int kHandled = 0, kNotHandled = 1;
 constexpr uint32_t kChangeRowHeights = 0x1000000;
 constexpr uint32_t kChangeBusLook = 0x800000;
+constexpr uint32_t kChangeMixerRouting = 0x20000000;  // a send or routing of the mixer changed
 constexpr uint32_t kChangeVideoColours = 0x20000;
 constexpr int32_t kCallerBusTrack = 3;
 constexpr int kUndoOpFadeColours = 1155;
@@ -165,6 +166,21 @@ int ToggleSolo(TrackViewContext* ctx, MixerChannel* bus, bool exclusive) {
     }
   }
   if (ctx->project) Project_SetChanged(ctx->project, QZCHANGE_MUTE_SOLO);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+  return kHandled;
+}
+
+// The send on multipurpose slider n (a bus header has the one) moves to the
+// other side of the bus's fader, in one undo step.
+int ToggleSendPlacement(TrackViewContext* ctx, const Target& t, int slider) {
+  const BusRowRecord* record = t.context ? BusRows_RecordOfContext(t.context) : nullptr;
+  int32_t kind = 0, index = 0;
+  if (!t.bus || !record || slider != 0 || !BusHeader_SendOfMode(record->header.sliderMode, &kind, &index))
+    return kNotHandled;
+  const BOOL pre = Channel_GetSendPrePost(t.bus, kind, index) ? FALSE : TRUE;
+  const HRESULT hr = Channel_SetSendPrePost(t.bus, kind, index, pre, kCallerBusTrack, TRUE);
+  if (FAILED(hr)) return kNotHandled;
+  if (ctx->project) Project_SetChanged(ctx->project, kChangeMixerRouting | kChangeBusLook);
   TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
   return kHandled;
 }
@@ -478,6 +494,10 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
       return FAILED(hr) ? hr : kHandled;
     }
+    case kBusPartSendPlacement:
+    case kBusPartSendPlacement + 1:
+    case kBusPartSendPlacement + 2:
+    case kBusPartSendPlacement + 3: return ToggleSendPlacement(ctx, t, static_cast<int>(command - kBusPartSendPlacement));
     case kBusPartFxPlacement:
       if (!t.bus) return kNotHandled;
       Bus_ToggleFxChainPosition(project, t.bus, 1);

@@ -16,6 +16,7 @@
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
+#include "model/mixer/channeledits.h"
 #include "model/edit/buses.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/headers/tracklist.h"
@@ -52,6 +53,8 @@ constexpr UINT IDS_TIP_MODE = 146;
 constexpr UINT IDS_TIP_SLIDER = 147;
 constexpr UINT IDS_TIP_POST_FX = 155;
 constexpr UINT IDS_TIP_PRE_FX = 156;
+constexpr UINT IDS_TIP_PRE_SEND = 148;   // "Pre volume send"
+constexpr UINT IDS_TIP_POST_SEND = 149;  // "Post volume send"
 constexpr UINT IDS_OFF = 82;
 constexpr UINT IDS_AUTOMATION_MODES[] = {137, 138, 139};  // off, read, write
 constexpr UINT IDS_LATCH = 140, IDS_TOUCH = 141;
@@ -141,6 +144,21 @@ void PlaceSliderRow(const HeaderMetrics& m, int left, int right, int y, RECT* la
 }
 
 }  // namespace
+
+bool BusHeader_SendOfMode(int32_t mode, int32_t* kind, int32_t* index) {
+  int32_t k = 0, i = 0;
+  if (ModeIsBusSend(mode)) k = kMixerBus, i = mode - kBusSliderBusSend + 1;
+  else if (ModeIsFxSend(mode)) k = kMixerFxSend, i = mode - kBusSliderFxSend;
+  else return false;
+  if (kind) *kind = k;
+  if (index) *index = i;
+  return true;
+}
+
+bool BusHeader_SendIsPreVolume(const MixerChannel* bus, int32_t mode) {
+  int32_t kind = 0, index = 0;
+  return BusHeader_SendOfMode(mode, &kind, &index) && Channel_GetSendPrePost(bus, kind, index);
+}
 
 bool BusHeader_HasFxPlacement(const MixerChannel* bus) {
   const int32_t kind = bus ? bus->GetKind() : 0;
@@ -252,17 +270,27 @@ void BusHeader_Layout(TrackViewContext* ctx, STrackViewBusContext* context, BusR
     --rowsLeft;
   }
   if (h.sendTargetCount > 0 && h.sliderMode != kBusSliderNone && rowsLeft > 0 && rowFits(y)) {
-    int left = c.left;
+    int left = c.left, right = c.right;
     const int top = y + (H - kSliderHeight) / 2;
-    if (h.sendTargetCount > 1 && c.right - left >= b + m.labelColumn + kMinSliderWidth) {
+    // The pre/post-volume toggle of the send at the row's right: with its
+    // text where there is room for it, else the button alone.
+    const int room = right - left;
+    if (room >= m.labelColumn + 2 * (kSpacing + b) + b) {
+      const bool withText = room >= m.labelColumn + 2 * (b + 2 * kSpacing) + b + m.prePostWidth;
+      const int width = withText ? b + 2 * kSpacing + m.prePostWidth : b;
+      h.sendPlacementNoLabel = withText ? FALSE : TRUE;
+      h.sendPlacement = RECT{right - width, y, right, y + H};
+      right -= width + kSpacing;
+    }
+    if (h.sendTargetCount > 1 && right - left >= b + m.labelColumn + kMinSliderWidth) {
       h.modeButton = RECT{left, top, left + b, top + kSliderHeight};
       left += b + kSpacing;
     }
-    if (c.right - left >= m.labelColumn + kMinSliderWidth + kSpacing) {
+    if (right - left >= m.labelColumn + kMinSliderWidth + kSpacing) {
       h.sliderLabel = RECT{left, top, left + m.labelColumn, top + kSliderHeight};
       left += m.labelColumn + kSpacing;
     }
-    if (c.right - left >= kMinSliderWidth) h.slider.rect = RECT{left, top, c.right, top + kSliderHeight};
+    if (right - left >= kMinSliderWidth) h.slider.rect = RECT{left, top, right, top + kSliderHeight};
     y += H + kRowGap;
     --rowsLeft;
   }
@@ -523,6 +551,11 @@ uint32_t BusHeader_PartAt(TrackViewContext* ctx, STrackViewBusContext* context, 
   if (Inside(h.outputMeter, x, y)) return hit(h.outputMeter, kBusPartOutputMeter, Text(IDS_TIP_OUTPUT_METER));
   if (Inside(h.fxPlacement, x, y))
     return hit(h.fxPlacement, kBusPartFxPlacement, Text(Bus_IsFxChainPostVolume(bus) ? IDS_TIP_POST_FX : IDS_TIP_PRE_FX));
+  if (Inside(h.sendPlacement, x, y))
+    return hit(h.sendPlacement, kBusPartSendPlacement,
+               Text(BusHeader_SendIsPreVolume(bus, h.sliderMode) || !BusHeader_SendOfMode(h.sliderMode, nullptr, nullptr)
+                        ? IDS_TIP_PRE_SEND
+                        : IDS_TIP_POST_SEND));
   if (Inside(h.modeButton, x, y)) return hit(h.modeButton, kBusPartModeButton, Text(IDS_TIP_MODE));
   if (Inside(h.sliderLabel, x, y)) return hit(h.sliderLabel, kBusPartSliderLabel, Text(IDS_TIP_MODE));
   if (Inside(h.slider.rect, x, y)) {

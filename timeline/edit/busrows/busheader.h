@@ -4,7 +4,8 @@
 // placement of the FX chain, the output (and, for input buses, the input)
 // routing button, the volume fader with its value box, the pan slider, the
 // surround panner of a bus feeding the 5.1 master, the level meter, the
-// multipurpose slider that sends the bus to another bus or an FX send, and
+// multipurpose slider that sends the bus to another bus or an FX send (with
+// the toggle that places its send before or after the bus's fader), and
 // the keyframe lanes' toggle. The header is a record (BusHeader, in the
 // row's record) with the functions here; its sliders and panner are the
 // kernel's controls, made for a drag and drawn at the values.
@@ -29,6 +30,13 @@ constexpr int32_t kBusSliderLast = 768;
 // Value-text modes besides the sends.
 constexpr int32_t kBusControlVolume = 0;
 constexpr int32_t kBusControlPan = 2;
+
+// The send a multipurpose slider mode shows, as the mixer's kind and index of
+// its target (a bus's index being its number); false for a mode without one.
+bool BusHeader_SendOfMode(int32_t mode, int32_t* kind, int32_t* index);
+// Whether the send the mode shows taps the bus before its fader; false
+// after it and for a mode without a send.
+bool BusHeader_SendIsPreVolume(const MixerChannel* bus, int32_t mode);
 
 // The bus channel kinds with a pre/post-fader FX placement button.
 bool BusHeader_HasFxPlacement(const MixerChannel* bus);

@@ -32,6 +32,7 @@ const COLORREF kMuteColour = RGB(200, 60, 40);
 const COLORREF kSoloColour = RGB(220, 170, 0);
 const COLORREF kAutomationColour = RGB(60, 120, 200);
 const COLORREF kPlacementColour = RGB(60, 140, 90);
+constexpr UINT kIdsPre = 144, kIdsPost = 145;  // "Pre", "Post"
 const COLORREF kBusNumberColour = RGB(96, 96, 128);
 const COLORREF kMasterNumberColour = RGB(150, 70, 60);
 
@@ -114,6 +115,18 @@ void DrawLaneNames(HDC dc, STrackViewBusContext* context, const BusHeader& h, co
   }
 }
 
+// The pre/post-volume toggle of the slider's send: down and "Post" while the
+// send taps the bus after its fader, up and "Pre" before it; a mode without
+// a send shows "Post", up. Without room for the text, an arrow.
+void DrawSendPlacement(HDC dc, const MixerChannel* bus, const BusHeader& h) {
+  if (!Shown(h.sendPlacement)) return;
+  const bool send = BusHeader_SendOfMode(h.sliderMode, nullptr, nullptr);
+  const bool pre = send && BusHeader_SendIsPreVolume(bus, h.sliderMode);
+  const wchar_t* text =
+      h.sendPlacementNoLabel ? (pre ? L"\u25BC" : L"\u25B2") : QzGetString(nullptr, pre ? kIdsPre : kIdsPost);
+  TrackHeader_DrawButton(dc, h.sendPlacement, text, send && !pre, h.pressed == kBusPartSendPlacement, kPlacementColour);
+}
+
 }  // namespace
 
 void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* context, const BusRowRecord* record,
@@ -194,6 +207,7 @@ void BusHeader_Paint(HDC dc, TrackViewContext* ctx, STrackViewBusContext* contex
   TrackHeader_DrawSliderAt(dc, h.slider.rect, h.slider.minimum, h.slider.maximum,
                            BusHeader_SliderValue(context, h, kBusPartMultiSlider), true, shown != FALSE,
                            held && s->heldPart == kBusPartMultiSlider);
+  DrawSendPlacement(dc, bus, h);
   DrawPanControl(dc, context, h);
   BusHeaderMeter_Paint(dc, context, record);
   SetBkMode(dc, oldMode);

@@ -3,7 +3,8 @@
 // menus editing the bus in one undo step each that gives the bus back byte
 // for byte, selection, focus, heights, minimise and maximise, reordering by
 // dragging headers, and the bus row commands. With TAVRO_BUS_ROWS_SHOT
-// naming a bitmap path the strip with its bus rows is saved.
+// naming a bitmap path the strip with its bus rows is saved (with
+// TAVRO_BUS_SEND_SHOT, the strip with bus A's send before its fader).
 #include "timeline/edit/busrows/tests/busrowsfixture.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "kernel/ui/qzslider.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/video/videooutputfx.h"
+#include "persistence/undocommands.h"
 #include "timeline/view/gainlevels.h"
 #include "model/core/envelope.h"
 #include "model/mixer/channeledits.h"
@@ -403,6 +405,80 @@ TEST_F(BusRowsTest, TypedVolumesAndSendLevelsAreOneUndoStepEach) {
   type(edit, L"-12.5", VK_RETURN);
   EXPECT_EQ(BusHeader_SliderValue(Context(a), Header(a), kBusPartMultiSlider), -125);
   EXPECT_NE(sendBefore, -125);
+}
+
+
+// The toggle at the right of the multipurpose slider's row moves the send it
+// shows to the other side of the bus's fader on a click released over it, in
+// one undo step each; undo and redo give the bus back byte for byte. The
+// toggle is up and "Pre" before the fader, down and "Post" after it.
+TEST_F(BusRowsTest, TheSendToggleMovesTheSlidersSendAcrossTheFaderInOneStep) {
+  MixerChannel* a = Bus(0);
+  BusCommand_Execute(ctx, nullptr, CMD_TRACK_MULTIPURPOSE_FIRST + kBusSliderBusSend + 1, 0, a);  // the send to B
+  TrackView_SetBusRowHeight(ctx, a, 0, 3 * BusRows_RowHeight(ctx, RowOf(a)), FALSE);
+  TrackView_RelayoutPanes(ctx);
+  Pump();
+  const BusHeader& h = Header(a);
+  ASSERT_TRUE(Shown(h.sendPlacement));
+  EXPECT_TRUE(h.sendPlacementNoLabel) << "this header has room for the button alone";
+  EXPECT_LE(h.slider.rect.right, h.sendPlacement.left) << "the slider ends before the toggle";
+  const int32_t busB = Bus(1)->GetIndex();
+  auto tip = [&] {
+    wchar_t text[128] = L"";
+    RECT element{};
+    const POINT at = Centre(Header(a).sendPlacement);
+    EXPECT_EQ(BusHeader_PartAt(ctx, Context(a), Record(a), at.x, at.y, &element, text, 128), kBusPartSendPlacement);
+    return std::wstring(text);
+  };
+  EXPECT_EQ(HitAt(Centre(h.sendPlacement)), ListPart(kBusPartSendPlacement));
+  EXPECT_FALSE(Channel_GetSendPrePost(a, kMixerBus, busB)) << "a send starts after the fader";
+  EXPECT_EQ(tip(), L"Post volume send");
+  const std::string before = BusBytes(a);
+  const int steps = UndoSteps();
+  ClickAt(Centre(Header(a).sendPlacement));
+  EXPECT_TRUE(Channel_GetSendPrePost(a, kMixerBus, busB));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(tip(), L"Pre volume send");
+  if (const char* path = std::getenv("TAVRO_BUS_SEND_SHOT")) SaveStripBitmap(window, path);
+  const std::string pre = BusBytes(a);
+  EXPECT_FALSE(pre == before);
+  // Pressed and dragged off before the release: nothing.
+  const POINT at = Centre(Header(a).sendPlacement);
+  Press(at);
+  MoveHeld(POINT{at.x, at.y + 40});
+  Release(POINT{at.x, at.y + 40});
+  EXPECT_TRUE(Channel_GetSendPrePost(a, kMixerBus, busB));
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  // Back after the fader, a second step.
+  ClickAt(Centre(Header(a).sendPlacement));
+  EXPECT_FALSE(Channel_GetSendPrePost(a, kMixerBus, busB));
+  EXPECT_EQ(UndoSteps(), steps + 2);
+  Undo();
+  EXPECT_TRUE(BusBytes(a) == pre) << "the first undo gives the pre-volume send back";
+  Undo();
+  EXPECT_TRUE(BusBytes(a) == before) << "the second the bus as it was";
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_TRUE(BusBytes(a) == pre) << "redo places the send before the fader again";
+  EXPECT_TRUE(Channel_GetSendPrePost(a, kMixerBus, busB));
+  // The toggle commands of the sliders a bus header has not got are left to the caller.
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, kBusPartSendPlacement + 1, 0, a), 1);
+  EXPECT_TRUE(Channel_GetSendPrePost(a, kMixerBus, busB));
+  // Wider headers show the toggle's text, narrower ones no toggle.
+  BusRowRecord* record = Record(a);
+  const RECT rect = record->header.rect;
+  const struct {
+    int width;
+    bool shown, text;
+  } widths[] = {{600, true, true}, {rect.right - rect.left, true, false}, {150, false, false}};
+  for (const auto& w : widths) {
+    BusHeader_Layout(ctx, Context(a), record, RECT{rect.left, rect.top, rect.left + w.width, rect.bottom});
+    const BusHeader& laid = record->header;
+    EXPECT_EQ(Shown(laid.sendPlacement), w.shown) << w.width;
+    if (!w.shown) continue;
+    EXPECT_EQ(laid.sendPlacementNoLabel == FALSE, w.text) << w.width;
+    EXPECT_EQ(laid.sendPlacement.right, laid.rect.right - (Shown(laid.outputMeter) ? 13 : 0)) << w.width;
+    EXPECT_LE(laid.slider.rect.right, laid.sendPlacement.left) << w.width;
+  }
 }
 
 }  // namespace
