@@ -1,8 +1,11 @@
 #include "audio/mixer/inputmenus.h"
 
+#include <algorithm>
+
 #include "audio/mixer/mixertexts.h"
 #include "kernel/text/qzprintf.h"
 #include "audio/mixer/outputrouting.h"
+#include "kernel/mixer/qzmixerports.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/edit/buses.h"
 #include "model/mixer/audioproperties.h"
@@ -14,6 +17,10 @@ constexpr int kPortsBeforeSubmenus = 2;
 constexpr int32_t kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 constexpr int32_t kNoInput = -2;
 constexpr int kMaxStereoPorts = CMD_BUS_INPUT_STEREO_LAST - CMD_BUS_INPUT_STEREO_FIRST + 1;
+// The sub-bus menu: one id per output below the range's last, and only while
+// another soft synth could still be made.
+constexpr int32_t kMaxSubBuses = CMD_MIXER_SUBBUS_LAST - CMD_MIXER_SUBBUS_FIRST;
+constexpr int32_t kMaxSoftSynths = 32;
 
 const wchar_t* PortName(QZPROJECT* project, int n) {
   MixerChannel* port = Project_GetInputPort(project, n);
@@ -98,4 +105,45 @@ int InputPortMenu_ShowForBus(QZPROJECT* project, MixerChannel* channel, HWND win
   const UINT chosen = MixerMenu_Track(window, menu, screen);
   DestroyMenu(menu);
   return BusInputMenu_Apply(project, channel, chosen) == S_OK ? 0 : 1;
+}
+
+HMENU SoftSynthSubBusMenu_Create(QZPROJECT* project, MixerChannel* channel, wchar_t* title, int size, BOOL withTitle) {
+  if (title && size > 0) title[0] = 0;
+  if (!project || !channel || channel->GetKind() != kMixerSoftSynth) return nullptr;
+  if (Project_GetSoftSynthCount(project) >= kMaxSoftSynths) return nullptr;
+  IUnknown* plugIn = channel->GetSoftSynthPlugin();
+  IQzSoftSynthOutputs* outputs = nullptr;
+  if (!plugIn || FAILED(plugIn->QueryInterface(IID_IQzSoftSynthOutputs, reinterpret_cast<void**>(&outputs))) || !outputs)
+    return nullptr;
+  const int32_t count = std::min<int32_t>(outputs->GetOutputCount(), kMaxSubBuses);
+  HMENU menu = count > 1 ? CreatePopupMenu() : nullptr;
+  int routed = 0;
+  for (int32_t n = 0; menu && n < count; ++n) {
+    QZPORTDESCRIPTION description{};
+    if (outputs->GetOutputDescription(n, &description) != S_OK) {
+      PortDescription_Free(&description);
+      break;
+    }
+    const bool hasBus = (description.flags & kPortDescRouted) != 0;
+    routed += hasBus ? 1 : 0;
+    wchar_t text[260];
+    QzCchPrintF(text, 260, 0, Mixer_Text(hasBus ? IDS_REMOVE_SUB_BUS : IDS_INSERT_SUB_BUS),
+                description.name ? description.name : L"");
+    PortDescription_Free(&description);
+    AppendMenuW(menu, MF_STRING, CMD_MIXER_SUBBUS_FIRST + UINT(n), text);
+  }
+  outputs->Release();
+  if (!menu) return nullptr;
+  const int items = GetMenuItemCount(menu);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (routed == items ? MF_GRAYED : 0), CMD_MIXER_SUBBUS_INSERT_ALL,
+              Mixer_Text(IDS_INSERT_ALL_SUB_BUSES));
+  AppendMenuW(menu, MF_STRING | (routed == 0 ? MF_GRAYED : 0), CMD_MIXER_SUBBUS_REMOVE_ALL,
+              Mixer_Text(IDS_REMOVE_ALL_SUB_BUSES));
+  if (withTitle && title && size > 0) {
+    wchar_t name[128];
+    Output_GetDisplayName(project, channel, name, 128);
+    QzCchPrintF(title, size, 0, Mixer_Text(IDS_SUB_BUS_MENU_TITLE), name);
+  }
+  return menu;
 }

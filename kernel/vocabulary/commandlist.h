@@ -1798,6 +1798,9 @@ TAVRO_COMMAND(CMD_MIXER_SURROUND_CENTRE, nullptr)
 #define CMD_MIXER_SUBBUS_FIRST                           44951
 #define CMD_MIXER_SUBBUS_LAST                            44982
 TAVRO_COMMAND_RANGE(CMD_MIXER_SUBBUS_FIRST, CMD_MIXER_SUBBUS_LAST, nullptr)
+#define CMD_MIXER_SUBBUS_INSERT_ALL                      33200  // the sub-bus menu: every output (the menu's own numbering)
+#define CMD_MIXER_SUBBUS_REMOVE_ALL                      33201  // the sub-bus menu: no output
+TAVRO_COMMAND(CMD_MIXER_SUBBUS_REMOVE_ALL, nullptr)
 // The surround panner's toolbar:
 #define CMD_PANNER_MOVE_FREE                             32997  // move freely (X or Y)
 TAVRO_COMMAND(CMD_PANNER_MOVE_FREE, nullptr)

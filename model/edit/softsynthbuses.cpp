@@ -13,11 +13,10 @@
 
 namespace {
 
-// The outputs of the port's soft synth, with a reference.
-HRESULT OutputsOfPort(QZPROJECT* project, IQzMidiPort* port, IQzSoftSynthOutputs** outputs) {
+// The outputs of the soft synth channel, with a reference.
+HRESULT OutputsOfChannel(MixerChannel* synth, IQzSoftSynthOutputs** outputs) {
   *outputs = nullptr;
-  MixerChannel* synth = Project_FindSoftSynthOfPort(project, port);
-  if (!synth) return E_UNEXPECTED;
+  if (!synth || synth->GetKind() != kMixerSoftSynth) return E_UNEXPECTED;
   IUnknown* plugIn = synth->GetSoftSynthPlugin();
   if (!plugIn || FAILED(plugIn->QueryInterface(IID_IQzSoftSynthOutputs, reinterpret_cast<void**>(outputs))))
     *outputs = nullptr;
@@ -38,6 +37,8 @@ HRESULT ReadOutput(IQzSoftSynthOutputs* outputs, int32_t n, OutputState* state) 
   PortDescription_Free(&description);
   return hr;
 }
+
+MixerChannel* SynthOfPort(QZPROJECT* project, IQzMidiPort* port) { return Project_FindSoftSynthOfPort(project, port); }
 
 bool NeedsChannel(const OutputState& s) { return (s.flags & kPortDescEnabled) && !(s.flags & kPortDescRouted); }
 
@@ -85,8 +86,12 @@ HRESULT Mixer_CreateInputBusObject(const QZINPUTDESCRIPTION* description, IUnkno
 }
 
 HRESULT SoftSynth_AddOutputBusses(QZPROJECT* project, IQzMidiPort* port) {
+  return SoftSynth_AddChannelOutputBusses(project, SynthOfPort(project, port));
+}
+
+HRESULT SoftSynth_AddChannelOutputBusses(QZPROJECT* project, MixerChannel* synth) {
   IQzSoftSynthOutputs* outputs = nullptr;
-  HRESULT hr = OutputsOfPort(project, port, &outputs);
+  HRESULT hr = OutputsOfChannel(synth, &outputs);
   if (FAILED(hr)) return hr;
   hr = QZ_S_NOTAPPLICABLE;
   OutputState state{};
@@ -100,8 +105,12 @@ HRESULT SoftSynth_AddOutputBusses(QZPROJECT* project, IQzMidiPort* port) {
 }
 
 HRESULT SoftSynth_RemoveOutputBusses(QZPROJECT* project, IQzMidiPort* port) {
+  return SoftSynth_RemoveChannelOutputBusses(project, SynthOfPort(project, port));
+}
+
+HRESULT SoftSynth_RemoveChannelOutputBusses(QZPROJECT* project, MixerChannel* synth) {
   IQzSoftSynthOutputs* outputs = nullptr;
-  HRESULT hr = OutputsOfPort(project, port, &outputs);
+  HRESULT hr = OutputsOfChannel(synth, &outputs);
   if (FAILED(hr)) return hr;
   // Collected first and removed from the highest number down, so that no
   // removal renumbers a channel still to be removed.
@@ -130,8 +139,12 @@ HRESULT SoftSynth_RemoveOutputBusses(QZPROJECT* project, IQzMidiPort* port) {
 }
 
 HRESULT SoftSynth_ToggleOutputBus(QZPROJECT* project, IQzMidiPort* port, int32_t output) {
+  return SoftSynth_ToggleChannelOutputBus(project, SynthOfPort(project, port), output);
+}
+
+HRESULT SoftSynth_ToggleChannelOutputBus(QZPROJECT* project, MixerChannel* synth, int32_t output) {
   IQzSoftSynthOutputs* outputs = nullptr;
-  HRESULT hr = OutputsOfPort(project, port, &outputs);
+  HRESULT hr = OutputsOfChannel(synth, &outputs);
   if (FAILED(hr)) return hr;
   if (!outputs) return E_INVALIDARG;
   OutputState state{};

@@ -29,3 +29,7 @@ HRESULT SoftSynth_RemoveOutputBusses(QZPROJECT* project, IQzMidiPort* port);
 // channel of another kind), else adds one as SoftSynth_AddOutputBusses does
 // (QZ_S_NOTAPPLICABLE for a disabled output). E_INVALIDARG for no such output.
 HRESULT SoftSynth_ToggleOutputBus(QZPROJECT* project, IQzMidiPort* port, int32_t output);
+// The same for the soft synth channel itself (its header's sub-bus menu).
+HRESULT SoftSynth_AddChannelOutputBusses(QZPROJECT* project, MixerChannel* synth);
+HRESULT SoftSynth_RemoveChannelOutputBusses(QZPROJECT* project, MixerChannel* synth);
+HRESULT SoftSynth_ToggleChannelOutputBus(QZPROJECT* project, MixerChannel* synth, int32_t output);

@@ -64,6 +64,7 @@
 #include "audio/engine/enginemixdown.h"
 #include "audio/mixdownrouting.h"
 #include "audio/hostmixermodelservice.h"
+#include "audio/mixer/busrowmenuservice.h"
 #include "audio/mixer/surroundpannerservice.h"
 #include "audio/mixerwindowmodelservice.h"
 #include "audio/recordedfilesdialog.h"
@@ -201,6 +202,7 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetHostMixer(HostMixer_ModelService());
   ModelServices_SetMixerWindow(MixerWindow_ModelService());
   TimelinePanner_Install(SurroundPanner_TimelineService());
+  TimelineBusMenus_Install(MixerMenus_TimelineService());
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
@@ -230,6 +232,7 @@ void ProgramServices_UninstallAudioServices() {
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);
+  TimelineBusMenus_Install(nullptr);
   TimelinePanner_Install(nullptr);
   ModelServices_SetMixerWindow(nullptr);
   ModelServices_SetHostMixer(nullptr);

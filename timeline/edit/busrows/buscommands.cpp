@@ -17,6 +17,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/edit/buses.h"
+#include "model/edit/softsynthbuses.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channeledits.h"
@@ -27,6 +28,7 @@
 #include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/busrowspane.h"
@@ -55,7 +57,7 @@ constexpr int32_t kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
 constexpr int kMaxSliderMode = 1000;
 constexpr UINT kRoutingFirst = CMD_OUTPUT_OFF, kRoutingBusLast = CMD_OUTPUT_BUS_LAST;
 constexpr UINT kRoutingPortFirst = CMD_OUTPUT_TARGET_FIRST, kRoutingPortLast = CMD_OUTPUT_TARGET_LAST;
-constexpr uint32_t kStereoPairMask = 3;
+constexpr uint32_t kStereoPairMask = 3, kSurroundPairsMask = 63;
 constexpr int32_t kNoInputPort = -2, kInputLeft = 1, kInputRight = 2, kInputStereo = 3;
 constexpr UINT kErrorBoxFlags = MB_OK | MB_ICONEXCLAMATION;
 constexpr UINT kIdsShowAutomation = 48232;
@@ -287,8 +289,14 @@ int RouteToPort(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
   const int32_t kind = bus->GetKind();
   if (kind != kMixerMaster && kind != kMixerBus && kind != kMixerVideoBus && kind != kMixerInputBus) return kNotHandled;
   const uint32_t port = command - kRoutingPortFirst;
-  if (port == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
-  const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), port, kind, kStereoPairMask, TRUE);
+  HRESULT hr = S_FALSE;
+  if (kind == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround && TimelineBusMenus_Installed()) {
+    // The 5.1 master's ids name a channel pair and a port.
+    hr = TimelineBusMenus_ApplyOutputChoice(project, bus, command, kSurroundPairsMask);
+  } else {
+    if (port == static_cast<uint32_t>(Project_GetBusOutputAssignment(project, bus))) return kHandled;
+    hr = Project_SetBusOutput(project, bus->GetIndex(), port, kind, kStereoPairMask, TRUE);
+  }
   if (FAILED(hr)) {
     QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
     return hr;
@@ -325,6 +333,25 @@ int RouteInput(TrackViewContext* ctx, MixerChannel* bus, UINT command) {
     return hr;
   }
   TrackView_InvalidateAll(ctx, 1);
+  return kHandled;
+}
+
+// A soft synth's sub-buses: one output's inserted or removed, or all of them.
+// Other channels leave the commands to the caller.
+int SubBusCommand(TrackViewContext* ctx, MixerChannel* synth, UINT command) {
+  QZPROJECT* project = ctx->project;
+  if (!project || !synth || synth->GetKind() != kMixerSoftSynth) return kNotHandled;
+  HRESULT hr;
+  if (command == CMD_MIXER_SUBBUS_INSERT_ALL) hr = SoftSynth_AddChannelOutputBusses(project, synth);
+  else if (command == CMD_MIXER_SUBBUS_REMOVE_ALL) hr = SoftSynth_RemoveChannelOutputBusses(project, synth);
+  else hr = SoftSynth_ToggleChannelOutputBus(project, synth, static_cast<int32_t>(command - CMD_MIXER_SUBBUS_FIRST));
+  // The channel list changed: the rows follow it.
+  TrackView_RelayoutPanes(ctx);
+  TrackView_InvalidateAll(ctx, 1);
+  if (FAILED(hr)) {
+    QzErrorHandler_MsgBox(ctx->window, kErrorBoxFlags, 0, hr, nullptr, 0);
+    return hr;
+  }
   return kHandled;
 }
 
@@ -456,6 +483,13 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       BusHeader_ShowOutputMenu(ctx, t.context);
       if (project) Project_SetChanged(project, QZCHANGE_BUSES);
       return kHandled;
+    case kBusPartInput:
+      if (!t.context) return kNotHandled;
+      BusHeader_ShowInputMenu(ctx, t.context);
+      if (project) Project_SetChanged(project, QZCHANGE_BUSES);
+      return kHandled;
+    case CMD_MIXER_SUBBUS_INSERT_ALL:
+    case CMD_MIXER_SUBBUS_REMOVE_ALL: return SubBusCommand(ctx, t.bus, command);
     case kBusPartFx:
       if (t.video) return ShowVideoOutputFx(ctx);
       return ShowBusFx(ctx, t);
@@ -560,6 +594,7 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     Bus_SetPanMode(t.bus, static_cast<int32_t>(command));
     return kHandled;
   }
+  if (command >= CMD_MIXER_SUBBUS_FIRST && command < CMD_MIXER_SUBBUS_LAST) return SubBusCommand(ctx, t.bus, command);
   if (command >= kRoutingFirst && command <= kRoutingBusLast) return Route(ctx, t.bus, command);
   if (command >= CMD_BUS_INPUT_NONE && command <= CMD_BUS_INPUT_MONO_LAST) return RouteInput(ctx, t.bus, command);
   if (command >= kRoutingPortFirst && command <= kRoutingPortLast) return RouteToPort(ctx, t.video && project ? Project_GetVideoBus(project) : t.bus, command);

@@ -18,6 +18,7 @@
 #include "model/mixer/busrowcontext.h"
 #include "model/mixer/channeledits.h"
 #include "model/edit/buses.h"
+#include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/gainlevels.h"
@@ -248,7 +249,9 @@ void BusHeader_Layout(TrackViewContext* ctx, STrackViewBusContext* context, BusR
   PlaceRight(&row, y, H, b + kAutomationArrow, &h.automation);
   PlaceRight(&row, y, H, b, &h.fx);
   if (BusHeader_HasFxPlacement(bus)) PlaceRight(&row, y, H, b, &h.fxPlacement);
-  if (bus->GetKind() != kMixerMaster || Project_GetMasterBusMode(project) != kMasterModeSurround) {
+  // A 5.1 master routes its channel pairs through the mixer's per-pair menu.
+  if (bus->GetKind() != kMixerMaster || Project_GetMasterBusMode(project) != kMasterModeSurround ||
+      TimelineBusMenus_Installed()) {
     const bool wide = row.right - row.left >= kOutputNameRoom + 3 * b;
     if (PlaceRight(&row, y, H, wide ? kOutputNameRoom : b, &h.output)) h.outputWide = wide ? TRUE : FALSE;
   }

@@ -101,6 +101,8 @@ void BusHeader_KeypadPan(TrackViewContext* ctx, MixerChannel* bus, int key, LPAR
 
 // Menus of the header's buttons.
 int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* context);
+// The input port menu of an input bus at its input button; 1 when there is none.
+int BusHeader_ShowInputMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 int BusHeader_RunModeMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 int BusHeader_ShowAutomationMenu(TrackViewContext* ctx, STrackViewBusContext* context);
 // The header's context menu at a screen point; the choice runs as a bus command.

@@ -558,6 +558,14 @@ LRESULT Cancel(TrackViewContext* ctx) {
   return 0;
 }
 
+// The audio bus row whose meter the mouse is over (not while a drag runs).
+STrackViewBusContext* MeterUnderMouse(TrackViewContext* ctx, UINT message, WPARAM) {
+  const BusRowsState* s = BusRows_State(ctx);
+  if (!s || s->hitVideo || PartOf(ctx) != kBusPartOutputMeter) return nullptr;
+  if (message != WM_RBUTTONUP && ctx->dragMode != 0) return nullptr;
+  return HitContext(ctx);
+}
+
 LRESULT ContextMenu(TrackViewContext* ctx, LPARAM lParam) {
   BusRowsState* s = BusRows_State(ctx);
   POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -704,6 +712,13 @@ LRESULT BusHeaderArea_OnMouse(TrackViewContext* ctx, TrackViewPane*, UINT messag
     ForwardHeld(ctx, message, x, y);
     return 0;
   }
+  // The meter takes its own clicks, wheel and menu.
+  if (STrackViewBusContext* meterRow = MeterUnderMouse(ctx, message, wParam))
+    if ((message == WM_MOUSEWHEEL || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) &&
+        BusHeaderMeter_OnMouse(ctx, meterRow, message, wParam, lParam) == 0) {
+      if (message != WM_MOUSEWHEEL && s->hitRow >= 0) TrackView_FocusBusRow(ctx, s->hitRow, kBusSelectKeepOthers);
+      return message == WM_MOUSEWHEEL ? kWheelHandled : 0;
+    }
   switch (message) {
     case WM_LBUTTONDOWN: return LeftPress(ctx, x, y, false);
     case WM_LBUTTONDBLCLK: return LeftPress(ctx, x, y, true);
@@ -724,8 +739,10 @@ LRESULT BusHeaderArea_OnMouse(TrackViewContext* ctx, TrackViewPane*, UINT messag
       const int32_t mode = ctx->dragMode;
       ctx->dragMode = 0;
       EndCapture(ctx);
-      if (mode == kModeArmed)
-        TrackView_ShowContextMenu(ctx, x, y, (static_cast<uint32_t>(kPaneTrackList) << 16) | PartOf(ctx), 1);
+      if (mode != kModeArmed) return 0;
+      if (STrackViewBusContext* meterRow = MeterUnderMouse(ctx, message, wParam))
+        if (BusHeaderMeter_OnMouse(ctx, meterRow, WM_RBUTTONUP, wParam, lParam) == 0) return 0;
+      TrackView_ShowContextMenu(ctx, x, y, (static_cast<uint32_t>(kPaneTrackList) << 16) | PartOf(ctx), 1);
       return 0;
     }
     case WM_CONTEXTMENU: return ContextMenu(ctx, lParam);

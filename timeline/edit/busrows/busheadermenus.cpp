@@ -12,6 +12,7 @@
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/automation/automation.h"
@@ -25,6 +26,7 @@
 #include "model/services/undorecorder.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busheader.h"
+#include "timeline/edit/busrows/busmenuservice.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/headers/trackheadermenus.h"
 #include "timeline/view/trackviewpaint.h"
@@ -39,6 +41,10 @@ constexpr UINT IDS_ENV_FX_SEND = 16515, IDS_ENV_FX_SEND_TEN = 16516, IDS_ENV_FX_
 constexpr UINT IDS_SHOW_AUTOMATION = 48232, IDS_HIDE_IN_MIXER = 48233, IDS_DELETE_BUS = 48234;
 constexpr UINT IDS_AUTOMATION_MODES[4] = {137, 138, 141, 140};  // off, read, touch, latch
 constexpr UINT IDS_OUTPUT_MASTER = 17645;
+constexpr UINT IDS_MENU_OUTPUT = 48236, IDS_MENU_INPUT = 48237;
+// The channel pairs the output menus route: the stereo pair, or every pair of a 5.1 master.
+constexpr uint32_t kStereoMask = 3, kSurroundMask = 63;
+constexpr int kTitleChars = 260;
 constexpr int kMenuTextChars = 128;
 constexpr int kBuses = 26, kFxSends = 32;
 constexpr int kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
@@ -66,6 +72,32 @@ void CheckMode(HMENU menu, CAutomationInterface* automation) {
                                                                                   : CMD_TRACK_VIEW_TRACK_AUTOMATION_TOUCH)
                                                : CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF;
   CheckMenuRadioItem(menu, CMD_TRACK_VIEW_TRACK_AUTOMATION_OFF, CMD_TRACK_VIEW_TRACK_AUTOMATION_LATCH, mark, MF_BYCOMMAND);
+}
+
+uint32_t OutputMask(QZPROJECT* project, const MixerChannel* bus) {
+  return bus->GetKind() == kMixerMaster && Project_GetMasterBusMode(project) == kMasterModeSurround ? kSurroundMask
+                                                                                                    : kStereoMask;
+}
+
+// The bus's output menu, shown at its output button and applied: the mixer's
+// menu of ports and buses (per channel pair on a 5.1 master).
+int RunMixerOutputMenu(TrackViewContext* ctx, STrackViewBusContext* context, BusRowRecord* record) {
+  MixerChannel* bus = context->channel;
+  QZPROJECT* project = ctx->project;
+  const uint32_t mask = OutputMask(project, bus);
+  HMENU menu = TimelineBusMenus_CreateOutputMenu(project, bus, mask);
+  if (!menu) return 1;
+  record->header.pressed = kBusPartOutput;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  const UINT chosen = Track(ctx, menu, BelowLeft(ctx, record->header.output));
+  DestroyMenu(menu);
+  record->header.pressed = 0;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  if (!chosen) return 0;
+  const HRESULT hr = TimelineBusMenus_ApplyOutputChoice(project, bus, chosen, mask);
+  if (hr == S_OK) TrackView_InvalidateAll(ctx, 1);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+  return FAILED(hr) ? hr : 0;
 }
 
 void AppendModes(HMENU menu) {
@@ -173,7 +205,10 @@ LRESULT CALLBACK RenameProc(HWND edit, UINT message, WPARAM wparam, LPARAM lpara
 int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
   BusRowRecord* record = BusRows_RecordOfContext(context);
   MixerChannel* bus = context ? context->channel : nullptr;
-  if (!ctx || !ctx->window || !record || !bus || bus->GetKind() == kMixerMaster) return 1;
+  if (!ctx || !ctx->window || !record || !bus) return 1;
+  if (TimelineBusMenus_Installed()) return RunMixerOutputMenu(ctx, context, record);
+  // Without the mixer's menus: the buses alone.
+  if (bus->GetKind() == kMixerMaster) return 1;
   QZPROJECT* project = ctx->project;
   HMENU menu = CreatePopupMenu();
   if (!menu) return 1;
@@ -200,6 +235,23 @@ int BusHeader_ShowOutputMenu(TrackViewContext* ctx, STrackViewBusContext* contex
   const HRESULT hr = Project_SetBusOutput(project, bus->GetIndex(), target, bus->GetKind(), 3, TRUE);
   Project_SetChanged(project, QZCHANGE_BUSES);
   return FAILED(hr) ? hr : 0;
+}
+
+int BusHeader_ShowInputMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  MixerChannel* bus = context ? context->channel : nullptr;
+  if (!ctx || !ctx->window || !record || !bus || bus->GetKind() != kMixerInputBus) return 1;
+  HMENU menu = TimelineBusMenus_CreateInputMenu(ctx->project, bus);
+  if (!menu) return 1;
+  record->header.pressed = kBusPartInput;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  const UINT chosen = Track(ctx, menu, BelowLeft(ctx, record->header.input));
+  DestroyMenu(menu);
+  record->header.pressed = 0;
+  TrackView_Invalidate(ctx, kBandTrackList);
+  if (!chosen) return 0;
+  const int result = BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 0, bus);
+  return result == 1 ? 0 : result;
 }
 
 int BusHeader_RunModeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
@@ -275,12 +327,30 @@ int BusHeader_ShowContextMenu(TrackViewContext* ctx, STrackViewBusContext* conte
               CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS, Text(IDS_SHOW_AUTOMATION));
   AppendModes(menu);
   CheckMode(menu, context->automation);
+  // The routing submenus: the input of an input bus, the output, a soft synth's sub-buses.
+  QZPROJECT* project = ctx->project;
+  const uint32_t mask = OutputMask(project, bus);
+  HMENU input = bus->GetKind() == kMixerInputBus ? TimelineBusMenus_CreateInputMenu(project, bus) : nullptr;
+  HMENU output = TimelineBusMenus_CreateOutputMenu(project, bus, mask);
+  wchar_t title[kTitleChars] = L"";
+  HMENU subBuses = TimelineBusMenus_CreateSubBusMenu(project, bus, title, kTitleChars);
+  if (input || output || subBuses) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  if (input) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(input), Text(IDS_MENU_INPUT));
+  if (output) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(output), Text(IDS_MENU_OUTPUT));
+  if (subBuses) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(subBuses), title);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (context->hiddenInMixer ? MF_CHECKED : 0), CMD_BUS_HIDE_IN_MIXER, Text(IDS_HIDE_IN_MIXER));
   AppendMenuW(menu, MF_STRING | (Channel_IsRemovable(bus) ? 0 : MF_GRAYED), CMD_TOOLS_AUDIO_REMOVE_FX, Text(IDS_DELETE_BUS));
   const UINT chosen = Track(ctx, menu, screen);
   DestroyMenu(menu);
   if (!chosen) return 0;
+  if (output && chosen >= CMD_OUTPUT_OFF && chosen <= CMD_OUTPUT_TARGET_LAST) {
+    // The output submenu's own numbering (per channel pair on a 5.1 master).
+    const HRESULT hr = TimelineBusMenus_ApplyOutputChoice(project, bus, chosen, mask);
+    if (hr == S_OK) TrackView_InvalidateAll(ctx, 1);
+    if (FAILED(hr)) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+    return 0;
+  }
   if (BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 1, bus) == 1)
     PostMessageW(ctx->window, WM_COMMAND, chosen, 0);
   return 0;

@@ -1,20 +1,27 @@
 #include "timeline/edit/busrows/busheadermeter.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzmeter.h"
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/project.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/busmeters.h"
 #include "model/mixer/busrowcontext.h"
 #include "skins/skincolours.h"
 #include "timeline/edit/busrows/busheaderarea.h"
+#include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busrowlookup.h"
 #include "timeline/headers/trackheader.h"
+#include "timeline/headers/trackmeters.h"
 #include "timeline/headers/tracklist.h"
+#include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewtypes.h"
 
 namespace {
@@ -79,7 +86,83 @@ void Feed(const TrackViewContext* ctx, const STrackViewBusContext* context, QzMe
   MeterInst_Message(meter, kMeterSetLevels, static_cast<WPARAM>(n) << 16, reinterpret_cast<LPARAM>(levels));
 }
 
+// Gives every bus row's meter the look and floor of `from` (the tracks'
+// meters and the stored settings have them already).
+void ShareSettings(TrackViewContext* ctx, QzMeter* from) {
+  const uint32_t look = static_cast<uint32_t>(MeterInst_Message(from, kMeterGetOptions, 0, 0)) & kMeterLookBits;
+  const LPARAM floor = MeterInst_Message(from, kMeterGetFloor, 0, 0);
+  const int count = BusRows_Count(ctx, TRUE);
+  for (int row = 0; row < count; ++row) {
+    BusRowRecord* record = BusRows_RecordForRow(ctx, row);
+    QzMeter* meter = record && !BusRows_IsVideoRow(ctx, row, nullptr, TRUE) ? record->meter : nullptr;
+    if (!meter || meter == from) continue;
+    MeterInst_Message(meter, kMeterSetOptions, kMeterLookBits & ~look, 0);
+    MeterInst_Message(meter, kMeterSetOptions, look, 1);
+    MeterInst_Message(meter, kMeterSetFloor, 0, floor);
+  }
+  TrackView_Invalidate(ctx, kBandTrackList);
+}
+
+// The meter menu at a screen point; the header's meter items run as bus commands.
+void RunMenu(TrackViewContext* ctx, STrackViewBusContext* context, QzMeter* meter, POINT screen) {
+  const TrackListState* state = TrackList_GetState(ctx);
+  HMENU menu = TrackMeters_CreateMenu(meter);
+  if (!menu || !state) {
+    if (menu) DestroyMenu(menu);
+    return;
+  }
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (state->outputMetersHorizontal ? 0 : MF_CHECKED), CMD_TRACK_VERTICAL_METERS,
+              QzGetString(nullptr, CMD_TRACK_VERTICAL_METERS));
+  AppendMenuW(menu, MF_STRING | (state->outputMetersShown ? MF_CHECKED : 0), CMD_TRACK_SHOW_OUTPUT_METERS,
+              QzGetString(nullptr, CMD_TRACK_SHOW_OUTPUT_METERS));
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, ctx->window, nullptr));
+  DestroyMenu(menu);
+  if (!chosen) return;
+  if (chosen == CMD_TRACK_VERTICAL_METERS || chosen == CMD_TRACK_SHOW_OUTPUT_METERS) {
+    BusCommand_Execute(ctx, ctx->panes[kPaneTrackList], chosen, 0, context->channel);
+    return;
+  }
+  TrackMeters_OnCommand(ctx, meter, chosen, TRUE);
+  ShareSettings(ctx, meter);
+}
+
 }  // namespace
+
+LRESULT BusHeaderMeter_OnMouse(TrackViewContext* ctx, STrackViewBusContext* context, UINT message, WPARAM wParam,
+                               LPARAM lParam) {
+  BusRowRecord* record = BusRows_RecordOfContext(context);
+  QzMeter* meter = record ? record->meter : nullptr;
+  if (!ctx || !meter) return 1;
+  switch (message) {
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: {
+      POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (message == WM_RBUTTONUP && ctx->window) ClientToScreen(ctx->window, &at);
+      RunMenu(ctx, context, meter, at);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      TrackHeader_StepMeterFloor(ctx, GET_WHEEL_DELTA_WPARAM(wParam) >= 0, meter, TRUE);
+      ShareSettings(ctx, meter);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (wParam & MK_CONTROL) {
+        const int32_t floor = static_cast<int32_t>(MeterInst_Message(meter, kMeterGetFloor, 0, 0));
+        const uint32_t style = static_cast<uint32_t>(MeterInst_Message(meter, kMeterGetOptions, 0, 0));
+        MeterInst_Message(meter, kMeterSetOptions, kMeterShowLabels, (style & kMeterShowLabels) ? 0 : 1);
+        TrackHeader_ApplyMeterSettings(ctx, meter, floor, static_cast<int32_t>(style), TRUE);
+        ShareSettings(ctx, meter);
+        return 0;
+      }
+      break;
+    default: break;
+  }
+  MeterInst_Message(meter, message, wParam, lParam);
+  TrackView_Invalidate(ctx, kBandTrackList);
+  return 0;
+}
 
 void BusHeaderMeter_Place(TrackViewContext* ctx, STrackViewBusContext* context, BusRowRecord* record) {
   if (!record) return;

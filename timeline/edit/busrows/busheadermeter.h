@@ -25,6 +25,16 @@ void BusHeaderMeter_Paint(HDC dc, STrackViewBusContext* context, const BusRowRec
 // Frees the record's meter (the record goes).
 void BusHeaderMeter_Free(BusRowRecord* record);
 
+// Mouse on a row's meter: a click clears its holds and clip lamps, the
+// wheel steps the floor, Ctrl and a double click switch the peak label, and
+// a right click (or the context menu key's message) opens the meter menu
+// (reset clip, the ranges, labels and holds, vertical and shown output
+// meters). What changes the look goes to every output meter, the tracks'
+// and the buses', and stays as their setting. Answers 0 when the message was
+// the meter's, 1 when the row has no meter.
+LRESULT BusHeaderMeter_OnMouse(TrackViewContext* ctx, STrackViewBusContext* context, UINT message, WPARAM wParam,
+                               LPARAM lParam);
+
 // The meter pass over the audio bus rows: each shown meter reads its bus's
 // levels at `time` (100-ns units, -1 the newest; `clear`: no signal) and is
 // drawn into the strip window, clipped to the bus header area. Nothing while

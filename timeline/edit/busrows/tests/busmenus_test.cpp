@@ -1,0 +1,319 @@
+// The routing menus of the bus headers, driven through the real popup menus:
+// the output button and the context menu's output submenu list the mixer's
+// ports and buses (per channel pair on a 5.1 master), the input button of an
+// input bus its input ports, and a soft synth with several outputs gets the
+// sub-bus menu; every choice is one undo step. Then the header meter's own
+// mouse: click, wheel, Ctrl and double click, and its menu.
+#include <string>
+#include <vector>
+
+#include "timeline/edit/busrows/tests/busrowsfixture.h"
+#include "timeline/edit/busrows/tests/busmenupicker.h"
+
+#include "kernel/mixer/qzmixerports.h"
+#include "kernel/ui/qzmeter.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/edit/buses.h"
+#include "model/edit/softsynthbuses.h"
+#include "timeline/edit/busrows/buscommands.h"
+#include "timeline/edit/busrows/busheadermeter.h"
+
+namespace {
+
+using namespace busrows_test;
+
+const GUID kSynthClass = {0x5a5a0b01, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kOtherSynthClass = {0x5a5a0b02, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+class BusMenusTest : public BusRowsTest {
+ protected:
+  void TearDown() override {
+    project->audioProps->masterBusMode = kMasterModeStereo;
+    g_appPrefs.mixerDriverModel = savedDriverModel_;
+    for (IUnknown* object : objects_) object->Release();
+    BusRowsTest::TearDown();
+  }
+  // Every channel of the engine gets its row.
+  void Rebuild() {
+    QZAUDIOPROPS* props = project->audioProps;
+    ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+    Project_NameAndSortChannels(props->channels, props->inputPorts, project, props->outputPorts, 0);
+    ASSERT_TRUE(SUCCEEDED(Project_PlaceBusTracks(project, props->channels, kPlaceAssignAll)));
+    TrackView_RelayoutPanes(ctx);
+    Pump();
+    BusHeaderArea_LayoutHeaders(ctx);
+  }
+  void ClickButton(const RECT& button) {
+    ASSERT_TRUE(Shown(button));
+    ClickAt(Centre(button));
+    Pump();
+  }
+  void RightClick(POINT at) {
+    Mouse(WM_MOUSEMOVE, at.x, at.y);
+    Mouse(WM_RBUTTONDOWN, at.x, at.y, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, at.x, at.y);
+    Pump();
+  }
+  void SurroundMaster() {
+    project->audioProps->masterBusMode = kMasterModeSurround;
+    g_appPrefs.mixerDriverModel = 1;  // a model with the per-pair menu
+    Rebuild();
+  }
+  MixerChannel* AddInputBus() {
+    MixerChannel* input = nullptr;
+    EXPECT_EQ(engine_->CreateInputBus(static_cast<int32_t>(kMixerRouteToBus), -2, &input), S_OK);
+    if (input) input->Release();  // the engine keeps it
+    Rebuild();
+    return input;
+  }
+  // A soft synth object of the class with `outputs` outputs.
+  IUnknown* SynthObject(REFGUID classId, int32_t outputs) {
+    QZINPUTDESCRIPTION d{};
+    d.channelId = kMixerPortSoftSynths;
+    d.classId = classId;
+    IUnknown* object = nullptr;
+    EXPECT_EQ(Mixer_CreateInputBusObject(&d, &object, GUID_NULL), S_OK);
+    if (!object) return nullptr;
+    objects_.push_back(object);
+    IQzSoftSynthOutputs* o = nullptr;
+    EXPECT_EQ(object->QueryInterface(IID_IQzSoftSynthOutputs, reinterpret_cast<void**>(&o)), S_OK);
+    if (o) {
+      EXPECT_EQ(o->SetOutputCount(outputs), S_OK);
+      o->Release();
+    }
+    return object;
+  }
+  MixerChannel* AddSynthChannel(IUnknown* object) {
+    MixerChannel* channel = nullptr;
+    EXPECT_EQ(engine_->CreateSoftSynth(object, 0, 0, &channel), S_OK);
+    if (channel) channel->Release();  // the engine keeps it
+    return channel;
+  }
+  static IQzSoftSynthOutputs* OutputsOf(IUnknown* object) {
+    IQzSoftSynthOutputs* o = nullptr;
+    object->QueryInterface(IID_IQzSoftSynthOutputs, reinterpret_cast<void**>(&o));
+    if (o) o->Release();  // the object keeps it
+    return o;
+  }
+  int32_t Synths() const { return project->audioProps->softSynthCount; }
+
+ private:
+  int32_t savedDriverModel_ = g_appPrefs.mixerDriverModel;
+  std::vector<IUnknown*> objects_;
+};
+
+// The output button lists the buses bus A may feed (the master checked) and
+// every output port; a port chosen routes the bus there in one undo step
+// that gives the routing back.
+TEST_F(BusMenusTest, TheOutputButtonRoutesABusToAPort) {
+  MixerChannel* a = Bus(0);
+  const int32_t before = Project_GetBusOutputAssignment(project, a);
+  ASSERT_GE(Project_GetOutputPortCount(project), 2);
+  const int steps = UndoSteps();
+  MenuPicker pick(CMD_OUTPUT_TARGET_FIRST + 1);
+  ClickButton(Header(a).output);
+  ASSERT_TRUE(pick.Shown());
+  ASSERT_TRUE(pick.Found());
+  const ShownItem* master = pick.Find(CMD_OUTPUT_BUS_FIRST);
+  ASSERT_NE(master, nullptr);
+  EXPECT_TRUE(master->checked) << "bus A feeds the master";
+  EXPECT_NE(pick.Find(CMD_OUTPUT_BUS_FIRST + 2), nullptr) << "bus B is a target";
+  EXPECT_EQ(pick.Find(CMD_OUTPUT_BUS_FIRST + 1), nullptr) << "not itself";
+  for (int p = 0; p < Project_GetOutputPortCount(project); ++p)
+    EXPECT_NE(pick.Find(CMD_OUTPUT_TARGET_FIRST + UINT(p)), nullptr) << "port " << p;
+  EXPECT_EQ(Project_GetBusOutputAssignment(project, a), 1);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(Header(a).pressed, 0u) << "the button is let go";
+  Undo();
+  EXPECT_EQ(Project_GetBusOutputAssignment(project, a), before);
+}
+
+// The context menu's output submenu: bus B chosen for bus A; choosing the
+// current target again adds no undo step.
+TEST_F(BusMenusTest, TheContextMenusOutputSubmenuRoutesToABus) {
+  MixerChannel* a = Bus(0);
+  const int steps = UndoSteps();
+  for (int round = 0; round < 2; ++round) {
+    MenuPicker pick(CMD_OUTPUT_BUS_FIRST + 2);
+    RightClick(Centre(Header(a).nameBox));
+    ASSERT_TRUE(pick.Found()) << round;
+    EXPECT_NE(pick.FindText(L"&Output"), nullptr);
+    EXPECT_EQ(pick.FindText(L"&Input"), nullptr) << "a plain bus has no input menu";
+    EXPECT_EQ(Project_GetBusOutputAssignment(project, a), static_cast<int32_t>(kMixerRouteToBus | 2u)) << round;
+    EXPECT_EQ(UndoSteps(), steps + 1) << round;
+  }
+}
+
+// A 5.1 master has an output button whose menu holds one submenu per channel
+// pair; a rear pair port routes that pair alone, in one undo step.
+TEST_F(BusMenusTest, TheSurroundMastersOutputMenuRoutesOnePair) {
+  SurroundMaster();
+  MixerChannel* master = Master();
+  const int ports = Project_GetOutputPortCount(project);
+  ASSERT_GE(ports, 3);
+  // Every pair on a port of its own to begin with.
+  for (const auto& [mask, port] : {std::pair{3u, 0u}, std::pair{12u, 1u}, std::pair{48u, 2u}})
+    ASSERT_EQ(Project_SetBusOutput(project, 0, port, kMixerMaster, mask, FALSE), S_OK);
+  const int32_t front = Project_GetMasterOutputForChannels(project, 0x3);
+  const int32_t rear = Project_GetMasterOutputForChannels(project, 0x30);
+  const int32_t centre = Project_GetMasterOutputForChannels(project, 0xC);
+  const int wanted = 0;
+  const int steps = UndoSteps();
+  MenuPicker pick(CMD_OUTPUT_TARGET_FIRST + UINT(ports + wanted));
+  ClickButton(Header(master).output);
+  ASSERT_TRUE(pick.Found());
+  int pairs = 0;
+  for (const ShownItem& item : pick.Items()) pairs += item.submenu && item.depth == 0 ? 1 : 0;
+  EXPECT_EQ(pairs, 3);
+  EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x30), wanted);
+  EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x3), front) << "the front pair stays";
+  EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0xC), centre) << "centre and LFE stay";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x30), rear);
+  EXPECT_EQ(Project_GetMasterOutputForChannels(project, 0x3), front);
+}
+
+// The input button of an input bus: its port menu with "none" checked, a
+// mono channel chosen, one undo step; the context menu offers it too.
+TEST_F(BusMenusTest, TheInputButtonGivesAnInputBusAPort) {
+  MixerChannel* input = AddInputBus();
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(Context(input), nullptr) << "the input bus has a row";
+  ASSERT_GE(Project_GetInputPortCount(project), 2);
+  const int steps = UndoSteps();
+  {
+    MenuPicker pick(CMD_BUS_INPUT_MONO_FIRST + 1);  // the right channel of port 0
+    ClickButton(Header(input).input);
+    ASSERT_TRUE(pick.Found());
+    const ShownItem* none = pick.Find(CMD_BUS_INPUT_NONE);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->checked);
+  }
+  int32_t mode = 0;
+  EXPECT_EQ(Project_GetChannelInputPort(project, input, nullptr, &mode), 0);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  {
+    MenuPicker pick(CMD_BUS_INPUT_STEREO_FIRST + 1);
+    RightClick(Centre(Header(input).numberBox));  // its header is too narrow for the name
+    ASSERT_TRUE(pick.Found());
+    EXPECT_NE(pick.FindText(L"&Input"), nullptr);
+  }
+  EXPECT_EQ(Project_GetChannelInputPort(project, input, nullptr, &mode), 1);
+  EXPECT_EQ(mode, 3);
+  EXPECT_EQ(UndoSteps(), steps + 2);
+  Undo();
+  EXPECT_EQ(Project_GetChannelInputPort(project, input, nullptr, &mode), 0);
+  EXPECT_EQ(mode, 2);
+}
+
+// A soft synth with four outputs, output 1 on a sub-bus of its own: its
+// header's sub-bus submenu offers "Insert" for the free outputs and "Remove"
+// for output 1; removing it takes the sub-bus in one undo step that brings
+// it back. A synth with one output has no such submenu, and the commands
+// leave other channels to the caller.
+TEST_F(BusMenusTest, ASoftSynthsSubBusMenuRemovesAnOutputsSubBus) {
+  IUnknown* object = SynthObject(kSynthClass, 4);
+  ASSERT_NE(object, nullptr);
+  MixerChannel* synth = AddSynthChannel(object);
+  ASSERT_NE(synth, nullptr);
+  MixerChannel* sub = AddSynthChannel(SynthObject(kOtherSynthClass, 1));
+  ASSERT_EQ(OutputsOf(object)->RouteOutput(1, sub), S_OK);
+  Rebuild();
+  ASSERT_EQ(Synths(), 2);
+  ASSERT_NE(Context(synth), nullptr) << "the synth has a row";
+  const int steps = UndoSteps();
+  {
+    MenuPicker pick(CMD_MIXER_SUBBUS_FIRST + 1);
+    RightClick(Centre(Header(synth).nameBox));
+    ASSERT_TRUE(pick.Found());
+    for (UINT n = 0; n < 4; ++n) {
+      const ShownItem* item = pick.Find(CMD_MIXER_SUBBUS_FIRST + n);
+      ASSERT_NE(item, nullptr) << n;
+      EXPECT_EQ(item->text.rfind(n == 1 ? L"Remove " : L"Insert ", 0), 0u) << n;
+    }
+    EXPECT_EQ(pick.Find(CMD_MIXER_SUBBUS_FIRST + 4), nullptr);
+    const ShownItem* insertAll = pick.Find(CMD_MIXER_SUBBUS_INSERT_ALL);
+    const ShownItem* removeAll = pick.Find(CMD_MIXER_SUBBUS_REMOVE_ALL);
+    ASSERT_NE(insertAll, nullptr);
+    ASSERT_NE(removeAll, nullptr);
+    EXPECT_FALSE(insertAll->grayed);
+    EXPECT_FALSE(removeAll->grayed);
+    bool titled = false;
+    for (const ShownItem& item : pick.Items())
+      titled |= item.submenu && item.text.rfind(L"Insert/Remove ", 0) == 0 && item.text.find(L" Outputs") != std::wstring::npos;
+    EXPECT_TRUE(titled) << "the submenu is titled with the synth";
+  }
+  Pump();
+  EXPECT_EQ(Synths(), 1) << "output 1's sub-bus is gone";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_EQ(Synths(), 2);
+  // One output: no sub-bus menu.
+  MixerChannel* single = Project_GetSoftSynthBus(project, 1);
+  ASSERT_NE(single, nullptr);
+  Rebuild();
+  if (Context(single)) {
+    MenuPicker pick(0);
+    RightClick(Centre(Header(single).nameBox));
+    EXPECT_TRUE(pick.Shown());
+    EXPECT_EQ(pick.Find(CMD_MIXER_SUBBUS_FIRST), nullptr);
+  }
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_MIXER_SUBBUS_REMOVE_ALL, 0, Bus(0)), 1);
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_MIXER_SUBBUS_FIRST, 0, Bus(0)), 1);
+}
+
+// The header meter: a click clears a lit clip lamp, the wheel steps the floor
+// of every bus meter (and keeps it as the setting), Ctrl with a double click
+// switches the peak label, and the right button's menu (reset clip first,
+// the two header items last) sets a range on every meter.
+TEST_F(BusMenusTest, TheHeaderMeterTakesItsOwnMouse) {
+  QzMeter* meter = BusHeaderMeter_Get(Record(Bus(0)));
+  QzMeter* other = BusHeaderMeter_Get(Record(Bus(1)));
+  ASSERT_NE(meter, nullptr);
+  ASSERT_NE(other, nullptr);
+  const RECT box = Header(Bus(0)).outputMeter;
+  const POINT at = Centre(box);
+  const float loud[2] = {1.5f, 1.5f};
+  MeterInst_Message(meter, kMeterSetLevels, 2 << 16, reinterpret_cast<LPARAM>(loud));
+  bool clipped = false;
+  float level = 0, hold = 0;
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, &hold, &clipped));
+  ASSERT_TRUE(clipped);
+  ClickAt(at);
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, &hold, &clipped));
+  EXPECT_FALSE(clipped) << "the click clears the clip lamp";
+
+  const int32_t floor = static_cast<int32_t>(MeterInst_Message(meter, kMeterGetFloor, 0, 0));
+  POINT screen = at;
+  ClientToScreen(window, &screen);
+  Mouse(WM_MOUSEMOVE, at.x, at.y);
+  SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+  const int32_t stepped = static_cast<int32_t>(MeterInst_Message(meter, kMeterGetFloor, 0, 0));
+  EXPECT_LT(stepped, floor) << "up: toward -12 dB";
+  EXPECT_EQ(MeterInst_Message(other, kMeterGetFloor, 0, 0), stepped);
+  EXPECT_EQ(TrackList_GetState(ctx)->outputMeterFloor, stepped);
+
+  const uint32_t labels = static_cast<uint32_t>(MeterInst_Message(meter, kMeterGetOptions, 0, 0)) & kMeterShowLabels;
+  Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON | MK_CONTROL);
+  Mouse(WM_LBUTTONUP, at.x, at.y, MK_CONTROL);
+  Mouse(WM_LBUTTONDBLCLK, at.x, at.y, MK_LBUTTON | MK_CONTROL);
+  Mouse(WM_LBUTTONUP, at.x, at.y, MK_CONTROL);
+  EXPECT_NE(static_cast<uint32_t>(MeterInst_Message(meter, kMeterGetOptions, 0, 0)) & kMeterShowLabels, labels);
+  EXPECT_NE(static_cast<uint32_t>(MeterInst_Message(other, kMeterGetOptions, 0, 0)) & kMeterShowLabels, labels);
+
+  const UINT lowest = CMD_METER_FLOOR_FIRST + 7;  // -138 dB
+  MenuPicker pick(lowest);
+  RightClick(at);
+  ASSERT_TRUE(pick.Found()) << "the meter's menu, not the header's";
+  ASSERT_FALSE(pick.Items().empty());
+  EXPECT_EQ(pick.Items().front().id, static_cast<UINT>(CMD_METER_RESET_CLIP));
+  EXPECT_EQ(pick.Items().back().id, static_cast<UINT>(CMD_TRACK_SHOW_OUTPUT_METERS));
+  EXPECT_NE(pick.Find(CMD_TRACK_VERTICAL_METERS), nullptr);
+  EXPECT_EQ(pick.FindText(L"&Delete Bus"), nullptr);
+  EXPECT_EQ(MeterInst_Message(meter, kMeterGetFloor, 0, 0), kMeterMenuFloors[7]);
+  EXPECT_EQ(MeterInst_Message(other, kMeterGetFloor, 0, 0), kMeterMenuFloors[7]);
+}
+
+}  // namespace
