@@ -179,6 +179,9 @@ TEST_F(TransportViewTest, TheStripsPlayLineFollowsTheClocksSampleCount) {
     ASSERT_TRUE(WaitBlocks(2));
     const std::vector<BlockSeen> before = Blocks();
     ASSERT_EQ(1, TransportClient_IdleUpdate(TransportClient_GetPlayContext()));
+    // The clock counts a block's samples before its sink hears the block, so
+    // the position may already include the block being rendered: wait for it.
+    ASSERT_TRUE(WaitBlocks(1));
     const std::vector<BlockSeen> after = Blocks();
     ASSERT_FALSE(g_viewCalls.moved.empty());
     const int64_t at = Samples(g_viewCalls.moved.back());
