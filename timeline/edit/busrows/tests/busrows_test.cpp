@@ -281,6 +281,7 @@ TEST_F(BusRowsTest, TheVideoBusBypassButtonSwitchesTheContextsBypass) {
   ClickAt(Centre(button));
   EXPECT_TRUE(Project_IsVideoBusBypassed(project, context));
   EXPECT_EQ(UndoSteps(), steps);
+  if (const char* path = std::getenv("TAVRO_VIDEO_BYPASS_SHOT")) SaveStripBitmap(window, path);
   // Dragged off before the release: nothing.
   Press(Centre(button));
   MoveHeld(POINT{button.left - 40, Centre(button).y});
