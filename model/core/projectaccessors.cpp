@@ -252,6 +252,11 @@ BOOL Project_IsDirty(QZPROJECT* p) {
   return UndoBuffer_MuteSoloDiffers(p);
 }
 
+void Project_TouchIfUnmodified(QZPROJECT* p) {
+  if (!p || Project_IsDirty(p)) return;
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE | REFRESH_UI_MENU_BAR);
+}
+
 HRESULT Project_SetTimecodeFrameRate(QZPROJECT* p, double rate) {
   if (!(rate > 0.0) || !std::isfinite(rate)) return E_INVALIDARG;  // would divide by zero downstream
   p->time.frameRate = rate;

@@ -104,6 +104,9 @@ BOOL Project_WasSurroundPromptAnswered(const QZPROJECT* p);     // null-safe
 
 // Derived queries.
 BOOL Project_IsDirty(QZPROJECT* p);
+// After a change that no undo step counts (a switch of the project's state):
+// while the project has no counted changes the title and the menus refresh.
+void Project_TouchIfUnmodified(QZPROJECT* p);  // null-safe
 HRESULT Project_SetTimecodeFrameRate(QZPROJECT* p, double rate);
 int64_t Project_GetFirstCDTrackPregapStart(const QZPROJECT* p);  // null-safe
 int32_t Project_GetTrackLimit(const QZPROJECT* p, int type);

@@ -119,6 +119,10 @@ int32_t Project_GetDeinterlaceMethod(QZPROJECT* project, int index);
 int32_t Project_GetAdaptSourceMedia(QZPROJECT* project, int index);
 BOOL Project_GetVideoBusSwitch(QZPROJECT* project, int index);
 BOOL Project_IsVideoBusMuted(QZPROJECT* project, int index);
+// The video bus's bypass (its header's bypass button): the context's muted
+// flag. While it is set the context's frames leave out the output effects,
+// the fade to colour and the motion blur of the video bus.
+inline BOOL Project_IsVideoBusBypassed(QZPROJECT* project, int index) { return Project_IsVideoBusMuted(project, index); }
 
 // Changing. Each opens a change and closes it with a recompute. Null or 0
 // arguments of Project_SetVideoFormat leave their values.
@@ -134,6 +138,9 @@ HRESULT Project_SetDeinterlaceMethod(QZPROJECT* project, int index, int32_t meth
 HRESULT Project_SetAdaptSourceMedia(QZPROJECT* project, int index, int32_t on);
 HRESULT Project_SetVideoBusSwitch(QZPROJECT* project, int index, BOOL on);
 HRESULT Project_SetVideoBusMuted(QZPROJECT* project, int index, BOOL on);
+inline HRESULT Project_SetVideoBusBypassed(QZPROJECT* project, int index, BOOL on) {
+  return Project_SetVideoBusMuted(project, index, on);
+}
 
 // Creation, defaults and selection.
 // Fills a context's settings from the new-project video preferences.

@@ -10,10 +10,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "model/core/projectlock.h"
+#include "plumeengine/cookedstate.h"
+#include "model/core/videoeffectchain.h"
 #include "model/services/videoengine.h"
 #include "video/frameentry.h"
 #include "video/framememory.h"
@@ -195,6 +198,84 @@ TEST(FrameEntry, TheSameRequestTwiceIsServedFromTheCache) {
     EXPECT_NE(Digest(other), digest) << "another frame is not the cached one";
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, other);
   }
+}
+
+// An output effect that inverts the colour of the frame.
+class InvertState final : public CVideoPluginCookedInfo {
+ public:
+  void HashInto(IVideoFxKeyInput* key) const override { key->AddBytes("invert", 6); }
+  uint32_t AddToDigest(uint32_t running) const override { return running + 0x1A2B3C; }
+  HRESULT ApplyTransition(const VideoFxImage&, const VideoFxImage&, BOOL, const VideoFxImage&, BOOL, IUnknown*, int,
+                          int, int, double, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ApplyFilter(const VideoFxImage& out, const VideoFxImage& in, BOOL, IUnknown*, int, int, int, double, DWORD,
+                      DWORD) override {
+    const int width = out.header->biWidth, rows = std::abs(out.header->biHeight);
+    const int bits = out.header->biBitCount;
+    for (int y = 0; y < rows; ++y) {
+      BYTE* row = static_cast<BYTE*>(out.pixels) + ptrdiff_t(y) * out.stride;
+      if (in.header) std::memcpy(row, static_cast<const BYTE*>(in.pixels) + ptrdiff_t(y) * in.stride, size_t(width) * bits / 8);
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          if (bits == 128) {
+            float* f = reinterpret_cast<float*>(row) + x * 4 + c;
+            *f = 1.0f - *f;
+          } else {
+            row[x * 4 + c] = BYTE(255 - row[x * 4 + c]);
+          }
+        }
+    }
+    return S_OK;
+  }
+  bool OwnsPrivateObject() const override { return true; }
+};
+
+class InvertInstance final : public CVideoPluginInstance {
+ public:
+  CVideoPluginInstance* CreateCopy(HRESULT* hr) const override {
+    if (hr) *hr = S_OK;
+    return new InvertInstance();
+  }
+  HRESULT CreateCooked(CVideoPluginCookedInfo** cooked, BOOL, int64_t, int64_t, int64_t, double) override {
+    *cooked = new InvertState();
+    return S_OK;
+  }
+  BOOL IsThreadSafe() const override { return TRUE; }
+};
+
+// The video bus's bypass (the active context's flag, as its header's button
+// sets it) leaves the output effects and the output's fade to colour out of
+// the frame: the bypassed frame is the frame of the same project without
+// them, and switching the bypass off brings both back (no frame of the other
+// state is served from the cache).
+TEST(FrameEntry, TheVideoBusBypassLeavesTheOutputEffectsAndFadeOut) {
+  REQUIRE_FRAME_FIXTURES();
+  frametest::ManagerScope manager;
+  EngineProject p(manager.get());
+  p.SetOutput({720, 576, kDvAspect, 0});
+  QZMEDIA* a = p.AddMedia(L"dvA.avi", 720, 576, kDvAspect, kMediaFrames);
+  QZTRACK* track = p.AddTrack(1.0f);
+  p.AddEvent(track, a, 0, 2 * kSecond, 0);
+  p.Finish();
+  g_appPrefs.video.cacheInsertionThreshold = 0;  // every frame is worth keeping
+  ServicesScope services(0);
+  const uint64_t plain = FrameDigest(p.get(), 5);
+  ASSERT_NE(plain, 0u);
+  p.SetOutputFade(0.6f, kGreen);
+  const uint64_t faded = FrameDigest(p.get(), 5);
+  EXPECT_NE(faded, plain) << "the output fades to green";
+  auto* chain = new CVideoEffectChain();
+  chain->InsertInstance(new InvertInstance());
+  ASSERT_EQ(p.get()->videoOutputFx, nullptr);
+  p.get()->videoOutputFx = chain;
+  const uint64_t processed = FrameDigest(p.get(), 5);
+  EXPECT_NE(processed, faded) << "the output effect inverts the frame";
+  const int context = Project_GetActiveVideoContext(p.get(), FALSE);
+  ASSERT_EQ(Project_SetVideoBusBypassed(p.get(), context, TRUE), S_OK);
+  EXPECT_EQ(FrameDigest(p.get(), 5), plain) << "bypassed: the frame without the effect and the fade";
+  ASSERT_EQ(Project_SetVideoBusBypassed(p.get(), context, FALSE), S_OK);
+  EXPECT_EQ(FrameDigest(p.get(), 5), processed) << "the effect and the fade are back";
 }
 
 // The timeline's announced preview size gives the frame cache its budget, so a

@@ -125,6 +125,19 @@ int MinimizeMaximize(TrackViewContext* ctx, const Target& t, UINT command) {
   return kHandled;
 }
 
+// The video bus's bypass of its output effects and envelopes (the active
+// context's flag): a switch of the session's view, counted by no undo step.
+int ToggleVideoBusBypass(TrackViewContext* ctx) {
+  QZPROJECT* project = ctx->project;
+  if (!project) return kNotHandled;
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  const HRESULT hr = Project_SetVideoBusBypassed(project, context, !Project_IsVideoBusBypassed(project, context));
+  if (FAILED(hr)) return kNotHandled;
+  Project_TouchIfUnmodified(project);
+  TrackView_Invalidate(ctx, kBandTrackList | kBandBusRows);
+  return kHandled;
+}
+
 // Mute of a bus (its automation value while the automation controls show, else
 // the static mute), and exclusively: every other bus unmuted.
 int ToggleMute(TrackViewContext* ctx, const Target& t, bool exclusive, bool staticMute) {
@@ -474,6 +487,7 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE:
       return ToggleSolo(ctx, t.bus, command == CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE);
     case kBusPartMute: return ToggleMute(ctx, t, ctrl, false);
+    case kBusPartBypass: return t.video ? ToggleVideoBusBypass(ctx) : kNotHandled;
     case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE:
     case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE:
       return ToggleMute(ctx, t, command == CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE, false);

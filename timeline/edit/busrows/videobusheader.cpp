@@ -11,6 +11,7 @@
 #include "model/automation/videobusautomation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
+#include "model/video/videocontext.h"
 #include "model/video/videooutputfx.h"
 #include "timeline/edit/busrows/buscommands.h"
 #include "timeline/edit/busrows/busrowlookup.h"
@@ -32,6 +33,7 @@ constexpr UINT IDS_TIP_RESTORE = 16735, IDS_TIP_MINIMIZE = 16736, IDS_TIP_MAXIMI
 constexpr UINT IDS_TIP_COLLAPSE = 16744, IDS_TIP_EXPAND = 16745;
 constexpr UINT IDS_TIP_MUTE = 16732, IDS_TIP_OUTPUT_FX = 17830, IDS_TIP_KEYFRAMES = 17831;
 constexpr UINT IDS_TIP_AUTOMATION = 16482;
+constexpr UINT IDS_TIP_BYPASS = 16458;
 constexpr UINT IDS_MENU_ENVELOPES = 46979, IDS_MENU_FADE_COLOURS = 46984;
 constexpr UINT IDS_ENV_MUTE = 46955, IDS_ENV_FADE = 46959, IDS_ENV_MOTION_BLUR = 48230, IDS_ENV_SUPERSAMPLING = 48231;
 constexpr UINT IDS_FADE_TOP_ITEM = 46976, IDS_FADE_BOTTOM_ITEM = 46977;
@@ -45,6 +47,7 @@ constexpr int kFocusMarker = 4;
 const COLORREF kVideoIconColour = RGB(60, 110, 150);
 const COLORREF kMuteColour = RGB(200, 60, 40);
 const COLORREF kAutomationColour = RGB(60, 120, 200);
+const COLORREF kBypassColour = RGB(220, 150, 30);
 
 bool Shown(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 bool Inside(const RECT& r, int x, int y) { return Shown(r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -175,6 +178,7 @@ void VideoBusHeader_Layout(TrackViewContext* ctx, const BusRowRecord* record, in
     *r = RECT{x - width, T + 2, x, T + 2 + o};
     x -= width + 4;
   };
+  place(&h->bypassButton, o);
   place(&h->muteButton, o);
   place(&h->automationButton, o + kAutomationArrow);
   place(&h->fxButton, o);
@@ -254,6 +258,8 @@ void VideoBusHeader_Paint(HDC dc, TrackViewContext* ctx, const BusRowRecord* rec
     TrackHeader_DrawButton(dc, drop, L"\u25BE", false, pressed == kBusPartAutomation, 0);
   }
   TrackHeader_DrawButton(dc, h->fxButton, L"fx", false, pressed == kBusPartFx, 0);
+  const bool bypassed = Project_IsVideoBusBypassed(project, Project_GetActiveVideoContext(project, FALSE)) != FALSE;
+  TrackHeader_DrawButton(dc, h->bypassButton, L"B", bypassed, pressed == kBusPartBypass, kBypassColour);
   TrackHeader_DrawButton(dc, h->keyframesButton, Project_AreOutputFXRowsShown(project) ? L"\u25BE" : L"\u25B8", false,
                          pressed == kBusPartKeyframeToggle, 0);
   const bool held = s && s->heldPart && !s->heldBus;
@@ -307,6 +313,7 @@ uint32_t VideoBusHeader_PartAt(TrackViewContext* ctx, int x, int y, RECT* elemen
   else if (Inside(h->keyframesButton, x, y))
     part = hit(h->keyframesButton, kBusPartKeyframeToggle, Project_AreOutputFXRowsShown(project) ? IDS_TIP_COLLAPSE : IDS_TIP_EXPAND);
   else if (Inside(h->muteButton, x, y)) part = hit(h->muteButton, kBusPartMute, IDS_TIP_MUTE);
+  else if (Inside(h->bypassButton, x, y)) part = hit(h->bypassButton, kBusPartBypass, IDS_TIP_BYPASS);
   else if (Inside(h->fxButton, x, y)) part = hit(h->fxButton, kBusPartFx, IDS_TIP_OUTPUT_FX);
   else if (Inside(h->fxListArea, x, y)) part = hit(h->fxListArea, kBusPartKeyframeLane, IDS_TIP_KEYFRAMES);
   if (Inside(h->fadeSlider.rect, x, y)) part = hit(h->fadeSlider.rect, kBusPartFadeSlider, 0);

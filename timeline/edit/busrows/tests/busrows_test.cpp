@@ -12,6 +12,8 @@
 #include "kernel/ui/qzslider.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/video/videooutputfx.h"
+#include "kernel/text/qzlang.h"
+#include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
 #include "timeline/view/gainlevels.h"
 #include "model/core/envelope.h"
@@ -257,6 +259,39 @@ TEST_F(BusRowsTest, RowCommandsChangeTheirBusOrTheVideoBus) {
   TrackView_SetEditTool(ctx, kToolNormal);
   // An unknown command is left to the caller.
   EXPECT_EQ(BusCommand_Execute(ctx, nullptr, CMD_EDIT_CUT, 0, a), 1);
+}
+
+// The video bus's bypass button: a click switches the active video context's
+// bypass of the output effects and envelopes on, the button shows it latched,
+// a second click switches it off; no undo step counts it.
+TEST_F(BusRowsTest, TheVideoBusBypassButtonSwitchesTheContextsBypass) {
+  BusHeaderArea_LayoutHeaders(ctx);
+  const RECT button = BusRows_State(ctx)->video.bypassButton;
+  ASSERT_TRUE(Shown(button));
+  const RECT mute = BusRows_State(ctx)->video.muteButton;
+  EXPECT_LE(mute.right, button.left) << "mute sits left of the bypass button";
+  EXPECT_EQ(HitAt(Centre(button)), ListPart(kBusPartBypass));
+  wchar_t tip[256] = L"";
+  RECT element{};
+  EXPECT_EQ(VideoBusHeader_PartAt(ctx, Centre(button).x, Centre(button).y, &element, tip, 256), kBusPartBypass);
+  EXPECT_STREQ(tip, QzGetString(nullptr, 16458));
+  const int context = Project_GetActiveVideoContext(project, FALSE);
+  const int steps = UndoSteps();
+  ASSERT_FALSE(Project_IsVideoBusBypassed(project, context));
+  ClickAt(Centre(button));
+  EXPECT_TRUE(Project_IsVideoBusBypassed(project, context));
+  EXPECT_EQ(UndoSteps(), steps);
+  if (const char* path = std::getenv("TAVRO_VIDEO_BYPASS_SHOT")) SaveStripBitmap(window, path);
+  // Dragged off before the release: nothing.
+  Press(Centre(button));
+  MoveHeld(POINT{button.left - 40, Centre(button).y});
+  Release(POINT{button.left - 40, Centre(button).y});
+  EXPECT_TRUE(Project_IsVideoBusBypassed(project, context));
+  ClickAt(Centre(BusRows_State(ctx)->video.bypassButton));
+  EXPECT_FALSE(Project_IsVideoBusBypassed(project, context));
+  // The command on an audio bus is left to the caller.
+  EXPECT_EQ(BusCommand_Execute(ctx, nullptr, kBusPartBypass, 0, Bus(0)), 1);
+  EXPECT_FALSE(Project_IsVideoBusBypassed(project, context));
 }
 
 // A port command routes a bus, the master or the video bus to that output
