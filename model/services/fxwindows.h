@@ -18,7 +18,8 @@ enum : int32_t {
   kVideoFxTrackChain = 2,
   kVideoFxMaskChain = 3,
   kVideoFxOutputChain = 4,   // owner: the project
-  kVideoFxMediaChain = 6,
+  kVideoFxGeneratorChain = 5,  // owner: a video event playing a generated medium (its generator's chain)
+  kVideoFxMediaChain = 6,    // owner: the media record
   kVideoFxTransitionIn = 7,
   kVideoFxTransitionOut = 8,
   kVideoFxCompositorChain = 9,
