@@ -59,6 +59,7 @@ const ToolButton kButtons[] = {
     {kPoolCmdImport, L"Import", 17679},
     {kPoolCmdRemoveSelected, L"Remove", 17236},
     {kPoolCmdMediaProperties, L"Properties", 1807},
+    {kPoolCmdMediaFx, L"Media FX", 17357},
     {kPoolCmdStartPreview, L"Play", 16964},
     {kPoolCmdStopPreview, L"Stop", 16965},
     {kPoolCmdAutoPreview, L"Auto", 16966, BTNS_CHECK},
