@@ -454,7 +454,8 @@ HRESULT Media_LoadFromStream(IStream* stream, MediaList* list, QZMEDIA** out, BO
     media->versionMinor = h.versionMinor < 0 ? 0 : h.versionMinor;
     if (size != 40) media->timeCodeFormat = h.timeCodeFormat;
   }
-  // 8. The pseudo reader's block.
+  // 8. The media FX chain starts empty; then the pseudo reader's block.
+  if (SUCCEEDED(hr) && g_fxChainPersist) g_fxChainPersist->Clear(media);
   if (SUCCEEDED(hr) && full && IsMetaMediaPath(path)) {
     hr = LoadPseudoBlock(media, stream, path);
     MetaMediaDescriptor d;

@@ -74,6 +74,8 @@ struct IMediaFxChainPersist {
   virtual int EffectCount(const QZMEDIA* media) = 0;
   virtual HRESULT Persist(const QZMEDIA* media, IStream* stream) = 0;
   virtual HRESULT Load(QZMEDIA* media, IStream* stream, int32_t effectCount) = 0;
+  // Empties the record's chain before a block is read into the record.
+  virtual void Clear(QZMEDIA* media) = 0;
 
  protected:
   ~IMediaFxChainPersist() = default;

@@ -115,8 +115,16 @@ QZMEDIA* Media_Create(const wchar_t* path) {
   return media;
 }
 
+namespace {
+MediaFxChainDestroyer g_fxChainDestroyer = nullptr;
+}  // namespace
+
+void Media_SetFxChainDestroyer(MediaFxChainDestroyer destroyer) { g_fxChainDestroyer = destroyer; }
+
 void Media_Destroy(QZMEDIA* media) {
   if (!media) return;
+  if (media->fxChain && g_fxChainDestroyer) g_fxChainDestroyer(media->fxChain);
+  media->fxChain = nullptr;
   Media_FreeAudioSides(media);
   media->DropMarkerTable();
   for (int i = 0; media->streams && i < media->streamCount; ++i) MediaStream_Close(&media->streams[i]);

@@ -14,6 +14,7 @@
 struct QZMEDIA;
 struct tQZLIST;
 struct MediaList;
+class CVideoEffectChain;
 
 // tQZVIDEOEXTENSION, the 64-byte companion of a BITMAPINFOHEADER.
 #include "framework/rounding.h"
@@ -180,7 +181,10 @@ struct QZMEDIA : GenericMetadataContainer {
   int32_t versionMajor;     // at least 1
   int32_t versionMinor;     // at least 0
   int32_t currentEffect;    // index in the media FX chain, -1 for none
-  int32_t effectCount;      // effects of the media FX chain (kept by the chain's owner)
+  // The media FX chain: owned by the record, made on first use by the model
+  // (model/media/mediafxchain.h), destroyed with the record through the hook
+  // the model installs; null while the chain is empty and was never made.
+  CVideoEffectChain* fxChain;
   tQZLIST* redEyeRecords;   // 16-byte records, or null
   GUID readerClassId;       // the file-format plug-in that opened the file
   int32_t useCount;         // uses summed over all media lists
@@ -293,6 +297,10 @@ struct QZMEDIA : GenericMetadataContainer {
 // caller fills it. Null when memory runs out.
 QZMEDIA* Media_Create(const wchar_t* path);
 void Media_Destroy(QZMEDIA* media);
+// What destroys a record's media FX chain: the chain's type lives above the
+// media library, so its owner installs this before it makes the first chain.
+using MediaFxChainDestroyer = void (*)(CVideoEffectChain* chain);
+void Media_SetFxChainDestroyer(MediaFxChainDestroyer destroyer);
 // Raises the media id counter past an id read back from a file, so that
 // records made later never take it.
 void Media_NoteStoredId(int32_t id);

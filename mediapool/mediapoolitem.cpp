@@ -12,6 +12,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
+#include "model/media/mediafxchain.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ HRESULT MediaPoolItem_Fill(MediaPoolItem* item, QZMEDIA* media, QZPROJECT* proje
   }
   t[kColType] = TypeText(media);
   if (item->videoStream >= 0) {
-    item->effects = media->effectCount;
+    item->effects = Media_FxChainCount(media);
     t[kColMediaFx] = QzFormat(L"%d", item->effects);
   }
   t[kColComment] = OrEmpty(media->comment);

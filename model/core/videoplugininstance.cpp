@@ -59,7 +59,8 @@ CVideoEffectChain* VideoFxOwnerRef::GetChain() const {
       holder->Release();
       return chain;
     }
-    default: return nullptr;  // media records keep their chain with its owner; kind 10 names none
+    case kVideoFxOwnerMedia: return static_cast<QZMEDIA*>(owner)->fxChain;
+    default: return nullptr;  // kind 10 names none
   }
 }
 

@@ -22,6 +22,7 @@
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
+#include "model/storage/mediafxchainstream.h"
 #include "model/media/projectproxies.h"
 #include "ui/alphadrawmanager.h"
 #include "ui/toolkitclasses.h"
@@ -305,9 +306,11 @@ void ProgramServices_InstallMediaServices() {
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
   AudioProxy_InstallNotice(&g_proxyNotice);
+  MediaFxChain_InstallPersist(TRUE);
 }
 
 void ProgramServices_UninstallMediaServices() {
+  MediaFxChain_InstallPersist(FALSE);
   AudioProxy_InstallNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
