@@ -6,6 +6,7 @@
 #include "kernel/vocabulary/refreshflags.h"
 #include "media/mediarecord.h"
 #include "mediapool/mediapoolwindow.h"
+#include "model/media/mediafxchain.h"
 #include "model/services/fxwindows.h"
 
 QZMEDIA* MediaPool_MediaFxTarget(const MediaPoolWindow* pool) {
@@ -32,5 +33,5 @@ void MediaPool_UpdateMediaFxButton(MediaPoolWindow* pool) {
   if (!pool || !pool->toolbar) return;
   const QZMEDIA* media = MediaPool_MediaFxTarget(pool);
   SendMessageW(pool->toolbar, TB_ENABLEBUTTON, kPoolCmdMediaFx, MAKELONG(media != nullptr, 0));
-  SendMessageW(pool->toolbar, TB_MARKBUTTON, kPoolCmdMediaFx, MAKELONG(media && media->effectCount > 0, 0));
+  SendMessageW(pool->toolbar, TB_MARKBUTTON, kPoolCmdMediaFx, MAKELONG(media && Media_FxChainCount(media) > 0, 0));
 }

@@ -6,6 +6,9 @@
 // after the undo; the medium's frame size and length sit above the page and
 // the match event length button gives it the event's length. An event
 // without a generated medium opens nothing.
+#include <windows.h>
+#include <prsht.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -19,7 +22,9 @@
 #include "kernel/base/qzmemorytoken.h"
 #include "media/mediarecord.h"
 #include "media/tests/readerstreams.h"
+#include "mediapool/mediaprops/mediaproperties.h"
 #include "mediapool/tests/windowshot.h"
+#include "ui/tests/dialogdriver.h"
 #include "effectsui/videofx/videofxowner.h"
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
@@ -263,6 +268,54 @@ TEST_F(GeneratorFxTest, TheEventsGeneratedMediaButtonOpensTheGenerator) {
   DestroyWindow(parent);
   UnregisterClassW(wc.lpszClassName, wc.hInstance);
   g_appPrefs = saved;
+}
+
+// The media properties button beside the panel opens the medium's properties
+// sheet; cancelled, it changes nothing and the window goes on showing the
+// generator.
+TEST_F(GeneratorFxTest, TheMediaPropertiesButtonOpensTheMediumsSheet) {
+  const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const VideoFxViewState view = View();
+  HWND button = GetDlgItem(view.client, kVfxIdMediaProperties);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(IsWindowVisible(button));
+  const int32_t steps = Steps();
+  std::wstring shownPath;
+  {
+    DialogDriver driver({[&](HWND sheet) {
+                           wchar_t text[300] = {};
+                           GetDlgItemTextW(PropSheet_GetCurrentPageHwnd(sheet), kMediaPageFileName, text, 300);
+                           shownPath = text;
+                         },
+                         [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    Pump();
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_FALSE(shownPath.empty()) << "the sheet shows the generated medium";
+  EXPECT_EQ(Steps(), steps);
+  const VideoFxViewState after = View();
+  EXPECT_EQ(after.kind, kVideoFxOwnerGenerator);
+  EXPECT_EQ(after.owner, event_);
+  EXPECT_EQ(after.tabs, 1);
+  // Other owners have no such button.
+  QZEVENT* plain = nullptr;
+  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&plain->video.fxChain, invert, nullptr, plain, kVideoFxEventChain,
+                                              plain->length, -1, -1),
+            S_OK);
+  const VideoFxTarget other{kVideoFxEventChain, plain, -1};
+  EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(button));
+  VideoFxView_Close();
+  Pump();
+  delete plain->video.fxChain;
+  plain->video.fxChain = nullptr;
 }
 
 TEST_F(GeneratorFxTest, AnEventWithoutAGeneratedMediumOpensNoGeneratorWindow) {
