@@ -9,6 +9,7 @@
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/take.h"
+#include "model/core/videoeffectchain.h"
 #include "model/core/timemapping.h"
 #include "model/video/videocontext.h"
 #include "video/cookedeffects.h"
@@ -66,6 +67,22 @@ void PrepareEventEffects(EventLayerRecord* layer, int32_t* perField, const QZEVE
   const SIZE output = VideoContext_OutputSize(context);
   if (layer->lateEffectCount > 0)
     layer->lateEffectRect = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
+}
+
+// The media's own effects cooked at the media position the event shows, so
+// that their keyframes follow the media's time wherever the event is trimmed
+// or placed.
+void PrepareMediaEffects(EventLayerRecord* layer, int32_t* perField, QZPROJECT* project, const QZEVENT* event,
+                         int32_t takeIndex, const QZTAKE* take, const QZVIDEOCONTEXTSETTINGS* context, int64_t time,
+                         int32_t noCook) {
+  const CVideoEffectChain* chain = take && take->media ? take->media->fxChain : nullptr;
+  if (noCook || VideoEffectChain_Count(chain) == 0) return;
+  int64_t position = 0;
+  Event_MapTimeToMedia(project, event, takeIndex, time - event->start, nullptr, nullptr, nullptr, nullptr, &position);
+  const CookedEffectsRequest request{chain, position, 0, -1, context->format.frameRate, 0.0, kCookedFilterAll};
+  CookedEffectEntry* list = nullptr;
+  layer->mediaEffectCount = CookedEffects_Build(request, &list, perField);
+  layer->mediaEffects = list;
 }
 }  // namespace
 
@@ -172,6 +189,7 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
     Layer_RequestSourceFrame(layer);
     Layer_PlanSourceFrames(layer, rate);
   }
+  PrepareMediaEffects(layer, perField, project, event, takeIndex, take, context, time, noCook);
   PrepareEventEffects(layer, perField, event, context, time, noCook);
   return S_OK;
 }

@@ -12,6 +12,7 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/vocabulary/results.h"
+#include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -19,6 +20,7 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
+#include "model/media/mediafxchain.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
@@ -106,7 +108,8 @@ int VideoFx_DescriptorKindForOwner(int ownerKind) {
     case kVideoFxOwnerEvent:
     case kVideoFxOwnerTrack:
     case kVideoFxOwnerTrackMask:
-    case kVideoFxOwnerProject: return kVideoFxKindEffect;
+    case kVideoFxOwnerProject:
+    case kVideoFxOwnerMedia: return kVideoFxKindEffect;
     case kVideoFxOwnerGenerator: return kVideoFxKindGenerator;
     case kVideoFxOwnerFadeIn:
     case kVideoFxOwnerFadeOut: return kVideoFxKindTransition;
@@ -214,6 +217,62 @@ HRESULT VideoFx_AddToTrackChain(QZPROJECT* project, QZTRACK* track, const VideoF
     MarkChange(project, kChangeTrackFx);
   }
   return hr;
+}
+
+namespace {
+
+// A media chain edit changes every event that plays the media: the views
+// and the caches built on the media see it.
+void MarkMediaChanged(QZPROJECT* project, QZMEDIA* media) {
+  media->flags |= QZMEDIA_F_REFRESH | QZMEDIA_F_CHANGED;
+  MarkChange(project, kChangeEventFx);
+}
+
+}  // namespace
+
+HRESULT VideoFx_DropOnMedia(QZPROJECT* project, QZMEDIA* media, const VideoFxChoice* const* choices, int count,
+                            BOOL lock, int firstPosition) {
+  if (!project || !media || (count > 0 && !choices)) return E_POINTER;
+  int placed = 0;
+  const HRESULT hr = EditStep(
+      project, [&] { return UndoRecordMedia(project, kUndoKindMedia, media); }, lock,
+      [&]() -> HRESULT {
+        CVideoEffectChain** slot = Media_GetFxChainSlot(media);
+        const int64_t length = Media_FxOwnerLength(media);
+        HRESULT result = S_OK;
+        for (int i = 0; i < count && SUCCEEDED(result); ++i) {
+          const VideoFxChoice* c = choices[i];
+          if (!Usable(c) || IsTransition(c)) continue;
+          if (VideoEffectChain_Count(*slot) >= kVideoFxChainMaxEffects) break;
+          const int position = firstPosition < 0 ? firstPosition : firstPosition + placed;
+          CVideoPluginInstance* instance = nullptr;
+          result = CVideoEffectChain::InsertCreating(slot, c->descriptor, &instance, media, kVideoFxOwnerMedia, length,
+                                                     position, c->presetIndex);
+          if (SUCCEEDED(result)) ++placed;
+        }
+        return result;
+      });
+  MarkMediaChanged(project, media);
+  if (FAILED(hr)) return hr;
+  return placed > 0 ? S_OK : S_FALSE;
+}
+
+HRESULT VideoFx_DropPackageOnMedia(QZPROJECT* project, QZMEDIA* media, const HGLOBAL* packages, int count, BOOL lock) {
+  if (!project || !media || (count > 0 && !packages)) return E_POINTER;
+  HRESULT readError = S_OK;
+  const HRESULT hr = EditStep(
+      project, [&] { return UndoRecordMedia(project, kUndoKindMedia, media); }, lock,
+      [&]() -> HRESULT {
+        CVideoEffectChain** slot = Media_GetFxChainSlot(media);
+        const int64_t length = Media_FxOwnerLength(media);
+        const int before = VideoEffectChain_Count(*slot);
+        for (int i = 0; i < count && SUCCEEDED(readError); ++i)
+          readError = VideoFx_LoadChainData(slot, packages[i], media, kVideoFxOwnerMedia, length, FALSE, TRUE);
+        // Effects read before a failing package are kept, and the step holds them.
+        return VideoEffectChain_Count(*slot) != before ? S_OK : readError;
+      });
+  MarkMediaChanged(project, media);
+  return FAILED(hr) ? hr : readError;
 }
 
 HRESULT VideoFx_AddToGeneratorChain(void*, const VideoFxChoice* const*, int, BOOL) { return E_INVALIDARG; }

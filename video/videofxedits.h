@@ -3,10 +3,9 @@
 // that keeps a chain at 32 effects at most and marks the change; reading saved
 // chain data (effect packages) into a holder's chain.
 //
-// Not built here (see NOT-DONE.md): media record chains (the media record has
-// no chain of its own yet), the effect window and the control-surface notices
-// after an edit, the package store's data (VideoFx_GetPackageData) and the
-// package variants of the adds.
+// Not built here (see NOT-DONE.md): the effect window and the control-surface
+// notices after an edit, the package store's data (VideoFx_GetPackageData) and
+// the package variants of the event, track and output adds.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +15,7 @@
 struct QZPROJECT;
 struct QZEVENT;
 struct QZTRACK;
+struct QZMEDIA;
 class CVideoEffectChain;
 class CVideoPluginInstance;
 class VideoPlugInDescriptor;
@@ -73,6 +73,17 @@ HRESULT VideoFx_AddOneToEventChain(QZPROJECT* project, QZEVENT* event, const Vid
 // takes the other choices, each in its own undo step.
 HRESULT VideoFx_AddToTrackChain(QZPROJECT* project, QZTRACK* track, const VideoFxChoice* const* choices, int count,
                                 int64_t time, BOOL lock, int ownerKind, int firstPosition, BOOL pinnedLast);
+// A media record's chain, kind 6: the dropped plug-ins other than transitions
+// go in from `firstPosition` on (negative appends), as one undo step of the
+// media record, up to 32 effects in all. S_FALSE when nothing could go in.
+HRESULT VideoFx_DropOnMedia(QZPROJECT* project, QZMEDIA* media, const VideoFxChoice* const* choices, int count,
+                            BOOL lock, int firstPosition);
+// The chain data of dropped FX packages (as the package store gives it,
+// read by VideoFx_LoadChainData) appended to the media record's chain, their
+// keyframes scaled to the media's length, as one undo step of the record. The
+// first package that cannot be read ends the step with its error; what was
+// read before it stays (and is undone with the step).
+HRESULT VideoFx_DropPackageOnMedia(QZPROJECT* project, QZMEDIA* media, const HGLOBAL* packages, int count, BOOL lock);
 // Effects are not added to a generator's chain this way: E_INVALIDARG.
 HRESULT VideoFx_AddToGeneratorChain(void* generator, const VideoFxChoice* const* choices, int count, BOOL flag);
 // Every selected video event except `skip`, appended, under one lock.
@@ -98,7 +109,7 @@ HRESULT VideoFx_LoadChainData(CVideoEffectChain** holder, HGLOBAL memory, void* 
 HRESULT VideoFx_LoadChainBytes(CVideoEffectChain** holder, const void* data, size_t size, void* owner, int ownerKind,
                                int64_t targetLength, BOOL replace, BOOL scale);
 // The descriptor kind a chain of the owner kind takes: 2 for owner kinds 1 to
-// 4, 11 for 5, 5 for 7 and 8, 3 for 9 and 11; 0 otherwise.
+// 4 and 6, 11 for 5, 5 for 7 and 8, 3 for 9 and 11; 0 otherwise.
 int VideoFx_DescriptorKindForOwner(int ownerKind);
 // The GUID a Plume plug-in's entry starts with.
 extern const GUID kVideoFxPlumeInstanceGuid;

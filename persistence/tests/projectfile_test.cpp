@@ -19,6 +19,9 @@
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/recordfakes.h"
+#include "model/tests/keyframedeffect.h"
+#include "model/media/mediafxchain.h"
+#include "model/storage/mediafxchainstream.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
@@ -222,6 +225,55 @@ TEST_F(ProjectFileTest, EffectChainsOnTracksEventsAndTheOutputSaveAndOpenByteIde
   const std::vector<uint8_t> before = ReadAll(first);
   ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(Difference(before, ReadAll(first)), "");
+}
+
+// The media FX chain rides in the media record's chunk: two effects with
+// their keyframes come back on the same record, attached to it, and the
+// opened project saves to the same bytes. A project whose media carry no
+// effects stores what it stored before media kept chains.
+TEST_F(ProjectFileTest, AMediaChainWithKeyframesSavesAndOpensByteIdentical) {
+  IAudioGraphStream* graphs = AudioGraphStream_Install(&g_fakeGraphStream);
+  ScopedVideoEffects effects(&g_keyframedEffectStream);
+  Decorate(project);
+  const std::wstring plain = Path(L"plain.tav");
+  ASSERT_EQ(Project_SaveToPath(project, plain.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> withoutService = ReadAll(plain);
+  struct PersistScope {
+    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
+  } persist;
+  ASSERT_EQ(Project_SaveToPath(project, plain.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(Difference(withoutService, ReadAll(plain)), "") << "media without effects store what they stored";
+
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(L"C:\\media\\scene.avi", &media), S_OK);
+  const std::vector<std::vector<int64_t>> keys = {{0, 2 * kSecond, 9 * kSecond}, {kSecond}};
+  for (const std::vector<int64_t>& times : keys) {
+    auto* effect = new KeyframedEffect;
+    for (int64_t t : times) effect->keys.push_back(KeyframeInfo{t, 1, 0, 2});
+    ASSERT_EQ(Media_GetFxChain(media)->InsertInstance(effect), S_OK);
+  }
+  media->currentEffect = 1;
+  const std::wstring first = Path(L"mediafx.tav");
+  ASSERT_EQ(Project_SaveToPath(project, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(first, &hr);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  QZMEDIA* back = nullptr;
+  ASSERT_EQ(loaded->mediaList.FindByPath(L"C:\\media\\scene.avi", &back), S_OK);
+  ASSERT_EQ(Media_FxChainCount(back), 2);
+  EXPECT_EQ(back->currentEffect, 1);
+  for (int i = 0; i < 2; ++i) {
+    const auto* effect = dynamic_cast<const KeyframedEffect*>(back->fxChain->GetAt(i));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->Times(), keys[static_cast<size_t>(i)]);
+  }
+  const std::vector<uint8_t> before = ReadAll(first);
+  ASSERT_EQ(Project_SaveToPath(loaded, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(Difference(before, ReadAll(first)), "");
+  AudioGraphStream_Install(graphs);
 }
 
 TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {

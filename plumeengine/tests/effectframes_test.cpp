@@ -3,18 +3,23 @@
 // made by the colour generator (the second one's colour inverted by the
 // invert filter), the wipe transition runs across the crossfade of the two
 // events, and, in one row each, the invert filter at a quarter mix or our
-// own transform filter (a dimmer) sits on the track.
+// own transform filter (a dimmer) sits on the track. The invert filter on a
+// media record's own chain shows in every event of the media, keyframed in
+// the media's time.
 // Every frame is checked byte for byte against a plain computation here of
-// what the plug-ins are documented to do.
+// what the plug-ins are documented to do (the media chain's frames within
+// one step of rounding).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "kernel/videofx/qzvideofiltercache.h"
 #include "model/core/videoeffectchain.h"
+#include "model/media/mediafxchain.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeparamrecord.h"
 #include "plumeengine/plumeplugin.h"
@@ -256,5 +261,103 @@ TEST_P(EffectFrames, MatchThePlainComputationOfThePlugIns) {
 
 INSTANTIATE_TEST_SUITE_P(Timelines, EffectFrames, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
+
+// The media's own chain: the invert filter on the media record shows in the
+// frames of every event that plays the media, its keyframed mix taken at the
+// media position the event shows (not at the timeline time). The reference
+// is the same frame rendered before the media had effects, inverted here by
+// the plug-in's documented formula.
+class MediaEffectFrames : public EffectFrames {
+ protected:
+  // The frame at the timeline frame as B, G, R, A bytes, row after row.
+  static std::vector<uint8_t> Render(QZPROJECT* project, int64_t frame) {
+    VideoFrameContextRef context{project, 0};
+    CImageBuffer* buffer = nullptr;
+    BITMAPINFOHEADER header{};
+    const HRESULT hr = VideoFrame_Get(frame, &context, &header, nullptr, nullptr, nullptr, nullptr, &buffer, nullptr,
+                                      nullptr, 0, nullptr, 0, kSecondPassNone, nullptr, 0, 1, 0, 0, 1, 0, nullptr);
+    EXPECT_EQ(hr, S_OK) << "frame " << frame;
+    std::vector<uint8_t> out;
+    if (!buffer) return out;
+    EXPECT_EQ(buffer->GetWidth(), kWidth);
+    const auto* pixels = static_cast<const uint8_t*>(buffer->GetData(0));
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * buffer->GetStride(0);
+      out.insert(out.end(), row, row + kWidth * 4);
+    }
+    ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+    return out;
+  }
+};
+
+TEST_F(MediaEffectFrames, FollowEveryEventOfTheMediaAtTheMediaTime) {
+  REQUIRE_FRAME_FIXTURES();
+  frametest::ManagerScope files;
+  enginetest::ServicesScope services(2);
+  EngineProject project(files.get());
+  ASSERT_NE(project.get(), nullptr);
+  project.SetOutput({kWidth, kHeight, kDvAspect, 0});
+  QZTRACK* track = project.AddTrack(1.0f);
+  ASSERT_NE(track, nullptr);
+  QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, kDvAspect, kMediaFrames);
+  ASSERT_NE(media, nullptr);
+  // The first event plays the media from its start, the second from 1 s in.
+  constexpr int64_t kTrim = 25 * kFrame;
+  QZEVENT* first = project.AddEvent(track, media, 0, 20 * kFrame, 0);
+  QZEVENT* second = project.AddEvent(track, media, 30 * kFrame, 20 * kFrame, kTrim);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  project.Finish();
+
+  struct Shown {
+    int64_t frame;      // on the timeline
+    int64_t mediaTime;  // what the event shows
+    std::vector<uint8_t> plain;
+  };
+  std::vector<Shown> shown = {{3, 3 * kFrame, {}}, {30, kTrim, {}}, {36, kTrim + 6 * kFrame, {}}};
+  for (Shown& s : shown) {
+    s.plain = Render(project.get(), s.frame);
+    ASSERT_EQ(s.plain.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+  }
+
+  // The invert filter on the media, its mix keyframed from 1 at the media's
+  // start down to 0 at 1.6 s.
+  CVideoPluginInstancePlume* invert = Add(Media_GetFxChainSlot(media), kInvertId, kVideoPlugInKindEffect, media,
+                                          kVideoFxOwnerMedia, Media_FxOwnerLength(media));
+  ASSERT_NE(invert, nullptr);
+  const VideoFxFormat format{kWidth, kHeight, 25.0, kDvAspect};
+  ASSERT_EQ(invert->SetTimeContext(Media_FxOwnerLength(media), &format), S_OK);
+  CPlumePlugInParameter* mix = invert->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  const double full = 1.0, none = 0.0;
+  ASSERT_EQ(mix->SetDoublesAt(kPlumeParamDouble, 0, &full, 1), S_OK);
+  ASSERT_EQ(mix->SetDoublesAt(kPlumeParamDouble, 16 * kSecond / 10, &none, 1), S_OK);
+  media->flags |= QZMEDIA_F_CHANGED;
+  project.Finish();
+
+  for (const Shown& s : shown) {
+    double atMedia = 0.0, atTimeline = 0.0;
+    ASSERT_EQ(mix->GetDoublesAt(kPlumeParamDouble, s.mediaTime, &atMedia, 1), S_OK);
+    ASSERT_EQ(mix->GetDoublesAt(kPlumeParamDouble, s.frame * kFrame, &atTimeline, 1), S_OK);
+    if (s.mediaTime != s.frame * kFrame)
+      ASSERT_GT(std::fabs(atMedia - atTimeline), 0.1) << "the two times must tell apart at frame " << s.frame;
+    const std::vector<uint8_t> got = Render(project.get(), s.frame);
+    ASSERT_EQ(got.size(), s.plain.size());
+    int wrong = 0, changed = 0;
+    for (size_t i = 0; i < got.size(); i += 4) {
+      const Pixel in{s.plain[i], s.plain[i + 1], s.plain[i + 2], s.plain[i + 3]};
+      const Pixel want = Inverted(in, atMedia);
+      for (int ch = 0; ch < 3; ++ch) {
+        changed += got[i + ch] != in[ch];
+        // One step of rounding apart at most: the engine maps the event's time to the media a few units late.
+        if (std::abs(int(got[i + ch]) - int(want[ch])) > 1 && wrong++ < 3)
+          ADD_FAILURE() << "frame " << s.frame << " pixel " << i / 4 << " channel " << ch << ": " << int(got[i + ch])
+                        << " instead of " << int(want[ch]) << " (mix " << atMedia << ")";
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "frame " << s.frame;
+    EXPECT_GT(changed, kWidth * kHeight) << "the media's effect shows at frame " << s.frame;
+  }
+}
 
 }  // namespace

@@ -23,6 +23,9 @@
 #include "model/core/videoplugininstance.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "media/medialist.h"
+#include "model/media/mediafxchain.h"
+#include "model/storage/mediafxchainstream.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videoeffects.h"
 #include "persistence/undobuffer.h"
@@ -390,6 +393,102 @@ TEST_F(VideoFxEditsTest, ChainDataCutShortIsRefusedWithTheEffectsBeforeTheCutKep
   EXPECT_EQ(VideoFx_LoadChainBytes(&none, d.bytes.data(), 6, track, kVideoFxOwnerTrack, 0, FALSE, FALSE),
             static_cast<HRESULT>(0x8004E008));
   delete none;
+}
+
+// Media chains: a drop is one undo step of the media record, whose undo and
+// redo bring the chain's bytes back.
+class MediaFxEditsTest : public VideoFxEditsTest {
+ protected:
+  void SetUp() override {
+    VideoFxEditsTest::SetUp();
+    MediaFxChain_InstallPersist(TRUE);
+    ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\missing\\fx-media.avi", &media), S_OK);
+    ASSERT_EQ(project->mediaList.AddRef(media), S_OK);
+    media->AddStream(kMediaStreamVideo, kMediaLength);
+    UndoBuffer_ClearHistory(project);
+  }
+  void TearDown() override {
+    MediaFxChain_InstallPersist(FALSE);
+    VideoFxEditsTest::TearDown();
+  }
+  static constexpr int64_t kMediaLength = 80'000'000;
+  QZMEDIA* media = nullptr;
+};
+
+TEST_F(MediaFxEditsTest, DroppedPlugInsGoInBeforeTheIndexWithoutTransitionsAndUndoByteForByte) {
+  *Media_GetFxChainSlot(media) = ChainOf(2);
+  const std::string before = ChainBytes(media->fxChain);
+  VideoFxChoice c[4] = {Choice(0), Choice(3, kVideoFxKindTransition), Choice(2), Choice(1, kVideoFxKindEffect, kVideoFxChoiceSkip)};
+  const VideoFxChoice* list[4] = {&c[0], &c[1], &c[2], &c[3]};
+  const int steps = UndoSteps();
+  ASSERT_EQ(VideoFx_DropOnMedia(project, media, list, 4, TRUE, 1), S_OK);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(g_handed.calls, 0) << "a media chain takes no transition";
+  ASSERT_EQ(Media_FxChainCount(media), 4);
+  const uint32_t want[4] = {100, 1, 3, 101};
+  for (int i = 0; i < 4; ++i) {
+    auto* t = static_cast<TestInstance*>(media->fxChain->GetAt(i));
+    EXPECT_EQ(t->number, want[i]) << "at " << i;
+  }
+  auto* added = static_cast<TestInstance*>(media->fxChain->GetAt(1));
+  EXPECT_EQ(added->owner, media);
+  EXPECT_EQ(added->ownerKind, kVideoFxOwnerMedia);
+  EXPECT_EQ(added->ownerLength, kMediaLength);
+  EXPECT_TRUE(RefreshFlags[REFRESH_WORD_UI] & 0x10000);
+  EXPECT_TRUE(media->flags & QZMEDIA_F_REFRESH);
+  const std::string after = ChainBytes(media->fxChain);
+  UndoRedoRestores(&media->fxChain, before, after);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(ChainBytes(media->fxChain), before) << "undo again";
+}
+
+TEST_F(MediaFxEditsTest, AChainOfThirtyOneTakesOneMoreAndNothingMakesNoChange) {
+  *Media_GetFxChainSlot(media) = ChainOf(31);
+  VideoFxChoice c[3] = {Choice(0), Choice(1), Choice(2)};
+  const VideoFxChoice* list[3] = {&c[0], &c[1], &c[2]};
+  ASSERT_EQ(VideoFx_DropOnMedia(project, media, list, 3, FALSE, -1), S_OK);
+  ASSERT_EQ(Media_FxChainCount(media), 32);
+  EXPECT_EQ(static_cast<TestInstance*>(media->fxChain->GetAt(31))->number, 1u);
+  EXPECT_EQ(VideoFx_DropOnMedia(project, media, list, 3, FALSE, -1), S_FALSE);
+  EXPECT_EQ(Media_FxChainCount(media), 32);
+  EXPECT_EQ(VideoFx_DropOnMedia(project, nullptr, list, 3, FALSE, -1), E_POINTER);
+}
+
+TEST_F(MediaFxEditsTest, PackagesAppendWithScaledKeyframesInOneStepThatUndoes) {
+  auto memoryOf = [](const ChainData& d) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, d.bytes.size());
+    std::memcpy(GlobalLock(memory), d.bytes.data(), d.bytes.size());
+    GlobalUnlock(memory);
+    return memory;
+  };
+  ChainData first, second;
+  first.Word(1), first.Word(1), first.Plume(L"test.stored"), first.Stored(7, 0, 1'000'000), first.Long(40'000'000);
+  second.Word(1), second.Word(1), second.Plume(L"test.glow"), second.Word(0), second.Long(kMediaLength);
+  HGLOBAL packages[2] = {memoryOf(first), memoryOf(second)};
+  const std::string before = ChainBytes(media->fxChain);
+  const int steps = UndoSteps();
+  ASSERT_EQ(VideoFx_DropPackageOnMedia(project, media, packages, 2, TRUE), S_OK);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_EQ(Media_FxChainCount(media), 2);
+  auto* stored = static_cast<TestInstance*>(media->fxChain->GetAt(0));
+  EXPECT_EQ(stored->number, 7u);
+  EXPECT_EQ(stored->keyTime, 2'000'000) << "a package saved over half the media's length is stretched to it";
+  EXPECT_EQ(stored->owner, media);
+  EXPECT_EQ(static_cast<TestInstance*>(media->fxChain->GetAt(1))->number, 2u);
+  const std::string after = ChainBytes(media->fxChain);
+  UndoRedoRestores(&media->fxChain, before, after);
+
+  // A damaged package: the error, with what was read before it kept in the step.
+  ChainData cut;
+  cut.Word(1), cut.Word(2), cut.Plume(L"test.tint"), cut.Word(0), cut.Plume(L"test.wipe");
+  HGLOBAL damaged[2] = {packages[1], memoryOf(cut)};
+  const std::string whole = ChainBytes(media->fxChain);
+  EXPECT_EQ(VideoFx_DropPackageOnMedia(project, media, damaged, 2, TRUE), static_cast<HRESULT>(0x8004E008));
+  EXPECT_EQ(Media_FxChainCount(media), 4);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(ChainBytes(media->fxChain), whole);
+  for (HGLOBAL m : packages) GlobalFree(m);
+  GlobalFree(damaged[1]);
 }
 
 }  // namespace
