@@ -510,14 +510,16 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   MoveWindow(v->deletePreset, x, 2, kDeleteButton, kButton, TRUE);
   x += kDeleteButton + 2;
   MoveWindow(v->matchLength, x, 2, kMatchButton, kButton, TRUE);
-  MoveWindow(v->mediaProperties, x + kMatchButton + 2, 2, kPropertiesButton, kButton, TRUE);
   MoveWindow(v->help, width - kButton - kMargin, 2, kButton, kButton, TRUE);
   const int tabHeight = FxStrip_PreferredHeight(v->client);
   MoveWindow(v->tabs, 1, kToolbar + 2, width - 2, tabHeight, TRUE);
   int keyframes = v->strip ? v->keyframeHeight : 0;
   int pageTop = kToolbar + 2 + tabHeight + 2;
   if (v->generatorPanel) {
-    MoveWindow(v->generatorPanel, kMargin, pageTop, width - 2 * kMargin, kGeneratorPanelHeight, TRUE);
+    // The medium's properties button closes the panel's row at the right.
+    const int panelWidth = std::max(0, width - 2 * kMargin - kPropertiesButton - 4);
+    MoveWindow(v->generatorPanel, kMargin, pageTop, panelWidth, kGeneratorPanelHeight, TRUE);
+    MoveWindow(v->mediaProperties, kMargin + panelWidth + 4, pageTop, kPropertiesButton, kGeneratorPanelHeight, TRUE);
     pageTop += kGeneratorPanelHeight + 2;
   }
   if (r.bottom - pageTop - keyframes - kSplitter < kMinKeyframes) keyframes = r.bottom - pageTop - kSplitter - kMinKeyframes;
