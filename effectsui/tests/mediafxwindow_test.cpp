@@ -14,6 +14,7 @@
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/videofx/videofxowner.h"
+#include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "framework/memorystream.h"
 #include "kernel/base/qzlist.h"
@@ -379,6 +380,33 @@ TEST_F(MediaFxWindowTest, AMediaThatLeavesTheProjectEmptiesTheWindowAndUndoBring
   state = View();
   EXPECT_EQ(state.owner, back) << "found again by its id on the next paint";
   EXPECT_EQ(state.tabs, 1);
+
+  // The window's own message shows a media's chain too, at the plug-in the media remembers.
+  VideoFxView_Close();
+  Pump();
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(back), invert, nullptr, back, kVideoFxMediaChain,
+                                              Media_FxOwnerLength(back), -1, -1),
+            S_OK);
+  const VideoFxTarget again{kVideoFxMediaChain, back, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&again, 0), S_OK);
+  Pump();
+  ASSERT_EQ(View().tabs, 2);
+  RECT tab{};
+  ASSERT_TRUE(SendMessageW(View().tabStrip, kFxStripEntryRect, 1, reinterpret_cast<LPARAM>(&tab)));
+  const POINT at{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+  Send(View().tabStrip, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  Send(View().tabStrip, WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(View().current, 1);
+  EXPECT_EQ(back->currentEffect, 1);
+  VideoFxView_Close();
+  Pump();
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&again, 0), S_OK);
+  Pump();
+  EXPECT_EQ(View().current, 1) << "the media remembers its current plug-in";
+  SendMessageW(View().frame, kMsgVideoFxShowMedia, 0, reinterpret_cast<LPARAM>(back));
+  Pump();
+  EXPECT_EQ(View().owner, back);
 
   // A record the project does not list is no owner.
   QZPROJECT* another = Project_Create(TRUE, 0);

@@ -298,6 +298,11 @@ HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& o) {
 
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& o) {
   if (VideoFxOwner_IsSinglePlugin(o.kind)) return 0;
+  if (o.kind == kVideoFxOwnerMedia) {
+    // The media record keeps it (and stores it with its chain); none reads as the first.
+    const QZMEDIA* media = VideoFxOwner_Media(o);
+    return media && media->currentEffect > 0 ? media->currentEffect : 0;
+  }
 
   auto it = Indexes().find({o.owner, o.kind});
   return it == Indexes().end() ? 0 : it->second;
@@ -305,5 +310,9 @@ int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& o) {
 
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& o, int32_t index) {
   if (VideoFxOwner_IsSinglePlugin(o.kind) || !o.owner) return;
+  if (o.kind == kVideoFxOwnerMedia) {
+    if (QZMEDIA* media = VideoFxOwner_Media(o)) media->currentEffect = index;
+    return;
+  }
   Indexes()[{o.owner, o.kind}] = index;
 }

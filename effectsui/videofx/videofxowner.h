@@ -70,6 +70,7 @@ int32_t VideoFxOwner_PluginKind(int32_t kind);
 BOOL VideoFxOwner_IsSupported(int32_t kind);
 // Records the owner's state into the open undo step.
 HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& owner);
-// The remembered current plug-in of the owner (one per owner kind while the program runs).
+// The remembered current plug-in of the owner (one per owner kind while the
+// program runs; a media record keeps its own).
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& owner);
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& owner, int32_t index);
