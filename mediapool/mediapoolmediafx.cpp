@@ -29,6 +29,17 @@ HRESULT MediaPool_OpenMediaFx(MediaPoolWindow* pool, bool /*fromMenu*/) {
   return hr;
 }
 
+HRESULT MediaPool_ShowMediaFxMenu(MediaPoolWindow* pool, POINT screen) {
+  QZMEDIA* media = MediaPool_MediaFxTarget(pool);
+  if (!media) return S_FALSE;
+  const VideoFxTarget target{kVideoFxMediaChain, media, -1};
+  const HRESULT hr = VideoFxChain_ShowContextMenu(pool->window, screen, &target);
+  MediaPool_UpdateMediaFxButton(pool);
+  media->flags |= QZMEDIA_F_REFRESH;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return hr;
+}
+
 void MediaPool_UpdateMediaFxButton(MediaPoolWindow* pool) {
   if (!pool || !pool->toolbar) return;
   const QZMEDIA* media = MediaPool_MediaFxTarget(pool);

@@ -14,6 +14,9 @@ QZMEDIA* MediaPool_MediaFxTarget(const MediaPoolWindow* pool);
 // pressed meanwhile) and marks the media for the pool's refresh. S_FALSE
 // without such a media; E_NOTIMPL without FX windows.
 HRESULT MediaPool_OpenMediaFx(MediaPoolWindow* pool, bool fromMenu);
+// The FX-button menu of the focused media's chain at the screen point (a
+// right click on the media FX button); S_FALSE without such a media.
+HRESULT MediaPool_ShowMediaFxMenu(MediaPoolWindow* pool, POINT screen);
 // The media FX button: enabled for a media that can carry effects, marked
 // while the focused media has some.
 void MediaPool_UpdateMediaFxButton(MediaPoolWindow* pool);

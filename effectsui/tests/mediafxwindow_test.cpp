@@ -315,6 +315,66 @@ TEST_F(MediaFxWindowTest, ThePoolsButtonOpensTheFocusedMediasChainAndATypedValue
   EXPECT_EQ(Render(kSecond), Expected(0.25));
 }
 
+// A right click on the pool's media FX button opens the menu of the focused
+// media's chain; keys choose an item. Bypass All and Remove All are one step
+// of the media each, which undo takes back byte for byte; the window showing
+// the chain follows (and closes when nothing is left).
+TEST_F(MediaFxWindowTest, TheMediaFxButtonsMenuBypassesAndRemovesTheMediasChain) {
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertId, kVideoPlugInKindEffect);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), invert, nullptr, media, kVideoFxMediaChain,
+                                                Media_FxOwnerLength(media), -1, -1),
+              S_OK);
+  OpenPool();
+  FocusInPool(media);
+  const VideoFxTarget target{kVideoFxMediaChain, media, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  auto bypasses = [this] {
+    std::string out;
+    for (int i = 0; Chain() && i < Chain()->Count(); ++i) out += Chain()->GetAt(i)->IsBypassed() ? 'b' : 'a';
+    return out;
+  };
+  auto choose = [this](int downs) {
+    const RECT r = ToolButton(kPoolCmdMediaFx);
+    const POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    for (int i = 0; i < downs; ++i) {
+      PostMessageW(pool->toolbar, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(pool->toolbar, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    const UINT last = downs ? VK_RETURN : VK_ESCAPE;
+    PostMessageW(pool->toolbar, WM_KEYDOWN, last, 1);
+    PostMessageW(pool->toolbar, WM_KEYUP, last, 0xC0000001);
+    SendMessageW(pool->toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    SendMessageW(pool->toolbar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageW(pool->toolbar, WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    Pump();
+  };
+  const std::string before = ChainBytes();
+  const int32_t steps = Steps();
+  choose(0);  // Escape: nothing changes
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(bypasses(), "aa");
+
+  choose(1);  // Bypass All
+  EXPECT_EQ(bypasses(), "bb");
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(View().owner, media) << "the window shows the chain again";
+  EXPECT_EQ(View().tabs, 2);
+  Undo();
+  EXPECT_EQ(bypasses(), "aa");
+  EXPECT_TRUE(ChainBytes() == before);
+
+  choose(3);  // Remove All
+  EXPECT_EQ(Chain()->Count(), 0);
+  EXPECT_EQ(Steps(), steps + 1);
+  Pump();
+  EXPECT_EQ(VideoFxView_Window(), nullptr) << "nothing left to show";
+  Undo();
+  EXPECT_EQ(bypasses(), "aa");
+  EXPECT_TRUE(ChainBytes() == before) << "undo gives the chain back byte for byte";
+}
+
 TEST_F(MediaFxWindowTest, TheMediaMenuOffersMediaFxOnlyForMediaWithPictures) {
   OpenPool();
   const struct {
