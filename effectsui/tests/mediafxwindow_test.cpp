@@ -476,6 +476,14 @@ TEST_F(MediaFxWindowTest, AMediaThatLeavesTheProjectEmptiesTheWindowAndUndoBring
   const VideoFxTarget other{kVideoFxMediaChain, stray, -1};
   EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), E_INVALIDARG);
   EXPECT_EQ(View().owner, back);
+  // Another project becomes the current one: the window closes on its next paint.
+  QZPROJECT* saved = App_CurrentProject;
+  App_CurrentProject = another;
+  InvalidateRect(View().client, nullptr, TRUE);
+  UpdateWindow(View().client);
+  Pump();
+  EXPECT_EQ(VideoFxView_Window(), nullptr);
+  App_CurrentProject = saved;
   Project_Destroy(another, TRUE, TRUE);
 }
 

@@ -95,7 +95,8 @@ BOOL VideoFxOwner_BindMedia(VideoFxOwner* o, QZPROJECT* project, QZMEDIA* media)
 }
 
 QZMEDIA* VideoFxOwner_Media(const VideoFxOwner& o) {
-  if (o.kind != kVideoFxOwnerMedia || !o.owner || !o.project) return nullptr;
+  // Only the current project's list is read: a project that was closed may be gone.
+  if (o.kind != kVideoFxOwnerMedia || !o.owner || !o.project || o.project != App_CurrentProject) return nullptr;
   QZMEDIA* media = nullptr;
   if (FAILED(o.project->mediaList.FindById(o.mediaId, &media)) || media != o.owner) return nullptr;
   return media;

@@ -617,8 +617,8 @@ BOOL VideoFxView_OwnerDeleted(void* owner) {
 void VideoFxView_CheckOwner(VideoFxRecord* v) {
   if (!v || v->owner.kind != kVideoFxOwnerMedia) return;
   if (v->owner.owner && !v->unbound) {
-    if (!VideoFxOwner_Media(v->owner)) VideoFxView_OwnerDeleted(v->owner.owner);
-    return;
+    if (VideoFxOwner_Media(v->owner)) return;  // still listed
+    VideoFxView_OwnerDeleted(v->owner.owner);
   }
   if (!v->unbound) return;
   if (v->owner.project != App_CurrentProject) {
