@@ -153,6 +153,20 @@ HRESULT MediaList::CreateTree(void* ownerObject) {
   return S_OK;
 }
 
+void* MediaList_FindOwnerOf(const QZMEDIA* media, const void* preferred) {
+  if (!media) return nullptr;
+  void* found = nullptr;
+  AcquireSRWLockShared(&g_chainLock);
+  for (const MediaList* list = g_chain; list; list = list->next) {
+    QZMEDIA* listed = nullptr;
+    if (!list->owner || FAILED(list->FindByPath(media->path, &listed)) || listed != media) continue;
+    if (!found || list->owner == preferred) found = list->owner;
+    if (found == preferred) break;
+  }
+  ReleaseSRWLockShared(&g_chainLock);
+  return found;
+}
+
 void MediaList::DestroyTree() {
   if (!tree) return;
   ReleaseAll();

@@ -144,5 +144,9 @@ LONG Media_OperationsInProgress();
 
 // The program-wide list, created and initialised on first use; null when that fails.
 MediaList* MediaList_GetGlobal();
+// The owner of a project list that holds the record: `preferred` when its
+// list does, else the first such owner; null when only the program-wide list
+// holds it.
+void* MediaList_FindOwnerOf(const QZMEDIA* media, const void* preferred);
 // Clears the program-wide list and destroys it.
 void MediaList_DestroyGlobal();

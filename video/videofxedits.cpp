@@ -233,6 +233,10 @@ void MarkMediaChanged(QZPROJECT* project, QZMEDIA* media) {
 HRESULT VideoFx_DropOnMedia(QZPROJECT* project, QZMEDIA* media, const VideoFxChoice* const* choices, int count,
                             BOOL lock, int firstPosition) {
   if (!project || !media || (count > 0 && !choices)) return E_POINTER;
+  // Nothing to put in, or no room: no step.
+  bool offered = false;
+  for (int i = 0; i < count && !offered; ++i) offered = Usable(choices[i]) && !IsTransition(choices[i]);
+  if (!offered || Media_FxChainCount(media) >= kVideoFxChainMaxEffects) return S_FALSE;
   int placed = 0;
   const HRESULT hr = EditStep(
       project, [&] { return UndoRecordMedia(project, kUndoKindMedia, media); }, lock,

@@ -75,7 +75,8 @@ HRESULT VideoFx_AddToTrackChain(QZPROJECT* project, QZTRACK* track, const VideoF
                                 int64_t time, BOOL lock, int ownerKind, int firstPosition, BOOL pinnedLast);
 // A media record's chain, kind 6: the dropped plug-ins other than transitions
 // go in from `firstPosition` on (negative appends), as one undo step of the
-// media record, up to 32 effects in all. S_FALSE when nothing could go in.
+// media record, up to 32 effects in all. S_FALSE, and no step, when nothing
+// could go in.
 HRESULT VideoFx_DropOnMedia(QZPROJECT* project, QZMEDIA* media, const VideoFxChoice* const* choices, int count,
                             BOOL lock, int firstPosition);
 // The chain data of dropped FX packages (as the package store gives it,

@@ -1,9 +1,12 @@
 #include "model/core/videoplugininstance.h"
 
+#include "media/medialist.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "framework/appprefs.h"
+#include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
@@ -103,6 +106,9 @@ QZPROJECT* VideoFxOwnerRef::GetProject() const {
     case kVideoFxOwnerCompositor:
     case kVideoFxOwnerParentCompositor: return static_cast<const QZTRACK*>(owner)->project;
     case kVideoFxOwnerProject: return static_cast<QZPROJECT*>(owner);
+    case kVideoFxOwnerMedia:
+      // The project that lists the media, the open one first.
+      return static_cast<QZPROJECT*>(MediaList_FindOwnerOf(static_cast<const QZMEDIA*>(owner), App_CurrentProject));
     default: return nullptr;
   }
 }

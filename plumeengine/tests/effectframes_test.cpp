@@ -269,6 +269,23 @@ INSTANTIATE_TEST_SUITE_P(Timelines, EffectFrames, ::testing::ValuesIn(kCases),
 // the plug-in's documented formula.
 class MediaEffectFrames : public EffectFrames {
  protected:
+  // With TAVRO_SHOTS naming a folder, the frame goes there as a bitmap to look at.
+  static void WriteShot(const wchar_t* name, int64_t frame, const std::vector<uint8_t>& pixels) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"TAVRO_SHOTS", folder, MAX_PATH)) return;
+    const std::wstring path = std::wstring(folder) + L"\\" + name + L"-" + std::to_wstring(frame) + L".bmp";
+    BITMAPINFOHEADER info{sizeof(info), kWidth, -kHeight, 1, 32, BI_RGB};
+    BITMAPFILEHEADER file{0x4D42};
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    WriteFile(h, &file, sizeof(file), &put, nullptr);
+    WriteFile(h, &info, sizeof(info), &put, nullptr);
+    WriteFile(h, pixels.data(), static_cast<DWORD>(pixels.size()), &put, nullptr);
+    CloseHandle(h);
+  }
   // The frame at the timeline frame as B, G, R, A bytes, row after row.
   static std::vector<uint8_t> Render(QZPROJECT* project, int64_t frame) {
     VideoFrameContextRef context{project, 0};
@@ -357,6 +374,8 @@ TEST_F(MediaEffectFrames, FollowEveryEventOfTheMediaAtTheMediaTime) {
     }
     EXPECT_EQ(wrong, 0) << "frame " << s.frame;
     EXPECT_GT(changed, kWidth * kHeight) << "the media's effect shows at frame " << s.frame;
+    WriteShot(L"plain", s.frame, s.plain);
+    WriteShot(L"mediafx", s.frame, got);
   }
 }
 

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "media/medialist.h"
 #include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
+#include "model/media/mediafxchain.h"
+#include "model/storage/mediafxchainstream.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/lifecycle/tracklifecycle.h"
@@ -146,6 +151,60 @@ TEST_F(PlumeProjectTest, AProjectFileSavesOpensAndSavesAgainByteForByte) {
   EXPECT_EQ(back->curve->KeyCount(), 2);
   EXPECT_EQ(back->curve->GetKeyInterpolation(1), kPlumeKeySplit);
   // Saved again over its own file: the same bytes.
+  ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_EQ(ReadAll(path), first);
+  Project_Destroy(loaded, TRUE, TRUE);
+  DeleteFileW(path.c_str());
+}
+
+// A media record's own chain of a test plug-in: its keys are placed in the
+// media's time at the project's rate, and a project file keeps them.
+TEST_F(PlumeProjectTest, AMediaChainKeepsItsKeysThroughAProjectFile) {
+  struct PersistScope {
+    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
+  } persist;
+  QZMEDIA* media = nullptr;
+  const wchar_t kPath[] = L"C:\\missing\\plume-media.avi";
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(kPath, &media), S_OK);
+  media->AddStream(kMediaStreamVideo, 8 * kSecond);
+  QZTAKE pattern{};
+  pattern.length = event_->length;
+  ASSERT_EQ(Event_AddTake(project, event_, media, &pattern, TRUE, TRUE), S_OK);
+  const VideoPlugInDescriptor* descriptor =
+      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(descriptor, nullptr);
+  CVideoPluginInstance* made = nullptr;
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), descriptor, &made, media,
+                                              kVideoFxOwnerMedia, Media_FxOwnerLength(media), -1, -1),
+            S_OK);
+  ASSERT_GT(made->GetPlumePlugIn()->frame_rate, 0.0) << "the effect is timed at the project's rate";
+  CPlumePlugInParameter* mix = made->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(4 * kSecond, 0.5);
+  double want = 0;
+  ASSERT_EQ(mix->GetDoubleAt(2 * kSecond, &want), S_OK);
+  ASSERT_GT(want, 0.0);
+  ASSERT_LT(want, 0.5);
+  const std::wstring path = folder_.Path() + L"\\plume-media.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> first = ReadAll(path);
+  // The record is shared by every project that lists it; it reads back from the file.
+  Media_GetFxChain(media)->RemoveAll();
+  QZPROJECT* loaded = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &loaded, FALSE)));
+  ASSERT_NE(loaded, nullptr);
+  QZMEDIA* back = nullptr;
+  ASSERT_EQ(loaded->mediaList.FindByPath(kPath, &back), S_OK);
+  ASSERT_EQ(Media_FxChainCount(back), 1);
+  CPlumePlugInParameter* loadedMix = back->fxChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(loadedMix, nullptr);
+  ASSERT_NE(loadedMix->curve, nullptr);
+  EXPECT_EQ(loadedMix->curve->KeyCount(), 2);
+  double value = -1;
+  ASSERT_EQ(loadedMix->GetDoubleAt(2 * kSecond, &value), S_OK);
+  EXPECT_DOUBLE_EQ(value, want);
   ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(ReadAll(path), first);
   Project_Destroy(loaded, TRUE, TRUE);

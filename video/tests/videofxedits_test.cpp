@@ -449,8 +449,15 @@ TEST_F(MediaFxEditsTest, AChainOfThirtyOneTakesOneMoreAndNothingMakesNoChange) {
   ASSERT_EQ(VideoFx_DropOnMedia(project, media, list, 3, FALSE, -1), S_OK);
   ASSERT_EQ(Media_FxChainCount(media), 32);
   EXPECT_EQ(static_cast<TestInstance*>(media->fxChain->GetAt(31))->number, 1u);
+  const int steps = UndoSteps();
   EXPECT_EQ(VideoFx_DropOnMedia(project, media, list, 3, FALSE, -1), S_FALSE);
   EXPECT_EQ(Media_FxChainCount(media), 32);
+  const VideoFxChoice transition = Choice(3, kVideoFxKindTransition);
+  const VideoFxChoice* only[1] = {&transition};
+  media->fxChain->RemoveAt(0);
+  EXPECT_EQ(VideoFx_DropOnMedia(project, media, only, 1, FALSE, -1), S_FALSE);
+  EXPECT_EQ(Media_FxChainCount(media), 31);
+  EXPECT_EQ(UndoSteps(), steps) << "a drop that changes nothing leaves no step";
   EXPECT_EQ(VideoFx_DropOnMedia(project, nullptr, list, 3, FALSE, -1), E_POINTER);
 }
 
