@@ -3,6 +3,7 @@
 #include "effectsui/chainwindow/eventfxmenu.h"
 #include "effectsui/chainwindow/fxautomationchooser.h"
 #include "effectsui/fxchainwindows.h"
+#include "effectsui/videofx/videofxchainmenu.h"
 #include "model/core/track.h"
 #include "model/mixer/fxenvelopes.h"
 #include "effectsui/videofxtarget.h"
@@ -34,6 +35,9 @@ class FxWindowsModelService final : public IModelFxWindows {
   }
   HRESULT ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) override {
     return AudioEvent_FxMenu(owner, screen, event);
+  }
+  HRESULT ShowVideoFxChainMenu(HWND owner, POINT screen, const VideoFxTarget* target) override {
+    return VideoFxChainMenu_Show(owner, screen, target);
   }
 };
 

@@ -25,6 +25,7 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/mediaops.h"
+#include "model/services/fxwindows.h"
 #include "model/lifecycle/eventfree.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
@@ -45,6 +46,16 @@ bool Contains(const std::vector<QZMEDIA*>& list, const QZMEDIA* media) {
 
 void CollectAll(QZMEDIA* media, void* context) { static_cast<std::vector<QZMEDIA*>*>(context)->push_back(media); }
 
+}  // namespace
+
+namespace {
+// The video FX window lets go of the media's chain before the record leaves the project.
+void ReleaseShownChain(QZMEDIA* media) {
+  VideoFxTarget shown{};
+  if (!VideoFxWindow_GetOpenTarget(kVideoFxMediaChain, &shown) || shown.owner != media) return;
+  const VideoFxTarget none{kVideoFxMediaChain, nullptr, -1};
+  VideoFxWindow_SetOpenTarget(&none);
+}
 }  // namespace
 
 HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const std::vector<QZMEDIA*>& media) {
@@ -106,6 +117,7 @@ HRESULT MediaPool_RemoveMediaFromProject(QZPROJECT* project, HWND owner, const s
     for (QZMEDIA* m : remaining) {
       if (project->mediaList.GetRefCount(m) > 1) continue;  // events still use it
       const int32_t id = m->id;
+      ReleaseShownChain(m);
       UndoRecordMedia(project, kUndoKindMediaRemoved, m);
       Media_ReleaseSubclipSource(m, &project->mediaList);
       hr = project->mediaList.ReleaseEntry(m);
@@ -131,7 +143,10 @@ HRESULT MediaPool_RemoveUnusedMediaUndoable(QZPROJECT* project) {
   std::vector<QZMEDIA*> all;
   project->mediaList.ForEach(&CollectAll, &all);
   for (QZMEDIA* m : all)
-    if (project->mediaList.GetRefCount(m) == 0) UndoRecordMedia(project, kUndoKindMediaRemoved, m);
+    if (project->mediaList.GetRefCount(m) == 0) {
+      ReleaseShownChain(m);
+      UndoRecordMedia(project, kUndoKindMediaRemoved, m);
+    }
   HRESULT hr = Project_RemoveUnusedMedia(project);
   if (hr == S_OK) {
     UndoMarkModified(project);

@@ -10,6 +10,7 @@
 #include "media/mediarecord.h"
 #include "mediapool/binnode.h"
 #include "mediapool/explorer/explorerfiles.h"
+#include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/stabilize/stabilizecommand.h"
@@ -490,6 +491,8 @@ HMENU MediaPool_BuildMediaMenu(const MediaPoolWindow* pool) {
               L"Stabili&ze...");
   if (online && lastVideo && lastVideo->frameRate == 0)
     AppendMenuW(menu, MF_STRING, CMD_EVENT_RED_EYE_REDUCTION, L"Red-&Eye Reduction...");
+  AppendMenuW(menu, MF_STRING | (MediaPool_MediaFxTarget(pool) ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_MEDIA_FX,
+              L"Media &FX...");
   AppendMenuW(menu, MF_STRING | (media ? MF_ENABLED : MF_GRAYED), CMD_MEDIAPOOL_PROPERTIES, L"P&roperties...");
   // Opening in the trimmer and replacing the file.
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

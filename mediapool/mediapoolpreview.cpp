@@ -7,6 +7,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportengine.h"
 #include "audio/transportpreview.h"
+#include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolwindow.h"
 
 namespace {
@@ -33,6 +34,7 @@ void MediaPool_UpdatePreviewButtons(MediaPoolWindow* pool) {
   SendMessageW(pool->toolbar, TB_ENABLEBUTTON, kPoolCmdStopPreview, MAKELONG(focused != nullptr, 0));
   SendMessageW(pool->toolbar, TB_PRESSBUTTON, kPoolCmdStartPreview, MAKELONG(ours || pool->pendingPreview.media, 0));
   SendMessageW(pool->toolbar, TB_CHECKBUTTON, kPoolCmdAutoPreview, MAKELONG(pool->autoPreview, 0));
+  MediaPool_UpdateMediaFxButton(pool);  // it follows the focused media too
 }
 
 void MediaPool_PreviewSelection(MediaPoolWindow* pool) {

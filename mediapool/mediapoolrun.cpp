@@ -4,6 +4,7 @@
 #include "kernel/vocabulary/commandids.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcommands.h"
+#include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
 #include "mediapool/mediapoolreplace.h"
 #include "mediapool/mediapoolsearchdialog.h"
@@ -88,6 +89,8 @@ HRESULT MediaPool_RunCommand(MediaPoolWindow* pool, UINT command) {
       MediaPool_RefreshList(pool);
       return hr;
     }
+    case kPoolCmdMediaFx:
+    case CMD_MEDIAPOOL_MEDIA_FX: return MediaPool_OpenMediaFx(pool, command == CMD_MEDIAPOOL_MEDIA_FX);
     case CMD_EVENT_RED_EYE_REDUCTION: {
       MediaPoolItem* focused = MediaPool_GetFocusedItem(pool);
       if (!focused || !focused->media) return S_FALSE;

@@ -12,6 +12,7 @@
 #include "media/medialist.h"
 #include "mediapool/binnode.h"
 #include "mediapool/mediapoolcurrentbin.h"
+#include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolsettings.h"
 #include "model/core/project.h"
 #include "ui/skinlook.h"
@@ -59,6 +60,7 @@ const ToolButton kButtons[] = {
     {kPoolCmdImport, L"Import", 17679},
     {kPoolCmdRemoveSelected, L"Remove", 17236},
     {kPoolCmdMediaProperties, L"Properties", 1807},
+    {kPoolCmdMediaFx, L"Media FX", 17357},
     {kPoolCmdStartPreview, L"Play", 16964},
     {kPoolCmdStopPreview, L"Stop", 16965},
     {kPoolCmdAutoPreview, L"Auto", 16966, BTNS_CHECK},
@@ -271,6 +273,14 @@ LRESULT CALLBACK PoolProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->hwndFrom == pool->tree) return MediaPoolTree_OnNotify(pool, header);
       if (header->hwndFrom == pool->list || header->hwndFrom == pool->grid) return MediaPoolList_OnNotify(pool, header);
+      if (header->hwndFrom == pool->toolbar && header->code == NM_RCLICK &&
+          reinterpret_cast<NMMOUSE*>(lParam)->dwItemSpec == kPoolCmdMediaFx) {
+        // The media's chain menu on the media FX button.
+        POINT at{};
+        GetCursorPos(&at);
+        MediaPool_ShowMediaFxMenu(pool, at);
+        return TRUE;
+      }
       if (header->code == TTN_GETDISPINFOW) {
         auto* tip = reinterpret_cast<NMTTDISPINFOW*>(lParam);
         for (const ToolButton& b : kButtons)

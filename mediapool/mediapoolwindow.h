@@ -39,6 +39,7 @@ enum : UINT {
   kPoolCmdViews = 65006,
   kPoolCmdRemoveSelected = 65007,
   kPoolCmdRemoveUnused = 65008,
+  kPoolCmdMediaFx = 65009,
   kPoolCmdStartPreview = 65010,
   kPoolCmdStopPreview = 65011,
   kPoolCmdImport = 65014,

@@ -6,18 +6,25 @@
 // after the undo; the medium's frame size and length sit above the page and
 // the match event length button gives it the event's length. An event
 // without a generated medium opens nothing.
+#include <windows.h>
+#include <prsht.h>
+
 #include <array>
 #include <string>
 #include <vector>
 
 #include "effectsui/fxwindowsmodelservice.h"
+#include "framework/appprefs.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/tests/plugintreefixture.h"
 #include "effectsui/videofx/videofxwindow.h"
+#include "kernel/base/qzlist.h"
 #include "kernel/base/qzmemorytoken.h"
 #include "media/mediarecord.h"
 #include "media/tests/readerstreams.h"
+#include "mediapool/mediaprops/mediaproperties.h"
 #include "mediapool/tests/windowshot.h"
+#include "ui/tests/dialogdriver.h"
 #include "effectsui/videofx/videofxowner.h"
 #include "model/core/take.h"
 #include "model/edit/takeedit.h"
@@ -25,6 +32,12 @@
 #include "model/core/videoeffectchain.h"
 #include "model/media/generatedmedia.h"
 #include "model/services/fxwindows.h"
+#include "timeline/edit/eventareahit.h"
+#include "timeline/edit/eventbuttons.h"
+#include "timeline/edit/maintimeline.h"
+#include "timeline/view/trackrowlayout.h"
+#include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewrange.h"
 
 namespace fx_test {
 namespace {
@@ -200,6 +213,105 @@ TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatche
   Pump();
   EXPECT_EQ(FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr), nullptr);
   EXPECT_FALSE(IsWindowVisible(match));
+  VideoFxView_Close();
+  Pump();
+  delete plain->video.fxChain;
+  plain->video.fxChain = nullptr;
+}
+
+// The generated-media button of the event on a real main timeline: a click
+// opens the window on the event's generator, and is no undo step.
+TEST_F(GeneratorFxTest, TheEventsGeneratedMediaButtonOpensTheGenerator) {
+  const AppPrefs saved = g_appPrefs;
+  g_appPrefs.editing.showEventButtons = 1;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroGeneratorButtonParent";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 840, 300, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+  MainTimeline* timeline = MainTimeline_Create(parent, project);
+  ASSERT_NE(timeline, nullptr);
+  TrackViewContext* ctx = timeline->ctx;
+  MoveWindow(ctx->window, 0, 0, 800, 240, TRUE);
+  Pump();
+  ctx->verticalPosition = 0;
+  ctx->verticalExtent = 2 * kRowUnits;  // two rows fill the strip: room for the buttons
+  TrackView_SetVisibleRange(ctx, 0, 10 * kSecond, kRangeKeepFollowing);
+  Pump();
+  EventButtonLayout layout{};
+  int row = -1;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i)
+    if (*QzList_Item<QZTRACK*>(project->tracks, i) == video_) row = i;
+  ASSERT_TRUE(EventButtons_Layout(ctx, event_, row, &layout));
+  int button = -1;
+  for (int i = 0; i < kEventButtonCount; ++i)
+    if ((layout.shown & (1u << i)) && i == 2) button = i;  // the third button: generated media
+  ASSERT_EQ(button, 2) << "the generated-media button is shown";
+  const POINT c = layout.centre[button];
+  SendMessageW(ctx->window, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+  ASSERT_EQ(TrackView_EventAreaHitTest(ctx, ctx->panes[kPaneEventArea], c.x, c.y) & 0xffff, kPartGeneratedMediaButton);
+  const int32_t steps = Steps();
+  for (UINT message : {static_cast<UINT>(WM_MOUSEMOVE), static_cast<UINT>(WM_LBUTTONDOWN),
+                       static_cast<UINT>(WM_LBUTTONUP)})
+    SendMessageW(ctx->window, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(c.x, c.y));
+  Pump();
+  const VideoFxViewState view = View();
+  EXPECT_EQ(view.kind, kVideoFxOwnerGenerator);
+  EXPECT_EQ(view.owner, event_);
+  EXPECT_EQ(view.tabs, 1);
+  EXPECT_EQ(Steps(), steps);
+  VideoFxView_Close();
+  Pump();
+  MainTimeline_Destroy(timeline);
+  DestroyWindow(parent);
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+  g_appPrefs = saved;
+}
+
+// The media properties button beside the panel opens the medium's properties
+// sheet; cancelled, it changes nothing and the window goes on showing the
+// generator.
+TEST_F(GeneratorFxTest, TheMediaPropertiesButtonOpensTheMediumsSheet) {
+  const VideoFxTarget target{kVideoFxOwnerGenerator, event_, -1};
+  ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+  Pump();
+  const VideoFxViewState view = View();
+  HWND button = GetDlgItem(view.client, kVfxIdMediaProperties);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(IsWindowVisible(button));
+  const int32_t steps = Steps();
+  std::wstring shownPath;
+  {
+    DialogDriver driver({[&](HWND sheet) {
+                           wchar_t text[300] = {};
+                           GetDlgItemTextW(PropSheet_GetCurrentPageHwnd(sheet), kMediaPageFileName, text, 300);
+                           shownPath = text;
+                         },
+                         [](HWND sheet) { PropSheet_PressButton(sheet, PSBTN_CANCEL); }});
+    SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    Pump();
+    EXPECT_TRUE(driver.finished());
+  }
+  EXPECT_FALSE(shownPath.empty()) << "the sheet shows the generated medium";
+  EXPECT_EQ(Steps(), steps);
+  const VideoFxViewState after = View();
+  EXPECT_EQ(after.kind, kVideoFxOwnerGenerator);
+  EXPECT_EQ(after.owner, event_);
+  EXPECT_EQ(after.tabs, 1);
+  // Other owners have no such button.
+  QZEVENT* plain = nullptr;
+  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&plain->video.fxChain, invert, nullptr, plain, kVideoFxEventChain,
+                                              plain->length, -1, -1),
+            S_OK);
+  const VideoFxTarget other{kVideoFxEventChain, plain, -1};
+  EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(button));
   VideoFxView_Close();
   Pump();
   delete plain->video.fxChain;

@@ -14,6 +14,7 @@
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxrecord.h"
+#include "mediapool/mediaprops/mediaproperties.h"
 #include "media/mediarecord.h"
 #include "effectsui/plugintree/pluginchooser.h"
 #include "effectsui/plugintree/pluginexplorer.h"
@@ -499,6 +500,21 @@ void MatchEventLength(VideoFxRecord* v) {
   VideoFxView_TellDuration();
 }
 
+// Generated media: the medium's properties sheet (its own undo step). The
+// sheet may replace the medium, so the window then shows the generator the
+// event plays now.
+void ShowMediaProperties(VideoFxRecord* v) {
+  QZMEDIA* media = VideoFxOwner_GeneratedMedia(v->owner);
+  if (!media || !v->owner.generator) return;
+  const VideoFxTarget target{v->owner.kind, v->owner.owner, v->current};
+  SendMessageW(v->mediaProperties, BM_SETSTATE, TRUE, 0);
+  const HRESULT hr = MediaProperties_ShowDialog(GetAncestor(v->frame, GA_ROOT), media, TRUE, VideoFxOwner_Project(v->owner));
+  if (VideoFxView_Record() != v) return;  // the window went while the sheet ran
+  SendMessageW(v->mediaProperties, BM_SETSTATE, FALSE, 0);
+  if (FAILED(hr)) QzErrorHandler_MsgBox(v->frame, MB_ICONWARNING, 0, hr, nullptr, 0);
+  if (VideoFxView_Open(&target, VideoFxView_CursorTime(), FALSE) != S_OK) VideoFxView_OwnerDeleted(target.owner);
+}
+
 }  // namespace
 
 LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND) {
@@ -527,6 +543,9 @@ LRESULT VideoFxView_OnCommand(VideoFxRecord* v, WORD id, WORD code, HWND) {
       return 0;
     case kVfxIdMatchLength:
       if (code == BN_CLICKED) MatchEventLength(v);
+      return 0;
+    case kVfxIdMediaProperties:
+      if (code == BN_CLICKED) ShowMediaProperties(v);
       return 0;
     default:
       return 0;

@@ -5,11 +5,14 @@
 
 #include "effectsui/chains/fxviewcontext.h"
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
 #include "model/media/generatedmedia.h"
+#include "model/media/mediafxchain.h"
 #include "model/core/project.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
@@ -80,9 +83,32 @@ std::map<std::pair<void*, int32_t>, int32_t>& Indexes() {
 
 }  // namespace
 
+BOOL VideoFxOwner_BindMedia(VideoFxOwner* o, QZPROJECT* project, QZMEDIA* media) {
+  if (!o || !project || !media) return FALSE;
+  QZMEDIA* listed = nullptr;
+  if (FAILED(project->mediaList.FindById(media->id, &listed)) || listed != media) return FALSE;
+  o->kind = kVideoFxOwnerMedia;
+  o->owner = media;
+  o->mediaId = media->id;
+  o->project = project;
+  return TRUE;
+}
+
+QZMEDIA* VideoFxOwner_Media(const VideoFxOwner& o) {
+  // Only the current project's list is read: a project that was closed may be gone.
+  if (o.kind != kVideoFxOwnerMedia || !o.owner || !o.project || o.project != App_CurrentProject) return nullptr;
+  QZMEDIA* media = nullptr;
+  if (FAILED(o.project->mediaList.FindById(o.mediaId, &media)) || media != o.owner) return nullptr;
+  return media;
+}
+
 CVideoEffectChain** VideoFxOwner_ChainSlot(const VideoFxOwner& o) {
   if (!o.owner) return nullptr;
   switch (o.kind) {
+    case kVideoFxOwnerMedia: {
+      QZMEDIA* media = VideoFxOwner_Media(o);
+      return media ? Media_GetFxChainSlot(media) : nullptr;
+    }
     case kVideoFxOwnerEvent: return &static_cast<QZEVENT*>(o.owner)->video.fxChain;
     case kVideoFxOwnerFadeIn: return &static_cast<QZEVENT*>(o.owner)->video.fadeInChain;
     case kVideoFxOwnerFadeOut: return &static_cast<QZEVENT*>(o.owner)->video.fadeOutChain;
@@ -117,6 +143,12 @@ QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& o) {
 }
 
 void VideoFxOwner_AfterEdit(const VideoFxOwner& o) {
+  if (QZMEDIA* media = VideoFxOwner_Media(o)) {
+    // The pool shows the media's effects; its frames are drawn again.
+    media->flags |= QZMEDIA_F_REFRESH;
+    RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+    return;
+  }
   if (o.kind != kVideoFxOwnerGenerator || !o.generator) return;
   if (IQzVideoGeneratorPrivate* generator = GeneratorOf(static_cast<const QZEVENT*>(o.owner))) generator->Invalidate();
   if (QZMEDIA* media = VideoFxOwner_GeneratedMedia(o)) {
@@ -139,6 +171,7 @@ int64_t VideoFxOwner_Length(const VideoFxOwner& o) {
     IVideoFxChainHolder* holder = HolderOf(o);
     return holder ? holder->GetEffectLength() : 0;
   }
+  if (o.kind == kVideoFxOwnerMedia && !VideoFxOwner_Media(o)) return 0;
   VideoFxOwnerRef ref{};
   ref.Set(o.kind, o.owner, 0);
   return ref.GetDuration();
@@ -178,6 +211,7 @@ QZPROJECT* VideoFxOwner_Project(const VideoFxOwner& o) {
     case kVideoFxOwnerCompositor:
     case kVideoFxOwnerParentCompositor: return static_cast<QZTRACK*>(o.owner)->project;
     case kVideoFxOwnerProject: return static_cast<QZPROJECT*>(o.owner);
+    case kVideoFxOwnerMedia: return o.project;
     default: return nullptr;
   }
 }
@@ -230,8 +264,9 @@ BOOL VideoFxOwner_IsSupported(int32_t kind) {
     case kVideoFxOwnerFadeOut:
     case kVideoFxOwnerCompositor:
     case kVideoFxOwnerParentCompositor:
-    case kVideoFxOwnerGenerator: return TRUE;
-    default: return FALSE;  // media records keep no chain
+    case kVideoFxOwnerGenerator:
+    case kVideoFxOwnerMedia: return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -248,6 +283,11 @@ HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& o) {
     case kVideoFxOwnerParentCompositor:
       return UndoRecordTrack(project, static_cast<QZTRACK*>(o.owner), kUndoKindVideoTrackData, 0);
     case kVideoFxOwnerProject: return UndoRecordProjectPart(project, kUndoKindVideoOutputFx, TRUE);
+    case kVideoFxOwnerMedia: {
+      // The chain is stored with the media's record.
+      QZMEDIA* media = VideoFxOwner_Media(o);
+      return media ? UndoRecordMedia(project, kUndoKindMedia, media) : S_FALSE;
+    }
     case kVideoFxOwnerGenerator: {
       // The generator's settings travel with the medium's record.
       QZMEDIA* media = VideoFxOwner_GeneratedMedia(o);
@@ -259,11 +299,21 @@ HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& o) {
 
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& o) {
   if (VideoFxOwner_IsSinglePlugin(o.kind)) return 0;
+  if (o.kind == kVideoFxOwnerMedia) {
+    // The media record keeps it (and stores it with its chain); none reads as the first.
+    const QZMEDIA* media = VideoFxOwner_Media(o);
+    return media && media->currentEffect > 0 ? media->currentEffect : 0;
+  }
+
   auto it = Indexes().find({o.owner, o.kind});
   return it == Indexes().end() ? 0 : it->second;
 }
 
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& o, int32_t index) {
   if (VideoFxOwner_IsSinglePlugin(o.kind) || !o.owner) return;
+  if (o.kind == kVideoFxOwnerMedia) {
+    if (QZMEDIA* media = VideoFxOwner_Media(o)) media->currentEffect = index;
+    return;
+  }
   Indexes()[{o.owner, o.kind}] = index;
 }

@@ -1,7 +1,8 @@
 // The owner of a video effect chain as the video FX window sees it: an event
 // (its effects or a transition), a track (effects, mask, compositing modes),
 // the project's video output, or a video event playing a generated medium
-// (the generator's chain of the medium). Per kind: where the chain lives, its
+// (the generator's chain of the medium), or a media record (its own chain,
+// applied wherever the media plays). Per kind: where the chain lives, its
 // label, the undo record that keeps it, whether it holds one plug-in only.
 #pragma once
 
@@ -24,6 +25,11 @@ struct VideoFxOwner {
   // when the owner was bound (set by FindGenerator; no reference of the
   // owner's own). The chain is asked of the medium the event plays at each use.
   IQzVideoGeneratorPrivate* generator = nullptr;
+  // Media records (kind 6): the record's id and the project whose media list
+  // holds it. The record is looked up by its id at each use, so a record
+  // that left the list is never read through the pointer kept above.
+  int32_t mediaId = 0;
+  QZPROJECT* project = nullptr;
 };
 
 // Generated media: finds the generator of the medium the owner event's
@@ -35,6 +41,12 @@ QZMEDIA* VideoFxOwner_GeneratedMedia(const VideoFxOwner& owner);
 // After an edit of the owner's chain: a generated medium draws its frames
 // again (its cached frame is dropped and the views refresh it).
 void VideoFxOwner_AfterEdit(const VideoFxOwner& owner);
+
+// Media records: binds the owner to the record in the project's media list
+// (FALSE when the list does not hold it), and the record it names now (null
+// once it left the list).
+BOOL VideoFxOwner_BindMedia(VideoFxOwner* owner, QZPROJECT* project, QZMEDIA* media);
+QZMEDIA* VideoFxOwner_Media(const VideoFxOwner& owner);
 
 // The chain, or null (no owner, no chain yet, a kind without one here).
 CVideoEffectChain* VideoFxOwner_GetChain(const VideoFxOwner& owner);
@@ -58,6 +70,7 @@ int32_t VideoFxOwner_PluginKind(int32_t kind);
 BOOL VideoFxOwner_IsSupported(int32_t kind);
 // Records the owner's state into the open undo step.
 HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& owner);
-// The remembered current plug-in of the owner (one per owner kind while the program runs).
+// The remembered current plug-in of the owner (one per owner kind while the
+// program runs; a media record keeps its own).
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& owner);
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& owner, int32_t index);

@@ -29,6 +29,7 @@ struct VideoFxRecord {
   HWND splitter = nullptr;
   HWND generatorPanel = nullptr;  // generated media: frame size and length of the medium
   HWND matchLength = nullptr;     // generated media: the match event length button
+  HWND mediaProperties = nullptr;  // generated media: the media properties button
   KeyframeStrip* strip = nullptr;
   KeyframeSourceDesc source{};
   VideoFxOwner owner;
@@ -36,6 +37,9 @@ struct VideoFxRecord {
   int32_t tabCount = 0;
   bool undoOpen = false;
   bool closing = false;
+  // A media chain whose record left the project's list: the window is empty
+  // and binds again once the record is back under its id.
+  bool unbound = false;
   bool skipPresetRefresh = false;  // set while a preset loads: its change notices leave the list alone
   int keyframeHeight = 120;  // the splitter's place: the keyframe area's height
   std::vector<VideoFxParamRow> rows;
@@ -72,6 +76,10 @@ HRESULT VideoFxPage_Apply(VideoFxRecord* v, int row);
 
 // The keyframe source of the chain (videofxkeyframes.cpp).
 void VideoFxKeyframes_MakeSource(VideoFxRecord* v, KeyframeSourceDesc* desc);
+
+// A media owner whose record left the project's list is let go of; a record
+// back under its id is shown again, and in another project the window closes.
+void VideoFxView_CheckOwner(VideoFxRecord* v);
 
 // Layout (videofxwindow.cpp).
 void VideoFxView_Layout(VideoFxRecord* v);

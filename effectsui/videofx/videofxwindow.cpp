@@ -11,7 +11,10 @@
 #include "effectsui/videofx/generatorpanel.h"
 #include "effectsui/videofx/videofxrecord.h"
 #include "effectsui/videofx/videofxshown.h"
+#include "framework/appprefs.h"
+#include "media/medialist.h"
 #include "media/mediarecord.h"
+#include "model/core/project.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "model/services/toolwindows.h"
@@ -36,6 +39,7 @@ constexpr int kPresetBox = 170;
 constexpr int kSaveButton = 48;
 constexpr int kDeleteButton = 52;
 constexpr int kMatchButton = 110;
+constexpr int kPropertiesButton = 110;
 constexpr int kGeneratorPanelHeight = 24;
 // The toolbar row's width: its buttons and box left to right, the help button at the right.
 constexpr int ToolbarWidth() {
@@ -124,11 +128,16 @@ LRESULT CALLBACK ClientProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
       if (v) VideoFxView_Layout(v);
       return 0;
     case WM_COMMAND:
+      if (v && !v->closing) VideoFxView_CheckOwner(v);
       if (v && !v->closing) return VideoFxView_OnCommand(v, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_NOTIFY:
+      if (v && !v->closing) VideoFxView_CheckOwner(v);
       if (v && !v->closing) return VideoFxView_OnNotify(v, reinterpret_cast<const NMHDR*>(lp));
       return 0;
+    case WM_PAINT:
+      if (v && !v->closing) VideoFxView_CheckOwner(v);
+      break;
     case WM_ERASEBKGND: {
       RECT r{};
       GetClientRect(w, &r);
@@ -164,6 +173,7 @@ LRESULT ShowFromMessage(VideoFxRecord* v, UINT message, WPARAM wp, LPARAM lp) {
       target.kind = kVideoFxOutputChain;
       target.owner = v ? VideoFxOwner_Project(v->owner) : nullptr;
       break;
+    case kMsgVideoFxShowMedia: target.kind = kVideoFxMediaChain; break;
     case kMsgVideoFxTransitionIn: target.kind = kVideoFxTransitionIn; break;
     default: target.kind = kVideoFxTransitionOut; break;
   }
@@ -277,6 +287,7 @@ LRESULT CALLBACK FrameProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
     case kMsgVideoFxShowEvent:
     case kMsgVideoFxShowTrack:
     case kMsgVideoFxShowOutput:
+    case kMsgVideoFxShowMedia:
     case kMsgVideoFxTransitionIn:
     case kMsgVideoFxTransitionOut:
       return ShowFromMessage(v, message, wp, lp);
@@ -397,6 +408,8 @@ bool Create(VideoFxRecord* v) {
   v->help = Child(v, L"BUTTON", L"?", BS_PUSHBUTTON, kVfxIdHelp);
   v->matchLength = Child(v, L"BUTTON", FxText(18136, L"Match Event Length"), BS_PUSHBUTTON, kVfxIdMatchLength);
   ShowWindow(v->matchLength, SW_HIDE);
+  v->mediaProperties = Child(v, L"BUTTON", FxText(18137, L"Media Properties..."), BS_PUSHBUTTON, kVfxIdMediaProperties);
+  ShowWindow(v->mediaProperties, SW_HIDE);
   v->tabs = FxStrip_Create(v->client, kVfxIdTabs, 0, 0, 10, 10);
   SendMessageW(v->tabs, kFxStripEnableChecks, TRUE, 0);
   v->page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_BORDER,
@@ -410,8 +423,9 @@ bool Create(VideoFxRecord* v) {
 
 void UpdateTitle(VideoFxRecord* v) {
   wchar_t title[400];
-  wchar_t name[128] = {};
-  if (CVideoPluginInstance* current = VideoFxView_Current(v)) current->GetName(name, 128);
+  wchar_t name[260] = {};
+  if (QZMEDIA* media = VideoFxOwner_Media(v->owner)) media->GetDisplayName(name, 260);  // the media's own chain
+  else if (CVideoPluginInstance* current = VideoFxView_Current(v)) current->GetName(name, 128);
   if (name[0])
     swprintf(title, 400, L"%ls: %ls", VideoFxOwner_Label(v->owner.kind), name);
   else
@@ -433,6 +447,7 @@ void RemakeGeneratorPanel(VideoFxRecord* v) {
     v->generatorPanel = GeneratorPanel_Create(v->client, VideoFxOwner_Project(v->owner), media->path,
                                               RECT{0, 0, 10, kGeneratorPanelHeight});
   ShowWindow(v->matchLength, v->generatorPanel ? SW_SHOW : SW_HIDE);
+  ShowWindow(v->mediaProperties, v->generatorPanel ? SW_SHOW : SW_HIDE);
 }
 
 // Points the window at the owner: tabs, page, presets and the keyframe strip.
@@ -440,6 +455,7 @@ void Bind(VideoFxRecord* v, const VideoFxOwner& owner, int index, int64_t time) 
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
   if (v->owner.kind) VideoFxShown_Set(v->owner.kind, nullptr);
   v->owner = owner;
+  v->unbound = false;
   CVideoEffectChain* chain = VideoFxOwner_GetChain(owner);
   const int count = chain ? chain->Count() : 0;
   if (index < 0) index = VideoFxOwner_GetCurrentIndex(owner);
@@ -500,7 +516,10 @@ void VideoFxView_Layout(VideoFxRecord* v) {
   int keyframes = v->strip ? v->keyframeHeight : 0;
   int pageTop = kToolbar + 2 + tabHeight + 2;
   if (v->generatorPanel) {
-    MoveWindow(v->generatorPanel, kMargin, pageTop, width - 2 * kMargin, kGeneratorPanelHeight, TRUE);
+    // The medium's properties button closes the panel's row at the right.
+    const int panelWidth = std::max(0, width - 2 * kMargin - kPropertiesButton - 4);
+    MoveWindow(v->generatorPanel, kMargin, pageTop, panelWidth, kGeneratorPanelHeight, TRUE);
+    MoveWindow(v->mediaProperties, kMargin + panelWidth + 4, pageTop, kPropertiesButton, kGeneratorPanelHeight, TRUE);
     pageTop += kGeneratorPanelHeight + 2;
   }
   if (r.bottom - pageTop - keyframes - kSplitter < kMinKeyframes) keyframes = r.bottom - pageTop - kSplitter - kMinKeyframes;
@@ -528,6 +547,10 @@ HRESULT VideoFxView_Open(const VideoFxTarget* target, int64_t time, BOOL openCho
   if (!target) return E_POINTER;
   if (!VideoFxOwner_IsSupported(target->kind) || !target->owner) return E_INVALIDARG;
   VideoFxOwner owner{target->kind, target->owner};
+  // Media: only a record of the current project's media list.
+  if (owner.kind == kVideoFxOwnerMedia &&
+      !VideoFxOwner_BindMedia(&owner, App_CurrentProject, static_cast<QZMEDIA*>(target->owner)))
+    return E_INVALIDARG;
   // Generated media: only an event playing a generated medium with a generator's chain.
   if (owner.kind == kVideoFxOwnerGenerator && !VideoFxOwner_FindGenerator(&owner)) return E_INVALIDARG;
   const bool created = g_view == nullptr;
@@ -574,6 +597,8 @@ BOOL VideoFxView_OwnerDeleted(void* owner) {
   if (owner != reinterpret_cast<void*>(1) && owner != v->owner.owner) return FALSE;
   if (v->undoOpen) VideoFxView_EndUndo(FALSE);
   VideoFxShown_Set(v->owner.kind, nullptr);
+  // A media record is found again by its id (kept with its project).
+  v->unbound = v->owner.kind == kVideoFxOwnerMedia;
   v->owner.owner = nullptr;
   v->owner.generator = nullptr;
   RemakeGeneratorPanel(v);
@@ -587,6 +612,27 @@ BOOL VideoFxView_OwnerDeleted(void* owner) {
   }
   VideoFxView_Layout(v);
   return TRUE;
+}
+
+void VideoFxView_CheckOwner(VideoFxRecord* v) {
+  if (!v || v->owner.kind != kVideoFxOwnerMedia) return;
+  if (v->owner.owner && !v->unbound) {
+    if (VideoFxOwner_Media(v->owner)) return;  // still listed
+    VideoFxView_OwnerDeleted(v->owner.owner);
+  }
+  if (!v->unbound) return;
+  if (v->owner.project != App_CurrentProject) {
+    // Another project: nothing of this one is shown again.
+    v->unbound = false;
+    PostMessageW(Outer(v), WM_CLOSE, 0, 0);
+    return;
+  }
+  QZMEDIA* media = nullptr;
+  VideoFxOwner owner{};
+  if (FAILED(v->owner.project->mediaList.FindById(v->owner.mediaId, &media)) ||
+      !VideoFxOwner_BindMedia(&owner, v->owner.project, media))
+    return;  // still gone: the window stays empty
+  Bind(v, owner, -1, 0);
 }
 
 int64_t VideoFxView_CursorTime() {
@@ -604,6 +650,8 @@ LRESULT VideoFxPane_Notify(int32_t, WPARAM, LPARAM) { return 0; }
 void VideoFxView_OnRefresh(uint32_t mask0, uint32_t, uint32_t mask2, uint32_t) {
   VideoFxRecord* v = VideoFxView_Record();
   if (!v || !v->frame) return;
+  VideoFxView_CheckOwner(v);
+  if (!VideoFxView_Record()) return;
   const int32_t kind = v->owner.kind;
   const bool trackOrOutput = kind == kVideoFxTrackChain || kind == kVideoFxMaskChain || kind == kVideoFxOutputChain ||
                              kind == kVideoFxCompositorChain || kind == kVideoFxParentCompositorChain;

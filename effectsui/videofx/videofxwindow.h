@@ -1,5 +1,6 @@
 // The video FX window: one chain of video effect instances of an event, a
-// transition, a track, the video output or a generated medium's generator,
+// transition, a track, the video output, a media record or a generated
+// medium's generator,
 // shown as a row of tabs (one per plug-in, with a check box that switches it
 // on), the current plug-in's parameter page, the preset row and the keyframe
 // strip of the chain; a generated medium's frame size and length sit above
@@ -31,6 +32,7 @@ enum : int {
   kVfxIdSplitter = 311,
   kVfxIdKeyframes = 312,
   kVfxIdMatchLength = 307,  // generated media: the medium takes the event's length
+  kVfxIdMediaProperties = 308,  // generated media: the medium's properties sheet
   kVfxIdFirstParam = 400,   // + parameter row: the value's edit box
 };
 
@@ -127,6 +129,7 @@ enum : UINT {
   kMsgVideoFxShowTrack = 1876,       // lParam: the track, wParam: the kind
   kMsgVideoFxOwnerChanged = 1878,    // lParam: the owner
   kMsgVideoFxShowOutput = 1879,      // the shown project's output chain
+  kMsgVideoFxShowMedia = 1880,       // lParam: the media record
   kMsgVideoFxInstanceChanged = 1881, // lParam: the instance; wParam bit 4: rebuild the preset list
   kMsgVideoFxCursorMoved = 1882,     // lParam: a 64-bit timeline time
   kMsgVideoFxTransitionIn = 1884,    // lParam: the event

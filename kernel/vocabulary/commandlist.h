@@ -1979,6 +1979,8 @@ TAVRO_COMMAND(CMD_MEDIAPOOL_OPEN_PARENT_IN_TRIMMER, nullptr)
 TAVRO_COMMAND(CMD_MEDIAPOOL_SELECT_TIMELINE_EVENTS, nullptr)
 #define CMD_MEDIAPOOL_PROPERTIES                         32748  // the focused media's properties
 TAVRO_COMMAND(CMD_MEDIAPOOL_PROPERTIES, nullptr)
+#define CMD_MEDIAPOOL_MEDIA_FX                           32774  // the focused media's effect chain
+TAVRO_COMMAND(CMD_MEDIAPOOL_MEDIA_FX, nullptr)
 #define CMD_MEDIAPOOL_STABILIZE                          33281  // stabilize the selected media
 TAVRO_COMMAND(CMD_MEDIAPOOL_STABILIZE, nullptr)
 #define CMD_MEDIAPOOL_REPLACE                            32121  // replace the focused media by another file

@@ -56,6 +56,11 @@ HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) {
   return g_service->ShowEventFxMenu(owner, screen, event);
 }
 
+HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarget* target) {
+  if (!target) return E_POINTER;
+  return g_service->ShowVideoFxChainMenu(owner, screen, target);
+}
+
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
   return g_service->OpenVideoFx(target, time);

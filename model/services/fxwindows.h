@@ -18,7 +18,8 @@ enum : int32_t {
   kVideoFxTrackChain = 2,
   kVideoFxMaskChain = 3,
   kVideoFxOutputChain = 4,   // owner: the project
-  kVideoFxMediaChain = 6,
+  kVideoFxGeneratorChain = 5,  // owner: a video event playing a generated medium (its generator's chain)
+  kVideoFxMediaChain = 6,    // owner: the media record
   kVideoFxTransitionIn = 7,
   kVideoFxTransitionOut = 8,
   kVideoFxCompositorChain = 9,
@@ -62,6 +63,11 @@ struct IModelFxWindows {
   }
   // The menu of an audio event's FX badge at the screen point.
   virtual HRESULT ShowEventFxMenu(HWND /*owner*/, POINT /*screen*/, QZEVENT* /*event*/) { return E_NOTIMPL; }
+  // The FX-button menu of a video chain at the screen point (bypass, enable or
+  // remove every plug-in, or the plug-in chooser in the video FX window).
+  virtual HRESULT ShowVideoFxChainMenu(HWND /*owner*/, POINT /*screen*/, const VideoFxTarget* /*target*/) {
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IModelFxWindows() = default;
@@ -100,6 +106,9 @@ HRESULT FxView_ShowFxAutomationChooser(HWND owner, QZTRACK* track, int32_t first
 HRESULT FxView_ShowBusFxAutomationChooser(HWND owner, MixerChannel* bus, EnvelopeList* list, int32_t firstPlugIn);
 // The FX badge menu of an audio event; E_POINTER without an event, E_NOTIMPL without FX windows.
 HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event);
+// The FX-button menu of the target's video chain; E_POINTER without a target,
+// E_NOTIMPL without FX windows, S_FALSE when nothing was chosen.
+HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarget* target);
 // Whether a compositor chooser exists; FALSE without FX windows.
 BOOL CompositorChooser_IsAvailable();
 // Runs the compositor chooser for the track; FALSE when cancelled, without a

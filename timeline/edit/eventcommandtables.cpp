@@ -55,7 +55,7 @@ constexpr WaitingRange kWaiting[] = {
     {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, CMD_EVENT_STORE_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
     {CMD_EVENT_OTHER_TRANSITION, CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
     {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // pan/crop
-    {CMD_EVENT_TRANSITION_IN, CMD_TOOLS_VIDEO_MEDIA_FX, IDS_WAITS_FOR_VIDEO_FX},  // transition properties, media effects
+    {CMD_EVENT_TRANSITION_IN, CMD_EVENT_TRANSITION_OUT, IDS_WAITS_FOR_VIDEO_FX},  // transition properties
     {CMD_EVENT_RED_EYE_REDUCTION, CMD_EVENT_RED_EYE_REDUCTION, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
     {CMD_TOOLS_AUDIO_APPLY_EVENT_FX, CMD_TOOLS_AUDIO_APPLY_EVENT_FX, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
     {CMD_INSERT_AUDIO_TRANSITION, CMD_INSERT_AUDIO_TRANSITION, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
@@ -68,7 +68,6 @@ constexpr WaitingRange kWaiting[] = {
     {CMD_EDIT_OPEN_IN_IMAGE_EDITOR, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR},
     {CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR},
     {CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR},
-    {CMD_EVENT_EDIT_GENERATED_MEDIA, CMD_EVENT_EDIT_GENERATED_MEDIA, IDS_WAITS_FOR_GENERATOR},  // edit generated media
     {CMD_EVENT_REGENERATE_MUSIC, CMD_EVENT_REGENERATE_MUSIC, IDS_WAITS_FOR_GENERATOR},  // regenerate music
     {CMD_EVENT_REPLACE_WITH_MUSIC, CMD_EVENT_REPLACE_WITH_MUSIC, IDS_WAITS_FOR_GENERATOR},  // replace with music
 };
@@ -352,6 +351,35 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
     case CMD_TOOLS_VIDEO_VIDEO_EVENT_FX: {
       const VideoFxTarget target{kVideoFxEventChain, event, -1};
       *result = VideoFxWindow_OpenTarget(&target, ctx->cursor);
+      if (*result == E_NOTIMPL) *result = Unavailable(IDS_WAITS_FOR_VIDEO_FX);
+      return true;
+    }
+    case CMD_TOOLS_VIDEO_MEDIA_FX: {
+      // The chain of the media the event's active take plays, when it is online and has pictures.
+      QZMEDIA* media = event->type == QZTRACK_VIDEO && event->activeTake ? event->activeTake->media : nullptr;
+      if (!media || (media->flags & QZMEDIA_F_OFFLINE) || !media->FindStream(kMediaStreamVideo)) {
+        *result = S_FALSE;
+        return true;
+      }
+      const VideoFxTarget target{kVideoFxMediaChain, media, -1};  // at the media's current plug-in
+      *result = VideoFxWindow_OpenTarget(&target, 0);
+      if (*result == E_NOTIMPL) {
+        *result = Unavailable(IDS_WAITS_FOR_VIDEO_FX);
+        return true;
+      }
+      media->flags |= QZMEDIA_F_REFRESH;
+      RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+      return true;
+    }
+    case CMD_EVENT_EDIT_GENERATED_MEDIA: {
+      // The window on the generator of the generated medium the event plays.
+      const QZMEDIA* media = event->activeTake ? event->activeTake->media : nullptr;
+      if (!media || !(media->flags & QZMEDIA_F_GENERATED)) {
+        *result = S_FALSE;
+        return true;
+      }
+      const VideoFxTarget target{kVideoFxGeneratorChain, event, 0};
+      *result = VideoFxWindow_OpenTarget(&target, 0);
       if (*result == E_NOTIMPL) *result = Unavailable(IDS_WAITS_FOR_VIDEO_FX);
       return true;
     }

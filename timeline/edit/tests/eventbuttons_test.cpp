@@ -178,7 +178,8 @@ TEST_F(EventButtonsTest, AClickOnAButtonSaysWhatItWaitsForAndChangesNothing) {
     UINT reason;
   } cases[] = {
       {"pan/crop", v, 1, kPartPanCropButton, IDS_WAITS_FOR_VIDEO_FX},
-      {"generated media", v, 1, kPartGeneratedMediaButton, IDS_WAITS_FOR_GENERATOR},
+      // Without FX windows the generator's window is not there either.
+      {"generated media", v, 1, kPartGeneratedMediaButton, IDS_WAITS_FOR_VIDEO_FX},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -262,6 +263,50 @@ TEST_F(EventButtonsTest, TheFxButtonOpensTheEventsChainWindowAndChangesNothing) 
   Click(video.x, video.y);
   EXPECT_EQ(g_boxes, 1);
   EXPECT_NE(g_boxText.find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
+}
+
+// With Alt the FX button opens the chain of the media the event plays, and
+// marks the media for the media pool; the generated-media button opens the
+// window on the event's generator. Neither is an undo step.
+TEST_F(EventButtonsTest, AltFxAndTheGeneratedMediaButtonOpenTheMediasChains) {
+  RecordingFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  QZMEDIA* media = v->activeTake->media;
+  media->flags &= ~QZMEDIA_F_REFRESH;
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  g_boxes = 0;
+  const POINT fx = Centre(v, 1, kPartFxButton);
+  Mouse(WM_MOUSEMOVE, fx.x, fx.y);
+  {
+    ScopedModifiers alt(false, false, true);
+    Click(fx.x, fx.y);
+  }
+  EXPECT_EQ(windows.video.kind, kVideoFxMediaChain);
+  EXPECT_EQ(windows.video.owner, media);
+  EXPECT_NE(media->flags & QZMEDIA_F_REFRESH, 0u) << "the media pool shows the media again";
+
+  // A media without pictures has no media chain: nothing opens.
+  windows.video = VideoFxTarget{};
+  const POINT audio = Centre(a, 0, kPartFxButton);
+  Mouse(WM_MOUSEMOVE, audio.x, audio.y);
+  {
+    ScopedModifiers alt(false, false, true);
+    Click(audio.x, audio.y);
+  }
+  EXPECT_EQ(windows.video.kind, 0);
+
+  media->flags |= QZMEDIA_F_GENERATED;
+  const POINT generated = Centre(v, 1, kPartGeneratedMediaButton);
+  Mouse(WM_MOUSEMOVE, generated.x, generated.y);
+  Click(generated.x, generated.y);
+  EXPECT_EQ(windows.video.kind, kVideoFxGeneratorChain);
+  EXPECT_EQ(windows.video.owner, v);
+  media->flags &= ~QZMEDIA_F_GENERATED;
+  ModelServices_SetFxWindows(nullptr);
+  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
 }
 
 // A right-click on an audio event's FX button opens the menu of the event's
