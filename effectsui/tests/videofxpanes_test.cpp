@@ -13,6 +13,7 @@
 
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/plugintreefixture.h"
+#include "effectsui/videofx/videofxowner.h"
 #include "effectsui/videofxpanes/plumeuibridge.h"
 #include "effectsui/videofxpanes/videofxoutputhold.h"
 #include "effectsui/videofxpanes/videofxpanechain.h"
@@ -362,6 +363,8 @@ class VideoFxPaneTest : public PlugInTreeTest {
  protected:
   void SetUp() override {
     PlugInTreeTest::SetUp();
+    // The event this test makes may take the address of an earlier test's.
+    VideoFxOwner_ForgetCurrentIndexes();
     host_ = CreateWindowExW(0, TestWindowClass(), L"Video FX", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 600, 400,
                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));

@@ -317,3 +317,5 @@ void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& o, int32_t index) {
   }
   Indexes()[{o.owner, o.kind}] = index;
 }
+
+void VideoFxOwner_ForgetCurrentIndexes() { Indexes().clear(); }

@@ -74,3 +74,6 @@ HRESULT VideoFxOwner_RecordUndo(const VideoFxOwner& owner);
 // program runs; a media record keeps its own).
 int32_t VideoFxOwner_GetCurrentIndex(const VideoFxOwner& owner);
 void VideoFxOwner_SetCurrentIndex(const VideoFxOwner& owner, int32_t index);
+// Forgets every remembered index (the owners they were kept for are gone:
+// a new owner may take an old one's address).
+void VideoFxOwner_ForgetCurrentIndexes();
