@@ -46,6 +46,18 @@ void Refused(FxViewRecord* v, UINT id, const wchar_t* fallback, const wchar_t* n
   QzErrorHandler_ShowText(v->frame, nullptr, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The plug-in shown (with a reference) and the name typed in the preset box;
+// null, holding nothing, when there is no plug-in or no name.
+IQzAudioFilter* TypedPreset(FxViewRecord* v, wchar_t (&name)[kQzAudioPresetNameChars]) {
+  GetWindowTextW(v->presets, name, kQzAudioPresetNameChars);
+  IQzAudioFilter* plugin = CurrentPlugIn(v);
+  if (plugin && !name[0]) {
+    plugin->Release();
+    return nullptr;
+  }
+  return plugin;
+}
+
 }  // namespace
 
 void FxView_FillPresets(FxViewRecord* v, const wchar_t* name) {
@@ -119,12 +131,8 @@ void FxView_ApplyPreset(FxViewRecord* v) {
 
 void FxView_SavePreset(FxViewRecord* v) {
   wchar_t name[kQzAudioPresetNameChars] = {};
-  GetWindowTextW(v->presets, name, kQzAudioPresetNameChars);
-  IQzAudioFilter* plugin = CurrentPlugIn(v);
-  if (!plugin || !name[0]) {
-    if (plugin) plugin->Release();
-    return;
-  }
+  IQzAudioFilter* plugin = TypedPreset(v, name);
+  if (!plugin) return;
   const HRESULT hr = QzAudioPreset_Save(plugin, name);
   plugin->Release();
   if (hr == E_ACCESSDENIED) {
@@ -139,12 +147,8 @@ void FxView_SavePreset(FxViewRecord* v) {
 
 void FxView_DeletePreset(FxViewRecord* v) {
   wchar_t name[kQzAudioPresetNameChars] = {};
-  GetWindowTextW(v->presets, name, kQzAudioPresetNameChars);
-  IQzAudioFilter* plugin = CurrentPlugIn(v);
-  if (!plugin || !name[0]) {
-    if (plugin) plugin->Release();
-    return;
-  }
+  IQzAudioFilter* plugin = TypedPreset(v, name);
+  if (!plugin) return;
   const HRESULT hr = QzAudioPreset_Delete(plugin, name);
   plugin->Release();
   if (hr == E_ACCESSDENIED) {

@@ -175,6 +175,16 @@ class FxChainTest : public ::testing::Test {
         DispatchMessageW(&msg);
       }
   }
+  // Types the text into the edit box over what it holds, then Enter, as the user does.
+  static void Type(HWND edit, const wchar_t* text) {
+    SetFocus(edit);
+    PostMessageW(edit, EM_SETSEL, 0, -1);
+    Pump();
+    for (const wchar_t* c = text; *c; ++c) PostMessageW(edit, WM_CHAR, *c, 1);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Pump();
+  }
 
   void Chain(std::initializer_list<const CLSID*> ids) {
     for (const CLSID* id : ids) ASSERT_EQ(Track_AddAudioFxByClassId(project, track, *id, FALSE, FALSE), S_OK);

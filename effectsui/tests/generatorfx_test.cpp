@@ -80,15 +80,6 @@ class GeneratorFxTest : public PlugInTreeTest {
     GetWindowTextW(ColourEdit(), text, 128);
     return text;
   }
-  void Type(HWND edit, const wchar_t* text) {
-    SetFocus(edit);
-    PostMessageW(edit, EM_SETSEL, 0, -1);
-    Pump();
-    for (const wchar_t* c = text; *c; ++c) PostMessageW(edit, WM_CHAR, *c, 1);
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
-    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
-    Pump();
-  }
   // The pixel in the middle of the medium's frame at the time, read through its reader.
   Pixel Frame(int64_t time) {
     Pixel pixel{};

@@ -168,15 +168,6 @@ class MediaFxWindowTest : public FxChainTest {
     }
     return pixels;
   }
-  void Type(HWND edit, const wchar_t* text) {
-    SetFocus(edit);
-    PostMessageW(edit, EM_SETSEL, 0, -1);
-    Pump();
-    for (const wchar_t* c = text; *c; ++c) PostMessageW(edit, WM_CHAR, *c, 1);
-    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
-    PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
-    Pump();
-  }
   HWND MixEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
 
   // The media pool over the project, with the media's item focused by a click.
