@@ -78,6 +78,18 @@ void MakeProject(const std::wstring& files, const std::wstring& path) {
   ASSERT_TRUE(FileExists(path));
 }
 
+// The texts the program has sent since the notice at `from`, for a failed wait's message.
+std::string HeardSince(const RunningProgram& program, size_t from) {
+  std::string heard;
+  const std::vector<Notice>& notices = program.Notices();
+  for (size_t i = from; i < notices.size(); ++i) {
+    if (notices[i].text.empty()) continue;
+    if (!heard.empty()) heard += " / ";
+    heard += Narrow(notices[i].text);
+  }
+  return heard.empty() ? "nothing" : heard;
+}
+
 std::string Describe(const ProjectSeen& seen) {
   std::string text = "project read " + std::to_string(seen.opened) + ", " + std::to_string(seen.trackCount) +
                      " tracks, " + std::to_string(seen.markers.size()) + " markers, events:";
@@ -408,11 +420,14 @@ void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
     SCOPED_TRACE(Narrow(line.file));
     program.AllowBoxes(true);
     const std::wstring rendered = work + line.file;
+    const size_t heardFrom = program.Notices().size();
     EXPECT_EQ(program.HandOver((line.namesProject ? Quoted(saved) + L" " : L"") + L"-RENDERAS " + Quoted(rendered)),
               0u);
     EXPECT_EQ(FrameCount(), 1) << "the second instance started a program of its own";
     ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
-        << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+        << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox())) << "; "
+        << (FileExists(rendered + L".rendering~") ? "the temporary file is there" : "no temporary file")
+        << "; heard since the hand-over: " << HeardSince(program, heardFrom);
     WIN32_FILE_ATTRIBUTE_DATA info{};
     ASSERT_TRUE(GetFileAttributesExW(rendered.c_str(), GetFileExInfoStandard, &info));
     EXPECT_GT(info.nFileSizeLow, 44u) << "the rendered wave holds no samples";
