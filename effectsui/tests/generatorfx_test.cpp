@@ -74,6 +74,23 @@ class GeneratorFxTest : public PlugInTreeTest {
     EXPECT_TRUE(VideoFxView_GetState(&state));
     return state;
   }
+  // Another owner: a plain video event at 8 s with the invert filter, the window opened on its chain.
+  void OpenOnPlainEvent(QZEVENT** plain) {
+    ASSERT_EQ(Track_AddEvent(plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
+    const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&(*plain)->video.fxChain, invert, nullptr, *plain,
+                                                kVideoFxEventChain, (*plain)->length, -1, -1),
+              S_OK);
+    const VideoFxTarget other{kVideoFxEventChain, *plain, -1};
+    EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
+    Pump();
+  }
+  void CloseOnPlainEvent(QZEVENT* plain) {
+    VideoFxView_Close();
+    Pump();
+    delete plain->video.fxChain;
+    plain->video.fxChain = nullptr;
+  }
   HWND ColourEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
   std::wstring Shown() {
     wchar_t text[128] = {};
@@ -194,20 +211,10 @@ TEST_F(GeneratorFxTest, TheMediumsSizeAndLengthSitAboveThePageAndTheButtonMatche
 
   // Another owner: no panel, no button.
   QZEVENT* plain = nullptr;
-  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
-  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
-  ASSERT_EQ(CVideoEffectChain::InsertCreating(&plain->video.fxChain, invert, nullptr, plain, kVideoFxEventChain,
-                                              plain->length, -1, -1),
-            S_OK);
-  const VideoFxTarget other{kVideoFxEventChain, plain, -1};
-  EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(OpenOnPlainEvent(&plain));
   EXPECT_EQ(FindWindowExW(view.client, nullptr, kGeneratorPanelClassName, nullptr), nullptr);
   EXPECT_FALSE(IsWindowVisible(match));
-  VideoFxView_Close();
-  Pump();
-  delete plain->video.fxChain;
-  plain->video.fxChain = nullptr;
+  CloseOnPlainEvent(plain);
 }
 
 // The generated-media button of the event on a real main timeline: a click
@@ -294,19 +301,9 @@ TEST_F(GeneratorFxTest, TheMediaPropertiesButtonOpensTheMediumsSheet) {
   EXPECT_EQ(after.tabs, 1);
   // Other owners have no such button.
   QZEVENT* plain = nullptr;
-  ASSERT_EQ(Track_AddEvent(&plain, project, video_, 8 * kSecond, 2 * kSecond), S_OK);
-  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
-  ASSERT_EQ(CVideoEffectChain::InsertCreating(&plain->video.fxChain, invert, nullptr, plain, kVideoFxEventChain,
-                                              plain->length, -1, -1),
-            S_OK);
-  const VideoFxTarget other{kVideoFxEventChain, plain, -1};
-  EXPECT_EQ(VideoFxWindow_OpenTarget(&other, 0), S_OK);
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(OpenOnPlainEvent(&plain));
   EXPECT_FALSE(IsWindowVisible(button));
-  VideoFxView_Close();
-  Pump();
-  delete plain->video.fxChain;
-  plain->video.fxChain = nullptr;
+  CloseOnPlainEvent(plain);
 }
 
 TEST_F(GeneratorFxTest, AnEventWithoutAGeneratedMediumOpensNoGeneratorWindow) {

@@ -13,6 +13,7 @@
 #include "framework/appprefs.h"
 #include "effectsui/tests/chooserdriver.h"
 #include "effectsui/tests/fxchainfixture.h"
+#include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxowner.h"
 #include "effectsui/controls/fxviewstrip.h"
 #include "effectsui/videofx/videofxwindow.h"
@@ -50,7 +51,6 @@ namespace fx_test {
 namespace {
 
 constexpr int64_t kSecond = 10000000;
-constexpr int kW = 48, kH = 16;
 const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
 
 std::wstring ExeFolder() {
@@ -135,38 +135,8 @@ class MediaFxWindowTest : public FxChainTest {
   }
   // A frame of the media through its chain, each effect cooked at the media's time.
   std::vector<uint8_t> Render(int64_t time) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4), other(pixels.size());
-    for (int i = 0; i < kW * kH; ++i) {
-      pixels[i * 4 + 0] = static_cast<uint8_t>(i * 5);
-      pixels[i * 4 + 1] = static_cast<uint8_t>(200 - i);
-      pixels[i * 4 + 2] = static_cast<uint8_t>(i * 3 + 7);
-      pixels[i * 4 + 3] = 255;
-    }
-    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kW, kH, 1, 32, BI_RGB};
-    for (int i = 0; Chain() && i < Chain()->Count(); ++i) {
-      CVideoPluginInstance* instance = Chain()->GetAt(i);
-      if (!instance || instance->IsBypassed()) continue;
-      CVideoPluginCookedInfo* made = nullptr;
-      const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
-      EXPECT_EQ(instance->CreateCooked(&made, FALSE, time, 0, 10 * kSecond, rate), S_OK);
-      std::unique_ptr<CVideoPluginCookedInfo> cooked(made);
-      if (!cooked) continue;
-      const VideoFxImage in{&header, pixels.data(), nullptr, kW * 4, nullptr, time};
-      const VideoFxImage out{&header, other.data(), nullptr, kW * 4, nullptr, time};
-      EXPECT_EQ(cooked->ApplyFilter(out, in, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0), S_OK);
-      pixels.swap(other);
-    }
-    return pixels;
-  }
-  // The same source inverted by mix, as the filter is documented to do it.
-  static std::vector<uint8_t> Expected(double mix) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
-    for (int i = 0; i < kW * kH; ++i) {
-      const uint8_t in[3] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(200 - i), static_cast<uint8_t>(i * 3 + 7)};
-      for (int c = 0; c < 3; ++c) pixels[i * 4 + c] = static_cast<uint8_t>(in[c] + mix * (255 - 2 * in[c]) + 0.5);
-      pixels[i * 4 + 3] = 255;
-    }
-    return pixels;
+    const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+    return InvertRenderChain(Chain(), rate, time, 0, 10 * kSecond, time);
   }
   HWND MixEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
 
@@ -289,10 +259,10 @@ TEST_F(MediaFxWindowTest, ThePoolsButtonOpensTheFocusedMediasChainAndATypedValue
 
   const std::string before = ChainBytes();
   const std::vector<uint8_t> frameBefore = Render(kSecond);
-  EXPECT_EQ(frameBefore, Expected(Mix()));
+  EXPECT_EQ(frameBefore, InvertExpected(Mix()));
   Type(MixEdit(), L"0.25");
   EXPECT_DOUBLE_EQ(Mix(), 0.25);
-  EXPECT_EQ(Render(kSecond), Expected(0.25));
+  EXPECT_EQ(Render(kSecond), InvertExpected(0.25));
   EXPECT_NE(Render(kSecond), frameBefore);
   SaveWindowShot(View().frame, L"media-fx-window");  // with TAVRO_POOL_SHOTS set, under Xvfb
   EXPECT_EQ(Steps(), steps + 2);
@@ -303,7 +273,7 @@ TEST_F(MediaFxWindowTest, ThePoolsButtonOpensTheFocusedMediasChainAndATypedValue
   EXPECT_EQ(Render(kSecond), frameBefore);
   Redo();
   Pump();
-  EXPECT_EQ(Render(kSecond), Expected(0.25));
+  EXPECT_EQ(Render(kSecond), InvertExpected(0.25));
 }
 
 // A right click on the pool's media FX button opens the menu of the focused

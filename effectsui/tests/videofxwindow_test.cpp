@@ -14,6 +14,7 @@
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/tests/fxchainfixture.h"
+#include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxwindow.h"
 #include "model/core/videoeffectchain.h"
 #include "model/video/videocontext.h"
@@ -52,7 +53,6 @@ class ScopedCtrl {
 
 
 constexpr int64_t kSecond = 10000000;
-constexpr int kW = 48, kH = 16;
 const wchar_t kInvertId[] = L"{Plume:net.tavro.test.invert}";
 
 // Picks the invert filter `count` times in the chooser (clicked and added
@@ -158,40 +158,10 @@ class VideoFxWindowTest : public FxChainTest {
   }
 
   // A frame of the event at the effect time through its chain, as the renderer's
-  // event layer runs it: each effect cooked at the project time, from one buffer into the next.
+  // event layer runs it: each effect cooked at the project time.
   std::vector<uint8_t> Render(int64_t time) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4), other(pixels.size());
-    for (int i = 0; i < kW * kH; ++i) {
-      pixels[i * 4 + 0] = static_cast<uint8_t>(i * 5);
-      pixels[i * 4 + 1] = static_cast<uint8_t>(200 - i);
-      pixels[i * 4 + 2] = static_cast<uint8_t>(i * 3 + 7);
-      pixels[i * 4 + 3] = 255;
-    }
-    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kW, kH, 1, 32, BI_RGB};
-    for (int i = 0; Chain() && i < Chain()->Count(); ++i) {
-      CVideoPluginInstance* instance = Chain()->GetAt(i);
-      if (!instance || instance->IsBypassed()) continue;
-      CVideoPluginCookedInfo* made = nullptr;
-      const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
-      EXPECT_EQ(instance->CreateCooked(&made, FALSE, event->start + time, event->start, event->length, rate), S_OK);
-      std::unique_ptr<CVideoPluginCookedInfo> cooked(made);
-      if (!cooked) continue;
-      const VideoFxImage in{&header, pixels.data(), nullptr, kW * 4, nullptr, time};
-      const VideoFxImage out{&header, other.data(), nullptr, kW * 4, nullptr, time};
-      EXPECT_EQ(cooked->ApplyFilter(out, in, TRUE, nullptr, 0, 1, 0, 0.0, 0, 0), S_OK);
-      pixels.swap(other);
-    }
-    return pixels;
-  }
-  // The same source inverted by mix, as the filter is documented to do it.
-  static std::vector<uint8_t> Expected(double mix) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
-    for (int i = 0; i < kW * kH; ++i) {
-      const uint8_t in[3] = {static_cast<uint8_t>(i * 5), static_cast<uint8_t>(200 - i), static_cast<uint8_t>(i * 3 + 7)};
-      for (int c = 0; c < 3; ++c) pixels[i * 4 + c] = static_cast<uint8_t>(in[c] + mix * (255 - 2 * in[c]) + 0.5);
-      pixels[i * 4 + 3] = 255;
-    }
-    return pixels;
+    const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+    return InvertRenderChain(Chain(), rate, event->start + time, event->start, event->length, time);
   }
 
   HWND MixEdit() { return GetDlgItem(View().page, kVfxIdFirstParam + 0); }
@@ -282,20 +252,20 @@ TEST_F(VideoFxWindowTest, TheEventFxButtonOpensTheChooserOnAnEmptyChainAndShowsT
 TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   OpenOnEvent();
   const std::vector<uint8_t> before = Render(kSecond);
-  EXPECT_EQ(before, Expected(MixAt(kSecond)));
+  EXPECT_EQ(before, InvertExpected(MixAt(kSecond)));
   const int32_t steps = Steps();
 
   Type(MixEdit(), L"0.25");
   EXPECT_DOUBLE_EQ(MixAt(kSecond), 0.25);
   const std::vector<uint8_t> after = Render(kSecond);
-  EXPECT_EQ(after, Expected(0.25));
+  EXPECT_EQ(after, InvertExpected(0.25));
   EXPECT_NE(after, before);
   ASSERT_EQ(Steps(), steps + 1);
   EXPECT_EQ(NewestStep(), L"Invert Change");
 
   // The same parameter changed again joins that step.
   Type(MixEdit(), L"0.5");
-  EXPECT_EQ(Render(kSecond), Expected(0.5));
+  EXPECT_EQ(Render(kSecond), InvertExpected(0.5));
   EXPECT_EQ(Steps(), steps + 1);
   // Text that is no value puts the value back and changes nothing.
   Type(MixEdit(), L"abc");
@@ -307,7 +277,7 @@ TEST_F(VideoFxWindowTest, TypingAParameterChangesTheRenderedFrameAsOneStep) {
   Undo();
   EXPECT_EQ(Render(kSecond), before);
   Redo();
-  EXPECT_EQ(Render(kSecond), Expected(0.5));
+  EXPECT_EQ(Render(kSecond), InvertExpected(0.5));
 }
 
 TEST_F(VideoFxWindowTest, EveryChangeAdvancesThePlugInsRevisionButARefusedValueDoesNot) {
@@ -390,7 +360,7 @@ TEST_F(VideoFxWindowTest, TabsSwitchReorderAndRemovePlugInsAsStepsThatUndo) {
   ClickTab(0, true);  // its check box switches the first off
   EXPECT_TRUE(Chain()->GetAt(0)->IsBypassed());
   EXPECT_EQ(NewestStep(), L"Disable Invert");
-  EXPECT_EQ(Render(0), Expected(0.75));
+  EXPECT_EQ(Render(0), InvertExpected(0.75));
   ClickTab(0, true);
   EXPECT_FALSE(Chain()->GetAt(0)->IsBypassed());
   EXPECT_EQ(NewestStep(), L"Enable Invert");
@@ -436,8 +406,8 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
   const double middle = MixAt(times[1] / 2);
   EXPECT_GT(middle, 0.0);
   EXPECT_LT(middle, 1.0);
-  EXPECT_EQ(Render(times[1] / 2), Expected(middle));
-  EXPECT_EQ(Render(times[1]), Expected(1.0));
+  EXPECT_EQ(Render(times[1] / 2), InvertExpected(middle));
+  EXPECT_EQ(Render(times[1]), InvertExpected(1.0));
 
   // Dragging the keyframe to 6 s moves it, with its value.
   const int32_t beforeMove = Steps();
@@ -454,7 +424,7 @@ TEST_F(VideoFxWindowTest, KeyframesAreAddedMovedCopiedAndDeletedInTheStripAndFra
   ASSERT_EQ(times.size(), 2u);
   EXPECT_NEAR(static_cast<double>(times[1]), 6.0 * kSecond, static_cast<double>(KeyframeStrip_HalfRowDuration(View().strip)));
   EXPECT_DOUBLE_EQ(MixAt(times[1]), 1.0);
-  EXPECT_EQ(Render(times[1]), Expected(1.0));
+  EXPECT_EQ(Render(times[1]), InvertExpected(1.0));
   EXPECT_EQ(Steps(), beforeMove + 1);
 
   // Ctrl+C on the selected keyframe, Ctrl+V at 8 s: a copy with the same value.
