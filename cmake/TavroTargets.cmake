@@ -82,29 +82,74 @@ endfunction()
 # Test programs that put data on the clipboard and read it back.
 set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*|effectsui|previewwindow|videooutput|mediapool|motion[a-z]*)_tests$")
 
-# tavro_test(name SOURCES ... [LIBS ...]): one test executable and two ctest
-# entries: the tests in order, and ${name}_shuffled, shuffled with a fixed seed
-# and run twice in one process, so that a test that depends on the ones before
-# it or leaves state behind fails. Both print only the tests that fail, so a
-# failure's lines are never cut from ctest's output.
+# The seed every test program is shuffled with, taken from the commit: the same
+# tree runs its tests in the same order again, and each commit tries another
+# order. A number from 1 to 99999; configuring with -DTAVRO_TEST_SEED=N sets it
+# (until that cache entry is removed). The build folder is configured again
+# when HEAD moves, so the seed follows the commit. scripts/test prints it.
+if(NOT TAVRO_TEST_SEED)
+  execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE tavro_head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE tavro_git)
+  set(TAVRO_TEST_SEED 1)
+  if(tavro_git EQUAL 0 AND tavro_head MATCHES "^[0-9a-f]+$")
+    string(SUBSTRING "${tavro_head}" 0 7 tavro_head7)
+    math(EXPR TAVRO_TEST_SEED "0x${tavro_head7} % 99999 + 1")
+    foreach(ref HEAD logs/HEAD)
+      execute_process(COMMAND git rev-parse --git-path ${ref} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                      OUTPUT_VARIABLE tavro_ref OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      get_filename_component(tavro_ref "${tavro_ref}" ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+      if(EXISTS "${tavro_ref}")
+        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${tavro_ref}")
+      endif()
+    endforeach()
+  endif()
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/tavro_test_seed.txt "${TAVRO_TEST_SEED}\n")
+
+# tavro_test_arguments(var [REPEAT]): the arguments of a test program's ctest
+# entry: shuffled with the commit's seed, and with REPEAT run twice in the same
+# process (the second pass in another order), for programs whose tests own
+# process-wide state (window classes, hooks, service slots, globals), so that
+# every such test also runs in a process where it ran before.
+function(tavro_test_arguments var)
+  cmake_parse_arguments(ARG "REPEAT" "" "" ${ARGN})
+  set(arguments --gtest_color=no --gtest_shuffle --gtest_random_seed=${TAVRO_TEST_SEED})
+  if(ARG_REPEAT)
+    list(APPEND arguments --gtest_repeat=2)
+  endif()
+  set(${var} ${arguments} PARENT_SCOPE)
+endfunction()
+
+# Test programs that put data on the clipboard and read it back.
+set(TAVRO_CLIPBOARD_TESTS "^(framework|shell|ui|timeline[a-z]*|effectsui|previewwindow|videooutput|mediapool|motion[a-z]*)_tests$")
+
+# tavro_test(name SOURCES ... [LIBS ...] [REPEAT]): one test executable and its
+# ctest entry of the same name, shuffled (tavro_test_arguments), so that a test
+# that depends on the ones before it fails under some commit's order; with
+# REPEAT the tests run twice in the process, so a test that leaves process-wide
+# state behind, or finds it already made, fails. It prints only the tests that
+# fail, so a failure's lines are never cut from ctest's output.
 function(tavro_test name)
   if(NOT TAVRO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "REPEAT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock gtest_main)
+  target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock tavro_test_main)
   tavro_test_headers(${name})
-  add_test(NAME ${name} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> --gtest_color=no --gtest_brief=1)
-  add_test(NAME ${name}_shuffled COMMAND tavro_owndesktop $<TARGET_FILE:${name}> --gtest_color=no --gtest_brief=1
-           --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=7)
-  # The two runs share the program's files, registry keys and windows: never at once.
-  # Programs whose windows copy and paste share the prefix's one clipboard too.
+  if(ARG_REPEAT)
+    tavro_test_arguments(arguments REPEAT)
+  else()
+    tavro_test_arguments(arguments)
+  endif()
+  add_test(NAME ${name} COMMAND tavro_owndesktop $<TARGET_FILE:${name}> ${arguments} --gtest_brief=1)
+  # The program's files, registry keys and windows are its own; programs
+  # whose windows copy and paste share the prefix's one clipboard.
   set(locks ${name})
   if(name MATCHES "${TAVRO_CLIPBOARD_TESTS}")
     list(APPEND locks clipboard)
   endif()
-  set_tests_properties(${name} ${name}_shuffled PROPERTIES TIMEOUT 900 RESOURCE_LOCK "${locks}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK "${locks}")
 endfunction()
 
 # tavro_bench(name SOURCES ... [LIBS ...]): a benchmark program, never run by ctest.

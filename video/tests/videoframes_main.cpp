@@ -5,10 +5,12 @@
 
 #include <cstdio>
 
+#include "cmake/testshuffle.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  TavroTest_PrintShuffleSeed(argc > 0 ? argv[0] : nullptr);
   const int result = RUN_ALL_TESTS();
   const LONG abandoned = QzMf_AbandonedCallCount();
   if (abandoned > 0) {

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 
+#include "cmake/testshuffle.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 #include "kernel/fileio/systemdecoders/tests/decoderfixtures.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  TavroTest_PrintShuffleSeed(argc > 0 ? argv[0] : nullptr);
   const int result = RUN_ALL_TESTS();
   const LONG abandoned = QzMf_AbandonedCallCount() + decodertest::g_abandonedWork;
   if (abandoned > 0) {
