@@ -435,7 +435,10 @@ TEST_F(EnginePrerollTest, AStarvedPassGetsItsBlocksWhenTheMixLetsGoOfItsOwn) {
   preroll.Schedule(tracks, 0);
   for (int i = 0; i < 1000 && preroll.ThreadPasses() < 1; ++i) Sleep(5);
   ASSERT_EQ(1, preroll.ThreadPasses());
-  Sleep(20);  // visits come and find nothing free either
+  // Visits come and find nothing free either.
+  const int32_t visits = preroll.ThreadRevisits();
+  for (int i = 0; i < 1000 && preroll.ThreadRevisits() < visits + 2; ++i) Sleep(5);
+  ASSERT_GE(preroll.ThreadRevisits(), visits + 2) << "the thread visited at the strobe";
   EXPECT_FALSE(Cached(&streams[0], 0)) << "no block was free";
   EXPECT_TRUE(preroll.ReadAheadInProgress());
   for (ReadBuffer* b : mixOwn) DiskReader_ReleaseBlock(b);

@@ -263,9 +263,11 @@ class MenuWatcher {
       if (HWND menu = tracklist_test::OwnVisiblePopupMenu()) {
         HMENU handle = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
         items_ = handle ? GetMenuItemCount(handle) : 0;
-        Sleep(200);  // painted
-        Save(menu);
-        if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", nullptr, 0)) Sleep(3000);  // for a screen grab from outside
+        if (GetEnvironmentVariableW(L"TAVRO_TIMELINE_SHOT", nullptr, 0)) {
+          Sleep(200);  // painted, for the picture
+          Save(menu);
+          Sleep(3000);  // for a screen grab from outside
+        }
         PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
         return;
       }

@@ -32,10 +32,20 @@ class FrameStream final : public IQzReadVideoStream {
   // Reads of frames from `frame` on wait until Open().
   void HoldFrom(int64_t frame) {
     holdFrom_ = frame;
+    held_ = 0;
     ResetEvent(gate_);
   }
   void Open() { SetEvent(gate_); }
   int64_t reads() const { return reads_; }
+  // Waits until a read waits at the gate HoldFrom closed; false after timeoutMs.
+  bool WaitHeld(DWORD timeoutMs) const {
+    const DWORD start = GetTickCount();
+    while (held_ == 0) {
+      if (GetTickCount() - start >= timeoutMs) return false;
+      Sleep(1);
+    }
+    return true;
+  }
   int64_t highestRead() const { return highest_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -103,7 +113,10 @@ class FrameStream final : public IQzReadVideoStream {
   HRESULT STDMETHODCALLTYPE ReadFrame(int64_t frame, const QzFrameRequest*, _qzmemorytoken buffer,
                                       QzFrameRecord* record, int32_t* written) override {
     if (frame < 0 || frame >= frames_) return S_FALSE;
-    if (frame >= holdFrom_) WaitForSingleObject(gate_, 30000);
+    if (frame >= holdFrom_) {
+      ++held_;
+      WaitForSingleObject(gate_, 30000);
+    }
     CMappingOfQzMemoryToken mapping(buffer, QZTOKEN_ACCESS_WRITE);
     const uint32_t bytes = Stride() * height_;
     if (!mapping.Pointer() || mapping.DataSize() < bytes) return E_INVALIDARG;
@@ -141,6 +154,7 @@ class FrameStream final : public IQzReadVideoStream {
   HANDLE gate_;
   std::atomic<int64_t> holdFrom_{INT64_MAX};
   std::atomic<int64_t> reads_{0};
+  std::atomic<int64_t> held_{0};  // reads that reached the closed gate
   std::atomic<int64_t> highest_{-1};
 };
 

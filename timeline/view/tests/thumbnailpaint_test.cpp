@@ -275,7 +275,7 @@ TEST_F(ThumbnailPaintTest, APausedWorkerReadsNothingAndPauseWaitsForTheReadUnder
   VideoThumbs_ReleaseAll();
   frames->HoldFrom(0);
   Paint(bitmap);
-  Sleep(200);  // the worker takes the request and waits in the held read
+  ASSERT_TRUE(frames->WaitHeld(kArrivalTimeoutMs)) << "the worker took the request and waits in the held read";
   std::atomic<bool> returned{false};
   std::thread pauser([&] {
     VideoThumbs_PauseWorker();
