@@ -15,6 +15,7 @@ add_library(tavro_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/testmain.cpp)
 target_link_libraries(tavro_test_main PUBLIC tavro_options gtest)
 if(TAVRO_PRECOMPILED_HEADERS)
   tavro_pch_owner(tavro_test_pch LIBS gmock gtest HEADERS ${TAVRO_COMMON_HEADERS} ${TAVRO_TEST_HEADERS})
+  target_compile_options(tavro_test_pch PRIVATE ${TAVRO_TEST_OPTIMIZATION})
 endif()
 
 # Each test program runs on a desktop of its own (cmake/owndesktop.cpp), so the

@@ -15,9 +15,13 @@ target_include_directories(tavro_options INTERFACE ${PROJECT_SOURCE_DIR})
 # once (tavro_pch) and reused by every target, or included as text. A target
 # whose flags GCC finds incompatible with the precompiled header's gets the
 # warning "not used because" (-Winvalid-pch) and compiles the headers as text.
-set(TAVRO_COMMON_HEADERS windows.h cstdint cstring string vector memory algorithm)
+# ole2.h is here for its cost: the COM headers (objidl.h above all) are half a
+# second of parsing in each of the many sources that reach them through the
+# project's and the kernel's headers.
+set(TAVRO_COMMON_HEADERS windows.h ole2.h cstdint cstring cwchar cstdlib cstdio cmath string vector memory
+    algorithm atomic functional)
 # The test programs' sources see GoogleTest and GoogleMock as well (tavro_test_pch).
-set(TAVRO_TEST_HEADERS gtest/gtest.h gmock/gmock.h)
+set(TAVRO_TEST_HEADERS gtest/gtest.h gmock/gmock.h random)
 
 # tavro_forced_includes(var header...): -include options for the C++ sources.
 function(tavro_forced_includes var)
@@ -55,8 +59,15 @@ function(tavro_common_headers name)
   endif()
 endfunction()
 
+# Test sources compile at -O1: most of their compile time goes to optimizing
+# GoogleTest's expansions, and what they test, the libraries, keeps the
+# build's own optimization. The test programs' precompiled header is made
+# with the same flag, so that the compiler takes it.
+set(TAVRO_TEST_OPTIMIZATION $<$<COMPILE_LANGUAGE:CXX>:-O1>)
+
 # tavro_test_headers(target): the common headers and GoogleTest's.
 function(tavro_test_headers name)
+  target_compile_options(${name} PRIVATE ${TAVRO_TEST_OPTIMIZATION})
   if(TAVRO_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM tavro_test_pch)
   else()
