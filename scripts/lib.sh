@@ -41,19 +41,58 @@ tavro_install_media_decoders() {
 
 # Configures the build folder once. TAVRO_BUILD_TYPE and TAVRO_DEBUG_INFO (ON
 # or OFF) choose the build of a new folder; an existing folder keeps the
-# choice it was configured with.
-tavro_configure_and_build() {
+# choice it was configured with. With TAVRO_COMPILE_TIMES set, a new folder's
+# compiles and links each add a line "SECONDS OUTPUT" to that file
+# (scripts/timed-compile.sh), for tavro_print_slowest_units.
+tavro_configure() {
   local type=${TAVRO_BUILD_TYPE:-RelWithDebInfo}
   if [ ! -f "$TAVRO_BUILD/CMakeCache.txt" ]; then
     log "configuring $TAVRO_BUILD"
     local options=()
     [ -n "${TAVRO_DEBUG_INFO:-}" ] && options+=("-DTAVRO_DEBUG_INFO=$TAVRO_DEBUG_INFO")
+    [ -n "${TAVRO_COMPILE_TIMES:-}" ] && options+=("-DTAVRO_COMPILE_TIMES=$TAVRO_COMPILE_TIMES")
     cmake -S "$TAVRO_ROOT" -B "$TAVRO_BUILD" \
       -DCMAKE_TOOLCHAIN_FILE="$TAVRO_ROOT/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
   fi
+}
+
+tavro_build() {
   log "building"
   cmake --build "$TAVRO_BUILD" --parallel "$TAVRO_JOBS" "$@"
+}
+
+tavro_configure_and_build() {
+  tavro_configure
+  tavro_build "$@"
+}
+
+# The seed the test programs are shuffled with (from the commit, see
+# cmake/TavroTargets.cmake) and how to run one program in the same order.
+tavro_print_test_seed() {
+  local seed
+  seed=$(cat "$TAVRO_BUILD/tavro_test_seed.txt" 2>/dev/null) || return 0
+  log "test programs shuffled with seed $seed; one again in the same order:" \
+    "build/wine-exec.sh build/<folder>/<program>.exe --gtest_shuffle --gtest_random_seed=$seed" \
+    "(and --gtest_repeat=2 where its ctest entry has it: ctest -N -V -R '^<program>\$')"
+}
+
+# tavro_print_slowest_units [COUNT]: the compiles and links that took longest,
+# from the TAVRO_COMPILE_TIMES file.
+tavro_print_slowest_units() {
+  local file=${TAVRO_COMPILE_TIMES:-} count=${1:-20}
+  [ -n "$file" ] && [ -s "$file" ] || return 0
+  log "slowest $count of $(wc -l <"$file") compile and link steps (seconds, output):"
+  sort -rn "$file" | head -n "$count" | sed "s|$TAVRO_BUILD/||" >&2
+}
+
+# tavro_print_slowest_tests LOG [COUNT]: the ctest entries that took longest,
+# from ctest's output.
+tavro_print_slowest_tests() {
+  local file=$1 count=${2:-20}
+  [ -s "$file" ] || return 0
+  log "slowest $count ctest entries (seconds, entry):"
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$file" | sort -rn | head -n "$count" >&2
 }
 
 # tavro_timed NAME COMMAND...: runs the command and keeps its wall time in
