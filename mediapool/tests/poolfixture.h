@@ -32,14 +32,16 @@ class PoolTest : public BinsTest {
   }
   // Makes the pool the active window with the focus before a test starts, so
   // that no activation (which moves the focus) arrives while a test's editor
-  // is open.
+  // is open. The pool hands its focus on to one of its panes, so the focus is
+  // in place once it is the pool's or a child's.
   void Activate() {
     SetForegroundWindow(pool->window);
     SetActiveWindow(pool->window);
     SetFocus(pool->window);
     for (int i = 0; i < 200; ++i) {
       Pump();
-      if (GetActiveWindow() == pool->window && GetFocus() == pool->window) break;
+      const HWND focus = GetFocus();
+      if (GetActiveWindow() == pool->window && focus && (focus == pool->window || IsChild(pool->window, focus))) break;
       Sleep(5);
     }
     Pump();
