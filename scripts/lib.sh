@@ -83,7 +83,9 @@ tavro_print_slowest_units() {
   local file=${TAVRO_COMPILE_TIMES:-} count=${1:-20}
   [ -n "$file" ] && [ -s "$file" ] || return 0
   log "slowest $count of $(wc -l <"$file") compile and link steps (seconds, output):"
-  sort -rn "$file" | head -n "$count" | sed "s|$TAVRO_BUILD/||" >&2
+  # sed reads the whole list: head would end the pipe early, and with
+  # pipefail sort's broken pipe would fail the caller.
+  sort -rn "$file" | sed -n "1,${count}p" >&2
 }
 
 # tavro_print_slowest_tests LOG [COUNT]: the ctest entries that took longest,
@@ -92,7 +94,7 @@ tavro_print_slowest_tests() {
   local file=$1 count=${2:-20}
   [ -s "$file" ] || return 0
   log "slowest $count ctest entries (seconds, entry):"
-  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$file" | sort -rn | head -n "$count" >&2
+  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$file" | sort -rn | sed -n "1,${count}p" >&2
 }
 
 # tavro_timed NAME COMMAND...: runs the command and keeps its wall time in
