@@ -29,6 +29,7 @@
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/tests/mutation.h"
 #include "model/tests/projectinvariants.h"
 
 namespace {
@@ -138,6 +139,24 @@ class ProjectFileTest : public ::testing::Test {
       EXPECT_EQ(p, nullptr) << "a failed open makes no project";
     }
     return hr;
+  }
+  // Saves the project, opens what it saved and saves that over it: the two
+  // saves hold the same bytes.
+  void ExpectStableSaves(QZPROJECT* p) {
+    const std::wstring path = Path(L"stable.tav");
+    ASSERT_EQ(Project_SaveToPath(p, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    const std::vector<uint8_t> first = ReadAll(path);
+    QZPROJECT* again = nullptr;
+    const HRESULT reopened = Project_OpenFromPath(path.c_str(), &again, FALSE);
+    ASSERT_TRUE(SUCCEEDED(reopened)) << "what was saved does not open: 0x" << std::hex << reopened;
+    const HRESULT saved = Project_SaveToPath(again, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(again, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    const std::vector<uint8_t> second = ReadAll(path);
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    EXPECT_TRUE(first == second) << "the second save differs from the first at byte " << at << " of "
+                                 << first.size() << " and " << second.size();
   }
   size_t FilesInDir() const {
     size_t n = 0;
@@ -450,27 +469,14 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   for (unsigned seed : seeds) {
     std::mt19937 rng(seed);
     for (int round = 0; round < roundsPerSeed; ++round) {
-      std::vector<uint8_t> bytes = good;
-      const int kind = static_cast<int>(rng() % 3);
-      const int edits = 1 + static_cast<int>(rng() % 6);
-      for (int e = 0; e < edits; ++e) {
-        const size_t at = rng() % bytes.size();
-        if (kind == 0) {
-          bytes[at] = static_cast<uint8_t>(rng());
-        } else if (kind == 1 && at + 8 <= bytes.size()) {
-          // A size-like word: small, huge or off by a little.
-          const uint64_t values[] = {0, 23, 24, 25, 0xFFFFFFFFull, 1ull << 62, bytes.size() - at};
-          const uint64_t v = values[rng() % 7];
-          std::memcpy(bytes.data() + at, &v, 8);
-        } else {
-          bytes.erase(bytes.begin() + static_cast<long>(at),
-                      bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 1 + rng() % 32)));
-        }
-      }
+      // Flipped bytes, size-like words (small, huge or off by a little), cut runs.
+      const std::vector<uint8_t> bytes = test_mutation::MutateWith(rng, good);
       const HRESULT hr = ReadBytes(bytes);
-      // Any answer, as long as it is one; a project that opens is one the model can hold.
+      // Any answer, as long as it is one; a project that opens is one the model can hold,
+      // and saves to a file that opens again and saves to the same bytes.
       for (QZPROJECT* p : opened)
         EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "") << "opened with " << std::hex << hr;
+      if (!opened.empty()) ExpectStableSaves(opened.front());
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "seed " << seed << " round " << round;
         return;
