@@ -1,6 +1,7 @@
 // The parameters, clips and state block of a plug-in object.
 #include <cstring>
 
+#include "framework/streampeek.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxmodule.h"
@@ -16,11 +17,8 @@ uint32_t NameBytes(const wchar_t* name) {
   return name != nullptr ? static_cast<uint32_t>((wcslen(name) + 1) * sizeof(wchar_t)) : 0;
 }
 
-HRESULT Skip(IStream* stream, uint32_t bytes) {
-  LARGE_INTEGER move;
-  move.QuadPart = bytes;
-  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
-}
+// Only as far as the stream holds: a stored size past its end is a record cut short.
+HRESULT Skip(IStream* stream, uint32_t bytes) { return Stream_SkipWithin(stream, bytes, QZ_E_SHORTRECORD); }
 
 }  // namespace
 
