@@ -357,6 +357,24 @@ bool RepairImpossibleValues(tQZLIST* position, EpcsForm* state, int width, int h
   return repaired;
 }
 
+// After a rescale, each anchor is set again from its scaled places, as a
+// read of the rescaled record sets it: control points that came to lie on
+// their anchor are its point, so what is saved reads back the same.
+void SettleAnchors(tQZLIST* masks) {
+  for (int i = 0; masks && i < masks->count; ++i) {
+    Mask* mask = QzList_Item<PanCropMaskKeyframe>(masks, i)->mask;
+    for (int p = 0; mask && p < mask->PathCount(); ++p) {
+      Path* path = mask->PathAt(p);
+      for (int a = 0; a < path->AnchorCount(); ++a) {
+        Anchor* anchor = path->AnchorAt(a);
+        anchor->Set(anchor->point, anchor->in, anchor->out, anchor->tangentType);
+      }
+      path->RecalculateBox();
+    }
+    if (mask) mask->RecalculateBox();
+  }
+}
+
 HRESULT NewList(tQZLIST** list, int row) {
   return QzList_CreateExZ(list, PanCropData_RowItemSize(row), -1, -1, 0, nullptr, nullptr, nullptr);
 }
@@ -489,8 +507,12 @@ HRESULT PanCropStore_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
   }
   if (haveState && state.width > 0 && state.height > 0 && (state.width != oldWidth || state.height != oldHeight)) {
     data->sourceWidth = state.width, data->sourceHeight = state.height;
-    if (!(data->flags & kPanCropSizeFromMedia)) data->flags |= kPanCropSizeFromMedia;
-    else PanCropStore_SetSourceSize(data, oldWidth, oldHeight, 0);
+    if (!(data->flags & kPanCropSizeFromMedia)) {
+      data->flags |= kPanCropSizeFromMedia;
+    } else {
+      PanCropStore_SetSourceSize(data, oldWidth, oldHeight, 0);
+      SettleAnchors(data->maskKeyframes);
+    }
   }
   return S_OK;
 }

@@ -29,7 +29,16 @@
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "mediapool/mediabinsmodelservice.h"
+#include "model/core/motiondata.h"
+#include "model/services/mediabins.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
 #include "model/tests/mutation.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
 #include "model/tests/projectinvariants.h"
 
 namespace {
@@ -485,6 +494,77 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
       opened.clear();
     }
   }
+}
+
+// The same run over a project that also holds media bins, an event's pan/crop
+// keyframes and a track's motion, with the readers of those records
+// installed as the program installs them: every file answers, what opens
+// holds only what the model can hold and saves to a file that opens and
+// saves again to the same bytes.
+TEST_F(ProjectFileTest, MutatedProjectsWithBinsPanCropAndTrackMotionNeverCrash) {
+  ModelServices_SetMediaBins(MediaBins_ModelService());
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* source = Project_Create(TRUE, 0);
+  ASSERT_NE(source, nullptr);
+  Decorate(source, 2, 2);
+  MediaBinEntry* bin = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(source, source->mediaBins, L"Interviews", &bin), S_OK);
+  MediaBinEntry* inner = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(source, bin, L"Day two", &inner), S_OK);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(source->tracks, 1);
+  ASSERT_EQ(video->type, QZTRACK_VIDEO);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+  ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+  PanCropPositionKeyframe key;
+  PanCropKeyframe_Init(&key, 360, 288, kSecond / 2);
+  key.centreX = 100;
+  ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+  auto* motion = new TrackMotionData{};
+  ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+  motion->flags |= kTrackMotionPresent;
+  TrackMotion_InsertKeyframe(motion, 0, kSecond, TRUE);
+  video->video.blocks[0].motion = motion;
+  const std::wstring path = Path(L"records.tav");
+  const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(source, TRUE, TRUE);
+  ASSERT_EQ(saved, S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  ASSERT_TRUE(SUCCEEDED(ReadBytes(good)));  // its media are not on this machine
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_NE(opened.front()->mediaBins, nullptr);
+  EXPECT_EQ(MediaBins_ChildCount(opened.front()->mediaBins), 1);
+  QZTRACK* openedVideo = *QzList_Item<QZTRACK*>(opened.front()->tracks, 1);
+  EXPECT_NE(openedVideo->video.blocks[0].motion, nullptr);
+  const QZEVENT* openedEvent = *QzList_Item<QZEVENT*>(openedVideo->events, 0);
+  ASSERT_NE(openedEvent->video.panCrop.positionKeyframes, nullptr);
+  EXPECT_EQ(openedEvent->video.panCrop.positionKeyframes->count, 2);
+  ExpectStableSaves(opened.front());
+  for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+  opened.clear();
+#ifdef TAVRO_LONG_SEED_TABLES
+  std::vector<unsigned> seeds;
+  for (unsigned seed = 2000; seed < 2040; ++seed) seeds.push_back(seed);
+#else
+  const unsigned seeds[] = {31};
+#endif
+  const int roundsPerSeed = 300;
+  for (unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < roundsPerSeed && !::testing::Test::HasFailure(); ++round) {
+      const std::vector<uint8_t> bytes = test_mutation::MutateWith(rng, good);
+      const HRESULT hr = ReadBytes(bytes);
+      for (QZPROJECT* p : opened)
+        EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "") << "opened with " << std::hex << hr;
+      if (!opened.empty()) ExpectStableSaves(opened.front());
+      if (::testing::Test::HasFailure()) ADD_FAILURE() << "seed " << seed << " round " << round;
+      for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+      opened.clear();
+    }
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  ModelServices_SetMediaBins(nullptr);
 }
 
 // Files holding one record no edit could make (written from a project damaged

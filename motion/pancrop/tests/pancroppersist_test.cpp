@@ -419,7 +419,11 @@ TEST_F(PanCropPersistTest, MutatedRecordsAreRefusedOrLoadToAStableForm) {
       const std::vector<uint8_t> first = Persist(&target->video.panCrop);
       MemoryStream back(first);
       EXPECT_EQ(S_OK, PanCropStore_Load(&again->video.panCrop, back.get(), again)) << "seed " << seed;
-      EXPECT_EQ(first, Persist(&again->video.panCrop)) << "seed " << seed;
+      const std::vector<uint8_t> second = Persist(&again->video.panCrop);
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      EXPECT_TRUE(first == second) << "seed " << seed << ": the second save differs at byte " << at << " of "
+                                   << first.size() << " and " << second.size();
     }
     for (QZEVENT* e : {target, again}) {
       EventPanCrop_FreeData(&e->video.panCrop);
