@@ -187,6 +187,9 @@ HRESULT CPlumePlugIn::ReadState(IStream* stream) {
     if (hr != S_OK) return S_OK;
     wchar_t* name = nullptr;
     if (sizes[1] > 0) {
+      // The name's size is held against the stream before it is allocated.
+      uint64_t left = 0;
+      if (FAILED(Stream_BytesLeft(stream, &left)) || sizes[1] > left) return QZ_E_SHORTRECORD;
       const size_t chars = sizes[1] / sizeof(wchar_t) + 2;
       name = static_cast<wchar_t*>(PlumeHeap_Alloc(chars * sizeof(wchar_t)));
       if (name == nullptr) return E_OUTOFMEMORY;
