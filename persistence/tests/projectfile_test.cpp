@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -565,6 +567,76 @@ TEST_F(ProjectFileTest, MutatedProjectsWithBinsPanCropAndTrackMotionNeverCrash) 
   ModelServices_SetTrackMotion(nullptr);
   ModelServices_SetMotionData(nullptr);
   ModelServices_SetMediaBins(nullptr);
+}
+
+// Pan/crop and track-motion records with values no edit can make (written
+// from a project damaged in memory): the file opens with them set to their
+// defaults, the user gets the warning box naming the file, and what opens
+// saves stably.
+TEST_F(ProjectFileTest, ImpossibleMotionValuesOpenAsTheirDefaultsAndTheUserIsTold) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double panCropWidth;
+    double aspect;
+  };
+  const Case cases[] = {
+      {"undamaged", 200, 1.0},
+      {"a pan/crop width of NaN", nan, 1.0},
+      {"a pan/crop width of 0", 0, 1.0},
+      {"a track-motion aspect of -0", 200, -0.0},
+      {"a track-motion aspect of NaN", 200, nan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZPROJECT* source = Project_Create(TRUE, 0);
+    ASSERT_NE(source, nullptr);
+    Decorate(source, 2, 2);
+    QZTRACK* video = *QzList_Item<QZTRACK*>(source->tracks, 1);
+    QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+    ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+    PanCropPositionKeyframe key;
+    PanCropKeyframe_Init(&key, 360, 288, kSecond / 2);
+    key.width = c.panCropWidth;
+    ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+    auto* motion = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+    motion->flags |= kTrackMotionPresent;
+    motion->aspect = c.aspect;
+    video->video.blocks[0].motion = motion;
+    const std::wstring path = Path(L"motion.tav");
+    const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(source, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    const bool damaged = c.panCropWidth != 200 || !(c.aspect > 0);
+    boxes.clear();
+    QZPROJECT* p = nullptr;
+    int repaired = -1;
+    const HRESULT hr = Project_OpenFromPath(path.c_str(), &p, TRUE, &repaired);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    opened.push_back(p);
+    EXPECT_EQ(repaired, damaged ? 1 : 0);
+    ASSERT_EQ(boxes.size(), damaged ? 1u : 0u);
+    if (damaged) EXPECT_NE(boxes[0].find(path), std::wstring::npos);
+    QZTRACK* openedVideo = *QzList_Item<QZTRACK*>(p->tracks, 1);
+    const auto* set = static_cast<const TrackMotionData*>(openedVideo->video.blocks[0].motion);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->aspect, 1.0);
+    const QZEVENT* openedEvent = *QzList_Item<QZEVENT*>(openedVideo->events, 0);
+    const tQZLIST* row = openedEvent->video.panCrop.positionKeyframes;
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < row->count; ++i) {
+      const double width = QzList_Item<PanCropPositionKeyframe>(row, i)->width;
+      EXPECT_TRUE(std::isfinite(width) && width != 0) << width;
+    }
+    ExpectStableSaves(p);
+    for (QZPROJECT* o : opened) Project_Destroy(o, TRUE, TRUE);
+    opened.clear();
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
 }
 
 // Files holding one record no edit could make (written from a project damaged
