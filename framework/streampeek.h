@@ -80,3 +80,37 @@ inline void Stream_SeekTo(IStream* stream, int64_t position) {
   to.QuadPart = position;
   stream->Seek(to, STREAM_SEEK_SET, nullptr);
 }
+
+// The bytes from the position to the end of the stream (for a stream narrowed
+// to one chunk, to the end of that chunk); the position is kept. A reader
+// holds every stored size against this before it skips, seeks or allocates.
+inline HRESULT Stream_BytesLeft(IStream* stream, uint64_t* left) {
+  if (!left) return E_POINTER;
+  *left = 0;
+  if (!stream) return E_POINTER;
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER here{}, end{};
+  HRESULT hr = stream->Seek(zero, STREAM_SEEK_CUR, &here);
+  if (FAILED(hr)) return hr;
+  hr = stream->Seek(zero, STREAM_SEEK_END, &end);
+  if (FAILED(hr)) return hr;
+  LARGE_INTEGER back{};
+  back.QuadPart = static_cast<LONGLONG>(here.QuadPart);
+  hr = stream->Seek(back, STREAM_SEEK_SET, nullptr);
+  if (FAILED(hr)) return hr;
+  *left = end.QuadPart > here.QuadPart ? end.QuadPart - here.QuadPart : 0;
+  return S_OK;
+}
+
+// Skips `bytes` forward when the stream holds them; `shortResult` (and the
+// position kept) when it does not.
+inline HRESULT Stream_SkipWithin(IStream* stream, uint64_t bytes, HRESULT shortResult) {
+  uint64_t left = 0;
+  HRESULT hr = Stream_BytesLeft(stream, &left);
+  if (FAILED(hr)) return hr;
+  if (bytes > left) return shortResult;
+  if (bytes == 0) return S_OK;
+  LARGE_INTEGER move{};
+  move.QuadPart = static_cast<LONGLONG>(bytes);
+  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
+}

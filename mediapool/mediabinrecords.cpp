@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/recordrepairs.h"
+#include "framework/streampeek.h"
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr UINT IDS_BIN_RENAMED_ON_READ = 18174;
+constexpr UINT IDS_NEW_BIN = 16455;
 constexpr uint32_t kSubtreeTag = 0x45544E42;  // "BNTE"
 
 struct RecordHeader {
@@ -42,10 +45,13 @@ HRESULT ReadAll(IStream* stream, void* data, ULONG bytes) {
   return read == bytes ? S_OK : S_FALSE;
 }
 
-HRESULT Skip(IStream* stream, uint32_t bytes) {
-  LARGE_INTEGER move{};
-  move.QuadPart = bytes;
-  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
+// A surplus the stream does not hold is a record cut short.
+HRESULT Skip(IStream* stream, uint32_t bytes) { return Stream_SkipWithin(stream, bytes, QZ_E_NOTPROJECTFILE); }
+
+// The name a bin gets when its stored name is empty: the pool's new-bin name.
+std::wstring DefaultBinName() {
+  const wchar_t* text = QzGetString(nullptr, IDS_NEW_BIN);
+  return text && *text ? text : L"New Bin";
 }
 
 HRESULT CreateUnderFreeName(QZPROJECT* project, MediaBinEntry* parent, const std::wstring& name,
@@ -129,6 +135,11 @@ HRESULT MediaPool_ReadEntryRecord(IStream* stream, QZPROJECT* project, MediaBinE
   }
   if (header.kind == kMediaBinKindBin) {
     if (header.nameBytes == 0) return QZ_E_MALFORMED;
+    // The name's size is held against what the stream holds before anything is allocated.
+    uint64_t left = 0;
+    hr = Stream_BytesLeft(stream, &left);
+    if (FAILED(hr)) return hr;
+    if (header.nameBytes > left) return QZ_E_NOTPROJECTFILE;
     std::vector<wchar_t> text(header.nameBytes / sizeof(wchar_t) + 1, L'\0');
     hr = ReadAll(stream, text.data(), header.nameBytes & ~1u);
     if (hr != S_OK) return FAILED(hr) ? hr : QZ_E_NOTPROJECTFILE;
@@ -136,8 +147,15 @@ HRESULT MediaPool_ReadEntryRecord(IStream* stream, QZPROJECT* project, MediaBinE
       hr = Skip(stream, 1);
       if (FAILED(hr)) return hr;
     }
+    // A name that is empty up to its first NUL would make a bin no save can
+    // store: the bin takes the new-bin name and the read counts as repaired.
+    std::wstring name(text.data());
+    if (name.empty()) {
+      name = DefaultBinName();
+      RecordRepairs_Note();
+    }
     MediaBinEntry* bin = nullptr;
-    hr = CreateUnderFreeName(project, parent, std::wstring(text.data()), &bin);
+    hr = CreateUnderFreeName(project, parent, name, &bin);
     if (FAILED(hr)) return hr;
     if (childCount) *childCount = header.childCount < 0 ? 0 : header.childCount;
     if (entry) *entry = bin;

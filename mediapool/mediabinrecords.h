@@ -23,7 +23,9 @@ HRESULT MediaPool_WriteEntryRecord(const MediaBinEntry* entry, uint32_t storedId
 // Reads one record and makes its entry under the parent: a bin whose name is
 // taken gets "name (2)", "name (3)" ... and a detail line; a reference is
 // appended. QZ_E_NOTPROJECTFILE for a header cut short or smaller than 28
-// bytes, QZ_E_MALFORMED for a bin without a name; an unknown kind makes
+// bytes, or a surplus or name larger than the stream holds, QZ_E_MALFORMED
+// for a bin without a name; a name empty up to its first NUL is given the
+// new-bin name (noted in framework/recordrepairs.h); an unknown kind makes
 // nothing (null entry). Larger headers have their surplus skipped.
 HRESULT MediaPool_ReadEntryRecord(IStream* stream, QZPROJECT* project, MediaBinEntry* parent, MediaBinEntry** entry,
                                   int32_t* childCount);

@@ -70,6 +70,9 @@ HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wch
   if (!bin) return E_POINTER;
   *bin = nullptr;
   if (!project) return E_POINTER;
+  // Only the root bin (made without a parent) may be nameless: a bin in the
+  // tree without a name is one no project file can store.
+  if (parent && (!name || !*name)) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   // The name as it will be stored decides whether it is taken.
   wchar_t* prepared = nullptr;
@@ -100,6 +103,8 @@ HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wch
 HRESULT MediaPool_SetBinName(QZPROJECT* project, MediaBinEntry* bin, const wchar_t* name) {
   if (!project || !bin) return E_POINTER;
   if (bin->kind != kMediaBinKindBin) return E_INVALIDARG;
+  // A bin in the tree keeps a name: without one no project file could store it.
+  if (bin->parent && (!name || !*name)) return E_INVALIDARG;
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   wchar_t* prepared = nullptr;
   if (name) {

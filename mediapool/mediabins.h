@@ -14,10 +14,12 @@ struct QZPROJECT;
 
 // Makes a bin under the parent (appended; null parent: a detached bin, as the
 // project's root). QZ_E_BINEXISTS when the parent has a sub-bin of that name
-// (case ignored); nothing is left behind on any failure.
+// (case ignored); E_INVALIDARG for a bin under a parent without a name;
+// nothing is left behind on any failure.
 HRESULT MediaPool_CreateBin(QZPROJECT* project, MediaBinEntry* parent, const wchar_t* name, MediaBinEntry** bin);
-// Renames the bin (null clears the name). E_FAIL and the old name kept when
-// the name cannot be prepared.
+// Renames the bin (null clears the name of a detached bin; a bin under a
+// parent keeps a name: E_INVALIDARG). E_FAIL and the old name kept when the
+// name cannot be prepared.
 HRESULT MediaPool_SetBinName(QZPROJECT* project, MediaBinEntry* bin, const wchar_t* name);
 // Makes a reference to the media id at the index of the parent (-1 appends;
 // null parent: detached, as search results keep them).

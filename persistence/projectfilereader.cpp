@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "framework/recordrepairs.h"
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/fileio/qzsummary.h"
@@ -225,6 +226,8 @@ HRESULT ReadProjectRecord(ProjectFileReadContext& c) {
 HRESULT ReadWhole(ProjectFileReadContext& c) {
   int64_t fileSize = 0;
   if (!ProjectFile_GetIdClass(c.file, &fileSize, &c.idClass)) return QZ_E_NOTPROJECTFILE;
+  // Records the chunk readers repair (a damaged name, an impossible value) count as damage the user hears of.
+  const int repairsBefore = RecordRepairs_Count();
   GUID form{};
   HRESULT hr = riff64_ReadFileID(c.file, &c.total, &form);
   if (FAILED(hr)) return QZ_E_NOTPROJECTFILE;
@@ -261,7 +264,7 @@ HRESULT ReadWhole(ProjectFileReadContext& c) {
   ProjectFileLeftOut leftOut;
   hr = ProjectFile_LeaveOutImpossibleRecords(c.project, c.droppedTrack, &leftOut);
   if (FAILED(hr)) return hr;
-  c.leftOut = leftOut.Total();
+  c.leftOut = leftOut.Total() + (RecordRepairs_Count() - repairsBefore);
   hr = Progress(c, kProgressAll);
   if (FAILED(hr)) return hr;
   if (c.path) lstrcpynW(c.project->path, c.path, MAX_PATH);

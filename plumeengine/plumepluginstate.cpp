@@ -1,6 +1,7 @@
 // The parameters, clips and state block of a plug-in object.
 #include <cstring>
 
+#include "framework/streampeek.h"
 #include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxmodule.h"
@@ -16,11 +17,8 @@ uint32_t NameBytes(const wchar_t* name) {
   return name != nullptr ? static_cast<uint32_t>((wcslen(name) + 1) * sizeof(wchar_t)) : 0;
 }
 
-HRESULT Skip(IStream* stream, uint32_t bytes) {
-  LARGE_INTEGER move;
-  move.QuadPart = bytes;
-  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
-}
+// Only as far as the stream holds: a stored size past its end is a record cut short.
+HRESULT Skip(IStream* stream, uint32_t bytes) { return Stream_SkipWithin(stream, bytes, QZ_E_SHORTRECORD); }
 
 }  // namespace
 
@@ -189,6 +187,9 @@ HRESULT CPlumePlugIn::ReadState(IStream* stream) {
     if (hr != S_OK) return S_OK;
     wchar_t* name = nullptr;
     if (sizes[1] > 0) {
+      // The name's size is held against the stream before it is allocated.
+      uint64_t left = 0;
+      if (FAILED(Stream_BytesLeft(stream, &left)) || sizes[1] > left) return QZ_E_SHORTRECORD;
       const size_t chars = sizes[1] / sizeof(wchar_t) + 2;
       name = static_cast<wchar_t*>(PlumeHeap_Alloc(chars * sizeof(wchar_t)));
       if (name == nullptr) return E_OUTOFMEMORY;

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/streampeek.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/videofx/qzvideofiltercache.h"
 #include "kernel/vocabulary/results.h"
@@ -69,11 +70,8 @@ uint32_t Word(const unsigned char* bytes, int offset) {
   return value;
 }
 
-HRESULT SkipBytes(IStream* stream, uint32_t bytes) {
-  LARGE_INTEGER move = {};
-  move.QuadPart = bytes;
-  return stream->Seek(move, STREAM_SEEK_CUR, nullptr);
-}
+// Only as far as the stream holds: a stored size past its end is a record cut short.
+HRESULT SkipBytes(IStream* stream, uint32_t bytes) { return Stream_SkipWithin(stream, bytes, QZ_E_SHORTRECORD); }
 
 // One keyframe header; false when it is damaged (larger than 28 bytes) or short.
 bool ReadKeyHeader(IStream* stream, int64_t* time, uint32_t* state_bytes) {

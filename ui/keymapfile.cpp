@@ -80,9 +80,11 @@ bool ParseToken(std::wstring token, uint16_t* key) {
     return false;
   }
   if (iswdigit(token[0])) {
+    // A virtual key code: 1 to 254; anything else is no key.
     const unsigned long value = wcstoul(token.c_str(), nullptr, 10);
-    *key = static_cast<uint16_t>(value & 0xFFFF);
-    return *key != 0;
+    if (value < 1 || value > 254) return false;
+    *key = static_cast<uint16_t>(value);
+    return true;
   }
   for (UINT code = 1; code < 256; ++code) {
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) continue;
@@ -152,7 +154,9 @@ void Log(CQzErrorLog* log, UINT kind, const std::wstring& text) {
 std::wstring KeyMap_FormatKey(UINT modifiers, UINT key) {
   if (!key) return L"";
   wchar_t buffer[128];
-  if (key >= kFirstPunctuationKey && key <= kLastPunctuationKey) {
+  // Punctuation, and keys without a name of their own, are written by their
+  // code, which reads back as the same key.
+  if ((key >= kFirstPunctuationKey && key <= kLastPunctuationKey) || !*QzKeyName(key)) {
     std::wstring text;
     const UINT order[] = {QZKEY_CTRL, QZKEY_SHIFT, QZKEY_ALT};
     for (UINT m : order)

@@ -102,6 +102,22 @@ HRESULT ReadExact(IStream* stream, void* bytes, ULONG size) {
   return read == size ? S_OK : QZ_E_SHORTRECORD;
 }
 
+// S_OK when the stream holds `bytes` more from its position (kept), so a
+// stored state length is never allocated beyond what can be read into it;
+// QZ_E_SHORTRECORD when it does not.
+HRESULT StreamHolds(IStream* stream, uint64_t bytes) {
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER here{}, end{};
+  HRESULT hr = stream->Seek(zero, STREAM_SEEK_CUR, &here);
+  if (SUCCEEDED(hr)) hr = stream->Seek(zero, STREAM_SEEK_END, &end);
+  LARGE_INTEGER back{};
+  back.QuadPart = static_cast<LONGLONG>(here.QuadPart);
+  const HRESULT restored = stream->Seek(back, STREAM_SEEK_SET, nullptr);
+  if (FAILED(hr)) return hr;
+  if (FAILED(restored)) return restored;
+  return end.QuadPart >= here.QuadPart && end.QuadPart - here.QuadPart >= bytes ? S_OK : QZ_E_SHORTRECORD;
+}
+
 }  // namespace
 
 void QzVideoKeyframe_FreeState(QZVIDEOKEYFRAME* keyframe) {
@@ -286,6 +302,7 @@ HRESULT QzVideoKeyframe_Load(tQZLIST* list, IStream* stream, int count) {
     KeyframeHead kh = {};
     hr = ReadExact(stream, &kh, sizeof(kh));
     if (SUCCEEDED(hr) && kh.stateLength > kQzVideoFilterRecordMax) hr = QZ_E_MALFORMED;
+    if (SUCCEEDED(hr) && kh.stateLength) hr = StreamHolds(stream, kh.stateLength);
     QZVIDEOKEYFRAME k = {};
     if (SUCCEEDED(hr)) {
       k = {kh.time, kh.valueA, kh.valueB, kh.stateLength, nullptr, kh.curve, 0, kh.flags, 0};
@@ -349,6 +366,7 @@ HRESULT tQZVIDEOFILTERCACHE::Create(IStream* stream, DWORD, tQZLIST* list, const
     hr = ReadExact(stream, &kh, sizeof(kh));
     consumed += sizeof(kh) + kh.stateLength;
     if (SUCCEEDED(hr) && consumed > head.size) hr = QZ_E_MALFORMED;
+    if (SUCCEEDED(hr) && kh.stateLength) hr = StreamHolds(stream, kh.stateLength);
     QZVIDEOKEYFRAME k = {};
     if (SUCCEEDED(hr)) {
       k = {kh.time, kh.valueA, kh.valueB, kh.stateLength, nullptr, kh.curve, 0, kh.flags, 0};

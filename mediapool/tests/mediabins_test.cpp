@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "framework/memorystream.h"
@@ -12,6 +13,7 @@
 #include "mediapool/mediabins.h"
 #include "mediapool/mediabinsmedia.h"
 #include "mediapool/tests/binsfixture.h"
+#include "model/tests/mutation.h"
 
 namespace {
 
@@ -159,6 +161,8 @@ TEST_F(BinsTest, ReadingRecordsCopesWithOtherHeadersAndDamage) {
       {"larger header skipped", [](IStream* s) { PutRecord(s, 40, 1, L"Wide", 0, 0); PutRecord(s, 28, 1, L"Next", 0, 0); },
        S_OK, "Wide{},Next{}"},
       {"bin without a name", [](IStream* s) { PutRecord(s, 28, 1, nullptr, 0, 0); }, QZ_E_MALFORMED, ""},
+      {"name starting with a NUL takes the new-bin name", [](IStream* s) { PutRecord(s, 28, 1, L"\0lips", 0, 0); },
+       S_OK, "New Bin{}"},
       {"cut inside the header", [](IStream* s) { const uint32_t size = 28; Put(s, &size, 4); Put(s, &size, 4); },
        QZ_E_NOTPROJECTFILE, ""},
       {"header below 28 bytes", [](IStream* s) { PutRecord(s, 20, 1, L"Short", 0, 0); }, QZ_E_NOTPROJECTFILE, ""},
@@ -189,6 +193,44 @@ TEST_F(BinsTest, ReadingRecordsCopesWithOtherHeadersAndDamage) {
   }
 }
 
+// Every stored size is held against the bytes the stream still holds: the
+// header's own size (its surplus is skipped) and the name's.
+TEST_F(BinsTest, StoredSizesBeyondTheStreamAreRefusedBeforeTheyAreUsed) {
+  const wchar_t name[] = L"Clips";
+  const uint32_t nameBytes = sizeof(name);  // what follows the 28-byte header
+  struct Case {
+    const char* what;
+    int field;  // 0 header size, 1 name size
+    uint32_t value;
+    HRESULT result;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"header size 0", 0, 0, QZ_E_NOTPROJECTFILE, ""},
+      {"header size 1", 0, 1, QZ_E_NOTPROJECTFILE, ""},
+      {"header surplus of the remaining bytes plus one", 0, 28 + nameBytes + 1, QZ_E_NOTPROJECTFILE, ""},
+      {"header size 0xFFFFFFFF", 0, 0xFFFFFFFFu, QZ_E_NOTPROJECTFILE, ""},
+      {"name size 0", 1, 0, QZ_E_MALFORMED, ""},
+      {"name size 1: an empty name", 1, 1, S_OK, "New Bin{}"},
+      {"name size of the remaining bytes plus one", 1, nameBytes + 1, QZ_E_NOTPROJECTFILE, ""},
+      {"name size 0xFFFFFFFF", 1, 0xFFFFFFFFu, QZ_E_NOTPROJECTFILE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaPool_ClearBin(project, Root());
+    IStream* s = NewStream();
+    const uint32_t fields[7] = {c.field == 0 ? c.value : 28u, c.field == 1 ? c.value : nameBytes, 1, 0, 0, 1, 0};
+    Put(s, fields, sizeof(fields));
+    Put(s, name, nameBytes);
+    Rewind(s);
+    MediaBinEntry* entry = nullptr;
+    int32_t children = 0;
+    EXPECT_EQ(MediaPool_ReadEntryRecord(s, project, Root(), &entry, &children), c.result);
+    EXPECT_EQ(TreeText(Root()), c.tree);
+    s->Release();
+  }
+}
+
 TEST_F(BinsTest, ADuplicateNameReadGetsTheNextFreeNumberAndADetailLine) {
   QzErrorHandler_DetailsInit();
   IStream* s = NewStream();
@@ -212,6 +254,74 @@ TEST_F(BinsTest, ReplacingMediaMovesItsReferencesAndKeepsOnePerBin) {
   Ref(Root(), 1);
   EXPECT_EQ(MediaPool_ReplaceMediaId(project, Root(), 1, 3), 2);
   EXPECT_EQ(TreeText(Root()), "A{#3,#2},#3");
+}
+
+std::vector<uint8_t> StreamBytes(IStream* s) {
+  STATSTG stat{};
+  s->Stat(&stat, STATFLAG_NONAME);
+  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  Rewind(s);
+  ULONG got = 0;
+  if (!bytes.empty()) s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+  return bytes;
+}
+
+IStream* StreamOf(const std::vector<uint8_t>& bytes) {
+  IStream* s = NewStream();
+  if (!bytes.empty()) Put(s, bytes.data(), static_cast<ULONG>(bytes.size()));
+  Rewind(s);
+  return s;
+}
+
+// Every bin of the subtree has a name.
+bool EveryBinNamed(const MediaBinEntry* bin) {
+  for (int i = 0; i < MediaBins_ChildCount(bin); ++i) {
+    const MediaBinEntry* e = MediaBins_ChildAt(bin, i);
+    if (e->kind == kMediaBinKindBin && (!e->name || !e->name[0] || !EveryBinNamed(e))) return false;
+  }
+  return true;
+}
+
+// Seeded mutations of a real block of records: refused with an error, or read
+// into a tree whose bins all have names, which writes, reads and writes again
+// to the same bytes.
+TEST_F(BinsTest, MutatedRecordBlocksAreRefusedOrReadToAStableForm) {
+  MediaBinEntry* a = Bin(Root(), L"Interviews");
+  Ref(a, 11);
+  MediaBinEntry* b = Bin(a, L"Day two");
+  Ref(b, 12);
+  Bin(b, L"Selects");
+  Ref(Root(), 13);
+  IStream* s = NewStream();
+  ASSERT_EQ(MediaPool_WriteSubtree(Root(), s), S_OK);
+  const std::vector<uint8_t> real = StreamBytes(s);
+  s->Release();
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 20000;
+#else
+  const unsigned seeds = 600;
+#endif
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    IStream* in = StreamOf(test_mutation::Mutate(real, seed));
+    const HRESULT hr = MediaPool_ReadSubtree(in, project, Root());
+    in->Release();
+    if (SUCCEEDED(hr)) {
+      EXPECT_TRUE(EveryBinNamed(Root())) << "seed " << seed;
+      IStream* out = NewStream();
+      ASSERT_EQ(MediaPool_WriteSubtree(Root(), out), S_OK) << "seed " << seed;
+      const std::vector<uint8_t> first = StreamBytes(out);
+      out->Release();
+      IStream* back = StreamOf(first);
+      EXPECT_EQ(MediaPool_ReadSubtree(back, project, Root()), S_OK) << "seed " << seed;
+      back->Release();
+      IStream* again = NewStream();
+      ASSERT_EQ(MediaPool_WriteSubtree(Root(), again), S_OK);
+      EXPECT_EQ(StreamBytes(again), first) << "seed " << seed;
+      again->Release();
+    }
+    MediaPool_ClearBin(project, Root());
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The bins in the project file and in undo steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/tests/fakeerrorbox.h"
 #include "media/tests/wavfile.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/tests/binsfixture.h"
@@ -77,6 +80,72 @@ TEST_F(BinsFileTest, AProjectWithNestedBinsSavesAndOpensByteIdentically) {
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(before == after) << "sizes " << before.size() << " and " << after.size();
   Project_Destroy(loaded, TRUE, TRUE);
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
+// A stored bin name that is empty up to a NUL (its size says otherwise) used
+// to make a nameless bin the next save wrote as one no open accepts. The file
+// opens with the bin under the new-bin name, the user is told the file was
+// damaged, and what it saves opens again to the same bytes.
+TEST_F(BinsFileTest, ABinNameStartingWithANulOpensAsANewBinAndSavesAnOpenableFile) {
+  MediaBinEntry* a = Bin(Root(), L"Interviews");
+  Bin(a, L"Day two");
+  Bin(Root(), L"New Bin");
+  const std::wstring damaged = ProjectPath(L"nulname.tav");
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  std::vector<uint8_t> bytes = FileBytes(damaged);
+  const std::wstring name = L"Interviews";
+  const auto* first = reinterpret_cast<const uint8_t*>(name.c_str());
+  auto at = std::search(bytes.begin(), bytes.end(), first, first + name.size() * 2);
+  ASSERT_NE(at, bytes.end());
+  at[0] = 0, at[1] = 0;
+  WriteBytes(damaged, bytes);
+  std::vector<std::wstring> boxes;
+  FakeErrorBox box([&](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
+    return IDOK;
+  });
+  QzErrorHandler_InstallBox(&box);
+  QZPROJECT* loaded = nullptr;
+  int repaired = 0;
+  const HRESULT hr = Project_OpenFromPath(damaged.c_str(), &loaded, TRUE, &repaired);
+  QzErrorHandler_InstallBox(&countingBox_);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  // The stored bin of that name, read after it, is the numbered one, as any duplicate read.
+  EXPECT_EQ(TreeText(loaded->mediaBins), "New Bin{Day two{}},New Bin (2){}");
+  EXPECT_EQ(repaired, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(damaged), std::wstring::npos);
+  const std::wstring again = ProjectPath(L"nulname-saved.tav");
+  ASSERT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(loaded, TRUE, TRUE);
+  QZPROJECT* reopened = nullptr;
+  repaired = -1;
+  ASSERT_EQ(Project_OpenFromPath(again.c_str(), &reopened, FALSE, &repaired), S_OK);
+  EXPECT_EQ(repaired, 0);
+  EXPECT_EQ(TreeText(reopened->mediaBins), "New Bin{Day two{}},New Bin (2){}");
+  const std::vector<uint8_t> saved = FileBytes(again);
+  ASSERT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  EXPECT_TRUE(saved == FileBytes(again));
+  Project_Destroy(reopened, TRUE, TRUE);
+}
+
+// The pool never holds a nameless bin: one cannot be made or renamed so.
+TEST_F(BinsFileTest, ABinInTheTreeCannotBeMadeOrRenamedWithoutAName) {
+  MediaBinEntry* made = nullptr;
+  EXPECT_EQ(MediaPool_CreateBin(project, Root(), L"", &made), E_INVALIDARG);
+  EXPECT_EQ(MediaPool_CreateBin(project, Root(), nullptr, &made), E_INVALIDARG);
+  EXPECT_EQ(made, nullptr);
+  MediaBinEntry* a = Bin(Root(), L"A");
+  EXPECT_EQ(MediaPool_SetBinName(project, a, nullptr), E_INVALIDARG);
+  EXPECT_EQ(MediaPool_SetBinName(project, a, L""), E_INVALIDARG);
+  EXPECT_EQ(TreeText(Root()), "A{}");
 }
 
 TEST_F(BinsFileTest, AProjectWithoutBinsWritesNoBinList) {

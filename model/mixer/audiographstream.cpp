@@ -74,6 +74,10 @@ HRESULT LoadEntry(IStream* stream, CQzAudioGraph* graph) {
   HRESULT hr = Stream_ReadExact(stream, &block, sizeof block, QZ_E_SHORTRECORD);
   if (FAILED(hr)) return hr;
   if (block < 4 + 8 + sizeof(CLSID) || block > kMaxBlock) return QZ_E_MALFORMED;
+  uint64_t left = 0;
+  hr = Stream_BytesLeft(stream, &left);
+  if (FAILED(hr)) return hr;
+  if (block > left) return QZ_E_SHORTRECORD;  // held against the stream before it is allocated
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, block);
   if (!memory) return E_OUTOFMEMORY;
   void* bytes = GlobalLock(memory);
@@ -203,7 +207,7 @@ HRESULT AudioGraphStream_Load(IStream* stream, CQzAudioGraph** out) {
   if (header.version > kVersion) return QZ_E_NEWERVERSION;
   if (header.version == 0 || header.count > kMaxEntries) return QZ_E_MALFORMED;
   if (header.size > kHeaderSize) {
-    hr = Seek(stream, header.size - kHeaderSize, STREAM_SEEK_CUR);
+    hr = Stream_SkipWithin(stream, header.size - kHeaderSize, QZ_E_SHORTRECORD);
     if (FAILED(hr)) return hr;
   }
   CQzAudioGraph* graph = nullptr;

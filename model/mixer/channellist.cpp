@@ -14,6 +14,7 @@
 #include "model/mixer/channelviews.h"
 #include "model/core/project.h"
 #include "framework/appprefs.h"
+#include "framework/streampeek.h"
 #include "framework/engineprefs.h"
 #include "kernel/vocabulary/changecodes.h"
 
@@ -274,6 +275,10 @@ HRESULT Project_ApplyBusTrackOrder(QZPROJECT* project, IStream* stream) {
   if (got != sizeof count) return QZ_E_SHORTRECORD;
   if (count <= 0) return S_OK;
   if (count > 0x100000) return QZ_E_MALFORMED;
+  uint64_t left = 0;
+  hr = Stream_BytesLeft(stream, &left);
+  if (FAILED(hr)) return hr;
+  if (sizeof(int32_t) * static_cast<uint64_t>(count) > left) return QZ_E_SHORTRECORD;
   HGLOBAL memory = GlobalAlloc(GMEM_FIXED, sizeof(int32_t) * static_cast<SIZE_T>(count));
   if (!memory) return E_OUTOFMEMORY;
   int32_t* positions = static_cast<int32_t*>(memory);

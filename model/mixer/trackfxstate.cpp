@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "framework/streampeek.h"
 #include "model/core/project.h"
 #include "model/mixer/trackfx.h"
 #include "model/core/track.h"
@@ -136,6 +137,10 @@ HRESULT AudioFx_ReadLegacyRecord(const AudioFxLegacyReadArgs* args) {
   if (FAILED(hr)) return hr;
   const uint32_t size = header[1];
   if (size > kMaxLegacyBlob) return QZ_E_SHORTRECORD;
+  uint64_t left = 0;
+  hr = Stream_BytesLeft(args->stream, &left);
+  if (FAILED(hr)) return hr;
+  if (size > left) return QZ_E_SHORTRECORD;  // held against the stream before it is allocated
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
   if (!memory) return E_OUTOFMEMORY;
   auto* blob = static_cast<uint8_t*>(GlobalLock(memory));

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/memorystream.h"
+#include "framework/streampeek.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/results.h"
@@ -730,11 +731,8 @@ HRESULT MixerBusRecord::Load(IStream* stream, BOOL /*flag*/) {
     skipBytes = first - headerBytes;  // words of a newer header we do not know
   }
   hr = ReadExact(stream, into, headerBytes);
-  if (SUCCEEDED(hr) && skipBytes) {
-    LARGE_INTEGER by;
-    by.QuadPart = skipBytes;
-    hr = stream->Seek(by, STREAM_SEEK_CUR, nullptr);
-  }
+  // The newer header's words are skipped only as far as the stream holds them.
+  if (SUCCEEDED(hr) && skipBytes) hr = Stream_SkipWithin(stream, skipBytes, QZ_E_SHORTRECORD);
   uint32_t tailBytes = 0;
   if (SUCCEEDED(hr)) hr = ReadExact(stream, &tailBytes, sizeof tailBytes);
   if (FAILED(hr)) return hr;

@@ -211,7 +211,9 @@ HRESULT Track_PersistRecord(const QZTRACK* track, IStream* stream, uint32_t plac
   if (!track || !stream) return E_POINTER;
   TrackHeaderForm h{};
   h.size = kTrackHeaderSize;
-  h.flags = track->flags & ~QZTRACK_F_ARMED;
+  // Armed and dirty are states of this session: every read sets dirty anew,
+  // so a stored dirty bit would only make two saves of one track differ.
+  h.flags = track->flags & ~(QZTRACK_F_ARMED | QZTRACK_F_DIRTY);
   h.height = track->height;
   h.type = track->type;
   h.nameBytes = TextBytes(track->name);

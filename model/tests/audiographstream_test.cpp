@@ -205,4 +205,39 @@ TEST_F(AudioGraphStreamTest, KernelOperationsAreInstalledWithTheModel) {
   EXPECT_EQ(track->audio.fxChain, nullptr);
 }
 
+// The header's size and each entry's block size are held against the bytes
+// that remain before the surplus is skipped or the block allocated.
+TEST_F(AudioGraphStreamTest, StoredSizesAreHeldAgainstTheBytesThatRemain) {
+  CQzAudioGraph* graph = MakeGraph({kEq, kComp});
+  MemoryStream stream;
+  ASSERT_EQ(AudioGraphStream_Save(graph, stream.get()), S_OK);
+  graph->Release();
+  const std::vector<uint8_t> bytes = stream.Bytes();
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    HRESULT result;
+  };
+  const uint32_t afterHeader = static_cast<uint32_t>(bytes.size() - 16), afterEntrySize = afterHeader - 4;
+  const Case cases[] = {
+      {"header size 0", 0, 0, QZ_E_UNKNOWNSIZE},
+      {"header size 1", 0, 1, QZ_E_UNKNOWNSIZE},
+      {"header size past the end", 0, 16 + afterHeader + 1, QZ_E_SHORTRECORD},
+      {"header size 0xFFFFFFFF", 0, 0xFFFFFFFFu, QZ_E_UNKNOWNSIZE},
+      {"entry size 0", 16, 0, QZ_E_MALFORMED},
+      {"entry size 1", 16, 1, QZ_E_MALFORMED},
+      {"entry size past the end", 16, afterEntrySize + 1, QZ_E_SHORTRECORD},
+      {"entry size 0xFFFFFFFF", 16, 0xFFFFFFFFu, QZ_E_MALFORMED},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> changed = bytes;
+    memcpy(changed.data() + c.at, &c.value, 4);
+    MemoryStream part(changed);
+    CQzAudioGraph* none = nullptr;
+    EXPECT_EQ(AudioGraphStream_Load(part.get(), &none), c.result) << c.what;
+    EXPECT_EQ(none, nullptr) << c.what;
+  }
+}
+
 }  // namespace

@@ -131,6 +131,20 @@ TEST_F(ChannelListTest, BusTrackOrderSetsAsManyPositionsAsThereAreChannels) {
   EXPECT_EQ(Project_ApplyBusTrackOrder(project, cut), QZ_E_SHORTRECORD);
   cut->Release();
   EXPECT_EQ(Project_GetMasterBus(project)->GetTimelinePosition(), 4);
+  // The count is held against the bytes that remain before anything is
+  // allocated: 0 and 0xFFFFFFFF (-1) are no positions, 1 is one, the
+  // remaining positions plus one and a count near the limit are cut short.
+  struct Count {
+    int32_t count;
+    HRESULT result;
+  };
+  for (const Count& c : {Count{0, S_OK}, Count{1, S_OK}, Count{3, QZ_E_SHORTRECORD}, Count{-1, S_OK},
+                         Count{0x100000, QZ_E_SHORTRECORD}}) {
+    IStream* s = StreamOf({c.count, 4, 2});
+    EXPECT_EQ(Project_ApplyBusTrackOrder(project, s), c.result) << c.count;
+    s->Release();
+    if (FAILED(c.result)) EXPECT_EQ(Project_GetMasterBus(project)->GetTimelinePosition(), 4) << c.count;
+  }
 }
 
 TEST_F(ChannelListTest, BusTrackOrderTravelsByItsObjectKind) {

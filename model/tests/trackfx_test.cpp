@@ -1,5 +1,6 @@
 #include "model/tests/model_fixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -466,6 +467,26 @@ IStream* StreamOf(const std::vector<uint8_t>& bytes) {
   LARGE_INTEGER zero{};
   stream->Seek(zero, STREAM_SEEK_SET, nullptr);
   return stream;
+}
+
+// The record's blob size is held against the bytes that remain before the
+// blob is allocated: 0, 1, the remaining bytes plus one and 0xFFFFFFFF.
+TEST_F(TrackFxTest, LegacyRecordBlobSizesAreHeldAgainstTheStream) {
+  const std::vector<uint8_t> real = LegacyRecord(true, kComp, 0, L"Comp", {});
+  const uint32_t remaining = static_cast<uint32_t>(real.size() - 8);
+  for (uint32_t size : {0u, 1u, remaining + 1, 0xFFFFFFFFu}) {
+    std::vector<uint8_t> bytes = real;
+    std::memcpy(bytes.data() + 4, &size, 4);
+    IStream* stream = StreamOf(bytes);
+    AudioFxLegacyRecord record{};
+    wchar_t name[64] = L"x";
+    AudioFxLegacyReadArgs args{stream, 0, &record, name, 64};
+    const HRESULT hr = AudioFx_ReadLegacyRecord(&args);
+    if (size > 1) EXPECT_EQ(hr, QZ_E_SHORTRECORD) << size;
+    else EXPECT_TRUE(FAILED(hr)) << size;
+    EXPECT_EQ(record.filter, nullptr) << size;
+    stream->Release();
+  }
 }
 
 TEST_F(TrackFxTest, LegacyRecordCases) {

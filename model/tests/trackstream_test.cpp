@@ -83,7 +83,8 @@ TEST_F(TrackStreamTest, ShallowHeaderLayoutAndReadBack) {
   const std::vector<uint8_t> bytes = Persist(track, FALSE, 1);
   ASSERT_EQ(56u + 12 + 14, bytes.size());
   EXPECT_EQ(56u, At<uint32_t>(bytes, 0));
-  EXPECT_EQ(track->flags & ~QZTRACK_F_ARMED, At<uint32_t>(bytes, 4));
+  // Armed and dirty are not stored: every read sets dirty anew.
+  EXPECT_EQ(track->flags & ~(QZTRACK_F_ARMED | QZTRACK_F_DIRTY), At<uint32_t>(bytes, 4));
   EXPECT_EQ(91, At<int32_t>(bytes, 8));
   EXPECT_EQ(2, At<int32_t>(bytes, 12));
   EXPECT_EQ(12u, At<uint32_t>(bytes, 16));

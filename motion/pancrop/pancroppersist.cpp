@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/recordrepairs.h"
 #include "framework/streampeek.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
@@ -207,6 +208,9 @@ HRESULT ReadPath(Span s, Mask* mask, double sx, double sy) {
     if (tag == kPthb && !path) {
       Take(body, &form, kPthbSize);
       if (body.n < kPthbSize) form.featherType = -1, form.opacity = -1.0, form.mode = -1;
+      // A feather or opacity that is not a number takes the new path's values.
+      if (!std::isfinite(form.feather)) form.feather = 0, RecordRepairs_Note();
+      if (!std::isfinite(form.opacity)) form.opacity = 1.0, RecordRepairs_Note();
       if (!(path = mask->AddPath(form.id))) return E_OUTOFMEMORY;
       pathIndex = mask->PathCount() - 1;
       path->antiAlias = form.flags & 2 ? 1 : 0;
@@ -229,6 +233,9 @@ HRESULT ReadPath(Span s, Mask* mask, double sx, double sy) {
         if (t != kAncp) return S_OK;
         AncpForm f{};
         Take(a, &f, kAncpSize);
+        // A point no edit can place (not a finite number) is put at the origin.
+        for (double& v : f.v)
+          if (!std::isfinite(v)) v = 0, RecordRepairs_Note();
         path = mask->PathAt(pathIndex);
         Anchor* an = path->AddAnchor(f.id, {f.v[0] * sx, f.v[1] * sy}, {f.v[2] * sx, f.v[3] * sy},
                                      {f.v[4] * sx, f.v[5] * sy}, f.tangentType);
@@ -303,12 +310,69 @@ HRESULT ReadTopList(IStream* stream, uint32_t type, std::vector<uint8_t>* body, 
   std::memcpy(&size, head + 4, 4);
   std::memcpy(&listType, head + 8, 4);
   if (got < sizeof(head) || tag != kList || listType != type || size < 4) return E_UNEXPECTED;
+  // The list's size is held against what the stream holds before its body is allocated.
+  uint64_t left = 0;
+  hr = Stream_BytesLeft(stream, &left);
+  if (FAILED(hr)) return hr;
+  if (size - 4 > left) return QZ_E_CUTSHORT;
   try {
     body->resize(size - 4);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
   return body->empty() ? S_OK : Stream_ReadExact(stream, body->data(), static_cast<ULONG>(body->size()), QZ_E_CUTSHORT);
+}
+
+// A position keyframe no edit can make: a size that is zero or not a finite
+// number (negative sizes are flips), a centre, pivot, angle or smoothness
+// that is not finite.
+bool ImpossiblePosition(const PanCropPositionKeyframe& k) {
+  const double sizes[] = {k.width, k.height};
+  for (double v : sizes)
+    if (!std::isfinite(v) || v == 0) return true;
+  const double others[] = {k.centreX, k.centreY, k.rotation, k.pivotX, k.pivotY, k.smoothness};
+  for (double v : others)
+    if (!std::isfinite(v)) return true;
+  return false;
+}
+
+// Impossible keyframes take the default keyframe of the source size at their
+// own time and curve; the state's workspace view its defaults. True when
+// anything was set.
+bool RepairImpossibleValues(tQZLIST* position, EpcsForm* state, int width, int height) {
+  bool repaired = false;
+  for (int i = 0; position && i < position->count; ++i) {
+    PanCropPositionKeyframe* k = QzList_Item<PanCropPositionKeyframe>(position, i);
+    if (!ImpossiblePosition(*k)) continue;
+    const PanCropKeyframeHeader header = k->header;
+    PanCropKeyframe_Init(k, std::max(width, 1), std::max(height, 1), header.time);
+    k->header = header;
+    repaired = true;
+  }
+  if (state) {
+    if (!std::isfinite(state->zoom) || state->zoom <= 0) state->zoom = 1.0, repaired = true;
+    if (!std::isfinite(state->offsetX)) state->offsetX = 0, repaired = true;
+    if (!std::isfinite(state->offsetY)) state->offsetY = 0, repaired = true;
+  }
+  return repaired;
+}
+
+// After a rescale, each anchor is set again from its scaled places, as a
+// read of the rescaled record sets it: control points that came to lie on
+// their anchor are its point, so what is saved reads back the same.
+void SettleAnchors(tQZLIST* masks) {
+  for (int i = 0; masks && i < masks->count; ++i) {
+    Mask* mask = QzList_Item<PanCropMaskKeyframe>(masks, i)->mask;
+    for (int p = 0; mask && p < mask->PathCount(); ++p) {
+      Path* path = mask->PathAt(p);
+      for (int a = 0; a < path->AnchorCount(); ++a) {
+        Anchor* anchor = path->AnchorAt(a);
+        anchor->Set(anchor->point, anchor->in, anchor->out, anchor->tangentType);
+      }
+      path->RecalculateBox();
+    }
+    if (mask) mask->RecalculateBox();
+  }
 }
 
 HRESULT NewList(tQZLIST** list, int row) {
@@ -383,6 +447,16 @@ HRESULT PanCropStore_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
     }
     return S_OK;
   });
+  // A row list without keyframes is not what any writer makes (an empty row
+  // writes no list): the record keeps its current row.
+  if (SUCCEEDED(hr) && position && position->count == 0) QzList_Destroy(position), position = nullptr, RecordRepairs_Note();
+  if (SUCCEEDED(hr) && masks && masks->count == 0) DestroyMaskList(masks), masks = nullptr, RecordRepairs_Note();
+  if (SUCCEEDED(hr)) {
+    const bool sized = haveState && state.width > 0 && state.height > 0;
+    if (RepairImpossibleValues(position, haveState ? &state : nullptr, sized ? state.width : data->sourceWidth,
+                               sized ? state.height : data->sourceHeight))
+      RecordRepairs_Note();
+  }
   // Keyframe times must run in order, as every reader of the rows expects.
   for (tQZLIST* list : {position, masks})
     for (int i = 1; SUCCEEDED(hr) && list && i < list->count; ++i)
@@ -415,7 +489,9 @@ HRESULT PanCropStore_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
   data->nextPathId = nextPathId;
   if (haveRows) {
     data->flags = (data->flags & ~kPanCropMaskRowEnabled) | (rowSettings[0] ? kPanCropMaskRowEnabled : 0);
-    data->currentRow = static_cast<int32_t>(rowSettings[1]);
+    // A row other than the two there are is the position row.
+    data->currentRow = rowSettings[1] == kRowMask ? kRowMask : kRowPosition;
+    if (rowSettings[1] != kRowMask && rowSettings[1] != kRowPosition) RecordRepairs_Note();
   }
   if (position) {
     QzList_Destroy(data->positionKeyframes);
@@ -431,8 +507,12 @@ HRESULT PanCropStore_Load(PanCropData* data, IStream* stream, QZEVENT* event) {
   }
   if (haveState && state.width > 0 && state.height > 0 && (state.width != oldWidth || state.height != oldHeight)) {
     data->sourceWidth = state.width, data->sourceHeight = state.height;
-    if (!(data->flags & kPanCropSizeFromMedia)) data->flags |= kPanCropSizeFromMedia;
-    else PanCropStore_SetSourceSize(data, oldWidth, oldHeight, 0);
+    if (!(data->flags & kPanCropSizeFromMedia)) {
+      data->flags |= kPanCropSizeFromMedia;
+    } else {
+      PanCropStore_SetSourceSize(data, oldWidth, oldHeight, 0);
+      SettleAnchors(data->maskKeyframes);
+    }
   }
   return S_OK;
 }

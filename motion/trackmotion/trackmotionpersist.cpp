@@ -1,7 +1,10 @@
 #include "motion/trackmotion/trackmotionpersist.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "framework/recordrepairs.h"
 #include "framework/streampeek.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
@@ -115,6 +118,36 @@ void FromRecord(const AnyRecord& r, int row, TrackMotionKeyframeHead* k) {
   }
 }
 
+// Every number of a record is finite: a box, colour, blur or smoothness that
+// is not cannot be drawn or interpolated.
+bool RecordIsFinite(const AnyRecord& r, int row) {
+  const auto* box = reinterpret_cast<const double*>(&r.start.box);
+  for (size_t i = 0; i < sizeof(r.start.box) / sizeof(double); ++i)
+    if (!std::isfinite(box[i])) return false;
+  if (row == kTrackMotionRowPosition) {
+    const double values[] = {r.position.smoothness, r.position.vector[0], r.position.vector[1], r.position.vector[2],
+                             r.position.last};
+    for (double v : values)
+      if (!std::isfinite(v)) return false;
+    return true;
+  }
+  for (float c : r.fx.colour)
+    if (!std::isfinite(c)) return false;
+  return std::isfinite(r.fx.blur) && std::isfinite(r.fx.intensity) && std::isfinite(r.fx.smoothness);
+}
+
+// A record with a number that is not finite takes the default record at its
+// own time and curve.
+void RepairRecord(AnyRecord* r, int row) {
+  if (RecordIsFinite(*r, row)) return;
+  const int32_t curve = r->start.curve;
+  const int64_t time = r->start.time;
+  DefaultRecord(row, r);
+  r->start.curve = curve;
+  r->start.time = time;
+  RecordRepairs_Note();
+}
+
 HRESULT CreateRow(TrackMotionData* set, int row) {
   if (set->rows[row]) return S_OK;
   return QzList_CreateExZ(&set->rows[row], TrackMotion_RowItemSize(row), -1, -1, kTrackMotionListFlags, nullptr,
@@ -140,6 +173,12 @@ HRESULT TrackMotion_ReadKeyframes(tQZLIST* list, int row, IStream* stream, int c
   if (!stream || !list) return E_POINTER;
   if (row < 0 || row >= kTrackMotionRows) return E_INVALIDARG;
   const uint32_t limit = RecordSize(row);
+  // Each record holds at least its length: a count the stream cannot hold is
+  // refused before the list grows for it.
+  uint64_t left = 0;
+  HRESULT held = Stream_BytesLeft(stream, &left);
+  if (FAILED(held)) return held;
+  if (count > 0 && static_cast<uint64_t>(count) * sizeof(uint32_t) > left) return QZ_E_NOTPROJECTFILE;
   for (int i = 0; i < count; ++i) {
     AnyRecord r;
     DefaultRecord(row, &r);
@@ -150,6 +189,7 @@ HRESULT TrackMotion_ReadKeyframes(tQZLIST* list, int row, IStream* stream, int c
         FAILED(Stream_ReadExact(stream, reinterpret_cast<uint8_t*>(&r) + sizeof(size), size - sizeof(size),
                                 QZ_E_NOTPROJECTFILE)))
       return QZ_E_NOTPROJECTFILE;
+    RepairRecord(&r, row);
     HRESULT hr = QzList_ArrayForceItemCount(list, i + 1, 0);
     if (FAILED(hr)) return hr;
     FromRecord(r, row, reinterpret_cast<TrackMotionKeyframeHead*>(static_cast<uint8_t*>(list->items) +
@@ -235,14 +275,20 @@ HRESULT TrackMotion_Load(IStream* stream, TrackMotionData* set, QZTRACK* track) 
   set->flags = header.flags;
   set->revision = header.revision > 1 ? header.revision : 1;
   set->cursor = header.cursor;
+  // An aspect that is not a positive finite number (NaN, 0, -0, negative,
+  // infinite) is the reader's default 1.0; a row that is not one of the three
+  // is the position row.
   set->aspect = header.aspect;
+  if (!std::isfinite(set->aspect) || !(set->aspect > 0)) set->aspect = 1.0, RecordRepairs_Note();
   set->selectedRow = header.selectedRow;
+  if (set->selectedRow < 0 || set->selectedRow >= kTrackMotionRows) set->selectedRow = 0, RecordRepairs_Note();
   int row = 0;
   for (; row < static_cast<int>(header.rowCount) && SUCCEEDED(hr); ++row) {
     uint32_t count = 0;
     hr = Stream_ReadExact(stream, &count, sizeof(count), QZ_E_NOTPROJECTFILE);
     if (FAILED(hr) || !count) continue;
-    hr = CreateRow(set, row);
+    if (count > static_cast<uint32_t>(INT32_MAX)) hr = QZ_E_NOTPROJECTFILE;
+    if (SUCCEEDED(hr)) hr = CreateRow(set, row);
     if (SUCCEEDED(hr)) hr = TrackMotion_ReadKeyframes(set->rows[row], row, stream, static_cast<int>(count));
   }
   if (FAILED(hr)) return hr;

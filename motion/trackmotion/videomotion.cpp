@@ -136,11 +136,7 @@ HRESULT VideoMotionData_LoadRecord(IStream* stream, VideoMotionRecord* record, v
       std::memcpy(work.data(), &m, 4);
       hr = QzList_InsertList(row, -1, work.data(), 1);
       // A stored keyframe longer than the record: its extra bytes are skipped.
-      if (SUCCEEDED(hr) && stored > m) {
-        LARGE_INTEGER skip;
-        skip.QuadPart = stored - m;
-        hr = stream->Seek(skip, STREAM_SEEK_CUR, nullptr);
-      }
+      if (SUCCEEDED(hr) && stored > m) hr = Stream_SkipWithin(stream, stored - m, QZ_E_SHORTRECORD);
     }
   }
   return hr;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +31,16 @@
 #include "persistence/projectsave.h"
 #include "persistence/tests/projectfixture.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "mediapool/mediabinsmodelservice.h"
+#include "model/core/motiondata.h"
+#include "model/services/mediabins.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "model/tests/mutation.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
 #include "model/tests/projectinvariants.h"
 
 namespace {
@@ -138,6 +150,24 @@ class ProjectFileTest : public ::testing::Test {
       EXPECT_EQ(p, nullptr) << "a failed open makes no project";
     }
     return hr;
+  }
+  // Saves the project, opens what it saved and saves that over it: the two
+  // saves hold the same bytes.
+  void ExpectStableSaves(QZPROJECT* p) {
+    const std::wstring path = Path(L"stable.tav");
+    ASSERT_EQ(Project_SaveToPath(p, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    const std::vector<uint8_t> first = ReadAll(path);
+    QZPROJECT* again = nullptr;
+    const HRESULT reopened = Project_OpenFromPath(path.c_str(), &again, FALSE);
+    ASSERT_TRUE(SUCCEEDED(reopened)) << "what was saved does not open: 0x" << std::hex << reopened;
+    const HRESULT saved = Project_SaveToPath(again, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(again, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    const std::vector<uint8_t> second = ReadAll(path);
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    EXPECT_TRUE(first == second) << "the second save differs from the first at byte " << at << " of "
+                                 << first.size() << " and " << second.size();
   }
   size_t FilesInDir() const {
     size_t n = 0;
@@ -450,27 +480,14 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
   for (unsigned seed : seeds) {
     std::mt19937 rng(seed);
     for (int round = 0; round < roundsPerSeed; ++round) {
-      std::vector<uint8_t> bytes = good;
-      const int kind = static_cast<int>(rng() % 3);
-      const int edits = 1 + static_cast<int>(rng() % 6);
-      for (int e = 0; e < edits; ++e) {
-        const size_t at = rng() % bytes.size();
-        if (kind == 0) {
-          bytes[at] = static_cast<uint8_t>(rng());
-        } else if (kind == 1 && at + 8 <= bytes.size()) {
-          // A size-like word: small, huge or off by a little.
-          const uint64_t values[] = {0, 23, 24, 25, 0xFFFFFFFFull, 1ull << 62, bytes.size() - at};
-          const uint64_t v = values[rng() % 7];
-          std::memcpy(bytes.data() + at, &v, 8);
-        } else {
-          bytes.erase(bytes.begin() + static_cast<long>(at),
-                      bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 1 + rng() % 32)));
-        }
-      }
+      // Flipped bytes, size-like words (small, huge or off by a little), cut runs.
+      const std::vector<uint8_t> bytes = test_mutation::MutateWith(rng, good);
       const HRESULT hr = ReadBytes(bytes);
-      // Any answer, as long as it is one; a project that opens is one the model can hold.
+      // Any answer, as long as it is one; a project that opens is one the model can hold,
+      // and saves to a file that opens again and saves to the same bytes.
       for (QZPROJECT* p : opened)
         EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "") << "opened with " << std::hex << hr;
+      if (!opened.empty()) ExpectStableSaves(opened.front());
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "seed " << seed << " round " << round;
         return;
@@ -479,6 +496,147 @@ TEST_F(ProjectFileTest, MutatedProjectFilesNeverCrash) {
       opened.clear();
     }
   }
+}
+
+// The same run over a project that also holds media bins, an event's pan/crop
+// keyframes and a track's motion, with the readers of those records
+// installed as the program installs them: every file answers, what opens
+// holds only what the model can hold and saves to a file that opens and
+// saves again to the same bytes.
+TEST_F(ProjectFileTest, MutatedProjectsWithBinsPanCropAndTrackMotionNeverCrash) {
+  ModelServices_SetMediaBins(MediaBins_ModelService());
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* source = Project_Create(TRUE, 0);
+  ASSERT_NE(source, nullptr);
+  Decorate(source, 2, 2);
+  MediaBinEntry* bin = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(source, source->mediaBins, L"Interviews", &bin), S_OK);
+  MediaBinEntry* inner = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(source, bin, L"Day two", &inner), S_OK);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(source->tracks, 1);
+  ASSERT_EQ(video->type, QZTRACK_VIDEO);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+  ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+  PanCropPositionKeyframe key;
+  PanCropKeyframe_Init(&key, 360, 288, kSecond / 2);
+  key.centreX = 100;
+  ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+  auto* motion = new TrackMotionData{};
+  ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+  motion->flags |= kTrackMotionPresent;
+  TrackMotion_InsertKeyframe(motion, 0, kSecond, TRUE);
+  video->video.blocks[0].motion = motion;
+  const std::wstring path = Path(L"records.tav");
+  const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(source, TRUE, TRUE);
+  ASSERT_EQ(saved, S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  ASSERT_TRUE(SUCCEEDED(ReadBytes(good)));  // its media are not on this machine
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_NE(opened.front()->mediaBins, nullptr);
+  EXPECT_EQ(MediaBins_ChildCount(opened.front()->mediaBins), 1);
+  QZTRACK* openedVideo = *QzList_Item<QZTRACK*>(opened.front()->tracks, 1);
+  EXPECT_NE(openedVideo->video.blocks[0].motion, nullptr);
+  const QZEVENT* openedEvent = *QzList_Item<QZEVENT*>(openedVideo->events, 0);
+  ASSERT_NE(openedEvent->video.panCrop.positionKeyframes, nullptr);
+  EXPECT_EQ(openedEvent->video.panCrop.positionKeyframes->count, 2);
+  ExpectStableSaves(opened.front());
+  for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+  opened.clear();
+#ifdef TAVRO_LONG_SEED_TABLES
+  std::vector<unsigned> seeds;
+  for (unsigned seed = 2000; seed < 2040; ++seed) seeds.push_back(seed);
+#else
+  const unsigned seeds[] = {31};
+#endif
+  const int roundsPerSeed = 300;
+  for (unsigned seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < roundsPerSeed && !::testing::Test::HasFailure(); ++round) {
+      const std::vector<uint8_t> bytes = test_mutation::MutateWith(rng, good);
+      const HRESULT hr = ReadBytes(bytes);
+      for (QZPROJECT* p : opened)
+        EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "") << "opened with " << std::hex << hr;
+      if (!opened.empty()) ExpectStableSaves(opened.front());
+      if (::testing::Test::HasFailure()) ADD_FAILURE() << "seed " << seed << " round " << round;
+      for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
+      opened.clear();
+    }
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+  ModelServices_SetMediaBins(nullptr);
+}
+
+// Pan/crop and track-motion records with values no edit can make (written
+// from a project damaged in memory): the file opens with them set to their
+// defaults, the user gets the warning box naming the file, and what opens
+// saves stably.
+TEST_F(ProjectFileTest, ImpossibleMotionValuesOpenAsTheirDefaultsAndTheUserIsTold) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double panCropWidth;
+    double aspect;
+  };
+  const Case cases[] = {
+      {"undamaged", 200, 1.0},
+      {"a pan/crop width of NaN", nan, 1.0},
+      {"a pan/crop width of 0", 0, 1.0},
+      {"a track-motion aspect of -0", 200, -0.0},
+      {"a track-motion aspect of NaN", 200, nan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QZPROJECT* source = Project_Create(TRUE, 0);
+    ASSERT_NE(source, nullptr);
+    Decorate(source, 2, 2);
+    QZTRACK* video = *QzList_Item<QZTRACK*>(source->tracks, 1);
+    QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+    ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+    PanCropPositionKeyframe key;
+    PanCropKeyframe_Init(&key, 360, 288, kSecond / 2);
+    key.width = c.panCropWidth;
+    ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+    auto* motion = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+    motion->flags |= kTrackMotionPresent;
+    motion->aspect = c.aspect;
+    video->video.blocks[0].motion = motion;
+    const std::wstring path = Path(L"motion.tav");
+    const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(source, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    const bool damaged = c.panCropWidth != 200 || !(c.aspect > 0);
+    boxes.clear();
+    QZPROJECT* p = nullptr;
+    int repaired = -1;
+    const HRESULT hr = Project_OpenFromPath(path.c_str(), &p, TRUE, &repaired);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+    opened.push_back(p);
+    EXPECT_EQ(repaired, damaged ? 1 : 0);
+    ASSERT_EQ(boxes.size(), damaged ? 1u : 0u);
+    if (damaged) EXPECT_NE(boxes[0].find(path), std::wstring::npos);
+    QZTRACK* openedVideo = *QzList_Item<QZTRACK*>(p->tracks, 1);
+    const auto* set = static_cast<const TrackMotionData*>(openedVideo->video.blocks[0].motion);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->aspect, 1.0);
+    const QZEVENT* openedEvent = *QzList_Item<QZEVENT*>(openedVideo->events, 0);
+    const tQZLIST* row = openedEvent->video.panCrop.positionKeyframes;
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < row->count; ++i) {
+      const double width = QzList_Item<PanCropPositionKeyframe>(row, i)->width;
+      EXPECT_TRUE(std::isfinite(width) && width != 0) << width;
+    }
+    ExpectStableSaves(p);
+    for (QZPROJECT* o : opened) Project_Destroy(o, TRUE, TRUE);
+    opened.clear();
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
 }
 
 // Files holding one record no edit could make (written from a project damaged

@@ -15,6 +15,7 @@
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/templatestore.h"
 #include "kernel/vocabulary/results.h"
+#include "model/tests/mutation.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ TEST_F(TemplateStore, ASavedTemplateComesBackFromTheStoreAfterTheSession) {
   w.nAvgBytesPerSec = 44100 * 3;
   ASSERT_EQ(QzFio_SetTemplateWaveFormat(&mono, &w), S_OK);
   QZTEMPLATE small = Named(avi_, L"Small MJPEG");
+  small.compression = QzFourCC_MJPG;  // the class's first template is DV, whose coder makes only DV frames
   small.width = 320;
   small.height = 240;
   ASSERT_EQ(QzFio_SaveCustomTemplate(store_, &mono), S_OK);
@@ -222,6 +224,112 @@ TEST_F(TemplateStore, TheMemoryKeepsANamePerSlotAndClass) {
     ASSERT_NE(memory, nullptr) << "the memory starts empty";
     EXPECT_TRUE(memory->entries.empty());
     FioTemplateMRU_Free(&memory);
+  }
+}
+
+// What a writer cannot write is refused by the check and left out of the list
+// as it is read, with a line in the store's log naming it: a video coding or
+// container the class does not write, a DV frame the coder does not make, an
+// extensible format of another sub-format or with more valid bits than its
+// samples hold.
+TEST_F(TemplateStore, TemplatesAWriterCannotWriteAreRefusedAndLogged) {
+  IQzRenderFileClass* sequence = ClassAt(3);  // the image sequences
+  ASSERT_NE(sequence, nullptr);
+  auto extensible = [](QZTEMPLATE* t) {
+    auto* x = reinterpret_cast<WAVEFORMATEXTENSIBLE*>(t->audioFormat);
+    x->Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    x->Format.cbSize = 22;
+    x->Samples.wValidBitsPerSample = x->Format.wBitsPerSample;
+    x->SubFormat = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    return x;
+  };
+  struct Case {
+    const char* what;
+    IQzRenderFileClass* renderClass;
+    void (*apply)(QZTEMPLATE* t, decltype(extensible)& x);
+    HRESULT result;
+  };
+  const Case cases[] = {
+      {"the class's own coding", avi_, [](QZTEMPLATE*, decltype(extensible)&) {}, S_OK},
+      {"an extensible PCM format", wave_, [](QZTEMPLATE* t, decltype(extensible)& x) { x(t); }, S_OK},
+      {"bit count 4294967295", avi_, [](QZTEMPLATE* t, decltype(extensible)&) { t->bitCount = 0xFFFFFFFFu; },
+       QZ_E_TEMPLATEDAMAGED},
+      {"YUY2 in a DV template", avi_,
+       [](QZTEMPLATE* t, decltype(extensible)&) { t->compression = QzRenderFourCC('Y', 'U', 'Y', '2'); },
+       QZ_E_TEMPLATEDAMAGED},
+      {"a DV frame the coder does not make", avi_, [](QZTEMPLATE* t, decltype(extensible)&) { t->width = 640; },
+       QZ_E_TEMPLATEDAMAGED},
+      {"an unknown sub-format", wave_,
+       [](QZTEMPLATE* t, decltype(extensible)& x) { x(t)->SubFormat.Data1 = 0x1234; }, QZ_E_TEMPLATEDAMAGED},
+      {"39,956 valid bits in 16-bit samples", wave_,
+       [](QZTEMPLATE* t, decltype(extensible)& x) { x(t)->Samples.wValidBitsPerSample = 39956; },
+       QZ_E_TEMPLATEDAMAGED},
+      {"an extensible format without its extension", wave_,
+       [](QZTEMPLATE* t, decltype(extensible)& x) { x(t)->Format.cbSize = 0; }, QZ_E_TEMPLATEDAMAGED},
+      {"a wave file in a PNG container", wave_,
+       [](QZTEMPLATE* t, decltype(extensible)&) { t->container = QZCONTAINER_PNG; }, QZ_E_TEMPLATEDAMAGED},
+      {"PNG frames in the JPEG container", sequence,
+       [](QZTEMPLATE* t, decltype(extensible)&) { t->container = QZCONTAINER_JPEG; }, QZ_E_TEMPLATEDAMAGED},
+  };
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring logPath = std::wstring(dir) + L"tavro-templatestore-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+  DeleteFileW(logPath.c_str());
+  ASSERT_EQ(QzFio_TemplateStoreLog().Open(logPath.c_str()), S_OK);
+  int refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZTEMPLATE t = Named(c.renderClass, L"Edited");
+    c.apply(&t, extensible);
+    EXPECT_EQ(QzFio_CheckTemplate(&t, sizeof(t)), c.result);
+    QzMetric_Close(store_);
+    QzMetric_DeleteUserMetrics(kProduct, kVersion);
+    ASSERT_EQ(QzMetric_Open(kProduct, kVersion, L"Application", &store_), S_OK);
+    StoreBlock(0, &t, sizeof(t));
+    EXPECT_EQ(QzFio_LoadCustomTemplates(store_), c.result);
+    EXPECT_EQ(QzFio_CountCustomTemplates(t.classId), c.result == S_OK ? 1 : 0);
+    if (FAILED(c.result)) ++refused;
+  }
+  QzFio_TemplateStoreLog().Close();
+  std::string log;
+  HANDLE h = CreateFileW(logPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char buffer[8192];
+  DWORD got = 0;
+  ReadFile(h, buffer, sizeof(buffer), &got, nullptr);
+  CloseHandle(h);
+  DeleteFileW(logPath.c_str());
+  log.assign(buffer, got);
+  int lines = 0;
+  for (size_t at = log.find("\"Edited\""); at != std::string::npos; at = log.find("\"Edited\"", at + 1)) ++lines;
+  EXPECT_EQ(lines, refused);
+  sequence->Release();
+}
+
+// Seeded mutations of a stored template: the check refuses it, or what it
+// takes is a template the reader keeps and writes back byte for byte.
+TEST_F(TemplateStore, MutatedStoredTemplatesAreRefusedOrKeptAsTheyAre) {
+  const QZTEMPLATE good = Named(avi_, L"Mutated");
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 20000;
+#else
+  const unsigned seeds = 400;
+#endif
+  const auto* raw = reinterpret_cast<const uint8_t*>(&good);
+  const std::vector<uint8_t> real(raw, raw + sizeof(good));
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
+    if (QzFio_CheckTemplate(bytes.data(), bytes.size()) != S_OK) continue;
+    QZTEMPLATE t{};
+    std::memcpy(&t, bytes.data(), sizeof(t));
+    ASSERT_EQ(QzFio_SaveCustomTemplate(nullptr, &t), S_OK) << "seed " << seed;
+    QZTEMPLATE* copy = QzFio_CopyCustomTemplate(t.classId, QzFio_CountCustomTemplates(t.classId) - 1);
+    ASSERT_NE(copy, nullptr) << "seed " << seed;
+    EXPECT_EQ(std::memcmp(copy, bytes.data(), sizeof(t)), 0) << "seed " << seed;
+    EXPECT_EQ(QzFio_CheckTemplate(copy, sizeof(*copy)), S_OK) << "seed " << seed;
+    QzFio_FreeTemplate(copy);
+    QzFio_LoadCustomTemplates(nullptr);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
+#include "model/tests/mutation.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/layouts/layoutdialogs.h"
@@ -207,6 +209,52 @@ TEST_F(WindowLayoutTest, LayoutFilesReadBackAndRefuseWhatTheyCannotHold) {
   EXPECT_EQ(WindowLayouts_GetFileVersion(noVersion.c_str(), &version), kWindowSetBadSize);
   EXPECT_EQ(WindowLayouts_ReadSlot(10, &read, sizeof(read), &stored), E_INVALIDARG);
   EXPECT_EQ(WindowLayouts_ReadSlot(0, &read, sizeof(read), &stored), QZ_E_FILEMISSING);
+}
+
+// Seeded mutations of a real layout file: each is refused or read into a set
+// the docks take only when it is sound, and what was read, written as the
+// program writes layouts, reads back and writes again to the same bytes.
+TEST_F(WindowLayoutTest, MutatedLayoutFilesAreRefusedOrReadToAStableForm) {
+  WindowSet set{};
+  set.entries[3] = WindowSetEntry{CMD_VIEW_MIXER, kDockStateDocked, 0x5, DockWordB(1, 0, 0, true), 126, 320, 1, 1, 200, 300};
+  const std::wstring real = WriteLayout(L"real.TavroWindowLayout", 6, &set, sizeof(set));
+  const std::string text = FileBytes(real);
+  const std::vector<uint8_t> good(text.begin(), text.end());
+  const std::wstring mutated = TempPath(L"mutated.TavroWindowLayout");
+  const unsigned seeds = 300;
+  // The record's bytes are hex digits: odd seeds damage the file's structure,
+  // even ones change digits of the record to other digits (its values).
+  const size_t recordAt = text.find('>', text.find("\"WindowLayout\"")) + 1;
+  const size_t recordEnd = text.find('<', recordAt);
+  ASSERT_LT(recordAt, recordEnd);
+  int taken = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::vector<uint8_t> bytes = good;
+    if (seed % 2) {
+      bytes = test_mutation::Mutate(good, seed);
+    } else {
+      std::mt19937 rng(seed);
+      for (int edits = 1 + static_cast<int>(rng() % 6); edits > 0; --edits)
+        bytes[recordAt + rng() % (recordEnd - recordAt)] = static_cast<uint8_t>("0123456789ABCDEF"[rng() % 16]);
+    }
+    std::ofstream(mutated.c_str(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WindowSet read{};
+    if (FAILED(Frame_ReadLayoutFile(&read, mutated.c_str(), false))) continue;
+    if (!WindowSet_IsSound(read)) {
+      // The docks refuse it as the program would apply it.
+      EXPECT_EQ(WindowSet_ApplyDocks(Docks(), read), kDockLayoutDamaged) << "seed " << seed;
+      continue;
+    }
+    ++taken;
+    const std::wstring first = WriteLayout(L"first.TavroWindowLayout", 6, &read, sizeof(read));
+    WindowSet again{};
+    ASSERT_EQ(Frame_ReadLayoutFile(&again, first.c_str(), false), S_OK) << "seed " << seed;
+    const std::wstring second = WriteLayout(L"second.TavroWindowLayout", 6, &again, sizeof(again));
+    EXPECT_EQ(FileBytes(first), FileBytes(second)) << "seed " << seed;
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(taken, 0) << "no mutated layout was read whole";
 }
 
 TEST_F(WindowLayoutTest, SavingOverAnOlderLayoutAsksTwiceAndNoLeavesItUntouched) {

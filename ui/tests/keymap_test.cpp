@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/commandids.h"
+#include "model/tests/mutation.h"
 #include "ui/keycommandtables.h"
 #include "ui/keydefaults.h"
 #include "ui/keytranslate.h"
@@ -394,6 +395,41 @@ TEST_F(KeyMapFixture, DamagedFileFallsBackToTheFactoryMapAndIsKept) {
   EXPECT_FALSE(KeyMap_GlobalRegistry().LastLoadFoundDamage());
   EXPECT_NE(nullptr, KeyMap_FindBinding(KeyMap_BuiltInList(QZKEYCTX_GLOBAL), VK_F2, 0, 0));
   EXPECT_EQ(1, log_.Count(QZERRORLOG_WARNING));
+}
+
+// Seeded mutations of a real key map file: every one loads (a damaged file
+// falls back to the factory map), and what it loads saves to a file that
+// loads and saves again to the same bytes.
+TEST_F(KeyMapFixture, MutatedKeyMapFilesLoadAndSaveStably) {
+  ASSERT_EQ(S_OK, Load());
+  const KeyBinding changes[] = {{'S', 0, 0, CMD_EDIT_TRIM},
+                                {'I', 0, 0, 0},
+                                {VK_F9, 0, FHK_CTRL | FHK_USES_REPEAT, CMD_EDIT_SPLIT},
+                                {VK_OEM_PLUS, 'X', FHK_ALT, CMD_TRACK_VIEW_REFRESH}};
+  ASSERT_EQ(S_OK, KeyMap_ApplyOverrides(KeyMap_BuiltInList(QZKEYCTX_TRACKVIEW), changes, 4));
+  ASSERT_EQ(S_OK, KeyMap_SaveAllContexts(QZKEYSAVE_CHANGES));
+  const std::string real = ReadFile(L"keyboard.ini");
+  KeyMap_FreeAllLists();
+  const std::vector<uint8_t> good(real.begin(), real.end());
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 150;
+#endif
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(good, seed);
+    WriteFile(L"keyboard.ini", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(S_OK, Load()) << "seed " << seed;
+    ASSERT_EQ(S_OK, KeyMap_SaveAllContexts(QZKEYSAVE_CHANGES)) << "seed " << seed;
+    const std::string first = ReadFile(L"keyboard.ini");
+    KeyMap_FreeAllLists();
+    ASSERT_EQ(S_OK, Load()) << "seed " << seed;
+    ASSERT_EQ(S_OK, KeyMap_SaveAllContexts(QZKEYSAVE_CHANGES)) << "seed " << seed;
+    EXPECT_EQ(first, ReadFile(L"keyboard.ini")) << "seed " << seed;
+    KeyMap_FreeAllLists();
+    log_.RemoveAll();
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 TEST_F(KeyMapFixture, RegisteredContextsLoadAndLeave) {

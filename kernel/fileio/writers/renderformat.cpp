@@ -44,6 +44,8 @@ class TableRenderClass final : public QzComObject<IQzRenderFileClass, IID_IQzRen
     if (!format || format->size != sizeof(QZTEMPLATE)) return E_INVALIDARG;
     const HRESULT usable = CheckAccessible();
     if (FAILED(usable)) return usable;
+    // A coding or container the writer does not write is refused before it is made.
+    if (!QzFio_IsWritableCoding(format_, format)) return QZ_E_TEMPLATEDAMAGED;
     return format_->createWriter(format, file);
   }
   HRESULT STDMETHODCALLTYPE MakeTemplate(const QZTEMPLATE*, const QZTEMPLATE*, QZTEMPLATE** made) override {

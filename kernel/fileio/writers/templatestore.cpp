@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "kernel/base/qzlog.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/vocabulary/results.h"
 
@@ -49,19 +50,69 @@ bool IsBuiltInName(const QzRenderFormat* format, const wchar_t* name) {
   return false;
 }
 
+// The sub-formats of an extensible wave format the writers write.
+constexpr GUID kSubtypePcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr GUID kSubtypeFloat = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+constexpr uint16_t kExtensibleExtraBytes = 22;
+
+// An extensible format's own words: its extension is there, its sub-format
+// is one the writers write, its valid bits fit the sample size.
+bool ExtensibleOk(const QZTEMPLATE& t) {
+  WAVEFORMATEX w{};
+  std::memcpy(&w, t.audioFormat, sizeof(w));
+  if (w.wFormatTag != WAVE_FORMAT_EXTENSIBLE) return true;
+  if (w.cbSize < kExtensibleExtraBytes || w.cbSize + sizeof(WAVEFORMATEX) > kQzTemplateAudioFormatBytes) return false;
+  WAVEFORMATEXTENSIBLE x{};
+  std::memcpy(&x, t.audioFormat, sizeof(x));
+  if (!IsEqualGUID(x.SubFormat, kSubtypeFloat) && !IsEqualGUID(x.SubFormat, kSubtypePcm)) return false;
+  return x.Samples.wValidBitsPerSample != 0 && x.Samples.wValidBitsPerSample <= w.wBitsPerSample;
+}
+
 bool AudioFormatOk(const QZTEMPLATE& t) {
   WAVEFORMATEX w{};
   std::memcpy(&w, t.audioFormat, sizeof(w));
   const bool extensible = w.wFormatTag == WAVE_FORMAT_EXTENSIBLE;
   if (w.wFormatTag != WAVE_FORMAT_PCM && w.wFormatTag != WAVE_FORMAT_IEEE_FLOAT && !extensible) return false;
   if (extensible && w.cbSize + sizeof(WAVEFORMATEX) > kQzTemplateAudioFormatBytes) return false;
+  bool isFloat = w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+  const uint16_t bits = w.wBitsPerSample;
+  if (extensible) {
+    // The sub-format says what the samples are.
+    if (!ExtensibleOk(t)) return false;
+    WAVEFORMATEXTENSIBLE x{};
+    std::memcpy(&x, t.audioFormat, sizeof(x));
+    isFloat = IsEqualGUID(x.SubFormat, kSubtypeFloat);
+  }
   if (w.nChannels < 1 || w.nChannels > kMaxChannels) return false;
   if (w.nSamplesPerSec < kMinSampleRate || w.nSamplesPerSec > kMaxSampleRate) return false;
-  const uint16_t bits = w.wBitsPerSample;
-  if (w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? bits != 32 && bits != 64
-                                              : bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return false;
+  if (isFloat ? bits != 32 && bits != 64 : bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   return w.nBlockAlign == w.nChannels * bits / 8 && w.nAvgBytesPerSec == w.nSamplesPerSec * w.nBlockAlign;
+}
+
+// What the class's writer writes is what its own templates hold: the video
+// coding (compression with its bit count, and for DV the frame size the
+// coder makes) together with the container, and the containers of its files.
+bool CodingOfTheClass(const QzRenderFormat* format, const QZTEMPLATE& t, bool dvFrameSize) {
+  int32_t count = 0;
+  const QZTEMPLATE* const* all = format->templates(&count);
+  bool container = false, coding = !t.videoStreams;
+  for (int32_t i = 0; i < count; ++i) {
+    const QZTEMPLATE& b = *all[i];
+    if (b.container != t.container) continue;
+    container = true;
+    if (!t.videoStreams || !b.videoStreams || b.compression != t.compression || b.bitCount != t.bitCount) continue;
+    if (dvFrameSize && t.compression == QzFourCC_DVSD && (b.width != t.width || b.height != t.height)) continue;
+    coding = true;
+  }
+  return container && coding;
+}
+
+void LogDropped(int id, const QZTEMPLATE* t, HRESULT why) {
+  wchar_t name[kQzTemplateNameChars] = L"";
+  if (t && Terminated(t->name, kQzTemplateNameChars)) lstrcpynW(name, t->name, kQzTemplateNameChars);
+  QzFio_TemplateStoreLog().Write(kQzLogWarning, L"Custom render template %d \"%ls\" left out (0x%08lX): %ls", id,
+                                 name, static_cast<unsigned long>(why),
+                                 why == QZ_E_TEMPLATEDAMAGED ? L"a writer cannot write it" : L"its name is taken");
 }
 
 bool VideoOk(const QZTEMPLATE& t) {
@@ -112,7 +163,19 @@ HRESULT QzFio_CheckTemplate(const void* block, size_t bytes) {
   if (t.audioStreams && (!(format->kinds & QZRENDER_KIND_AUDIO) || !AudioFormatOk(t))) return QZ_E_TEMPLATEDAMAGED;
   if (t.videoStreams && (!(format->kinds & QZRENDER_KIND_VIDEO) || !VideoOk(t))) return QZ_E_TEMPLATEDAMAGED;
   if (t.container > kMaxContainer) return QZ_E_TEMPLATEDAMAGED;
+  if (!CodingOfTheClass(format, t, true)) return QZ_E_TEMPLATEDAMAGED;
   return S_OK;
+}
+
+bool QzFio_IsWritableCoding(const QzRenderFormat* format, const QZTEMPLATE* t) {
+  if (!format || !t) return false;
+  // The project's own frame size in a DV template is the DV writer's to refuse as it writes.
+  return CodingOfTheClass(format, *t, false) && (!t->audioStreams || ExtensibleOk(*t));
+}
+
+CLog& QzFio_TemplateStoreLog() {
+  static CLog log;
+  return log;
 }
 
 HRESULT QzFio_LoadCustomTemplates(HQZMETRIC store) {
@@ -129,12 +192,14 @@ HRESULT QzFio_LoadCustomTemplates(HQZMETRIC store) {
     DWORD bytes = DWORD(block.size());
     hr = QzGetMetricBinary(key, id, block.data(), &bytes);
     if (SUCCEEDED(hr)) hr = QzFio_CheckTemplate(block.data(), bytes);
+    const auto* read = reinterpret_cast<const QZTEMPLATE*>(block.data());
     if (FAILED(hr)) {
+      LogDropped(id, bytes >= sizeof(QZTEMPLATE) ? read : nullptr, QZ_E_TEMPLATEDAMAGED);
       result = QZ_E_TEMPLATEDAMAGED;
       continue;
     }
-    const auto* read = reinterpret_cast<const QZTEMPLATE*>(block.data());
     if (FindLocked(read->classId, read->name) >= 0 || IsBuiltInName(FormatOf(read->classId), read->name)) {
+      LogDropped(id, read, S_FALSE);
       result = QZ_E_TEMPLATEDAMAGED;  // a second one of the name: the first stays
       continue;
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/base/qzlog.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 
@@ -30,8 +31,21 @@ constexpr int kTemplateMemoryDefaultEntries = 20;
 constexpr wchar_t kCustomTemplatesKey[] = L"Render Templates";
 
 // S_OK when the block is a template a writer can be given; else
-// QZ_E_TEMPLATEDAMAGED.
+// QZ_E_TEMPLATEDAMAGED. Besides the ranges above: the video coding
+// (compression and bit count, a DV frame size) and the container must be
+// ones the class's own templates hold, an extensible audio format must be of
+// the PCM or float sub-format with its valid bits within the sample size.
 HRESULT QzFio_CheckTemplate(const void* block, size_t bytes);
+// True when the class's writer writes the template's video coding and
+// container (those of the class's own templates; a DV frame size is left to
+// the DV writer, which refuses others as it writes) and, for an extensible
+// audio format, its sub-format and valid bits. Every writer is given only
+// such templates.
+struct QzRenderFormat;
+bool QzFio_IsWritableCoding(const QzRenderFormat* format, const QZTEMPLATE* t);
+// Where the custom template reader writes a line for each stored template it
+// leaves out (closed until its owner opens it: the lines are dropped).
+CLog& QzFio_TemplateStoreLog();
 
 // Reads the store's custom templates (replacing those read before): S_OK
 // when all were taken, QZ_E_TEMPLATEDAMAGED when one or more were refused

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
 
+#include "framework/recordrepairs.h"
 #include "model/storage/eventstream.h"
+#include "model/tests/mutation.h"
 #include "model/tests/streamtestutil.h"
 #include "motion/pancrop/pancroppersist.h"
 #include "motion/pancrop/tests/pancropfixture.h"
@@ -315,6 +320,116 @@ TEST_F(PanCropPersistTest, VideoMotionRecordsRetimeRescaleAndCopy) {
     MemoryStream s(std::vector<uint8_t>(older.begin(), older.begin() + static_cast<long>(cut)));
     EXPECT_EQ(QZ_E_VIDEOMOTION_SHORT, VideoMotionData_LoadRecord(s.get(), &r, nullptr)) << cut;
     VideoMotion_Release(&r);
+  }
+}
+
+// The list's stored size is held against what the stream holds before its
+// body is allocated: 0, 1, the bytes that remain plus one and 0xFFFFFFFF.
+TEST_F(PanCropPersistTest, TheListSizeIsHeldAgainstTheBytesThatRemain) {
+  const std::vector<uint8_t> real = Persist(&Animated()->video.panCrop);
+  QZEVENT* target = VideoEvent(30 * kSecond);
+  const std::vector<uint8_t> before = Persist(&target->video.panCrop);
+  const uint32_t remaining = static_cast<uint32_t>(real.size() - 8);
+  struct Case {
+    uint32_t size;
+    HRESULT result;
+  } cases[] = {{0, E_UNEXPECTED}, {1, E_UNEXPECTED}, {remaining + 1, QZ_E_SHORTRECORD}, {0xFFFFFFFFu, QZ_E_SHORTRECORD}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::vector<uint8_t> bytes = real;
+    std::memcpy(&bytes[4], &c.size, 4);
+    MemoryStream in(bytes);
+    EXPECT_EQ(PanCropStore_Load(&target->video.panCrop, in.get(), target), c.result);
+    EXPECT_EQ(before, Persist(&target->video.panCrop));
+  }
+}
+
+// A keyframe no edit can make (a width, height or centre that is NaN,
+// infinite or zero) takes the default keyframe at its own time, and the read
+// counts as repaired; a position list without keyframes keeps the row as it
+// was, so open, save and open agree.
+TEST_F(PanCropPersistTest, ImpossibleKeyframesTakeTheDefaultAndAnEmptyRowKeepsTheRow) {
+  QZEVENT* source = VideoEvent();
+  Store(&source->video.panCrop, Key(0, 360, 288, 200, 150));
+  const std::vector<uint8_t> real = Persist(&source->video.panCrop);
+  const size_t posk = 12 + 60 + 16 + 12 + 8;  // the first keyframe's record
+  ASSERT_EQ(0, std::memcmp(&real[posk - 8], "POSK", 4));
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  PanCropPositionKeyframe expected;
+  PanCropKeyframe_Init(&expected, source->video.panCrop.sourceWidth, source->video.panCrop.sourceHeight, 0);
+  for (size_t field : {size_t(20), size_t(28), size_t(36), size_t(44)}) {
+    for (double value : {nan, inf, -inf, 0.0}) {
+      SCOPED_TRACE(std::to_string(field) + " " + std::to_string(value));
+      if (value == 0.0 && field >= 36) continue;  // a centre of 0 is a place like any other
+      std::vector<uint8_t> bytes = real;
+      std::memcpy(&bytes[posk + field], &value, 8);
+      QZEVENT* target = VideoEvent(40 * kSecond);
+      const int repairs = RecordRepairs_Count();
+      MemoryStream in(bytes);
+      ASSERT_EQ(S_OK, PanCropStore_Load(&target->video.panCrop, in.get(), target));
+      EXPECT_EQ(RecordRepairs_Count() - repairs, 1);
+      ASSERT_EQ(1, PanCropData_GetKeyframeCount(&target->video.panCrop, kRowPosition));
+      const auto* k = QzList_Item<PanCropPositionKeyframe>(target->video.panCrop.positionKeyframes, 0);
+      EXPECT_EQ(k->width, expected.width);
+      EXPECT_EQ(k->height, expected.height);
+      EXPECT_EQ(k->centreX, expected.centreX);
+      EXPECT_EQ(k->centreY, expected.centreY);
+    }
+  }
+  // The position list cut to no keyframes: its size says 4, its records are gone.
+  std::vector<uint8_t> empty(real.begin(), real.begin() + posk - 8);
+  const uint32_t listSize = 4, epcpSize = static_cast<uint32_t>(empty.size() - 8);
+  std::memcpy(&empty[posk - 8 - 12 + 4], &listSize, 4);
+  std::memcpy(&empty[4], &epcpSize, 4);
+  QZEVENT* target = VideoEvent(50 * kSecond);
+  MemoryStream in(empty);
+  ASSERT_EQ(S_OK, PanCropStore_Load(&target->video.panCrop, in.get(), target));
+  EXPECT_EQ(1, PanCropData_GetKeyframeCount(&target->video.panCrop, kRowPosition));
+  const std::vector<uint8_t> saved = Persist(&target->video.panCrop);
+  QZEVENT* again = VideoEvent(60 * kSecond);
+  MemoryStream back(saved);
+  ASSERT_EQ(S_OK, PanCropStore_Load(&again->video.panCrop, back.get(), again));
+  EXPECT_EQ(1, PanCropData_GetKeyframeCount(&again->video.panCrop, kRowPosition));
+  EXPECT_EQ(saved, Persist(&again->video.panCrop));
+}
+
+// Seeded mutations of a real record: refused with an error, or loaded into a
+// record whose keyframes are all possible and which saves, loads and saves
+// again to the same bytes.
+TEST_F(PanCropPersistTest, MutatedRecordsAreRefusedOrLoadToAStableForm) {
+  const std::vector<uint8_t> real = Persist(&Animated()->video.panCrop);
+  QZEVENT* target = VideoEvent(30 * kSecond);
+  QZEVENT* again = VideoEvent(45 * kSecond);
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 20000;
+#else
+  const unsigned seeds = 600;
+#endif
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
+    MemoryStream in(bytes);
+    if (SUCCEEDED(PanCropStore_Load(&target->video.panCrop, in.get(), target))) {
+      const tQZLIST* row = target->video.panCrop.positionKeyframes;
+      for (int i = 0; row && i < row->count; ++i) {
+        const auto* k = QzList_Item<PanCropPositionKeyframe>(row, i);
+        EXPECT_TRUE(std::isfinite(k->width) && k->width != 0 && std::isfinite(k->height) && k->height != 0 &&
+                    std::isfinite(k->centreX) && std::isfinite(k->centreY))
+            << "seed " << seed;
+      }
+      const std::vector<uint8_t> first = Persist(&target->video.panCrop);
+      MemoryStream back(first);
+      EXPECT_EQ(S_OK, PanCropStore_Load(&again->video.panCrop, back.get(), again)) << "seed " << seed;
+      const std::vector<uint8_t> second = Persist(&again->video.panCrop);
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      EXPECT_TRUE(first == second) << "seed " << seed << ": the second save differs at byte " << at << " of "
+                                   << first.size() << " and " << second.size();
+    }
+    for (QZEVENT* e : {target, again}) {
+      EventPanCrop_FreeData(&e->video.panCrop);
+      PanCropData_Init(&e->video.panCrop, e, FALSE);
+    }
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

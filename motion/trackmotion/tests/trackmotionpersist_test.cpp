@@ -1,9 +1,14 @@
 #include "motion/trackmotion/trackmotionpersist.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 
+#include "framework/recordrepairs.h"
 #include "kernel/vocabulary/results.h"
+#include "model/tests/mutation.h"
 #include "model/tests/streamtestutil.h"
 #include "motion/trackmotion/tests/trackmotionfixture.h"
 
@@ -15,6 +20,9 @@ class TrackMotionPersistTest : public TrackMotionFixture {
     MemoryStream s;
     EXPECT_EQ(TrackMotion_Persist(set, s.get()), S_OK);
     return s.Bytes();
+  }
+  static TrackMotionKeyframe* PositionOf(TrackMotionData* set, int i) {
+    return QzList_Item<TrackMotionKeyframe>(set->rows[0], i);
   }
   HRESULT Load(const std::vector<uint8_t>& bytes, TrackMotionData* into) {
     MemoryStream s(bytes);
@@ -192,6 +200,96 @@ TEST_F(TrackMotionPersistTest, ClipboardRecordsRoundTripIntoAList) {
   EXPECT_DOUBLE_EQ(QzList_Item<TrackMotionFxKeyframe>(list, 0)->fx.intensity, 0.4);
   EXPECT_EQ(QzList_Item<TrackMotionFxKeyframe>(list, 0)->flags, 0u);  // flags are not stored
   QzList_Destroy(list);
+}
+
+// Every stored size is held against what the stream holds: the header length,
+// a row's keyframe count and a record length, each set to 0, 1, the bytes
+// that remain plus one and 0xFFFFFFFF.
+TEST_F(TrackMotionPersistTest, StoredSizesAreHeldAgainstTheBytesThatRemain) {
+  Make();
+  const std::vector<uint8_t> b = Persist(&set_);
+  const size_t countAt = 36, recordAt = 40;
+  struct Field {
+    const char* name;
+    size_t offset;
+  } fields[] = {{"header length", 0}, {"row 0 count", countAt}, {"row 0 record length", recordAt}};
+  for (const Field& f : fields) {
+    const uint32_t remaining = static_cast<uint32_t>(b.size() - f.offset - 4);
+    for (uint32_t value : {0u, 1u, remaining + 1, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(value));
+      std::vector<uint8_t> bad = b;
+      std::memcpy(&bad[f.offset], &value, 4);
+      TrackMotionData loaded{};
+      // The intact set holds one keyframe a row: a count of 1 is the stored one.
+      const HRESULT expected = f.offset == countAt && value == 1 ? S_OK : QZ_E_NOTPROJECTFILE;
+      EXPECT_EQ(Load(bad, &loaded), expected);
+      TrackMotion_Free(&loaded);
+    }
+  }
+}
+
+// Values no edit can make: an aspect that is not a positive finite number
+// and a keyframe with a number that is not finite take their defaults, and
+// the read is counted as repaired.
+TEST_F(TrackMotionPersistTest, ImpossibleAspectsAndValuesTakeTheirDefaults) {
+  Make();
+  const std::vector<uint8_t> b = Persist(&set_);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double aspect : {nan, 0.0, -0.0, -1.5, inf}) {
+    SCOPED_TRACE(aspect);
+    std::vector<uint8_t> bad = b;
+    std::memcpy(&bad[20], &aspect, 8);
+    const int before = RecordRepairs_Count();
+    TrackMotionData loaded{};
+    ASSERT_EQ(Load(bad, &loaded), S_OK);
+    EXPECT_EQ(loaded.aspect, 1.0);
+    EXPECT_EQ(RecordRepairs_Count() - before, 1);
+    TrackMotion_Free(&loaded);
+  }
+  for (size_t at : {size_t(40 + 16 + 64), size_t(40 + 176), size_t(40 + 188 + 8)}) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> bad = b;
+    std::memcpy(&bad[at], &nan, 8);
+    const int before = RecordRepairs_Count();
+    TrackMotionData loaded{};
+    ASSERT_EQ(Load(bad, &loaded), S_OK);
+    EXPECT_EQ(RecordRepairs_Count() - before, 1);
+    // The repaired record is the reader's default record at the stored time.
+    ASSERT_EQ(loaded.rows[0]->count, 1);
+    const auto* k = PositionOf(&loaded, 0);
+    EXPECT_EQ(k->box.size.x, 1.0);
+    EXPECT_EQ(k->smoothness, 1.0);
+    EXPECT_EQ(k->extras.vector[2], -1.0);
+    EXPECT_EQ(k->time, 0);
+    TrackMotion_Free(&loaded);
+  }
+}
+
+// Seeded mutations of a real payload: every one is refused or loads into a
+// set whose numbers are all usable, which stores, loads and stores again to
+// the same bytes.
+TEST_F(TrackMotionPersistTest, MutatedPayloadsAreRefusedOrLoadToAStableForm) {
+  Randomise(7);
+  const std::vector<uint8_t> real = Persist(&set_);
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 20000;
+#else
+  const unsigned seeds = 600;
+#endif
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(real, seed);
+    TrackMotionData loaded{};
+    if (SUCCEEDED(Load(bytes, &loaded))) {
+      EXPECT_TRUE(std::isfinite(loaded.aspect) && loaded.aspect > 0) << "seed " << seed;
+      const std::vector<uint8_t> first = Persist(&loaded);
+      TrackMotionData again{};
+      ASSERT_EQ(Load(first, &again), S_OK) << "seed " << seed;
+      EXPECT_EQ(Persist(&again), first) << "seed " << seed;
+      TrackMotion_Free(&again);
+    }
+    TrackMotion_Free(&loaded);
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // What the test OpenFX plug-ins share: the suites they fetch from the host,
 // a few property helpers and a process-wide trace of the actions they got
 // (kept in an environment variable, so it outlives an unloaded module).
+// They use no part of the C++ library (their blocks come from the process
+// heap): a module carrying its own copy of it keeps memory behind each time
+// it is loaded and freed, which would hide what the host keeps.
 #pragma once
 
 #include <windows.h>
 
 #include <cstring>
-#include <string>
+#include <cwchar>
 
 #include "plumeengine/plumeofxapi.h"
 
@@ -23,14 +26,16 @@ inline constexpr wchar_t kTraceVariable[] = L"TAVRO_TEST_OFX_TRACE";
 
 // Appends "who:what;" to the process-wide trace.
 inline void Trace(const char* who, const char* what) {
-  wchar_t old[8192] = {};
-  GetEnvironmentVariableW(kTraceVariable, old, 8192);
-  std::wstring text(old);
-  for (const char* p = who; *p; ++p) text += static_cast<wchar_t>(*p);
-  text += L':';
-  for (const char* p = what; *p; ++p) text += static_cast<wchar_t>(*p);
-  text += L';';
-  SetEnvironmentVariableW(kTraceVariable, text.c_str());
+  constexpr size_t kChars = 8192;
+  wchar_t text[kChars + 128] = {};
+  GetEnvironmentVariableW(kTraceVariable, text, kChars);
+  size_t at = wcslen(text);
+  for (const char* p = who; *p && at < kChars + 120; ++p) text[at++] = static_cast<wchar_t>(*p);
+  text[at++] = L':';
+  for (const char* p = what; *p && at < kChars + 124; ++p) text[at++] = static_cast<wchar_t>(*p);
+  text[at++] = L';';
+  text[at] = L'\0';
+  SetEnvironmentVariableW(kTraceVariable, text);
 }
 
 inline void SetHost(OfxHost* host) {
@@ -92,12 +97,14 @@ inline constexpr unsigned kInstanceMagic = 0x7A5E0F17u;
 
 inline OfxStatus CreateInstance(const char* who, const void* handle, double value) {
   OfxPropertySetHandle props = EffectProps(handle);
-  auto* data = new InstanceData{kInstanceMagic, value};
+  auto* data = static_cast<InstanceData*>(HeapAlloc(GetProcessHeap(), 0, sizeof(InstanceData)));
+  if (data == nullptr) return kOfxStatErrMemory;
+  *data = InstanceData{kInstanceMagic, value};
   OfxStatus status = g_props->propSetPointer(props, kOfxPropInstanceData, 0, data);
   void* back = nullptr;
   if (status == kOfxStatOK) status = g_props->propGetPointer(props, kOfxPropInstanceData, 0, &back);
   if (status == kOfxStatOK && back != data) status = kOfxStatFailed;
-  if (status != kOfxStatOK) delete data;
+  if (status != kOfxStatOK) HeapFree(GetProcessHeap(), 0, data);
   Trace(who, status == kOfxStatOK ? "create" : "create-failed");
   return status;
 }
@@ -107,7 +114,7 @@ inline OfxStatus DestroyInstance(const char* who, const void* handle) {
   g_props->propGetPointer(EffectProps(handle), kOfxPropInstanceData, 0, &data);
   auto* block = static_cast<InstanceData*>(data);
   const bool ok = block != nullptr && block->magic == kInstanceMagic;
-  delete block;
+  if (block != nullptr) HeapFree(GetProcessHeap(), 0, block);
   Trace(who, ok ? "destroy" : "destroy-bad-data");
   return ok ? kOfxStatOK : kOfxStatFailed;
 }

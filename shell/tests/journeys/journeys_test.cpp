@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "mediapool/mediabinsmodelservice.h"
+#include "model/core/project.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/mediabins.h"
+#include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -450,6 +455,85 @@ void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
   EXPECT_TRUE(SUCCEEDED(ReadProject(after).opened));
 }
 
+// The file's bytes.
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(h, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+// The names of the bins under the project's root, read as the program reads them.
+std::vector<std::wstring> BinNames(const std::wstring& path, HRESULT* opened) {
+  std::vector<std::wstring> names;
+  QZPROJECT* project = nullptr;
+  *opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(*opened) || !project) return names;
+  for (int i = 0; i < MediaBins_ChildCount(project->mediaBins); ++i) {
+    const MediaBinEntry* e = MediaBins_ChildAt(project->mediaBins, i);
+    if (e->kind == kMediaBinKindBin) names.push_back(e->name ? e->name : L"");
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return names;
+}
+
+// A project whose bin's stored name was damaged to begin with a NUL: the
+// program opens it with the warning box that names the file, the bin bears the
+// new-bin name, and what Save As writes opens again with that bin (the file
+// the program used to save from such a project no longer opened).
+void ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens(const std::wstring& media, const std::wstring& work) {
+  const std::wstring tone = Copy(media + L"tone.wav", work, L"tone.wav");
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(tone), made));
+  // The bin the user made, then the damage: its stored name's first character a NUL.
+  ModelServices_SetMediaBins(MediaBins_ModelService());
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  MediaBinEntry* bin = nullptr;
+  ASSERT_EQ(MediaBins_CreateBin(project, project->mediaBins, L"Interviews", &bin), S_OK);
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+  std::vector<uint8_t> bytes = FileBytes(damaged);
+  const std::wstring name = L"Interviews";
+  const auto* first = reinterpret_cast<const uint8_t*>(name.c_str());
+  auto at = std::search(bytes.begin(), bytes.end(), first, first + name.size() * sizeof(wchar_t));
+  ASSERT_NE(at, bytes.end());
+  at[0] = at[1] = 0;
+  HANDLE h = CreateFileW(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+
+  RunningProgram program;
+  bool warned = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    const bool naming = text.find(damaged) != std::wstring::npos;
+    warned = warned || naming;
+    return naming ? IDOK : 0;
+  });
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(damaged)));
+  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  const std::wstring after = work + L"after.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  HRESULT opened = E_FAIL;
+  const std::vector<std::wstring> names = BinNames(after, &opened);
+  ModelServices_SetMediaBins(nullptr);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], L"New Bin");
+}
+
 struct Journey {
   const char* name;
   void (*run)(const std::wstring& media, const std::wstring& work);
@@ -463,6 +547,7 @@ const Journey kJourneys[] = {
     {"DroppedMediaShowInTheProjectMediaWindow", &DroppedMediaShowInTheProjectMediaWindow},
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
+    {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},
 };
 
 class JourneyTest : public ::testing::TestWithParam<Journey> {};
