@@ -91,8 +91,8 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
   // The filter's option text takes no ':' (the prefix's drive folder has one): the
   // statistics go to the host's own temporary folder.
   const std::string statsUnix = "/tmp/tavro-journey-psnr-" + std::to_string(GetCurrentProcessId()) + ".txt";
-  const std::wstring stats = L"Z:" + Wide(statsUnix);
-  for (wchar_t& ch : const_cast<std::wstring&>(stats)) if (ch == L'/') ch = L'\\';
+  std::wstring stats = L"Z:" + Wide(statsUnix);
+  std::replace(stats.begin(), stats.end(), L'/', L'\\');
   DeleteFileW(stats.c_str());
   const std::string pick = Select(frames);
   const std::string graph = "[0:v]" + pick + "[r];[1:v]" + (sourceChain.empty() ? "" : sourceChain + ",") + pick +

@@ -4,7 +4,7 @@
 // (frame N of the render against frame N of the source, through ffmpeg's own
 // scaling and rate conversion where the render changes the format), and every
 // run's exit code is checked: 0 when the file is complete, the job manager's
-// 2 when the render failed, and never a crash, whatever media were opened.
+// 2 when the render failed, whatever media were opened.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,9 +136,97 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
 INSTANTIATE_TEST_SUITE_P(Journeys, CommandLineRender, ::testing::ValuesIn(kRenderCases),
                          [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
+// The text of a combo box item of the program's (the system carries the text
+// across the processes, as it does for the standard controls' messages).
+std::wstring ComboItem(HWND combo, int item) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
+  if (length <= 0) return L"";
+  std::wstring text(size_t(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return text;
+}
+
+// Chooses the first item of a dialog's combo box whose text holds `part`, as
+// a user's pick does (the selection, then the dialog hears of it). False when
+// no item holds it; `seen` gathers the items' texts for the failure.
+bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen) {
+  HWND combo = GetDlgItem(dialog, id);
+  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring text = ComboItem(combo, i);
+    *seen += "[" + Narrow(text) + "] ";
+    if (text.find(part) == std::wstring::npos) continue;
+    SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return true;
+  }
+  return false;
+}
+
+// File > Render As with a template: a PAL DV clip opened in the program,
+// rendered through the dialog with the "PAL DV" template, has the source's
+// pictures frame by frame (DV carries its lower field first both ways).
+TEST(RenderAsDialog, RendersWithATemplate) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
+  constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
+  const std::wstring work = WorkFolder(L"render as dialog");
+  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring out = work + L"dialog.avi";
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, kFileRenderAs, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Render As";
+  })) << program.Failure();
+  std::string seen;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"avi", &seen)) << seen;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"PAL DV", &seen)) << seen;
+  SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
+                                kRenderTimeoutMs))
+      << program.Failure();
+  // The progress window stays with its Open buttons once the render is done: closed.
+  ASSERT_TRUE(program.WaitUntil([&] {
+    HWND progress = program.OpenBox();
+    if (progress && WindowText(progress) == L"Render As" && GetDlgItem(progress, IDCANCEL) && progress != dialog) {
+      program.ClickBoxButton(progress, IDCANCEL);
+      return false;
+    }
+    return progress == nullptr;
+  })) << program.Failure();
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  const ProbedVideo probed = ProbeVideo(out, work);
+  EXPECT_EQ(probed.codec, "dvvideo") << probed.Describe();
+  EXPECT_EQ(probed.height, 576) << probed.Describe();
+  EXPECT_EQ(probed.rate, "25/1") << probed.Describe();
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  for (unsigned seed : kSeeds) {
+    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
+    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+    for (const FramePsnr& m : measured) {
+      EXPECT_GE(m.psnr, 40.0) << "seed " << seed << " frame " << m.frame;
+      std::printf("RenderAsDialog PAL DV seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
+    }
+  }
+}
+
 // Each kind of media opened and the program told to exit: it ends by itself
-// with 0, asks nothing about the project the line made, and does not crash
-// on the way out (a system decoder's threads outliving what they call).
+// with 0 and asks nothing about the project the line made. (A fault of the
+// process's teardown after the program has ended, which the Wine process's
+// own status shows, is out of this test's sight: NOT-DONE.md, "shutdown".)
 TEST(CommandLineExit, EndsCleanlyAfterEveryKindOfMedia) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   for (const wchar_t* name : {L"tone.wav", L"render_ntsc.dv", L"render_hd.mp4", L"render_still.png"}) {
