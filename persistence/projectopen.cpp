@@ -2,6 +2,7 @@
 
 #include "kernel/base/qzjobqueue.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "model/core/compositing.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
@@ -53,6 +54,9 @@ HRESULT Project_ReadFromPath(const wchar_t* path, QZPROJECT* project, ProjectFil
     // The project is not visible to anyone else until the open is over.
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     hr = Project_ReadFile(file, &stream, project, 0, progress, path, nullptr, nullptr, FALSE);
+    // The video tracks' nesting is known only once every track is read: the
+    // tree the engine composites through follows it from the start.
+    if (SUCCEEDED(hr)) Project_UpdateCompositingHierarchy(project);
   }
   CloseHandle(file);
   return hr;

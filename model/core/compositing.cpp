@@ -298,6 +298,19 @@ int Project_UpdateCompositingHierarchy(QZPROJECT* project) {
   return project->lock.modifyCount;
 }
 
+HRESULT Project_RebuildCompositingTree(QZPROJECT* project) {
+  if (!project || !project->tracks) return E_POINTER;
+  Project_Lock(project, QZLOCK_MODIFY);
+  auto* root = static_cast<CompositeNode*>(project->compositingRoot);
+  if (!root) {
+    root = static_cast<CompositeNode*>(App_AllocZeroed(sizeof(CompositeNode)));
+    project->compositingRoot = root;
+  }
+  const HRESULT hr = root ? CompositeTree_Rebuild(root, project, nullptr) : E_OUTOFMEMORY;
+  Project_Unlock(project, QZLOCK_MODIFY);
+  return hr;
+}
+
 BOOL Track_IsSiblingSoloed(const tQZLIST* list, int index) {
   if (!list || index < 0 || index >= list->count) return FALSE;
   const QZTRACK* self = VideoAt(list, index);

@@ -55,6 +55,11 @@ HRESULT Project_NormalizeCompositingLevels(tQZLIST* trackList);
 // Normalises, recomputes the flags and rebuilds the tree under the modify lock;
 // returns the lock's remaining modify count.
 int Project_UpdateCompositingHierarchy(QZPROJECT* project);
+// Rebuilds the project's tree from the tracks' levels as they stand (no
+// normalising, no flags) under the modify lock: what adding a track to the
+// project's list does, so that the engine, which composites through the tree,
+// sees the track at once.
+HRESULT Project_RebuildCompositingTree(QZPROJECT* project);
 
 BOOL Track_IsSiblingSoloed(const tQZLIST* trackList, int index);
 BOOL Track_IsMutedByParent(const tQZLIST* trackList, int index);

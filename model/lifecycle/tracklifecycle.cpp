@@ -10,6 +10,7 @@
 #include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/automation/trackautomation.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/motiondata.h"
 #include "model/core/project.h"
@@ -144,7 +145,12 @@ HRESULT Track_CreateInList(QZTRACK** out, QZPROJECT* project, int type, tQZLIST*
   }
   if (name) Track_SetName(project, track, name);
   if (groupName) Track_SetGroupName(project, track, groupName);
-  if (list == project->tracks) Project_RenumberTracks(project);
+  if (list == project->tracks) {
+    Project_RenumberTracks(project);
+    // The engine composites the video tracks through the project's tree:
+    // a video track counts from the moment it is in the list.
+    if (type == QZTRACK_VIDEO) Project_RebuildCompositingTree(project);
+  }
   if (groupFirst >= 0) {
     TrackGroup_Recreate(TrackView_Current, groupFirst, groupLast + 1);
     QZTRACK* first = *QzList_Item<QZTRACK*>(list, groupFirst);

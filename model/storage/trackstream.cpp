@@ -7,6 +7,7 @@
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
 #include "model/storage/envelopestream.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/edit/eventedit.h"
 #include "model/storage/eventstream.h"
@@ -317,6 +318,7 @@ HRESULT Track_LoadRecord(IStream* stream, BOOL deep, QZPROJECT* project, DWORD* 
       return hr;
     }
     Project_RenumberTracks(project);
+    if (track->type == QZTRACK_VIDEO) Project_RebuildCompositingTree(project);
     Project_SetChanged(project, QZCHANGE_TRACK_LIST | QZCHANGE_MUTE_SOLO | QZCHANGE_TRACK_EVENTS);
     if (track->type == QZTRACK_AUDIO) InterlockedDecrement(&track->engineHoldCount);
   }

@@ -219,6 +219,25 @@ TEST_F(CompositingTest, TreeFollowsTheLevelsAndScopes) {
   }
 }
 
+// The engine composites through the tree alone: every video track added to
+// the project is in it at once, before any view or edit rebuilds it (a
+// project made from the command line and rendered at once has no other
+// rebuild, and a track missing from the tree renders black).
+TEST_F(CompositingTest, AddedVideoTracksAreInTheTreeAtOnce) {
+  std::vector<QZTRACK*> t;
+  t.push_back(AddTrack(QZTRACK_VIDEO));
+  ASSERT_NE(Project_GetCompositingTree(project), nullptr);
+  EXPECT_EQ(Shape(Project_GetCompositingTree(project), t), "R(0)");
+  t.push_back(AddTrack(QZTRACK_AUDIO));
+  t.push_back(AddTrack(QZTRACK_VIDEO));
+  EXPECT_EQ(Shape(Project_GetCompositingTree(project), t), "R(0 2)");
+  QZTRACK* first = nullptr;
+  ASSERT_EQ(Project_AddTrack(&first, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+  t.push_back(first);
+  EXPECT_EQ(Shape(Project_GetCompositingTree(project), t), "R(3 0 2)");
+  EXPECT_FALSE(Project_IsLocked(project, QZLOCK_MODIFY));
+}
+
 TEST_F(CompositingTest, ClassesAndGroupsOf3DTracks) {
   // 0 (2-D parent) with 3-D children 1, 2 and a 2-D child 3; 4 a 3-D parent of 5; 6 a 2-D top track.
   std::vector<QZTRACK*> t = Layout({0, 1, 1, 1, 0, 1, 0});

@@ -17,7 +17,10 @@
 #include "kernel/tests/fakeerrorbox.h"
 #include "media/mediaopen.h"
 #include "media/tests/wavfile.h"
+#include "model/core/compositenode.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
 #include "model/tests/recordfakes.h"
@@ -325,6 +328,31 @@ TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {
   EXPECT_EQ(loaded->markers->count, 0);
   EXPECT_EQ(loaded->mediaList.GetCount(), 0);
   EXPECT_FALSE(ProjectFile_GetIdClassByPath(Path(L"absent.tav").c_str(), &size, &idClass));
+}
+
+// An opened project composites its video tracks as they were nested when it
+// was saved, from the moment it is open: the engine reads the tree, not the
+// tracks, and a tree left unbuilt renders every frame black.
+TEST_F(ProjectFileTest, AnOpenedProjectCompositesItsVideoTracksAsNested) {
+  QZTRACK* tracks[3] = {};
+  for (QZTRACK*& track : tracks) ASSERT_EQ(Project_AddTrack(&track, project, QZTRACK_VIDEO, -1, nullptr, FALSE), S_OK);
+  tracks[1]->video.compositingLevel = 1;  // a child of the first
+  const std::wstring path = Path(L"nested.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(path, &hr);
+  ASSERT_EQ(hr, S_OK);
+  const CompositeNode* root = Project_GetCompositingTree(loaded);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->children, nullptr);
+  ASSERT_EQ(root->children->count, 2);
+  const CompositeNode* parent = QzList_Item<CompositeNode>(root->children, 0);
+  const QZTRACK* first = *QzList_Item<QZTRACK*>(loaded->tracks, 0);
+  EXPECT_EQ(parent->value, first->id);
+  ASSERT_NE(parent->children, nullptr);
+  EXPECT_EQ(parent->children->count, 1);
+  EXPECT_NE(first->video.switches & QZVIDEOTRACK_F_PARENT, 0u);
+  EXPECT_EQ(QzList_Item<CompositeNode>(root->children, 1)->value, (*QzList_Item<QZTRACK*>(loaded->tracks, 2))->id);
 }
 
 // A file of the header and the project chunk alone; an unknown list between

@@ -16,6 +16,7 @@
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/scriptjob.h"
 #include "kernel/text/qzerrortext.h"
+#include "model/core/projectaccessors.h"
 #include "model/mixer/audioproperties.h"
 #include "model/video/videocontext.h"
 #include "shell/files/renderjob.h"
@@ -128,14 +129,33 @@ bool ApplyFlag(const CommandLineItem& item) {
   return false;
 }
 
+// What the last command line found when it began: the project then current
+// and whether it held changes of the user's own; and how the line ended.
+QZPROJECT* g_projectBeforeLine = nullptr;
+bool g_userChangesBeforeLine = false;
+HRESULT g_lineResult = S_OK;
+
+// The exit the line asked for ends the program without asking about the
+// project the line made (the media it opened into a new project): nothing of
+// the user's is in it. Changes the user made before the line still get the
+// question.
+void ForgetTheLinesOwnChanges() {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || (project == g_projectBeforeLine && g_userChangesBeforeLine)) return;
+  App_MarkProjectClean(project);
+}
+
 // The job that runs after the jobs a command line started: tells the notify
-// window and, with the exit flag, closes the program.
+// window and, with the exit flag, closes the program; a line that failed ends
+// it with the job manager's failure code.
 HRESULT CommandLineDoneJob(Job* job, int phase) {
   if (phase == JOB_PHASE_RUN) return (job->flags & JOB_F_CANCELLED) ? QZ_E_CANCELLED : S_OK;
   if (FAILED(job->result)) return job->result;
   HWND frame = Frame_GetWindow();
   NotifyWindow_SendData(frame, NOTIFY_COMMAND_LINE_DONE, nullptr, 0);
   if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
+    if (FAILED(g_lineResult)) JobManager_RecordResult(job, g_lineResult);
+    ForgetTheLinesOwnChanges();
     if (frame) {
       PostMessageW(frame, WM_CLOSE, 0, 0);
     } else {
@@ -523,14 +543,21 @@ HRESULT CommandLine_Execute(const wchar_t* text, BOOL skipFirst) {
   size_t first = 0;
   if (skipFirst && !arguments.empty() && !IsOptionItem(arguments[0])) first = 1;
   HRESULT result = QZ_S_NOTRUN;
+  g_projectBeforeLine = App_CurrentProject;
+  g_userChangesBeforeLine = g_projectBeforeLine && Project_IsDirty(g_projectBeforeLine);
+  g_lineResult = S_OK;
   if (first < arguments.size()) {
     result = CommandLine_ApplyAll(arguments, first);
-    if (FAILED(result)) return result;
+    // A line that asked to exit ends even when it failed (with the failure
+    // code); nobody is there to answer a box.
+    if (FAILED(result) && !App_HasFlag(APPF_EXIT_WHEN_DONE)) return result;
   }
   if (NotifyWindow_Get() || App_HasFlag(APPF_EXIT_WHEN_DONE)) {
+    g_lineResult = FAILED(result) ? result : S_OK;
     const HRESULT queued = QueueDoneJob();
     if (FAILED(queued)) return queued;
   }
+  if (FAILED(result)) return QZ_S_NOTRUN;
   return result == QZ_S_NOTRUN ? 1 : result;
 }
 

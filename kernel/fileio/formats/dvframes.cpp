@@ -1,5 +1,7 @@
 #include "kernel/fileio/formats/dvframes.h"
 
+#include "kernel/fileio/qzrenderinterfaces.h"
+
 namespace {
 
 constexpr int kBlockBytes = 80;
@@ -31,5 +33,6 @@ void QzDV_DescribeVideo(bool is625, QzParsedVideo* video) {
   video->native.biSizeImage = is625 ? kQzDVFrameBytes625 : kQzDVFrameBytes525;
   video->frameRate = is625 ? 25.0 : 30000.0 / 1001.0;
   video->pixelAspect = is625 ? 59.0 / 54.0 : 10.0 / 11.0;
-  video->fieldWord = is625 ? 1 : 2;  // lower field first
+  // DV is coded lower (bottom) field first in both systems, as ffprobe reads it.
+  video->fieldWord = QZFIELDWORD_LOWER_FIRST;
 }

@@ -549,6 +549,19 @@ void QzAvi_FrameRateRational(double rate, uint32_t* numerator, uint32_t* denomin
   *numerator = 25;
   *denominator = 1;
   if (!(rate > 0)) return;
+  const double whole = std::floor(rate + 0.5);
+  if (std::fabs(whole - rate) <= 1e-6 * rate) {
+    *numerator = uint32_t(whole);
+    return;
+  }
+  // 29.97, 59.94 and 23.976 name the video rates of 1000/1001 of a whole rate:
+  // written as that exact ratio (30000/1001), as players and peers expect.
+  const double thousands = std::floor(rate * 1001.0 / 1000.0 + 0.5);
+  if (thousands > 0 && std::fabs(thousands * 1000.0 / 1001.0 - rate) <= 1e-4 * rate) {
+    *numerator = uint32_t(thousands) * 1000u;
+    *denominator = 1001;
+    return;
+  }
   for (uint32_t d : {1u, 1001u, 1000u, 100u, 10000u}) {
     const double n = std::floor(rate * d + 0.5);
     if (std::fabs(n / d - rate) <= 1e-6 * rate) {

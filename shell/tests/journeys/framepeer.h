@@ -1,0 +1,49 @@
+// ffmpeg as the peer of a rendered file: the host's ffmpeg, started from the
+// test through Wine, decodes the rendered file and the source (the source
+// through a filter chain of its own, such as ffmpeg's scaling and rate
+// conversion) and measures the PSNR of chosen frames, frame N of the one
+// against frame N of the other. Paths are the test's own (Windows) paths.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace journey {
+
+// The host's path of a file the test names by its Windows path; empty when
+// Wine cannot say.
+std::string UnixPath(const std::wstring& path);
+
+// A host program run to its end with the arguments (bounded wait): through a
+// shell script in `work` that says when the program has ended, since Wine
+// hands back a host program's process as soon as it started. Its exit code,
+// 0xDEAD when it did not end in time or could not start; what it printed is
+// in `work`'s "peer.log".
+DWORD RunHostProgram(const char* program, const std::vector<std::string>& arguments, const std::wstring& work);
+
+// Frame numbers for a seed: `count` distinct frames of [0, frames), in order.
+std::vector<int> SeededFrames(unsigned seed, int frames, int count);
+
+struct FramePsnr {
+  int frame;
+  double psnr;  // dB over Y, U and V of the frames as 4:4:4; 100 for identical frames
+};
+
+// The PSNR of each chosen frame of the rendered file against the same frame
+// of the source after `sourceChain` (an ffmpeg filter chain, may be empty),
+// both compared as 8-bit 4:4:4 YUV. Empty on failure, with `why` said.
+std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::wstring& source,
+                                      const std::string& sourceChain, const std::vector<int>& frames,
+                                      const std::wstring& work, std::string* why);
+
+// What ffprobe says of the first video stream.
+struct ProbedVideo {
+  int width = 0, height = 0, frames = 0;
+  std::string codec, rate, fieldOrder;  // ffprobe's names and ratio
+  std::string Describe() const;
+};
+ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work);
+
+}  // namespace journey
