@@ -10,6 +10,7 @@
 #include "kernel/text/qzlang.h"
 #include "media/medialist.h"
 #include "model/automation/trackautomation.h"
+#include "model/core/compositing.h"
 #include "model/core/event.h"
 #include "model/core/motiondata.h"
 #include "model/core/project.h"
@@ -247,6 +248,8 @@ HRESULT Project_AddTrackToList(QZTRACK** out, QZPROJECT* project, int type, tQZL
     ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded,
                                 type == QZTRACK_AUDIO ? kChangeObjectAudioTrack : kChangeObjectVideoTrack, track);
     if (type == QZTRACK_AUDIO) InterlockedDecrement(&track->engineHoldCount);
+    // The frames composite the project's video tracks through its compositing tree.
+    if (type == QZTRACK_VIDEO && list == project->tracks) Project_UpdateCompositingHierarchy(project);
   }
   return hr;
 }
