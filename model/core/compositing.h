@@ -55,6 +55,9 @@ HRESULT Project_NormalizeCompositingLevels(tQZLIST* trackList);
 // Normalises, recomputes the flags and rebuilds the tree under the modify lock;
 // returns the lock's remaining modify count.
 int Project_UpdateCompositingHierarchy(QZPROJECT* project);
+// Makes the project's compositing tree again from its tracks as they stand
+// (levels and flags untouched), under the modify lock; made when missing.
+HRESULT Project_RebuildCompositingTree(QZPROJECT* project);
 
 BOOL Track_IsSiblingSoloed(const tQZLIST* trackList, int index);
 BOOL Track_IsMutedByParent(const tQZLIST* trackList, int index);

@@ -248,8 +248,9 @@ HRESULT Project_AddTrackToList(QZTRACK** out, QZPROJECT* project, int type, tQZL
     ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeAdded,
                                 type == QZTRACK_AUDIO ? kChangeObjectAudioTrack : kChangeObjectVideoTrack, track);
     if (type == QZTRACK_AUDIO) InterlockedDecrement(&track->engineHoldCount);
-    // The frames composite the project's video tracks through its compositing tree.
-    if (type == QZTRACK_VIDEO && list == project->tracks) Project_UpdateCompositingHierarchy(project);
+    // The frames composite the project's video tracks through its compositing
+    // tree: the new track joins it (levels and flags stay as they are).
+    if (type == QZTRACK_VIDEO && list == project->tracks) Project_RebuildCompositingTree(project);
   }
   return hr;
 }
