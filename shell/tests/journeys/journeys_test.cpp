@@ -516,7 +516,8 @@ std::string DescribePicture(const PictureSeen& seen) {
 }
 
 // The Video Preview shows the frame at the cursor after a click in the
-// timeline, arrow keys, Home and End, and follows playback within a frame of
+// timeline, arrow keys, Home and End, the deletion of the event under the
+// cursor (and a step after its undo), and follows playback within a frame of
 // the transport: every time its picture equals the engine's frame there.
 void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
   const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
@@ -551,6 +552,18 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   program.PressKeys({VK_HOME});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after Home"));
+  // An edit of the event under the cursor: deleted, the preview goes black with the engine's frame.
+  program.PressKeys({VK_DELETE});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult != S_OK; }),
+              program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the event was deleted"));
+  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult == S_OK; }),
+              program);
+  program.PressKeys({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > 0; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the undo and a step"));
+  program.PressKeys({VK_HOME});
 
   // Playing: the picture is the engine's frame within one frame of the transport, and it moves.
   program.PressKeys({VK_SPACE});
