@@ -288,27 +288,20 @@ int Project_UpdateCompositingHierarchy(QZPROJECT* project) {
     if (wasParent && !(track->video.switches & QZVIDEOTRACK_F_PARENT))
       ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, kChangeMaskOutput, track);
   }
-  auto* root = static_cast<CompositeNode*>(project->compositingRoot);
-  if (!root) {
-    root = static_cast<CompositeNode*>(App_AllocZeroed(sizeof(CompositeNode)));
-    project->compositingRoot = root;
-  }
-  if (root) CompositeTree_Rebuild(root, project, nullptr);
+  Project_RebuildCompositingTree(project);
   Project_Unlock(project, QZLOCK_MODIFY);
   return project->lock.modifyCount;
 }
 
 HRESULT Project_RebuildCompositingTree(QZPROJECT* project) {
   if (!project || !project->tracks) return E_POINTER;
-  Project_Lock(project, QZLOCK_MODIFY);
+  ProjectLockGuard lock(project, QZLOCK_MODIFY);
   auto* root = static_cast<CompositeNode*>(project->compositingRoot);
   if (!root) {
     root = static_cast<CompositeNode*>(App_AllocZeroed(sizeof(CompositeNode)));
     project->compositingRoot = root;
   }
-  const HRESULT hr = root ? CompositeTree_Rebuild(root, project, nullptr) : E_OUTOFMEMORY;
-  Project_Unlock(project, QZLOCK_MODIFY);
-  return hr;
+  return root ? CompositeTree_Rebuild(root, project, nullptr) : E_OUTOFMEMORY;
 }
 
 BOOL Track_IsSiblingSoloed(const tQZLIST* list, int index) {

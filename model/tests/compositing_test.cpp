@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "controlsurface/controlsurface.h"
@@ -372,3 +374,37 @@ TEST_F(CompositingTest, RandomLevelsNormaliseToANesting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The track ids of the tree's nodes, depth first.
+void TreeIds(const CompositeNode* node, std::vector<int32_t>* ids) {
+  for (int i = 0; node && node->children && i < node->children->count; ++i) {
+    const CompositeNode* child = QzList_Item<CompositeNode>(node->children, i);
+    ids->push_back(child->value);
+    TreeIds(child, ids);
+  }
+}
+
+}  // namespace
+
+// Every video track added to the project joins its compositing tree at once,
+// the tree the frames are composited from; audio tracks do not, and levels
+// and flags stay as they were set.
+TEST_F(CompositingTest, AddedVideoTracksJoinTheCompositingTree) {
+  QZTRACK* first = AddTrack(QZTRACK_VIDEO);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(Project_GetCompositingTree(project), nullptr);
+  first->video.compositingLevel = 3;
+  QZTRACK* audio = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* second = AddTrack(QZTRACK_VIDEO);
+  ASSERT_NE(audio, nullptr);
+  ASSERT_NE(second, nullptr);
+  std::vector<int32_t> ids;
+  TreeIds(Project_GetCompositingTree(project), &ids);
+  std::sort(ids.begin(), ids.end());
+  std::vector<int32_t> expected{first->id, second->id};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(first->video.compositingLevel, 3) << "the level is not normalised by the add";
+}

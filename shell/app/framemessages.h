@@ -39,6 +39,7 @@ enum : ULONG_PTR {
   COPYDATA_PROJECT_PATH = 28,     // is this project open here? 1 yes
   COPYDATA_COMMAND_LINE = 273,    // a second instance's command line
   COPYDATA_CAPTURE_FILES = 1640,  // the capture program left files to open
+  COPYDATA_PREVIEW_PICTURE = 1650, // send the preview's picture record to the notify window
 };
 
 // WM_COPYDATA codes sent to the notify window.
@@ -47,4 +48,5 @@ enum : ULONG_PTR {
   NOTIFY_JOB_PROGRESS = 1,
   NOTIFY_COMMAND_LINE_DONE = 2,
   NOTIFY_STATUS_TEXT = 3,
+  NOTIFY_PREVIEW_PICTURE = 4,  // preview/previewwindow/previewpicture.h: what the preview shows
 };

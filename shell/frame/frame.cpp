@@ -5,7 +5,10 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <vector>
+
 #include "audio/engine/engine.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
@@ -326,6 +329,13 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
     case COPYDATA_CAPTURE_FILES:
       PostMessageW(context->frame, FRAME_MSG_PENDING_FILES, 0, 0);
       return 0;
+    case COPYDATA_PREVIEW_PICTURE: {
+      std::vector<uint8_t> record;
+      if (FAILED(VideoPreview_DescribePicture(&record))) record.clear();
+      if (InSendMessage()) ReplyMessage(1);
+      NotifyWindow_SendData(context->frame, NOTIFY_PREVIEW_PICTURE, record.data(), static_cast<DWORD>(record.size()));
+      return 1;
+    }
   }
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "preview/trimmeroutput.h"
 #include "preview/videocachemodelservice.h"
 #include "shell/jobs/jobsmodelservice.h"
+#include "shell/transport/maintimelinehost.h"
 #include "shell/transport/maintransport.h"
 #include "shell/jobs/mediajobsservice.h"
 #include "shell/app/crashreport.h"
@@ -216,11 +217,13 @@ void ProgramServices_InstallAudioServices() {
   TransportClient_InstallMeters(&g_mainMeters);
   TransportClient_InstallView(&g_mainPlayView);
   MainTransport_Install(TRUE);
+  MainTimelineHost_Install(TRUE);
   Recorder_InstallRecordedFilesOffer(RecordedFiles_Offer());
 }
 
 void ProgramServices_UninstallAudioServices() {
   Recorder_InstallRecordedFilesOffer(nullptr);
+  MainTimelineHost_Install(FALSE);
   MainTransport_Install(FALSE);
   TransportClient_InstallView(nullptr);
   TransportClient_InstallMeters(nullptr);

@@ -468,3 +468,41 @@ TEST_F(FrameDocksTest, TheActiveDocumentTakesTheDocumentCommandsUntilCloseAllEnd
   EXPECT_EQ(CommandTable_State(CMD_VIEW_CLOSE_ALL_DOCUMENTS), COMMAND_UNAVAILABLE);
   EXPECT_EQ(CommandTable_State(kDockSysFloat), COMMAND_UNAVAILABLE);
 }
+
+namespace {
+
+// Whether `above` comes before `below` in the z-order of the top-level windows.
+bool IsAbove(HWND above, HWND below) {
+  for (HWND w = GetWindow(below, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+    if (w == above) return true;
+  return false;
+}
+
+}  // namespace
+
+// A floating tool window is owned by the frame: when the frame comes to the
+// front (a click in the timeline activates it) the tool window stays above
+// it, whether it was opened floating or floated out of the dock area.
+TEST_F(FrameDocksTest, FloatingToolWindowsStayAboveTheFrameWhenItIsClicked) {
+  ShowWindow(frame, SW_SHOW);
+  DockWindow* explorer = DockManager_FindKind(Docks(), 1);
+  ASSERT_NE(explorer, nullptr);
+  DockWindow_Float(explorer, RECT{100, 400, 400, 600});
+  DockWindow* opened = DockManager_OpenKind(Docks(), 10, RECT{200, 200, 500, 400});
+  ASSERT_NE(opened, nullptr);
+  for (DockWindow* tool : {explorer, opened}) {
+    SCOPED_TRACE(tool->kind);
+    ASSERT_FALSE(DockWindow_IsDocked(tool));
+    EXPECT_EQ(GetWindow(tool->window, GW_OWNER), frame);
+    EXPECT_EQ(GetAncestor(tool->window, GA_ROOTOWNER), frame);
+  }
+  // The frame activated and brought to the top as a click on it does.
+  SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(frame);
+  SendMessageW(frame, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  for (DockWindow* tool : {explorer, opened}) {
+    SCOPED_TRACE(tool->kind);
+    EXPECT_TRUE(IsWindowVisible(tool->window));
+    EXPECT_TRUE(IsAbove(tool->window, frame)) << "the floating window went behind the frame";
+  }
+}

@@ -412,7 +412,9 @@ TEST_F(TimeDisplayTest, LazyPaintOnlyInvalidatesAndThePaintMakesTheTextAgain) {
     SCOPED_TRACE(lazy ? "lazy" : "at once");
     g_timeDisplayPrefs.lazyPaint = lazy ? 1 : 0;
     const int64_t cursor = (lazy ? 7 : 9) * kSecond;
-    TrackView_SetCursorAndSelection(Strip(), cursor, 0, 0);
+    // A time the display has not heard of yet (a cursor set through the strip
+    // refreshes the display at once, through the timeline's cursor slot).
+    Strip()->cursor = cursor;
     ValidateRect(pane->window, nullptr);
     ASSERT_EQ(1, TimeDisplay_Refresh(FALSE));
     EXPECT_EQ(lazy, GetUpdateRect(pane->window, nullptr, FALSE) != FALSE);

@@ -10,10 +10,15 @@
 #include "kernel/transport/qztransportclock.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "shell/transport/timedisplay.h"
+#include "timeline/headers/playrate.h"
 #include "timeline/headers/recordarmview.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/edit/timelinerouting.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
+#include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/view/trackviewtypes.h"
 
@@ -79,7 +84,28 @@ void MainTransport_Play(TrackViewContext* ctx, int mode) {
     return;
   }
   const Loop loop = LoopOf(ctx);
-  TransportClient_Play(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, 1.0, nullptr);
+  TransportClient_Play(ctx->project, start, end, loop.start, loop.length, QZTF_TIME, loop.on, MainTransport_PlayRate(ctx),
+                       nullptr);
+}
+
+double MainTransport_PlayRate(const TrackViewContext* ctx) {
+  // The normal rate set in the track list's rate controls, unless something records.
+  const TrackListState* list = ctx ? TrackList_GetState(ctx) : nullptr;
+  if (!list || Recording() || !(list->normalRate > 0.0)) return 1.0;
+  return list->normalRate;
+}
+
+void MainTransport_OnStateChanged(TrackViewContext* ctx, int started) {
+  if (!ctx) return;
+  if (started) {
+    TrackView_SetPlaybackRate(ctx, TransportClient_GetRate());
+  } else {
+    // Back at rest: the rate controls at rest unless a media preview still plays.
+    if (!(TransportClient_GetState() & kTransportPreviewPlaying)) TrackView_SetPlaybackRate(ctx, 0.0);
+    VideoPreview_Invalidate(0, 0);
+  }
+  TimeDisplay_Refresh(TRUE);
+  TrackView_InvalidatePaneRect(ctx, kPaneBottomToolbar);
 }
 
 int MainTransport_Stop(TrackViewContext* ctx, int placeAtPlayPosition) {
@@ -142,7 +168,7 @@ void MainTransport_Pause(TrackViewContext* ctx) {
 
 void MainTransport_Install(BOOL on) {
   static const TrackViewTransport table = {&MainTransport_Play, &PlayRange, &MainTransport_Stop,
-                                           &MainTransport_PlayFrom, nullptr, nullptr, nullptr, nullptr,
+                                           &MainTransport_PlayFrom, nullptr, nullptr, &MainTransport_OnStateChanged, nullptr,
                                            &MainTransport_Record};
   MainTimeline_InstallTransport(on ? &table : nullptr);
 }

@@ -20,3 +20,8 @@ void MainTransport_Record(TrackViewContext* ctx, int fromStart);
 void MainTransport_Pause(TrackViewContext* ctx);
 // Where playback ends: the time selection's end, else the project's range end.
 int64_t MainTransport_PlayEnd(const TrackViewContext* ctx);
+// The rate playback starts at: the track list's normal rate (1.0 while recording or without one).
+double MainTransport_PlayRate(const TrackViewContext* ctx);
+// The transport table's playback-changed slot: the rate controls, the time
+// display, the preview's status and the strip's transport buttons.
+void MainTransport_OnStateChanged(TrackViewContext* ctx, int started);

@@ -9,6 +9,7 @@
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/maintimeline.h"
+#include "timeline/headers/tracklistlayout.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
@@ -26,6 +27,7 @@ constexpr uint32_t kM0TimeFormat = 0x80;
 constexpr uint32_t kM0Markers = 0x100000;
 constexpr uint32_t kM0Bars = 0x200;
 constexpr uint32_t kM0Bands511 = 0x1;
+constexpr uint32_t kM0TrackList = QZCHANGE_TRACK_LIST | QZCHANGE_TRACK_REMOVED;
 // Bits of the user-interface word.
 constexpr uint32_t kM2AllBands = 0xC000;
 constexpr uint32_t kM2SelectionList = 0x8000 | 0x44;
@@ -145,5 +147,11 @@ uint32_t TrackView_OnRefresh(TrackViewContext* ctx, const TimelineRefreshMasks& 
     TrackView_Invalidate(ctx, kBandTrackList | kBandKeepEventArea);
   }
   if ((m.mask0 & kM0Bands511) || (m.mask2 & kM2Bands511)) TrackView_Invalidate(ctx, kBands511);
+  // Tracks came or went: the rows are laid out again (they are laid out on a
+  // size change, and the first media of a new project come before any).
+  if (m.mask0 & kM0TrackList) {
+    TrackView_UpdateProjectExtent(ctx);
+    TrackView_RelayoutPanes(ctx);
+  }
   return next;
 }

@@ -4,16 +4,23 @@
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/services/transport.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventeditmessages.h"
 #include "timeline/edit/eventmove.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/headers/tracklistlayout.h"
 #include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/view/thumbnailpaint.h"
+#include "timeline/view/maintimelinestate.h"
+#include "timeline/view/trackviewselection.h"
 #include "timeline/view/trackviewwindow.h"
 
 namespace {
@@ -126,13 +133,79 @@ void MainTimeline_InstallTransport(const TrackViewTransport* table) {
 namespace {
 // The vertical bar's zoom slider sets the level of the track heights.
 void SetTrackHeightLevel(TrackViewContext* ctx, int32_t, int32_t level) { TrackList_SetVerticalLevel(ctx, level); }
+
+// The timeline's own slots. The track list owns the vertical view: its zoom is the track heights.
+const TrackViewHost kOwnHost = {MainTimeline_OnHelp, HostCommand, nullptr, nullptr, TrackView_OnEditMessage, nullptr,
+                                nullptr, HostOwnerDraw, MainTimeline_OnControllerMessage, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, TrackList_ZoomView, TrackList_StepSecondLevel,
+                                TrackList_SetVerticalView, SetTrackHeightLevel};
+TrackViewHost g_host = kOwnHost;
+
+template <typename Slot>
+void Over(Slot* own, Slot installed) {
+  if (installed) *own = installed;
+}
+
 }  // namespace
 
-const TrackViewHost* MainTimeline_HostTable() {
-  // The track list owns the vertical view: its zoom is the track heights.
-  static const TrackViewHost table = {nullptr, HostCommand, nullptr, nullptr, TrackView_OnEditMessage, nullptr, nullptr,
-                                      HostOwnerDraw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, TrackList_ZoomView, TrackList_StepSecondLevel, TrackList_SetVerticalView,
-                                      SetTrackHeightLevel};
-  return &table;
+const TrackViewHost* MainTimeline_HostTable() { return &g_host; }
+
+void MainTimeline_InstallHost(const TrackViewHost* slots) {
+  TrackViewHost next = kOwnHost;
+  if (slots) {
+    Over(&next.OnHelp, slots->OnHelp);
+    Over(&next.OnCommand, slots->OnCommand);
+    Over(&next.OnAppCommand, slots->OnAppCommand);
+    Over(&next.OnNotify, slots->OnNotify);
+    Over(&next.OnEditMessage, slots->OnEditMessage);
+    Over(&next.OnSettingChange, slots->OnSettingChange);
+    Over(&next.OnPalette, slots->OnPalette);
+    Over(&next.OnOwnerDraw, slots->OnOwnerDraw);
+    Over(&next.OnPrivate, slots->OnPrivate);
+    Over(&next.OnFocusPane, slots->OnFocusPane);
+    Over(&next.OnCursorSet, slots->OnCursorSet);
+    Over(&next.OnLoopChanged, slots->OnLoopChanged);
+    Over(&next.GetDisplayState, slots->GetDisplayState);
+    Over(&next.OnVisibleRangeChanging, slots->OnVisibleRangeChanging);
+    Over(&next.FilterSelection, slots->FilterSelection);
+    Over(&next.Zoom, slots->Zoom);
+    Over(&next.VerticalZoomStep, slots->VerticalZoomStep);
+    Over(&next.SetVerticalRange, slots->SetVerticalRange);
+    Over(&next.OnVerticalZoomSlider, slots->OnVerticalZoomSlider);
+    Over(&next.OnMarkersEdited, slots->OnMarkersEdited);
+  }
+  g_host = next;
+  // A main timeline made before the install takes the whole table now.
+  if (MainTimeline_Current && MainTimeline_Current->ctx) MainTimeline_Current->ctx->host = EnvelopeTool_WrapHost(&g_host);
+}
+
+LRESULT MainTimeline_OnHelp(TrackViewContext* ctx, UINT, WPARAM, LPARAM lparam) {
+  const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+  if (!ctx || !ctx->window || !info) return 0;
+  POINT at = info->MousePos;
+  ScreenToClient(ctx->window, &at);
+  for (int i = 0; i < kTrackViewPaneCount; ++i) {
+    TrackViewPane* pane = ctx->panes[i];
+    if (!pane || !PtInRect(&pane->rect, at)) continue;
+    return pane->handlers && pane->handlers->OnHelp ? pane->handlers->OnHelp(ctx, pane, 0, lparam) : 0;
+  }
+  return 0;
+}
+
+LRESULT MainTimeline_OnControllerMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM) {
+  if (!ctx || !ctx->project || message != kMsgControllerButton) return 0;
+  if (wparam != kControllerPreviousTrack && wparam != kControllerNextTrack) return 0;
+  tQZLIST* tracks = Project_GetTrackList(ctx->project);
+  const int count = tracks ? tracks->count : 0;
+  const int focus = TrackView_GetFocusTrack(ctx);
+  if (count <= 0 || focus < 0 || focus >= count) return 0;
+  const int type = (*QzList_Item<QZTRACK*>(tracks, focus))->type;
+  const int step = wparam == kControllerNextTrack ? 1 : -1;
+  for (int n = 1; n < count; ++n) {
+    const int index = ((focus + step * n) % count + count) % count;
+    if ((*QzList_Item<QZTRACK*>(tracks, index))->type != type) continue;
+    TrackView_SetFocusTrack(ctx, index, 0, TRUE);
+    return 1;
+  }
+  return 1;
 }

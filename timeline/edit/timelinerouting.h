@@ -35,4 +35,29 @@ const TrackViewTransport* MainTimeline_TransportTable();
 // The main timeline's transport slots (null: none; a missing position slot
 // asks the transport service). Every main timeline, made or to be made, uses them.
 void MainTimeline_InstallTransport(const TrackViewTransport* table);
+// The main timeline's host table: the timeline's own slots (commands, edit
+// messages, owner-drawn menu items, help from the panes, controller input,
+// the track list's zoom) and the slots the program installs over them.
 const TrackViewHost* MainTimeline_HostTable();
+// Installs the program's slots (every non-null slot of `slots` replaces the
+// timeline's own; null takes them all back) and hands the whole table to a
+// main timeline that already exists.
+void MainTimeline_InstallHost(const TrackViewHost* slots);
+
+// WM_HELP: the first pane whose rectangle holds the help point (the
+// HELPINFO's screen point, in lparam) answers with its help slot; 0 when none does.
+LRESULT MainTimeline_OnHelp(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+// Controller input (private messages 0x7F0A-0x7F0E) for the focus track:
+// 0x7F0D with a previous or next button index (wparam 3 or 4) moves the
+// focus to the previous or next track of the same type, wrapping; 1 when handled.
+LRESULT MainTimeline_OnControllerMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Controller messages and their button actions.
+enum : UINT {
+  kMsgControllerAll = 0x7f0a,
+  kMsgControllerButton = 0x7f0d,
+};
+enum : WPARAM {
+  kControllerPreviousTrack = 3,
+  kControllerNextTrack = 4,
+};

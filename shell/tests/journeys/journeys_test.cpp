@@ -9,6 +9,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/mediabins.h"
 #include "persistence/projectsave.h"
+#include "preview/previewwindow/previewpicture.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -532,6 +535,134 @@ void ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens(const std::wstring
   ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0], L"New Bin");
+// What the preview showed when the program was asked.
+struct PictureSeen {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  bool ok = false;
+};
+
+PictureSeen ParsePicture(const std::vector<uint8_t>& data) {
+  PictureSeen seen;
+  if (data.size() < sizeof(PreviewPictureHeader)) return seen;
+  std::memcpy(&seen.head, data.data(), sizeof(seen.head));
+  const size_t pixels = size_t(std::max(seen.head.width, 0)) * size_t(std::max(seen.head.height, 0));
+  if (pixels == 0 || data.size() != sizeof(seen.head) + 2 * pixels * sizeof(uint32_t)) return seen;
+  seen.shown.resize(pixels);
+  seen.engine.resize(pixels);
+  std::memcpy(seen.shown.data(), data.data() + sizeof(seen.head), pixels * sizeof(uint32_t));
+  std::memcpy(seen.engine.data(), data.data() + sizeof(seen.head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
+  seen.ok = true;
+  return seen;
+}
+
+size_t Differing(const PictureSeen& seen) {
+  size_t n = 0;
+  for (size_t i = 0; i < seen.shown.size(); ++i) n += seen.shown[i] != seen.engine[i];
+  return n;
+}
+
+double MeanLuma(const std::vector<uint32_t>& pixels) {
+  double sum = 0;
+  for (uint32_t p : pixels) sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+  return pixels.empty() ? 0 : sum / pixels.size();
+}
+
+int64_t FrameAt(int64_t time, double rate) {
+  return static_cast<int64_t>(std::floor(static_cast<double>(time) * rate / kSecond + 1e-6));
+}
+
+std::string DescribePicture(const PictureSeen& seen) {
+  if (!seen.ok) return "no picture record";
+  return "cursor " + std::to_string(seen.head.cursor) + ", shown position " + std::to_string(seen.head.shownPosition) +
+         " (frame " + std::to_string(seen.head.shownFrame) + "), transport " +
+         std::to_string(seen.head.transportPosition) + ", playing " + std::to_string(seen.head.playing) + ", " +
+         std::to_string(seen.head.width) + "x" + std::to_string(seen.head.height) + ", engine result " +
+         std::to_string(seen.head.engineResult) + ", " + std::to_string(Differing(seen)) +
+         " pixels differ, mean luma shown " + std::to_string(MeanLuma(seen.shown)) + " engine " +
+         std::to_string(MeanLuma(seen.engine));
+}
+
+// The preview comes to show the engine's frame at the cursor (the picture
+// of the event there, not black), pixel for pixel.
+::testing::AssertionResult ShowsTheCursorFrame(RunningProgram& program, const char* what) {
+  PictureSeen seen;
+  const bool shown = program.WaitUntil([&] {
+    seen = ParsePicture(program.AskPreviewPicture());
+    if (!seen.ok || seen.head.playing || seen.head.shownPosition != seen.head.cursor) return false;
+    if (seen.head.engineResult == S_OK && MeanLuma(seen.engine) < 16) return false;
+    return Differing(seen) == 0;
+  });
+  if (shown) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": " << DescribePicture(seen) << "; " << program.Failure();
+}
+
+// The Video Preview shows the frame at the cursor after a click in the
+// timeline, arrow keys, Home and End, the deletion of the event under the
+// cursor (and a step after its undo), and follows playback within a frame of
+// the transport: every time its picture equals the engine's frame there.
+void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
+  const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(camera)));
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  RECT client{};
+  GetClientRect(strip, &client);
+  // A click on the event (inside its two seconds) moves the cursor there.
+  PictureSeen seen;
+  bool onEvent = false;
+  for (int x = client.right / 8; x < client.right * 2 / 3 && !onEvent; x += 12) {
+    const int64_t before = ParsePicture(program.AskPreviewPicture()).head.cursor;
+    program.Click(strip, POINT{x, client.bottom / 2});
+    program.WaitUntil([&] { return (seen = ParsePicture(program.AskPreviewPicture())).head.cursor != before; }, 2000);
+    onEvent = seen.head.cursor > kSecond / 10 && seen.head.cursor < 19 * kSecond / 10;
+  }
+  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(seen);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the click"));
+  const int64_t clicked = seen.head.cursor;
+  program.PressKeys({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > clicked; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the right arrow"));
+  program.PressKeys({VK_LEFT});
+  program.PressKeys({VK_LEFT});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor < clicked; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the left arrows"));
+  program.PressKeys({VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > clicked; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after End"));
+  program.PressKeys({VK_HOME});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after Home"));
+  // An edit of the event under the cursor: deleted, the preview goes black with the engine's frame.
+  program.PressKeys({VK_DELETE});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult != S_OK; }),
+              program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the event was deleted"));
+  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult == S_OK; }),
+              program);
+  program.PressKeys({VK_RIGHT});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > 0; }), program);
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "after the undo and a step"));
+  program.PressKeys({VK_HOME});
+
+  // Playing: the picture is the engine's frame within one frame of the transport, and it moves.
+  program.PressKeys({VK_SPACE});
+  std::vector<int64_t> followed;
+  const bool follows = program.WaitUntil([&] {
+    seen = ParsePicture(program.AskPreviewPicture());
+    if (!seen.ok || !seen.head.playing || seen.head.engineResult != S_OK) return false;
+    const int64_t transport = FrameAt(seen.head.transportPosition, seen.head.frameRate);
+    if (std::llabs(transport - seen.head.shownFrame) > 1 || Differing(seen) != 0 || MeanLuma(seen.shown) < 16)
+      return false;
+    if (followed.empty() || followed.back() != seen.head.shownFrame) followed.push_back(seen.head.shownFrame);
+    return followed.size() >= 3;
+  });
+  EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
+  program.PressKeys({VK_SPACE});
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 struct Journey {
@@ -548,6 +679,7 @@ const Journey kJourneys[] = {
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},
+    {"PreviewFollowsTheCursorAndPlayback", &PreviewFollowsTheCursorAndPlayback},
 };
 
 class JourneyTest : public ::testing::TestWithParam<Journey> {};

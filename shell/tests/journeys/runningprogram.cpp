@@ -246,7 +246,11 @@ bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str
 LRESULT CALLBACK RunningProgram::ListenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA && g_listening) {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    Notice notice{copy->dwData, L""};
+    Notice notice{copy->dwData, L"", {}};
+    if (copy->dwData == NOTIFY_PREVIEW_PICTURE && copy->lpData && copy->cbData > 0) {
+      const auto* bytes = static_cast<const uint8_t*>(copy->lpData);
+      notice.data.assign(bytes, bytes + copy->cbData);
+    }
     if ((copy->dwData == NOTIFY_STATUS_TEXT || copy->dwData == NOTIFY_MESSAGE_TEXT) && copy->lpData &&
         copy->cbData >= sizeof(wchar_t)) {
       notice.text.assign(static_cast<const wchar_t*>(copy->lpData), copy->cbData / sizeof(wchar_t));
@@ -476,6 +480,19 @@ void RunningProgram::Drag(HWND window, POINT from, POINT to) {
     SendInput(1, &in, sizeof(INPUT));
     Pump();
   }
+}
+
+std::vector<uint8_t> RunningProgram::AskPreviewPicture() {
+  if (!frame_) return {};
+  const size_t from = notices_.size();
+  COPYDATASTRUCT ask{COPYDATA_PREVIEW_PICTURE, 0, nullptr};
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(frame_, WM_COPYDATA, reinterpret_cast<WPARAM>(listener_), reinterpret_cast<LPARAM>(&ask),
+                      SMTO_NORMAL, kStepTimeoutMs, &result);
+  if (!WaitForCode(NOTIFY_PREVIEW_PICTURE, from)) return {};
+  for (size_t i = notices_.size(); i-- > from;)
+    if (notices_[i].code == NOTIFY_PREVIEW_PICTURE) return notices_[i].data;
+  return {};
 }
 
 void RunningProgram::Click(HWND window, POINT at) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ constexpr DWORD kStepTimeoutMs = 30000;
 struct Notice {
   ULONG_PTR code;
   std::wstring text;
+  std::vector<uint8_t> data;  // the bytes of a record notice (the preview's picture)
 };
 
 // The folder this test program lies in and the program beside it.
@@ -70,6 +72,11 @@ class RunningProgram {
   // window (client coordinates), moves it in steps to another and lets go.
   void Drag(HWND window, POINT from, POINT to);
   void Click(HWND window, POINT at);
+
+  // Asks the frame for the record of what the preview shows
+  // (preview/previewwindow/previewpicture.h) and waits for it; empty when
+  // none came or the program has no preview picture.
+  std::vector<uint8_t> AskPreviewPicture();
 
   // A window of the program's own (not a child) whose title begins with the
   // text, or null.

@@ -1,0 +1,95 @@
+#include "preview/previewwindow/previewpicture.h"
+
+#include <cstring>
+
+#include "audio/transportclient.h"
+#include "audio/transportoperations.h"
+#include "kernel/dib/qzdibcopyfixed.h"
+#include "model/video/videocontext.h"
+#include "preview/previewobject/previewsurface.h"
+#include "preview/previewobject/previewtiming.h"
+#include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewwindow.h"
+#include "video/frameentry.h"
+#include "video/imagebuffer.h"
+#include "video/imagebufferpool.h"
+#include "video/renderservices.h"
+
+namespace {
+
+constexpr int32_t kPixelBgra = 28;
+constexpr uint32_t kRgbMask = 0xFFFFFFu;
+
+// The engine's frame n resampled to w x h as the preview's resampled display draws it.
+HRESULT EngineFrame(QZPROJECT* project, int64_t n, int32_t w, int32_t h, std::vector<uint32_t>* out) {
+  CVideoServices* services = GetVideoServices();
+  CImageBufferPool* pool = services ? services->GetImageBufferPool() : nullptr;
+  if (!pool) return E_UNEXPECTED;
+  VideoFrameContextRef ref{project, 0};
+  CImageBuffer* frame = nullptr;
+  BITMAPINFOHEADER header{};
+  BYTE* pixels = nullptr;
+  int32_t stride = 0;
+  HRESULT hr = VideoFrame_Get(n, &ref, &header, nullptr, &pixels, &stride, nullptr, &frame, nullptr, nullptr, 0,
+                              nullptr, 1, kSecondPassNone, nullptr, 0, 0, 0, 0, 1, 0, nullptr);
+  if (hr != S_OK || !frame) return hr == S_OK ? E_FAIL : hr;
+  CImageBuffer* scaled = pool->Acquire(w, h, kPixelBgra, 0.0, 0);
+  BYTE* dst = scaled ? scaled->GetData(0) : nullptr;
+  if (dst) {
+    const RECT dstRect{0, 0, w * QZDIB_FIXED_ONE, h * QZDIB_FIXED_ONE};
+    const RECT srcRect{0, 0, header.biWidth * QZDIB_FIXED_ONE, std::abs(header.biHeight) * QZDIB_FIXED_ONE};
+    hr = QzDibCopyFixedPoint(scaled->GetHeader(), dst, &dstRect, scaled->GetStride(0), &header, pixels, &srcRect,
+                             stride, QZDIBCOPY_FIXEDPOINT | QZDIBCOPY_FILTER_BILINEAR, 0.0, 0.0);
+    if (SUCCEEDED(hr)) {
+      out->clear();
+      for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(scaled->GetData(1) + ptrdiff_t(y) * scaled->GetStride(1));
+        for (int x = 0; x < w; ++x) out->push_back(row[x] & kRgbMask);
+      }
+    }
+  } else {
+    hr = E_OUTOFMEMORY;
+  }
+  if (scaled) pool->Release(scaled);
+  ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, frame);
+  return hr;
+}
+
+void Append(std::vector<uint8_t>* record, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  record->insert(record->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
+  if (!record) return E_POINTER;
+  record->clear();
+  VideoPreviewWindow* w = VideoPreview_Get();
+  IQzAXVideoPreview* output = VideoPreview_GetOutputObject(0);
+  QZPROJECT* project = w ? w->ownerRecords[0].project : nullptr;
+  if (!w || !w->outputWindow || !output || !project) return E_FAIL;
+  PreviewPictureHeader head{};
+  head.cursor = VideoPreview_Timeline()->CursorTime();
+  uint32_t format = 1;
+  head.transportPosition = TransportClient_GetPositionAs(&format);
+  output->GetPosition(&head.shownPosition);
+  head.frameRate = Project_GetVideoFrameRate(project, 0);
+  head.shownFrame = head.frameRate > 0.0 ? PreviewTime_ToFrame(head.shownPosition, head.frameRate) : 0;
+  head.playing = (TransportClient_GetState() & kTransportPlaying) ? 1 : 0;
+  const RECT picture = PreviewOutputArea_PictureRect(w);
+  std::vector<uint32_t> shown;
+  if (FAILED(PreviewSurface_ReadPixels(w->outputWindow, picture, &shown))) shown.clear();
+  head.width = picture.right - picture.left;
+  head.height = picture.bottom - picture.top;
+  if (head.width <= 0 || head.height <= 0 || shown.size() != size_t(head.width) * head.height) return E_FAIL;
+  for (uint32_t& p : shown) p &= kRgbMask;
+  std::vector<uint32_t> engine;
+  head.engineResult = EngineFrame(project, head.shownFrame, head.width, head.height, &engine);
+  if (engine.size() != shown.size()) engine.assign(shown.size(), 0);
+  Append(record, &head, sizeof(head));
+  Append(record, shown.data(), shown.size() * sizeof(uint32_t));
+  Append(record, engine.data(), engine.size() * sizeof(uint32_t));
+  return S_OK;
+}

@@ -1,0 +1,28 @@
+// What the preview window shows, as a record another process can check: the
+// timeline cursor, the transport's and the shown position, the frame number
+// shown, the picture's pixels read back from the output window's surface and
+// the engine's frame at that position (VideoFrame_Get) resampled to the
+// picture's size as the preview draws it. The frame answers a request for it
+// (COPYDATA_PREVIEW_PICTURE) to its notify window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+struct PreviewPictureHeader {
+  int64_t cursor;             // the main timeline's cursor (100-ns units)
+  int64_t transportPosition;  // the transport's position
+  int64_t shownPosition;      // the position of the frame the preview shows
+  int64_t shownFrame;         // its frame number at the project's rate
+  double frameRate;
+  int32_t width, height;      // of the picture; 0 without a preview picture
+  int32_t playing;            // 1 while the timeline plays
+  int32_t engineResult;       // VideoFrame_Get's result for the shown frame
+};
+// Followed by width x height shown pixels, then as many engine pixels, top
+// row first, 0x00RRGGBB each.
+
+// The record; E_FAIL without a preview window or picture.
+HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record);
