@@ -240,6 +240,50 @@ INSTANTIATE_TEST_SUITE_P(Films, MfSourceReaderPeer, ::testing::ValuesIn(kFilms),
 
 namespace {
 
+// An AAC track reaches its end: the stream is as long as ffmpeg's decode
+// within the encoder's delay (one coding frame, 1024 samples), and its last
+// samples are ffmpeg's, not silence: each of the last eight 256-sample
+// blocks before the stream's end holds ffmpeg's signal within the bound.
+TEST(AacTrack, TheWholeTrackIsDecodedToItsLastSample) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int64_t kEncoderDelay = 1024;
+  constexpr int64_t kBlock = 256;
+  constexpr int kBlocks = 8;
+  constexpr float kBound = 1e-3f;
+  for (const wchar_t* file : {L"noise_aac.m4a", L"noise_aac.aac", L"h264_aac.mp4"}) {
+    const std::string name(file, file + wcslen(file));
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> raw = decodertest::ReadAll(Fixture(std::wstring(file) + L".f32"));
+    std::vector<float> theirs(raw.size() / sizeof(float));
+    std::memcpy(theirs.data(), raw.data(), theirs.size() * sizeof(float));
+    const int64_t theirFrames = int64_t(theirs.size() / 2);
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(file).c_str()));
+    const int audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    ASSERT_GE(audio, 0);
+    QzDecodedStreamInfo info;
+    ASSERT_EQ(S_OK, reader.GetStreamInfo(audio, &info));
+    EXPECT_NEAR(double(info.length), double(theirFrames), double(kEncoderDelay)) << "ffmpeg decodes " << theirFrames;
+    const int64_t end = std::min(info.length, theirFrames);
+    const int64_t from = end - kBlock * kBlocks;
+    std::vector<float> ours(size_t(kBlock * kBlocks) * 2);
+    int64_t got = 0;
+    ASSERT_EQ(S_OK, reader.ReadAudio(audio, from, QzSampleLayout::Float32, ours.data(), kBlock * kBlocks, &got));
+    ASSERT_EQ(got, kBlock * kBlocks);
+    for (int b = 0; b < kBlocks; ++b) {
+      double energy = 0, worst = 0;
+      for (int64_t i = b * kBlock * 2; i < (b + 1) * kBlock * 2; ++i) {
+        const double want = theirs[size_t(from * 2 + i)];
+        energy += want * want;
+        worst = std::max(worst, std::fabs(double(ours[size_t(i)]) - want));
+      }
+      EXPECT_GT(energy, 1e-3) << "block " << b << ": ffmpeg's decode is silent there";
+      EXPECT_LE(worst, kBound) << "block " << b << " of the last " << kBlocks << " (samples " << from + b * kBlock
+                               << " on of " << end << ")";
+    }
+  }
+}
+
 // The encoder's delay and padding of the fixture MP3 (576 and 1584 samples, as
 // it records them) become the samples to drop at either end.
 TEST(Mp3Gapless, ReadsTheEncodersDelayAndPadding) {
@@ -264,3 +308,21 @@ TEST(Mp3Gapless, RefusesWhatIsNotARecord) {
 }
 
 }  // namespace
+// TEMPDUMP
+TEST(AacDump, Dump) {
+  for (const wchar_t* file : {L"noise_aac.m4a", L"noise_aac.aac", L"h264_aac.mp4"}) {
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(file).c_str()));
+    const int audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    QzDecodedStreamInfo info;
+    reader.GetStreamInfo(audio, &info);
+    std::vector<float> ours(size_t(info.length) * 2);
+    int64_t got = 0;
+    reader.ReadAudio(audio, 0, QzSampleLayout::Float32, ours.data(), info.length, &got);
+    std::wstring out = std::wstring(L"Z:\\tmp\\oa_aac\\") + file + L".ours";
+    FILE* f = _wfopen(out.c_str(), L"wb");
+    fwrite(ours.data(), 4, ours.size(), f);
+    fclose(f);
+    printf("%ls length %lld got %lld\n", file, (long long)info.length, (long long)got);
+  }
+}
