@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the media the journeys open, drop and play, with ffmpeg as a user's
 # camera or recorder would: a 48 kHz stereo WAV, an H.264 and AAC MP4 and a DV
-# file with its sound, each two seconds long.
+# file with its sound, each two seconds long; tones from 1 kHz to 20 kHz at
+# 48 kHz with sox's conversion of them to 44.1 kHz (raw 32-bit floats).
 # Usage: make_journey_media.sh OUT
 set -euo pipefail
 out=${1:?output folder}
@@ -12,3 +13,7 @@ ff -f lavfi -i "testsrc=size=320x240:rate=30:duration=2" -f lavfi -i "sine=frequ
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$out/clip.mp4"
 ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=2" -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=2" \
   -target ntsc-dv -ac 2 -shortest "$out/clip.dv"
+tones="0.05*(sin(2*PI*1000*t)+sin(2*PI*6000*t)+sin(2*PI*12000*t)+sin(2*PI*16000*t)+sin(2*PI*17000*t)"
+tones="$tones+sin(2*PI*18000*t)+sin(2*PI*19000*t)+sin(2*PI*19500*t)+sin(2*PI*20000*t))"
+ff -f lavfi -i "aevalsrc=$tones|$tones:s=48000:d=2" -c:a pcm_s16le "$out/tones48.wav"
+sox "$out/tones48.wav" -t raw -e floating-point -b 32 "$out/tones48.sox44.f32" rate -v 44100
