@@ -547,10 +547,14 @@ void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rende
   ASSERT_TRUE(program.Start(Quoted(media) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
       << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
-  // The progress window stays with its Open and Open Folder buttons: close it.
-  if (HWND progress = program.OpenBox()) {
-    program.ClickBoxButton(progress, IDCANCEL);
-    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(progress); }), program);
+  // The progress window stays with its Open and Open Folder buttons, and the
+  // notice about a proxy of compressed sound may still be up: close them.
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    HWND box = program.OpenBox();
+    if (!box) break;
+    const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
+    program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program) << "; the box: " << Narrow(program.BoxText(box));
   }
   // The new project holds the file: closing, the user keeps no changes.
   program.AnswerBoxes([](const std::wstring& text) {
@@ -587,6 +591,38 @@ void RenderedSoundMatchesSox(const std::wstring& media, const std::wstring& work
   }
 }
 
+// An AAC file at 48 kHz in a new (44.1 kHz) project rendered to a wave file
+// from the command line: the whole track reaches the render. Its frames are
+// those of ffmpeg's decode converted by sox, within the encoder's delay (1024
+// samples at 48 kHz), and each of its last eight 256-frame blocks holds the
+// energy of sox's conversion there within 1.5 dB (the encoder codes noise as
+// noise of a level, which each decoder draws anew), where a lost last coding
+// frame leaves silence.
+void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& work) {
+  const std::wstring source = Copy(media + L"noise48.m4a", work, L"noise48.m4a");
+  const std::wstring rendered = work + L"noise44.wav";
+  ASSERT_NO_FATAL_FAILURE(RenderOnTheCommandLine(source, rendered));
+  const Wave ours = ReadWave(rendered);
+  const Wave theirs = ReadRawFloats(media + L"noise48.sox44.f32", 44100, 2);
+  ASSERT_EQ(ours.rate, 44100u);
+  ASSERT_EQ(ours.channels, 2);
+  EXPECT_NEAR(double(ours.Frames()), double(theirs.Frames()), 1024.0 * 44100 / 48000);
+  constexpr int64_t kBlock = 256;
+  constexpr int kBlocks = 8;
+  const int64_t end = std::min(ours.Frames(), theirs.Frames());
+  ASSERT_GT(end, kBlock * kBlocks);
+  for (int b = 0; b < kBlocks; ++b) {
+    double mine = 0, want = 0;
+    for (int64_t i = (end - kBlock * (kBlocks - b)) * 2; i < (end - kBlock * (kBlocks - b - 1)) * 2; ++i) {
+      mine += double(ours.samples[size_t(i)]) * ours.samples[size_t(i)];
+      want += double(theirs.samples[size_t(i)]) * theirs.samples[size_t(i)];
+    }
+    ASSERT_GT(want, 1e-4) << "sox's conversion is silent in block " << b;
+    EXPECT_NEAR(10 * std::log10(std::max(mine, 1e-12) / want), 0.0, 1.5)
+        << "block " << b << " of the last " << kBlocks << " before frame " << end;
+  }
+}
+
 struct Journey {
   const char* name;
   void (*run)(const std::wstring& media, const std::wstring& work);
@@ -601,6 +637,7 @@ const Journey kJourneys[] = {
     {"PlayTwoSeconds", &PlayTwoSeconds},
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"RenderedSoundMatchesSox", &RenderedSoundMatchesSox},
+    {"RenderedAacReachesItsEnd", &RenderedAacReachesItsEnd},
 };
 
 class JourneyTest : public ::testing::TestWithParam<Journey> {};
