@@ -89,7 +89,7 @@ bool StartsWith(const char* name, const char* prefix) {
   return name != nullptr && strncmp(name, prefix, strlen(prefix)) == 0;
 }
 
-// The clip's first image, or the Output's, decides the defaults.
+// The Output clip, whose image decides the default field order.
 const PlumeClip* OutputOf(const CPlumePlugIn* record) { return record->FindClip(L"Output"); }
 
 }  // namespace
@@ -148,10 +148,6 @@ OfxStatus CPlumePropertySetClipPreferencesOutArg::SetString(const char* name, in
 }
 
 OfxStatus CPlumePropertySetClipPreferencesOutArg::GetString(const char* name, int, char** value) {
-  if (PlumeProp_Is(name, kOfxPropType)) {
-    *value = const_cast<char*>("OfxTypeClipPreferences");
-    return kOfxStatOK;
-  }
   if (PlumeProp_Is(name, kOfxImageClipPropFieldOrder)) {
     int32_t order = record_->preferred_field_order;
     const PlumeClip* output = OutputOf(record_);

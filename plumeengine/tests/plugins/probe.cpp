@@ -11,6 +11,8 @@
 //
 // TAVRO_TEST_OFX_PROBE_ROD, when set to "x1 y1 x2 y2", is the region of
 // definition the probe answers; otherwise it lets the host take its default.
+// TAVRO_TEST_OFX_PROBE_FILE, when set, names a file the reports are also
+// appended to, for a host in another process.
 #include <windows.h>
 
 #include <cstdio>
@@ -31,6 +33,7 @@ const OfxImageEffectSuiteV1* g_effects = nullptr;
 
 constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
+constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
 
 void Report(const std::string& key, const std::string& value) {
   static wchar_t old[32768];
@@ -40,6 +43,16 @@ void Report(const std::string& key, const std::string& value) {
   const std::string entry = key + "=" + value + ";";
   for (char c : entry) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
   SetEnvironmentVariableW(kReportVariable, text.c_str());
+  // A host in another process: the reports also go to the file named here.
+  wchar_t file[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(kReportFileVariable, file, MAX_PATH) > 0) {
+    HANDLE out = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+      DWORD put = 0;
+      WriteFile(out, entry.data(), static_cast<DWORD>(entry.size()), &put, nullptr);
+      CloseHandle(out);
+    }
+  }
 }
 
 std::string Number(double value) {
@@ -225,7 +238,12 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
 }
 
 OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in, OfxPropertySetHandle out) {
-  if (strcmp(action, kActionLoad) == 0) return g_props != nullptr && g_effects != nullptr ? kOK : kErrMissingHostFeature;
+  if (strcmp(action, kActionLoad) == 0) {
+    if (g_props == nullptr || g_effects == nullptr) return kErrMissingHostFeature;
+    Report("load.label", Text(g_host->host, kPropLabel));
+    Report("load.version", Ints(g_host->host, kPropVersion, 2));
+    return kOK;
+  }
   if (strcmp(action, kActionUnload) == 0 || strcmp(action, kActionDestroyInstance) == 0) return kOK;
   if (strcmp(action, kActionDescribe) == 0) return Describe(handle);
   if (strcmp(action, kActionDescribeInContext) == 0) return DescribeInContext(handle);

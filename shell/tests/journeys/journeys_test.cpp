@@ -623,6 +623,55 @@ void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& wor
   }
 }
 
+// The text of a small file; empty when there is none.
+std::string ReadText(const std::wstring& path) {
+  std::string text;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return text;
+  char block[4096];
+  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) text.append(block, n);
+  fclose(f);
+  return text;
+}
+
+// An OpenFX plug-in in a folder of OFX_PLUGIN_PATH, written only against the
+// published interface (the tests' probe), loaded by the program at start-up:
+// it reads the host's label and version, which are the program's own, and
+// an instance of it made by the program knows the project's size and rate
+// while it is created.
+void OpenFxPlugInsMeetTheProgram(const std::wstring&, const std::wstring& work) {
+  const std::wstring program_folder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring folder = work + L"ofx";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring probe = Copy(program_folder + L"..\\plumeengine\\OFX Probe\\probe.ofx", folder + L"\\", L"probe.ofx");
+  ASSERT_TRUE(FileExists(probe));
+  // A module changed since the last scan is loaded again, not listed from the plug-in cache.
+  HANDLE file = CreateFileW(probe.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  SetFileTime(file, nullptr, nullptr, &now);
+  CloseHandle(file);
+  const std::wstring reports = work + L"probe.txt";
+  DeleteFileW(reports.c_str());
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
+  RunningProgram program;
+  StartAndSettle(program, L"");
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", nullptr);
+  const std::string text = ReadText(reports);
+  EXPECT_NE(text.find("load.label=Tavro Raz;"), std::string::npos) << text;
+  EXPECT_NE(text.find("load.version=10 469;"), std::string::npos) << text;
+  // The instance the program makes of it while it starts knows the project from its creation.
+  EXPECT_NE(text.find("create.label=Tavro Raz;"), std::string::npos) << text;
+  EXPECT_NE(text.find("create.size="), std::string::npos) << text;
+  EXPECT_EQ(text.find("create.size=0 0;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("create.rate=0;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("create.temporal=1;"), std::string::npos) << text;
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 struct Journey {
   const char* name;
   void (*run)(const std::wstring& media, const std::wstring& work);
@@ -638,6 +687,7 @@ const Journey kJourneys[] = {
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"RenderedSoundMatchesSox", &RenderedSoundMatchesSox},
     {"RenderedAacReachesItsEnd", &RenderedAacReachesItsEnd},
+    {"OpenFxPlugInsMeetTheProgram", &OpenFxPlugInsMeetTheProgram},
 };
 
 class JourneyTest : public ::testing::TestWithParam<Journey> {};
