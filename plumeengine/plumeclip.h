@@ -31,6 +31,8 @@ enum : uint32_t {
 };
 
 enum PlumeFieldExtraction : int32_t { kPlumeExtractBoth = 0, kPlumeExtractSingle = 1, kPlumeExtractDoubled = 2 };
+// The field word of a frame's video extension.
+enum PlumeFieldWord : int32_t { kPlumeFieldWordProgressive = 0, kPlumeFieldWordUpperFirst = 1, kPlumeFieldWordLowerFirst = 2 };
 enum PlumeImageField : int32_t { kPlumeImageFieldNone = 0, kPlumeImageFieldBoth = 1, kPlumeImageFieldUpper = 2, kPlumeImageFieldLower = 3 };
 
 struct PlumeClipImage {
@@ -41,8 +43,18 @@ struct PlumeClipImage {
   int32_t row_bytes = 0;
   double pixel_aspect_ratio = 1.0;
   int32_t field = kPlumeImageFieldNone;
+  // The order of the fields in the frame the image comes from (kPlumeImageFieldNone,
+  // kPlumeImageFieldUpper or kPlumeImageFieldLower: the field that comes first).
+  int32_t field_order = kPlumeImageFieldNone;
   int32_t width = 0;
   int32_t height = 0;
+  // The time the plug-in knows the image by (frames, as its render action is told).
+  double frame_time = 0.0;
+  // Red and blue were swapped in the caller's pixels and are swapped back when
+  // the image is destroyed.
+  bool swapped_in_place = false;
+  // A copy of the caller's pixels in red-first order (the image's data), or null.
+  unsigned char* private_copy = nullptr;
   CPlumePropertySetImage* property_set = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include "plumeengine/plumeclips.h"
 
+#include <cstring>
 #include <cwchar>
+#include <new>
+#include <utility>
 
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxclipprops.h"
@@ -62,8 +65,47 @@ PlumeClipImage* PlumeClipImage_Create(const BITMAPINFOHEADER* header, void* pixe
   return image;
 }
 
+void PlumeClipImage_SwapRedBlue(void* first_row, int32_t stride, int32_t width, int32_t rows, int32_t bits_per_pixel) {
+  auto* row = static_cast<unsigned char*>(first_row);
+  for (int32_t y = 0; y < rows; ++y, row += stride) {
+    if (bits_per_pixel == 128) {
+      float* pixel = reinterpret_cast<float*>(row);
+      for (int32_t x = 0; x < width; ++x, pixel += 4) std::swap(pixel[0], pixel[2]);
+    } else {
+      unsigned char* pixel = row;
+      for (int32_t x = 0; x < width; ++x, pixel += 4) std::swap(pixel[0], pixel[2]);
+    }
+  }
+}
+
+bool PlumeClipImage_PresentRedFirst(PlumeClipImage* image, bool in_place) {
+  if (image == nullptr || image->header == nullptr || !image->bgra_order) return image != nullptr;
+  const int32_t bits = image->header->biBitCount;
+  if (in_place) {
+    PlumeClipImage_SwapRedBlue(image->data, image->row_bytes, image->width, image->height, bits);
+    image->swapped_in_place = true;
+  } else {
+    const size_t row = static_cast<size_t>(image->width) * static_cast<size_t>(bits / 8);
+    image->private_copy = new (std::nothrow) unsigned char[row * static_cast<size_t>(image->height)];
+    if (image->private_copy == nullptr) return false;
+    const auto* from = static_cast<const unsigned char*>(image->data);
+    for (int32_t y = 0; y < image->height; ++y) {
+      memcpy(image->private_copy + row * static_cast<size_t>(y), from + static_cast<ptrdiff_t>(y) * image->row_bytes, row);
+    }
+    image->data = image->private_copy;
+    image->row_bytes = static_cast<int32_t>(row);
+    PlumeClipImage_SwapRedBlue(image->data, image->row_bytes, image->width, image->height, bits);
+  }
+  image->bgra_order = false;
+  return true;
+}
+
 void PlumeClipImage_Destroy(PlumeClipImage* image) {
   if (image == nullptr) return;
+  if (image->swapped_in_place) {
+    PlumeClipImage_SwapRedBlue(image->data, image->row_bytes, image->width, image->height, image->header->biBitCount);
+  }
+  delete[] image->private_copy;
   delete image->property_set;
   delete image;
 }

@@ -2,7 +2,12 @@
 
 #include <objbase.h>
 
+#include <cstring>
+#include <cwchar>
+
+#include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeheap.h"
+#include "plumeengine/plumeofxeffectprops.h"
 #include "plumeengine/plumeplugin.h"
 
 namespace {
@@ -75,6 +80,28 @@ OfxStatus CPlumePropertySetInstanceChangedInArg::GetDimension(const char* name, 
 
 // Clip preferences.
 
+namespace {
+
+const char* const kFieldOrders[] = {kOfxFieldNone, kOfxFieldBoth, kOfxFieldUpper, kOfxFieldLower};
+const char* const kPremultiplications[] = {kOfxImageOpaque, kOfxImagePreMultiplied, kOfxImageUnPreMultiplied};
+
+bool StartsWith(const char* name, const char* prefix) {
+  return name != nullptr && strncmp(name, prefix, strlen(prefix)) == 0;
+}
+
+// The Output clip, whose image decides the default field order.
+const PlumeClip* OutputOf(const CPlumePlugIn* record) { return record->FindClip(L"Output"); }
+
+}  // namespace
+
+PlumeClip* CPlumePropertySetClipPreferencesOutArg::ClipNamed(const char* name, const char* prefix) const {
+  if (!StartsWith(name, prefix)) return nullptr;
+  wchar_t* wide = PlumeHeap_AnsiToWide(name + strlen(prefix), 260);
+  PlumeClip* clip = wide != nullptr ? record_->FindClip(wide) : nullptr;
+  PlumeHeap_Free(wide);
+  return clip;
+}
+
 OfxStatus CPlumePropertySetClipPreferencesOutArg::SetInt(const char* name, int, int value) {
   uint32_t bit = 0;
   if (PlumeProp_Is(name, kOfxImageClipPropContinuousSamples)) bit = kPlumeCapContinuousSamples;
@@ -93,11 +120,169 @@ OfxStatus CPlumePropertySetClipPreferencesOutArg::GetInt(const char* name, int, 
   return kOfxStatOK;
 }
 
+OfxStatus CPlumePropertySetClipPreferencesOutArg::SetString(const char* name, int, const char* value) {
+  if (value == nullptr) return kOfxStatErrValue;
+  if (PlumeProp_Is(name, kOfxImageClipPropFieldOrder)) {
+    for (int i = 0; i < 4; ++i) {
+      if (strcmp(value, kFieldOrders[i]) == 0 && i != kPlumeImageFieldBoth) {
+        record_->preferred_field_order = i;
+        return kOfxStatOK;
+      }
+    }
+    return kOfxStatErrValue;
+  }
+  if (PlumeProp_Is(name, kOfxImageEffectPropPreMultiplication)) {
+    for (const char* known : kPremultiplications) {
+      if (strcmp(value, known) == 0) {
+        record_->preferred_premultiplication = known;
+        return kOfxStatOK;
+      }
+    }
+    return kOfxStatErrValue;
+  }
+  // Only RGBA at the project's depth is delivered; the request is taken.
+  if (ClipNamed(name, kOfxImageClipPropComponents) != nullptr || ClipNamed(name, kOfxImageClipPropDepth) != nullptr) {
+    return kOfxStatOK;
+  }
+  return kOfxStatErrValue;
+}
+
+OfxStatus CPlumePropertySetClipPreferencesOutArg::GetString(const char* name, int, char** value) {
+  if (PlumeProp_Is(name, kOfxImageClipPropFieldOrder)) {
+    int32_t order = record_->preferred_field_order;
+    const PlumeClip* output = OutputOf(record_);
+    if (order < 0) order = output != nullptr && output->connected != nullptr ? output->connected->field_order : kPlumeImageFieldNone;
+    *value = const_cast<char*>(kFieldOrders[order >= 0 && order <= 3 ? order : 0]);
+    return kOfxStatOK;
+  }
+  if (PlumeProp_Is(name, kOfxImageEffectPropPreMultiplication)) {
+    *value = const_cast<char*>(record_->preferred_premultiplication != nullptr ? record_->preferred_premultiplication
+                                                                               : kOfxImagePreMultiplied);
+    return kOfxStatOK;
+  }
+  if (const PlumeClip* clip = ClipNamed(name, kOfxImageClipPropComponents)) {
+    (void)clip;
+    *value = const_cast<char*>(kOfxImageComponentRGBA);
+    return kOfxStatOK;
+  }
+  if (const PlumeClip* clip = ClipNamed(name, kOfxImageClipPropDepth)) {
+    const bool floats = clip->connected != nullptr && clip->connected->header != nullptr && clip->connected->header->biBitCount == 128;
+    *value = const_cast<char*>(floats ? kOfxBitDepthFloat : kOfxBitDepthByte);
+    return kOfxStatOK;
+  }
+  return kOfxStatErrValue;
+}
+
+OfxStatus CPlumePropertySetClipPreferencesOutArg::SetDouble(const char* name, int, double) {
+  if (PlumeProp_Is(name, kOfxImageEffectPropFrameRate) || ClipNamed(name, kOfxImageClipPropPAR) != nullptr) return kOfxStatOK;
+  return kOfxStatErrValue;
+}
+
+OfxStatus CPlumePropertySetClipPreferencesOutArg::GetDouble(const char* name, int, double* value) {
+  if (PlumeProp_Is(name, kOfxImageEffectPropFrameRate)) {
+    *value = record_->frame_rate;
+    return kOfxStatOK;
+  }
+  if (const PlumeClip* clip = ClipNamed(name, kOfxImageClipPropPAR)) {
+    *value = clip->connected != nullptr ? clip->connected->pixel_aspect_ratio
+                                        : (record_->property_set != nullptr ? record_->property_set->pixel_aspect_ratio : 1.0);
+    if (*value <= 0.0) *value = 1.0;
+    return kOfxStatOK;
+  }
+  return kOfxStatErrValue;
+}
+
 OfxStatus CPlumePropertySetClipPreferencesOutArg::GetDimension(const char* name, int* count) {
   if (PlumeProp_Is(name, kOfxImageClipPropContinuousSamples) || PlumeProp_Is(name, kOfxImageEffectFrameVarying) ||
-      PlumeProp_Is(name, kOfxPropType)) {
+      PlumeProp_Is(name, kOfxPropType) || PlumeProp_Is(name, kOfxImageClipPropFieldOrder) ||
+      PlumeProp_Is(name, kOfxImageEffectPropPreMultiplication) || PlumeProp_Is(name, kOfxImageEffectPropFrameRate) ||
+      ClipNamed(name, kOfxImageClipPropComponents) != nullptr || ClipNamed(name, kOfxImageClipPropDepth) != nullptr ||
+      ClipNamed(name, kOfxImageClipPropPAR) != nullptr) {
     return Answer(count, 1);
   }
+  return kOfxStatErrValue;
+}
+
+// Region of definition.
+
+CPlumePropertySetRegionOfDefinitionArg::CPlumePropertySetRegionOfDefinitionArg(double frame, const double rod[4])
+    : time(frame), region{rod[0], rod[1], rod[2], rod[3]} {}
+
+OfxStatus CPlumePropertySetRegionOfDefinitionArg::SetDouble(const char* name, int index, double value) {
+  if (!PlumeProp_Is(name, kOfxImageEffectPropRegionOfDefinition) || index < 0 || index > 3) return kOfxStatErrValue;
+  region[index] = value;
+  return kOfxStatOK;
+}
+
+OfxStatus CPlumePropertySetRegionOfDefinitionArg::GetDouble(const char* name, int index, double* value) {
+  if (PlumeProp_Is(name, kOfxPropTime)) {
+    *value = time;
+    return kOfxStatOK;
+  }
+  if (PlumeProp_Is(name, kOfxImageEffectPropRenderScale)) return Element(render_scale, 2, index, value);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRegionOfDefinition)) return Element(region, 4, index, value);
+  return kOfxStatErrValue;
+}
+
+OfxStatus CPlumePropertySetRegionOfDefinitionArg::GetDimension(const char* name, int* count) {
+  if (PlumeProp_Is(name, kOfxPropTime)) return Answer(count, 1);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRenderScale)) return Answer(count, 2);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRegionOfDefinition)) return Answer(count, 4);
+  return kOfxStatErrValue;
+}
+
+// Regions of interest.
+
+CPlumePropertySetRegionsOfInterestArg::CPlumePropertySetRegionsOfInterestArg(CPlumePlugIn* record, double frame,
+                                                                             const double roi[4])
+    : time(frame), region{roi[0], roi[1], roi[2], roi[3]}, record_(record) {
+  for (auto& clip : regions_) {
+    for (int i = 0; i < 4; ++i) clip[i] = roi[i];
+  }
+}
+
+int CPlumePropertySetRegionsOfInterestArg::Slot(const char* name) const {
+  if (!StartsWith(name, kOfxImageClipPropRoI)) return -1;
+  wchar_t* wide = PlumeHeap_AnsiToWide(name + strlen(kOfxImageClipPropRoI), 260);
+  int slot = -1;
+  for (size_t i = 0; wide != nullptr && i < record_->clips.size() && i < static_cast<size_t>(kMaxInputs); ++i) {
+    const PlumeClip* clip = record_->clips[i];
+    if (clip->name != nullptr && wcscmp(clip->name, wide) == 0 && PlumeClip_IsInput(clip)) slot = static_cast<int>(i);
+  }
+  PlumeHeap_Free(wide);
+  return slot;
+}
+
+const double* CPlumePropertySetRegionsOfInterestArg::RegionOf(const PlumeClip* clip) const {
+  for (size_t i = 0; i < record_->clips.size() && i < static_cast<size_t>(kMaxInputs); ++i) {
+    if (record_->clips[i] == clip) return regions_[i];
+  }
+  return region;
+}
+
+OfxStatus CPlumePropertySetRegionsOfInterestArg::SetDouble(const char* name, int index, double value) {
+  const int slot = Slot(name);
+  if (slot < 0 || index < 0 || index > 3) return kOfxStatErrValue;
+  regions_[slot][index] = value;
+  return kOfxStatOK;
+}
+
+OfxStatus CPlumePropertySetRegionsOfInterestArg::GetDouble(const char* name, int index, double* value) {
+  if (PlumeProp_Is(name, kOfxPropTime)) {
+    *value = time;
+    return kOfxStatOK;
+  }
+  if (PlumeProp_Is(name, kOfxImageEffectPropRenderScale)) return Element(render_scale, 2, index, value);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRegionOfInterest)) return Element(region, 4, index, value);
+  const int slot = Slot(name);
+  if (slot >= 0) return Element(regions_[slot], 4, index, value);
+  return kOfxStatErrValue;
+}
+
+OfxStatus CPlumePropertySetRegionsOfInterestArg::GetDimension(const char* name, int* count) {
+  if (PlumeProp_Is(name, kOfxPropTime)) return Answer(count, 1);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRenderScale)) return Answer(count, 2);
+  if (PlumeProp_Is(name, kOfxImageEffectPropRegionOfInterest) || Slot(name) >= 0) return Answer(count, 4);
   return kOfxStatErrValue;
 }
 

@@ -12,6 +12,7 @@
 #include "plumeengine/plumeofxpropertysuite2.h"
 
 class CPlumePlugIn;
+struct PlumeClip;
 
 enum PlumeChangeReason : int32_t { kPlumeChangeUserEdited = 0, kPlumeChangePluginEdited = 1, kPlumeChangeTime = 2 };
 enum PlumeChangedType : int32_t { kPlumeChangedClip = 0, kPlumeChangedParameter = 1 };
@@ -34,16 +35,67 @@ class CPlumePropertySetInstanceChangedInArg : public CPlumePropertySetBase {
   int32_t type = kPlumeChangedParameter;
 };
 
+// The clip-preferences out-arguments: every preference the standard names,
+// filled with the host's defaults. The answers this host can honour (the
+// Output clip's field order and premultiplication, frame varying, continuous
+// samples) go into the plug-in object; components, depths, pixel aspects and
+// the frame rate stay the project's (the host declares them not settable) and
+// are taken and read back without effect.
 class CPlumePropertySetClipPreferencesOutArg : public CPlumePropertySetBase {
  public:
   explicit CPlumePropertySetClipPreferencesOutArg(CPlumePlugIn* record) : record_(record) {}
   OfxStatus SetInt(const char* name, int index, int value) override;
   OfxStatus GetInt(const char* name, int index, int* value) override;
+  OfxStatus SetString(const char* name, int index, const char* value) override;
+  OfxStatus GetString(const char* name, int index, char** value) override;
+  OfxStatus SetDouble(const char* name, int index, double value) override;
+  OfxStatus GetDouble(const char* name, int index, double* value) override;
   OfxStatus GetDimension(const char* name, int* count) override;
   const char* Label() override { return "SetClipPreferencesOutArgs"; }
 
  private:
+  // The clip a per-clip property ("<prefix><clip name>") names, or null.
+  PlumeClip* ClipNamed(const char* name, const char* prefix) const;
   CPlumePlugIn* record_;
+};
+
+// The region-of-definition action's arguments: in, the time and render scale;
+// out, the Output's region in canonical coordinates, filled with the default.
+class CPlumePropertySetRegionOfDefinitionArg : public CPlumePropertySetBase {
+ public:
+  CPlumePropertySetRegionOfDefinitionArg(double frame, const double region[4]);
+  OfxStatus SetDouble(const char* name, int index, double value) override;
+  OfxStatus GetDouble(const char* name, int index, double* value) override;
+  OfxStatus GetDimension(const char* name, int* count) override;
+  const char* Label() override { return "RegionOfDefinitionArgs"; }
+
+  double time;
+  double render_scale[2] = {1.0, 1.0};
+  double region[4];
+};
+
+// The regions-of-interest action's arguments: in, the time, render scale and
+// the region to be rendered; out, per input clip ("OfxImageClipPropRoI_"
+// and its name) the region it needs, filled with the region to be rendered.
+class CPlumePropertySetRegionsOfInterestArg : public CPlumePropertySetBase {
+ public:
+  CPlumePropertySetRegionsOfInterestArg(CPlumePlugIn* record, double frame, const double region[4]);
+  OfxStatus SetDouble(const char* name, int index, double value) override;
+  OfxStatus GetDouble(const char* name, int index, double* value) override;
+  OfxStatus GetDimension(const char* name, int* count) override;
+  const char* Label() override { return "RegionsOfInterestArgs"; }
+  // The region the plug-in asked of an input clip (the default when it said nothing).
+  const double* RegionOf(const PlumeClip* clip) const;
+
+  double time;
+  double render_scale[2] = {1.0, 1.0};
+  double region[4];
+
+ private:
+  static constexpr int kMaxInputs = 20;
+  int Slot(const char* name) const;
+  CPlumePlugIn* record_;
+  double regions_[kMaxInputs][4] = {};
 };
 
 // What the is-identity and render arguments share.

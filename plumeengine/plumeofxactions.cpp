@@ -1,5 +1,7 @@
 #include "plumeengine/plumeofxactions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 
@@ -24,8 +26,33 @@ bool ExtractsFields(const CPlumePlugIn* p) {
 
 double RateOf(const CPlumePlugIn* p) { return p->frame_rate != 0.0 ? p->frame_rate : kPlumeDefaultFrameRate; }
 
+// Whether the plug-in takes frames of this depth in the frame's own order
+// (blue first); a plug-in that declared only the standard depths reads red first.
+bool TakesBlueFirst(const CPlumePlugIn* p, const BITMAPINFOHEADER* header) {
+  const uint32_t bit = header->biBitCount == 128 ? kPlumeDepthFloatBGR : kPlumeDepthByteBGR;
+  return (p->supported_pixel_depths & bit) != 0;
+}
+
+// The field that comes first in a frame of this extension's field word.
+int32_t FirstField(const tQZVIDEOEXTENSION* extension) {
+  if (extension == nullptr) return kPlumeImageFieldNone;
+  if (extension->fieldWord == kPlumeFieldWordUpperFirst) return kPlumeImageFieldUpper;
+  if (extension->fieldWord == kPlumeFieldWordLowerFirst) return kPlumeImageFieldLower;
+  return kPlumeImageFieldNone;
+}
+
+// How one frame is attached to a clip for a render pass.
+struct Attachment {
+  double rate = kPlumeDefaultFrameRate;
+  int32_t field_mode = kPlumeFieldModeProgressive;
+  double frame_time = 0.0;  // the render action's time
+  bool fields = false;      // the Output clip extracts fields: one pass per field
+  int pass = 0;             // 0 the first field in time, 1 the second
+  bool input = true;        // inputs are copied for a red-first plug-in, the output is swapped in place
+};
+
 // Attaches a frame to a clip as its current image; false when out of memory.
-bool Attach(PlumeClip* clip, const PlumeFrameImage& frame, double rate, int32_t field_mode) {
+bool Attach(const CPlumePlugIn* p, PlumeClip* clip, const PlumeFrameImage& frame, const Attachment& how) {
   const int32_t height = frame.header->biHeight < 0 ? -frame.header->biHeight : frame.header->biHeight;
   unsigned char* first = static_cast<unsigned char*>(frame.pixels);
   int32_t row_bytes = frame.stride;
@@ -38,11 +65,25 @@ bool Attach(PlumeClip* clip, const PlumeFrameImage& frame, double rate, int32_t 
   if (image == nullptr) return false;
   image->extension = frame.extension;
   image->pixel_aspect_ratio = frame.extension != nullptr && frame.extension->pixelAspect > 0.0 ? frame.extension->pixelAspect : 1.0;
-  image->field = field_mode == kPlumeFieldModeProgressive ? kPlumeImageFieldNone : kPlumeImageFieldBoth;
-  if (field_mode == kPlumeFieldModeInterlaced && frame.extension != nullptr && frame.extension->fieldWord == 2) {
-    image->field = kPlumeImageFieldUpper;
+  image->frame_time = how.frame_time;
+  // A progressive render hands over unfielded frames; an interlaced one whole
+  // frames that hold both fields, or one field per pass for an Output clip
+  // that extracts fields.
+  if (how.field_mode == kPlumeFieldModeProgressive) {
+    image->field = kPlumeImageFieldNone;
+  } else {
+    image->field_order = FirstField(frame.extension);
+    image->field = kPlumeImageFieldBoth;
+    if (how.fields) {
+      const bool lower_first = image->field_order == kPlumeImageFieldLower;
+      image->field = (how.pass == 0) == lower_first ? kPlumeImageFieldLower : kPlumeImageFieldUpper;
+    }
   }
-  clip->frame_rate = rate;
+  if (!TakesBlueFirst(p, frame.header) && !PlumeClipImage_PresentRedFirst(image, !how.input)) {
+    PlumeClipImage_Destroy(image);
+    return false;
+  }
+  clip->frame_rate = how.rate;
   clip->connected = image;
   return true;
 }
@@ -51,6 +92,16 @@ void Release(PlumeClip* clip) {
   if (clip == nullptr) return;
   PlumeClipImage_Destroy(clip->connected);
   clip->connected = nullptr;
+}
+
+Attachment FirstPass(const CPlumePlugIn* p, double rate, int32_t field_mode, double t, bool input) {
+  Attachment how;
+  how.rate = rate;
+  how.field_mode = field_mode;
+  how.frame_time = t;
+  how.fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
+  how.input = input;
+  return how;
 }
 
 void SetProjectFormat(CPlumePlugIn* p, int width, int height, double rate, double aspect) {
@@ -86,6 +137,72 @@ const wchar_t* IdentityClip(CPlumePlugIn* p, double t, int width, int height, in
   return args->clip_name;
 }
 
+// The output's region of definition, in canonical coordinates (x scaled by
+// the pixel aspect), as the plug-in answers it; its default is the first
+// input's whole frame, or the project's extent for a generator.
+void RegionOfDefinition(CPlumePlugIn* p, double t, int width, int height, double aspect, double rod[4]) {
+  rod[0] = 0.0;
+  rod[1] = 0.0;
+  rod[2] = width * aspect;
+  rod[3] = height;
+  CPlumePropertySetRegionOfDefinitionArg args(t, rod);
+  const OfxStatus status = p->binding->CallAction(kOfxImageEffectActionGetRegionOfDefinition, p, args.Handle(),
+                                                  args.Handle(), p->plugin_log);
+  if (status == kOfxStatOK) {
+    for (int i = 0; i < 4; ++i) rod[i] = args.region[i];
+  }
+}
+
+// The render window: the frame (or field) cut to the region of definition,
+// in pixels (rounded outward); false when nothing of the frame is in it.
+bool RenderWindow(CPlumePlugIn* p, double t, int width, int height, int rows, const PlumeClip* first_input, int window[4]) {
+  const PlumeClipImage* image = first_input != nullptr ? first_input->connected : nullptr;
+  const double aspect = image != nullptr && image->pixel_aspect_ratio > 0.0 ? image->pixel_aspect_ratio : 1.0;
+  double rod[4];
+  RegionOfDefinition(p, t, width, height, aspect, rod);
+  const double row_scale = static_cast<double>(rows) / (height > 0 ? height : 1);
+  const int cut[4] = {static_cast<int>(std::floor(rod[0] / aspect)), static_cast<int>(std::floor(rod[1] * row_scale)),
+                      static_cast<int>(std::ceil(rod[2] / aspect)), static_cast<int>(std::ceil(rod[3] * row_scale))};
+  window[0] = std::max(0, cut[0]);
+  window[1] = std::max(0, cut[1]);
+  window[2] = std::min(width, cut[2]);
+  window[3] = std::min(rows, cut[3]);
+  if (window[2] <= window[0] || window[3] <= window[1]) {
+    window[0] = window[1] = window[2] = window[3] = 0;
+    return false;
+  }
+  return true;
+}
+
+// Asks which part of each input the render window needs. Every input is
+// handed over as its whole frame, which holds any region inside the frame,
+// so no answer asks for more than is given; the action is sent so that the
+// plug-in sees the sequence the standard gives it.
+void AskRegionsOfInterest(CPlumePlugIn* p, double t, const int window[4], PlumeClip* const* inputs, int count) {
+  if (count == 0) return;
+  const PlumeClipImage* image = inputs[0]->connected;
+  const double aspect = image != nullptr && image->pixel_aspect_ratio > 0.0 ? image->pixel_aspect_ratio : 1.0;
+  const double region[4] = {window[0] * aspect, static_cast<double>(window[1]), window[2] * aspect, static_cast<double>(window[3])};
+  CPlumePropertySetRegionsOfInterestArg args(p, t, region);
+  p->binding->CallAction(kOfxImageEffectActionGetRegionsOfInterest, p, args.Handle(), args.Handle(), p->plugin_log);
+}
+
+// Outside its region of definition an image is transparent black: what the
+// render window left out of the output is cleared.
+void ClearOutside(PlumeClipImage* image, const int window[4]) {
+  if (image == nullptr || image->header == nullptr) return;
+  const size_t pixel = static_cast<size_t>(image->header->biBitCount / 8);
+  auto* row = static_cast<unsigned char*>(image->data);
+  for (int y = 0; y < image->height; ++y, row += image->row_bytes) {
+    if (y < window[1] || y >= window[3]) {
+      memset(row, 0, pixel * static_cast<size_t>(image->width));
+      continue;
+    }
+    memset(row, 0, pixel * static_cast<size_t>(window[0]));
+    memset(row + pixel * static_cast<size_t>(window[2]), 0, pixel * static_cast<size_t>(image->width - window[2]));
+  }
+}
+
 // Steps shared by both renders once the images are attached.
 HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t field_mode, int32_t view,
                        int32_t view_count, PlumeClip* const* inputs, const PlumeFrameImage* const* frames, int count,
@@ -96,25 +213,45 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
   sequence.frame_range[1] = t;
   p->binding->CallAction(kOfxImageEffectActionBeginSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   const bool fields = field_mode == kPlumeFieldModeInterlaced && ExtractsFields(p);
-  CPlumePropertySetRenderInArg render(t, 0, 0, width, fields ? height / 2 : height, PlumeActions_FieldToRender(field_mode, p));
+  const int rows = fields ? height / 2 : height;
+  int window[4] = {0, 0, width, rows};
+  const bool anything = RenderWindow(p, t, width, height, rows, count > 0 ? inputs[0] : nullptr, window);
+  CPlumePropertySetRenderInArg render(t, window[0], window[1], window[2] - window[0], window[3] - window[1],
+                                      PlumeActions_FieldToRender(field_mode, p));
   render.views_to_render = view_count;
   render.render_view = view;
-  p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+  if (anything) {
+    AskRegionsOfInterest(p, t, window, inputs, count);
+    p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+  }
+  if (!fields) ClearOutside(output->connected, window);
   if (fields) {
     const int64_t shift = static_cast<int64_t>(kHalfFrameUnits / rate);
+    Attachment second;
+    second.rate = rate;
+    second.field_mode = kPlumeFieldModeInterlaced;
+    second.frame_time = t + 0.5;
+    second.fields = true;
+    second.pass = 1;
     for (int i = 0; i < count; ++i) {
       Release(inputs[i]);
       PlumeFrameImage moved = *frames[i];
       moved.time += shift;
-      Attach(inputs[i], moved, rate, kPlumeFieldModeInterlaced);
+      Attach(p, inputs[i], moved, second);
     }
     Release(output);
     PlumeFrameImage moved = out;
     moved.time += shift;
-    Attach(output, moved, rate, kPlumeFieldModeInterlaced);
+    second.input = false;
+    Attach(p, output, moved, second);
     render.time = t + 0.5;
     render.field = PlumeActions_FieldToRender(field_mode, p);
-    p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+    int second_window[4] = {0, 0, width, rows};
+    if (RenderWindow(p, render.time, width, height, rows, count > 0 ? inputs[0] : nullptr, second_window)) {
+      for (int i = 0; i < 4; ++i) render.render_window[i] = second_window[i];
+      AskRegionsOfInterest(p, render.time, second_window, inputs, count);
+      p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+    }
   }
   const OfxStatus end = p->binding->CallAction(kOfxImageEffectActionEndSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   for (int i = 0; i < count; ++i) Release(inputs[i]);
@@ -163,11 +300,11 @@ HRESULT PlumeActions_RenderFilter(CPlumePlugIn* p, const PlumeFrameImage& out, c
       CopyFrame(out, *source);
       return S_OK;
     }
-    if (!Attach(source_clip, *source, rate, field_mode)) return E_OUTOFMEMORY;
+    if (!Attach(p, source_clip, *source, FirstPass(p, rate, field_mode, t, true))) return E_OUTOFMEMORY;
     inputs[0] = source_clip;
     count = 1;
   }
-  if (!Attach(output, out, rate, field_mode)) {
+  if (!Attach(p, output, out, FirstPass(p, rate, field_mode, t, false))) {
     Release(source_clip);
     return E_OUTOFMEMORY;
   }
@@ -205,7 +342,8 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
       return S_OK;
     }
   }
-  if (!Attach(a, first, rate, field_mode) || !Attach(b, second, rate, field_mode) || !Attach(output, out, rate, field_mode)) {
+  if (!Attach(p, a, first, FirstPass(p, rate, field_mode, t, true)) || !Attach(p, b, second, FirstPass(p, rate, field_mode, t, true)) ||
+      !Attach(p, output, out, FirstPass(p, rate, field_mode, t, false))) {
     Release(a);
     Release(b);
     Release(output);

@@ -93,6 +93,7 @@ typedef OfxPlugin* (*OfxGetPluginFn)(int index);
 #define kOfxActionBeginInstanceChanged "OfxActionBeginInstanceChanged"
 #define kOfxActionEndInstanceChanged "OfxActionEndInstanceChanged"
 #define kOfxImageEffectActionGetRegionOfDefinition "OfxImageEffectActionGetRegionOfDefinition"
+#define kOfxImageEffectActionGetRegionsOfInterest "OfxImageEffectActionGetRegionsOfInterest"
 #define kOfxImageEffectActionGetClipPreferences "OfxImageEffectActionGetClipPreferences"
 #define kOfxImageEffectActionIsIdentity "OfxImageEffectActionIsIdentity"
 #define kOfxImageEffectActionRender "OfxImageEffectActionRender"
@@ -316,6 +317,7 @@ typedef struct OfxHWndInteractSuiteV1 {
 #define kOfxImageEffectPropProjectOffset "OfxImageEffectPropProjectOffset"
 #define kOfxImageEffectPropProjectExtent "OfxImageEffectPropProjectExtent"
 #define kOfxImageEffectPropPixelAspectRatio "OfxImageEffectPropPixelAspectRatio"
+#define kOfxImageEffectPropProjectPixelAspectRatio "OfxImageEffectPropProjectPixelAspectRatio"
 #define kOfxImageEffectInstancePropEffectDuration "OfxImageEffectInstancePropEffectDuration"
 #define kOfxImageEffectPropFrameRate "OfxImageEffectPropFrameRate"
 // The host's own: class identifiers of older effects a plug-in replaces.
@@ -380,6 +382,9 @@ typedef struct OfxHWndInteractSuiteV1 {
 #define kOfxImageEffectPropComponents "OfxImageEffectPropComponents"
 #define kOfxImageEffectPropPreMultiplication "OfxImageEffectPropPreMultiplication"
 #define kOfxImageAlphaPremultiplied "OfxImageAlphaPremultiplied"
+#define kOfxImageOpaque "OfxImageOpaque"
+#define kOfxImagePreMultiplied kOfxImageAlphaPremultiplied
+#define kOfxImageUnPreMultiplied "OfxImageAlphaUnPremultiplied"
 #define kOfxImageClipPropFieldOrder "OfxImageClipPropFieldOrder"
 #define kOfxImageClipPropUnmappedPixelDepth "OfxImageClipPropUnmappedPixelDepth"
 #define kOfxImageClipPropUnmappedComponents "OfxImageClipPropUnmappedComponents"
@@ -398,6 +403,13 @@ typedef struct OfxHWndInteractSuiteV1 {
 #define kOfxImagePropUniqueIdentifier "OfxImagePropUniqueIdentifier"
 #define kOfxImagePropBounds "OfxImagePropBounds"
 #define kOfxImagePropRegionOfDefinition "OfxImagePropRegionOfDefinition"
+#define kOfxImageEffectPropRegionOfDefinition "OfxImageEffectPropRegionOfDefinition"
+#define kOfxImageEffectPropRegionOfInterest "OfxImageEffectPropRegionOfInterest"
+// Prefixes of the per-clip properties of the regions-of-interest and clip-preferences actions.
+#define kOfxImageClipPropRoI "OfxImageClipPropRoI_"
+#define kOfxImageClipPropComponents "OfxImageClipPropComponents_"
+#define kOfxImageClipPropDepth "OfxImageClipPropDepth_"
+#define kOfxImageClipPropPAR "OfxImageClipPropPAR_"
 #define kOfxImagePropRowBytes "OfxImagePropRowBytes"
 
 // Parameter properties.

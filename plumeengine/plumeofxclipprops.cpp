@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 
 #include "plumeengine/plumeheap.h"
+#include "plumeengine/plumeplugin.h"
 
 namespace {
 
@@ -135,8 +137,17 @@ OfxStatus CPlumePropertySetClip::GetString(const char* name, int index, char** v
   const PlumeClipImage* image = clip_->connected;
   if (clip_->instance) {
     if (PlumeProp_Is(name, kOfxImageEffectPropComponents)) return Give(value, kOfxImageComponentRGBA);
-    if (PlumeProp_Is(name, kOfxImageEffectPropPreMultiplication)) return Give(value, kOfxImageAlphaPremultiplied);
-    if (PlumeProp_Is(name, kOfxImageClipPropFieldOrder)) return Give(value, kOfxFieldNone);
+    const bool output = clip_->name != nullptr && wcscmp(clip_->name, L"Output") == 0 && clip_->owner != nullptr;
+    if (PlumeProp_Is(name, kOfxImageEffectPropPreMultiplication)) {
+      const char* chosen = output ? clip_->owner->preferred_premultiplication : nullptr;
+      return Give(value, chosen != nullptr ? chosen : kOfxImageAlphaPremultiplied);
+    }
+    if (PlumeProp_Is(name, kOfxImageClipPropFieldOrder)) {
+      // The order of the fields in the clip's frames; for the Output what the plug-in chose, if it did.
+      int32_t order = image != nullptr ? image->field_order : kPlumeImageFieldNone;
+      if (output && clip_->owner->preferred_field_order >= 0) order = clip_->owner->preferred_field_order;
+      return Give(value, order == kPlumeImageFieldUpper || order == kPlumeImageFieldLower ? kImageFields[order] : kOfxFieldNone);
+    }
     if (PlumeProp_Is(name, kOfxImageClipPropUnmappedPixelDepth)) {
       return Give(value, image != nullptr ? DepthOf(image->header) : kOfxBitDepthNone);
     }

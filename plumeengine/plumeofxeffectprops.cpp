@@ -254,7 +254,11 @@ OfxStatus CPlumePropertySetEffectDescriptor::GetDouble(const char* name, int ind
   if (PlumeProp_Is(name, kOfxImageEffectPropProjectSize)) { *value = project_size[pair]; return kOfxStatOK; }
   if (PlumeProp_Is(name, kOfxImageEffectPropProjectOffset)) { *value = project_offset[pair]; return kOfxStatOK; }
   if (PlumeProp_Is(name, kOfxImageEffectPropProjectExtent)) { *value = project_extent[pair]; return kOfxStatOK; }
-  if (PlumeProp_Is(name, kOfxImageEffectPropPixelAspectRatio)) { *value = pixel_aspect_ratio; return kOfxStatOK; }
+  // The standard's name, and the shorter one the host's own plug-ins were written against.
+  if (PlumeProp_Is(name, kOfxImageEffectPropProjectPixelAspectRatio) || PlumeProp_Is(name, kOfxImageEffectPropPixelAspectRatio)) {
+    *value = pixel_aspect_ratio;
+    return kOfxStatOK;
+  }
   if (PlumeProp_Is(name, kOfxImageEffectInstancePropEffectDuration)) { *value = effect_duration; return kOfxStatOK; }
   if (PlumeProp_Is(name, kOfxImageEffectPropFrameRate)) { *value = frame_rate; return kOfxStatOK; }
   return kOfxStatErrValue;
@@ -302,6 +306,7 @@ OfxStatus CPlumePropertySetEffectDescriptor::GetDimension(const char* name, int*
   if (PlumeProp_Is(name, kOfxImageEffectPropTavroUpliftGUID)) return answer(instance ? 0 : record_->uplift_count);
   if (instance) {
     if (PlumeProp_Is(name, kOfxPropInstanceData) || PlumeProp_Is(name, kOfxImageEffectPropPixelAspectRatio) ||
+        PlumeProp_Is(name, kOfxImageEffectPropProjectPixelAspectRatio) ||
         PlumeProp_Is(name, kOfxImageEffectInstancePropEffectDuration) || PlumeProp_Is(name, kOfxImageEffectPropFrameRate) ||
         PlumeProp_Is(name, kOfxPropIsInteractive)) {
       return answer(1);

@@ -38,7 +38,8 @@ const IntFact kInts[] = {
     {kOfxImageEffectPropSupportsMultipleClipPARs, 0},
     {kOfxImageEffectPropSupportsOverlays, 0},
     {kOfxImageEffectPropSupportsTiles, 0},
-    {kOfxImageEffectPropTemporalClipAccess, 1},
+    // Only the frame being rendered is handed to a plug-in (see the image-effect suite).
+    {kOfxImageEffectPropTemporalClipAccess, 0},
     {kOfxParamHostPropMaxPages, 0},
     {kOfxParamHostPropMaxParameters, 1000},
     {kOfxParamHostPropPageRowColumnCount, 0},

@@ -7,6 +7,7 @@
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -81,13 +82,17 @@ OfxStatus ClipGetPropertySet(OfxImageClipHandle clip, OfxPropertySetHandle* prop
   return kOfxStatOK;
 }
 
-// The render action's image of the clip: only the frame being rendered is
-// at hand; other times would need the render engine's frame fetch.
-OfxStatus ClipGetImage(OfxImageClipHandle clip, OfxTime, const OfxRectD*, OfxPropertySetHandle* image) {
+// Less than this far from the render's time, in frames, a request is for the frame being rendered.
+constexpr double kSameFrame = 0.4;
+
+// The render action's image of the clip. The host declares no temporal clip
+// access: only the frame being rendered is at hand, and a request for any
+// other time fails rather than hand over a frame of the wrong time.
+OfxStatus ClipGetImage(OfxImageClipHandle clip, OfxTime time, const OfxRectD*, OfxPropertySetHandle* image) {
   if (image != nullptr) *image = nullptr;
   if (clip == nullptr || image == nullptr) return kOfxStatErrBadHandle;
   PlumeClipImage* current = ClipOf(clip)->connected;
-  if (current == nullptr) return kOfxStatFailed;
+  if (current == nullptr || !(std::fabs(time - current->frame_time) < kSameFrame)) return kOfxStatFailed;
   *image = current->property_set->Handle();
   return kOfxStatOK;
 }

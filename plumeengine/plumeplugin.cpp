@@ -1,5 +1,8 @@
 #include "plumeengine/plumeplugin.h"
 
+#include "plumeengine/plumeofxactions.h"
+#include "plumeengine/plumeprojectformat.h"
+
 #include <cwchar>
 
 #include "plumeengine/plumeheap.h"
@@ -159,6 +162,17 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
   made->capabilities = source->capabilities;
   made->render_thread_safety = source->render_thread_safety;
   made->property_set = new CPlumePropertySetEffectDescriptor(made);
+  if (copy && source->property_set != nullptr) {
+    // A render copy knows the project as its source does.
+    const CPlumePropertySetEffectDescriptor& from = *source->property_set;
+    for (int i = 0; i < 2; ++i) {
+      made->property_set->project_size[i] = from.project_size[i];
+      made->property_set->project_extent[i] = from.project_extent[i];
+      made->property_set->project_offset[i] = from.project_offset[i];
+    }
+    made->property_set->pixel_aspect_ratio = from.pixel_aspect_ratio;
+    made->property_set->frame_rate = from.frame_rate;
+  }
   made->input_clip_count = source->input_clip_count;
   made->binding = source->binding;
   made->manager = source->manager;
@@ -193,9 +207,13 @@ CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bo
       *hr = loaded;
       return made;
     }
+    // The plug-in may read the project's size, aspect and rate while it is created.
+    PlumeProjectFormat_Apply(made, PlumeProjectFormat_Of(nullptr));
     const OfxStatus status = made->binding->CallAction(kOfxActionCreateInstance, made, nullptr, nullptr, made->plugin_log);
     made->instance_created_ = (status == kOfxStatOK || status == kOfxStatReplyDefault);
     if (!made->instance_created_) *hr = FAILED(PlumeStatus_ToHResult(status)) ? PlumeStatus_ToHResult(status) : E_FAIL;
+    // A new instance says at once what it prefers of its clips.
+    if (made->instance_created_) PlumeActions_GetClipPreferences(made);
   }
   return made;
 }

@@ -189,6 +189,11 @@ class CPlumePlugIn {
   int64_t duration = 0;
   double frame_rate = 0.0;
   int32_t user_interface_open = 0;
+  // The clip-preferences action's last answers for the Output clip: the field
+  // order its images get (a kPlumeImageField code; -1: the frame's own) and
+  // its premultiplication (one of the standard's constant texts; null: premultiplied).
+  int32_t preferred_field_order = -1;
+  const char* preferred_premultiplication = nullptr;
   CPlumePlugInOfx1_1* binding = nullptr;
   CPlumePlugIn* descriptor = nullptr;
   std::vector<CPlumePlugIn*> instances;

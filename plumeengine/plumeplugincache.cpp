@@ -126,7 +126,7 @@ bool CPlumePlugInCache::Parse(const std::vector<uint8_t>& bytes) {
         return false;
       }
       if (!in.Text(&record.identifier) || !in.Text(&record.label) || !in.Text(&record.grouping) ||
-          record.identifier.empty()) {
+          !in.Text(&record.description) || record.identifier.empty()) {
         return false;
       }
       module.records.push_back(std::move(record));
@@ -211,6 +211,7 @@ std::vector<uint8_t> CPlumePlugInCache::Image(const std::vector<CPlumePlugIn*>& 
       PutText(&out, d->GetIdentifier());
       PutText(&out, d->GetName());
       PutText(&out, d->GetGrouping());
+      PutText(&out, d->GetDescription());
     }
   }
   PutWord(&out, Checksum(out.data(), out.size()));

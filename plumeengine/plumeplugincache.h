@@ -5,11 +5,11 @@
 // damaged or of another version counts as no cache (the scan then loads
 // every module and writes the file anew).
 //
-// Layout, little-endian: version 1, module count, then per module its file
+// Layout, little-endian: version 2, module count, then per module its file
 // size (two words), DOS date and time, record count and path (a counted
 // UTF-16 text), then per record 192 bytes (context, version, pixel depths,
 // capabilities, thread safety, ten uplift GUIDs, their count, entry index)
-// and three counted texts (identifier, label, grouping). The file ends with
+// and four counted texts (identifier, label, grouping, description). The file ends with
 // a 32-bit FNV-1a checksum of everything before it.
 #pragma once
 
@@ -22,7 +22,8 @@
 class CPlumePlugIn;
 
 inline constexpr wchar_t kPlumeCacheName[] = L"plume_plugin_cache.bin";
-inline constexpr uint32_t kPlumeCacheVersion = 1;
+// 2: every descriptor record also carries the plug-in's description.
+inline constexpr uint32_t kPlumeCacheVersion = 2;
 inline constexpr uint32_t kPlumeCacheRecordBytes = 192;
 
 struct PlumeCacheRecord {
@@ -35,7 +36,7 @@ struct PlumeCacheRecord {
   GUID uplift[10] = {};
   int32_t uplift_count = 0;
   int32_t entry_index = 0;
-  std::wstring identifier, label, grouping;
+  std::wstring identifier, label, grouping, description;
 };
 
 struct PlumeCacheModule {

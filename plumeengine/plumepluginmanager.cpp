@@ -149,6 +149,7 @@ void CPlumePlugInManager::ListFromCache(const PlumeCacheModule& entry, const wch
     }
     d->SetLabel(record.label.c_str());
     d->SetGrouping(record.grouping.c_str());
+    if (!record.description.empty()) d->SetDescription(record.description.c_str());
     d->supported_pixel_depths = record.pixel_depths;
     d->capabilities = record.capabilities;
     d->render_thread_safety = record.thread_safety;

@@ -14,6 +14,7 @@
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumepresets.h"
 #include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumeprojectformat.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 
@@ -143,6 +144,7 @@ HRESULT CVideoPluginInstancePlume::AttachToOwner(void* owner, int kind, int64_t 
   if (QZPROJECT* project = ownerRef.GetProject()) {
     const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
     if (rate > 0.0) plugin_->frame_rate = rate;
+    PlumeProjectFormat_Apply(plugin_, PlumeProjectFormat_Of(project));
   }
   plugin_->duration = ownerRef.GetDuration();
   // Keyframe times are kept in units: read before the owner's rate was known, they are placed again.

@@ -320,7 +320,10 @@ HRESULT ProjectMixPlan::Build(QZPROJECT* project, uint32_t rate, bool live, MixP
   }
   if (live_ && g_enginePrefs.dimMixerOutput)
     plan_.dimGain = float(std::pow(10.0, -double(g_enginePrefs.dimAttenuation) / 20.0));
-  const uint32_t resampleQuality = uint32_t(std::clamp<int32_t>(project->audioEngineSetting, 0, RESAMPLE_BEST));
+  // Playback resamples at the project's quality; a render at the best, whose
+  // passband reaches 20 kHz at 44.1 kHz, whatever the project plays at.
+  const uint32_t resampleQuality =
+      live_ ? uint32_t(std::clamp<int32_t>(project->audioEngineSetting, 0, RESAMPLE_BEST)) : RESAMPLE_BEST;
   const tQZLIST* list = Project_GetTrackList(project);
   for (int32_t i = 0; list && i < list->count; ++i) {
     const QZTRACK* track = *QzList_Item<QZTRACK*>(list, i);

@@ -5,6 +5,7 @@
 // cache file and a seed table of byte mutations are rebuilt, never trusted.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ std::wstring Line(CPlumePlugIn* p) {
   return std::wstring(p->GetIdentifier()) + L"|" + std::to_wstring(p->context) + L"|" + p->GetName() + L"|" +
          p->GetGrouping() + L"|" + std::to_wstring(major) + L"." + std::to_wstring(minor) + L"|" +
          std::to_wstring(p->supported_pixel_depths) + L"|" + std::to_wstring(p->capabilities) + L"|" +
-         std::to_wstring(p->render_thread_safety) + L"|" + std::to_wstring(p->uplift_count);
+         std::to_wstring(p->render_thread_safety) + L"|" + std::to_wstring(p->uplift_count) + L"|" +
+         (p->GetDescription() != nullptr ? p->GetDescription() : L"");
 }
 
 class PlugInCacheTest : public ::testing::Test {
@@ -106,6 +108,9 @@ class PlugInCacheTest : public ::testing::Test {
 TEST_F(PlugInCacheTest, ASecondStartListsEverythingWithoutLoadingAModule) {
   const std::vector<std::wstring> first = Start();
   ASSERT_EQ(first.size(), 4u);  // invert as filter and general, the wipe, the generator
+  int described = 0;  // the invert describes itself in both its contexts
+  for (const std::wstring& line : first) described += line.find(L"|Inverts the picture, mixed with the source") != std::wstring::npos;
+  EXPECT_EQ(described, 2);
   EXPECT_EQ(manager_->ModuleLoads(), 3);
   EXPECT_TRUE(manager_->CacheWritten());
   const std::vector<uint8_t> written = ReadAll(cache_);
@@ -176,11 +181,16 @@ TEST_F(PlugInCacheTest, AnOtherVersionIsIgnoredAndRewritten) {
   const std::vector<std::wstring> first = Start();
   std::vector<uint8_t> bytes = ReadAll(cache_);
   const std::vector<uint8_t> good = bytes;
-  bytes[0] = 2;
-  WriteAll(cache_, bytes);
-  EXPECT_EQ(Start(), first);
-  EXPECT_EQ(manager_->ModuleLoads(), 3);
-  EXPECT_EQ(ReadAll(cache_), good);
+  // The version before descriptions were kept, and one of a later program.
+  for (const uint32_t version : {1u, kPlumeCacheVersion + 1}) {
+    SCOPED_TRACE(version);
+    bytes = good;
+    memcpy(bytes.data(), &version, 4);
+    WriteAll(cache_, bytes);
+    EXPECT_EQ(Start(), first);
+    EXPECT_EQ(manager_->ModuleLoads(), 3);
+    EXPECT_EQ(ReadAll(cache_), good);
+  }
 }
 
 TEST_F(PlugInCacheTest, EveryTruncationOfARealCacheIsRebuilt) {
@@ -239,6 +249,7 @@ TEST_F(PlugInCacheTest, ParsingRefusesStructuralDamageEvenWithARightChecksum) {
   std::vector<uint8_t> record(kPlumeCacheRecordBytes, 0);
   record[0] = kPlumeContextFilter;
   image.insert(image.end(), record.begin(), record.end());
+  word(0);
   word(0);
   word(0);
   word(0);

@@ -138,6 +138,8 @@ HRESULT StartVideoPlugIns() {
   g_plugInManager = new (std::nothrow) CPlumePlugInManager(&hr);
   if (!g_plugInManager) return E_OUTOFMEMORY;
   g_plugInManager->UseCache(nullptr);  // the cache file in the host's data folder
+  // Plug-ins read the host's label and version words (the major version and the build) from these.
+  g_plugInManager->SetHostName(kProductName, (kProductVersion >> 24) & 0xFF, kProductVersion & 0xFFFF);
   VideoPlugInHost_SetTableFilter(&VideoDxList_Filter);
   wchar_t executable[MAX_PATH] = {};
   if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);

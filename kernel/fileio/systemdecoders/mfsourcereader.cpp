@@ -3,12 +3,16 @@
 #include <mferror.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <string>
 
 #include "kernel/fileio/systemdecoders/comscope.h"
 #include "kernel/fileio/systemdecoders/mfaudiocursor.h"
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "kernel/fileio/systemdecoders/mp3gapless.h"
+#include "kernel/fileio/systemdecoders/mp4aac.h"
 
 namespace {
 
@@ -70,10 +74,47 @@ bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   return true;
 }
 
+// A file of our own the reader decodes in place of the one opened, deleted with it.
+struct DecodeFile {
+  std::wstring path;
+  DecodeFile() = default;
+  DecodeFile(const DecodeFile&) = delete;
+  DecodeFile& operator=(const DecodeFile&) = delete;
+  ~DecodeFile() {
+    if (!path.empty()) DeleteFileW(path.c_str());
+  }
+};
+
+// An MP4 file's AAC track rewritten as ADTS in the temporary folder, which
+// the system decoder decodes to its last frame (from the MP4 file it loses
+// the last one); the edit's priming and length become the stream's lead and
+// length. False when the file holds no such track or the copy fails.
+bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, DecodeFile* file, int64_t* lead,
+                    int64_t* length) {
+  static std::atomic<unsigned> counter{0};
+  QzMp4AacTrack track;
+  if (!QzMp4_ReadAacTrack(path, &track) || track.sampleRate != info.sampleRate ||
+      (track.channelConfig <= 2 && track.channelConfig != info.channels)) {
+    return false;
+  }
+  wchar_t folder[MAX_PATH] = {};
+  if (!GetTempPathW(MAX_PATH, folder)) return false;
+  wchar_t name[MAX_PATH] = {};
+  _snwprintf(name, MAX_PATH - 1, L"%lstavro-aac-%lu-%u.aac", folder, GetCurrentProcessId(), counter.fetch_add(1));
+  if (FAILED(QzMp4_WriteAdts(path, track, name))) return false;
+  file->path = name;
+  constexpr int64_t kSamplesPerFrame = 1024;
+  const int64_t decoded = int64_t(track.sizes.size()) * kSamplesPerFrame;
+  *lead = std::min(track.leadingSamples, decoded);
+  *length = track.lengthSamples >= 0 ? std::min(track.lengthSamples, decoded - *lead) : decoded - *lead;
+  return true;
+}
+
 }  // namespace
 
 struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
+  DecodeFile decodeFile;  // when set, the stream is decoded from this file's first stream
   QzDecodedStreamInfo info;
   bool fullRange = false;
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
@@ -90,6 +131,7 @@ QzMfSourceReader::~QzMfSourceReader() {
 }
 
 HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* path) {
+  bool audioSeen = false;
   for (DWORD index = 0;; ++index) {
     ComPtr<IMFMediaType> type;
     const HRESULT hr = reader->GetNativeMediaType(index, 0, &type);
@@ -110,7 +152,15 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
       // The decoder delivers the encoder's priming and padding: the stream is the audio between.
       stream->lead = gapless.leadingSamples;
       stream->info.length = std::max<int64_t>(0, stream->info.length - gapless.leadingSamples - gapless.trailingSamples);
+    } else if (usable && major == MFMediaType_Audio && !audioSeen) {
+      // Decoders name the stream by the PCM they make: the file says whether it is an MP4 file's AAC track.
+      int64_t lead = 0, length = 0;
+      if (AacTrackAsAdts(path, stream->info, &stream->decodeFile, &lead, &length)) {
+        stream->lead = lead;
+        stream->info.length = length;
+      }
     }
+    if (usable && major == MFMediaType_Audio) audioSeen = true;
     if (usable) streams_.push_back(std::move(stream));
   }
 }
@@ -228,7 +278,11 @@ HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout
   if (s.info.type != QZ_STREAMTYPE_AUDIO) return E_INVALIDARG;
   try {
     if (FAILED(s.stalled)) return s.stalled;
-    if (!s.audio) s.audio = std::make_unique<QzMfAudioCursor>(path_.c_str(), s.readerStream, s.info, s.lead);
+    if (!s.audio) {
+      const bool own = !s.decodeFile.path.empty();
+      s.audio = std::make_unique<QzMfAudioCursor>(own ? s.decodeFile.path.c_str() : path_.c_str(), own ? 0 : s.readerStream,
+                                                  s.info, s.lead);
+    }
     const HRESULT hr = s.audio->Read(position, layout, buffer, frames, framesRead);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;

@@ -662,6 +662,223 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
   program.PressKeys({VK_SPACE});
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+// A wave file as 32-bit floats of its channels, with its rate; empty when it is not one.
+struct Wave {
+  uint32_t rate = 0;
+  int channels = 0;
+  std::vector<float> samples;
+  int64_t Frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
+};
+
+Wave ReadWave(const std::wstring& path) {
+  Wave wave;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return wave;
+  std::vector<uint8_t> bytes;
+  uint8_t block[65536];
+  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  fclose(f);
+  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0) return wave;
+  uint16_t tag = 0, bits = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    memcpy(&size, bytes.data() + at + 4, 4);
+    const uint8_t* body = bytes.data() + at + 8;
+    const size_t usable = std::min<size_t>(size, bytes.size() - at - 8);
+    if (memcmp(bytes.data() + at, "fmt ", 4) == 0 && usable >= 16) {
+      memcpy(&tag, body, 2);
+      uint16_t channels = 0;
+      memcpy(&channels, body + 2, 2);
+      memcpy(&wave.rate, body + 4, 4);
+      memcpy(&bits, body + 14, 2);
+      if (tag == 0xFFFE && usable >= 26) memcpy(&tag, body + 24, 2);  // the extensible format's sub-format
+      wave.channels = channels;
+    } else if (memcmp(bytes.data() + at, "data", 4) == 0 && wave.channels > 0) {
+      const size_t bytesPerSample = bits / 8;
+      for (size_t i = 0; bytesPerSample && i + bytesPerSample <= usable; i += bytesPerSample) {
+        if (tag == 3 && bits == 32) {
+          float v;
+          memcpy(&v, body + i, 4);
+          wave.samples.push_back(v);
+        } else if (tag == 1 && bits == 16) {
+          int16_t v;
+          memcpy(&v, body + i, 2);
+          wave.samples.push_back(v / 32768.0f);
+        } else if (tag == 1 && bits == 24) {
+          const int32_t v = int32_t(uint32_t(body[i]) << 8 | uint32_t(body[i + 1]) << 16 | uint32_t(body[i + 2]) << 24) >> 8;
+          wave.samples.push_back(v / 8388608.0f);
+        } else {
+          return Wave();
+        }
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return wave;
+}
+
+// Raw 32-bit float samples (a peer's conversion), with the given rate and channels.
+Wave ReadRawFloats(const std::wstring& path, uint32_t rate, int channels) {
+  Wave wave;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return wave;
+  float block[16384];
+  for (size_t n; (n = fread(block, sizeof(float), 16384, f)) > 0;) wave.samples.insert(wave.samples.end(), block, block + n);
+  fclose(f);
+  wave.rate = rate;
+  wave.channels = channels;
+  return wave;
+}
+
+// The level in dB of a tone of `frequency` in one channel, through a Hann
+// window over the frames from `from` to `to` (Goertzel's recursion).
+double ToneLevelDb(const Wave& wave, int channel, double frequency, int64_t from, int64_t to) {
+  const double w = 2 * 3.14159265358979323846 * frequency / wave.rate;
+  const double c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0, gain = 0;
+  const int64_t n = to - from;
+  for (int64_t i = 0; i < n; ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * double(i) / double(n - 1));
+    const double s0 = wave.samples[size_t((from + i) * wave.channels + channel)] * hann + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    gain += hann;
+  }
+  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+  return 20 * std::log10(2 * std::sqrt(std::max(power, 1e-30)) / gain);
+}
+
+// The program started with a media file and a render of it to a wave file
+// named on the command line: the render is whole, and the program closes.
+void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rendered) {
+  RunningProgram program;
+  AnswerProxyNotice(program);
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(media) + L" -RENDERAS " + Quoted(rendered))) << program.Failure();
+  ASSERT_TRUE(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); }))
+      << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+  // The progress window stays with its Open and Open Folder buttons, and the
+  // notice about a proxy of compressed sound may still be up: close them.
+  for (int boxes = 0; boxes < 3; ++boxes) {
+    HWND box = program.OpenBox();
+    if (!box) break;
+    const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
+    program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program) << "; the box: " << Narrow(program.BoxText(box));
+  }
+  // The new project holds the file: closing, the user keeps no changes.
+  program.AnswerBoxes([](const std::wstring& text) {
+    if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
+  });
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+// A 48 kHz file in a new (44.1 kHz) project rendered to a wave file from the
+// command line: as many frames as sox makes of it, and every tone of it from
+// 1 kHz to 20 kHz at sox's level within 0.1 dB (sox's very high quality
+// conversion, made beside the media).
+void RenderedSoundMatchesSox(const std::wstring& media, const std::wstring& work) {
+  const std::wstring source = Copy(media + L"tones48.wav", work, L"tones48.wav");
+  const std::wstring rendered = work + L"tones44.wav";
+  ASSERT_NO_FATAL_FAILURE(RenderOnTheCommandLine(source, rendered));
+  const Wave ours = ReadWave(rendered);
+  const Wave theirs = ReadRawFloats(media + L"tones48.sox44.f32", 44100, 2);
+  ASSERT_EQ(ours.rate, 44100u);
+  ASSERT_EQ(ours.channels, 2);
+  EXPECT_EQ(ours.Frames(), theirs.Frames()) << "frames against sox's conversion";
+  const int64_t edge = 4410;  // a tenth of a second at either end
+  const int64_t to = std::min(ours.Frames(), theirs.Frames()) - edge;
+  ASSERT_GT(to, 4 * edge);
+  for (const double frequency : {1000.0, 6000.0, 12000.0, 16000.0, 17000.0, 18000.0, 19000.0, 19500.0, 20000.0}) {
+    for (int channel = 0; channel < 2; ++channel) {
+      const double mine = ToneLevelDb(ours, channel, frequency, edge, to);
+      const double sox = ToneLevelDb(theirs, channel, frequency, edge, to);
+      EXPECT_NEAR(mine, sox, 0.1) << frequency << " Hz, channel " << channel << ": " << mine << " dB against sox's "
+                                  << sox << " dB";
+    }
+  }
+}
+
+// An AAC file at 48 kHz in a new (44.1 kHz) project rendered to a wave file
+// from the command line: the whole track reaches the render. Its frames are
+// those of ffmpeg's decode converted by sox, within the encoder's delay (1024
+// samples at 48 kHz), and each of its last eight 256-frame blocks holds the
+// energy of sox's conversion there within 1.5 dB (the encoder codes noise as
+// noise of a level, which each decoder draws anew), where a lost last coding
+// frame leaves silence.
+void RenderedAacReachesItsEnd(const std::wstring& media, const std::wstring& work) {
+  const std::wstring source = Copy(media + L"noise48.m4a", work, L"noise48.m4a");
+  const std::wstring rendered = work + L"noise44.wav";
+  ASSERT_NO_FATAL_FAILURE(RenderOnTheCommandLine(source, rendered));
+  const Wave ours = ReadWave(rendered);
+  const Wave theirs = ReadRawFloats(media + L"noise48.sox44.f32", 44100, 2);
+  ASSERT_EQ(ours.rate, 44100u);
+  ASSERT_EQ(ours.channels, 2);
+  EXPECT_NEAR(double(ours.Frames()), double(theirs.Frames()), 1024.0 * 44100 / 48000);
+  constexpr int64_t kBlock = 256;
+  constexpr int kBlocks = 8;
+  const int64_t end = std::min(ours.Frames(), theirs.Frames());
+  ASSERT_GT(end, kBlock * kBlocks);
+  for (int b = 0; b < kBlocks; ++b) {
+    double mine = 0, want = 0;
+    for (int64_t i = (end - kBlock * (kBlocks - b)) * 2; i < (end - kBlock * (kBlocks - b - 1)) * 2; ++i) {
+      mine += double(ours.samples[size_t(i)]) * ours.samples[size_t(i)];
+      want += double(theirs.samples[size_t(i)]) * theirs.samples[size_t(i)];
+    }
+    ASSERT_GT(want, 1e-4) << "sox's conversion is silent in block " << b;
+    EXPECT_NEAR(10 * std::log10(std::max(mine, 1e-12) / want), 0.0, 1.5)
+        << "block " << b << " of the last " << kBlocks << " before frame " << end;
+  }
+}
+
+// The text of a small file; empty when there is none.
+std::string ReadText(const std::wstring& path) {
+  std::string text;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return text;
+  char block[4096];
+  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) text.append(block, n);
+  fclose(f);
+  return text;
+}
+
+// An OpenFX plug-in in a folder of OFX_PLUGIN_PATH, written only against the
+// published interface (the tests' probe), loaded by the program at start-up:
+// it reads the host's label and version, which are the program's own, and
+// an instance of it made by the program knows the project's size and rate
+// while it is created.
+void OpenFxPlugInsMeetTheProgram(const std::wstring&, const std::wstring& work) {
+  const std::wstring program_folder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring folder = work + L"ofx";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring probe = Copy(program_folder + L"..\\plumeengine\\OFX Probe\\probe.ofx", folder + L"\\", L"probe.ofx");
+  ASSERT_TRUE(FileExists(probe));
+  // A module changed since the last scan is loaded again, not listed from the plug-in cache.
+  HANDLE file = CreateFileW(probe.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  SetFileTime(file, nullptr, nullptr, &now);
+  CloseHandle(file);
+  const std::wstring reports = work + L"probe.txt";
+  DeleteFileW(reports.c_str());
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", reports.c_str());
+  RunningProgram program;
+  StartAndSettle(program, L"");
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  SetEnvironmentVariableW(L"TAVRO_TEST_OFX_PROBE_FILE", nullptr);
+  const std::string text = ReadText(reports);
+  EXPECT_NE(text.find("load.label=Tavro Raz;"), std::string::npos) << text;
+  EXPECT_NE(text.find("load.version=10 469;"), std::string::npos) << text;
+  // The instance the program makes of it while it starts knows the project from its creation.
+  EXPECT_NE(text.find("create.label=Tavro Raz;"), std::string::npos) << text;
+  EXPECT_NE(text.find("create.size="), std::string::npos) << text;
+  EXPECT_EQ(text.find("create.size=0 0;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("create.rate=0;"), std::string::npos) << text;
+  EXPECT_EQ(text.find("create.temporal=1;"), std::string::npos) << text;
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
@@ -680,6 +897,9 @@ const Journey kJourneys[] = {
     {"RenderAsHandedOver", &RenderAsHandedOver},
     {"ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens", &ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens},
     {"PreviewFollowsTheCursorAndPlayback", &PreviewFollowsTheCursorAndPlayback},
+    {"RenderedSoundMatchesSox", &RenderedSoundMatchesSox},
+    {"RenderedAacReachesItsEnd", &RenderedAacReachesItsEnd},
+    {"OpenFxPlugInsMeetTheProgram", &OpenFxPlugInsMeetTheProgram},
 };
 
 class JourneyTest : public ::testing::TestWithParam<Journey> {};

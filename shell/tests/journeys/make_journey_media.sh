@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the media the journeys open, drop and play, with ffmpeg as a user's
 # camera or recorder would: a 48 kHz stereo WAV, an H.264 and AAC MP4 and a DV
-# file with its sound, each two seconds long.
+# file with its sound, each two seconds long; tones from 1 kHz to 20 kHz at
+# 48 kHz with sox's conversion of them to 44.1 kHz (raw 32-bit floats); and
+# AAC noise at 48 kHz with sox's conversion of ffmpeg's decode of it.
 # Usage: make_journey_media.sh OUT
 set -euo pipefail
 out=${1:?output folder}
@@ -22,3 +24,11 @@ ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=1" -f lavfi -i "sine=freq
 ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=1" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=1" \
   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$out/render_hd.mp4"
 ff -f lavfi -i "mandelbrot=size=1280x720" -frames:v 1 "$out/render_still.png"
+tones="0.05*(sin(2*PI*1000*t)+sin(2*PI*6000*t)+sin(2*PI*12000*t)+sin(2*PI*16000*t)+sin(2*PI*17000*t)"
+tones="$tones+sin(2*PI*18000*t)+sin(2*PI*19000*t)+sin(2*PI*19500*t)+sin(2*PI*20000*t))"
+ff -f lavfi -i "aevalsrc=$tones|$tones:s=48000:d=2" -c:a pcm_s16le "$out/tones48.wav"
+sox "$out/tones48.wav" -t raw -e floating-point -b 32 "$out/tones48.sox44.f32" rate -v 44100
+ff -f lavfi -i "anoisesrc=d=2:c=pink:r=48000:a=0.3:seed=5" -ac 2 -c:a aac -b:a 192k "$out/noise48.m4a"
+ff -i "$out/noise48.m4a" -c:a pcm_f32le -f f32le "$out/noise48.ffmpeg.f32"
+sox -t raw -r 48000 -c 2 -e floating-point -b 32 "$out/noise48.ffmpeg.f32" \
+  -t raw -e floating-point -b 32 "$out/noise48.sox44.f32" rate -v 44100

@@ -62,6 +62,14 @@ ff -f lavfi -i "testsrc2=size=64x48:rate=25" -frames:v 5 -c:v rawvideo -pix_fmt 
 ff -f lavfi -i "testsrc2=size=720x576:rate=25" -frames:v 3 -c:v dvvideo -pix_fmt yuv420p -f dv clip.dv
 ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=1" -c:a aac -f adts tone.aac
 ff -i h264_aac.mp4 -c copy h264_aac.mkv
+# AAC alone, of detailed content (pink noise, two channels apart), in MP4 and
+# ADTS, with ffmpeg's decode of every sample, to the tracks' last.
+ff -f lavfi -i "anoisesrc=d=2:c=pink:r=48000:a=0.3:seed=11" -f lavfi -i "anoisesrc=d=2:c=white:r=48000:a=0.2:seed=12" \
+   -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" -c:a aac -b:a 192k noise_aac.m4a
+ff -i noise_aac.m4a -c copy -f adts noise_aac.aac
+for f in noise_aac.m4a noise_aac.aac; do
+  ff -i "$f" -map 0:a -c:a pcm_f32le -f f32le "$f.f32"
+done
 cp h264_aac.mp4 mp4_named.wav
 cp tone.wav wav_named.mp3
 cp still.png png_named.jpg

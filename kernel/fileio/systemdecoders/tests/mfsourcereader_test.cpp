@@ -1,6 +1,7 @@
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 
 #include "kernel/fileio/systemdecoders/mp3gapless.h"
+#include "kernel/fileio/systemdecoders/mp4aac.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,109 @@ INSTANTIATE_TEST_SUITE_P(Films, MfSourceReaderPeer, ::testing::ValuesIn(kFilms),
 }  // namespace
 
 namespace {
+
+// An AAC track reaches its end: the stream is as long as ffmpeg's decode
+// within the encoder's delay (one coding frame, 1024 samples), and its last
+// samples are ffmpeg's, not silence: each of the last eight 256-sample
+// blocks before the stream's end holds ffmpeg's energy within 1.5 dB, and
+// tones (which both decoders decode alike) ffmpeg's very samples. Noise is
+// coded by the encoder as noise of a level (perceptual noise substitution),
+// which each decoder draws anew, so only its energy compares.
+TEST(AacTrack, TheWholeTrackIsDecodedToItsLastSample) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int64_t kEncoderDelay = 1024;
+  constexpr int64_t kBlock = 256;
+  constexpr int kBlocks = 8;
+  constexpr double kEnergyDb = 1.5;
+  constexpr float kBound = 1e-3f;
+  const struct {
+    const wchar_t* file;
+    bool sameSamples;
+  } rows[] = {{L"noise_aac.m4a", false}, {L"noise_aac.aac", false}, {L"h264_aac.mp4", true}};
+  for (const auto& row : rows) {
+    const std::string name(row.file, row.file + wcslen(row.file));
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> raw = decodertest::ReadAll(Fixture(std::wstring(row.file) + L".f32"));
+    std::vector<float> theirs(raw.size() / sizeof(float));
+    std::memcpy(theirs.data(), raw.data(), theirs.size() * sizeof(float));
+    const int64_t theirFrames = int64_t(theirs.size() / 2);
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(row.file).c_str()));
+    const int audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+    ASSERT_GE(audio, 0);
+    QzDecodedStreamInfo info;
+    ASSERT_EQ(S_OK, reader.GetStreamInfo(audio, &info));
+    EXPECT_NEAR(double(info.length), double(theirFrames), double(kEncoderDelay)) << "ffmpeg decodes " << theirFrames;
+    const int64_t end = std::min(info.length, theirFrames);
+    const int64_t from = end - kBlock * kBlocks;
+    std::vector<float> ours(size_t(kBlock * kBlocks) * 2);
+    int64_t got = 0;
+    ASSERT_EQ(S_OK, reader.ReadAudio(audio, from, QzSampleLayout::Float32, ours.data(), kBlock * kBlocks, &got));
+    ASSERT_EQ(got, kBlock * kBlocks);
+    for (int b = 0; b < kBlocks; ++b) {
+      double mine = 0, want = 0, worst = 0;
+      for (int64_t i = b * kBlock * 2; i < (b + 1) * kBlock * 2; ++i) {
+        const double theirSample = theirs[size_t(from * 2 + i)];
+        mine += double(ours[size_t(i)]) * ours[size_t(i)];
+        want += theirSample * theirSample;
+        worst = std::max(worst, std::fabs(double(ours[size_t(i)]) - theirSample));
+      }
+      SCOPED_TRACE(testing::Message() << "block " << b << " of the last " << kBlocks << " (samples "
+                                      << from + b * kBlock << " on of " << end << ")");
+      ASSERT_GT(want, 1e-4) << "ffmpeg's decode is silent there";
+      EXPECT_NEAR(10 * std::log10(std::max(mine, 1e-12) / want), 0.0, kEnergyDb);
+      if (row.sameSamples) EXPECT_LE(worst, kBound);
+    }
+  }
+}
+
+// The MP4 file's AAC track as its boxes record it: the fixture's edit (1024
+// samples of priming, two seconds of sound) and 95 coding frames that lie
+// inside the file; then a seed table of byte mutations of its "moov" box,
+// each parsed or refused, never read past its end, and what is parsed
+// still holds together.
+TEST(Mp4AacTrack, ReadsTheFixturesTrackAndSurvivesMutations) {
+  REQUIRE_DECODER_FIXTURES();
+  QzMp4AacTrack track;
+  ASSERT_TRUE(QzMp4_ReadAacTrack(Fixture(L"noise_aac.m4a").c_str(), &track));
+  EXPECT_EQ(track.objectType, 2u);  // AAC LC
+  EXPECT_EQ(track.sampleRate, 48000u);
+  EXPECT_EQ(track.channelConfig, 2u);
+  EXPECT_EQ(track.leadingSamples, 1024);
+  EXPECT_EQ(track.lengthSamples, 96000);
+  ASSERT_EQ(track.sizes.size(), 95u);
+  const std::vector<uint8_t> file = decodertest::ReadAll(Fixture(L"noise_aac.m4a"));
+  for (size_t i = 0; i < track.sizes.size(); ++i) ASSERT_LE(track.offsets[i] + track.sizes[i], file.size()) << i;
+  EXPECT_FALSE(QzMp4_ReadAacTrack(Fixture(L"noise_aac.aac").c_str(), &track)) << "an ADTS file is no MP4 file";
+  EXPECT_FALSE(QzMp4_ReadAacTrack(Fixture(L"vp8_vorbis.webm").c_str(), &track));
+
+  // The "moov" box's content, found by its name.
+  size_t at = 0;
+  for (; at + 8 <= file.size(); ++at) {
+    if (std::memcmp(file.data() + at + 4, "moov", 4) == 0) break;
+  }
+  ASSERT_LT(at + 8, file.size());
+  const size_t size = (size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 | size_t(file[at + 2]) << 8 | file[at + 3]) - 8;
+  const std::vector<uint8_t> moov(file.begin() + ptrdiff_t(at + 8), file.begin() + ptrdiff_t(at + 8 + size));
+  ASSERT_TRUE(QzMp4_ParseAacTrack(moov.data(), moov.size(), &track));
+  for (uint64_t seed : {1ull, 2ull, 3ull, 17ull, 99ull, 1234ull, 65537ull, 987654321ull}) {
+    decodertest::SplitMix random(seed);
+    for (int round = 0; round < 200; ++round) {
+      // An exact copy on the heap for each round, so that a read past its end shows.
+      std::vector<uint8_t> bytes = moov;
+      const int changes = 1 + int(random.Below(8));
+      for (int c = 0; c < changes; ++c) bytes[size_t(random.Below(int64_t(bytes.size())))] = uint8_t(random.Below(256));
+      if (random.Below(4) == 0) bytes.resize(size_t(random.Below(int64_t(bytes.size()))));
+      QzMp4AacTrack mutated;
+      if (QzMp4_ParseAacTrack(bytes.data(), bytes.size(), &mutated)) {
+        ASSERT_EQ(mutated.offsets.size(), mutated.sizes.size()) << "seed " << seed << " round " << round;
+        ASSERT_FALSE(mutated.sizes.empty()) << "seed " << seed << " round " << round;
+        ASSERT_GE(mutated.objectType, 1u) << "seed " << seed << " round " << round;
+        ASSERT_LE(mutated.objectType, 4u) << "seed " << seed << " round " << round;
+      }
+    }
+  }
+}
 
 // The encoder's delay and padding of the fixture MP3 (576 and 1584 samples, as
 // it records them) become the samples to drop at either end.

@@ -1,0 +1,264 @@
+// The host as a third-party plug-in sees it: the probe filter, written only
+// against the published OpenFX interface, reports what it was handed. Its
+// effect tells red from blue, so a picture handed over in the wrong order
+// shows; the reports show the host's label and version, the project format
+// at creation, the actions in the order the host sends them, the fields of
+// the images and clips, the region of definition honoured and no frame of
+// another time handed over for the frame being rendered.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "plumeengine/plumeofxactions.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr wchar_t kReport[] = L"TAVRO_TEST_OFX_PROBE";
+constexpr wchar_t kRod[] = L"TAVRO_TEST_OFX_PROBE_ROD";
+
+std::wstring ProbeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring exe(path);
+  return exe.substr(0, exe.find_last_of(L'\\') + 1) + L"OFX Probe";
+}
+
+// The probe's reports: every value of a key in order, and the action sequence.
+struct Reports {
+  std::map<std::string, std::vector<std::string>> values;
+  std::string Last(const std::string& key) const {
+    auto it = values.find(key);
+    return it == values.end() || it->second.empty() ? "(none)" : it->second.back();
+  }
+  std::string Sequence() const {
+    std::string text;
+    auto it = values.find("seq");
+    if (it == values.end()) return text;
+    for (const std::string& action : it->second) text += (text.empty() ? "" : ",") + action;
+    return text;
+  }
+};
+
+Reports TakeReports() {
+  static wchar_t text[32768];
+  text[0] = L'\0';
+  GetEnvironmentVariableW(kReport, text, 32768);
+  SetEnvironmentVariableW(kReport, nullptr);
+  Reports reports;
+  std::string all;
+  for (const wchar_t* p = text; *p; ++p) all += static_cast<char>(*p);
+  size_t at = 0;
+  while (at < all.size()) {
+    const size_t end = all.find(';', at);
+    const std::string entry = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) reports.values[entry.substr(0, equals)].push_back(entry.substr(equals + 1));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return reports;
+}
+
+// A frame as the render engine keeps it: DIB header, bottom-up rows, B,G,R,A.
+struct Frame {
+  BITMAPINFOHEADER header = {};
+  tQZVIDEOEXTENSION extension = {};
+  std::vector<unsigned char> pixels;
+  int stride = 0;
+
+  Frame(int width, int height, bool floats, int32_t field_word) {
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = floats ? 128 : 32;
+    stride = width * (floats ? 16 : 4);
+    pixels.assign(static_cast<size_t>(stride) * height, 0x5A);
+    extension.size = sizeof(extension);
+    extension.fieldWord = field_word;
+    extension.frameRate = 30.0;
+    extension.pixelAspect = 1.0;
+  }
+  bool Floats() const { return header.biBitCount == 128; }
+  float* Float(int x, int y) { return reinterpret_cast<float*>(pixels.data() + static_cast<size_t>(y) * stride) + x * 4; }
+  unsigned char* Byte(int x, int y) { return pixels.data() + static_cast<size_t>(y) * stride + x * 4; }
+  PlumeFrameImage Image(int64_t time) {
+    PlumeFrameImage image;
+    image.header = &header;
+    image.pixels = pixels.data();
+    image.stride = stride;
+    image.extension = &extension;
+    image.time = time;
+    return image;
+  }
+  // A picture whose channels differ in every pixel, from a seed.
+  void Fill(unsigned seed) {
+    unsigned state = seed * 2654435761u + 1;
+    for (int y = 0; y < header.biHeight; ++y) {
+      for (int x = 0; x < header.biWidth; ++x) {
+        for (int c = 0; c < 4; ++c) {
+          state = state * 1103515245u + 12345u;
+          if (Floats()) Float(x, y)[c] = static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+          else Byte(x, y)[c] = static_cast<unsigned char>(state >> 16);
+        }
+      }
+    }
+  }
+};
+
+// The probe's effect on the engine's blue-first frame, inside the window;
+// transparent black outside it.
+void ReferenceProbe(Frame& source, Frame& out, const int window[4]) {
+  for (int y = 0; y < out.header.biHeight; ++y) {
+    for (int x = 0; x < out.header.biWidth; ++x) {
+      const bool inside = x >= window[0] && x < window[2] && y >= window[1] && y < window[3];
+      if (out.Floats()) {
+        const float* s = source.Float(x, y);
+        float* o = out.Float(x, y);
+        o[0] = 0.0f;                            // blue
+        o[1] = inside ? s[2] * 0.5f : 0.0f;     // green: half the red
+        o[2] = inside ? s[2] : 0.0f;            // red
+        o[3] = inside ? s[3] : 0.0f;
+      } else {
+        const unsigned char* s = source.Byte(x, y);
+        unsigned char* o = out.Byte(x, y);
+        o[0] = 0;
+        o[1] = inside ? static_cast<unsigned char>(s[2] >> 1) : 0;
+        o[2] = inside ? s[2] : 0;
+        o[3] = inside ? s[3] : 0;
+      }
+    }
+  }
+}
+
+class OfxProbeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEnvironmentVariableW(kReport, nullptr);
+    SetEnvironmentVariableW(kRod, nullptr);
+    saved_prefs_ = g_appPrefs.video;
+    // What a new project starts with; no project is open in this test.
+    g_appPrefs.video.width = 720;
+    g_appPrefs.video.height = 576;
+    g_appPrefs.video.pixelAspect = 1.0926;
+    g_appPrefs.video.frameRate = 25.0;
+    HRESULT hr = E_FAIL;
+    manager_ = new CPlumePlugInManager(&hr);
+    ASSERT_EQ(hr, S_OK);
+    manager_->SetHostName(L"Tavro Raz", 10, 469);
+    ASSERT_EQ(manager_->BeginScan(), S_OK);
+    manager_->ScanFolder(ProbeFolder().c_str(), false);
+    manager_->EndScan();
+    for (int i = 0; i < manager_->Count(); ++i) {
+      if (wcscmp(manager_->Identifier(manager_->At(i)), L"net.tavro.test.probe") == 0) descriptor_ = manager_->At(i);
+    }
+    ASSERT_NE(descriptor_, nullptr);
+  }
+  void TearDown() override {
+    delete instance_;
+    delete manager_;
+    g_appPrefs.video = saved_prefs_;
+    SetEnvironmentVariableW(kRod, nullptr);
+  }
+  CPlumePlugIn* Instance() {
+    HRESULT hr = E_FAIL;
+    instance_ = CPlumePlugIn::CreateInstance(descriptor_, &hr, false);
+    EXPECT_EQ(hr, S_OK);
+    if (instance_ != nullptr) instance_->frame_rate = 30.0;
+    return instance_;
+  }
+  AppVideoPrefs saved_prefs_ = {};
+  CPlumePlugInManager* manager_ = nullptr;
+  CPlumePlugIn* descriptor_ = nullptr;
+  CPlumePlugIn* instance_ = nullptr;
+};
+
+TEST_F(OfxProbeTest, AtCreationThePlugInReadsTheHostAndTheProjectFormatAndIsAskedItsClipPreferences) {
+  EXPECT_STREQ(descriptor_->GetDescription(), L"Reports what its host hands it");
+  ASSERT_NE(Instance(), nullptr);
+  const Reports r = TakeReports();
+  EXPECT_EQ(r.Last("create.label"), "Tavro Raz");
+  EXPECT_EQ(r.Last("create.version"), "10 469");
+  EXPECT_EQ(r.Last("create.temporal"), "0") << "the host hands over no frames of other times";
+  EXPECT_EQ(r.Last("create.size"), "720 576");
+  EXPECT_EQ(r.Last("create.extent"), "720 576");
+  EXPECT_EQ(r.Last("create.aspect"), "1.0926");
+  EXPECT_EQ(r.Last("create.rate"), "25");
+  EXPECT_EQ(r.Sequence(), "create,prefs");
+}
+
+// Every pixel depth with a progressive frame and interlaced frames of either
+// field order; and a region of definition that leaves part of the frame out.
+TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
+  const struct {
+    bool floats;
+    int32_t field_mode;
+    int32_t field_word;
+    const wchar_t* rod;  // null: the plug-in takes the default
+    int window[4];
+    const char* field;
+    const char* order;
+  } rows[] = {
+      {false, kPlumeFieldModeProgressive, 0, nullptr, {0, 0, 24, 16}, "OfxFieldNone", "OfxFieldNone"},
+      {true, kPlumeFieldModeProgressive, 0, nullptr, {0, 0, 24, 16}, "OfxFieldNone", "OfxFieldNone"},
+      {false, kPlumeFieldModeInterlaced, 1, nullptr, {0, 0, 24, 16}, "OfxFieldBoth", "OfxFieldUpper"},
+      {false, kPlumeFieldModeInterlaced, 2, nullptr, {0, 0, 24, 16}, "OfxFieldBoth", "OfxFieldLower"},
+      {true, kPlumeFieldModeInterlaced, 2, nullptr, {0, 0, 24, 16}, "OfxFieldBoth", "OfxFieldLower"},
+      {false, kPlumeFieldModeProgressive, 0, L"4 2 13.5 40", {4, 2, 14, 16}, "OfxFieldNone", "OfxFieldNone"},
+      {true, kPlumeFieldModeProgressive, 0, L"-10 3 20 9", {0, 3, 20, 9}, "OfxFieldNone", "OfxFieldNone"},
+  };
+  ASSERT_NE(Instance(), nullptr);
+  unsigned seed = 1;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.floats ? "float" : "byte") << ", field mode " << row.field_mode
+                                    << ", field word " << row.field_word << ", region " << (row.rod ? "set" : "default"));
+    SetEnvironmentVariableW(kRod, row.rod);
+    TakeReports();
+    Frame source(24, 16, row.floats, row.field_word), out(24, 16, row.floats, row.field_word);
+    source.Fill(seed++);
+    const std::vector<unsigned char> before = source.pixels;
+    const PlumeFrameImage input = source.Image(3 * kSecond);
+    ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, row.field_mode, 0, 1), S_OK);
+    const Reports r = TakeReports();
+    EXPECT_EQ(r.Sequence(), "rod,roi,render");
+    EXPECT_EQ(r.Last("rod.time"), "90");
+    char window[64];
+    snprintf(window, sizeof(window), "%d %d %d %d", row.window[0], row.window[1], row.window[2], row.window[3]);
+    EXPECT_EQ(r.Last("render.window"), window);
+    EXPECT_EQ(r.Last("roi.asked"), window) << "the region of interest asked for is the render window";
+    EXPECT_EQ(r.Last("render.field"), row.field_mode == kPlumeFieldModeProgressive ? "OfxFieldNone" : "OfxFieldBoth");
+    EXPECT_EQ(r.Last("source.field"), row.field);
+    EXPECT_EQ(r.Last("source.order"), row.order);
+    EXPECT_EQ(r.Last("output.order"), row.order);
+    EXPECT_EQ(r.Last("source.depth"), row.floats ? "OfxBitDepthFloat" : "OfxBitDepthByte");
+    EXPECT_EQ(r.Last("source.components"), "OfxImageComponentRGBA");
+    EXPECT_EQ(r.Last("source.bounds"), "0 0 24 16");
+    EXPECT_EQ(r.Last("output.premultiplication"), "OfxImageAlphaUnPremultiplied") << "the clip preference is kept";
+    EXPECT_EQ(r.Last("earlier"), "1") << "a frame at t - 1 is refused, not answered with the frame at t";
+
+    Frame expected(24, 16, row.floats, row.field_word);
+    ReferenceProbe(source, expected, row.window);
+    EXPECT_EQ(source.pixels, before) << "the source frame is handed back as it was";
+    if (!row.floats) {
+      EXPECT_EQ(out.pixels, expected.pixels);
+    } else {
+      double worst = 0.0;
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) {
+          for (int c = 0; c < 4; ++c) worst = std::max(worst, std::fabs(double(out.Float(x, y)[c]) - expected.Float(x, y)[c]));
+        }
+      }
+      EXPECT_LT(worst, 1e-6);
+    }
+  }
+}
+
+}  // namespace

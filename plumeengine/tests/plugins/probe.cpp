@@ -1,0 +1,264 @@
+// Test OpenFX filter written only against the published interface
+// (standardofx.h): it reports what its host hands it and renders an effect
+// that tells red from blue. Reports go into the environment variable
+// TAVRO_TEST_OFX_PROBE as "key=value;" entries, appended in the order they
+// happen (a later entry of a key is the later event); "seq" entries name the
+// actions in order.
+//
+// The effect, in the standard's R,G,B,A order: red stays, green becomes half
+// the red, blue becomes 0, alpha stays; at 8 bits green is red / 2 rounded
+// down. Only the render window is written.
+//
+// TAVRO_TEST_OFX_PROBE_ROD, when set to "x1 y1 x2 y2", is the region of
+// definition the probe answers; otherwise it lets the host take its default.
+// TAVRO_TEST_OFX_PROBE_FILE, when set, names a file the reports are also
+// appended to, for a host in another process.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "plumeengine/tests/plugins/standardofx.h"
+
+#define PROBE_EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+
+using namespace standardofx;
+
+OfxHost* g_host = nullptr;
+const OfxPropertySuiteV1* g_props = nullptr;
+const OfxImageEffectSuiteV1* g_effects = nullptr;
+
+constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
+constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
+constexpr wchar_t kReportFileVariable[] = L"TAVRO_TEST_OFX_PROBE_FILE";
+
+void Report(const std::string& key, const std::string& value) {
+  static wchar_t old[32768];
+  old[0] = L'\0';
+  GetEnvironmentVariableW(kReportVariable, old, 32768);
+  std::wstring text(old);
+  const std::string entry = key + "=" + value + ";";
+  for (char c : entry) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  SetEnvironmentVariableW(kReportVariable, text.c_str());
+  // A host in another process: the reports also go to the file named here.
+  wchar_t file[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(kReportFileVariable, file, MAX_PATH) > 0) {
+    HANDLE out = CreateFileW(file, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+      DWORD put = 0;
+      WriteFile(out, entry.data(), static_cast<DWORD>(entry.size()), &put, nullptr);
+      CloseHandle(out);
+    }
+  }
+}
+
+std::string Number(double value) {
+  char text[64];
+  snprintf(text, sizeof(text), "%g", value);
+  return text;
+}
+
+std::string Text(OfxPropertySetHandle set, const char* name) {
+  char* value = nullptr;
+  const OfxStatus status = g_props->propGetString(set, name, 0, &value);
+  if (status != kOK) return "status " + std::to_string(status);
+  return value != nullptr ? value : "(null)";
+}
+
+std::string Doubles(OfxPropertySetHandle set, const char* name, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    double value = 0.0;
+    const OfxStatus status = g_props->propGetDouble(set, name, i, &value);
+    if (status != kOK) return "status " + std::to_string(status);
+    out += (i ? " " : "") + Number(value);
+  }
+  return out;
+}
+
+std::string Ints(OfxPropertySetHandle set, const char* name, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    int value = 0;
+    const OfxStatus status = g_props->propGetInt(set, name, i, &value);
+    if (status != kOK) return "status " + std::to_string(status);
+    out += (i ? " " : "") + std::to_string(value);
+  }
+  return out;
+}
+
+OfxPropertySetHandle EffectProps(const void* handle) {
+  OfxPropertySetHandle props = nullptr;
+  g_effects->getPropertySet(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), &props);
+  return props;
+}
+
+OfxImageClipHandle Clip(const void* handle, const char* name, OfxPropertySetHandle* props) {
+  OfxImageClipHandle clip = nullptr;
+  g_effects->clipGetHandle(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), name, &clip, props);
+  return clip;
+}
+
+void SetHost(OfxHost* host) {
+  g_host = host;
+  g_props = static_cast<const OfxPropertySuiteV1*>(host->fetchSuite(host->host, kPropertySuite, 1));
+  g_effects = static_cast<const OfxImageEffectSuiteV1*>(host->fetchSuite(host->host, kImageEffectSuite, 1));
+}
+
+OfxStatus Describe(const void* handle) {
+  OfxPropertySetHandle props = EffectProps(handle);
+  const char* depths[] = {kBitDepthByte, kBitDepthFloat};
+  OfxStatus status = g_props->propSetString(props, kPropLabel, 0, "Probe");
+  if (status == kOK) status = g_props->propSetString(props, kPropSupportedContexts, 0, kContextFilter);
+  if (status == kOK) status = g_props->propSetStringN(props, kPropSupportedPixelDepths, 2, depths);
+  if (status == kOK) status = g_props->propSetString(props, kPropRenderThreadSafety, 0, kRenderFullySafe);
+  if (status == kOK) status = g_props->propSetString(props, kPropPluginDescription, 0, "Reports what its host hands it");
+  return status;
+}
+
+OfxStatus DescribeInContext(const void* handle) {
+  for (const char* name : {kSourceClip, kOutputClip}) {
+    OfxPropertySetHandle clip = nullptr;
+    OfxStatus status = g_effects->clipDefine(static_cast<OfxImageEffectHandle>(const_cast<void*>(handle)), name, &clip);
+    if (status == kOK) status = g_props->propSetString(clip, kPropSupportedComponents, 0, kComponentRGBA);
+    if (status != kOK) return status;
+  }
+  return kOK;
+}
+
+OfxStatus CreateInstance(const void* handle) {
+  Report("seq", "create");
+  OfxPropertySetHandle host = g_host->host;
+  Report("create.label", Text(host, kPropLabel));
+  Report("create.version", Ints(host, kPropVersion, 2));
+  Report("create.temporal", Ints(host, kPropTemporalClipAccess, 1));
+  OfxPropertySetHandle props = EffectProps(handle);
+  Report("create.size", Doubles(props, kPropProjectSize, 2));
+  Report("create.extent", Doubles(props, kPropProjectExtent, 2));
+  Report("create.aspect", Doubles(props, kPropProjectPixelAspectRatio, 1));
+  Report("create.rate", Doubles(props, kPropFrameRate, 1));
+  return kOK;
+}
+
+// The probe prefers its output unpremultiplied, which the host may honour.
+OfxStatus ClipPreferences(OfxPropertySetHandle out) {
+  Report("seq", "prefs");
+  return g_props->propSetString(out, kPropPreMultiplication, 0, kImageUnPreMultiplied) == kOK ? kOK : kFailed;
+}
+
+OfxStatus RegionOfDefinition(OfxPropertySetHandle in, OfxPropertySetHandle out) {
+  Report("seq", "rod");
+  Report("rod.time", Doubles(in, kPropTime, 1));
+  wchar_t text[128] = {};
+  if (GetEnvironmentVariableW(kRodVariable, text, 128) == 0) return kReplyDefault;
+  double rod[4] = {};
+  if (swscanf(text, L"%lf %lf %lf %lf", &rod[0], &rod[1], &rod[2], &rod[3]) != 4) return kFailed;
+  return g_props->propSetDoubleN(out, kPropRegionOfDefinition, 4, rod) == kOK ? kOK : kFailed;
+}
+
+OfxStatus RegionsOfInterest(OfxPropertySetHandle in, OfxPropertySetHandle out) {
+  Report("seq", "roi");
+  Report("roi.asked", Doubles(in, kPropRegionOfInterest, 4));
+  Report("roi.default", Doubles(out, (std::string(kClipPropRoIPrefix) + kSourceClip).c_str(), 4));
+  return kReplyDefault;
+}
+
+OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
+  Report("seq", "render");
+  double time = 0.0;
+  g_props->propGetDouble(in, kPropTime, 0, &time);
+  int window[4] = {};
+  g_props->propGetIntN(in, kPropRenderWindow, 4, window);
+  Report("render.window", Ints(in, kPropRenderWindow, 4));
+  Report("render.field", Text(in, kPropFieldToRender));
+
+  OfxPropertySetHandle source_props = nullptr, output_props = nullptr;
+  OfxImageClipHandle source = Clip(handle, kSourceClip, &source_props);
+  OfxImageClipHandle output = Clip(handle, kOutputClip, &output_props);
+  if (source == nullptr || output == nullptr) return kFailed;
+  Report("source.order", Text(source_props, kClipPropFieldOrder));
+  Report("output.order", Text(output_props, kClipPropFieldOrder));
+  Report("output.premultiplication", Text(output_props, kPropPreMultiplication));
+
+  // A frame at another time: without temporal access the host has none to give.
+  OfxPropertySetHandle earlier = nullptr;
+  const OfxStatus earlier_status = g_effects->clipGetImage(source, time - 1.0, nullptr, &earlier);
+  Report("earlier", std::to_string(earlier_status));
+  if (earlier_status == kOK) g_effects->clipReleaseImage(earlier);
+
+  OfxPropertySetHandle in_image = nullptr, out_image = nullptr;
+  if (g_effects->clipGetImage(source, time, nullptr, &in_image) != kOK) return kFailed;
+  if (g_effects->clipGetImage(output, time, nullptr, &out_image) != kOK) {
+    g_effects->clipReleaseImage(in_image);
+    return kFailed;
+  }
+  Report("source.field", Text(in_image, kImagePropField));
+  Report("source.depth", Text(in_image, kPropPixelDepth));
+  Report("source.components", Text(in_image, kPropComponents));
+  Report("source.bounds", Ints(in_image, kImagePropBounds, 4));
+  const std::string depth = Text(in_image, kPropPixelDepth);
+  void* in_data = nullptr;
+  void* out_data = nullptr;
+  int in_bounds[4] = {}, out_bounds[4] = {}, in_row = 0, out_row = 0;
+  g_props->propGetPointer(in_image, kImagePropData, 0, &in_data);
+  g_props->propGetPointer(out_image, kImagePropData, 0, &out_data);
+  g_props->propGetIntN(in_image, kImagePropBounds, 4, in_bounds);
+  g_props->propGetIntN(out_image, kImagePropBounds, 4, out_bounds);
+  g_props->propGetInt(in_image, kImagePropRowBytes, 0, &in_row);
+  g_props->propGetInt(out_image, kImagePropRowBytes, 0, &out_row);
+  const bool floats = depth == kBitDepthFloat;
+  const int pixel = floats ? 16 : 4;
+  for (int y = window[1]; y < window[3]; ++y) {
+    const auto* s = static_cast<const unsigned char*>(in_data) + static_cast<ptrdiff_t>(y - in_bounds[1]) * in_row;
+    auto* o = static_cast<unsigned char*>(out_data) + static_cast<ptrdiff_t>(y - out_bounds[1]) * out_row;
+    for (int x = window[0]; x < window[2]; ++x) {
+      const unsigned char* sp = s + static_cast<ptrdiff_t>(x - in_bounds[0]) * pixel;
+      unsigned char* op = o + static_cast<ptrdiff_t>(x - out_bounds[0]) * pixel;
+      if (floats) {
+        const float* sf = reinterpret_cast<const float*>(sp);
+        float* of = reinterpret_cast<float*>(op);
+        of[0] = sf[0];
+        of[1] = sf[0] * 0.5f;
+        of[2] = 0.0f;
+        of[3] = sf[3];
+      } else {
+        op[0] = sp[0];
+        op[1] = static_cast<unsigned char>(sp[0] >> 1);
+        op[2] = 0;
+        op[3] = sp[3];
+      }
+    }
+  }
+  g_effects->clipReleaseImage(in_image);
+  g_effects->clipReleaseImage(out_image);
+  return kOK;
+}
+
+OfxStatus Main(const char* action, const void* handle, OfxPropertySetHandle in, OfxPropertySetHandle out) {
+  if (strcmp(action, kActionLoad) == 0) {
+    if (g_props == nullptr || g_effects == nullptr) return kErrMissingHostFeature;
+    Report("load.label", Text(g_host->host, kPropLabel));
+    Report("load.version", Ints(g_host->host, kPropVersion, 2));
+    return kOK;
+  }
+  if (strcmp(action, kActionUnload) == 0 || strcmp(action, kActionDestroyInstance) == 0) return kOK;
+  if (strcmp(action, kActionDescribe) == 0) return Describe(handle);
+  if (strcmp(action, kActionDescribeInContext) == 0) return DescribeInContext(handle);
+  if (strcmp(action, kActionCreateInstance) == 0) return CreateInstance(handle);
+  if (strcmp(action, kActionGetClipPreferences) == 0) return ClipPreferences(out);
+  if (strcmp(action, kActionGetRegionOfDefinition) == 0) return RegionOfDefinition(in, out);
+  if (strcmp(action, kActionGetRegionsOfInterest) == 0) return RegionsOfInterest(in, out);
+  if (strcmp(action, kActionRender) == 0) return Render(handle, in);
+  if (strcmp(action, kActionIsIdentity) == 0) return kReplyDefault;
+  return kReplyDefault;
+}
+
+OfxPlugin g_plugin = {kImageEffectPluginApi, 1, "net.tavro.test.probe", 1, 0, SetHost, Main};
+
+}  // namespace
+
+PROBE_EXPORT int OfxGetNumberOfPlugins() { return 1; }
+PROBE_EXPORT OfxPlugin* OfxGetPlugin(int nth) { return nth == 0 ? &g_plugin : nullptr; }
