@@ -53,6 +53,7 @@
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
+#include "shell/app/questionsmodelservice.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
@@ -122,10 +123,11 @@ void ProgramServices_UninstallFrameworkServices() {
   QzWindowClassService_Install(nullptr);
 }
 
-// Shell: the frame's window table and the wait cursor.
+// Shell: the frame's window table, the wait cursor and the question and error boxes.
 void ProgramServices_InstallShellServices() {
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
+  ModelServices_SetQuestions(Questions_ModelService());
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
 }
@@ -134,6 +136,7 @@ void ProgramServices_UninstallShellServices() {
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);
+  ModelServices_SetQuestions(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);
 }
