@@ -54,6 +54,7 @@
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
 #include "shell/app/questionsmodelservice.h"
+#include "kernel/ui/qzdibtextgdi.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
@@ -254,6 +255,9 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetFolderSummary(FolderSummary_ModelService());
   ModelServices_SetTimelineView(TimelineView_ModelService());
   ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
+  // The text the engine measures and draws (keyframe rows as high as the UI
+  // font's text rows, take labels in frames): the UI fonts over GDI.
+  QzDibText_Install(QzDibText_Gdi());
   BusContext_InstallRowViews(BusRowViews_ModelService());
   ModelServices_SetKeyframeHost(KeyframeHost_ModelService());
   ModelServices_SetKeyframeHostMaker(KeyframeHostMaker_ModelService());
@@ -272,6 +276,7 @@ void ProgramServices_InstallTimelineServices() {
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
