@@ -99,7 +99,9 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
   CPlumePropertySetRenderInArg render(t, 0, 0, width, fields ? height / 2 : height, PlumeActions_FieldToRender(field_mode, p));
   render.views_to_render = view_count;
   render.render_view = view;
-  p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+  // A render that fails is the sequence's failure (the first one), whatever
+  // the end of the sequence answers.
+  OfxStatus rendered = p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
   if (fields) {
     const int64_t shift = static_cast<int64_t>(kHalfFrameUnits / rate);
     for (int i = 0; i < count; ++i) {
@@ -114,11 +116,13 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
     Attach(output, moved, rate, kPlumeFieldModeInterlaced);
     render.time = t + 0.5;
     render.field = PlumeActions_FieldToRender(field_mode, p);
-    p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+    const OfxStatus second = p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+    if (rendered == kOfxStatOK || rendered == kOfxStatReplyDefault) rendered = second;
   }
   const OfxStatus end = p->binding->CallAction(kOfxImageEffectActionEndSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   for (int i = 0; i < count; ++i) Release(inputs[i]);
   Release(output);
+  if (rendered != kOfxStatOK && rendered != kOfxStatReplyDefault) return PlumeStatus_ToHResult(rendered);
   return PlumeStatus_ToHResult(end == kOfxStatReplyDefault ? kOfxStatOK : end);
 }
 
