@@ -2,6 +2,7 @@
 
 #include "framework/application.h"
 #include "framework/drawdibmanager.h"
+#include "kernel/ui/qzdibgdi.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "framework/application.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/ui/qzdibgdi.h"
 
 const IID IID_IQzProgress = {0xD6EBCEC1, 0x766C, 0x11D3, {0x96, 0x27, 0x00, 0xC0, 0x4F, 0x68, 0xBE, 0x42}};
 

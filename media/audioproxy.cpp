@@ -7,7 +7,7 @@
 #include "framework/appprefs.h"
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/fileio/qzriff64.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/results.h"
+
 namespace CCLib {
 
 constexpr uint32_t kCaptionDataKind = 0x04000000;
@@ -55,8 +57,7 @@ struct CaptionText {
 constexpr double kCc608DefaultFrameRate = 30000.0 / 1001.0;
 // The most data one caption holds (2,048 pairs).
 constexpr size_t kCc608MaxDataBytes = 4096;
-// A caption whose encoding would not fit in kCc608MaxDataBytes.
-constexpr HRESULT QZ_E_CAPTIONTOOLONG = HRESULT_FROM_WIN32(ERROR_BUFFER_OVERFLOW);
+// A caption whose encoding would not fit in kCc608MaxDataBytes: QZ_E_CAPTIONTOOLONG.
 
 // Encodes the request's markup into a new record (*out; null on failure).
 // Control codes are written twice when `doubleControlCodes` is set.

@@ -1,7 +1,8 @@
 // Reading the tracks of a project file with their events, takes, envelopes,
 // type data and effect chains.
 #include "kernel/text/qzerrortext.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/text/qzerrortext.h"
 #include "model/core/envelope.h"
 #include "model/core/motiondata.h"
 #include "model/core/event.h"

@@ -1,9 +1,11 @@
 #include "persistence/projectsave.h"
 
 #include "kernel/base/qzjobqueue.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/compositing.h"
 #include "model/core/project.h"
+#include "model/services/userquestions.h"
 #include "model/core/projectlock.h"
 #include "model/services/jobs.h"
 #include "persistence/filestream.h"
@@ -83,9 +85,9 @@ HRESULT Project_OpenFromPath(const wchar_t* path, QZPROJECT** project, BOOL show
     *project = job.project;
     if (damagedLeftOut) *damagedLeftOut = job.progress.damagedLeftOut;
     if (showError && job.progress.damagedLeftOut > 0)
-      QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE, path, 0);
+      ModelQuestions_ShowError(MB_OK | MB_ICONWARNING, IDS_PROJECT_DAMAGED_LEFT_OUT, QZ_E_NOTPROJECTFILE, path);
     return job.progress.missingMedia ? QZ_S_MEDIAMISSING : S_OK;
   }
-  if (showError && hr != QZ_E_CANCELLED) QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, path, 0);
+  if (showError && hr != QZ_E_CANCELLED) ModelQuestions_ShowError(MB_OK | MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, path);
   return hr;
 }

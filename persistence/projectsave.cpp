@@ -3,8 +3,10 @@
 #include <cwchar>
 
 #include "kernel/fileio/qzfilehandle.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "model/core/project.h"
+#include "model/services/userquestions.h"
 #include "persistence/filestream.h"
 #include "persistence/savetemp.h"
 
@@ -84,7 +86,7 @@ HRESULT Project_SaveToPathWith(QZPROJECT* project, const wchar_t* path, int save
     lstrcpynW(project->path, previous, MAX_PATH);
   }
   if (FAILED(hr) && showError && hr != QZ_E_CANCELLED) {
-    QzErrorHandler_MsgBox(nullptr, MB_OK | MB_ICONERROR, IDS_PROJECT_SAVE_FAILED, hr, path, 0);
+    ModelQuestions_ShowError(MB_OK | MB_ICONERROR, IDS_PROJECT_SAVE_FAILED, hr, path);
   }
   return hr;
 }

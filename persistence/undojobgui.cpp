@@ -2,7 +2,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/text/qzerrortext.h"
 #include "media/mediaopen.h"

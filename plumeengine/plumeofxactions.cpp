@@ -220,9 +220,12 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
                                       PlumeActions_FieldToRender(field_mode, p));
   render.views_to_render = view_count;
   render.render_view = view;
+  // A render that fails is the sequence's failure (the first one), whatever
+  // the end of the sequence answers.
+  OfxStatus rendered = kOfxStatOK;
   if (anything) {
     AskRegionsOfInterest(p, t, window, inputs, count);
-    p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+    rendered = p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
   }
   if (!fields) ClearOutside(output->connected, window);
   if (fields) {
@@ -250,12 +253,15 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
     if (RenderWindow(p, render.time, width, height, rows, count > 0 ? inputs[0] : nullptr, second_window)) {
       for (int i = 0; i < 4; ++i) render.render_window[i] = second_window[i];
       AskRegionsOfInterest(p, render.time, second_window, inputs, count);
-      p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+      const OfxStatus second_rendered =
+          p->binding->CallAction(kOfxImageEffectActionRender, p, render.Handle(), nullptr, p->plugin_log);
+      if (rendered == kOfxStatOK || rendered == kOfxStatReplyDefault) rendered = second_rendered;
     }
   }
   const OfxStatus end = p->binding->CallAction(kOfxImageEffectActionEndSequenceRender, p, sequence.Handle(), nullptr, p->plugin_log);
   for (int i = 0; i < count; ++i) Release(inputs[i]);
   Release(output);
+  if (rendered != kOfxStatOK && rendered != kOfxStatReplyDefault) return PlumeStatus_ToHResult(rendered);
   return PlumeStatus_ToHResult(end == kOfxStatReplyDefault ? kOfxStatOK : end);
 }
 

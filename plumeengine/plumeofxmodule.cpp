@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumelog.h"
 #include "plumeengine/plumeofxeffectprops.h"
@@ -16,6 +17,20 @@
 #include "plumeengine/plumeresources.h"
 
 namespace {
+
+// Every call into a plug-in's main entry: a plug-in that throws fails the
+// action (kOfxStatFailed), and the render log names it.
+OfxStatus CallEntryGuarded(OfxPluginEntryPoint* entry, const wchar_t* identifier, const char* action,
+                           const void* handle, OfxPropertySetHandle in_args, OfxPropertySetHandle out_args) {
+  if (entry == nullptr) return kOfxStatFailed;
+  try {
+    return entry(action, handle, in_args, out_args);
+  } catch (...) {
+    VideoFx_RenderLog().Write(kQzLogError, L"OpenFX plug-in \"%ls\" threw an exception in action %hs",
+                              identifier && identifier[0] ? identifier : L"?", action ? action : "");
+    return kOfxStatFailed;
+  }
+}
 
 // The file name part of a path.
 const wchar_t* FileNameOf(const wchar_t* path) {
@@ -124,7 +139,14 @@ HRESULT CPlumePlugInOfx1_1::LoadEntry(CPlumePlugIn* object) {
   host_properties = new CPlumePropertySetHost(object->manager);
   host.host = host_properties->Handle();
   host.fetchSuite = PlumeHost_FetchSuite;
-  if (entry->setHost != nullptr) entry->setHost(&host);
+  if (entry->setHost != nullptr) {
+    try {
+      entry->setHost(&host);
+    } catch (...) {
+      VideoFx_RenderLog().Write(kQzLogError, L"OpenFX plug-in \"%ls\" threw an exception in setHost", identifier);
+      return E_FAIL;
+    }
+  }
 
   HRESULT hr = Action(kOfxActionLoad, nullptr, nullptr, nullptr, log);
   if (FAILED(hr)) return hr;
@@ -163,7 +185,7 @@ HRESULT CPlumePlugInOfx1_1::DescribeInContext(CPlumePlugIn* object) {
 HRESULT CPlumePlugInOfx1_1::Load(CPlumeLog* log) {
   if (state & kPlumeBindingLoaded) return S_OK;
   if (log) log->Write(0, L"    -- Plug-in %s action load", identifier ? identifier : L"");
-  const HRESULT hr = PlumeStatus_ToHResult(main_entry ? main_entry(kOfxActionLoad, nullptr, nullptr, nullptr) : kOfxStatFailed);
+  const HRESULT hr = PlumeStatus_ToHResult(CallEntryGuarded(main_entry, identifier, kOfxActionLoad, nullptr, nullptr, nullptr));
   if (SUCCEEDED(hr)) {
     state |= kPlumeBindingLoaded;
   } else if (log) {
@@ -174,7 +196,7 @@ HRESULT CPlumePlugInOfx1_1::Load(CPlumeLog* log) {
 
 void CPlumePlugInOfx1_1::Unload() {
   if ((state & kPlumeBindingLoaded) && main_entry != nullptr) {
-    main_entry(kOfxActionUnload, nullptr, nullptr, nullptr);
+    CallEntryGuarded(main_entry, identifier, kOfxActionUnload, nullptr, nullptr, nullptr);
   }
   state &= ~kPlumeBindingLoaded;
 }
@@ -182,8 +204,7 @@ void CPlumePlugInOfx1_1::Unload() {
 OfxStatus CPlumePlugInOfx1_1::CallAction(const char* action, const void* handle, OfxPropertySetHandle in_args,
                                          OfxPropertySetHandle out_args, CPlumeLog* log) {
   if (log) log->Write(kPlumeLogCallTrace, L"    -- Plug-in %s action %hs", identifier ? identifier : L"", action);
-  if (main_entry == nullptr) return kOfxStatFailed;
-  return main_entry(action, handle, in_args, out_args);
+  return CallEntryGuarded(main_entry, identifier, action, handle, in_args, out_args);
 }
 
 HRESULT CPlumePlugInOfx1_1::Action(const char* action, const void* handle, OfxPropertySetHandle in_args,

@@ -10,13 +10,15 @@ Any cycle in either graph fails the check (exit 1); each cycle is printed with
 one example include or CMake line per edge. An include that goes upward in
 the layer table below (a folder including a later one) fails it too.
 
-Two more rules fail it:
+Three more rules fail it:
   - a window call in an engine folder (ENGINE_FOLDERS): a call of a window
-    function (WINDOW_CALL) outside tests/ folders; posting a message stays
-    allowed, and a function of the file's own with such a name is not one;
-  - a cycle between the sub-folders of one library (its root files are the
-    node "."; tests/ folders and library folders inside it are left out),
-    printed with one example include per edge.
+    function (WINDOW_CALL: windows, device contexts, the kernel's message and
+    error boxes) outside tests/ folders; posting a message stays allowed, and
+    a function of the file's own with such a name is not one;
+  - an include of a kernel/ui/ header in an engine folder;
+  - a cycle between the sub-folders of any folder of a library, at every
+    depth (a folder's own files are the node "."; tests/ folders and library
+    folders inside it are left out), printed with one example include per edge.
 
   check-layers.py ROOT      check the tree at ROOT
   check-layers.py --self-test
@@ -58,7 +60,12 @@ WINDOW_CALL = re.compile(
     r"EnableWindow|SetCapture|ReleaseCapture|GetCapture|SetForegroundWindow|SetActiveWindow|GetActiveWindow|"
     r"GetForegroundWindow|IsWindow|IsWindowVisible|IsWindowEnabled|GetClientRect|GetWindowRect|"
     r"ScreenToClient|ClientToScreen|MapWindowPoints|WindowFromPoint|SetTimer|KillTimer|GetDC|GetDCEx|"
-    r"GetWindowDC|ReleaseDC|BeginPaint|EndPaint")
+    r"GetWindowDC|ReleaseDC|BeginPaint|EndPaint|"
+    # Device contexts and drawing text into them, screen or memory alike.
+    r"CreateCompatibleDC|CreateDC\w*|CreateIC\w*|DeleteDC|GetTextExtent\w*|GetTextMetrics\w*|ExtTextOut\w*|"
+    r"TextOut\w*|DrawText\w*|"
+    # The kernel's message-box and error-box wrappers (kernel/ui).
+    r"QzErrorHandler_MsgBox|QzErrorHandler_ShowText|QzMsgBox_CustomCheck|QzMsgBox_AskOnce")
 # A word before a function name that leaves it a call, not a declaration.
 CALL_KEYWORDS = {"return", "else", "do", "case", "throw", "co_return", "co_await", "co_yield", "not", "and", "or"}
 
@@ -346,13 +353,15 @@ def engine_window_calls(root):
 
 
 def subfolder_graphs(root, folders):
-    """{library: {from: {to: [include, ...]}}} between the sub-folders of each library folder.
+    """{folder: {from: {to: [include, ...]}}} between the sub-folders of every folder of each library.
 
-    A library's root files are the node "."; its tests/ folders and the library
-    folders inside it are left out."""
-    graphs = {}
+    At every depth of a library, a folder's own files are the node "." and each
+    sub-folder (with everything below it) is one node: an include from
+    A/x/... to A/y/... is an edge x -> y of folder A, the folder where the two
+    paths part. The tests/ folders and the library folders inside a library
+    are left out."""
+    graphs = defaultdict(lambda: defaultdict(lambda: defaultdict(list)))
     for library in sorted(folders):
-        edges = defaultdict(lambda: defaultdict(list))
         base = os.path.join(root, library)
         for directory, subdirs, files in os.walk(base):
             below = os.path.relpath(directory, root).replace(os.sep, "/")
@@ -362,7 +371,6 @@ def subfolder_graphs(root, folders):
                     continue
                 path = os.path.join(directory, name)
                 relative = os.path.relpath(path, root).replace(os.sep, "/")
-                source_node = subfolder_of(relative, library)
                 with open(path, encoding="utf-8", errors="replace") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE_LINE.match(line)
@@ -371,17 +379,52 @@ def subfolder_graphs(root, folders):
                         header = match.group(1)
                         if not header.startswith(library + "/") or include_target(header, folders) != library:
                             continue
-                        target_node = subfolder_of(header, library)
-                        if target_node != source_node:
-                            edges[source_node][target_node].append(f'{relative}:{number} includes "{header}"')
-        if edges:
-            graphs[library] = edges
+                        parted = parting_folder(relative, header)
+                        if parted is None:
+                            continue
+                        folder, source_node, target_node = parted
+                        graphs[folder][source_node][target_node].append(f'{relative}:{number} includes "{header}"')
     return graphs
 
 
-def subfolder_of(path, library):
-    parts = path[len(library) + 1:].split("/")
-    return parts[0] if len(parts) > 1 else "."
+def parting_folder(source, header):
+    """(folder, source node, target node) where the two paths part, or None within one folder."""
+    source_dirs, header_dirs = source.split("/")[:-1], header.split("/")[:-1]
+    common = 0
+    while common < min(len(source_dirs), len(header_dirs)) and source_dirs[common] == header_dirs[common]:
+        common += 1
+    if common == len(source_dirs) and common == len(header_dirs):
+        return None
+    folder = "/".join(source_dirs[:common])
+    source_node = source_dirs[common] if common < len(source_dirs) else "."
+    target_node = header_dirs[common] if common < len(header_dirs) else "."
+    return folder, source_node, target_node
+
+
+def engine_ui_includes(root):
+    """[(path, line, include)] of the includes of kernel/ui/ headers in engine folders' sources."""
+    found = []
+    for engine in ENGINE_FOLDERS:
+        base = os.path.join(root, engine)
+        if not os.path.isdir(base):
+            continue
+        for directory, subdirs, files in os.walk(base):
+            subdirs[:] = sorted(d for d in subdirs if d != "tests")
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                path = os.path.join(directory, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                if any(relative.startswith(e + "/") for e in ENGINE_FOLDERS if e != engine and e.startswith(engine + "/")):
+                    continue  # counted under the deeper engine folder
+                if not is_engine_path(relative):
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as source:
+                    for number, line in enumerate(source, 1):
+                        match = INCLUDE_LINE.match(line)
+                        if match and match.group(1).startswith(KERNEL_UI_FOLDER + "/"):
+                            found.append((relative, number, match.group(1)))
+    return found
 
 
 def check(root, layers=LAYERS, out=sys.stdout):
@@ -393,6 +436,7 @@ def check(root, layers=LAYERS, out=sys.stdout):
     library_cycles = cycles(libraries)
     upward = upward_includes(includes, layers)
     window_calls = engine_window_calls(root)
+    ui_includes = engine_ui_includes(root)
     subfolder_cycles = []
     subgraphs = subfolder_graphs(root, folders)
     for library, graph in sorted(subgraphs.items()):
@@ -410,24 +454,27 @@ def check(root, layers=LAYERS, out=sys.stdout):
                 print(f"  {a} -> {b}: {graph[a][b][0]}", file=out)
     for path, line, name in window_calls:
         print(f"error: window call in an engine folder: {path}:{line}: {name}", file=out)
-    for library, cycle in subfolder_cycles:
-        print(f"error: sub-folder cycle in {library}: {' -> '.join(cycle)}", file=out)
+    for path, line, header in ui_includes:
+        print(f"error: kernel/ui include in an engine folder: {path}:{line}: \"{header}\"", file=out)
+    for folder, cycle in subfolder_cycles:
+        print(f"error: sub-folder cycle in {folder}: {' -> '.join(cycle)}", file=out)
         for a, b in zip(cycle, cycle[1:]):
-            print(f"  {library}/{a} -> {library}/{b}: {subgraphs[library][a][b][0]}", file=out)
-    failed = bool(include_cycles or library_cycles or upward or window_calls or subfolder_cycles)
+            print(f"  {folder}/{a} -> {folder}/{b}: {subgraphs[folder][a][b][0]}", file=out)
+    failed = bool(include_cycles or library_cycles or upward or window_calls or ui_includes or subfolder_cycles)
     print(f"library_layers: {'FAILED' if failed else 'PASSED'}: {len(include_cycles)} include cycle(s), "
           f"{len(library_cycles)} library cycle(s), {len(upward)} upward include(s), "
-          f"{len(window_calls)} window call(s) in engine folders, {len(subfolder_cycles)} sub-folder cycle(s), "
+          f"{len(window_calls)} window call(s) in engine folders, {len(ui_includes)} kernel/ui include(s) in engine "
+          f"folders, {len(subfolder_cycles)} sub-folder cycle(s), "
           f"{len(folders)} folders", file=out)
-    return Report(include_cycles, library_cycles, upward, window_calls, subfolder_cycles)
+    return Report(include_cycles, library_cycles, upward, window_calls, subfolder_cycles, ui_includes)
 
 
-Report = namedtuple("Report", "include_cycles library_cycles upward window_calls subfolder_cycles")
+Report = namedtuple("Report", "include_cycles library_cycles upward window_calls subfolder_cycles ui_includes")
 
 
 def failed(report):
     return bool(report.include_cycles or report.library_cycles or report.upward or report.window_calls or
-                report.subfolder_cycles)
+                report.subfolder_cycles or report.ui_includes)
 
 
 # ---- self-test ----
@@ -566,6 +613,23 @@ WINDOW_SELF_TESTS = [
         "media/tests/reader_test.cpp": "TEST(Reader, Box) { MessageBoxW(nullptr, L\"\", L\"\", MB_OK); }\n",
         "media/readers/tests/deeper/more_test.cpp": "void F() { SetFocus(nullptr); }\n",
     }, []),
+    ("device contexts and the kernel's message and error boxes are window calls", {
+        "model/CMakeLists.txt": library("model"),
+        "model/video/rows.cpp": (
+            "int Height() { HDC dc = CreateCompatibleDC(nullptr); TEXTMETRICW m{}; GetTextMetricsW(dc, &m);\n"
+            "  SIZE s{}; GetTextExtentPoint32W(dc, L\"x\", 1, &s); DeleteDC(dc); return m.tmHeight; }\n"
+            "void Ask() { if (QzErrorHandler_ShowText(nullptr, nullptr, L\"?\", MB_YESNO) == IDYES) {} }\n"
+            "void Note(HRESULT hr) { QzErrorHandler_DetailsAddString(hr, L\"a detail is no box\"); }\n"),
+        "persistence/CMakeLists.txt": library("persistence"),
+        "persistence/save.cpp": (
+            "void Fail(HRESULT hr) { QzErrorHandler_MsgBox(nullptr, MB_OK, 1, hr, L\"\", 0); }\n"
+            "int Once() { return QzMsgBox_AskOnce(nullptr, nullptr, 1, L\"\", L\"\", MB_YESNO); }\n"),
+        "video/CMakeLists.txt": library("video"),
+        "video/label.cpp": "void Draw(HDC dc) { ExtTextOutW(dc, 0, 0, 0, nullptr, L\"\", 0, nullptr); }\n",
+    }, [("model/video/rows.cpp", 1, "CreateCompatibleDC"), ("model/video/rows.cpp", 1, "GetTextMetricsW"),
+        ("model/video/rows.cpp", 2, "GetTextExtentPoint32W"), ("model/video/rows.cpp", 2, "DeleteDC"),
+        ("model/video/rows.cpp", 3, "QzErrorHandler_ShowText"), ("persistence/save.cpp", 1, "QzErrorHandler_MsgBox"),
+        ("persistence/save.cpp", 2, "QzMsgBox_AskOnce"), ("video/label.cpp", 1, "ExtTextOutW")]),
     ("only the engine folders; in kernel/ not its UI folder", {
         "kernel/CMakeLists.txt": library("kernel"),
         "kernel/ui/qzmeter.cpp": "void Paint(HWND w) { InvalidateRect(w, nullptr, FALSE); }\n",
@@ -604,6 +668,17 @@ SUBFOLDER_SELF_TESTS = [
         "model/storage/records/eventrecords.h": '#include "model/core/event.h"\n',
         "model/core/event.cpp": '#include "model/storage/subrecordstream.h"\n',
     }, [("media", [".", "readers"]), ("model", ["core", "storage"])]),
+    ("circles between sub-folders deeper down fail too", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "kernel/fileio/qzfileiomgr.cpp": '#include "kernel/fileio/writers/builtinwriters.h"\n',
+        "kernel/fileio/writers/aviwriter.cpp": '#include "kernel/fileio/formats/aviformat.h"\n',
+        "kernel/fileio/formats/aviformat.cpp": '#include "kernel/fileio/qzfileiomgr.h"\n#include "kernel/base/list.h"\n',
+        "kernel/audio/one/a.cpp": '#include "kernel/audio/two/b.h"\n#include "kernel/audio/c.h"\n',
+        "kernel/audio/two/b.cpp": '#include "kernel/audio/c.h"\n',
+        "timeline/CMakeLists.txt": library("timeline"),
+        "timeline/edit/busrows/busrowpaint.cpp": '#include "timeline/edit/maintimeline.h"\n',
+        "timeline/edit/maintimeline.cpp": '#include "timeline/edit/busrows/busrowpaint.h"\n',
+    }, [("kernel/fileio", [".", "formats", "writers"]), ("timeline/edit", [".", "busrows"])]),
     ("tests are left out", {
         "model/CMakeLists.txt": library("model"),
         "model/core/project.cpp": '#include "model/edit/ripple.h"\n',
@@ -618,6 +693,23 @@ SUBFOLDER_SELF_TESTS = [
         "audio/engine/mix/mixrun.cpp": '#include "audio/engine/render/trackrender.h"\n',
         "audio/engine/render/trackrender.cpp": '#include "audio/engine/mix/mixrun.h"\n',
     }, [("audio/engine", ["mix", "render"])]),
+]
+
+
+# name, files, kernel/ui includes expected as (path, line, header)
+UI_INCLUDE_SELF_TESTS = [
+    ("engine folders include no kernel/ui header; the UI folders, kernel/ui itself and tests may", {
+        "kernel/CMakeLists.txt": library("kernel"),
+        "kernel/ui/qzmsgboxcheck.cpp": '#include "kernel/ui/qzerrorbox.h"\n',
+        "kernel/audio/qzaudiopeak.cpp": '#include "kernel/text/qzerrortext.h"\n#include "kernel/ui/qzerrorbox.h"\n',
+        "kernel/tests/fakebox.h": '#include "kernel/ui/qzerrorbox.h"\n',
+        "model/CMakeLists.txt": library("model"),
+        "model/video/videooutputfx.cpp": '// #include "kernel/ui/qzuifont.h" once\n#include "kernel/ui/qzuifont.h"\n',
+        "model/tests/model_fixture.h": '#include "kernel/ui/qzerrorbox.h"\n',
+        "timeline/CMakeLists.txt": library("timeline"),
+        "timeline/edit/eventkeys.cpp": '#include "kernel/ui/qzmenumanager.h"\n',
+    }, [("kernel/audio/qzaudiopeak.cpp", 2, "kernel/ui/qzerrorbox.h"),
+        ("model/video/videooutputfx.cpp", 2, "kernel/ui/qzuifont.h")]),
 ]
 
 
@@ -645,6 +737,10 @@ def self_test():
             return sorted((library, sorted(set(cycle))) for library, cycle in cycles)
         results.append((name, "(sub-folder cycles, failed)", (sorted(cycles_expected), bool(cycles_expected)),
                         (by_library(found.subfolder_cycles), failed(found))))
+    for name, files, includes_expected in UI_INCLUDE_SELF_TESTS:
+        found = run_check(files)
+        results.append((name, "(kernel/ui includes, failed)", (sorted(includes_expected), bool(includes_expected)),
+                        (sorted(found.ui_includes), failed(found))))
     failures = 0
     for name, what, expected, got in results:
         if got != expected:

@@ -2,14 +2,19 @@
 """Checks that the code names its command ids and its own result codes.
 
 The vocabulary (kernel/vocabulary/) defines every command id once, in
-commandlist.h, and every own result code (facility 4, 0x8004E0xx failures and
-0x0004E0xx successes) once, in results.h. Outside kernel/vocabulary/, a
-non-test source (.cpp, .h, .c, .inl, .rc; tests/ folders and bench/ are left
-out) fails the check (exit 1) for:
+commandlist.h, and every own result code (facility 4: 0x8004xxxx failures and
+0x0004xxxx successes) and every QZ_E_ / QZ_S_ name once, in results.h. Outside
+kernel/vocabulary/, a non-test source (.cpp, .h, .c, .inl, .rc; tests/ folders
+and bench/ are left out) fails the check (exit 1) for:
   - a decimal literal in the command range (30000 to 44999) that is a command
     id of the vocabulary: one of its own ids or one inside one of its blocks;
-  - a literal 0x8004E0xx or 0x0004E0xx, or a QzFail(...) / QzSuccess(...) call
-    (those build the codes; results.h names them).
+  - a literal 0x8004xxxx, or a literal 0x0004xxxx on a line about a result
+    (it names HRESULT, hr, SUCCEEDED, FAILED, S_OK, S_FALSE or a QZ_E_ /
+    QZ_S_ name; elsewhere such a number is a flag or a packed value), or a
+    QzFail(...) / QzSuccess(...) call (those build the codes; results.h
+    names them);
+  - a QZ_E_ or QZ_S_ name declared (given a value, defined or declared
+    extern): results.h declares them all.
 Comments and string literals are not looked at. A number in the command range
 that is something else (a string id, a system cursor, a hash constant) stays
 raw on a line that says "not a command" (in a comment); a comment line saying
@@ -36,7 +41,10 @@ BLOCK_EXEMPTION = "not command ids"
 DEFINE = re.compile(r"^\s*#\s*define\s+(CMD_\w+)\s+(\w+)")
 RANGE = re.compile(r"^\s*TAVRO_COMMAND_RANGE\(\s*(\w+)\s*,\s*(\w+)\s*,")
 DECIMAL = re.compile(r"(?<![\w.'])(\d+)(?![\w.'])")
-OWN_CODE = re.compile(r"(?<![\w.])0x[08]004[eE]0[0-9A-Fa-f]{2}(?![0-9A-Fa-f])")
+OWN_FAILURE = re.compile(r"(?<![\w.])0x8004[0-9A-Fa-f]{4}(?![0-9A-Fa-f])")
+OWN_SUCCESS = re.compile(r"(?<![\w.])0x0004[0-9A-Fa-f]{4}(?![0-9A-Fa-f])")
+RESULT_LINE = re.compile(r"\bHRESULT\b|\bhr\b|\bSUCCEEDED\b|\bFAILED\b|\bS_OK\b|\bS_FALSE\b|\bQZ_[ES]_\w")
+DECLARED_NAME = re.compile(r"#\s*define\s+(QZ_[ES]_\w+)|\b(QZ_[ES]_\w+)\s*=(?!=)|\bextern\b[^;]*\b(QZ_[ES]_\w+)\s*;")
 BUILDER = re.compile(r"\bQz(Fail|Success)\s*\(")
 
 
@@ -94,8 +102,14 @@ def check_text(path, text, singles, ranges):
             for match in DECIMAL.finditer(code):
                 if is_command(int(match.group(1)), singles, ranges):
                     findings.append((number, f"raw command id {match.group(1)}", raw.strip()))
-        for match in OWN_CODE.finditer(code):
+        for match in OWN_FAILURE.finditer(code):
             findings.append((number, f"raw result code {match.group(0)}", raw.strip()))
+        if RESULT_LINE.search(code):
+            for match in OWN_SUCCESS.finditer(code):
+                findings.append((number, f"raw result code {match.group(0)}", raw.strip()))
+        for match in DECLARED_NAME.finditer(code):
+            name = next(group for group in match.groups() if group)
+            findings.append((number, f"{name} declared outside kernel/vocabulary/results.h", raw.strip()))
         for match in BUILDER.finditer(code):
             findings.append((number, f"Qz{match.group(1)}() outside the vocabulary", raw.strip()))
     return findings
@@ -154,6 +168,25 @@ SELF_TESTS = [
         "media/c.cpp": "HRESULT a = 0x8004E007;\nHRESULT b = static_cast<HRESULT>(0x0004e012);\n"
                        "HRESULT c = QzFail(0x2C);\nHRESULT d = 0x80070057;  // 0x8004E001\n",
     }, [("media/c.cpp", 1), ("media/c.cpp", 2), ("media/c.cpp", 3)]),
+    ("every own code of facility 4 fails, not only E0xx; other numbers pass", {
+        "motion/k.h": "constexpr HRESULT QZ_E_X = static_cast<HRESULT>(0x8004E704L);\n"
+                      "HRESULT a = 0x80041203; HRESULT b = 0x00041203;\n"
+                      "if (hr == 0x0004F001) return;\n"
+                      "constexpr uint32_t kMeter44 = 0x00040004;  // denominator << 16 | numerator\n"
+                      "uint32_t flags = 0x00040000; int64_t big = 0x80040000123;\n"
+                      "HRESULT c = 0x80070057; HRESULT d = 0x8004;\n",
+    }, [("motion/k.h", 1), ("motion/k.h", 1), ("motion/k.h", 2), ("motion/k.h", 2), ("motion/k.h", 3)]),
+    ("QZ_E_ and QZ_S_ names are declared in results.h only; using them passes", {
+        "model/a.h": "constexpr HRESULT QZ_E_LOCKTIMEOUT = HRESULT_FROM_WIN32(ERROR_TIMEOUT);\n"
+                     "#define QZ_S_OLDSTYLE ((HRESULT)1)\n"
+                     "extern const HRESULT QZ_E_ELSEWHERE;\n"
+                     "enum : HRESULT { QZ_S_MEMBER = S_FALSE };\n"
+                     "namespace { const HRESULT QZ_E_CUTSHORT = QZ_E_SHORTRECORD; }\n",
+        "model/b.cpp": "HRESULT f(HRESULT code = QZ_E_FAIL) { hr = QZ_E_FAIL; return hr == QZ_S_NOTRUN ? S_OK : code; }\n"
+                       "const HRESULT kMine = QZ_E_NOTFOUND;  // a name of its own for a vocabulary code\n",
+        "kernel/vocabulary/results.h": "constexpr HRESULT QZ_E_NOTFOUND = QzFail(0x0A);\n",
+        "model/tests/a_test.cpp": "constexpr HRESULT QZ_E_FAKE = E_FAIL;\n",
+    }, [("model/a.h", 1), ("model/a.h", 2), ("model/a.h", 3), ("model/a.h", 4), ("model/a.h", 5)]),
     ("the exemptions", {
         "timeline/d.h": "int cursor = 32132;  // IDC_ARROW, not a command\n"
                         "// Texts of the log, not command ids:\n{32132, L\"Copy\"},\n{32290, L\"Help\"},\n\n"

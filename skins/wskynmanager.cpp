@@ -6,6 +6,7 @@
 
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/ui/qzdibgdi.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
 #include "plumeengine/cookedstate.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/videopluginlist.h"
 #include "video/sha1hash.h"
 
@@ -16,30 +17,41 @@ VideoFxImage FxImage(const VideoEffectImage& image) {
   return {image.header, image.pixels, image.rect, image.stride, image.extension, image.time};
 }
 
-// The engine's face of one cooked state of the effect host.
+// The engine's face of one cooked state of the effect host. Every render
+// goes through the plug-in guard (plumeengine/fxrenderguard.h): a plug-in
+// that fails, throws, makes no picture or one out of range is bypassed for
+// that frame (a filter's output gets its input, a transition's its `to`
+// picture), the render log names it, and the frame renders on.
 class CookedEffectAdapter final : public IVideoCookedEffect {
  public:
-  explicit CookedEffectAdapter(CVideoPluginCookedInfo* cooked) : cooked_(cooked) {}
+  CookedEffectAdapter(CVideoPluginCookedInfo* cooked, const CVideoPluginInstance* instance) : cooked_(cooked) {
+    if (instance) instance->GetName(name_, kVideoFxPresetNameChars);
+  }
   ~CookedEffectAdapter() = default;
 
   HRESULT ApplyFilter(const VideoEffectImage& output, const VideoEffectImage& input, int32_t inputTagged,
                       IQzFrameSetRead* frameSource, int32_t viewIndex, int32_t viewCount, int32_t fieldMode,
-                      double gamma, int32_t reserved, int32_t quality) override {
-    return cooked_->ApplyFilter(FxImage(output), FxImage(input), inputTagged, frameSource, viewIndex, viewCount,
-                                fieldMode, gamma, static_cast<DWORD>(reserved), static_cast<DWORD>(quality));
+                      double gamma, int32_t, int32_t quality) override {
+    const HRESULT hr = VideoFx_ApplyFilterGuarded(cooked_.get(), name_, FxImage(output), FxImage(input), inputTagged,
+                                                  frameSource, viewIndex, viewCount, fieldMode, gamma,
+                                                  static_cast<DWORD>(quality), nullptr);
+    return hr == S_FALSE ? S_OK : hr;  // bypassed: the output holds the input
   }
-  HRESULT ApplyTransition(const VideoEffectImage& output, const VideoEffectImage& from, int32_t fromTagged,
-                          const VideoEffectImage& to, int32_t toTagged, IQzFrameSetRead* frameSource,
+  HRESULT ApplyTransition(const VideoEffectImage& output, const VideoEffectImage& from, int32_t,
+                          const VideoEffectImage& to, int32_t, IQzFrameSetRead* frameSource,
                           int32_t viewIndex, int32_t viewCount, int32_t fieldMode, int64_t,
                           int32_t quality) override {
-    return cooked_->ApplyTransition(FxImage(output), FxImage(from), fromTagged, FxImage(to), toTagged, frameSource,
-                                    viewIndex, viewCount, fieldMode, 0.0, static_cast<DWORD>(quality));
+    const HRESULT hr = VideoFx_ApplyTransitionGuarded(cooked_.get(), name_, FxImage(output), FxImage(from),
+                                                      FxImage(to), frameSource, viewIndex, viewCount, fieldMode, 0.0,
+                                                      static_cast<DWORD>(quality), nullptr);
+    return hr == S_FALSE ? S_OK : hr;  // bypassed: the output holds the `to` picture
   }
 
   const CVideoPluginCookedInfo* Cooked() const { return cooked_.get(); }
 
  private:
   std::unique_ptr<CVideoPluginCookedInfo> cooked_;
+  wchar_t name_[kVideoFxPresetNameChars] = {};
 };
 
 class HashKeyInput final : public IVideoFxKeyInput {
@@ -96,7 +108,7 @@ int32_t CookedEffects_Build(const CookedEffectsRequest& request, CookedEffectEnt
       delete made;
       continue;
     }
-    auto* adapter = new (std::nothrow) CookedEffectAdapter(made);
+    auto* adapter = new (std::nothrow) CookedEffectAdapter(made, instance);
     if (!adapter) {
       delete made;
       continue;

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 #include "kernel/dib/qzdibfill.h"
 #include "kernel/dib/qzdibops.h"
-#include "kernel/ui/qzuifont.h"
+#include "kernel/dib/qzdibtext.h"
 #include "video/eventlayer.h"
 #include "video/imagebufferpool.h"
 
 namespace {
 
 constexpr DWORD kPlainCopy = 3;
-// The kernel's font for overlays drawn into video frames.
+// The UI font for overlays drawn into video frames (kernel/ui/qzuifont.h).
 constexpr int kLabelFont = 129;
 constexpr int kMeasurePad = 2;   // added to each measured width
 constexpr int kMargin = 7;       // from the frame's sides and bottom
@@ -22,36 +23,9 @@ constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 constexpr float kOpaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr int kNumberChars = 16;
 
-// A memory device context with the label font selected (compatible with the
-// screen; no window is involved). Restores and frees what it took.
-class LabelDC {
- public:
-  LabelDC() : dc_(CreateCompatibleDC(nullptr)) {
-    if (dc_) oldFont_ = SelectObject(dc_, QzGetUIFont(kLabelFont));
-  }
-  ~LabelDC() {
-    if (!dc_) return;
-    if (oldBitmap_) SelectObject(dc_, oldBitmap_);
-    SelectObject(dc_, oldFont_);
-    DeleteDC(dc_);
-  }
-  LabelDC(const LabelDC&) = delete;
-  LabelDC& operator=(const LabelDC&) = delete;
-  HDC get() const { return dc_; }
-  void Select(HBITMAP bitmap) {
-    HGDIOBJ old = SelectObject(dc_, bitmap);
-    if (!oldBitmap_) oldBitmap_ = old;
-  }
-
- private:
-  HDC dc_;
-  HGDIOBJ oldFont_ = nullptr;
-  HGDIOBJ oldBitmap_ = nullptr;
-};
-
-SIZE Measure(HDC dc, const wchar_t* text, int length) {
-  SIZE size{};
-  if (!GetTextExtentPoint32W(dc, text, length, &size)) return SIZE{0, 0};
+SIZE Measure(const wchar_t* text, int length) {
+  SIZE size = QzDibText_Measure(kLabelFont, text, length);
+  if (size.cx <= 0 || size.cy <= 0) return SIZE{0, 0};
   size.cx += kMeasurePad;
   return size;
 }
@@ -61,7 +35,7 @@ int FormatNumber(int32_t number, wchar_t (&out)[kNumberChars]) {
   return n > 0 ? n : 0;
 }
 
-bool Place(HDC dc, const wchar_t* text, int32_t number, int32_t width, int32_t height, TakeLabelPlacement* place,
+bool Place(const wchar_t* text, int32_t number, int32_t width, int32_t height, TakeLabelPlacement* place,
            SIZE* box) {
   *place = TakeLabelPlacement{};
   *box = SIZE{0, 0};
@@ -69,8 +43,8 @@ bool Place(HDC dc, const wchar_t* text, int32_t number, int32_t width, int32_t h
   if (textLength == 0 && number == 0) return false;
   wchar_t digits[kNumberChars] = {};
   const int digitCount = number != 0 ? FormatNumber(number, digits) : 0;
-  const SIZE textSize = textLength ? Measure(dc, text, textLength) : SIZE{0, 0};
-  const SIZE numberSize = digitCount ? Measure(dc, digits, digitCount) : SIZE{0, 0};
+  const SIZE textSize = textLength ? Measure(text, textLength) : SIZE{0, 0};
+  const SIZE numberSize = digitCount ? Measure(digits, digitCount) : SIZE{0, 0};
   box->cx = std::min<LONG>(std::max(textSize.cx, numberSize.cx), width - 2 * kMargin);
   box->cy = std::min<LONG>(std::max(textSize.cy, numberSize.cy), height);
   if (box->cx <= 0 || box->cy <= 0) return false;
@@ -98,23 +72,20 @@ RECT MemoryRect(const RECT& shown, int32_t height, bool bottomUp) {
 
 // Draws the string into the whole DIB (colours given) and copies its first
 // columns into the frame's rectangle, opaque.
-HRESULT DrawPart(LabelDC& dc, const BITMAPINFOHEADER& dibHeader, BYTE* bits, const SIZE& box, const wchar_t* text,
-                 int length, COLORREF ink, COLORREF paper, const RECT& where, CImageBuffer* frame) {
+HRESULT DrawPart(const BITMAPINFOHEADER& dibHeader, BYTE* bits, const SIZE& box, const wchar_t* text, int length,
+                 COLORREF ink, COLORREF paper, const RECT& where, CImageBuffer* frame) {
   if (IsRectEmpty(&where)) return S_OK;
-  SetTextColor(dc.get(), ink);
-  SetBkColor(dc.get(), paper);
-  const RECT all{0, 0, box.cx, box.cy};
-  if (!ExtTextOutW(dc.get(), kTextX, 0, ETO_OPAQUE, &all, text, static_cast<UINT>(length), nullptr)) return E_FAIL;
-  GdiFlush();
-  // GDI leaves the alpha bytes at 0: the label is opaque.
+  HRESULT hr = QzDibText_Draw(kLabelFont, dibHeader, bits, kTextX, text, length, ink, paper);
+  if (FAILED(hr)) return hr;
+  // The text comes with the alpha bytes at 0: the label is opaque.
   const size_t pixels = static_cast<size_t>(box.cx) * box.cy;
   for (size_t i = 0; i < pixels; ++i) bits[i * 4 + 3] = 0xFF;
   const int32_t rows = std::abs(frame->GetHeight());
   const bool bottomUp = frame->GetHeight() > 0;
   const RECT to = MemoryRect(where, rows, bottomUp);
   const RECT from = MemoryRect(RECT{0, 0, where.right - where.left, box.cy}, box.cy, dibHeader.biHeight > 0);
-  HRESULT hr = QzDibCopy(frame->GetHeader(), frame->GetData(0), &to, frame->GetStride(0), &dibHeader, bits, &from, 0,
-                         kPlainCopy, frame->GetGamma(), 0.0);
+  hr = QzDibCopy(frame->GetHeader(), frame->GetData(0), &to, frame->GetStride(0), &dibHeader, bits, &from, 0,
+                 kPlainCopy, frame->GetGamma(), 0.0);
   if (SUCCEEDED(hr))
     hr = QzDibChannelSet(frame->GetHeader(), frame->GetData(0), &to, frame->GetStride(0), kOpaque,
                          QZDIB_CHANNEL_ALPHA, 0);
@@ -125,9 +96,8 @@ HRESULT DrawPart(LabelDC& dc, const BITMAPINFOHEADER& dibHeader, BYTE* bits, con
 
 bool TakeLabel_Place(const wchar_t* text, int32_t number, int32_t frameWidth, int32_t frameHeight,
                      TakeLabelPlacement* placement, SIZE* box) {
-  LabelDC dc;
-  if (!dc.get() || !placement || !box) return false;
-  return Place(dc.get(), text, number, frameWidth, std::abs(frameHeight), placement, box);
+  if (!placement || !box) return false;
+  return Place(text, number, frameWidth, std::abs(frameHeight), placement, box);
 }
 
 CImageBuffer* Source_DrawTakeLabel(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
@@ -137,37 +107,25 @@ CImageBuffer* Source_DrawTakeLabel(CImageBuffer* buffer, CImageBufferPool* pool,
   SIZE box{};
   if (!TakeLabel_Place(layer->labelText, layer->labelNumber, buffer->GetWidth(), buffer->GetHeight(), &place, &box))
     return buffer;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = box.cx;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = box.cx;
   // The same row direction as the frame, so that rows copy straight.
-  info.bmiHeader.biHeight = buffer->GetHeight() > 0 ? box.cy : -box.cy;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib || !bits) {
-    if (dib) DeleteObject(dib);
-    return buffer;  // the label is left out
-  }
+  header.biHeight = buffer->GetHeight() > 0 ? box.cy : -box.cy;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  std::vector<BYTE> pixels(static_cast<size_t>(box.cx) * box.cy * 4);
   CImageBuffer* frame = pool->MakeWritable(buffer, pixelType, attribute, kPlainCopy, 1);
   if (frame) {
-    LabelDC dc;  // deselects the DIB section before it is deleted
-    if (dc.get()) {
-      dc.Select(dib);
-      SetTextAlign(dc.get(), TA_LEFT | TA_TOP | TA_NOUPDATECP);
-      BYTE* pixels = static_cast<BYTE*>(bits);
-      if (layer->labelText && layer->labelText[0])
-        DrawPart(dc, info.bmiHeader, pixels, box, layer->labelText, static_cast<int>(std::wcslen(layer->labelText)),
-                 kWhite, kBlack, place.text, frame);
-      if (layer->labelNumber != 0) {
-        wchar_t digits[kNumberChars] = {};
-        const int count = FormatNumber(layer->labelNumber, digits);
-        DrawPart(dc, info.bmiHeader, pixels, box, digits, count, kBlack, kWhite, place.number, frame);
-      }
+    if (layer->labelText && layer->labelText[0])
+      DrawPart(header, pixels.data(), box, layer->labelText, static_cast<int>(std::wcslen(layer->labelText)), kWhite,
+               kBlack, place.text, frame);
+    if (layer->labelNumber != 0) {
+      wchar_t digits[kNumberChars] = {};
+      const int count = FormatNumber(layer->labelNumber, digits);
+      DrawPart(header, pixels.data(), box, digits, count, kBlack, kWhite, place.number, frame);
     }
   }
-  DeleteObject(dib);
   return frame;
 }

@@ -1,7 +1,8 @@
 // The take label of an event: its take name and number drawn at the bottom
 // of the source frame, the name centred, the number at the right. The text is
-// drawn with GDI into a memory DIB section (no window or screen device is
-// used) and copied into the engine's frame opaque.
+// measured and drawn through the installed text service (kernel/dib/qzdibtext.h)
+// into a DIB on our memory and copied into the engine's frame opaque; without
+// the service nothing is measured and no label is drawn.
 #pragma once
 
 #include <windows.h>
@@ -31,7 +32,6 @@ bool TakeLabel_Place(const wchar_t* text, int32_t number, int32_t frameWidth, in
 
 // Draws the layer's label (text white on black, number black on white,
 // alpha opaque) into the frame made writable in the pixel type and gamma.
-// The buffer comes back unchanged when there is nothing to draw or the DIB
-// section cannot be made; null only when the frame cannot be made writable.
+// The buffer comes back unchanged when there is nothing to draw; null only when the frame cannot be made writable.
 CImageBuffer* Source_DrawTakeLabel(CImageBuffer* buffer, CImageBufferPool* pool, int32_t pixelType, double attribute,
                                    const EventLayerRecord* layer);

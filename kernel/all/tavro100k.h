@@ -33,6 +33,3 @@
 #include "kernel/text/qzprintf.h"
 #include "kernel/transport/qztransport.h"
 #include "kernel/transport/qztransportsuspend.h"
-#include "kernel/ui/qzerrorbox.h"
-#include "kernel/ui/qzuifont.h"
-#include "kernel/ui/qzxptheme.h"

@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/audio/qzpeakblocks.h"
 #include "kernel/audio/qzpeakchunks.h"
 #include "kernel/text/qzprintf.h"

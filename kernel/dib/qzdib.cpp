@@ -28,10 +28,6 @@ HRESULT QzDib_Create(int width, int height, int bitsPerPixel, QZDIB** out) {
 
 void QzDib_Destroy(QZDIB* dib) {
   if (!dib) return;
-  if (dib->dc) {
-    SelectObject(dib->dc, dib->previous);
-    DeleteDC(dib->dc);
-  }
   if (dib->bitmap) DeleteObject(dib->bitmap);
   delete dib;
 }
@@ -48,28 +44,6 @@ HRESULT QzDib_Copy(const QZDIB* source, QZDIB** copy) {
   GdiFlush();
   CopyMemory((*copy)->bits, source->bits, static_cast<size_t>(source->stride) * QzDib_Height(source));
   return S_OK;
-}
-
-HDC QzDib_BeginGdi(QZDIB* dib) {
-  if (!dib) return nullptr;
-  if (!dib->dc) {
-    dib->dc = CreateCompatibleDC(nullptr);
-    if (!dib->dc) return nullptr;
-    dib->previous = SelectObject(dib->dc, dib->bitmap);
-  }
-  ++dib->gdiDepth;
-  return dib->dc;
-}
-
-void QzDib_EndGdi(QZDIB* dib) {
-  if (!dib || dib->gdiDepth <= 0) return;
-  GdiFlush();
-  if (--dib->gdiDepth == 0) {
-    SelectObject(dib->dc, dib->previous);
-    DeleteDC(dib->dc);
-    dib->dc = nullptr;
-    dib->previous = nullptr;
-  }
 }
 
 HRESULT QzDib_LoadFromMemory(const void* data, DWORD size, QZDIB** out) {

@@ -28,6 +28,7 @@ inline BITMAPINFO QzDib_TopDownInfo(int width, int height, int bitsPerPixel = 32
 
 // A zeroed top-down DIB of 24 or 32 bits per pixel.
 HRESULT QzDib_Create(int width, int height, int bitsPerPixel, QZDIB** dib);
+// Frees the DIB (its GDI drawing ended, kernel/ui/qzdibgdi.h).
 void QzDib_Destroy(QZDIB* dib);
 int QzDib_Width(const QZDIB* dib);
 int QzDib_Height(const QZDIB* dib);
@@ -38,9 +39,8 @@ inline BYTE* QzDib_Pixel(const QZDIB* dib, int x, int y) {
   return static_cast<BYTE*>(dib->bits) + static_cast<size_t>(y) * dib->stride + x * (dib->header.biBitCount / 8);
 }
 
-// GDI drawing into the DIB: the device context between begin and end (nests).
-HDC QzDib_BeginGdi(QZDIB* dib);
-void QzDib_EndGdi(QZDIB* dib);
+// GDI drawing into the DIB (the device context in `dc`) is the UI side's:
+// kernel/ui/qzdibgdi.h. Every drawing ends before the DIB is destroyed.
 
 enum QZIMAGEKIND { QZIMAGE_JPEG = 0, QZIMAGE_PNG = 1 };
 // Decodes an image resource (type "JPEG"/"JPG" or "PNG") of `module` into a

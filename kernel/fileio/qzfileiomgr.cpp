@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileformat.h"
-#include "kernel/fileio/writers/renderformat.h"
+#include "kernel/fileio/qzrenderformat.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzrefcounted.h"
 

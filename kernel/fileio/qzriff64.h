@@ -27,9 +27,8 @@ constexpr GUID kRiff64FileGuid = {0x66666972, 0x912E, 0x11CF, {0xA5, 0xD6, 0x28,
 // {7473696C-912F-11CF-A5D6-28DB04C10000}
 constexpr GUID kRiff64ListGuid = {0x7473696C, 0x912F, 0x11CF, {0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00}};
 
-// Chunk I/O failures of their own. The end of the file while a header or
-// payload was expected:
-constexpr HRESULT QZ_E_CHUNKEND = static_cast<HRESULT>(0x80070026);  // ERROR_HANDLE_EOF
+// Chunk I/O failures of their own: QZ_E_CHUNKEND and those after it in
+// kernel/vocabulary/results.h.
 
 // `size` rounded up to the chunk alignment.
 constexpr int64_t Riff64_Padded(int64_t size) { return (size + kRiff64Alignment - 1) & ~(kRiff64Alignment - 1); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kernel/mixer/qzmixer.h"
+#include "kernel/vocabulary/results.h"
 
 class QzMixerEngine;
 
@@ -23,8 +24,6 @@ extern const IID IID_IQzInputBusObject;
 // A soft synth's audio outputs.
 extern const IID IID_IQzSoftSynthOutputs;
 
-// The kernel's success code for a request that needs nothing done.
-constexpr HRESULT QZ_S_NOTAPPLICABLE = static_cast<HRESULT>(0x00041203);
 
 // Channel ids of the engine's own ports.
 enum : int32_t {

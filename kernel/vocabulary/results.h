@@ -1,5 +1,6 @@
-// The program's own HRESULTs (facility 4): failures 0x8004E0xx, successes
-// 0x0004E0xx. Every own result code is named here, once, and the code answers
+// The program's own HRESULTs (facility 4): failures 0x8004xxxx (most
+// 0x8004E0xx), successes 0x0004xxxx, and the system codes our areas answer
+// with under names of their own. Every own result code is named here, once, and the code answers
 // with these names; several names may share a value where areas give the same
 // code their own meaning. Includes nothing of ours, so every library may.
 #pragma once
@@ -90,6 +91,10 @@ constexpr HRESULT QZ_E_STRETCHDAMAGED = QzFail(0xA2);
 // A line-21 byte fails its parity.
 constexpr HRESULT QZ_E_LINE21PARITY = QzFail(0xA1);
 constexpr HRESULT QZ_E_PROFILEABSENT = QzFail(0x08);   // a line is missing or empty
+// A proxy whose stamp no longer matches its source (a success: it is made again).
+constexpr HRESULT QZ_S_PROXYSTALE = S_FALSE;
+// A caption whose line-21 encoding would not fit in one caption's data.
+constexpr HRESULT QZ_E_CAPTIONTOOLONG = HRESULT_FROM_WIN32(ERROR_BUFFER_OVERFLOW);
 constexpr HRESULT QZ_E_PROFILEWRITE = QzFail(0x09);    // a line could not be written
 
 // Failures of the system decoders.
@@ -99,6 +104,8 @@ constexpr HRESULT QZ_E_IMAGETOOLARGE = QzFail(0xC2);   // a still larger than a 
 constexpr HRESULT QZ_E_DECODERCRASHED = QzFail(0xC3);  // the decoders ended the checker's process on the file
 
 // 64-bit RIFF chunks.
+// The end of the file while a header or payload was expected:
+constexpr HRESULT QZ_E_CHUNKEND = static_cast<HRESULT>(0x80070026);  // ERROR_HANDLE_EOF
 // A chunk or file header whose size cannot be right (below its header's size,
 // or a header that is not the expected one):
 constexpr HRESULT QZ_E_BADCHUNK = QZ_E_SHORTRECORD;
@@ -130,6 +137,8 @@ constexpr HRESULT QZ_E_DISKREADER_NOSTREAM = QzFail(0xA3);  // the stream has no
 constexpr HRESULT QZ_E_PEAKREADER_NODATA = QZ_E_DISKREADER_READ;
 
 // Mixer and effects.
+// The kernel mixer's success code for a request that needs nothing done.
+constexpr HRESULT QZ_S_NOTAPPLICABLE = static_cast<HRESULT>(0x00041203);
 constexpr HRESULT QZ_E_FXCHAINFULL = QzFail(0x2E);
 // A video effect chain is full: the effect was not added and the chain is unchanged.
 constexpr HRESULT QZ_E_VIDEOFXCHAINFULL = QZ_E_FXCHAINFULL;
@@ -143,6 +152,11 @@ constexpr HRESULT QZ_S_FXPRESETFAILED = QzSuccess(0x09);
 constexpr HRESULT QZ_E_MIXERRECORDVERSION = QzFail(0x1C);
 
 // Editing, media bins and track groups.
+// The project lock: a wait that ran out of tries.
+constexpr HRESULT QZ_E_LOCKTIMEOUT = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+// A project folder (media, prerendered files, ...) could not be created.
+constexpr HRESULT QZ_E_CANNOTMAKEFOLDER = static_cast<HRESULT>(0x80070052);  // ERROR_CANNOT_MAKE
+constexpr HRESULT QZ_E_FOLDERNOTMADE = QZ_E_CANNOTMAKEFOLDER;
 // Success codes of Event_UseTrimmedCopy.
 constexpr HRESULT QZ_S_COPYMEDIAMISSING = QzSuccess(0x03);   // the copy's record could not be had
 constexpr HRESULT QZ_S_NORANGE = QzSuccess(0x07);            // no used range covers the event
@@ -182,6 +196,11 @@ constexpr HRESULT QZ_E_UNDOSTILLHELD = QzFail(0x0E);
 constexpr HRESULT QZ_E_FXPACKAGELOAD = QzFail(0x31);
 
 // The motion windows.
+// Pan/crop and track motion records: a pan/crop record without its keyframe
+// list, and a short pan/crop chunk or video-motion record.
+constexpr HRESULT QZ_E_PANCROP_NOLIST = QzFail(0x704);
+constexpr HRESULT QZ_E_CUTSHORT = QZ_E_SHORTRECORD;
+constexpr HRESULT QZ_E_VIDEOMOTION_SHORT = QZ_E_SHORTRECORD;
 // No source frame to show (no event, take, stream or frame read).
 constexpr HRESULT QZ_E_NOFRAME = QzFail(0x1D);
 // An edit began while the window's undo step was still open.

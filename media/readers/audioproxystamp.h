@@ -22,7 +22,6 @@ struct AudioProxyStamp {
 static_assert(sizeof(AudioProxyStamp) == 20, "stored record");
 
 constexpr uint32_t kAudioProxyStampVersion = 1;
-constexpr HRESULT QZ_S_PROXYSTALE = 1;
 
 extern const GUID kAudioProxyStampChunk;  // {1D185A19-DD87-11D3-8102-00C04F60C0FA}
 extern const GUID kWave64Form;            // {65766177-ACF3-11D3-8CD1-00C04F8EDB8A}

@@ -12,7 +12,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzfileiomgr.h"
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/fileio/qzpathname.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"

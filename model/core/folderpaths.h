@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 struct QZPROJECT;
 
 struct QZFOLDERTABLE {
@@ -38,8 +40,7 @@ enum : int {
 };
 
 // Results of the get operations: 1 without `create` or when the folder
-// existed, 0 when it was created, 0x80070052 when creating it failed.
-constexpr HRESULT QZ_E_CANNOTMAKEFOLDER = static_cast<HRESULT>(0x80070052);
+// existed, 0 when it was created, QZ_E_CANNOTMAKEFOLDER when creating it failed.
 
 HRESULT Project_GetFolderPath(wchar_t* dst, int size, QZPROJECT* project, BOOL create, int kind);
 HRESULT Project_SetFolderPath(const wchar_t* path, QZPROJECT* project, int kind);

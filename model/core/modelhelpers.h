@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kernel/base/qzlist.h"
+#include "kernel/vocabulary/results.h"
 
 struct QZPROJECT;
 struct MediaStream;
@@ -58,7 +59,6 @@ void MediaList_DestroyTree(MediaListTreeHead* tree);
 // Destroys the record's embedded members; frees the record when freeRecord is set.
 void Project_DeleteRecord(QZPROJECT* project, BOOL freeRecord);
 
-constexpr HRESULT QZ_E_FOLDERNOTMADE = static_cast<HRESULT>(0x80070052);
 HRESULT App_GetDefaultFolder(wchar_t* dst, int size, QZPROJECT* project, BOOL create);
 
 constexpr int QZFOLDER_DISC_IMAGE = 17;

@@ -31,8 +31,7 @@ struct QZPROJECTLOCK {
 constexpr int QZLOCK_READ = 0;
 constexpr int QZLOCK_MODIFY = 1;
 
-// A wait that ran out of tries.
-constexpr HRESULT QZ_E_LOCKTIMEOUT = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+// A wait that ran out of tries: QZ_E_LOCKTIMEOUT (kernel/vocabulary/results.h).
 
 // Initialises and clears the lock head (project creation and destruction).
 void ProjectLock_Init(QZPROJECTLOCK* lock, DWORD ownerThread);

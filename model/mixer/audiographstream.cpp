@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/text/qzerrortext.h"

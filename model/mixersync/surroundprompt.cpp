@@ -1,7 +1,6 @@
 #include "model/mixersync/surroundprompt.h"
 
 #include "kernel/text/qzlang.h"
-#include "kernel/ui/qzerrorbox.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
@@ -9,6 +8,7 @@
 #include "model/mixer/audioproperties.h"
 #include "model/mixersync/audiopropchanges.h"
 #include "model/services/undorecorder.h"
+#include "model/services/userquestions.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ BOOL Media_HasMultichannelAudio(QZMEDIA* media, QZPROJECT* project) {
 
 int Project_PromptSwitchToSurround(QZPROJECT* project) {
   if (!project || Project_WasSurroundPromptAnswered(project)) return 0;
-  const int answer = QzErrorHandler_ShowText(nullptr, nullptr, QuestionText(), MB_YESNO | MB_ICONQUESTION);
+  const int answer = ModelQuestions_Ask(QuestionText(), MB_YESNO | MB_ICONQUESTION);
   Project_SetSurroundPromptAnswered(project, TRUE);
   if (answer != IDYES) return 0;
   UndoRecordProjectPart(project, kUndoPartAudioProperties, FALSE);

@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "kernel/ui/qzerrorbox.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"

@@ -6,6 +6,7 @@
 #include "model/tests/keyframedeffect.h"
 #include "model/tests/model_fixture.h"
 #include "model/video/videooutputfx.h"
+#include "kernel/ui/qzdibtextgdi.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/core/videoeffectchain.h"
 
@@ -74,7 +75,11 @@ TEST_F(VideoOutputFxTest, TextRowsOfTheUIFont) {
   EXPECT_EQ(TextRow_Full(16), 16);
   EXPECT_EQ(TextRow_Half(16), 9);  // (17 / 2 + 1) | 1
   OutputFXRows_SetFontHeightOverride(0);
+  IQzDibText* previous = QzDibText_Install(nullptr);
+  EXPECT_EQ(OutputFXRows_GetFontHeight(), 0) << "nothing measures without the text service";
+  QzDibText_Install(QzDibText_Gdi());
   EXPECT_GT(OutputFXRows_GetFontHeight(), 0);  // the real font
+  QzDibText_Install(previous);
 }
 
 TEST_F(VideoOutputFxTest, ExpandingAddsTheRowsAndCollapsingKeepsTheMinimum) {

@@ -1,7 +1,7 @@
 #include "model/video/videooutputfx.h"
 
 #include "model/core/fxnameformat.h"
-#include "kernel/ui/qzuifont.h"
+#include "kernel/dib/qzdibtext.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
 #include "model/core/videopluginkeyframes.h"
@@ -36,14 +36,7 @@ int TextRow_Half(int fontHeight) { return ((fontHeight + 1) / 2 + 1) | 1; }
 
 int OutputFXRows_GetFontHeight() {
   if (int height = static_cast<int>(g_fontHeightOverride)) return height;
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, QzGetUIFont(kUIFont));
-  TEXTMETRICW metrics{};
-  const int height = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return height;
+  return QzDibText_LineHeight(kUIFont);
 }
 
 void OutputFXRows_SetFontHeightOverride(int height) { InterlockedExchange(&g_fontHeightOverride, height > 0 ? height : 0); }

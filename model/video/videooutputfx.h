@@ -15,7 +15,8 @@ constexpr int kVideoBusMinHeight = 41;  // plus a half text row
 // even number; a half row is ((height + 1) / 2 + 1) with bit 0 set.
 int TextRow_Full(int fontHeight);
 int TextRow_Half(int fontHeight);
-// The height of the UI font (font 100). A non-zero override replaces it (tests).
+// The height of the UI font (font 100) through the text service
+// (kernel/dib/qzdibtext.h; 0 without one). A non-zero override replaces it (tests).
 int OutputFXRows_GetFontHeight();
 void OutputFXRows_SetFontHeightOverride(int height);
 

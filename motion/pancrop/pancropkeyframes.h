@@ -10,6 +10,7 @@
 
 #include "model/core/motiondata.h"
 #include "motion/masks/mask.h"
+#include "kernel/vocabulary/results.h"
 
 // The header every keyframe strip reads and writes as one block (24 bytes).
 struct PanCropKeyframeHeader {
@@ -48,7 +49,6 @@ struct PanCropIdEntry {
 // The curve type and smoothness new keyframes take.
 constexpr int32_t kPanCropDefaultCurve = 0;
 constexpr double kPanCropDefaultSmoothness = 0.0;
-constexpr HRESULT QZ_E_PANCROP_NOLIST = static_cast<HRESULT>(0x8004E704L);
 constexpr int64_t kPanCropNoStart = INT64_MIN, kPanCropNoEnd = INT64_MAX;
 
 // Keyframe geometry.

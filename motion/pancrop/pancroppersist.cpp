@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr HRESULT QZ_E_CUTSHORT = QZ_E_SHORTRECORD;
 constexpr uint32_t kEpcsSize = 52, kKfrsSize = 8, kPoskSize = 84, kMskbSize = 20, kPthbSize = 44, kAncpSize = 64;
 constexpr double kMaxFeather = 0.5;
 

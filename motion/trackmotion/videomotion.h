@@ -16,7 +16,6 @@
 
 constexpr uint32_t kVideoMotionKeyframeSize = 124;        // row 0
 constexpr uint32_t kVideoMotionEffectKeyframeSize = 132;  // rows 1 and 2
-constexpr HRESULT QZ_E_VIDEOMOTION_SHORT = QZ_E_SHORTRECORD;
 
 #pragma pack(push, 4)
 // A row 0 keyframe, stored byte for byte.

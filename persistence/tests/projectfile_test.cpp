@@ -15,6 +15,7 @@
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/tests/fakeerrorbox.h"
+#include "model/services/userquestions.h"
 #include "media/mediaopen.h"
 #include "media/tests/wavfile.h"
 #include "model/core/compositenode.h"
@@ -112,6 +113,7 @@ class ProjectFileTest : public ::testing::Test {
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
     ModelServices_SetFolderSummary(FolderSummary_ModelService());
     QzErrorHandler_InstallBox(&errorBox);
+    ModelServices_SetQuestions(&questions);
     dir = TempDir();
     project = Project_Create(TRUE, 0);
     ASSERT_NE(project, nullptr);
@@ -120,6 +122,7 @@ class ProjectFileTest : public ::testing::Test {
     Project_Destroy(project, TRUE, TRUE);
     for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
     QzErrorHandler_InstallBox(nullptr);
+    ModelServices_SetQuestions(nullptr);
     QzErrorHandler_DetailsInit();
     ModelServices_SetFolderSummary(nullptr);
     ModelServices_SetMarkerStreams(nullptr);
@@ -192,6 +195,16 @@ class ProjectFileTest : public ::testing::Test {
     boxes.push_back(text);
     return IDOK;
   }};
+  // The error boxes of opening and saving, shown by the shell in the program:
+  // here their code's text and subject go to `boxes` as a box's text would.
+  struct ErrorsAsBoxes final : IModelQuestions {
+    explicit ErrorsAsBoxes(std::vector<std::wstring>* shown) : shown_(shown) {}
+    int Ask(const wchar_t*, UINT) override { return IDNO; }
+    void ShowError(UINT, UINT, HRESULT code, const wchar_t* subject) override {
+      shown_->push_back(QzErrorHandler_CodeText(code) + L"\n" + (subject ? subject : L""));
+    }
+    std::vector<std::wstring>* shown_;
+  } questions{&boxes};
 };
 
 TEST_F(ProjectFileTest, EveryKindOfObjectRoundTripsAndSavesAgainByteIdentical) {

@@ -15,11 +15,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kernel/videofx/qzvideofiltercache.h"
 #include "model/core/videoeffectchain.h"
 #include "model/media/mediafxchain.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeparamrecord.h"
 #include "plumeengine/plumeplugin.h"
@@ -93,6 +95,11 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {
  protected:
   void SetUp() override {
     SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    if (extraPlugInFolder_) {
+      const std::wstring exe = ExeFolder();
+      const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1) + extraPlugInFolder_;
+      SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+    }
     HRESULT hr = E_FAIL;
     manager_ = std::make_unique<CPlumePlugInManager>(&hr);
     ASSERT_EQ(hr, S_OK);
@@ -109,6 +116,7 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {
     previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
   }
   void TearDown() override {
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
     ModelServices_SetVideoEffects(previous_);
     if (listed_) VideoPlugInList_Shutdown();
     manager_.reset();
@@ -167,6 +175,7 @@ class EffectFrames : public ::testing::TestWithParam<EffectCase> {
                   event->length), nullptr);
   }
 
+  const wchar_t* extraPlugInFolder_ = nullptr;  // beside the program, scanned after the test plug-ins
   std::unique_ptr<CPlumePlugInManager> manager_;
   bool listed_ = false;
   IModelVideoEffects* previous_ = nullptr;
@@ -376,6 +385,87 @@ TEST_F(MediaEffectFrames, FollowEveryEventOfTheMediaAtTheMediaTime) {
     EXPECT_GT(changed, kWidth * kHeight) << "the media's effect shows at frame " << s.frame;
     WriteShot(L"plain", s.frame, s.plain);
     WriteShot(L"mediafx", s.frame, got);
+  }
+}
+
+// A filter that breaks while it renders (one throws a C++ exception out of
+// its render action, one answers it with a failure) sits between the
+// event's generator and the invert filter. VideoFrame_Get still gives every
+// frame, rendered as if the broken filter were not there (the generator's
+// colour inverted), and the render log names the plug-in.
+class FaultyEffectFrames : public EffectFrames {
+ protected:
+  FaultyEffectFrames() { extraPlugInFolder_ = L"OFX Faulty Plug-Ins"; }
+};
+
+TEST_F(FaultyEffectFrames, AFilterThatThrowsOrFailsIsLeftOutOfTheFrameAndNamedInTheLog) {
+  REQUIRE_FRAME_FIXTURES();
+  struct Case {
+    const wchar_t* id;
+    const char* name;
+  } cases[] = {{L"{Plume:net.tavro.test.throws}", "Throws"}, {L"{Plume:net.tavro.test.fails}", "Fails"}};
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring logPath = std::wstring(temp) + L"tavro_faultyframes_render.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(logPath.c_str());
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services(2);
+    EngineProject project(files.get());
+    ASSERT_NE(project.get(), nullptr);
+    project.SetOutput({kWidth, kHeight, kDvAspect, 0});
+    QZTRACK* track = project.AddTrack(1.0f);
+    ASSERT_NE(track, nullptr);
+    QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, kDvAspect, kMediaFrames);
+    ASSERT_NE(media, nullptr);
+    QZEVENT* event = project.AddEvent(track, media, 0, kFirstLength, 0);
+    ASSERT_NE(event, nullptr);
+    AddGenerator(event, kFirstColour);
+    ASSERT_NE(Add(&event->video.fxChain, c.id, kVideoPlugInKindEffect, event, kVideoFxOwnerEvent, event->length),
+              nullptr);
+    ASSERT_NE(Add(&event->video.fxChain, kInvertId, kVideoPlugInKindEffect, event, kVideoFxOwnerEvent,
+                  event->length),
+              nullptr);
+    project.Finish();
+
+    ASSERT_EQ(VideoFx_RenderLog().Open(logPath.c_str()), S_OK);
+    const Pixel want = Inverted(ColourPixel(kFirstColour), 1.0);
+    VideoFrameContextRef context{project.get(), 0};
+    for (const int64_t frame : {2, 17}) {
+      CImageBuffer* buffer = nullptr;
+      BITMAPINFOHEADER header{};
+      const HRESULT hr = VideoFrame_Get(frame, &context, &header, nullptr, nullptr, nullptr, nullptr, &buffer,
+                                        nullptr, nullptr, 0, nullptr, 0, kSecondPassNone, nullptr, 0, 1, 0, 0, 1, 0,
+                                        nullptr);
+      ASSERT_EQ(hr, S_OK) << "frame " << frame;
+      ASSERT_NE(buffer, nullptr);
+      ASSERT_EQ(buffer->GetWidth(), kWidth);
+      const auto* pixels = static_cast<const uint8_t*>(buffer->GetData(0));
+      int wrong = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * buffer->GetStride(0);
+        for (int x = 0; x < kWidth; ++x)
+          for (int ch = 0; ch < 3; ++ch)
+            if (row[x * 4 + ch] != want[ch] && wrong++ < 3)
+              ADD_FAILURE() << "frame " << frame << " at (" << x << ", " << y << ") channel " << ch << ": "
+                            << int(row[x * 4 + ch]) << " instead of " << int(want[ch]);
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << frame;
+      ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+    }
+    VideoFx_RenderLog().Close();
+
+    HANDLE file = CreateFileW(logPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "the render log was written";
+    std::string text(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(file);
+    text.resize(got);
+    EXPECT_NE(text.find(std::string("\"") + c.name + "\""), std::string::npos) << "the log names the plug-in: " << text;
+    EXPECT_NE(text.find("bypassed for this frame"), std::string::npos) << text;
+    DeleteFileW(logPath.c_str());
   }
 }
 

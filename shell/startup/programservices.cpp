@@ -54,6 +54,8 @@
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
+#include "shell/app/questionsmodelservice.h"
+#include "kernel/ui/qzdibtextgdi.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
@@ -123,10 +125,11 @@ void ProgramServices_UninstallFrameworkServices() {
   QzWindowClassService_Install(nullptr);
 }
 
-// Shell: the frame's window table and the wait cursor.
+// Shell: the frame's window table, the wait cursor and the question and error boxes.
 void ProgramServices_InstallShellServices() {
   ModelServices_SetToolWindows(ToolWindows_ModelService());
   ModelServices_SetWaitCursor(WaitCursor_ModelService());
+  ModelServices_SetQuestions(Questions_ModelService());
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
 }
@@ -135,6 +138,7 @@ void ProgramServices_UninstallShellServices() {
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);
+  ModelServices_SetQuestions(nullptr);
   ModelServices_SetWaitCursor(nullptr);
   ModelServices_SetToolWindows(nullptr);
 }
@@ -254,6 +258,9 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetFolderSummary(FolderSummary_ModelService());
   ModelServices_SetTimelineView(TimelineView_ModelService());
   ModelServices_SetTimelineBusRows(TimelineBusRows_ModelService());
+  // The text the engine measures and draws (keyframe rows as high as the UI
+  // font's text rows, take labels in frames): the UI fonts over GDI.
+  QzDibText_Install(QzDibText_Gdi());
   BusContext_InstallRowViews(BusRowViews_ModelService());
   ModelServices_SetKeyframeHost(KeyframeHost_ModelService());
   ModelServices_SetKeyframeHostMaker(KeyframeHostMaker_ModelService());
@@ -272,6 +279,7 @@ void ProgramServices_InstallTimelineServices() {
 }
 
 void ProgramServices_UninstallTimelineServices() {
+  QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();

@@ -1,7 +1,8 @@
 // The shell's answers to the model's window calls, on real windows: the tool
 // windows that follow the current event hear of a changed event and the focus
 // stays where it was, a new project closes the frame's three tool windows,
-// and the wait cursor shows and goes back.
+// the wait cursor shows and goes back, and the model's questions and the
+// project files' error boxes are the kernel's boxes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,11 @@
 #include "shell/startup/programservices.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/app/waitcursormodelservice.h"
+#include "kernel/tests/fakeerrorbox.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/userquestions.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
 
 namespace {
 
@@ -125,6 +131,44 @@ TEST_F(ToolWindowsTest, TheWaitCursorShowsAndGoesBack) {
   }
   EXPECT_EQ(ModelServices_GetWaitCursor(), nullptr);
   EXPECT_EQ(ModelServices_GetToolWindows(), nullptr);
+}
+
+// The model asks through the shell's service: the kernel's box (here a box
+// of the test's in place of the system's) shows the question and its answer
+// comes back; a failed save with its error shown tells the path and the
+// code's text. With nothing installed nothing is shown and the question gets
+// the cautious answer.
+TEST_F(ToolWindowsTest, TheModelsQuestionsAndErrorsAreTheKernelsBoxes) {
+  std::vector<std::wstring> texts;
+  std::vector<UINT> styles;
+  FakeErrorBox box{[&](HWND, const wchar_t*, const wchar_t* text, UINT style) {
+    texts.push_back(text);
+    styles.push_back(style);
+    return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+  }};
+  IQzErrorBox* previous = QzErrorHandler_InstallBox(&box);
+  EXPECT_EQ(ModelQuestions_Ask(L"Switch the project to 5.1?", MB_YESNO | MB_ICONQUESTION), IDYES);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], L"Switch the project to 5.1?");
+  EXPECT_EQ(styles[0], UINT(MB_YESNO | MB_ICONQUESTION));
+
+  QZPROJECT* project = Project_Create(TRUE, 0);
+  ASSERT_NE(project, nullptr);
+  const std::wstring path = L"C:\\no such folder here\\saved.tav";
+  const HRESULT hr = Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, TRUE);
+  EXPECT_TRUE(FAILED(hr));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find(path), std::wstring::npos) << "the box names the file";
+  EXPECT_NE(texts[1].find(QzErrorHandler_CodeText(hr)), std::wstring::npos) << "and says what went wrong";
+  EXPECT_EQ(styles[1] & MB_ICONMASK, UINT(MB_ICONERROR));
+
+  ProgramServices_UninstallShellServices();
+  EXPECT_EQ(ModelQuestions_Ask(L"Switch?", MB_YESNO), IDNO);
+  EXPECT_EQ(ModelQuestions_Ask(L"Go on?", MB_OKCANCEL), IDCANCEL);
+  EXPECT_TRUE(FAILED(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, TRUE)));
+  EXPECT_EQ(texts.size(), 2u) << "nothing shown without the shell";
+  Project_Destroy(project, TRUE, TRUE);
+  QzErrorHandler_InstallBox(previous);
 }
 
 }  // namespace

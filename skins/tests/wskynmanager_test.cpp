@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/vocabulary/results.h"
+#include "kernel/ui/qzdibgdi.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "timeline/edit/busrows/busrowspane.h"
 #include "timeline/edit/maintimeline.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/services/timelineview.h"
+#include "timeline/edit/busrowshandlers.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventbuttons.h"

@@ -16,6 +16,7 @@
 #include "video/mediaframeread.h"
 #include "video/sourceframe.h"
 #include "video/takelabel.h"
+#include "kernel/tests/scopedgditext.h"
 #include "video/tests/framefixtures.h"
 #include "video/tests/testeffects.h"
 
@@ -61,6 +62,7 @@ class RecordingTransition final : public IVideoCookedEffect {
 
 class EventFrames : public ::testing::Test {
  protected:
+  ScopedGdiText text_;  // the take labels' text, as start-up installs it
   void SetUp() override {
     REQUIRE_FRAME_FIXTURES();
     pool_ = CImageBufferPool::Create();

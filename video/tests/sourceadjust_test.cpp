@@ -17,6 +17,7 @@
 #include "video/mediaframeread.h"
 #include "video/sourceadjust.h"
 #include "video/takelabel.h"
+#include "kernel/tests/scopedgditext.h"
 #include "video/tests/framefixtures.h"
 
 namespace {
@@ -47,6 +48,7 @@ RECT Fixed(int l, int t, int r, int b) { return RECT{l * kOne, t * kOne, r * kOn
 
 class SourceAdjust : public ::testing::Test {
  protected:
+  ScopedGdiText text_;  // the labels' text, as start-up installs it
   void SetUp() override {
     REQUIRE_FRAME_FIXTURES();
     pool_ = CImageBufferPool::Create();

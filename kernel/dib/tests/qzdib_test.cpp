@@ -8,6 +8,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/ui/qzdibgdi.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/wavemarkerchunks.h"
 #include "kernel/fileio/writers/writerbase.h"

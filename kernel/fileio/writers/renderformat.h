@@ -1,31 +1,13 @@
-// A writer plug-in as a const table row, the render class over a row, and
-// the template functions every caller of a render class uses.
+// The template functions every caller of a render class uses; the writer
+// rows and their render class are declared in kernel/fileio/qzrenderformat.h.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "kernel/fileio/qzrenderformat.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
-
-struct QzRenderFormat {
-  const GUID* classId;
-  const wchar_t* name;        // English, shown to the user
-  const wchar_t* extensions;  // ";"-separated with dots, the default first
-  DWORD kinds;                // QZRENDER_KIND_*
-  DWORD capabilities;         // QZRENDER_CAP_*
-  // The class's templates (static, valid for the program's life).
-  const QZTEMPLATE* const* (*templates)(int32_t* count);
-  // A new writer for the template, one reference.
-  HRESULT (*createWriter)(const QZTEMPLATE* format, IQzRenderFile** file);
-  // S_OK when the encoder is on this machine; null for always.
-  HRESULT (*accessible)();
-};
-
-// A render class over the row (which must outlive it), one reference.
-HRESULT QzRenderFormat_CreateClass(const QzRenderFormat* format, IQzRenderFileClass** renderClass);
-// The built-in writer plug-ins, in the order they are registered.
-const QzRenderFormat* const* QzRenderFormat_BuiltIn(int32_t* count);
 
 // Template blocks. Every function that hands out a template hands out a
 // heap copy (QzFio_FreeTemplate frees it; null does nothing).

@@ -11,11 +11,10 @@
 #include <cstdint>
 
 #include "timeline/edit/busrows/busrowsstate.h"
+#include "timeline/edit/busrowshandlers.h"
 #include "timeline/view/trackviewtypes.h"
 
 class KeyframeHost;
-
-const TrackViewPaneHandlers* BusRowsPane_Handlers();
 
 // Lays the rows out (at every paint, and for the header area).
 void BusRowsPane_LayoutRows(TrackViewContext* ctx);

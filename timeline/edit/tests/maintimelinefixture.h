@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/tests/scopedgditext.h"
+
 #include "framework/appprefs.h"
 #include "framework/memorystream.h"
 #include "kernel/base/qzlist.h"
@@ -113,6 +115,7 @@ class ScopedBoxCounter {
 
 class MainTimelineTest : public strip_input::StripWindowTest {
  protected:
+  ScopedGdiText text_;  // text rows of the UI font, as start-up installs them
   void SetUp() override {
     instance_ = GetModuleHandleW(nullptr);
     WNDCLASSW wc{};

@@ -14,6 +14,7 @@
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "media/tests/wavfile.h"
+#include "model/tests/fakequestions.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/mixer/audioproperties.h"
@@ -286,35 +287,29 @@ TEST_F(TimelineDropTest, AMultichannelFileDropsAsOnePannedEventPerChannelGroup) 
 // asks nothing; in another project Yes switches its master bus to 5.1 in the
 // drop's undo step, and undoing the drop makes it stereo again. A stereo file asks nothing.
 TEST_F(TimelineDropTest, AMultichannelDropOffersTheSwitchTo51OncePerProject) {
-  struct Answer final : IQzErrorBox {
-    int Show(HWND, const wchar_t*, const wchar_t*, UINT style) override {
-      if (style & MB_YESNO) ++asked;
-      return (style & MB_YESNO) ? answer : IDOK;
-    }
-    int answer = IDNO, asked = 0;
-  } box;
-  QzErrorHandler_InstallBox(&box);
+  FakeQuestions questions;  // the shell asks in the program
   const std::wstring six = folder_ + L"\\six.wav";
   ASSERT_TRUE(test_wav::WriteBytes(six, test_wav::ExtensibleBytes(kRate, 6, 0x3F, kRate / 2, 5)));
   DragAndDrop({wav}, X(0), RowY(0));
-  EXPECT_EQ(0, box.asked) << "a mono file";
+  EXPECT_EQ(0u, questions.asked.size()) << "a mono file";
   DragAndDrop({six}, X(2 * kSecond), RowY(0));
-  EXPECT_EQ(1, box.asked);
+  ASSERT_EQ(1u, questions.asked.size());
+  EXPECT_EQ(UINT(MB_YESNO), questions.styles[0] & MB_TYPEMASK);
+  EXPECT_NE(questions.asked[0].find(L"5.1"), std::wstring::npos) << "the question names the switch";
   EXPECT_EQ(kMasterModeStereo, project->audioProps->masterBusMode);
   DragAndDrop({six}, X(5 * kSecond), RowY(0));
-  EXPECT_EQ(1, box.asked) << "asked once per project";
+  EXPECT_EQ(1u, questions.asked.size()) << "asked once per project";
 
   Project_SetSurroundPromptAnswered(project, FALSE);  // as a project never asked
-  box.answer = IDYES;
+  questions.answer = IDYES;
   const int steps = UndoSteps();
   DragAndDrop({six}, X(8 * kSecond), RowY(0));
-  EXPECT_EQ(2, box.asked);
+  EXPECT_EQ(2u, questions.asked.size());
   EXPECT_EQ(kMasterModeSurround, project->audioProps->masterBusMode);
   EXPECT_EQ(6u, uint32_t(project->audioProps->outputChannelCount));
   EXPECT_EQ(steps + 1, UndoSteps()) << "the switch is part of the drop's step";
   Undo();
   EXPECT_EQ(kMasterModeStereo, project->audioProps->masterBusMode);
-  QzErrorHandler_InstallBox(&g_captureBox);
 }
 
 // Files dropped on the track list go onto the rows of the headers under the
