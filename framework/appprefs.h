@@ -10,6 +10,7 @@
 #include "framework/engineprefs.h"
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
+#include "framework/transitionprefs.h"
 #include "framework/videoprefs.h"
 #include "kernel/vocabulary/commandids.h"
 
@@ -196,6 +197,7 @@ struct AppPrefs {
   int32_t cxTransitionPaneSplitter = 100;    // "cxTransitionPaneSplitter", metric 11217
   int32_t cxVideoFxPaneSplitter = 100;       // "cxVideoFxPaneSplitter", metric 11218
   int32_t cxGeneratorPaneSplitter = 100;     // "cxGeneratorPaneSplitter", metric 11219
+  AppTransitionPrefs transitions;
 };
 
 // The program's preference block.

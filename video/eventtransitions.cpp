@@ -25,30 +25,13 @@
 namespace {
 
 constexpr UINT kStepTextId = 17194;
-constexpr const wchar_t* kPlainCrossfade = L"{da6f7c17-cd66-11d1-9aa7-00a0c99b12c5}";
-constexpr const wchar_t* kNullGuid = L"{00000000-0000-0000-0000-000000000000}";
+constexpr const wchar_t* kPlainCrossfade = kPlainCrossfadeId;
+constexpr const wchar_t* kNullGuid = kNullTransitionId;
 constexpr uint32_t kFadeCreated = QZFADE_F_CREATED;          // 0x100 of the change-flag word
 constexpr uint32_t kFadeStartEdited = QZFADE_F_START_EDITED;  // 0x20
 constexpr uint32_t kEventNoMediaLimit = 0x100;               // the event may start before its media
 constexpr uint32_t kRefreshUiVideoFx = 0x10000;
 
-TransitionPrefs MakeDefaults() {
-  TransitionPrefs p{};
-  p.defaultSize = 10000000;
-  p.quickFadeSize = 1500000;
-  p.alignment = 0;
-  lstrcpynW(p.standard[0], kPlainCrossfade, kTransitionIdChars);
-  lstrcpynW(p.standard[1], L"{a6c9ef42-1467-47be-8dff-0fc2fec07502}", kTransitionIdChars);
-  lstrcpynW(p.standard[2], L"{a09106d0-5344-11d2-95cc-00c04f8edc2d}", kTransitionIdChars);
-  lstrcpynW(p.recent[0], L"{b520e402-3dee-11d3-afd4-00c04f6b807e}", kTransitionIdChars);
-  lstrcpynW(p.recent[1], L"{f611a8e3-d63c-11d2-8305-00c04f68f454}", kTransitionIdChars);
-  lstrcpynW(p.recent[2], L"{f611a8e7-d63c-11d2-8305-00c04f68f454}", kTransitionIdChars);
-  lstrcpynW(p.recent[3], kNullGuid, kTransitionIdChars);
-  lstrcpynW(p.recent[4], kNullGuid, kTransitionIdChars);
-  return p;
-}
-
-TransitionPrefs g_prefs = MakeDefaults();
 TransitionView g_handlerView = {0, 0, 0.0};
 
 const wchar_t* StepText() {
@@ -98,8 +81,11 @@ bool IsNoTransitionId(const wchar_t* id) {
 
 }  // namespace
 
-TransitionPrefs* Transition_Prefs() { return &g_prefs; }
-void Transition_ResetPrefs() { g_prefs = MakeDefaults(); }
+AppTransitionPrefs* Transition_Prefs() { return &g_appPrefs.transitions; }
+void Transition_ResetPrefs() {
+  g_appPrefs.transitions = AppTransitionPrefs{};
+  g_appPrefs.videoQuickFadeLength = AppPrefs{}.videoQuickFadeLength;
+}
 void Transition_SetHandlerView(const TransitionView* view) { g_handlerView = view ? *view : TransitionView{0, 0, 0.0}; }
 
 int64_t Transition_SnapDistance(const TransitionView* view) {
@@ -110,7 +96,7 @@ int64_t Transition_SnapDistance(const TransitionView* view) {
 void Transition_PlaceAroundCut(int64_t* start, int64_t* end, const TransitionView* view, int64_t length) {
   const int64_t cut = *start;
   int64_t s = cut, e = cut;
-  const int alignment = g_prefs.alignment;
+  const int alignment = g_appPrefs.transitions.alignment;
   if (alignment < 0) {
     s = cut - length;
   } else if (alignment > 0) {
@@ -134,7 +120,7 @@ void Transition_RecordFromOverlap(const QZTRACK* track, int segmentIndex, Crossf
   const PlaybackSegment* segment = SegmentAt(track, segmentIndex);
   if (!segment || !segment->eventA || !segment->eventB) return;
   const int64_t segStart = segment->start, segEnd = SegmentEnd(track, segmentIndex);
-  const int alignment = g_prefs.alignment;
+  const int alignment = g_appPrefs.transitions.alignment;
   const int64_t cut = alignment < 0 ? segEnd : alignment > 0 ? segStart : segStart + (segEnd - segStart) / 2;
   QZEVENT* a = segment->eventA;
   QZEVENT* b = segment->eventB;
@@ -185,7 +171,7 @@ int Transition_HitTest(const TransitionView* view, const QZTRACK* track, int64_t
       QZEVENT* l = own->start <= neighbour->eventA->start ? own : neighbour->eventA;
       QZEVENT* r = l == own ? neighbour->eventA : own;
       int64_t s = boundary, e = boundary;
-      Transition_PlaceAroundCut(&s, &e, view, quickFade ? g_prefs.quickFadeSize : g_prefs.defaultSize);
+      Transition_PlaceAroundCut(&s, &e, view, quickFade ? g_appPrefs.videoQuickFadeLength : g_appPrefs.transitions.defaultSize);
       CrossfadeRecord made{};
       made.overlap = e - s;
       int result = 0;
@@ -260,7 +246,7 @@ void Transition_EnsureFadeLength(QZEVENT* event, QZPROJECT* project, int edge) {
   if (!event || (edge != kTransitionFadeIn && edge != kTransitionFadeOut)) return;
   int64_t* fade = EdgeFade(event, edge);
   if (*fade != 0) return;
-  *fade = g_prefs.defaultSize;
+  *fade = g_appPrefs.transitions.defaultSize;
   event->fade.flags |= kFadeCreated;
   if (event->activeTake) Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
   Project_SetChanged(project, QZCHANGE_EVENT_POSITION);
@@ -268,16 +254,16 @@ void Transition_EnsureFadeLength(QZEVENT* event, QZPROJECT* project, int edge) {
 
 void Transition_RememberRecent(const wchar_t* id, int kind) {
   if (kind != kVideoFxKindTransition || IsNoTransitionId(id)) return;
-  for (const auto& standard : g_prefs.standard)
+  for (const auto& standard : g_appPrefs.transitions.standard)
     if (!lstrcmpiW(id, standard)) return;
   int at = kTransitionRecentCount - 1;  // not in the list: the fifth is dropped
   for (int k = 0; k < kTransitionRecentCount; ++k)
-    if (!lstrcmpiW(id, g_prefs.recent[k])) {
+    if (!lstrcmpiW(id, g_appPrefs.transitions.recent[k])) {
       at = k;
       break;
     }
-  for (int k = at; k > 0; --k) std::memcpy(g_prefs.recent[k], g_prefs.recent[k - 1], sizeof(g_prefs.recent[k]));
-  lstrcpynW(g_prefs.recent[0], id, kTransitionIdChars);
+  for (int k = at; k > 0; --k) std::memcpy(g_appPrefs.transitions.recent[k], g_appPrefs.transitions.recent[k - 1], sizeof(g_appPrefs.transitions.recent[k]));
+  lstrcpynW(g_appPrefs.transitions.recent[0], id, kTransitionIdChars);
 }
 
 namespace {
@@ -324,7 +310,7 @@ HRESULT Transition_AddFromChoice(QZPROJECT* project, QZEVENT* event, int edge, c
   }
   if (instance) {
     Transition_EnsureFadeLength(event, project, edge);
-    Transition_RememberRecent(choice->name, choice->descriptorKind);
+    Transition_RememberRecent(choice->name, choice->descriptorKind);  // the choice names the plug-in by its id
     instance->AttachToOwner(event, ownerKind, *EdgeFade(event, edge));
     hr = Transition_ApplyCrossfade(record, project);
     if (SUCCEEDED(hr)) UndoMarkModified(project);
@@ -393,4 +379,43 @@ HRESULT Transition_OnChoice(QZPROJECT* project, void* holder, int holderKind, co
   if (!hit) return 0;
   if (holderKind == kVideoFxOwnerEvent && event != holder) return 0;
   return Transition_AddFromChoice(project, event, hit, choice, TRUE, &record);
+}
+
+HRESULT Transition_ApplyToSelectedEvents(QZPROJECT* project, const TransitionView* view, QZEVENT* const* selected,
+                                         int selectedCount, QZEVENT* droppedOn, int edge, const VideoFxChoice* choice,
+                                         int mode) {
+  if (!project || !choice || (edge != kTransitionFadeIn && edge != kTransitionFadeOut)) return 0;
+  const bool cutsAllowed = mode == kTransitionModeOverlapWith || mode == kTransitionModeOverlaps ||
+                           mode == kTransitionModeOverlapsAndCuts || mode == kTransitionModeEdges;
+  for (int i = 0; i < selectedCount; ++i) {
+    QZEVENT* e = selected[i];
+    if (!e || e == droppedOn || e->type != QZTRACK_VIDEO || !e->track) continue;
+    const int64_t at = edge == kTransitionFadeIn ? e->start : End(e) - 1;
+    BOOL has = FALSE;
+    QZEVENT* hitEvent = nullptr;
+    CrossfadeRecord record{};
+    int kind = 0;
+    const int hit = Transition_HitTest(view, e->track, at, FALSE, &has, &hitEvent, &record, &kind, cutsAllowed);
+    if (hit != edge || hitEvent != e) continue;
+    bool accepted = false;
+    switch (mode) {
+      case kTransitionModeOverlapWith: accepted = kind == kEdgeOverlapWithTransition; break;
+      case kTransitionModeOverlaps: accepted = kind == kEdgeOverlapWithTransition || kind == kEdgeOverlapWithout; break;
+      case kTransitionModeOverlapsAndCuts:
+        accepted = kind == kEdgeOverlapWithTransition || kind == kEdgeOverlapWithout ||
+                   (kind == kEdgeCut && !(record.left && record.left->fade.fadeOut) &&
+                    !(record.right && record.right->fade.fadeIn));
+        break;
+      case kTransitionModeFadeWith: accepted = kind == kEdgeFadeWithTransition; break;
+      case kTransitionModeFades: accepted = kind == kEdgeFadeWithTransition || kind == kEdgeFadeWithout; break;
+      case kTransitionModeEdges:
+        accepted = kind == kEdgeFadeWithTransition || kind == kEdgeFadeWithout || kind == kEdgeNoFade;
+        break;
+      default: break;
+    }
+    if (!accepted) continue;
+    if (mode >= kTransitionModeFadeWith) record = {};
+    Transition_AddFromChoice(project, e, edge, choice, FALSE, &record);
+  }
+  return 0;
 }

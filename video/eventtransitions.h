@@ -4,16 +4,18 @@
 // dropped on a cut, and the list of recently used transitions.
 //
 // Not built here (see NOT-DONE.md): transitions from effect packages, the
-// selected-events loop, the effect window and the preview outputs held while
-// a transition changes; the take has no flag word, so only the project's
-// change bit marks it. The recent list and the transition preferences are
-// kept in TransitionPrefs (a caller loads and stores them).
+// effect window and the preview outputs held while a transition changes; the
+// take has no flag word, so only the project's change bit marks it. The
+// recent list and the transition preferences live in the preference block,
+// which the program loads at start and stores at the end.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "framework/transitionprefs.h"
+#include "model/services/videotransitions.h"
 #include "video/videofxedits.h"
 
 struct QZPROJECT;
@@ -23,7 +25,11 @@ struct QZTRACK;
 // The op code of a transition-replacing undo step.
 constexpr int kTransitionUndoOp = 1118;
 
-enum : int { kTransitionNone = 0, kTransitionFadeIn = 1, kTransitionFadeOut = 2 };
+enum : int {
+  kTransitionNone = kTransitionEdgeNone,
+  kTransitionFadeIn = kTransitionEdgeIn,
+  kTransitionFadeOut = kTransitionEdgeOut
+};
 // Edge kinds of the hit test.
 enum : int {
   kEdgeOverlapWithTransition = 1,
@@ -34,27 +40,10 @@ enum : int {
   kEdgeNoFade = 6,
 };
 
-constexpr int kTransitionIdChars = 40;
-constexpr int kTransitionRecentCount = 5;
-constexpr int kTransitionStandardCount = 3;
-
-struct TransitionPrefs {
-  int64_t defaultSize;       // "Default Transition Size"
-  int64_t quickFadeSize;     // "Video Quickfade size"
-  int32_t alignment;         // -1 ends at the cut, 0 centred, 1 starts at it
-  wchar_t standard[kTransitionStandardCount][kTransitionIdChars];
-  wchar_t recent[kTransitionRecentCount][kTransitionIdChars];
-};
-// The preferences in use (their defaults until a caller changes them).
-TransitionPrefs* Transition_Prefs();
+// The transition preferences (the preference block's, framework/transitionprefs.h).
+AppTransitionPrefs* Transition_Prefs();
 void Transition_ResetPrefs();
 
-// What the hit test and the placement need of the timeline view.
-struct TransitionView {
-  int64_t visibleDuration;  // 100-ns units
-  int32_t visibleWidth;     // pixels
-  double framesPerSecond;   // the frame quantisation; 0: none
-};
 // The time 4 pixels cover.
 int64_t Transition_SnapDistance(const TransitionView* view);
 
@@ -97,3 +86,19 @@ HRESULT Transition_SetAtPosition(QZPROJECT* project, const TransitionView* view,
 HRESULT Transition_OnChoice(QZPROJECT* project, void* holder, int holderKind, const VideoFxChoice* choice,
                             int64_t time);
 void Transition_SetHandlerView(const TransitionView* view);
+// Modes of the selected-events loop: the edge kinds each accepts.
+enum : int {
+  kTransitionModeOverlapWith = 1,   // 1
+  kTransitionModeOverlaps = 2,      // 1, 2
+  kTransitionModeOverlapsAndCuts = 3,  // 1, 2, 3 (a cut only between events without fades there)
+  kTransitionModeFadeWith = 4,      // 4
+  kTransitionModeFades = 5,         // 4, 5
+  kTransitionModeEdges = 6,         // 4, 5, 6
+};
+// The choice at the edge of every selected video event but `droppedOn`
+// whose edge the mode accepts (the position is the event's start for the
+// fade-in, its end for the fade-out), without locking again and without a
+// window. Always 0.
+HRESULT Transition_ApplyToSelectedEvents(QZPROJECT* project, const TransitionView* view, QZEVENT* const* selected,
+                                         int selectedCount, QZEVENT* droppedOn, int edge, const VideoFxChoice* choice,
+                                         int mode);

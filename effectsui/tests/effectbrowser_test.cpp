@@ -21,6 +21,9 @@
 #include "mediapool/tests/windowshot.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videoplugininstance.h"
+#include "model/core/projectlength.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumepresets.h"
 #include "timeline/edit/maintimeline.h"
@@ -28,6 +31,7 @@
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewrange.h"
+#include "video/transitionsmodelservice.h"
 
 namespace fx_test {
 namespace {
@@ -67,6 +71,7 @@ class EffectBrowserTest : public PlugInTreeTest {
   void SetUp() override {
     PlugInTreeTest::SetUp();
     PlugInExplorer_SetDragRunner(RunDrag);
+    ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
     g_drags = 0;
     savedPrefs_ = g_appPrefs;
     wchar_t temp[MAX_PATH];
@@ -84,6 +89,7 @@ class EffectBrowserTest : public PlugInTreeTest {
     Pump();
     g_drop = nullptr;
     PlugInExplorer_SetDragRunner(nullptr);
+    ModelServices_SetVideoTransitions(nullptr);
     for (QZTRACK* t : tracks_)
       if (t && t->events)
         for (int i = 0; i < t->events->count; ++i) {
@@ -621,6 +627,59 @@ TEST_F(EffectBrowserTest, ATransitionThumbnailDroppedOnAnOverlapBecomesItsTransi
   ASSERT_EQ(chain->Count(), 1);
   EXPECT_EQ(chain->GetAt(0)->descriptor, wipe);
   EXPECT_EQ(Steps(), steps + 1);
+}
+
+// The wipe's thumbnail dragged with the mouse from the Transitions pane and
+// dropped on the cut between two touching video events: the events overlap
+// by the default transition size (centred on the cut; the later one starts
+// two seconds into its media, so it can move), the later event's fade-in
+// plays the wipe, the wipe is the most recent transition, and the whole
+// drop is one undo step that gives the cut back.
+TEST_F(EffectBrowserTest, ATransitionThumbnailDroppedOnACutMakesTheOverlapWithIt) {
+  MakeTimeline(1);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\cuts\\clip.avi", &media), S_OK);
+  media->AddStream(kMediaStreamVideo, 20 * kSecond)->SetFrameRate(25.0);
+  QZEVENT* first = nullptr;
+  QZEVENT* second = nullptr;
+  ASSERT_EQ(Track_AddEvent(&first, project, tracks_[0], 0, 3 * kSecond), S_OK);
+  ASSERT_EQ(Track_AddEvent(&second, project, tracks_[0], 3 * kSecond, 3 * kSecond), S_OK);
+  for (QZEVENT* e : {first, second}) {
+    QZTAKE pattern{};
+    pattern.length = e->length;
+    pattern.offset = e == second ? 2 * kSecond : 0;
+    ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+  }
+  Project_UpdateLength(project, TRUE, FALSE);
+  g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;
+  g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+  Pump();
+  timeline_->ctx->frameQuantum = 25.0;
+  Open(kBrowserTransitions);
+  const int32_t steps = Steps();
+  const int64_t cut = 3 * kSecond;
+  POINT at = TimelinePoint(tracks_[0], cut);
+  at.x += 2;  // within the strip's four pixels of the cut
+  DragCell(0, [&](IDataObject* data) { DropOnTimeline(data, at); });
+  EXPECT_EQ(g_drags, 1);
+  EXPECT_EQ(dropEffect_, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(first->start + first->length, cut + 4 * kSecond / 10);
+  EXPECT_EQ(second->start, cut - 4 * kSecond / 10);
+  EXPECT_EQ(second->fade.fadeIn, 8 * kSecond / 10);
+  EXPECT_EQ(first->fade.fadeOut, 8 * kSecond / 10);
+  const VideoPlugInDescriptor* wipe = VideoPlugInList_Get()->FindById(kWipeId, kVideoPlugInKindTransition);
+  ASSERT_NE(second->video.fadeInChain, nullptr);
+  ASSERT_EQ(second->video.fadeInChain->Count(), 1);
+  EXPECT_EQ(second->video.fadeInChain->GetAt(0)->descriptor, wipe);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(std::wstring(g_appPrefs.transitions.recent[0]), kWipeId);
+  Undo();
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(first->start + first->length, cut);
+  EXPECT_EQ(second->start, cut);
+  EXPECT_EQ(second->fade.fadeIn, 0);
+  EXPECT_EQ(first->fade.fadeOut, 0);
+  EXPECT_EQ(VideoEffectChain_Count(second->video.fadeInChain), 0);
 }
 
 TEST_F(EffectBrowserTest, AGeneratorThumbnailDragsAsANewGeneratedMediumAtItsPreset) {

@@ -183,6 +183,17 @@ const PrefRow kRows[] = {
     {L"cxTransitionPaneSplitter", PREF_AT(cxTransitionPaneSplitter), PREF_INT, 11217, -1, 4096},
     {L"cxVideoFxPaneSplitter", PREF_AT(cxVideoFxPaneSplitter), PREF_INT, 11218, -1, 4096},
     {L"cxGeneratorPaneSplitter", PREF_AT(cxGeneratorPaneSplitter), PREF_INT, 11219, -1, 4096},
+    // Transitions made at cuts and the transitions the menus offer.
+    {L"Default Transition Size", PREF_AT(transitions.defaultSize), PREF_TIME, 10367, 0, 600000000},
+    {L"Default Transition Alignment", PREF_AT(transitions.alignment), PREF_INT, 11204, -1, 1},
+    {L"Standard Transition 1", PREF_AT(transitions.standard[0]), PREF_TEXT, 11205, 0, 0},
+    {L"Standard Transition 2", PREF_AT(transitions.standard[1]), PREF_TEXT, 11206, 0, 0},
+    {L"Standard Transition 3", PREF_AT(transitions.standard[2]), PREF_TEXT, 11207, 0, 0},
+    {L"MRU Transition 1", PREF_AT(transitions.recent[0]), PREF_TEXT, 11208, 0, 0},
+    {L"MRU Transition 2", PREF_AT(transitions.recent[1]), PREF_TEXT, 11209, 0, 0},
+    {L"MRU Transition 3", PREF_AT(transitions.recent[2]), PREF_TEXT, 11210, 0, 0},
+    {L"MRU Transition 4", PREF_AT(transitions.recent[3]), PREF_TEXT, 11211, 0, 0},
+    {L"MRU Transition 5", PREF_AT(transitions.recent[4]), PREF_TEXT, 11212, 0, 0},
 };
 
 #undef PREF_AT

@@ -29,6 +29,7 @@
 #include "video/enginecrashnotes.h"
 #include "video/framescenebuilder.h"
 #include "video/videoenginemodelservice.h"
+#include "video/transitionsmodelservice.h"
 
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediapoolservices.h"
@@ -353,6 +354,7 @@ void ProgramServices_InstallVideoServices() {
   ModelServices_SetVideoEngine(VideoEngine_ModelService());
   ModelServices_SetVideoEffects(VideoEffects_ModelService());
   ModelServices_SetEventMotion(EventMotion_ModelService());
+  ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
   ModelServices_SetMotionData(PanCrop_MotionDataService());
   EventLayer_InstallPanCrop(EventLayer_PanCropService());
   MotionLayer_InstallTrackMotion(TrackLayerMotion_Service());
@@ -373,6 +375,7 @@ void ProgramServices_UninstallVideoServices() {
   EventLayer_InstallPanCrop(nullptr);
   ModelServices_SetMotionData(nullptr);
   ModelServices_SetEventMotion(nullptr);
+  ModelServices_SetVideoTransitions(nullptr);
   ModelServices_SetVideoEffects(nullptr);
   ModelServices_SetVideoEngine(nullptr);
   FrameSceneBuilder_Install(false);

@@ -87,6 +87,40 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricRunningMarker));
 }
 
+// The transition preferences: the recent transitions as the transition
+// module leaves them, the default length and alignment of transitions made at
+// cuts; each is stored only while it differs from its factory value, and a
+// stored alignment outside -1 to 1 is clamped.
+TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored) {
+  Load();
+  const AppTransitionPrefs factory;
+  EXPECT_EQ(block->transitions.defaultSize, 10000000);
+  EXPECT_EQ(block->transitions.alignment, 0);
+  const wchar_t wipe[] = L"{Plume:net.tavro.test.wipe}";
+  // The recent list after the wipe was used: it is first, the others moved down by one.
+  for (int k = kTransitionRecentCount - 1; k > 0; --k) lstrcpyW(block->transitions.recent[k], block->transitions.recent[k - 1]);
+  lstrcpyW(block->transitions.recent[0], wipe);
+  block->transitions.defaultSize = 20000000;
+  block->transitions.alignment = -1;
+  AppPrefs_SaveTo(key, block.get());
+  // The four recent entries that moved (the fourth and fifth were both the null GUID: the fifth keeps its value),
+  // the size and the alignment beside the six always written.
+  EXPECT_EQ(StoredCount(), 6 + 4 + 2);
+  auto again = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_FALSE(reset);
+  EXPECT_STREQ(again->transitions.recent[0], wipe);
+  for (int k = 1; k < kTransitionRecentCount; ++k)
+    EXPECT_STREQ(again->transitions.recent[k], factory.recent[k - 1]) << k;
+  for (int k = 0; k < kTransitionStandardCount; ++k) EXPECT_STREQ(again->transitions.standard[k], factory.standard[k]);
+  EXPECT_EQ(again->transitions.defaultSize, 20000000);
+  EXPECT_EQ(again->transitions.alignment, -1);
+  QzSetMetric(key, 11204, 7);  // "Default Transition Alignment" out of its range
+  AppPrefs_LoadFrom(key, again.get(), &reset);
+  EXPECT_EQ(again->transitions.alignment, 1);
+}
+
 TEST_F(PrefsStoreTest, AnotherVersionOrTheResetPreferenceLoadsTheDefaults) {
   struct Case {
     const char* name;

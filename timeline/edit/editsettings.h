@@ -8,8 +8,7 @@
 #include <cstdint>
 
 struct TimelineEditSettings {
-  int64_t defaultTransitionSize = 10000000;  // "Default Transition Size" (metric 10367), one second
-  int32_t autoOverlap = 0;                   // metric 10450: added media overlap by the transition size
+  int32_t autoOverlap = 0;                   // metric 10450: added media overlap by "Default Transition Size"
   int32_t loopLinkMode = 0;                  // metric 10160: loop edges snap while below 2
   int32_t showMediaMarkers = 1;              // "Show Media Markers" (metric 10682)
   int32_t explorerDragMode = 0;              // "Default Explorer Drag Mode": 0 across time, 1 across tracks, 2 as takes

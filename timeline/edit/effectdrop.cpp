@@ -22,6 +22,7 @@
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
+#include "timeline/edit/transitionsatcuts.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -182,58 +183,21 @@ HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntr
   return added ? S_OK : last;
 }
 
-constexpr int kOwnerFadeIn = 7, kOwnerFadeOut = 8;
-constexpr int kUndoOpTransitionDrop = 1118;
-
-QZEVENT* TrackEventAt(const QZTRACK* track, int i) {
-  return track->events && i >= 0 && i < track->events->count ? *QzList_Item<QZEVENT*>(track->events, i) : nullptr;
-}
-
-// Applies the transition plug-in to the overlap at `place` of the event:
-// the side's transition chain becomes one instance of it.
-HRESULT ApplyTransition(QZEVENT* event, int place, const FxDropPlugIn* plugIn) {
-  CVideoPluginInstance* instance = plugIn->createVideo ? plugIn->createVideo(plugIn) : nullptr;
-  if (!instance) return E_FAIL;
-  auto* chain = new (std::nothrow) CVideoEffectChain();
-  if (!chain || !chain->IsValid() || FAILED(chain->InsertInstance(instance))) {
-    delete chain;
-    delete instance;
-    return E_OUTOFMEMORY;
-  }
-  const int owner = place == kTransitionAtStart ? kOwnerFadeIn : kOwnerFadeOut;
-  instance->AttachToOwner(event, owner, event->length);
-  ProjectLockGuard lock(Event_GetProject(event), QZLOCK_MODIFY);
-  CVideoEffectChain*& slot = place == kTransitionAtStart ? event->video.fadeInChain : event->video.fadeOutChain;
-  delete slot;
-  slot = chain;
-  return S_OK;
-}
-
-// A transition plug-in dropped on an overlap: it becomes the transition
-// there and, when the event is selected, at the same edge of every selected
-// video event that has an overlap there; one undo step.
-HRESULT DropTransition(TrackViewContext* ctx, QZEVENT* event, int64_t time, const FxDropPlugIn* plugIn) {
-  const int place = TrackView_FindTransitionAt(event, time);
-  if (place == kTransitionNone) return S_FALSE;
-  std::vector<QZEVENT*> targets{event};
-  if (event->flags & QZEVENT_F_SELECTED)
-    for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i) {
-      QZEVENT* e = TrackView_SelectedEventAt(ctx, i);
-      if (e == event || e->type != QZTRACK_VIDEO) continue;
-      const int64_t edge = place == kTransitionAtStart ? e->start : e->start + e->length - 1;
-      if (TrackView_FindTransitionAt(e, edge) == place) targets.push_back(e);
-    }
-  QZPROJECT* project = ctx->project;
-  HRESULT hr = UndoBegin(project, kUndoOpTransitionDrop, nullptr);
-  if (FAILED(hr)) return hr;
-  for (QZEVENT* e : targets) {
-    hr = UndoRecordEvent(project, e, kUndoKindEvent, 0);
-    if (SUCCEEDED(hr)) hr = ApplyTransition(e, place, plugIn);
-    if (FAILED(hr)) break;
-  }
-  if (SUCCEEDED(hr)) UndoMarkModified(project);
-  UndoEnd(project, FAILED(hr));
-  Project_SetChanged(project, kChangeVideoFx);
+// A transition plug-in dropped on an overlap or on a cut between two
+// touching video events: the transition module makes it the transition there
+// (a cut first becomes an overlap of the default transition size) and, when
+// the event is selected, at the same edge of every selected video event
+// that overlaps there; one undo step.
+HRESULT DropTransition(TrackViewContext* ctx, QZTRACK* track, int64_t time, const FxDropPlugIn* plugIn) {
+  if (!plugIn->idString || !*plugIn->idString) return S_FALSE;
+  std::vector<QZEVENT*> selected;
+  for (int i = 0, n = TrackView_GetSelectedEventCount(ctx); i < n; ++i)
+    if (QZEVENT* e = TrackView_SelectedEventAt(ctx, i)) selected.push_back(e);
+  const TransitionView view = TrackView_GetTransitionView(ctx);
+  const HRESULT hr = VideoTransitions_ApplyPlugIn(ctx->project, &view, track, time, plugIn->idString,
+                                                  plugIn->presetIndex, selected.data(),
+                                                  static_cast<int>(selected.size()));
+  Project_SetChanged(ctx->project, kChangeVideoFx);
   return hr;
 }
 
@@ -245,7 +209,12 @@ LRESULT Over(TrackViewContext* ctx, const FxDropPlugIn* first, const FxDropEntry
   if (first->flags & kFxPlugInVideo) {
     if (overEvent && hit.event) {
       if (hit.event->type != QZTRACK_VIDEO || FxDrop_Classify(entries, count, true) != 1) return kFxDropRefuse;
-      if (IsTransition(first) && TrackView_FindTransitionAt(hit.event, time) == kTransitionNone) return kFxDropRefuse;
+      if (IsTransition(first)) {
+        // A transition needs an overlap or a cut at the pointer; the edge it goes to is the hit event's.
+        TransitionHit edge{};
+        if (!TrackView_FindTransitionAt(ctx, hit.event->track, time, &edge) || !edge.event) return kFxDropRefuse;
+        return edge.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
+      }
       return hit.event->flags & QZEVENT_F_SELECTED ? kFxDropAcceptSelected : kFxDropAccept;
     }
     return hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1
@@ -271,22 +240,6 @@ int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents) {
   // Transitions go to an overlap of two events, never to a track.
   if (p->videoKind == kVideoPlugInKindTransition && !forEvents) return 0;
   return 1;
-}
-
-int TrackView_FindTransitionAt(const QZEVENT* event, int64_t time) {
-  if (!event || !event->track || time < event->start || time >= event->start + event->length) return kTransitionNone;
-  const QZTRACK* track = event->track;
-  const int count = track->events ? track->events->count : 0;
-  const int64_t end = event->start + event->length;
-  for (int i = 0; i < count; ++i) {
-    const QZEVENT* other = TrackEventAt(track, i);
-    if (other == event) continue;
-    const int64_t otherEnd = other->start + other->length;
-    // An earlier event running into this one's start, or a later one starting before its end.
-    if (other->start < event->start && otherEnd > event->start && time < otherEnd) return kTransitionAtStart;
-    if (other->start > event->start && other->start < end && time >= other->start) return kTransitionAtEnd;
-  }
-  return kTransitionNone;
 }
 
 HRESULT TrackView_DropEventFx(TrackViewContext* ctx, QZEVENT* event, const FxDropEntry* entries, int count) {
@@ -357,7 +310,7 @@ LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries,
     }
   } else if (first->flags & kFxPlugInVideo) {
     if (IsTransition(first)) {
-      if (overEvent && hit.event->type == QZTRACK_VIDEO) hr = DropTransition(ctx, hit.event, time, first);
+      if (overEvent && hit.event->type == QZTRACK_VIDEO) hr = DropTransition(ctx, hit.event->track, time, first);
     } else if (overEvent && hit.event->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, true) == 1)
       hr = DropVideoOnEvent(ctx, hit.event, entries, count);
     else if (!overEvent && hit.track && hit.track->type == QZTRACK_VIDEO && FxDrop_Classify(entries, count, false) == 1)

@@ -6,8 +6,9 @@
 // to the audio track's FX chain. Unfit targets refuse; audio plug-ins that
 // cannot go on a track are reported together in one error box.
 //
-// A transition plug-in dropped on an overlap of two video events becomes the
-// transition at that edge of the event under the pointer.
+// A transition plug-in dropped on an overlap of two video events, or on a cut
+// between two touching ones, becomes the transition at that edge (the cut an
+// overlap of the default transition size first: timeline/edit/transitionsatcuts.h).
 //
 // The plug-in explorer starts such drags (timeline/edit/effectdropdata.h
 // reads them); an FX package arrives as its plug-ins with their saved states.
@@ -74,6 +75,9 @@ struct FxDropPlugIn {
   // Audio: the plug-in's saved state to apply (the plug-ins of FX packages); none when empty.
   const void* audioState;
   uint32_t audioStateBytes;
+  // Video: the plug-in's id string and the preset chosen in the drag's source (0 the default).
+  const wchar_t* idString;
+  int32_t presetIndex;
 };
 struct FxDropEntry {
   int32_t kind;  // kFxEntryPlugIn or kFxEntryPackage
@@ -87,11 +91,6 @@ extern int32_t g_allowAnyFxAsTrackInsert;
 // 0 nothing, 1 a video plug-in usable here (for events or for tracks; a
 // transition only for events).
 int FxDrop_Classify(const FxDropEntry* entries, int count, bool forEvents);
-// Where `time` meets an overlap of `event` with another event of its track:
-// at its start (an earlier event runs into it), at its end (a later one
-// starts before it ends), or none.
-enum : int { kTransitionNone = 0, kTransitionAtStart = 1, kTransitionAtEnd = 2 };
-int TrackView_FindTransitionAt(const QZEVENT* event, int64_t time);
 // Mode 0: a cursor code; modes 2 and 3: 1 when handled. Strip client coordinates.
 LRESULT TrackView_DropTrackFx(TrackViewContext* ctx, const FxDropEntry* entries, int count, int x, int y, int mode);
 // Builds a real-time FX graph of the audio plug-ins on the audio event, one undo step.

@@ -61,6 +61,8 @@ HRESULT FxDropData_Read(IDataObject* data, FxDropData* out) {
       p->flags = kFxPlugInVideo;
       p->videoKind = r.plugInClass;
       p->createVideo = &CreateVideo;
+      p->idString = r.idString;
+      p->presetIndex = r.presetIndex;
     } else {
       p->audioClass = r.classId;
       p->audioFlags = (r.flags & kPlugInDragTrackOptimized) ? kFxAudioTrackInsert : 0;

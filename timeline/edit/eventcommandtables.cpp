@@ -26,12 +26,14 @@
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
+#include "timeline/edit/transitionsatcuts.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
 #include "timeline/headers/trackmeters.h"
 #include "timeline/view/fadecurves.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewselection.h"
+#include "timeline/view/trackviewwindow.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ struct WaitingRange {
   UINT reason;
 };
 constexpr WaitingRange kWaiting[] = {
-    {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut, transition slots 0-7
+    {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut
     {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, CMD_EVENT_STORE_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
     {CMD_EVENT_OTHER_TRANSITION, CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
     {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // pan/crop
@@ -488,6 +490,15 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
   }
   QZEVENT* targetEvent = target ? target->event : nullptr;
   QZTRACK* targetTrack = target ? target->track : nullptr;
+  if (id >= CMD_INSERT_TRANSITION_1 && id <= CMD_EVENT_TRANSITION_SLOT_LAST) {
+    // A transition slot at the click (a menu's target) or at the cursor on the focus track (keys).
+    QZTRACK* track = targetTrack ? targetTrack : targetEvent ? targetEvent->track : TrackView_GetFocusTrackRecord(ctx);
+    const int64_t time = target ? TrackView_XToTime(ctx, ctx->menuPoint.x) : ctx->cursor;
+    const HRESULT hr = track ? TrackView_ApplyTransitionCommand(ctx, track, time, id) : S_FALSE;
+    *result = FAILED(hr) ? hr : S_OK;
+    *repaintHits = true;
+    return true;
+  }
   if (id >= kCmdFadeCurveFirst && id <= kCmdFadeCurveLast) {
     if (!targetEvent) return false;
     *result = FadeCurve(ctx, id, targetEvent);

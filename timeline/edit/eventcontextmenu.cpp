@@ -22,6 +22,7 @@
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/takechooser.h"
+#include "timeline/edit/transitionsatcuts.h"
 #include "timeline/headers/trackmenuitems.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/fadecurves.h"
@@ -199,39 +200,68 @@ void AddFadeTypeMenu(TrackViewContext* ctx, HMENU menu, QZEVENT* event) {
 }
 
 constexpr UINT kCmdConvertToCut = CMD_EDIT_CONVERT_TRANSITION_TO_CUT;
-constexpr UINT kCmdDefaultTransition = CMD_INSERT_TRANSITION_1;
+constexpr UINT kCmdFirstTransitionSlot = CMD_INSERT_TRANSITION_1;
+constexpr int kItemChars = 460;
+enum : UINT {
+  IDS_TRANSITION_MENU = 1992,         // "Transitio&n"
+  IDS_TRANSITION_PROPERTIES = 1993,   // "Transition Proper&ties..."
+  IDS_INSERT = 17419,                 // "Insert %s" (a standard transition)
+  IDS_INSERT_RECENT = 17420,          // the same for a recent one
+  IDS_INSERT_OTHER = 17421,           // "Insert &Other..."
+  IDS_CHANGE_TO = 17422,              // "Change to %s"
+  IDS_CHANGE_TO_RECENT = 17423,
+  IDS_CHANGE_TO_OTHER = 17424,        // "Change to &Other..."
+  IDS_CONVERT_TO_CUT = 17429,         // "Convert to &Cut"
+};
 constexpr UINT kCmdOtherTransition = CMD_EVENT_OTHER_TRANSITION;
 constexpr UINT kCmdTransitionInProperties = CMD_EVENT_TRANSITION_IN;
 constexpr UINT kCmdTransitionOutProperties = CMD_EVENT_TRANSITION_OUT;
 
-// Over an overlap of the clicked video event with its neighbour (and no
-// audio event selected): the transition submenu second, the transition's
-// properties third. The slots of recently used transitions need the video
-// plug-in list, so only the default crossfade and the other-transition
-// item are offered.
+void CleanSeparators(HMENU menu);
+
+const wchar_t* Text(UINT id, const wchar_t* fallback) {
+  const wchar_t* text = QzGetString(nullptr, id);
+  return text && *text ? text : fallback;
+}
+
+// A transition slot's item: the format with the slot's transition name; no
+// item when the slot names no installed transition.
+void AppendTransitionItem(HMENU popup, const wchar_t* format, int slot) {
+  wchar_t name[kItemChars - 60] = {};
+  if (!TrackView_TransitionSlotName(slot, name, kItemChars - 60)) return;
+  wchar_t text[1024] = {};  // wsprintfW writes at most 1,024 characters
+  wsprintfW(text, format, name);
+  text[kItemChars - 1] = 0;
+  AppendMenuW(popup, MF_STRING, kCmdFirstTransitionSlot + static_cast<UINT>(slot), text);
+}
+
+// Over an overlap of the clicked video event's track, or a cut between two
+// of its touching events (and no audio event selected): the transition
+// submenu with the standard and recently used transitions, then the
+// properties of the transition at that edge.
 void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, bool fadeMenuFirst) {
   const int64_t t = TrackView_XToTime(ctx, ctx->menuPoint.x);
-  const int place = TrackView_FindTransitionAt(event, t);
-  if (place == kTransitionNone) return;
-  const CVideoEffectChain* chain = place == kTransitionAtStart ? event->video.fadeInChain : event->video.fadeOutChain;
-  const bool hasTransition = chain && chain->Count() > 0;
+  TransitionHit hit{};
+  const int place = TrackView_FindTransitionAt(ctx, event->track, t, &hit);
+  if (place == kTransitionEdgeNone) return;
+  const bool hasTransition = hit.hasTransition != FALSE;
   HMENU popup = CreatePopupMenu();
   if (!popup) return;
-  if (hasTransition) {
-    AppendMenuW(popup, MF_STRING, kCmdConvertToCut, L"Convert to &Cut");
-    AppendMenuW(popup, MF_STRING, kCmdDefaultTransition, L"Change to \"Crossfade\"");
-    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(popup, MF_STRING, kCmdOtherTransition, L"Change to &Other...");
-  } else {
-    AppendMenuW(popup, MF_STRING, kCmdDefaultTransition, L"Insert \"Crossfade\"");
-    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(popup, MF_STRING, kCmdOtherTransition, L"Insert &Other...");
-  }
+  if (hasTransition) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, Text(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
+  const wchar_t* insert = hasTransition ? Text(IDS_CHANGE_TO, L"Change to \"%s\"") : Text(IDS_INSERT, L"Insert \"%s\"");
+  const wchar_t* more = hasTransition ? Text(IDS_CHANGE_TO_RECENT, L"Change to \"%s\"") : Text(IDS_INSERT_RECENT, L"Insert \"%s\"");
+  for (int slot = 0; slot < kTransitionStandardCount; ++slot) AppendTransitionItem(popup, insert, slot);
+  AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  for (int slot = kTransitionStandardCount; slot < kTransitionSlotCount; ++slot) AppendTransitionItem(popup, more, slot);
+  AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(popup, MF_STRING, kCmdOtherTransition,
+              hasTransition ? Text(IDS_CHANGE_TO_OTHER, L"Change to &Other...") : Text(IDS_INSERT_OTHER, L"Insert &Other..."));
+  CleanSeparators(popup);
   UINT at = fadeMenuFirst ? 1 : 0;
-  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Transitio&n");
+  InsertMenuW(menu, at++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Text(IDS_TRANSITION_MENU, L"Transitio&n"));
   InsertMenuW(menu, at++, MF_BYPOSITION | MF_STRING,
-              place == kTransitionAtEnd ? kCmdTransitionOutProperties : kCmdTransitionInProperties,
-              L"Transition Proper&ties...");
+              place == kTransitionEdgeOut ? kCmdTransitionOutProperties : kCmdTransitionInProperties,
+              Text(IDS_TRANSITION_PROPERTIES, L"Transition Proper&ties..."));
   InsertMenuW(menu, at, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }
 

@@ -225,7 +225,7 @@ bool SnapToSnapPoints(Snapper& s, int64_t* t) {
 
 // Rule 6: the edges of one event by mask.
 bool SnapEventEdges(Snapper& s, const QZEVENT* event, uint32_t mask, int row, int64_t* t) {
-  const int64_t fade = g_timelineEditSettings.defaultTransitionSize;
+  const int64_t fade = g_appPrefs.transitions.defaultSize;
   const int64_t start = event->start;
   const int64_t end = event->start + event->length;
   struct Candidate {
@@ -266,7 +266,7 @@ bool Skipped(const QZEVENT* event, const QZEVENT* excluded) {
 bool SnapTrackEvents(Snapper& s, int row, uint32_t mask, const QZEVENT* excluded, int64_t* t) {
   QZTRACK* track = TrackView_TrackAt(s.ctx, row);
   if (!track || !track->events || track->events->count == 0) return false;
-  const int64_t fade = g_timelineEditSettings.defaultTransitionSize;
+  const int64_t fade = g_appPrefs.transitions.defaultSize;
   const int64_t low = *t - s.tol - fade;
   const int64_t high = *t + s.tol + fade;
   const int count = track->events->count;

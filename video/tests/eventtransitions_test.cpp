@@ -212,7 +212,7 @@ TEST_F(EventTransitionsTest, ATransitionDroppedNearACutOverlapsTheEventsInOneSte
 }
 
 TEST_F(EventTransitionsTest, RememberingTheThirdRecentTransitionMakesItFirst) {
-  TransitionPrefs* p = Transition_Prefs();
+  AppTransitionPrefs* p = Transition_Prefs();
   const std::wstring first = p->recent[0], second = p->recent[1], third = p->recent[2];
   const std::wstring fourth = L"{44444444-0000-0000-0000-000000000000}";
   lstrcpynW(p->recent[3], fourth.c_str(), kTransitionIdChars);

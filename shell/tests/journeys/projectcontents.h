@@ -15,6 +15,7 @@ struct EventSeen {
   int64_t start;
   int64_t length;
   std::wstring mediaPath;
+  int64_t fadeIn = 0, fadeOut = 0;  // the edges' fade (or crossfade) lengths
 };
 
 struct ProjectSeen {

@@ -541,7 +541,7 @@ TEST_F(AddMediaTest, AnAppendTurnsVideoWithTheProjectsRotation) {
 TEST_F(AddMediaTest, AutomaticOverlapStartsTheNextAddBeforeTheEndOfTheLast) {
   MakeTimeline({QZTRACK_AUDIO});
   g_timelineEditSettings.autoOverlap = 1;
-  g_timelineEditSettings.defaultTransitionSize = kSecond / 4;
+  g_appPrefs.transitions.defaultSize = kSecond / 4;
   TrackView_SetCursorAndSelection(ctx, 2 * kSecond, 0, 0);
   ASSERT_EQ(Add(wav), S_OK);
   EXPECT_EQ(ctx->cursor, 3 * kSecond - kSecond / 4);

@@ -20,6 +20,8 @@
 #include "ui/plugindragformat.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "timeline/edit/transitionsatcuts.h"
+#include "video/transitionsmodelservice.h"
 #include "model/edit/takeedit.h"
 
 namespace edit_test {
@@ -30,6 +32,28 @@ const CLSID kDelay = {0x5a0000e2, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 CVideoPluginInstance* MakeInstance(const FxDropPlugIn*) { return new FakeInstance(7); }
 
+// A transition plug-in the host has installed: the transition module finds it
+// by its id and makes its instances; instance records read back as the fake's.
+const wchar_t kDissolveId[] = L"{5a0000e3-0003-0003-0102-030405060708}";
+struct DissolveDescriptor {
+  int unused;
+} g_dissolve;
+struct TransitionHost final : IModelVideoEffects {
+  const VideoPlugInDescriptor* FindPluginById(const wchar_t* id, int kind) override {
+    return kind == kVideoPlugInKindTransition && !lstrcmpiW(id, kDissolveId)
+               ? reinterpret_cast<const VideoPlugInDescriptor*>(&g_dissolve)
+               : nullptr;
+  }
+  CVideoPluginInstance* CreateInstance(const VideoPlugInDescriptor*, HRESULT* result) override {
+    if (result) *result = S_OK;
+    return new FakeInstance(9);
+  }
+  CVideoPluginInstance* LoadInstance(CVideoEffectChain* chain, IStream* stream, DWORD flags, HRESULT* result,
+                                     wchar_t* name, int nameSize, BOOL allowUplift) override {
+    return g_fakePluginStream.LoadInstance(chain, stream, flags, result, name, nameSize, allowUplift);
+  }
+} g_transitionHost;
+
 std::wstring g_boxText;
 struct ErrorBoxFake final : IQzErrorBox {
   int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
@@ -39,6 +63,12 @@ struct ErrorBoxFake final : IQzErrorBox {
 } g_errorBox;
 
 FxDropPlugIn Video(int kind = 1) { return {kFxPlugInVideo, kind, MakeInstance, {}, L"Blur", 0}; }
+FxDropPlugIn Dissolve() {
+  FxDropPlugIn p = Video(kVideoPlugInKindTransition);
+  p.name = L"Dissolve";
+  p.idString = kDissolveId;
+  return p;
+}
 FxDropPlugIn Audio(const CLSID& id, const wchar_t* name, bool trackInsert) {
   return {0, 0, nullptr, id, name, trackInsert ? kFxAudioTrackInsert : 0u};
 }
@@ -52,7 +82,8 @@ class EffectDropTest : public MainTimelineTest {
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO});
     QzPlugIn_RegisterClass(kEq, L"Equalizer", 4);
     QzPlugIn_RegisterClass(kDelay, L"Delay", 2);
-    savedOps_ = ModelServices_SetVideoEffects(&g_fakePluginStream);
+    savedOps_ = ModelServices_SetVideoEffects(&g_transitionHost);
+    ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
     QzErrorHandler_InstallBox(&g_errorBox);
     g_boxText.clear();
     g_allowAnyFxAsTrackInsert = 0;
@@ -76,6 +107,7 @@ class EffectDropTest : public MainTimelineTest {
     QzErrorHandler_InstallBox(nullptr);
     MainTimelineTest::TearDown();
     ModelServices_SetVideoEffects(savedOps_);
+    ModelServices_SetVideoTransitions(nullptr);
     QzPlugIn_UnregisterClass(kEq);
     QzPlugIn_UnregisterClass(kDelay);
     g_allowAnyFxAsTrackInsert = 0;
@@ -142,19 +174,21 @@ TEST_F(EffectDropTest, AVideoEffectOnASelectedEventGoesToEverySelectedEvent) {
   EXPECT_TRUE(Stored() == before);
 }
 
-// A transition plug-in goes only where two video events overlap: over the
-// overlap it becomes the transition at that edge of the event under the
-// pointer (v3's start or v2's end, whichever is drawn on top) and, that
-// event being selected, at the same edge of every selected event with an
-// overlap there, in one undo step; elsewhere it is refused and changes nothing.
-TEST_F(EffectDropTest, ATransitionGoesOnlyOnAnOverlap) {
+// A transition plug-in goes where two video events overlap or touch: over
+// the overlap it becomes the transition at the overlap's edge (v3's start or
+// v2's end) and, that event being selected, at the same edge of every
+// selected event with an overlap there, in one undo step; in the middle of
+// an event, on the track's empty area or on an audio event it is refused and
+// changes nothing.
+TEST_F(EffectDropTest, ATransitionGoesOnAnOverlapAndOnlyThere) {
   QZEVENT* v3 = AddEvent(1, 6 * kSecond, 3 * kSecond);  // overlaps v2 in [6 s, 7 s)
   QZEVENT* v4 = AddEvent(1, 24 * kSecond / 10, 12 * kSecond / 10);  // overlaps v1 in [2.4 s, 3 s)
   TrackView_AddToSelection(ctx, v3);
   TrackView_AddToSelection(ctx, v4);
+  Project_UpdateLength(project, TRUE, FALSE);
   MainTimeline_InvalidateEvents(ctx);
   Pump();
-  const FxDropPlugIn transition = Video(kVideoPlugInKindTransition);
+  const FxDropPlugIn transition = Dissolve();
   struct Case {
     const char* name;
     int64_t at;
@@ -173,23 +207,73 @@ TEST_F(EffectDropTest, ATransitionGoesOnlyOnAnOverlap) {
     const int steps = UndoSteps();
     const LRESULT code = Drop({transition}, k.at, k.row, kFxDropOver);
     EXPECT_EQ(code != kFxDropRefuse, k.overlap);
-    const QZEVENT* hit = timeline->hit.event;
     EXPECT_EQ(Drop({transition}, k.at, k.row, kFxDropDrop), 1);
-    const int expectIn = k.overlap && hit == v3 ? 1 : 0, expectOut = k.overlap && hit == v2 ? 1 : 0;
-    EXPECT_EQ(ChainCount(v3->video.fadeInChain), expectIn);
-    EXPECT_EQ(ChainCount(v4->video.fadeInChain), expectIn) << "the selected v4 has an overlap at its start too";
-    EXPECT_EQ(ChainCount(v2->video.fadeOutChain), expectOut);
-    EXPECT_EQ(ChainCount(v1->video.fadeOutChain), expectOut) << "the selected v1 has an overlap at its end too";
-    EXPECT_EQ(expectIn + expectOut, k.overlap ? 1 : 0);
+    const int atV3 = ChainCount(v3->video.fadeInChain), atV2 = ChainCount(v2->video.fadeOutChain);
+    EXPECT_EQ(atV3 + atV2, k.overlap ? 1 : 0) << "one edge of the overlap takes it";
+    EXPECT_EQ(ChainCount(v4->video.fadeInChain), atV3) << "the selected v4 has an overlap at its start too";
+    EXPECT_EQ(ChainCount(v1->video.fadeOutChain), atV2) << "the selected v1 has an overlap at its end too";
     EXPECT_EQ(ChainCount(v3->video.fxChain) + ChainCount(v2->video.fxChain), 0) << "a transition is no event effect";
     EXPECT_EQ(UndoSteps(), steps + (k.overlap ? 1 : 0));
     if (k.overlap) Undo();
     EXPECT_TRUE(Stored() == before);
   }
-  EXPECT_EQ(TrackView_FindTransitionAt(v3, 6 * kSecond), kTransitionAtStart);
-  EXPECT_EQ(TrackView_FindTransitionAt(v2, 6 * kSecond), kTransitionAtEnd);
-  EXPECT_EQ(TrackView_FindTransitionAt(v3, 8 * kSecond), kTransitionNone);
-  EXPECT_EQ(TrackView_FindTransitionAt(v2, 5 * kSecond), kTransitionNone);
+  TransitionHit hit{};
+  EXPECT_NE(TrackView_FindTransitionAt(ctx, Track(1), 6 * kSecond + kSecond / 2, &hit), 0);
+  EXPECT_TRUE(hit.event == v2 || hit.event == v3);
+  EXPECT_EQ(TrackView_FindTransitionAt(ctx, Track(1), 8 * kSecond, &hit), 0);
+  EXPECT_EQ(TrackView_FindTransitionAt(ctx, Track(1), 18 * kSecond / 10, &hit), 0);
+}
+
+// Dropped within 4 pixels of the cut between two touching video events, a
+// transition makes them overlap by the default transition size (centred on
+// the cut, on frames of the strip's rate) and becomes the later event's
+// fade-in transition; one undo step that restores the cut.
+TEST_F(EffectDropTest, ATransitionDroppedOnACutMakesTheOverlapInOneStep) {
+  QZEVENT* v3 = AddEvent(1, 3 * kSecond, 2 * kSecond);  // touches v1's end at 3 s
+  QZTAKE pattern{};
+  pattern.length = v3->length;
+  pattern.offset = 2 * kSecond;  // starts two seconds into its media: it may move earlier
+  ASSERT_EQ(Event_AddTake(project, v3, v1->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;  // 20 frames at 25 fps
+  g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+  Project_UpdateLength(project, TRUE, FALSE);
+  Pump();
+  ctx->frameQuantum = 25.0;
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int64_t cut = 3 * kSecond;
+  const FxDropPlugIn transition = Dissolve();
+  EXPECT_NE(Drop({transition}, cut, 1, kFxDropOver), kFxDropRefuse);
+  EXPECT_TRUE(Stored() == before) << "dragging over changes nothing";
+  const int64_t nearCut = TrackView_XToTime(ctx, X(cut) + 3);
+  EXPECT_EQ(Drop({transition}, nearCut, 1, kFxDropDrop), 1);
+  EXPECT_EQ(v1->start + v1->length, cut + 4 * kSecond / 10) << "the earlier event runs on half the length";
+  EXPECT_EQ(v3->start, cut - 4 * kSecond / 10) << "the later event starts half the length before the cut";
+  EXPECT_EQ(v3->start + v3->length, 5 * kSecond) << "its end stays";
+  EXPECT_EQ(v3->fade.fadeIn, 8 * kSecond / 10);
+  EXPECT_EQ(v1->fade.fadeOut, 8 * kSecond / 10);
+  EXPECT_EQ(ChainCount(v3->video.fadeInChain), 1);
+  EXPECT_EQ(ChainCount(v1->video.fadeOutChain), 0);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_STREQ(g_appPrefs.transitions.recent[0], kDissolveId) << "the transition is the most recent one";
+  Undo();
+  EXPECT_TRUE(Stored() == before) << "undo brings the cut back";
+}
+
+// A transition whose plug-in is not installed changes nothing and says why.
+TEST_F(EffectDropTest, ATransitionThatIsNotInstalledChangesNothing) {
+  AddEvent(1, 3 * kSecond, 2 * kSecond);
+  Project_UpdateLength(project, TRUE, FALSE);
+  Pump();
+  FxDropPlugIn missing = Dissolve();
+  missing.idString = L"{5a0000e4-0004-0004-0102-030405060708}";
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  g_boxText.clear();
+  EXPECT_EQ(Drop({missing}, 3 * kSecond, 1, kFxDropDrop), 1);
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_FALSE(g_boxText.empty()) << "the error box tells the user";
 }
 
 TEST_F(EffectDropTest, AudioEffectsOnATrackAddTheFitOnesAndListTheRest) {

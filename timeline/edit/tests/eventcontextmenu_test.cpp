@@ -22,6 +22,8 @@
 #include "timeline/edit/eventops.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "model/core/videoeffectchain.h"
+#include "video/transitionsmodelservice.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
@@ -361,22 +363,41 @@ TEST_F(EventMenuTest, InsideAFadeTheFadeTypeSubmenuComesFirst) {
   EXPECT_TRUE(Stored() == before);
 }
 
-// Over the overlap of two video events the transition submenu follows; its
-// commands wait for the video effects component and say so, changing nothing.
-TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
+// Over the overlap of two video events, and over the cut between two
+// touching ones, the transition submenu follows, offering the standard
+// transitions the preferences name (the plain crossfade first); elsewhere
+// it does not. Chosen with a real right click and keys over the cut,
+// "Insert Crossfade" makes the overlap there (the default transition size,
+// centred on the cut) in one undo step, which undo takes back.
+TEST_F(EventMenuTest, OverAnOverlapOrACutTheTransitionSubmenuInsertsTheCrossfade) {
+  ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
   TrackView_ClearSelection(ctx);
   QZEVENT* first = AddEvent(1, 0, 2 * kSecond);
-  QZEVENT* second = AddEvent(1, kSecond + kSecond / 2, 2 * kSecond);
+  QZEVENT* second = AddEvent(1, kSecond + kSecond / 2, 21 * kSecond / 10);
+  QZEVENT* third = AddEvent(1, 36 * kSecond / 10, 2 * kSecond);  // touches the second at 3.6 s (frame 90 at 25 fps)
+  Project_UpdateLength(project, TRUE, FALSE);
   MainTimeline_InvalidateEvents(ctx);
   Pump();
-  const int overlap = X(kSecond + 3 * kSecond / 4), plain = X(3 * kSecond), y = RowY(1) + 4;
-  for (int x : {overlap, plain}) {
+  ctx->frameQuantum = 25.0;
+  g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;
+  g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+  const int64_t cut = 36 * kSecond / 10;
+  const int overlap = X(kSecond + 3 * kSecond / 4), plain = X(48 * kSecond / 10), atCut = X(cut) + 2, y = RowY(1) + 4;
+  for (int x : {overlap, plain, atCut}) {
+    SCOPED_TRACE(x);
     ctx->menuPoint = POINT{x, y};
     TrackView_HitTest(ctx, x, y);
-    ASSERT_TRUE(timeline->hit.event == first || timeline->hit.event == second);
+    ASSERT_TRUE(timeline->hit.event == first || timeline->hit.event == second || timeline->hit.event == third);
     HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(GetMenuState(menu, CMD_INSERT_TRANSITION_1, MF_BYCOMMAND) != static_cast<UINT>(-1), x == overlap);
+    EXPECT_EQ(GetMenuState(menu, CMD_INSERT_TRANSITION_1, MF_BYCOMMAND) != static_cast<UINT>(-1), x != plain);
+    // The other standard and recent slots name transitions that are not installed here.
+    EXPECT_EQ(GetMenuState(menu, CMD_INSERT_TRANSITION_2, MF_BYCOMMAND), static_cast<UINT>(-1));
+    if (x != plain) {
+      wchar_t text[80] = {};
+      GetMenuStringW(menu, CMD_INSERT_TRANSITION_1, text, 80, MF_BYCOMMAND);
+      EXPECT_NE(std::wstring(text).find(L"Crossfade"), std::wstring::npos);
+    }
     DestroyMenu(menu);
   }
   static std::vector<std::wstring> boxes;
@@ -386,16 +407,11 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
     return IDOK;
   });
   QzErrorHandler_InstallBox(&errorBox);
-  TrackView_HitTest(ctx, overlap, y);
+  TrackView_HitTest(ctx, atCut, y);
   TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
-  // The transition popup follows the fade-type popup when the overlap carries
-  // its automatic crossfade (once the track's playback segments are brought up
-  // to date): the keys go down to wherever it stands.
-  // Its crossfade item follows "Convert to Cut" when the overlap already plays
-  // a transition.
   int transitionAt = -1, crossfadeAt = -1;
   {
-    ctx->menuPoint = POINT{overlap, y};
+    ctx->menuPoint = POINT{atCut, y};
     HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < GetMenuItemCount(menu) && transitionAt < 0; ++i) {
@@ -408,9 +424,9 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
   ASSERT_GE(transitionAt, 0);
   const std::string before = Stored();
   const int steps = UndoSteps();
-  Mouse(WM_MOUSEMOVE, overlap, y);
-  Mouse(WM_RBUTTONDOWN, overlap, y, MK_RBUTTON);
-  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(overlap, y));
+  Mouse(WM_MOUSEMOVE, atCut, y);
+  Mouse(WM_RBUTTONDOWN, atCut, y, MK_RBUTTON);
+  PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(atCut, y));
   std::vector<UINT> keys(static_cast<size_t>(transitionAt) + 1, VK_DOWN);
   keys.push_back(VK_RIGHT);
   keys.insert(keys.end(), static_cast<size_t>(crossfadeAt), VK_DOWN);
@@ -421,9 +437,15 @@ TEST_F(EventMenuTest, OverAVideoOverlapTheTransitionSubmenuOffersTheCrossfade) {
   }
   Pump();
   QzErrorHandler_InstallBox(nullptr);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(L"Transitions"), std::wstring::npos);
-  EXPECT_EQ(UndoSteps(), steps);
+  ModelServices_SetVideoTransitions(nullptr);
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : std::string(boxes[0].begin(), boxes[0].end()));
+  EXPECT_EQ(second->start + second->length, cut + 4 * kSecond / 10);
+  EXPECT_EQ(third->start, cut - 4 * kSecond / 10);
+  EXPECT_EQ(third->fade.fadeIn, 8 * kSecond / 10);
+  EXPECT_EQ(second->fade.fadeOut, 8 * kSecond / 10);
+  EXPECT_EQ(VideoEffectChain_Count(third->video.fadeInChain), 0) << "the plain crossfade is no plug-in";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
   EXPECT_TRUE(Stored() == before);
 }
 

@@ -22,6 +22,7 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
+#include "video/transitionsmodelservice.h"
 
 namespace edit_test {
 namespace {
@@ -156,9 +157,11 @@ TEST_F(MulticamSwitchTest, DigitKeysAreTakeKeysInMulticameraEditingMode) {
   Rebuild();
 }
 
-// Ctrl with a take key switches as without it, then asks for the default
-// transition at the cut, which tells in the error box what it waits for.
-TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCut) {
+// Ctrl with a take key switches as without it, then puts the default
+// transition (the plain crossfade) at the cut: the two pieces overlap there
+// by the default transition size, in an undo step of its own; no box.
+TEST_F(MulticamSwitchTest, ControlWithATakeKeyPutsTheDefaultTransitionAtTheCut) {
+  ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
   static std::vector<std::wstring> boxes;
   boxes.clear();
   static FakeErrorBox errorBox([](HWND, const wchar_t*, const wchar_t* text, UINT) {
@@ -167,6 +170,7 @@ TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCu
   });
   QzErrorHandler_InstallBox(&errorBox);
   g_appPrefs.editing.multicamAudioWithVideo = 0;
+  g_appPrefs.transitions.defaultSize = kSecond;
   TrackView_SetCursorAndSelection(ctx, 4 * kSecond, 0, 0);
   const int steps = UndoSteps();
   {
@@ -174,10 +178,17 @@ TEST_F(MulticamSwitchTest, ControlWithATakeKeyAsksForTheDefaultTransitionAtTheCu
     TakeKey(1);
   }
   QzErrorHandler_InstallBox(nullptr);
-  EXPECT_EQ(Pieces(0), (std::vector<Piece>{{0, 0}, {4 * kSecond, 1}}));
-  EXPECT_EQ(UndoSteps(), steps + 1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(L"Transitions"), std::wstring::npos);
+  ModelServices_SetVideoTransitions(nullptr);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(EventCount(0), 2);
+  const QZEVENT* before = EventOf(0, 0);
+  const QZEVENT* after = EventOf(0, 1);
+  EXPECT_LT(after->start, 4 * kSecond) << "the new camera's piece starts before the cut";
+  EXPECT_GT(before->start + before->length, 4 * kSecond) << "the old camera's piece runs past it";
+  EXPECT_EQ(before->start + before->length - after->start, kSecond);
+  EXPECT_EQ(after->fade.fadeIn, kSecond);
+  EXPECT_EQ(before->fade.fadeOut, kSecond);
+  EXPECT_EQ(UndoSteps(), steps + 2);
 }
 
 TEST_F(MulticamSwitchTest, ACursorBetweenFramesSwitchesAtTheFrameBelow) {

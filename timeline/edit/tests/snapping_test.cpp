@@ -60,7 +60,7 @@ class SnappingTest : public MainTimelineTest {
     MakeTimeline({QZTRACK_AUDIO, QZTRACK_AUDIO}, visible);
     // An event no longer than the transition size: no targets at its start
     // plus or end less that size.
-    g_timelineEditSettings.defaultTransitionSize = 10 * kSecond;
+    g_appPrefs.transitions.defaultSize = 10 * kSecond;
     AddEvent(1, 8 * kSecond, 2 * kSecond);
     g_appPrefs.editing.snapToAllEvents = 1;
     g_appPrefs.editing.snapToGrid = 1;

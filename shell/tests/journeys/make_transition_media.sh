@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Makes the media of the transition journey with ffmpeg: two NTSC DV clips of
+# two seconds whose picture stays still (colour bars, and the same bars
+# brighter), and ffmpeg's decode of each clip's first frame as raw 24-bit RGB
+# (720 x 480, top row first), the pictures the journey mixes its expected
+# crossfade from.
+# Usage: make_transition_media.sh OUT
+set -euo pipefail
+out=${1:?output folder}
+mkdir -p "$out"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+ff -f lavfi -i "smptebars=size=720x480:rate=30000/1001:duration=2" \
+  -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=2" -target ntsc-dv -ac 2 -shortest "$out/bars.dv"
+ff -f lavfi -i "smptebars=size=720x480:rate=30000/1001:duration=2,eq=brightness=0.2" \
+  -f lavfi -i "sine=frequency=700:sample_rate=48000:duration=2" -target ntsc-dv -ac 2 -shortest "$out/brighter.dv"
+for clip in bars brighter; do
+  ff -i "$out/$clip.dv" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$out/$clip.rgb"
+done

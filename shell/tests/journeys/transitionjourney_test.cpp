@@ -1,0 +1,290 @@
+// A crossfade made at a cut, end to end: two DV clips made by ffmpeg go onto
+// the timeline of a new project one after the other (so their events touch),
+// the program is started on it and, with keys typed as a user types them,
+// the edit cursor goes to the cut and Insert.Transition1 (the "Insert
+// Crossfade" item of the event menu's transition submenu) makes the events
+// overlap there by the default transition size. Ctrl+S shows the overlap in
+// the saved project, Ctrl+Z gives the cut back, and the crossfade made again
+// is rendered from the command line into an uncompressed AVI whose frames
+// are checked against the crossfade mixed in the test from ffmpeg's decode
+// of the two clips (PSNR >= 30 dB per frame, and the frames before and after
+// the overlap against the clips themselves).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/core/track.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int kWidth = 720, kHeight = 480;
+constexpr int64_t kSegmentLookAhead = 30;  // the render engine looks this far ahead into a segment (100-ns units)
+constexpr double kMinimumPsnr = 30.0;
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring to = folder + name;
+  CopyFileW(file.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::vector<uint8_t> ReadAll(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) bytes.clear();
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+// The project as the program saved it after `before` (a save moves a new
+// file over the old one and holds it a moment: read once it was replaced).
+bool SavedSince(RunningProgram& program, const std::wstring& path, ULONGLONG before, ProjectSeen* seen) {
+  if (!program.WaitUntil([&] { return WriteTime(path) != before; })) return false;
+  program.WaitUntil([&] {
+    *seen = ReadProject(path);
+    return seen->opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  return SUCCEEDED(seen->opened);
+}
+
+// The video events of the saved project, in time order.
+std::vector<EventSeen> VideoEvents(const ProjectSeen& project) {
+  std::vector<EventSeen> out;
+  for (const EventSeen& e : project.events)
+    if (e.trackType == QZTRACK_VIDEO) out.push_back(e);
+  std::sort(out.begin(), out.end(), [](const EventSeen& a, const EventSeen& b) { return a.start < b.start; });
+  return out;
+}
+
+std::string Describe(const std::vector<EventSeen>& events) {
+  std::string text;
+  for (const EventSeen& e : events)
+    text += " [" + std::to_string(e.start) + " + " + std::to_string(e.length) + ", fades " + std::to_string(e.fadeIn) +
+            " / " + std::to_string(e.fadeOut) + "]";
+  return text.empty() ? " none" : text;
+}
+
+// Saves with Ctrl+S and reads the video events back.
+std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+  const ULONGLONG before = WriteTime(saved);
+  program.PressKeys({VK_CONTROL, 'S'});
+  ProjectSeen project;
+  EXPECT_TRUE(SavedSince(program, saved, before, &project)) << Narrow(saved) << ": " << program.Failure();
+  return VideoEvents(project);
+}
+
+// The edit cursor to the cut (the first edit right of the start) and the
+// first transition slot there: the plain crossfade.
+void InsertCrossfadeAtTheCut(RunningProgram& program) {
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
+  program.PressKeys({VK_DIVIDE});
+}
+
+// The 24-bit frames of an uncompressed AVI, each top row first.
+struct AviFrames {
+  int width = 0, height = 0;
+  std::vector<std::vector<uint8_t>> frames;  // RGB
+};
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24)
+                            : 0;
+}
+bool IsTag(const std::vector<uint8_t>& b, size_t at, const char* tag) {
+  return at + 4 <= b.size() && memcmp(&b[at], tag, 4) == 0;
+}
+
+// Walks the chunks in [from, to): the stream format's size and the frames of
+// stream 0 (in 'movi', also inside 'rec ' lists and further RIFF 'AVIX' parts).
+void WalkChunks(const std::vector<uint8_t>& b, size_t from, size_t to, AviFrames* out) {
+  size_t at = from;
+  while (at + 8 <= to) {
+    const uint32_t size = Word(b, at + 4);
+    const size_t body = at + 8;
+    if (body + size > b.size()) break;
+    if (IsTag(b, at, "LIST") || IsTag(b, at, "RIFF")) {
+      WalkChunks(b, body + 4, body + size, out);
+    } else if (IsTag(b, at, "strf") && out->width == 0 && size >= 40) {
+      out->width = static_cast<int>(Word(b, body + 4));
+      out->height = static_cast<int>(Word(b, body + 8));
+    } else if ((IsTag(b, at, "00db") || IsTag(b, at, "00dc")) && out->width > 0) {
+      const int w = out->width, h = std::abs(out->height);
+      const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+      if (size >= stride * h) {
+        std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y) {
+          const uint8_t* row = &b[body + stride * (out->height > 0 ? h - 1 - y : y)];  // bottom-up unless negative
+          for (int x = 0; x < w; ++x) {
+            rgb[(static_cast<size_t>(y) * w + x) * 3 + 0] = row[x * 3 + 2];
+            rgb[(static_cast<size_t>(y) * w + x) * 3 + 1] = row[x * 3 + 1];
+            rgb[(static_cast<size_t>(y) * w + x) * 3 + 2] = row[x * 3 + 0];
+          }
+        }
+        out->frames.push_back(std::move(rgb));
+      }
+    }
+    at = body + size + (size & 1);
+  }
+}
+
+AviFrames ReadAvi(const std::wstring& path) {
+  AviFrames out;
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  WalkChunks(bytes, 0, bytes.size(), &out);
+  out.height = std::abs(out.height);
+  return out;
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<double>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  const double mse = sum / static_cast<double>(a.size());
+  return mse <= 1e-10 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+double MeanLevel(const std::vector<uint8_t>& a) {
+  double sum = 0;
+  for (uint8_t v : a) sum += v;
+  return a.empty() ? 0 : sum / static_cast<double>(a.size());
+}
+
+// The crossfade's weight of the incoming clip at the fraction h of the overlap:
+// the fades' default curve (smooth: 3h^2 - 2h^3), the outgoing clip fading
+// by its mirror image.
+double IncomingWeight(double h) {
+  h = std::clamp(h, 0.0, 1.0);
+  return h * h * (3.0 - 2.0 * h);
+}
+
+TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring media = MediaFolder();
+  const std::wstring work = WorkFolder(L"CrossfadeAtACut");
+  const std::wstring bars = Copy(media + L"bars.dv", work, L"bars.dv");
+  const std::wstring brighter = Copy(media + L"brighter.dv", work, L"brighter.dv");
+  const std::vector<uint8_t> outgoing = ReadAll(media + L"bars.rgb"), incoming = ReadAll(media + L"brighter.rgb");
+  ASSERT_EQ(outgoing.size(), static_cast<size_t>(kWidth) * kHeight * 3) << "the fixture's decode of bars.dv";
+  ASSERT_EQ(incoming.size(), outgoing.size()) << "the fixture's decode of brighter.dv";
+
+  // The two clips on the command line go one after the other onto the timeline.
+  const std::wstring saved = work + L"cut.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(bars) + L" " + Quoted(brighter) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen made = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(made.opened)) << Narrow(saved);
+  const std::vector<EventSeen> cut = VideoEvents(made);
+  ASSERT_EQ(cut.size(), 2u) << Describe(cut);
+  const int64_t cutAt = cut[0].start + cut[0].length;
+  ASSERT_EQ(cut[1].start, cutAt) << "the events touch:" << Describe(cut);
+  EXPECT_EQ(made.CountEvents(QZTRACK_VIDEO, bars), 1);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  // Alt+0 gives the timeline the keys.
+  program.PressKeys({VK_MENU, '0'});
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+
+  InsertCrossfadeAtTheCut(program);
+  std::vector<EventSeen> faded = SaveAndRead(program, saved);
+  ASSERT_EQ(faded.size(), 2u) << Describe(faded);
+  const int64_t overlapStart = faded[1].start, overlapEnd = faded[0].start + faded[0].length;
+  EXPECT_LT(overlapStart, overlapEnd) << "the events overlap:" << Describe(faded);
+  EXPECT_LE(overlapEnd - overlapStart, kSecond) << "by at most the default transition size:" << Describe(faded);
+  EXPECT_EQ(faded[1].fadeIn, overlapEnd - overlapStart) << Describe(faded);
+  EXPECT_EQ(faded[0].fadeOut, overlapEnd - overlapStart) << Describe(faded);
+  EXPECT_LE(overlapStart, cutAt);
+  EXPECT_GE(overlapEnd, cutAt);
+
+  // One undo step gives the cut back.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const std::vector<EventSeen> undone = SaveAndRead(program, saved);
+  ASSERT_EQ(undone.size(), 2u) << Describe(undone);
+  EXPECT_EQ(undone[0].start + undone[0].length, cutAt) << Describe(undone);
+  EXPECT_EQ(undone[1].start, cutAt) << Describe(undone);
+  EXPECT_EQ(undone[0].fadeOut, 0) << Describe(undone);
+  EXPECT_EQ(undone[1].fadeIn, 0) << Describe(undone);
+
+  InsertCrossfadeAtTheCut(program);
+  faded = SaveAndRead(program, saved);
+  ASSERT_EQ(faded.size(), 2u);
+  ASSERT_EQ(faded[1].start, overlapStart) << Describe(faded);
+  ASSERT_EQ(faded[0].start + faded[0].length, overlapEnd) << Describe(faded);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+
+  // Rendered from the command line into an uncompressed AVI.
+  const std::wstring rendered = work + L"crossfade.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    // A question about saving the project (there are no changes) is answered No.
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " + Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_NE(renderer.WaitForExit(), 0xDEADu) << "the headless render did not end: " << renderer.Failure();
+  }
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const AviFrames avi = ReadAvi(rendered);
+  ASSERT_EQ(avi.width, kWidth);
+  ASSERT_EQ(avi.height, kHeight);
+  const double frameRate = 30000.0 / 1001.0;
+  const int64_t end = faded[1].start + faded[1].length;
+  ASSERT_GE(static_cast<double>(avi.frames.size()), std::floor(end * 1e-7 * frameRate) - 1) << "frames rendered";
+
+  std::vector<double> expected(outgoing.size());
+  int overlapFrames = 0;
+  for (size_t n = 0; n < avi.frames.size(); ++n) {
+    const int64_t t = static_cast<int64_t>(std::floor(static_cast<double>(n) * 1e7 / frameRate + 0.5));
+    if (t >= end) break;
+    double w = t < overlapStart ? 0.0 : t >= overlapEnd ? 1.0 : 0.0;
+    const bool inOverlap = t >= overlapStart && t < overlapEnd;
+    if (inOverlap) {
+      w = IncomingWeight(static_cast<double>(t + kSegmentLookAhead - overlapStart) /
+                         static_cast<double>(overlapEnd - overlapStart));
+      ++overlapFrames;
+    }
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = outgoing[i] * (1.0 - w) + incoming[i] * w;
+    const double psnr = Psnr(avi.frames[n], expected);
+    EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n << (inOverlap ? " of the crossfade" : "") << " at " << t
+                                  << " (incoming weight " << w << "): mean level " << MeanLevel(avi.frames[n])
+                                  << (MeanLevel(avi.frames[n]) < 1.0 ? ", a black frame" : "");
+  }
+  EXPECT_GT(overlapFrames, 5) << "the crossfade's frames";
+}
+
+}  // namespace
+}  // namespace journey
