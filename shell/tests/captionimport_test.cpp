@@ -255,7 +255,7 @@ TEST(CaptionCommandMarker, TheParameterIsTheMarkupTheBytePairsGive) {
     caption.type = c.type;
     caption.data = c.data;
     caption.text = c.text;
-    EXPECT_EQ(Captions_MarkedUpText(caption), c.parameter) << c.data;
+    EXPECT_EQ(Captions_CommandParameter(caption), c.parameter) << c.data;
   }
 }
 
