@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "captions/line21/line21waveform.h"
+#include "captions/tables/texthelpers.h"
 #include "framework/appprefs.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
@@ -35,10 +37,17 @@ constexpr double kCaptionTextDefaultRate = 30000.0 / 1001.0;
 std::mutex g_runningLock;
 std::set<QZMEDIA*> g_running;
 
-// Luma of a top-down row of a bottom-up 32-bit BGR frame.
-void RowLuma(const uint8_t* frame, int32_t width, int32_t height, uint32_t stride, int32_t row, uint8_t* luma) {
+// A top-down row of a bottom-up 32-bit BGR frame as the 720-pixel UYVY line
+// the line-21 decoder reads (luma only; pixels past the row stay blank).
+void RowLine(const uint8_t* frame, int32_t width, int32_t height, uint32_t stride, int32_t row, uint8_t* line) {
   const uint8_t* p = frame + size_t(height - 1 - row) * stride;
-  for (int32_t x = 0; x < width; ++x, p += 4) luma[x] = static_cast<uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
+  for (int32_t x = 0; x < kLine21Pixels; ++x) {
+    line[2 * x] = kLine21Chroma;
+    line[2 * x + 1] = kLine21Low;
+  }
+  const int32_t pixels = width < kLine21Pixels ? width : kLine21Pixels;
+  for (int32_t x = 0; x < pixels; ++x, p += 4)
+    line[2 * x + 1] = static_cast<uint8_t>((29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8);
 }
 
 class FrameReader {
@@ -68,12 +77,14 @@ class FrameReader {
     if (record.header.biBitCount != kBitsPerPixel || width <= 0 || height < kLine21MinHeight ||
         size_t(stride) * height > buffer_.size() || stride < uint32_t(width) * 4)
       return E_FAIL;
-    luma_.resize(size_t(width));
+    line_.resize(size_t(kLine21LineBytes));
     for (int field = 0; field < 2; ++field) {
       const int32_t row = height - kFirstFieldRowFromHeight + field + (fieldWord_ == 1 ? 1 : 0);
       if (row < 0 || row >= height) continue;
-      RowLuma(buffer_.data(), width, height, stride, row, luma_.data());
-      has[field] = Line21_DecodeRow(luma_.data(), width, pairs[field]) == S_OK;
+      RowLine(buffer_.data(), width, height, stride, row, line_.data());
+      // A pair whose bytes fail their odd parity is damaged: the field has none.
+      has[field] = CCLib::DecodeLine21(line_.data(), &pairs[field][0], &pairs[field][1]) == S_OK &&
+                   CCLib::Parity8(pairs[field][0]) && CCLib::Parity8(pairs[field][1]);
     }
     return S_OK;
   }
@@ -83,7 +94,7 @@ class FrameReader {
   int32_t fieldWord_;
   QzFrameRequest request_{};
   std::vector<uint8_t> buffer_;
-  std::vector<uint8_t> luma_;
+  std::vector<uint8_t> line_;
 };
 
 struct CaptionJob {

@@ -1,8 +1,6 @@
-// Line-21 closed captions: the CEA-608 data of one video row decoded from
-// its waveform (the clock run-in, three start bits and two bytes of seven
-// data bits with odd parity), and the SCC side file the extracted byte pairs
-// are written to. A stand-in for the closed-caption library's line-21
-// decoder, caption encoder and file writer, which replace it in one place.
+// The SCC side file that the byte pairs of line-21 captions are written to
+// (the waveform itself is read and drawn by captions/line21). A stand-in for
+// the caption library's SCC file writer, which replaces it in one place.
 #pragma once
 
 #include <windows.h>
@@ -10,26 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/vocabulary/results.h"
-
-// The captions' data rate: 32 times the NTSC line rate.
-constexpr double kLine21BitRate = 503496.5;
-// Samples per second of a 720-sample row (Rec. 601).
-constexpr double kLine21RowSampleRate = 13.5e6;
-constexpr int kLine21RunInCycles = 7;
-constexpr int kLine21StartBits = 3;
-constexpr int kLine21DataBits = 16;
-
-// The pair sent when there is nothing to say: two zero bytes with odd parity.
-constexpr uint8_t kLine21NullByte = 0x80;
-
-// Decodes the 8-bit luma row (`width` samples spread over the 720 samples of a
-// full row). S_OK with the pair (parity bits kept), S_FALSE when the row
-// carries no line-21 signal, QZ_E_LINE21PARITY when a byte fails its parity.
-HRESULT Line21_DecodeRow(const uint8_t* luma, int width, uint8_t pair[2]);
-
-// True when the byte has odd parity.
-bool Line21_OddParity(uint8_t byte);
+#include "captions/line21/line21waveform.h"
 
 // The time code of a frame as SCC writes it: drop-frame ("HH:MM:SS;FF") for
 // 29.97 frames per second, else non-drop at the rounded rate.

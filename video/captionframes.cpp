@@ -6,11 +6,11 @@
 #include <cwchar>
 #include <new>
 
+#include "captions/line21/line21waveform.h"
 #include "kernel/dib/qzyuv.h"
 #include "media/line21.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
-#include "video/line21waveform.h"
 
 namespace {
 
@@ -26,6 +26,31 @@ constexpr uint16_t kVancCaption608Sdid = 0x02;
 
 constexpr DWORD kFourCCQzdb = QzYUV_FourCC('Q', 'Z', 'D', 'B');
 constexpr DWORD kFourCCQzgs = QzYUV_FourCC('Q', 'Z', 'G', 'S');
+
+// The line-21 line of a pair at the frame's width: the encoder's 720-pixel
+// line in the first 720 pixels and blank after them, or squeezed into a
+// narrower row (each pixel the nearest of the encoder's). One encoder per
+// thread draws its template once; each frame redraws only the data bits.
+HRESULT CaptionLine(uint8_t first, uint8_t second, int width, uint8_t* row) {
+  if (!row || width <= 0) return E_INVALIDARG;
+  thread_local CCLib::CaptionFrameState state;
+  state.EncodePair(first, second);
+  const uint8_t* line = state.Line();
+  if (width >= kLine21Pixels) {
+    std::memcpy(row, line, kLine21LineBytes);
+    for (int x = kLine21Pixels; x < width; ++x) {
+      row[2 * x] = kLine21Chroma;
+      row[2 * x + 1] = kLine21Low;
+    }
+    return S_OK;
+  }
+  for (int x = 0; x < width; ++x) {
+    const int from = static_cast<int>(static_cast<int64_t>(x) * kLine21Pixels / width);
+    row[2 * x] = kLine21Chroma;
+    row[2 * x + 1] = line[2 * from + 1];
+  }
+  return S_OK;
+}
 
 DWORD Normalise(DWORD code) {
   switch (code) {
@@ -149,7 +174,7 @@ HRESULT Line21_EncodePair(uint8_t second, uint8_t first, const BITMAPINFOHEADER*
                     (extension && extension->fieldWord == 1 ? 1 : 0);
   uint8_t* line = new (std::nothrow) uint8_t[static_cast<size_t>(width) * 2];
   if (!line) return E_OUTOFMEMORY;
-  HRESULT hr = (waveform ? waveform : CC608_LineWaveform)(first, second, width, line);
+  HRESULT hr = (waveform ? waveform : CaptionLine)(first, second, width, line);
   const DWORD code = Normalise(header->biCompression);
   BYTE* base = static_cast<BYTE*>(pixels);
   if (SUCCEEDED(hr)) {

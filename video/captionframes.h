@@ -18,7 +18,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzvideoextension.h"
 #include "media/captiontags.h"
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
 
 constexpr uint32_t kCaptionRecordMaxPayload = 4000;
 // The frame rows from which line 21 of an NTSC frame is counted (d = height - 485 + ...).

@@ -1,10 +1,10 @@
-// Line-21 captions: the row decoder against ffmpeg's decode of the same NTSC
-// video, the SCC side file the extraction job writes and reads back as
-// caption markers, time codes, and rows that carry no or damaged signal.
+// Line-21 captions: the extraction's pairs against ffmpeg's decode of the
+// same NTSC video, the SCC side file the extraction job writes and reads back
+// as caption markers, and time codes. (The line decoder's own cases are in
+// captions/tests.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -58,21 +58,6 @@ TEST(Line21TimeCode, DropFrameAtNtscRatesAndNonDropElsewhere) {
     writer.Add(c.frame, 0x94, 0x2C);
     std::vector<CaptionRecord> captions;
     ASSERT_EQ(CaptionFile_Parse(writer.Finish(), c.rate, &captions), S_OK) << c.text;
-  }
-}
-
-TEST(Line21Decode, RowsWithoutOrWithDamagedSignal) {
-  std::vector<uint8_t> row(720, 16);
-  uint8_t pair[2] = {};
-  EXPECT_EQ(Line21_DecodeRow(row.data(), 720, pair), S_FALSE);  // flat
-  EXPECT_EQ(Line21_DecodeRow(nullptr, 720, pair), E_INVALIDARG);
-  EXPECT_EQ(Line21_DecodeRow(row.data(), 10, pair), E_INVALIDARG);
-  // Noise of every seed decodes to nothing or to a checked answer, never past the row.
-  for (uint32_t seed : {1u, 2u, 3u, 17u, 99u, 2024u}) {
-    std::mt19937 random(seed);
-    for (auto& v : row) v = static_cast<uint8_t>(random());
-    const HRESULT hr = Line21_DecodeRow(row.data(), 720, pair);
-    EXPECT_TRUE(hr == S_FALSE || hr == S_OK || hr == QZ_E_LINE21PARITY) << "seed " << seed;
   }
 }
 

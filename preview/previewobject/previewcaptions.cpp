@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
+#include "captions/tables/texthelpers.h"
 
 namespace {
 
@@ -199,7 +200,10 @@ CaptionGeometry Caption_Geometry(int32_t width, int32_t height) {
 std::wstring Caption_MarkupOf(const wchar_t* text) {
   if (!text || !*text) return {};
   if (CC608_IsCommandToken(text)) return text;
-  return CC608_TextToPopOnMarkup(text);
+  wchar_t* popOn = CC608_TextToPopOnMarkup(text);
+  const std::wstring markup = popOn ? popOn : L"";
+  std::free(popOn);
+  return markup;
 }
 
 bool Caption_DecodeText(Cc608Decoder* decoder, const wchar_t* markup, int32_t channel, double frameRate,

@@ -11,7 +11,8 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
+#include "captions/tables/texthelpers.h"
 #include "render/cmdtemplates/cmdtemplates.h"
 #include "render/cmdtemplates/commandpropertiesdlg.h"
 #include "timeline/view/timerulertext.h"
@@ -81,18 +82,22 @@ bool CommandProperties_CaptionMarkup(const std::wstring& comment, int captionKin
   request.length = static_cast<int32_t>(comment.size());
   CCLib::CaptionData* data = nullptr;
   if (FAILED(CC608_TextToData(&request, &data, false))) return false;
-  std::wstring markup;
-  const HRESULT decoded = CC608_DataToText(data, &markup);
+  wchar_t* plain = nullptr;
+  int32_t count = 0;
+  const HRESULT decoded = CC608_DataToText(data, &plain, &count);
   free(data);
+  const std::wstring markup = SUCCEEDED(decoded) ? std::wstring(plain, static_cast<size_t>(count)) : std::wstring();
+  free(plain);
   if (FAILED(decoded) || markup.empty()) return false;
   *parameter = markup;
   if (!CC608_IsCommandToken(comment.c_str())) {
-    const std::wstring popOn = CC608_TextToPopOnMarkup(markup.c_str());
-    if (popOn.empty()) {
+    wchar_t* popOn = CC608_TextToPopOnMarkup(markup.c_str());
+    if (!popOn) {
       parameter->clear();
       return false;
     }
     *newComment = popOn;
+    free(popOn);
   }
   return true;
 }

@@ -19,7 +19,7 @@
 #include "kernel/audio/qzaudiosamples.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/mixer/qzmixer.h"
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
 #include "model/core/track.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/vocabulary/results.h"
 #include "media/captionfile.h"
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
 #include "media/mediamarkers.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -102,10 +102,14 @@ std::unique_ptr<CCLib::CaptionData, decltype(&free)> CaptionDataOf(const Caption
 
 }  // namespace
 
-std::wstring Captions_MarkedUpText(const CaptionRecord& caption) {
+std::wstring Captions_CommandParameter(const CaptionRecord& caption) {
   if (auto record = CaptionDataOf(caption)) {
-    std::wstring text;
-    if (SUCCEEDED(CC608_DataToText(record.get(), &text)) && !text.empty()) return text;
+    CCLib::CaptionText markup;
+    if (SUCCEEDED(CC608_DataToMarkup(record.get(), &markup, true)) && markup.text) {
+      std::wstring text(markup.text, static_cast<size_t>(markup.length));
+      free(const_cast<wchar_t*>(markup.text));
+      return text;
+    }
   }
   // Without its byte pairs the caption's rows are joined by the markup's break.
   std::wstring text;
@@ -126,7 +130,7 @@ HRESULT Captions_AddCommandMarker(const CaptionRecord& caption, int64_t base, tQ
   const std::wstring command = Caption_TagName(caption.type);
   if (command.empty()) return S_FALSE;
   std::vector<wchar_t> joined(kCommandTextChars);
-  const std::wstring parameter = Captions_MarkedUpText(caption);
+  const std::wstring parameter = Captions_CommandParameter(caption);
   HRESULT hr = CommandMarker_JoinText(joined.data(), kCommandTextChars, command.c_str(), parameter.c_str());
   if (FAILED(hr)) return hr;
   _qzmarker* marker = nullptr;

@@ -23,10 +23,10 @@ constexpr int kUndoOpImportCaptions = 1190;
 // for a caption that would start before 0 or a type without a command.
 HRESULT Captions_AddCommandMarker(const CaptionRecord& caption, int64_t base, tQZLIST* list);
 
-// The caption's text as its byte pairs give it in caption markup (rows
-// joined by "[br]", mid-row style changes a space); a caption without usable
-// pairs gives its plain text with its rows joined the same way.
-std::wstring Captions_MarkedUpText(const CaptionRecord& caption);
+// The command marker's parameter of a caption: the caption markup of its
+// byte pairs (CC608_DataToMarkup, short tokens); a caption without usable
+// pairs gives its plain text with its rows joined by "[br]".
+std::wstring Captions_CommandParameter(const CaptionRecord& caption);
 
 // Reads the caption file (its time codes counted from the project's ruler
 // offset, at the project's frame rate) and adds its captions at `base` as one

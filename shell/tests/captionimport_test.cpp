@@ -37,6 +37,10 @@ const char kTwoRows[] =
     "Scenarist_SCC V1.0\r\n\r\n"
     "00:00:02:00\t9420 9420 94ae 94ae 9152 9152 c8e9 9452 9452 54f7 ef80 942f 942f\r\n";
 
+// The markup the two captions' byte pairs give.
+constexpr wchar_t kHelloMarkup[] = L"{RCL}{ENM}{R14In04Wh}Hello!{EOC}";
+constexpr wchar_t kWorldMarkup[] = L"{EDM}{RCL}{ENM}{R14In04Wh}World{EOC}";
+
 class CaptionImportTest : public framefixture::FrameTest {
  protected:
   void SetUp() override {
@@ -83,7 +87,7 @@ class CaptionImportTest : public framefixture::FrameTest {
     TrackView_SetCursorAndSelection(MainTimeline_Current->ctx, time, 0, 0);
   }
 
-  // The parameter is the caption's marked-up text; for one row it is the name.
+  // The parameter is the caption markup of the caption's byte pairs (the name when none is given).
   void ExpectCommand(int index, int64_t position, const wchar_t* name, const wchar_t* command,
                      const wchar_t* parameterText = nullptr) {
     ASSERT_LT(index, Commands()->count);
@@ -117,8 +121,8 @@ TEST_F(CaptionImportTest, CaptionsBecomeCommandMarkersAtTheCursorAsOneUndoStep) 
     ASSERT_EQ(Send(kImportCaptions).result, S_OK) << c.cursor;
     EXPECT_TRUE(boxes.empty());
     ASSERT_EQ(Commands()->count, 2) << c.cursor;
-    ExpectCommand(0, shift + CaptionStart(0), L"Hello!", L"608CC1");
-    ExpectCommand(1, shift + CaptionStart(1), L"World", L"608CC1");
+    ExpectCommand(0, shift + CaptionStart(0), L"Hello!", L"608CC1", kHelloMarkup);
+    ExpectCommand(1, shift + CaptionStart(1), L"World", L"608CC1", kWorldMarkup);
     EXPECT_TRUE(Project_IsDirty(Project()));
 
     // One step takes both away and brings both back.
@@ -126,7 +130,7 @@ TEST_F(CaptionImportTest, CaptionsBecomeCommandMarkersAtTheCursorAsOneUndoStep) 
     EXPECT_EQ(Commands()->count, 0) << c.cursor;
     EXPECT_EQ(SendAndWait(kRedo), S_OK);
     ASSERT_EQ(Commands()->count, 2) << c.cursor;
-    ExpectCommand(1, shift + CaptionStart(1), L"World", L"608CC1");
+    ExpectCommand(1, shift + CaptionStart(1), L"World", L"608CC1", kWorldMarkup);
     SendAndWait(kUndo);
   }
 }
@@ -141,7 +145,7 @@ TEST_F(CaptionImportTest, CaptionsBeforeTheStartAreLeftOutAndOthersSortIn) {
   chosenPath = WriteFile(L"late.scc", kTwoCaptions);
   ASSERT_EQ(Send(kImportCaptions).result, S_OK);
   ASSERT_EQ(Commands()->count, 2);
-  ExpectCommand(0, CaptionStart(1) - CaptionStart(0) - 1, L"World", L"608CC1");
+  ExpectCommand(0, CaptionStart(1) - CaptionStart(0) - 1, L"World", L"608CC1", kWorldMarkup);
   EXPECT_STREQ(CommandAt(1)->name, L"Later");
 }
 
@@ -156,7 +160,7 @@ TEST_F(CaptionImportTest, ACaptionOfSeveralRowsKeepsItsRowsInTheMarkupOfItsParam
   ASSERT_EQ(CaptionFile_Parse(kTwoRows, rate > 0.0001 ? rate : kCaptionDefaultFrameRate, &captions), S_OK);
   ASSERT_EQ(captions.size(), 1u);
   const int64_t shift = TrackView_GetCursorTime(MainTimeline_Current->ctx);
-  ExpectCommand(0, shift + captions[0].start, L"Hi\nTwo", L"608CC1", L"Hi[br]Two");
+  ExpectCommand(0, shift + captions[0].start, L"Hi\nTwo", L"608CC1", L"{RCL}{ENM}{R01In04Wh}Hi{R14In04Wh}Two{EOC}");
 }
 
 TEST_F(CaptionImportTest, AFileThatIsNoCaptionFileChangesNothing) {
@@ -240,11 +244,11 @@ TEST(CaptionCommandMarker, TheParameterIsTheMarkupTheBytePairsGive) {
   };
   const Case cases[] = {
       // Preamble codes break rows; a break before any text is left out.
-      {0, L"9420 94ae 9152 c8e9 9452 54f7 ef80 942f", L"Hi\nTwo", L"Hi[br]Two"},
+      {0, L"9420 94ae 9152 c8e9 9452 54f7 ef80 942f", L"Hi\nTwo", L"{RCL}{ENM}{R01In04Wh}Hi{R14In04Wh}Two{EOC}"},
       // A mid-row style change is a space; a special character is itself.
-      {0, L"9420 c8e9 9120 d4f7 9137 942f", L"Hi Tw\u266a", L"Hi Tw\u266a"},
+      {0, L"9420 c8e9 9120 d4f7 9137 942f", L"Hi Tw\u266a", L"{RCL}Hi{WhTxt}Tw\u266a{EOC}"},
       // The second data channel (CC2) has its own control bytes.
-      {1, L"1c20 c8e9 1c52 54f7 ef80 1c2f", L"Hi\nTwo", L"Hi[br]Two"},
+      {1, L"1c20 c8e9 1c52 54f7 ef80 1c2f", L"Hi\nTwo", L"{RCL}Hi{R14In04Wh}Two{EOC}"},
       // Damaged or missing pairs: the plain text's rows in markup.
       {0, L"9420 c8zz", L"Hi\nTwo", L"Hi[br]Two"},
       {0, L"9420 c8e", L"Plain", L"Plain"},
@@ -255,7 +259,7 @@ TEST(CaptionCommandMarker, TheParameterIsTheMarkupTheBytePairsGive) {
     caption.type = c.type;
     caption.data = c.data;
     caption.text = c.text;
-    EXPECT_EQ(Captions_MarkedUpText(caption), c.parameter) << c.data;
+    EXPECT_EQ(Captions_CommandParameter(caption), c.parameter) << c.data;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "captions/line21/line21waveform.h"
 #include "kernel/dib/qzyuv.h"
 #include "media/line21.h"
 #include "model/core/commandmarker.h"
@@ -46,6 +47,16 @@ struct Markers {
   }
 };
 
+// The codec's plain text of a record.
+std::wstring PlainText(const CCLib::CaptionData* record) {
+  wchar_t* text = nullptr;
+  int32_t count = 0;
+  EXPECT_EQ(CC608_DataToText(record, &text, &count), S_OK);
+  const std::wstring plain = text ? std::wstring(text, static_cast<size_t>(count)) : std::wstring();
+  std::free(text);
+  return plain;
+}
+
 int64_t FrameTime(int64_t frame) { return static_cast<int64_t>(std::floor(frame * 1e7 / kNtsc + 0.00001)); }
 
 // The luma of a frame row: UYVY odd bytes, or the green of a 32-bit RGB row.
@@ -76,7 +87,9 @@ std::wstring RoundTrip(const CaptionFrameSource& source, int frames, int width, 
     const int memoryRow = rgb ? height - d - 1 : d;
     uint8_t pair[2] = {0, 0};
     const std::vector<uint8_t> luma = Luma(frame, width, memoryRow, rgb);
-    const HRESULT hr = Line21_DecodeRow(luma.data(), width, pair);
+    std::vector<uint8_t> line(kLine21LineBytes, kLine21Chroma);
+    for (int x = 0; x < kLine21Pixels && x < width; ++x) line[2 * x + 1] = luma[static_cast<size_t>(x)];
+    const HRESULT hr = CCLib::DecodeLine21(line.data(), &pair[0], &pair[1]);
     if (field == 2 && !field2) {
       EXPECT_EQ(hr, S_FALSE) << "no field-2 line before any field-2 data";
       continue;
@@ -93,8 +106,7 @@ std::wstring RoundTrip(const CaptionFrameSource& source, int frames, int width, 
   record->kind = CCLib::kCaptionDataKind;
   record->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + pairs.size());
   std::memcpy(record->data, pairs.data(), pairs.size());
-  std::wstring text;
-  EXPECT_EQ(CC608_DataToText(record, &text), S_OK);
+  const std::wstring text = PlainText(record);
   std::free(record);
   return text;
 }
@@ -193,14 +205,12 @@ TEST(CaptionFrames, TheVancPacketCarriesTheFramePairs) {
     pairs.push_back(words[7] & 0xFF);
     pairs.push_back(words[8] & 0xFF);
   }
-  std::wstring text;
   std::vector<uint8_t> block(CCLib::kCaptionDataHeaderSize + pairs.size() + 1);
   auto* record = reinterpret_cast<CCLib::CaptionData*>(block.data());
   record->kind = CCLib::kCaptionDataKind;
   record->size = static_cast<uint32_t>(CCLib::kCaptionDataHeaderSize + pairs.size());
   std::memcpy(record->data, pairs.data(), pairs.size());
-  ASSERT_EQ(CC608_DataToText(record, &text), S_OK);
-  EXPECT_EQ(text, L"VANC");
+  EXPECT_EQ(PlainText(record), L"VANC");
 }
 
 }  // namespace

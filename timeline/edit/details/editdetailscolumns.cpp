@@ -7,7 +7,8 @@
 
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
+#include "captions/tables/texthelpers.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
@@ -468,11 +469,20 @@ void EditDetails_CaptionRoundTrip(const wchar_t* text, int channel, std::wstring
   request.length = static_cast<int32_t>(wcslen(text));
   CCLib::CaptionData* data = nullptr;
   if (FAILED(CC608_TextToData(&request, &data, false))) return;
-  const HRESULT decoded = CC608_DataToText(data, plain);
+  wchar_t* decodedText = nullptr;
+  int32_t count = 0;
+  const HRESULT decoded = CC608_DataToText(data, &decodedText, &count);
   free(data);
+  if (SUCCEEDED(decoded)) plain->assign(decodedText, static_cast<size_t>(count));
+  free(decodedText);
   if (FAILED(decoded) || plain->empty()) {
     plain->clear();
     return;
   }
-  *comment = CC608_IsCommandToken(text) ? std::wstring(text) : CC608_TextToPopOnMarkup(plain->c_str());
+  if (CC608_IsCommandToken(text)) {
+    *comment = text;
+  } else if (wchar_t* popOn = CC608_TextToPopOnMarkup(plain->c_str())) {
+    *comment = popOn;
+    free(popOn);
+  }
 }

@@ -12,7 +12,8 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/ui/qzerrorbox.h"
-#include "media/cc608codec.h"
+#include "captions/cc608/cc608codec.h"
+#include "captions/tables/texthelpers.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"

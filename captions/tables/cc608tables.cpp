@@ -1,7 +1,8 @@
-#include "media/cc608tables.h"
+#include "captions/tables/cc608tables.h"
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -113,31 +114,123 @@ constexpr BasicException kBasicExceptions[] = {
     {0x7B, 0x00E7}, {0x7C, 0x00F7}, {0x7D, 0x00D1}, {0x7E, 0x00F1}, {0x7F, 0x2584},
 };
 
+// Names of the basic characters 0x20-0x7F in code order.
+constexpr const wchar_t* kBasicNames[96] = {
+    L"Space", L"Exclamation Mark", L"Quotation Mark", L"Number Sign",
+    L"Dollar Sign", L"Percent Sign", L"Ampersand", L"Apostrophe",
+    L"Open Parenthesis", L"Close Parenthesis", L"a With Acute Accent", L"Plus Sign",
+    L"Comma", L"Hyphen-Minus", L"Full Stop", L"Solidus",
+    L"Digit Zero", L"Digit One", L"Digit Two", L"Digit Three",
+    L"Digit Four", L"Digit Five", L"Digit Six", L"Digit Seven",
+    L"Digit Eight", L"Digit Nine", L"Colon", L"Semicolon",
+    L"Less-Than Sign", L"Equals Sign", L"Greater-Than Sign", L"Question Mark",
+    L"Commercial At", L"Capital Letter A", L"Capital Letter B", L"Capital Letter C",
+    L"Capital Letter D", L"Capital Letter E", L"Capital Letter F", L"Capital Letter G",
+    L"Capital Letter H", L"Capital Letter I", L"Capital Letter J", L"Capital Letter K",
+    L"Capital Letter L", L"Capital Letter M", L"Capital Letter N", L"Capital Letter O",
+    L"Capital Letter P", L"Capital Letter Q", L"Capital Letter R", L"Capital Letter S",
+    L"Capital Letter T", L"Capital Letter U", L"Capital Letter V", L"Capital Letter W",
+    L"Capital Letter X", L"Capital Letter Y", L"Capital Letter Z", L"Left Square Bracket",
+    L"e With Acute Accent", L"Right Square Bracket]", L"i With Acute Accent", L"o With Acute Accent",
+    L"u With Acute Accent", L"Small Letter a", L"Small Letter b", L"Small Letter c",
+    L"Small Letter d", L"Small Letter e", L"Small Letter f", L"Small Letter g",
+    L"Small Letter h", L"Small Letter i", L"Small Letter j", L"Small Letter k",
+    L"Small Letter l", L"Small Letter m", L"Small Letter n", L"Small Letter o",
+    L"Small Letter p", L"Small Letter q", L"Small Letter r", L"Small Letter s",
+    L"Small Letter t", L"Small Letter u", L"Small Letter v", L"Small Letter w",
+    L"Small Letter x", L"Small Letter y", L"Small Letter z", L"c With Cedilla",
+    L"Divide", L"N With Tilde", L"n With Tilde", L"Lower Left Block",
+};
+
 // Special characters 0x11 0x30-0x3F (0x37 twice: both notes) and extended
 // characters 0x12/0x13 0x20-0x3F.
 struct TwoByteChar {
   uint16_t code1;
   uint16_t unicode;
+  const wchar_t* name;
 };
 constexpr TwoByteChar kTwoByteChars[] = {
-    {0x1130, 0x00AE}, {0x1131, 0x00B0}, {0x1132, 0x00BD}, {0x1133, 0x00BF}, {0x1134, 0x2122},
-    {0x1135, 0x00A2}, {0x1136, 0x00A3}, {0x1137, 0x266A}, {0x1137, 0x266B}, {0x1138, 0x00E0},
-    {0x1139, 0x00A0}, {0x113A, 0x00E8}, {0x113B, 0x00E2}, {0x113C, 0x00EA}, {0x113D, 0x00EE},
-    {0x113E, 0x00F4}, {0x113F, 0x00FB},
-    {0x1220, 0x00C1}, {0x1221, 0x00C9}, {0x1222, 0x00D3}, {0x1223, 0x00DA}, {0x1224, 0x00DC},
-    {0x1225, 0x00FC}, {0x1226, 0x2018}, {0x1227, 0x00A1}, {0x1228, 0x002A}, {0x1229, 0x2019},
-    {0x122A, 0x2014}, {0x122B, 0x00A9}, {0x122C, 0x2117}, {0x122D, 0x2022}, {0x122E, 0x201C},
-    {0x122F, 0x201D}, {0x1230, 0x00C0}, {0x1231, 0x00C2}, {0x1232, 0x00C7}, {0x1233, 0x00C8},
-    {0x1234, 0x00CA}, {0x1235, 0x00CB}, {0x1236, 0x00EB}, {0x1237, 0x00CE}, {0x1238, 0x00CF},
-    {0x1239, 0x00EF}, {0x123A, 0x00D4}, {0x123B, 0x00D9}, {0x123C, 0x00F9}, {0x123D, 0x00DB},
-    {0x123E, 0x00AB}, {0x123F, 0x00BB},
-    {0x1320, 0x00C3}, {0x1321, 0x00E3}, {0x1322, 0x00CD}, {0x1323, 0x00CC}, {0x1324, 0x00EC},
-    {0x1325, 0x00D2}, {0x1326, 0x00F2}, {0x1327, 0x00D5}, {0x1328, 0x00F5}, {0x1329, 0x007B},
-    {0x132A, 0x007D}, {0x132B, 0x005C}, {0x132C, 0x005E}, {0x132D, 0x005F}, {0x132E, 0x007C},
-    {0x132F, 0x007E}, {0x1330, 0x00C4}, {0x1331, 0x00E4}, {0x1332, 0x00D6}, {0x1333, 0x00F6},
-    {0x1334, 0x00DF}, {0x1335, 0x00A5}, {0x1336, 0x00A4}, {0x1337, 0x007C}, {0x1338, 0x00C5},
-    {0x1339, 0x00E5}, {0x133A, 0x00D8}, {0x133B, 0x00F8}, {0x133C, 0x250C}, {0x133D, 0x2510},
-    {0x133E, 0x2514}, {0x133F, 0x2518},
+    {0x1130, 0x00AE, L"Registered Mark"},
+    {0x1131, 0x00B0, L"Degree Sign"},
+    {0x1132, 0x00BD, L"Fraction One Half"},
+    {0x1133, 0x00BF, L"Inverse Query"},
+    {0x1134, 0x2122, L"Trademark"},
+    {0x1135, 0x00A2, L"Cents Sign"},
+    {0x1136, 0x00A3, L"Pounds Sterling Sign"},
+    {0x1137, 0x266A, L"Eighth Note"},
+    {0x1137, 0x266B, L"Music Note"},
+    {0x1138, 0x00E0, L"a With Grave Accent"},
+    {0x1139, 0x00A0, L"Transparent Space"},
+    {0x113A, 0x00E8, L"e With Grave Accent"},
+    {0x113B, 0x00E2, L"a With Circumflex"},
+    {0x113C, 0x00EA, L"e with Circumflex"},
+    {0x113D, 0x00EE, L"i With Circumflex"},
+    {0x113E, 0x00F4, L"o With Circumflex"},
+    {0x113F, 0x00FB, L"u With Circumflex"},
+    {0x1220, 0x00C1, L"A With Acute Accent"},
+    {0x1221, 0x00C9, L"E With Acute Accent"},
+    {0x1222, 0x00D3, L"O With Acute Accent"},
+    {0x1223, 0x00DA, L"U With Acute Accent"},
+    {0x1224, 0x00DC, L"U With Diaeresis"},
+    {0x1225, 0x00FC, L"u With Diaeresis"},
+    {0x1226, 0x2018, L"Opening Single Quotation"},
+    {0x1227, 0x00A1, L"Inverted Exclamation Mark"},
+    {0x1228, 0x002A, L"Asterisk"},
+    {0x1229, 0x2019, L"Plain Single Quote"},
+    {0x122A, 0x2014, L"Em Dash"},
+    {0x122B, 0x00A9, L"Copyright"},
+    {0x122C, 0x2117, L"Servicemark"},
+    {0x122D, 0x2022, L"Round Bullet"},
+    {0x122E, 0x201C, L"Opening Double Quotation"},
+    {0x122F, 0x201D, L"Closing Double Quotation"},
+    {0x1230, 0x00C0, L"A With Grave Accent"},
+    {0x1231, 0x00C2, L"A With Circumflex"},
+    {0x1232, 0x00C7, L"C With Cedilla"},
+    {0x1233, 0x00C8, L"E With Grave Accent"},
+    {0x1234, 0x00CA, L"E With Circumflex"},
+    {0x1235, 0x00CB, L"E With Diaeresis"},
+    {0x1236, 0x00EB, L"e With Diaeresis"},
+    {0x1237, 0x00CE, L"I With Circumflex"},
+    {0x1238, 0x00CF, L"I With Diaeresis"},
+    {0x1239, 0x00EF, L"i With Diaeresis"},
+    {0x123A, 0x00D4, L"O With Circumflex"},
+    {0x123B, 0x00D9, L"U With Grave Accent"},
+    {0x123C, 0x00F9, L"u With Grave Accent"},
+    {0x123D, 0x00DB, L"U With Circumflex"},
+    {0x123E, 0x00AB, L"Opening Guillemets"},
+    {0x123F, 0x00BB, L"Closing Guillemets"},
+    {0x1320, 0x00C3, L"A With Tilde"},
+    {0x1321, 0x00E3, L"a With Tilde"},
+    {0x1322, 0x00CD, L"I With Acute Accent"},
+    {0x1323, 0x00CC, L"I With Grave Accent"},
+    {0x1324, 0x00EC, L"i With Grave Accent"},
+    {0x1325, 0x00D2, L"O With Grave Accent"},
+    {0x1326, 0x00F2, L"o With Grave Accent"},
+    {0x1327, 0x00D5, L"O With Tilde"},
+    {0x1328, 0x00F5, L"o With Tilde"},
+    {0x1329, 0x007B, L"Opening Brace"},
+    {0x132A, 0x007D, L"Closing Brace"},
+    {0x132B, 0x005C, L"Backslash"},
+    {0x132C, 0x005E, L"Caret"},
+    {0x132D, 0x005F, L"Underbar"},
+    {0x132E, 0x007C, L"Pipe"},
+    {0x132F, 0x007E, L"Tilde"},
+    {0x1330, 0x00C4, L"A With Diaeresis"},
+    {0x1331, 0x00E4, L"a With Diaeresis"},
+    {0x1332, 0x00D6, L"O With Diaeresis"},
+    {0x1333, 0x00F6, L"o With Diaeresis"},
+    {0x1334, 0x00DF, L"Small Sharp s"},
+    {0x1335, 0x00A5, L"Yen Sign"},
+    {0x1336, 0x00A4, L"Currency Sign"},
+    {0x1337, 0x007C, L"Vertical Bar"},
+    {0x1338, 0x00C5, L"A With Ring Above"},
+    {0x1339, 0x00E5, L"a With Ring Above"},
+    {0x133A, 0x00D8, L"O With Slash"},
+    {0x133B, 0x00F8, L"o With Slash"},
+    {0x133C, 0x250C, L"Drawings Upper Left Corner"},
+    {0x133D, 0x2510, L"Drawings Upper right corner"},
+    {0x133E, 0x2514, L"Drawings Lower left corner"},
+    {0x133F, 0x2518, L"Drawings Lower right corner"},
 };
 static_assert(96 + std::size(kTwoByteChars) == kCc608CharCount);
 
@@ -220,10 +313,10 @@ class CharTable {
       for (const BasicException& e : kBasicExceptions) {
         if (e.code == code) unicode = e.unicode;
       }
-      rows_[row] = {code, code, unicode};
+      rows_[row] = {code, code, unicode, kBasicNames[code - 0x20]};
     }
     for (const TwoByteChar& c : kTwoByteChars) {
-      rows_[row++] = {c.code1, static_cast<uint16_t>(c.code1 + kChannel2CharOffset), c.unicode};
+      rows_[row++] = {c.code1, static_cast<uint16_t>(c.code1 + kChannel2CharOffset), c.unicode, c.name};
     }
   }
   const CC608CharEntry& operator[](int row) const { return rows_[row]; }
@@ -287,4 +380,23 @@ bool CC608_IsCharInTable(wchar_t character) {
     if (g_chars[row].unicode == static_cast<uint16_t>(character)) return true;
   }
   return false;
+}
+
+wchar_t* CC608_GetCharName(wchar_t character) {
+  auto* name = static_cast<wchar_t*>(calloc(kCc608CharNameUnits, sizeof(wchar_t)));
+  if (!name) return nullptr;
+  for (int row = 0; row < kCc608CharCount; ++row) {
+    if (g_chars[row].unicode == static_cast<uint16_t>(character)) {
+      wcsncpy(name, g_chars[row].name, kCc608CharNameUnits - 1);
+      break;
+    }
+  }
+  return name;
+}
+
+wchar_t* CC608_GetAllCharacters() {
+  auto* all = static_cast<wchar_t*>(calloc(kCc608CharCount + 1, sizeof(wchar_t)));
+  if (!all) return nullptr;
+  for (int row = 0; row < kCc608CharCount; ++row) all[row] = static_cast<wchar_t>(g_chars[row].unicode);
+  return all;
 }

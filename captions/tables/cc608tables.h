@@ -39,6 +39,7 @@ struct CC608CharEntry {
   uint16_t code1;  // data channel 1 (CC1, CC3), no parity
   uint16_t code2;  // data channel 2 (CC2, CC4)
   uint16_t unicode;
+  const wchar_t* name;  // "Capital Letter A"
 };
 
 // The 542 rows, read by index.
@@ -65,3 +66,11 @@ uint16_t CC608_CharToUnicode(uint16_t code);
 // The character's code for data channel 1 or 2 (0 when the table has none).
 uint16_t CC608_UnicodeToChar(wchar_t character, int dataChannel);
 bool CC608_IsCharInTable(wchar_t character);
+// A new zero-filled block of kCc608CharNameUnits wide characters (free()
+// releases it) holding the name of the character's first row, empty when no
+// row has it; null when the block cannot be had.
+constexpr size_t kCc608CharNameUnits = 178;
+wchar_t* CC608_GetCharName(wchar_t character);
+// A new zero-terminated string of every character of the table in row order
+// (kCc608CharCount characters); null when it cannot be had.
+wchar_t* CC608_GetAllCharacters();

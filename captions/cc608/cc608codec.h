@@ -7,8 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "kernel/vocabulary/results.h"
 
@@ -59,20 +57,26 @@ constexpr double kCc608DefaultFrameRate = 30000.0 / 1001.0;
 constexpr size_t kCc608MaxDataBytes = 4096;
 // A caption whose encoding would not fit in kCc608MaxDataBytes: QZ_E_CAPTIONTOOLONG.
 
+// Every record and string below is a new zero-filled block that its receiver
+// releases with free().
+
 // Encodes the request's markup into a new record (*out; null on failure).
 // Control codes are written twice when `doubleControlCodes` is set.
 HRESULT CC608_TextToData(CCLib::CaptionText* request, CCLib::CaptionData** out, bool doubleControlCodes);
+// The markup of a record's byte pairs: characters, and each control pair as
+// its command token (short or long by `shortMnemonics`); a doubled control
+// pair is written once. `out->text` is a new string or null when nothing was
+// decoded.
+HRESULT CC608_DataToMarkup(const CCLib::CaptionData* record, CCLib::CaptionText* out, bool shortMnemonics);
 // The plain text of a record's byte pairs (control codes dropped; row codes
-// become "[br]", mid-row codes a space).
-HRESULT CC608_DataToText(const CCLib::CaptionData* record, std::wstring* text);
-// Pop-on markup centring the plain text's lines on its longest; empty when
+// become "[br]", mid-row codes a space): *text a new block of twice as many
+// characters as the record has data bytes, *count the characters written.
+HRESULT CC608_DataToText(const CCLib::CaptionData* record, wchar_t** text, int32_t* count);
+// Pop-on markup centring the plain text's lines on its longest; null when
 // the text has no line.
-std::wstring CC608_TextToPopOnMarkup(const wchar_t* text);
-// Whether the text starts with a brace token of the command table.
-bool CC608_IsCommandToken(const wchar_t* text);
-// Plain text split into caption rows: at most 15 rows of at most 32
-// characters, "[br]" forcing a break. False for a null text.
-bool CC608_SplitCaptionLines(const wchar_t* text, std::vector<std::wstring>* rows);
-// The channel and mode a control pair (first byte high, parity ignored)
-// selects; each output is written only when recognised; true when both were.
-bool CC608_ClassifyControlPair(uint16_t pair, uint32_t* channel, uint32_t* mode);
+wchar_t* CC608_TextToPopOnMarkup(const wchar_t* text);
+// Roll-up markup (four rows) of the first 30 characters of the text, centred
+// on row 15.
+wchar_t* CC608_TextToRollUpMarkup(const wchar_t* text);
+// Moves a record's caption to channel `target` (0-3) in place.
+HRESULT CC608_ConvertChannel(CCLib::CaptionData* record, uint32_t target);

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "captions/cc608/cc608codec.h"
+#include "captions/tables/cc608tables.h"
+#include "captions/tables/texthelpers.h"
 #include "framework/rounding.h"
-#include "media/cc608codec.h"
-#include "media/cc608tables.h"
+#include "captions/cc608/cc608codec.h"
+#include "captions/tables/cc608tables.h"
 
 namespace {
 
@@ -39,10 +42,46 @@ std::vector<uint8_t> Bytes(const Record& r) {
   return std::vector<uint8_t>(r->data, r->data + (r->size - CCLib::kCaptionDataHeaderSize));
 }
 
+// The plain text of a record, through the codec's own block.
+HRESULT PlainText(const CCLib::CaptionData* r, std::wstring* text) {
+  wchar_t* block = nullptr;
+  int32_t count = -1;
+  const HRESULT hr = CC608_DataToText(r, &block, &count);
+  if (FAILED(hr)) {
+    EXPECT_EQ(block, nullptr);
+    text->clear();
+    return hr;
+  }
+  EXPECT_NE(block, nullptr);
+  EXPECT_EQ(wcslen(block), static_cast<size_t>(count));
+  text->assign(block, static_cast<size_t>(count));
+  free(block);
+  return hr;
+}
+
 std::wstring Plain(const Record& r) {
   std::wstring text;
-  EXPECT_EQ(CC608_DataToText(r.get(), &text), S_OK);
+  EXPECT_EQ(PlainText(r.get(), &text), S_OK);
   return text;
+}
+
+std::wstring PopOn(const wchar_t* text) {
+  wchar_t* markup = CC608_TextToPopOnMarkup(text);
+  const std::wstring result = markup ? markup : L"";
+  free(markup);
+  return result;
+}
+
+bool SplitRows(const wchar_t* text, std::vector<std::wstring>* rows) {
+  wchar_t cells[kCc608MaxCaptionRows][kCc608RowUnits];
+  int32_t count = -1;
+  const bool ok = CC608_SplitCaptionLines(text, cells, &count);
+  rows->clear();
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(cells[i][kCc608CaptionColumns], 0) << "row " << i;
+    rows->emplace_back(cells[i]);
+  }
+  return ok;
 }
 
 TEST(Cc608Tables, CommandsAndCharactersHaveTheirCodesOnEveryChannel) {
@@ -79,7 +118,9 @@ TEST(Cc608Tables, CommandsAndCharactersHaveTheirCodesOnEveryChannel) {
     EXPECT_EQ(codes[2], c.cc3);
     EXPECT_EQ(codes[3], c.cc4);
     for (int channel = 0; channel < 4; ++channel) {
-      if (row != kCc608TimeHolderRow) EXPECT_EQ(CC608_FindCommandByCode(codes[channel], channel), row);
+      if (row != kCc608TimeHolderRow) {
+        EXPECT_EQ(CC608_FindCommandByCode(codes[channel], channel), row);
+      }
     }
   }
   EXPECT_EQ(CC608_FindCommandByText(L"{rcl}", 5), kCc608NoRow);
@@ -213,11 +254,11 @@ TEST(Cc608Decode, PlainTextKeepsCharactersRowBreaksAndMidRowSpaces) {
     EXPECT_EQ(Plain(Encode(c.markup, c.channel, false)), c.plain);
   }
   std::wstring text;
-  EXPECT_EQ(CC608_DataToText(nullptr, &text), E_INVALIDARG);
+  EXPECT_EQ(PlainText(nullptr, &text), E_INVALIDARG);
   Record empty = Encode(L"`");
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->size, CCLib::kCaptionDataHeaderSize);
-  EXPECT_EQ(CC608_DataToText(empty.get(), &text), E_INVALIDARG);
+  EXPECT_EQ(PlainText(empty.get(), &text), E_INVALIDARG);
 }
 
 TEST(Cc608Decode, DamagedRecordsAreRefusedAndRandomDataNeverOverruns) {
@@ -233,45 +274,45 @@ TEST(Cc608Decode, DamagedRecordsAreRefusedAndRandomDataNeverOverruns) {
       r->channel = random() % 8;
       for (size_t i = 0; i < bytes; ++i) r->data[i] = static_cast<uint8_t>(random());
       std::wstring text;
-      ASSERT_EQ(CC608_DataToText(r, &text), S_OK) << "round " << round;
+      ASSERT_EQ(PlainText(r, &text), S_OK) << "round " << round;
       ASSERT_LE(text.size(), 2 * bytes) << "round " << round;
       r->size -= 1;  // odd data length
-      EXPECT_EQ(CC608_DataToText(r, &text), E_INVALIDARG);
+      EXPECT_EQ(PlainText(r, &text), E_INVALIDARG);
       r->size += 1;
       r->standard = CCLib::kCaptionStandard708;
-      EXPECT_EQ(CC608_DataToText(r, &text), E_INVALIDARG);
+      EXPECT_EQ(PlainText(r, &text), E_INVALIDARG);
     }
   }
 }
 
 TEST(Cc608Markup, PopOnCentresTheLinesAndCommandTokensAreRecognised) {
-  EXPECT_EQ(CC608_TextToPopOnMarkup(L"Hello"), L"{RCL}{ENM}{R15In12Wh}{TabOff1}Hello{EDM}{EOC}");
-  EXPECT_EQ(CC608_TextToPopOnMarkup(L""), L"");
-  EXPECT_EQ(CC608_TextToPopOnMarkup(L"[br]"), L"");
-  EXPECT_EQ(CC608_TextToPopOnMarkup(L"ab[br]cdefgh"),
+  EXPECT_EQ(PopOn(L"Hello"), L"{RCL}{ENM}{R15In12Wh}{TabOff1}Hello{EDM}{EOC}");
+  EXPECT_EQ(PopOn(L""), L"");
+  EXPECT_EQ(PopOn(L"[br]"), L"");
+  EXPECT_EQ(PopOn(L"ab[br]cdefgh"),
             L"{RCL}{ENM}{R14In12Wh}{TabOff1}ab{R15In12Wh}{TabOff1}cdefgh{EDM}{EOC}");
 
   std::vector<std::wstring> rows;
-  EXPECT_FALSE(CC608_SplitCaptionLines(nullptr, &rows));
-  ASSERT_TRUE(CC608_SplitCaptionLines(std::wstring(40, L'x').c_str(), &rows));
+  EXPECT_FALSE(SplitRows(nullptr, &rows));
+  ASSERT_TRUE(SplitRows(std::wstring(40, L'x').c_str(), &rows));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].size(), 32u);
   EXPECT_EQ(rows[1].size(), 8u);
-  CC608_SplitCaptionLines(L"[br]", &rows);
+  SplitRows(L"[br]", &rows);
   EXPECT_TRUE(rows.empty());
-  CC608_SplitCaptionLines(L"a[br][br]b", &rows);
+  SplitRows(L"a[br][br]b", &rows);
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"a", L"b"}));
-  CC608_SplitCaptionLines(L"   lead", &rows);
+  SplitRows(L"   lead", &rows);
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"lead"}));
   // A second row of 32 with its last space at character 20 wraps there.
   const std::wstring second = std::wstring(19, L'b') + L" " + std::wstring(20, L'c');
-  CC608_SplitCaptionLines((L"first[br]" + second).c_str(), &rows);
+  SplitRows((L"first[br]" + second).c_str(), &rows);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1], std::wstring(19, L'b') + L" ");
   EXPECT_EQ(rows[2], std::wstring(20, L'c'));
   std::wstring many;
   for (int i = 0; i < 20; ++i) many += L"w[br]";
-  CC608_SplitCaptionLines(many.c_str(), &rows);
+  SplitRows(many.c_str(), &rows);
   EXPECT_EQ(rows.size(), 15u);
 
   EXPECT_TRUE(CC608_IsCommandToken(L"{RCL}"));

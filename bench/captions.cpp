@@ -1,0 +1,80 @@
+// Speed of the caption library's codec part: 100,000 pop-on captions encoded
+// to CEA-608 byte pairs and decoded back to markup and to plain text, and
+// 216,000 line-21 lines (two hours at 29.97 frames per second) drawn and read
+// back. Prints the seconds of each and whether the line-21 pass meets its
+// goal of 0.5 s, so that captions never slow a render.
+// Usage: captions [--captions N] [--frames N]
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "captions/cc608/cc608codec.h"
+#include "captions/line21/line21waveform.h"
+
+namespace {
+constexpr double kLine21GoalSeconds = 0.5;
+}
+
+int main(int argc, char** argv) {
+  int captions = 100000, frames = 216000;
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--captions") && i + 1 < argc) captions = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--frames") && i + 1 < argc) frames = atoi(argv[++i]);
+  }
+  // A few caption texts of the lengths captions have, made into pop-on markup once.
+  std::vector<std::wstring> markups;
+  const wchar_t* texts[] = {L"Hello", L"Where are you going?[br]To the station.", L"\u266A La la la \u266A",
+                            L"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AND RUNS AWAY"};
+  for (const wchar_t* t : texts) {
+    wchar_t* m = CC608_TextToPopOnMarkup(t);
+    if (!m) return 1;
+    markups.emplace_back(m);
+    free(m);
+  }
+  size_t pairs = 0, characters = 0;
+  double start = bench::WallSeconds();
+  for (int i = 0; i < captions; ++i) {
+    const std::wstring& m = markups[static_cast<size_t>(i) % markups.size()];
+    CCLib::CaptionText request;
+    request.channel = i & 3;
+    request.text = m.c_str();
+    request.length = static_cast<int32_t>(m.size());
+    request.time = 10000000LL * (i + 1);
+    CCLib::CaptionData* data = nullptr;
+    if (FAILED(CC608_TextToData(&request, &data, true))) return 1;
+    pairs += (data->size - CCLib::kCaptionDataHeaderSize) / 2;
+    CCLib::CaptionText out;
+    if (FAILED(CC608_DataToMarkup(data, &out, true))) return 1;
+    characters += static_cast<size_t>(out.length);
+    free(const_cast<wchar_t*>(out.text));
+    wchar_t* plain = nullptr;
+    int32_t count = 0;
+    if (FAILED(CC608_DataToText(data, &plain, &count))) return 1;
+    characters += static_cast<size_t>(count);
+    free(plain);
+    free(data);
+  }
+  const double codecSeconds = bench::WallSeconds() - start;
+  std::printf("608 codec: %d captions (%zu pairs, %zu characters) encoded and decoded in %.3f s\n", captions, pairs,
+              characters, codecSeconds);
+
+  CCLib::CaptionFrameState state;
+  int mismatches = 0;
+  start = bench::WallSeconds();
+  for (int f = 0; f < frames; ++f) {
+    const uint8_t a = static_cast<uint8_t>(f * 7), b = static_cast<uint8_t>(f >> 3);
+    state.EncodePair(a, b);
+    uint8_t first = 0, second = 0;
+    if (CCLib::DecodeLine21(state.Line(), &first, &second) != S_OK || first != a || second != b) ++mismatches;
+  }
+  const double lineSeconds = bench::WallSeconds() - start;
+  std::printf("line 21: %d lines drawn and read in %.3f s (goal %.1f s: %s), %d mismatches\n", frames, lineSeconds,
+              kLine21GoalSeconds, lineSeconds <= kLine21GoalSeconds ? "met" : "missed", mismatches);
+  return mismatches == 0 ? 0 : 1;
+}
