@@ -535,6 +535,8 @@ void ADamagedBinNameOpensWithTheWarningAndSavesAFileThatOpens(const std::wstring
   ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0], L"New Bin");
+}
+
 // What the preview showed when the program was asked.
 struct PictureSeen {
   PreviewPictureHeader head{};
@@ -600,7 +602,8 @@ std::string DescribePicture(const PictureSeen& seen) {
 // The Video Preview shows the frame at the cursor after a click in the
 // timeline, arrow keys, Home and End, the deletion of the event under the
 // cursor (and a step after its undo), and follows playback within a frame of
-// the transport: every time its picture equals the engine's frame there.
+// the transport, and shows the picture of the project opened again: every
+// time its picture equals the engine's frame there.
 void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
   const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
   RunningProgram program;
@@ -609,16 +612,31 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   ASSERT_NE(strip, nullptr);
   RECT client{};
   GetClientRect(strip, &client);
-  // A click on the event (inside its two seconds) moves the cursor there.
+  // A click on the event (inside its two seconds) moves the cursor there:
+  // two clicks in the event area give its scale, the third lands on the event.
   PictureSeen seen;
-  bool onEvent = false;
-  for (int x = client.right / 8; x < client.right * 2 / 3 && !onEvent; x += 12) {
+  int y = client.bottom / 2;
+  auto clickAt = [&](int x) {
     const int64_t before = ParsePicture(program.AskPreviewPicture()).head.cursor;
-    program.Click(strip, POINT{x, client.bottom / 2});
+    program.Click(strip, POINT{x, y});
     program.WaitUntil([&] { return (seen = ParsePicture(program.AskPreviewPicture())).head.cursor != before; }, 2000);
+    return seen.head.cursor;
+  };
+  program.PressKeys({VK_HOME});  // the view shows the start of the project
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
+  const int x0 = client.right / 2, x1 = client.right / 2 + 80;
+  const int64_t t0 = clickAt(x0), t1 = clickAt(x1);
+  ASSERT_GT(t1, t0) << "the clicks in the event area do not move the cursor: " << DescribePicture(seen);
+  const double perPixel = static_cast<double>(t1 - t0) / (x1 - x0);
+  const int onSecond = x0 + static_cast<int>(std::lround((kSecond - t0) / perPixel));
+  bool onEvent = false;
+  for (int eighths : {4, 3, 5, 2, 6}) {
+    y = client.bottom * eighths / 8;
+    clickAt(onSecond);
     onEvent = seen.head.cursor > kSecond / 10 && seen.head.cursor < 19 * kSecond / 10;
+    if (onEvent) break;
   }
-  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(seen);
+  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(seen) << "; clicks at " << x0 << ", " << x1 << " gave " << t0 << ", " << t1 << ", the click at " << onSecond << " of " << client.right;
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the click"));
   const int64_t clicked = seen.head.cursor;
   program.PressKeys({VK_RIGHT});
@@ -661,7 +679,25 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   });
   EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
   program.PressKeys({VK_SPACE});
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
+  // Saved on the way out, as the other journeys end.
+  const std::wstring saved = work + L"previewed.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+
+  // Opened again, the project shows its picture at the cursor.
+  RunningProgram reopened;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(reopened, Quoted(saved)));
+  reopened.PressKeys({VK_HOME});
+  ASSERT_STEP(reopened.WaitUntil([&] {
+                seen = ParsePicture(reopened.AskPreviewPicture());
+                return seen.head.cursor == 0 && seen.head.engineResult == S_OK;
+              }),
+              reopened)
+      << DescribePicture(seen);
+  EXPECT_TRUE(ShowsTheCursorFrame(reopened, "in the reopened project"));
+  EXPECT_EQ(reopened.Close(), 0u) << reopened.Failure();
+}
+
 // A wave file as 32-bit floats of its channels, with its rate; empty when it is not one.
 struct Wave {
   uint32_t rate = 0;
