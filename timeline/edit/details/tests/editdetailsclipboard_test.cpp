@@ -194,6 +194,11 @@ TEST_F(EditDetailsClipboardTest, EventRowsPastedInTheOwnFormatComeBackOnTheirTra
   const Case cases[] = {{"tracks kept", false, 1, 2}, {"video track gone", true, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The undo of the case before brought the events back as new records
+    // (one may or may not land where the old one was): the original is the
+    // first track's one event.
+    ASSERT_EQ(EventCount(0), 1);
+    a = EventOf(0, 0);
     if (c.dropVideoTrack) {
       ASSERT_EQ(Project_RemoveTrack(project, Track(1), 0), S_OK);
       EditDetails_Refresh(project, nullptr, details->view);
