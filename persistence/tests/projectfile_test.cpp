@@ -680,6 +680,63 @@ TEST_F(ProjectFileTest, ImpossibleMotionValuesOpenAsTheirDefaultsAndTheUserIsTol
   ModelServices_SetMotionData(nullptr);
 }
 
+// A damaged pan/crop record and a damaged track-motion payload are left out
+// (the event keeps its default pan/crop, the track has no motion), the user is
+// told, and the rest of the project opens and saves stably.
+TEST_F(ProjectFileTest, ADamagedMotionRecordIsLeftOutAndTheProjectOpens) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* source = Project_Create(TRUE, 0);
+  ASSERT_NE(source, nullptr);
+  Decorate(source, 2, 2);
+  QZTRACK* video = *QzList_Item<QZTRACK*>(source->tracks, 1);
+  QZEVENT* event = *QzList_Item<QZEVENT*>(video->events, 0);
+  ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+  PanCropPositionKeyframe key;
+  PanCropKeyframe_Init(&key, 360, 288, kSecond / 2);
+  key.centreX = 100;
+  ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+  auto* motion = new TrackMotionData{};
+  ASSERT_EQ(TrackMotion_Init(motion, video, 1.0, FALSE, FALSE), S_OK);
+  motion->flags |= kTrackMotionPresent;
+  video->video.blocks[0].motion = motion;
+  const std::wstring path = Path(L"damagedmotion.tav");
+  const HRESULT saved = Project_SaveToPath(source, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+  Project_Destroy(source, TRUE, TRUE);
+  ASSERT_EQ(saved, S_OK);
+  std::vector<uint8_t> bytes = ReadAll(path);
+  // The pan/crop list's size below its own type; the motion header longer than any.
+  const char epcp[] = "EPCP";
+  auto list = std::search(bytes.begin(), bytes.end(), epcp, epcp + 4);
+  ASSERT_NE(list, bytes.end());
+  const uint32_t tooSmall = 1;
+  std::memcpy(&*(list - 4), &tooSmall, 4);
+  const auto* guid = reinterpret_cast<const uint8_t*>(&kChunkTrackMotion);
+  auto chunk = std::search(bytes.begin(), bytes.end(), guid, guid + 16);
+  ASSERT_NE(chunk, bytes.end());
+  const uint32_t tooLong = 40;
+  std::memcpy(&*(chunk + 24), &tooLong, 4);
+  WriteAll(path, bytes);
+  boxes.clear();
+  QZPROJECT* p = nullptr;
+  int repaired = -1;
+  const HRESULT hr = Project_OpenFromPath(path.c_str(), &p, TRUE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  opened.push_back(p);
+  EXPECT_EQ(repaired, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(path), std::wstring::npos);
+  QZTRACK* openedVideo = *QzList_Item<QZTRACK*>(p->tracks, 1);
+  EXPECT_EQ(openedVideo->video.blocks[0].motion, nullptr);
+  EXPECT_EQ(openedVideo->events->count, 2);
+  const QZEVENT* openedEvent = *QzList_Item<QZEVENT*>(openedVideo->events, 0);
+  EXPECT_EQ(PanCropData_NeedsSaving(&openedEvent->video.panCrop), 0);
+  EXPECT_EQ(Project_FindBrokenInvariant(p, InvariantChecks{}), "");
+  ExpectStableSaves(p);
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+}
+
 // Files holding one record no edit could make (written from a project damaged
 // in memory): the file opens without that record, the user is told, and the
 // project is sound; the undamaged file opens whole and quietly.
