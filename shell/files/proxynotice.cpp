@@ -54,7 +54,9 @@ void ProxyNotice_Show(HWND owner) {
 }
 
 void ProxyNotice_OverFrame() {
-  if (App_HasFlag(APPF_NO_WINDOW)) return;
+  // A run the command line ends has nobody to read the notice (the proxy is
+  // built all the same).
+  if (App_HasFlag(APPF_NO_WINDOW) || App_HasFlag(APPF_EXIT_WHEN_DONE)) return;
   if (DragOverProgram()) {
     // Told once the files are dropped or the drag left.
     if (!g_waitTimer) g_waitTimer = SetTimer(nullptr, 0, kDragWaitMs, &AfterDrag);

@@ -702,6 +702,12 @@ int JobManager_ConfirmShutdown() {
     JobManager_WaitIdle(FALSE);
     return 1;
   }
+  // A command line that ends the program has nobody to ask either: the work
+  // it set going (an audio proxy of the media it opened) finishes first.
+  if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
+    JobManager_WaitIdle(FALSE);
+    return 1;
+  }
   Splash_Close();
   const int answer = App_AskQuestion(JobManager_GetFrameWindow(), IDS_CONFIRM_CANCEL_JOBS,
                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);

@@ -18,6 +18,7 @@
 #include "interchange/activeproject.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "media/medialist.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/mididevicemanager.h"
 #include "shell/files/takerender.h"
@@ -187,6 +188,10 @@ void StopFirstProject() {
   FxTempo_SetProject(nullptr);
   Frame_ShowProject(nullptr);
   Project_Destroy(project, TRUE, FALSE);
+  // The media of the program go with the last project: their readers (and the
+  // system decoders' threads behind them) end now, not while the process
+  // unloads the code they run.
+  MediaList_DestroyGlobal();
 }
 
 // In start-up order. Later work fills in the start and stop functions of the

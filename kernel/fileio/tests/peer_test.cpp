@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "kernel/fileio/qzrenderinterfaces.h"
 #include "kernel/fileio/tests/fixtures.h"
 
 using namespace fileio_test;
@@ -129,18 +130,21 @@ struct VideoCase {
   int width, height, bytes;  // the peer's pixels
   bool exact;
   double minPsnr;            // when not exact
+  int fieldWord;             // the field order the peer reads, -1 when not compared
 };
 // DV: our decoder against ffmpeg's DV decode at unit gain, as measured on these files.
 constexpr double kDVAgreementDb = 55.0;  // measured: 56.4 dB (525/60), 57.7 dB (625/50)
 const VideoCase kVideo[] = {
-    {"rgb24.avi", "rgb24.avi.ref", 320, 240, 3, true, 0},
-    {"rgb32.avi", "rgb32.avi.ref", 176, 144, 4, true, 0},
-    {"dv525.dv", "dv525.ref", 720, 480, 4, false, kDVAgreementDb},
-    {"dv625.dv", "dv625.ref", 720, 576, 4, false, kDVAgreementDb},
-    {"dv525.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb},
-    {"dv625.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb},
-    {"dv525_type1.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb},
-    {"dv625_type1.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb},
+    {"rgb24.avi", "rgb24.avi.ref", 320, 240, 3, true, 0, -1},
+    {"rgb32.avi", "rgb32.avi.ref", 176, 144, 4, true, 0, -1},
+    // DV of both systems is coded lower (bottom) field first: ffprobe reads
+    // every frame as interlaced with top_field_first 0.
+    {"dv525.dv", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
+    {"dv625.dv", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
+    {"dv525.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
+    {"dv625.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
+    {"dv525_type1.avi", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
+    {"dv625_type1.avi", "dv625.ref", 720, 576, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
 };
 
 class PeerVideo : public ReaderTest, public ::testing::WithParamInterface<VideoCase> {};
@@ -168,6 +172,7 @@ TEST_P(PeerVideo, FramesMatchThePeerAtTheFrameAsked) {
     ASSERT_EQ(record.frame, n);
     ASSERT_EQ(record.header.biWidth, c.width);
     ASSERT_EQ(record.header.biHeight, c.height);
+    if (c.fieldWord >= 0) ASSERT_EQ(record.extension.fieldWord, c.fieldWord) << how << " frame " << n;
     const double psnr = Psnr(got.data(), ref.data() + size_t(n) * peerFrame, c.width, c.height, c.bytes,
                              record.stride);
     worst = std::min(worst, psnr);

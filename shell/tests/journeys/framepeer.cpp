@@ -37,8 +37,10 @@ std::string Select(const std::vector<int>& frames) {
 
 std::string UnixPath(const std::wstring& path) {
   using ToUnix = char*(CDECL*)(const wchar_t*);
-  static const auto toUnix =
-      reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  // Wine's own export; through the generic function type, as the warning on
+  // casts between function types asks.
+  static const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (!toUnix) return "";
   char* unix = toUnix(path.c_str());
   if (!unix) return "";

@@ -27,17 +27,12 @@ constexpr DWORD kFailedJobExitCode = 2;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
-// Compressed audio gets a proxy first; its notice is read and closed as a user does.
-void AnswerProxyNotice(RunningProgram& program) {
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
-}
-
 // The program started with the arguments, waited for until it ends by itself;
 // its exit code (0xDEAD when it did not end in time).
 DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
   RunningProgram program;
-  // The progress window comes and goes by itself; the boxes that stop a
-  // headless run are looked for when the wait ends.
+  // Nobody answers anything: the progress window comes and goes by itself,
+  // and a box that stops the headless run is named when the wait ends.
   program.AllowBoxes(true);
   if (!program.Start(arguments)) {
     *failure = program.Failure();
@@ -123,7 +118,9 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
     const std::vector<FramePsnr> measured = ComparedFrames(out, source, c.sourceChain, chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
     for (const FramePsnr& m : measured) {
-      if (!c.knownFault) EXPECT_GE(m.psnr, c.minPsnr) << c.name << " seed " << seed << " frame " << m.frame;
+      if (!c.knownFault) {
+        EXPECT_GE(m.psnr, c.minPsnr) << c.name << " seed " << seed << " frame " << m.frame;
+      }
       worst = std::min(worst, m.psnr);
       std::printf("%s seed %u frame %d: %.2f dB\n", c.name, seed, m.frame, m.psnr);
     }
@@ -229,7 +226,7 @@ TEST(RenderAsDialog, RendersWithATemplate) {
 // own status shows, is out of this test's sight: NOT-DONE.md, "shutdown".)
 TEST(CommandLineExit, EndsCleanlyAfterEveryKindOfMedia) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  for (const wchar_t* name : {L"tone.wav", L"render_ntsc.dv", L"render_hd.mp4", L"render_still.png"}) {
+  for (const wchar_t* name : {L"tone.wav", L"render_ntsc.dv", L"render_hd.mp4", L"clip.mp4", L"render_still.png"}) {
     SCOPED_TRACE(Narrow(name));
     std::string failure;
     EXPECT_EQ(RunToTheEnd(Quoted(MediaFolder() + name) + L" -EXIT", &failure), 0u) << failure;
