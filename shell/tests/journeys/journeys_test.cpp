@@ -527,16 +527,31 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   ASSERT_NE(strip, nullptr);
   RECT client{};
   GetClientRect(strip, &client);
-  // A click on the event (inside its two seconds) moves the cursor there.
+  // A click on the event (inside its two seconds) moves the cursor there:
+  // two clicks in the event area give its scale, the third lands on the event.
   PictureSeen seen;
-  bool onEvent = false;
-  for (int x = client.right / 8; x < client.right * 2 / 3 && !onEvent; x += 12) {
+  int y = client.bottom / 2;
+  auto clickAt = [&](int x) {
     const int64_t before = ParsePicture(program.AskPreviewPicture()).head.cursor;
-    program.Click(strip, POINT{x, client.bottom / 2});
+    program.Click(strip, POINT{x, y});
     program.WaitUntil([&] { return (seen = ParsePicture(program.AskPreviewPicture())).head.cursor != before; }, 2000);
+    return seen.head.cursor;
+  };
+  program.PressKeys({VK_HOME});  // the view shows the start of the project
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
+  const int x0 = client.right / 2, x1 = client.right / 2 + 80;
+  const int64_t t0 = clickAt(x0), t1 = clickAt(x1);
+  ASSERT_GT(t1, t0) << "the clicks in the event area do not move the cursor: " << DescribePicture(seen);
+  const double perPixel = static_cast<double>(t1 - t0) / (x1 - x0);
+  const int onSecond = x0 + static_cast<int>(std::lround((kSecond - t0) / perPixel));
+  bool onEvent = false;
+  for (int eighths : {4, 3, 5, 2, 6}) {
+    y = client.bottom * eighths / 8;
+    clickAt(onSecond);
     onEvent = seen.head.cursor > kSecond / 10 && seen.head.cursor < 19 * kSecond / 10;
+    if (onEvent) break;
   }
-  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(seen);
+  ASSERT_TRUE(onEvent) << "no click put the cursor on the event: " << DescribePicture(seen) << "; clicks at " << x0 << ", " << x1 << " gave " << t0 << ", " << t1 << ", the click at " << onSecond << " of " << client.right;
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the click"));
   const int64_t clicked = seen.head.cursor;
   program.PressKeys({VK_RIGHT});
