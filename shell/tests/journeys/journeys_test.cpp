@@ -594,8 +594,9 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   });
   EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
   program.PressKeys({VK_SPACE});
-  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0; });
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  // Saved on the way out, as the other journeys end.
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(work + L"previewed.tav") + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
 struct Journey {
