@@ -11,6 +11,7 @@
 #include "model/mixer/trackfx.h"
 #include "model/services/trackmotion.h"
 #include "model/storage/subrecordstream.h"
+#include "model/core/compositing.h"
 #include "persistence/chunkio.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfilechunks.h"
@@ -196,9 +197,13 @@ HRESULT ReadTrack(ProjectFileReadContext& c, int64_t bytes) {
 }  // namespace
 
 HRESULT ProjectFileReader_ReadTracks(ProjectFileReadContext& c, int64_t bytes) {
-  return WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) {
+  const HRESULT hr = WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) {
     return IsList(e, kListTrack) ? ReadTrack(c, e.size) : S_OK;
   });
+  // The frames composite the video tracks through the compositing tree: made
+  // from the tracks as read, with their stored levels.
+  if (SUCCEEDED(hr) && c.project) Project_RebuildCompositingTree(c.project);
+  return hr;
 }
 
 HRESULT ProjectFileReader_ReadEnvelopeBlock(ProjectFileReadContext& c, int64_t bytes, void* listObject) {

@@ -23,6 +23,8 @@
 #include "model/media/mediafxchain.h"
 #include "model/storage/mediafxchainstream.h"
 #include "model/mixer/audioproperties.h"
+#include "model/core/compositenode.h"
+#include "model/core/projectaccessors.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfile.h"
@@ -295,6 +297,31 @@ TEST_F(ProjectFileTest, NewProjectGivesTheFixedListsAndReadsBack) {
   EXPECT_EQ(loaded->markers->count, 0);
   EXPECT_EQ(loaded->mediaList.GetCount(), 0);
   EXPECT_FALSE(ProjectFile_GetIdClassByPath(Path(L"absent.tav").c_str(), &size, &idClass));
+}
+
+// A project read from its file composites its video tracks: their
+// compositing tree is made from the tracks as read, with the stored levels.
+TEST_F(ProjectFileTest, AReadProjectHasItsVideoTracksInTheCompositingTree) {
+  QZTRACK* first = nullptr;
+  QZTRACK* second = nullptr;
+  ASSERT_EQ(Project_AddTrack(&first, project, QZTRACK_VIDEO, -1, L"Over", FALSE), S_OK);
+  ASSERT_EQ(Project_AddTrack(&second, project, QZTRACK_VIDEO, -1, L"Under", FALSE), S_OK);
+  second->video.compositingLevel = 1;
+  const std::wstring path = Path(L"tree.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  HRESULT hr = E_FAIL;
+  QZPROJECT* loaded = Open(path, &hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(loaded->tracks->count, 2);
+  const CompositeNode* root = Project_GetCompositingTree(loaded);
+  ASSERT_NE(root, nullptr) << "the read project has no compositing tree: its frames would be black";
+  ASSERT_NE(root->children, nullptr);
+  ASSERT_EQ(root->children->count, 1) << "the second track is the first one's child";
+  const CompositeNode* top = QzList_Item<CompositeNode>(root->children, 0);
+  EXPECT_EQ(top->value, (*QzList_Item<QZTRACK*>(loaded->tracks, 0))->id);
+  ASSERT_NE(top->children, nullptr);
+  ASSERT_EQ(top->children->count, 1);
+  EXPECT_EQ(QzList_Item<CompositeNode>(top->children, 0)->value, (*QzList_Item<QZTRACK*>(loaded->tracks, 1))->id);
 }
 
 // A file of the header and the project chunk alone; an unknown list between
