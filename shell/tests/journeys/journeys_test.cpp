@@ -518,7 +518,8 @@ std::string DescribePicture(const PictureSeen& seen) {
 // The Video Preview shows the frame at the cursor after a click in the
 // timeline, arrow keys, Home and End, the deletion of the event under the
 // cursor (and a step after its undo), and follows playback within a frame of
-// the transport: every time its picture equals the engine's frame there.
+// the transport, and shows the picture of the project opened again: every
+// time its picture equals the engine's frame there.
 void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
   const std::wstring camera = Copy(media + L"clip.dv", work, L"camera.dv");
   RunningProgram program;
@@ -595,8 +596,22 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   EXPECT_TRUE(follows) << "while playing: " << DescribePicture(seen) << "; frames followed: " << followed.size();
   program.PressKeys({VK_SPACE});
   // Saved on the way out, as the other journeys end.
-  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(work + L"previewed.tav") + L" -EXIT"), 0u);
+  const std::wstring saved = work + L"previewed.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
   EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+
+  // Opened again, the project shows its picture at the cursor.
+  RunningProgram reopened;
+  ASSERT_NO_FATAL_FAILURE(StartAndSettle(reopened, Quoted(saved)));
+  reopened.PressKeys({VK_HOME});
+  ASSERT_STEP(reopened.WaitUntil([&] {
+                seen = ParsePicture(reopened.AskPreviewPicture());
+                return seen.head.cursor == 0 && seen.head.engineResult == S_OK;
+              }),
+              reopened)
+      << DescribePicture(seen);
+  EXPECT_TRUE(ShowsTheCursorFrame(reopened, "in the reopened project"));
+  EXPECT_EQ(reopened.Close(), 0u) << reopened.Failure();
 }
 
 struct Journey {
