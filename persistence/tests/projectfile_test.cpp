@@ -29,6 +29,8 @@
 #include "model/media/mediafxchain.h"
 #include "model/storage/mediafxchainstream.h"
 #include "model/mixer/audioproperties.h"
+#include "model/core/compositenode.h"
+#include "model/core/projectaccessors.h"
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectchunks.h"
 #include "persistence/projectfile.h"
