@@ -36,9 +36,12 @@ HRESULT OpenEventWindow(TrackViewContext* ctx, QZEVENT* event, UINT command) {
 }
 
 // A new media that needs its settings shows its properties at once, inside the add's undo step.
-HRESULT ShowNewMediaProperties(QZPROJECT* project, QZMEDIA* media) {
-  return MediaProperties_ShowDialog(GetActiveWindow(), media, FALSE, project);
-}
+class NewMediaProperties final : public IMediaAddPropertiesPrompt {
+ public:
+  HRESULT ShowProperties(QZPROJECT* project, QZMEDIA* media) override {
+    return MediaProperties_ShowDialog(GetActiveWindow(), media, FALSE, project);
+  }
+};
 
 }  // namespace
 
@@ -46,11 +49,14 @@ void MediaPoolServices_Install() {
   StabilizedFrames_Install();
   StabilizeTimeline_Install();
   TrackView_SetEventWindowOpener(&OpenEventWindow);
-  Media_SetPropertiesPrompt(&ShowNewMediaProperties);
+}
+
+IMediaAddPropertiesPrompt* MediaPool_NewMediaPropertiesPrompt() {
+  static NewMediaProperties prompt;
+  return &prompt;
 }
 
 void MediaPoolServices_Uninstall() {
-  Media_SetPropertiesPrompt(nullptr);
   TrackView_SetEventWindowOpener(nullptr);
   StabilizeTimeline_Uninstall();
   StabilizedFrames_Uninstall();

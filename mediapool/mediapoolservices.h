@@ -2,8 +2,13 @@
 // stabilized frames for the sub-clip readers, the stabilization analyser and
 // settings dialog of the timeline's stabilize command, and the event windows
 // the timeline's event menu opens (event and media properties, red-eye), and
-// the properties sheet a newly added media that needs its settings shows.
+// the properties sheet a newly added media that needs its settings shows
+// (installed by start-up itself, shell/startup/programservices.cpp).
 #pragma once
+
+#include "model/edit/mediaadd.h"
 
 void MediaPoolServices_Install();
 void MediaPoolServices_Uninstall();
+// The properties sheet of a new media that needs its settings (static; start-up installs it).
+IMediaAddPropertiesPrompt* MediaPool_NewMediaPropertiesPrompt();

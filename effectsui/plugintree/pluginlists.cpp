@@ -24,8 +24,6 @@ const CLSID kSupersededIds[][2] = {
      {0xa6c9ef42, 0x1467, 0x47be, {0x8d, 0xff, 0x0f, 0xc2, 0xfe, 0xc0, 0x75, 0x02}}},
 };
 
-PlugInListsChanged g_changed = nullptr;
-
 template <size_t N>
 bool Among(const CLSID (&ids)[N], const CLSID& id) {
   for (const CLSID& one : ids)
@@ -77,14 +75,7 @@ int PlugInLists_Rescan() {
   PlugInLists_Free();
   PlugInLists_Init(FALSE, FALSE, FALSE, FALSE);
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_Refresh(manager);
-  if (g_changed) g_changed();
   return 1;
-}
-
-PlugInListsChanged PlugInLists_SetChangedHook(PlugInListsChanged hook) {
-  const PlugInListsChanged old = g_changed;
-  g_changed = hook;
-  return old;
 }
 
 int AudioPlugInList_Count() {

@@ -35,7 +35,3 @@ int AudioPlugInList_Count();
 const AudioPlugInRecord* AudioPlugInList_At(int index);
 // The record of a class, or null.
 const AudioPlugInRecord* AudioPlugInList_Find(const CLSID& id);
-
-// Told after every rescan (the control surfaces hear of it this way).
-typedef void (*PlugInListsChanged)();
-PlugInListsChanged PlugInLists_SetChangedHook(PlugInListsChanged hook);

@@ -28,8 +28,6 @@ constexpr uint32_t kChangePlugInNames = 0x800;
 const IID kIidParamAutomation = {0x6d6cbb61, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6e}};
 const IID kIidMediaParamInfo = {0x6d6cbb60, 0xa223, 0x44aa, {0x84, 0x2f, 0xa2, 0xf0, 0x67, 0x50, 0xbe, 0x6d}};
 
-PlugInRenamedHook g_renamed = nullptr;
-
 PlugInNodeDesc FolderDesc(PlugInFolder folder) {
   const PlugInFolderInfo& info = PlugInFolder_Info(folder);
   PlugInNodeDesc d{};
@@ -145,12 +143,6 @@ void RenameIdString(PlugInTreeNode* node, const wchar_t* idString, const wchar_t
 }  // namespace
 
 PlugInNodeDesc PlugInTree_DescribeVideo(const VideoPlugInDescriptor* plugin) { return VideoDesc(plugin); }
-
-PlugInRenamedHook PlugInTree_SetRenamedHook(PlugInRenamedHook hook) {
-  const PlugInRenamedHook old = g_renamed;
-  g_renamed = hook;
-  return old;
-}
 
 PlugInTreeNode* PlugInTree_Create(BOOL fresh) {
   if (PlugInExplorer* manager = PlugInExplorer_Manager()) PlugInExplorer_SaveTree(manager);
@@ -428,7 +420,6 @@ HRESULT PlugInTree_RenamePlugIn(PlugInTreeNode* top, PlugInTreeNode* node, const
     PlugInTree_RenameClass(top, id, text);
   }
   if (audio) {
-    if (g_renamed) g_renamed();
     if (App_CurrentProject) Project_SetChanged(App_CurrentProject, kChangePlugInNames);
   }
   return S_OK;

@@ -43,7 +43,3 @@ HRESULT PlugInTree_UpdateAutomatable(CQzAudioGraph* graph);
 void PlugInTree_UpdateSurround(const CLSID& id, BOOL on);
 // What an audio FX chain reports of a plug-in's formats (bit 0 of flags: it handles them).
 void PlugIn_OnSurroundSupport(const CLSID& id, const WAVEFORMATEX* input, const WAVEFORMATEX* output, DWORD flags);
-
-// Told after a plug-in rename (the chain window redraws its strip).
-typedef void (*PlugInRenamedHook)();
-PlugInRenamedHook PlugInTree_SetRenamedHook(PlugInRenamedHook hook);

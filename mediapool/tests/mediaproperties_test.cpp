@@ -243,7 +243,7 @@ TEST_F(MediaPropertiesTest, ANewImageSequenceShowsItsPropertiesInsideTheAddsStep
   sequence.imageCount = 3;
   wchar_t path[kMetaMediaNameChars * 2] = {};
   ASSERT_EQ(MetaMediaPath_Build(&sequence, kMetaMediaNameChars * 2, path), S_OK);
-  MediaPoolServices_Install();
+  IMediaAddPropertiesPrompt* previous = Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
   UndoBuffer_ClearHistory(project);
   const int steps = UndoSteps();
   bool rateEnabled = false;
@@ -252,7 +252,7 @@ TEST_F(MediaPropertiesTest, ANewImageSequenceShowsItsPropertiesInsideTheAddsStep
                        [](HWND s) { PropSheet_PressButton(s, PSBTN_OK); }});
   QZMEDIA* media = nullptr;
   const HRESULT added = Media_AddFileToList(path, project, &media);
-  MediaPoolServices_Uninstall();
+  Media_InstallPropertiesPrompt(previous);
   ASSERT_EQ(added, S_OK);
   ASSERT_NE(media, nullptr);
   EXPECT_TRUE(driver.finished()) << "the sheet was not shown";

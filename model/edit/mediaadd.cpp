@@ -2,6 +2,7 @@
 
 #include "framework/appprefs.h"
 #include "framework/appstate.h"
+#include "kernel/base/qzservice.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
@@ -13,7 +14,11 @@
 
 namespace {
 
-MediaAddPropertiesPrompt g_prompt = nullptr;
+// Without an installed prompt no sheet is shown.
+struct QuietPropertiesPrompt final : IMediaAddPropertiesPrompt {
+  HRESULT ShowProperties(QZPROJECT*, QZMEDIA*) override { return S_FALSE; }
+};
+QzService<IMediaAddPropertiesPrompt, QuietPropertiesPrompt> g_prompt;
 
 // Peaks are built on import only while waveforms are shown, not only for the
 // visible events, and once start-up has ended.
@@ -44,7 +49,7 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
         // Undoing the step gives the list's use back, which takes the record out.
         hr = UndoRecordMedia(project, kUndoKindMediaAdded, media);
         const bool needsSettings = (media->flags & QZMEDIA_F_IMAGESEQUENCE) && !(media->flags & QZMEDIA_F_RATEAPPLIED);
-        if (SUCCEEDED(hr) && needsSettings && g_prompt) g_prompt(project, media);
+        if (SUCCEEDED(hr) && needsSettings) g_prompt->ShowProperties(project, media);
         if (SUCCEEDED(hr)) {
           MediaBins_AddMediaToCurrentBin(project, media);
           Project_SetMediaChangedFlag(project, TRUE);
@@ -69,7 +74,9 @@ HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** o
   return hr;
 }
 
-void Media_SetPropertiesPrompt(MediaAddPropertiesPrompt prompt) { g_prompt = prompt; }
+IMediaAddPropertiesPrompt* Media_InstallPropertiesPrompt(IMediaAddPropertiesPrompt* prompt) {
+  return g_prompt.Install(prompt);
+}
 
 QZMEDIA* Media_FindInList(QZPROJECT* project, const wchar_t* path) {
   const MediaList* list = project ? &project->mediaList : MediaList_GetGlobal();

@@ -23,10 +23,18 @@ constexpr int kAddedMediaAudioOption = 1;
 // frame rate not applied yet) is shown in the installed properties sheet first,
 // inside the step.
 HRESULT Media_AddFileToList(const wchar_t* path, QZPROJECT* project, QZMEDIA** media);
-// The properties sheet of a record that needs its settings; the media pool
-// installs it (null: none is shown).
-using MediaAddPropertiesPrompt = HRESULT (*)(QZPROJECT* project, QZMEDIA* media);
-void Media_SetPropertiesPrompt(MediaAddPropertiesPrompt prompt);
+// The properties sheet a newly added record that needs its settings (an
+// image sequence without its rate) shows, inside the add's undo step. The
+// media pool implements it (mediapool/mediapoolservices.h); start-up installs it.
+struct IMediaAddPropertiesPrompt {
+  virtual HRESULT ShowProperties(QZPROJECT* project, QZMEDIA* media) = 0;
+
+ protected:
+  ~IMediaAddPropertiesPrompt() = default;
+};
+// Installs the prompt (null takes it back) and returns the one it replaces.
+// Without one no sheet is shown (S_FALSE).
+IMediaAddPropertiesPrompt* Media_InstallPropertiesPrompt(IMediaAddPropertiesPrompt* prompt);
 // The record of the path in the project's list (or the program-wide one);
 // null when there is none or it is busy.
 QZMEDIA* Media_FindInList(QZPROJECT* project, const wchar_t* path);

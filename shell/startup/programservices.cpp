@@ -318,6 +318,7 @@ FrameProxyNotice g_proxyNotice;
 void ProgramServices_InstallMediaServices() {
   QzFio_InstallDVCodec(DV_FileCodecService());
   MediaPoolServices_Install();
+  Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
   AudioProxy_InstallNotice(&g_proxyNotice);
@@ -329,6 +330,7 @@ void ProgramServices_UninstallMediaServices() {
   AudioProxy_InstallNotice(nullptr);
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
+  Media_InstallPropertiesPrompt(nullptr);
   MediaPoolServices_Uninstall();
   QzFio_InstallDVCodec(nullptr);
 }
