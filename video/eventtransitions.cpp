@@ -352,7 +352,15 @@ HRESULT Transition_SetById(QZPROJECT* project, const CrossfadeRecord* record, QZ
   const int ownerKind = fadeOut ? kVideoFxOwnerFadeOut : kVideoFxOwnerFadeIn;
   const VideoPlugInDescriptor* descriptor =
       IsNoTransitionId(id) ? nullptr : VideoPluginList_FindById(id, kVideoFxKindTransition);
-  if (event->type != QZTRACK_VIDEO) return Transition_ApplyCrossfade(record, project);
+  if (event->type != QZTRACK_VIDEO) {
+    // Only the overlap for other events, as an undo step of its own all the same.
+    HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+    if (FAILED(hr)) return hr;
+    hr = Transition_ApplyCrossfade(record, project);
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    UndoEnd(project, FAILED(hr));
+    return hr;
+  }
   HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
   if (FAILED(hr)) return hr;
   hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);
