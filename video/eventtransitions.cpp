@@ -75,6 +75,21 @@ int64_t SegmentEnd(const QZTRACK* track, int index) {
   return next ? next->start : INT64_MAX;
 }
 
+// The widest gap between two events that still counts as a cut: less than a
+// frame of the view's rate, and never more than the snap distance.
+int64_t Hairline(const TransitionView* view, int64_t snap) {
+  if (!view || !(view->framesPerSecond > 0)) return 0;
+  const int64_t frame = static_cast<int64_t>(10000000.0 / view->framesPerSecond);
+  return std::min(frame - 1, std::max<int64_t>(snap, 0));
+}
+// An empty segment (no event) shorter than the hairline.
+bool IsHairlineGap(const QZTRACK* track, int index, int64_t hairline) {
+  const PlaybackSegment* s = SegmentAt(track, index);
+  if (!s || s->eventA || hairline <= 0) return false;
+  const PlaybackSegment* next = SegmentAt(track, index + 1);
+  return next && next->start - s->start <= hairline;
+}
+
 bool IsNoTransitionId(const wchar_t* id) {
   return !id || !*id || !lstrcmpiW(id, kNullGuid) || !lstrcmpiW(id, kPlainCrossfade);
 }
@@ -155,15 +170,23 @@ int Transition_HitTest(const TransitionView* view, const QZTRACK* track, int64_t
     if (quickFade && record) Transition_RecordFromOverlap(track, i, record);
     return result;
   };
+  const int64_t snap = Transition_SnapDistance(view);
+  const int64_t hairline = Hairline(view, snap);
+  // A pointer in a hairline gap between two events counts as at the end of the first.
+  if (!SegmentAt(track, index)->eventA && index > 0 && IsHairlineGap(track, index, hairline) &&
+      SegmentAt(track, index - 1)->eventA && !SegmentAt(track, index - 1)->eventB)
+    --index;
   const PlaybackSegment* segment = SegmentAt(track, index);
   if (segment->eventA && segment->eventB) return overlap(index);
   QZEVENT* own = segment->eventA;
   if (!own) return 0;
-  const int64_t snap = Transition_SnapDistance(view);
   const int64_t segStart = segment->start, segEnd = SegmentEnd(track, index);
   const bool useStart = index > 0 && (time - segStart) < (segEnd - time);
   const int64_t boundary = useStart ? segStart : segEnd;
-  const int neighbourIndex = useStart ? index - 1 : index + 1;
+  int neighbourIndex = useStart ? index - 1 : index + 1;
+  // Events placed one after the other at slightly different frame rates may
+  // leave a gap shorter than a frame between them: they touch as the user sees them.
+  if (allowCut && IsHairlineGap(track, neighbourIndex, hairline)) neighbourIndex += useStart ? -1 : 1;
   const PlaybackSegment* neighbour = SegmentAt(track, neighbourIndex);
   if (neighbour && std::llabs(time - boundary) <= snap) {
     if (neighbour->eventA && neighbour->eventB) return overlap(neighbourIndex);
@@ -176,7 +199,7 @@ int Transition_HitTest(const TransitionView* view, const QZTRACK* track, int64_t
       made.overlap = e - s;
       int result = 0;
       QZEVENT* hit = nullptr;
-      if (End(l) == r->start) {
+      if (End(l) <= r->start && r->start - End(l) < hairline + 1) {
         result = kTransitionFadeIn, hit = r;
         if (e != End(l)) made.left = l, made.leftEnd = e;
         if (s != r->start) made.right = r, made.rightStart = s;
@@ -329,7 +352,15 @@ HRESULT Transition_SetById(QZPROJECT* project, const CrossfadeRecord* record, QZ
   const int ownerKind = fadeOut ? kVideoFxOwnerFadeOut : kVideoFxOwnerFadeIn;
   const VideoPlugInDescriptor* descriptor =
       IsNoTransitionId(id) ? nullptr : VideoPluginList_FindById(id, kVideoFxKindTransition);
-  if (event->type != QZTRACK_VIDEO) return Transition_ApplyCrossfade(record, project);
+  if (event->type != QZTRACK_VIDEO) {
+    // Only the overlap for other events, as an undo step of its own all the same.
+    HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
+    if (FAILED(hr)) return hr;
+    hr = Transition_ApplyCrossfade(record, project);
+    if (SUCCEEDED(hr)) UndoMarkModified(project);
+    UndoEnd(project, FAILED(hr));
+    return hr;
+  }
   HRESULT hr = UndoBegin(project, kTransitionUndoOp, StepText());
   if (FAILED(hr)) return hr;
   hr = UndoRecordEvent(project, event, kUndoKindEvent, 0);

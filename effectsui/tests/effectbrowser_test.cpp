@@ -618,6 +618,7 @@ TEST_F(EffectBrowserTest, ATransitionThumbnailDroppedOnAnOverlapBecomesItsTransi
   QZEVENT* second = nullptr;
   ASSERT_EQ(Track_AddEvent(&first, project, tracks_[0], 0, 4 * kSecond), S_OK);
   ASSERT_EQ(Track_AddEvent(&second, project, tracks_[0], 3 * kSecond, 4 * kSecond), S_OK);
+  Project_UpdateLength(project, TRUE, FALSE);  // the track's segments, as the program's idle refresh brings them
   Open(kBrowserTransitions);
   const int32_t steps = Steps();
   DragCell(0, [&](IDataObject* data) { DropOnTimeline(data, TimelinePoint(tracks_[0], 3 * kSecond + kSecond / 2)); });

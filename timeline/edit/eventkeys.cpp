@@ -479,6 +479,11 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     default:
       break;
   }
+  if (In(id, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST)) {
+    // The transition slots at the cursor on the focus track.
+    if (!key.repeat) TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], id, nullptr);
+    return 1;
+  }
   if (In(id, kCmdMulticamTakeFirst, kCmdMulticamTakeLast)) {
     TrackView_MulticamSelectTake(ctx, static_cast<int>(id - kCmdMulticamTakeFirst), key.ctrl ? TRUE : FALSE);
     return 1;

@@ -117,9 +117,15 @@ void WorkOutFlags(TrackViewContext* ctx, TrackListState* state) {
 // True when the headers no longer match the tracks, the rows or the vertical view.
 bool LayoutStale(TrackViewContext* ctx, TrackListState* state) {
   UpdateRows(ctx, state);
-  return (state->flags & kListRelayout) || state->headerCount != TrackView_TrackCount(ctx) ||
-         state->laidPosition != ctx->verticalPosition || state->laidExtent != ctx->verticalExtent ||
-         state->laidHeight != ctx->height || !EqualRect(&state->laidRows, &state->rows);
+  if ((state->flags & kListRelayout) || state->headerCount != TrackView_TrackCount(ctx) ||
+      state->laidPosition != ctx->verticalPosition || state->laidExtent != ctx->verticalExtent ||
+      state->laidHeight != ctx->height || !EqualRect(&state->laidRows, &state->rows))
+    return true;
+  // The same number of tracks may be other tracks (a project read again, an
+  // undo that made its tracks anew): a header never keeps a track that went.
+  for (int i = 0; i < state->headerCount; ++i)
+    if (state->headers[i].track != TrackView_TrackAt(ctx, i)) return true;
+  return false;
 }
 
 // True when the header's name box cuts the track's name (or shows none of it).

@@ -257,3 +257,49 @@ TEST_F(EventTransitionsTest, AnOverlapAnswersItsEdgeAndWhetherItHasATransition) 
 }
 
 }  // namespace
+
+namespace {
+
+// Media placed one after the other at a rate slightly off the project's can
+// leave a gap shorter than a frame between two events: the hit test takes it
+// for the cut the user sees (from either side and from inside the gap), and
+// the overlap it makes closes it; a gap of a frame or more is no cut.
+TEST_F(EventTransitionsTest, AGapShorterThanAFrameCountsAsTheCut) {
+  struct Case {
+    const char* name;
+    int64_t gap;
+    int64_t at;  // relative to a's end
+    bool cut;
+  };
+  const Case cases[] = {
+      {"20 units, left of the cut", 20, -100000, true},
+      {"20 units, inside the gap", 20, 10, true},
+      {"20 units, right of the cut", 20, 100000, true},
+      {"a whole frame", kSecond / 30 + 1, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    int64_t start = 5 * kSecond + k.gap;
+    int64_t length = 5 * kSecond;
+    ASSERT_TRUE(SUCCEEDED(Event_SetStartAndLength(b, &start, &length, 0, nullptr, FALSE, FALSE)));
+    ASSERT_EQ(Track_RebuildPlaybackSegments(track, FALSE, FALSE), S_OK);
+    BOOL has = TRUE;
+    QZEVENT* hit = nullptr;
+    CrossfadeRecord record{};
+    int kind = 0;
+    const int edge = Transition_HitTest(&view, track, 5 * kSecond + k.at, FALSE, &has, &hit, &record, &kind, TRUE);
+    if (!k.cut) {
+      EXPECT_NE(kind, kEdgeCut);
+      continue;
+    }
+    EXPECT_EQ(edge, kTransitionFadeIn);
+    EXPECT_EQ(hit, b);
+    EXPECT_EQ(kind, kEdgeCut);
+    EXPECT_EQ(record.left, a);
+    EXPECT_EQ(record.right, b);
+    EXPECT_LT(record.rightStart, record.leftEnd) << "the overlap closes the gap";
+    EXPECT_EQ(record.overlap, record.leftEnd - record.rightStart);
+  }
+}
+
+}  // namespace

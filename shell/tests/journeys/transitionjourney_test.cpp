@@ -88,10 +88,17 @@ std::string Describe(const std::vector<EventSeen>& events) {
   return text.empty() ? " none" : text;
 }
 
-// Saves with Ctrl+S and reads the video events back.
+// Saves with Ctrl+S and reads the video events back. An edit typed just
+// before may still be on its way (an unchanged project is not saved): the
+// user presses Ctrl+S again until the file is written, a bounded number of times.
 std::vector<EventSeen> SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+  constexpr int kTries = 10;
+  constexpr DWORD kTryMs = 3000;
   const ULONGLONG before = WriteTime(saved);
-  program.PressKeys({VK_CONTROL, 'S'});
+  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
+  }
   ProjectSeen project;
   EXPECT_TRUE(SavedSince(program, saved, before, &project)) << Narrow(saved) << ": " << program.Failure();
   return VideoEvents(project);
@@ -206,7 +213,9 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   const std::vector<EventSeen> cut = VideoEvents(made);
   ASSERT_EQ(cut.size(), 2u) << Describe(cut);
   const int64_t cutAt = cut[0].start + cut[0].length;
-  ASSERT_EQ(cut[1].start, cutAt) << "the events touch:" << Describe(cut);
+  // Placed at the project's frames, the second may start a hair (less than a frame) after the first ends.
+  ASSERT_GE(cut[1].start, cutAt) << "the events touch:" << Describe(cut);
+  ASSERT_LT(cut[1].start - cutAt, kSecond / 30) << "the events touch:" << Describe(cut);
   EXPECT_EQ(made.CountEvents(QZTRACK_VIDEO, bars), 1);
 
   RunningProgram program;
@@ -224,7 +233,9 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   ASSERT_EQ(faded.size(), 2u) << Describe(faded);
   const int64_t overlapStart = faded[1].start, overlapEnd = faded[0].start + faded[0].length;
   EXPECT_LT(overlapStart, overlapEnd) << "the events overlap:" << Describe(faded);
-  EXPECT_LE(overlapEnd - overlapStart, kSecond) << "by at most the default transition size:" << Describe(faded);
+  // The default transition size, on the project's frames.
+  EXPECT_LE(overlapEnd - overlapStart, kSecond + kSecond / 29) << "the default transition size:" << Describe(faded);
+  EXPECT_GE(overlapEnd - overlapStart, kSecond - kSecond / 29) << "the default transition size:" << Describe(faded);
   EXPECT_EQ(faded[1].fadeIn, overlapEnd - overlapStart) << Describe(faded);
   EXPECT_EQ(faded[0].fadeOut, overlapEnd - overlapStart) << Describe(faded);
   EXPECT_LE(overlapStart, cutAt);
@@ -235,7 +246,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   const std::vector<EventSeen> undone = SaveAndRead(program, saved);
   ASSERT_EQ(undone.size(), 2u) << Describe(undone);
   EXPECT_EQ(undone[0].start + undone[0].length, cutAt) << Describe(undone);
-  EXPECT_EQ(undone[1].start, cutAt) << Describe(undone);
+  EXPECT_EQ(undone[1].start, cut[1].start) << Describe(undone);
   EXPECT_EQ(undone[0].fadeOut, 0) << Describe(undone);
   EXPECT_EQ(undone[1].fadeIn, 0) << Describe(undone);
 
@@ -266,12 +277,13 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   ASSERT_GE(static_cast<double>(avi.frames.size()), std::floor(end * 1e-7 * frameRate) - 1) << "frames rendered";
 
   std::vector<double> expected(outgoing.size());
-  int overlapFrames = 0;
+  int overlapFrames = 0, badFrames = 0, blackFrames = 0, checked = 0;
+  std::string firstBad;
   for (size_t n = 0; n < avi.frames.size(); ++n) {
     const int64_t t = static_cast<int64_t>(std::floor(static_cast<double>(n) * 1e7 / frameRate + 0.5));
     if (t >= end) break;
-    double w = t < overlapStart ? 0.0 : t >= overlapEnd ? 1.0 : 0.0;
     const bool inOverlap = t >= overlapStart && t < overlapEnd;
+    double w = t < overlapStart ? 0.0 : 1.0;  // before the overlap the outgoing clip, after it the incoming one
     if (inOverlap) {
       w = IncomingWeight(static_cast<double>(t + kSegmentLookAhead - overlapStart) /
                          static_cast<double>(overlapEnd - overlapStart));
@@ -279,10 +291,16 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
     }
     for (size_t i = 0; i < expected.size(); ++i) expected[i] = outgoing[i] * (1.0 - w) + incoming[i] * w;
     const double psnr = Psnr(avi.frames[n], expected);
-    EXPECT_GE(psnr, kMinimumPsnr) << "frame " << n << (inOverlap ? " of the crossfade" : "") << " at " << t
-                                  << " (incoming weight " << w << "): mean level " << MeanLevel(avi.frames[n])
-                                  << (MeanLevel(avi.frames[n]) < 1.0 ? ", a black frame" : "");
+    ++checked;
+    if (MeanLevel(avi.frames[n]) < 1.0) ++blackFrames;
+    if (psnr < kMinimumPsnr) {
+      if (++badFrames <= 5)
+        firstBad += " frame " + std::to_string(n) + (inOverlap ? " (crossfade, incoming weight " + std::to_string(w) + ")" : "") +
+                    ": " + std::to_string(psnr) + " dB, mean level " + std::to_string(MeanLevel(avi.frames[n])) + ";";
+    }
   }
+  EXPECT_EQ(badFrames, 0) << badFrames << " of " << checked << " frames below " << kMinimumPsnr << " dB ("
+                          << blackFrames << " black):" << firstBad;
   EXPECT_GT(overlapFrames, 5) << "the crossfade's frames";
 }
 

@@ -13,6 +13,7 @@
 #include "model/services/recordarm.h"
 #include "timeline/modelservices/recordarmmodelservice.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
+#include "video/transitionsmodelservice.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewwindow.h"
@@ -96,6 +97,28 @@ TEST_F(EventKeysTest, SplitIsOneUndoStepAndARepeatedKeyDoesNotSplitAgain) {
   Cursor(55 * kSecond / 10);
   Post(WM_KEYDOWN, 'S', 0x40000001);  // held down: the repeat
   EXPECT_EQ(EventCount(0), 4);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// The transition key (Insert.Transition1, the plain crossfade) at the cursor
+// on the focus track: the touching a and b overlap by the default transition
+// size centred on their cut, in one undo step.
+TEST_F(EventKeysTest, TheTransitionKeyCrossfadesTheCutAtTheCursor) {
+  ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
+  g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;  // 20 frames at 25 fps
+  g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+  ctx->frameQuantum = 25.0;
+  Cursor(2 * kSecond);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Post(WM_KEYDOWN, VK_DIVIDE, 1);
+  ModelServices_SetVideoTransitions(nullptr);
+  EXPECT_EQ(a->start + a->length, 24 * kSecond / 10);
+  EXPECT_EQ(b->start, 16 * kSecond / 10);
+  EXPECT_EQ(a->fade.fadeOut, 8 * kSecond / 10);
+  EXPECT_EQ(b->fade.fadeIn, 8 * kSecond / 10);
+  EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
 }

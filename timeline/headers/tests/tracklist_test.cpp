@@ -62,6 +62,19 @@ TEST_F(TrackListTest, ColumnWidthKeepsRoomForTheEventAreaAndMinimisesToThreePixe
   EXPECT_EQ(ctx->panes[kPaneTrackList]->width, 255);
 }
 
+// Other tracks in the same number (a project read again, an undo that made
+// its tracks anew): the headers take the tracks the project holds now, never
+// the ones that went (their tooltips and paint read the track).
+TEST_F(TrackListTest, HeadersFollowTracksReplacedInTheSameNumber) {
+  ASSERT_EQ(Header(0)->track, Track(0));
+  QZTRACK** first = QzList_Item<QZTRACK*>(project->tracks, 0);
+  QZTRACK** second = QzList_Item<QZTRACK*>(project->tracks, 2);
+  std::swap(*first, *second);
+  for (int i = 0; i < project->tracks->count; ++i) EXPECT_EQ(Header(i)->track, Track(i)) << "row " << i;
+  std::swap(*first, *second);
+  EXPECT_EQ(Header(0)->track, Track(0));
+}
+
 TEST_F(TrackListTest, HitTestNamesEveryPartAndTheTrackUnderThePoint) {
   const HeaderLayout* audio = Header(0);
   const HeaderLayout* video = Header(1);
