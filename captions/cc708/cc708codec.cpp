@@ -351,8 +351,7 @@ HRESULT CC708_From608Markup(const wchar_t* markup608, wchar_t** markup708) {
             if (mnemonic.size() >= 5 && mnemonic.compare(0, 2, L"{R") == 0 && iswdigit(mnemonic[2]) &&
                 iswdigit(mnemonic[3])) {
               if (!windowDefined) {
-                pen = PenState{};
-                pen.italics = pen.underline = false;
+                pen = PenState{};  // solid white on transparent, no italics or underline
                 const int captionRow = (mnemonic[2] - L'0') * 10 + (mnemonic[3] - L'0');
                 const int anchor = captionRow < 5 ? 1 : captionRow < 10 ? 4 : 7;
                 const int vertical = captionRow < 5 ? 10 : captionRow < 10 ? 50 : 92;

@@ -23,7 +23,6 @@ constexpr int kPairsPerFrame = 10;  // DTVCC pairs in one 29.97 frame
 constexpr size_t kMaxBlockBytes = 31;
 constexpr size_t kMaxPacketBytes = 126;  // size code 63, header included
 constexpr uint8_t kCodeDsw = 0x89;
-constexpr uint8_t kCodeDlw = 0x8C;
 constexpr int kPacketStart = 3, kPacketData = 2;
 
 std::wstring RandomText(std::mt19937& random) {
@@ -43,8 +42,8 @@ std::wstring RandomText(std::mt19937& random) {
 }
 
 // The cc_data pairs of one service's data: DTVCC packets of service blocks
-// that end on code boundaries. `codeAt` gets, for each data byte, the index
-// of the pair it travels in.
+// that end on code boundaries; `pairOfByte` gets, for each data byte, the
+// index of the pair it travels in.
 std::vector<std::pair<int, uint16_t>> Packets(const uint8_t* data, size_t size, int service, int* sequence,
                                               std::vector<size_t>* pairOfByte) {
   std::vector<std::vector<uint8_t>> blocks;
@@ -151,7 +150,6 @@ int main(int argc, char** argv) {
     }
     free(plain);
     free(data);
-    (void)kCodeDlw;
   }
   const bool ok = fclose(cc) == 0 && fclose(expected) == 0;
   return ok ? 0 : 1;
