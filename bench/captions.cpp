@@ -1,5 +1,6 @@
 // Speed of the caption library's codec part: 100,000 pop-on captions encoded
-// to CEA-608 byte pairs and decoded back to markup and to plain text, and
+// to CEA-608 byte pairs and decoded back to markup and to plain text, as
+// many 708 window captions encoded to service data and decoded back, and
 // 216,000 line-21 lines (two hours at 29.97 frames per second) drawn and read
 // back. Prints the seconds of each and whether the line-21 pass meets its
 // goal of 0.5 s, so that captions never slow a render.
@@ -10,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/benchutil.h"
 #include "captions/cc608/cc608codec.h"
+#include "captions/cc708/cc708codec.h"
+#include "captions/tables/cc708vocabulary.h"
 #include "captions/line21/line21waveform.h"
 
 namespace {
@@ -63,6 +67,34 @@ int main(int argc, char** argv) {
   const double codecSeconds = bench::WallSeconds() - start;
   std::printf("608 codec: %d captions (%zu pairs, %zu characters) encoded and decoded in %.3f s\n", captions, pairs,
               characters, codecSeconds);
+
+  std::vector<std::wstring> windows;
+  for (size_t t = 0; t < std::size(texts); ++t) {
+    wchar_t* m = CC708_FillWindowTemplate(texts[t], static_cast<int>(t));
+    if (!m) return 1;
+    windows.emplace_back(m);
+    free(m);
+  }
+  size_t bytes708 = 0, characters708 = 0;
+  start = bench::WallSeconds();
+  for (int i = 0; i < captions; ++i) {
+    const std::wstring& m = windows[static_cast<size_t>(i) % windows.size()];
+    CCLib::Caption708Text request;
+    request.service = i % 6;
+    request.text = m.c_str();
+    request.length = static_cast<int32_t>(m.size());
+    CCLib::CaptionData* data = nullptr;
+    if (FAILED(CC708_MarkupToData(&request, &data)) || !data) return 1;
+    bytes708 += data->size - CCLib::kCaptionDataHeaderSize;
+    CCLib::Caption708Text out;
+    if (FAILED(CC708_DataToMarkup(data, &out, true))) return 1;
+    characters708 += static_cast<size_t>(out.length);
+    free(const_cast<wchar_t*>(out.text));
+    free(data);
+  }
+  const double seconds708 = bench::WallSeconds() - start;
+  std::printf("708 codec: %d captions (%zu bytes, %zu characters) encoded and decoded in %.3f s\n", captions, bytes708,
+              characters708, seconds708);
 
   CCLib::CaptionFrameState state;
   int mismatches = 0;

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "captions/cc708/cc708codec.h"
 #include "captions/tables/cc608tables.h"
+#include "captions/tables/cc708tables.h"
 #include "captions/tables/texthelpers.h"
 
 namespace {
@@ -44,6 +46,36 @@ const CharCase kCharCases[] = {
     {0x0060, 1, 0x0000, 0x0000},
 };
 
+// The 708 lookups: a character both ways, a command word to its code and
+// back, and two window commands encoded.
+struct Code708Case {
+  const wchar_t* markup;
+  std::vector<uint8_t> bytes;
+};
+const Code708Case k708Cases[] = {
+    {L"\u266A", {0x7F}},
+    {L"{HCR}", {0x0E}},
+    {L"{DSW (0)}", {0x89, 0x01}},
+    {L"{DLW (0123456789)}", {0x8C, 0xFF}},
+};
+
+std::string Check708Lookups() {
+  if (CC708_UnicodeToChar(0x266A) != 0x7F || CC708_CharToUnicode(0x7F) != 0x266A) return "708 note";
+  const int hcr = CC708_FindCommandByCode(0x0E);
+  if (hcr == kCc708NoRow || std::wstring(CC708_Command(hcr).mnemonic) != L"HCR") return "708 HCR";
+  for (const Code708Case& c : k708Cases) {
+    CCLib::Caption708Text request;
+    request.text = c.markup;
+    request.length = static_cast<int32_t>(wcslen(c.markup));
+    CCLib::CaptionData* out = nullptr;
+    if (FAILED(CC708_MarkupToData(&request, &out)) || !out) return "708 encode";
+    const std::vector<uint8_t> bytes(out->data, out->data + out->size - 40);
+    free(out);
+    if (bytes != c.bytes) return "708 bytes";
+  }
+  return {};
+}
+
 // Every lookup of the case tables; an empty string when all agree, else the
 // first disagreement.
 std::string CheckAllLookups() {
@@ -56,7 +88,7 @@ std::string CheckAllLookups() {
     if (CC608_UnicodeToChar(static_cast<wchar_t>(c.unicode), c.dataChannel) != c.code) return "char code";
     if (c.code && CC608_CharToUnicode(c.code) != c.decodesTo) return "code char";
   }
-  return {};
+  return Check708Lookups();
 }
 
 TEST(CaptionTables, EveryListedLookupGivesItsRowCodeOrCharacter) {
@@ -81,6 +113,7 @@ TEST(CaptionTables, EveryListedLookupGivesItsRowCodeOrCharacter) {
   EXPECT_EQ(CC608_FindCommandByCode(0x1420, 0), kCc608NoRow);
   EXPECT_EQ(CC608_FindCommandByText(L"{Backspace}", 11), 16);
   EXPECT_EQ(CC608_FindCommandByText(L"{Backspace}", 11, true), 16);
+  EXPECT_EQ(Check708Lookups(), "");
 }
 
 TEST(CaptionTables, TheColumnsAreUniqueAndEveryCodeHasOddParity) {
