@@ -10,6 +10,7 @@
 #include "media/tests/wavfile.h"
 #include "mediapool/mediabins.h"
 #include "mediapool/tests/binsfixture.h"
+#include "model/tests/fakequestions.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "persistence/projectsave.h"
@@ -106,22 +107,16 @@ TEST_F(BinsFileTest, ABinNameStartingWithANulOpensAsANewBinAndSavesAnOpenableFil
   ASSERT_NE(at, bytes.end());
   at[0] = 0, at[1] = 0;
   WriteBytes(damaged, bytes);
-  std::vector<std::wstring> boxes;
-  FakeErrorBox box([&](HWND, const wchar_t*, const wchar_t* text, UINT) {
-    boxes.push_back(text ? text : L"");
-    return IDOK;
-  });
-  QzErrorHandler_InstallBox(&box);
+  FakeQuestions user;
   QZPROJECT* loaded = nullptr;
   int repaired = 0;
   const HRESULT hr = Project_OpenFromPath(damaged.c_str(), &loaded, TRUE, &repaired);
-  QzErrorHandler_InstallBox(&countingBox_);
   ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
   // The stored bin of that name, read after it, is the numbered one, as any duplicate read.
   EXPECT_EQ(TreeText(loaded->mediaBins), "New Bin{Day two{}},New Bin (2){}");
   EXPECT_EQ(repaired, 1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(damaged), std::wstring::npos);
+  ASSERT_EQ(user.errors.size(), 1u) << "the user is told once";
+  EXPECT_EQ(user.errors[0].subject, damaged);
   const std::wstring again = ProjectPath(L"nulname-saved.tav");
   ASSERT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(loaded, TRUE, TRUE);
