@@ -154,7 +154,9 @@ HRESULT CommandLineDoneJob(Job* job, int phase) {
   HWND frame = Frame_GetWindow();
   NotifyWindow_SendData(frame, NOTIFY_COMMAND_LINE_DONE, nullptr, 0);
   if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
-    if (FAILED(g_lineResult)) JobManager_RecordResult(job, g_lineResult);
+    // The program's exit code is the line's outcome, not that of a job before it
+    // (a render the user cancelled in an earlier line).
+    JobManager_RecordResult(job, g_lineResult);
     ForgetTheLinesOwnChanges();
     if (frame) {
       PostMessageW(frame, WM_CLOSE, 0, 0);

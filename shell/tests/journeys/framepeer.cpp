@@ -125,7 +125,8 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
 
 std::string ProbedVideo::Describe() const {
   return codec + " " + std::to_string(width) + "x" + std::to_string(height) + " " + rate + " " + fieldOrder + " " +
-         std::to_string(frames) + " frames";
+         std::to_string(frames) + " frames, interlaced " + std::to_string(interlaced) + ", top field first " +
+         std::to_string(topFieldFirst);
 }
 
 ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work) {
@@ -149,6 +150,22 @@ ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work) {
     else if (key == "r_frame_rate") probed.rate = value;
     else if (key == "field_order") probed.fieldOrder = value;
     else if (key == "nb_read_frames") probed.frames = std::atoi(value.c_str());
+  }
+  const std::wstring frame = work + L"probe_frame.txt";
+  DeleteFileW(frame.c_str());
+  RunHostProgram("ffprobe",
+                 {"-v", "error", "-select_streams", "v:0", "-read_intervals", "%+#1", "-show_frames", "-show_entries",
+                  "frame=interlaced_frame,top_field_first", "-of", "default=noprint_wrappers=1", "-o", UnixPath(frame),
+                  UnixPath(file)},
+                 work);
+  std::istringstream frameLines(ReadText(frame));
+  while (std::getline(frameLines, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.substr(eq + 1).c_str());
+    if (key == "interlaced_frame" && probed.interlaced < 0) probed.interlaced = value;
+    else if (key == "top_field_first" && probed.topFieldFirst < 0) probed.topFieldFirst = value;
   }
   return probed;
 }

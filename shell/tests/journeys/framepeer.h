@@ -42,6 +42,7 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
 struct ProbedVideo {
   int width = 0, height = 0, frames = 0;
   std::string codec, rate, fieldOrder;  // ffprobe's names and ratio
+  int interlaced = -1, topFieldFirst = -1;  // of the first frame, as ffprobe decodes it
   std::string Describe() const;
 };
 ProbedVideo ProbeVideo(const std::wstring& file, const std::wstring& work);

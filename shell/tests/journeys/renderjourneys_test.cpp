@@ -109,6 +109,10 @@ TEST_P(CommandLineRender, HasTheSourcesPictures) {
   EXPECT_EQ(probed.width, c.width) << probed.Describe();
   EXPECT_EQ(probed.height, c.height) << probed.Describe();
   EXPECT_EQ(probed.rate, c.rate) << probed.Describe();
+  if (probed.codec == "dvvideo") {  // DV is written lower field first, as it is read
+    EXPECT_EQ(probed.interlaced, 1) << probed.Describe();
+    EXPECT_EQ(probed.topFieldFirst, 0) << probed.Describe();
+  }
   const int frames = probed.frames;
   ASSERT_GT(frames, kComparedFrames) << probed.Describe();
   double worst = 1e9;
@@ -207,6 +211,7 @@ TEST(RenderAsDialog, RendersWithATemplate) {
   EXPECT_EQ(probed.codec, "dvvideo") << probed.Describe();
   EXPECT_EQ(probed.height, 576) << probed.Describe();
   EXPECT_EQ(probed.rate, "25/1") << probed.Describe();
+  EXPECT_EQ(probed.topFieldFirst, 0) << probed.Describe();
   ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
   for (unsigned seed : kSeeds) {
     const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
