@@ -189,6 +189,12 @@ double IncomingWeight(double h) {
   return h * h * (3.0 - 2.0 * h);
 }
 
+// The engine keeps DV's studio levels (the decoder's unit gain: Y 16-235 is
+// RGB 16-235) and the uncompressed writer stores the engine's RGB as it is,
+// where ffmpeg's decode to RGB expands the same picture to full range: the
+// reference is brought back to studio levels before the frames are compared.
+double StudioLevel(double fullRange) { return 16.0 + fullRange * (219.0 / 255.0); }
+
 TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring media = MediaFolder();
@@ -272,7 +278,10 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   const AviFrames avi = ReadAvi(rendered);
   ASSERT_EQ(avi.width, kWidth);
   ASSERT_EQ(avi.height, kHeight);
-  const double frameRate = 30000.0 / 1001.0;
+  // The render's frames fall at the project's rate, the default template's
+  // 29.970 exactly (not the clips' 30000/1001: the last frame before the
+  // timeline's end differs between the two).
+  const double frameRate = 29.97;
   const int64_t end = faded[1].start + faded[1].length;
   ASSERT_GE(static_cast<double>(avi.frames.size()), std::floor(end * 1e-7 * frameRate) - 1) << "frames rendered";
 
@@ -289,7 +298,8 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
                          static_cast<double>(overlapEnd - overlapStart));
       ++overlapFrames;
     }
-    for (size_t i = 0; i < expected.size(); ++i) expected[i] = outgoing[i] * (1.0 - w) + incoming[i] * w;
+    for (size_t i = 0; i < expected.size(); ++i)
+      expected[i] = StudioLevel(outgoing[i] * (1.0 - w) + incoming[i] * w);
     const double psnr = Psnr(avi.frames[n], expected);
     ++checked;
     if (MeanLevel(avi.frames[n]) < 1.0) ++blackFrames;
