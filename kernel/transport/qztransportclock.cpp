@@ -370,10 +370,6 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     Lock lock(lock_);
     return timeline_;
   }
-  void RunLocked(void (*work)(void*), void* context) {
-    Lock lock(lock_);
-    work(context);
-  }
   int64_t Blocks() const { return InterlockedCompareExchange64(const_cast<volatile LONG64*>(&blocks_), 0, 0); }
 
   void SetRenderSink(IQzTransportRenderSink* sink) {
@@ -451,25 +447,12 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return Transport_TimeToSamples(loop_.loopStart + loop_.loopLength);
   }
 
-  // One output block, on the output device's thread. That thread never waits
-  // for the lock (the GUI thread's calls hold it): each part of the block
-  // that needs it only tries to take it, and a block that finds it held
-  // plays silence and changes nothing (its frames count in the clock at the
-  // next block; a start it took up runs from the next block on).
   void Block(float* buffer, uint32_t frames) {
     InterlockedIncrement64(&blocks_);
     BlockEvents events;
-    bool startNow = false;  // the start taken up runs from this block
     {
-      QzSectionTryLock lock(lock_);
-      if (!lock.Held()) return SilentBlock(buffer, frames);
-      blockCallback_ = callback_;
-      blockContext_ = context_;
-      if (deferredStart_) {
-        deferredStart_ = false;
-        events = deferredEvents_;
-        startNow = true;
-      } else if (pendingStart_) {
+      Lock lock(lock_);
+      if (pendingStart_) {
         pendingStart_ = false;
         running_ = false;
         status_ = pendingStatus_;
@@ -494,23 +477,25 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         cuePending_ = false;  // a cue of the run before: the start replaces it
       }
     }
-    if (!startNow && events.externalStart) {
+    if (events.externalStart) {
       // The master starts the transport: the client learns of it before the start itself.
       uint32_t status = events.startStatus;
       int64_t position = events.startTime;
-      BlockCall(QZTE_EXTERNAL_START, &status, &position, 0);
+      Call(QZTE_EXTERNAL_START, &status, &position, 0);
     }
-    if (!startNow && events.openRecord) {
+    if (events.openRecord) {
       // Record media open (or the armed start is set) before the clock runs.
       uint32_t status = events.startStatus;
       int64_t position = events.startTime;
-      const HRESULT hr = BlockCall(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
+      const HRESULT hr = Call(QZTE_OPEN_RECORD_MEDIA, &status, &position, 0);
       if (FAILED(hr) && (events.startStatus & QZTS_RECORD) && !(events.startStatus & QZTS_MONITOR_ONLY)) {
         // The recording could not start: the engine reports a stop carrying the failure.
-        BlockSend(QZTE_STOPPED, events.startStatus, events.startTime, hr);
+        Send(QZTE_STOPPED, events.startStatus, events.startTime, hr);
         return;
       }
-      startNow = true;
+      Lock lock(lock_);
+      running_ = true;
+      events.started = true;
     }
     int32_t device = -1;
     IQzTransportRenderSink* render = nullptr;
@@ -522,23 +507,8 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     int64_t monitorSample = 0;
     int32_t monitorDevices[QZTRANSPORT_MONITOR_INPUTS];
     uint32_t monitorDeviceCount = 0;
-    SyncPlan sync;
-    PreviewPlan preview;
     {
-      QzSectionTryLock lock(lock_);
-      if (!lock.Held()) {
-        if (startNow) {
-          deferredStart_ = true;
-          deferredEvents_ = events;
-        }
-        return SilentBlock(buffer, frames);
-      }
-      if (startNow) {
-        running_ = true;
-        events.started = true;
-      }
-      clockSamples_ += skippedFrames_;
-      skippedFrames_ = 0;
+      Lock lock(lock_);
       monitorSample = clockSamples_;
       clockSamples_ += frames;
       if (pendingStop_) {
@@ -627,14 +597,9 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
         monitorDeviceCount = monitorDeviceCount_;
         std::copy(monitorDevices_, monitorDevices_ + monitorDeviceCount_, monitorDevices);
       }
-      // What the sync outputs and the media preview take of the block.
-      sync.sink = sync_;
-      sync.idleAt = timeline_;
-      sync.speed = scrub_ ? scrubSpeed_ : rate_;
-      preview = PlanPreview(frames + uint32_t(counting));
     }
     if (events.started) {
-      BlockSend(QZTE_STARTED, events.startStatus, events.startTime, 0);
+      Send(QZTE_STARTED, events.startStatus, events.startTime, 0);
       TellHostPlayState(events.startStatus, true);
     }
     // A render sink plays the blocks itself; otherwise the mixer graph asks
@@ -691,41 +656,27 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     if (monitor && !played) MonitorBlock(monitor, buffer, frames, monitorSample, monitorDevices, monitorDeviceCount);
     if (events.stopped) {
       graph->Stop(events.stopSample);
-      BlockSend(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
+      Send(events.stoppedBySync ? QZTE_STOPPED_BY_SYNC : QZTE_STOPPED, events.stopStatus, events.stopTime, 0);
       TellHostPlayState(events.stopStatus, false);
     }
-    SyncBlock(sync, played, counting, blockStart, frames + uint32_t(counting));
-    PlayPreview(preview, buffer);
+    SyncBlock(played, counting, blockStart, frames + uint32_t(counting));
+    PreviewBlock(buffer, frames + uint32_t(counting));
   }
 
-  // A block that found the lock held: silence, nothing changed, its frames
-  // counted at the next block.
-  void SilentBlock(float* buffer, uint32_t frames) {
-    if (buffer) std::fill(buffer, buffer + size_t(frames) * QZTRANSPORT_CHANNELS, 0.0f);
-    skippedFrames_ += frames;
-  }
-
-  // The client's callback as the block read it (the block never waits for the lock).
-  HRESULT BlockCall(uint32_t code, uint32_t* status, int64_t* position, LONG_PTR extra) {
-    return blockCallback_(this, code, status, blockContext_, position, extra);
-  }
-  void BlockSend(uint32_t code, uint32_t status, int64_t position, LONG_PTR extra) {
-    BlockCall(code, &status, &position, extra);
-  }
-
-  // What the sync outputs take of a block, read under the lock with the block.
-  struct SyncPlan {
+  // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
+  void SyncBlock(uint32_t played, int64_t counting, int64_t blockStart, uint32_t frames) {
     IQzTransportSyncSink* sink = nullptr;
     int64_t idleAt = 0;
     double speed = 1.0;
-  };
-
-  // The sync outputs hear of the block: the timeline part of a running one, or where an idle transport stands.
-  static void SyncBlock(const SyncPlan& plan, uint32_t played, int64_t counting, int64_t blockStart,
-                        uint32_t frames) {
-    if (!plan.sink) return;
-    if (played > counting) plan.sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, plan.speed);
-    else plan.sink->SyncBlock(plan.idleAt, frames, FALSE, plan.speed);
+    {
+      Lock lock(lock_);
+      sink = sync_;
+      idleAt = timeline_;
+      speed = scrub_ ? scrubSpeed_ : rate_;
+    }
+    if (!sink) return;
+    if (played > counting) sink->SyncBlock(blockStart + counting, uint32_t(played - counting), TRUE, speed);
+    else sink->SyncBlock(idleAt, frames, FALSE, speed);
   }
 
   // The preview's frames limited by its loop end or its range end, from `sample`
@@ -753,78 +704,70 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
     return needed > 0 ? uint32_t(needed) : 0;
   }
 
-  // The media preview's part of a block, after the timeline's: what it
-  // plays, taken under the lock with the block, and played after it.
-  struct PreviewPlan {
+  // The media preview's part of the block, after the timeline's.
+  void PreviewBlock(float* buffer, uint32_t frames) {
     bool started = false, stopped = false;
     uint32_t startStatus = 0, stopStatus = 0;
-    int64_t startTime = 0, stopTime = 0;
+    int64_t startTime = 0;
     struct Part {
       uint32_t first, count;
       int64_t sample;
-    } parts[4] = {};
+    } parts[4];
     int partCount = 0;
     double speed = 1.0;
     IQzTransportPreviewSink* sink = nullptr;
-  };
-
-  // Under the lock: the preview's frames of a block of `frames` frames.
-  PreviewPlan PlanPreview(uint32_t frames) {
-    PreviewPlan plan;
-    if (previewPending_) {
-      previewPending_ = false;
-      previewRunning_ = true;
-      previewStatus_ = previewPendingStatus_;
-      previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
-      previewFraction_ = 0;
-      plan.started = true;
-      plan.startStatus = previewStatus_;
-      plan.startTime = previewPendingPosition_;
-    }
-    if (previewStopPending_) {
-      previewStopPending_ = false;
-      if (previewRunning_) {
-        previewRunning_ = false;
-        plan.stopped = true;
-        plan.stopStatus = previewStopStatus_;
+    {
+      Lock lock(lock_);
+      if (previewPending_) {
+        previewPending_ = false;
+        previewRunning_ = true;
+        previewStatus_ = previewPendingStatus_;
+        previewSample_ = Transport_TimeToSamples(previewPendingPosition_);
+        previewFraction_ = 0;
+        started = true;
+        startStatus = previewStatus_;
+        startTime = previewPendingPosition_;
       }
-    }
-    if (previewRunning_) {
-      plan.speed = previewRate_;
-      plan.sink = preview_;
-      uint32_t done = 0;
-      while (done < frames && plan.partCount < 4) {
-        bool wraps = false, ends = false;
-        const uint32_t n = PreviewSegment(previewSample_, previewFraction_, plan.speed, frames - done, &wraps, &ends);
-        if (n) plan.parts[plan.partCount++] = {done, n, previewSample_};
-        previewFraction_ += plan.speed * n;
-        const int64_t whole = int64_t(std::floor(previewFraction_));
-        previewFraction_ -= double(whole);
-        previewSample_ += whole;
-        done += n;
-        if (wraps) {
-          previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
-          previewFraction_ = 0;
-        } else if (ends || previewSample_ < 0) {
-          if (previewSample_ < 0) previewSample_ = 0;
+      if (previewStopPending_) {
+        previewStopPending_ = false;
+        if (previewRunning_) {
           previewRunning_ = false;
-          plan.stopped = true;
-          plan.stopStatus = previewStatus_;
-          break;
+          stopped = true;
+          stopStatus = previewStopStatus_;
+        }
+      }
+      if (previewRunning_) {
+        speed = previewRate_;
+        sink = preview_;
+        uint32_t done = 0;
+        while (done < frames && partCount < 4) {
+          bool wraps = false, ends = false;
+          const uint32_t n = PreviewSegment(previewSample_, previewFraction_, speed, frames - done, &wraps, &ends);
+          if (n) parts[partCount++] = {done, n, previewSample_};
+          previewFraction_ += speed * n;
+          const int64_t whole = int64_t(std::floor(previewFraction_));
+          previewFraction_ -= double(whole);
+          previewSample_ += whole;
+          done += n;
+          if (wraps) {
+            previewSample_ = Transport_TimeToSamples(previewLoop_.loopStart);
+            previewFraction_ = 0;
+          } else if (ends || previewSample_ < 0) {
+            if (previewSample_ < 0) previewSample_ = 0;
+            previewRunning_ = false;
+            stopped = true;
+            stopStatus = previewStatus_;
+            break;
+          }
         }
       }
     }
-    plan.stopTime = Transport_SamplesToTime(previewSample_);
-    return plan;
-  }
-
-  void PlayPreview(const PreviewPlan& plan, float* buffer) {
-    if (plan.started) BlockSend(QZTE_PREVIEW_STARTED, plan.startStatus, plan.startTime, 0);
-    if (plan.sink)
-      for (int i = 0; i < plan.partCount; ++i)
-        plan.sink->PreviewBlock(buffer + size_t(plan.parts[i].first) * QZTRANSPORT_CHANNELS, plan.parts[i].count,
-                                QZTRANSPORT_CHANNELS, plan.parts[i].sample, plan.speed);
-    if (plan.stopped) BlockSend(QZTE_PREVIEW_STOPPED, plan.stopStatus, plan.stopTime, 0);
+    if (started) Send(QZTE_PREVIEW_STARTED, startStatus, startTime, 0);
+    if (sink)
+      for (int i = 0; i < partCount; ++i)
+        sink->PreviewBlock(buffer + size_t(parts[i].first) * QZTRANSPORT_CHANNELS, parts[i].count,
+                           QZTRANSPORT_CHANNELS, parts[i].sample, speed);
+    if (stopped) Send(QZTE_PREVIEW_STOPPED, stopStatus, Transport_SamplesToTime(previewSample_), 0);
   }
 
   // An idle block while monitoring: each monitored input read once at the
@@ -873,14 +816,6 @@ class TransportClock final : public IQzInternalTransport, public IQzMidiInputLis
 
   QzTransportCallback callback_;
   void* context_;
-  // The output device thread's own: the client as the block in hand read it,
-  // the frames of blocks that found the lock held, and a start a block took
-  // up but could not run.
-  QzTransportCallback blockCallback_ = nullptr;
-  void* blockContext_ = nullptr;
-  int64_t skippedFrames_ = 0;
-  bool deferredStart_ = false;
-  BlockEvents deferredEvents_;
   IQzAudioOutput* output_ = nullptr;
   CRITICAL_SECTION lock_;
   bool pendingStart_ = false, pendingStop_ = false, running_ = false, recordStopped_ = false;
@@ -1091,11 +1026,4 @@ void Transport_SetCountIn(int64_t time) {
 int64_t Transport_GetCountInSamples() { return g_clock ? g_clock->CountInSamples() : 0; }
 int64_t Transport_GetClockBlocks() { return g_clock ? g_clock->Blocks() : 0; }
 int64_t Transport_GetTimelineSample() { return g_clock ? g_clock->TimelineSample() : 0; }
-
-HRESULT Transport_RunUnderClockLock(void (*work)(void* context), void* context) {
-  if (!work) return E_POINTER;
-  if (!g_clock) return S_FALSE;
-  g_clock->RunLocked(work, context);
-  return S_OK;
-}
 

@@ -329,7 +329,3 @@ int64_t Transport_GetCountInSamples();
 // Output blocks the clock has run since Transport_Init, and timeline samples of the running transport.
 int64_t Transport_GetClockBlocks();
 int64_t Transport_GetTimelineSample();
-// Runs `work` while holding the clock's lock, as every call from the GUI
-// thread holds it for its change (tests: the output device's thread never
-// waits for it; blocks meanwhile play silent). S_FALSE without a clock.
-HRESULT Transport_RunUnderClockLock(void (*work)(void* context), void* context);
