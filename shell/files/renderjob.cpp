@@ -185,8 +185,10 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDCANCEL:
-          if (g_completed) DestroyWindow(dialog);
-          else if (!g_progressJob || !JobManager_CancelJob(g_progressJob)) JobManager_CancelCurrent();
+          // Cancel stops this window's render only. A render whose work has
+          // just ended (its completion not shown yet) cannot be cancelled:
+          // the window closes, and whatever job runs now goes on.
+          if (g_completed || !g_progressJob || !JobManager_CancelJob(g_progressJob)) DestroyWindow(dialog);
           return TRUE;
         case IDHELP:
           QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);

@@ -22,6 +22,7 @@
 #include "shell/files/renderasdialog.h"
 #include "shell/files/templateeditor.h"
 #include "shell/frame/commandline.h"
+#include "shell/app/framemessages.h"
 #include "shell/files/renderjob.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
@@ -365,6 +366,68 @@ TEST_F(RenderAsTest, CancelInTheProgressWindowLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(std::vector<uint8_t>(kOld, kOld + sizeof(kOld)), now) << "unchanged";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((path + L".rendering~").c_str())) << "no temporary left";
   EXPECT_TRUE(boxes.empty()) << "a cancel is no error";
+}
+
+// A job that holds the worker until it is let go, and keeps whether it was cancelled.
+struct HeldJob {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  volatile LONG cancelled = -1;
+  ~HeldJob() {
+    CloseHandle(started);
+    CloseHandle(release);
+  }
+};
+HeldJob* g_held = nullptr;
+HRESULT HeldJobProc(Job*, int phase) {
+  if (phase != JOB_PHASE_RUN || !g_held) return S_OK;
+  SetEvent(g_held->started);
+  WaitForSingleObject(g_held->release, 60000);
+  InterlockedExchange(&g_held->cancelled, JobManager_IsCancelled() ? 1 : 0);
+  return S_OK;
+}
+
+TEST_F(RenderAsTest, ClosingARendersWindowWhileAnotherJobRunsLeavesThatJobRunning) {
+  ASSERT_NE(nullptr, ToneTrack(kRate / 10));
+  const std::wstring path = TempPath(L"endingcancel.wav");
+  RenderTarget target;
+  RenderTarget_Init(&target);
+  ASSERT_EQ(S_OK, RenderTarget_ForPath(&target, project, path.c_str(), nullptr));
+  ASSERT_EQ(S_OK, RenderJob_Start(project, &target, FALSE));
+  RenderTarget_Free(&target);
+  HWND progress = RenderJob_ProgressWindow();
+  ASSERT_NE(nullptr, progress);
+  HeldJob held;
+  g_held = &held;
+  Job* job = Job_Alloc(sizeof(Job));
+  ASSERT_NE(nullptr, job);
+  job->procedure = &HeldJobProc;
+  job->flags = JOB_F_QUIET;
+  ASSERT_EQ(S_OK, JobManager_Queue(job));
+  // The render's work is over and the next job runs (its "job done" notice
+  // is held back; the render may complete by another road meanwhile).
+  const DWORD until = GetTickCount() + 60000;
+  while (WaitForSingleObject(held.started, 0) != WAIT_OBJECT_0 && GetTickCount() < until) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, FRAME_MSG_JOB_DONE - 1, PM_REMOVE) ||
+        PeekMessageW(&msg, nullptr, FRAME_MSG_JOB_DONE + 1, 0xFFFFFFFF, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      MsgWaitForMultipleObjects(1, &held.started, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.started, 0));
+  ASSERT_TRUE(IsWindow(progress));
+  Click(GetDlgItem(progress, IDCANCEL));
+  EXPECT_FALSE(IsWindow(progress)) << "the window of a render that ended closes at its Cancel or Close";
+  SetEvent(held.release);
+  ASSERT_TRUE(PumpUntilIdle());
+  g_held = nullptr;
+  EXPECT_EQ(0, held.cancelled) << "the click cancelled another job";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((path + L".rendering~").c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "the render is kept";
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(RenderAsTest, AnUnwritableTargetShowsTheErrorBoxWithThePath) {

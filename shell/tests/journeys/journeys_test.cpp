@@ -442,7 +442,9 @@ void RenderAsHandedOver(const std::wstring& media, const std::wstring& work) {
     if (!firstSize) firstSize = info.nFileSizeLow;
     EXPECT_EQ(info.nFileSizeLow, firstSize) << "the project rendered again is not the same length";
     // The progress window stays with its Open and Open Folder buttons: close it.
+    // (Its button reads "Close" once the render's completion is shown: a click before that would cancel it.)
     if (HWND progress = program.OpenBox()) {
+      ASSERT_STEP(program.WaitUntil([&] { return WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close"; }), program);
       program.ClickBoxButton(progress, IDCANCEL);
       ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(progress); }), program);
     }

@@ -197,7 +197,9 @@ TEST(RenderAsDialog, RendersWithATemplate) {
   // The progress window stays with its Open buttons once the render is done: closed.
   ASSERT_TRUE(program.WaitUntil([&] {
     HWND progress = program.OpenBox();
-    if (progress && WindowText(progress) == L"Render As" && GetDlgItem(progress, IDCANCEL) && progress != dialog) {
+    // Its button reads "Close" once the render's completion is shown: a click before that would cancel it.
+    if (progress && WindowText(progress) == L"Render As" && GetDlgItem(progress, IDCANCEL) && progress != dialog &&
+        WindowText(GetDlgItem(progress, IDCANCEL)) == L"Close") {
       program.ClickBoxButton(progress, IDCANCEL);
       return false;
     }
