@@ -367,8 +367,14 @@ LRESULT TrackView_WndProc(TrackViewContext* ctx, HWND window, UINT message, WPAR
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
       if (dc) {
+        // A paint that throws ends here: the system would swallow the
+        // exception past BeginPaint, leaving the paint unended and the guard
+        // up, and the strip would refuse every later paint.
         TrackView_PaintGuard = true;
-        TrackView_Paint(ctx, dc, &ps.rcPaint, !g_trackViewSettings.paintDirect);
+        try {
+          TrackView_Paint(ctx, dc, &ps.rcPaint, !g_trackViewSettings.paintDirect);
+        } catch (...) {
+        }
         TrackView_PaintGuard = false;
       }
       EndPaint(window, &ps);

@@ -2,10 +2,13 @@
 // image, the hover frame and the tooltips of a real strip window.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "timeline/view/tests/stripfixture.h"
 #include "timeline/view/trackviewhover.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewplayback.h"
+#include "timeline/view/trackviewsettings.h"
 #include "timeline/view/trackviewtooltip.h"
 
 using namespace strip_test;
@@ -118,6 +121,28 @@ TEST_F(StripPaintTest, PaintRunsThePanesAndSkipsHiddenOnes) {
   EXPECT_EQ(g_rulerPaints, 1);
   Mouse(WM_MOUSEMOVE, 5, 5);
   EXPECT_NE(TrackView_HitPane(ctx->hitCode), kPaneRuler);
+}
+
+bool g_throwOnce = false;
+void ThrowingAreaPaint(TrackViewContext* ctx, TrackViewPane* pane, HDC dc, const RECT* clip) {
+  if (g_throwOnce) {
+    g_throwOnce = false;
+    throw std::runtime_error("paint failed");
+  }
+  AreaPaint(ctx, pane, dc, clip);
+}
+const TrackViewPaneHandlers kThrowingArea = {nullptr, AreaLayout, SelectHitTest, SelectOnMessage, ThrowingAreaPaint,
+                                             nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(StripPaintTest, APaintThatThrowsLeavesLaterPaintsRunning) {
+  ctx->panes[kPaneEventArea]->handlers = &kThrowingArea;
+  g_throwOnce = true;
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_FALSE(TrackView_PaintGuard) << "the strip would refuse every later paint";
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_EQ(g_areaPaints, 1) << "the next paint ran";
 }
 
 TEST_F(StripPaintTest, EventAreasThatAskPaintThroughADibSection) {
