@@ -57,11 +57,15 @@ RenderJobWindow* RenderJobWindow::Open(Job* job, SubjectOf subjectOf, RenderJobW
   DoneBar_Register(instance);
   auto* made = new (std::nothrow) RenderJobWindow(job, subjectOf, slot);
   if (!made) return nullptr;
-  // The window owns the object from WM_INITDIALOG on; one never made frees it here.
+  // The window owns the object from WM_INITDIALOG on (a window that fails
+  // after it has freed the object as it went); one never made frees it here.
+  bool adopted = false;
+  made->adopted_ = &adopted;
   if (!CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, &Proc, reinterpret_cast<LPARAM>(made))) {
-    if (!made->window_) delete made;
+    if (!adopted) delete made;
     return nullptr;
   }
+  made->adopted_ = nullptr;
   if (slot) *slot = made;
   g_shown = made;
   ShowWindow(made->window_, SW_SHOWNA);
@@ -80,6 +84,7 @@ INT_PTR CALLBACK RenderJobWindow::Proc(HWND dialog, UINT message, WPARAM wParam,
     auto* self = reinterpret_cast<RenderJobWindow*>(lParam);
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     self->window_ = dialog;
+    if (self->adopted_) *self->adopted_ = true;
     self->Init();
     return TRUE;
   }

@@ -45,6 +45,7 @@ class RenderJobWindow {
   Job* job_;  // null once the job is over
   SubjectOf subjectOf_;
   RenderJobWindow** slot_;
+  bool* adopted_ = nullptr;  // while Open makes the window: set when the window takes the object
   bool completed_ = false;
   wchar_t outputPath_[MAX_PATH] = L"";
   // The estimate: the last percent seen and the time elapsed when it came.
