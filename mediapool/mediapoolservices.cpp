@@ -11,7 +11,6 @@
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "model/edit/mediaadd.h"
-#include "timeline/edit/eventcommandtables.h"
 #include "timeline/view/maintimelinestate.h"
 
 namespace {
@@ -35,6 +34,13 @@ HRESULT OpenEventWindow(TrackViewContext* ctx, QZEVENT* event, UINT command) {
   return hr;
 }
 
+class EventWindows final : public ITrackViewEventWindows {
+ public:
+  HRESULT Open(TrackViewContext* ctx, QZEVENT* event, UINT command) override {
+    return OpenEventWindow(ctx, event, command);
+  }
+};
+
 // A new media that needs its settings shows its properties at once, inside the add's undo step.
 class NewMediaProperties final : public IMediaAddPropertiesPrompt {
  public:
@@ -48,7 +54,6 @@ class NewMediaProperties final : public IMediaAddPropertiesPrompt {
 void MediaPoolServices_Install() {
   StabilizedFrames_Install();
   StabilizeTimeline_Install();
-  TrackView_SetEventWindowOpener(&OpenEventWindow);
 }
 
 IMediaAddPropertiesPrompt* MediaPool_NewMediaPropertiesPrompt() {
@@ -56,8 +61,12 @@ IMediaAddPropertiesPrompt* MediaPool_NewMediaPropertiesPrompt() {
   return &prompt;
 }
 
+ITrackViewEventWindows* MediaPool_EventWindows() {
+  static EventWindows windows;
+  return &windows;
+}
+
 void MediaPoolServices_Uninstall() {
-  TrackView_SetEventWindowOpener(nullptr);
   StabilizeTimeline_Uninstall();
   StabilizedFrames_Uninstall();
 }

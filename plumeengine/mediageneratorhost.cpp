@@ -67,7 +67,7 @@ class PlumeMediaGenerator final : public IMediaVideoGenerator, public IVideoFxCh
     uint32_t caps = 0;
     if (i->ProducesAlpha()) caps |= kGeneratorHasAlpha;
     if (i->IsFrameVarying() || i->HasAnimatedParams()) caps |= kGeneratorChangesOverTime;
-    if (i->descriptor && i->descriptor->ownApi) caps |= kGeneratorIsPlume;
+    if (i->descriptor && (i->descriptor->Api().capabilities & kVideoPlugInApiOwnInterface)) caps |= kGeneratorIsPlume;
     return caps;
   }
   HRESULT GetName(wchar_t* text, int32_t capacity) const override {

@@ -5,7 +5,6 @@
 
 #include "kernel/vocabulary/results.h"
 #include "model/core/videoeffectchain.h"
-#include "plumeengine/videoplugininstancefactory.h"
 #include "plumeengine/videopluginlist.h"
 
 const GUID kPlumeInstanceRecordGuid = {0xa2fc1a41, 0x01f6, 0x460e, {0xae, 0x5a, 0x2b, 0xe4, 0xaf, 0x57, 0xb9, 0x2e}};
@@ -71,14 +70,17 @@ class VideoEffectsModelService final : public IModelVideoEffects {
     *hr = PeekHead(stream, &head);
     if (FAILED(*hr)) return nullptr;
     const VideoPlugInList* list = VideoPlugInList_Get();
+    // An old record a plug-in takes over goes to that plug-in's API; any
+    // other to the API that claims its head.
     const VideoPlugInDescriptor* uplift = allowUplift && list ? list->FindByUpliftGuid(head.guid) : nullptr;
     CVideoPluginInstance* instance = nullptr;
-    if (uplift)
-      instance = VideoPluginInstance_ReadUplift(uplift, stream, flags, hr);
-    else if (head.size == kPlumeInstanceRecordSize && IsEqualGUID(head.guid, kPlumeInstanceRecordGuid))
-      instance = VideoPluginInstance_ReadPlume(stream, flags, hr, name, nameSize);
-    else
-      instance = VideoPluginInstance_ReadDXTransform(stream, flags, hr, name, nameSize);
+    if (uplift) {
+      instance = uplift->Api().readTakenOver(uplift, stream, flags, hr);
+    } else if (const VideoPlugInApi* api = VideoPlugInApi_ForRecord(head.size, head.guid)) {
+      instance = api->readRecord(stream, flags, hr, name, nameSize);
+    } else {
+      *hr = REGDB_E_CLASSNOTREG;
+    }
     if (FAILED(*hr) || !instance) {
       delete instance;
       if (SUCCEEDED(*hr)) *hr = E_FAIL;

@@ -1,6 +1,7 @@
-// The program's list of every video plug-in it can instantiate: the
-// DirectX Transform filters of the kernel's filter table first, then the
-// plug-in manager's own plug-ins (one descriptor per plug-in and context).
+// The program's list of every video plug-in it can instantiate, filled API
+// by API (videopluginapis.h): the DirectX Transform filters of the kernel's
+// filter table first, then the plug-in manager's Plume plug-ins (one
+// descriptor per plug-in and context).
 // Effect chains make instances from descriptors; the project reader and the
 // effect windows find descriptors again by id string, CLSID or uplift GUID.
 // Built once at start-up, read from any thread without a lock, freed at
@@ -14,6 +15,7 @@
 #include "kernel/base/qzlist.h"
 #include "kernel/videofx/qzvideofilters.h"
 #include "plumeengine/plumeplugincatalog.h"
+#include "plumeengine/videopluginapis.h"
 
 class CVideoPluginInstance;
 
@@ -32,31 +34,35 @@ inline constexpr wchar_t kPlumeIdPrefix[] = L"{Plume:";
 
 class VideoPlugInDescriptor {
  public:
-  // Own API 1: one of the plug-in manager's plug-ins, read through the catalog.
-  VideoPlugInDescriptor(CPlumePlugIn* plugin, const IPlumePlugInCatalog* catalog)
-      : ownApi(1), plugin_(plugin), catalog_(catalog) {}
-  // Own API 0: a DirectX Transform filter of the kernel's table.
-  explicit VideoPlugInDescriptor(const QZVIDEOFILTERRECORD* filter) : ownApi(0), plugin_(filter) {}
+  // One of the plug-in manager's Plume plug-ins, read through the catalog.
+  VideoPlugInDescriptor(CPlumePlugIn* plugin, const IPlumePlugInCatalog* catalog);
+  // A DirectX Transform filter of the kernel's table.
+  explicit VideoPlugInDescriptor(const QZVIDEOFILTERRECORD* filter);
 
-  const int32_t ownApi;  // 1 the host's own plug-in, 0 a DirectX Transform filter
+  // The API the class is loaded through (videopluginapis.h).
+  const VideoPlugInApi& Api() const { return *api_; }
 
   // Neither is owned by the descriptor; null for the other API.
-  CPlumePlugIn* PlumePlugIn() const { return ownApi ? static_cast<CPlumePlugIn*>(const_cast<void*>(plugin_)) : nullptr; }
-  const QZVIDEOFILTERRECORD* Filter() const {
-    return ownApi ? nullptr : static_cast<const QZVIDEOFILTERRECORD*>(plugin_);
-  }
+  CPlumePlugIn* PlumePlugIn() const { return plugin_; }
+  const QZVIDEOFILTERRECORD* Filter() const { return filter_; }
   const IPlumePlugInCatalog* Catalog() const { return catalog_; }
 
   // The filter's kind word, or the kind that follows from the plug-in's context.
-  int32_t GetKind() const;
+  int32_t GetKind() const { return api_->kind(*this); }
   // Writes the id string. A size of 0 or less writes nothing and returns the
   // size; a CLSID that cannot be written leaves the buffer untouched.
   HRESULT GetIdString(wchar_t* buffer, int size) const;
+  // The name the windows show (the filter's display name, the plug-in's label); never null.
+  const wchar_t* GetName() const { return api_->displayName(*this); }
+  // kVideoPlugInClass* flags.
+  uint32_t ClassFlags() const { return api_->classFlags(*this); }
   // A new instance of the plug-in (see videoplugininstancefactory.h).
-  CVideoPluginInstance* CreateInstance(HRESULT* result) const;
+  CVideoPluginInstance* CreateInstance(HRESULT* result) const { return api_->createInstance(this, result); }
 
  private:
-  const void* plugin_;
+  const VideoPlugInApi* api_;
+  CPlumePlugIn* plugin_ = nullptr;
+  const QZVIDEOFILTERRECORD* filter_ = nullptr;
   const IPlumePlugInCatalog* catalog_ = nullptr;
 };
 
@@ -73,10 +79,11 @@ class VideoPlugInList {
 
   // The empty list.
   HRESULT Create();
-  // Appends a descriptor for every filter record (table order), then for
-  // every non-null plug-in of the catalog (its order). A descriptor that
-  // cannot be allocated is left out. Either source may be null. The table
-  // and the catalog must outlive the list.
+  // Appends, API by API in the table's order, a descriptor for every class
+  // the sources hold: every filter record (table order), then every non-null
+  // plug-in of the catalog (its order). A descriptor that cannot be
+  // allocated is left out. Either source may be null. The table and the
+  // catalog must outlive the list.
   HRESULT Fill(const tQZLIST* filterTable, const IPlumePlugInCatalog* catalog);
   // Frees every descriptor, then the list.
   void Destroy();
@@ -91,10 +98,12 @@ class VideoPlugInList {
   const VideoPlugInDescriptor* FindById(const wchar_t* id, int32_t kind) const;
   const VideoPlugInDescriptor* FindByClsid(REFCLSID clsid) const;
   const VideoPlugInDescriptor* FindByUpliftGuid(REFGUID guid) const;
+  // What the list was filled from (the APIs' look-ups read it).
+  const VideoPlugInSources& Sources() const { return sources_; }
 
  private:
   tQZLIST* list_ = nullptr;
-  const tQZLIST* filters_ = nullptr;
+  VideoPlugInSources sources_ = {};
 };
 
 // The program-wide list: start-up builds it after both scans, shutdown frees it.

@@ -6,7 +6,6 @@
 #include "model/core/track.h"
 #include "model/services/undorecorder.h"
 #include "model/services/videoeffects.h"
-#include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
 #include "video/eventtransitions.h"
 
@@ -68,10 +67,7 @@ class VideoTransitionsModelService final : public IModelVideoTransitions {
   BOOL NameOf(const wchar_t* id, wchar_t* name, int size) override {
     const VideoPlugInDescriptor* d = VideoPluginList_FindById(id, kVideoFxKindTransition);
     if (!d) return FALSE;
-    const wchar_t* text = nullptr;
-    if (CPlumePlugIn* own = d->PlumePlugIn()) text = own->GetName();
-    else if (const QZVIDEOFILTERRECORD* filter = d->Filter()) text = filter->name;
-    lstrcpynW(name, text ? text : L"", size);
+    lstrcpynW(name, d->GetName(), size);
     return TRUE;
   }
 };

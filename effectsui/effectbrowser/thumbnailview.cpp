@@ -17,7 +17,6 @@
 #include "media/mediarecord.h"
 #include "model/core/videoplugininstance.h"
 #include "model/media/generatedmedia.h"
-#include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
 #include "ui/plugindragformat.h"
 #include "ui/skinlook.h"
@@ -507,9 +506,7 @@ void ThumbnailView_PlugInName(const VideoPlugInDescriptor* d, wchar_t* buffer, i
   if (!buffer || size <= 0) return;
   buffer[0] = 0;
   if (!d) return;
-  const wchar_t* name = L"";
-  if (CPlumePlugIn* own = d->PlumePlugIn()) name = own->GetName() ? own->GetName() : L"";
-  else if (const QZVIDEOFILTERRECORD* filter = d->Filter()) name = filter->name;
+  const wchar_t* name = d->GetName();
   const wchar_t* rest = name;
   PlugInName_StripMaker(name, &rest);
   lstrcpynW(buffer, rest, size);

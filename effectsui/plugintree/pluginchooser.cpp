@@ -23,7 +23,6 @@
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/toolwindows.h"
-#include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
 
 namespace {
@@ -252,8 +251,7 @@ const VideoPlugInDescriptor* FindVideo(const wchar_t* idString, int32_t plugInCl
 }
 
 void NameOfVideo(const VideoPlugInDescriptor* plugin, wchar_t* out, int size) {
-  if (CPlumePlugIn* own = plugin->PlumePlugIn()) lstrcpynW(out, own->GetName() ? own->GetName() : L"", size);
-  else if (plugin->Filter()) lstrcpynW(out, plugin->Filter()->name, size);
+  lstrcpynW(out, plugin->GetName(), size);
 }
 
 RECT CentredOnFrame(HWND frame) {

@@ -13,7 +13,6 @@
 #include "model/mixer/audiographstream.h"
 #include "model/mixer/trackfx.h"
 #include "plumeengine/fxpackages.h"
-#include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
 #include "ui/dialogtemplatebuilder.h"
 
@@ -420,8 +419,7 @@ HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes,
       entry.idString[kChooserNameChars - 1] = 0;
       const VideoPlugInDescriptor* found = list ? list->FindById(entry.idString, plugInClass < 0 ? 0 : plugInClass) : nullptr;
       if (!found) return QZ_E_SHORTRECORD;
-      if (CPlumePlugIn* own = found->PlumePlugIn()) lstrcpynW(entry.name, own->GetName(), kChooserNameChars);
-      else if (found->Filter()) lstrcpynW(entry.name, found->Filter()->name, kChooserNameChars);
+      lstrcpynW(entry.name, found->GetName(), kChooserNameChars);
     } else {
       entry.classId = head;
       if (!VideoDxList_GetName(entry.name, head, kChooserNameChars))

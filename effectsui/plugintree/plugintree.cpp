@@ -13,7 +13,6 @@
 #include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/mixer/trackfx.h"
-#include "plumeengine/plumeplugin.h"
 #include "plumeengine/videopluginlist.h"
 
 // {A2FC1A41-01F6-460E-AE5A-2BE4AF57B92E}
@@ -68,16 +67,10 @@ PlugInNodeDesc VideoDesc(const VideoPlugInDescriptor* plugin) {
   PlugInNodeDesc d{};
   d.flags = kPlugInNodeVideo;
   d.live = plugin;
-  if (CPlumePlugIn* own = plugin->PlumePlugIn()) {
-    lstrcpynW(d.name, own->GetName() ? own->GetName() : L"", kPlugInNameChars);
-    if (own->render_thread_safety != kPlumeRenderInstanceSafe && own->render_thread_safety != kPlumeRenderFullySafe)
-      d.flags |= kPlugInNodeVideoCapA;
-    if (own->supported_pixel_depths & 0xCC) d.flags |= kPlugInNodeVideoCapB;
-  } else if (const QZVIDEOFILTERRECORD* filter = plugin->Filter()) {
-    lstrcpynW(d.name, filter->name, kPlugInNameChars);
-    if (!(filter->flags & 0x400)) d.flags |= kPlugInNodeVideoCapA;
-    if (filter->flags & kQzVideoFilterFloatPixels) d.flags |= kPlugInNodeVideoCapB;
-  }
+  lstrcpynW(d.name, plugin->GetName(), kPlugInNameChars);
+  const uint32_t traits = plugin->ClassFlags();
+  if (traits & kVideoPlugInClassSerialRender) d.flags |= kPlugInNodeVideoCapA;
+  if (traits & kVideoPlugInClassFloatPixels) d.flags |= kPlugInNodeVideoCapB;
   plugin->GetIdString(d.idString, kPlugInNameChars);
   d.plugInClass = plugin->GetKind();
   return d;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/vocabulary/results.h"
+#include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/tests/plugintables.h"
 
 namespace {
@@ -44,26 +45,28 @@ class VideoPlugInListTest : public ::testing::Test {
 
 TEST_F(VideoPlugInListTest, FiltersComeFirstThenTheOwnPlugInsAndNullPlugInsAreLeftOut) {
   ASSERT_EQ(list.Count(), 7);
+  const VideoPlugInApi* dxt = &kVideoPlugInApiDXTransform;
+  const VideoPlugInApi* plume = &kVideoPlugInApiPlume;
   const struct {
-    int32_t ownApi;
+    const VideoPlugInApi* api;
     int32_t kind;
     const wchar_t* id;
-  } rows[] = {{0, 2, L"{5E6F7A8B-0002-4C3D-9E1F-000000000001}"},
-              {0, 5, L"{5E6F7A8B-0002-4C3D-9E1F-000000000002}"},
-              {1, 2, L"{Plume:glow1}"},
-              {1, 5, L"{Plume:glow1}"},
-              {1, 11, L"{Plume:abc}"},
-              {1, 3, L"{Plume:Comp}"},
-              {1, 0, L"{Plume:paint}"}};
+  } rows[] = {{dxt, 2, L"{5E6F7A8B-0002-4C3D-9E1F-000000000001}"},
+              {dxt, 5, L"{5E6F7A8B-0002-4C3D-9E1F-000000000002}"},
+              {plume, 2, L"{Plume:glow1}"},
+              {plume, 5, L"{Plume:glow1}"},
+              {plume, 11, L"{Plume:abc}"},
+              {plume, 3, L"{Plume:Comp}"},
+              {plume, 0, L"{Plume:paint}"}};
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
     const VideoPlugInDescriptor* d = list.At(i);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->ownApi, rows[i].ownApi);
+    EXPECT_EQ(&d->Api(), rows[i].api);
     EXPECT_EQ(d->GetKind(), rows[i].kind);
     EXPECT_EQ(Id(d), rows[i].id);
-    EXPECT_EQ(d->Filter() != nullptr, rows[i].ownApi == 0);
-    EXPECT_EQ(d->PlumePlugIn() != nullptr, rows[i].ownApi == 1);
+    EXPECT_EQ(d->Filter() != nullptr, rows[i].api == dxt);
+    EXPECT_EQ(d->PlumePlugIn() != nullptr, rows[i].api == plume);
   }
   EXPECT_EQ(list.At(7), nullptr);
   EXPECT_EQ(list.At(-1), nullptr);
@@ -151,6 +154,53 @@ TEST_F(VideoPlugInListTest, TheProgramWideListLivesFromStartupToShutdown) {
   EXPECT_EQ(VideoPlugInList_Get()->Count(), 7);
   VideoPlugInList_Shutdown();
   EXPECT_EQ(VideoPlugInList_Get(), nullptr);
+}
+
+TEST(VideoPlugInApiTable, EachApiIsOneCompleteRowAndIdsAndRecordsFindTheirApi) {
+  ASSERT_EQ(VideoPlugInApi_Count(), 2);
+  EXPECT_EQ(VideoPlugInApi_At(0), &kVideoPlugInApiDXTransform);  // the order the list is filled in
+  EXPECT_EQ(VideoPlugInApi_At(1), &kVideoPlugInApiPlume);
+  EXPECT_EQ(VideoPlugInApi_At(2), nullptr);
+  EXPECT_EQ(VideoPlugInApi_At(-1), nullptr);
+  for (int i = 0; i < VideoPlugInApi_Count(); ++i) {
+    const VideoPlugInApi& api = *VideoPlugInApi_At(i);
+    SCOPED_TRACE(i);
+    ASSERT_NE(api.name, nullptr);
+    EXPECT_TRUE(api.classCount && api.newDescriptor && api.kind && api.idString && api.displayName &&
+                api.classFlags && api.findById && api.createInstance && api.readRecord);
+    // A capability comes with its operations.
+    EXPECT_EQ(api.readTakenOver != nullptr, (api.capabilities & kVideoPlugInApiTakesOverRecords) != 0);
+    EXPECT_EQ(api.takesOver != nullptr, (api.capabilities & kVideoPlugInApiTakesOverRecords) != 0);
+    EXPECT_EQ(api.claimsRecord == nullptr, (api.capabilities & kVideoPlugInApiReadsOtherRecords) != 0);
+    EXPECT_EQ(api.idPrefix == nullptr, (api.capabilities & kVideoPlugInApiClsidIds) != 0);
+  }
+  EXPECT_STREQ(kVideoPlugInApiDXTransform.name, L"DirectX Transform");
+  EXPECT_STREQ(kVideoPlugInApiPlume.name, L"Plume");
+  // The prefix picks the API before any CLSID or display-name reading.
+  EXPECT_EQ(VideoPlugInApi_ForId(L"{Plume:glow1}"), &kVideoPlugInApiPlume);
+  EXPECT_EQ(VideoPlugInApi_ForId(L"{Plume:"), &kVideoPlugInApiPlume);
+  EXPECT_EQ(VideoPlugInApi_ForId(L"{Plume"), &kVideoPlugInApiDXTransform);
+  EXPECT_EQ(VideoPlugInApi_ForId(L"{5E6F7A8B-0002-4C3D-9E1F-000000000001}"), &kVideoPlugInApiDXTransform);
+  EXPECT_EQ(VideoPlugInApi_ForId(L"Iris Wipe"), &kVideoPlugInApiDXTransform);
+  EXPECT_EQ(VideoPlugInApi_ForId(nullptr), nullptr);
+  // Records: the Plume head by its size and GUID together; any other to the filters' reader.
+  EXPECT_EQ(VideoPlugInApi_ForRecord(kPlumeInstanceRecordSize, kPlumeInstanceRecordGuid), &kVideoPlugInApiPlume);
+  EXPECT_EQ(VideoPlugInApi_ForRecord(kPlumeInstanceRecordSize + 4, kPlumeInstanceRecordGuid),
+            &kVideoPlugInApiDXTransform);
+  EXPECT_EQ(VideoPlugInApi_ForRecord(kPlumeInstanceRecordSize, TestClsid(1)), &kVideoPlugInApiDXTransform);
+}
+
+TEST_F(VideoPlugInListTest, AFiltersNameAndClassFlagsComeFromItsRecord) {
+  filters.Add(TestClsid(3), 2, 0x400, L"{Plume:glow1}");  // a thread-safe filter named like a plug-in's id
+  VideoPlugInList more;
+  ASSERT_EQ(more.Create(), S_OK);
+  ASSERT_EQ(more.Fill(filters.Table(), &catalog), S_OK);
+  EXPECT_STREQ(more.At(0)->GetName(), L"Sharpen");
+  EXPECT_EQ(more.At(0)->ClassFlags(), kVideoPlugInClassSerialRender | kVideoPlugInClassFloatPixels);
+  EXPECT_EQ(more.At(1)->ClassFlags(), kVideoPlugInClassSerialRender);
+  EXPECT_EQ(more.At(2)->ClassFlags(), 0u);
+  // The id names the plug-in, not the filter of that display name.
+  EXPECT_EQ(more.FindById(L"{Plume:glow1}", 2), more.At(3));
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "preview/trimmer/trimmerstrip.h"
 #include "preview/trimmermodelservice.h"
 #include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventopeners.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewmapping.h"
@@ -453,14 +454,17 @@ TEST_F(TrimmerTest, OpenInTrimmerFromTheTimelineShowsTheEventsMediaAndRange) {
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(Trimmer_UnloadMedia(pane, FALSE), S_OK);
   ASSERT_EQ(pane->area.media, nullptr);
-  TrackView_SetTrimmerOpener([](QZEVENT* event, bool parent) {
-    return Trimmer_OpenEvent(event, nullptr, parent ? TRUE : FALSE);
-  });
+  struct TrimmerOpener final : ITrackViewTrimmerOpener {
+    HRESULT OpenEvent(QZEVENT* event, bool parent) override {
+      return Trimmer_OpenEvent(event, nullptr, parent ? TRUE : FALSE);
+    }
+  } opener;
+  TrackView_InstallTrimmerOpener(&opener);
   // A click selects the event; the timeline's command opens it.
   Click(X(e->start + e->length / 2), RowY(0));
   SendMessageW(window, WM_COMMAND, CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, 0);
   Pump();
-  TrackView_SetTrimmerOpener(nullptr);
+  TrackView_InstallTrimmerOpener(nullptr);
   ASSERT_EQ(pane->area.media, e->activeTake->media);
   EXPECT_EQ(pane->area.rowCount, 2);
   EXPECT_EQ(pane->ctx->visibleStart, 20 * kFrame);

@@ -18,11 +18,9 @@
 #include "shell/app/appservices.h"
 #include "shell/app/programstate.h"
 #include "shell/app/shellstrings.h"
-#include "shell/jobs/helptopic.h"
-#include "shell/jobs/donebar.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/renderdialogdone.h"
-#include "shell/files/renderprogressdialog.h"
+#include "shell/files/renderjobwindow.h"
 #include "shell/files/timetext.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzsummary.h"
@@ -33,11 +31,6 @@
 
 namespace {
 
-constexpr UINT kProgressDialog = 166;
-constexpr UINT kRenderAsTitle = 17407;
-constexpr UINT kRenderCancelled = 1895;
-constexpr int kRenderHelpTopic = 99045;
-constexpr UINT_PTR kUpdateTimer = 1;
 constexpr double kEstimateFloor = 0.04;
 constexpr LONG kRenderJobFlags = JOB_F_BUSYOVERLAY | JOB_F_SUBJECTPATH | JOB_F_NEWBATCH;
 constexpr UINT kSaveAsTitle = 16043;
@@ -64,41 +57,14 @@ struct RenderJobData {
   RenderJobFinished finished;
   void* finishedContext;
   FileJobText* file;      // a job asked for by text, or null
+  RenderJobWindow* window;  // its progress window while both live, or null
 };
 
-HWND g_progress = nullptr;
-Job* g_progressJob = nullptr;
-bool g_completed = false;
-uint32_t g_completedPasses = 0;
-wchar_t g_outputPath[MAX_PATH] = L"";
-// The estimate: the last percent seen and the time elapsed when it came.
-int g_lastPercent = -1;
-int64_t g_elapsedAtPercent = 0;
-DWORD g_lastUpdate = 0;
-bool g_updatedOnce = false;
-
-std::wstring FileName(const wchar_t* path) {
-  const wchar_t* slash = wcsrchr(path, L'\\');
-  return slash ? slash + 1 : path;
-}
-
-// Hours, minutes and seconds of a time in 100-ns units.
-std::wstring TimeText(int64_t time) {
-  const int64_t seconds = time / 10000000;
-  wchar_t text[32];
-  swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text;
-}
-
-std::wstring Formatted(UINT id, const std::wstring& a, const std::wstring& b = std::wstring()) {
-  std::wstring text = QzGetString(nullptr, id);
-  size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) {
-    text.replace(at, 2, a);
-    at = text.find(L"%s", at + a.size());
-    if (at != std::wstring::npos) text.replace(at, 2, b);
-  }
-  return text;
+// The file the job renders now, for its window's title.
+const wchar_t* SubjectOf(Job* job) {
+  RenderJobData* data = Job_Data<RenderJobData>(job);
+  const RenderPass* pass = data->request ? Render_NextPass(data->request) : nullptr;
+  return pass ? pass->outputPath : Job_SubjectPath(job);
 }
 
 // The writer's percent of its pass becomes the job's over all passes.
@@ -112,124 +78,17 @@ void ReportPercent(void* context, int percent) {
 }
 BOOL IsCancelled(void*) { return JobManager_IsCancelled(); }
 
-void UpdateProgress(HWND dialog) {
-  if (!g_progressJob) return;
-  if (g_progressJob->flags & JOB_F_CANCELLED) {
-    SetDlgItemTextW(dialog, kRenderDialogTitle, QzGetString(nullptr, kRenderCancelled));
-    if (g_completed) DestroyWindow(dialog);
-    return;
-  }
-  if (g_completed) return;
-  const DWORD now = GetTickCount();
-  if (g_updatedOnce && now - g_lastUpdate < kRenderDialogUpdateMs) return;
-  g_updatedOnce = true;
-  g_lastUpdate = now;
-  int percent = 0;
-  DWORD started = now;
-  UINT jobs = 0, jobsDone = 0, doneTime = 0;
-  const int busy = JobManager_GetStatus(nullptr, &percent, &started, &jobs, &jobsDone, &doneTime, nullptr);
-  percent = std::clamp(percent, 0, 100);
-  const double all = std::max<double>(1.0, double(jobs));
-  const double overall = std::min(1.0, (double(jobsDone) * 100.0 + percent) / (all * 100.0));
-  const int64_t elapsed = int64_t(doneTime) * 10000 + (busy ? int64_t(now - started) * 10000 : 0);
-  if (percent != g_lastPercent) {
-    g_lastPercent = percent;
-    g_elapsedAtPercent = elapsed;
-  }
-  const int64_t total = overall < kEstimateFloor ? int64_t(double(elapsed) / kEstimateFloor)
-                        : overall < 1.0         ? int64_t(double(g_elapsedAtPercent) / overall)
-                                                : 0;
-  SetDlgItemTextW(dialog, kRenderDialogElapsed, TimeText(elapsed).c_str());
-  SetDlgItemTextW(dialog, kRenderDialogRemaining, TimeText(std::max<int64_t>(0, total - elapsed)).c_str());
-  SendMessageW(GetDlgItem(dialog, kRenderDialogDoneBar), DONEBAR_SETPOS, WPARAM(percent), 0);
-  SendMessageW(GetDlgItem(dialog, kRenderDialogOverallBar), DONEBAR_SETPOS, WPARAM(int(overall * 100.0 + 0.1)), 0);
-  RenderJobData* data = Job_Data<RenderJobData>(g_progressJob);
-  const RenderPass* pass = data->request ? Render_NextPass(data->request) : nullptr;
-  const wchar_t* subject = pass ? pass->outputPath : Job_SubjectPath(g_progressJob);
-  SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(IDS_JOB_RENDERING, FileName(subject)).c_str());
-}
-
-void ShowCompleted(HWND dialog, const wchar_t* path, uint32_t passes) {
-  g_completed = true;
-  g_completedPasses = passes;
-  lstrcpynW(g_outputPath, path, MAX_PATH);
-  KillTimer(dialog, kUpdateTimer);
-  RenderDialog_ShowCompleted(dialog, path, passes);
-}
-
-INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      const RenderJobData* data = g_progressJob ? Job_Data<RenderJobData>(g_progressJob) : nullptr;
-      const wchar_t* path = reinterpret_cast<const wchar_t*>(lParam);
-      SetWindowTextW(dialog, QzGetString(nullptr, kRenderAsTitle));
-      SetDlgItemTextW(dialog, kRenderDialogTitle, Formatted(IDS_JOB_RENDERING, FileName(path)).c_str());
-      for (int id : {kRenderDialogDoneBar, kRenderDialogOverallBar}) {
-        HWND bar = GetDlgItem(dialog, id);
-        SendMessageW(bar, DONEBAR_SETRANGE, 0, 100);
-        SendMessageW(bar, DONEBAR_SETPOS, 0, 0);
-      }
-      for (int id : {kRenderDialogOpen, kRenderDialogOpenFolder, kRenderDialogCloseWhenDone})
-        ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-      if (data && data->passes > 1) ShowWindow(GetDlgItem(dialog, kRenderDialogOpen), SW_HIDE);
-      RenderDialog_InitCloseWhenDone(dialog);
-      SetTimer(dialog, kUpdateTimer, kRenderDialogUpdateMs, nullptr);
-      return TRUE;
-    }
-    case WM_TIMER:
-      if (wParam == kUpdateTimer) UpdateProgress(dialog);
-      return TRUE;
-    case WM_HELP:
-      QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDCANCEL:
-          // Cancel stops this window's render only. A render whose work has
-          // just ended (its completion not shown yet) cannot be cancelled:
-          // the window closes, and whatever job runs now goes on.
-          if (g_completed || !g_progressJob || !JobManager_CancelJob(g_progressJob)) DestroyWindow(dialog);
-          return TRUE;
-        case IDHELP:
-          QzHelp_ContextHelp(kHelpContextTopic, dialog, kRenderHelpTopic, 0, 0);
-          return TRUE;
-        case kRenderDialogCloseWhenDone:
-          RenderDialog_OnCloseWhenDone(dialog);
-          return TRUE;
-        case kRenderDialogOpen:
-        case kRenderDialogOpenFolder:
-          return RenderDialog_OnOpen(dialog, LOWORD(wParam), g_outputPath);
-      }
-      return FALSE;
-    case WM_DESTROY:
-      KillTimer(dialog, kUpdateTimer);
-      if (g_progress == dialog) g_progress = nullptr;
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
+// Each render's window is its own (renderjobwindow.h); the job's data points
+// to it while both live.
 LRESULT WindowCallback(JobManager*, Job* job, int code) {
+  RenderJobData* data = Job_Data<RenderJobData>(job);
   if (code == JOB_WINDOW_START) {
-    if (g_progress) DestroyWindow(g_progress);
-    HWND frame = JobManager_GetFrameWindow();
-    if (!frame || App_HasFlag(APPF_NO_WINDOW)) return 0;
-    HINSTANCE instance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
-    DoneBar_Register(instance);
-    g_completed = false;
-    g_lastPercent = -1;
-    g_elapsedAtPercent = 0;
-    g_updatedOnce = false;
-    g_progressJob = job;
-    g_progress = CreateDialogParamW(instance, MAKEINTRESOURCEW(kProgressDialog), frame, ProgressProc,
-                                    reinterpret_cast<LPARAM>(Job_SubjectPath(job)));
-    if (g_progress) ShowWindow(g_progress, SW_SHOWNA);
+    if (RenderJobWindow* before = RenderJobWindow::Shown()) DestroyWindow(before->Window());  // one at a time
+    RenderJobWindow::Open(job, &SubjectOf, &data->window);
   } else if (code == JOB_WINDOW_TICK) {
-    if (g_progress && g_progressJob == job) UpdateProgress(g_progress);
+    if (data->window) data->window->Update();
   } else if (code == JOB_WINDOW_END) {
-    if (g_progressJob == job) g_progressJob = nullptr;
-    if (g_progress && !g_completed) DestroyWindow(g_progress);
+    if (data->window) data->window->JobEnded();
   }
   return 0;
 }
@@ -243,6 +102,7 @@ void FreeFileJob(RenderJobData* data) {
 
 void CleanUpJob(Job* job) {
   RenderJobData* data = Job_Data<RenderJobData>(job);
+  if (data->window) data->window->JobEnded();  // the window never keeps a job that is gone
   FreeFileJob(data);
   if (data->request) {
     Render_FreeRequest(data->request);
@@ -379,8 +239,7 @@ HRESULT RenderJobProcedure(Job* job, int phase) {
   if (data->done) InterlockedExchange(data->done, 1);
   if (SUCCEEDED(result)) {
     Explorer_NotifyFileWritten(path.c_str(), FALSE);  // the new file shows in the Explorer
-    if (g_progress && g_progressJob == job && !handedOn && !RenderDialog_CloseWhenDone())
-      ShowCompleted(g_progress, path.c_str(), passes);
+    if (data->window && !handedOn && !RenderDialog_CloseWhenDone()) data->window->ShowCompleted(path.c_str(), passes);
   } else if (result != QZ_E_CANCELLED && !data->outcome) {
     // Nobody waits to report it: the box names the file.
     QzErrorHandler_DetailsInit();
@@ -397,7 +256,10 @@ int64_t RenderJob_EstimateTotal(int64_t elapsed, double fraction) {
   return 0;
 }
 
-HWND RenderJob_ProgressWindow() { return g_progress; }
+HWND RenderJob_ProgressWindow() {
+  const RenderJobWindow* shown = RenderJobWindow::Shown();
+  return shown ? shown->Window() : nullptr;
+}
 
 void RenderJob_SetShellSeams(RenderJobProgramRunner runner, RenderJobFileOpener opener) {
   RenderDialog_SetShellSeams(runner, opener);

@@ -20,6 +20,7 @@
 #include "shell/files/openlist.h"
 #include "shell/frame/popupmenu.h"
 #include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventopeners.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ LRESULT OnDrop(HWND, OpenList* list, int x, int y, int mode) {
 
 // The timeline's open-in-trimmer commands: the Trimmer window opens when closed.
 HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
+  if (!g_started) return S_FALSE;
   if (!Trimmer_GetPane()) {
     FrameContext* context = Frame_GetContext();
     if (context && !DockManager_FindKind(context->docks, kDockKindTrimmer))
@@ -148,7 +150,17 @@ HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
   return Trimmer_OpenEvent(event, nullptr, openParent ? TRUE : FALSE);
 }
 
+class TrimmerOpener final : public ITrackViewTrimmerOpener {
+ public:
+  HRESULT OpenEvent(QZEVENT* event, bool openParent) override { return OpenEventInTrimmer(event, openParent); }
+};
+
 }  // namespace
+
+ITrackViewTrimmerOpener* TrimmerDock_TrimmerOpener() {
+  static TrimmerOpener opener;
+  return &opener;
+}
 
 bool TrimmerDock_Attach() {
   FrameContext* context = Frame_GetContext();
@@ -168,7 +180,6 @@ HRESULT TrimmerDock_Start() {
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
   if (FAILED(registered)) return registered;
   Trimmer_InstallShell(&g_editors);
-  TrackView_SetTrimmerOpener(&OpenEventInTrimmer);
   g_previousDrop = FileDrop_SetPaneHandler(kDockKindTrimmer, &OnDrop);
   g_started = true;
   TrimmerDock_Attach();
@@ -181,7 +192,6 @@ void TrimmerDock_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   Trimmer_DestroyPane();
   Trimmer_InstallShell(nullptr);
-  TrackView_SetTrimmerOpener(nullptr);
   FileDrop_SetPaneHandler(kDockKindTrimmer, g_previousDrop);
   g_previousDrop = nullptr;
   g_project = nullptr;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 struct CommandCall;
+class ITrackViewTrimmerOpener;
 
 // Start-up step after the frame (window classes, refresh receiver, the
 // editors); a tool window of the kind restored with the layout gets its
@@ -15,3 +16,7 @@ void TrimmerDock_Stop();
 // Puts the trimmer pane into an open tool window of the kind; true when it holds it.
 bool TrimmerDock_Attach();
 HRESULT TrimmerDock_Toggle(CommandCall* call);
+// The timeline's open-in-trimmer commands: the Trimmer window opens when
+// closed (static; start-up installs it). While the dock's step has not run it
+// opens nothing (S_FALSE).
+ITrackViewTrimmerOpener* TrimmerDock_TrimmerOpener();

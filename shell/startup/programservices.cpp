@@ -55,11 +55,13 @@
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
+#include "shell/frame/trimmerdock.h"
 #include "shell/app/questionsmodelservice.h"
 #include "kernel/ui/qzdibtextgdi.h"
 #include "shell/app/waitcursormodelservice.h"
 #include "timeline/view/thumbnailcache.h"
 #include "timeline/edit/eventops.h"
+#include "timeline/edit/eventopeners.h"
 #include "shell/frame/modalloop.h"
 #include "shell/jobs/undojobwindows.h"
 #include "timeline/headers/playrate.h"
@@ -276,12 +278,14 @@ void ProgramServices_InstallTimelineServices() {
   ModelServices_SetMediaBins(MediaBins_ModelService());
   UndoJobWindows_Install(UndoJob_Windows());
   TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
+  TrackView_InstallTrimmerOpener(TrimmerDock_TrimmerOpener());
   PlayRate_InstallRate(&g_timelineTransportKeys);
 }
 
 void ProgramServices_UninstallTimelineServices() {
   QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
+  TrackView_InstallTrimmerOpener(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
   PlayRate_InstallRate(nullptr);
@@ -318,6 +322,7 @@ FrameProxyNotice g_proxyNotice;
 void ProgramServices_InstallMediaServices() {
   QzFio_InstallDVCodec(DV_FileCodecService());
   MediaPoolServices_Install();
+  TrackView_InstallEventWindows(MediaPool_EventWindows());
   Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
   NestedProject_SetHost(NestedProject_RenderHost());
   AudioProxy_SetProjectHost(ProjectProxies_Host());
@@ -331,6 +336,7 @@ void ProgramServices_UninstallMediaServices() {
   AudioProxy_SetProjectHost(nullptr);
   NestedProject_SetHost(nullptr);
   Media_InstallPropertiesPrompt(nullptr);
+  TrackView_InstallEventWindows(nullptr);
   MediaPoolServices_Uninstall();
   QzFio_InstallDVCodec(nullptr);
 }

@@ -24,6 +24,7 @@
 #include "shell/frame/commandline.h"
 #include "shell/app/framemessages.h"
 #include "shell/files/renderjob.h"
+#include "shell/files/renderprogressdialog.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/tests/frametransportfixture.h"
 
@@ -163,6 +164,22 @@ void CALLBACK ActWithCustom(HWND, UINT, UINT_PTR timer, DWORD) {
   Click(GetDlgItem(editor, IDOK));
 }
 
+
+// What the progress window's Open opens (the shell's opener stands aside).
+std::vector<std::wstring>* g_opened = nullptr;
+BOOL RecordOpen(const wchar_t* path) {
+  if (g_opened) g_opened->push_back(path);
+  return TRUE;
+}
+
+std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[512] = L"";
+  GetDlgItemTextW(dialog, id, text, 512);
+  return text;
+}
+
+bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+
 class RenderAsTest : public FrameTransportFixture {
  protected:
   void SetUp() override {
@@ -277,6 +294,69 @@ TEST_F(RenderAsTest, TheTypedPathIsRenderedWithTheMixdownAndTheProgressWindowSho
     Click(GetDlgItem(progress, IDCANCEL));
     EXPECT_FALSE(IsWindow(progress));
   }
+  for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
+}
+
+// Two renders in a row through File > Render As, the second asked for after
+// the first is done or while it still runs: each render has its own progress
+// window, which starts fresh (running, its own file in the title, no Open)
+// whatever the one before reached, ends naming its own file, and opens that
+// file; each file holds the mixdown.
+TEST_F(RenderAsTest, TwoRendersInARowEachHaveTheirOwnProgressWindowAndResult) {
+  constexpr int64_t kFrames = kRate;
+  ASSERT_NE(nullptr, ToneTrack(kFrames));
+  const std::vector<uint8_t> expected = Mixdown(kFrames);
+  std::vector<std::wstring> opened;
+  g_opened = &opened;
+  RenderJob_SetShellSeams(nullptr, &RecordOpen);
+  for (const bool firstDone : {true, false}) {
+    SCOPED_TRACE(firstDone ? "the first done before the second" : "the second queued behind the first");
+    opened.clear();
+    DialogScript first, second;
+    first.path = TempPath(firstDone ? L"first after.wav" : L"first behind.wav");
+    second.path = TempPath(firstDone ? L"second after.wav" : L"second behind.wav");
+    EXPECT_EQ(S_OK, RenderAs(&first));
+    HWND firstWindow = RenderJob_ProgressWindow();
+    ASSERT_NE(nullptr, firstWindow);
+    EXPECT_NE(std::wstring::npos, ItemText(firstWindow, kRenderDialogTitle).find(L"first")) << "its own file";
+    if (firstDone) {
+      ASSERT_TRUE(PumpUntilIdle());
+      ASSERT_EQ(firstWindow, RenderJob_ProgressWindow()) << "it stays, completed";
+      EXPECT_NE(std::wstring::npos, ItemText(firstWindow, kRenderDialogTitle).find(L"first after.wav"));
+      EXPECT_TRUE(Shown(firstWindow, kRenderDialogOpen));
+    }
+    EXPECT_EQ(S_OK, RenderAs(&second));
+    HWND secondWindow = RenderJob_ProgressWindow();
+    if (firstDone) {
+      // A new window for the new render, the completed one closed (one at a time).
+      ASSERT_NE(nullptr, secondWindow);
+      EXPECT_NE(firstWindow, secondWindow);
+      EXPECT_FALSE(IsWindow(firstWindow));
+      const std::wstring title = ItemText(secondWindow, kRenderDialogTitle);
+      EXPECT_NE(std::wstring::npos, title.find(L"second after.wav")) << std::string(title.begin(), title.end());
+      EXPECT_FALSE(Shown(secondWindow, kRenderDialogOpen)) << "not in the completed state of the one before";
+      EXPECT_FALSE(Shown(secondWindow, kRenderDialogOpenFolder));
+    }
+    ASSERT_TRUE(PumpUntilIdle());
+    secondWindow = RenderJob_ProgressWindow();
+    ASSERT_NE(nullptr, secondWindow) << "the second render's window, completed";
+    EXPECT_NE(firstWindow, secondWindow);
+    const std::wstring done = ItemText(secondWindow, kRenderDialogTitle);
+    EXPECT_NE(std::wstring::npos, done.find(second.path.substr(second.path.rfind(L'\\') + 1)))
+        << std::string(done.begin(), done.end());
+    EXPECT_EQ(std::wstring::npos, done.find(L"first"));
+    ASSERT_TRUE(Shown(secondWindow, kRenderDialogOpen));
+    Click(GetDlgItem(secondWindow, kRenderDialogOpen));
+    EXPECT_EQ(std::vector<std::wstring>{second.path}, opened) << "Open opens the second render's file";
+    EXPECT_FALSE(IsWindow(secondWindow));
+    EXPECT_EQ(nullptr, RenderJob_ProgressWindow());
+    for (const DialogScript* script : {&first, &second}) {
+      const std::vector<uint8_t> data = WaveData(ReadAll(script->path));
+      EXPECT_TRUE(expected == data) << "the mixdown in " << std::string(script->path.begin(), script->path.end());
+    }
+  }
+  RenderJob_SetShellSeams(nullptr, nullptr);
+  g_opened = nullptr;
   for (const std::wstring& box : boxes) ADD_FAILURE() << std::string(box.begin(), box.end());
 }
 

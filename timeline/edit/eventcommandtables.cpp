@@ -9,6 +9,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/base/qzlist.h"
+#include "kernel/base/qzservice.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "kernel/text/qzerrortext.h"
@@ -22,6 +23,7 @@
 #include "model/services/eventmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/eventopeners.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/maintimeline.h"
@@ -391,7 +393,7 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
 }
 
 namespace {
-TrackViewTrimmerOpener g_trimmerOpener = nullptr;
+QzService<ITrackViewTrimmerOpener> g_trimmerOpener;  // none: the trimmer commands wait
 TrackViewTakeRenderer g_takeRenderer = nullptr;
 bool IsTrimmerOpen(UINT id) {
   return id == CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER || id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
@@ -399,7 +401,7 @@ bool IsTrimmerOpen(UINT id) {
 bool IsTakeRender(UINT id) {
   return id == CMD_TOOLS_AUDIO_APPLY_EVENT_FX || id == CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR;
 }
-TrackViewEventWindowOpener g_eventWindowOpener = nullptr;
+QzService<ITrackViewEventWindows> g_eventWindows;  // none: the three commands wait
 bool IsEventWindow(UINT id) {
   return id == CMD_EVENT_PROPERTIES || id == CMD_EVENT_MEDIA_PROPERTIES || id == CMD_EVENT_RED_EYE_REDUCTION;
 }
@@ -407,16 +409,20 @@ bool IsEventWindow(UINT id) {
 
 void TrackView_SetTakeRenderer(TrackViewTakeRenderer renderer) { g_takeRenderer = renderer; }
 
-void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener) { g_trimmerOpener = opener; }
+ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener* opener) {
+  return g_trimmerOpener.Install(opener);
+}
 
-void TrackView_SetEventWindowOpener(TrackViewEventWindowOpener opener) { g_eventWindowOpener = opener; }
+ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* windows) {
+  return g_eventWindows.Install(windows);
+}
 
-TrackViewTrimmerOpener TrackView_GetTrimmerOpener() { return g_trimmerOpener; }
+ITrackViewTrimmerOpener* TrackView_TrimmerOpener() { return g_trimmerOpener.Installed(); }
 
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   if (g_takeRenderer && IsTakeRender(id)) return 0;
-  if (g_eventWindowOpener && IsEventWindow(id)) return 0;
+  if (g_eventWindows && IsEventWindow(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -446,9 +452,9 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
                                 HRESULT* result, bool* repaintHits) {
   if (!ctx || !ctx->project) return false;
   if (TrackView_RunFxWindowCommand(ctx, id, event, result)) return true;
-  if (g_trimmerOpener && IsTrimmerOpen(id)) {
+  if (ITrackViewTrimmerOpener* trimmer = g_trimmerOpener.Installed(); trimmer && IsTrimmerOpen(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;
-    *result = chosen ? g_trimmerOpener(chosen, id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER) : S_FALSE;
+    *result = chosen ? trimmer->OpenEvent(chosen, id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER) : S_FALSE;
     return true;
   }
   if (g_takeRenderer && IsTakeRender(id)) {
@@ -457,9 +463,9 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     *result = chosen ? g_takeRenderer(ctx, id, chosen) : S_FALSE;
     return true;
   }
-  if (g_eventWindowOpener && IsEventWindow(id)) {
+  if (ITrackViewEventWindows* windows = g_eventWindows.Installed(); windows && IsEventWindow(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;
-    *result = chosen ? g_eventWindowOpener(ctx, chosen, id) : S_FALSE;
+    *result = chosen ? windows->Open(ctx, chosen, id) : S_FALSE;
     return true;
   }
   if (id == CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP && event && event->type == QZTRACK_VIDEO) {

@@ -63,16 +63,8 @@ UINT TrackView_CommandWaitsFor(UINT id);
 // The event FX commands, which open the event's audio or video FX window
 // through the FX windows the model knows; false for other commands.
 bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);
-// Opens an event's media (or its parent media) in the trimmer; the trimmer
-// installs it (null takes it back and the two commands wait again).
-using TrackViewTrimmerOpener = HRESULT (*)(QZEVENT* event, bool openParent);
 // Who runs take render's commands (Apply Non-Real-Time Event FX, Open Copy
 // in Audio Editor) over the clicked event; null: they wait for it.
 using TrackViewTakeRenderer = HRESULT (*)(TrackViewContext* ctx, UINT id, QZEVENT* event);
 void TrackView_SetTakeRenderer(TrackViewTakeRenderer renderer);
-void TrackView_SetTrimmerOpener(TrackViewTrimmerOpener opener);
-// Opens the event's Properties, its media's Properties or the red-eye window;
-// the media pool installs it (null takes it back and the three commands wait again).
-using TrackViewEventWindowOpener = HRESULT (*)(TrackViewContext* ctx, QZEVENT* event, UINT command);
-void TrackView_SetEventWindowOpener(TrackViewEventWindowOpener opener);
-TrackViewTrimmerOpener TrackView_GetTrimmerOpener();
+// The trimmer's and the event windows' openers: timeline/edit/eventopeners.h.

@@ -29,6 +29,7 @@
 #include "kernel/text/qzlang.h"
 #include "timeline/edit/details/editdetailswindow.h"
 #include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventopeners.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/markerbar.h"
 #include "model/core/commandmarker.h"
@@ -983,10 +984,10 @@ void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT* poin
     case kDetailsCmdOpenInTrimmer:
       // The current row's event, once the trimmer is there to take it.
       if (w->view != kDetailsViewEvents) return;
-      if (TrackViewTrimmerOpener open = TrackView_GetTrimmerOpener()) {
+      if (ITrackViewTrimmerOpener* trimmer = TrackView_TrimmerOpener()) {
         int row = -1, column = 0;
         EditDetailsGrid_GetCurrentCell(w->grid, &row, &column);
-        if (QZEVENT* e = EventRow(w, row)) open(e, false);
+        if (QZEVENT* e = EventRow(w, row)) trimmer->OpenEvent(e, false);
         return;
       }
       ShowWaitingFor(w, command);

@@ -9,6 +9,7 @@
 #include "model/core/eventgroups.h"
 #include "timeline/edit/eventcommands.h"
 #include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventopeners.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/fadecurves.h"
@@ -206,14 +207,17 @@ TEST_F(EventCommandTablesTest, CommandsWaitingForAComponentSayWhyAndChangeNothin
 // the three commands then reach it with the clicked event and no longer wait.
 QZEVENT* g_openedFor = nullptr;
 UINT g_openedCommand = 0;
-HRESULT RecordOpen(TrackViewContext*, QZEVENT* event, UINT command) {
-  g_openedFor = event;
-  g_openedCommand = command;
-  return S_OK;
-}
+struct RecordingWindows final : ITrackViewEventWindows {
+  HRESULT Open(TrackViewContext*, QZEVENT* event, UINT command) override {
+    g_openedFor = event;
+    g_openedCommand = command;
+    return S_OK;
+  }
+};
+RecordingWindows g_recordingWindows;
 
 TEST_F(EventCommandTablesTest, TheEventWindowsOpenThroughTheInstalledOpener) {
-  TrackView_SetEventWindowOpener(&RecordOpen);
+  TrackView_InstallEventWindows(&g_recordingWindows);
   ClickEvent(a, 0);
   const TrackViewCommandTarget target{0, a->track, 0, a};
   for (UINT id : {CMD_EVENT_PROPERTIES, CMD_EVENT_MEDIA_PROPERTIES, CMD_EVENT_RED_EYE_REDUCTION}) {
@@ -226,7 +230,7 @@ TEST_F(EventCommandTablesTest, TheEventWindowsOpenThroughTheInstalledOpener) {
     EXPECT_EQ(g_openedCommand, id);
     EXPECT_EQ(g_boxes, 0);
   }
-  TrackView_SetEventWindowOpener(nullptr);
+  TrackView_InstallEventWindows(nullptr);
   EXPECT_NE(TrackView_CommandWaitsFor(CMD_EVENT_PROPERTIES), 0u);
 }
 

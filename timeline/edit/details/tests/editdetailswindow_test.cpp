@@ -4,6 +4,7 @@
 
 #include "model/core/projectaccessors.h"
 #include "timeline/edit/eventcommandtables.h"
+#include "timeline/edit/eventopeners.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/view/trackviewselection.h"
 
@@ -301,22 +302,23 @@ TEST_F(EditDetailsWindowTest, MediaWindowAndTrimmerCommandsTellWhatTheyWaitFor) 
 TEST_F(EditDetailsWindowTest, OpenInTrimmerHandsTheRowsEventToTheTrimmer) {
   MakeTimeline({QZTRACK_AUDIO});
   QZEVENT* event = AddEvent(0, 0, kSecond);
-  static QZEVENT* opened;
-  static int calls;
-  opened = nullptr;
-  calls = 0;
-  TrackView_SetTrimmerOpener([](QZEVENT* e, bool parent) {
-    opened = e;
-    calls += parent ? 100 : 1;
-    return S_OK;
-  });
+  struct RecordingTrimmer final : ITrackViewTrimmerOpener {
+    HRESULT OpenEvent(QZEVENT* e, bool parent) override {
+      opened = e;
+      calls += parent ? 100 : 1;
+      return S_OK;
+    }
+    QZEVENT* opened = nullptr;
+    int calls = 0;
+  } trimmer;
+  TrackView_InstallTrimmerOpener(&trimmer);
   Open(kDetailsViewEvents);
   boxes.clear();
   ClickCell(0, 0);
   EditDetails_OnForwardedCommand(details, kDetailsCmdOpenInTrimmer);
-  TrackView_SetTrimmerOpener(nullptr);
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(opened, event);
+  TrackView_InstallTrimmerOpener(nullptr);
+  EXPECT_EQ(trimmer.calls, 1);
+  EXPECT_EQ(trimmer.opened, event);
   EXPECT_TRUE(boxes.empty());
 }
 

@@ -1,0 +1,56 @@
+// The progress window of one render job: dialog 166 over the frame with the
+// file, the bars of the job and of all jobs, the time elapsed and left,
+// Cancel and Help; at the end it can stay in its completed state with Open
+// (one file) and Open Folder. Each render has its own object (its state, its
+// window and its estimate), made when the job manager starts the job and
+// owned by its window, so that one render never sees another's state. One
+// window is shown at a time: a new render's closes the one before.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct Job;
+
+class RenderJobWindow {
+ public:
+  // The file the job renders now (its first pending pass's), for the title.
+  typedef const wchar_t* (*SubjectOf)(Job* job);
+  // Opens the window of the job over the job manager's frame, and sets
+  // `*slot` to it until the window goes (the job's data holds the slot).
+  // Null when there is no frame or the window cannot be made.
+  static RenderJobWindow* Open(Job* job, SubjectOf subjectOf, RenderJobWindow** slot);
+  // The window shown now (the latest render's), or null.
+  static RenderJobWindow* Shown();
+
+  HWND Window() const { return window_; }
+  bool IsCompleted() const { return completed_; }
+  // The job manager's timer: the bars, the times and the title.
+  void Update();
+  // The render is done: the completed state for the file at `path`.
+  void ShowCompleted(const wchar_t* path, uint32_t passes);
+  // The job is over: the window forgets it and closes unless it is completed.
+  void JobEnded();
+
+ private:
+  RenderJobWindow(Job* job, SubjectOf subjectOf, RenderJobWindow** slot)
+      : job_(job), subjectOf_(subjectOf), slot_(slot) {}
+  ~RenderJobWindow();
+  static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Init();
+
+  HWND window_ = nullptr;
+  Job* job_;  // null once the job is over
+  SubjectOf subjectOf_;
+  RenderJobWindow** slot_;
+  bool* adopted_ = nullptr;  // while Open makes the window: set when the window takes the object
+  bool completed_ = false;
+  wchar_t outputPath_[MAX_PATH] = L"";
+  // The estimate: the last percent seen and the time elapsed when it came.
+  int lastPercent_ = -1;
+  int64_t elapsedAtPercent_ = 0;
+  DWORD lastUpdate_ = 0;
+  bool updatedOnce_ = false;
+};

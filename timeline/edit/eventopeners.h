@@ -1,0 +1,37 @@
+// What the timeline's event commands open in windows of later libraries:
+// the event's media in the trimmer (Open in Trimmer, Open Parent in Trimmer,
+// the edit details' Open in Trimmer) and the event's Properties, its media's
+// Properties and the red-eye window. Each is a seam the program's start-up
+// installs (shell/startup/programservices.cpp: the shell's trimmer dock and
+// the media pool); while none is installed its commands wait for it.
+#pragma once
+
+#include <windows.h>
+
+struct QZEVENT;
+struct TrackViewContext;
+
+class ITrackViewTrimmerOpener {
+ public:
+  // Opens the event's media (or its parent media) in the trimmer.
+  virtual HRESULT OpenEvent(QZEVENT* event, bool openParent) = 0;
+
+ protected:
+  ~ITrackViewTrimmerOpener() = default;
+};
+
+class ITrackViewEventWindows {
+ public:
+  // CMD_EVENT_PROPERTIES, CMD_EVENT_MEDIA_PROPERTIES or CMD_EVENT_RED_EYE_REDUCTION for the event.
+  virtual HRESULT Open(TrackViewContext* ctx, QZEVENT* event, UINT command) = 0;
+
+ protected:
+  ~ITrackViewEventWindows() = default;
+};
+
+// Null takes the installed one back (the commands wait again); each returns
+// the one it replaces.
+ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener* opener);
+ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* windows);
+// The installed trimmer opener, or null while the trimmer's commands wait.
+ITrackViewTrimmerOpener* TrackView_TrimmerOpener();
