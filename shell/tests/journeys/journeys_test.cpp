@@ -797,20 +797,35 @@ void RenderOnTheCommandLine(const std::wstring& media, const std::wstring& rende
       << program.Failure() << "; box: " << Narrow(program.BoxText(program.OpenBox()));
   // The progress window stays with its Open and Open Folder buttons, and the
   // notice about a proxy of compressed sound may still be up: close them.
+  // (The progress window's button reads "Close" once the render's completion
+  // is shown: a click before that would cancel the render.)
   for (int boxes = 0; boxes < 3; ++boxes) {
     HWND box = program.OpenBox();
     if (!box) break;
     const bool notice = program.BoxText(box).find(L"audio proxy") != std::wstring::npos;
+    if (!notice && GetDlgItem(box, IDCANCEL) && WindowText(GetDlgItem(box, IDCANCEL)) == L"Cancel") {
+      ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box) || WindowText(GetDlgItem(box, IDCANCEL)) == L"Close"; }),
+                  program);
+      if (!IsWindow(box)) continue;
+    }
     program.ClickBoxButton(box, notice ? IDOK : IDCANCEL);
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(box); }), program) << "; the box: " << Narrow(program.BoxText(box));
   }
-  // The new project holds the file: closing, the user keeps no changes.
-  program.AnswerBoxes([](const std::wstring& text) {
+  // The new project holds the file: closing, the user keeps no changes. The
+  // proxy of compressed sound may still be in the making: the user cancels it,
+  // and the program's exit code says so.
+  bool cancelledWork = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
     if (text.find(L"audio proxy") != std::wstring::npos) return IDOK;
+    if (text.find(L"background operation") != std::wstring::npos) {
+      cancelledWork = true;
+      return IDYES;
+    }
     return text.find(L"Save changes") != std::wstring::npos ? IDNO : 0;
   });
   program.AllowBoxes(false);
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  const DWORD exit = program.Close();
+  EXPECT_EQ(exit, cancelledWork ? 1u : 0u) << program.Failure();
 }
 
 // A 48 kHz file in a new (44.1 kHz) project rendered to a wave file from the
