@@ -72,15 +72,23 @@ HWND DialogBesides(const RunningProgram& program, HWND except) {
   return search.found;
 }
 
-// Types a path into the system's open dialog and presses Open.
+// Types a path into the system's open dialog and presses Open. A dialog that
+// shows before it has finished setting itself up empties the name again: the
+// name is typed anew until Open takes it.
 ::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
-  HWND name = GetDlgItem(dialog, kFileNameCombo);
-  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
-  if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-  program.ClickBoxButton(dialog, IDOK);
-  if (!program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
-    return ::testing::AssertionFailure() << "the open dialog stays: " << program.Failure();
+  constexpr int kAttempts = 10;
+  constexpr DWORD kAttemptMs = 3000;
+  const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
+  for (int attempt = 0; attempt < kAttempts && !gone(); ++attempt) {
+    HWND name = GetDlgItem(dialog, kFileNameCombo);
+    if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+    if (!name && gone()) break;
+    if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    program.ClickBoxButton(dialog, IDOK);
+    program.WaitUntil(gone, kAttemptMs);
+  }
+  if (!gone()) return ::testing::AssertionFailure() << "the open dialog stays: " << Narrow(program.BoxText(dialog));
   return ::testing::AssertionSuccess();
 }
 
