@@ -138,8 +138,12 @@ void MakeEmptyProject(const std::wstring& path) {
 TEST(ProjectFormat, MatchMediaSettingsMakesAPalDvProjectThatRendersAsTheClip) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring work = WorkFolder(L"match media");
-  const std::wstring source = MediaFolder() + L"render_pal.dv";
-  const std::wstring sound = MediaFolder() + L"tone.wav";
+  // The files as a user keeps them, in a folder of their own (typed into the
+  // open dialogs by their plain paths).
+  const std::wstring source = work + L"camera pal.dv";
+  const std::wstring sound = work + L"tone.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), source.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tone.wav").c_str(), sound.c_str(), FALSE));
   const std::wstring empty = work + L"empty.tav";
   const std::wstring saved = work + L"pal.tav";
   const std::wstring out = work + L"pal.avi";
