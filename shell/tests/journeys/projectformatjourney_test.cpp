@@ -72,9 +72,9 @@ HWND DialogBesides(const RunningProgram& program, HWND except) {
   return search.found;
 }
 
-// Types a path into the system's open dialog and presses Open. A dialog that
-// shows before it has finished setting itself up empties the name again: the
-// name is typed anew until Open takes it.
+// Types a path into the system's open dialog and presses Open; a dialog that
+// is still there a while later gets the name and the press again (a bounded
+// number of times).
 ::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
   constexpr int kAttempts = 10;
   constexpr DWORD kAttemptMs = 3000;
