@@ -30,6 +30,9 @@ const DialogKind kKinds[] = {
     {0, 0, nullptr, false},  // the folder chooser is no file dialog
     {IDS_CAPTION_DIALOG_TITLE, IDS_CAPTION_FILE_FILTER, nullptr, false},
     {IDS_REAL_TIME_RENDER_TITLE, IDS_WAVE_FILE_FILTER, L"wav", true},
+    {0, 0, nullptr, false},  // the prerender and record folder choosers
+    {0, 0, nullptr, false},
+    {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
 };
 
 QzService<IFileDialogAnswers> g_answers;

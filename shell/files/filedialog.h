@@ -18,6 +18,7 @@ enum FileDialogKind : int {
   FILEDIALOG_SAVE_REAL_TIME_RENDER = 6,
   FILEDIALOG_CHOOSE_PRERENDER_FOLDER = 7,  // folders, not files
   FILEDIALOG_CHOOSE_RECORD_FOLDER = 8,
+  FILEDIALOG_MATCH_MEDIA = 9,  // one media file whose video format a project takes
 };
 
 // Resource strings of the dialogs.
@@ -35,6 +36,7 @@ enum : UINT {
   IDS_CAPTION_FILE_FILTER = 18211,
   IDS_REAL_TIME_RENDER_TITLE = 157,  // "Render in Real Time"
   IDS_WAVE_FILE_FILTER = 45352,      // "Wave File (*.wav)|*.wav|"
+  IDS_MATCH_MEDIA_DIALOG_TITLE = 1592,  // "Match Media Video Settings"
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`

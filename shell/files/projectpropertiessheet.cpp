@@ -15,6 +15,7 @@
 #include "interchange/activeproject.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/fileio/qzdirectory.h"
 #include "kernel/vocabulary/results.h"
 #include "media/medialist.h"
@@ -430,12 +431,14 @@ void DeleteTemplate(HWND page, SheetState* state) {
 void MatchMedia(HWND page, SheetState* state) {
   for (;;) {
     wchar_t path[MAX_PATH] = {};
-    if (FileDialog_Choose(page, FILEDIALOG_IMPORT_MEDIA, nullptr, path, MAX_PATH) != S_OK || !path[0]) return;
+    if (FileDialog_Choose(page, FILEDIALOG_MATCH_MEDIA, nullptr, path, MAX_PATH) != S_OK || !path[0]) return;
     QZMEDIA* media = nullptr;
     int added = 0;
     MediaList* global = MediaList_GetGlobal();
-    if (FAILED(global->FindOrCreate(path, nullptr, &media, 0, &added, 0)) || !media) {
-      Tell(page, IDS_MATCH_MEDIA_NO_VIDEO, path);
+    const HRESULT opened = global->FindOrCreate(path, nullptr, &media, 0, &added, 0);
+    if (FAILED(opened) || !media) {
+      // No reader opens the file: what went wrong, in the error box's words.
+      QzErrorHandler_MsgBox(page, MB_ICONEXCLAMATION, IDS_MATCH_MEDIA_TITLE, FAILED(opened) ? opened : E_FAIL, path, 0);
       continue;
     }
     const MediaStream* stream = media->GetStreamOfType(kStreamVideo, 0);

@@ -11,6 +11,7 @@
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "preview/previewwindow/previewcalls.h"
+#include "shell/transport/recorddevice.h"
 #include "shell/transport/timedisplay.h"
 #include "timeline/headers/playrate.h"
 #include "timeline/headers/recordarmview.h"
@@ -155,6 +156,8 @@ void MainTransport_Record(TrackViewContext* ctx, int fromStart) {
   if (length > 0) end = start + length;
   else start = fromStart ? 0 : ctx->cursor;
   const Loop loop = LoopOf(ctx);
+  // Without a recording device nothing is asked or added: the box says so.
+  if (!RecordDevice_CheckBeforeRecording(TransportClient_GetFrameWindow(), ctx->project)) return;
   // A recording from a standing transport needs an armed track: a new one is
   // added and armed when none is (a cancelled folder question records nothing).
   if (!punchIn && FAILED(TrackView_ArmNewTrackIfNoneArmed(ctx))) return;

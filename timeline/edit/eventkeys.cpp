@@ -367,7 +367,7 @@ int MarkerBarCommand(TrackViewContext* ctx, int pane, const KeyId& key) {
 }
 
 // The rows not taken while a drag runs.
-int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPARAM wparam, LPARAM lparam) {
+int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPARAM, LPARAM lparam) {
   const UINT id = key.id;
   if (In(id, kCmdStepReverseFirst, kCmdStepReverseFirst + kShuttleStepCommands - 1) ||
       In(id, kCmdStepForwardFirst, kCmdStepForwardFirst + kShuttleStepCommands - 1)) {
@@ -375,8 +375,10 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
     return 1;
   }
   if (In(id, '0', '9') || In(id, CMD_CURSOR_TO_MARKER_0, CMD_CURSOR_TO_MARKER_9)) {
+    // The marker bar takes the key as a key command: the translated id with its modifier bits.
     TrackViewPane* bar = ctx->panes[kPaneMarkerBar];
-    return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, kNotifyKeyCommand, wparam, lparam) : 0;
+    const WPARAM command = id | (key.shift ? kKeyIdShift : 0) | (key.ctrl ? kKeyIdCtrl : 0) | (key.alt ? kKeyIdAlt : 0);
+    return bar->handlers->OnNotify ? bar->handlers->OnNotify(ctx, bar, kNotifyKeyCommand, command, lparam) : 0;
   }
   if (id == CMD_TRACK_VIEW_FOCUS_TO_NEXT || id == CMD_TRACK_VIEW_FOCUS_TO_PREV) {
     CycleFocusPane(ctx, (id == CMD_TRACK_VIEW_FOCUS_TO_NEXT) != key.shift);

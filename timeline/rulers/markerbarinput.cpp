@@ -17,6 +17,7 @@
 #include "framework/appprefs.h"
 #include "timeline/view/trackviewcaret.h"
 #include "timeline/view/trackviewcursor.h"
+#include "timeline/view/trackviewinput.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewpaint.h"
 #include "timeline/view/trackviewrange.h"
@@ -42,6 +43,10 @@ constexpr uint32_t kBandsRulerAndBars = 5;
 constexpr int kScrollToCursorMode = 15;
 constexpr uint32_t kRefreshMarkerSelection = 0x400000;
 constexpr int kTooltipChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
+// The two-key chord's time-out: the factory value of metric 10738, which the
+// preference block does not carry yet.
+constexpr UINT kDigitChordTimeoutMs = 1000;
+constexpr uint32_t kDigitAloneZero = 10;
 
 _qzmarker* g_hovered = nullptr;
 const TrackViewContext* g_hoveredStrip = nullptr;
@@ -403,7 +408,49 @@ LRESULT MarkerBar_OnMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT mes
   }
 }
 
-LRESULT MarkerBar_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM) {
+namespace {
+
+// The digit of a key (0-9) or of its command (CursorTo.Marker0 to 9); -1 for another key.
+int DigitOfKey(uint32_t key) {
+  if (key >= '0' && key <= '9') return static_cast<int>(key - '0');
+  if (key >= CMD_CURSOR_TO_MARKER_0 && key <= CMD_CURSOR_TO_MARKER_9) return static_cast<int>(key - CMD_CURSOR_TO_MARKER_0);
+  return -1;
+}
+
+int PendingDigit(const TrackViewContext* ctx) {
+  return (ctx->pendingKey.flags & kKeyPending) ? DigitOfKey(ctx->pendingKey.key) : -1;
+}
+
+// Whether Shift was held with the first digit of the chord (the strip keeps
+// the key itself; the replay reads the keyboard anew).
+bool g_chordExtends = false;
+
+// Digits go to a marker by its number through the strip's two-key chord: a
+// first digit waits for a second (the number of the two, "1" then "2" is 12)
+// until the time-out, when the strip replays it alone (0 stands for 10).
+LRESULT OnMarkerDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, bool shift, LPARAM keyData) {
+  const int first = PendingDigit(ctx);
+  if (first >= 0 && (ctx->pendingKey.flags & kKeyFiring)) {
+    MarkerBar_GoToMarkerNumber(ctx, pane, digit == 0 ? kDigitAloneZero : static_cast<uint32_t>(digit),
+                               g_chordExtends || shift);
+    return 1;
+  }
+  if (first >= 0) {
+    // The second key of the chord: the strip drops the pending first key
+    // once this message is handled.
+    if (ctx->window) KillTimer(ctx->window, kTimerDelayedKey);
+    MarkerBar_GoToMarkerNumber(ctx, pane, static_cast<uint32_t>(first * 10 + digit), g_chordExtends || shift);
+    ctx->pendingKey.flags = kKeyPending | kKeyCancelled;
+    return 1;
+  }
+  g_chordExtends = shift;
+  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, kDigitChordTimeoutMs);
+  return 1;
+}
+
+}  // namespace
+
+LRESULT MarkerBar_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam, LPARAM lparam) {
   switch (code) {
     case kNotifyFocusPane: return kPaneMarkerBar;
     case kNotifyKeyCommand:
@@ -411,6 +458,8 @@ LRESULT MarkerBar_OnNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code
       const uint32_t key = static_cast<uint32_t>(wparam) & 0xFFFF;
       const bool shift = code == kNotifyKeyCommand ? (wparam & kKeyShiftBit) != 0 : Down(VK_SHIFT);
       const bool alt = code == kNotifyKeyCommand ? (wparam & kKeyAltBit) != 0 : Down(VK_MENU);
+      const int digit = DigitOfKey(key);
+      if (digit >= 0) return OnMarkerDigit(ctx, pane, digit, shift, lparam);
       if (alt || (key != VK_LEFT && key != VK_RIGHT)) return 0;
       MarkerBar_MoveFocus(ctx, pane, key == VK_LEFT ? -1 : 1, shift);
       return 1;

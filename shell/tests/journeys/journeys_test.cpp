@@ -603,7 +603,8 @@ std::string DescribePicture(const PictureSeen& seen) {
 
 // The Video Preview shows the frame at the cursor after a click in the
 // timeline, arrow keys, Home and End, the deletion of the event under the
-// cursor (and a step after its undo), and follows playback within a frame of
+// cursor (and a step after its undo), the marker keys (Ctrl+Left and the
+// marker's number) to a marker put there with M, and follows playback within a frame of
 // the transport, and shows the picture of the project opened again: every
 // time its picture equals the engine's frame there.
 void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::wstring& work) {
@@ -665,6 +666,28 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   program.PressKeys({VK_RIGHT});
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > 0; }), program);
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the undo and a step"));
+
+  // A marker (M) where the click put the cursor: Ctrl+Left from the end and
+  // its number (1, alone until the chord's time-out) from the start take the
+  // cursor back to it, and the preview shows the frame there.
+  ASSERT_EQ(clickAt(onSecond), clicked) << DescribePicture(seen);
+  program.PressKeys({'M'});
+  program.PressKeys({VK_END});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor > clicked; }), program);
+  int64_t cursor = -1;
+  for (int press = 0; press < 3 && cursor != clicked; ++press) {  // a loop edge on the way is a stop too
+    const int64_t from = ParsePicture(program.AskPreviewPicture()).head.cursor;
+    program.PressKeys({VK_CONTROL, VK_LEFT});
+    program.WaitUntil([&] { return (cursor = ParsePicture(program.AskPreviewPicture()).head.cursor) != from; }, 5000);
+  }
+  EXPECT_EQ(cursor, clicked) << "Ctrl+Left did not reach the marker";
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "at the marker after Ctrl+Left"));
+  program.PressKeys({VK_HOME});
+  ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == 0; }), program);
+  program.PressKeys({'1'});
+  EXPECT_TRUE(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.cursor == clicked; }))
+      << "the key 1 did not go to marker 1: " << DescribePicture(ParsePicture(program.AskPreviewPicture()));
+  EXPECT_TRUE(ShowsTheCursorFrame(program, "at marker 1"));
   program.PressKeys({VK_HOME});
 
   // Playing: the picture is the engine's frame within one frame of the transport, and it moves.

@@ -3,6 +3,7 @@
 // as undo steps of a project with a real undo buffer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -414,6 +415,49 @@ TEST_F(MarkerBarInputTest, MarkerNumbersTakeTheCursorOrTheSelection) {
     TrackView_GetSelection(ctx, &start, &length);
     EXPECT_EQ(start, row.start) << row.number;
     EXPECT_EQ(length, row.length) << row.number;
+  }
+}
+
+// Digit keys go to the marker of that number through the strip's two-key
+// chord: two digits before the time-out name a two-digit number; a digit
+// alone goes when the time-out comes (0 alone is marker 10); Shift extends
+// the selection to the marker.
+TEST_F(MarkerBarInputTest, DigitKeysTakeTheCursorToTheMarkerOfTheirNumber) {
+  for (int n = 1; n <= 12; ++n) Add(n);
+  Relayout();
+  TrackView_SetFocusPane(ctx, kPaneMarkerBar);
+  struct Row {
+    std::vector<UINT> keys;
+    bool timeOut;  // the chord's time-out comes after the keys
+    bool shift;
+    int64_t cursor;
+    int64_t selectionLength;
+  };
+  const Row rows[] = {
+      {{'1', '2'}, false, false, 12 * kSecond, 0},
+      {{'3'}, true, false, 3 * kSecond, 0},
+      {{'0'}, true, false, 10 * kSecond, 0},
+      {{'1', '1'}, false, false, 11 * kSecond, 0},
+      {{'4'}, true, true, 4 * kSecond, 7 * kSecond},   // from 11 s back to marker 4
+      {{'9', '9'}, false, false, 4 * kSecond, 7 * kSecond},  // no marker 99: nothing moves
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "keys " << row.keys.size() << " first " << char(row.keys[0]));
+    const int64_t before = ctx->cursor;
+    {
+      strip_test::ScopedModifiers modifiers(row.shift, false);
+      for (UINT key : row.keys) Key(key);
+    }
+    if (row.timeOut) {
+      EXPECT_EQ(ctx->cursor, before) << "a first digit waits for the second";
+      SendMessageW(window, WM_TIMER, kTimerDelayedKey, 0);  // the time-out
+      Pump();
+    }
+    int64_t start = 0, length = 0;
+    TrackView_GetSelection(ctx, &start, &length);
+    EXPECT_EQ(ctx->cursor, row.cursor);
+    EXPECT_EQ(std::llabs(length), row.selectionLength);
+    EXPECT_EQ(ctx->pendingKey.flags, 0u) << "no key is left waiting";
   }
 }
 
