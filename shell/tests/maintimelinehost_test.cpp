@@ -37,6 +37,9 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 
 namespace {
 
+// The loop the loop-changed case sets while playing.
+int64_t g_newLoopLength = 0;
+
 class MainTimelineHostTest : public framefixture::FrameTransportFixture {
  protected:
   void SetUp() override {
@@ -217,16 +220,20 @@ TEST_F(MainTimelineHostTest, EverySlotReachesItsHandlerThroughTheStrip) {
          TrackView_SetLoopRegion(t->Strip(), 5 * kSecond, kSecond);
          TrackView_HostPlay(t->Strip(), 0);
          t->Pump([] { return Playing(); });
-         // Playing on in the first loop, the loop moves to the start.
-         TrackView_SetLoopRegion(t->Strip(), 0, kSecond / 2);
-         t->PumpBlocks(200);
+         // Playing on outside the first loop, the loop moves to the start and
+         // ends a second past where the transport plays now (however
+         // far a loaded machine let it get): the transport wraps at its end.
+         uint32_t format = QZTF_TIME;
+         g_newLoopLength = std::max<int64_t>(0, TransportClient_GetPositionAs(&format)) + kSecond;
+         TrackView_SetLoopRegion(t->Strip(), 0, g_newLoopLength);
+         t->PumpBlocks(int(2 * g_newLoopLength / (kSecond / 100)) + 50);
        },
        [](MainTimelineHostTest* t) -> ::testing::AssertionResult {
          uint32_t format = QZTF_TIME;
          const int64_t position = TransportClient_GetPositionAs(&format);
          t->StopTransport();
          TrackView_ToggleLoop(t->Strip());
-         if (position < 0 || position > kSecond / 2)
+         if (position < 0 || position > g_newLoopLength)
            return ::testing::AssertionFailure() << "the transport plays at " << position << " outside the new loop";
          return ::testing::AssertionSuccess();
        }},
