@@ -3,7 +3,9 @@
 // stays under one second, and the memory the read touches stays below four
 // times its input plus the heap's own slack. Processor time is the thread's
 // own (a loaded machine does not count against it); memory is the process's
-// peak resident set, whose mark is set back to the present before the read.
+// peak resident set, whose mark is set back to the present before the read,
+// and the growth of its peak address space (what the read took without
+// touching it).
 #pragma once
 
 #include <windows.h>
@@ -21,10 +23,13 @@ inline constexpr double kReadSecondsLimit = 1.0;
 inline constexpr int kReadMemoryFactor = 4;
 // What the heap takes in one growth step whatever the request.
 inline constexpr int64_t kReadMemorySlack = 512 * 1024;
+// What the heap reserves of address space in one growth step.
+inline constexpr int64_t kReadSpaceSlack = 16 * 1024 * 1024;
 
 struct ReadCost {
   double seconds = 0;
-  int64_t bytes = -1;  // -1: the process's memory could not be measured
+  int64_t bytes = -1;     // -1: the process's memory could not be measured
+  int64_t reserved = 0;   // growth of the peak address space
 };
 
 namespace detail {
@@ -71,11 +76,14 @@ ReadCost MeasureRead(Read&& read) {
   ReadCost cost;
   const bool reset = detail::ResetPeak();
   const int64_t before = detail::StatusBytes("VmRSS:");
+  const int64_t space = detail::StatusBytes("VmPeak:");
   const double start = detail::ThreadSeconds();
   read();
   cost.seconds = detail::ThreadSeconds() - start;
   const int64_t peak = detail::StatusBytes("VmHWM:");
+  const int64_t spaceAfter = detail::StatusBytes("VmPeak:");
   if (reset && before >= 0 && peak >= 0) cost.bytes = peak > before ? peak - before : 0;
+  if (space >= 0 && spaceAfter > space) cost.reserved = spaceAfter - space;
   return cost;
 }
 
@@ -86,6 +94,9 @@ inline ::testing::AssertionResult WithinReadLimits(const ReadCost& cost, size_t 
   const int64_t limit = kReadMemoryFactor * static_cast<int64_t>(inputBytes) + kReadMemorySlack;
   if (cost.bytes > limit)
     return ::testing::AssertionFailure() << "the read took " << cost.bytes << " bytes for " << inputBytes << " of input";
+  if (cost.reserved > limit + kReadSpaceSlack)
+    return ::testing::AssertionFailure() << "the read reserved " << cost.reserved << " bytes for " << inputBytes
+                                         << " of input";
   return ::testing::AssertionSuccess();
 }
 
