@@ -434,6 +434,7 @@ HRESULT ReadChainEntries(ChooserChain* staged, const uint8_t* bytes, size_t size
       if (CPlumePlugIn* own = found->PlumePlugIn()) lstrcpynW(entry.name, own->GetName(), kChooserNameChars);
       else if (found->Filter()) lstrcpynW(entry.name, found->Filter()->name, kChooserNameChars);
     } else {
+      if (IsEqualGUID(head, GUID_NULL)) return QZ_E_SHORTRECORD;  // no plug-in has the null class id
       entry.classId = head;
       if (!VideoDxList_GetName(entry.name, head, kChooserNameChars))
         lstrcpynW(entry.name, FxText(IDS_PKG_NO_NAME, L"(No Name)"), kChooserNameChars);
