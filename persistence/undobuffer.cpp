@@ -163,7 +163,7 @@ HRESULT ApplyRecord(UndoStore* store, UndoStepFile* file, const StoredRecord& re
   return kind->restore(store, item, store->staging, (item.payloadSize & kUndoPayloadCompressed) ? plain : stored);
 }
 
-// Puts back what a transfer that failed part way changed: the destination's
+// Puts back what a transfer that failed midway changed: the destination's
 // open step holds, for every record applied so far (and the one that
 // failed), the object as it stood before; they are applied newest first.
 void RestoreFromOpenStep(UndoStore* store, UndoStepFile* file) {

@@ -127,6 +127,10 @@ HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   QZEVENT* event = nullptr;
   HRESULT hr = Event_LoadRecord(in, TRUE, project, track, index, &event, nullptr);
   if (FAILED(hr)) return hr;
+  // The record is of the event its keys name (its writer stored the same
+  // identity twice): a damaged copy in the payload does not hide the event.
+  const int64_t identity = static_cast<int64_t>(static_cast<uint64_t>(item.key[3]) << 32 | item.key[2]);
+  if (event && identity != 0) event->identity = identity;
   // Back to the place it had when it was recorded: applying a step's records
   // in reverse passes through the same list orders the edit made.
   const int count = track->events->count;
