@@ -318,6 +318,17 @@ TEST_F(PrefsTest, MutatedPreferenceFilesNeverCrash) {
   }
 }
 
+// A yes or no stored as another number is yes, as the writer writes it back.
+TEST_F(PrefsTest, AYesOrNoOfAnotherNumberIsYes) {
+  WriteFile(Doc(Pref("fShowCmdErrors", "Bool", "1", "7") + Pref("fNewMenus", "Bool", "1", "-3")));
+  CQzFRMWRKPrefs prefs;
+  ASSERT_EQ(prefs.Init(), S_OK);
+  ASSERT_EQ(prefs.Load(), S_OK);
+  EXPECT_EQ(prefs.GetInt(QZFWPREFS_LAYOUT::fShowCmdErrors), 1);
+  EXPECT_EQ(prefs.GetInt(QZFWPREFS_LAYOUT::fNewMenus), 1);
+  prefs.Free();
+}
+
 // The same file written by the store's own writer, mutated by the shared
 // mutations over a seed table: each load answers within the read limits with
 // a block of sound values, and what it saves loads and saves again to the
