@@ -197,7 +197,11 @@ HRESULT CQzPrefs::LoadFile(const wchar_t* fileName) {
         if (size >= 4) std::memcpy(at, &static_cast<CQzPrefsXmlInt*>(node)->value.value, 4);
         break;
       case PrefType::Bool:
-        if (size >= 4) std::memcpy(at, &static_cast<CQzPrefsXmlBool*>(node)->value.value, 4);
+        if (size >= 4) {
+          // Any other number is yes, as the writer writes it back.
+          const int32_t yes = static_cast<CQzPrefsXmlBool*>(node)->value.value != 0 ? 1 : 0;
+          std::memcpy(at, &yes, 4);
+        }
         break;
       case PrefType::Int64:
         if (size >= 8) std::memcpy(at, &static_cast<CQzPrefsXmlInt64*>(node)->value.value, 8);

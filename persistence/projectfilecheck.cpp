@@ -60,6 +60,8 @@ QZEVENT* FindEvent(const QZPROJECT* project, int64_t identity) {
 
 }  // namespace
 
+bool ProjectFile_IsPossibleEvent(const QZEVENT* event) { return event && Possible(event); }
+
 HRESULT ProjectFile_LeaveOutImpossibleRecords(QZPROJECT* project, BOOL trackDropped, ProjectFileLeftOut* leftOut) {
   if (!project || !leftOut) return E_POINTER;
   *leftOut = ProjectFileLeftOut{};

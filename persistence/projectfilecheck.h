@@ -11,6 +11,7 @@
 #include <windows.h>
 
 struct QZPROJECT;
+struct QZEVENT;
 
 struct ProjectFileLeftOut {
   int events = 0;         // events with an impossible value, with their takes and envelopes
@@ -23,3 +24,7 @@ struct ProjectFileLeftOut {
 // reader dropped a track it had no room for) group entries of its events are
 // expected to name nothing and are not counted as damage.
 HRESULT ProjectFile_LeaveOutImpossibleRecords(QZPROJECT* project, BOOL trackDropped, ProjectFileLeftOut* leftOut);
+
+// Whether an event could have been made by the model (the check above, for
+// one event; the undo records hold what they restore against it too).
+bool ProjectFile_IsPossibleEvent(const QZEVENT* event);

@@ -137,6 +137,11 @@ HRESULT ApplyRecord(UndoStore* store, UndoStepFile* file, const StoredRecord& re
     auto* bytes = static_cast<uint8_t*>(GlobalLock(store->scratch));
     if (!bytes) return E_OUTOFMEMORY;
     hr = UndoStepFile_Read(file, bytes, stored);
+    // A plain size the stored bytes do not give is refused before it is allocated.
+    size_t decoded = 0;
+    if (SUCCEEDED(hr) && (item.payloadSize & kUndoPayloadCompressed) &&
+        (FAILED(UndoDecompress_Measure(bytes, stored, &decoded)) || decoded != plain))
+      hr = QZ_E_SHORTRECORD;
     if (SUCCEEDED(hr) && (item.payloadSize & kUndoPayloadCompressed)) {
       ULARGE_INTEGER size;
       size.QuadPart = plain;
@@ -158,6 +163,30 @@ HRESULT ApplyRecord(UndoStore* store, UndoStepFile* file, const StoredRecord& re
   return kind->restore(store, item, store->staging, (item.payloadSize & kUndoPayloadCompressed) ? plain : stored);
 }
 
+// Puts back what a transfer that failed midway changed: the destination's
+// open step holds, for every record applied so far (and the one that
+// failed), the object as it stood before; they are applied newest first.
+void RestoreFromOpenStep(UndoStore* store, UndoStepFile* file) {
+  if (!file->stepOpen) return;
+  std::vector<StoredRecord> written;
+  uint32_t at = file->writeOffset + kUndoStepHeaderSize;
+  const uint32_t end = at + file->byteTotal;
+  try {
+    for (uint32_t i = 0; i < file->header.recordCount && at < end; ++i) {
+      StoredRecord record{};
+      record.offset = at;
+      if (FAILED(UndoStepFile_Seek(file, at)) || FAILED(UndoStepFile_Read(file, &record.header, sizeof(record.header))))
+        break;
+      const uint32_t length = UndoItem_FileLength(record.header);
+      if (record.header.size < kUndoItemSizeBias || length > end - at) break;
+      written.push_back(record);
+      at += length;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  for (size_t i = written.size(); i-- > 0;) ApplyRecord(store, file, written[i]);
+}
+
 // The records of the newest step of the file, first to last, and their change mask.
 HRESULT ReadTopStepRecords(UndoStepFile* file, std::vector<StoredRecord>* records, uint32_t* mask) {
   records->clear();
@@ -166,6 +195,10 @@ HRESULT ReadTopStepRecords(UndoStepFile* file, std::vector<StoredRecord>* record
   const UndoStepHeader& step = file->header;
   const uint32_t first = file->newestStart + kUndoStepHeaderSize;
   const uint32_t end = step.end;
+  // The step lies inside the file: no record size is taken beyond its end.
+  LARGE_INTEGER fileSize{};
+  if (!GetFileSizeEx(file->file, &fileSize) || end < first || end > fileSize.QuadPart) return QZ_E_SHORTRECORD;
+  if (step.recordCount > (end - first) / kUndoItemHeaderSize) return QZ_E_SHORTRECORD;
   uint32_t at = first;
   try {
     records->reserve(step.recordCount);
@@ -415,6 +448,12 @@ HRESULT UndoBuffer_TransferTopStep(UndoStore* store, UndoStepFile* source, UndoS
     if (SUCCEEDED(hr)) hr = ApplyRecord(store, source, records[i]);
   }
   if (SUCCEEDED(hr) && counters) hr = ApplyRecord(store, source, *counters);
+  // A record that does not apply (a damaged file) leaves the project as it was.
+  if (FAILED(hr)) {
+    RestoreFromOpenStep(store, destination);
+    project->eventIdentityCounter = identities;
+    project->prerenderedCounter = prerendered;
+  }
   InterlockedAnd(&Undo_ProgramState, ~kUndoStateJobRunning);
   if (SUCCEEDED(hr)) hr = UndoStepFile_EndStep(destination);
   if (SUCCEEDED(hr)) hr = UndoStepFile_RemoveTopStep(source);

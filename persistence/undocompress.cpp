@@ -1,5 +1,6 @@
 #include "persistence/undocompress.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -107,14 +108,16 @@ HRESULT UndoCompress(const uint8_t* input, size_t inputLength, uint8_t* output, 
   return S_OK;
 }
 
-HRESULT UndoDecompress_Block(const uint8_t* block, uint32_t length, uint8_t* output, size_t capacity,
-                             size_t* produced) {
-  if (produced) *produced = 0;
-  if (!block || !produced || (!output && capacity)) return E_INVALIDARG;
+namespace {
+
+// One block decoded into output, or (without output) only counted: the same
+// checks either way, so a count says what a decode of the block would give.
+template <bool kWrite>
+HRESULT DecodeBlock(const uint8_t* block, uint32_t length, uint8_t* output, size_t capacity, size_t* produced) {
   if (length == 0) return E_FAIL;
   if (block[0] == kUndoBlockStored) {
     if (length - 1 > capacity) return E_FAIL;
-    if (length > 1) std::memcpy(output, block + 1, length - 1);
+    if (kWrite && length > 1) std::memcpy(output, block + 1, length - 1);
     *produced = length - 1;
     return S_OK;
   }
@@ -137,24 +140,57 @@ HRESULT UndoDecompress_Block(const uint8_t* block, uint32_t length, uint8_t* out
       if (offset) {
         const uint32_t count = (block[i + 1] & 0x0F) + kMinCopy;
         if (offset > o || count > capacity - o) return E_FAIL;
-        for (uint32_t j = 0; j < count; ++j, ++o) output[o] = output[o - offset];
+        if (kWrite) {
+          for (uint32_t j = 0; j < count; ++j) output[o + j] = output[o + j - offset];
+        }
+        o += count;
         i += 2;
       } else {
         if (length - i < 4) return E_FAIL;
         const uint32_t count = ((static_cast<uint32_t>(block[i + 1]) << 8) | block[i + 2]) + kMinRun;
         if (count > capacity - o) return E_FAIL;
-        std::memset(output + o, block[i + 3], count);
+        if (kWrite) std::memset(output + o, block[i + 3], count);
         o += count;
         i += 4;
       }
     } else {
       if (o >= capacity) return E_FAIL;
-      output[o++] = block[i++];
+      if (kWrite) output[o] = block[i];
+      ++o;
+      ++i;
     }
     k = (k << 1) & 0xFFFF;
     --bitsLeft;
   }
   *produced = o;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT UndoDecompress_Block(const uint8_t* block, uint32_t length, uint8_t* output, size_t capacity,
+                             size_t* produced) {
+  if (produced) *produced = 0;
+  if (!block || !produced || (!output && capacity)) return E_INVALIDARG;
+  return DecodeBlock<true>(block, length, output, capacity, produced);
+}
+
+HRESULT UndoDecompress_Measure(const uint8_t* input, size_t inputLength, size_t* size) {
+  if (size) *size = 0;
+  if (!input || !size) return E_INVALIDARG;
+  size_t total = 0;
+  for (size_t at = 0; at < inputLength;) {
+    if (inputLength - at < kBlockLengthBytes) return E_FAIL;
+    const uint32_t length = input[at] | (static_cast<uint32_t>(input[at + 1]) << 8);
+    at += kBlockLengthBytes;
+    if (length > inputLength - at) return E_FAIL;
+    size_t made = 0;
+    const HRESULT hr = DecodeBlock<false>(input + at, length, nullptr, SIZE_MAX, &made);
+    if (FAILED(hr)) return hr;
+    total += made;
+    at += length;
+  }
+  *size = total;
   return S_OK;
 }
 

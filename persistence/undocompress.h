@@ -60,6 +60,10 @@ bool UndoCompress_FindMatch(uint32_t position, const uint8_t* piece, uint32_t pi
 HRESULT UndoDecompress(const uint8_t* input, size_t inputLength, uint8_t* output, size_t outputCapacity,
                        size_t* produced);
 
+// The bytes UndoDecompress would produce from `input`, without producing
+// them: E_FAIL for damaged data, as UndoDecompress gives it.
+HRESULT UndoDecompress_Measure(const uint8_t* input, size_t inputLength, size_t* size);
+
 // Decodes one block of `blockLength` bytes (the bytes after its length word)
 // into at most `outputCapacity` bytes; E_FAIL for a damaged block.
 HRESULT UndoDecompress_Block(const uint8_t* block, uint32_t blockLength, uint8_t* output, size_t outputCapacity,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectlock.h"
@@ -18,6 +19,7 @@
 #include "model/storage/persistbykind.h"
 #include "model/storage/trackstream.h"
 #include "persistence/undobuffer.h"
+#include "persistence/projectfilecheck.h"
 #include "persistence/undorecords.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/eventfree.h"
@@ -127,6 +129,12 @@ HRESULT RestoreEvent(UndoStore* store, const UndoItemHeader& item, IStream* in, 
   QZEVENT* event = nullptr;
   HRESULT hr = Event_LoadRecord(in, TRUE, project, track, index, &event, nullptr);
   if (FAILED(hr)) return hr;
+  // The record is of the event its keys name (its writer stored the same
+  // identity twice): a damaged copy in the payload does not hide the event.
+  const int64_t identity = static_cast<int64_t>(static_cast<uint64_t>(item.key[3]) << 32 | item.key[2]);
+  if (event && identity != 0) event->identity = identity;
+  // An event no edit could have made is damage (the step is then put back).
+  if (!ProjectFile_IsPossibleEvent(event)) return QZ_E_SHORTRECORD;
   // Back to the place it had when it was recorded: applying a step's records
   // in reverse passes through the same list orders the edit made.
   const int count = track->events->count;
@@ -162,6 +170,7 @@ HRESULT RestoreEventList(UndoStore* store, const UndoItemHeader& item, IStream* 
     QZEVENT* event = nullptr;
     hr = Event_LoadRecord(in, TRUE, project, track, -1, &event, nullptr);
     if (SUCCEEDED(hr) && event) recorded.push_back(event);
+    if (SUCCEEDED(hr) && !ProjectFile_IsPossibleEvent(event)) hr = QZ_E_SHORTRECORD;
   }
   if (SUCCEEDED(hr) && recorded.size() == static_cast<size_t>(track->events->count))
     hr = Track_PlaceEventsAsRead(track, recorded.data(), static_cast<int>(recorded.size()));

@@ -165,53 +165,61 @@ const PlumeCacheModule* CPlumePlugInCache::FindValid(const wchar_t* module_path)
 }
 
 std::vector<uint8_t> CPlumePlugInCache::Image(const std::vector<CPlumePlugIn*>& descriptors) {
-  struct Group {
-    std::wstring path;
-    std::vector<const CPlumePlugIn*> members;
-  };
-  std::vector<Group> groups;
+  std::vector<PlumeCacheModule> modules;
   for (const CPlumePlugIn* d : descriptors) {
     const std::wstring path = d->GetModulePath();
     if (path.empty()) continue;
-    Group* group = nullptr;
-    for (Group& g : groups) {
-      if (g.path == path) group = &g;
+    PlumeCacheModule* module = nullptr;
+    for (PlumeCacheModule& m : modules) {
+      if (m.path == path) module = &m;
     }
-    if (group == nullptr) {
-      groups.push_back({path, {}});
-      group = &groups.back();
+    if (module == nullptr) {
+      modules.push_back({});
+      module = &modules.back();
+      module->path = path;
+      PlumeCache_FileStamp(path.c_str(), &module->size, &module->dos_time);
     }
-    group->members.push_back(d);
+    PlumeCacheRecord record;
+    record.context = d->context;
+    d->GetVersion(&record.version_major, &record.version_minor);
+    record.pixel_depths = d->supported_pixel_depths;
+    record.capabilities = d->capabilities;
+    record.thread_safety = d->render_thread_safety;
+    record.uplift_count = d->uplift_count < 0 ? 0 : (d->uplift_count > kUpliftSlots ? kUpliftSlots : d->uplift_count);
+    memcpy(record.uplift, d->uplift_guids, sizeof(GUID) * static_cast<size_t>(record.uplift_count));
+    record.entry_index = d->binding != nullptr ? d->binding->index : 0;
+    const wchar_t* texts[] = {d->GetIdentifier(), d->GetName(), d->GetGrouping(), d->GetDescription()};
+    std::wstring* fields[] = {&record.identifier, &record.label, &record.grouping, &record.description};
+    for (int i = 0; i < 4; ++i) fields[i]->assign(texts[i] != nullptr ? texts[i] : L"");
+    module->records.push_back(std::move(record));
   }
+  return ImageOf(modules);
+}
+
+std::vector<uint8_t> CPlumePlugInCache::ImageOf(const std::vector<PlumeCacheModule>& modules) {
   std::vector<uint8_t> out;
   PutWord(&out, kPlumeCacheVersion);
-  PutWord(&out, static_cast<uint32_t>(groups.size()));
-  for (const Group& g : groups) {
-    uint64_t size = 0;
-    uint32_t dos_time = 0;
-    PlumeCache_FileStamp(g.path.c_str(), &size, &dos_time);
-    PutWord(&out, static_cast<uint32_t>(size));
-    PutWord(&out, static_cast<uint32_t>(size >> 32));
-    PutWord(&out, dos_time);
-    PutWord(&out, static_cast<uint32_t>(g.members.size()));
-    PutText(&out, g.path.c_str());
-    for (const CPlumePlugIn* d : g.members) {
+  PutWord(&out, static_cast<uint32_t>(modules.size()));
+  for (const PlumeCacheModule& m : modules) {
+    PutWord(&out, static_cast<uint32_t>(m.size));
+    PutWord(&out, static_cast<uint32_t>(m.size >> 32));
+    PutWord(&out, m.dos_time);
+    PutWord(&out, static_cast<uint32_t>(m.records.size()));
+    PutText(&out, m.path.c_str());
+    for (const PlumeCacheRecord& r : m.records) {
       uint8_t raw[kPlumeCacheRecordBytes] = {};
-      uint32_t major = 0, minor = 0;
-      d->GetVersion(&major, &minor);
-      const uint32_t words[6] = {static_cast<uint32_t>(d->context), major, minor, d->supported_pixel_depths,
-                                 d->capabilities, static_cast<uint32_t>(d->render_thread_safety)};
+      const uint32_t words[6] = {static_cast<uint32_t>(r.context), r.version_major, r.version_minor, r.pixel_depths,
+                                 r.capabilities, static_cast<uint32_t>(r.thread_safety)};
       memcpy(raw, words, sizeof(words));
-      const int32_t count = d->uplift_count < 0 ? 0 : (d->uplift_count > kUpliftSlots ? kUpliftSlots : d->uplift_count);
-      memcpy(raw + 24, d->uplift_guids, sizeof(GUID) * static_cast<size_t>(count));
+      const int32_t count = r.uplift_count < 0 ? 0 : (r.uplift_count > kUpliftSlots ? kUpliftSlots : r.uplift_count);
+      memcpy(raw + 24, r.uplift, sizeof(GUID) * static_cast<size_t>(count));
       memcpy(raw + 184, &count, 4);
-      const int32_t index = d->binding != nullptr ? d->binding->index : 0;
-      memcpy(raw + 188, &index, 4);
+      memcpy(raw + 188, &r.entry_index, 4);
       out.insert(out.end(), raw, raw + sizeof(raw));
-      PutText(&out, d->GetIdentifier());
-      PutText(&out, d->GetName());
-      PutText(&out, d->GetGrouping());
-      PutText(&out, d->GetDescription());
+      PutText(&out, r.identifier.c_str());
+      PutText(&out, r.label.c_str());
+      PutText(&out, r.grouping.c_str());
+      PutText(&out, r.description.c_str());
     }
   }
   PutWord(&out, Checksum(out.data(), out.size()));

@@ -63,6 +63,9 @@ class CPlumePlugInCache {
 
   // The file image of the descriptors, grouped by module path in list order.
   static std::vector<uint8_t> Image(const std::vector<CPlumePlugIn*>& descriptors);
+  // The file image of modules as they were read (the writer of Image): a
+  // parsed image writes back to one that parses to the same modules.
+  static std::vector<uint8_t> ImageOf(const std::vector<PlumeCacheModule>& modules);
   // Replaces the file with the image.
   static HRESULT Write(const wchar_t* path, const std::vector<uint8_t>& image);
 

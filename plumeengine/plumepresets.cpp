@@ -2,7 +2,9 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -51,6 +53,8 @@ const wchar_t* const kElementNames[] = {
     L"OfxParamTypeDouble2D",  L"OfxParamTypeDouble3D",  L"OfxParamTypeString",   L"OfxParamTypeCustom",
 };
 constexpr int32_t kFirstKind = kPlumeParamBoolean;  // kinds 4 to 15 in table order
+// Keys lie within a million hours (100-ns units), well inside a 64-bit time.
+constexpr double kPresetLatestKeyUnits = 1e6 * 3600 * 1e7;
 
 const wchar_t* const kInterpolationNames[] = {L"linear", L"fast", L"slow",   L"smooth",
                                              L"sharp",  L"hold", L"manual", L"split"};
@@ -157,7 +161,8 @@ int ReadNumbers(const std::wstring& text, double* values, int count) {
   while (read < count) {
     wchar_t* end = nullptr;
     const double value = wcstod(at, &end);
-    if (end == at) break;
+    // A word that is no finite number ends the values (the writer writes none).
+    if (end == at || !std::isfinite(value)) break;
     values[read++] = value;
     at = end;
   }
@@ -198,7 +203,7 @@ void ApplyValue(CPlumePlugInParameter* param, const std::wstring& text, bool at,
   } else {
     double numbers[3] = {ints[0] * 1.0, ints[1] * 1.0, ints[2] * 1.0};
     const int read = ReadNumbers(text, numbers, n);
-    for (int i = 0; i < read; ++i) ints[i] = static_cast<int32_t>(numbers[i]);
+    for (int i = 0; i < read; ++i) ints[i] = static_cast<int32_t>(std::clamp(numbers[i], -2147483648.0, 2147483647.0));
   }
   if (at) {
     param->SetIntsAt(kind, time, ints, n);
@@ -213,7 +218,10 @@ HRESULT ApplyKeyframe(CPlumePlugIn* instance, CPlumePlugInParameter* param, IXML
   const double rate = instance->frame_rate > 0.0 ? instance->frame_rate : 30.0;
   double frames = 0.0;
   ReadNumbers(time_text, &frames, 1);
-  const int64_t time = static_cast<int64_t>(frames * kPlumeTimeUnitsPerSecond / rate);
+  // A key at a time no clip reaches is not read.
+  const double units = frames * kPlumeTimeUnitsPerSecond / rate;
+  if (!(std::fabs(units) < kPresetLatestKeyUnits)) return S_OK;
+  const int64_t time = static_cast<int64_t>(units);
   int key = -1;
   return EachChild(keyframe, [&](IXMLDOMNode* child, const std::wstring& name) -> HRESULT {
     std::wstring text;
@@ -242,7 +250,8 @@ HRESULT ApplyKeyframe(CPlumePlugIn* instance, CPlumePlugInParameter* param, IXML
       if (Attribute(child, L"index", &attribute)) ReadNumbers(attribute, &index, 1);
       TextOf(child, &text);
       ReadNumbers(text, &value, 1);
-      param->curve->SetKeyHandle(key, previous ? kPlumeHandleIn : kPlumeHandleOut, static_cast<int>(index), handle_time,
+      const int component = static_cast<int>(std::clamp(index, -1.0, 8.0));  // the curve refuses what it lacks
+      param->curve->SetKeyHandle(key, previous ? kPlumeHandleIn : kPlumeHandleOut, component, handle_time,
                                  value);
     }
     return S_OK;

@@ -384,12 +384,19 @@ HRESULT PlugInPackage_WriteChainStream(const ChooserChain* chain, std::vector<ui
   Put32(bytes, static_cast<uint32_t>(chain->count));
   for (int i = 0; i < chain->count; ++i) {
     const ChooserEntry* e = PlugInChooser_Entry(chain, i);
-    const auto* marker = reinterpret_cast<const uint8_t*>(&kPlugInVideoMarkerId);
+    // An entry read from a plain class id is written back as one (its id
+    // string is only the class id's text, which no video plug-in answers to).
+    wchar_t classText[40] = {};
+    const bool plain = !IsEqualGUID(e->classId, GUID_NULL) && StringFromGUID2(e->classId, classText, 40) &&
+                       lstrcmpiW(classText, e->idString) == 0;
+    const auto* marker = reinterpret_cast<const uint8_t*>(plain ? &e->classId : &kPlugInVideoMarkerId);
     bytes->insert(bytes->end(), marker, marker + sizeof(GUID));
-    const uint32_t length = static_cast<uint32_t>(2 * (wcslen(e->idString) + 1));
-    Put32(bytes, length);
-    const auto* id = reinterpret_cast<const uint8_t*>(e->idString);
-    bytes->insert(bytes->end(), id, id + length);
+    if (!plain) {
+      const uint32_t length = static_cast<uint32_t>(2 * (wcslen(e->idString) + 1));
+      Put32(bytes, length);
+      const auto* id = reinterpret_cast<const uint8_t*>(e->idString);
+      bytes->insert(bytes->end(), id, id + length);
+    }
     Put32(bytes, e->data1Size);
     const auto* data = static_cast<const uint8_t*>(e->data1);
     if (e->data1Size) bytes->insert(bytes->end(), data, data + e->data1Size);
@@ -399,15 +406,19 @@ HRESULT PlugInPackage_WriteChainStream(const ChooserChain* chain, std::vector<ui
   return S_OK;
 }
 
-HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes, size_t size, BOOL replace,
-                                      int32_t plugInClass) {
-  if (!chain || !bytes) return E_INVALIDARG;
-  if (replace || chain->maximum == 1) PlugInChooser_ClearEntries(chain);
+namespace {
+
+// Reads the stream's entries into `staged` (up to `capacity`, -1 any number)
+// and stops at the first that does not hold: the entries before it stay in
+// `staged`, the error is returned.
+HRESULT ReadChainEntries(ChooserChain* staged, const uint8_t* bytes, size_t size, int32_t capacity,
+                         int32_t plugInClass) {
   Reader r{bytes, size};
   uint32_t version = 0, count = 0;
-  if (!r.U32(&version) || !r.U32(&count)) return QZ_E_SHORTRECORD;
+  // The writer never writes an empty chain: a count of 0 is damage, not a package that empties the chain.
+  if (!r.U32(&version) || !r.U32(&count) || count == 0) return QZ_E_SHORTRECORD;
   const VideoPlugInList* list = VideoPlugInList_Get();
-  for (uint32_t i = 0; i < count && (chain->maximum < 0 || chain->count < chain->maximum); ++i) {
+  for (uint32_t i = 0; i < count && (capacity < 0 || staged->count < capacity); ++i) {
     GUID head{};
     if (!r.Take(&head, sizeof head)) return QZ_E_SHORTRECORD;
     ChooserEntry entry{};
@@ -421,6 +432,7 @@ HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes,
       if (!found) return QZ_E_SHORTRECORD;
       lstrcpynW(entry.name, found->GetName(), kChooserNameChars);
     } else {
+      if (IsEqualGUID(head, GUID_NULL)) return QZ_E_SHORTRECORD;  // no plug-in has the null class id
       entry.classId = head;
       if (!VideoDxList_GetName(entry.name, head, kChooserNameChars))
         lstrcpynW(entry.name, FxText(IDS_PKG_NO_NAME, L"(No Name)"), kChooserNameChars);
@@ -428,7 +440,7 @@ HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes,
     }
     uint32_t dataSize = 0;
     if (!r.U32(&dataSize) || dataSize > r.left) return QZ_E_SHORTRECORD;
-    ChooserEntry* added = PlugInChooser_AddEntry(chain, -1);
+    ChooserEntry* added = PlugInChooser_AddEntry(staged, -1);
     if (!added) return E_OUTOFMEMORY;
     *added = entry;
     if (dataSize) {
@@ -441,6 +453,40 @@ HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes,
   }
   int64_t length = 0;
   return r.Take(&length, sizeof length) ? S_OK : QZ_E_SHORTRECORD;
+}
+
+// The entries the chain takes of a stream: all its room, or (replacing) its maximum.
+int32_t RoomFor(const ChooserChain* chain, BOOL replace) {
+  if (chain->maximum < 0) return -1;
+  if (replace || chain->maximum == 1) return chain->maximum;
+  return chain->count < chain->maximum ? chain->maximum - chain->count : 0;
+}
+
+// Moves the staged entries to the chain (emptied first when replacing).
+HRESULT CommitEntries(ChooserChain* chain, ChooserChain* staged, BOOL replace) {
+  if (replace || chain->maximum == 1) PlugInChooser_ClearEntries(chain);
+  for (int i = 0; i < staged->count; ++i) {
+    ChooserEntry* from = PlugInChooser_Entry(staged, i);
+    ChooserEntry* to = PlugInChooser_AddEntry(chain, -1);
+    if (!to) return E_OUTOFMEMORY;
+    *to = *from;
+    from->data1 = from->data2 = nullptr;
+    from->data1Size = from->data2Size = 0;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes, size_t size, BOOL replace,
+                                      int32_t plugInClass) {
+  if (!chain || !bytes) return E_INVALIDARG;
+  ChooserChain* staged = PlugInChooser_CreateChain(-1);
+  if (!staged) return E_OUTOFMEMORY;
+  HRESULT hr = ReadChainEntries(staged, bytes, size, RoomFor(chain, replace), plugInClass);
+  if (SUCCEEDED(hr)) hr = CommitEntries(chain, staged, replace);
+  PlugInChooser_FreeChain(staged, TRUE);
+  return hr;
 }
 
 HRESULT FxPackage_ReadData(const FxPackageInfo& info, std::vector<uint8_t>* bytes) {
@@ -587,18 +633,30 @@ HRESULT PlugInPackage_LoadVideo(PlugInExplorer* w, PlugInTreeNode* node, BOOL re
   if (!FxPackage_FindById(node->desc.classId, &info)) lstrcpynW(info.name, node->desc.name, kPlugInNameChars);
   std::vector<uint8_t> bytes;
   HRESULT hr = FxPackage_ReadData(info, &bytes);
+  // A damaged stream changes the chain only when the user asks for the
+  // plug-ins read before the damage.
+  ChooserChain* staged = PlugInChooser_CreateChain(-1);
+  if (!staged) return E_OUTOFMEMORY;
+  if (SUCCEEDED(hr))
+    hr = ReadChainEntries(staged, bytes.data(), bytes.size(), RoomFor(w->chain, replace), PlugInView_PlugInClass(w->view));
   if (FAILED(hr)) {
     const int answer = AskAboutFailedLoad(w, hr, info.name);
-    if (answer == kPackageLoadWhatCan) ShowNoneLoaded(w);
     if (answer == kPackageRemove) {
+      PlugInChooser_FreeChain(staged, TRUE);
       PlugInExplorer_DeletePackage(w, node);
       PlugInExplorer_Reread(w);
+      return E_ABORT;
     }
-    return E_ABORT;
+    if (answer != kPackageLoadWhatCan || staged->count == 0) {
+      if (answer == kPackageLoadWhatCan) ShowNoneLoaded(w);
+      PlugInChooser_FreeChain(staged, TRUE);
+      return E_ABORT;
+    }
   }
-  hr = PlugInPackage_ReadChainStream(w->chain, bytes.data(), bytes.size(), replace, PlugInView_PlugInClass(w->view));
+  const HRESULT committed = CommitEntries(w->chain, staged, replace);
+  PlugInChooser_FreeChain(staged, TRUE);
   w->chainChanged = true;
   if (w->chain->count == 0) ShowNoneLoaded(w);
   PlugInChooser_RefreshNames(w);
-  return hr;
+  return FAILED(committed) ? committed : hr;
 }

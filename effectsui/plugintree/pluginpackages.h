@@ -48,6 +48,8 @@ HRESULT PlugInPackage_AddNode(PlugInExplorer* window, PlugInTreeNode* folder, co
 HRESULT PlugInPackage_WriteChainStream(const ChooserChain* chain, std::vector<uint8_t>* bytes);
 // Reads a chain stream into the chain (all entries replaced with `replace`
 // or when the chain takes one only) for plug-ins of the class (-1 any video).
+// A stream that does not read whole (short, a size past its end, a plug-in
+// not installed) is refused with QZ_E_SHORTRECORD and the chain kept as it was.
 HRESULT PlugInPackage_ReadChainStream(ChooserChain* chain, const uint8_t* bytes, size_t size, BOOL replace,
                                       int32_t plugInClass);
 HRESULT PlugInPackage_Load(PlugInExplorer* window, PlugInTreeNode* node);

@@ -301,6 +301,58 @@ TEST_F(PlugInChooserTest, AVideoChainSavedAsAPackageLoadsBackEqual) {
   PlugInChooser_FreeChain(loaded, TRUE);
 }
 
+// A video package whose stream is cut inside its second plug-in's state:
+// loading it in the chooser shows the package box. Cancel keeps the chain
+// as it was; Yes (load what can be loaded) takes the plug-in read before the
+// damage.
+TEST_F(PlugInChooserTest, ADamagedVideoPackageAsksAndKeepsTheChainOrLoadsWhatReads) {
+  const VideoPlugInDescriptor* invert = VideoPlugInList_Get()->FindById(kInvertIdString, kVideoPlugInKindEffect);
+  ASSERT_NE(invert, nullptr);
+  auto chainOf = [&](std::initializer_list<double> mixes) {
+    CVideoEffectChain source;
+    for (double mix : mixes) source.Insert(invert, -1, -1)->GetPlumePlugIn()->FindParameter(L"mix")->SetDouble(mix);
+    return PlugInChooser_ChainFromVideo(&source, -1, 0);
+  };
+  ChooserChain* package = chainOf({0.25, 0.75});
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(PlugInPackage_WriteChainStream(package, &bytes), S_OK);
+  bytes.resize(bytes.size() - 8 - PlugInChooser_Entry(package, 1)->data1Size / 2);
+  QZFXPACKAGE stored{};
+  lstrcpynW(stored.name, L"Cut Inverts", kQzFxPackagePathChars);
+  ASSERT_EQ((*FXPackageManager_Global())->SavePackageData(bytes.data(), static_cast<uint32_t>(bytes.size()), &stored,
+                                                          kFxPackageVideoFilter),
+            S_OK);
+  for (const int answer : {IDCANCEL, IDYES}) {
+    SCOPED_TRACE(answer);
+    ChooserChain* users = chainOf({0.5});
+    std::vector<uint8_t> before;
+    ASSERT_EQ(PlugInPackage_WriteChainStream(users, &before), S_OK);
+    BoxCounter boxes;
+    boxes.answer = answer;
+    RunVideo(users, [](PlugInExplorer* w) {
+      // The chooser opens where it was left.
+      if (ItemPoint(w, L"Cut Inverts").x < 0) ASSERT_TRUE(OpenFolder(w, L"Filter Packages"));
+      ASSERT_TRUE(ClickItem(w, L"Cut Inverts"));
+      PressButton(w->add);
+    });
+    EXPECT_EQ(boxes.boxes, 1);
+    ASSERT_EQ(users->count, 1);
+    const ChooserEntry* kept = PlugInChooser_Entry(users, 0);
+    ChooserChain* original = chainOf({0.5});
+    const ChooserEntry* want = PlugInChooser_Entry(answer == IDCANCEL ? original : package, 0);
+    ASSERT_EQ(kept->data1Size, want->data1Size);
+    EXPECT_EQ(memcmp(kept->data1, want->data1, kept->data1Size), 0);
+    if (answer == IDCANCEL) {
+      std::vector<uint8_t> after;
+      ASSERT_EQ(PlugInPackage_WriteChainStream(users, &after), S_OK);
+      EXPECT_EQ(after, before);
+    }
+    PlugInChooser_FreeChain(original, TRUE);
+    PlugInChooser_FreeChain(users, TRUE);
+  }
+  PlugInChooser_FreeChain(package, TRUE);
+}
+
 TEST_F(PlugInChooserTest, AnAudioChainSavedFromTheChainWindowLoadsIntoAnotherTrackEqual) {
   Chain({&kGain, &kEcho});
   IQzAudioFilter* gain = nullptr;

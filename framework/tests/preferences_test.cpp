@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 #include "framework/fwprefs.h"
 #include "framework/dibdrawmode.h"
 
@@ -310,6 +314,71 @@ TEST_F(PrefsTest, MutatedPreferenceFilesNeverCrash) {
       const wchar_t* skin = prefs.GetText(QZFWPREFS_LAYOUT::szCurrentSkyn);
       EXPECT_LT(lstrlenW(skin), 260);
       prefs.Free();
+    }
+  }
+}
+
+// A yes or no stored as another number is yes, as the writer writes it back.
+TEST_F(PrefsTest, AYesOrNoOfAnotherNumberIsYes) {
+  WriteFile(Doc(Pref("fShowCmdErrors", "Bool", "1", "7") + Pref("fNewMenus", "Bool", "1", "-3")));
+  CQzFRMWRKPrefs prefs;
+  ASSERT_EQ(prefs.Init(), S_OK);
+  ASSERT_EQ(prefs.Load(), S_OK);
+  EXPECT_EQ(prefs.GetInt(QZFWPREFS_LAYOUT::fShowCmdErrors), 1);
+  EXPECT_EQ(prefs.GetInt(QZFWPREFS_LAYOUT::fNewMenus), 1);
+  prefs.Free();
+}
+
+// The same file written by the store's own writer, mutated by the shared
+// mutations over a seed table: each load answers within the read limits with
+// a block of sound values, and what it saves loads and saves again to the
+// same file.
+TEST_F(PrefsTest, MutatedSavedFilesLoadSoundAndSaveStably) {
+  CQzFRMWRKPrefs source;
+  source.saveEnabled = TRUE;
+  ASSERT_EQ(source.Init(), S_OK);
+  ASSERT_EQ(source.Load(), S_OK);
+  lstrcpyW(reinterpret_cast<wchar_t*>(source.Block() + QZFWPREFS_LAYOUT::szCurrentSkyn), L"Dark & <Bold>.zip");
+  const double blend = 0.125;
+  memcpy(source.Block() + QZFWPREFS_LAYOUT::flUIBlendLevel, &blend, 8);
+  const int32_t delay = 1500, off = 0;
+  memcpy(source.Block() + QZFWPREFS_LAYOUT::dwSplashDelay, &delay, 4);
+  memcpy(source.Block() + QZFWPREFS_LAYOUT::fNewMenus, &off, 4);
+  ASSERT_EQ(source.Save(), S_OK);
+  source.Free();
+  const std::string real = ReadFile();
+  const std::vector<uint8_t> good(real.begin(), real.end());
+  auto loadAndSave = [&](unsigned seed, size_t input) {
+    CQzFRMWRKPrefs prefs;
+    prefs.saveEnabled = TRUE;
+    EXPECT_EQ(prefs.Init(), S_OK);
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { hr = prefs.Load(); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, input)) << "seed " << seed;
+    EXPECT_EQ(hr, S_OK) << "seed " << seed;
+    for (uint32_t offset : {QZFWPREFS_LAYOUT::flUIBlendLevel, QZFWPREFS_LAYOUT::flUISaturationLevel}) {
+      const double level = prefs.GetDouble(offset);
+      EXPECT_TRUE(std::isfinite(level)) << "seed " << seed << " level " << level;
+    }
+    EXPECT_LT(lstrlenW(prefs.GetText(QZFWPREFS_LAYOUT::szCurrentSkyn)), 260) << "seed " << seed;
+    EXPECT_EQ(prefs.Save(), S_OK);
+    prefs.Free();
+    return ReadFile();
+  };
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 150;
+#endif
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(good, seed);
+    WriteFile(std::string(bytes.begin(), bytes.end()));
+    const std::string first = loadAndSave(seed, bytes.size());
+    const std::string second = loadAndSave(seed, first.size());
+    EXPECT_EQ(first, second) << "seed " << seed;
+    if (HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
     }
   }
 }

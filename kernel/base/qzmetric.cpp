@@ -124,6 +124,8 @@ HRESULT QzGetMetricStringEx(HQZMETRIC key, int id, wchar_t* buffer, int capacity
   if (status == ERROR_FILE_NOT_FOUND) return fallback(QZ_E_NOTFOUND);
   if (status != ERROR_SUCCESS) return fallback(HRESULT_FROM_WIN32(status));
   if (type != REG_SZ) return fallback(QZ_E_MALFORMED);
+  // A text longer than any setting holds is damage, refused before it is read.
+  if (bytes > kMetricTextMaxChars * sizeof(wchar_t)) return fallback(STRSAFE_E_INSUFFICIENT_BUFFER);
   std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
   DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   status = RegQueryValueExW(key->key, ValueName(id).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got);

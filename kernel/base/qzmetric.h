@@ -30,7 +30,10 @@ HRESULT QzSetMetric(HQZMETRIC key, int id, int32_t value);
 HRESULT QzGetMetricBinary(HQZMETRIC key, int id, void* data, DWORD* size);
 HRESULT QzSetMetricBinary(HQZMETRIC key, int id, const void* data, DWORD size);
 
-// Text, cut and terminated to capacity.
+// Text, cut and terminated to capacity. A stored text of more than
+// kMetricTextMaxChars characters (the longest path a setting holds) is not
+// read: the default with STRSAFE_E_INSUFFICIENT_BUFFER.
+constexpr DWORD kMetricTextMaxChars = 32767;
 HRESULT QzGetMetricStringEx(HQZMETRIC key, int id, wchar_t* buffer, int capacity, const wchar_t* defaultText);
 HRESULT QzSetMetricString(HQZMETRIC key, int id, const wchar_t* text);
 

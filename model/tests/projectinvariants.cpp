@@ -50,7 +50,7 @@ class Checker {
       const QZEVENT* e = *QzList_Item<QZEVENT*>(track->events, i);
       if (i > 0) {
         const QZEVENT* p = *QzList_Item<QZEVENT*>(track->events, i - 1);
-        if (p->start > e->start) {
+        if (checks_.startsInOrder && p->start > e->start) {
           Fail(t, i) << "starts at " << e->start << " before the previous event's start " << p->start;
           return;
         }

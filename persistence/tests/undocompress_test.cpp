@@ -295,6 +295,15 @@ TEST(UndoDecompress, DamagedPayloadsNeverReachOutsideTheirBuffers) {
       Bytes out;
       const HRESULT result = Decompress(damaged, in.size(), &out);
       EXPECT_TRUE(result == S_OK || result == E_FAIL) << "seed " << seed << ", trial " << trial;
+      // The measure the undo buffer takes before it allocates agrees with the decode.
+      size_t measured = 0;
+      const HRESULT measure = UndoDecompress_Measure(damaged.data(), damaged.size(), &measured);
+      if (result == S_OK) {
+        EXPECT_EQ(measure, S_OK) << "seed " << seed << ", trial " << trial;
+        EXPECT_EQ(measured, out.size()) << "seed " << seed << ", trial " << trial;
+      } else {
+        EXPECT_TRUE(FAILED(measure) || measured > in.size()) << "seed " << seed << ", trial " << trial;
+      }
       if (HasFailure()) return;
     }
   }

@@ -8,6 +8,7 @@
 #include <objbase.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "plumeengine/tests/ofxtestsets.h"
 #include "plumeengine/videoplugininstanceplume.h"
 #include "plumeengine/videopluginlist.h"
+#include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -329,6 +332,103 @@ TEST_F(PresetTest, KeysWrittenOnRequestReadBack) {
   EXPECT_EQ(pos->curve->KeyAt(0)->out_value[1], 2.5);
   EXPECT_EQ(pos->curve->KeyAt(1)->values[1], 4.0);
   EXPECT_STREQ(P(kPlumeParamString)->GetStringTextAt(kSecond), L"later & <more>");
+}
+
+// Every value of the instance is a finite number within its range, or a text.
+std::string BrokenValue(CPlumePlugIn* plugin) {
+  for (CPlumePlugInParameter* p : plugin->parameters) {
+    const std::string name(p->name, p->name + wcslen(p->name));
+    if (PlumeParamKind_IsDouble(p->kind) || PlumeParamKind_IsColour(p->kind)) {
+      for (int c = 0; c < PlumeParamKind_Components(p->kind); ++c) {
+        const double v = p->double_value[c];
+        const bool colour = PlumeParamKind_IsColour(p->kind);
+        if (!std::isfinite(v) || v < (colour ? 0.0 : p->double_min[c]) || v > (colour ? 1.0 : p->double_max[c]))
+          return name;
+      }
+    }
+    if (p->curve != nullptr) {
+      for (int k = 0; k < p->curve->KeyCount(); ++k) {
+        for (double v : p->curve->KeyAt(k)->values)
+          if (!std::isfinite(v)) return name + " key";
+      }
+    }
+  }
+  return "";
+}
+
+// Seeded mutations of a real preset with keys (written by the preset
+// writer): each is refused or applied within the read limits to values the
+// parameters can hold, and the instance then writes a preset that, read
+// into the defaults again, writes the same text.
+TEST_F(PresetTest, MutatedPresetsApplySoundValuesAndWriteBackTheSame) {
+  SetValues();
+  CPlumePlugInParameter* pos = P(kPlumeParamDouble2D);
+  pos->SetDouble2DAt(kSecond / 2, 1.0, 2.0);
+  pos->SetDouble2DAt(kSecond, 3.0, 4.0);
+  pos->curve->SetKeyInterpolation(0, kPlumeKeyManual);
+  pos->curve->SetKeyHandle(0, kPlumeHandleOut, 1, 20.0, 2.5);
+  P(kPlumeParamInteger)->SetIntegerAt(kSecond, 9);
+  const std::string real = PlumePreset_Text(plugin_, true);
+  const std::vector<uint8_t> good(real.begin(), real.end());
+  const std::wstring path = plugin_folder_ + L"Mutated.xml";
+  auto fresh = [&] {
+    ResetAll();
+    for (CPlumePlugInParameter* p : plugin_->parameters) p->DeleteAnimation();
+  };
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 150;
+#endif
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(good, seed);
+    WriteAll(path, std::string(bytes.begin(), bytes.end()));
+    fresh();
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { hr = PlumePreset_Read(plugin_, path.c_str()); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    EXPECT_EQ(BrokenValue(plugin_), "") << std::hex << hr;
+    const std::string first = PlumePreset_Text(plugin_, true);
+    WriteAll(path, first);
+    fresh();
+    EXPECT_EQ(PlumePreset_Read(plugin_, path.c_str()), S_OK);
+    EXPECT_EQ(PlumePreset_Text(plugin_, true), first);
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
+    }
+  }
+}
+
+// Numbers no writer writes: not a number, infinite, past the 64-bit time of
+// a key or the 32-bit range of an integer. The value stays as it was (or
+// is clamped), and no key lands at an impossible time.
+TEST_F(PresetTest, NumbersPastTheirRangeLeaveTheValueOrAreClamped) {
+  struct Case {
+    const char* element;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"<OfxParamTypeDouble name=\"p11\"><OfxParamValue>nan</OfxParamValue></OfxParamTypeDouble>", "double nan"},
+      {"<OfxParamTypeDouble name=\"p11\"><OfxParamValue>-inf</OfxParamValue></OfxParamTypeDouble>", "double -inf"},
+      {"<OfxParamTypeRGB name=\"p6\"><OfxParamValue>0.5 1e999 0.5</OfxParamValue></OfxParamTypeRGB>", "colour past double"},
+      {"<OfxParamTypeInteger name=\"p8\"><OfxParamValue>1e12</OfxParamValue></OfxParamTypeInteger>", "integer 1e12"},
+      {"<OfxParamTypeDouble name=\"p11\"><OfxParamKeyframe time=\"1e300\"><OfxParamValue>2</OfxParamValue>"
+       "</OfxParamKeyframe></OfxParamTypeDouble>",
+       "key at 1e300 frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ResetAll();
+    for (CPlumePlugInParameter* p : plugin_->parameters) p->DeleteAnimation();
+    WriteAll(plugin_folder_ + L"Range.xml", std::string("<?xml version=\"1.0\"?><OfxPreset>") + c.element + "</OfxPreset>");
+    EXPECT_EQ(PlumePreset_Read(plugin_, (plugin_folder_ + L"Range.xml").c_str()), S_OK);
+    EXPECT_EQ(BrokenValue(plugin_), "");
+    EXPECT_EQ(P(kPlumeParamDouble)->curve, nullptr);
+    int32_t i[3] = {};
+    P(kPlumeParamInteger)->GetInts(kPlumeParamInteger, i, 1);
+    EXPECT_TRUE(i[0] == 0 || i[0] == P(kPlumeParamInteger)->int_max[0]) << i[0];
+  }
 }
 
 TEST_F(PresetTest, AMalformedFileAppliesNothing) {

@@ -15,6 +15,8 @@
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumeplugincache.h"
 #include "plumeengine/plumepluginmanager.h"
+#include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -39,6 +41,51 @@ std::vector<uint8_t> ReadAll(const std::wstring& path) {
   if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
   CloseHandle(h);
   return bytes;
+}
+
+// The image with its checksum made right again, so that the parser's own
+// checks meet the damage.
+std::vector<uint8_t> Restamped(std::vector<uint8_t> bytes) {
+  if (bytes.size() < 4) return bytes;
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i + 4 < bytes.size(); ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  memcpy(bytes.data() + bytes.size() - 4, &hash, 4);
+  return bytes;
+}
+
+// Where the size-like words of a good image lie: the module count, and per
+// module its record count and the byte counts of its texts.
+std::vector<size_t> SizeWords(const std::vector<uint8_t>& image) {
+  std::vector<size_t> at = {4};
+  auto word = [&](size_t offset) {
+    uint32_t v = 0;
+    memcpy(&v, image.data() + offset, 4);
+    return v;
+  };
+  size_t p = 8;
+  for (uint32_t m = word(4); m > 0; --m) {
+    const uint32_t records = word(p + 12);
+    at.push_back(p + 12);
+    at.push_back(p + 16);
+    p += 20 + word(p + 16);
+    for (uint32_t r = 0; r < records; ++r) {
+      p += kPlumeCacheRecordBytes;
+      for (int t = 0; t < 4; ++t) {
+        at.push_back(p);
+        p += 4 + word(p);
+      }
+    }
+  }
+  return at;
+}
+
+// A parsed image writes back, parses again and writes the same bytes.
+void ExpectStableImages(const CPlumePlugInCache& opened) {
+  const std::vector<uint8_t> first = CPlumePlugInCache::ImageOf(opened.Modules());
+  CPlumePlugInCache again;
+  ASSERT_TRUE(again.Parse(first));
+  EXPECT_EQ(again.Modules().size(), opened.Modules().size());
+  EXPECT_EQ(CPlumePlugInCache::ImageOf(again.Modules()), first);
 }
 
 void WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
@@ -259,6 +306,70 @@ TEST_F(PlugInCacheTest, ParsingRefusesStructuralDamageEvenWithARightChecksum) {
   CPlumePlugInCache cache;
   EXPECT_FALSE(cache.Parse(image));
   EXPECT_TRUE(cache.Modules().empty());
+}
+
+// Seeded mutations of a real cache, its checksum made right so that the
+// structure is what is tested: every image is refused or parses within the
+// read limits to modules that write back to an image that parses to the
+// same bytes again.
+TEST_F(PlugInCacheTest, MutatedCachesAreRefusedOrWriteBackTheSame) {
+  Start();
+  const std::vector<uint8_t> good = ReadAll(cache_);
+  ASSERT_GT(good.size(), 100u);
+  CPlumePlugInCache real;
+  ASSERT_TRUE(real.Parse(good));
+  EXPECT_EQ(CPlumePlugInCache::ImageOf(real.Modules()), good);  // the writer of the parsed form is the program's
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 20000;
+#else
+  const unsigned seeds = 400;
+#endif
+  int parsed = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const std::vector<uint8_t> bytes = Restamped(test_mutation::Mutate(good, seed));
+    CPlumePlugInCache cache;
+    bool ok = false;
+    const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { ok = cache.Parse(bytes); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    if (ok) {
+      ++parsed;
+      ExpectStableImages(cache);
+    } else {
+      EXPECT_TRUE(cache.Modules().empty());
+    }
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
+    }
+  }
+  EXPECT_GT(parsed, 0);  // some changes (a flag, a version, a text's letter) leave a sound cache
+}
+
+// Every size-like word of a real cache set to 0, 1, the bytes that remain
+// plus one and 0xFFFFFFFF: the two last are refused, any that parses writes
+// back the same, and none reads past the image or takes more than it holds.
+TEST_F(PlugInCacheTest, SizeWordsAreHeldAgainstTheBytesThatRemain) {
+  Start();
+  const std::vector<uint8_t> good = ReadAll(cache_);
+  const std::vector<size_t> words = SizeWords(good);
+  ASSERT_GT(words.size(), 10u);
+  for (size_t at : words) {
+    const uint32_t remaining = static_cast<uint32_t>(good.size() - 4 - (at + 4));
+    const uint32_t values[] = {0u, 1u, remaining + 1, 0xFFFFFFFFu};
+    for (int v = 0; v < 4; ++v) {
+      std::vector<uint8_t> bytes = good;
+      memcpy(bytes.data() + at, &values[v], 4);
+      bytes = Restamped(bytes);
+      CPlumePlugInCache cache;
+      bool ok = false;
+      const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { ok = cache.Parse(bytes); });
+      EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size())) << "word at " << at << " = " << values[v];
+      if (v >= 2) {
+        EXPECT_FALSE(ok) << "word at " << at << " = " << values[v];
+      }
+      if (ok) ExpectStableImages(cache);
+    }
+  }
 }
 
 }  // namespace

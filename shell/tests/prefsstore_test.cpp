@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "framework/appprefs.h"
 #include "shell/prefs/prefstable.h"
 #include "shell/app/shellprefs.h"
+#include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -361,6 +366,213 @@ TEST(PrefsTable, RowsLieInsideTheBlockWithUniqueMetrics) {
     EXPECT_GE(rows[i].metricId, kFirstPrefMetric);
     EXPECT_LE(rows[i].metricId, kLastPrefMetric);
     for (int j = i + 1; j < count; ++j) EXPECT_NE(rows[i].metricId, rows[j].metricId);
+  }
+}
+
+// The stored form of the block: every value of its key, by name, with its
+// type and bytes.
+struct StoredValue {
+  std::wstring name;
+  DWORD type;
+  std::vector<uint8_t> data;
+  bool operator==(const StoredValue& o) const { return name == o.name && type == o.type && data == o.data; }
+};
+
+HKEY OpenKeyOf(HQZMETRIC key) {
+  HKEY raw = nullptr;
+  RegOpenKeyExW(HKEY_CURRENT_USER, QzMetric_GetPath(key), 0, KEY_ALL_ACCESS, &raw);
+  return raw;
+}
+
+std::vector<StoredValue> StoredForm(HQZMETRIC key) {
+  std::vector<StoredValue> values;
+  HKEY raw = OpenKeyOf(key);
+  if (!raw) return values;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[64];
+    DWORD chars = 64, type = 0, bytes = 0;
+    if (RegEnumValueW(raw, i, name, &chars, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) break;
+    StoredValue v{name, type, std::vector<uint8_t>(bytes)};
+    chars = 64;
+    RegEnumValueW(raw, i, name, &chars, nullptr, &type, v.data.data(), &bytes);
+    values.push_back(std::move(v));
+  }
+  RegCloseKey(raw);
+  std::sort(values.begin(), values.end(), [](const StoredValue& a, const StoredValue& b) { return a.name < b.name; });
+  return values;
+}
+
+void Store(HQZMETRIC key, const std::vector<StoredValue>& values) {
+  HKEY raw = OpenKeyOf(key);
+  ASSERT_NE(raw, nullptr);
+  for (const StoredValue& v : StoredForm(key)) RegDeleteValueW(raw, v.name.c_str());
+  for (const StoredValue& v : values)
+    RegSetValueExW(raw, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+  RegCloseKey(raw);
+}
+
+// The first field of the block that holds no value of its kind, or -1.
+int BrokenRow(const AppPrefs& block) {
+  const PrefRow* rows = AppPrefs_Table();
+  for (int i = 0; i < AppPrefs_TableSize(); ++i) {
+    const PrefRow& row = rows[i];
+    const BYTE* field = reinterpret_cast<const BYTE*>(&block) + row.offset;
+    const uint16_t kind = row.flags & PREF_F_KIND_MASK;
+    const bool ranged = row.minimum != 0 || row.maximum != 0;
+    double number = 0;
+    bool isNumber = true;
+    if (kind == PREF_TEXT) {
+      if (wcsnlen(reinterpret_cast<const wchar_t*>(field), row.size / 2) == row.size / 2) return row.metricId;
+      isNumber = false;
+    } else if (row.size == 4 && kind == PREF_FLOAT) {
+      float f;
+      memcpy(&f, field, 4);
+      number = f;
+    } else if (row.size == 4 && (kind == PREF_UINT || kind == PREF_HEX)) {
+      uint32_t u;
+      memcpy(&u, field, 4);
+      number = u;
+    } else if (row.size == 4) {
+      int32_t v;
+      memcpy(&v, field, 4);
+      number = v;
+      if (kind == PREF_BOOL && v != 0 && v != 1) return row.metricId;
+    } else if (row.size == 8 && (kind == PREF_DOUBLE || kind == PREF_FLOAT)) {
+      memcpy(&number, field, 8);
+    } else if (row.size == 8) {
+      int64_t v;
+      memcpy(&v, field, 8);
+      number = static_cast<double>(v);
+    } else {
+      isNumber = false;
+    }
+    if (isNumber && !std::isfinite(number)) return row.metricId;
+    if (isNumber && ranged && kind != PREF_HEX && (number < row.minimum || number > row.maximum)) return row.metricId;
+  }
+  return -1;
+}
+
+// The values of a block changed from the defaults in every kind the table
+// holds, saved by the program's writer: the real stored form.
+std::vector<StoredValue> RealStoredForm(HQZMETRIC key, AppPrefs* block) {
+  QzSetMetric(key, kPrefMetricVersion, kAppPrefsVersion);
+  BOOL reset = FALSE;
+  AppPrefs_LoadFrom(key, block, &reset);
+  block->startup.minSplashTimeMs = 500;
+  lstrcpyW(block->startup.soundEditor, L"C:\\Tools\\editor.exe");
+  lstrcpyW(block->startup.projectsFolder, L"D:\\Projects");
+  block->defaultTime.tempo = 96.5;
+  block->audioQuickFadeLength = 250000;
+  block->startup.enableAutoSave = 0;
+  block->startup.maxRecentFiles = 7;
+  block->defaultSendLevel = 0.5f;
+  block->engine.engineTime = 5000000;
+  AppPrefs_SaveTo(key, block);
+  return StoredForm(key);
+}
+
+// Loads the stored form, checks the block, saves it; the stored form then.
+std::vector<StoredValue> LoadAndSave(HQZMETRIC key, AppPrefs* block, unsigned seed, size_t inputBytes) {
+  BOOL reset = FALSE;
+  const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { AppPrefs_LoadFrom(key, block, &reset); });
+  EXPECT_TRUE(test_mutation::WithinReadLimits(cost, inputBytes)) << "seed " << seed;
+  EXPECT_EQ(BrokenRow(*block), -1) << "seed " << seed;
+  AppPrefs_SaveTo(key, block);
+  return StoredForm(key);
+}
+
+// Seeded mutations of a real stored block: one to three of its values get
+// their bytes mutated, are cut, change their type or go. Every load gives a
+// block of sound values, within the read limits, and what it saves loads and
+// saves again to the same stored form.
+TEST_F(PrefsStoreTest, MutatedStoredBlocksLoadSoundAndSaveStably) {
+  const std::vector<StoredValue> real = RealStoredForm(key, block.get());
+  ASSERT_GE(real.size(), 12u);
+  size_t inputBytes = 0;
+  for (const StoredValue& v : real) inputBytes += v.data.size();
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 150;
+#endif
+  const DWORD types[] = {REG_DWORD, REG_BINARY, REG_SZ, REG_QWORD};
+  int kept = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<StoredValue> values = real;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits && !values.empty(); ++e) {
+      StoredValue& v = values[rng() % values.size()];
+      switch (rng() % 4) {
+        case 0: v.type = types[rng() % 4]; break;
+        case 1: v.data.resize(rng() % (v.data.size() + 2)); break;
+        case 2: values.erase(values.begin() + (&v - values.data())); break;
+        default: v.data = test_mutation::Mutate(v.data, seed * 7 + static_cast<unsigned>(e)); break;
+      }
+    }
+    Store(key, values);
+    const std::vector<StoredValue> first = LoadAndSave(key, block.get(), seed, inputBytes);
+    auto again = std::make_unique<AppPrefs>();
+    const std::vector<StoredValue> second = LoadAndSave(key, again.get(), seed, inputBytes);
+    EXPECT_TRUE(first == second) << "seed " << seed;
+    if (block->startup.minSplashTimeMs == 500) ++kept;
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << seed;
+      return;
+    }
+  }
+  EXPECT_GT(kept, static_cast<int>(seeds) / 2);  // a damaged value leaves the others as they were
+}
+
+// Every stored value of the block with a length of 0, 1, its field's size
+// plus one and a megabyte: its field keeps its default, every other field
+// what was stored.
+TEST_F(PrefsStoreTest, ValueLengthsAreHeldAgainstTheFieldsSize) {
+  const std::vector<StoredValue> real = RealStoredForm(key, block.get());
+  auto stored = std::make_unique<AppPrefs>();
+  BOOL reset = FALSE;
+  Store(key, real);
+  AppPrefs_LoadFrom(key, stored.get(), &reset);
+  const PrefRow* rows = AppPrefs_Table();
+  const AppPrefs& defaults = AppPrefs_Defaults();
+  for (int i = 0; i < AppPrefs_TableSize(); ++i) {
+    const PrefRow& row = rows[i];
+    if (row.size == 0 || (row.flags & (PREF_F_NOT_IN_LOOP | PREF_F_ALWAYS)) || row.metricId < kFirstPrefMetric ||
+        row.metricId > kLastPrefMetric)
+      continue;
+    const bool text = (row.flags & PREF_F_KIND_MASK) == PREF_TEXT;
+    const DWORD type = text ? REG_SZ : row.size == 4 ? REG_DWORD : REG_BINARY;
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{row.size} + (text ? 2 : 1), size_t{1} << 20}) {
+      SCOPED_TRACE(testing::Message() << "metric " << row.metricId << " length " << length);
+      std::vector<StoredValue> values = real;
+      std::vector<uint8_t> data(length, text ? 'a' : 0x7F);
+      if (text && length >= 2) data[length - 1] = data[length - 2] = 0;  // a terminated text, one letter too long
+      values.push_back({std::to_wstring(row.metricId), type, data});
+      std::sort(values.begin(), values.end(), [](const StoredValue& a, const StoredValue& b) { return a.name < b.name; });
+      values.erase(std::unique(values.begin(), values.end(),
+                               [](const StoredValue& a, const StoredValue& b) { return a.name == b.name; }),
+                   values.end());
+      for (StoredValue& v : values)
+        if (v.name == std::to_wstring(row.metricId)) v = {v.name, type, data};
+      Store(key, values);
+      auto loaded = std::make_unique<AppPrefs>();
+      const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { AppPrefs_LoadFrom(key, loaded.get(), &reset); });
+      EXPECT_TRUE(test_mutation::WithinReadLimits(cost, 4096));
+      const BYTE* got = reinterpret_cast<const BYTE*>(loaded.get()) + row.offset;
+      const BYTE* want = reinterpret_cast<const BYTE*>(&defaults) + row.offset;
+      // An empty text is a text; a 1-byte text is its letter-less start.
+      if (!(text && length <= 1)) {
+        EXPECT_EQ(memcmp(got, want, row.size), 0);
+      }
+      for (int j = 0; j < AppPrefs_TableSize(); ++j) {
+        if (j == i || rows[j].size == 0 || rows[j].metricId == kPrefMetricRunningMarker) continue;
+        EXPECT_EQ(memcmp(reinterpret_cast<const BYTE*>(loaded.get()) + rows[j].offset,
+                         reinterpret_cast<const BYTE*>(stored.get()) + rows[j].offset, rows[j].size),
+                  0)
+            << "metric " << rows[j].metricId;
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 
