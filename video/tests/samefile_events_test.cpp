@@ -37,7 +37,7 @@ struct SameFileCase {
 const SameFileCase kCases[] = {
     {"cut", {0, kSecond, 0}, {kSecond, kSecond, 0}},
     {"cross-fade", {0, 12 * kSecond / 10, 0}, {8 * kSecond / 10, 12 * kSecond / 10, 0}},
-    {"cut into the second key frame's group", {0, kSecond, 0}, {kSecond, kSecond, 13 * kSecond / 10 - kSecond}},
+    {"cut back to 0.3 s of the file", {0, kSecond, 0}, {kSecond, kSecond, 3 * kSecond / 10}},
 };
 
 int64_t FrameAt(int64_t time) { return time * 25 / kSecond; }
