@@ -1,7 +1,9 @@
 // Speed of the toolkit's pixel routines on a 1920x1080 32-bit picture with
 // detail at every scale (layered sine patterns plus noise): constant-alpha
 // blending (SSE2 and portable), radial blur (SSE2 and portable), and nearest and bilinear zoom
-// (SSE2 and portable). Prints Mpixel/s of processor time per routine.
+// (SSE2 and portable), and the engine's bilinear scale of a 720x576 frame to
+// 1920x1080 (its SSE2 rows and their plain reference, one thread). Prints
+// Mpixel/s of processor time per routine.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "kernel/dib/qzdibbilinearrow.h"
 #include "ui/dibblend.h"
 #include "ui/dibgeometry.h"
 
@@ -59,6 +62,25 @@ void Measure(const char* name, double pixelsPerRun, F run) {
   std::printf("%-34s %9.1f Mpixel/s\n", name, pixelsPerRun * runs / elapsed / 1e6);
 }
 
+// Where each of `to` pixels samples a row or column of `from` pixels, as
+// the engine's bilinear scale takes them: two source pixels and the 14-bit
+// weight of the second.
+struct Taps {
+  std::vector<int> a, b, weight;
+};
+Taps MakeTaps(int from, int to) {
+  constexpr int64_t kOne = 1 << 14;
+  Taps t;
+  for (int i = 0; i < to; ++i) {
+    const int64_t u = (int64_t(i) * kOne + kOne / 2) * from / to - kOne / 2;
+    const int64_t p = u >= 0 ? u / kOne : -((-u + kOne - 1) / kOne);
+    t.weight.push_back(int(u - p * kOne));
+    t.a.push_back(int(std::clamp<int64_t>(p, 0, from - 1)));
+    t.b.push_back(int(std::clamp<int64_t>(p + 1, 0, from - 1)));
+  }
+  return t;
+}
+
 }  // namespace
 
 int main() {
@@ -101,5 +123,19 @@ int main() {
     });
   }
   DibZoom_UseSimd(true);
+  // A DV frame scaled to the output, one row at a time.
+  {
+    constexpr int kDvWidth = 720, kDvHeight = 576;
+    const Taps across = MakeTaps(kDvWidth, kWidth), down = MakeTaps(kDvHeight, kHeight);
+    for (bool simd : {true, false}) {
+      Measure(simd ? "scale 720x576 to 1920x1080 (SSE2)" : "scale 720x576 to 1920x1080 (plain)", frame, [&] {
+        auto row = simd ? &QzDibBilinearRow32 : &QzDibBilinearRow32_Plain;
+        for (int y = 0; y < kHeight; ++y)
+          row(out.pixels.data() + size_t(y) * kWidth * 4, a.pixels.data() + size_t(down.a[y]) * kWidth * 4,
+              a.pixels.data() + size_t(down.b[y]) * kWidth * 4, across.a.data(), across.b.data(),
+              across.weight.data(), kWidth, down.weight[y]);
+      });
+    }
+  }
   return 0;
 }

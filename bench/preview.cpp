@@ -7,6 +7,9 @@
 //   OneDvTrack              one DV track scaled to 1920x1080
 //   TwoDvTracksCrossFade    a DV track cross-fading to a second clip over a DV track
 //   TwoH264TracksCrossFade  the same over 1080p H.264 of photographs (Media Foundation)
+//   OneH264Event            one 1080p H.264 event for the whole ten seconds
+//   TwoH264EventsCut        two events of that one file, the second from 2 s of it at a cut at 5 s
+//   TwoH264EventsCrossFade  the same two overlapping by a second at 5 s, cross-faded
 // With TAVRO_PREVIEW_SHOT=dv or =crossfade the Shot case instead shows the
 // window on screen with an overlay on (grid; safe areas) at one frame for
 // TAVRO_PREVIEW_SHOT_SECONDS, for a screenshot (bench/preview.sh --shots).
@@ -24,6 +27,7 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportoperations.h"
+#include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "preview/previewobject/previewtiming.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/tests/previewfixture.h"
@@ -65,6 +69,21 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     project_->AddEvent(rear, c, 0, 10 * kSecond, 0);
     project_->Finish();
   }
+  // One H.264 file: one event, or two events of it (the second showing the
+  // file from 2 s) at a cut at 5 s or overlapping by a second there.
+  void BuildOneFile(int events, int64_t overlap) {
+    QZMEDIA* a = project_->AddMedia(L"hA.mp4", 1920, 1080, 1.0, previewtest::kMediaFrames);
+    ASSERT_NE(a, nullptr);
+    g_appPrefs.autoCrossfade = overlap > 0;
+    QZTRACK* track = project_->AddTrack(1.0f);
+    if (events == 1) {
+      project_->AddEvent(track, a, 0, 10 * kSecond, 0);
+    } else {
+      project_->AddEvent(track, a, 0, 5 * kSecond + overlap / 2, 0);
+      project_->AddEvent(track, a, 5 * kSecond - overlap / 2, 5 * kSecond + overlap / 2, 2 * kSecond);
+    }
+    project_->Finish();
+  }
   void BuildOne(const wchar_t* name) {
     QZMEDIA* a = project_->AddMedia(name, 720, 576, previewtest::kDvAspect, previewtest::kMediaFrames);
     ASSERT_NE(a, nullptr);
@@ -87,6 +106,7 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     }
     VideoPreview_SetFrameLog(out, &PreviewBench::Log, this);
     ClearSeen();
+    const int64_t seeks = QzMfVideoCursor_SeekCount(), pictures = QzMfVideoCursor_DecodedCount();
     const DWORD started = GetTickCount();
     ASSERT_EQ(S_OK, TransportClient_Play(project_->get(), 0, kPlaySeconds * kSecond, -1, -1, QZTF_TIME, FALSE, 1.0,
                                          nullptr));
@@ -94,6 +114,8 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     ASSERT_TRUE(WaitStopped());
     const double seconds = (GetTickCount() - started) / 1000.0;
     SettleOutput();
+    const long long madeSeeks = QzMfVideoCursor_SeekCount() - seeks;
+    const long long madePictures = QzMfVideoCursor_DecodedCount() - pictures;
     VideoPreview_SetFrameLog(out, nullptr, nullptr);
     std::vector<PreviewFrameLogEntry> entries;
     {
@@ -115,10 +137,11 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     std::sort(cost.begin(), cost.end());
     if (late.empty()) late.push_back(0), cost.push_back(0);
     std::printf("%-24s pass %d: %5.1f frames/s shown (%zu in %.1f s), %lld dropped; lateness ms min %.1f median %.1f "
-                "max %.1f; render ms median %lld max %lld\n",
+                "max %.1f; render ms median %lld max %lld; H.264 decoder %lld seeks, %lld pictures\n",
                 name, pass, shown.size() / seconds, shown.size(), seconds, static_cast<long long>(dropped),
                 late.front() / 1e4, late[late.size() / 2] / 1e4, late.back() / 1e4,
-                static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()));
+                static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()), madeSeeks,
+                madePictures);
     std::fflush(stdout);
   }
   void TwoPasses(const char* name) {
@@ -170,6 +193,21 @@ TEST_F(PreviewBench, TwoDvTracksCrossFade) {
 TEST_F(PreviewBench, TwoH264TracksCrossFade) {
   BuildCrossFade(L"hA.mp4", L"hB.mp4", L"hB.mp4", 1920, 1080, 1.0);
   TwoPasses("two H.264 tracks, x-fade");
+}
+
+TEST_F(PreviewBench, OneH264Event) {
+  BuildOneFile(1, 0);
+  TwoPasses("one H.264 event");
+}
+
+TEST_F(PreviewBench, TwoH264EventsCut) {
+  BuildOneFile(2, 0);
+  TwoPasses("one H.264 file, cut");
+}
+
+TEST_F(PreviewBench, TwoH264EventsCrossFade) {
+  BuildOneFile(2, kSecond);
+  TwoPasses("one H.264 file, x-fade");
 }
 
 TEST_F(PreviewBench, Shot) {

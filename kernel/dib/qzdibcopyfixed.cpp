@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/dib/qzdibbilinearrow.h"
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
 
@@ -99,6 +100,10 @@ void Scale8(const Picture& dst, const Picture& src, const Taps& tx, const Taps& 
     BYTE* out = dst.row(ty.first + j) + static_cast<ptrdiff_t>(tx.first) * Bytes;
     if (straight && fy == 0) {
       std::memcpy(out, r0 + static_cast<ptrdiff_t>(tx.a[0]) * Bytes, static_cast<size_t>(tx.end - tx.first) * Bytes);
+      continue;
+    }
+    if constexpr (Bytes == 4) {
+      QzDibBilinearRow32(out, r0, r1, tx.a.data(), tx.b.data(), tx.weight.data(), tx.end - tx.first, fy);
       continue;
     }
     for (int i = 0; i < tx.end - tx.first; ++i, out += Bytes) {

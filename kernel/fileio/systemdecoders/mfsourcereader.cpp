@@ -120,7 +120,14 @@ struct QzMfSourceReader::Stream {
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
   int64_t lead = 0;  // decoded samples before the stream's first
   std::unique_ptr<QzMfAudioCursor> audio;
-  std::unique_ptr<QzMfVideoCursor> video;
+  // The video cursors, one for each place of the stream being read (each
+  // event that plays it), with the read count at their last read.
+  struct VideoCursor {
+    std::unique_ptr<QzMfVideoCursor> cursor;
+    uint64_t lastRead = 0;
+  };
+  std::vector<VideoCursor> videos;
+  uint64_t videoReads = 0;
 };
 
 QzMfSourceReader::QzMfSourceReader() { InitializeCriticalSection(&lock_); }
@@ -291,6 +298,41 @@ HRESULT QzMfSourceReader::ReadAudio(int stream, int64_t position, QzSampleLayout
   }
 }
 
+QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
+  // The cursor that reaches the frame with the fewest pictures decoded and
+  // no seek: the one reading that place of the stream.
+  Stream::VideoCursor* best = nullptr;
+  int64_t bestCost = -1;
+  for (Stream::VideoCursor& v : s.videos) {
+    const int64_t cost = v.cursor->ReachCost(frame);
+    if (cost >= 0 && (bestCost < 0 || cost < bestCost)) {
+      best = &v;
+      bestCost = cost;
+    }
+  }
+  // A new place: a cursor of its own while there are fewer than the limit,
+  // else the one read longest ago seeks there.
+  if (!best && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
+    s.videos.push_back({std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.fullRange), 0});
+    best = &s.videos.back();
+  }
+  if (!best)
+    best = &*std::min_element(s.videos.begin(), s.videos.end(),
+                              [](const Stream::VideoCursor& a, const Stream::VideoCursor& b) {
+                                return a.lastRead < b.lastRead;
+                              });
+  best->lastRead = ++s.videoReads;
+  QzMfVideoCursor* chosen = best->cursor.get();
+  // A place no longer read (an event the playback has passed) lets go of
+  // its decoder and its pictures.
+  s.videos.erase(std::remove_if(s.videos.begin(), s.videos.end(),
+                                [&](const Stream::VideoCursor& v) {
+                                  return v.cursor.get() != chosen && s.videoReads - v.lastRead > kQzIdleCursorReads;
+                                }),
+                 s.videos.end());
+  return chosen;
+}
+
 HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) {
   QzComScope com;
   Lock lock(&lock_);
@@ -299,11 +341,24 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
   try {
     if (FAILED(s.stalled)) return s.stalled;
-    if (!s.video) s.video = std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.fullRange);
-    const HRESULT hr = s.video->ReadFrame(frame, bgra, bytes);
+    const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+void QzMfSourceReader::SetVideoCursorLimit(int limit) {
+  QzComScope com;
+  Lock lock(&lock_);
+  videoCursorLimit_ = std::max(1, limit);
+  for (auto& stream : streams_)
+    if (static_cast<int>(stream->videos.size()) > videoCursorLimit_) stream->videos.resize(size_t(videoCursorLimit_));
+}
+
+int QzMfSourceReader::VideoCursorCount(int stream) const {
+  Lock lock(&lock_);
+  if (stream < 0 || stream >= static_cast<int>(streams_.size())) return 0;
+  return static_cast<int>(streams_[static_cast<size_t>(stream)]->videos.size());
 }

@@ -3,6 +3,7 @@
 #include <mferror.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -20,7 +21,13 @@ constexpr int kMaxSeekAttempts = 8;
 const GUID* const kOutputSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_I420, &MFVideoFormat_IYUV,
                                        &MFVideoFormat_YV12, &MFVideoFormat_YUY2};
 
+std::atomic<int64_t> g_seeks{0};
+std::atomic<int64_t> g_decoded{0};
+
 }  // namespace
+
+int64_t QzMfVideoCursor_SeekCount() { return g_seeks.load(); }
+int64_t QzMfVideoCursor_DecodedCount() { return g_decoded.load(); }
 
 QzMfVideoCursor::QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
                                  bool fullRange)
@@ -113,6 +120,7 @@ HRESULT QzMfVideoCursor::Pull(QzMfSample* sample) {
   HRESULT hr = QzMf_NextSample(reader_.Get(), sample);
   if (SUCCEEDED(hr) && (sample->flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED)) hr = ReadOutputLayout();
   if (SUCCEEDED(hr) && !sample->sample) atEnd_ = true;
+  if (SUCCEEDED(hr) && sample->sample) g_decoded.fetch_add(1);
   return hr;
 }
 
@@ -125,8 +133,17 @@ bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
   return frame - base <= limit;
 }
 
+int64_t QzMfVideoCursor::ReachCost(int64_t frame) const {
+  if (!reader_) return -1;
+  if (frame == convertedFrame_ || frame == heldFrame_) return 0;
+  if (!WorthDecodingForward(frame)) return -1;
+  const int64_t base = heldFrame_ >= 0 ? heldFrame_ : FrameOf(ahead_.time) - 1;
+  return std::max<int64_t>(0, frame - base);
+}
+
 HRESULT QzMfVideoCursor::SeekBefore(int64_t frame) {
   const int64_t target = TimeOf(frame);
+  g_seeks.fetch_add(1);
   int64_t backoff = 0;
   for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
     held_ = QzMfSample();

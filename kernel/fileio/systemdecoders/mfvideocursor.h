@@ -10,6 +10,14 @@
 #include "kernel/fileio/systemdecoders/mfcommon.h"
 #include "kernel/fileio/systemdecoders/yuvtobgra.h"
 
+// Seeks every video cursor of the process has made (each move to another
+// place of its stream, however many tries the source takes to land before
+// it): a benchmark's and a test's measure of how often the decoder restarts
+// at a key frame.
+int64_t QzMfVideoCursor_SeekCount();
+// Pictures every video cursor of the process has had from its decoder.
+int64_t QzMfVideoCursor_DecodedCount();
+
 class QzMfVideoCursor {
  public:
   QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info, bool fullRange);
@@ -19,6 +27,10 @@ class QzMfVideoCursor {
   // Frame `frame` as top-down BGRA rows of width x 4 bytes into `bgra` (at
   // least QzBgraFrameBytes). S_FALSE, nothing written, for a frame past the end.
   HRESULT ReadFrame(int64_t frame, uint8_t* bgra, size_t bytes);
+  // How many pictures this cursor decodes to deliver `frame` from where it
+  // stands (0 for the frame it delivered last or holds), or -1 when it
+  // would seek: what a reader with several cursors on one stream picks by.
+  int64_t ReachCost(int64_t frame) const;
 
  private:
   enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };

@@ -1,0 +1,76 @@
+// The SSE2 row of the bilinear scaler against its plain reference, byte for
+// byte: random rows, taps and weights over a seed table (the weights' ends
+// 0 and 2^14 - 1 among them), odd and even widths; and a flat picture stays
+// flat under every weight.
+#include "kernel/dib/qzdibbilinearrow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kLastWeight = (1 << 14) - 1;
+const uint32_t kSeeds[] = {1, 7, 20261229, 424242, 99991};
+
+struct Row {
+  std::vector<BYTE> r0, r1;
+  std::vector<int> a, b, fx;
+  int fy = 0;
+};
+
+Row MakeRow(std::mt19937& random, int sourceWidth, int count) {
+  std::uniform_int_distribution<int> byte(0, 255), pixel(0, sourceWidth - 1), weight(0, kLastWeight), pick(0, 5);
+  Row row;
+  row.r0.resize(size_t(sourceWidth) * 4);
+  row.r1.resize(size_t(sourceWidth) * 4);
+  for (BYTE& v : row.r0) v = BYTE(byte(random));
+  for (BYTE& v : row.r1) v = BYTE(byte(random));
+  auto weightOf = [&]() { return pick(random) == 0 ? 0 : pick(random) == 1 ? kLastWeight : weight(random); };
+  for (int i = 0; i < count; ++i) {
+    const int a = pixel(random);
+    row.a.push_back(a);
+    row.b.push_back(std::min(a + 1, sourceWidth - 1));
+    row.fx.push_back(weightOf());
+  }
+  row.fy = weightOf();
+  return row;
+}
+
+TEST(QzDibBilinearRow, EqualsThePlainRowByteForByte) {
+  for (uint32_t seed : kSeeds) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> width(1, 400);
+    for (int trial = 0; trial < 200; ++trial) {
+      const int sourceWidth = width(random), count = width(random);
+      const Row row = MakeRow(random, sourceWidth, count);
+      std::vector<BYTE> fast(size_t(count) * 4 + 8, 0xA5), plain(fast);
+      QzDibBilinearRow32(fast.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(), count,
+                         row.fy);
+      QzDibBilinearRow32_Plain(plain.data(), row.r0.data(), row.r1.data(), row.a.data(), row.b.data(), row.fx.data(),
+                               count, row.fy);
+      ASSERT_EQ(fast, plain) << "seed " << seed << " trial " << trial << " (" << count << " pixels)";
+    }
+  }
+}
+
+TEST(QzDibBilinearRow, AFlatPictureStaysFlat) {
+  for (const BYTE level : {BYTE(0), BYTE(1), BYTE(128), BYTE(254), BYTE(255)}) {
+    const int count = 9;
+    std::vector<BYTE> r0(size_t(count) * 4, level), r1(r0), out(r0.size());
+    std::vector<int> a(count), b(count), fx(count);
+    for (int i = 0; i < count; ++i) {
+      a[i] = i;
+      b[i] = std::min(i + 1, count - 1);
+      fx[i] = i * kLastWeight / (count - 1);
+    }
+    for (const int fy : {0, 1, 8192, kLastWeight}) {
+      QzDibBilinearRow32(out.data(), r0.data(), r1.data(), a.data(), b.data(), fx.data(), count, fy);
+      for (BYTE v : out) ASSERT_EQ(v, level) << "level " << int(level) << " fy " << fy;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Two events of one H.264 file cross-faded, end to end: the same clip twice
+// on the command line goes onto the timeline as two touching events of one
+// file, the program is started on the project and the crossfade is inserted
+// at the cut with the keys a user types; the render from the command line
+// (the two events reading two places of the file at once, each with a
+// decoder of its own) must be the same file, byte for byte, as the render of
+// the same edit made with the second event on a copy of the clip (its
+// pictures; the sound is not what this checks), and the
+// crossfade's frames must show the second event's pictures mixed in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/core/track.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file, &size);
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!bytes.empty() && !ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) bytes.clear();
+  bytes.resize(read);
+  CloseHandle(file);
+  return bytes;
+}
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return at + 4 <= b.size() ? b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24)
+                            : 0;
+}
+
+// The payloads of the AVI's video chunks ("00db", "00dc") in [from, to), one
+// after the other, walking into lists and further RIFF parts.
+void VideoChunks(const std::vector<uint8_t>& b, size_t from, size_t to, std::vector<uint8_t>* out) {
+  size_t at = from;
+  while (at + 8 <= to) {
+    const uint32_t size = Word(b, at + 4);
+    const size_t body = at + 8;
+    if (body + size > b.size()) break;
+    if (!memcmp(&b[at], "LIST", 4) || !memcmp(&b[at], "RIFF", 4))
+      VideoChunks(b, body + 4, body + size, out);
+    else if (!memcmp(&b[at], "00d", 3))
+      out->insert(out->end(), b.begin() + static_cast<ptrdiff_t>(body), b.begin() + static_cast<ptrdiff_t>(body + size));
+    at = body + size + (size & 1);
+  }
+}
+std::vector<uint8_t> VideoOf(const std::vector<uint8_t>& avi) {
+  std::vector<uint8_t> out;
+  VideoChunks(avi, 0, avi.size(), &out);
+  return out;
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+std::vector<EventSeen> VideoEvents(const ProjectSeen& project) {
+  std::vector<EventSeen> out;
+  for (const EventSeen& e : project.events)
+    if (e.trackType == QZTRACK_VIDEO) out.push_back(e);
+  std::sort(out.begin(), out.end(), [](const EventSeen& a, const EventSeen& b) { return a.start < b.start; });
+  return out;
+}
+
+// The two clips, one after the other on the timeline, saved as `project`;
+// then the crossfade at the cut typed in the program and saved with Ctrl+S.
+// The video events of the saved project.
+std::vector<EventSeen> CrossfadedProject(const std::wstring& first, const std::wstring& second,
+                                         const std::wstring& project) {
+  {
+    RunningProgram maker;
+    EXPECT_TRUE(maker.Start(Quoted(first) + L" " + Quoted(second) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  if (!program.Start(Quoted(project))) {
+    ADD_FAILURE() << program.Failure();
+    return {};
+  }
+  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  HWND strip = program.FindChild(kTrackViewClass);
+  EXPECT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
+  EXPECT_TRUE(program.WaitUntil([&] { return program.FocusWindow() == strip; })) << program.Failure();
+  // The edit cursor to the cut, and the first transition slot there: the plain crossfade.
+  program.PressKeys({VK_HOME});
+  program.PressKeys({VK_CONTROL, VK_MENU, VK_RIGHT});
+  program.PressKeys({VK_DIVIDE});
+  // Saved; an edit typed just before may still be on its way, so Ctrl+S
+  // again until the file is written, a bounded number of times.
+  const ULONGLONG before = WriteTime(project);
+  for (int i = 0; i < 10 && WriteTime(project) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(project) != before; }, 3000);
+  }
+  ProjectSeen seen;
+  program.WaitUntil([&] {
+    seen = ReadProject(project);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  return VideoEvents(seen);
+}
+
+// The project rendered from the command line into an uncompressed AVI.
+void Render(const std::wstring& project, const std::wstring& out) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+}
+
+TEST(SameFileJourney, TwoCrossfadedEventsOfOneH264FileRenderAsTwoFilesDo) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"SameFileCrossfade");
+  const std::wstring clip = work + L"clip.mp4", copy = work + L"copy.mp4";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(clip.c_str(), copy.c_str(), FALSE));
+
+  const std::wstring oneFile = work + L"onefile.tav", twoFiles = work + L"twofiles.tav";
+  const std::vector<EventSeen> one = CrossfadedProject(clip, clip, oneFile);
+  if (HasFatalFailure()) return;
+  const std::vector<EventSeen> two = CrossfadedProject(clip, copy, twoFiles);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(one.size(), 2u);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(one[0].mediaPath, one[1].mediaPath) << "both events play the one file";
+  EXPECT_NE(two[0].mediaPath, two[1].mediaPath);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(one[i].start, two[i].start);
+    EXPECT_EQ(one[i].length, two[i].length);
+  }
+  const int64_t overlapStart = one[1].start, overlapEnd = one[0].start + one[0].length;
+  ASSERT_LT(overlapStart, overlapEnd) << "the crossfade made the events overlap";
+  EXPECT_EQ(one[1].fadeIn, overlapEnd - overlapStart);
+
+  const std::wstring oneOut = work + L"onefile.avi", twoOut = work + L"twofiles.avi";
+  Render(oneFile, oneOut);
+  Render(twoFiles, twoOut);
+  const std::vector<uint8_t> ours = ReadBytes(oneOut), reference = ReadBytes(twoOut);
+  ASSERT_FALSE(ours.empty()) << Narrow(oneOut);
+  const ProbedVideo probed = ProbeVideo(oneOut, work);
+  EXPECT_EQ(probed.codec, "rawvideo") << probed.Describe();
+  EXPECT_EQ(probed.width, 720) << probed.Describe();
+  EXPECT_EQ(probed.height, 480) << probed.Describe();
+  // Every frame through the end of the second event, which starts again at the clip's start.
+  EXPECT_GE(probed.frames, int((overlapStart + one[1].length) * 2997 / (100 * kSecond)) - 1) << probed.Describe();
+  // The pictures: the clips' sound (two audio events of one file) is not what this checks.
+  const std::vector<uint8_t> ourVideo = VideoOf(ours), referenceVideo = VideoOf(reference);
+  ASSERT_EQ(ourVideo.size(), size_t(probed.frames) * 720 * 480 * 3);
+  ASSERT_EQ(ourVideo.size(), referenceVideo.size());
+  EXPECT_TRUE(ourVideo == referenceVideo)
+      << "the pictures of two events of one file differ from those of two files";
+  // The crossfade mixes two different pictures: the second event shows the
+  // clip's start while the first shows its end. Against a render of the
+  // first clip alone, a frame before the overlap is the same and a frame
+  // late in the overlap is not.
+  const std::wstring alone = work + L"alone.tav", aloneOut = work + L"alone.avi";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(alone) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  Render(alone, aloneOut);
+  const int before = 5;
+  const int aloneFrames = ProbeVideo(aloneOut, work).frames;
+  // Two thirds into the overlap, the second event weighs most; within the
+  // first clip's own frames.
+  const int late = std::min(aloneFrames - 1, int((overlapStart + (overlapEnd - overlapStart) * 2 / 3) * 2997 /
+                                                 (100 * kSecond)));
+  ASSERT_GT(late, int(overlapStart * 2997 / (100 * kSecond))) << "alone: " << aloneFrames << " frames";
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(oneOut, aloneOut, "", {before, late}, work, &why);
+  ASSERT_EQ(measured.size(), 2u) << why;
+  // Identical frames measure 100 dB; another picture mixed in lies below
+  // (the clips' test pattern moves in small parts of the picture only).
+  EXPECT_GE(measured[0].psnr, 99.0) << "frame " << before << ", before the crossfade";
+  EXPECT_LT(measured[1].psnr, 80.0) << "frame " << late << ", late in the crossfade, shows the first clip alone";
+  std::printf("same-file crossfade: overlap %lld to %lld; against the first clip alone frame %d %.2f dB, frame %d "
+              "%.2f dB\n",
+              static_cast<long long>(overlapStart), static_cast<long long>(overlapEnd), before, measured[0].psnr, late,
+              measured[1].psnr);
+}
+
+}  // namespace
+}  // namespace journey
