@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "captions/cc608/cc608codec.h"
+#include "captions/files/captionformats.h"
 #include "framework/rounding.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
@@ -24,6 +25,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "shell/jobs/undojobwindows.h"
 #include "shell/files/captionimport.h"
+#include "shell/files/filedialog.h"
 #include "shell/tests/framefixture.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/view/trackviewcursor.h"
@@ -267,6 +269,21 @@ TEST_F(CaptionImportTest, AFileThatIsNoCaptionFileChangesNothing) {
   EXPECT_EQ(Send(kImportCaptions).result, 0);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Commands()->count, 0);
+}
+
+TEST_F(CaptionImportTest, TheDialogOffersEveryFormatOfTheTable) {
+  const std::wstring filter = FileDialog_FilterText(FILEDIALOG_IMPORT_CAPTIONS);
+  const size_t nameEnd = filter.find(L'|');
+  ASSERT_NE(nameEnd, std::wstring::npos) << filter;
+  const std::wstring first = filter.substr(nameEnd + 1, filter.find(L'|', nameEnd + 1) - nameEnd - 1);
+  size_t count = 0;
+  const CCLib::CaptionFormat* formats = CCLib::CaptionFormats(&count);
+  for (size_t i = 0; i < count; ++i)
+    EXPECT_NE((L";" + first + L";").find(L";*" + std::wstring(formats[i].extension) + L";"), std::wstring::npos)
+        << formats[i].extension;
+  for (const wchar_t* extension : {L".scc", L".xcc", L".mcc", L".srt", L".smi", L".sub", L".rt", L".txt"})
+    EXPECT_NE(first.find(extension), std::wstring::npos) << extension;
+  EXPECT_NE(filter.find(L"|*.*|"), std::wstring::npos) << "all files second";
 }
 
 // A caption record of the pairs given as hexadecimal words.
