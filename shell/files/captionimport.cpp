@@ -154,11 +154,13 @@ HRESULT Captions_ImportFile(QZPROJECT* project, const wchar_t* path, int64_t bas
   reader.frameRate = ProjectFrameRate(project);
   reader.callback = CollectRecord;
   reader.user = &imported;
-  reader.startTime = 0;  // the captions' times count from the cursor (base)
+  // Time codes count from the ruler offset; plain text, which has none,
+  // starts at the cursor itself.
+  const int64_t offset = Project_GetRulerOffset(project);
+  reader.startTime = offset > 0 ? offset : 0;
   HRESULT hr = CCLib::CaptionFile_Import(path, reader);
   if (FAILED(hr)) return hr;
   if (imported.records.empty()) return S_FALSE;
-  const int64_t offset = Project_GetRulerOffset(project);
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hr = UndoBegin(project, kUndoOpImportCaptions, kImportStepText);

@@ -224,6 +224,16 @@ TEST_F(CaptionImportTest, EveryCaptionFormatImportsItsCaptionsAtTheirTimes) {
     EXPECT_EQ(SendAndWait(kUndo), S_OK);
     EXPECT_EQ(Commands()->count, 0) << c.file;
   }
+  // Plain text has no time codes to count from the ruler offset: it starts at the cursor.
+  Project()->time.rulerOffset = 10 * 10000000LL;
+  SetCursor(50000000);
+  const int64_t cursor = TrackView_GetCursorTime(MainTimeline_Current->ctx);
+  chosenPath = WriteFile(L"plain.txt", "One\r\nTwo\r\n");
+  ASSERT_EQ(Send(kImportCaptions).result, S_OK);
+  ASSERT_EQ(Commands()->count, 2);
+  // (Its times are snapped to frames counted from the offset.)
+  EXPECT_NEAR(static_cast<double>(CommandAt(0)->position), static_cast<double>(cursor), static_cast<double>(AtFrame(1)));
+  EXPECT_NEAR(static_cast<double>(CommandAt(1)->position - CommandAt(0)->position), 2e7, static_cast<double>(AtFrame(1)));
 }
 
 TEST_F(CaptionImportTest, AFileThatIsNoCaptionFileChangesNothing) {
