@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "captions/files/captiontextlines.h"
+#include "captions/cc708/cc708codec.h"
 #include "captions/segmenter/cc608segmenter.h"
+#include "captions/segmenter/cc708segmenter.h"
 #include "framework/rounding.h"
 
 namespace CCLib {
@@ -50,7 +52,9 @@ const RateName kRateNames[] = {{"60", 60}, {"50", 50}, {"30DF", 30}, {"30", 30},
 constexpr uint8_t kCdpId1 = 0x96, kCdpId2 = 0x69, kCcDataId = 0x72, kTimeCodeSectionId = 0x71;
 constexpr size_t kCdpHeaderBytes = 7, kTimeCodeSectionBytes = 5;
 constexpr uint8_t kCcCountMask = 0x1F;
-constexpr uint8_t kTypeField1 = 0xFC, kTypeField2 = 0xFD;
+constexpr uint8_t kTypeField1 = 0xFC, kTypeField2 = 0xFD, kType708Data = 0xFE, kType708Start = 0xFF;
+constexpr uint32_t kCc1 = 0, kCc3 = 2;
+constexpr wchar_t kEraseDisplayedMarkup[] = L"{EDM}";
 
 bool IsRateLine(const std::string& line) {
   return line.find(kRateKey) != std::string::npos && line.find(kComment) == std::string::npos;
@@ -92,6 +96,47 @@ std::vector<uint8_t> PacketEntries(const std::string& data) {
     break;
   }
   return entries;
+}
+
+// A CEA-708 record as a CEA-608 pop-on caption of the reader's import: its
+// text (rows joined by spaces) on CC1 for even service indices and CC3 for
+// odd ones, shown at the record's end; no text blanks the screen.
+HRESULT Mcc708To608(CaptionData* record, void* user) {
+  const CaptionReader& reader = *static_cast<const CaptionReader*>(user);
+  if (!record) return S_OK;
+  if (record->standard != kCaptionStandard708) {
+    free(record);
+    return S_OK;
+  }
+  wchar_t* text = nullptr;
+  int32_t count = 0;
+  const HRESULT decoded = CC708_DataToText(record, &text, &count);
+  std::wstring plain = SUCCEEDED(decoded) && text ? std::wstring(text, static_cast<size_t>(count)) : std::wstring();
+  free(text);
+  const uint32_t channel = record->channel % 2 ? kCc3 : kCc1;
+  const int64_t time = record->display;
+  free(record);
+  if (decoded == E_OUTOFMEMORY) return decoded;
+  for (size_t at; (at = plain.find(L"[br]")) != std::wstring::npos;) plain.replace(at, 4, L" ");
+  wchar_t* markup = nullptr;
+  if (plain.find_first_not_of(L' ') != std::wstring::npos) {
+    markup = CC608_TextToPopOnMarkup(plain.c_str());
+    if (!markup) return S_OK;
+  }
+  CaptionText request;
+  request.time = time;
+  request.channel = static_cast<int32_t>(channel);
+  request.mode = kCaptionModePopOn;
+  request.text = markup ? markup : kEraseDisplayedMarkup;
+  request.length = static_cast<int32_t>(wcslen(request.text));
+  request.shortMnemonics = 1;
+  request.frameRate = CaptionReader_FrameRate(reader);
+  CaptionData* made = nullptr;
+  const HRESULT hr = CC608_TextToData(&request, &made, false);
+  free(markup);
+  if (hr == E_OUTOFMEMORY) return hr;
+  if (FAILED(hr) || !made) return S_OK;
+  return reader.callback(made, reader.user);
 }
 
 }  // namespace
@@ -140,7 +185,6 @@ HRESULT CaptionReader_ReadMcc(const CaptionReader& reader, const CaptionFileByte
   bool has608 = false;
   HRESULT hr = CaptionReader_ProbeMcc(file, &has608);
   if (FAILED(hr)) return hr;
-  if (!has608) return E_NOTIMPL;
   CaptionTextLines text;
   hr = CaptionText_SplitLines(file, kMccMaxLineBytes, &text);
   if (FAILED(hr)) return hr;
@@ -159,8 +203,12 @@ HRESULT CaptionReader_ReadMcc(const CaptionReader& reader, const CaptionFileByte
     }
   }
   const double rate = CaptionReader_FrameRate(reader);
-  Cc608Segmenter segmenter(reader.callback, reader.user);
-  segmenter.SetFrameRate(rate);
+  // CEA-608 pairs go straight to the import; without them the CEA-708
+  // captions are made into CEA-608 ones.
+  Cc608Segmenter segmenter608(reader.callback, reader.user);
+  segmenter608.SetFrameRate(rate);
+  Cc708Segmenter segmenter708(Mcc708To608, const_cast<CaptionReader*>(&reader));
+  segmenter708.SetFrameRate(rate);
   int64_t time = 0;
   for (size_t i = rateLine + 1; i < text.lines.size(); ++i) {
     const std::string& line = text.lines[i];
@@ -177,16 +225,21 @@ HRESULT CaptionReader_ReadMcc(const CaptionReader& reader, const CaptionFileByte
     }
     const std::vector<uint8_t> entries = PacketEntries(Mcc_ExpandLine(line.substr(dataAt)));
     const int64_t frame = TimeToFrame(time, rate);
-    for (size_t e = 0; e + 2 < entries.size() + 0 && e + 3 <= entries.size(); e += 3) {
+    for (size_t e = 0; e + 3 <= entries.size(); e += 3) {
       const uint8_t type = entries[e];
-      if (type != kTypeField1 && type != kTypeField2) continue;  // CEA-708 and padding entries
       const uint8_t pair[2] = {entries[e + 1], entries[e + 2]};
-      hr = segmenter.EncodeAt(frame, type == kTypeField1 ? kTagCea608Field1 : kTagCea608Field2, pair, 2);
+      if (has608 && (type == kTypeField1 || type == kTypeField2)) {
+        hr = segmenter608.EncodeAt(frame, type == kTypeField1 ? kTagCea608Field1 : kTagCea608Field2, pair, 2);
+      } else if (!has608 && (type == kType708Start || type == kType708Data)) {
+        hr = segmenter708.EncodeAt(frame, type == kType708Start, pair, 2);
+      } else {
+        continue;  // padding, and the other standard's entries
+      }
       if (hr == E_UNEXPECTED) break;  // a full unit takes nothing more of this frame
       if (FAILED(hr)) return hr;
     }
   }
-  return segmenter.Flush();
+  return has608 ? segmenter608.Flush() : segmenter708.Flush();
 }
 
 }  // namespace CCLib

@@ -5,8 +5,8 @@
 // restart) and closes at end of caption, erase displayed memory or the next
 // unit; a unit that follows the channel's previous record without a gap may
 // join it. Records of CC1 to CC4 go to the callback, which owns them; text
-// channels (T1-T4) and XDS are followed but never delivered. CEA-708 data
-// are not segmented yet (NOT-DONE.md).
+// channels (T1-T4) and XDS are followed but never delivered. CEA-708
+// packets go to the other half, cc708segmenter.h.
 #pragma once
 
 #include <windows.h>

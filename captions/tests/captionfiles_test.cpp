@@ -385,8 +385,51 @@ TEST(MccReader, TheFieldOnePairsBecomePopOnCaptions) {
   EXPECT_EQ(TimeToFrame(read.captions[1].shown, kNtsc), 60);
 
   EXPECT_EQ(ReadAs(L"a.mcc", "File Format=MacCaption_MCC V1.0\n00:00:01:00\tT52S524F67ZZ72F4QR\n").hr, E_FAIL);
-  EXPECT_EQ(ReadAs(L"a.mcc", "Time Code Rate=30DF\n00:00:01:00\tT52S524F67ZZ72F4QRFA0000\n").hr, E_NOTIMPL);
   EXPECT_EQ(CCLib::Mcc_ExpandLine("SZT"), "9669006101");
+}
+
+// A frame line of an MCC file without CEA-608 data ("QR": empty 608 entries)
+// carrying one CEA-708 pair.
+std::string Mcc708Line(int frame, bool packetStart, uint8_t a, uint8_t b) {
+  char line[128];
+  snprintf(line, sizeof(line), "00:00:%02d:%02d\tT52S524F67ZZ72F4QR%s%02X%02XOOOO74ZZBB\n", frame / 30, frame % 30,
+           packetStart ? "FF" : "FE", a, b);
+  return line;
+}
+
+// The packet's bytes (header, one service block of service 1) as MCC lines from `frame` on.
+std::string Mcc708Packet(int* frame, int sequence, const std::vector<uint8_t>& block) {
+  std::vector<uint8_t> packet = {0, static_cast<uint8_t>(1 << 5 | block.size())};
+  packet.insert(packet.end(), block.begin(), block.end());
+  if (packet.size() % 2) packet.push_back(0);
+  packet[0] = static_cast<uint8_t>(sequence << 6 | packet.size() / 2);
+  std::string lines;
+  for (size_t i = 0; i < packet.size(); i += 2) lines += Mcc708Line((*frame)++, i == 0, packet[i], packet[i + 1]);
+  return lines;
+}
+
+TEST(MccReader, WithoutCea608DataTheCea708CaptionsBecomePopOnCaptions) {
+  std::string mcc = "File Format=MacCaption_MCC V1.0\n\nTime Code Rate=30\n\n";
+  int frame = 30;
+  // DefineWindow0, "Hi", DisplayWindows(0); later DeleteWindows(0).
+  mcc += Mcc708Packet(&frame, 0, {0x98, 0, 0, 0, 0, 0, 0, 'H', 'i', 0x89, 0x01});
+  const int shownLine = frame - 1;
+  frame = 90;
+  mcc += Mcc708Packet(&frame, 1, {0x8C, 0x01});
+  const int erasedLine = frame - 1;
+  // A packet out of sequence is passed over.
+  frame = 120;
+  mcc += Mcc708Packet(&frame, 3, {0x98, 0, 0, 0, 0, 0, 0, 'N', 'o', 0x89, 0x01});
+  const Read read = ReadAs(L"a.mcc", mcc);
+  ASSERT_EQ(read.hr, S_OK);
+  ASSERT_EQ(read.captions.size(), 2u);
+  EXPECT_EQ(read.captions[0].standard, CCLib::kCaptionStandard608);
+  EXPECT_EQ(read.captions[0].channel, 0u);
+  EXPECT_EQ(read.captions[0].text, L"Hi");
+  const auto lineFrame = [](int line) { return TimeToFrame(Snapped(line * kSecond / 30), kNtsc); };
+  EXPECT_EQ(TimeToFrame(read.captions[0].shown, kNtsc), lineFrame(shownLine)) << "at the record's end";
+  EXPECT_TRUE(IsErase(read.captions[1]));
+  EXPECT_EQ(TimeToFrame(read.captions[1].shown, kNtsc), lineFrame(erasedLine));
 }
 
 // ---------------------------------------------------------------- damage
@@ -399,7 +442,12 @@ struct SeedFile {
 std::vector<SeedFile> SeedFiles() {
   std::string mcc = "File Format=MacCaption_MCC V1.0\r\n\r\nTime Code Rate=30DF\r\n\r\n";
   for (int f = 0; f < 6; ++f) mcc += MccLine(30 + f, f == 0 ? 0x9420 : f == 5 ? 0x942F : 0xC8E9);
+  std::string mcc708 = "File Format=MacCaption_MCC V1.0\r\n\r\nTime Code Rate=30DF\r\n\r\n";
+  int frame = 30;
+  mcc708 += Mcc708Packet(&frame, 0, {0x98, 0, 0, 0, 0, 0, 0, 'H', 'i', 0x10, 0x20, 0x89, 0x01});
+  mcc708 += Mcc708Packet(&frame, 1, {0x8C, 0x01});
   return {
+      {L"b.mcc", mcc708},
       {L"a.scc", "Scenarist_SCC V1.0\r\n\r\n00:00:01:00\t9420 9420 94ae 9452 c8e9 942f 942f\r\n\r\n"
                  "00:00:03;00\t942c 942c\r\n"},
       {L"a.xcc", "Ulvo_Tavro_XCC_V1.0\r\n\r\n00:00:01;00   \t9420 942f\r\n\r\n00:00:01;05/00\t8c01  98\r\n"},
@@ -441,7 +489,7 @@ std::string Mutated(const std::string& seed, std::mt19937& random) {
 }
 
 bool ExpectedResult(HRESULT hr) {
-  return hr == S_OK || hr == E_FAIL || hr == E_UNEXPECTED || hr == E_NOTIMPL || hr == QZ_E_CAPTIONTOOLONG ||
+  return hr == S_OK || hr == E_FAIL || hr == E_UNEXPECTED || hr == QZ_E_CAPTIONTOOLONG ||
          hr == CCLib::kCaptionFileLineTooLong;
 }
 

@@ -251,7 +251,7 @@ TEST_F(CaptionImportTest, AFileThatIsNoCaptionFileChangesNothing) {
       {L"page.smi", "<html><body>no captions</body></html>\r\n", E_UNEXPECTED},
       {L"notes.vtt", "WEBVTT\r\n", E_FAIL},
       {L"none.srt", "just words\r\n", S_FALSE},
-      {L"only708.mcc", "Time Code Rate=30DF\r\n00:00:01:00\tT52S524F67ZZ72F4QRFA0000\r\n", E_NOTIMPL},
+      {L"only708.mcc", "Time Code Rate=30DF\r\n00:00:01:00\tT52S524F67ZZ72F4QRFA0000\r\n", S_FALSE},
   };
   for (const Case& c : cases) {
     UndoBuffer_ClearHistory(Project());
