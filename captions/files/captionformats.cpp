@@ -1,6 +1,8 @@
 #include "captions/files/captionformats.h"
 
 #include <cwchar>
+#include <cwctype>
+#include <new>
 #include <string>
 #include <vector>
 

@@ -1,7 +1,8 @@
 #include "captions/files/captiontextlines.h"
 
+#include <cctype>
 #include <cstdlib>
-#include <cwctype>
+#include <cstring>
 
 #include "framework/rounding.h"
 

@@ -1,10 +1,13 @@
 #include "captions/files/mccreader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
-#include "captions/files/captiontextlines.h"
 #include "captions/cc708/cc708codec.h"
+#include "captions/files/captiontextlines.h"
 #include "captions/segmenter/cc608segmenter.h"
 #include "captions/segmenter/cc708segmenter.h"
 #include "framework/rounding.h"
@@ -91,7 +94,7 @@ std::vector<uint8_t> PacketEntries(const std::string& data) {
     if (p + 1 >= bytes.size() || bytes[p] != kCcDataId) continue;
     const size_t count = bytes[p + 1] & kCcCountMask;
     p += 2;
-    for (size_t k = 0; k < count && p + 2 < bytes.size() + 0 && p + 3 <= bytes.size(); ++k, p += 3)
+    for (size_t k = 0; k < count && p + 3 <= bytes.size(); ++k, p += 3)
       entries.insert(entries.end(), bytes.begin() + static_cast<ptrdiff_t>(p), bytes.begin() + static_cast<ptrdiff_t>(p + 3));
     break;
   }

@@ -72,10 +72,10 @@ class QtCaptions {
       text_ += kCaptionLineBreak;
   }
   HRESULT Finish() {
-    const size_t n = sizeof(kCaptionLineBreak) - 1;
-    while (text_.size() >= n && text_.compare(text_.size() - n, n, kCaptionLineBreak) == 0) text_.resize(text_.size() - n);
+    TrimBreak();
     return Flush();
   }
+  // A caption's text does not end with a row break.
   void TrimBreak() {
     const size_t n = sizeof(kCaptionLineBreak) - 1;
     while (text_.size() >= n && text_.compare(text_.size() - n, n, kCaptionLineBreak) == 0) text_.resize(text_.size() - n);

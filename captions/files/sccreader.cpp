@@ -76,13 +76,15 @@ void AddWord(Block* block, const std::string& word) {
   }
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   size_t at = 0;
   while (at < line.size()) {
-    while (at < line.size() && strchr(" \t\r\n\v\f", line[at]) && line[at]) ++at;
+    while (at < line.size() && IsBlank(line[at])) ++at;
     size_t end = at;
-    while (end < line.size() && !(strchr(" \t\r\n\v\f", line[end]) && line[end])) ++end;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
     if (end > at) words.emplace_back(line, at, end - at);
     at = end;
   }
