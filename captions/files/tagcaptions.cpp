@@ -44,8 +44,8 @@ class TagCaption {
   }
 
   // Lines of a caption join as words do in a page's text.
-  void Add(const std::string& piece) {
-    const std::string trimmed = Trimmed(piece);
+  void Add(const std::string& fragment) {
+    const std::string trimmed = Trimmed(fragment);
     if (trimmed.empty() || lines_ >= kCaptionMaxTextLines || text_.size() >= kCaptionMaxTextBytes) return;
     ++lines_;
     if (!text_.empty() && !EndsWithBreak(text_)) text_ += ' ';
