@@ -1,9 +1,10 @@
-// Caption side files: the SCC text form ("Scenarist_SCC V1.0", then lines of
-// a time code and CEA-608 byte pairs in hexadecimal) read into captions with
-// their start, length, channel and text. A stand-in for the closed-caption
-// library's reader and CEA-608 decoder: it decodes pop-on, roll-up and
-// paint-on captions of the four 608 data channels into plain text; the
-// caption library replaces it (with the other side-file forms).
+// Caption side files of opened media: the SCC text form ("Scenarist_SCC
+// V1.0", then lines of a time code and CEA-608 byte pairs in hexadecimal)
+// read into captions with their start, length, channel and text. Stand-in:
+// it decodes pop-on, roll-up and paint-on captions of the four 608 data
+// channels into plain text itself; the library's SCC and XCC reader
+// (captions/files/sccreader.h, which the caption import uses) with the
+// CEA-608 screen decoder replaces it.
 #pragma once
 
 #include <windows.h>

@@ -1,13 +1,15 @@
 #include "shell/files/captionimport.h"
 
 #include <cstdlib>
+#include <cwchar>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/vocabulary/results.h"
-#include "media/captionfile.h"
 #include "captions/cc608/cc608codec.h"
+#include "captions/files/captionformats.h"
 #include "media/mediamarkers.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
@@ -33,7 +35,7 @@ constexpr wchar_t kImportStepText[] = L"Captions_ImportAsCommandMarkers";
 constexpr size_t kCommandTextChars = 4000;
 constexpr double kLowestFrameRate = 0.0001;
 constexpr wchar_t kCaptionRowBreak[] = L"[br]";
-constexpr size_t kHexWordDigits = 4;
+constexpr size_t kCaptionImportMaxRecords = 1000000;
 
 // The folder of the last imported caption file, for the next dialog.
 wchar_t g_lastCaptionFolder[MAX_PATH];
@@ -41,7 +43,7 @@ wchar_t g_shownPath[MAX_PATH];
 
 double ProjectFrameRate(QZPROJECT* project) {
   const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
-  return rate > kLowestFrameRate ? rate : kCaptionDefaultFrameRate;
+  return rate > kLowestFrameRate ? rate : kCc608DefaultFrameRate;
 }
 
 void RememberFolder(const wchar_t* path) {
@@ -57,84 +59,82 @@ void ShowNewMarkers() {
   if (ctx->window) InvalidateRect(ctx->window, nullptr, FALSE);
 }
 
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
+// The records a reader hands over, kept until the whole file is read.
+struct ImportedCaptions {
+  std::vector<CCLib::CaptionData*> records;
+  ~ImportedCaptions() {
+    for (CCLib::CaptionData* record : records) free(record);
+  }
+};
+
+// CEA-608 records become command markers; CEA-708 records have none.
+HRESULT CollectRecord(CCLib::CaptionData* record, void* user) {
+  auto* imported = static_cast<ImportedCaptions*>(user);
+  if (!record) return S_OK;
+  if (record->standard != CCLib::kCaptionStandard608) {
+    free(record);
+    return S_OK;
+  }
+  if (imported->records.size() >= kCaptionImportMaxRecords) {
+    free(record);
+    return CCLib::kCaptionFileTooLarge;
+  }
+  try {
+    imported->records.push_back(record);
+  } catch (const std::bad_alloc&) {
+    free(record);
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
 }
 
-// The caption's byte pairs (hexadecimal words separated by spaces) as a
-// caption data record of its channel; null when there are none or a word is
-// not four hexadecimal digits.
-std::unique_ptr<CCLib::CaptionData, decltype(&free)> CaptionDataOf(const CaptionRecord& caption) {
-  std::unique_ptr<CCLib::CaptionData, decltype(&free)> none(nullptr, &free);
-  std::vector<uint8_t> bytes;
-  const std::wstring& words = caption.data;
-  for (size_t i = 0; i < words.size();) {
-    if (words[i] == L' ') {
-      ++i;
-      continue;
+// The caption's plain text, its rows on lines of their own.
+std::wstring PlainTextOf(const CCLib::CaptionData& record) {
+  wchar_t* text = nullptr;
+  int32_t count = 0;
+  if (FAILED(CC608_DataToText(&record, &text, &count)) || !text) return std::wstring();
+  std::wstring joined(text, static_cast<size_t>(count));
+  free(text);
+  std::wstring plain, row;
+  auto endRow = [&]() {
+    size_t a = row.find_first_not_of(L' '), b = row.find_last_not_of(L' ');
+    const std::wstring trimmed = a == std::wstring::npos ? std::wstring() : row.substr(a, b - a + 1);
+    if (!trimmed.empty()) {
+      if (!plain.empty()) plain += L'\n';
+      plain += trimmed;
     }
-    if (i + kHexWordDigits > words.size()) return none;
-    int digits[kHexWordDigits];
-    for (size_t d = 0; d < kHexWordDigits; ++d) {
-      digits[d] = HexValue(words[i + d]);
-      if (digits[d] < 0) return none;
+    row.clear();
+  };
+  const size_t breakChars = wcslen(kCaptionRowBreak);
+  for (size_t i = 0; i < joined.size();) {
+    if (joined.compare(i, breakChars, kCaptionRowBreak) == 0) {
+      endRow();
+      i += breakChars;
+    } else {
+      row += joined[i++];
     }
-    bytes.push_back(static_cast<uint8_t>(digits[0] * 16 + digits[1]));
-    bytes.push_back(static_cast<uint8_t>(digits[2] * 16 + digits[3]));
-    i += kHexWordDigits;
   }
-  if (bytes.empty() || bytes.size() > kCc608MaxDataBytes) return none;
-  const size_t size = CCLib::kCaptionDataHeaderSize + bytes.size();
-  auto* record = static_cast<CCLib::CaptionData*>(calloc(1, size));
-  if (!record) return none;
-  record->kind = CCLib::kCaptionDataKind;
-  record->size = static_cast<uint32_t>(size);
-  record->standard = CCLib::kCaptionStandard608;
-  record->channel = static_cast<uint32_t>(caption.type) & 0xFF;
-  record->start = caption.start;
-  record->display = caption.start;
-  memcpy(record->data, bytes.data(), bytes.size());
-  return std::unique_ptr<CCLib::CaptionData, decltype(&free)>(record, &free);
+  endRow();
+  return plain;
 }
 
 }  // namespace
 
-std::wstring Captions_CommandParameter(const CaptionRecord& caption) {
-  if (auto record = CaptionDataOf(caption)) {
-    CCLib::CaptionText markup;
-    if (SUCCEEDED(CC608_DataToMarkup(record.get(), &markup, true)) && markup.text) {
-      std::wstring text(markup.text, static_cast<size_t>(markup.length));
-      free(const_cast<wchar_t*>(markup.text));
-      return text;
-    }
-  }
-  // Without its byte pairs the caption's rows are joined by the markup's break.
-  std::wstring text;
-  for (wchar_t c : caption.text) {
-    if (c == L'\n') {
-      text += kCaptionRowBreak;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-HRESULT Captions_AddCommandMarker(const CaptionRecord& caption, int64_t base, tQZLIST* list) {
+HRESULT Captions_AddCommandMarker(const CCLib::CaptionData& record, int64_t base, tQZLIST* list) {
   if (!list) return E_POINTER;
-  const int64_t position = base + caption.start;
+  CCLib::CaptionText markup;
+  if (FAILED(CC608_DataToMarkup(&record, &markup, true)) || !markup.text) return S_FALSE;
+  const std::wstring parameter(markup.text, static_cast<size_t>(markup.length));
+  free(const_cast<wchar_t*>(markup.text));
+  const int64_t position = base + markup.time;
   if (position < 0) return S_FALSE;
-  const std::wstring command = Caption_TagName(caption.type);
+  const std::wstring command = Caption_TagName(static_cast<int>(record.channel & 0xFF));
   if (command.empty()) return S_FALSE;
   std::vector<wchar_t> joined(kCommandTextChars);
-  const std::wstring parameter = Captions_CommandParameter(caption);
   HRESULT hr = CommandMarker_JoinText(joined.data(), kCommandTextChars, command.c_str(), parameter.c_str());
   if (FAILED(hr)) return hr;
   _qzmarker* marker = nullptr;
-  hr = Marker_Create(&marker, position, 0, 0, caption.text.c_str(), joined.data());
+  hr = Marker_Create(&marker, position, 0, 0, PlainTextOf(record).c_str(), joined.data());
   if (FAILED(hr)) return hr;
   hr = QzList_InsertList(list, list->count, &marker, 1);
   if (FAILED(hr)) Marker_Free(marker);
@@ -148,11 +148,19 @@ HRESULT Captions_ImportFile(QZPROJECT* project, const wchar_t* path, int64_t bas
   if (!list) return E_UNEXPECTED;
   // The whole file is read before the project changes, so that a damaged
   // file leaves it as it was.
-  std::vector<CaptionRecord> captions;
-  HRESULT hr = CaptionFile_Read(path, ProjectFrameRate(project), &captions);
-  if (FAILED(hr)) return hr;
-  if (captions.empty()) return S_FALSE;
+  ImportedCaptions imported;
+  CCLib::CaptionReader reader;
+  reader.channel = 0;
+  reader.frameRate = ProjectFrameRate(project);
+  reader.callback = CollectRecord;
+  reader.user = &imported;
+  // Time codes count from the ruler offset; plain text, which has none,
+  // starts at the cursor itself.
   const int64_t offset = Project_GetRulerOffset(project);
+  reader.startTime = offset > 0 ? offset : 0;
+  HRESULT hr = CCLib::CaptionFile_Import(path, reader);
+  if (FAILED(hr)) return hr;
+  if (imported.records.empty()) return S_FALSE;
   if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
   ProjectLockGuard lock(project, QZLOCK_MODIFY);
   hr = UndoBegin(project, kUndoOpImportCaptions, kImportStepText);
@@ -164,8 +172,8 @@ HRESULT Captions_ImportFile(QZPROJECT* project, const wchar_t* path, int64_t bas
     return hr;
   }
   const int before = list->count;
-  for (const CaptionRecord& caption : captions) {
-    hr = Captions_AddCommandMarker(caption, base - offset, list);
+  for (const CCLib::CaptionData* record : imported.records) {
+    hr = Captions_AddCommandMarker(*record, base - offset, list);
     if (FAILED(hr)) break;
   }
   if (FAILED(hr)) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "captions/files/captionformats.h"
 #include "controlsurface/controlsurface.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
@@ -61,9 +62,24 @@ HRESULT ChooseFolder(HWND owner, const wchar_t* initial, wchar_t* path, UINT tit
   return S_OK;
 }
 
+// The caption dialog's first type lists the extensions of the table of
+// caption formats: its name gets them in brackets and its pattern is them.
+std::wstring CaptionFilter(const std::wstring& text) {
+  size_t count = 0;
+  const CCLib::CaptionFormat* formats = CCLib::CaptionFormats(&count);
+  std::wstring patterns;
+  for (size_t i = 0; i < count; ++i) patterns += (i ? L";*" : L"*") + std::wstring(formats[i].extension);
+  const size_t nameEnd = text.find(L'|');
+  if (nameEnd == std::wstring::npos) return text + L" (" + patterns + L")|" + patterns + L"|";
+  const size_t patternEnd = text.find(L'|', nameEnd + 1);
+  const std::wstring rest = patternEnd == std::wstring::npos ? std::wstring(L"|") : text.substr(patternEnd);
+  return text.substr(0, nameEnd) + L" (" + patterns + L")|" + patterns + rest;
+}
+
 // The filter text with '|' separators turned into the dialog's zeros.
 std::wstring FilterText(const DialogKind& kind) {
   std::wstring filter = QzGetString(nullptr, kind.filterId);
+  if (kind.filterId == IDS_CAPTION_FILE_FILTER) filter = CaptionFilter(filter);
   if (filter.empty()) filter = kind.extension ? std::wstring(L"*.") + kind.extension + L"|*." + kind.extension : L"*.*|*.*";
   for (wchar_t& c : filter) {
     if (c == L'|') c = L'\0';
@@ -73,6 +89,14 @@ std::wstring FilterText(const DialogKind& kind) {
 }
 
 }  // namespace
+
+std::wstring FileDialog_FilterText(FileDialogKind kind) {
+  if (kind < 0 || kind >= static_cast<int>(sizeof(kKinds) / sizeof(kKinds[0])) || !kKinds[kind].titleId) return L"";
+  std::wstring filter = FilterText(kKinds[kind]);
+  for (wchar_t& c : filter)
+    if (c == L'\0') c = L'|';
+  return filter;
+}
 
 namespace {
 

@@ -44,6 +44,10 @@ enum : UINT {
 // the dialog's failure. `initial` (may be null) names the start folder or file.
 HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity);
 
+// The dialog's file types as "name|pattern|name|pattern|..." (the caption
+// dialog's first type made of the table of caption formats).
+std::wstring FileDialog_FilterText(FileDialogKind kind);
+
 // The project Save As dialog: as FileDialog_Choose, and *copyMedia tells
 // whether the user chose the type that saves the project with copies of its
 // media beside it.

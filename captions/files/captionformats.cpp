@@ -1,0 +1,90 @@
+#include "captions/files/captionformats.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "captions/files/mccreader.h"
+#include "captions/files/sccreader.h"
+#include "captions/files/textreaders.h"
+
+namespace CCLib {
+
+namespace {
+
+const CaptionFormat kFormats[] = {
+    {L".rt", L"RealText", CaptionReader_ReadRealText, nullptr},
+    {L".srt", L"SubRip", CaptionReader_ReadSrt, nullptr},
+    {L".smi", L"SAMI", CaptionReader_ReadSami, nullptr},
+    {L".txt", L"QuickTime text or plain text", CaptionReader_ReadTextFile, nullptr},
+    {L".scc", L"Scenarist closed captions", CaptionReader_ReadScc, nullptr},
+    {L".xcc", L"Extended closed captions", CaptionReader_ReadScc, nullptr},
+    {L".mcc", L"MacCaption", CaptionReader_ReadMcc, nullptr},
+    {L".sub", L"Subtitle lines", CaptionReader_ReadSub, nullptr},
+};
+
+std::wstring LowerExtension(const wchar_t* path) {
+  const wchar_t* dot = wcsrchr(path, L'.');
+  std::wstring extension = dot ? dot : L"";
+  for (wchar_t& c : extension) c = static_cast<wchar_t>(towlower(c));
+  return extension;
+}
+
+}  // namespace
+
+const CaptionFormat* CaptionFormats(size_t* count) {
+  if (count) *count = sizeof(kFormats) / sizeof(kFormats[0]);
+  return kFormats;
+}
+
+const CaptionFormat* CaptionFormat_ForPath(const wchar_t* path) {
+  if (!path) return nullptr;
+  const std::wstring extension = LowerExtension(path);
+  for (const CaptionFormat& format : kFormats)
+    if (extension == format.extension) return &format;
+  return nullptr;
+}
+
+HRESULT CaptionFile_ImportBytes(const wchar_t* path, const CaptionFileBytes& file, const CaptionReader& reader) {
+  if (!path || !reader.callback) return E_INVALIDARG;
+  if (!wcsrchr(path, L'.')) return E_INVALIDARG;
+  const CaptionFormat* format = CaptionFormat_ForPath(path);
+  if (!format) return E_FAIL;
+  try {
+    return format->read(reader, file);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT CaptionFile_Import(const wchar_t* path, const CaptionReader& reader) {
+  if (!path || !reader.callback) return E_INVALIDARG;
+  if (!wcsrchr(path, L'.')) return E_INVALIDARG;
+  if (!CaptionFormat_ForPath(path)) return E_FAIL;
+  HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  LARGE_INTEGER size{};
+  HRESULT hr = S_OK;
+  std::vector<uint8_t> bytes;
+  if (!GetFileSizeEx(handle, &size)) {
+    hr = HRESULT_FROM_WIN32(GetLastError());
+  } else if (size.QuadPart > static_cast<LONGLONG>(kCaptionFileMaxBytes)) {
+    hr = kCaptionFileTooLarge;
+  } else {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty() && !ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
+      hr = HRESULT_FROM_WIN32(GetLastError());
+    else if (got != bytes.size())
+      hr = E_UNEXPECTED;
+  }
+  CloseHandle(handle);
+  if (FAILED(hr)) return hr;
+  return CaptionFile_ImportBytes(path, CaptionFileBytes{bytes.data(), bytes.size()}, reader);
+}
+
+}  // namespace CCLib

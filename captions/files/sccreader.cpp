@@ -1,0 +1,131 @@
+#include "captions/files/sccreader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "captions/files/captiontextlines.h"
+#include "captions/files/timecodes.h"
+#include "captions/tables/texthelpers.h"
+#include "framework/rounding.h"
+
+namespace CCLib {
+
+namespace {
+
+constexpr size_t kTimecodeMinChars = 11;
+constexpr size_t kPairDigits = 4;
+
+bool HasTimecodeShape(const std::string& word) {
+  return word.size() > 8 && word[2] == ':' && word[5] == ':' && (word[8] == ':' || word[8] == ';');
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Block {
+  bool cea708 = false;
+  int64_t time = 0;
+  std::vector<uint8_t> data;
+};
+
+HRESULT Finish(const CaptionReader& reader, const Block& block, bool lastBlock) {
+  const size_t n = block.data.size();
+  if (n <= 1) return S_OK;
+  if (n > kCc608MaxDataBytes) return QZ_E_CAPTIONTOOLONG;
+  const double rate = CaptionReader_FrameRate(reader);
+  auto* record = static_cast<CaptionData*>(calloc(1, kCaptionDataHeaderSize + n + 1));
+  if (!record) return E_OUTOFMEMORY;
+  record->kind = kCaptionDataKind;
+  record->size = static_cast<uint32_t>(kCaptionDataHeaderSize + n);
+  memcpy(record->data, block.data.data(), n);
+  if (!block.cea708) {
+    uint32_t channel = 0, mode = kCaptionModePopOn;
+    CC608_ClassifyControlPair(static_cast<uint16_t>(block.data[0] << 8 | block.data[1]), &channel, &mode);
+    record->standard = kCaptionStandard608;
+    record->channel = channel;
+    record->mode = mode;
+    const int64_t frame = TimeToFrame(block.time, rate);
+    record->start = FrameToTime(frame, rate);
+    record->display = FrameToTime(frame + static_cast<int64_t>(n / 2) + 1, rate);
+  } else {
+    record->standard = kCaptionStandard708;
+    const int64_t time = lastBlock ? FrameToTime(TimeToFrame(block.time, rate), rate) : block.time;
+    record->start = record->display = time;
+  }
+  return reader.callback(record, reader.user);
+}
+
+void AddWord(Block* block, const std::string& word) {
+  if (!block->cea708) {
+    uint16_t pair = 0;
+    if (word.size() == kPairDigits && ParseHexWord(&pair, word.c_str())) {
+      block->data.push_back(static_cast<uint8_t>(pair >> 8));
+      block->data.push_back(static_cast<uint8_t>(pair & 0xFF));
+    }
+    return;
+  }
+  for (size_t i = 0; i + 1 < word.size(); i += 2) {
+    const int high = HexDigit(word[i]), low = HexDigit(word[i + 1]);
+    if (high >= 0 && low >= 0) block->data.push_back(static_cast<uint8_t>(high << 4 | low));
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    size_t end = at;
+    while (end < line.size() && !IsBlank(line[end])) ++end;
+    if (end > at) words.emplace_back(line, at, end - at);
+    at = end;
+  }
+  return words;
+}
+
+}  // namespace
+
+HRESULT CaptionReader_ReadScc(const CaptionReader& reader, const CaptionFileBytes& file) {
+  if (!reader.callback) return E_INVALIDARG;
+  CaptionTextLines text;
+  HRESULT hr = CaptionText_SplitLines(file, kSccMaxLineBytes, &text);
+  if (FAILED(hr)) return hr;
+  bool found = false;
+  for (const std::string& line : text.lines) {
+    if (HasTimecodeShape(line)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return E_FAIL;
+  const double rate = CaptionReader_FrameRate(reader);
+  const bool ntsc = CaptionTimecode_IsNtscRate(rate);
+  Block block;
+  for (size_t i = 1; i < text.lines.size(); ++i) {
+    for (const std::string& word : Words(text.lines[i])) {
+      if (word.size() >= kTimecodeMinChars && HasTimecodeShape(word)) {
+        hr = Finish(reader, block, false);
+        if (FAILED(hr)) return hr;
+        const int32_t h = CaptionText_Digits(word, 0, 2), m = CaptionText_Digits(word, 3, 2);
+        const int32_t s = CaptionText_Digits(word, 6, 2), f = CaptionText_Digits(word, 9, 2);
+        block.time = CaptionTimecode_ToTime(h, m, s, f, rate, ntsc && word[8] == ';');
+        block.cea708 = word.find('/') != std::string::npos;
+        block.data.clear();
+        continue;
+      }
+      AddWord(&block, word);
+      if (block.data.size() > kCc608MaxDataBytes) return QZ_E_CAPTIONTOOLONG;
+    }
+  }
+  return Finish(reader, block, true);
+}
+
+}  // namespace CCLib

@@ -1,0 +1,17 @@
+// Time codes of caption files (hours, minutes, seconds, frames) and the
+// 100-ns times they stand for at a frame rate: 29.97 frames per second
+// counts drop-frame time code (SMPTE 12M) after a ';' and 30 frames a second
+// after a ':'; any other rate counts its whole frames each second.
+#pragma once
+
+#include <cstdint>
+
+namespace CCLib {
+
+// The time of the frame the time code names.
+int64_t CaptionTimecode_ToTime(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, double rate,
+                               bool dropSeparator);
+// Whether the rate is NTSC's 30000/1001 (within 0.005).
+bool CaptionTimecode_IsNtscRate(double rate);
+
+}  // namespace CCLib

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""ffmpeg reads the caption files that captions_files_peer_files wrote (its
+srt, sami, realtext and mcc demuxers, the last through its 608 decoder) and
+writes them as SubRip; each caption's text (tags and layout dropped, rows
+and runs of spaces as one space) must equal our reader's and its start lie
+within one frame at 29.97 (33.4 ms). Usage: captionfiles_peer_check.py <folder>"""
+import collections
+import os
+import re
+import subprocess
+import sys
+
+FRAME_TICKS = 334000  # 33.4 ms in 100-ns units
+
+
+def peer_captions(path):
+    srt = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "srt", "-"], check=True,
+                         capture_output=True).stdout.decode("utf-8")
+    captions = []
+    lines = srt.splitlines()
+    for i, line in enumerate(lines):
+        timing = re.match(r"(\d+):(\d+):(\d+),(\d+) -->", line)
+        if not timing:
+            continue
+        h, m, s, ms = timing.groups()
+        start = ((int(h) * 3600 + int(m) * 60 + int(s)) * 1000 + int(ms)) * 10000
+        rows = []
+        for row in lines[i + 1:]:
+            if not row.strip():
+                break
+            rows.append(row)
+        text = " ".join(rows)
+        text = re.sub(r"<[^>]*>", "", text)
+        text = re.sub(r"\{[^}]*\}", "", text)
+        text = " ".join(text.replace("\u00a0", " ").split())
+        if text:
+            captions.append((start, text))
+    return captions
+
+
+def main():
+    folder = sys.argv[1]
+    ours = collections.OrderedDict()
+    with open(os.path.join(folder, "captionfiles_ours.txt"), encoding="utf-8") as f:
+        for line in f:
+            name, time, text = line.rstrip("\n").split("\t", 2)
+            ours.setdefault(name, []).append((int(time), text))
+    failures = []
+    checked = 0
+    for name in sorted(os.listdir(folder)):
+        if not re.match(r"seed\d+\.(srt|smi|rt|mcc)$", name):
+            continue
+        mine = ours.get(name, [])
+        peer = peer_captions(os.path.join(folder, name))
+        checked += 1
+        if len(mine) != len(peer):
+            failures.append("%s: ours %d captions, ffmpeg %d: %r / %r" % (name, len(mine), len(peer), mine, peer))
+            continue
+        for i, ((t1, x1), (t2, x2)) in enumerate(zip(mine, peer)):
+            if x1 != x2:
+                failures.append("%s caption %d: ours %r, ffmpeg %r" % (name, i, x1, x2))
+            if abs(t1 - t2) > FRAME_TICKS:
+                failures.append("%s caption %d: ours at %.4f s, ffmpeg at %.4f s" % (name, i, t1 / 1e7, t2 / 1e7))
+    for failure in failures[:20]:
+        print(failure, file=sys.stderr)
+    if checked == 0:
+        print("no caption files in " + folder, file=sys.stderr)
+        return 1
+    print("%d files checked, %d differences" % (checked, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

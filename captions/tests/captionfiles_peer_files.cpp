@@ -1,0 +1,207 @@
+// Writes seeded caption files (SubRip, SAMI, RealText, MCC) and what our
+// readers make of them: one line per caption, "file<TAB>time<TAB>text", the
+// time in 100-ns units when the caption shows and the text its plain text
+// (rows and runs of spaces as one space); "{EDM}" captions are left out.
+// captionfiles_peer_check.py reads the same files with ffmpeg.
+// Usage: captions_files_peer_files <folder> <seeds>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "captions/cc608/cc608codec.h"
+#include "captions/files/captionformats.h"
+#include "framework/rounding.h"
+
+namespace {
+
+constexpr double kNtsc = 30000.0 / 1001.0;
+
+struct Cue {
+  int64_t startMs;
+  int64_t endMs;
+  std::vector<std::string> rows;
+};
+
+std::string Word(std::mt19937& random) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string word;
+  const int n = 1 + static_cast<int>(random() % 8);
+  for (int i = 0; i < n; ++i) word.push_back(kLetters[random() % (sizeof(kLetters) - 1)]);
+  if (random() % 5 == 0) word.push_back(".,!?"[random() % 4]);
+  return word;
+}
+
+std::vector<Cue> Cues(uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<Cue> cues;
+  int64_t at = 500 + random() % 3000;
+  const int count = 1 + static_cast<int>(random() % 5);
+  for (int i = 0; i < count; ++i) {
+    Cue cue;
+    cue.startMs = at;
+    cue.endMs = at + 800 + random() % 3000;
+    const int rows = 1 + static_cast<int>(random() % 2);
+    for (int r = 0; r < rows; ++r) {
+      std::string row;
+      const int words = 1 + static_cast<int>(random() % 3);
+      for (int w = 0; w < words; ++w) row += (w ? " " : "") + Word(random);
+      cue.rows.push_back(row);
+    }
+    cues.push_back(cue);
+    at = cue.endMs + (random() % 2 ? 0 : 200 + random() % 2000);
+  }
+  return cues;
+}
+
+std::string Clock(int64_t ms, char fraction, int digits) {
+  char text[32];
+  const int64_t s = ms / 1000;
+  if (digits == 3)
+    snprintf(text, sizeof(text), "%02d:%02d:%02d%c%03d", int(s / 3600), int(s / 60 % 60), int(s % 60), fraction, int(ms % 1000));
+  else
+    snprintf(text, sizeof(text), "%02d:%02d:%02d%c%02d", int(s / 3600), int(s / 60 % 60), int(s % 60), fraction, int(ms % 1000 / 10));
+  return text;
+}
+
+std::string Srt(const std::vector<Cue>& cues) {
+  std::string out;
+  for (size_t i = 0; i < cues.size(); ++i) {
+    out += std::to_string(i + 1) + "\r\n" + Clock(cues[i].startMs, ',', 3) + " --> " + Clock(cues[i].endMs, ',', 3) + "\r\n";
+    for (size_t r = 0; r < cues[i].rows.size(); ++r) out += (r == 0 && i % 2 ? "<i>" + cues[i].rows[r] + "</i>" : cues[i].rows[r]) + "\r\n";
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string Sami(const std::vector<Cue>& cues) {
+  std::string out = "<SAMI>\r\n<HEAD>\r\n<TITLE>Captions</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
+  for (size_t i = 0; i < cues.size(); ++i) {
+    out += "<SYNC Start=" + std::to_string(cues[i].startMs) + "><P Class=ENUSCC>";
+    for (size_t r = 0; r < cues[i].rows.size(); ++r) out += (r ? "<br>" : "") + cues[i].rows[r];
+    out += "</P></SYNC>\r\n";
+    const bool gap = i + 1 == cues.size() || cues[i + 1].startMs != cues[i].endMs;
+    if (gap) out += "<SYNC Start=" + std::to_string(cues[i].endMs) + "><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n";
+  }
+  return out + "</BODY>\r\n</SAMI>\r\n";
+}
+
+std::string RealText(const std::vector<Cue>& cues) {
+  // Hundredths only: the times are written to the hundredth.
+  std::string out = "<window type=\"generic\" duration=\"" + Clock(cues.back().endMs + 1000, '.', 2) + "\">\n";
+  for (size_t i = 0; i < cues.size(); ++i) {
+    out += "<time begin=\"" + Clock(cues[i].startMs, '.', 2) + "\"/><clear/>";
+    for (size_t r = 0; r < cues[i].rows.size(); ++r) out += (r ? "<br/>" : "") + cues[i].rows[r];
+    out += "\n";
+    const bool gap = i + 1 == cues.size() || cues[i + 1].startMs != cues[i].endMs;
+    if (gap) out += "<time begin=\"" + Clock(cues[i].endMs, '.', 2) + "\"/><clear/>\n";
+  }
+  return out + "</window>\n";
+}
+
+// MCC at 30 frames per second time code: each frame's CDP carries one field-1
+// pair (padding 8080 when none is sent); captions are sent as pop-on pairs,
+// with single control codes, ending with end of caption at the cue's frame.
+std::string Mcc(const std::vector<Cue>& cues) {
+  std::vector<std::pair<int64_t, uint16_t>> sent;  // frame, pair
+  int64_t nextFree = 0;
+  for (const Cue& cue : cues) {
+    std::wstring text;
+    for (size_t r = 0; r < cue.rows.size(); ++r) text += (r ? L"[br]" : L"") + std::wstring(cue.rows[r].begin(), cue.rows[r].end());
+    wchar_t* markup = CC608_TextToPopOnMarkup(text.c_str());
+    CCLib::CaptionText request;
+    request.text = markup;
+    request.length = static_cast<int32_t>(wcslen(markup));
+    request.frameRate = kNtsc;
+    CCLib::CaptionData* record = nullptr;
+    if (FAILED(CC608_TextToData(&request, &record, false))) abort();
+    free(markup);
+    const size_t pairs = (record->size - CCLib::kCaptionDataHeaderSize) / 2;
+    const int64_t eoc = std::max<int64_t>(nextFree + static_cast<int64_t>(pairs) - 1, cue.startMs * 30 / 1000);
+    for (size_t p = 0; p < pairs; ++p)
+      sent.push_back({eoc - static_cast<int64_t>(pairs - 1 - p), static_cast<uint16_t>(record->data[2 * p] << 8 | record->data[2 * p + 1])});
+    free(record);
+    nextFree = eoc + 1;
+  }
+  std::string out = "File Format=MacCaption_MCC V1.0\r\n\r\n///////////////////////////////////////////////////////////////////////////////////\r\n"
+                    "// Computer Program Generated\r\n///////////////////////////////////////////////////////////////////////////////////\r\n\r\n"
+                    "UUID=7D54C5A4-4F02-4F4E-9E5A-8A6B7D0E1F20\r\nCreation Program=captions_files_peer_files\r\n"
+                    "Creation Date=Tuesday, December 29, 2026\r\nCreation Time=12:00:00\r\nTime Code Rate=30\r\n\r\n";
+  size_t k = 0;
+  const int64_t last = sent.empty() ? 0 : sent.back().first + 2;
+  for (int64_t frame = 0; frame <= last; ++frame) {
+    uint16_t pair = 0x8080;
+    if (k < sent.size() && sent[k].first == frame) pair = sent[k++].second;
+    char line[256];
+    const int64_t s = frame / 30;
+    snprintf(line, sizeof(line), "%02d:%02d:%02d:%02d\tT52S524F67%04X72F4FC%04XRFA0000OOOOO74%04XBB\r\n", int(s / 3600), int(s / 60 % 60),
+             int(s % 60), int(frame % 30), unsigned(frame & 0xFFFF), pair, unsigned(frame & 0xFFFF));
+    out += line;
+  }
+  return out;
+}
+
+HRESULT Listing(CCLib::CaptionData* record, void* user) {
+  auto* out = static_cast<std::vector<std::pair<int64_t, std::wstring>>*>(user);
+  CCLib::CaptionText markup;
+  wchar_t* text = nullptr;
+  int32_t count = 0;
+  if (SUCCEEDED(CC608_DataToMarkup(record, &markup, true)) && markup.text &&
+      SUCCEEDED(CC608_DataToText(record, &text, &count)) && text) {
+    const std::wstring m(markup.text, static_cast<size_t>(markup.length));
+    std::wstring plain(text, static_cast<size_t>(count));
+    for (size_t at; (at = plain.find(L"[br]")) != std::wstring::npos;) plain.replace(at, 4, L" ");
+    std::wstring joined;
+    for (wchar_t c : plain)
+      if (!(c == L' ' && (joined.empty() || joined.back() == L' '))) joined.push_back(c);
+    while (!joined.empty() && joined.back() == L' ') joined.pop_back();
+    if (m != L"{EDM}") out->push_back({markup.time, joined});
+  }
+  free(const_cast<wchar_t*>(markup.text));
+  free(text);
+  free(record);
+  return S_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string narrow = argv[1];
+  const std::wstring folder = std::wstring(narrow.begin(), narrow.end()) + L"\\";
+  const int seeds = atoi(argv[2]);
+  std::ofstream listing((folder + L"captionfiles_ours.txt").c_str(), std::ios::binary);
+  struct Format {
+    const wchar_t* extension;
+    std::string (*make)(const std::vector<Cue>&);
+  };
+  const Format formats[] = {{L".srt", Srt}, {L".smi", Sami}, {L".rt", RealText}, {L".mcc", Mcc}};
+  for (int seed = 1; seed <= seeds; ++seed) {
+    const std::vector<Cue> cues = Cues(static_cast<uint32_t>(seed));
+    for (const Format& format : formats) {
+      const std::wstring name = L"seed" + std::to_wstring(seed) + format.extension;
+      const std::string bytes = format.make(cues);
+      std::ofstream((folder + name).c_str(), std::ios::binary) << bytes;
+      std::vector<std::pair<int64_t, std::wstring>> captions;
+      CCLib::CaptionReader reader;
+      reader.frameRate = kNtsc;
+      reader.callback = Listing;
+      reader.user = &captions;
+      const HRESULT hr = CCLib::CaptionFile_Import((folder + name).c_str(), reader);
+      if (FAILED(hr)) {
+        fprintf(stderr, "seed %d %ls: 0x%08lx\n", seed, format.extension, static_cast<unsigned long>(hr));
+        return 1;
+      }
+      for (const auto& caption : captions) {
+        listing << std::string(name.begin(), name.end()) << '\t' << caption.first << '\t'
+                << std::string(caption.second.begin(), caption.second.end()) << '\n';
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,213 @@
+// Captions imported as a user imports them: tavro.exe, started on a project
+// of its own, gets File > Import Closed Captioning (the menu's WM_COMMAND),
+// the Open dialog takes the path typed into its name box, and the captions
+// of a SubRip file and then of an SCC file land as command markers at their
+// times from the cursor (the start: time 0). Ctrl+S shows them in the saved
+// project, one Ctrl+Z takes the whole SCC file away and one more the SubRip
+// file. A damaged file shows the error box naming it and changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/rounding.h"
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/commandmarker.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int64_t kSecond = 10000000;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, bytes.size());
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+struct CommandSeen {
+  int64_t position;
+  std::wstring name;
+  std::wstring command;
+  std::wstring parameter;
+};
+
+struct CaptionsSeen {
+  HRESULT opened = E_FAIL;
+  double frameRate = 0;
+  std::vector<CommandSeen> commands;
+};
+
+// The command markers of the saved project, read as the program reads it.
+CaptionsSeen ReadCommands(const std::wstring& path) {
+  CaptionsSeen seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  seen.frameRate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  if (tQZLIST* list = Project_GetCommandMarkerList(project)) {
+    for (int i = 0; i < list->count; ++i) {
+      const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
+      wchar_t command[64] = {}, parameter[4096] = {};
+      CommandMarker_SplitText(command, 64, parameter, 4096, m->comment);
+      seen.commands.push_back({m->position, m->name ? m->name : L"", command, parameter});
+    }
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+// Ctrl+S until the file is written (an edit just typed may still be on its
+// way), then the saved project's command markers.
+CaptionsSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+  constexpr int kTries = 10;
+  constexpr DWORD kTryMs = 3000;
+  const ULONGLONG before = WriteTime(saved);
+  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
+  }
+  CaptionsSeen seen;
+  EXPECT_NE(WriteTime(saved), before) << "the project was not saved: " << program.Failure();
+  program.WaitUntil([&] {
+    seen = ReadCommands(saved);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  EXPECT_TRUE(SUCCEEDED(seen.opened)) << Narrow(saved);
+  return seen;
+}
+
+// File > Import Closed Captioning, the path typed into the Open dialog's name box, OK.
+void ImportByTheMenu(RunningProgram& program, const std::wstring& path) {
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_IMPORT_CLOSED_CAPTIONING, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+}
+
+int64_t OnFrame(double seconds, double rate) {
+  return FrameToTime(TimeToFrame(static_cast<int64_t>(seconds * kSecond + 0.5), rate), rate);
+}
+
+std::string Describe(const CaptionsSeen& seen) {
+  std::string text;
+  for (const CommandSeen& c : seen.commands)
+    text += " [" + std::to_string(c.position) + " " + Narrow(c.command) + " '" + Narrow(c.name) + "']";
+  return text.empty() ? " none" : text;
+}
+
+const char kSubRip[] =
+    "1\r\n00:00:01,000 --> 00:00:02,500\r\nFirst caption\r\n\r\n"
+    "2\r\n00:00:04,000 --> 00:00:05,000\r\nSecond <i>one</i>\r\ntwo rows\r\n\r\n";
+// "Hi" loaded at 00:00:06:00 (frame 180; 7 pairs: it shows at frame 188).
+const char kScc[] =
+    "Scenarist_SCC V1.0\r\n\r\n00:00:06:00\t9420 9420 94ae 9452 c8e9 942f 942f\r\n\r\n"
+    "00:00:09:00\t942c 942c\r\n";
+
+TEST(CaptionJourney, SubRipAndSccCaptionsImportedByTheMenuLandAtTheirTimesAndUndoAsOneStepEach) {
+  const std::wstring work = WorkFolder(L"CaptionImport");
+  const std::wstring saved = work + L"captions.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(saved) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const CaptionsSeen empty = ReadCommands(saved);
+  ASSERT_TRUE(SUCCEEDED(empty.opened));
+  ASSERT_TRUE(empty.commands.empty());
+  const double rate = empty.frameRate > 0.0001 ? empty.frameRate : 30000.0 / 1001.0;
+  const std::wstring srt = work + L"Show captions.srt", scc = work + L"Show captions.scc";
+  const std::wstring damaged = work + L"damaged.srt";
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(srt, kSubRip));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(scc, kScc));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(damaged, "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + std::string(400, 'x') + "\r\n"));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, srt));
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, scc));
+  const CaptionsSeen both = SaveAndRead(program, saved);
+  ASSERT_EQ(both.commands.size(), 5u) << Describe(both);
+  const CommandSeen& first = both.commands[0];
+  EXPECT_EQ(first.position, OnFrame(1.0, rate)) << Describe(both);
+  EXPECT_EQ(first.name, L"First caption");
+  EXPECT_EQ(first.command, L"608CC1");
+  EXPECT_EQ(first.parameter.rfind(L"{RCL}", 0), 0u) << Narrow(first.parameter);
+  EXPECT_NE(first.parameter.find(L"First caption{EDM}{EOC}"), std::wstring::npos) << Narrow(first.parameter);
+  EXPECT_EQ(both.commands[1].position, OnFrame(2.5, rate)) << "the gap is blanked at the first one's end";
+  EXPECT_EQ(both.commands[1].parameter, L"{EDM}");
+  EXPECT_EQ(both.commands[2].position, OnFrame(4.0, rate));
+  EXPECT_EQ(both.commands[2].name, L"Second one\ntwo rows");
+  EXPECT_EQ(both.commands[3].position, FrameToTime(188, rate));
+  EXPECT_EQ(both.commands[3].name, L"Hi");
+  EXPECT_EQ(both.commands[4].position, FrameToTime(270 + 3, rate));
+  EXPECT_EQ(both.commands[4].parameter, L"{EDM}");
+
+  // One Ctrl+Z takes the SCC file's captions away, the next the SubRip file's.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const CaptionsSeen subRipOnly = SaveAndRead(program, saved);
+  ASSERT_EQ(subRipOnly.commands.size(), 3u) << Describe(subRipOnly);
+  EXPECT_EQ(subRipOnly.commands[2].name, L"Second one\ntwo rows");
+  program.PressKeys({VK_CONTROL, 'Z'});
+  const CaptionsSeen none = SaveAndRead(program, saved);
+  EXPECT_TRUE(none.commands.empty()) << Describe(none);
+
+  // A damaged file: the error box names it, and the project keeps what it had.
+  ASSERT_NO_FATAL_FAILURE(ImportByTheMenu(program, srt));
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_FILE_IMPORT_CLOSED_CAPTIONING, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  HWND name = GetDlgItem(dialog, 0x47C);
+  if (!name) name = GetDlgItem(dialog, 0x480);
+  ASSERT_NE(name, nullptr);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(damaged.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr && box != dialog && IsWindow(box); }),
+              program);
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"damaged.srt"), std::wstring::npos) << Narrow(text);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  program.AllowBoxes(false);
+  const CaptionsSeen kept = SaveAndRead(program, saved);
+  EXPECT_EQ(kept.commands.size(), 3u) << Describe(kept);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
