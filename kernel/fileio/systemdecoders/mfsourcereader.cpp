@@ -48,7 +48,7 @@ bool DescribeAudio(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   return true;
 }
 
-bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, bool* fullRange) {
+bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, QzYuvConversion* coding) {
   UINT32 width = 0, height = 0, numerator = 0, denominator = 0, aspectX = 0, aspectY = 0;
   if (FAILED(MFGetAttributeSize(type, MF_MT_FRAME_SIZE, &width, &height))) return false;
   if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
@@ -68,9 +68,9 @@ bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   info->aspectX = aspectX;
   info->aspectY = aspectY;
   info->length = QzMf_ScaleRound(duration, numerator, static_cast<int64_t>(denominator) * kQzUnitsPerSecond);
-  // JPEG pictures use the full 0-255 range unless the stream says otherwise.
-  const UINT32 range = MFGetAttributeUINT32(type, MF_MT_VIDEO_NOMINAL_RANGE, MFNominalRange_Unknown);
-  *fullRange = range == MFNominalRange_0_255 || (range == MFNominalRange_Unknown && info->subtype == MFVideoFormat_MJPG);
+  *coding = QzMf_StreamCoding(MFGetAttributeUINT32(type, MF_MT_YUV_MATRIX, MFVideoTransferMatrix_Unknown),
+                              MFGetAttributeUINT32(type, MF_MT_VIDEO_NOMINAL_RANGE, MFNominalRange_Unknown),
+                              info->subtype == MFVideoFormat_MJPG);
   return true;
 }
 
@@ -116,7 +116,7 @@ struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   DecodeFile decodeFile;  // when set, the stream is decoded from this file's first stream
   QzDecodedStreamInfo info;
-  bool fullRange = false;
+  QzYuvConversion coding;  // the stream's matrix and range, to the engine's levels
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
   int64_t lead = 0;  // decoded samples before the stream's first
   std::unique_ptr<QzMfAudioCursor> audio;
@@ -145,7 +145,7 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
     type->GetGUID(MF_MT_SUBTYPE, &stream->info.subtype);
     bool usable = false;
     if (major == MFMediaType_Audio) usable = DescribeAudio(type.Get(), duration_, &stream->info);
-    else if (major == MFMediaType_Video) usable = DescribeVideo(type.Get(), duration_, &stream->info, &stream->fullRange);
+    else if (major == MFMediaType_Video) usable = DescribeVideo(type.Get(), duration_, &stream->info, &stream->coding);
     QzMp3Gapless gapless;
     // Decoders may name the stream by the PCM they make of it: the file's own first frame tells.
     if (usable && major == MFMediaType_Audio && QzMp3_ReadGapless(path, &gapless)) {
@@ -299,7 +299,7 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
   try {
     if (FAILED(s.stalled)) return s.stalled;
-    if (!s.video) s.video = std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.fullRange);
+    if (!s.video) s.video = std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.coding);
     const HRESULT hr = s.video->ReadFrame(frame, bgra, bytes);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
