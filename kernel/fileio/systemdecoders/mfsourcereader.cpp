@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -48,7 +49,41 @@ bool DescribeAudio(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   return true;
 }
 
-bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, QzYuvConversion* coding) {
+// Whether an AVI file's first video stream is Motion JPEG by its stream header
+// and format: the decoders here hand its pictures over as I420 (the native type
+// names no JPEG) of the JPEG's full-range codes, without saying so.
+bool AviVideoIsJpeg(const wchar_t* path) {
+  constexpr DWORD kHeadBytes = 16384;
+  const auto fourCC = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+  const auto jpeg = [](uint32_t code) {
+    for (const char* name : {"MJPG", "mjpg", "JPEG", "jpeg", "AVRn", "dmb1"})
+      if (code == (uint32_t(uint8_t(name[0])) | uint32_t(uint8_t(name[1])) << 8 | uint32_t(uint8_t(name[2])) << 16 |
+                   uint32_t(uint8_t(name[3])) << 24))
+        return true;
+    return false;
+  };
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string head(kHeadBytes, '\0');
+  DWORD got = 0;
+  if (!ReadFile(file, head.data(), kHeadBytes, &got, nullptr)) got = 0;
+  CloseHandle(file);
+  const auto* b = reinterpret_cast<const uint8_t*>(head.data());
+  if (got < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "AVI ", 4) != 0) return false;
+  // 'strh' then 'vids' and the handler; its 'strf' names the compression 16 bytes into the bitmap header.
+  for (DWORD at = 12; at + 24 <= got; ++at) {
+    if (std::memcmp(b + at, "strh", 4) != 0 || std::memcmp(b + at + 8, "vids", 4) != 0) continue;
+    if (jpeg(fourCC(b + at + 12))) return true;
+    for (DWORD f = at + 8; f + 28 <= got; ++f)
+      if (std::memcmp(b + f, "strf", 4) == 0) return jpeg(fourCC(b + f + 24));
+    return false;
+  }
+  return false;
+}
+
+bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, bool jpeg,
+                   QzYuvConversion* coding) {
   UINT32 width = 0, height = 0, numerator = 0, denominator = 0, aspectX = 0, aspectY = 0;
   if (FAILED(MFGetAttributeSize(type, MF_MT_FRAME_SIZE, &width, &height))) return false;
   if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
@@ -70,7 +105,7 @@ bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   info->length = QzMf_ScaleRound(duration, numerator, static_cast<int64_t>(denominator) * kQzUnitsPerSecond);
   *coding = QzMf_StreamCoding(MFGetAttributeUINT32(type, MF_MT_YUV_MATRIX, MFVideoTransferMatrix_Unknown),
                               MFGetAttributeUINT32(type, MF_MT_VIDEO_NOMINAL_RANGE, MFNominalRange_Unknown),
-                              info->subtype == MFVideoFormat_MJPG);
+                              jpeg || info->subtype == MFVideoFormat_MJPG);
   return true;
 }
 
@@ -145,7 +180,8 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
     type->GetGUID(MF_MT_SUBTYPE, &stream->info.subtype);
     bool usable = false;
     if (major == MFMediaType_Audio) usable = DescribeAudio(type.Get(), duration_, &stream->info);
-    else if (major == MFMediaType_Video) usable = DescribeVideo(type.Get(), duration_, &stream->info, &stream->coding);
+    else if (major == MFMediaType_Video)
+      usable = DescribeVideo(type.Get(), duration_, &stream->info, AviVideoIsJpeg(path), &stream->coding);
     QzMp3Gapless gapless;
     // Decoders may name the stream by the PCM they make of it: the file's own first frame tells.
     if (usable && major == MFMediaType_Audio && QzMp3_ReadGapless(path, &gapless)) {

@@ -20,7 +20,7 @@ using decodertest::Fixture;
 constexpr int kWidth = 320, kHeight = 240;
 constexpr uint32_t kRate = 25;
 constexpr double kMinPsnr = 40.0;
-constexpr double kMinJpegPsnr = 36.0;
+constexpr double kMinJpegPsnr = 38.0;
 constexpr int kSeeksPerSeed = 100;
 // The last samples of a stream, where decoders differ in how much of the
 // coding's padding they drop, are compared with silence or ffmpeg's alike.
@@ -45,9 +45,9 @@ struct FilmCase {
   // the same decoder the frames agree to the converter's rounding; JPEG
   // pictures are decoded by another library than ffmpeg's, whose inverse
   // transform and chroma differ by up to 21 codes at sharp colour edges
-  // (36.4 dB on this picture against ffmpeg's cubic chroma, 39.5 dB when
-  // both sides repeated chroma samples). A neighbouring frame scores below
-  // 20 dB, so the bound still names the frame.
+  // (above 38 dB on this picture, both sides interpolating chroma by the
+  // cubic). A neighbouring frame scores below 20 dB, so the bound still
+  // names the frame.
   double minPsnr;
 };
 
