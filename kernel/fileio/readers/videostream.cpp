@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "kernel/dib/qzdvchroma.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzfileiomgr.h"
@@ -204,14 +203,8 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     if (FAILED(hr)) return hr;
     // Bottom-up delivery: the top row is the last one in the buffer.
     uint8_t* top = pixels + size_t(out.header.biHeight - 1) * out.stride;
-    hr = codec->DecodeFrame(decoder_, scratch_.data(), ref.size, out.header.biBitCount, top,
-                            -static_cast<int>(out.stride));
-    // The codec repeats each chroma sample over its pixels: interpolated, as
-    // other decoders' pictures are, keeping what a DV encode takes back.
-    if (SUCCEEDED(hr))
-      QzDvChroma_Interpolate(top, -ptrdiff_t(out.stride), out.header.biWidth, out.header.biHeight,
-                             out.header.biBitCount / 8, is625 ? QzDvChromaLayout::k420Fields : QzDvChromaLayout::k411);
-    return hr;
+    return codec->DecodeFrame(decoder_, scratch_.data(), ref.size, out.header.biBitCount, top,
+                              -static_cast<int>(out.stride));
   }
 
   std::vector<uint8_t> scratch_;
