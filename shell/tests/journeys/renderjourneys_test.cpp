@@ -63,8 +63,10 @@ struct RenderCase {
 };
 
 // 625/50 DV carries its 4:2:0 chroma per field (the rows of one field share a
-// sample): ffmpeg's conversion of the source reads it field by field, as a
-// decoder that knows DV does.
+// sample): against an uncompressed render, which keeps the decoder's chroma
+// per field, ffmpeg's conversion of the source reads it field by field. A
+// Motion JPEG render's chroma is subsampled across the whole frame by the
+// JPEG coding, as ffmpeg's plain reading of the source takes it.
 constexpr char kDvFields[] = "il=l=d:c=d,format=yuv444p,il=l=i:c=i";
 
 // The DV decoder repeats each chroma sample over the pixels it covers where
@@ -80,7 +82,7 @@ const RenderCase kRenderCases[] = {
     {"PalDvIntoTheNtscProject", L"render_pal.dv", L"", "scale=720:480,fps=30000/1001", "dvvideo", 720, 480,
      "30000/1001", 25.0, nullptr},
     {"PalDvToPalDv", L"render_pal.dv", L"PAL DV", "", "dvvideo", 720, 576, "25/1", 40.0, nullptr},
-    {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", kDvFields, "mjpeg", 720, 576, "25/1", 35.0, nullptr},
+    {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", "", "mjpeg", 720, 576, "25/1", 35.0, nullptr},
     {"PalDvToUncompressed", L"render_pal.dv", L"PAL Uncompressed", kDvFields, "rawvideo", 720, 576, "25/1", 38.0,
      kDvChroma},
     {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "", "mjpeg", 1920, 1080, "25/1", 35.0,
