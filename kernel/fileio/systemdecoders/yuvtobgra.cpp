@@ -1,7 +1,5 @@
 #include "kernel/fileio/systemdecoders/yuvtobgra.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -150,32 +148,19 @@ struct ChromaSource {
   bool halfHeight;
 };
 
-// Every row: its chroma interpolated, then its pixels. Large pictures share
-// their rows out between the threads, each with rows of scratch of its own.
-constexpr int64_t kThreadedPixels = int64_t(1) << 16;
-
+// Every row: its chroma interpolated, then its pixels. One thread: the
+// decoders call from threads of their own, each of which would start a team.
 void ConvertPicture(const uint8_t* luma, ptrdiff_t lumaPitch, ptrdiff_t lumaStep, const ChromaSource& c, int width,
                     int height, const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch) {
   const FixedCoefficients k = FixedFor(conversion);
   const int chromaWidth = (width + 1) / 2;
-  const auto rows = [&](int first, int end) {
-    std::vector<int16_t> narrow(size_t(chromaWidth) * 2), wide(size_t(width) * 2);
-    for (int row = first; row < end; ++row) {
-      ChromaRow(c.cb, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data());
-      ChromaRow(c.cr, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data() + chromaWidth);
-      WidenRow(narrow.data(), chromaWidth, width, wide.data());
-      WidenRow(narrow.data() + chromaWidth, chromaWidth, width, wide.data() + width);
-      StoreRow(luma + lumaPitch * row, lumaStep, wide.data(), wide.data() + width, width, k, bgra + bgraPitch * row);
-    }
-  };
-  if (int64_t(width) * height < kThreadedPixels) {
-    rows(0, height);
-    return;
-  }
-#pragma omp parallel
-  {
-    const int threads = omp_get_num_threads(), self = omp_get_thread_num();
-    rows(int(int64_t(height) * self / threads), int(int64_t(height) * (self + 1) / threads));
+  std::vector<int16_t> narrow(size_t(chromaWidth) * 2), wide(size_t(width) * 2);
+  for (int row = 0; row < height; ++row) {
+    ChromaRow(c.cb, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data());
+    ChromaRow(c.cr, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data() + chromaWidth);
+    WidenRow(narrow.data(), chromaWidth, width, wide.data());
+    WidenRow(narrow.data() + chromaWidth, chromaWidth, width, wide.data() + width);
+    StoreRow(luma + lumaPitch * row, lumaStep, wide.data(), wide.data() + width, width, k, bgra + bgraPitch * row);
   }
 }
 
