@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "framework/rounding.h"
+#include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "model/video/videocontext.h"
 #include "video/frameentry.h"
 #include "video/frameentryshared.h"
@@ -154,9 +156,12 @@ HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER
     pool->Release(buffer);
     buffer = nullptr;
   }
-  if (hr == kVideoFrameNone) {  // nothing at that time: black, transparent where
-                                // the format has alpha
-    std::memset(pixels, 0, size);
+  // A format without alpha shows the frame over the engine's studio black
+  // (kernel/dib/qzvideolevels.h): nothing at a time, what nothing covers and
+  // what fades out end at luma 16. A format with alpha keeps transparent black.
+  const bool opaque = header.biBitCount == 24;
+  if (hr == kVideoFrameNone) {
+    std::memset(pixels, opaque ? kQzStudioBlack : 0, size);
     return S_OK;
   }
   if (FAILED(hr)) return hr;
@@ -164,7 +169,9 @@ HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER
   const int32_t type = header.biBitCount == 24   ? kPixelType24
                        : header.biBitCount == 32 ? kPixelFormat32
                                                  : kPixelFormatFloat;
-  if (buffer->GetPixelType() != type) buffer = pool->ConvertFormat(buffer, type, buffer->GetGamma(), kCopyQuality, 1);
+  const bool overBlack = opaque && QzPixelType_IsBgra32(buffer->GetPixelType());
+  if (!overBlack && buffer->GetPixelType() != type)
+    buffer = pool->ConvertFormat(buffer, type, buffer->GetGamma(), kCopyQuality, 1);
   const BYTE* src = buffer ? buffer->GetData(0) : nullptr;
   if (!src) {
     if (buffer) pool->Release(buffer);
@@ -174,10 +181,15 @@ HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER
   const uint32_t dstStride = QzFrameStride(header.biBitCount, header.biWidth);
   const uint32_t srcStride = static_cast<uint32_t>(buffer->GetStride(0));
   const int rows = std::min<int>(std::abs(header.biHeight), std::abs(buffer->GetHeight()));
-  std::memset(pixels, 0, size);
-  for (int y = 0; y < rows; ++y)
-    std::memcpy(static_cast<BYTE*>(pixels) + size_t(y) * dstStride, src + size_t(y) * srcStride,
-                std::min(dstStride, srcStride));
+  std::memset(pixels, opaque ? kQzStudioBlack : 0, size);
+  if (overBlack) {
+    const int width = std::min<int>(header.biWidth, buffer->GetWidth());
+    QzLevels_OverStudioBlack(src, srcStride, static_cast<BYTE*>(pixels), dstStride, width, rows);
+  } else {
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(static_cast<BYTE*>(pixels) + size_t(y) * dstStride, src + size_t(y) * srcStride,
+                  std::min(dstStride, srcStride));
+  }
   pool->Release(buffer);
   return S_OK;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
 #include "media/readers/metamediapath.h"
@@ -183,8 +184,10 @@ TEST_F(ImageSequenceTest, FramesMatchTheImagesAndFfmpeg) {
       continue;
     }
     ASSERT_EQ(hr, S_OK) << "frame " << c.frame;
-    const std::vector<uint8_t> peer = ReadAll(folder_ + L"\\seq\\" + c.image + L".bgra");
+    // ffmpeg's computer RGB made the engine's studio RGB, as the still reader delivers it.
+    std::vector<uint8_t> peer = ReadAll(folder_ + L"\\seq\\" + c.image + L".bgra");
     ASSERT_EQ(peer.size(), pixels.size()) << "frame " << c.frame;
+    QzLevels_FullToStudio(peer.data(), 0, int(peer.size() / 4), 1, 4);
     EXPECT_TRUE(peer == pixels) << "frame " << c.frame;
   }
   // Frames beyond the run and the cap of open images.

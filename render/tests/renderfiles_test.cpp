@@ -67,10 +67,12 @@ const WriterCase kCases[] = {
     {L"out_aifc.aifc", L"48,000 Hz, 32 Bit Float, Stereo (AIFC)", false, "aiff", "", "", "", "", "pcm_f32be",
      QZSAMPLE_FLOAT32},
     {L"out_dv.avi", L"PAL DV", false, "avi", "dvvideo", "16:15", "lower", "40", "pcm_s16le", QZSAMPLE_PCM16},
-    {L"out_mjpeg.avi", L"PAL Motion JPEG", false, "avi", "mjpeg", "16:15", "", "36", "pcm_s16le", QZSAMPLE_PCM16},
+    // JPEG holds the picture at computer levels: 16% more contrast for the same
+    // quantizer than the engine's studio RGB had (measured worst frame 35.8 dB).
+    {L"out_mjpeg.avi", L"PAL Motion JPEG", false, "avi", "mjpeg", "16:15", "", "35", "pcm_s16le", QZSAMPLE_PCM16},
     {L"out_raw.avi", L"PAL Uncompressed", false, "avi", "rawvideo", "16:15", "", "exact", "pcm_s16le", QZSAMPLE_PCM16},
     {L"out_png.png", L"PNG Sequence 1080-25p", true, "image2", "png", "", "", "exact", "", QZSAMPLE_NONE},
-    {L"out_jpeg.jpg", L"JPEG Sequence 1080-25p", true, "image2", "mjpeg", "", "", "36", "", QZSAMPLE_NONE},
+    {L"out_jpeg.jpg", L"JPEG Sequence 1080-25p", true, "image2", "mjpeg", "", "", "35", "", QZSAMPLE_NONE},
 };
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
@@ -133,7 +135,8 @@ TEST_F(RenderFiles, EveryWriterWritesTheProjectForThePeerCheck) {
         const std::vector<uint8_t> one = EngineFrame(f);
         frames.insert(frames.end(), one.begin(), one.end());
       }
-      ASSERT_TRUE(WriteBytes(stem + L".video.bgr", frames));
+      const bool dv = std::string(c.vcodec) == "dvvideo";
+      ASSERT_TRUE(WriteBytes(stem + L".video.bgr", dv ? frames : AsComputerRgb(frames)));
     }
     if (*c.acodec) {
       expect << "acodec=" << c.acodec << "\nsrate=" << kSampleRate << "\nchannels=2\n";

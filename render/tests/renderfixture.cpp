@@ -4,6 +4,7 @@
 
 #include "dv/filecodecservice.h"
 #include "kernel/audio/qzaudiosamples.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzsummary.h"
@@ -143,6 +144,11 @@ std::vector<uint8_t> RenderProject::EngineFrame(int64_t frame) {
     for (int x = 0; x < kWidth; ++x) std::memcpy(&rows[(size_t(y) * kWidth + x) * 3], top + ptrdiff_t(y) * stride + x * bytes, 3);
   ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
   return rows;
+}
+
+std::vector<uint8_t> RenderProject::AsComputerRgb(std::vector<uint8_t> bgr) {
+  QzLevels_StudioToFull(bgr.data(), 0, int(bgr.size() / 3), 1, 3);
+  return bgr;
 }
 
 std::vector<uint8_t> RenderProject::Mixdown(int64_t first, int64_t frames, QzSampleType type) {

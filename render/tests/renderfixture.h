@@ -44,6 +44,9 @@ class RenderProject : public ::testing::Test {
   void TearDown() override;
   // The engine's frame `frame` of the project as bgr24 rows, top first.
   std::vector<uint8_t> EngineFrame(int64_t frame);
+  // Frames of the engine's studio RGB as an RGB, JPEG or PNG file holds them:
+  // computer RGB (DV files hold them as they are).
+  static std::vector<uint8_t> AsComputerRgb(std::vector<uint8_t> bgr);
   // The project's mix of `frames` sample frames from `first` on, in the sample type.
   std::vector<uint8_t> Mixdown(int64_t first, int64_t frames, QzSampleType type);
   // The engine's mix of a bus (-1 the master, n bus n) at `channels` channels, as float.

@@ -209,7 +209,7 @@ TEST_F(RenderPasses, AnAviHoldsAnAudioStreamPerBusWithMultiStreamRender) {
     const std::vector<uint8_t> one = EngineFrame(f);
     frames.insert(frames.end(), one.begin(), one.end());
   }
-  ExpectAvi(L"streams.avi", kWidth, 1, {frames},
+  ExpectAvi(L"streams.avi", kWidth, 1, {AsComputerRgb(frames)},
             {Pick(master, 2, {0, 1}, QZSAMPLE_PCM16), Pick(bus, 2, {0, 1}, QZSAMPLE_PCM16)});
 }
 
@@ -227,9 +227,10 @@ TEST_F(RenderPasses, TheTwoViewsAreTwoStreamsOrSideBySide) {
                           one.begin() + long(size_t(y + 1) * kWidth * 3));
   }
   ASSERT_EQ(Render(InFolder(L"views.avi"), L"PAL Uncompressed 3D, Two Streams"), S_OK);
-  ExpectAvi(L"views.avi", kWidth, 2, {frames, frames}, {Mixdown(0, kFrames, QZSAMPLE_PCM16)});
+  ExpectAvi(L"views.avi", kWidth, 2, {AsComputerRgb(frames), AsComputerRgb(frames)},
+            {Mixdown(0, kFrames, QZSAMPLE_PCM16)});
   ASSERT_EQ(Render(InFolder(L"sidebyside.avi"), L"PAL Uncompressed 3D, Side by Side"), S_OK);
-  ExpectAvi(L"sidebyside.avi", 2 * kWidth, 1, {sideBySide}, {Mixdown(0, kFrames, QZSAMPLE_PCM16)});
+  ExpectAvi(L"sidebyside.avi", 2 * kWidth, 1, {AsComputerRgb(sideBySide)}, {Mixdown(0, kFrames, QZSAMPLE_PCM16)});
 }
 
 // Caption command markers: an NTSC-sized render carries them in line 21 of

@@ -41,8 +41,12 @@ ff -i "$bg/Picture_0B_by_freespace.jpg" -vf "scale=720:576,setsar=1" -frames:v 1
 # How ffmpeg decodes each kind as our readers do (chroma placement and matrix).
 S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
 DV="il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i"
-HD="scale=in_color_matrix=bt709:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra"
-PNG="format=bgra"
+# H.264 without colour tags is BT.601, its chroma interpolated by ffmpeg's
+# scaler's cubic; every kind lands in the engine's studio RGB (YCbCr at unit
+# gain, computer RGB through studio-range YCbCr).
+HD="scale=in_color_matrix=bt601:in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact,format=bgra"
+PNG="scale=out_color_matrix=bt601:out_range=tv:flags=full_chroma_int+accurate_rnd+bitexact,format=yuv444p"
+PNG="$PNG,scale=in_color_matrix=bt601:in_range=full:out_range=full:flags=full_chroma_int+accurate_rnd+bitexact,format=bgra"
 
 # Frame numbers of a case: `count` distinct frames below $frames from the seed.
 pick() {  # seed count

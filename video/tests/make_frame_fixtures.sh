@@ -26,7 +26,12 @@ ff -i dv625.avi -vf "il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i" -f rawvideo -pix_
 
 # H.264 at 25 and 29.97 frames a second, key frames a second apart so that
 # seeks cross groups of pictures.
-Y="scale=in_color_matrix=bt601:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra"
+# ffmpeg's decode to the engine's studio RGB: BT.601 at unit gain (in_range=full
+# passes the codes as they are), chroma interpolated by its scaler's cubic.
+Y="scale=in_color_matrix=bt601:in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact,format=bgra"
+# Computer RGB made studio RGB: to studio-range YCbCr, then back at unit gain.
+STUDIO="scale=out_color_matrix=bt601:out_range=tv:flags=full_chroma_int+accurate_rnd+bitexact,format=yuv444p"
+STUDIO="$STUDIO,scale=in_color_matrix=bt601:in_range=full:out_range=full:flags=full_chroma_int+accurate_rnd+bitexact,format=bgra"
 ff -f lavfi -i "testsrc2=size=320x240:rate=25$numbers" -frames:v 100 -c:v libx264 -g 25 -pix_fmt yuv420p \
    h264_25.mp4
 ff -f lavfi -i "testsrc2=size=320x240:rate=30000/1001$numbers" -frames:v 100 -c:v libx264 -g 30 -pix_fmt yuv420p \
@@ -39,10 +44,10 @@ done
 ff -f lavfi -i "testsrc2=size=160x120:rate=25$numbers" -frames:v 30 -start_number 1 seq/f%04d.png
 : > seq.bgra
 for i in $(seq -f '%04g' 1 30); do
-  ff -i "seq/f$i.png" -f rawvideo -pix_fmt bgra - >> seq.bgra
+  ff -i "seq/f$i.png" -vf "$STUDIO" -f rawvideo -pix_fmt bgra - >> seq.bgra
 done
 ff -f lavfi -i "testsrc2=size=96x60:rate=1" -frames:v 1 -pix_fmt rgb24 still.png
-ff -i still.png -f rawvideo -pix_fmt bgra still.png.bgra
+ff -i still.png -vf "$STUDIO" -f rawvideo -pix_fmt bgra still.png.bgra
 
 # Raw YUV frames of the layouts readers may deliver, and ffmpeg's BGRA of each
 # (chroma replicated over its pixels; BT.601 below 720 lines, BT.709 from 720 on).

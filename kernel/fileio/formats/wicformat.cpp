@@ -2,6 +2,7 @@
 // one video stream whose one picture stands for every frame.
 #include <wincodec.h>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/formats/builtinformats.h"
 #include "kernel/fileio/formats/mediasniff.h"
 #include "kernel/fileio/readers/decodedfile.h"
@@ -46,7 +47,10 @@ class WicSource final : public QzDecodedSource {
   }
   HRESULT ReadVideoFrame(int stream, int64_t /*frame*/, uint8_t* bgra, size_t bytes) override {
     if (stream != 0) return E_INVALIDARG;
-    return still_.ReadBgra(bgra, size_t(info_.width) * 4, bytes);
+    const HRESULT hr = still_.ReadBgra(bgra, size_t(info_.width) * 4, bytes);
+    // The still's computer RGB into the engine's studio RGB; alpha (straight) stays.
+    if (SUCCEEDED(hr)) QzLevels_FullToStudio(bgra, ptrdiff_t(info_.width) * 4, info_.width, info_.height, 4);
+    return hr;
   }
 
  private:

@@ -1,8 +1,10 @@
 // The video stream of QzMediaFile: stored RGB frames or DV frames, delivered
-// as bottom-up RGB rows of 24 or 32 bits or, on request, as the stored DV bytes.
+// as bottom-up RGB rows of 24 or 32 bits in the engine's studio RGB
+// (kernel/dib/qzvideolevels.h) or, on request, as the stored DV bytes.
 #include <new>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/mediastreams.h"
@@ -162,7 +164,12 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     const uint32_t need = inStride * uint32_t(height);
     if (ref.size < need) return QZ_E_MALFORMED;
     const bool same = inBits == out.header.biBitCount && !v.topDown;
-    if (same) return file_->Access().ReadAt(ref.offset, pixels, need);
+    // Stored RGB is computer RGB; the engine's pictures are studio RGB.
+    if (same) {
+      const HRESULT hr = file_->Access().ReadAt(ref.offset, pixels, need);
+      if (SUCCEEDED(hr)) QzLevels_FullToStudio(pixels, out.stride, width, height, out.header.biBitCount / 8);
+      return hr;
+    }
     HRESULT hr = Scratch(need);
     if (SUCCEEDED(hr)) hr = file_->Access().ReadAt(ref.offset, scratch_.data(), need);
     if (FAILED(hr)) return hr;
@@ -179,6 +186,7 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
         dst += outBytes;
       }
     }
+    QzLevels_FullToStudio(pixels, out.stride, width, height, outBytes);
     return S_OK;
   }
 

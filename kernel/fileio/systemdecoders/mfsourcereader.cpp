@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -48,7 +49,41 @@ bool DescribeAudio(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   return true;
 }
 
-bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, bool* fullRange) {
+// Whether an AVI file's first video stream is Motion JPEG by its stream header
+// and format: the decoders here hand its pictures over as I420 (the native type
+// names no JPEG) of the JPEG's full-range codes, without saying so.
+bool AviVideoIsJpeg(const wchar_t* path) {
+  constexpr DWORD kHeadBytes = 16384;
+  const auto fourCC = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+  const auto jpeg = [](uint32_t code) {
+    for (const char* name : {"MJPG", "mjpg", "JPEG", "jpeg", "AVRn", "dmb1"})
+      if (code == (uint32_t(uint8_t(name[0])) | uint32_t(uint8_t(name[1])) << 8 | uint32_t(uint8_t(name[2])) << 16 |
+                   uint32_t(uint8_t(name[3])) << 24))
+        return true;
+    return false;
+  };
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string head(kHeadBytes, '\0');
+  DWORD got = 0;
+  if (!ReadFile(file, head.data(), kHeadBytes, &got, nullptr)) got = 0;
+  CloseHandle(file);
+  const auto* b = reinterpret_cast<const uint8_t*>(head.data());
+  if (got < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "AVI ", 4) != 0) return false;
+  // 'strh' then 'vids' and the handler; its 'strf' names the compression 16 bytes into the bitmap header.
+  for (DWORD at = 12; at + 24 <= got; ++at) {
+    if (std::memcmp(b + at, "strh", 4) != 0 || std::memcmp(b + at + 8, "vids", 4) != 0) continue;
+    if (jpeg(fourCC(b + at + 12))) return true;
+    for (DWORD f = at + 8; f + 28 <= got; ++f)
+      if (std::memcmp(b + f, "strf", 4) == 0) return jpeg(fourCC(b + f + 24));
+    return false;
+  }
+  return false;
+}
+
+bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* info, bool jpeg,
+                   QzYuvConversion* coding) {
   UINT32 width = 0, height = 0, numerator = 0, denominator = 0, aspectX = 0, aspectY = 0;
   if (FAILED(MFGetAttributeSize(type, MF_MT_FRAME_SIZE, &width, &height))) return false;
   if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
@@ -68,9 +103,9 @@ bool DescribeVideo(IMFMediaType* type, int64_t duration, QzDecodedStreamInfo* in
   info->aspectX = aspectX;
   info->aspectY = aspectY;
   info->length = QzMf_ScaleRound(duration, numerator, static_cast<int64_t>(denominator) * kQzUnitsPerSecond);
-  // JPEG pictures use the full 0-255 range unless the stream says otherwise.
-  const UINT32 range = MFGetAttributeUINT32(type, MF_MT_VIDEO_NOMINAL_RANGE, MFNominalRange_Unknown);
-  *fullRange = range == MFNominalRange_0_255 || (range == MFNominalRange_Unknown && info->subtype == MFVideoFormat_MJPG);
+  *coding = QzMf_StreamCoding(MFGetAttributeUINT32(type, MF_MT_YUV_MATRIX, MFVideoTransferMatrix_Unknown),
+                              MFGetAttributeUINT32(type, MF_MT_VIDEO_NOMINAL_RANGE, MFNominalRange_Unknown),
+                              jpeg || info->subtype == MFVideoFormat_MJPG);
   return true;
 }
 
@@ -116,7 +151,7 @@ struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   DecodeFile decodeFile;  // when set, the stream is decoded from this file's first stream
   QzDecodedStreamInfo info;
-  bool fullRange = false;
+  QzYuvConversion coding;  // the stream's matrix and range, to the engine's levels
   HRESULT stalled = S_OK;  // once a decoder stalls, the stream answers so at once
   int64_t lead = 0;  // decoded samples before the stream's first
   std::unique_ptr<QzMfAudioCursor> audio;
@@ -152,7 +187,8 @@ HRESULT QzMfSourceReader::ListStreams(IMFSourceReader* reader, const wchar_t* pa
     type->GetGUID(MF_MT_SUBTYPE, &stream->info.subtype);
     bool usable = false;
     if (major == MFMediaType_Audio) usable = DescribeAudio(type.Get(), duration_, &stream->info);
-    else if (major == MFMediaType_Video) usable = DescribeVideo(type.Get(), duration_, &stream->info, &stream->fullRange);
+    else if (major == MFMediaType_Video)
+      usable = DescribeVideo(type.Get(), duration_, &stream->info, AviVideoIsJpeg(path), &stream->coding);
     QzMp3Gapless gapless;
     // Decoders may name the stream by the PCM they make of it: the file's own first frame tells.
     if (usable && major == MFMediaType_Audio && QzMp3_ReadGapless(path, &gapless)) {
@@ -313,7 +349,7 @@ QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
   // A new place: a cursor of its own while there are fewer than the limit,
   // else the one read longest ago seeks there.
   if (!best && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
-    s.videos.push_back({std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.fullRange), 0});
+    s.videos.push_back({std::make_unique<QzMfVideoCursor>(path_.c_str(), s.readerStream, s.info, s.coding), 0});
     best = &s.videos.back();
   }
   if (!best)

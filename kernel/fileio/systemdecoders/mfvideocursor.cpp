@@ -29,13 +29,17 @@ std::atomic<int64_t> g_decoded{0};
 int64_t QzMfVideoCursor_SeekCount() { return g_seeks.load(); }
 int64_t QzMfVideoCursor_DecodedCount() { return g_decoded.load(); }
 
+QzYuvConversion QzMf_StreamCoding(UINT32 transferMatrix, UINT32 nominalRange, bool jpeg) {
+  QzYuvConversion coding;
+  coding.matrix = transferMatrix == MFVideoTransferMatrix_BT709 ? QzYuvMatrix::Bt709 : QzYuvMatrix::Bt601;
+  const bool full = nominalRange == MFNominalRange_0_255 || (nominalRange == MFNominalRange_Unknown && jpeg);
+  coding.range = full ? QzYuvRange::Full : QzYuvRange::Studio;
+  coding.levels = QzRgbLevels::Studio;
+  return coding;
+}
 QzMfVideoCursor::QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
-                                 bool fullRange)
-    : path_(path),
-      readerStream_(readerStream),
-      info_(info),
-      matrix_(info.height >= 720 ? QzYuvMatrix::Bt709 : QzYuvMatrix::Bt601),
-      range_(fullRange ? QzYuvRange::Full : QzYuvRange::Studio) {}
+                                 const QzYuvConversion& coding)
+    : path_(path), readerStream_(readerStream), info_(info), coding_(coding) {}
 
 int64_t QzMfVideoCursor::FrameOf(int64_t time) const {
   return QzMf_ScaleRound(time - origin_, info_.rateNumerator,
@@ -225,7 +229,7 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra) {
   if (enough) {
     const ptrdiff_t outPitch = static_cast<ptrdiff_t>(info_.width) * 4;
     if (layout_ == PixelLayout::Yuy2) {
-      QzYuy2ToBgra(data, pitch, info_.width, info_.height, matrix_, range_, bgra, outPitch);
+      QzYuy2ToBgra(data, pitch, info_.width, info_.height, coding_, bgra, outPitch);
     } else {
       QzYuv420Planes planes;
       planes.y = data;
@@ -242,7 +246,7 @@ HRESULT QzMfVideoCursor::Convert(IMFSample* sample, uint8_t* bgra) {
         planes.cr = layout_ == PixelLayout::I420 ? second : chroma;
         planes.chromaPitch = pitch / 2;
       }
-      QzYuv420ToBgra(planes, info_.width, info_.height, matrix_, range_, bgra, outPitch);
+      QzYuv420ToBgra(planes, info_.width, info_.height, coding_, bgra, outPitch);
     }
   }
   if (locked2D) twoD->Unlock2D();

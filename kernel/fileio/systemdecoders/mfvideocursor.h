@@ -18,9 +18,16 @@ int64_t QzMfVideoCursor_SeekCount();
 // Pictures every video cursor of the process has had from its decoder.
 int64_t QzMfVideoCursor_DecodedCount();
 
+// How a stream's pictures are converted, from its media type's transfer
+// matrix (MFVideoTransferMatrix) and nominal range (MFNominalRange): the
+// engine's studio RGB, BT.709 only when the stream says so (an untagged
+// stream is BT.601 whatever its size, as ffmpeg reads it), studio-range codes
+// unless the stream says 0-255 or is JPEG and says nothing.
+QzYuvConversion QzMf_StreamCoding(UINT32 transferMatrix, UINT32 nominalRange, bool jpeg);
 class QzMfVideoCursor {
  public:
-  QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info, bool fullRange);
+  QzMfVideoCursor(const wchar_t* path, DWORD readerStream, const QzDecodedStreamInfo& info,
+                  const QzYuvConversion& coding);
   QzMfVideoCursor(const QzMfVideoCursor&) = delete;
   QzMfVideoCursor& operator=(const QzMfVideoCursor&) = delete;
 
@@ -50,8 +57,7 @@ class QzMfVideoCursor {
   std::wstring path_;
   DWORD readerStream_;
   QzDecodedStreamInfo info_;
-  QzYuvMatrix matrix_;
-  QzYuvRange range_;
+  QzYuvConversion coding_;
   ComPtr<IMFSourceReader> reader_;
   PixelLayout layout_ = PixelLayout::Nv12;
   int planeWidth_ = 0;   // the decoder's buffer, which may be larger than the picture

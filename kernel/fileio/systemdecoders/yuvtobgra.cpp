@@ -1,16 +1,11 @@
 #include "kernel/fileio/systemdecoders/yuvtobgra.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr int kFractionBits = 14;
-constexpr int kOne = 1 << kFractionBits;
-constexpr int kHalf = kOne / 2;
 constexpr uint8_t kOpaque = 0xFF;
 
 struct LumaWeights {
@@ -21,167 +16,206 @@ struct LumaWeights {
 constexpr LumaWeights kBt601 = {0.299, 0.114};
 constexpr LumaWeights kBt709 = {0.2126, 0.0722};
 
-constexpr double kStudioLumaBlack = 16.0, kStudioLumaSpan = 219.0, kStudioChromaSpan = 224.0;
+constexpr double kStudioBlack = 16.0, kStudioLumaSpan = 219.0, kStudioChromaSpan = 224.0;
 constexpr double kFullSpan = 255.0, kChromaZero = 128.0;
 
+// The cubic the chroma is interpolated with, and where a chroma sample sits:
+// output sample i of a doubled axis lies at (i + 0.5) / 2 - 0.5 in chroma samples.
+constexpr double kCubicParameter = -0.6;
+
+double Cubic(double d) {
+  const double a = kCubicParameter;
+  d = std::fabs(d);
+  if (d < 1.0) return ((a + 2.0) * d - (a + 3.0)) * d * d + 1.0;
+  if (d < 2.0) return ((a * d - 5.0 * a) * d + 8.0 * a) * d - 4.0 * a;
+  return 0.0;
+}
+
 struct RealCoefficients {
-  double luma, crToRed, cbToGreen, crToGreen, cbToBlue, lumaBlack;
+  double luma, crToRed, cbToGreen, crToGreen, cbToBlue, inBlack, outBlack;
 };
 
-RealCoefficients RealFor(QzYuvMatrix matrix, QzYuvRange range) {
-  const LumaWeights w = matrix == QzYuvMatrix::Bt709 ? kBt709 : kBt601;
+RealCoefficients RealFor(const QzYuvConversion& k) {
+  const LumaWeights w = k.matrix == QzYuvMatrix::Bt709 ? kBt709 : kBt601;
   const double green = 1.0 - w.red - w.blue;
-  const bool studio = range == QzYuvRange::Studio;
-  const double lumaScale = studio ? kFullSpan / kStudioLumaSpan : 1.0;
-  const double chromaScale = studio ? kFullSpan / kStudioChromaSpan : 1.0;
+  const bool studioIn = k.range == QzYuvRange::Studio;
+  const bool studioOut = k.levels == QzRgbLevels::Studio;
+  // The codes' own spans in and out: studio luma 219 and chroma 224 wide, full 255.
+  const double lumaIn = studioIn ? kStudioLumaSpan : kFullSpan, chromaIn = studioIn ? kStudioChromaSpan : kFullSpan;
+  // Studio RGB keeps the colour differences at their size (the DV codec's unit gain).
+  const double lumaOut = studioOut ? kStudioLumaSpan : kFullSpan, chromaOut = studioOut ? kStudioChromaSpan : kFullSpan;
+  const double chromaScale = chromaOut / chromaIn;
   RealCoefficients c;
-  c.luma = lumaScale;
+  c.luma = lumaOut / lumaIn;
   c.crToRed = 2.0 * (1.0 - w.red) * chromaScale;
   c.cbToBlue = 2.0 * (1.0 - w.blue) * chromaScale;
   c.cbToGreen = -2.0 * (1.0 - w.blue) * w.blue / green * chromaScale;
   c.crToGreen = -2.0 * (1.0 - w.red) * w.red / green * chromaScale;
-  c.lumaBlack = studio ? kStudioLumaBlack : 0.0;
+  c.inBlack = studioIn ? kStudioBlack : 0.0;
+  c.outBlack = studioOut ? kStudioBlack : 0.0;
   return c;
 }
 
+// Fixed point: coefficients with 14 fraction bits; interpolated chroma with 4
+// (kChromaBits), so chroma products carry 18 and luma is shifted up to match.
+constexpr int kCoefficientBits = 14;
+constexpr int kChromaBits = 4;
+constexpr int kSumBits = kCoefficientBits + kChromaBits;
+constexpr int kChromaZero16 = 128 << kChromaBits;
+
 struct FixedCoefficients {
-  int luma, crToRed, cbToGreen, crToGreen, cbToBlue, lumaBlack;
+  int luma, crToRed, cbToGreen, crToGreen, cbToBlue, inBlack, outBlack;
 };
 
-int Fixed(double v) { return static_cast<int>(std::lround(v * kOne)); }
+int Fixed(double v) { return static_cast<int>(std::lround(v * (1 << kCoefficientBits))); }
 
-FixedCoefficients FixedFor(QzYuvMatrix matrix, QzYuvRange range) {
-  const RealCoefficients r = RealFor(matrix, range);
-  return {Fixed(r.luma), Fixed(r.crToRed), Fixed(r.cbToGreen), Fixed(r.crToGreen), Fixed(r.cbToBlue),
-          static_cast<int>(r.lumaBlack)};
+FixedCoefficients FixedFor(const QzYuvConversion& conversion) {
+  const RealCoefficients r = RealFor(conversion);
+  return {Fixed(r.luma),     Fixed(r.crToRed),  Fixed(r.cbToGreen), Fixed(r.crToGreen),
+          Fixed(r.cbToBlue), int(r.inBlack),    int(r.outBlack)};
 }
 
-inline uint8_t Clamp(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+// The cubic's weights at the two phases of a doubled axis, with 12 fraction
+// bits (each row sums to 4096): an even output sample takes chroma samples
+// k - 2 .. k + 1 of its k = i / 2, an odd one k - 1 .. k + 2.
+constexpr int kTapBits = 12;
+constexpr int kTaps = 4;
+constexpr int kTapWeights[2][kTaps] = {{-115, 986, 3571, -346}, {-346, 3571, 986, -115}};
+constexpr int kTapFirst[2] = {-2, -1};
+static_assert(kTapWeights[0][0] + kTapWeights[0][1] + kTapWeights[0][2] + kTapWeights[0][3] == 1 << kTapBits);
 
-// Writes one pixel from a luma term already scaled and the chroma terms of its block.
-inline void Store(uint8_t* out, int lumaTerm, int red, int green, int blue) {
-  out[0] = Clamp((lumaTerm + blue + kHalf) >> kFractionBits);
-  out[1] = Clamp((lumaTerm + green + kHalf) >> kFractionBits);
-  out[2] = Clamp((lumaTerm + red + kHalf) >> kFractionBits);
-  out[3] = kOpaque;
+inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+// One chroma row at output row `row` (vertical interpolation across the
+// plane's rows, or the row itself when the chroma is not subsampled down),
+// as codes with kChromaBits fraction bits.
+void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth, int chromaRows, int row,
+               bool halfHeight, int16_t* out) {
+  if (!halfHeight) {
+    const uint8_t* p = plane + pitch * row;
+    for (int x = 0; x < chromaWidth; ++x) out[x] = int16_t(p[x * step] << kChromaBits);
+    return;
+  }
+  const int phase = row & 1, first = (row >> 1) + kTapFirst[phase];
+  const uint8_t* rows[kTaps];
+  for (int t = 0; t < kTaps; ++t) rows[t] = plane + pitch * std::clamp(first + t, 0, chromaRows - 1);
+  const int* w = kTapWeights[phase];
+  constexpr int shift = kTapBits - kChromaBits, half = 1 << (shift - 1);
+  for (int x = 0; x < chromaWidth; ++x) {
+    const ptrdiff_t at = ptrdiff_t(x) * step;
+    const int sum = w[0] * rows[0][at] + w[1] * rows[1][at] + w[2] * rows[2][at] + w[3] * rows[3][at];
+    out[x] = int16_t((sum + half) >> shift);
+  }
 }
 
-struct ChromaTerms {
-  int red, green, blue;
+// A chroma row at chroma width widened to the picture's width.
+void WidenRow(const int16_t* in, int chromaWidth, int width, int16_t* out) {
+  constexpr int half = 1 << (kTapBits - 1);
+  const auto at = [&](int i) { return int(in[std::clamp(i, 0, chromaWidth - 1)]); };
+  for (int x = 0; x < width; ++x) {
+    const int phase = x & 1, first = (x >> 1) + kTapFirst[phase];
+    const int* w = kTapWeights[phase];
+    int sum;
+    if (first >= 0 && first + kTaps <= chromaWidth)
+      sum = w[0] * in[first] + w[1] * in[first + 1] + w[2] * in[first + 2] + w[3] * in[first + 3];
+    else
+      sum = w[0] * at(first) + w[1] * at(first + 1) + w[2] * at(first + 2) + w[3] * at(first + 3);
+    out[x] = int16_t((sum + half) >> kTapBits);
+  }
+}
+
+void StoreRow(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int16_t* cr, int width,
+              const FixedCoefficients& k, uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = (k.outBlack << kCoefficientBits) - k.luma * k.inBlack;
+  for (int x = 0; x < width; ++x) {
+    const int luma = (k.luma * y[x * lumaStep] + black) << kChromaBits;
+    const int u = cb[x] - kChromaZero16, v = cr[x] - kChromaZero16;
+    uint8_t* p = out + x * 4;
+    p[0] = Clamp8((luma + k.cbToBlue * u + half) >> kSumBits);
+    p[1] = Clamp8((luma + k.cbToGreen * u + k.crToGreen * v + half) >> kSumBits);
+    p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
+    p[3] = kOpaque;
+  }
+}
+
+struct ChromaSource {
+  const uint8_t* cb;
+  const uint8_t* cr;
+  ptrdiff_t pitch;
+  int step;
+  int rows;
+  bool halfHeight;
 };
 
-inline ChromaTerms TermsFor(const FixedCoefficients& k, int cb, int cr) {
-  const int u = cb - static_cast<int>(kChromaZero), v = cr - static_cast<int>(kChromaZero);
-  return {k.crToRed * v, k.cbToGreen * u + k.crToGreen * v, k.cbToBlue * u};
-}
-
-// Two 16-bit factors whose pairwise products sum to the coefficient times a
-// value given twice: (value, value) . (32767, coefficient - 32767), so that
-// coefficients above 32767 (studio range blue) fit the 16-bit multiply.
-inline __m128i SplitCoefficient(int coefficient) {
-  const int rest = coefficient - 32767;
-  return _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(rest) << 16 | 32767u));
-}
-
-// Four chroma samples (minus the zero code) in the low 16-bit lanes: every
-// sample (step 1) or every other byte (step 2, interleaved Cb and Cr).
-inline __m128i FourChroma(const uint8_t* p, int step) {
-  __m128i bytes;
-  if (step == 1) {
-    int32_t four;
-    std::memcpy(&four, p, sizeof(four));
-    bytes = _mm_cvtsi32_si128(four);
-  } else {
-    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    bytes = _mm_packus_epi16(_mm_and_si128(eight, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
+// Every row: its chroma interpolated, then its pixels. One thread: the
+// decoders call from threads of their own, each of which would start a team.
+void ConvertPicture(const uint8_t* luma, ptrdiff_t lumaPitch, ptrdiff_t lumaStep, const ChromaSource& c, int width,
+                    int height, const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch) {
+  const FixedCoefficients k = FixedFor(conversion);
+  const int chromaWidth = (width + 1) / 2;
+  std::vector<int16_t> narrow(size_t(chromaWidth) * 2), wide(size_t(width) * 2);
+  for (int row = 0; row < height; ++row) {
+    ChromaRow(c.cb, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data());
+    ChromaRow(c.cr, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data() + chromaWidth);
+    WidenRow(narrow.data(), chromaWidth, width, wide.data());
+    WidenRow(narrow.data() + chromaWidth, chromaWidth, width, wide.data() + width);
+    StoreRow(luma + lumaPitch * row, lumaStep, wide.data(), wide.data() + width, width, k, bgra + bgraPitch * row);
   }
-  return _mm_sub_epi16(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()), _mm_set1_epi16(int16_t(kChromaZero)));
 }
 
-// Eight pixels of a row, the same bytes as Store: 32-bit sums of 16-bit
-// products (luma with the rounding half, each chroma term), shifted,
-// saturated to bytes and interleaved as B, G, R, opaque A.
-inline void StoreEight(uint8_t* out, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int step,
-                       const FixedCoefficients& k) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i luma = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), zero),
-                                     _mm_set1_epi16(int16_t(k.lumaBlack)));
-  const __m128i lumaK = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(kHalf) << 16 | uint16_t(k.luma)));
-  const __m128i ones = _mm_set1_epi16(1);
-  const __m128i u4 = FourChroma(cb, step), v4 = FourChroma(cr, step);
-  const __m128i u8 = _mm_unpacklo_epi16(u4, u4), v8 = _mm_unpacklo_epi16(v4, v4);  // a sample per pixel
-  const __m128i blueK = SplitCoefficient(k.cbToBlue), redK = SplitCoefficient(k.crToRed);
-  const __m128i greenK = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(uint16_t(k.crToGreen)) << 16 |
-                                                         uint16_t(k.cbToGreen)));
-  __m128i channel[3][2];
-  for (int half = 0; half < 2; ++half) {
-    const __m128i l = _mm_madd_epi16(half ? _mm_unpackhi_epi16(luma, ones) : _mm_unpacklo_epi16(luma, ones), lumaK);
-    const __m128i uu = half ? _mm_unpackhi_epi16(u8, u8) : _mm_unpacklo_epi16(u8, u8);
-    const __m128i vv = half ? _mm_unpackhi_epi16(v8, v8) : _mm_unpacklo_epi16(v8, v8);
-    const __m128i uv = half ? _mm_unpackhi_epi16(u8, v8) : _mm_unpacklo_epi16(u8, v8);
-    channel[0][half] = _mm_srai_epi32(_mm_add_epi32(l, _mm_madd_epi16(uu, blueK)), kFractionBits);
-    channel[1][half] = _mm_srai_epi32(_mm_add_epi32(l, _mm_madd_epi16(uv, greenK)), kFractionBits);
-    channel[2][half] = _mm_srai_epi32(_mm_add_epi32(l, _mm_madd_epi16(vv, redK)), kFractionBits);
-  }
-  const __m128i b = _mm_packus_epi16(_mm_packs_epi32(channel[0][0], channel[0][1]), zero);
-  const __m128i g = _mm_packus_epi16(_mm_packs_epi32(channel[1][0], channel[1][1]), zero);
-  const __m128i r = _mm_packus_epi16(_mm_packs_epi32(channel[2][0], channel[2][1]), zero);
-  const __m128i bg = _mm_unpacklo_epi8(b, g);
-  const __m128i ra = _mm_unpacklo_epi8(r, _mm_set1_epi8(static_cast<char>(kOpaque)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg, ra));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(bg, ra));
+uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+void ReferencePixel(double y, double cb, double cr, const RealCoefficients& c, uint8_t bgra[4]) {
+  const double l = c.luma * (y - c.inBlack) + c.outBlack, u = cb - kChromaZero, v = cr - kChromaZero;
+  bgra[0] = RoundReal(l + c.cbToBlue * u);
+  bgra[1] = RoundReal(l + c.cbToGreen * u + c.crToGreen * v);
+  bgra[2] = RoundReal(l + c.crToRed * v);
+  bgra[3] = kOpaque;
+}
+
+// The cubic's value of a doubled axis at output sample i, over samples 0..n-1.
+template <typename Sample>
+double Interpolated(int i, int n, Sample sample) {
+  const double at = (i + 0.5) / 2.0 - 0.5;
+  const int base = int(std::floor(at));
+  double sum = 0;
+  for (int t = base - 1; t <= base + 2; ++t) sum += Cubic(at - t) * sample(std::clamp(t, 0, n - 1));
+  return sum;
 }
 
 }  // namespace
 
-void QzYuv420ToBgra(const QzYuv420Planes& p, int width, int height, QzYuvMatrix matrix, QzYuvRange range,
-                    uint8_t* bgra, ptrdiff_t bgraPitch) {
+void QzYuv420ToBgra(const QzYuv420Planes& p, int width, int height, const QzYuvConversion& conversion, uint8_t* bgra,
+                    ptrdiff_t bgraPitch) {
   if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0) return;
-  const FixedCoefficients k = FixedFor(matrix, range);
-  for (int row = 0; row < height; ++row) {
-    const uint8_t* y = p.y + row * p.yPitch;
-    const uint8_t* cb = p.cb + (row / 2) * p.chromaPitch;
-    const uint8_t* cr = p.cr + (row / 2) * p.chromaPitch;
-    uint8_t* out = bgra + row * bgraPitch;
-    int x = 0;
-    // Eight pixels at a time while their four chroma samples (and, for
-    // interleaved chroma, the eight bytes read from Cr on) lie within the row.
-    const int simdEnd = width - (p.chromaStep == 2 ? 2 : 0);
-    for (; x + 8 <= simdEnd; x += 8) {
-      const int c = (x / 2) * p.chromaStep;
-      StoreEight(out + x * 4, y + x, cb + c, cr + c, p.chromaStep, k);
-    }
-    for (; x < width; x += 2) {
-      const int c = (x / 2) * p.chromaStep;
-      const ChromaTerms t = TermsFor(k, cb[c], cr[c]);
-      Store(out + x * 4, k.luma * (y[x] - k.lumaBlack), t.red, t.green, t.blue);
-      if (x + 1 < width) Store(out + x * 4 + 4, k.luma * (y[x + 1] - k.lumaBlack), t.red, t.green, t.blue);
-    }
-  }
+  const ChromaSource chroma{p.cb, p.cr, p.chromaPitch, p.chromaStep, (height + 1) / 2, true};
+  ConvertPicture(p.y, p.yPitch, 1, chroma, width, height, conversion, bgra, bgraPitch);
 }
 
-void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, QzYuvMatrix matrix,
-                  QzYuvRange range, uint8_t* bgra, ptrdiff_t bgraPitch) {
+void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, const QzYuvConversion& conversion,
+                  uint8_t* bgra, ptrdiff_t bgraPitch) {
   if (!yuy2 || !bgra || width <= 0 || height <= 0) return;
-  const FixedCoefficients k = FixedFor(matrix, range);
-  for (int row = 0; row < height; ++row) {
-    const uint8_t* in = yuy2 + row * pitch;
-    uint8_t* out = bgra + row * bgraPitch;
-    for (int x = 0; x < width; x += 2) {
-      const uint8_t* quad = in + x * 2;
-      const ChromaTerms t = TermsFor(k, quad[1], quad[3]);
-      Store(out + x * 4, k.luma * (quad[0] - k.lumaBlack), t.red, t.green, t.blue);
-      if (x + 1 < width) Store(out + x * 4 + 4, k.luma * (quad[2] - k.lumaBlack), t.red, t.green, t.blue);
-    }
-  }
+  const ChromaSource chroma{yuy2 + 1, yuy2 + 3, pitch, 4, height, false};
+  ConvertPicture(yuy2, pitch, 2, chroma, width, height, conversion, bgra, bgraPitch);
 }
 
-void QzYuvPixelToBgraReference(int y, int cb, int cr, QzYuvMatrix matrix, QzYuvRange range, uint8_t bgra[4]) {
-  const RealCoefficients c = RealFor(matrix, range);
-  const double l = c.luma * (y - c.lumaBlack), u = cb - kChromaZero, v = cr - kChromaZero;
-  const auto out = [](double x) { return static_cast<uint8_t>(std::clamp(std::lround(x), 0L, 255L)); };
-  bgra[0] = out(l + c.cbToBlue * u);
-  bgra[1] = out(l + c.cbToGreen * u + c.crToGreen * v);
-  bgra[2] = out(l + c.crToRed * v);
-  bgra[3] = kOpaque;
+void QzYuv420ToBgraReference(const QzYuv420Planes& p, int width, int height, const QzYuvConversion& conversion,
+                             uint8_t* bgra, ptrdiff_t bgraPitch) {
+  if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0) return;
+  const RealCoefficients c = RealFor(conversion);
+  const int chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
+  const auto sample = [&](const uint8_t* plane, int x, int row) {
+    return Interpolated(row, chromaRows, [&](int r) {
+      return Interpolated(x, chromaWidth, [&](int s) { return double(plane[p.chromaPitch * r + ptrdiff_t(s) * p.chromaStep]); });
+    });
+  };
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x)
+      ReferencePixel(p.y[p.yPitch * row + x], sample(p.cb, x, row), sample(p.cr, x, row), c,
+                     bgra + bgraPitch * row + ptrdiff_t(x) * 4);
+}
+
+void QzYuvPixelToBgraReference(int y, int cb, int cr, const QzYuvConversion& conversion, uint8_t bgra[4]) {
+  ReferencePixel(y, cb, cr, RealFor(conversion), bgra);
 }

@@ -1,13 +1,26 @@
 // Converts decoded YCbCr pictures (4:2:0 planar or semi-planar, 4:2:2 packed)
-// to 32-bit top-down BGRA with opaque alpha. Chroma is replicated over the
-// pixels it covers; the matrix and the range come from the stream.
+// to 32-bit top-down BGRA with opaque alpha, in the RGB levels asked for: the
+// engine's studio RGB (kernel/dib/qzvideolevels.h) or computer RGB. The
+// matrix and the range come from the stream.
+//
+// Chroma is upsampled as ffmpeg's scaler does by default: chroma samples
+// centred between the luma samples they cover (in both directions for 4:2:0,
+// across for 4:2:2), interpolated by the separable four-tap cubic of
+// parameter -0.6 (its "bicubic"), edges repeated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 enum class QzYuvMatrix { Bt601, Bt709 };
-enum class QzYuvRange { Studio, Full };  // 16-235/240 or 0-255
+enum class QzYuvRange { Studio, Full };  // the stream's codes: 16-235/240 or 0-255
+enum class QzRgbLevels { Studio, Full };  // the picture made: luma 16 as RGB 16, or as RGB 0
+
+struct QzYuvConversion {
+  QzYuvMatrix matrix = QzYuvMatrix::Bt601;
+  QzYuvRange range = QzYuvRange::Studio;
+  QzRgbLevels levels = QzRgbLevels::Studio;
+};
 
 // One 4:2:0 picture. NV12 keeps Cb and Cr interleaved (chromaStep 2, cr = cb + 1);
 // I420 and YV12 keep them in planes of their own (chromaStep 1).
@@ -20,13 +33,17 @@ struct QzYuv420Planes {
   int chromaStep = 1;
 };
 
-void QzYuv420ToBgra(const QzYuv420Planes& planes, int width, int height, QzYuvMatrix matrix, QzYuvRange range,
+void QzYuv420ToBgra(const QzYuv420Planes& planes, int width, int height, const QzYuvConversion& conversion,
                     uint8_t* bgra, ptrdiff_t bgraPitch);
 
 // Packed 4:2:2 in the byte order Y0 Cb Y1 Cr.
-void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, QzYuvMatrix matrix,
-                  QzYuvRange range, uint8_t* bgra, ptrdiff_t bgraPitch);
+void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, const QzYuvConversion& conversion,
+                  uint8_t* bgra, ptrdiff_t bgraPitch);
 
-// The reference conversion of one pixel, in floating point, rounded to nearest:
-// the converters above must agree with it to within one code value.
-void QzYuvPixelToBgraReference(int y, int cb, int cr, QzYuvMatrix matrix, QzYuvRange range, uint8_t bgra[4]);
+// The reference conversions, in floating point (the cubic's own weights, one
+// rounding at the end): the converters above agree with them to within one
+// code value in every channel.
+void QzYuv420ToBgraReference(const QzYuv420Planes& planes, int width, int height, const QzYuvConversion& conversion,
+                             uint8_t* bgra, ptrdiff_t bgraPitch);
+// One pixel of a picture whose chroma is the same everywhere.
+void QzYuvPixelToBgraReference(int y, int cb, int cr, const QzYuvConversion& conversion, uint8_t bgra[4]);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 #include "kernel/fileio/tests/fixtures.h"
 
@@ -131,12 +132,15 @@ struct VideoCase {
   bool exact;
   double minPsnr;            // when not exact
   int fieldWord;             // the field order the peer reads, -1 when not compared
+  // The peer's pixels are computer RGB, which the reader delivers as the
+  // engine's studio RGB: compared with them made studio.
+  bool computerRgb = false;
 };
 // DV: our decoder against ffmpeg's DV decode at unit gain, as measured on these files.
 constexpr double kDVAgreementDb = 55.0;  // measured: 56.4 dB (525/60), 57.7 dB (625/50)
 const VideoCase kVideo[] = {
-    {"rgb24.avi", "rgb24.avi.ref", 320, 240, 3, true, 0, -1},
-    {"rgb32.avi", "rgb32.avi.ref", 176, 144, 4, true, 0, -1},
+    {"rgb24.avi", "rgb24.avi.ref", 320, 240, 3, true, 0, -1, true},
+    {"rgb32.avi", "rgb32.avi.ref", 176, 144, 4, true, 0, -1, true},
     // DV of both systems is coded lower (bottom) field first: ffprobe reads
     // every frame as interlaced with top_field_first 0.
     {"dv525.dv", "dv525.ref", 720, 480, 4, false, kDVAgreementDb, QZFIELDWORD_LOWER_FIRST},
@@ -151,9 +155,10 @@ class PeerVideo : public ReaderTest, public ::testing::WithParamInterface<VideoC
 
 TEST_P(PeerVideo, FramesMatchThePeerAtTheFrameAsked) {
   const VideoCase& c = GetParam();
-  const std::vector<uint8_t> ref = ReadAll(Fixture(c.ref));
+  std::vector<uint8_t> ref = ReadAll(Fixture(c.ref));
   ASSERT_FALSE(ref.empty()) << "fixture " << c.ref;
   const size_t peerFrame = size_t(c.width) * c.height * c.bytes;
+  if (c.computerRgb) QzLevels_FullToStudio(ref.data(), 0, int(ref.size() / c.bytes), 1, c.bytes);
   IQzReadFile* file = Open(Fixture(c.file));
   ASSERT_NE(file, nullptr) << c.file;
   IQzReadVideoStream* video = OpenTyped<IQzReadVideoStream>(file, QZSTREAM_VIDEO, IID_IQzReadVideoStream);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "kernel/fileio/writers/renderformat.h"
@@ -384,7 +385,6 @@ HRESULT AviWriter::WriteAudioUpTo(int64_t sample) {
   return S_OK;
 }
 
-// The frame's picture into the slot (bottom-up rows of 24 bits).
 // The frame's pictures of every view into the slot's places (slot x views
 // + view; bottom-up rows of 24 bits).
 HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
@@ -399,6 +399,8 @@ HRESULT AviWriter::FetchFrame(int64_t frame, int slot) {
     for (int y = 0; y < template_.height; ++y)
       std::memcpy(picture.data() + size_t(row) * y, pixels + int64_t(stride) * y, row);
     video_[v]->UnlockFrame(handle);
+    // Uncompressed frames hold computer RGB (JPEG's are made so as they are encoded).
+    if (!dv_ && !mjpeg_) QzLevels_StudioToFull(picture.data(), row, template_.width, template_.height, 3);
   }
   return S_OK;
 }
@@ -415,6 +417,8 @@ void AviWriter::EncodeFrame(int slot) {
     codedResults_[size_t(slot)] =
         dv->EncodeFrame(encoder, top, -stride, 24, rows, coded_[size_t(slot)].data(), uint32_t(bytes));
   } else {
+    // DV holds the engine's studio RGB as it is; JPEG holds full-range YCbCr.
+    QzLevels_StudioToFull(pictures_[size_t(slot)].data(), stride, template_.width, rows, 3);
     codedResults_[size_t(slot)] = QzStill_Encode(QzStillCoding::kJpeg, top, -stride, template_.width, rows,
                                                  template_.quality, &coded_[size_t(slot)]);
   }

@@ -189,12 +189,6 @@ double IncomingWeight(double h) {
   return h * h * (3.0 - 2.0 * h);
 }
 
-// The engine keeps DV's studio levels (the decoder's unit gain: Y 16-235 is
-// RGB 16-235) and the uncompressed writer stores the engine's RGB as it is,
-// where ffmpeg's decode to RGB expands the same picture to full range: the
-// reference is brought back to studio levels before the frames are compared.
-double StudioLevel(double fullRange) { return 16.0 + fullRange * (219.0 / 255.0); }
-
 TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
   const std::wstring media = MediaFolder();
@@ -299,7 +293,7 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
       ++overlapFrames;
     }
     for (size_t i = 0; i < expected.size(); ++i)
-      expected[i] = StudioLevel(outgoing[i] * (1.0 - w) + incoming[i] * w);
+      expected[i] = outgoing[i] * (1.0 - w) + incoming[i] * w;  // the writer stores computer RGB, as ffmpeg decodes
     const double psnr = Psnr(avi.frames[n], expected);
     ++checked;
     if (MeanLevel(avi.frames[n]) < 1.0) ++blackFrames;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
+
 namespace decodertest {
 
 // The fixture folder (a Windows path), or empty when the tests run without it.
@@ -78,6 +80,14 @@ inline double PsnrBgr(const uint8_t* a, const uint8_t* b, size_t pixels) {
   if (sum == 0) return INFINITY;
   const double mse = sum / double(pixels * 3);
   return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The PSNR of one of our frames, the engine's studio RGB, against ffmpeg's
+// decode to computer RGB: ours as the render writers store it.
+inline double PsnrStudioBgr(const uint8_t* ours, const uint8_t* ffmpegs, size_t pixels) {
+  std::vector<uint8_t> full(ours, ours + pixels * 4);
+  QzLevels_StudioToFull(full.data(), 0, int(pixels), 1, 4);
+  return PsnrBgr(full.data(), ffmpegs, pixels);
 }
 
 // Work the watchdog gave up on (its threads are left running).

@@ -34,10 +34,14 @@ ff -f lavfi -i "$pic" -c:v mjpeg -q:v 2 -pix_fmt yuvj420p mjpeg.avi
 ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds" -f lavfi -i "sine=frequency=660:sample_rate=44100:duration=$seconds" \
    -filter_complex "[0:a][1:a]join=inputs=2:channel_layout=stereo[a]" -map "[a]" -c:a libmp3lame -b:a 192k tone.mp3
 
-# ffmpeg's decode of every frame, chroma replicated over its pixels as ours is,
-# and of every sample.
-S="scale=in_color_matrix=bt601:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra"
-for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm mjpeg.avi; do
+# A detailed 1080p clip without colour tags (BT.601 to ffmpeg), for the chroma
+# upsampling.
+ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=0.2" -c:v libx264 -preset veryfast -pix_fmt yuv420p h264_hd.mp4
+
+# ffmpeg's decode of every frame to computer RGB, chroma interpolated by its
+# scaler's default cubic over every pixel, and of every sample.
+S="scale=in_color_matrix=bt601:flags=bicubic+full_chroma_int+accurate_rnd+bitexact,format=bgra"
+for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm mjpeg.avi h264_hd.mp4; do
   ff -i "$f" -map 0:v -fps_mode passthrough -vf "$S" -f rawvideo -pix_fmt bgra "$f.bgra"
 done
 for f in h264_aac.mp4 vp8_vorbis.webm opus_vp9.webm tone.mp3; do

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -44,8 +45,9 @@ struct FilmCase {
   // the same decoder the frames agree to the converter's rounding; JPEG
   // pictures are decoded by another library than ffmpeg's, whose inverse
   // transform and chroma differ by up to 21 codes at sharp colour edges
-  // (39.5 dB on this picture). A neighbouring frame scores below 20 dB, so
-  // the bound still names the frame.
+  // (above 38 dB on this picture, both sides interpolating chroma by the
+  // cubic). A neighbouring frame scores below 20 dB, so the bound still
+  // names the frame.
   double minPsnr;
 };
 
@@ -134,8 +136,33 @@ TEST_P(MfSourceReaderPeer, SequentialFramesAreFfmpegsFrames) {
   std::vector<uint8_t> frame(Reference::kFrameBytes);
   for (int64_t n = 0; n < ref.FrameCount(); ++n) {
     ASSERT_EQ(S_OK, reader_.ReadVideoFrame(video, n, frame.data(), frame.size())) << Name(c) << " frame " << n;
-    const double psnr = decodertest::PsnrBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
+    const double psnr = decodertest::PsnrStudioBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
     ASSERT_GE(psnr, c.minPsnr) << Name(c) << " frame " << n;
+  }
+}
+
+// A detailed 1080p clip without colour tags: the chroma interpolated as
+// ffmpeg's scaler interpolates it (nearest-neighbour chroma scores about
+// 35 dB here, a bilinear one about 44) and the BT.601 matrix ffmpeg takes
+// for an untagged stream (BT.709 would tint every colour).
+TEST(MfSourceReaderHd, ChromaIsInterpolatedAsFfmpegDoes) {
+  REQUIRE_DECODER_FIXTURES();
+  constexpr int kHdWidth = 1920, kHdHeight = 1080;
+  constexpr size_t kHdFrameBytes = size_t(kHdWidth) * kHdHeight * 4;
+  constexpr double kMinHdPsnr = 40.0;
+  const std::vector<uint8_t> ref = decodertest::ReadAll(Fixture(L"h264_hd.mp4.bgra"));
+  ASSERT_GE(ref.size(), kHdFrameBytes);
+  QzMfSourceReader reader;
+  ASSERT_EQ(S_OK, reader.Open(Fixture(L"h264_hd.mp4").c_str()));
+  const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  ASSERT_GE(video, 0);
+  std::vector<uint8_t> frame(kHdFrameBytes);
+  for (int64_t n = 0; n < int64_t(ref.size() / kHdFrameBytes); ++n) {
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, frame.data(), frame.size())) << "frame " << n;
+    const double psnr = decodertest::PsnrStudioBgr(frame.data(), ref.data() + n * kHdFrameBytes,
+                                                   size_t(kHdWidth) * kHdHeight);
+    std::printf("h264_hd.mp4 frame %d: %.2f dB\n", int(n), psnr);
+    EXPECT_GE(psnr, kMinHdPsnr) << "frame " << n;
   }
 }
 
@@ -151,7 +178,7 @@ TEST_P(MfSourceReaderPeer, RandomSeeksLandOnTheFrameAsked) {
       const int64_t n = random.Below(ref.FrameCount());
       ASSERT_EQ(S_OK, reader_.ReadVideoFrame(video, n, frame.data(), frame.size()))
           << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
-      const double psnr = decodertest::PsnrBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
+      const double psnr = decodertest::PsnrStudioBgr(frame.data(), ref.Frame(n), size_t(kWidth) * kHeight);
       ASSERT_GE(psnr, c.minPsnr) << Name(c) << " seed " << seed << " seek " << i << " frame " << n;
     }
   }

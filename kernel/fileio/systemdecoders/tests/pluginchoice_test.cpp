@@ -145,7 +145,7 @@ TEST_F(PluginChoice, CompressedVideoFramesAreFfmpegsFramesBottomUp) {
     EXPECT_EQ(uint32_t(kWidth * 4), record.stride);
     for (int y = 0; y < kHeight; ++y)
       std::memcpy(&topDown[size_t(y) * kWidth * 4], &bottomUp[size_t(kHeight - 1 - y) * kWidth * 4], kWidth * 4);
-    EXPECT_GE(decodertest::PsnrBgr(topDown.data(), ref.data() + frame * kFrameBytes, size_t(kWidth) * kHeight),
+    EXPECT_GE(decodertest::PsnrStudioBgr(topDown.data(), ref.data() + frame * kFrameBytes, size_t(kWidth) * kHeight),
               kMinPsnr)
         << "frame " << frame;
   }
@@ -227,8 +227,10 @@ TEST_F(PluginChoice, CompressedAudioIsNegotiatedToPcmAndMatchesFfmpeg) {
 
 TEST_F(PluginChoice, AStillAnswersEveryFrameWithItsPicture) {
   constexpr int kWidth = 96, kHeight = 60;
-  const std::vector<uint8_t> ref = decodertest::ReadAll(Fixture(L"still.png.bgra"));
+  // ffmpeg's decode made studio RGB, as the engine's pictures are.
+  std::vector<uint8_t> ref = decodertest::ReadAll(Fixture(L"still.png.bgra"));
   ASSERT_EQ(size_t(kWidth) * kHeight * 4, ref.size());
+  QzLevels_FullToStudio(ref.data(), 0, kWidth * kHeight, 1, 4);
   Opened o;
   ASSERT_EQ(S_OK, manager_->OpenFile(Fixture(L"png_named.jpg").c_str(), &o.file, 0));
   ASSERT_EQ(S_OK, o.file->OpenStream(&o.stream, QZSTREAM_ANY, 0, 0, nullptr));

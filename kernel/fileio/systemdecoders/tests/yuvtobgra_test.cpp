@@ -2,30 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <mfobjects.h>
+
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "kernel/fileio/systemdecoders/mfvideocursor.h"
+
 namespace {
 
-struct MatrixCase {
-  QzYuvMatrix matrix;
-  QzYuvRange range;
+struct ConversionCase {
+  QzYuvConversion conversion;
   const char* name;
 };
 
-const MatrixCase kMatrices[] = {
-    {QzYuvMatrix::Bt601, QzYuvRange::Studio, "601 studio"},
-    {QzYuvMatrix::Bt709, QzYuvRange::Studio, "709 studio"},
-    {QzYuvMatrix::Bt601, QzYuvRange::Full, "601 full"},
-    {QzYuvMatrix::Bt709, QzYuvRange::Full, "709 full"},
+const ConversionCase kConversions[] = {
+    {{QzYuvMatrix::Bt601, QzYuvRange::Studio, QzRgbLevels::Studio}, "601 studio to studio RGB"},
+    {{QzYuvMatrix::Bt709, QzYuvRange::Studio, QzRgbLevels::Studio}, "709 studio to studio RGB"},
+    {{QzYuvMatrix::Bt601, QzYuvRange::Full, QzRgbLevels::Studio}, "601 full to studio RGB"},
+    {{QzYuvMatrix::Bt601, QzYuvRange::Studio, QzRgbLevels::Full}, "601 studio to computer RGB"},
+    {{QzYuvMatrix::Bt709, QzYuvRange::Full, QzRgbLevels::Full}, "709 full to computer RGB"},
 };
+
+QzYuv420Planes Planar(const uint8_t* y, int width, const uint8_t* cb, const uint8_t* cr, int chromaWidth) {
+  QzYuv420Planes p;
+  p.y = y;
+  p.yPitch = width;
+  p.cb = cb;
+  p.cr = cr;
+  p.chromaPitch = chromaWidth;
+  return p;
+}
 
 // Every 4th code of each component through a 2x2 picture per chroma pair: the
 // fixed-point converter stays within one code of the floating-point reference,
 // and both chroma layouts give the same pixels.
 TEST(YuvToBgra, AgreesWithTheReferenceOverTheCodeCube) {
-  for (const MatrixCase& m : kMatrices) {
+  for (const ConversionCase& m : kConversions) {
     int worst = 0;
     for (int cb = 0; cb < 256; cb += 4) {
       for (int cr = 0; cr < 256; cr += 4) {
@@ -34,19 +48,14 @@ TEST(YuvToBgra, AgreesWithTheReferenceOverTheCodeCube) {
           const uint8_t u = uint8_t(cb), v = uint8_t(cr);
           const uint8_t nv12Chroma[2] = {u, v};
           uint8_t planar[16], semi[16], expected[4];
-          QzYuv420Planes p;
-          p.y = luma;
-          p.yPitch = 2;
-          p.cb = &u;
-          p.cr = &v;
-          p.chromaPitch = 1;
-          QzYuv420ToBgra(p, 2, 2, m.matrix, m.range, planar, 8);
+          QzYuv420Planes p = Planar(luma, 2, &u, &v, 1);
+          QzYuv420ToBgra(p, 2, 2, m.conversion, planar, 8);
           p.cb = nv12Chroma;
           p.cr = nv12Chroma + 1;
           p.chromaPitch = 2;
           p.chromaStep = 2;
-          QzYuv420ToBgra(p, 2, 2, m.matrix, m.range, semi, 8);
-          QzYuvPixelToBgraReference(y, cb, cr, m.matrix, m.range, expected);
+          QzYuv420ToBgra(p, 2, 2, m.conversion, semi, 8);
+          QzYuvPixelToBgraReference(y, cb, cr, m.conversion, expected);
           for (int i = 0; i < 16; ++i) {
             ASSERT_EQ(planar[i], semi[i]) << m.name << " y " << y << " cb " << cb << " cr " << cr;
             worst = std::max(worst, std::abs(int(planar[i]) - int(expected[i % 4])));
@@ -58,33 +67,38 @@ TEST(YuvToBgra, AgreesWithTheReferenceOverTheCodeCube) {
   }
 }
 
-// Known points: studio black and white, full-range mid grey, and the primaries
-// of 601 studio range as the standard gives them.
+// Known points: black and white of each levels rule, mid grey, and the
+// primaries of 601 studio range as the standard gives them in computer RGB
+// and as the DV decoder gives them in studio RGB (the colour differences at
+// unit gain).
 TEST(YuvToBgra, KnownColours) {
+  constexpr QzYuvConversion kStudioToStudio{QzYuvMatrix::Bt601, QzYuvRange::Studio, QzRgbLevels::Studio};
+  constexpr QzYuvConversion kStudioToFull{QzYuvMatrix::Bt601, QzYuvRange::Studio, QzRgbLevels::Full};
+  constexpr QzYuvConversion kFullToStudio{QzYuvMatrix::Bt601, QzYuvRange::Full, QzRgbLevels::Studio};
+  constexpr QzYuvConversion k709FullToFull{QzYuvMatrix::Bt709, QzYuvRange::Full, QzRgbLevels::Full};
   struct Point {
     int y, cb, cr;
-    QzYuvMatrix matrix;
-    QzYuvRange range;
+    QzYuvConversion conversion;
     uint8_t b, g, r;
   } const points[] = {
-      {16, 128, 128, QzYuvMatrix::Bt601, QzYuvRange::Studio, 0, 0, 0},
-      {235, 128, 128, QzYuvMatrix::Bt709, QzYuvRange::Studio, 255, 255, 255},
-      {128, 128, 128, QzYuvMatrix::Bt601, QzYuvRange::Full, 128, 128, 128},
-      {81, 90, 240, QzYuvMatrix::Bt601, QzYuvRange::Studio, 0, 0, 255},   // red
-      {145, 54, 34, QzYuvMatrix::Bt601, QzYuvRange::Studio, 0, 255, 0},   // green
-      {41, 240, 110, QzYuvMatrix::Bt601, QzYuvRange::Studio, 255, 0, 0},  // blue
+      {16, 128, 128, kStudioToFull, 0, 0, 0},
+      {235, 128, 128, kStudioToFull, 255, 255, 255},
+      {16, 128, 128, kStudioToStudio, 16, 16, 16},
+      {235, 128, 128, kStudioToStudio, 235, 235, 235},
+      {0, 128, 128, kFullToStudio, 16, 16, 16},
+      {255, 128, 128, kFullToStudio, 235, 235, 235},
+      {128, 128, 128, k709FullToFull, 128, 128, 128},
+      {81, 90, 240, kStudioToFull, 0, 0, 255},     // red
+      {145, 54, 34, kStudioToFull, 0, 255, 0},     // green
+      {41, 240, 110, kStudioToFull, 255, 0, 0},    // blue
+      {81, 90, 240, kStudioToStudio, 14, 14, 238},  // red
+      {41, 240, 110, kStudioToStudio, 240, 15, 16}, // blue
   };
   for (const Point& pt : points) {
     const uint8_t y[4] = {uint8_t(pt.y), uint8_t(pt.y), uint8_t(pt.y), uint8_t(pt.y)};
     const uint8_t u = uint8_t(pt.cb), v = uint8_t(pt.cr);
-    QzYuv420Planes p;
-    p.y = y;
-    p.yPitch = 2;
-    p.cb = &u;
-    p.cr = &v;
-    p.chromaPitch = 1;
     uint8_t out[16];
-    QzYuv420ToBgra(p, 2, 2, pt.matrix, pt.range, out, 8);
+    QzYuv420ToBgra(Planar(y, 2, &u, &v, 1), 2, 2, pt.conversion, out, 8);
     EXPECT_NEAR(out[0], pt.b, 2) << pt.y << "," << pt.cb << "," << pt.cr;
     EXPECT_NEAR(out[1], pt.g, 2) << pt.y << "," << pt.cb << "," << pt.cr;
     EXPECT_NEAR(out[2], pt.r, 2) << pt.y << "," << pt.cb << "," << pt.cr;
@@ -92,93 +106,92 @@ TEST(YuvToBgra, KnownColours) {
   }
 }
 
-// Odd sizes: the last column and row use the chroma of their block, nothing is
-// written past the picture's rows, and packed 4:2:2 agrees with planar 4:2:0
-// where the chroma is the same.
-TEST(YuvToBgra, OddSizesStayInsideAndLayoutsAgree) {
-  const int w = 5, h = 3, cw = 3, ch = 2;
-  std::vector<uint8_t> luma(w * h), cb(cw * ch), cr(cw * ch);
-  for (int i = 0; i < w * h; ++i) luma[i] = uint8_t(20 + i * 13);
-  for (int i = 0; i < cw * ch; ++i) {
-    cb[i] = uint8_t(60 + i * 31);
-    cr[i] = uint8_t(200 - i * 27);
-  }
-  const int pitch = w * 4 + 8;  // a gap after each row that must stay untouched
-  std::vector<uint8_t> out(pitch * h + 16, 0xAB);
-  QzYuv420Planes p;
-  p.y = luma.data();
-  p.yPitch = w;
-  p.cb = cb.data();
-  p.cr = cr.data();
-  p.chromaPitch = cw;
-  QzYuv420ToBgra(p, w, h, QzYuvMatrix::Bt601, QzYuvRange::Studio, out.data(), pitch);
-  for (int row = 0; row < h; ++row) {
-    for (int x = w * 4; x < pitch; ++x) EXPECT_EQ(out[row * pitch + x], 0xAB) << "row " << row;
-    for (int x = 0; x < w; ++x) {
-      uint8_t expected[4];
-      const int c = (row / 2) * cw + x / 2;
-      QzYuvPixelToBgraReference(luma[row * w + x], cb[c], cr[c], QzYuvMatrix::Bt601, QzYuvRange::Studio, expected);
-      for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[row * pitch + x * 4 + k], expected[k], 1) << x << "," << row;
-    }
-  }
-  for (size_t i = pitch * h; i < out.size(); ++i) EXPECT_EQ(out[i], 0xAB);
-  // The first row again from YUY2 with the same chroma.
-  std::vector<uint8_t> yuy2(6 * 2);
-  for (int x = 0; x < 6; x += 2) {
-    yuy2[x * 2 + 0] = x < w ? luma[x] : 0;
-    yuy2[x * 2 + 1] = cb[x / 2];
-    yuy2[x * 2 + 2] = x + 1 < w ? luma[x + 1] : 0;
-    yuy2[x * 2 + 3] = cr[x / 2];
-  }
-  std::vector<uint8_t> packed(w * 4);
-  QzYuy2ToBgra(yuy2.data(), 12, w, 1, QzYuvMatrix::Bt601, QzYuvRange::Studio, packed.data(), w * 4);
-  for (int i = 0; i < w * 4; ++i) EXPECT_EQ(packed[i], out[i]) << i;
-}
-
-// Rows of every width up to 41 and both chroma layouts, of seeded random
-// codes: each pixel is the one the converter gives for a picture of that
-// pixel alone (converted a pixel pair at a time), so rows converted eight
-// pixels at a time give the same bytes.
-TEST(YuvToBgra, WideRowsGiveThePixelsOfSmallPictures) {
-  std::mt19937 random(7719);  // seed
-  std::uniform_int_distribution<int> code(0, 255);
-  for (const MatrixCase& m : kMatrices) {
-    for (int width = 1; width <= 41; ++width) {
-      const int height = 4, chromaWidth = (width + 1) / 2;
-      std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * 2), cr(cb.size());
-      for (uint8_t& v : luma) v = uint8_t(code(random));
-      for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
-      std::vector<uint8_t> nv12(size_t(chromaWidth) * 2 * 2);  // exactly the rows' bytes: reads stay inside
-      for (int row = 0; row < 2; ++row)
-        for (int i = 0; i < chromaWidth; ++i) {
-          nv12[size_t(row) * chromaWidth * 2 + size_t(i) * 2] = cb[size_t(row) * chromaWidth + size_t(i)];
-          nv12[size_t(row) * chromaWidth * 2 + size_t(i) * 2 + 1] = cr[size_t(row) * chromaWidth + size_t(i)];
+// Seeded random pictures of every width up to 41 and heights 1 to 6 (odd
+// sizes repeat the edge chroma) in both 4:2:0 layouts: every pixel within one
+// code of the reference's bicubic interpolation, nothing written past the
+// rows; a failure names its seed.
+TEST(YuvToBgra, InterpolatedPicturesAgreeWithTheReference) {
+  for (unsigned seed : {7719u, 84u, 87u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(0, 255);
+    for (const ConversionCase& m : kConversions) {
+      for (int width = 1; width <= 41; ++width) {
+        const int height = 1 + width % 6, chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
+        std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * chromaRows), cr(cb.size());
+        for (uint8_t& v : luma) v = uint8_t(code(random));
+        for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+        std::vector<uint8_t> nv12(cb.size() * 2);  // exactly the rows' bytes: reads stay inside
+        for (size_t i = 0; i < cb.size(); ++i) nv12[i * 2] = cb[i], nv12[i * 2 + 1] = cr[i];
+        const QzYuv420Planes planar = Planar(luma.data(), width, cb.data(), cr.data(), chromaWidth);
+        QzYuv420Planes semi = planar;
+        semi.cb = nv12.data(), semi.cr = nv12.data() + 1, semi.chromaPitch = chromaWidth * 2, semi.chromaStep = 2;
+        const int pitch = width * 4 + 8;  // a gap after each row that must stay untouched
+        std::vector<uint8_t> expected(size_t(pitch) * height, 0xAB);
+        QzYuv420ToBgraReference(planar, width, height, m.conversion, expected.data(), pitch);
+        for (const QzYuv420Planes* p : {&planar, static_cast<const QzYuv420Planes*>(&semi)}) {
+          std::vector<uint8_t> got(size_t(pitch) * height, 0xAB);
+          QzYuv420ToBgra(*p, width, height, m.conversion, got.data(), pitch);
+          for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], expected[i], 1) << "seed " << seed << " " << m.name << " " << width << "x" << height
+                                                << " layout " << p->chromaStep << " byte " << i;
         }
-      for (int layout = 0; layout < 2; ++layout) {
-        QzYuv420Planes p;
-        p.y = luma.data();
-        p.yPitch = width;
-        if (layout == 0) {
-          p.cb = cb.data(), p.cr = cr.data(), p.chromaPitch = chromaWidth;
-        } else {
-          p.cb = nv12.data(), p.cr = nv12.data() + 1, p.chromaPitch = chromaWidth * 2, p.chromaStep = 2;
-        }
-        std::vector<uint8_t> wide(size_t(width) * height * 4);
-        QzYuv420ToBgra(p, width, height, m.matrix, m.range, wide.data(), width * 4);
-        for (int row = 0; row < height; ++row)
-          for (int x = 0; x < width; ++x) {
-            const int c = row / 2 * chromaWidth + x / 2;
-            const uint8_t y1 = luma[size_t(row) * width + size_t(x)], u = cb[size_t(c)], v = cr[size_t(c)];
-            QzYuv420Planes one;
-            one.y = &y1, one.yPitch = 1, one.cb = &u, one.cr = &v, one.chromaPitch = 1;
-            uint8_t alone[4];
-            QzYuv420ToBgra(one, 1, 1, m.matrix, m.range, alone, 4);
-            const uint8_t* got = &wide[(size_t(row) * width + size_t(x)) * 4];
-            ASSERT_TRUE(std::equal(alone, alone + 4, got))
-                << m.name << " layout " << layout << " width " << width << " at " << x << "," << row;
-          }
       }
     }
+  }
+}
+
+// Chroma that changes across a row is interpolated, not repeated: a step from
+// blue-difference 96 to 160 between two chroma samples comes out as a ramp
+// whose middle pixels lie strictly between, with the cubic's small overshoot
+// at the step's feet; packed 4:2:2 rows make the same pixels as a 4:2:0
+// picture whose chroma rows are all the same.
+TEST(YuvToBgra, ChromaIsInterpolatedAndLayoutsAgree) {
+  constexpr int kWidth = 16, kChromaWidth = kWidth / 2;
+  const QzYuvConversion studio{};
+  std::vector<uint8_t> luma(kWidth * 2, 126), cb(kChromaWidth * 1), cr(kChromaWidth, 128);
+  for (int i = 0; i < kChromaWidth; ++i) cb[i] = i < kChromaWidth / 2 ? 96 : 160;
+  std::vector<uint8_t> out(kWidth * 4 * 2);
+  QzYuv420ToBgra(Planar(luma.data(), kWidth, cb.data(), cr.data(), kChromaWidth), kWidth, 2, studio, out.data(),
+                 kWidth * 4);
+  // Pixels 7 and 8 sit a quarter sample either side of the step's middle.
+  const int low = out[6 * 4], before = out[7 * 4], after = out[8 * 4], high = out[9 * 4];
+  EXPECT_LT(low, before);
+  EXPECT_LT(before, after);
+  EXPECT_LT(after, high);
+  EXPECT_LT(out[5 * 4], out[0]) << "the cubic undershoots just before the step";
+  std::vector<uint8_t> yuy2(kWidth * 2);
+  for (int x = 0; x < kWidth; x += 2) {
+    yuy2[x * 2 + 0] = luma[x];
+    yuy2[x * 2 + 1] = cb[x / 2];
+    yuy2[x * 2 + 2] = luma[x + 1];
+    yuy2[x * 2 + 3] = cr[x / 2];
+  }
+  std::vector<uint8_t> packed(kWidth * 4);
+  QzYuy2ToBgra(yuy2.data(), kWidth * 2, kWidth, 1, studio, packed.data(), kWidth * 4);
+  for (int i = 0; i < kWidth * 4; ++i) EXPECT_EQ(packed[i], out[i]) << i;
+}
+
+// The stream's tags choose the conversion: BT.709 only when tagged so (an
+// untagged HD stream is BT.601, as ffmpeg reads it), full range when tagged
+// 0-255 or for JPEG that says nothing; always to the engine's studio RGB.
+TEST(YuvToBgra, StreamTagsChooseTheConversion) {
+  struct Tagged {
+    UINT32 matrix, range;
+    bool jpeg;
+    QzYuvMatrix expectMatrix;
+    QzYuvRange expectRange;
+  } const cases[] = {
+      {MFVideoTransferMatrix_Unknown, MFNominalRange_Unknown, false, QzYuvMatrix::Bt601, QzYuvRange::Studio},
+      {MFVideoTransferMatrix_BT709, MFNominalRange_16_235, false, QzYuvMatrix::Bt709, QzYuvRange::Studio},
+      {MFVideoTransferMatrix_BT601, MFNominalRange_0_255, false, QzYuvMatrix::Bt601, QzYuvRange::Full},
+      {MFVideoTransferMatrix_Unknown, MFNominalRange_Unknown, true, QzYuvMatrix::Bt601, QzYuvRange::Full},
+      {MFVideoTransferMatrix_Unknown, MFNominalRange_16_235, true, QzYuvMatrix::Bt601, QzYuvRange::Studio},
+  };
+  for (const Tagged& t : cases) {
+    const QzYuvConversion c = QzMf_StreamCoding(t.matrix, t.range, t.jpeg);
+    EXPECT_EQ(c.matrix, t.expectMatrix) << t.matrix << "/" << t.range;
+    EXPECT_EQ(c.range, t.expectRange) << t.matrix << "/" << t.range;
+    EXPECT_EQ(c.levels, QzRgbLevels::Studio);
   }
 }
 

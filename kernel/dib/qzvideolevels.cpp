@@ -1,0 +1,113 @@
+#include "kernel/dib/qzvideolevels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// BT.601 luma weights, and the same in 16-bit fixed point (summing to 1 << 16).
+constexpr double kRedWeight = 0.299, kGreenWeight = 0.587, kBlueWeight = 0.114;
+constexpr int kFractionBits = 16;
+constexpr int kHalf = 1 << (kFractionBits - 1);
+constexpr int kRed16 = 19595, kGreen16 = 38470, kBlue16 = 7471;
+static_assert(kRed16 + kGreen16 + kBlue16 == 1 << kFractionBits);
+
+constexpr double kLumaSpan = 219.0, kChromaSpan = 224.0, kFullSpan = 255.0;
+// Studio to full: the colour-difference gain, and what luma gains beyond it.
+constexpr double kExpandChroma = kFullSpan / kChromaSpan;
+constexpr double kExpandLumaExtra = kFullSpan / kLumaSpan - kFullSpan / kChromaSpan;
+// Full to studio: the inverse gains.
+constexpr double kCompressChroma = kChromaSpan / kFullSpan;
+constexpr double kCompressLumaExtra = kLumaSpan / kFullSpan - kChromaSpan / kFullSpan;
+
+constexpr int Fixed16(double v) { return static_cast<int>(v * (1 << kFractionBits) + (v < 0 ? -0.5 : 0.5)); }
+constexpr int kExpandChroma16 = Fixed16(kExpandChroma);
+constexpr int kExpandLumaExtra16 = Fixed16(kExpandLumaExtra);
+constexpr int kCompressChroma16 = Fixed16(kCompressChroma);
+constexpr int kCompressLumaExtra16 = Fixed16(kCompressLumaExtra);
+// The luma sum loses this many fraction bits before its small extra gain
+// multiplies it, so that the product fits 32 bits.
+constexpr int kLumaDropBits = 8;
+
+inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+// One channel from the 16-bit sum of its own term and the luma term.
+inline uint8_t Round16(int value) { return Clamp8((value + kHalf) >> kFractionBits); }
+
+inline int LumaExtra(int lumaSum16, int gain16) {
+  return (gain16 * (lumaSum16 >> kLumaDropBits) + (1 << (kLumaDropBits - 1))) >> kLumaDropBits;
+}
+
+inline void ExpandPixel(uint8_t* p) {
+  const int b = p[0] - kQzStudioBlack, g = p[1] - kQzStudioBlack, r = p[2] - kQzStudioBlack;
+  const int extra = LumaExtra(kRed16 * r + kGreen16 * g + kBlue16 * b, kExpandLumaExtra16);
+  p[0] = Round16(kExpandChroma16 * b + extra);
+  p[1] = Round16(kExpandChroma16 * g + extra);
+  p[2] = Round16(kExpandChroma16 * r + extra);
+}
+
+inline void CompressPixel(uint8_t* p) {
+  const int b = p[0], g = p[1], r = p[2];
+  const int base = (kQzStudioBlack << kFractionBits) + LumaExtra(kRed16 * r + kGreen16 * g + kBlue16 * b,
+                                                                  kCompressLumaExtra16);
+  p[0] = Round16(kCompressChroma16 * b + base);
+  p[1] = Round16(kCompressChroma16 * g + base);
+  p[2] = Round16(kCompressChroma16 * r + base);
+}
+
+template <void (*Pixel)(uint8_t*)>
+void EachPixel(uint8_t* pixels, ptrdiff_t pitch, int width, int height, int bytesPerPixel) {
+  if (!pixels || width <= 0 || height <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) return;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = pixels + pitch * y;
+    for (int x = 0; x < width; ++x) Pixel(row + static_cast<ptrdiff_t>(x) * bytesPerPixel);
+  }
+}
+
+uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+double Luma(double b, double g, double r) { return kRedWeight * r + kGreenWeight * g + kBlueWeight * b; }
+
+}  // namespace
+
+void QzLevels_StudioToFull(uint8_t* pixels, ptrdiff_t pitch, int width, int height, int bytesPerPixel) {
+  EachPixel<ExpandPixel>(pixels, pitch, width, height, bytesPerPixel);
+}
+
+void QzLevels_FullToStudio(uint8_t* pixels, ptrdiff_t pitch, int width, int height, int bytesPerPixel) {
+  EachPixel<CompressPixel>(pixels, pitch, width, height, bytesPerPixel);
+}
+
+void QzLevels_StudioToFullReference(const uint8_t in[3], uint8_t out[3]) {
+  const double black = kQzStudioBlack;
+  const double extra = kExpandLumaExtra * (Luma(in[0], in[1], in[2]) - black);
+  for (int c = 0; c < 3; ++c) out[c] = RoundReal(kExpandChroma * (in[c] - black) + extra);
+}
+
+void QzLevels_FullToStudioReference(const uint8_t in[3], uint8_t out[3]) {
+  const double base = kQzStudioBlack + kCompressLumaExtra * Luma(in[0], in[1], in[2]);
+  for (int c = 0; c < 3; ++c) out[c] = RoundReal(kCompressChroma * in[c] + base);
+}
+
+void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch, int width,
+                              int height) {
+  if (!bgra || !bgr || width <= 0 || height <= 0) return;
+  // 16 x (255 - alpha) / 255 to nearest, exactly, through the usual division by 255.
+  const auto under = [](int alpha) {
+    const int t = kQzStudioBlack * (255 - alpha) + 128;
+    return (t + (t >> 8)) >> 8;
+  };
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = bgra + bgraPitch * y;
+    uint8_t* out = bgr + bgrPitch * y;
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+      const int u = under(in[3]);
+      for (int c = 0; c < 3; ++c) out[c] = Clamp8(in[c] + u);
+    }
+  }
+}
+
+void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]) {
+  const double under = kQzStudioBlack * (255.0 - bgra[3]) / 255.0;
+  for (int c = 0; c < 3; ++c) bgr[c] = RoundReal(bgra[c] + under);
+}

@@ -1,0 +1,137 @@
+// The studio and computer RGB conversions: the fixed-point rows against the
+// floating-point reference over a sweep of the colour cube, the known points
+// (black, white, the greys and the BT.601 primaries) and the round trips.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "kernel/dib/qzvideolevels.h"
+
+namespace {
+
+constexpr int kSweepStep = 3;  // every third code of each channel: about 620,000 colours
+
+using Convert = void (*)(uint8_t*, ptrdiff_t, int, int, int);
+using Reference = void (*)(const uint8_t*, uint8_t*);
+
+struct Direction {
+  const char* name;
+  Convert convert;
+  Reference reference;
+};
+const Direction kDirections[] = {
+    {"studio to full", QzLevels_StudioToFull, QzLevels_StudioToFullReference},
+    {"full to studio", QzLevels_FullToStudio, QzLevels_FullToStudioReference},
+};
+
+TEST(VideoLevels, RowsAgreeWithTheReferenceWithinOneCode) {
+  std::vector<uint8_t> cube;
+  for (int b = 0; b < 256; b += kSweepStep)
+    for (int g = 0; g < 256; g += kSweepStep)
+      for (int r = 0; r < 256; r += kSweepStep) cube.insert(cube.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
+  const int pixels = int(cube.size() / 3);
+  for (const Direction& d : kDirections) {
+    SCOPED_TRACE(d.name);
+    for (int bytes : {3, 4}) {
+      std::vector<uint8_t> row(size_t(pixels) * bytes);
+      for (int i = 0; i < pixels; ++i) {
+        for (int c = 0; c < 3; ++c) row[size_t(i) * bytes + c] = cube[size_t(i) * 3 + c];
+        if (bytes == 4) row[size_t(i) * 4 + 3] = uint8_t(i * 7);
+      }
+      d.convert(row.data(), 0, pixels, 1, bytes);
+      int worst = 0;
+      for (int i = 0; i < pixels; ++i) {
+        uint8_t expected[3];
+        d.reference(&cube[size_t(i) * 3], expected);
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(row[size_t(i) * bytes + c] - expected[c]));
+        if (bytes == 4) {
+          ASSERT_EQ(row[size_t(i) * 4 + 3], uint8_t(i * 7)) << "alpha passes";
+        }
+      }
+      EXPECT_LE(worst, 1) << bytes << " bytes a pixel";
+    }
+  }
+}
+
+TEST(VideoLevels, GreysAndPrimariesLandWhereTheStandardPutsThem) {
+  struct Point {
+    uint8_t studio[3], full[3];  // B, G, R
+  };
+  // Studio RGB of BT.601 colours as the DV decoder makes them from their
+  // studio YCbCr (unit gain, so the primaries overshoot 16..235 a little).
+  const Point kPoints[] = {
+      {{16, 16, 16}, {0, 0, 0}},
+      {{235, 235, 235}, {255, 255, 255}},
+      {{126, 126, 126}, {128, 128, 128}},
+      {{14, 14, 238}, {0, 0, 255}},   // red: Y 81, Cb 90, Cr 240
+      {{14, 238, 13}, {0, 255, 0}},   // green: Y 145, Cb 54, Cr 34
+      {{240, 15, 16}, {255, 0, 0}},   // blue: Y 41, Cb 240, Cr 110
+  };
+  for (const Point& p : kPoints) {
+    uint8_t full[3] = {p.studio[0], p.studio[1], p.studio[2]};
+    QzLevels_StudioToFull(full, 0, 1, 1, 3);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(full[c], p.full[c], 2) << int(p.studio[c]) << " channel " << c;
+  }
+  for (int grey = 0; grey < 256; ++grey) {
+    uint8_t px[3] = {uint8_t(grey), uint8_t(grey), uint8_t(grey)};
+    QzLevels_FullToStudio(px, 0, 1, 1, 3);
+    const int expected = int(16 + grey * 219.0 / 255.0 + 0.5);
+    for (uint8_t v : px) EXPECT_NEAR(v, expected, 1) << "grey " << grey;
+    QzLevels_StudioToFull(px, 0, 1, 1, 3);
+    for (uint8_t v : px) EXPECT_NEAR(v, grey, 1) << "grey " << grey << " back";
+  }
+}
+
+// Computer RGB made studio and back stays within a code; so do studio
+// pictures inside 16..235 made full and back. Rows walk bottom-up through a
+// negative pitch as the writers' pictures do.
+TEST(VideoLevels, RoundTripsKeepThePicture) {
+  constexpr int kWidth = 37, kHeight = 5;
+  for (unsigned seed : {1u, 84u, 87u}) {
+    SCOPED_TRACE(seed);
+    std::srand(seed);
+    std::vector<uint8_t> picture(size_t(kWidth) * kHeight * 4), original;
+    for (uint8_t& v : picture) v = uint8_t(std::rand());
+    original = picture;
+    uint8_t* last = picture.data() + size_t(kWidth) * 4 * (kHeight - 1);
+    QzLevels_FullToStudio(last, -kWidth * 4, kWidth, kHeight, 4);
+    for (size_t i = 0; i < picture.size(); ++i)
+      if (i % 4 != 3) {
+        ASSERT_GE(picture[i], 11) << "studio pictures keep off the floor";
+      }
+    QzLevels_StudioToFull(last, -kWidth * 4, kWidth, kHeight, 4);
+    for (size_t i = 0; i < picture.size(); ++i) ASSERT_NEAR(picture[i], original[i], 1) << i;
+  }
+}
+
+// Every alpha over a colour ramp: what nothing covers is studio black, an
+// opaque picture passes as it is, bit for bit the reference; rows of either
+// pitch sign.
+TEST(VideoLevels, PicturesLieOverStudioBlack) {
+  constexpr int kWidth = 256;
+  std::vector<uint8_t> bgra(kWidth * 4), bgr(kWidth * 3);
+  for (int colour : {0, 1, 100, 239, 250}) {
+    for (int a = 0; a < kWidth; ++a) {
+      const uint8_t premultiplied = uint8_t(colour * a / 255);
+      bgra[a * 4 + 0] = premultiplied, bgra[a * 4 + 1] = premultiplied / 2, bgra[a * 4 + 2] = 0;
+      bgra[a * 4 + 3] = uint8_t(a);
+    }
+    QzLevels_OverStudioBlack(bgra.data(), 0, bgr.data(), 0, kWidth, 1);
+    for (int a = 0; a < kWidth; ++a) {
+      uint8_t expected[3];
+      QzLevels_OverStudioBlackReference(&bgra[a * 4], expected);
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(bgr[a * 3 + c], expected[c]) << "colour " << colour << " alpha " << a;
+    }
+    EXPECT_EQ(bgr[0], kQzStudioBlack) << "nothing there";
+    EXPECT_EQ(bgr[2], kQzStudioBlack);
+    EXPECT_EQ(bgr[255 * 3], uint8_t(colour)) << "opaque";
+  }
+  const uint8_t two[2][4] = {{0, 0, 0, 0}, {50, 60, 70, 255}};
+  uint8_t out[2][3];
+  QzLevels_OverStudioBlack(two[1], -4, out[0], 3, 1, 2);  // bottom row first
+  EXPECT_EQ(out[0][2], 70);
+  EXPECT_EQ(out[1][0], kQzStudioBlack);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The one levels rule end to end: the same grey ramp as NTSC DV, H.264,
+// Motion JPEG and a PNG still (make_levels_media.sh) opened together on the
+// command line, so that they follow one another on the timeline, and
+// rendered by tavro.exe. ffmpeg's decode of the uncompressed render gives
+// back the ramp's own computer RGB within one code for every kind of source;
+// a DV render of the H.264 clip keeps luma inside 16-235 (black at 16, white
+// at 235) and the time after the clip, where nothing is, is luma 16.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr int kWidth = 720, kHeight = 480;
+constexpr int kBars = 8, kBarWidth = kWidth / kBars;
+// A window at each bar's middle that stays inside the bar however the engine
+// fits a square-pixel source into the DV project's frame (a tenth either way).
+constexpr int kWindowHalfWidth = 8, kWindowTop = 200, kWindowBottom = 280;
+constexpr int kFramesPerSource = 30;  // one second each at 30000/1001
+constexpr double kLevelTolerance = 1.0;
+constexpr int kStudioBlack = 16, kStudioWhite = 235;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The ramp's bar k in computer RGB, as make_levels_media.sh draws it.
+int BarLevel(int k) { return static_cast<int>(std::lround(255.0 * k / (kBars - 1))); }
+
+DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
+  RunningProgram program;
+  program.AllowBoxes(true);
+  if (!program.Start(arguments)) {
+    *failure = program.Failure();
+    return 0xDEAD;
+  }
+  if (!program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
+                         kRenderTimeoutMs)) {
+    *failure = program.Failure();
+    if (HWND box = program.OpenBox()) *failure += "; box: " + Narrow(program.BoxText(box));
+    return 0xDEAD;
+  }
+  return program.WaitForExit();
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ffmpeg's decode of the chosen frames of `file` as raw frames of `pixelFormat`.
+std::vector<uint8_t> PeerFrames(const std::wstring& file, const std::vector<int>& frames, const char* pixelFormat,
+                                const std::wstring& work) {
+  std::string pick = "select='";
+  for (size_t i = 0; i < frames.size(); ++i) pick += (i ? "+eq(n," : "eq(n,") + std::to_string(frames[i]) + ")";
+  pick += "'";
+  const std::wstring raw = work + L"frames.raw";
+  DeleteFileW(raw.c_str());
+  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf", pick,
+                            "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", pixelFormat, UnixPath(raw)},
+                 work);
+  return ReadBytes(raw);
+}
+
+// The mean of one channel over bar k's window in a frame of `bytesPerPixel`
+// interleaved channels (1 for a luma plane).
+double BarMean(const uint8_t* frame, int bytesPerPixel, int channel, int k) {
+  const int middle = k * kBarWidth + kBarWidth / 2;
+  double sum = 0;
+  int count = 0;
+  for (int y = kWindowTop; y < kWindowBottom; ++y)
+    for (int x = middle - kWindowHalfWidth; x < middle + kWindowHalfWidth; ++x, ++count)
+      sum += frame[(size_t(y) * kWidth + x) * bytesPerPixel + channel];
+  return sum / count;
+}
+
+// Renders the media on one command line into `out` with the template.
+void Render(const std::vector<std::wstring>& media, const std::wstring& range, const std::wstring& out,
+            const wchar_t* templ) {
+  std::wstring line;
+  for (const std::wstring& m : media) line += Quoted(MediaFolder() + m) + L" ";
+  line += L"-TIMESELECT:" + range + L" -RENDERAS " + Quoted(out + L"|" + templ) + L" -EXIT";
+  std::string failure;
+  ASSERT_EQ(RunToTheEnd(line, &failure), 0u) << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+}
+
+const wchar_t* const kSources[] = {L"ramp.dv", L"ramp.mp4", L"ramp_mjpeg.avi", L"ramp.png"};
+
+TEST(LevelsJourney, EveryKindOfSourceGivesTheRampBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"levels every source");
+  const std::wstring out = work + L"ramp.avi";
+  ASSERT_NO_FATAL_FAILURE(
+      Render(std::vector<std::wstring>(std::begin(kSources), std::end(kSources)), L"0;4", out, L"NTSC Uncompressed"));
+  std::vector<int> frames;  // the middle of each source's second
+  for (size_t s = 0; s < std::size(kSources); ++s) frames.push_back(int(s) * kFramesPerSource + kFramesPerSource / 2);
+  const std::vector<uint8_t> rgb = PeerFrames(out, frames, "rgb24", work);
+  const size_t frameBytes = size_t(kWidth) * kHeight * 3;
+  ASSERT_EQ(rgb.size(), frameBytes * frames.size()) << "ffmpeg's decode of " << Narrow(out);
+  for (size_t s = 0; s < frames.size(); ++s) {
+    for (int k = 0; k < kBars; ++k) {
+      for (int c = 0; c < 3; ++c) {
+        const double got = BarMean(rgb.data() + s * frameBytes, 3, c, k);
+        std::printf("%s bar %d channel %d: %.2f (ramp %d)\n", Narrow(kSources[s]).c_str(), k, c, got, BarLevel(k));
+        EXPECT_NEAR(got, BarLevel(k), kLevelTolerance) << Narrow(kSources[s]) << " bar " << k << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST(LevelsJourney, ADvRenderOfH264KeepsStudioLuma) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"levels dv of h264");
+  const std::wstring out = work + L"ramp_dv.avi";
+  // The clip's second, then a second with nothing on the timeline.
+  ASSERT_NO_FATAL_FAILURE(Render({L"ramp.mp4"}, L"0;2", out, L"NTSC DV"));
+  const std::vector<int> frames = {kFramesPerSource / 2, kFramesPerSource + kFramesPerSource / 2};
+  const std::vector<uint8_t> yuv = PeerFrames(out, frames, "yuv411p", work);
+  const size_t lumaBytes = size_t(kWidth) * kHeight, frameBytes = lumaBytes * 3 / 2;
+  ASSERT_EQ(yuv.size(), frameBytes * frames.size()) << "ffmpeg's decode of " << Narrow(out);
+  const uint8_t* clip = yuv.data();
+  for (int k = 0; k < kBars; ++k) {
+    const double expected = kStudioBlack + (kStudioWhite - kStudioBlack) * BarLevel(k) / 255.0;
+    const double got = BarMean(clip, 1, 0, k);
+    std::printf("DV of H.264 bar %d: luma %.2f (studio %.2f)\n", k, got, expected);
+    EXPECT_NEAR(got, expected, kLevelTolerance + 0.5) << "bar " << k;
+  }
+  // Almost every luma sample of the clip's frame lies inside 16-235 (the
+  // coding's ringing at the bars' edges aside).
+  std::vector<uint8_t> luma(clip, clip + lumaBytes);
+  std::sort(luma.begin(), luma.end());
+  EXPECT_GE(luma[lumaBytes / 200], kStudioBlack - 1) << "the darkest half percent";
+  EXPECT_LE(luma[lumaBytes - 1 - lumaBytes / 200], kStudioWhite + 1) << "the brightest half percent";
+  // Nothing on the timeline is studio black.
+  const uint8_t* gap = yuv.data() + frameBytes;
+  for (size_t i = 0; i < lumaBytes; ++i) ASSERT_EQ(gap[i], kStudioBlack) << "luma sample " << i << " of the gap";
+}
+
+}  // namespace
+}  // namespace journey
