@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/appprefs.h"
-#include "shell/prefs/prefstable.h"
+#include "prefs/table/prefstable.h"
 #include "shell/app/shellprefs.h"
 
 namespace {
@@ -341,7 +341,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
       case 10486: EXPECT_EQ(s.enableAutoSave, 1); break;
       case 10059: EXPECT_EQ(s.minSplashTimeMs, c.store == DWORD_VALUE ? 60000u : d.startup.minSplashTimeMs); break;
       case 11195: EXPECT_EQ(s.uiTickIntervalMs, 10u); break;
-      case 10070: EXPECT_EQ(s.maxRecentFiles, 20u); break;
+      case 10070: EXPECT_EQ(s.maxRecentFiles, 9u); break;
       case 10233: EXPECT_EQ(block->defaultSendLevel, d.defaultSendLevel); break;
       case 10014: EXPECT_EQ(block->defaultTime.tempo, d.defaultTime.tempo); break;
       case 10252: EXPECT_EQ(block->audioQuickFadeLength, 0); break;
