@@ -66,9 +66,10 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   block->defaultTime.tempo = 96.5;
   block->audioQuickFadeLength = 250000;
   AppPrefs_SaveTo(key, block.get());
-  // The four changed values and the six that are always written (version,
-  // running marker and the four envelope visibility masks).
-  EXPECT_EQ(StoredCount(), 10);
+  // The four changed values, the six that are always written (version,
+  // running marker and the four envelope visibility masks) and the two the
+  // load worked out (the RAM preview from this machine's memory, its cleared mark).
+  EXPECT_EQ(StoredCount(), 4 + 6 + 2);
 
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
@@ -104,8 +105,8 @@ TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored)
   block->transitions.alignment = -1;
   AppPrefs_SaveTo(key, block.get());
   // The four recent entries that moved (the fourth and fifth were both the null GUID: the fifth keeps its value),
-  // the size and the alignment beside the six always written.
-  EXPECT_EQ(StoredCount(), 6 + 4 + 2);
+  // the size and the alignment beside the six always written and the two the load worked out.
+  EXPECT_EQ(StoredCount(), 6 + 4 + 2 + 2);
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
   AppPrefs_LoadFrom(key, again.get(), &reset);
