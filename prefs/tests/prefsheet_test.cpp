@@ -303,6 +303,27 @@ TEST_F(PrefsSheetTest, ApplyTellsWhatNeedsARestartOrAReopenedProject) {
   }
 }
 
+TEST_F(PrefsSheetTest, DefaultAllPutsThePageBackToTheFactoryValues) {
+  live->startup.openPreviousProject = 0;
+  live->startup.maxRecentFiles = 3;
+  *before = *live;
+  std::wstring shown;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowConfirmDelete); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_DEFAULTS); },
+      [&](HWND sheet) {
+        shown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_RECENT_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  const AppPrefs& d = AppPrefs_Defaults();
+  EXPECT_EQ(shown, std::to_wstring(d.startup.maxRecentFiles));
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+  EXPECT_EQ(live->startup.openPreviousProject, d.startup.openPreviousProject);
+  EXPECT_EQ(live->general.confirmDeleteMediaInUse, d.general.confirmDeleteMediaInUse);
+  EXPECT_EQ(live->startup.maxRecentFiles, d.startup.maxRecentFiles);
+}
+
 TEST_F(PrefsSheetTest, RecentFilesAboveNineAreStoredAsNine) {
   Open(kPrefsPageGeneral, {
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_RECENT_EDIT, L"15"); },
