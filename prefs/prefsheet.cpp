@@ -13,6 +13,7 @@
 #include "prefs/pages/internalpage.h"
 #include "prefs/pages/prefsids.h"
 #include "prefs/pages/prefspage.h"
+#include "prefs/pages/videopage.h"
 #include "prefs/prefapply.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -22,7 +23,7 @@ namespace {
 // In tab order; Internal stays last, since Shift alone decides whether it shows.
 const PrefsPageEntry kPages[] = {
     {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral},
-    {16145, 200, nullptr, kPrefsPageVideo},
+    {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
     {16250, 234, nullptr, kPrefsPagePreviewDevice},
     {17698, 321, nullptr, kPrefsPageAudio},
     {16024, 368, nullptr, kPrefsPageAudioDevice},

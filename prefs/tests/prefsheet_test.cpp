@@ -19,6 +19,7 @@
 #include "model/services/transport.h"
 #include "prefs/pages/generalpage.h"
 #include "prefs/pages/prefsids.h"
+#include "prefs/pages/videopage.h"
 #include "prefs/prefsheet.h"
 #include "prefs/table/prefstable.h"
 #include "prefs/validate/appprefsvalidate.h"
@@ -180,14 +181,16 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
     std::vector<std::wstring> tabs;
     std::wstring current;
   };
-  const std::wstring general = Text(IDS_PREFS_PAGE_GENERAL), internal = Text(IDS_PREFS_PAGE_INTERNAL);
+  const std::wstring general = Text(IDS_PREFS_PAGE_GENERAL), video = Text(IDS_PREFS_PAGE_VIDEO),
+                     internal = Text(IDS_PREFS_PAGE_INTERNAL);
   const Case cases[] = {
-      {"General by its key", kPrefsPageGeneral, false, {general}, general},
-      {"Internal's key without Shift", kPrefsPageInternal, false, {general}, general},
-      {"a page not built yet", kPrefsPageDisplay, false, {general}, general},
-      {"a key of no page", 4, false, {general}, general},
-      {"Shift adds Internal last", kPrefsPageGeneral, true, {general, internal}, general},
-      {"Internal by its key with Shift", kPrefsPageInternal, true, {general, internal}, internal},
+      {"General by its key", kPrefsPageGeneral, false, {general, video}, general},
+      {"Video by its key", kPrefsPageVideo, false, {general, video}, video},
+      {"Internal's key without Shift", kPrefsPageInternal, false, {general, video}, general},
+      {"a page not built yet", kPrefsPageDisplay, false, {general, video}, general},
+      {"a key of no page", 4, false, {general, video}, general},
+      {"Shift adds Internal last", kPrefsPageGeneral, true, {general, video, internal}, general},
+      {"Internal by its key with Shift", kPrefsPageInternal, true, {general, video, internal}, internal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,7 +204,9 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
                              // No tab is empty: every page has its controls.
                              for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
                                HWND page = PropSheet_IndexToHwnd(sheet, i);
-                               if (page && !GetDlgItem(page, IDC_PREFS_LIST)) pagesFilled = false;
+                               if (page && !GetDlgItem(page, IDC_PREFS_DEFAULTS) && !GetDlgItem(page, IDC_PREFS_LIST)) {
+                                 pagesFilled = false;
+                               }
                              }
                              DialogDriver::Click(sheet, IDCANCEL);
                            }}),
@@ -229,7 +234,7 @@ TEST_F(PrefsSheetTest, OkCommitsTheEditsOfTwoPagesOnce) {
   bool clicked = false;
   Open(kPrefsPageGeneral, {
       [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowOpenLastProject); },
-      [&](HWND sheet) { clicked = !Checked(CurrentPage(sheet), kRowOpenLastProject); ClickTab(sheet, 1); },
+      [&](HWND sheet) { clicked = !Checked(CurrentPage(sheet), kRowOpenLastProject); ClickTab(sheet, TabCtrl_GetItemCount(Tabs(sheet)) - 1); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"meter range"); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"8388608"); },
       [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
@@ -245,7 +250,7 @@ TEST_F(PrefsSheetTest, CancelLeavesTheLiveBlock) {
   SetShift(true);
   Open(kPrefsPageGeneral, {
       [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowMediaDatabase); },
-      [&](HWND sheet) { ClickTab(sheet, 1); },
+      [&](HWND sheet) { ClickTab(sheet, TabCtrl_GetItemCount(Tabs(sheet)) - 1); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"meter range"); },
       [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"8388608"); },
       [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
@@ -322,6 +327,37 @@ TEST_F(PrefsSheetTest, DefaultAllPutsThePageBackToTheFactoryValues) {
   EXPECT_EQ(live->startup.openPreviousProject, d.startup.openPreviousProject);
   EXPECT_EQ(live->general.confirmDeleteMediaInUse, d.general.confirmDeleteMediaInUse);
   EXPECT_EQ(live->startup.maxRecentFiles, d.startup.maxRecentFiles);
+}
+
+TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpinners) {
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof(memory);
+  GlobalMemoryStatusEx(&memory);
+  const uint32_t limit = VideoPage_RamPreviewLimit((memory.ullTotalPhys + (1u << 19)) >> 20,
+                                                   AppPrefs_Defaults().video.maxVideoRamBufferMiB, live->general.ramPreviewLimitMB);
+  std::wstring threadsShown;
+  Open(kPrefsPageVideo, {
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_ACTION_EDIT, L"25"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_THREADS_EDIT, L"40"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_RAM_EDIT, L"9999999"); },
+      // The up arrow of the title-safe spinner, clicked once.
+      [&](HWND sheet) {
+        HWND spin = GetDlgItem(CurrentPage(sheet), IDC_PREFS_TITLE_SPIN);
+        RECT r{};
+        GetClientRect(spin, &r);
+        PostClick(spin, {r.right / 2, r.bottom / 4});
+      },
+      [&](HWND sheet) {
+        threadsShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_THREADS_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(threadsShown, L"16");  // shown as kept once the edit was left
+  EXPECT_DOUBLE_EQ(live->general.actionSafe, 0.25);
+  EXPECT_EQ(live->video.maxRenderThreads, 16);
+  EXPECT_EQ(live->video.maxVideoRamBufferMiB, static_cast<int32_t>(limit));
+  EXPECT_DOUBLE_EQ(live->general.titleSafe, before->general.titleSafe + 0.01);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
 TEST_F(PrefsSheetTest, RecentFilesAboveNineAreStoredAsNine) {
