@@ -9,6 +9,7 @@
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "model/services/transport.h"
+#include "prefs/pages/editingpage.h"
 #include "prefs/pages/generalpage.h"
 #include "prefs/pages/internalpage.h"
 #include "prefs/pages/prefsids.h"
@@ -29,7 +30,7 @@ const PrefsPageEntry kPages[] = {
     {16024, 368, nullptr, kPrefsPageAudioDevice},
     {1759, 1368, nullptr, kPrefsPageMidi},
     {16498, 2736, nullptr, kPrefsPageVstEffects},
-    {16251, 239, nullptr, kPrefsPageEditing},
+    {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
     {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
     {16254, 243, nullptr, kPrefsPageCdSettings},
     {17397, 186, nullptr, kPrefsPageSync},

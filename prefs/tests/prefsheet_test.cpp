@@ -182,15 +182,16 @@ TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
     std::wstring current;
   };
   const std::wstring general = Text(IDS_PREFS_PAGE_GENERAL), video = Text(IDS_PREFS_PAGE_VIDEO),
-                     internal = Text(IDS_PREFS_PAGE_INTERNAL);
+                     editing = Text(IDS_PREFS_PAGE_EDITING), internal = Text(IDS_PREFS_PAGE_INTERNAL);
   const Case cases[] = {
-      {"General by its key", kPrefsPageGeneral, false, {general, video}, general},
-      {"Video by its key", kPrefsPageVideo, false, {general, video}, video},
-      {"Internal's key without Shift", kPrefsPageInternal, false, {general, video}, general},
-      {"a page not built yet", kPrefsPageDisplay, false, {general, video}, general},
-      {"a key of no page", 4, false, {general, video}, general},
-      {"Shift adds Internal last", kPrefsPageGeneral, true, {general, video, internal}, general},
-      {"Internal by its key with Shift", kPrefsPageInternal, true, {general, video, internal}, internal},
+      {"General by its key", kPrefsPageGeneral, false, {general, video, editing}, general},
+      {"Video by its key", kPrefsPageVideo, false, {general, video, editing}, video},
+      {"Editing by its key", kPrefsPageEditing, false, {general, video, editing}, editing},
+      {"Internal's key without Shift", kPrefsPageInternal, false, {general, video, editing}, general},
+      {"a page not built yet", kPrefsPageDisplay, false, {general, video, editing}, general},
+      {"a key of no page", 4, false, {general, video, editing}, general},
+      {"Shift adds Internal last", kPrefsPageGeneral, true, {general, video, editing, internal}, general},
+      {"Internal by its key with Shift", kPrefsPageInternal, true, {general, video, editing, internal}, internal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,6 +358,35 @@ TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpin
   EXPECT_EQ(live->video.maxRenderThreads, 16);
   EXPECT_EQ(live->video.maxVideoRamBufferMiB, static_cast<int32_t>(limit));
   EXPECT_DOUBLE_EQ(live->general.titleSafe, before->general.titleSafe + 0.01);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+}
+
+TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
+  const int32_t loopWas = live->loopDefault & 1;
+  std::wstring fadeShown, overlapShown;
+  Open(kPrefsPageEditing, {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_LOOP_EVENTS); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FADE_EDIT, L"3000"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT, L"1.25"); },
+      [&](HWND sheet) {
+        fadeShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_FADE_EDIT);
+        HWND page = CurrentPage(sheet);
+        HWND align = GetDlgItem(page, IDC_PREFS_OVERLAP_ALIGN);
+        SetFocus(align);  // leaving the overlap edit for the alignment list
+        SendMessageW(align, CB_SETCURSEL, 2, 0);  // the user's choice in the drop-down
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_PREFS_OVERLAP_ALIGN, CBN_SELCHANGE), reinterpret_cast<LPARAM>(align));
+      },
+      [&](HWND sheet) {
+        overlapShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(fadeShown, L"2000");  // kept within 1 to 2,000 ms once the edit was left
+  EXPECT_EQ(overlapShown, L"1.250");
+  EXPECT_EQ(live->loopDefault & 1, loopWas ? 0 : 1);
+  EXPECT_EQ(live->audioQuickFadeLength, 20000000);
+  EXPECT_EQ(live->transitions.defaultSize, 12500000);
+  EXPECT_EQ(live->transitions.alignment, 1);
   EXPECT_EQ(PrefsSheet_CommitCount(), 1);
 }
 
