@@ -8,6 +8,7 @@
 #include "framework/editingprefs.h"
 #include "framework/makemovieprefs.h"
 #include "framework/engineprefs.h"
+#include "framework/generalprefs.h"
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/transitionprefs.h"
@@ -198,6 +199,8 @@ struct AppPrefs {
   int32_t cxVideoFxPaneSplitter = 100;       // "cxVideoFxPaneSplitter", metric 11218
   int32_t cxGeneratorPaneSplitter = 100;     // "cxGeneratorPaneSplitter", metric 11219
   AppTransitionPrefs transitions;
+  // The General page's switches, the meters, safe areas and RAM preview limit.
+  AppGeneralPrefs general;
 };
 
 // The program's preference block.

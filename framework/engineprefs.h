@@ -9,7 +9,7 @@
 struct AppEnginePrefs {
   int64_t engineTime = 1000000;              // metric 10081: engine property 6, the playback buffering
   int32_t circbufMultiplier = 2;             // "Mixer Circbuf Multiplier"
-  int64_t circbufTime = 2500000;             // engine property 7, derived from the two above
+  int64_t circbufTime = 1000000;             // engine property 7, derived from the two above (time x multiplier / 2)
   int32_t property112 = 1;
   int32_t property113 = 0;
   int32_t closePortsOnFocusLoss = 1;         // "Close Ports on Focus Loss"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include "framework/appprefs.h"
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewprefs.h"
@@ -115,7 +116,7 @@ HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE
         HPEN pen = CreatePen(PS_SOLID, 1, kGuideColour);
         HGDIOBJ old = SelectObject(dc, pen);
         if (grid) DrawGrid(dc, rect, std::max(1, g_previewPrefs.gridColumns), std::max(1, g_previewPrefs.gridRows));
-        if (safe) DrawSafeAreas(dc, rect, g_previewPrefs.safeInner, g_previewPrefs.safeOuter);
+        if (safe) DrawSafeAreas(dc, rect, g_appPrefs.general.actionSafe, g_appPrefs.general.titleSafe);
         SelectObject(dc, old);
         DeleteObject(pen);
       }

@@ -37,8 +37,7 @@ struct PreviewPrefs {
   int32_t displayMode = kPreviewDisplayResampled;  // 10885
   int32_t gridColumns = 10;            // 10310
   int32_t gridRows = 10;               // 10311
-  double safeInner = 0.1;              // 10308
-  double safeOuter = 0.2;              // 10309
+  // The safe areas are the preference block's (general.actionSafe and titleSafe, metrics 10308 and 10309).
   int32_t multicamMaxCells = 36;       // 10973
   int32_t multicamBorderDivisor = 100; // 10974
   uint8_t multicamBorder[3] = {64, 255, 255};  // 10975: blue, green, red

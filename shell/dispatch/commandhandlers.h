@@ -55,6 +55,9 @@ HRESULT ToolsCommand_RenderInRealTime(CommandCall* call);
 HRESULT PreferenceCommand_Flip(CommandCall* call);
 HRESULT PreferenceCommand_SetGrid(CommandCall* call);
 HRESULT PreferenceCommand_BypassAudioFx(CommandCall* call);
+// Options > Preferences: the sheet on its first page; the stored block is
+// written at once when a page committed anything.
+HRESULT PreferenceCommand_ShowPreferences(CommandCall* call);
 HRESULT PreferenceCommand_Multicam(CommandCall* call);
 HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
 

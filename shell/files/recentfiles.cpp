@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
 #include "shell/app/programstate.h"
@@ -34,8 +35,14 @@ void EnsureLoaded() {
 
 bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
-// The menu text: "&N path" with the path's ampersands doubled.
-std::wstring MenuText(int index, const std::wstring& path) {
+// The menu text: "&N path" (or only the file's name, as the preferences ask)
+// with the ampersands doubled.
+std::wstring MenuText(int index, const std::wstring& fullPath) {
+  std::wstring path = fullPath;
+  if (!g_appPrefs.general.showFullPathsForRecentFiles) {
+    const size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) path = path.substr(slash + 1);
+  }
   std::wstring text = index + 1 < 10 ? L"&" + std::to_wstring(index + 1) + L" " : L"1&0 ";
   for (wchar_t c : path) {
     if (c == L'&') text += L'&';
@@ -126,7 +133,10 @@ void RecentFiles_RebuildMenu(HWND frame, HMENU popup) {
       DeleteMenu(menu, i, MF_BYPOSITION);
     }
   }
-  if (g_entries.empty()) return;
+  // The preferences switch the list off or show fewer entries than it keeps.
+  const size_t shown = std::min(g_entries.size(), static_cast<size_t>(std::clamp<uint32_t>(
+                                                      g_appPrefs.startup.maxRecentFiles, 1, kRecentFilesMax)));
+  if (g_entries.empty() || !g_appPrefs.general.enableRecentFilesMenu) return;
   // Above the separator before Exit, or at the end of a menu without Exit.
   int at = -1;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
@@ -141,7 +151,7 @@ void RecentFiles_RebuildMenu(HWND frame, HMENU popup) {
   separator.fType = MFT_SEPARATOR;
   separator.dwItemData = kSeparatorMark;
   InsertMenuItemW(menu, at++, TRUE, &separator);
-  for (size_t i = 0; i < g_entries.size(); ++i) {
+  for (size_t i = 0; i < shown; ++i) {
     std::wstring text = MenuText(static_cast<int>(i), g_entries[i]);
     MENUITEMINFOW item{sizeof(item)};
     item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_STATE;

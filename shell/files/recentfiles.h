@@ -1,7 +1,9 @@
 // The recent-files list: the ten projects opened or saved last, entry 0 the
 // most recent, kept in the settings store (sub-key "Recent File List",
 // values 0 to 9) and shown in the File menu above Exit as commands CMD_FILE_RECENT_FIRST to
-// CMD_FILE_RECENT_LAST after a separator.
+// CMD_FILE_RECENT_LAST after a separator, as the preferences ask: not at all
+// with "Enable Recent Files Menu" off, at most "Maximum Recent Files in Menu"
+// of them, their file names only unless "Show Full Paths for Recent Files".
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,11 @@
 #include "shell/prefs/preferencecommands.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+
 #include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/projectaccessors.h"
 #include "model/services/timelineview.h"
@@ -8,6 +13,8 @@
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/app/programstate.h"
 #include "shell/app/refresh.h"
+#include "shell/app/framecontext.h"
+#include "shell/prefs/prefsstore.h"
 
 namespace {
 
@@ -120,6 +127,17 @@ HRESULT PreferenceCommand_SetGrid(CommandCall* call) {
 }
 
 HRESULT PreferenceCommand_BypassAudioFx(CommandCall*) { return App_ToggleAudioFxBypass(); }
+
+HRESULT PreferenceCommand_ShowPreferences(CommandCall* call) {
+  std::unique_ptr<AppPrefs> before(new (std::nothrow) AppPrefs(g_appPrefs));
+  if (!before) return E_OUTOFMEMORY;
+  HWND owner = call && call->frame ? call->frame->frame : Frame_GetWindow();
+  const HRESULT shown = Preferences_ShowDialog(owner, &g_appPrefs, kPrefsPageGeneral);
+  if (FAILED(shown)) return shown;
+  // What OK or Apply made live is kept at once, not only when the program ends.
+  if (memcmp(before.get(), &g_appPrefs, sizeof(AppPrefs)) != 0) AppPrefs_Save(&g_appPrefs);
+  return shown == S_OK ? S_OK : 1;
+}
 
 HRESULT PreferenceCommand_Multicam(CommandCall*) {
   QZPROJECT* project = App_CurrentProject;

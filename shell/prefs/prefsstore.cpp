@@ -5,7 +5,8 @@
 
 #include "framework/appprefs.h"
 #include "framework/crc32.h"
-#include "shell/prefs/prefstable.h"
+#include "prefs/validate/appprefsvalidate.h"
+#include "prefs/table/prefstable.h"
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
 #include "shell/app/programstate.h"
@@ -18,75 +19,40 @@ const BYTE* FieldOf(const AppPrefs* block, const PrefRow& row) {
 }
 
 uint16_t KindOf(const PrefRow& row) { return static_cast<uint16_t>(row.flags & PREF_F_KIND_MASK); }
-bool HasRange(const PrefRow& row) { return row.minimum != 0 || row.maximum != 0; }
 bool InTable(const PrefRow& row) {
   return row.size > 0 && row.metricId >= kFirstPrefMetric && row.metricId <= kLastPrefMetric &&
          !(row.flags & PREF_F_NOT_IN_LOOP);
-}
-
-template <typename T>
-T Clamp(T value, const PrefRow& row) {
-  if (!HasRange(row)) return value;
-  if (static_cast<double>(value) < row.minimum) return static_cast<T>(row.minimum);
-  if (static_cast<double>(value) > row.maximum) return static_cast<T>(row.maximum);
-  return value;
 }
 
 void RestoreDefault(AppPrefs* block, const PrefRow& row) {
   memcpy(FieldOf(block, row), FieldOf(&AppPrefs_Defaults(), row), row.size);
 }
 
-// A 32-bit value as its field's kind: booleans are 0 or 1, numbers within
-// their range, floats finite.
+// A 32-bit value as its field's kind: booleans 0 or 1, floats finite. The
+// ranges are the validation's, which runs on the whole block after the load.
 void Store32(AppPrefs* block, const PrefRow& row, uint32_t raw) {
   BYTE* field = FieldOf(block, row);
-  switch (KindOf(row)) {
-    case PREF_BOOL: {
-      const int32_t value = raw != 0 ? 1 : 0;
-      memcpy(field, &value, 4);
-      return;
-    }
-    case PREF_INT: {
-      const int32_t value = Clamp(static_cast<int32_t>(raw), row);
-      memcpy(field, &value, 4);
-      return;
-    }
-    case PREF_UINT: {
-      const uint32_t value = Clamp(raw, row);
-      memcpy(field, &value, 4);
-      return;
-    }
-    case PREF_FLOAT: {
-      float value;
-      memcpy(&value, &raw, 4);
-      if (!std::isfinite(value)) return RestoreDefault(block, row);
-      value = Clamp(value, row);
-      memcpy(field, &value, 4);
-      return;
-    }
-    default:
-      memcpy(field, &raw, 4);
-      return;
+  if (KindOf(row) == PREF_BOOL) {
+    const int32_t value = raw != 0 ? 1 : 0;
+    memcpy(field, &value, 4);
+    return;
   }
+  if (KindOf(row) == PREF_FLOAT) {
+    float value;
+    memcpy(&value, &raw, 4);
+    if (!std::isfinite(value)) return RestoreDefault(block, row);
+  }
+  memcpy(field, &raw, 4);
 }
 
-// An 8-byte value: doubles finite, times within their range.
+// An 8-byte value: doubles finite.
 void Store64(AppPrefs* block, const PrefRow& row, const BYTE* bytes) {
-  BYTE* field = FieldOf(block, row);
   if (KindOf(row) == PREF_DOUBLE || KindOf(row) == PREF_FLOAT) {
     double value;
     memcpy(&value, bytes, 8);
     if (!std::isfinite(value)) return RestoreDefault(block, row);
-    value = Clamp(value, row);
-    memcpy(field, &value, 8);
-  } else if (KindOf(row) == PREF_TIME || KindOf(row) == PREF_INT) {
-    int64_t value;
-    memcpy(&value, bytes, 8);
-    value = Clamp(value, row);
-    memcpy(field, &value, 8);
-  } else {
-    memcpy(field, bytes, 8);
   }
+  memcpy(FieldOf(block, row), bytes, 8);
 }
 
 void LoadRow(HQZMETRIC key, AppPrefs* block, const PrefRow& row) {
@@ -144,11 +110,6 @@ void SaveRow(HQZMETRIC key, const AppPrefs* block, const PrefRow& row) {
 
 }  // namespace
 
-const AppPrefs& AppPrefs_Defaults() {
-  static const AppPrefs defaults;
-  return defaults;
-}
-
 int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
   if (!block) return 1;
   *block = AppPrefs_Defaults();
@@ -169,7 +130,7 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
     }
     block->startup.resetMarker = 1;
   }
-  block->startup.version = kAppPrefsVersion;
+  AppPrefs_Validate(block);
 
   // A run that ended without saving the block does not reopen its project.
   int32_t running = 0;

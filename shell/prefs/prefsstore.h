@@ -1,13 +1,14 @@
 // Loading and saving the preference block through the settings store: the
-// defaults first, then every stored value that is valid for its field (a
-// damaged or foreign value is clamped to its range or left at its default),
-// the version check, and on save only the values that differ from the
-// defaults.
+// defaults first, then every stored value of its field's kind (a damaged or
+// foreign value is left at its default), the version check, then the
+// validation, which holds every number in its range; on save only the values
+// that differ from the defaults.
 #pragma once
 
 #include <windows.h>
 
 #include "kernel/base/qzmetric.h"
+#include "prefs/validate/appprefsvalidate.h"  // AppPrefs_Defaults, the validation the load ends with
 
 struct AppPrefs;
 
@@ -37,5 +38,3 @@ int AppPrefs_Save(AppPrefs* block);
 // built-in scheme with an entry in the skin error log.
 HRESULT AppPrefs_ApplyColourSet();
 
-// The defaults image.
-const AppPrefs& AppPrefs_Defaults();

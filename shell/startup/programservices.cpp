@@ -6,6 +6,7 @@
 #include "effectsui/chainwindow/fxview.h"
 #include "effectsui/fxwindowsmodelservice.h"
 #include "effectsui/videofx/videofxwindow.h"
+#include "framework/preferencesdialog.h"
 #include "framework/skinservice.h"
 #include "framework/windowclassservice.h"
 #include "motion/eventmotionmodelservice.h"
@@ -34,6 +35,7 @@
 #include "mediapool/mediabinsmodelservice.h"
 #include "mediapool/mediapoolservices.h"
 #include "persistence/markerstreamsmodelservice.h"
+#include "prefs/prefsheet.h"
 #include "persistence/undorecordermodelservice.h"
 #include "preview/trimmermodelservice.h"
 #include "preview/trimmer/trimmerhistorystore.h"
@@ -135,9 +137,11 @@ void ProgramServices_InstallShellServices() {
   ModelServices_SetQuestions(Questions_ModelService());
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
+  PreferencesDialog_Install(PrefsSheet_Dialog());
 }
 
 void ProgramServices_UninstallShellServices() {
+  PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
-#include "shell/prefs/prefstable.h"
+#include "prefs/table/prefstable.h"
 #include "shell/app/shellprefs.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
@@ -71,9 +71,10 @@ TEST_F(PrefsStoreTest, ChangedValuesRoundTripAndOnlyTheyAreStored) {
   block->defaultTime.tempo = 96.5;
   block->audioQuickFadeLength = 250000;
   AppPrefs_SaveTo(key, block.get());
-  // The four changed values and the six that are always written (version,
-  // running marker and the four envelope visibility masks).
-  EXPECT_EQ(StoredCount(), 10);
+  // The four changed values, the six that are always written (version,
+  // running marker and the four envelope visibility masks) and the two the
+  // load worked out (the RAM preview from this machine's memory, its cleared mark).
+  EXPECT_EQ(StoredCount(), 4 + 6 + 2);
 
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
@@ -109,8 +110,8 @@ TEST_F(PrefsStoreTest, TheTransitionPreferencesAndTheRecentTransitionsAreStored)
   block->transitions.alignment = -1;
   AppPrefs_SaveTo(key, block.get());
   // The four recent entries that moved (the fourth and fifth were both the null GUID: the fifth keeps its value),
-  // the size and the alignment beside the six always written.
-  EXPECT_EQ(StoredCount(), 6 + 4 + 2);
+  // the size and the alignment beside the six always written and the two the load worked out.
+  EXPECT_EQ(StoredCount(), 6 + 4 + 2 + 2);
   auto again = std::make_unique<AppPrefs>();
   BOOL reset = FALSE;
   AppPrefs_LoadFrom(key, again.get(), &reset);
@@ -346,7 +347,7 @@ TEST_F(PrefsStoreTest, DamagedOrForeignValuesAreClampedOrReset) {
       case 10486: EXPECT_EQ(s.enableAutoSave, 1); break;
       case 10059: EXPECT_EQ(s.minSplashTimeMs, c.store == DWORD_VALUE ? 60000u : d.startup.minSplashTimeMs); break;
       case 11195: EXPECT_EQ(s.uiTickIntervalMs, 10u); break;
-      case 10070: EXPECT_EQ(s.maxRecentFiles, 20u); break;
+      case 10070: EXPECT_EQ(s.maxRecentFiles, 9u); break;
       case 10233: EXPECT_EQ(block->defaultSendLevel, d.defaultSendLevel); break;
       case 10014: EXPECT_EQ(block->defaultTime.tempo, d.defaultTime.tempo); break;
       case 10252: EXPECT_EQ(block->audioQuickFadeLength, 0); break;

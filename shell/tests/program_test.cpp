@@ -19,7 +19,7 @@
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
-#include "shell/prefs/prefstable.h"
+#include "prefs/table/prefstable.h"
 #include "shell/app/programstate.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/lifecycle/projectlifecycle.h"

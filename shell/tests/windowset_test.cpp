@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
@@ -558,7 +559,58 @@ namespace {
 
 using RecentFilesTest = WindowLayoutTest;
 
+// The File menu's entries as the recent-files preferences ask.
+struct RecentMenuPrefs {
+  RecentMenuPrefs(int32_t enabled, uint32_t count, int32_t fullPaths)
+      : enabled_(g_appPrefs.general.enableRecentFilesMenu), count_(g_appPrefs.startup.maxRecentFiles),
+        fullPaths_(g_appPrefs.general.showFullPathsForRecentFiles) {
+    g_appPrefs.general.enableRecentFilesMenu = enabled;
+    g_appPrefs.startup.maxRecentFiles = count;
+    g_appPrefs.general.showFullPathsForRecentFiles = fullPaths;
+  }
+  ~RecentMenuPrefs() {
+    g_appPrefs.general.enableRecentFilesMenu = enabled_;
+    g_appPrefs.startup.maxRecentFiles = count_;
+    g_appPrefs.general.showFullPathsForRecentFiles = fullPaths_;
+  }
+  int32_t enabled_;
+  uint32_t count_;
+  int32_t fullPaths_;
+};
+
+TEST_F(RecentFilesTest, TheMenuShowsWhatThePreferencesAsk) {
+  RecentFiles_Load();
+  for (int i = 0; i < 5; ++i) RecentFiles_Add(frame, (L"C:\\p\\" + std::to_wstring(i) + L".tav").c_str());
+  HMENU file = GetSubMenu(GetMenu(frame), 0);
+  ASSERT_NE(file, nullptr);
+  auto entries = [&]() {
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+    std::vector<std::wstring> texts;
+    for (UINT id = kRecentFilesFirstCommand; id < kRecentFilesFirstCommand + kRecentFilesMax; ++id) {
+      wchar_t text[600] = {};
+      if (GetMenuStringW(file, id, text, 600, MF_BYCOMMAND) > 0) texts.emplace_back(text);
+    }
+    return texts;
+  };
+  {
+    RecentMenuPrefs prefs(1, 3, 0);
+    EXPECT_EQ(entries(), (std::vector<std::wstring>{L"&1 4.tav", L"&2 3.tav", L"&3 2.tav"}));
+  }
+  {
+    RecentMenuPrefs prefs(1, 9, 1);
+    const auto all = entries();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0], L"&1 C:\\p\\4.tav");
+  }
+  {
+    RecentMenuPrefs prefs(0, 9, 1);
+    EXPECT_TRUE(entries().empty());
+  }
+  EXPECT_EQ(RecentFiles_Count(), 5);  // the list itself is kept
+}
+
 TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) {
+  RecentMenuPrefs prefs(1, 9, 1);
   RecentFiles_Load();
   ASSERT_EQ(RecentFiles_Count(), 0);
   for (int i = 0; i < 12; ++i) RecentFiles_Add(frame, (L"C:\\p\\" + std::to_wstring(i) + L".tav").c_str());
@@ -590,7 +642,7 @@ TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) 
     if (GetMenuItemID(file, i) == CMD_FILE_EXIT) exitAt = i;
     if (GetMenuItemID(file, i) == kRecentFilesFirstCommand) firstAt = i;
   }
-  EXPECT_GT(exitAt, firstAt + kRecentFilesMax - 1);
+  EXPECT_GT(exitAt, firstAt + 9 - 1);  // the nine the preferences show at most
   EXPECT_TRUE(!(GetMenuState(file, kRecentFilesFirstCommand, MF_BYCOMMAND) & MF_GRAYED));
   ASSERT_EQ(App_NewProject(FALSE), S_OK);
   EXPECT_EQ(Send(kRecentFilesFirstCommand).result, S_OK);

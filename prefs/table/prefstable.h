@@ -1,5 +1,6 @@
 // The table of stored preferences: one row per field of the preference
-// block that lives in the settings store, with its kind and valid range.
+// block that lives in the settings store, with its kind. The valid ranges
+// are the validation's (prefs/validate/appprefsvalidate.h).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11228;
+constexpr int32_t kLastPrefMetric = 11234;
 
 struct PrefRow {
   const wchar_t* name;  // display name, or null
@@ -29,8 +30,6 @@ struct PrefRow {
   uint32_t size;        // field size in bytes
   uint16_t flags;       // low byte the kind
   int32_t metricId;
-  double minimum;       // valid range of numbers (both 0: any value)
-  double maximum;
 };
 
 const PrefRow* AppPrefs_Table();

@@ -1,0 +1,172 @@
+#include "prefs/pages/editingpage.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "framework/appprefs.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+constexpr int64_t kTicksPerMs = 10000;
+constexpr int kFadeMinMs = 1, kFadeMaxMs = 2000;
+constexpr int kOverlapMaxMs = 60000;
+constexpr int kAlignmentCount = 3;  // -1 before the cut, 0 centred, 1 after
+constexpr int kEditChars = 10;
+
+int FadeMs(const AppPrefs& w) { return static_cast<int>(w.audioQuickFadeLength / kTicksPerMs); }
+int OverlapMs(const AppPrefs& w) { return static_cast<int>(w.transitions.defaultSize / kTicksPerMs); }
+
+void ShowSeconds(HWND page, WORD id, int ms) {
+  wchar_t text[32] = {};
+  swprintf(text, 32, L"%.3f", ms / 1000.0);
+  SetDlgItemTextW(page, id, text);
+}
+
+void FillControls(HWND page, PrefsSheetContext* context) {
+  const AppPrefs& w = *context->work;
+  context->initialising = 1;
+  CheckDlgButton(page, IDC_PREFS_LOOP_EVENTS, (w.loopDefault & 1) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, IDC_PREFS_KEEP_PITCH, w.render.takeRenderKeepsPitch ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemInt(page, IDC_PREFS_FADE_EDIT, static_cast<UINT>(FadeMs(w)), FALSE);
+  SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETPOS32, 0, FadeMs(w));
+  ShowSeconds(page, IDC_PREFS_OVERLAP_EDIT, OverlapMs(w));
+  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETPOS32, 0, OverlapMs(w));
+  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_ALIGN, CB_SETCURSEL, static_cast<WPARAM>(w.transitions.alignment + 1), 0);
+  context->initialising = 0;
+}
+
+void InitControls(HWND page) {
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  for (int i = 0; i < kAlignmentCount; ++i) {
+    wchar_t text[64] = {};
+    LoadStringW(module, IDS_PREFS_ALIGN_FIRST + i, text, 64);
+    SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_ALIGN, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  SendDlgItemMessageW(page, IDC_PREFS_FADE_SPIN, UDM_SETRANGE32, kFadeMinMs, kFadeMaxMs);
+  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_SPIN, UDM_SETRANGE32, 0, kOverlapMaxMs);
+  SendDlgItemMessageW(page, IDC_PREFS_FADE_EDIT, EM_LIMITTEXT, kEditChars, 0);
+  SendDlgItemMessageW(page, IDC_PREFS_OVERLAP_EDIT, EM_LIMITTEXT, kEditChars, 0);
+}
+
+// Stores an edit's value, held to its range; false when it holds no number.
+bool StoreEdit(HWND page, PrefsSheetContext* context, WORD id) {
+  wchar_t text[kEditChars + 2] = {};
+  GetDlgItemTextW(page, id, text, kEditChars + 1);
+  wchar_t* end = nullptr;
+  AppPrefs& w = *context->work;
+  if (id == IDC_PREFS_FADE_EDIT) {
+    const long ms = std::wcstol(text, &end, 10);
+    if (end == text) return false;
+    w.audioQuickFadeLength = std::clamp<long>(ms, kFadeMinMs, kFadeMaxMs) * kTicksPerMs;
+    return true;
+  }
+  const double seconds = std::wcstod(text, &end);
+  if (end == text || !std::isfinite(seconds)) return false;
+  const long ms = std::lround(std::clamp(seconds * 1000.0, 0.0, static_cast<double>(kOverlapMaxMs)));
+  w.transitions.defaultSize = ms * kTicksPerMs;
+  return true;
+}
+
+void OnSpinner(HWND page, PrefsSheetContext* context, HWND spinner) {
+  if (!spinner) return;
+  const int position = static_cast<int>(SendMessageW(spinner, UDM_GETPOS32, 0, 0));
+  AppPrefs& w = *context->work;
+  switch (GetDlgCtrlID(spinner)) {
+    case IDC_PREFS_FADE_SPIN:
+      if (position == FadeMs(w)) return;
+      w.audioQuickFadeLength = std::clamp(position, kFadeMinMs, kFadeMaxMs) * kTicksPerMs;
+      break;
+    case IDC_PREFS_OVERLAP_SPIN:
+      if (position == OverlapMs(w)) return;
+      w.transitions.defaultSize = std::clamp(position, 0, kOverlapMaxMs) * kTicksPerMs;
+      break;
+    default: return;
+  }
+  FillControls(page, context);
+  PrefsPage_MarkChanged(page, context);
+}
+
+void ResetDefaults(HWND page, PrefsSheetContext* context) {
+  AppPrefs& w = *context->work;
+  const AppPrefs& d = AppPrefs_Defaults();
+  w.loopDefault = d.loopDefault;
+  w.render.takeRenderKeepsPitch = d.render.takeRenderKeepsPitch;
+  w.audioQuickFadeLength = d.audioQuickFadeLength;
+  w.transitions.defaultSize = d.transitions.defaultSize;
+  w.transitions.alignment = d.transitions.alignment;
+  AppPrefs_Validate(&w);
+  FillControls(page, context);
+  PrefsPage_MarkChanged(page, context);
+}
+
+void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
+  if (context->initialising) return;
+  AppPrefs& w = *context->work;
+  switch (id) {
+    case IDC_PREFS_LOOP_EVENTS:
+      w.loopDefault = (w.loopDefault & ~1) | (IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0);
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_KEEP_PITCH:
+      w.render.takeRenderKeepsPitch = IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0;
+      return PrefsPage_MarkChanged(page, context);
+    case IDC_PREFS_OVERLAP_ALIGN: {
+      if (code != CBN_SELCHANGE) return;
+      const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+      if (at < 0 || at >= kAlignmentCount) return;
+      w.transitions.alignment = static_cast<int32_t>(at) - 1;
+      return PrefsPage_MarkChanged(page, context);
+    }
+    case IDC_PREFS_DEFAULTS: return ResetDefaults(page, context);
+    case IDC_PREFS_FADE_EDIT:
+    case IDC_PREFS_OVERLAP_EDIT:
+      if (code == EN_CHANGE && StoreEdit(page, context, id)) PrefsPage_MarkChanged(page, context);
+      if (code == EN_KILLFOCUS) FillControls(page, context);  // shows what was kept, in its format
+      return;
+  }
+}
+
+INT_PTR OnNotify(HWND page, PrefsSheetContext* context, LPARAM lParam) {
+  switch (PrefsPage_SheetNotification(lParam)) {
+    case PSN_SETACTIVE:
+      FillControls(page, context);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+      return TRUE;
+    case PSN_KILLACTIVE:
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
+      return TRUE;
+    case PSN_APPLY:
+      PrefsPage_Commit(context);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return TRUE;
+    case PSN_RESET:
+      PrefsPage_Reset(context);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK EditingPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    PrefsSheetContext* context = PrefsPage_InitCommon(page, reinterpret_cast<const PROPSHEETPAGEW*>(lParam));
+    if (!context) return TRUE;
+    InitControls(page);
+    FillControls(page, context);
+    return TRUE;
+  }
+  PrefsSheetContext* context = PrefsPage_Context(page);
+  if (!context) return FALSE;
+  switch (message) {
+    case WM_NOTIFY: return OnNotify(page, context, lParam);
+    case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_VSCROLL: OnSpinner(page, context, reinterpret_cast<HWND>(lParam)); return TRUE;
+  }
+  return FALSE;
+}

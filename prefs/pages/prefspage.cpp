@@ -1,0 +1,58 @@
+#include "prefs/pages/prefspage.h"
+
+#include "framework/appprefs.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+void CentreOverOwner(HWND sheet) {
+  HWND owner = GetWindow(sheet, GW_OWNER);
+  RECT area{}, own{};
+  GetWindowRect(sheet, &own);
+  if (owner) GetWindowRect(owner, &area);
+  else SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  const int x = area.left + ((area.right - area.left) - (own.right - own.left)) / 2;
+  const int y = area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2;
+  SetWindowPos(sheet, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+PrefsSheetContext* PrefsPage_InitCommon(HWND page, const PROPSHEETPAGEW* descriptor) {
+  auto* context = descriptor ? reinterpret_cast<PrefsSheetContext*>(descriptor->lParam) : nullptr;
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+  if (context && context->centre) {
+    CentreOverOwner(GetParent(page));
+    context->centre = 0;
+  }
+  return context;
+}
+
+PrefsSheetContext* PrefsPage_Context(HWND page) {
+  return reinterpret_cast<PrefsSheetContext*>(GetWindowLongPtrW(page, DWLP_USER));
+}
+
+void PrefsPage_MarkChanged(HWND page, PrefsSheetContext* context) {
+  if (!context || context->initialising) return;
+  context->changed = 1;
+  PropSheet_Changed(GetParent(page), page);
+}
+
+void PrefsPage_Commit(PrefsSheetContext* context) {
+  if (!context || !context->changed) return;
+  if (context->commit) context->commit(context->work, context->live);
+  context->applied = 1;
+  context->changed = 0;
+}
+
+void PrefsPage_Reset(PrefsSheetContext* context) {
+  if (!context) return;
+  *context->work = *context->live;
+  AppPrefs_Validate(context->work);
+  context->changed = 0;
+}
+
+UINT PrefsPage_SheetNotification(LPARAM lParam) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  return header ? header->code : 0;
+}

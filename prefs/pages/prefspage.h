@@ -1,0 +1,42 @@
+// What every page of the Preferences sheet shares: the record of one opening
+// (the working copy all pages edit, the live block, the shared changed and
+// applied marks) and the page protocol. A control change writes the working
+// copy at once and marks the sheet changed; OK or Apply commits once, through
+// the first page that hears it; Cancel puts the live block back.
+#pragma once
+
+#include <windows.h>
+#include <prsht.h>
+
+#include "prefs/table/prefstable.h"
+
+struct AppPrefs;
+
+struct PrefsSheetContext {
+  AppPrefs* work = nullptr;   // the working copy the pages edit
+  AppPrefs* live = nullptr;   // the caller's block
+  int changed = 0;            // a page wrote a new value into the working copy
+  int applied = 0;            // a page committed the working copy
+  int centre = 1;             // the first page to start centres the sheet over its owner
+  int initialising = 0;       // a page fills its controls: their notifications are ignored
+  // Makes the working copy live (Preferences_Apply).
+  void (*commit)(AppPrefs* work, AppPrefs* live) = nullptr;
+  // The Internal page's rows: the named rows of the metric table, a null
+  // name a separator between groups.
+  const PrefRow* internalRows = nullptr;
+  int internalCount = 0;
+};
+
+// WM_INITDIALOG of every page: keeps the context with the page, centres the
+// sheet once. Returns the context.
+PrefsSheetContext* PrefsPage_InitCommon(HWND page, const PROPSHEETPAGEW* descriptor);
+// The context of a page after its WM_INITDIALOG, or null.
+PrefsSheetContext* PrefsPage_Context(HWND page);
+// A control changed the working copy: the sheet's Apply lights, the mark is set.
+void PrefsPage_MarkChanged(HWND page, PrefsSheetContext* context);
+// PSN_APPLY: commits when anything changed (the first page does it for all).
+void PrefsPage_Commit(PrefsSheetContext* context);
+// PSN_RESET: the working copy becomes the live block again, validated.
+void PrefsPage_Reset(PrefsSheetContext* context);
+// The notification code of a WM_NOTIFY from the sheet, or 0.
+UINT PrefsPage_SheetNotification(LPARAM lParam);

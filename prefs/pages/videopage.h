@@ -1,0 +1,13 @@
+// The Video page: the dynamic RAM preview's size, the render thread count,
+// the preview's action- and title-safe areas and the multicamera take display.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The largest RAM preview the page offers, in MB: this machine's memory less
+// what the program needs, at least the factory size and at most the block's limit.
+uint32_t VideoPage_RamPreviewLimit(uint64_t memoryMB, int32_t factoryMB, int32_t limitMB);

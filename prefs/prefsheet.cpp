@@ -1,0 +1,164 @@
+#include "prefs/prefsheet.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <new>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
+#include "model/services/transport.h"
+#include "prefs/pages/editingpage.h"
+#include "prefs/pages/generalpage.h"
+#include "prefs/pages/internalpage.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/prefspage.h"
+#include "prefs/pages/videopage.h"
+#include "prefs/prefapply.h"
+#include "prefs/table/prefstable.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+// In tab order; Internal stays last, since Shift alone decides whether it shows.
+const PrefsPageEntry kPages[] = {
+    {IDS_PREFS_PAGE_GENERAL, IDD_PREFS_GENERAL, GeneralPage_Proc, kPrefsPageGeneral},
+    {IDS_PREFS_PAGE_VIDEO, IDD_PREFS_VIDEO, VideoPage_Proc, kPrefsPageVideo},
+    {16250, 234, nullptr, kPrefsPagePreviewDevice},
+    {17698, 321, nullptr, kPrefsPageAudio},
+    {16024, 368, nullptr, kPrefsPageAudioDevice},
+    {1759, 1368, nullptr, kPrefsPageMidi},
+    {16498, 2736, nullptr, kPrefsPageVstEffects},
+    {IDS_PREFS_PAGE_EDITING, IDD_PREFS_EDITING, EditingPage_Proc, kPrefsPageEditing},
+    {IDS_PREFS_PAGE_DISPLAY, IDD_PREFS_DISPLAY, nullptr, kPrefsPageDisplay},
+    {16254, 243, nullptr, kPrefsPageCdSettings},
+    {17397, 186, nullptr, kPrefsPageSync},
+    {17431, 204, nullptr, kPrefsPageExternalControl},
+    {IDS_PREFS_PAGE_INTERNAL, IDD_PREFS_INTERNAL, InternalPage_Proc, kPrefsPageInternal},
+};
+constexpr int kPageCount = static_cast<int>(sizeof(kPages) / sizeof(kPages[0]));
+
+HWND g_sheet = nullptr;
+int g_commits = 0;
+
+bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 || (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
+  if (message == PSCB_INITIALIZED) g_sheet = sheet;
+  return 0;
+}
+
+void Commit(AppPrefs* work, AppPrefs* live) {
+  ++g_commits;
+  Preferences_Apply(work, live);
+}
+
+// The named rows of the metric table, a run of unnamed rows between them
+// kept as one separator (none leading or trailing).
+std::vector<PrefRow> InternalRows() {
+  std::vector<PrefRow> rows;
+  const PrefRow* table = AppPrefs_Table();
+  const int count = AppPrefs_TableSize();
+  for (int i = 0; i < count; ++i) {
+    if (table[i].name) {
+      rows.push_back(table[i]);
+    } else if (!rows.empty() && rows.back().name) {
+      PrefRow separator = table[i];
+      separator.name = nullptr;
+      rows.push_back(separator);
+    }
+  }
+  if (!rows.empty() && !rows.back().name) rows.pop_back();
+  return rows;
+}
+
+struct PreferencesDialog final : IPreferencesDialog {
+  HRESULT Show(HWND owner, AppPrefs* live, int pageKey) override { return PrefsSheet_Show(owner, live, pageKey); }
+};
+PreferencesDialog g_dialog;
+
+}  // namespace
+
+const PrefsPageEntry* PrefsSheet_Pages(int* count) {
+  if (count) *count = kPageCount;
+  return kPages;
+}
+
+HWND PrefsSheet_OpenSheet() { return g_sheet; }
+int PrefsSheet_CommitCount() { return g_commits; }
+IPreferencesDialog* PrefsSheet_Dialog() { return &g_dialog; }
+
+HRESULT PrefsSheet_Show(HWND owner, AppPrefs* live, int pageKey) {
+  if (!live) return E_INVALIDARG;
+  if (TransportClient_IsRecording()) return 1;
+  const bool withInternal = ShiftHeld();
+  AppPrefs* work = new (std::nothrow) AppPrefs(*live);
+  if (!work) return E_OUTOFMEMORY;
+  AppPrefs_Validate(work);
+
+  PrefsSheetContext context;
+  context.work = work;
+  context.live = live;
+  context.commit = Commit;
+  std::vector<PrefRow> internalRows;
+  if (withInternal) {
+    internalRows = InternalRows();
+    context.internalRows = internalRows.data();
+    context.internalCount = static_cast<int>(internalRows.size());
+  }
+
+  // The pages' list views and spinners.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  static wchar_t titles[kPageCount][32];
+  static wchar_t sheetTitle[32];
+  HINSTANCE module = GetModuleHandleW(nullptr);
+  if (!sheetTitle[0]) LoadStringW(module, IDS_PREFS_SHEET_TITLE, sheetTitle, 32);
+  HPROPSHEETPAGE handles[kPageCount] = {};
+  int made = 0, start = 0;
+  for (int i = 0; i < kPageCount; ++i) {
+    const PrefsPageEntry& entry = kPages[i];
+    if (!entry.proc) continue;
+    if (entry.key == kPrefsPageInternal && (!withInternal || internalRows.empty())) continue;
+    if (!titles[i][0]) LoadStringW(module, entry.title, titles[i], 32);
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof(page);
+    page.dwFlags = PSP_USETITLE;
+    page.hInstance = module;
+    page.pszTemplate = MAKEINTRESOURCEW(entry.dialog);
+    page.pszTitle = titles[i];
+    page.pfnDlgProc = entry.proc;
+    page.lParam = reinterpret_cast<LPARAM>(&context);
+    // A page that cannot be made is left out; the start counts the pages made.
+    if (HPROPSHEETPAGE handle = CreatePropertySheetPageW(&page)) {
+      if (entry.key == pageKey) start = made;
+      handles[made++] = handle;
+    }
+  }
+
+  // Nothing plays while the preferences change under the engines.
+  TransportClient_StopPlayback();
+  TransportClient_StopPreview();
+  const bool held = TransportClient_Suspend() == S_OK;
+  g_commits = 0;
+  if (made > 0) {
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof(header);
+    header.dwFlags = PSH_USECALLBACK | PSH_NOCONTEXTHELP;
+    header.hwndParent = owner;
+    header.hInstance = module;
+    header.pszCaption = sheetTitle;
+    header.nPages = static_cast<UINT>(made);
+    header.nStartPage = static_cast<UINT>(start);
+    header.phpage = handles;
+    header.pfnCallback = SheetCallback;
+    Preferences_SetRepaintWindow(owner);
+    PropertySheetW(&header);
+    Preferences_SetRepaintWindow(nullptr);
+    g_sheet = nullptr;
+  }
+  if (held) TransportClient_ResumeHeld();
+  delete work;
+  return S_OK;
+}

@@ -1,0 +1,185 @@
+// The validation of the preference block: the values the program must never
+// trust as they were stored, and a seeded run over blocks of random bytes
+// (every ranged field inside its range, a second validation changes nothing).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "framework/appprefs.h"
+#include "mediapool/prefs/prefsupport.h"
+#include "prefs/validate/appprefsvalidate.h"
+
+namespace {
+
+std::unique_ptr<AppPrefs> Block() { return std::make_unique<AppPrefs>(AppPrefs_Defaults()); }
+
+struct EdgeCase {
+  const char* name;
+  std::function<void(AppPrefs&)> set;
+  std::function<void(const AppPrefs&)> check;
+};
+
+TEST(AppPrefsValidate, ReplacesValuesOutOfTheirRules) {
+  const EdgeCase cases[] = {
+      {"recent files 0 becomes 1", [](AppPrefs& b) { b.startup.maxRecentFiles = 0; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.startup.maxRecentFiles, 1u); }},
+      {"recent files 12 becomes 9", [](AppPrefs& b) { b.startup.maxRecentFiles = 12; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.startup.maxRecentFiles, 9u); }},
+      {"meter range 65,536 becomes 32,768", [](AppPrefs& b) { b.general.meterRange = 65536; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.general.meterRange, 32768); }},
+      {"meter range 8,388,608 stays", [](AppPrefs& b) { b.general.meterRange = 8388608; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.general.meterRange, 8388608); }},
+      {"meter floor 1000 becomes 1024", [](AppPrefs& b) { b.general.defaultMeterFloor = 1000; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.general.defaultMeterFloor, 1024); }},
+      {"meter floor 512 stays", [](AppPrefs& b) { b.general.defaultMeterFloor = 512; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.general.defaultMeterFloor, 512); }},
+      {"meter floor 0 becomes 1024", [](AppPrefs& b) { b.general.defaultMeterFloor = 0; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.general.defaultMeterFloor, 1024); }},
+      {"skin id 123 becomes 2", [](AppPrefs& b) { b.startup.skinId = 123; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.startup.skinId, 2u); }},
+      {"skin id 15 becomes 9", [](AppPrefs& b) { b.startup.skinId = 15; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.startup.skinId, 9u); }},
+      {"action safe 10.0 becomes 0.1", [](AppPrefs& b) { b.general.actionSafe = 10.0; },
+       [](const AppPrefs& b) { EXPECT_DOUBLE_EQ(b.general.actionSafe, 0.1); }},
+      {"action safe 0.5 stays", [](AppPrefs& b) { b.general.actionSafe = 0.5; },
+       [](const AppPrefs& b) { EXPECT_DOUBLE_EQ(b.general.actionSafe, 0.5); }},
+      {"title safe of 500 percent takes the default", [](AppPrefs& b) { b.general.titleSafe = 500.0; },
+       [](const AppPrefs& b) { EXPECT_DOUBLE_EQ(b.general.titleSafe, AppPrefs_Defaults().general.titleSafe); }},
+      {"ripple command 32189 becomes 32192", [](AppPrefs& b) { b.autoPostEditRippleCommand = 32189; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.autoPostEditRippleCommand, 32192); }},
+      {"ripple command 32190 stays", [](AppPrefs& b) { b.autoPostEditRippleCommand = 32190; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.autoPostEditRippleCommand, 32190); }},
+      {"version 407 becomes 408", [](AppPrefs& b) { b.startup.version = 407; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.startup.version, 408); }},
+      {"envelope curve 3 takes the default", [](AppPrefs& b) { b.defaultEnvelopeCurveVideo = 3; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.defaultEnvelopeCurveVideo, AppPrefs_Defaults().defaultEnvelopeCurveVideo); }},
+      {"envelope curve -2 (smooth) stays", [](AppPrefs& b) { b.defaultEnvelopeCurveAudio = -2; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.defaultEnvelopeCurveAudio, -2); }},
+      {"boolean -1 becomes 0", [](AppPrefs& b) { b.general.enableRecentFilesMenu = -1; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.general.enableRecentFilesMenu, 0); }},
+      {"boolean 7 becomes 1", [](AppPrefs& b) { b.startup.enableAutoSave = 7; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.startup.enableAutoSave, 1); }},
+      {"quick fade above 2 s", [](AppPrefs& b) { b.audioQuickFadeLength = 30000000; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.audioQuickFadeLength, 20000000); }},
+      {"grid below -65", [](AppPrefs& b) { b.editing.gridSpacing = -1000; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.editing.gridSpacing, -65); }},
+      {"default track volume NaN", [](AppPrefs& b) { b.defaultTrackVolume = std::nanf(""); },
+       [](const AppPrefs& b) { EXPECT_EQ(b.defaultTrackVolume, AppPrefs_Defaults().defaultTrackVolume); }},
+      {"second buffer held below the first", [](AppPrefs& b) { b.engine.property10 = 300000; b.engine.property11 = 900000; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.engine.property11, 300000); }},
+      {"ring buffer follows buffering and multiplier",
+       [](AppPrefs& b) { b.engine.engineTime = 2000000; b.engine.circbufMultiplier = 3; b.engine.circbufTime = 1; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.engine.circbufTime, 3000000); }},
+      {"scrub speed at least the playback bound", [](AppPrefs& b) { b.maxScrubSpeed = 1.0f; b.audioSpeedUpperBound = 6.0f; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.maxScrubSpeed, 6.0f); }},
+      {"video quick fades forced off", [](AppPrefs& b) { b.videoQuickFadeOn = 1; b.videoQuickFadeLength = 5; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.videoQuickFadeOn, 0); EXPECT_EQ(b.videoQuickFadeLength, 0); }},
+      {"RAM preview held to its limit",
+       [](AppPrefs& b) { b.general.autocalculateVideoMemory = 0; b.general.ramPreviewLimitMB = 100; b.video.maxVideoRamBufferMiB = 500; },
+       [](const AppPrefs& b) { EXPECT_EQ(b.video.maxVideoRamBufferMiB, 100); }},
+      {"RAM preview worked out once from the memory",
+       [](AppPrefs& b) { b.general.autocalculateVideoMemory = 1; b.general.ramPreviewLimitMB = 4096; b.video.maxVideoRamBufferMiB = 7; },
+       [](const AppPrefs& b) {
+         EXPECT_EQ(b.video.maxVideoRamBufferMiB, static_cast<int32_t>(Prefs_DefaultMaxRamPreview()));
+         EXPECT_EQ(b.general.autocalculateVideoMemory, 0);
+       }},
+  };
+  for (const EdgeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto block = Block();
+    c.set(*block);
+    AppPrefs_Validate(block.get());
+    c.check(*block);
+  }
+}
+
+TEST(AppPrefsValidate, DefaultRamPreviewFollowsTheMemory) {
+  EXPECT_EQ(Prefs_RamPreviewCapFor(256), 64u);    // a quarter, at least 64
+  EXPECT_EQ(Prefs_RamPreviewCapFor(1024), 256u);  // min(256, 320)
+  EXPECT_EQ(Prefs_RamPreviewCapFor(4096), 350u);  // capped memory 2,048: min(512, 832), at most 350
+}
+
+bool InRange(const AppPrefs& block, const PrefRangeRule& rule) {
+  const auto* at = reinterpret_cast<const unsigned char*>(&block) + rule.offset;
+  double value = 0;
+  switch (rule.kind) {
+    case kRuleI32: { int32_t v; memcpy(&v, at, 4); value = v; break; }
+    case kRuleU32: { uint32_t v; memcpy(&v, at, 4); value = v; break; }
+    case kRuleI64: { int64_t v; memcpy(&v, at, 8); value = static_cast<double>(v); break; }
+    case kRuleF32: { float v; memcpy(&v, at, 4); if (!std::isfinite(v)) return false; value = v; break; }
+    case kRuleF64: { double v; memcpy(&v, at, 8); if (!std::isfinite(v)) return false; value = v; break; }
+  }
+  return value >= rule.low && value <= rule.high;
+}
+
+TEST(AppPrefsValidate, RulesNameFieldsOfTheirKind) {
+  int count = 0;
+  const PrefRangeRule* rules = AppPrefs_RangeRules(&count);
+  ASSERT_GT(count, 100);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(rules[i].metricId);
+    const bool wide = rules[i].kind == kRuleI64 || rules[i].kind == kRuleF64;
+    EXPECT_EQ(rules[i].size, wide ? 8u : 4u);
+    EXPECT_LE(rules[i].offset + rules[i].size, sizeof(AppPrefs));
+    EXPECT_LE(rules[i].low, rules[i].high);
+    // The defaults keep their own rules.
+    EXPECT_TRUE(InRange(AppPrefs_Defaults(), rules[i]));
+  }
+}
+
+// Blocks of random bytes, and defaults with random values in the ranged
+// fields (NaN and infinities among the floats): every rule holds afterwards,
+// the special values too, and a second validation changes no byte.
+TEST(AppPrefsValidate, SeededRandomBlocksComeOutInRangeAndStable) {
+  const uint32_t seeds[] = {1, 7, 42, 1234, 31337, 65521, 99991, 271828, 314159, 4000000007u};
+  int count = 0;
+  const PrefRangeRule* rules = AppPrefs_RangeRules(&count);
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    for (int round = 0; round < 8; ++round) {
+      auto block = Block();
+      auto* bytes = reinterpret_cast<unsigned char*>(block.get());
+      if (round % 2 == 0) {
+        for (size_t i = 0; i < sizeof(AppPrefs); ++i) bytes[i] = static_cast<unsigned char>(random());
+      } else {
+        const float specials[] = {std::nanf(""), INFINITY, -INFINITY, -1e30f, 1e30f, 0.0f};
+        for (int r = 0; r < count; ++r) {
+          unsigned char* at = bytes + rules[r].offset;
+          const uint32_t pick = random() % 4;
+          if ((rules[r].kind == kRuleF32) && pick == 0) {
+            memcpy(at, &specials[random() % 6], 4);
+          } else if (rules[r].kind == kRuleF64 && pick == 0) {
+            const double d = specials[random() % 6];
+            memcpy(at, &d, 8);
+          } else {
+            for (uint32_t k = 0; k < rules[r].size; ++k) at[k] = static_cast<unsigned char>(random());
+          }
+        }
+        block->general.actionSafe = static_cast<double>(random() % 100000) / 7.0;
+        block->startup.skinId = random();
+        block->autoPostEditRippleCommand = static_cast<int32_t>(32185 + random() % 10);
+      }
+      AppPrefs_Validate(block.get());
+      for (int r = 0; r < count; ++r) {
+        EXPECT_TRUE(InRange(*block, rules[r])) << "rule of metric " << rules[r].metricId << " round " << round;
+      }
+      EXPECT_EQ(block->startup.version, kAppPrefsVersion);
+      EXPECT_TRUE(block->general.meterRange == 32768 || block->general.meterRange == 8388608);
+      EXPECT_EQ(block->general.defaultMeterFloor & (block->general.defaultMeterFloor - 1), 0);
+      EXPECT_LT(block->general.actionSafe, 1.0);
+      EXPECT_LE(block->video.maxVideoRamBufferMiB, block->general.ramPreviewLimitMB);
+      EXPECT_LE(block->engine.property11, block->engine.property10);
+      EXPECT_GE(block->maxScrubSpeed, block->audioSpeedUpperBound);
+      auto again = std::make_unique<AppPrefs>(*block);
+      AppPrefs_Validate(again.get());
+      EXPECT_EQ(memcmp(again.get(), block.get(), sizeof(AppPrefs)), 0) << "round " << round << " not stable";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,466 @@
+// The Preferences sheet as a user works it: tabs and check boxes clicked
+// with the mouse, values typed with key messages, OK, Cancel and Apply
+// clicked; then the live block is checked. The notices the commit shows are
+// answered by a box installed in place of the system's.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "model/services/transport.h"
+#include "prefs/pages/generalpage.h"
+#include "prefs/pages/prefsids.h"
+#include "prefs/pages/videopage.h"
+#include "prefs/prefsheet.h"
+#include "prefs/table/prefstable.h"
+#include "prefs/validate/appprefsvalidate.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+constexpr int kApplyButton = 0x3021;
+// Rows of the General page's check list the tests click.
+constexpr int kRowOpenLastProject = 0;
+constexpr int kRowConfirmDelete = 1;
+constexpr int kRowMediaDatabase = 8;       // asks for a restart
+constexpr int kRowInverseTelecine = 14;    // asks for the project to be reopened
+
+struct NoticeBox final : IQzErrorBox {
+  std::vector<std::wstring> texts;
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    texts.emplace_back(text ? text : L"");
+    return IDOK;
+  }
+};
+
+struct RecordingTransport final : IModelTransport {
+  int64_t GetPosition(int) override { return 0; }
+  BOOL IsPlaying() override { return TRUE; }
+  BOOL IsPlayingAny() override { return TRUE; }
+  BOOL IsRecording() override { return TRUE; }
+  BOOL IsAnyActive() override { return TRUE; }
+  BOOL IsFollowingExternalSync() override { return FALSE; }
+  BOOL IsPreviewPlaying() override { return FALSE; }
+  void StopPreview() override {}
+  HRESULT Suspend() override { return S_OK; }
+  HRESULT ResumeHeld() override { return S_OK; }
+};
+
+std::wstring Text(UINT id) {
+  wchar_t text[1024] = {};
+  LoadStringW(GetModuleHandleW(nullptr), id, text, 1024);
+  return text;
+}
+
+void SetShift(bool down) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = down ? 0x80 : 0;
+  keys[VK_LSHIFT] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+void PostClick(HWND window, POINT at) {
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+HWND Tabs(HWND sheet) { return PropSheet_GetTabControl(sheet); }
+HWND CurrentPage(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
+
+std::vector<std::wstring> TabTitles(HWND sheet) {
+  std::vector<std::wstring> titles;
+  HWND tabs = Tabs(sheet);
+  const int count = TabCtrl_GetItemCount(tabs);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    TabCtrl_GetItem(tabs, i, &item);
+    titles.emplace_back(text);
+  }
+  return titles;
+}
+
+std::wstring CurrentTitle(HWND sheet) {
+  const int at = TabCtrl_GetCurSel(Tabs(sheet));
+  const auto titles = TabTitles(sheet);
+  return at >= 0 && at < static_cast<int>(titles.size()) ? titles[at] : L"";
+}
+
+// Clicks the tab with the mouse.
+void ClickTab(HWND sheet, int index) {
+  RECT r{};
+  TabCtrl_GetItemRect(Tabs(sheet), index, &r);
+  PostClick(Tabs(sheet), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// Clicks the check box of a row of the General page's list.
+void ClickCheckRow(HWND page, int row) {
+  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  ListView_EnsureVisible(list, row, FALSE);
+  RECT r{};
+  ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+  PostClick(list, {r.left + 8, (r.top + r.bottom) / 2});
+}
+
+bool Checked(HWND page, int row) { return ListView_GetCheckState(GetDlgItem(page, IDC_PREFS_LIST), row) != 0; }
+
+std::vector<std::wstring> ListNames(HWND page) {
+  std::vector<std::wstring> names;
+  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    wchar_t text[256] = {};
+    ListView_GetItemText(list, i, 0, text, 256);
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+std::wstring SelectedName(HWND page) {
+  HWND list = GetDlgItem(page, IDC_PREFS_LIST);
+  const int at = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  wchar_t text[256] = {};
+  if (at >= 0) ListView_GetItemText(list, at, 0, text, 256);
+  return text;
+}
+
+int32_t GeneralField(const AppPrefs& block, int row) {
+  const GeneralCheckRow& r = GeneralPage_Rows(nullptr)[row];
+  int32_t value;
+  memcpy(&value, reinterpret_cast<const unsigned char*>(&block) + r.offset, 4);
+  return value;
+}
+
+class PrefsSheetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    live = std::make_unique<AppPrefs>(AppPrefs_Defaults());
+    AppPrefs_Validate(live.get());
+    before = std::make_unique<AppPrefs>(*live);
+    previousBox = QzErrorHandler_InstallBox(&box);
+    SetShift(false);
+  }
+  void TearDown() override {
+    QzErrorHandler_InstallBox(previousBox);
+    SetShift(false);
+  }
+  // Opens the sheet on the page key and runs the steps in it, one a tick.
+  HRESULT Open(int key, std::vector<DialogDriver::Step> steps) {
+    DialogDriver driver(std::move(steps));
+    const HRESULT hr = PrefsSheet_Show(nullptr, live.get(), key);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.gaveUp()) << "the sheet stayed open";
+    EXPECT_EQ(PrefsSheet_OpenSheet(), nullptr);
+    return hr;
+  }
+  bool LiveUnchanged() const { return memcmp(live.get(), before.get(), sizeof(AppPrefs)) == 0; }
+
+  std::unique_ptr<AppPrefs> live, before;
+  NoticeBox box;
+  IQzErrorBox* previousBox = nullptr;
+};
+
+TEST_F(PrefsSheetTest, OpensTheBuiltPagesInOrderOnTheAskedPage) {
+  struct Case {
+    const char* name;
+    int key;
+    bool shift;
+    std::vector<std::wstring> tabs;
+    std::wstring current;
+  };
+  const std::wstring general = Text(IDS_PREFS_PAGE_GENERAL), video = Text(IDS_PREFS_PAGE_VIDEO),
+                     editing = Text(IDS_PREFS_PAGE_EDITING), internal = Text(IDS_PREFS_PAGE_INTERNAL);
+  const Case cases[] = {
+      {"General by its key", kPrefsPageGeneral, false, {general, video, editing}, general},
+      {"Video by its key", kPrefsPageVideo, false, {general, video, editing}, video},
+      {"Editing by its key", kPrefsPageEditing, false, {general, video, editing}, editing},
+      {"Internal's key without Shift", kPrefsPageInternal, false, {general, video, editing}, general},
+      {"a page not built yet", kPrefsPageDisplay, false, {general, video, editing}, general},
+      {"a key of no page", 4, false, {general, video, editing}, general},
+      {"Shift adds Internal last", kPrefsPageGeneral, true, {general, video, editing, internal}, general},
+      {"Internal by its key with Shift", kPrefsPageInternal, true, {general, video, editing, internal}, internal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetShift(c.shift);
+    std::vector<std::wstring> tabs;
+    std::wstring current;
+    bool pagesFilled = true;
+    EXPECT_EQ(Open(c.key, {[&](HWND sheet) {
+                             tabs = TabTitles(sheet);
+                             current = CurrentTitle(sheet);
+                             // No tab is empty: every page has its controls.
+                             for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
+                               HWND page = PropSheet_IndexToHwnd(sheet, i);
+                               if (page && !GetDlgItem(page, IDC_PREFS_DEFAULTS) && !GetDlgItem(page, IDC_PREFS_LIST)) {
+                                 pagesFilled = false;
+                               }
+                             }
+                             DialogDriver::Click(sheet, IDCANCEL);
+                           }}),
+              S_OK);
+    EXPECT_EQ(tabs, c.tabs);
+    EXPECT_EQ(current, c.current);
+    EXPECT_TRUE(pagesFilled);
+    EXPECT_TRUE(LiveUnchanged());
+  }
+}
+
+TEST_F(PrefsSheetTest, WhileRecordingNothingOpens) {
+  RecordingTransport recording;
+  IModelTransport* saved = ModelServices_GetTransport();
+  ModelServices_SetTransport(&recording);
+  const HRESULT hr = PrefsSheet_Show(nullptr, live.get(), kPrefsPageGeneral);
+  ModelServices_SetTransport(saved);
+  EXPECT_EQ(hr, 1);
+  EXPECT_EQ(PrefsSheet_OpenSheet(), nullptr);
+  EXPECT_TRUE(LiveUnchanged());
+}
+
+TEST_F(PrefsSheetTest, OkCommitsTheEditsOfTwoPagesOnce) {
+  SetShift(true);
+  bool clicked = false;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowOpenLastProject); },
+      [&](HWND sheet) { clicked = !Checked(CurrentPage(sheet), kRowOpenLastProject); ClickTab(sheet, TabCtrl_GetItemCount(Tabs(sheet)) - 1); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"meter range"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"8388608"); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_TRUE(clicked) << "the click did not clear the check box";
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+  EXPECT_EQ(live->startup.openPreviousProject, 0);
+  EXPECT_EQ(live->general.meterRange, 8388608);
+  EXPECT_TRUE(box.texts.empty());
+}
+
+TEST_F(PrefsSheetTest, CancelLeavesTheLiveBlock) {
+  SetShift(true);
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowMediaDatabase); },
+      [&](HWND sheet) { ClickTab(sheet, TabCtrl_GetItemCount(Tabs(sheet)) - 1); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"meter range"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"8388608"); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
+  });
+  EXPECT_EQ(PrefsSheet_CommitCount(), 0);
+  EXPECT_TRUE(LiveUnchanged());
+  EXPECT_TRUE(box.texts.empty());
+}
+
+TEST_F(PrefsSheetTest, ApplyKeepsWhatItCommittedWhenCancelFollows) {
+  bool applyLit = false, applyDark = false;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowOpenLastProject); },
+      [&](HWND sheet) {
+        applyLit = IsWindowEnabled(GetDlgItem(sheet, kApplyButton)) != FALSE;
+        DialogDriver::Click(sheet, kApplyButton);
+      },
+      [&](HWND sheet) {
+        applyDark = IsWindowEnabled(GetDlgItem(sheet, kApplyButton)) == FALSE;
+        ClickCheckRow(CurrentPage(sheet), kRowConfirmDelete);
+      },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDCANCEL); },
+  });
+  EXPECT_TRUE(applyLit);
+  EXPECT_TRUE(applyDark);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+  EXPECT_EQ(live->startup.openPreviousProject, 0);
+  EXPECT_EQ(live->general.confirmDeleteMediaInUse, before->general.confirmDeleteMediaInUse);
+}
+
+TEST_F(PrefsSheetTest, ApplyTellsWhatNeedsARestartOrAReopenedProject) {
+  struct Case {
+    const char* name;
+    std::vector<int> rows;
+    std::vector<std::wstring> notices;
+  };
+  const std::wstring restart = Text(IDS_PREFS_RESTART), reopen = Text(IDS_PREFS_REOPEN);
+  const Case cases[] = {
+      {"a restart preference", {kRowMediaDatabase}, {restart}},
+      {"the reopen preference", {kRowInverseTelecine}, {reopen}},
+      {"both: only the restart notice", {kRowInverseTelecine, kRowMediaDatabase}, {restart}},
+      {"neither", {kRowConfirmDelete}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box.texts.clear();
+    *live = *before;
+    std::vector<DialogDriver::Step> steps;
+    for (int row : c.rows) steps.push_back([row](HWND sheet) { ClickCheckRow(CurrentPage(sheet), row); });
+    steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, kApplyButton); });
+    steps.push_back([](HWND sheet) { DialogDriver::Click(sheet, IDOK); });
+    Open(kPrefsPageGeneral, steps);
+    EXPECT_EQ(box.texts, c.notices);
+    for (int row : c.rows) EXPECT_NE(GeneralField(*live, row), GeneralField(*before, row)) << "row " << row;
+  }
+}
+
+TEST_F(PrefsSheetTest, DefaultAllPutsThePageBackToTheFactoryValues) {
+  live->startup.openPreviousProject = 0;
+  live->startup.maxRecentFiles = 3;
+  *before = *live;
+  std::wstring shown;
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) { ClickCheckRow(CurrentPage(sheet), kRowConfirmDelete); },
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_DEFAULTS); },
+      [&](HWND sheet) {
+        shown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_RECENT_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  const AppPrefs& d = AppPrefs_Defaults();
+  EXPECT_EQ(shown, std::to_wstring(d.startup.maxRecentFiles));
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+  EXPECT_EQ(live->startup.openPreviousProject, d.startup.openPreviousProject);
+  EXPECT_EQ(live->general.confirmDeleteMediaInUse, d.general.confirmDeleteMediaInUse);
+  EXPECT_EQ(live->startup.maxRecentFiles, d.startup.maxRecentFiles);
+}
+
+TEST_F(PrefsSheetTest, VideoPageHoldsTypedValuesToTheirRangesAndStepsWithItsSpinners) {
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof(memory);
+  GlobalMemoryStatusEx(&memory);
+  const uint32_t limit = VideoPage_RamPreviewLimit((memory.ullTotalPhys + (1u << 19)) >> 20,
+                                                   AppPrefs_Defaults().video.maxVideoRamBufferMiB, live->general.ramPreviewLimitMB);
+  std::wstring threadsShown;
+  Open(kPrefsPageVideo, {
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_ACTION_EDIT, L"25"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_THREADS_EDIT, L"40"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_RAM_EDIT, L"9999999"); },
+      // The up arrow of the title-safe spinner, clicked once.
+      [&](HWND sheet) {
+        HWND spin = GetDlgItem(CurrentPage(sheet), IDC_PREFS_TITLE_SPIN);
+        RECT r{};
+        GetClientRect(spin, &r);
+        PostClick(spin, {r.right / 2, r.bottom / 4});
+      },
+      [&](HWND sheet) {
+        threadsShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_THREADS_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(threadsShown, L"16");  // shown as kept once the edit was left
+  EXPECT_DOUBLE_EQ(live->general.actionSafe, 0.25);
+  EXPECT_EQ(live->video.maxRenderThreads, 16);
+  EXPECT_EQ(live->video.maxVideoRamBufferMiB, static_cast<int32_t>(limit));
+  EXPECT_DOUBLE_EQ(live->general.titleSafe, before->general.titleSafe + 0.01);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+}
+
+TEST_F(PrefsSheetTest, EditingPageStoresTimesHeldToTheirRanges) {
+  const int32_t loopWas = live->loopDefault & 1;
+  std::wstring fadeShown, overlapShown;
+  Open(kPrefsPageEditing, {
+      [&](HWND sheet) { DialogDriver::Click(CurrentPage(sheet), IDC_PREFS_LOOP_EVENTS); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FADE_EDIT, L"3000"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT, L"1.25"); },
+      [&](HWND sheet) {
+        fadeShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_FADE_EDIT);
+        HWND page = CurrentPage(sheet);
+        HWND align = GetDlgItem(page, IDC_PREFS_OVERLAP_ALIGN);
+        SetFocus(align);  // leaving the overlap edit for the alignment list
+        SendMessageW(align, CB_SETCURSEL, 2, 0);  // the user's choice in the drop-down
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_PREFS_OVERLAP_ALIGN, CBN_SELCHANGE), reinterpret_cast<LPARAM>(align));
+      },
+      [&](HWND sheet) {
+        overlapShown = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_OVERLAP_EDIT);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  EXPECT_EQ(fadeShown, L"2000");  // kept within 1 to 2,000 ms once the edit was left
+  EXPECT_EQ(overlapShown, L"1.250");
+  EXPECT_EQ(live->loopDefault & 1, loopWas ? 0 : 1);
+  EXPECT_EQ(live->audioQuickFadeLength, 20000000);
+  EXPECT_EQ(live->transitions.defaultSize, 12500000);
+  EXPECT_EQ(live->transitions.alignment, 1);
+  EXPECT_EQ(PrefsSheet_CommitCount(), 1);
+}
+
+TEST_F(PrefsSheetTest, RecentFilesAboveNineAreStoredAsNine) {
+  Open(kPrefsPageGeneral, {
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_RECENT_EDIT, L"15"); },
+      [&](HWND sheet) { DialogDriver::Click(sheet, IDOK); },
+  });
+  EXPECT_EQ(live->startup.maxRecentFiles, 9u);
+}
+
+TEST_F(PrefsSheetTest, InternalFilterKeepsMatchingRowsAndTheSelection) {
+  SetShift(true);
+  std::vector<std::wstring> all, filtered, restored;
+  std::wstring selectedBefore, selectedAfter;
+  Open(kPrefsPageInternal, {
+      [&](HWND sheet) { all = ListNames(CurrentPage(sheet)); DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"PATH"); },
+      [&](HWND sheet) {
+        filtered = ListNames(CurrentPage(sheet));
+        selectedBefore = SelectedName(CurrentPage(sheet));
+        DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"");
+      },
+      [&](HWND sheet) {
+        restored = ListNames(CurrentPage(sheet));
+        selectedAfter = SelectedName(CurrentPage(sheet));
+        DialogDriver::Click(sheet, IDCANCEL);
+      },
+  });
+  ASSERT_GT(all.size(), 100u);
+  ASSERT_GE(filtered.size(), 3u);
+  EXPECT_FALSE(filtered.front().empty());
+  EXPECT_FALSE(filtered.back().empty());
+  for (size_t i = 0; i < filtered.size(); ++i) {
+    if (filtered[i].empty()) {
+      EXPECT_FALSE(filtered[i - 1].empty()) << "two separators at " << i;
+      continue;
+    }
+    std::wstring lower = filtered[i];
+    for (wchar_t& ch : lower) ch = static_cast<wchar_t>(std::towlower(ch));
+    EXPECT_NE(lower.find(L"path"), std::wstring::npos) << std::string(filtered[i].begin(), filtered[i].end());
+  }
+  EXPECT_EQ(restored, all);
+  EXPECT_EQ(selectedAfter, selectedBefore);
+  // Every named preference of the table is listed.
+  int named = 0;
+  for (int i = 0; i < AppPrefs_TableSize(); ++i) named += AppPrefs_Table()[i].name ? 1 : 0;
+  int listedNames = 0;
+  for (const auto& name : all) listedNames += name.empty() ? 0 : 1;
+  EXPECT_EQ(listedNames, named);
+}
+
+TEST_F(PrefsSheetTest, InternalRefusesTextInANumberAndValidatesWhatItTakes) {
+  SetShift(true);
+  std::wstring refused, validated;
+  Open(kPrefsPageInternal, {
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_FILTER, L"Maximum Recent Files"); },
+      [&](HWND sheet) { DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"abc"); },
+      // Leaving the edit for the filter box takes the value.
+      [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FILTER)); },
+      [&](HWND sheet) {
+        refused = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_VALUE);
+        DialogDriver::Type(CurrentPage(sheet), IDC_PREFS_VALUE, L"12");
+      },
+      [&](HWND sheet) { SetFocus(GetDlgItem(CurrentPage(sheet), IDC_PREFS_FILTER)); },
+      [&](HWND sheet) {
+        validated = DialogDriver::TextOf(CurrentPage(sheet), IDC_PREFS_VALUE);
+        DialogDriver::Click(sheet, IDOK);
+      },
+  });
+  ASSERT_EQ(box.texts.size(), 1u);
+  EXPECT_NE(box.texts[0].find(L"abc"), std::wstring::npos);
+  EXPECT_EQ(refused, std::to_wstring(before->startup.maxRecentFiles));
+  EXPECT_EQ(validated, L"9");
+  EXPECT_EQ(live->startup.maxRecentFiles, 9u);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+#include "prefs/validate/appprefsvalidate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+#include "framework/appprefs.h"
+#include "mediapool/prefs/prefsupport.h"
+
+namespace {
+
+#define AT(member) static_cast<uint32_t>(offsetof(AppPrefs, member)), \
+                   static_cast<uint32_t>(sizeof(static_cast<AppPrefs*>(nullptr)->member))
+
+constexpr double kMaxI32 = std::numeric_limits<int32_t>::max();
+constexpr double kMaxI64 = 9.2e18;  // a round bound that converts to int64_t exactly
+constexpr int32_t kMeterRangeWide = 8388608;
+constexpr int32_t kMeterRangeDefault = 32768;
+constexpr int32_t kMeterFloorDefault = 1024;
+constexpr int32_t kRamPreviewLimitMaxMB = 1 << 20;
+constexpr double kSafeAreaPercent = 100.0;
+// The point curves an envelope may start with: fast, slow, smooth, sharp, hold, linear.
+constexpr int32_t kEnvelopeCurves[] = {1, 2, -2, 4, -4, 0};
+
+// Ranges of the stored numbers, in the block's order. Booleans are [0, 1].
+const PrefRangeRule kRules[] = {
+    {L"Reset all settings on startup", 10067, AT(startup.resetOnStartup), kRuleI32, 0, 1},
+    {L"Hide logo splash screen on startup", 11190, AT(startup.hideSplash), kRuleI32, 0, 1},
+    {L"Min Splash Time (ms)", 10059, AT(startup.minSplashTimeMs), kRuleU32, 0, 60000},
+    {L"Open previous project on startup", 10004, AT(startup.openPreviousProject), kRuleI32, 0, 1},
+    {L"Open sound editor in direct mode", 11192, AT(startup.soundEditorDirect), kRuleI32, 0, 1},
+    {L"Maximum Recent Files in Menu", 10070, AT(startup.maxRecentFiles), kRuleU32, 1, 9},
+    {L"Skin ID (0 to 9)", 10136, AT(startup.skinId), kRuleU32, 0, 9},
+    {L"Enable AutoSave", 10486, AT(startup.enableAutoSave), kRuleI32, 0, 1},
+    {L"msAutoSaveInterval", 10539, AT(startup.autoSaveIntervalMs), kRuleU32, 10000, 86400000},
+    {L"Enable joystick support", 11193, AT(startup.enableJoystick), kRuleI32, 0, 1},
+    {L"Check project file associations on startup", 11194, AT(startup.checkFileAssociations), kRuleI32, 0, 1},
+    {L"Show Welcome Screen On Startup", 11113, AT(startup.showWelcomeScreen), kRuleI32, 0, 1},
+    {L"Show Getting Started Tutor", 10868, AT(startup.showGettingStartedTutor), kRuleI32, 0, 1},
+    {L"Maximum Modal Dialogs Shown at App Init", 11037, AT(startup.maxStartupModalDialogs), kRuleU32, 0, 4},
+    {L"Close media files when not the active application", 10401, AT(startup.releaseMediaWhenInactive), kRuleI32, 0, 1},
+    {L"UI Tick Interval (ms)", 11195, AT(startup.uiTickIntervalMs), kRuleU32, 10, 1000},
+    {L"Use Multi Monitor API's", 11196, AT(startup.useMultiMonitorApis), kRuleI32, 0, 1},
+    {L"cMaxTemplateMRUEntries", 11010, AT(startup.maxTemplateMruEntries), kRuleU32, 0, 100},
+    {L"Create project file backups (.tav.bak)", 10461, AT(startup.createProjectBackups), kRuleI32, 0, 1},
+    {L"Enable ORVIK Explorer", 10963, AT(startup.enableOrvikExplorer), kRuleI32, 0, 1},
+    {L"Enable Device Explorer", 11055, AT(startup.enableDeviceExplorer), kRuleI32, 0, 1},
+    {L"Default Tempo", 10014, AT(defaultTime.tempo), kRuleF64, 1, 1000},
+    {nullptr, 10142, AT(normalizePeakLevel), kRuleF64, 0.25, 1},
+    {nullptr, 10115, AT(defaultSampleRate), kRuleU32, 2000, 192000},
+    {nullptr, 10114, AT(defaultBitDepth), kRuleU32, 8, 32},
+    {nullptr, 10151, AT(defaultMasterBusMode), kRuleI32, 0, 16},
+    {nullptr, 10152, AT(defaultBusCount), kRuleU32, 0, 26},
+    {nullptr, 10025, AT(autoCrossfade), kRuleI32, 0, 1},
+    {nullptr, 10251, AT(audioQuickFadeOn), kRuleI32, 0, 1},
+    {nullptr, 10252, AT(audioQuickFadeLength), kRuleI64, 0, 20000000},
+    {nullptr, 10624, AT(defaultEnvelopeCurveAudio), kRuleI32, -4, 4},
+    {nullptr, 10625, AT(defaultEnvelopeCurveVideo), kRuleI32, -4, 4},
+    {L"Default FX Parameter Automation Fade Type", 10669, AT(defaultFxAutomationCurve), kRuleI32, -4, 4},
+    {nullptr, 10542, AT(resetFpuParanoia), kRuleI32, 0, 1},
+    {nullptr, 10081, AT(engine.engineTime), kRuleI64, 100000, 10000000},
+    {nullptr, 10640, AT(defaultPanMode), kRuleI32, 0, kMaxI32},
+    {nullptr, 10569, AT(defaultCompositingMode), kRuleI32, 0, 64},
+    {L"Automation non-touch release (ms)", 10746, AT(automationNonTouchReleaseMs), kRuleI32, 0, 60000},
+    {nullptr, 10807, AT(automationReduceOnOff), kRuleI32, 0, 1},
+    {nullptr, 10233, AT(defaultSendLevel), kRuleF32, 0, 16},
+    {L"Automation fade in time (ms)", 10744, AT(automationFadeInMs), kRuleI32, 0, 60000},
+    {L"Automation fade out time (ms)", 10745, AT(automationFadeOutMs), kRuleI32, 0, 60000},
+    {L"Automation hold threshold (ms)", 10748, AT(automationHoldThresholdMs), kRuleI32, 0, 60000},
+    {nullptr, 10760, AT(automationReduceAfterWrite), kRuleI32, 0, 1},
+    {L"Thinning gap threshold (ms)", 10792, AT(thinningGapMs), kRuleI32, 0, 60000},
+    {L"Max Motion Blur duration", 10695, AT(maxMotionBlurDuration), kRuleF32, 0, 100},
+    {L"Max Supersamples", 10696, AT(maxSupersamples), kRuleF32, 1, 64},
+    {L"Use Threaded Rendering Mixer", 10719, AT(useThreadedRenderingMixer), kRuleI32, 0, 1},
+    {L"Use High Priority Rendering Thread", 10720, AT(useHighPriorityRenderThread), kRuleI32, 0, 1},
+    {L"Route MIDI input automatically", 11135, AT(routeMidiInputAutomatically), kRuleI32, 0, 1},
+    {L"Allow Multiple Auto Routes", 11136, AT(allowMultipleAutoRoutes), kRuleI32, 0, 1},
+    {nullptr, 10350, AT(metronomeActive), kRuleI32, 0, 1},
+    {L"Legacy Raz Path Behavior", 11110, AT(editing.legacyPathBehavior), kRuleI32, 0, 1},
+    {nullptr, 10192, AT(editing.enableSnapping), kRuleI32, 0, 1},
+    {nullptr, 10062, AT(editing.snapToGrid), kRuleI32, 0, 2},
+    {nullptr, 10063, AT(editing.gridSpacing), kRuleI64, -65, kMaxI64},
+    {nullptr, 10528, AT(editing.quantizeToFrames), kRuleI32, 0, 1},
+    {nullptr, 10193, AT(editing.snapToMarkers), kRuleI32, 0, 1},
+    {nullptr, 10934, AT(editing.snapToAllEvents), kRuleI32, 0, 1},
+    {nullptr, 10386, AT(editing.lockEnvelopesToEvents), kRuleI32, 0, 1},
+    {L"Defeat Group Timelock", 10366, AT(editing.ignoreEventGrouping), kRuleI32, 0, 1},
+    {nullptr, 11198, AT(editing.expandEditsToGroupMembers), kRuleI32, 0, 1},
+    {L"Use new event delete ripple logic", 11201, AT(editing.newEventDeleteRippleLogic), kRuleI32, 0, 1},
+    {nullptr, 11042, AT(editing.slipAllTakes), kRuleI32, 0, 1},
+    {nullptr, 10626, AT(editing.autoRipple), kRuleI32, 0, 1},
+    {nullptr, 10022, AT(editing.showActiveTakeInfo), kRuleI32, 0, 1},
+    {nullptr, 10021, AT(editing.showWaveforms), kRuleI32, 0, 1},
+    {nullptr, 10422, AT(editing.showEventButtons), kRuleI32, 0, 1},
+    {nullptr, 10843, AT(editing.showFadeLengths), kRuleI32, 0, 1},
+    {nullptr, 10098, AT(editing.showEnvelopes), kRuleI32, 0, 1},
+    {nullptr, 10682, AT(editing.showEventMediaMarkers), kRuleI32, 0, 1},
+    {nullptr, 10887, AT(editing.showMediaMarkerLabels), kRuleI32, 0, 1},
+    {nullptr, 10628, AT(editing.showEdgeFramesInEdits), kRuleI32, 0, 1},
+    {nullptr, 10663, AT(editing.showAudioBusTracks), kRuleI32, 0, 1},
+    {nullptr, 10704, AT(editing.showVideoBusTrack), kRuleI32, 0, 1},
+    {nullptr, 10978, AT(editing.multicamShowTakeNames), kRuleI32, 0, 1},
+    {nullptr, 10979, AT(editing.multicamShowTakeNumbers), kRuleI32, 0, 1},
+    {nullptr, 10980, AT(editing.multicamAudioWithVideo), kRuleI32, 0, 1},
+    {nullptr, 11213, AT(editing.externalMonitorFullFrame), kRuleI32, 0, 1},
+    {L"Linear Scrub", 10586, AT(linearScrub), kRuleI32, 0, 1},
+    {L"Allow Record Punch-in", 10753, AT(allowRecordPunchIn), kRuleI32, 0, 1},
+    {nullptr, 10813, AT(askMotionInto3d), kRuleI32, 0, 1},
+    {nullptr, 10814, AT(askMotionOutOf3d), kRuleI32, 0, 1},
+    {L"Envelope Sat,Lum (Normal mode)", 10029, AT(envelopeSatLumNormal), kRuleI32, 0, kMaxI32},
+    {L"Envelope Sat,Lum (Env mode)", 10030, AT(envelopeSatLumEnvMode), kRuleI32, 0, kMaxI32},
+    {L"Always use windows clipboard", 10235, AT(editing.alwaysUseWindowsClipboard), kRuleI32, 0, 1},
+    {L"Build peaks for visible events only", 10679, AT(editing.buildPeaksForVisibleOnly), kRuleI32, 0, 1},
+    {L"Set Pan for New Tracks from Multichannel", 10895, AT(editing.panNewTracksFromMultichannel), kRuleI32, 0, 1},
+    {L"Group Multichannel Stereo Pairs", 10894, AT(editing.groupMultichannelStereoPairs), kRuleI32, 0, 1},
+    {nullptr, 11105, AT(editing.splitStereoIntoMono), kRuleI32, 0, 1},
+    {nullptr, 10962, AT(editing.splitAnyAudioFormat), kRuleI32, 0, 1},
+    {nullptr, 10989, AT(editing.rotateAddedVideo), kRuleI32, 0, 1},
+    {L"Paste Repeat Even Spacing", 10247, AT(editing.pasteRepeat.evenSpacing), kRuleI32, 0, 1},
+    {L"Paste Repeat Object Count", 10249, AT(editing.pasteRepeat.count), kRuleI32, 1, 9999},
+    {L"Paste Repeat Max Pastes", 10282, AT(editing.pasteRepeat.maxCount), kRuleI32, 1, 9999},
+    {L"Paste Repeat Default Spacing", 10250, AT(editing.pasteRepeat.spacing), kRuleF64, 0, 1e15},
+    {L"fCreateNewGeneratorInstance", 11214, AT(editing.createNewGeneratorInstance), kRuleI32, 0, 1},
+    {nullptr, 11215, AT(editing.monoClipsByChannelWord), kRuleI32, 0, 1},
+    {L"Ripple Markers", 11216, AT(editing.rippleMarkers), kRuleI32, 0, 1},
+    {L"Make Movie Target Default", 10541, AT(makeMovie.lastTarget), kRuleI32, 1, 12},
+    {nullptr, 10449, AT(makeMovie.loopRegionOnly), kRuleI32, 0, 1},
+    {nullptr, 10469, AT(makeMovie.stretchToFrame), kRuleI32, 0, 1},
+    {nullptr, 10431, AT(makeMovie.lastFormatIndex), kRuleI32, -1, kMaxI32},
+    {L"Test Write Before Burn", 10498, AT(makeMovie.testWriteBeforeBurn), kRuleI32, 0, 1},
+    {nullptr, 10489, AT(makeMovie.cdWriteSpeed), kRuleI32, 0, 1000},
+    {L"Mixer Circbuf Multiplier", 10459, AT(engine.circbufMultiplier), kRuleI32, 2, 10},
+    {nullptr, 10188, AT(engine.property10), kRuleI64, 100000, 20000000},
+    {nullptr, 10189, AT(engine.property11), kRuleI64, 100000, 20000000},
+    {nullptr, 10148, AT(engine.property96), kRuleI32, 0, kMaxI32},
+    {nullptr, 10223, AT(engine.property112), kRuleI32, 0, kMaxI32},
+    {nullptr, 10225, AT(engine.property113), kRuleI32, 0, kMaxI32},
+    {nullptr, 10276, AT(engine.property115), kRuleI32, 0, kMaxI32},
+    {nullptr, 10227, AT(engine.property128), kRuleI32, 0, kMaxI32},
+    {nullptr, 10228, AT(engine.property129), kRuleI32, 0, kMaxI32},
+    {L"Close Ports on Focus Loss", 10634, AT(engine.closePortsOnFocusLoss), kRuleI32, 0, 1},
+    {nullptr, 10441, AT(engine.property144), kRuleI32, 0, 1},
+    {nullptr, 10442, AT(engine.property145), kRuleI64, -1.0e9, 1.0e9},
+    {nullptr, 10110, AT(engine.mixFormatTag), kRuleI32, 1, 3},
+    {nullptr, 10111, AT(engine.mixBitDepth), kRuleI32, 8, 64},
+    {L"Dim Mixer Output", 10690, AT(engine.dimMixerOutput), kRuleI32, 0, 1},
+    {L"Pre-Fader sends listen to mute", 10994, AT(engine.preFaderSendsListenToMute), kRuleI32, 0, 1},
+    {nullptr, 10996, AT(engine.legacyTrackSendGain), kRuleI32, 0, 1},
+    {nullptr, 10681, AT(engine.trackGraphSwitchOff), kRuleI32, 0, 1},
+    {L"Trk based Record Input Monitoring", 10683, AT(engine.trackBasedInputMonitoring), kRuleI32, 0, 1},
+    {L"MIDI Driver Type", 10484, AT(midiDriverType), kRuleI32, 0, kMaxI32},
+    {L"Trackrender thread enable", 10959, AT(engine.trackRenderThreadEnable), kRuleI32, 0, 1},
+    {L"Track Render Buffering/Latency", 10296, AT(engine.trackRenderLatency), kRuleI64, 0, 1.0e8},
+    {L"Enable Multi Stream Render", 10927, AT(render.enableMultiStreamRender), kRuleI32, 0, 1},
+    {L"Close Render Dialog on Complete", 10617, AT(render.closeRenderDialogOnComplete), kRuleI32, 0, 1},
+    {L"Use media format on Copy External", 10482, AT(render.useMediaFormatOnCopyExternal), kRuleI32, 0, 1},
+    {nullptr, 10462, AT(render.takeRenderKeepsPitch), kRuleI32, 0, 1},
+    {L"cxTransitionPaneSplitter", 11217, AT(cxTransitionPaneSplitter), kRuleI32, -1, 4096},
+    {L"cxVideoFxPaneSplitter", 11218, AT(cxVideoFxPaneSplitter), kRuleI32, -1, 4096},
+    {L"cxGeneratorPaneSplitter", 11219, AT(cxGeneratorPaneSplitter), kRuleI32, -1, 4096},
+    {L"Default Transition Size", 10367, AT(transitions.defaultSize), kRuleI64, 0, 600000000},
+    {L"Default Transition Alignment", 11204, AT(transitions.alignment), kRuleI32, -1, 1},
+    // The General page's switches, the meters, safe areas and the RAM preview.
+    {L"Enable Recent Files Menu", 11229, AT(general.enableRecentFilesMenu), kRuleI32, 0, 1},
+    {L"Show Full Paths for Recent Files", 11230, AT(general.showFullPathsForRecentFiles), kRuleI32, 0, 1},
+    {L"Meter Range", 11231, AT(general.meterRange), kRuleI32, kMeterRangeDefault, kMeterRangeWide},
+    {L"Default Meter Floor", 11232, AT(general.defaultMeterFloor), kRuleI32, 0, 1 << 30},
+    {nullptr, 10308, AT(general.actionSafe), kRuleF64, 0, 1},
+    {nullptr, 10309, AT(general.titleSafe), kRuleF64, 0, 1},
+    {L"RAM Preview Limit (MB)", 11233, AT(general.ramPreviewLimitMB), kRuleI32, 0, kRamPreviewLimitMaxMB},
+    {L"Autocalculate Video Memory", 11234, AT(general.autocalculateVideoMemory), kRuleI32, 0, 1},
+    {L"cmbMaxVideoRamBuffer_ByBitness", 10968, AT(video.maxVideoRamBufferMiB), kRuleI32, 0, kRamPreviewLimitMaxMB},
+    {nullptr, 10314, AT(general.confirmDeleteMediaInUse), kRuleI32, 0, 1},
+    {nullptr, 10389, AT(general.savePrerendersOnClose), kRuleI32, 0, 1},
+    {nullptr, 10513, AT(general.updateNotices), kRuleI32, 0, 1},
+    {nullptr, 10827, AT(general.saveMediaUseRelations), kRuleI32, 0, 1},
+    {nullptr, 10828, AT(startup.useMediaDatabase), kRuleI32, 0, 1},
+    {L"Render large Wave files as Wave64", 10414, AT(general.renderLargeWaveAsWave64), kRuleI32, 0, 1},
+    {L"Allow wave renders up to 4 GB", 11004, AT(general.allowWaveRendersUpTo4GB), kRuleI32, 0, 1},
+    {L"Ignore fact chunk when opening compressed WAV files", 10723, AT(general.ignoreFactChunk), kRuleI32, 0, 1},
+    {L"Allow inverse telecine of AVI/DV", 10727, AT(general.allowInverseTelecine), kRuleI32, 0, 1},
+    {nullptr, 10854, AT(general.aafFrameUnitsForAudio), kRuleI32, 0, 1},
+    {nullptr, 10965, AT(general.aafClipBasedEnvelopes), kRuleI32, 0, 1},
+    {nullptr, 10977, AT(general.longGopWithoutRecompression), kRuleI32, 0, 1},
+    {L"Show Post Record Dialog", 10285, AT(general.showPostRecordDialog), kRuleI32, 0, 1},
+    {L"Create undos for fx parameter changes", 10292, AT(general.undoFxParameterChanges), kRuleI32, 0, 1},
+    {L"Automatically name regions and markers if not playing", 10428, AT(general.autoNameMarkers), kRuleI32, 0, 1},
+    {L"Allow Ctrl+drag scrub over events", 10605, AT(general.ctrlDragScrub), kRuleI32, 0, 1},
+    {L"Make spacebar and F12 Play/Pause instead of Play/Stop", 10590, AT(general.spacebarPlayPause), kRuleI32, 0, 1},
+    {nullptr, 10591, AT(general.alwaysDrawMarkerLines), kRuleI32, 0, 1},
+    {nullptr, 10734, AT(general.dragEditCursor), kRuleI32, 0, 1},
+    {nullptr, 10352, AT(general.doubleClickLoadsTrimmer), kRuleI32, 0, 1},
+    {L"Show trimmer history with filename first, then folder", 10413, AT(general.trimmerHistoryFileFirst), kRuleI32, 0, 1},
+    {nullptr, 10315, AT(general.trimmerSavesRegions), kRuleI32, 0, 1},
+    {L"Ignore third party DV codecs", 10456, AT(general.ignoreThirdPartyDvCodecs), kRuleI32, 0, 1},
+    // Not stored, but held like the others.
+    {L"Default Track Volume", 0, AT(defaultTrackVolume), kRuleF32, 0, 2},
+};
+
+#undef AT
+
+template <typename T>
+T Read(const AppPrefs* block, uint32_t offset) {
+  T value;
+  memcpy(&value, reinterpret_cast<const unsigned char*>(block) + offset, sizeof(T));
+  return value;
+}
+
+template <typename T>
+void Write(AppPrefs* block, uint32_t offset, T value) {
+  memcpy(reinterpret_cast<unsigned char*>(block) + offset, &value, sizeof(T));
+}
+
+template <typename T>
+void ClampInteger(AppPrefs* block, const PrefRangeRule& rule) {
+  const T value = Read<T>(block, rule.offset);
+  const T low = static_cast<T>(rule.low), high = static_cast<T>(rule.high);
+  if (value < low) Write(block, rule.offset, low);
+  else if (value > high) Write(block, rule.offset, high);
+}
+
+template <typename T>
+void ClampFloat(AppPrefs* block, const PrefRangeRule& rule) {
+  const T value = Read<T>(block, rule.offset);
+  if (!std::isfinite(value)) {
+    Write(block, rule.offset, Read<T>(&AppPrefs_Defaults(), rule.offset));
+    return;
+  }
+  Write(block, rule.offset, std::clamp(value, static_cast<T>(rule.low), static_cast<T>(rule.high)));
+}
+
+void ApplyRule(AppPrefs* block, const PrefRangeRule& rule) {
+  switch (rule.kind) {
+    case kRuleI32: return ClampInteger<int32_t>(block, rule);
+    case kRuleU32: return ClampInteger<uint32_t>(block, rule);
+    case kRuleI64: return ClampInteger<int64_t>(block, rule);
+    case kRuleF32: return ClampFloat<float>(block, rule);
+    case kRuleF64: return ClampFloat<double>(block, rule);
+  }
+}
+
+bool IsPowerOfTwo(int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
+// A safe area kept in percent by older versions is taken as a fraction.
+void NormaliseSafeArea(double* value, double fallback) {
+  if (!std::isfinite(*value) || *value < 0) *value = fallback;
+  if (*value >= 1.0) *value /= kSafeAreaPercent;
+  if (*value >= 1.0) *value = fallback;
+}
+
+void NormaliseEnvelopeCurve(int32_t* curve, int32_t fallback) {
+  if (std::find(std::begin(kEnvelopeCurves), std::end(kEnvelopeCurves), *curve) == std::end(kEnvelopeCurves)) {
+    *curve = fallback;
+  }
+}
+
+}  // namespace
+
+const AppPrefs& AppPrefs_Defaults() {
+  static const AppPrefs defaults;
+  return defaults;
+}
+
+const PrefRangeRule* AppPrefs_RangeRules(int* count) {
+  if (count) *count = static_cast<int>(sizeof(kRules) / sizeof(kRules[0]));
+  return kRules;
+}
+
+void AppPrefs_Validate(AppPrefs* block) {
+  if (!block) return;
+  const AppPrefs& defaults = AppPrefs_Defaults();
+
+  // Forced values and the version word.
+  block->video.enableDynamicVideoCaching = 1;
+  block->startup.version = kAppPrefsVersion;
+  // A skin id of older versions kept its number in the tens.
+  if (block->startup.skinId > 99) block->startup.skinId = (block->startup.skinId % 100) / 10;
+
+  NormaliseSafeArea(&block->general.actionSafe, defaults.general.actionSafe);
+  NormaliseSafeArea(&block->general.titleSafe, defaults.general.titleSafe);
+
+  for (const PrefRangeRule& rule : kRules) ApplyRule(block, rule);
+
+  // The meters: a floor that is a power of two, one of the two ranges.
+  if (!IsPowerOfTwo(block->general.defaultMeterFloor)) block->general.defaultMeterFloor = kMeterFloorDefault;
+  if (block->general.meterRange != kMeterRangeWide) block->general.meterRange = kMeterRangeDefault;
+
+  // The mixer's ring buffer follows the playback buffering.
+  block->engine.circbufTime = block->engine.engineTime * block->engine.circbufMultiplier / 2;
+  block->engine.property11 = std::min(block->engine.property11, block->engine.property10);
+
+  NormaliseEnvelopeCurve(&block->defaultEnvelopeCurveAudio, defaults.defaultEnvelopeCurveAudio);
+  NormaliseEnvelopeCurve(&block->defaultEnvelopeCurveVideo, defaults.defaultEnvelopeCurveVideo);
+  NormaliseEnvelopeCurve(&block->defaultFxAutomationCurve, defaults.defaultFxAutomationCurve);
+
+  const int32_t ripple = block->autoPostEditRippleCommand;
+  if (ripple != CMD_EDIT_RIPPLE_ALL && ripple != CMD_EDIT_RIPPLE_ALL_AFFECTED && ripple != CMD_EDIT_RIPPLE_AFFECTED_TRACKS) {
+    block->autoPostEditRippleCommand = defaults.autoPostEditRippleCommand;
+  }
+
+  // Scrubbing reaches at least the playback rate's upper bound.
+  if (!std::isfinite(block->audioSpeedUpperBound)) block->audioSpeedUpperBound = defaults.audioSpeedUpperBound;
+  if (!std::isfinite(block->audioSpeedLowerBound)) block->audioSpeedLowerBound = defaults.audioSpeedLowerBound;
+  if (!std::isfinite(block->maxScrubSpeed)) block->maxScrubSpeed = defaults.maxScrubSpeed;
+  block->maxScrubSpeed = std::max(block->maxScrubSpeed, block->audioSpeedUpperBound);
+
+  // Video events get no quick fades.
+  block->videoQuickFadeOn = 0;
+  block->videoQuickFadeLength = 0;
+
+  // The RAM preview: worked out once from the memory when asked, never above the limit.
+  const int32_t limit = block->general.ramPreviewLimitMB;
+  if (block->general.autocalculateVideoMemory) {
+    block->video.maxVideoRamBufferMiB = std::min(limit, static_cast<int32_t>(Prefs_DefaultMaxRamPreview()));
+    block->general.autocalculateVideoMemory = 0;
+  }
+  block->video.maxVideoRamBufferMiB = std::min(block->video.maxVideoRamBufferMiB, limit);
+}

@@ -1,0 +1,141 @@
+// Options > Preferences end to end: the menu opened with Alt+O and its last
+// item chosen with the keys, a switch of the General page's check list
+// clicked with the mouse and the recent-files count typed, OK; the values
+// are read back from the registry while the program runs and after it
+// ended, and the program started again shows them. A second session's edit
+// ended with Cancel leaves the registry as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+// The program's settings store (the user's "Application" key) and the values
+// of the two preferences the journey edits: open the last project at
+// start-up, the recent-files count.
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kOpenLastProject[] = L"10004";
+constexpr wchar_t kRecentFiles[] = L"10070";
+constexpr wchar_t kSheetTitle[] = L"Preferences";
+constexpr int kCheckList = 1082, kRecentEdit = 1450;
+
+// A DWORD of the store, or -1 when it is missing.
+long long StoredValue(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
+}
+
+void DeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// Keys typed one after the other into whatever has the focus.
+void Type(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT press{};
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = key;
+    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.push_back(press);
+    press.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(press);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+HWND PageOf(HWND sheet) { return FindWindowExW(sheet, nullptr, L"#32770", nullptr); }
+
+// Options > Preferences with the keys: Alt+O, Up to the menu's last item, Enter.
+HWND OpenPreferences(RunningProgram& program) {
+  program.AllowBoxes(true);  // the sheet is a dialog of the program's
+  program.PressKeys({VK_MENU, 'O'});
+  Type({VK_UP, VK_RETURN});
+  HWND sheet = nullptr;
+  program.WaitUntil([&] {
+    sheet = program.FindOwnWindow(kSheetTitle);
+    return sheet && IsWindowVisible(sheet) && PageOf(sheet) && GetDlgItem(PageOf(sheet), kRecentEdit);
+  });
+  return sheet;
+}
+
+// Replaces the recent-files count: a click into the edit, the old digits
+// deleted, the new one typed.
+void TypeRecentFiles(RunningProgram& program, HWND page, WORD digit) {
+  HWND edit = GetDlgItem(page, kRecentEdit);
+  RECT r{};
+  GetClientRect(edit, &r);
+  program.Click(edit, {r.right / 2, r.bottom / 2});
+  Type({VK_END, VK_BACK, VK_BACK, VK_BACK, digit});
+  program.WaitUntil([&] { return WindowText(edit) == std::wstring(1, static_cast<wchar_t>(digit)); });
+}
+
+void ClickButton(RunningProgram& program, HWND sheet, int id) {
+  HWND button = GetDlgItem(sheet, id);
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, {r.right / 2, r.bottom / 2});
+}
+
+TEST(PreferencesJourney, OkStoresTheEditsCancelKeepsThemAndARestartShowsThem) {
+  DeleteStored(kOpenLastProject);
+  DeleteStored(kRecentFiles);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND sheet = OpenPreferences(program);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << program.Failure();
+    HWND page = PageOf(sheet);
+    EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"6");
+    // The first switch of the list (open the last project at start-up, on
+    // by default): its check box is at the row's left edge.
+    program.Click(GetDlgItem(page, kCheckList), {10, 8});
+    TypeRecentFiles(program, page, '3');
+    ClickButton(program, sheet, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    // OK stored the block at once.
+    EXPECT_EQ(StoredValue(kOpenLastProject), 0);
+    EXPECT_EQ(StoredValue(kRecentFiles), 3);
+    program.AllowBoxes(false);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(kOpenLastProject), 0);
+  EXPECT_EQ(StoredValue(kRecentFiles), 3);
+  {
+    RunningProgram again;
+    ASSERT_TRUE(again.Start(L"")) << again.Failure();
+    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    HWND sheet = OpenPreferences(again);
+    ASSERT_NE(sheet, nullptr) << "no Preferences sheet; " << again.Failure();
+    HWND page = PageOf(sheet);
+    EXPECT_EQ(WindowText(GetDlgItem(page, kRecentEdit)), L"3");
+    TypeRecentFiles(again, page, '8');
+    ClickButton(again, sheet, IDCANCEL);
+    ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(sheet); }), again);
+    EXPECT_EQ(StoredValue(kRecentFiles), 3);
+    again.AllowBoxes(false);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredValue(kRecentFiles), 3);
+  DeleteStored(kOpenLastProject);
+  DeleteStored(kRecentFiles);
+}
+
+}  // namespace
+}  // namespace journey
