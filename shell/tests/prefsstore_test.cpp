@@ -13,6 +13,7 @@
 
 #include "framework/appprefs.h"
 #include "prefs/table/prefstable.h"
+#include "prefs/validate/appprefsvalidate.h"
 #include "shell/app/shellprefs.h"
 #include "model/tests/mutation.h"
 #include "model/tests/readlimits.h"
@@ -419,7 +420,6 @@ int BrokenRow(const AppPrefs& block) {
     const PrefRow& row = rows[i];
     const BYTE* field = reinterpret_cast<const BYTE*>(&block) + row.offset;
     const uint16_t kind = row.flags & PREF_F_KIND_MASK;
-    const bool ranged = row.minimum != 0 || row.maximum != 0;
     double number = 0;
     bool isNumber = true;
     if (kind == PREF_TEXT) {
@@ -448,7 +448,22 @@ int BrokenRow(const AppPrefs& block) {
       isNumber = false;
     }
     if (isNumber && !std::isfinite(number)) return row.metricId;
-    if (isNumber && ranged && kind != PREF_HEX && (number < row.minimum || number > row.maximum)) return row.metricId;
+  }
+  // Every ranged field inside its range.
+  int count = 0;
+  const PrefRangeRule* rules = AppPrefs_RangeRules(&count);
+  for (int i = 0; i < count; ++i) {
+    const PrefRangeRule& rule = rules[i];
+    const BYTE* field = reinterpret_cast<const BYTE*>(&block) + rule.offset;
+    double number = 0;
+    switch (rule.kind) {
+      case kRuleI32: { int32_t v; memcpy(&v, field, 4); number = v; break; }
+      case kRuleU32: { uint32_t v; memcpy(&v, field, 4); number = v; break; }
+      case kRuleI64: { int64_t v; memcpy(&v, field, 8); number = static_cast<double>(v); break; }
+      case kRuleF32: { float v; memcpy(&v, field, 4); number = v; break; }
+      case kRuleF64: memcpy(&number, field, 8); break;
+    }
+    if (!(number >= rule.low && number <= rule.high)) return rule.metricId;
   }
   return -1;
 }
