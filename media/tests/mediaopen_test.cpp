@@ -180,7 +180,8 @@ TEST_F(MediaOpenTest, AStillOpensThroughTheManagersImagingPlugin) {
   _qzmemorytoken token;
   QzMemoryToken_Init(&token, pixels.data(), static_cast<uint32_t>(pixels.size()));
   EXPECT_EQ(stream->ReadFrame(0, nullptr, token, nullptr, nullptr), S_OK);
-  EXPECT_EQ(pixels[0], 0x7F);
+  // The still's 0x7F in the engine's studio RGB: 16 + 127 * 219 / 255.
+  EXPECT_EQ(pixels[0], 125);
   EXPECT_EQ(pixels[3], 0xFF);  // opaque
   stream->Release();
   Media_ReleaseReaders(media, FALSE);

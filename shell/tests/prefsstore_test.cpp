@@ -542,7 +542,7 @@ TEST_F(PrefsStoreTest, MutatedStoredBlocksLoadSoundAndSaveStably) {
 
 // Every stored value of the block with a length of 0, 1, its field's size
 // plus one and a megabyte: its field keeps its default, every other field
-// what was stored.
+// what was stored (or what validation derives from the default).
 TEST_F(PrefsStoreTest, ValueLengthsAreHeldAgainstTheFieldsSize) {
   const std::vector<StoredValue> real = RealStoredForm(key, block.get());
   auto stored = std::make_unique<AppPrefs>();
@@ -574,8 +574,14 @@ TEST_F(PrefsStoreTest, ValueLengthsAreHeldAgainstTheFieldsSize) {
       auto loaded = std::make_unique<AppPrefs>();
       const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { AppPrefs_LoadFrom(key, loaded.get(), &reset); });
       EXPECT_TRUE(test_mutation::WithinReadLimits(cost, 4096));
+      // The field at its default, the others as stored, and what validation
+      // derives from them (a derived field follows the fields it comes from).
+      auto expected = std::make_unique<AppPrefs>(*stored);
+      memcpy(reinterpret_cast<BYTE*>(expected.get()) + row.offset,
+             reinterpret_cast<const BYTE*>(&defaults) + row.offset, row.size);
+      AppPrefs_Validate(expected.get());
       const BYTE* got = reinterpret_cast<const BYTE*>(loaded.get()) + row.offset;
-      const BYTE* want = reinterpret_cast<const BYTE*>(&defaults) + row.offset;
+      const BYTE* want = reinterpret_cast<const BYTE*>(expected.get()) + row.offset;
       // An empty text is a text; a 1-byte text is its letter-less start.
       if (!(text && length <= 1)) {
         EXPECT_EQ(memcmp(got, want, row.size), 0);
@@ -583,7 +589,7 @@ TEST_F(PrefsStoreTest, ValueLengthsAreHeldAgainstTheFieldsSize) {
       for (int j = 0; j < AppPrefs_TableSize(); ++j) {
         if (j == i || rows[j].size == 0 || rows[j].metricId == kPrefMetricRunningMarker) continue;
         EXPECT_EQ(memcmp(reinterpret_cast<const BYTE*>(loaded.get()) + rows[j].offset,
-                         reinterpret_cast<const BYTE*>(stored.get()) + rows[j].offset, rows[j].size),
+                         reinterpret_cast<const BYTE*>(expected.get()) + rows[j].offset, rows[j].size),
                   0)
             << "metric " << rows[j].metricId;
       }

@@ -116,7 +116,7 @@ TEST_F(MfVideoCursors, EachPlaceSeeksOnceAtItsStartAndTheFramesAreALoneDecodersB
       const uint8_t* got = ours.data() + i * kFrameBytes;
       ASSERT_EQ(0, std::memcmp(got, lone.data() + i * kFrameBytes, kFrameBytes))
           << c.name << ": read " << i << " (frame " << frame << ") differs from a lone decoder's";
-      ASSERT_GE(decodertest::PsnrBgr(got, reference_.data() + size_t(frame) * kFrameBytes, size_t(kWidth) * kHeight),
+      ASSERT_GE(decodertest::PsnrStudioBgr(got, reference_.data() + size_t(frame) * kFrameBytes, size_t(kWidth) * kHeight),
                 kMinPsnr)
           << c.name << ": read " << i << " is not frame " << frame;
     }
@@ -153,7 +153,7 @@ TEST_F(MfVideoCursors, APlaceNoLongerReadLetsGoOfItsDecoderAndTheirNumberStaysBo
     for (int64_t at : places) {
       const int64_t n = at + round;
       ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, frame.data(), frame.size())) << "frame " << n;
-      ASSERT_GE(decodertest::PsnrBgr(frame.data(), reference_.data() + size_t(n) * kFrameBytes,
+      ASSERT_GE(decodertest::PsnrStudioBgr(frame.data(), reference_.data() + size_t(n) * kFrameBytes,
                                      size_t(kWidth) * kHeight),
                 kMinPsnr)
           << "frame " << n;
