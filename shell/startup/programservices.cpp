@@ -1,3 +1,4 @@
+#include "shell/files/openlisthostservice.h"
 #include "shell/startup/programservices.h"
 
 #include <new>
@@ -133,9 +134,11 @@ void ProgramServices_InstallShellServices() {
   ModelServices_SetQuestions(Questions_ModelService());
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
+  OpenList_InstallHost(OpenListHost_Service());
 }
 
 void ProgramServices_UninstallShellServices() {
+  OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);

@@ -33,7 +33,7 @@
 #include "media/medialist.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/details/editdetailswindow.h"
