@@ -27,6 +27,7 @@
 #include "framework/tests/streambytes.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/mediaadd.h"
+#include "model/core/projectaccessors.h"
 
 namespace {
 

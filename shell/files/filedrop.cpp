@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <map>
+#include <new>
 
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
@@ -176,6 +177,23 @@ class CFrameDropTarget final : public IDropTarget {
 
 CFrameDropTarget* g_target = nullptr;
 
+// The dropped project first, then the rest of the list into the project
+// current then (the dropped one, when it opened), its media in one undo step;
+// the first entry that did not open is named in one box with the others' lines.
+void OpenDroppedList(HWND frame, OpenList* list) {
+  OpenList_OpenFirstDirect(list);
+  if (OpenList_IsEmpty(list)) return;
+  QzErrorHandler_DetailsInit();
+  OpenList_OpenFiles(list);
+  for (const OpenListEntry& e : list->entries) {
+    if (FAILED(e.status) && e.status != QZ_E_CANCELLED) {
+      QzErrorHandler_MsgBox(frame, MB_ICONERROR, kDropErrorOperation, e.status, e.path, 0);
+      break;
+    }
+  }
+  QzErrorHandler_DetailsInit();
+}
+
 }  // namespace
 
 PANEDROPHANDLER FileDrop_SetPaneHandler(int kind, PANEDROPHANDLER handler) {
@@ -262,25 +280,13 @@ int FileDrop_Drop(FrameContext* context, OpenList* list, int x, int y, BOOL righ
   if (plugins && TransportClient_IsPlaying()) TransportClient_StopPreview();
   OpenList_ProcessType7Entries(list);
   if (OpenList_IsEmpty(list)) return 1;
-  OpenList_OpenFirstDirect(list);
-  if (OpenList_IsEmpty(list) || g_drop.filesOnly) return 1;
-  if (pane && handler) {
-    handler(pane->window, list, x, y, mode);
+  if (!pane) {
+    OpenDroppedList(context->frame, list);
     return 1;
   }
-  if (pane) return 1;  // a tool window that takes no files
-  // Dropped on the frame: the rest of the list opens into the project current
-  // now (the dropped one, when one opened), its media in one undo step; the
-  // entries that did not open are listed in one box.
-  QzErrorHandler_DetailsInit();
-  OpenList_OpenFiles(list);
-  for (const OpenListEntry& e : list->entries) {
-    if (FAILED(e.status) && e.status != QZ_E_CANCELLED) {
-      QzErrorHandler_MsgBox(context->frame, MB_ICONERROR, kDropErrorOperation, e.status, e.path, 0);
-      break;
-    }
-  }
-  QzErrorHandler_DetailsInit();
+  OpenList_OpenFirstDirect(list);
+  if (OpenList_IsEmpty(list) || g_drop.filesOnly) return 1;
+  if (handler) handler(pane->window, list, x, y, mode);
   return 1;
 }
 

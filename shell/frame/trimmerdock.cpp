@@ -71,7 +71,7 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 // Files dropped onto the Trimmer window open in the trimmer. Media of any
 // kind, and files that will not open (their error box says why), are taken;
 // a project file alone is not (the frame opens it as the project).
-constexpr uint32_t kTrimmerDropTypes = 0x20003C;
+constexpr uint32_t kTrimmerDropTypes = 0x20003D;  // 1 (a file no reader opens), 3-6, 22
 constexpr uint32_t kProjectOnly = OpenType_Bit(OPENTYPE_PROJECT);
 constexpr UINT kDropMenu = 283;
 constexpr int kDropMenuPosition = 1;

@@ -228,14 +228,18 @@ TEST_F(FileDropTest, AnotherDataObjectAtTheDropLeavesTheFirstDrag) {
   EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
 }
 
-TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysNothingCouldBeOpened) {
+TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysWhyAFileDoesNotOpen) {
   const std::wstring path = Project(L"classic.tav", 3);
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
   EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
   EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 3);
   EXPECT_TRUE(boxes.empty());
+  QZPROJECT* before = App_CurrentProject;
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({tempFolder + L"gone.tav"})), 0);
-  ASSERT_EQ(boxes.size(), 0u) << "an unopenable file is accepted; nothing is opened";
+  ASSERT_EQ(boxes.size(), 1u) << "an unopenable file is accepted and the box says why it does not open";
+  EXPECT_NE(boxes[0].find(L"gone.tav"), std::wstring::npos);
+  EXPECT_EQ(App_CurrentProject, before);
+  boxes.clear();
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({})), 0);
   EXPECT_TRUE(boxes.empty()) << "an empty drop builds no list";
 }
