@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/vocabulary/commandids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
@@ -63,7 +64,7 @@ void StartAndSettle(RunningProgram& program, const std::wstring& arguments) {
 // its status bar (which has no drop target of its own).
 constexpr wchar_t kStatusBarClass[] = L"QzStatusBar";
 
-HRESULT DropOnTheFrame(RunningProgram& program, const std::vector<std::wstring>& files) {
+HRESULT DropOnTheFrameOnce(RunningProgram& program, const std::vector<std::wstring>& files) {
   HWND bar = program.FindChild(kStatusBarClass);
   if (!bar) return E_HANDLE;
   // The frame may still be laying its windows out: the point is taken once it lies on the bar.
@@ -91,6 +92,15 @@ HRESULT DropOnTheFrame(RunningProgram& program, const std::vector<std::wstring>&
   program.WaitUntil([&] { return done.load(); }, 2 * kStepTimeoutMs);
   drag.join();
   return dropped;
+}
+
+// A drag the frame never took (it was still settling: the source gave up
+// with Escape and nothing was dropped) is dragged again, as the user would.
+HRESULT DropOnTheFrame(RunningProgram& program, const std::vector<std::wstring>& files) {
+  constexpr int kTries = 3;
+  HRESULT hr = E_FAIL;
+  for (int i = 0; i < kTries && hr == E_FAIL; ++i) hr = DropOnTheFrameOnce(program, files);
+  return hr;
 }
 
 // Saves with Ctrl+S (again, a bounded number of times, while an edit typed
@@ -149,6 +159,32 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
   ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
   EXPECT_TRUE(seen.events.empty()) << Describe(seen);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// The recent files across restarts: a project opened from the command line
+// (its name with an ampersand) is listed, and the next start opens it from
+// its File menu command.
+TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
+  const std::wstring work = WorkFolder(L"RecentFiles");
+  const std::wstring project = work + L"recent & one.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(L"", project));
+  const std::wstring name = L"recent & one.tav";
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, Quoted(project)));
+    EXPECT_NE(WindowText(program.Frame()).find(name), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
+    EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
+    PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_RECENT_FIRST, 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).find(name) != std::wstring::npos; }))
+        << "the first recent entry did not open: " << Narrow(WindowText(program.Frame())) << " " << program.Failure();
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
 }
 
 }  // namespace
