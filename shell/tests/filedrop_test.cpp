@@ -205,7 +205,7 @@ TEST_F(FileDropTest, MovingFromPaneToPaneTellsTheFirstToLeaveBeforeTheSecondIsAs
   EXPECT_EQ(calls[0].entries, 1u);
 }
 
-TEST_F(FileDropTest, OverAPaneWithoutAHandlerOrTheBareFrameTheDragIsRefused) {
+TEST_F(FileDropTest, OverAPaneWithoutAHandlerTheDragIsRefused) {
   FileDataObject data({Junk(L"other.xyz")});
   DWORD effect = DROPEFFECT_COPY;
   ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(frame), &effect), S_OK);
