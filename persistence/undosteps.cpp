@@ -260,7 +260,11 @@ HRESULT UndoStore_RecordTrack(QZPROJECT* project, QZTRACK* track, int kind, int 
   const int32_t index = UndoRecords_TrackIndex(project, track);
   if (index < 0) return E_INVALIDARG;
   const uint64_t key = static_cast<uint32_t>(index) | static_cast<uint64_t>(static_cast<uint32_t>(kind)) << 32;
-  if (!TakeKey(store, kUndoKeysTrack, key, force == 1, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
+  // Tracks are keyed by their index, which a track added before them in the
+  // same step moves: every added track is recorded, so that undoing the step
+  // (last record first) takes each away where it then lies.
+  const bool again = force == 1 || kind == kUndoKindTrackAdded;
+  if (!TakeKey(store, kUndoKeysTrack, key, again, &hr)) return FAILED(hr) ? Fail(project, hr) : S_OK;
   for (int i = 0; i < count && SUCCEEDED(hr); ++i) hr = Add(store, tags[i], subKind, static_cast<uint32_t>(index));
   return hr;
 }

@@ -26,6 +26,8 @@
 #include "persistence/undocommands.h"
 #include "framework/tests/streambytes.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/edit/mediaadd.h"
+#include "model/core/projectaccessors.h"
 
 namespace {
 
@@ -359,6 +361,29 @@ TEST_F(UndoRecordsTest, AnUndoneAndRedoneEditRestoresTheStoredFormByteForByte) {
     while (project->tracks->count) Project_RemoveTrack(project, TrackAt(0), 0);
     UndoBuffer_ClearHistory(project);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Tracks are keyed by index: a second track added at the top in the same
+// step moves the first one down, and both must go with one undo (and come
+// back with the redo). Opening several media in one step does this.
+TEST_F(UndoTest, TracksAddedAtTheSameIndexInOneStepAllGoWithOneUndo) {
+  ASSERT_EQ(UndoBegin(project, kUndoOpAddMediaFile, L"a.wav"), S_OK);
+  for (int type : {QZTRACK_AUDIO, QZTRACK_VIDEO, QZTRACK_AUDIO}) {
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, type, 0, nullptr, FALSE)));
+    ASSERT_EQ(UndoRecordTrack(project, track, kUndoKindTrackAdded, 0), S_OK);
+  }
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  ASSERT_EQ(Project_GetTrackCount(project), 3);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(Project_GetTrackCount(project), 0);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_EQ(Project_GetTrackCount(project), 3);
 }
 
 }  // namespace

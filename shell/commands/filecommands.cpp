@@ -8,7 +8,9 @@
 #include "shell/files/filedialog.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/fileprobes.h"
+#include "interchange/open/openfiletype.h"
+#include "interchange/open/openlist.h"
 #include "model/core/projectaccessors.h"
 #include "persistence/projectfile.h"
 #include "shell/files/projectfiles.h"
@@ -20,7 +22,7 @@
 #include "model/edit/projectproperties.h"
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/commandids.h"
-#include "shell/files/recentfiles.h"
+#include "interchange/open/recentfiles.h"
 #include "shell/files/renderasdialog.h"
 #include "shell/files/renderjob.h"
 #include "model/services/timelineview.h"
@@ -28,15 +30,16 @@
 
 namespace {
 
+constexpr wchar_t kProjectFileExtension[] = L".tav";
+
 HWND FrameWindow(CommandCall* call) { return call->frame ? call->frame->frame : Frame_GetWindow(); }
 
-// A file that does not exist goes the project way, which names the missing file.
+// A project by its content goes through the open list; a file that does not
+// exist, or one named as a project that holds none, goes the project way,
+// which names the file and why.
 bool IsProjectFile(const wchar_t* path) {
-  const int type = GetFileOpenType(path);
-  if (type != OPEN_TYPE_MEDIA) return true;
-  int64_t size = 0;
-  int idClass = 0;
-  return ProjectFile_GetIdClassByPath(path, &size, &idClass) != FALSE;
+  if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
+  return GetFileOpenType(path) == OPENTYPE_PROJECT || Path_HasExtension(path, kProjectFileExtension);
 }
 
 // A media file chosen in the open dialog. An untitled project without the
@@ -98,7 +101,7 @@ HRESULT FileCommand_Open(CommandCall* call) {
     return OpenMedia(call, sequence);
   }
   if (!IsProjectFile(path)) return OpenMedia(call, path);
-  const HRESULT hr = App_OpenProjectFile(path);
+  const HRESULT hr = GetFileOpenType(path) == OPENTYPE_PROJECT ? OpenList_OpenPath(path) : App_OpenProjectFile(path);
   call->extraText = App_LastFileOperationPath();
   if (SUCCEEDED(hr) && hr != 1) {
     RecentFiles_Add(FrameWindow(call), path);

@@ -4,15 +4,18 @@
 #include <shlobj.h>
 
 #include <map>
+#include <new>
 
+#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/vocabulary/results.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "model/services/transport.h"
 #include "persistence/projectsave.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedropmediapool.h"
 #include "shell/app/framecontext.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/files/projectfiles.h"
 
 namespace {
@@ -174,6 +177,23 @@ class CFrameDropTarget final : public IDropTarget {
 
 CFrameDropTarget* g_target = nullptr;
 
+// The dropped project first, then the rest of the list into the project
+// current then (the dropped one, when it opened), its media in one undo step;
+// the first entry that did not open is named in one box with the others' lines.
+void OpenDroppedList(HWND frame, OpenList* list) {
+  OpenList_OpenFirstDirect(list);
+  if (OpenList_IsEmpty(list)) return;
+  QzErrorHandler_DetailsInit();
+  OpenList_OpenFiles(list);
+  for (const OpenListEntry& e : list->entries) {
+    if (FAILED(e.status) && e.status != QZ_E_CANCELLED) {
+      QzErrorHandler_MsgBox(frame, MB_ICONERROR, kDropErrorOperation, e.status, e.path, 0);
+      break;
+    }
+  }
+  QzErrorHandler_DetailsInit();
+}
+
 }  // namespace
 
 PANEDROPHANDLER FileDrop_SetPaneHandler(int kind, PANEDROPHANDLER handler) {
@@ -231,7 +251,8 @@ LRESULT FileDrop_Over(FrameContext* context, OpenList* list, int x, int y) {
   }
   DockWindow* pane = PaneAt(context, x, y);
   if (g_drop.feedbackPane && g_drop.feedbackPane != pane) LeaveFeedback(nullptr);
-  if (!pane) return kDropCursorRefused;
+  // The frame itself (no tool window there) opens the list.
+  if (!pane) return kDropCursorAccept;
   PANEDROPHANDLER handler = HandlerOf(pane);
   if (!handler) return kDropCursorRefused;
   g_drop.feedbackPane = pane;
@@ -255,21 +276,17 @@ int FileDrop_Drop(FrameContext* context, OpenList* list, int x, int y, BOOL righ
     return 1;
   }
   bool plugins = false;
-  for (const OpenListEntry& e : list->entries) plugins |= e.type == OPEN_TYPE_PLUGIN;
+  for (const OpenListEntry& e : list->entries) plugins |= e.type == OPENTYPE_PLUGIN;
   if (plugins && TransportClient_IsPlaying()) TransportClient_StopPreview();
   OpenList_ProcessType7Entries(list);
   if (OpenList_IsEmpty(list)) return 1;
-  OpenList_OpenFirstDirect(list);
-  if (OpenList_IsEmpty(list) || g_drop.filesOnly) return 1;
-  if (pane && handler) {
-    handler(pane->window, list, x, y, mode);
+  if (!pane) {
+    OpenDroppedList(context->frame, list);
     return 1;
   }
-  if (list->entries.front().type == OPEN_TYPE_PROJECT) {
-    const OpenListEntry& entry = list->entries.front();
-    const HRESULT hr = App_OpenProjectFile(entry.path);
-    if (FAILED(hr)) QzErrorHandler_MsgBox(context->frame, MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, entry.path, 0);
-  }
+  OpenList_OpenFirstDirect(list);
+  if (OpenList_IsEmpty(list) || g_drop.filesOnly) return 1;
+  if (handler) handler(pane->window, list, x, y, mode);
   return 1;
 }
 

@@ -19,10 +19,12 @@ enum : UINT {
 constexpr LRESULT kDropCursorAccept = 15;
 constexpr LRESULT kDropCursorRefused = 32648;  // IDC_NO, not a command
 
-// Open types a drop accepts (2-9, 12, 18, 19, 20, 22) and those that make it
-// more than files only (3, 4, 5, 8, 9, 20, 22).
-constexpr uint32_t kDropAcceptedTypes = 0x2E09FE;
-constexpr uint32_t kDropNotFilesOnlyTypes = 0x28019C;
+// Open types a drop accepts: every one but a peak file (21), so that what does
+// not open (a file no reader opens, 1 with its failure; texts, scripts,
+// interchange files nothing opens yet) is reported by the drop. Those that make
+// it more than files only: 1, 3, 4, 5, 8, 9, 10, 11, 20, 22.
+constexpr uint32_t kDropAcceptedTypes = 0x2FFFFF;
+constexpr uint32_t kDropNotFilesOnlyTypes = 0x28079D;
 
 // The drag source of a drag from outside the program.
 constexpr int kDropSourceOutside = -1;

@@ -10,14 +10,14 @@
 #include "shell/files/filedrop.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/app/programstate.h"
 
 namespace {
 
 constexpr UINT kOpenOrImportOperation = 22;
 
-bool IsMedia(int type) { return type >= OPEN_TYPE_MEDIA && type <= OPEN_TYPE_MEDIA_AUDIO_VIDEO; }
+bool IsMedia(int type) { return type >= OPENTYPE_FILE && type <= OPENTYPE_AUDIOVIDEO; }
 
 bool HasMedia(const OpenList* list) {
   if (!list) return false;

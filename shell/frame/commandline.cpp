@@ -11,7 +11,8 @@
 #include "shell/app/framemessages.h"
 #include "shell/app/notifywindow.h"
 #include "shell/app/programstate.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openfiletype.h"
+#include "interchange/open/openlist.h"
 #include "shell/files/timetext.h"
 #include "shell/files/projectfiles.h"
 #include "shell/jobs/scriptjob.h"
@@ -318,7 +319,7 @@ HRESULT ApplyGroup(const std::vector<CommandLineItem>& items, size_t* position, 
         break;
       case CMDOPT_OPENPROJ: {
         const std::wstring path = LongPath(item.value);
-        result = GetFileOpenType(path.c_str()) == OPEN_TYPE_PROJECT ? OpenList_Add(&openList, path.c_str())
+        result = GetFileOpenType(path.c_str()) == OPENTYPE_PROJECT ? OpenList_Add(&openList, path.c_str())
                                                                     : OpenList_AddLinkedProject(&openList, path.c_str());
         if (FAILED(result)) {
           AddDetail(result, IDS_NO_LINKED_PROJECT, path);

@@ -18,7 +18,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedrop.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/frame/mainloop.h"
 #include "shell/layouts/windowset.h"
 

@@ -22,7 +22,7 @@
 #include "shell/frame/frametoolbar.h"
 #include "shell/prefs/preferencecommands.h"
 #include "shell/app/programstate.h"
-#include "shell/files/recentfiles.h"
+#include "interchange/open/recentfiles.h"
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
 #include "timeline/edit/maintimeline.h"

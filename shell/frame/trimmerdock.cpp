@@ -17,7 +17,7 @@
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/externaleditors.h"
 #include "shell/files/filedrop.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/frame/popupmenu.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventopeners.h"
@@ -72,8 +72,8 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 // Files dropped onto the Trimmer window open in the trimmer. Media of any
 // kind, and files that will not open (their error box says why), are taken;
 // a project file alone is not (the frame opens it as the project).
-constexpr uint32_t kTrimmerDropTypes = 0x20003C;
-constexpr uint32_t kProjectOnly = OpenType_Bit(OPEN_TYPE_PROJECT);
+constexpr uint32_t kTrimmerDropTypes = 0x20003D;  // 1 (a file no reader opens), 3-6, 22
+constexpr uint32_t kProjectOnly = OpenType_Bit(OPENTYPE_PROJECT);
 constexpr UINT kDropMenu = 283;
 constexpr int kDropMenuPosition = 1;
 
@@ -90,7 +90,7 @@ bool Takes(uint32_t mask) { return (mask & kTrimmerDropTypes) && mask != kProjec
 std::vector<const wchar_t*> DroppedPaths(const OpenList* list) {
   std::vector<const wchar_t*> paths;
   for (const OpenListEntry& e : list->entries)
-    if (e.type != OPEN_TYPE_PROJECT) paths.push_back(e.path);
+    if (e.type != OPENTYPE_PROJECT) paths.push_back(e.path);
   return paths;
 }
 

@@ -13,7 +13,7 @@
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
 #include "shell/files/filedropmediapool.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/frame/mediapoolpane.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/view/trackviewcursor.h"

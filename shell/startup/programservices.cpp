@@ -1,3 +1,4 @@
+#include "shell/files/openlisthostservice.h"
 #include "shell/startup/programservices.h"
 
 #include <new>
@@ -138,10 +139,12 @@ void ProgramServices_InstallShellServices() {
   MakeMovie_InstallHost(MakeMovieHost_Service());
   CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
   PreferencesDialog_Install(PrefsSheet_Dialog());
+  OpenList_InstallHost(OpenListHost_Service());
 }
 
 void ProgramServices_UninstallShellServices() {
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
+  OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);
   CommandTemplates_SaveAndFree();
   MakeMovie_InstallHost(nullptr);

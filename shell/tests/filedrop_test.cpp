@@ -33,7 +33,7 @@
 #include "media/medialist.h"
 #include "shell/files/filedrop.h"
 #include "shell/files/filedropmediapool.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "timeline/edit/details/editdetailswindow.h"
@@ -205,7 +205,7 @@ TEST_F(FileDropTest, MovingFromPaneToPaneTellsTheFirstToLeaveBeforeTheSecondIsAs
   EXPECT_EQ(calls[0].entries, 1u);
 }
 
-TEST_F(FileDropTest, OverAPaneWithoutAHandlerOrTheBareFrameTheDragIsRefused) {
+TEST_F(FileDropTest, OverAPaneWithoutAHandlerTheDragIsRefused) {
   FileDataObject data({Junk(L"other.xyz")});
   DWORD effect = DROPEFFECT_COPY;
   ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, Centre(frame), &effect), S_OK);
@@ -228,14 +228,18 @@ TEST_F(FileDropTest, AnotherDataObjectAtTheDropLeavesTheFirstDrag) {
   EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
 }
 
-TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysNothingCouldBeOpened) {
+TEST_F(FileDropTest, WmDropFilesOpensAProjectOrSaysWhyAFileDoesNotOpen) {
   const std::wstring path = Project(L"classic.tav", 3);
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({path})), 0);
   EXPECT_EQ(std::wstring(App_CurrentProject->path), path);
   EXPECT_EQ(Project_GetTrackCount(App_CurrentProject), 3);
   EXPECT_TRUE(boxes.empty());
+  QZPROJECT* before = App_CurrentProject;
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({tempFolder + L"gone.tav"})), 0);
-  ASSERT_EQ(boxes.size(), 0u) << "an unopenable file is accepted; nothing is opened";
+  ASSERT_EQ(boxes.size(), 1u) << "an unopenable file is accepted and the box says why it does not open";
+  EXPECT_NE(boxes[0].find(L"gone.tav"), std::wstring::npos);
+  EXPECT_EQ(App_CurrentProject, before);
+  boxes.clear();
   SendMessageW(frame, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeHDrop({})), 0);
   EXPECT_TRUE(boxes.empty()) << "an empty drop builds no list";
 }

@@ -36,6 +36,7 @@
 #include "shell/layouts/windowlayouts.h"
 #include "render/makemovie/makemovieanswers.h"
 #include "kernel/vocabulary/results.h"
+#include "shell/files/openlisthostservice.h"
 #include "timeline/edit/pastedialogs.h"
 #include "model/lifecycle/projectlifecycle.h"
 
@@ -101,6 +102,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(this);
     previousProperties = ProjectProperties_InstallAnswers(this);
     previousMakeMovie = MakeMovie_InstallAnswers(this);
+    previousOpenListHost = OpenList_InstallHost(OpenListHost_Service());
     PrerenderedVideo_InstallDeleteAnswer([]() -> INT_PTR { return IDCANCEL; });  // the clean-up dialog: cancelled
     frame = Frame_Create(g_appState.instance, nullptr);
     ASSERT_NE(frame, nullptr);
@@ -121,6 +123,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(nullptr);
     ProjectProperties_InstallAnswers(previousProperties);
     MakeMovie_InstallAnswers(previousMakeMovie);
+    OpenList_InstallHost(previousOpenListHost);
     PrerenderedVideo_InstallDeleteAnswer(nullptr);
     CommandDispatch_InstallObserver(previousObserver);
     FileDialog_InstallAnswers(previousDialog);
@@ -263,6 +266,7 @@ class FrameTest : public ::testing::Test,
   INewProjectAnswers* previousNewProject = nullptr;
   IProjectPropertiesAnswers* previousProperties = nullptr;
   IMakeMovieAnswers* previousMakeMovie = nullptr;
+  IOpenListHost* previousOpenListHost = nullptr;
   IOrganizeLayoutsAnswers* previousOrganize = nullptr;
   ICommandObserver* previousObserver = nullptr;
 };

@@ -21,7 +21,7 @@
 #include "shell/docking/docksysmenu.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/files/filedrop.h"
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/tests/filedropdata.h"
 #include "shell/tests/framesettingsfixture.h"

@@ -20,7 +20,7 @@
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/frame/menustate.h"
 #include "shell/layouts/organizelayouts.h"
-#include "shell/files/recentfiles.h"
+#include "interchange/open/recentfiles.h"
 #include "shell/tests/framesettingsfixture.h"
 #include "shell/layouts/windowlayouts.h"
 #include "shell/layouts/windowset.h"
@@ -648,12 +648,14 @@ TEST_F(RecentFilesTest, TheListKeepsTenMovesReopenedFilesUpAndOpensFromTheMenu) 
   EXPECT_EQ(Send(kRecentFilesFirstCommand).result, S_OK);
   EXPECT_FALSE(Project_IsUntitled(App_CurrentProject));
 
-  // A listed file that is gone gives the error box and stays listed.
+  // A listed file that is gone gives the error box and leaves the list.
   boxes.clear();
+  const int listed = RecentFiles_Count();
   const HRESULT missing = Send(kRecentFilesFirstCommand + 1).result;
   EXPECT_TRUE(FAILED(missing));
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(RecentFiles_Get(1), L"c:\\P\\5.TAV");
+  EXPECT_EQ(RecentFiles_Count(), listed - 1);
+  EXPECT_EQ(RecentFiles_Get(1), L"C:\\p\\11.tav");
 }
 
 }  // namespace

@@ -25,8 +25,12 @@ std::wstring RecentFiles_Get(int index);
 // Puts the path first (moving it up when listed further down; the oldest
 // entry falls out past ten), stores the list and rebuilds the frame's menu.
 void RecentFiles_Add(HWND frame, const wchar_t* path);
-// Opens entry index in place of the current project; E_INVALIDARG for an
-// index without an entry. The entry moves to the top once opened.
+// Opens entry index through the open list; E_INVALIDARG for an index without
+// an entry. The entry moves to the top once opened; a file that no longer
+// opens leaves the list, a cancelled open (or one the user kept the current
+// project at) keeps it.
 HRESULT RecentFiles_Open(HWND frame, int index);
+// Takes the path out of the list (nothing when it is not listed).
+void RecentFiles_Remove(HWND frame, const wchar_t* path);
 // Replaces the recent entries of a File popup (the frame's when popup is null).
 void RecentFiles_RebuildMenu(HWND frame, HMENU popup);

@@ -1,13 +1,14 @@
-#include "shell/files/recentfiles.h"
+#include "interchange/open/recentfiles.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "interchange/open/openlist.h"
+#include "interchange/open/openlisthost.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/vocabulary/commandids.h"
-#include "shell/app/programstate.h"
-#include "shell/files/projectfiles.h"
+#include "kernel/vocabulary/results.h"
 
 const wchar_t kRecentFilesKeyName[] = L"Recent File List";
 
@@ -23,7 +24,8 @@ bool g_loaded = false;
 
 HQZMETRIC OpenKey() {
   HQZMETRIC key = nullptr;
-  if (!g_appState.applicationKey || FAILED(QzMetric_OpenSubKey(g_appState.applicationKey, kRecentFilesKeyName, &key))) {
+  HQZMETRIC settings = OpenList_Host().SettingsKey();
+  if (!settings || FAILED(QzMetric_OpenSubKey(settings, kRecentFilesKeyName, &key))) {
     return nullptr;
   }
   return key;
@@ -114,9 +116,25 @@ void RecentFiles_Add(HWND frame, const wchar_t* path) {
 HRESULT RecentFiles_Open(HWND frame, int index) {
   const std::wstring path = RecentFiles_Get(index);
   if (path.empty()) return E_INVALIDARG;
-  const HRESULT hr = App_OpenProjectFile(path.c_str());
-  if (SUCCEEDED(hr) && hr != 1) RecentFiles_Add(frame, path.c_str());
+  const HRESULT hr = OpenList_OpenPath(path.c_str());
+  if (SUCCEEDED(hr) && hr != 1) {
+    RecentFiles_Add(frame, path.c_str());
+  } else if (FAILED(hr) && hr != QZ_E_CANCELLED) {
+    // A file that no longer opens leaves the list; a cancelled open keeps it.
+    RecentFiles_Remove(frame, path.c_str());
+  }
   return hr;
+}
+
+void RecentFiles_Remove(HWND frame, const wchar_t* path) {
+  if (!path) return;
+  EnsureLoaded();
+  const std::wstring entry(path);
+  const size_t before = g_entries.size();
+  std::erase_if(g_entries, [&](const std::wstring& e) { return SamePath(e, entry); });
+  if (g_entries.size() == before) return;
+  RecentFiles_Save();
+  RecentFiles_RebuildMenu(frame, nullptr);
 }
 
 void RecentFiles_RebuildMenu(HWND frame, HMENU popup) {

@@ -1,68 +1,65 @@
-#include "shell/files/openlist.h"
+#include "interchange/open/openlist.h"
 
 #include <new>
 #include <string>
 
+#include "interchange/open/openfiletype.h"
+#include "interchange/open/openlisthost.h"
 #include "kernel/fileio/qzlinkprojectinfo.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
-#include "kernel/vocabulary/results.h"
-#include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 #include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
+#include "framework/appprefs.h"
 #include "media/mediaopen.h"
 #include "media/mediarecord.h"
-#include "media/readers/metamediapath.h"
 #include "model/services/undorecorder.h"
-#include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
-#include "shell/app/framecontext.h"
-#include "shell/files/mediaimport.h"
-#include "shell/files/projectfiles.h"
 #include "timeline/edit/addmedia.h"
 
 namespace {
 
-constexpr wchar_t kProjectExtension[] = L".tav";
 constexpr wchar_t kOpenListStepText[] = L"OpenList_OpenFiles";
-
-bool HasExtension(const wchar_t* path, const wchar_t* extension) {
-  const int length = lstrlenW(path), ext = lstrlenW(extension);
-  return length > ext && lstrcmpiW(path + length - ext, extension) == 0;
-}
+constexpr wchar_t kEntryFailedFallback[] = L"The file %s could not be opened.";
+constexpr int kAudioStream = 2;
+constexpr int kVideoStream = 3;
 
 // The type of a media file by its streams; the open's failure when it does not open.
 int TypeByStreams(const wchar_t* path, HRESULT* status) {
   QZMEDIA* media = nullptr;
   const HRESULT hr = Media_Create(path, nullptr, &media, nullptr, 1);
-  int type = OPEN_TYPE_UNOPENABLE;
+  int type = OPENTYPE_FILE;
   if (SUCCEEDED(hr) && media) {
-    const bool audio = media->GetStreamOfType(2, 0) != nullptr;
-    const bool video = media->GetStreamOfType(3, 0) != nullptr;
-    type = audio && video ? OPEN_TYPE_MEDIA_AUDIO_VIDEO
-           : audio        ? OPEN_TYPE_MEDIA_AUDIO
-           : video        ? OPEN_TYPE_MEDIA_VIDEO
-                          : OPEN_TYPE_MEDIA_NO_STREAMS;
+    const bool audio = media->GetStreamOfType(kAudioStream, 0) != nullptr;
+    const bool video = media->GetStreamOfType(kVideoStream, 0) != nullptr;
+    type = audio && video ? OPENTYPE_AUDIOVIDEO
+           : audio        ? OPENTYPE_AUDIO
+           : video        ? OPENTYPE_VIDEO
+                          : OPENTYPE_MEDIA;
   }
   if (media) Media_Destroy(media);
+  if (hr == QZ_E_READERLOCKED) type = OPENTYPE_MEDIA;
   if (status) *status = FAILED(hr) ? hr : S_OK;
   return type;
 }
 
 void ClassifyEntry(OpenListEntry& e) {
-  if (e.type == OPEN_TYPE_MEDIA) e.type = TypeByStreams(e.path, &e.status);
-  if (e.type == OPEN_TYPE_UNOPENABLE && SUCCEEDED(e.status)) {
+  if (e.type != OPENTYPE_FILE || FAILED(e.status)) return;
+  e.type = TypeByStreams(e.path, &e.status);
+  if (e.type == OPENTYPE_FILE && SUCCEEDED(e.status)) e.status = QZ_E_NOREADER;
+  if (e.type == OPENTYPE_FILE) {
+    // Why a file no reader opened does not open: it is gone, a folder, or of no format we read.
     const DWORD attributes = GetFileAttributesW(e.path);
-    e.status = attributes == INVALID_FILE_ATTRIBUTES ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
-               : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? HRESULT_FROM_WIN32(ERROR_DIRECTORY)
-                                                         : QZ_E_NOREADER;
+    if (attributes == INVALID_FILE_ATTRIBUTES) e.status = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY) e.status = HRESULT_FROM_WIN32(ERROR_DIRECTORY);
   }
 }
 
 // The entry that did not open, for the box that reports the list.
 void ReportFailed(const OpenListEntry& e, HRESULT hr) {
   const wchar_t* format = QzGetString(nullptr, IDS_OPEN_ENTRY_FAILED);
-  const std::wstring text = QzFormat(format && *format ? format : L"The file %s could not be opened.", e.path);
+  const std::wstring text = QzFormat(format && *format ? format : kEntryFailedFallback, e.path);
   QzErrorHandler_DetailsAddString(hr, text.c_str());
 }
 
@@ -73,22 +70,18 @@ HRESULT OpenMediaEntry(const OpenListEntry& e) {
   request.attached = -1;
   const HRESULT hr = TrackView_AddMediaAtCursor(&request, nullptr, -1);
   // Without a main timeline the media join the project's media.
-  return hr == 1 ? MediaImport_AddToProject(e.path) : hr;
+  return hr == 1 ? OpenList_Host().AddMediaToProject(e.path) : hr;
+}
+
+// A project that did not open: the box names the file and why, the current project stays.
+HRESULT OpenProjectEntry(const OpenListEntry& e) {
+  const HRESULT hr = OpenList_Host().OpenProject(e.path);
+  if (FAILED(hr) && hr != QZ_E_CANCELLED)
+    QzErrorHandler_MsgBox(OpenList_Host().Frame(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, e.path, 0);
+  return hr;
 }
 
 }  // namespace
-
-int GetFileOpenType(const wchar_t* path) {
-  if (!path || !path[0]) return OPEN_TYPE_UNOPENABLE;
-  MetaMediaDescriptor pseudo{};
-  if (SUCCEEDED(MetaMediaPath_Parse(path, &pseudo))) return OPEN_TYPE_MEDIA;  // made of other files
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return OPEN_TYPE_UNOPENABLE;
-  if (HasExtension(path, kProjectExtension)) return OPEN_TYPE_PROJECT;
-  int64_t size = 0;
-  int idClass = 0;
-  return ProjectFile_GetIdClassByPath(path, &size, &idClass) ? OPEN_TYPE_PROJECT : OPEN_TYPE_MEDIA;
-}
 
 HRESULT OpenList_Add(OpenList** list, const wchar_t* path) {
   if (!list) return E_POINTER;
@@ -102,10 +95,15 @@ HRESULT OpenList_Add(OpenList** list, const wchar_t* path) {
   entry.type = GetFileOpenType(path);
   std::vector<OpenListEntry>& entries = (*list)->entries;
   try {
-    if (entry.type != OPEN_TYPE_PROJECT) {
+    if (entry.type == OPENTYPE_PROJECT) {
+      if (entries.empty() || entries.front().type != OPENTYPE_PROJECT)
+        entries.insert(entries.begin(), entry);  // the project opens first, the media join it
+    } else if (OpenType_IsTextEDL(entry.type)) {
+      size_t at = 0;
+      while (at < entries.size() && entries[at].type == OPENTYPE_PROJECT) ++at;
+      entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    } else {
       entries.push_back(entry);
-    } else if (entries.empty() || entries.front().type != OPEN_TYPE_PROJECT) {
-      entries.insert(entries.begin(), entry);  // the project opens first, the media join it
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -141,21 +139,17 @@ uint32_t OpenList_Classify(OpenList* list) {
 
 int OpenList_ProcessType7Entries(OpenList* list) {
   if (!list) return 0;
-  std::erase_if(list->entries, [](const OpenListEntry& e) { return e.type == OPEN_TYPE_PLUGIN; });
+  std::erase_if(list->entries, [](const OpenListEntry& e) { return e.type == OPENTYPE_PLUGIN; });
   return 0;
 }
 
 HRESULT OpenList_OpenFirstDirect(OpenList* list) {
   if (!list) return 0;
   for (size_t i = 0; i < list->entries.size(); ++i) {
-    if (list->entries[i].type != OPEN_TYPE_PROJECT) continue;
+    if (list->entries[i].type != OPENTYPE_PROJECT) continue;
     const OpenListEntry entry = list->entries[i];
     list->entries.erase(list->entries.begin() + static_cast<ptrdiff_t>(i));
-    const HRESULT hr = App_OpenProjectFile(entry.path);
-    if (FAILED(hr)) {
-      QzErrorHandler_MsgBox(Frame_GetWindow(), MB_ICONERROR, IDS_PROJECT_OPEN_FAILED, hr, entry.path, 0);
-    }
-    return hr;
+    return OpenProjectEntry(entry);
   }
   return 0;
 }
@@ -167,22 +161,31 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
   for (OpenListEntry& e : list->entries) {
     ClassifyEntry(e);
     HRESULT hr;
-    if (e.type == OPEN_TYPE_PROJECT) {
+    if (e.type == OPENTYPE_PROJECT) {
       if (stepProject) {
         UndoEnd(stepProject, FALSE);
         stepProject = nullptr;
       }
-      hr = App_OpenProjectFile(e.path);
+      hr = OpenList_Host().OpenProject(e.path);
     } else if (OpenType_IsMedia(e.type)) {
+      // The media land in the project current now: the one a project entry before them opened.
       QZPROJECT* project = App_CurrentProject;
       if (!stepProject && project && SUCCEEDED(UndoBegin(project, kUndoOpOpenList, kOpenListStepText)))
         stepProject = project;
       hr = OpenMediaEntry(e);
       if (SUCCEEDED(hr) && stepProject) UndoMarkModified(stepProject);
+    } else if (FAILED(e.status)) {
+      hr = e.status;
+    } else if (OpenType_IsTextEDL(e.type) || e.type == OPENTYPE_AAF || e.type == OPENTYPE_ARCHIVE ||
+               e.type == OPENTYPE_TEXT || e.type == OPENTYPE_SCRIPT || e.type == OPENTYPE_PEAKFILE) {
+      hr = QZ_E_NOREADER;  // known kinds nothing here opens yet
     } else {
-      hr = FAILED(e.status) ? e.status : QZ_E_NOREADER;
+      hr = QZ_E_OPENTYPEUNKNOWN;
     }
-    if (FAILED(hr)) ReportFailed(e, hr);
+    if (FAILED(hr)) {
+      ReportFailed(e, hr);
+      e.status = hr;  // the caller's box names the first entry that did not open
+    }
     result = hr;
   }
   if (stepProject) UndoEnd(stepProject, FALSE);

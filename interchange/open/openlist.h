@@ -1,0 +1,63 @@
+// The list of files to open, as the open dialog, the command line, a second
+// instance's hand-over and a drop on the frame build it: each path with its
+// open type (kernel/vocabulary/opentypes.h), the classification of media by
+// their streams into a mask of open types, and opening the list in one pass:
+// a project becomes the current project, media go onto the timeline at the
+// edit cursor of the project current then, all media of one list in one undo
+// step. An entry that does not open adds its path and why to the error
+// details, and the list goes on.
+// Not yet here: text EDL, AAF, archive, CD and device entries (they report
+// that nothing opens them), queued opens behind a project's load job (the
+// project's load runs to its end before the media that follow are opened),
+// plug-in self-registration from a drop.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/vocabulary/opentypes.h"
+
+// The undo step that holds every media of one list.
+constexpr int kUndoOpOpenList = 1144;
+// Error-detail line of an entry that did not open: "The file %s could not be opened."
+constexpr UINT IDS_OPEN_ENTRY_FAILED = 17116;
+
+struct OpenListEntry {
+  wchar_t path[MAX_PATH];
+  int type;
+  HRESULT status;  // of the classification: why a media entry does not open
+};
+
+struct OpenList {
+  std::vector<OpenListEntry> entries;
+};
+
+// Adds the path with its open type (GetFileOpenType), creating the list on
+// first use. A project goes first; a second project is not added (S_OK, the
+// list unchanged); text EDLs go right after the leading project. E_INVALIDARG
+// for an empty path or one longer than MAX_PATH - 1.
+HRESULT OpenList_Add(OpenList** list, const wchar_t* path);
+// Adds the project a media file was made from, as the link beside it records
+// it (the media path with ".qzl" appended). QZ_E_NOTFOUND when the file has
+// no readable link or the linked project file does not exist, E_NOTIMPL for a
+// link without a project path, E_INVALIDARG without a path or list.
+HRESULT OpenList_AddLinkedProject(OpenList** list, const wchar_t* mediaPath);
+void OpenList_Free(OpenList* list);
+// Gives file entries their media types by their streams (a file no reader
+// opens stays OPENTYPE_FILE, its status says why) and returns the mask of types.
+uint32_t OpenList_Classify(OpenList* list);
+// Handles and removes the plug-in entries (none are registered from a drop
+// yet: they are removed). Returns 0.
+int OpenList_ProcessType7Entries(OpenList* list);
+// Opens the first project entry as the project and removes it: its result
+// (a failure is shown in the error box, naming the file), or 0 when the list holds none.
+HRESULT OpenList_OpenFirstDirect(OpenList* list);
+bool OpenList_IsEmpty(const OpenList* list);
+
+// Opens every entry in order. Returns the last entry's result, 1 when nothing
+// was opened (an empty list); an entry that did not open keeps why in its status.
+HRESULT OpenList_OpenFiles(OpenList* list);
+// One path through a one-entry list.
+HRESULT OpenList_OpenPath(const wchar_t* path);
