@@ -56,3 +56,24 @@ UINT PrefsPage_SheetNotification(LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   return header ? header->code : 0;
 }
+
+INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lParam,
+                                void (*fill)(HWND page, PrefsSheetContext* context)) {
+  switch (PrefsPage_SheetNotification(lParam)) {
+    case PSN_SETACTIVE:
+      fill(page, context);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+      return TRUE;
+    case PSN_KILLACTIVE:
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
+      return TRUE;
+    case PSN_APPLY:
+      PrefsPage_Commit(context);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return TRUE;
+    case PSN_RESET:
+      PrefsPage_Reset(context);
+      return TRUE;
+  }
+  return FALSE;
+}

@@ -40,3 +40,9 @@ void PrefsPage_Commit(PrefsSheetContext* context);
 void PrefsPage_Reset(PrefsSheetContext* context);
 // The notification code of a WM_NOTIFY from the sheet, or 0.
 UINT PrefsPage_SheetNotification(LPARAM lParam);
+// The sheet's notifications for a page whose controls write the working copy
+// as they change: activation fills the controls (`fill`), leaving is always
+// allowed, OK or Apply commits, Cancel puts the live block back. TRUE when
+// the notification was the sheet's.
+INT_PTR PrefsPage_OnSheetNotify(HWND page, PrefsSheetContext* context, LPARAM lParam,
+                                void (*fill)(HWND page, PrefsSheetContext* context));

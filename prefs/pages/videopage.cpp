@@ -146,26 +146,6 @@ void OnCommand(HWND page, PrefsSheetContext* context, WORD id, WORD code) {
   }
 }
 
-INT_PTR OnNotify(HWND page, PrefsSheetContext* context, LPARAM lParam) {
-  switch (PrefsPage_SheetNotification(lParam)) {
-    case PSN_SETACTIVE:
-      FillControls(page, context);
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-      return TRUE;
-    case PSN_KILLACTIVE:
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
-      return TRUE;
-    case PSN_APPLY:
-      PrefsPage_Commit(context);
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-      return TRUE;
-    case PSN_RESET:
-      PrefsPage_Reset(context);
-      return TRUE;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 uint32_t VideoPage_RamPreviewLimit(uint64_t memoryMB, int32_t factoryMB, int32_t limitMB) {
@@ -188,7 +168,7 @@ INT_PTR CALLBACK VideoPage_Proc(HWND page, UINT message, WPARAM wParam, LPARAM l
   PrefsSheetContext* context = PrefsPage_Context(page);
   if (!context) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return OnNotify(page, context, lParam);
+    case WM_NOTIFY: return PrefsPage_OnSheetNotify(page, context, lParam, &FillControls);
     case WM_COMMAND: OnCommand(page, context, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_VSCROLL: OnSpinner(page, context, LOWORD(wParam), reinterpret_cast<HWND>(lParam)); return TRUE;
   }
