@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/renderbench.h"
 #include "dv/filecodecservice.h"
 #include "framework/appprefs.h"
 #include "kernel/fileio/dvcodecservice.h"
@@ -48,28 +49,7 @@
 
 namespace {
 
-constexpr int64_t kSecond = 10000000;
-
-std::wstring Wide(const char* s) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-  std::wstring w(size_t(n > 0 ? n - 1 : 0), L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
-  return w;
-}
-
-bool AddClip(QZPROJECT* project, QZTRACK* track, const std::wstring& path, int64_t at, int64_t length) {
-  QZMEDIA* media = nullptr;
-  int added = 0;
-  if (project->mediaList.FindOrCreate(path.c_str(), nullptr, &media, 0, &added, 0) != S_OK) {
-    fwprintf(stderr, L"cannot open %ls\n", path.c_str());
-    return false;
-  }
-  QZEVENT* event = nullptr;
-  if (Track_AddEvent(&event, project, track, at, length) != S_OK) return false;
-  QZTAKE pattern{};
-  pattern.length = length;
-  return Event_AddTake(project, event, media, &pattern, TRUE, TRUE) == S_OK;
-}
+using namespace renderbench;
 
 struct Progress {
   LARGE_INTEGER start{};
@@ -111,32 +91,14 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--seconds")) seconds = atof(argv[i + 1]);
     else if (!strcmp(argv[i], "--fade")) fade = atof(argv[i + 1]);
   }
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  QzFio_InstallDVCodec(DV_FileCodecService());
-  IQzFileIOMgrForApp* manager = nullptr;
-  if (QzFileIOMgr_Create(0, &manager) != S_OK) return 1;
-  QzFileIOMgr_SetInstance(manager);
-  ProgramServices_InstallAudioServices();
-  FrameSceneBuilder_Install(true);
-  if (serial) g_appPrefs.video.disableMultiCoreRendering = 1;
-  if (VideoServices_Start() != S_OK) return 1;
+  RenderServices services(serial);
+  if (!services.Started()) return 1;
   g_appPrefs.autoCrossfade = 1;
   QZPROJECT* project = Project_Create(TRUE, 0);
   project->audioProps->sampleRate = 48000;
   const bool interlaced = height == 576 && width == 720;
-  if (QZVIDEOCONTEXT* vc = Project_LockVideoContext(project, 0, QZVCLOCK_CHANGE)) {
-    QZVIDEOCONTEXTSETTINGS s = vc->settings;
-    s.width = width;
-    s.height = height;
-    s.format.size = sizeof(tQZVIDEOEXTENSION);
-    s.format.frameRate = rate;
-    s.format.pixelAspect = interlaced ? 16.0 / 15.0 : 1.0;
-    s.format.fieldWord = interlaced ? QZFIELDWORD_LOWER_FIRST : QZFIELDWORD_PROGRESSIVE;
-    s.scaleX = s.scaleY = 1;
-    s.idleQuality = s.playbackQuality = s.effectiveQuality = 3;
-    Project_RecomputeVideoContext(project, &s, 0);
-    Project_UnlockVideoContext(project, vc, QZVCLOCK_CHANGE, TRUE);
-  }
+  SetVideoFormat(project, width, height, rate, interlaced ? 16.0 / 15.0 : 1.0,
+                 interlaced ? QZFIELDWORD_LOWER_FIRST : QZFIELDWORD_PROGRESSIVE);
   QZTRACK* video = nullptr;
   QZTRACK* audio = nullptr;
   Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, L"Pictures", FALSE);
@@ -197,14 +159,5 @@ int main(int argc, char** argv) {
          worst * 100, progress.reports.size(), firstAt, firstFraction * 100);
   if (FAILED(hr)) fprintf(stderr, "render failed: 0x%08lx\n", static_cast<unsigned long>(hr));
   Project_Destroy(project, TRUE, TRUE);
-  MediaList_GetGlobal()->Clear();
-  VideoServices_Stop();
-  FrameSceneBuilder_Install(false);
-  ProgramServices_UninstallAudioServices();
-  QzFileIOMgr_SetInstance(nullptr);
-  manager->Shutdown();
-  manager->Release();
-  QzFio_InstallDVCodec(nullptr);
-  CoUninitialize();
   return SUCCEEDED(hr) ? 0 : 1;
 }
