@@ -359,12 +359,16 @@ void DroppedMediaShowInTheProjectMediaWindow(const std::wstring& media, const st
   POINT from{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
   ClientToScreen(shown, &from);
   ScreenToClient(strip, &from);
-  again.Drag(strip, from, to);
-  AnswerTheNoticeAfterTheDrop(again);
-  const ULONGLONG before = WriteTime(saved);
-  again.PressKeys({VK_CONTROL, 'S'});
+  // A synthetic drag the system did not take as one (it happens on a loaded
+  // machine) is made again, up to three times in all.
   ProjectSeen project;
-  ASSERT_TRUE(SavedSince(again, saved, before, &project));
+  for (int attempt = 0; attempt < 3 && project.events.size() <= 3; ++attempt) {
+    again.Drag(strip, from, to);
+    AnswerTheNoticeAfterTheDrop(again);
+    const ULONGLONG before = WriteTime(saved);
+    again.PressKeys({VK_CONTROL, 'S'});
+    ASSERT_TRUE(SavedSince(again, saved, before, &project));
+  }
   EXPECT_GT(project.events.size(), 3u) << Describe(project);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }

@@ -476,8 +476,12 @@ void RunningProgram::Drag(HWND window, POINT from, POINT to) {
   for (int i = 1; i <= kSteps; ++i)
     input.push_back(MouseAt(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}, 0));
   input.push_back(MouseAt(to, MOUSEEVENTF_LEFTUP));
+  // Each step reaches the program before the next, as a hand's would: on a
+  // loaded machine queued moves would otherwise run together, and the button
+  // could come up before the program saw the drag begin.
   for (INPUT& in : input) {
     SendInput(1, &in, sizeof(INPUT));
+    if (process_) WaitForInputIdle(process_, kInputStepMs);
     Pump();
   }
 }

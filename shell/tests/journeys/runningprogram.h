@@ -16,6 +16,8 @@ namespace journey {
 
 // The longest any single step may take before the journey fails.
 constexpr DWORD kStepTimeoutMs = 30000;
+// The longest a step of a mouse drag waits for the program to take it in.
+constexpr DWORD kInputStepMs = 250;
 
 // One WM_COPYDATA the notify window heard.
 struct Notice {
