@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "captions/tables/cc708tables.h"
 #include "framework/rounding.h"
 
 namespace CCLib {
@@ -16,18 +17,6 @@ constexpr uint8_t kC1First = 0x80, kC1Last = 0x9F;
 constexpr int kSequenceMask = 0x03;
 constexpr int kMaxPacketBytes = 128;
 constexpr int kExtendedServiceFirst = 7;
-
-// The argument bytes after a C0 or C1 code.
-int ArgumentsOf(uint8_t code) {
-  if (code >= 0x11 && code <= 0x17) return 1;
-  if (code >= 0x18 && code <= 0x1F) return 2;
-  if (code >= 0x88 && code <= 0x8D) return 1;
-  if (code == 0x90 || code == 0x92) return 2;
-  if (code == 0x91) return 3;
-  if (code == 0x97) return 4;
-  if (code >= 0x98 && code <= 0x9F) return 6;
-  return 0;
-}
 
 // The argument bytes after an extended code (the byte after EXT1).
 int ExtendedArgumentsOf(uint8_t code) {
@@ -150,12 +139,12 @@ HRESULT Cc708Segmenter::ServiceByte(int service, uint8_t byte) {
     }
     if (unit.data.empty()) unit.start = time_;
     append();
-    unit.argumentsLeft = ArgumentsOf(byte);
+    unit.argumentsLeft = CC708_ParameterLength(byte);  // EXT1 is taken above
     unit.closeAfterArguments = byte == kDeleteWindows || byte == kDisplayWindows || byte == kToggleWindows;
     return S_OK;
   }
   append();
-  unit.argumentsLeft = ArgumentsOf(byte);
+  unit.argumentsLeft = CC708_ParameterLength(byte);  // EXT1 is taken above
   unit.closeAfterArguments = false;
   return S_OK;
 }
