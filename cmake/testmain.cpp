@@ -1,11 +1,13 @@
 // The entry of the test programs: GoogleTest's own, after the note that names
-// the seed of a shuffled run.
+// the seed of a shuffled run, with a report of any fault nothing catches.
 #include <gtest/gtest.h>
 
+#include "cmake/testcrashreport.h"
 #include "cmake/testshuffle.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  TavroTest_InstallCrashReport();
   TavroTest_PrintShuffleSeed(argc > 0 ? argv[0] : nullptr);
   return RUN_ALL_TESTS();
 }

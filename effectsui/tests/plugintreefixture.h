@@ -27,6 +27,7 @@
 #include "plumeengine/tests/plugintables.h"
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
+#include "timeline/view/thumbnailcache.h"
 
 namespace fx_test {
 
@@ -74,6 +75,9 @@ class PlugInTreeTest : public FxChainTest {
     ASSERT_EQ(FXPackageManager_Startup(FXPackageManager_Global()), S_OK);
   }
   void TearDown() override {
+    // The timeline's thumbnail worker may still be reading a generated
+    // medium through a plug-in: it ends before the plug-ins are unloaded.
+    VideoThumbs_Shutdown();
     FXPackageManager_Shutdown(FXPackageManager_Global());
     ModelServices_SetVideoEffects(previousEffects_);
     FxChainTest::TearDown();

@@ -44,6 +44,7 @@
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videopluginhost.h"
 #include "shell/app/shellstrings.h"
+#include "timeline/view/thumbnailcache.h"
 #include "timeline/view/eventclipboard.h"
 #include "timeline/view/trackviewwindow.h"
 #include "video/renderservices.h"
@@ -126,6 +127,9 @@ void StopAudioEngine() { AudioEngine_Shutdown(); }
 CPlumePlugInManager* g_plugInManager = nullptr;
 
 void StopVideoPlugIns() {
+  // A thumbnail read of a generated medium runs inside its plug-in: the
+  // worker ends before the plug-ins are unloaded.
+  VideoThumbs_Shutdown();
   VideoPlugInHost_Shutdown();
   if (g_plugInManager) {
     g_plugInManager->Shutdown();

@@ -162,9 +162,37 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
 }
 
 
+// The program's settings store and its "Open previous project on startup"
+// value: on by default, it would reopen the project at the next start.
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kOpenPreviousProject[] = L"10004";
+
+// While it lives, the next start opens no previous project; the stored
+// value goes afterwards, so the default holds again.
+class NoPreviousProjectAtStart {
+ public:
+  NoPreviousProjectAtStart() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return;
+    const DWORD off = 0;
+    RegSetValueExW(key, kOpenPreviousProject, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+    RegCloseKey(key);
+  }
+  ~NoPreviousProjectAtStart() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, kOpenPreviousProject);
+    RegCloseKey(key);
+  }
+  NoPreviousProjectAtStart(const NoPreviousProjectAtStart&) = delete;
+  NoPreviousProjectAtStart& operator=(const NoPreviousProjectAtStart&) = delete;
+};
+
 // The recent files across restarts: a project opened from the command line
-// (its name with an ampersand) is listed, and the next start opens it from
-// its File menu command.
+// (its name with an ampersand) is listed, and the next start, told not to
+// reopen its previous project, opens it from its File menu command.
 TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
   const std::wstring work = WorkFolder(L"RecentFiles");
   const std::wstring project = work + L"recent & one.tav";
@@ -177,6 +205,7 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   {
+    const NoPreviousProjectAtStart noReopen;
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
     EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
