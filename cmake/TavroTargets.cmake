@@ -181,6 +181,8 @@ function(tavro_long_tests name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  # The test programs' own entry: the seed note and the report of a fault nothing catches.
+  list(TRANSFORM ARG_LIBS REPLACE "^gtest_main$" "tavro_test_main")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tavro_options ${ARG_LIBS} gmock)
   target_compile_definitions(${name} PRIVATE TAVRO_LONG_SEED_TABLES)

@@ -1,6 +1,7 @@
 #include <new>
 
 #include "framework/xml.h"
+#include "framework/xmlnamelimit.h"
 #include "kernel/fileio/qzfileio.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/vocabulary/results.h"
@@ -265,6 +266,15 @@ HRESULT CreateSaxReader(ISAXXMLReader** reader) {
 
 HRESULT CQzXMLParser::ParseMemory(const void* bytes, DWORD count, CQzXMLNode* root, CQzErrorLog* log) {
   if (!root || (!bytes && count > 0)) return E_INVALIDARG;
+  if (!Xml_NamesFit(bytes, count)) {
+    if (log) {
+      CQzString text;
+      text.Format(128, L"A name is longer than %u characters [Error code: 0x%.8lX].",
+                  static_cast<unsigned>(kXmlLongestName), static_cast<unsigned long>(QZ_E_MALFORMED));
+      log->Add(QZERRORLOG_ERROR, 0, text, 0, 0, TRUE);
+    }
+    return QZ_E_MALFORMED;
+  }
   ISAXXMLReader* reader = nullptr;
   HRESULT hr = CreateSaxReader(&reader);
   if (FAILED(hr)) return hr;

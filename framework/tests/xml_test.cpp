@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/streampeek.h"
+#include "framework/xmlnamelimit.h"
 #include "framework/xmlnodes.h"
 #include "kernel/vocabulary/results.h"
 
@@ -395,12 +396,18 @@ TEST(QzXmlReaderTest, BadInputFailsWithAnHresultAndALoggedPosition) {
   EXPECT_EQ(Parse("<doc title=\"" + big + "\"><count>3</count></doc>", &doc, nullptr), S_OK);
   EXPECT_EQ(doc.title.GetLength(), 1 << 20);
   EXPECT_EQ(doc.count.value, 3);
-  // Long unknown element names are cut in the message, not overflowed.
+  // Unknown element names up to the longest name are cut in the message, not
+  // overflowed; longer ones are refused with one short message.
   CQzErrorLog log;
   ASSERT_EQ(log.Init(), S_OK);
-  EXPECT_EQ(Parse("<doc><" + std::string(20000, 'n') + "/></doc>", &doc, &log), S_OK);
+  EXPECT_EQ(Parse("<doc><" + std::string(kXmlLongestName, 'n') + "/></doc>", &doc, &log), S_OK);
   ASSERT_EQ(log.Count(QZERRORLOG_ALL), 1);
   EXPECT_LE(log.GetAt(0)->text.GetLength(), 520);
+  CQzErrorLog refusal;
+  ASSERT_EQ(refusal.Init(), S_OK);
+  EXPECT_EQ(Parse("<doc><" + std::string(20000, 'n') + "/></doc>", &doc, &refusal), QZ_E_MALFORMED);
+  ASSERT_EQ(refusal.Count(QZERRORLOG_ALL), 1);
+  EXPECT_LE(refusal.GetAt(0)->text.GetLength(), 520);
   // A 1 MB name may be refused by the reader. Accepted, it is the one unknown
   // element, reported cut like the one above; refused, the refusal is logged.
   CQzErrorLog log2;
@@ -412,6 +419,49 @@ TEST(QzXmlReaderTest, BadInputFailsWithAnHresultAndALoggedPosition) {
     EXPECT_LE(log2.GetAt(0)->text.GetLength(), 520);
   } else {
     EXPECT_GE(log2.Count(QZERRORLOG_ERROR), 1);
+  }
+}
+
+// Names past the longest the reader is given: damaged documents whose errors
+// would quote them are refused before the system's reader sees them (Wine's
+// overruns its stack with such a name); names up to the limit, and long
+// values, text and comments, still read.
+TEST(QzXmlReaderTest, OverlongNamesAreRefusedAndLongContentStillReads) {
+  ComScope com;
+  const std::string longest(kXmlLongestName, 'n');
+  const std::string over(kXmlLongestName + 1, 'n');
+  const std::string huge(5000, '0');
+  const struct {
+    const char* what;
+    std::string xml;
+  } refused[] = {
+      {"attribute without a value", "<doc T" + huge + "><count>1</count></doc>"},
+      {"attribute name one over", "<doc " + over + "=\"1\"/>"},
+      {"tag mismatch", "<doc><c" + huge + ">1</d" + huge + "></doc>"},
+      {"undefined entity", "<doc><label>&" + huge + ";</label></doc>"},
+      {"utf-16 attribute", std::string("\xFF\xFE<\0d\0o\0c\0 \0", 10) + [&] {
+         std::string units;
+         for (char c : huge) units += std::string{c, '\0'};
+         return units;
+       }() + std::string("/\0>\0", 4)},
+  };
+  for (const auto& c : refused) {
+    Doc doc;
+    CQzErrorLog log;
+    ASSERT_EQ(log.Init(), S_OK);
+    EXPECT_EQ(Parse(c.xml, &doc, &log), QZ_E_MALFORMED) << c.what;
+    EXPECT_NE(AllText(log).find(L"longer than"), std::wstring::npos) << c.what;
+  }
+  const std::string read[] = {
+      "<doc " + longest + "=\"1\"><count>3</count></doc>",
+      "<doc title=\"" + huge + "\"><count>3</count></doc>",
+      "<doc><!-- " + huge + " --><count>3</count><label>" + huge + "</label></doc>",
+      "<doc><label><![CDATA[" + huge + "]]></label><count>3</count></doc>",
+  };
+  for (const auto& xml : read) {
+    Doc doc;
+    EXPECT_EQ(Parse(xml, &doc, nullptr), S_OK) << xml.substr(0, 40);
+    EXPECT_EQ(doc.count.value, 3) << xml.substr(0, 40);
   }
 }
 

@@ -76,13 +76,19 @@ ReadCost MeasureRead(Read&& read) {
   ReadCost cost;
   const bool reset = detail::ResetPeak();
   const int64_t before = detail::StatusBytes("VmRSS:");
+  const int64_t filesBefore = detail::StatusBytes("RssFile:");
   const int64_t space = detail::StatusBytes("VmPeak:");
   const double start = detail::ThreadSeconds();
   read();
   cost.seconds = detail::ThreadSeconds() - start;
   const int64_t peak = detail::StatusBytes("VmHWM:");
+  const int64_t filesAfter = detail::StatusBytes("RssFile:");
   const int64_t spaceAfter = detail::StatusBytes("VmPeak:");
   if (reset && before >= 0 && peak >= 0) cost.bytes = peak > before ? peak - before : 0;
+  // Pages of mapped files (code the read runs, paged in again after a busy
+  // machine took them back) are not memory the read took.
+  if (cost.bytes > 0 && filesBefore >= 0 && filesAfter > filesBefore)
+    cost.bytes = cost.bytes > filesAfter - filesBefore ? cost.bytes - (filesAfter - filesBefore) : 0;
   if (space >= 0 && spaceAfter > space) cost.reserved = spaceAfter - space;
   return cost;
 }

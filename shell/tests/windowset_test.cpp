@@ -222,14 +222,23 @@ TEST_F(WindowLayoutTest, MutatedLayoutFilesAreRefusedOrReadToAStableForm) {
   const std::string text = FileBytes(real);
   const std::vector<uint8_t> good(text.begin(), text.end());
   const std::wstring mutated = TempPath(L"mutated.TavroWindowLayout");
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 20000;
+#else
   const unsigned seeds = 300;
+#endif
   // The record's bytes are hex digits: odd seeds damage the file's structure,
   // even ones change digits of the record to other digits (its values).
   const size_t recordAt = text.find('>', text.find("\"WindowLayout\"")) + 1;
   const size_t recordEnd = text.find('<', recordAt);
   ASSERT_LT(recordAt, recordEnd);
+  // With the table, the seeds of the long table that found a fault: 2117
+  // leaves an attribute name of thousands of digits without its value.
+  std::vector<unsigned> table;
+  for (unsigned seed = 1; seed <= seeds; ++seed) table.push_back(seed);
+  table.push_back(2117);
   int taken = 0;
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed : table) {
     std::vector<uint8_t> bytes = good;
     if (seed % 2) {
       bytes = test_mutation::Mutate(good, seed);
