@@ -38,8 +38,9 @@ for f in Wine_by_Jakkub_Mede.jpg aitzgorri_by_Aitzol_Berasategi.jpg Kleiber_by_L
 done
 ff -i "$bg/Picture_0B_by_freespace.jpg" -vf "scale=720:576,setsar=1" -frames:v 1 still.png
 
-# How ffmpeg decodes each kind as our readers do (chroma placement and matrix).
-S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
+# How ffmpeg decodes each kind as our readers do (chroma placement, its cubic
+# interpolation and the matrix).
+S="scale=in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact"
 DV="il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i"
 # H.264 without colour tags is BT.601, its chroma interpolated by ffmpeg's
 # scaler's cubic; every kind lands in the engine's studio RGB (YCbCr at unit

@@ -57,7 +57,7 @@ ff -f lavfi -i "testsrc2=size=176x144:rate=30$numbers" -frames:v 40 -c:v rawvide
 ff -i "$out/rgb32.avi" -f rawvideo -pix_fmt bgra "$out/rgb32.avi.ref"
 
 # DV: raw, in AVI with its audio beside it (type 2), and interleaved (type 1).
-S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
+S="scale=in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact"
 for sys in 525 625; do
   if [ $sys = 525 ]; then pic="testsrc2=size=720x480:rate=30000/1001" pf=yuv411p conv="$S"
   else pic="testsrc2=size=720x576:rate=25" pf=yuv420p conv="il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i"; fi
