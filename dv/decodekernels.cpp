@@ -332,13 +332,14 @@ template <bool Is625, bool Avx2, typename Put>
 // before it is overwritten.
 template <bool Is625, int Bpp, bool Stream, bool Avx2>
 void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
-  WalkFullFrameSse2<Is625, Avx2>(ctx, frame, [&](const dv_sse2::Blocks16& blocks, const DVMacroblockPos& p) __attribute__((always_inline)) {
+  const auto put = [&](const dv_sse2::Blocks16& blocks, const DVMacroblockPos& p) __attribute__((always_inline)) {
     uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
     if constexpr (Is625)
       dv_sse2::Write420<Bpp, Stream>(out, blocks, stride);
     else
       dv_sse2::Write411<Bpp, Stream>(out, blocks, stride, p.edge ? stride * 8 - 16 * Bpp : 0);
-  });
+  };
+  WalkFullFrameSse2<Is625, Avx2>(ctx, frame, put);
 }
 
 // The walk into the frame's own planes: its 8-bit codes as coded, each block where
@@ -348,8 +349,10 @@ void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
 template <bool Is625, bool Avx2>
 void DecodePlanesSse2(DVCodecContext* ctx, const uint8_t* frame, const DVPlanes& planes) {
   const __m128i offset = _mm_set1_epi16(8224);  // 128 and a half, 6 fraction bits
-  const auto rows8 = [&](const int16_t* block, uint8_t* to, ptrdiff_t pitch, int count, int columns) __attribute__((always_inline)) {
-    for (int r = 0; r < count; ++r) {
+  // Eight rows of a block (or their first `columns` samples) as codes.
+  const auto rows8 = [&](const int16_t* block, uint8_t* to, ptrdiff_t pitch, int columns)
+                         __attribute__((always_inline)) {
+    for (int r = 0; r < 8; ++r) {
       const __m128i v = _mm_srai_epi16(_mm_adds_epi16(dv_sse2::Load8(block + 8 * r), offset), 6);
       const __m128i bytes = _mm_packus_epi16(v, v);
       if (columns == 8)
@@ -358,27 +361,27 @@ void DecodePlanesSse2(DVCodecContext* ctx, const uint8_t* frame, const DVPlanes&
         std::memcpy(to + pitch * r, &bytes, size_t(columns));
     }
   };
-  WalkFullFrameSse2<Is625, Avx2>(ctx, frame, [&](const dv_sse2::Blocks16& b, const DVMacroblockPos& p) __attribute__((always_inline)) {
+  const auto put = [&](const dv_sse2::Blocks16& b, const DVMacroblockPos& p) __attribute__((always_inline)) {
     const ptrdiff_t yp = planes.yPitch, cp = planes.chromaPitch;
     if constexpr (Is625) {
       // 16 x 16: four luminance blocks, one 8 x 8 block of each colour difference.
       uint8_t* y = planes.y + yp * p.y + p.x;
-      for (int q = 0; q < 4; ++q) rows8(b[q], y + yp * 8 * (q >> 1) + 8 * (q & 1), yp, 8, 8);
+      for (int q = 0; q < 4; ++q) rows8(b[q], y + yp * 8 * (q >> 1) + 8 * (q & 1), yp, 8);
       const ptrdiff_t c = cp * (p.y / 2) + p.x / 2;
-      rows8(b[4], planes.cr + c, cp, 8, 8);
-      rows8(b[5], planes.cb + c, cp, 8, 8);
+      rows8(b[4], planes.cr + c, cp, 8);
+      rows8(b[5], planes.cb + c, cp, 8);
     } else if (!p.edge) {
       // 32 x 8: four luminance blocks side by side, one 8 x 8 block of each colour
       // difference a quarter as wide.
       uint8_t* y = planes.y + yp * p.y + p.x;
-      for (int q = 0; q < 4; ++q) rows8(b[q], y + 8 * q, yp, 8, 8);
+      for (int q = 0; q < 4; ++q) rows8(b[q], y + 8 * q, yp, 8);
       const ptrdiff_t c = cp * p.y + p.x / 4;
-      rows8(b[4], planes.cr + c, cp, 8, 8);
-      rows8(b[5], planes.cb + c, cp, 8, 8);
+      rows8(b[4], planes.cr + c, cp, 8);
+      rows8(b[5], planes.cb + c, cp, 8);
     } else {
       // 16 x 16 at the right edge: blocks 0 and 1 above 2 and 3.
       uint8_t* y = planes.y + yp * p.y + p.x;
-      for (int q = 0; q < 4; ++q) rows8(b[q], y + yp * 8 * (q >> 1) + 8 * (q & 1), yp, 8, 8);
+      for (int q = 0; q < 4; ++q) rows8(b[q], y + yp * 8 * (q >> 1) + 8 * (q & 1), yp, 8);
       const ptrdiff_t c = cp * p.y + p.x / 4;
       for (int half = 0; half < 2; ++half) {
         // Columns 4 half .. 4 half + 3 of each chroma row, moved to the left four.
@@ -388,11 +391,12 @@ void DecodePlanesSse2(DVCodecContext* ctx, const uint8_t* frame, const DVPlanes&
             part[0][8 * r + x] = b[4][8 * r + 4 * half + x];
             part[1][8 * r + x] = b[5][8 * r + 4 * half + x];
           }
-        rows8(part[0], planes.cr + c + cp * 8 * half, cp, 8, 4);
-        rows8(part[1], planes.cb + c + cp * 8 * half, cp, 8, 4);
+        rows8(part[0], planes.cr + c + cp * 8 * half, cp, 4);
+        rows8(part[1], planes.cb + c + cp * 8 * half, cp, 4);
       }
     }
-  });
+  };
+  WalkFullFrameSse2<Is625, Avx2>(ctx, frame, put);
 }
 
 }  // namespace

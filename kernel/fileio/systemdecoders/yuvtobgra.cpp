@@ -242,7 +242,8 @@ void QzYuv420ToBgraReference(const QzYuv420Planes& p, int width, int height, con
   const int chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
   const auto sample = [&](const uint8_t* plane, int x, int row) {
     return Interpolated(row, chromaRows, 2, [&](int r) {
-      return Interpolated(x, chromaWidth, 2, [&](int s) { return double(plane[p.chromaPitch * r + ptrdiff_t(s) * p.chromaStep]); });
+      return Interpolated(x, chromaWidth, 2,
+                          [&](int s) { return double(plane[p.chromaPitch * r + ptrdiff_t(s) * p.chromaStep]); });
     });
   };
   for (int row = 0; row < height; ++row)
