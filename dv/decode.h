@@ -1,6 +1,7 @@
 // DV video decoding: the decode kernels and the stages they are built from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dv/codeccontext.h"
@@ -23,6 +24,23 @@ DV_DECLARE_DECODE_KERNELS(_MMX)
 void DV_Decode525_24_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
 void DV_Decode525_32_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
 void DV_Decode525H_24_XMMX(DVCodecContext*, uint8_t*, uint8_t*, int);
+
+// One frame's pictures as coded: 8-bit luminance (720 x rows) and the colour
+// differences at the system's sampling, Cb and Cr in planes of their own with one
+// pitch. 625/50: 4:2:0, 360 x 288, the chroma rows alternating between the fields
+// (chroma row c serves lines 4 (c div 2) + (c mod 2) and that line + 2, both of field
+// c mod 2). 525/60: 4:1:1, 180 x 480, each chroma sample serving four pixels of its
+// line.
+struct DVPlanes {
+  uint8_t* y;
+  ptrdiff_t yPitch;
+  uint8_t* cb;
+  uint8_t* cr;
+  ptrdiff_t chromaPitch;
+};
+// Decodes a checked frame of the system into the planes (the SSE2 full-size
+// transforms, those of the RGB kernels, each sample rounded once to its code).
+void DV_DecodePlanes(DVCodecContext* ctx, const uint8_t* frame, bool is625, const DVPlanes& planes);
 
 // Variable-length decoding of one segment (five consecutive video blocks) into the five
 // descriptors starting at mb and their block buffers.

@@ -288,14 +288,12 @@ namespace {
 
 // The SSE2 full-size walk: each segment decoded straight into 16-bit coefficients,
 // each block transformed into the narrow 16-bit form (in the context's work area) and
-// written from there. The transforms and writers are inline here, so that the SIMD
-// registers the calling convention preserves are saved once a frame, not once a block.
-// Stream: the pixels are stored past the caches (every line of 16 pixels a whole cache
-// line), so that a picture larger than the caches does not evict the code tables and
-// the work blocks, and no line is read before it is overwritten. Avx2: each segment's
-// blocks are transformed two at a time (DV_IdctSegmentNarrow_AVX2) before its writers.
-template <bool Is625, int Bpp, bool Stream, bool Avx2>
-void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+// handed with its macroblock's position to `put`, which writes it out. The transforms
+// and the writers are inline here, so that the SIMD registers the calling convention
+// preserves are saved once a frame, not once a block. Avx2: each segment's blocks are
+// transformed two at a time (DV_IdctSegmentNarrow_AVX2) before its writers.
+template <bool Is625, bool Avx2, typename Put>
+[[gnu::always_inline]] inline void WalkFullFrameSse2(DVCodecContext* ctx, const uint8_t* frame, const Put& put) {
   constexpr int n = Is625 ? 12 : 10;
   int16_t* const work = reinterpret_cast<int16_t*>(ctx->work[0].block[0]);
   static_assert(sizeof(ctx->work) >= 30 * 64 * sizeof(int16_t), "the work area holds a segment's narrow blocks");
@@ -322,15 +320,83 @@ void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int 
           else
             dv_sse2::Idct88Narrow(segment.block[index], out);
         }
-        const DVMacroblockPos p = positions[s][k][i];
-        uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
-        if constexpr (Is625)
-          dv_sse2::Write420<Bpp, Stream>(out, dv_sse2::Narrow(narrow), stride);
-        else
-          dv_sse2::Write411<Bpp, Stream>(out, dv_sse2::Narrow(narrow), stride, p.edge ? stride * 8 - 16 * Bpp : 0);
+        put(dv_sse2::Narrow(narrow), positions[s][k][i]);
       }
     }
   }
+}
+
+// The walk into BGR or BGRA pixels. Stream: the pixels are stored past the caches
+// (every line of 16 pixels a whole cache line), so that a picture larger than the
+// caches does not evict the code tables and the work blocks, and no line is read
+// before it is overwritten.
+template <bool Is625, int Bpp, bool Stream, bool Avx2>
+void DecodeFullFrameSse2(DVCodecContext* ctx, uint8_t* frame, uint8_t* dst, int stride) {
+  const auto put = [&](const dv_sse2::Blocks16& blocks, const DVMacroblockPos& p) __attribute__((always_inline)) {
+    uint8_t* out = dst + int64_t(stride) * p.y + Bpp * p.x;
+    if constexpr (Is625)
+      dv_sse2::Write420<Bpp, Stream>(out, blocks, stride);
+    else
+      dv_sse2::Write411<Bpp, Stream>(out, blocks, stride, p.edge ? stride * 8 - 16 * Bpp : 0);
+  };
+  WalkFullFrameSse2<Is625, Avx2>(ctx, frame, put);
+}
+
+// The walk into the frame's own planes: its 8-bit codes as coded, each block where
+// it lies in the picture (the chroma of a 525/60 right-edge macroblock in two
+// halves, its left four columns beside the upper luminance blocks, its right four
+// beside the lower ones).
+template <bool Is625, bool Avx2>
+void DecodePlanesSse2(DVCodecContext* ctx, const uint8_t* frame, const DVPlanes& planes) {
+  const __m128i offset = _mm_set1_epi16(8224);  // 128 and a half, 6 fraction bits
+  // Eight rows of a block (or their first `columns` samples) as codes.
+  const auto rows8 = [&](const int16_t* block, uint8_t* to, ptrdiff_t pitch, int columns)
+                         __attribute__((always_inline)) {
+    for (int r = 0; r < 8; ++r) {
+      const __m128i v = _mm_srai_epi16(_mm_adds_epi16(dv_sse2::Load8(block + 8 * r), offset), 6);
+      const __m128i bytes = _mm_packus_epi16(v, v);
+      if (columns == 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + pitch * r), bytes);
+      else
+        std::memcpy(to + pitch * r, &bytes, size_t(columns));
+    }
+  };
+  const auto put = [&](const dv_sse2::Blocks16& b, const DVMacroblockPos& p) __attribute__((always_inline)) {
+    const ptrdiff_t yp = planes.yPitch, cp = planes.chromaPitch;
+    if constexpr (Is625) {
+      // 16 x 16: four luminance blocks, one 8 x 8 block of each colour difference.
+      uint8_t* y = planes.y + yp * p.y + p.x;
+      for (int q = 0; q < 4; ++q) rows8(b[q], y + yp * 8 * (q >> 1) + 8 * (q & 1), yp, 8);
+      const ptrdiff_t c = cp * (p.y / 2) + p.x / 2;
+      rows8(b[4], planes.cr + c, cp, 8);
+      rows8(b[5], planes.cb + c, cp, 8);
+    } else if (!p.edge) {
+      // 32 x 8: four luminance blocks side by side, one 8 x 8 block of each colour
+      // difference a quarter as wide.
+      uint8_t* y = planes.y + yp * p.y + p.x;
+      for (int q = 0; q < 4; ++q) rows8(b[q], y + 8 * q, yp, 8);
+      const ptrdiff_t c = cp * p.y + p.x / 4;
+      rows8(b[4], planes.cr + c, cp, 8);
+      rows8(b[5], planes.cb + c, cp, 8);
+    } else {
+      // 16 x 16 at the right edge: blocks 0 and 1 above 2 and 3.
+      uint8_t* y = planes.y + yp * p.y + p.x;
+      for (int q = 0; q < 4; ++q) rows8(b[q], y + yp * 8 * (q >> 1) + 8 * (q & 1), yp, 8);
+      const ptrdiff_t c = cp * p.y + p.x / 4;
+      for (int half = 0; half < 2; ++half) {
+        // Columns 4 half .. 4 half + 3 of each chroma row, moved to the left four.
+        alignas(16) int16_t part[2][64];
+        for (int r = 0; r < 8; ++r)
+          for (int x = 0; x < 4; ++x) {
+            part[0][8 * r + x] = b[4][8 * r + 4 * half + x];
+            part[1][8 * r + x] = b[5][8 * r + 4 * half + x];
+          }
+        rows8(part[0], planes.cr + c + cp * 8 * half, cp, 4);
+        rows8(part[1], planes.cb + c + cp * 8 * half, cp, 4);
+      }
+    }
+  };
+  WalkFullFrameSse2<Is625, Avx2>(ctx, frame, put);
 }
 
 }  // namespace
@@ -372,4 +438,15 @@ void DV_Decode625_24_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
 }
 void DV_Decode625_32_SSE2(DVCodecContext* c, uint8_t* f, uint8_t* d, int s) {
   DecodeFullFrameSse2Any<true, 4>(c, f, d, s);
+}
+
+void DV_DecodePlanes(DVCodecContext* ctx, const uint8_t* frame, bool is625, const DVPlanes& planes) {
+  static const bool avx2 = (QzGetCPUSupport(QZCPU_AVX2) & QZCPU_AVX2) != 0;
+  if (is625) {
+    if (avx2) DecodePlanesSse2<true, true>(ctx, frame, planes);
+    else DecodePlanesSse2<true, false>(ctx, frame, planes);
+  } else {
+    if (avx2) DecodePlanesSse2<false, true>(ctx, frame, planes);
+    else DecodePlanesSse2<false, false>(ctx, frame, planes);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "dv/audio.h"
 #include "dv/codeccontext.h"
+#include "dv/decode.h"
 #include "dv/difframe.h"
 
 namespace {
@@ -38,6 +39,15 @@ class FileCodecService final : public IQzDVCodecService {
     const int rows = is625 ? 576 : 480;
     uint8_t* start = stride < 0 ? pixels - int64_t(-stride) * (rows - 1) : pixels;
     kernel(static_cast<DVCodecContext*>(decoder), const_cast<uint8_t*>(frame), start, stride);
+    return S_OK;
+  }
+  HRESULT DecodeFramePlanes(void* decoder, const uint8_t* frame, uint32_t bytes, const QzDVPlanes& planes) override {
+    if (!decoder || !frame || !planes.y || !planes.cb || !planes.cr) return E_POINTER;
+    bool is625 = false;
+    const HRESULT hr = DV_CheckFrame(frame, bytes, &is625);
+    if (FAILED(hr)) return hr;
+    const DVPlanes to{planes.y, planes.yPitch, planes.cb, planes.cr, planes.chromaPitch};
+    DV_DecodePlanes(static_cast<DVCodecContext*>(decoder), frame, is625, to);
     return S_OK;
   }
   HRESULT AudioFrameSamples(int rate, bool is625, int64_t frame, int* least, int* most, int* locked) override {

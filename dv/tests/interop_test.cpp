@@ -146,6 +146,64 @@ TEST_P(DVInterop, KernelSetsAgreeWithinTheTransformTolerance) {
   DVCodec_Destroy(ctx);
 }
 
+double PlanePsnr(const uint8_t* a, const uint8_t* b, size_t count, int* worst) {
+  double se = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int d = int(a[i]) - int(b[i]);
+    *worst = std::max(*worst, std::abs(d));
+    se += double(d) * d;
+  }
+  return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(count) / se);
+}
+
+// The frame's own planes, as the reader converts them: luminance and both
+// colour differences agree with the outside decoder's planes sample by sample
+// (the two inverse transforms differ by their rounding), the 525/60 right-edge
+// chroma and the 625/50 field-alternating chroma rows included.
+TEST_P(DVInterop, PlanesMatchTheReferencePlanes) {
+  const System& sys = GetParam();
+  const std::string yuvName = std::string(sys.dv).replace(std::string(sys.dv).find(".dv"), 3, ".yuv");
+  std::vector<uint8_t> dv = ReadFile(sys.dv), ref = ReadFile(yuvName.c_str());
+  ASSERT_FALSE(dv.empty()) << "fixture " << FixturePath(sys.dv);
+  const size_t frameBytes = sys.is625 ? DV_FRAME_BYTES_625 : DV_FRAME_BYTES_525;
+  const int frames = int(dv.size() / frameBytes);
+  const int chromaWidth = sys.is625 ? 360 : 180, chromaRows = sys.is625 ? 288 : 480;
+  const size_t luma = size_t(720) * sys.height, chroma = size_t(chromaWidth) * chromaRows;
+  ASSERT_EQ(size_t(frames) * (luma + 2 * chroma), ref.size()) << yuvName;
+  DVCodecContext* ctx = nullptr;
+  ASSERT_EQ(S_OK, DVCodec_Create(&ctx, 0));
+  // A gap after each row that must stay untouched.
+  constexpr int kGap = 8;
+  const ptrdiff_t yPitch = 720 + kGap, cPitch = chromaWidth + kGap;
+  std::vector<uint8_t> y(size_t(yPitch) * sys.height, 0xAB), cb(size_t(cPitch) * chromaRows, 0xAB), cr(cb);
+  for (int f = 0; f < frames; ++f) {
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    const uint8_t* frame = dv.data() + f * frameBytes;
+    DV_DecodePlanes(ctx, frame, sys.is625, DVPlanes{y.data(), yPitch, cb.data(), cr.data(), cPitch});
+    const uint8_t* r = ref.data() + size_t(f) * (luma + 2 * chroma);
+    const struct {
+      const char* name;
+      const std::vector<uint8_t>& got;
+      ptrdiff_t pitch;
+      int width, rows;
+      const uint8_t* expected;
+    } planes[] = {{"Y", y, yPitch, 720, sys.height, r},
+                  {"Cb", cb, cPitch, chromaWidth, chromaRows, r + luma},
+                  {"Cr", cr, cPitch, chromaWidth, chromaRows, r + luma + chroma}};
+    for (const auto& p : planes) {
+      std::vector<uint8_t> packed(size_t(p.width) * p.rows);
+      for (int row = 0; row < p.rows; ++row) {
+        std::memcpy(packed.data() + size_t(row) * p.width, p.got.data() + p.pitch * row, size_t(p.width));
+        for (int g = 0; g < kGap; ++g) ASSERT_EQ(0xAB, p.got[p.pitch * row + p.width + g]) << p.name << " row " << row;
+      }
+      int worst = 0;
+      EXPECT_GE(PlanePsnr(packed.data(), p.expected, packed.size(), &worst), 50.0) << p.name;
+      EXPECT_LE(worst, 3) << p.name;
+    }
+  }
+  DVCodec_Destroy(ctx);
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, DVInterop, ::testing::ValuesIn(kSystems),
                          [](const auto& info) { return info.param.is625 ? "S625" : "S525"; });
 

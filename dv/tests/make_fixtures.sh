@@ -30,4 +30,7 @@ done
 S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
 ff -i "$out/v525.dv" -vf "$S,format=bgra" -f rawvideo -pix_fmt bgra "$out/v525.bgra"
 ff -i "$out/v625.dv" -vf "il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i" -f rawvideo -pix_fmt bgra "$out/v625.bgra"
+# ffmpeg's decode as coded: its planes, no conversion.
+ff -i "$out/v525.dv" -f rawvideo -pix_fmt yuv411p "$out/v525.yuv"
+ff -i "$out/v625.dv" -f rawvideo -pix_fmt yuv420p "$out/v625.yuv"
 echo "fixtures in $out"

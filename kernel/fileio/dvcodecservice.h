@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // How a stream of sound lies in a frame's two audio areas.
@@ -13,6 +14,22 @@ enum class QzDVAudioLayout : int32_t {
   kPair12First = 1,  // 12 bits: the pair of the first area
   kPair12Second = 2, // 12 bits: the pair of the second area
 };
+
+// A frame's pictures as coded, 8-bit studio-range BT.601 codes: luminance 720 x
+// rows, Cb and Cr in planes of their own with one pitch at the system's sampling.
+// 625/50 is 4:2:0 (360 x 288) whose chroma rows alternate between the fields:
+// chroma row c belongs to field c mod 2, so each field is a 4:2:0 picture of its
+// own. 525/60 is 4:1:1 (180 x 480).
+struct QzDVPlanes {
+  uint8_t* y = nullptr;
+  ptrdiff_t yPitch = 0;
+  uint8_t* cb = nullptr;
+  uint8_t* cr = nullptr;
+  ptrdiff_t chromaPitch = 0;
+};
+constexpr int kQzDVWidth = 720;
+constexpr int kQzDVChromaWidth625 = 360, kQzDVChromaRows625 = 288;
+constexpr int kQzDVChromaWidth525 = 180, kQzDVChromaRows525 = 480;
 
 struct IQzDVCodecService {
   // S_OK when the bytes are one whole DV frame; `is625` tells its system.
@@ -24,6 +41,9 @@ struct IQzDVCodecService {
   // `pixels` is the top row, `stride` may be negative for a bottom-up image.
   virtual HRESULT DecodeFrame(void* decoder, const uint8_t* frame, uint32_t bytes, int bitCount, uint8_t* pixels,
                               int stride) = 0;
+  // Decodes a checked frame into its planes (QzDVPlanes), for one conversion of
+  // the reader's own (the pixels above repeat each chroma sample).
+  virtual HRESULT DecodeFramePlanes(void* decoder, const uint8_t* frame, uint32_t bytes, const QzDVPlanes& planes) = 0;
   // The sample counts of a rate and system: the least and most one frame may
   // carry, and what frame `frame` of a locked stream carries. E_INVALIDARG
   // for a rate DV does not carry.

@@ -115,7 +115,9 @@ uint32_t TrackView_OnRefresh(TrackViewContext* ctx, const TimelineRefreshMasks& 
     Project_UpdateLength(ctx->project, (m.mask2 & kM2LengthAllTracks) ? TRUE : FALSE, FALSE);
     TrackView_InvalidateHitTest(ctx);
   }
-  if (m.mask0 & kM0TimeFormat) {
+  // The frame grid follows the project's frame rate: a new video format
+  // (Project Properties) moves it as a new time format does.
+  if (m.mask0 & (kM0TimeFormat | QZCHANGE_VIDEO_FORMAT)) {
     MainTimeline_ApplyGridSettings(ctx);
     TrackView_RelayoutPanes(ctx);
   }

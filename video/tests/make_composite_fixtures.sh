@@ -38,9 +38,15 @@ for f in Wine_by_Jakkub_Mede.jpg aitzgorri_by_Aitzol_Berasategi.jpg Kleiber_by_L
 done
 ff -i "$bg/Picture_0B_by_freespace.jpg" -vf "scale=720:576,setsar=1" -frames:v 1 still.png
 
-# How ffmpeg decodes each kind as our readers do (chroma placement and matrix).
-S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
-DV="il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i"
+# How ffmpeg decodes each kind as our readers do (chroma placement, its cubic
+# interpolation and the matrix).
+S="scale=in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact"
+# 625/50 DV carries its chroma per field: each field (one half of the deinterleaved
+# picture) converted on its own, its edges repeated, then the fields woven back.
+# The labels inside take a prefix, so that one graph may read two DV inputs.
+dv() {
+  echo "il=l=d:c=d,split[$1t][$1b];[$1t]crop=iw:ih/2:0:0,$S[$1tt];[$1b]crop=iw:ih/2:0:ih/2,$S[$1bb];[$1tt][$1bb]vstack,format=bgra,il=l=i:c=i:a=i"
+}
 # H.264 without colour tags is BT.601, its chroma interpolated by ffmpeg's
 # scaler's cubic; every kind lands in the engine's studio RGB (YCbCr at unit
 # gain, computer RGB through studio-range YCbCr).
@@ -70,24 +76,25 @@ run_case() {
 
 half="format=bgra,colorchannelmixer=aa=0.5"
 quarter="format=bgra,colorchannelmixer=aa=0.25"
-red="color=c=red:s=720x576:r=25:d=2,format=bgra"
-blue="color=c=blue:s=720x576:r=25:d=2,format=bgra"
+# The fade colours as the user chose them (computer RGB), made studio RGB.
+red="color=c=red:s=720x576:r=25:d=2,format=bgra,$PNG"
+blue="color=c=blue:s=720x576:r=25:d=2,format=bgra,$PNG"
 
 # Two DV tracks, the front one at opacity 0.5, 0 and 1; progressive and interlaced output.
 for c in "dv2_half 11 0.5" "dv2_none 12 0" "dv2_full 13 1"; do
   set -- $c
-  run_case "$1" "$2" "[0:v]$DV[a];[1:v]$DV,format=bgra,colorchannelmixer=aa=$3[b];[a][b]overlay=format=auto[out]" \
+  run_case "$1" "$2" "[0:v]$(dv a)[a];[1:v]$(dv b),format=bgra,colorchannelmixer=aa=$3[b];[a][b]overlay=format=auto[out]" \
     dvA.avi dvB.avi
 done
 cp dv2_half.frames dv2_half_int.frames; cp dv2_half.bgra dv2_half_int.bgra
 # A cross-fade on one track: dvA from 0 to 1.2 s, dvB from 0.8 s.
-run_case dv_xfade 21 "[0:v]$DV,trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$DV,trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out]" \
+run_case dv_xfade 21 "[0:v]$(dv a),trim=end_frame=30,setpts=PTS-STARTPTS[a];[1:v]$(dv b),trim=end_frame=30,setpts=PTS-STARTPTS[b];[a][b]xfade=transition=fade:duration=0.4:offset=0.8[out]" \
   dvA.avi dvB.avi
 # The track faded 0.4 to red, and the output faded 0.25 to blue.
-run_case dv_fade_track 31 "[0:v]$DV[a];$red[r];[a][r]blend=all_expr='A*0.6+B*0.4'[out]" dvA.avi
-run_case dv_fade_output 32 "[0:v]$DV[a];$blue[r];[a][r]blend=all_expr='A*0.75+B*0.25'[out]" dvA.avi
+run_case dv_fade_track 31 "[0:v]$(dv a)[a];$red[r];[a][r]blend=all_expr='A*0.6+B*0.4'[out]" dvA.avi
+run_case dv_fade_output 32 "[0:v]$(dv a)[a];$blue[r];[a][r]blend=all_expr='A*0.75+B*0.25'[out]" dvA.avi
 # A still at opacity 0.5 over DV.
-run_case still_dv 41 "[0:v]$DV[a];[1:v]loop=loop=-1:size=1,$PNG,trim=end_frame=$frames,$half[b];[a][b]overlay=format=auto[out]" \
+run_case still_dv 41 "[0:v]$(dv a)[a];[1:v]loop=loop=-1:size=1,$PNG,trim=end_frame=$frames,$half[b];[a][b]overlay=format=auto[out]" \
   dvA.avi still.png
 # Four H.264 tracks at 1920x1080, opacities 1, 0.5, 0.5, 0.25 back to front; and two of them interlaced.
 run_case hd4 51 "[0:v]$HD[a];[1:v]$HD,$half[b];[2:v]$HD,$half[c];[3:v]$HD,$quarter[d];[a][b]overlay=format=auto[ab];[ab][c]overlay=format=auto[abc];[abc][d]overlay=format=auto[out]" \

@@ -18,11 +18,14 @@ if [ -n "$font" ] && [ -f "$font" ]; then
   numbers=",drawtext=fontfile=$font:text=%{frame_num}:fontsize=40:fontcolor=white:box=1:boxcolor=black:x=8:y=8"
 fi
 
-# DV 625/50 in an AVI; ffmpeg's decode with its chroma as our decoder places it.
-S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
+# DV 625/50 in an AVI; ffmpeg's decode with its chroma as our reader places it (per
+# field) and interpolates it (its scaler's cubic), YCbCr at unit gain.
+S="scale=in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact"
 ff -f lavfi -i "testsrc2=size=720x576:rate=25$numbers" -frames:v 50 -c:v dvvideo -pix_fmt yuv420p \
    -top 1 -f avi dv625.avi
-ff -i dv625.avi -vf "il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i" -f rawvideo -pix_fmt bgra dv625.avi.bgra
+# 625/50 DV carries its chroma per field: each field (one half of the deinterleaved
+# picture) converted on its own, its edges repeated, then the fields woven back.
+ff -i dv625.avi -vf "il=l=d:c=d,split[t][b];[t]crop=iw:ih/2:0:0,$S[tt];[b]crop=iw:ih/2:0:ih/2,$S[bb];[tt][bb]vstack,format=bgra,il=l=i:c=i:a=i" -f rawvideo -pix_fmt bgra dv625.avi.bgra
 
 # H.264 at 25 and 29.97 frames a second, key frames a second apart so that
 # seeks cross groups of pictures.

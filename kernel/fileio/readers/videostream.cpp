@@ -1,6 +1,7 @@
 // The video stream of QzMediaFile: stored RGB frames or DV frames, delivered
 // as bottom-up RGB rows of 24 or 32 bits in the engine's studio RGB
 // (kernel/dib/qzvideolevels.h) or, on request, as the stored DV bytes.
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/readers/mediastreams.h"
 #include "kernel/fileio/readers/readstreamcom.h"
+#include "kernel/fileio/systemdecoders/yuvtobgra.h"
 #include "kernel/vocabulary/results.h"
 
 HRESULT QzVideo_DeliveredFor(const QzParsedVideo& video, const QzFrameRequest* request, QzDeliveredVideo* out) {
@@ -198,16 +200,67 @@ class VideoStream final : public QzReadVideoStreamCom<QzMediaStreamBase, QzMedia
     if (SUCCEEDED(hr)) hr = file_->Access().ReadAt(ref.offset, scratch_.data(), ref.size);
     bool is625 = false;
     if (SUCCEEDED(hr)) hr = codec->CheckFrame(scratch_.data(), ref.size, &is625);
-    if (SUCCEEDED(hr) && (is625 ? 576 : 480) != out.header.biHeight) hr = QZ_E_MALFORMED;
+    if (SUCCEEDED(hr) && ((is625 ? 576 : 480) != out.header.biHeight || out.header.biWidth != kQzDVWidth))
+      hr = QZ_E_MALFORMED;
     if (SUCCEEDED(hr) && !decoder_) hr = codec->CreateDecoder(&decoder_);
     if (FAILED(hr)) return hr;
-    // Bottom-up delivery: the top row is the last one in the buffer.
-    uint8_t* top = pixels + size_t(out.header.biHeight - 1) * out.stride;
-    return codec->DecodeFrame(decoder_, scratch_.data(), ref.size, out.header.biBitCount, top,
-                              -static_cast<int>(out.stride));
+    // The codec's own YCbCr, then one conversion with interpolated chroma.
+    const int rows = out.header.biHeight;
+    const int chromaWidth = is625 ? kQzDVChromaWidth625 : kQzDVChromaWidth525;
+    const int chromaRows = is625 ? kQzDVChromaRows625 : kQzDVChromaRows525;
+    const size_t lumaBytes = size_t(kQzDVWidth) * rows, chromaBytes = size_t(chromaWidth) * chromaRows;
+    const bool packs = out.header.biBitCount != 32;
+    try {
+      planes_.resize(lumaBytes + 2 * chromaBytes + (packs ? size_t(kQzDVWidth) * 4 * rows : 0));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    QzDVPlanes planes;
+    planes.y = planes_.data();
+    planes.yPitch = kQzDVWidth;
+    planes.cb = planes.y + lumaBytes;
+    planes.cr = planes.cb + chromaBytes;
+    planes.chromaPitch = chromaWidth;
+    hr = codec->DecodeFramePlanes(decoder_, scratch_.data(), ref.size, planes);
+    if (FAILED(hr)) return hr;
+    // Bottom-up delivery: the top row is the last one in the buffer. A 24-bit
+    // picture is converted top-down beside the planes, then packed.
+    uint8_t* top = pixels + size_t(rows - 1) * out.stride;
+    uint8_t* bgra = packs ? planes.cr + chromaBytes : top;
+    const ptrdiff_t bgraPitch = packs ? ptrdiff_t(kQzDVWidth) * 4 : -ptrdiff_t(out.stride);
+    const QzYuvConversion studio{QzYuvMatrix::Bt601, QzYuvRange::Studio, QzRgbLevels::Studio};
+    if (is625) {
+      // Each field is a 4:2:0 picture of its own.
+      for (int field = 0; field < 2; ++field) {
+        QzYuv420Planes f;
+        f.y = planes.y + field * planes.yPitch;
+        f.yPitch = 2 * planes.yPitch;
+        f.cb = planes.cb + field * planes.chromaPitch;
+        f.cr = planes.cr + field * planes.chromaPitch;
+        f.chromaPitch = 2 * planes.chromaPitch;
+        QzYuv420ToBgra(f, kQzDVWidth, rows / 2, studio, bgra + field * bgraPitch, 2 * bgraPitch);
+      }
+    } else {
+      QzYuv411Planes f;
+      f.y = planes.y;
+      f.yPitch = planes.yPitch;
+      f.cb = planes.cb;
+      f.cr = planes.cr;
+      f.chromaPitch = planes.chromaPitch;
+      QzYuv411ToBgra(f, kQzDVWidth, rows, studio, bgra, bgraPitch);
+    }
+    if (packs) {
+      for (int y = 0; y < rows; ++y) {
+        const uint8_t* from = bgra + bgraPitch * y;
+        uint8_t* to = top - ptrdiff_t(out.stride) * y;
+        for (int x = 0; x < kQzDVWidth; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+      }
+    }
+    return S_OK;
   }
 
   std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> planes_;  // a DV frame's planes (and a 24-bit picture's BGRA)
   void* decoder_ = nullptr;
 };
 

@@ -75,14 +75,45 @@ FixedCoefficients FixedFor(const QzYuvConversion& conversion) {
           Fixed(r.cbToBlue), int(r.inBlack),    int(r.outBlack)};
 }
 
-// The cubic's weights at the two phases of a doubled axis, with 12 fraction
-// bits (each row sums to 4096): an even output sample takes chroma samples
-// k - 2 .. k + 1 of its k = i / 2, an odd one k - 1 .. k + 2.
+// The cubic's weights at the phases of a widened axis, with 12 fraction bits
+// (each row sums to 4096): output sample i of an axis widened `factor` times
+// lies at (i + 0.5) / factor - 0.5 in chroma samples and takes the four
+// samples around it, from i / factor + first[phase] on. Doubled, the weights
+// are {-115, 986, 3571, -346} and their mirror.
 constexpr int kTapBits = 12;
 constexpr int kTaps = 4;
-constexpr int kTapWeights[2][kTaps] = {{-115, 986, 3571, -346}, {-346, 3571, 986, -115}};
-constexpr int kTapFirst[2] = {-2, -1};
-static_assert(kTapWeights[0][0] + kTapWeights[0][1] + kTapWeights[0][2] + kTapWeights[0][3] == 1 << kTapBits);
+constexpr int kMaxFactor = 4;
+
+struct AxisTaps {
+  int factor = 2;
+  int first[kMaxFactor] = {};
+  int weights[kMaxFactor][kTaps] = {};
+};
+
+// The taps of an axis widened `factor` times, from the cubic itself: rounded,
+// then the largest weight of each phase takes what the rounding lost.
+AxisTaps TapsFor(int factor) {
+  AxisTaps t;
+  t.factor = factor;
+  for (int phase = 0; phase < factor; ++phase) {
+    const double at = (phase + 0.5) / factor - 0.5;
+    const int base = int(std::floor(at));
+    t.first[phase] = base - 1;
+    int sum = 0, largest = 0;
+    for (int k = 0; k < kTaps; ++k) {
+      t.weights[phase][k] = int(std::lround(Cubic(at - (base - 1 + k)) * (1 << kTapBits)));
+      sum += t.weights[phase][k];
+      if (t.weights[phase][k] > t.weights[phase][largest]) largest = k;
+    }
+    t.weights[phase][largest] += (1 << kTapBits) - sum;
+  }
+  return t;
+}
+
+const AxisTaps& Taps(int factor) {
+  static const AxisTaps doubled = TapsFor(2), quadrupled = TapsFor(4);
+  return factor == 4 ? quadrupled : doubled;
+}
 
 inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -96,10 +127,11 @@ void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth,
     for (int x = 0; x < chromaWidth; ++x) out[x] = int16_t(p[x * step] << kChromaBits);
     return;
   }
-  const int phase = row & 1, first = (row >> 1) + kTapFirst[phase];
+  const AxisTaps& taps = Taps(2);
+  const int phase = row & 1, first = (row >> 1) + taps.first[phase];
   const uint8_t* rows[kTaps];
   for (int t = 0; t < kTaps; ++t) rows[t] = plane + pitch * std::clamp(first + t, 0, chromaRows - 1);
-  const int* w = kTapWeights[phase];
+  const int* w = taps.weights[phase];
   constexpr int shift = kTapBits - kChromaBits, half = 1 << (shift - 1);
   for (int x = 0; x < chromaWidth; ++x) {
     const ptrdiff_t at = ptrdiff_t(x) * step;
@@ -109,12 +141,12 @@ void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth,
 }
 
 // A chroma row at chroma width widened to the picture's width.
-void WidenRow(const int16_t* in, int chromaWidth, int width, int16_t* out) {
+void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
   constexpr int half = 1 << (kTapBits - 1);
   const auto at = [&](int i) { return int(in[std::clamp(i, 0, chromaWidth - 1)]); };
   for (int x = 0; x < width; ++x) {
-    const int phase = x & 1, first = (x >> 1) + kTapFirst[phase];
-    const int* w = kTapWeights[phase];
+    const int phase = x % taps.factor, first = x / taps.factor + taps.first[phase];
+    const int* w = taps.weights[phase];
     int sum;
     if (first >= 0 && first + kTaps <= chromaWidth)
       sum = w[0] * in[first] + w[1] * in[first + 1] + w[2] * in[first + 2] + w[3] * in[first + 3];
@@ -146,6 +178,7 @@ struct ChromaSource {
   int step;
   int rows;
   bool halfHeight;
+  int widthFactor;  // 2 or 4 pixels to a chroma sample across
 };
 
 // Every row: its chroma interpolated, then its pixels. One thread: the
@@ -153,13 +186,14 @@ struct ChromaSource {
 void ConvertPicture(const uint8_t* luma, ptrdiff_t lumaPitch, ptrdiff_t lumaStep, const ChromaSource& c, int width,
                     int height, const QzYuvConversion& conversion, uint8_t* bgra, ptrdiff_t bgraPitch) {
   const FixedCoefficients k = FixedFor(conversion);
-  const int chromaWidth = (width + 1) / 2;
+  const int chromaWidth = (width + c.widthFactor - 1) / c.widthFactor;
+  const AxisTaps& taps = Taps(c.widthFactor);
   std::vector<int16_t> narrow(size_t(chromaWidth) * 2), wide(size_t(width) * 2);
   for (int row = 0; row < height; ++row) {
     ChromaRow(c.cb, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data());
     ChromaRow(c.cr, c.pitch, c.step, chromaWidth, c.rows, row, c.halfHeight, narrow.data() + chromaWidth);
-    WidenRow(narrow.data(), chromaWidth, width, wide.data());
-    WidenRow(narrow.data() + chromaWidth, chromaWidth, width, wide.data() + width);
+    WidenRow(narrow.data(), chromaWidth, width, taps, wide.data());
+    WidenRow(narrow.data() + chromaWidth, chromaWidth, width, taps, wide.data() + width);
     StoreRow(luma + lumaPitch * row, lumaStep, wide.data(), wide.data() + width, width, k, bgra + bgraPitch * row);
   }
 }
@@ -174,10 +208,11 @@ void ReferencePixel(double y, double cb, double cr, const RealCoefficients& c, u
   bgra[3] = kOpaque;
 }
 
-// The cubic's value of a doubled axis at output sample i, over samples 0..n-1.
+// The cubic's value of an axis widened `factor` times at output sample i,
+// over samples 0..n-1.
 template <typename Sample>
-double Interpolated(int i, int n, Sample sample) {
-  const double at = (i + 0.5) / 2.0 - 0.5;
+double Interpolated(int i, int n, int factor, Sample sample) {
+  const double at = (i + 0.5) / factor - 0.5;
   const int base = int(std::floor(at));
   double sum = 0;
   for (int t = base - 1; t <= base + 2; ++t) sum += Cubic(at - t) * sample(std::clamp(t, 0, n - 1));
@@ -189,14 +224,14 @@ double Interpolated(int i, int n, Sample sample) {
 void QzYuv420ToBgra(const QzYuv420Planes& p, int width, int height, const QzYuvConversion& conversion, uint8_t* bgra,
                     ptrdiff_t bgraPitch) {
   if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0) return;
-  const ChromaSource chroma{p.cb, p.cr, p.chromaPitch, p.chromaStep, (height + 1) / 2, true};
+  const ChromaSource chroma{p.cb, p.cr, p.chromaPitch, p.chromaStep, (height + 1) / 2, true, 2};
   ConvertPicture(p.y, p.yPitch, 1, chroma, width, height, conversion, bgra, bgraPitch);
 }
 
 void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, const QzYuvConversion& conversion,
                   uint8_t* bgra, ptrdiff_t bgraPitch) {
   if (!yuy2 || !bgra || width <= 0 || height <= 0) return;
-  const ChromaSource chroma{yuy2 + 1, yuy2 + 3, pitch, 4, height, false};
+  const ChromaSource chroma{yuy2 + 1, yuy2 + 3, pitch, 4, height, false, 2};
   ConvertPicture(yuy2, pitch, 2, chroma, width, height, conversion, bgra, bgraPitch);
 }
 
@@ -206,8 +241,9 @@ void QzYuv420ToBgraReference(const QzYuv420Planes& p, int width, int height, con
   const RealCoefficients c = RealFor(conversion);
   const int chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
   const auto sample = [&](const uint8_t* plane, int x, int row) {
-    return Interpolated(row, chromaRows, [&](int r) {
-      return Interpolated(x, chromaWidth, [&](int s) { return double(plane[p.chromaPitch * r + ptrdiff_t(s) * p.chromaStep]); });
+    return Interpolated(row, chromaRows, 2, [&](int r) {
+      return Interpolated(x, chromaWidth, 2,
+                          [&](int s) { return double(plane[p.chromaPitch * r + ptrdiff_t(s) * p.chromaStep]); });
     });
   };
   for (int row = 0; row < height; ++row)
@@ -218,4 +254,25 @@ void QzYuv420ToBgraReference(const QzYuv420Planes& p, int width, int height, con
 
 void QzYuvPixelToBgraReference(int y, int cb, int cr, const QzYuvConversion& conversion, uint8_t bgra[4]) {
   ReferencePixel(y, cb, cr, RealFor(conversion), bgra);
+}
+
+void QzYuv411ToBgra(const QzYuv411Planes& p, int width, int height, const QzYuvConversion& conversion, uint8_t* bgra,
+                    ptrdiff_t bgraPitch) {
+  if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0) return;
+  const ChromaSource chroma{p.cb, p.cr, p.chromaPitch, 1, height, false, 4};
+  ConvertPicture(p.y, p.yPitch, 1, chroma, width, height, conversion, bgra, bgraPitch);
+}
+
+void QzYuv411ToBgraReference(const QzYuv411Planes& p, int width, int height, const QzYuvConversion& conversion,
+                             uint8_t* bgra, ptrdiff_t bgraPitch) {
+  if (!p.y || !p.cb || !p.cr || !bgra || width <= 0 || height <= 0) return;
+  const RealCoefficients c = RealFor(conversion);
+  const int chromaWidth = (width + 3) / 4;
+  const auto sample = [&](const uint8_t* plane, int x, int row) {
+    return Interpolated(x, chromaWidth, 4, [&](int s) { return double(plane[p.chromaPitch * row + s]); });
+  };
+  for (int row = 0; row < height; ++row)
+    for (int x = 0; x < width; ++x)
+      ReferencePixel(p.y[p.yPitch * row + x], sample(p.cb, x, row), sample(p.cr, x, row), c,
+                     bgra + bgraPitch * row + ptrdiff_t(x) * 4);
 }

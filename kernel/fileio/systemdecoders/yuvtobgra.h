@@ -1,11 +1,11 @@
-// Converts decoded YCbCr pictures (4:2:0 planar or semi-planar, 4:2:2 packed)
-// to 32-bit top-down BGRA with opaque alpha, in the RGB levels asked for: the
-// engine's studio RGB (kernel/dib/qzvideolevels.h) or computer RGB. The
+// Converts decoded YCbCr pictures (4:2:0 planar or semi-planar, 4:2:2 packed,
+// 4:1:1 planar) to 32-bit top-down BGRA with opaque alpha, in the RGB levels
+// asked for: the engine's studio RGB (kernel/dib/qzvideolevels.h) or computer RGB. The
 // matrix and the range come from the stream.
 //
 // Chroma is upsampled as ffmpeg's scaler does by default: chroma samples
 // centred between the luma samples they cover (in both directions for 4:2:0,
-// across for 4:2:2), interpolated by the separable four-tap cubic of
+// across for 4:2:2 and 4:1:1), interpolated by the separable four-tap cubic of
 // parameter -0.6 (its "bicubic"), edges repeated.
 #pragma once
 
@@ -36,6 +36,19 @@ struct QzYuv420Planes {
 void QzYuv420ToBgra(const QzYuv420Planes& planes, int width, int height, const QzYuvConversion& conversion,
                     uint8_t* bgra, ptrdiff_t bgraPitch);
 
+// One 4:1:1 picture (each chroma sample across four pixels of its row), in
+// planes of its own; its chroma sits at the middle of its four pixels.
+struct QzYuv411Planes {
+  const uint8_t* y = nullptr;
+  ptrdiff_t yPitch = 0;
+  const uint8_t* cb = nullptr;
+  const uint8_t* cr = nullptr;
+  ptrdiff_t chromaPitch = 0;
+};
+
+void QzYuv411ToBgra(const QzYuv411Planes& planes, int width, int height, const QzYuvConversion& conversion,
+                    uint8_t* bgra, ptrdiff_t bgraPitch);
+
 // Packed 4:2:2 in the byte order Y0 Cb Y1 Cr.
 void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, const QzYuvConversion& conversion,
                   uint8_t* bgra, ptrdiff_t bgraPitch);
@@ -44,6 +57,8 @@ void QzYuy2ToBgra(const uint8_t* yuy2, ptrdiff_t pitch, int width, int height, c
 // rounding at the end): the converters above agree with them to within one
 // code value in every channel.
 void QzYuv420ToBgraReference(const QzYuv420Planes& planes, int width, int height, const QzYuvConversion& conversion,
+                             uint8_t* bgra, ptrdiff_t bgraPitch);
+void QzYuv411ToBgraReference(const QzYuv411Planes& planes, int width, int height, const QzYuvConversion& conversion,
                              uint8_t* bgra, ptrdiff_t bgraPitch);
 // One pixel of a picture whose chroma is the same everywhere.
 void QzYuvPixelToBgraReference(int y, int cb, int cr, const QzYuvConversion& conversion, uint8_t bgra[4]);

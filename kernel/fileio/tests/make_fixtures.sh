@@ -57,10 +57,13 @@ ff -f lavfi -i "testsrc2=size=176x144:rate=30$numbers" -frames:v 40 -c:v rawvide
 ff -i "$out/rgb32.avi" -f rawvideo -pix_fmt bgra "$out/rgb32.avi.ref"
 
 # DV: raw, in AVI with its audio beside it (type 2), and interleaved (type 1).
-S="scale=in_range=full:out_range=full:flags=neighbor+full_chroma_int+accurate_rnd+bitexact"
+S="scale=in_range=full:out_range=full:flags=bicubic+full_chroma_int+accurate_rnd+bitexact"
+# 625/50 DV carries its chroma per field: each field (one half of the deinterleaved
+# picture) converted on its own, its edges repeated, then the fields woven back.
+FIELDS="il=l=d:c=d,split[t][b];[t]crop=iw:ih/2:0:0,$S[tt];[b]crop=iw:ih/2:0:ih/2,$S[bb];[tt][bb]vstack,format=bgra,il=l=i:c=i:a=i"
 for sys in 525 625; do
   if [ $sys = 525 ]; then pic="testsrc2=size=720x480:rate=30000/1001" pf=yuv411p conv="$S"
-  else pic="testsrc2=size=720x576:rate=25" pf=yuv420p conv="il=l=d:c=d,$S,format=bgra,il=l=i:c=i:a=i"; fi
+  else pic="testsrc2=size=720x576:rate=25" pf=yuv420p conv="$FIELDS"; fi
   ff -f lavfi -i "$pic$numbers" -f lavfi -i "sine=frequency=997:sample_rate=48000" -frames:v 120 -ac 2 \
      -c:v dvvideo -pix_fmt $pf -c:a pcm_s16le -shortest -f avi "$out/dv$sys.avi"
   ff -i "$out/dv$sys.avi" -map 0:v -c:v copy -f dv "$out/dv$sys.dv"

@@ -30,7 +30,10 @@ std::string ReadText(const std::wstring& path) {
 std::string Select(const std::vector<int>& frames) {
   std::string text = "select='";
   for (size_t i = 0; i < frames.size(); ++i) text += (i ? "+eq(n," : "eq(n,") + std::to_string(frames[i]) + ")";
-  return text + "',setpts=N/TB,format=yuv444p";
+  // Both sides renumbered on one time base, so that the comparison pairs the
+  // k-th chosen frame of each whatever their own time bases (N/TB rounds
+  // differently in 1001/30000 and in 1/60000).
+  return text + "',settb=1,setpts=N,format=yuv444p";
 }
 
 }  // namespace

@@ -38,6 +38,13 @@ std::vector<FramePsnr> ComparedFrames(const std::wstring& rendered, const std::w
                                       const std::string& sourceChain, const std::vector<int>& frames,
                                       const std::wstring& work, std::string* why);
 
+// The chain that reads 625/50 DV (or a picture laid out as it is) as our
+// reader does: its chroma per field, each field (one half of the
+// deinterleaved picture) converted on its own with its edges repeated.
+constexpr char kDvFieldChain[] =
+    "il=l=d:c=d,split[ft][fb];[ft]crop=iw:ih/2:0:0,format=yuv444p[ftt];[fb]crop=iw:ih/2:0:ih/2,format=yuv444p[fbb];"
+    "[ftt][fbb]vstack,il=l=i:c=i";
+
 // What ffprobe says of the first video stream.
 struct ProbedVideo {
   int width = 0, height = 0, frames = 0;

@@ -13,6 +13,13 @@ ff -f lavfi -i "smptebars=size=720x480:rate=30000/1001:duration=2" \
   -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=2" -target ntsc-dv -ac 2 -shortest "$out/bars.dv"
 ff -f lavfi -i "smptebars=size=720x480:rate=30000/1001:duration=2,eq=brightness=0.2" \
   -f lavfi -i "sine=frequency=700:sample_rate=48000:duration=2" -target ntsc-dv -ac 2 -shortest "$out/brighter.dv"
+# Two PAL DV clips of three seconds of detailed moving pictures, the second
+# the first turned and negated (in RGB, so that its colours stay inside RGB),
+# for the crossfade against ffmpeg's xfade.
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3" \
+  -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=3" -target pal-dv -ac 2 -shortest "$out/xfade_a.dv"
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=3,format=rgb24,hflip,negate" \
+  -f lavfi -i "sine=frequency=700:sample_rate=48000:duration=3" -target pal-dv -ac 2 -shortest "$out/xfade_b.dv"
 for clip in bars brighter; do
   ff -i "$out/$clip.dv" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$out/$clip.rgb"
 done

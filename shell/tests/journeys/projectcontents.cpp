@@ -33,6 +33,7 @@ ProjectSeen ReadProject(const std::wstring& path) {
       const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
       EventSeen e{track->type, event->start, event->length, L""};
       if (event->activeTake && event->activeTake->media) e.mediaPath = event->activeTake->media->path;
+      if (event->activeTake) e.mediaOffset = event->activeTake->offset;
       e.fadeIn = event->fade.fadeIn;
       e.fadeOut = event->fade.fadeOut;
       seen.events.push_back(e);

@@ -16,6 +16,7 @@ struct EventSeen {
   int64_t length;
   std::wstring mediaPath;
   int64_t fadeIn = 0, fadeOut = 0;  // the edges' fade (or crossfade) lengths
+  int64_t mediaOffset = 0;          // where the active take starts in its media
 };
 
 struct ProjectSeen {

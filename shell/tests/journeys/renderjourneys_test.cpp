@@ -64,27 +64,23 @@ struct RenderCase {
 
 // 625/50 DV carries its 4:2:0 chroma per field (the rows of one field share a
 // sample): against an uncompressed render, which keeps the decoder's chroma
-// per field, ffmpeg's conversion of the source reads it field by field. A
-// Motion JPEG render's chroma is subsampled across the whole frame by the
-// JPEG coding, as ffmpeg's plain reading of the source takes it.
-constexpr char kDvFields[] = "il=l=d:c=d,format=yuv444p,il=l=i:c=i";
-
-// The DV decoder repeats each chroma sample over the pixels it covers where
-// ffmpeg's conversion interpolates it: luma agrees to 48 dB, the colour to
-// 31-34 dB (NOT-DONE.md, "DV chroma").
-constexpr char kDvChroma[] = "DV's chroma is repeated over its pixels, not interpolated";
+// per field, ffmpeg's conversion of the source reads it field by field
+// (kDvFieldChain). A Motion JPEG render's chroma is subsampled across the
+// whole frame by the JPEG coding, as ffmpeg's plain reading of the source
+// takes it.
+constexpr const char* kDvFields = kDvFieldChain;
 
 // The project a command line makes from media is the default 525/60 one.
 const RenderCase kRenderCases[] = {
     {"NtscDvToDv", L"render_ntsc.dv", L"", "", "dvvideo", 720, 480, "30000/1001", 35.0, nullptr},
     {"NtscDvToUncompressed", L"render_ntsc.dv", L"NTSC Uncompressed", "", "rawvideo", 720, 480, "30000/1001", 38.0,
-     kDvChroma},
+     nullptr},
     {"PalDvIntoTheNtscProject", L"render_pal.dv", L"", "scale=720:480,fps=30000/1001", "dvvideo", 720, 480,
      "30000/1001", 25.0, nullptr},
     {"PalDvToPalDv", L"render_pal.dv", L"PAL DV", "", "dvvideo", 720, 576, "25/1", 40.0, nullptr},
     {"PalDvToMotionJpeg", L"render_pal.dv", L"PAL Motion JPEG", "", "mjpeg", 720, 576, "25/1", 35.0, nullptr},
     {"PalDvToUncompressed", L"render_pal.dv", L"PAL Uncompressed", kDvFields, "rawvideo", 720, 576, "25/1", 38.0,
-     kDvChroma},
+     nullptr},
     {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "", "mjpeg", 1920, 1080, "25/1", 35.0,
      nullptr},
     {"H264ToUncompressed", L"render_hd.mp4", L"HD 1080-25p Uncompressed", "", "rawvideo", 1920, 1080, "25/1",

@@ -11,14 +11,22 @@
 // the overlap against the clips themselves).
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -31,6 +39,8 @@ constexpr int kWidth = 720, kHeight = 480;
 constexpr int64_t kSegmentLookAhead = 30;  // the render engine looks this far ahead into a segment (100-ns units)
 constexpr double kMinimumPsnr = 30.0;
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr WPARAM kFileProperties = 32141;  // File > Properties...
+constexpr int kVideoTemplate = 1228;       // the Video page's template list
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -306,6 +316,204 @@ TEST(TransitionJourney, ACrossfadeInsertedAtACutIsSavedUndoneAndRendered) {
   EXPECT_EQ(badFrames, 0) << badFrames << " of " << checked << " frames below " << kMinimumPsnr << " dB ("
                           << blackFrames << " black):" << firstBad;
   EXPECT_GT(overlapFrames, 5) << "the crossfade's frames";
+}
+
+// Seconds of timeline units, as ffmpeg's options take them.
+std::string Seconds(int64_t units) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.7f", static_cast<double>(units) / kSecond);
+  return text;
+}
+
+// Chooses the first item of a dialog's combo box whose text holds `part`, as
+// a user's pick does (the selection, then the dialog hears of it). False when
+// no item holds it; `seen` gathers the items' texts for the failure.
+bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen) {
+  HWND combo = GetDlgItem(dialog, id);
+  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+    std::wstring text(size_t(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    *seen += "[" + Narrow(text) + "] ";
+    if (text.find(part) == std::wstring::npos) continue;
+    SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    return true;
+  }
+  return false;
+}
+
+// A filter chain's own labels ("[f...]") given another first letter, so that
+// one graph may hold the chain more than once.
+std::string WithLabels(std::string chain, char letter) {
+  for (size_t at = chain.find("[f"); at != std::string::npos; at = chain.find("[f", at + 2)) chain[at + 1] = letter;
+  return chain;
+}
+
+constexpr int64_t kPalFrame = kSecond / 25;       // the clips' and the render's frames
+constexpr int64_t kXfadeClipLength = 3 * kSecond;  // each clip's media (make_transition_media.sh)
+
+// The media frame an event shows at a render time: its media time (a
+// look-ahead after the instant, from the take's offset, the media repeated
+// past its end) falls in it.
+int64_t MediaFrameAt(const EventSeen& e, int64_t time) {
+  const int64_t m = time - e.start + kSegmentLookAhead + e.mediaOffset;
+  return ((m % kXfadeClipLength) + kXfadeClipLength) % kXfadeClipLength / kPalFrame;
+}
+
+// ffmpeg's chain of what an event shows from render time `from` on, one
+// picture a render frame, labelled [label]: its media read from two inputs
+// (`input` and `input` + 1, the same clip) with DV's chroma per field, and
+// each field of a frame taken at its own time as the lower-field-first
+// render takes it (the lower field at the frame's time, the upper half a
+// frame later).
+std::string EventPictures(int input, const EventSeen& e, int64_t from, char label) {
+  const std::string loop = "loop=loop=3:size=" + std::to_string(kXfadeClipLength / kPalFrame);
+  const std::string l(1, label);
+  const auto field = [&](int in, char letter, int64_t at, const char* crop, const std::string& out) {
+    return "[" + std::to_string(in) + ":v]" + WithLabels(kDvFieldChain, letter) + "," + loop +
+           ",trim=start_frame=" + std::to_string(MediaFrameAt(e, at)) + ",setpts=PTS-STARTPTS,il=l=d:c=d,crop=" +
+           crop + "[" + out + "]";
+  };
+  return field(input, char(label + 1), from, "iw:ih/2:0:ih/2", l + "lower") + ";" +
+         field(input + 1, char(label + 2), from + kPalFrame / 2, "iw:ih/2:0:0", l + "upper") + ";[" + l + "upper][" +
+         l + "lower]vstack,il=l=i:c=i[" + l + "]";
+}
+
+// The crossfade of two moving PAL DV clips against ffmpeg's xfade of the same
+// clips at the same offset and length: the clips go onto the timeline from
+// the command line, the project is given the PAL DV template in its
+// properties, the crossfade is inserted at their cut with the keys, and
+// the saved project is rendered from the command line with the "PAL
+// Uncompressed" template. xfade mixes the two clips with our fades' default
+// (smooth) curve as its custom expression (P is xfade's progress, 1 at the
+// overlap's start; the outgoing clip fades by the curve's mirror image);
+// every frame of the overlap and frames either side of it are compared. The
+// project's template is set in its properties before the crossfade is made,
+// so that the crossfade lies on its frames.
+TEST(TransitionJourney, ACrossfadeOfMovingClipsMatchesFfmpegsXfade) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  // Measured 42.1-44.0 dB in every frame; the same overlap mixed along a
+  // straight line measures 38.0-42 dB in its first and last thirds, below.
+  constexpr double kXfadeMinimumPsnr = 41.0;
+  const std::wstring media = MediaFolder();
+  const std::wstring work = WorkFolder(L"CrossfadeAgainstXfade");
+  const std::wstring first = Copy(media + L"xfade_a.dv", work, L"xfade_a.dv");
+  const std::wstring second = Copy(media + L"xfade_b.dv", work, L"xfade_b.dv");
+  const std::wstring saved = work + L"xfade.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(first) + L" " + Quoted(second) + L" -SAVEAS:" + Quoted(saved) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  std::vector<EventSeen> faded;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(saved))) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND strip = program.FindChild(kTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    // The project made PAL DV as the clips are: File > Properties, the Video
+    // page's template, OK.
+    program.AllowBoxes(true);
+    PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+    HWND sheet = nullptr, page = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] {
+                  sheet = program.OpenBox();
+                  page = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) : nullptr;
+                  return page && GetDlgItem(page, kVideoTemplate);
+                }),
+                program);
+    std::string seen;
+    ASSERT_TRUE(ChooseItem(page, kVideoTemplate, L"PAL DV", &seen)) << seen;
+    program.ClickBoxButton(sheet, IDOK);
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+    program.PressKeys({VK_MENU, '0'});
+    ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+    InsertCrossfadeAtTheCut(program);
+    faded = SaveAndRead(program, saved);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  ASSERT_EQ(faded.size(), 2u) << Describe(faded);
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(saved.c_str(), &project, FALSE)) && project);
+    const int active = Project_GetActiveVideoContext(project, FALSE);
+    double rate = 0;
+    int height = 0;
+    if (QZVIDEOCONTEXT* context = Project_LockVideoContext(project, active, QZVCLOCK_READ)) {
+      rate = context->settings.format.frameRate;
+      height = context->settings.height;
+      Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
+    }
+    const double rulerRate = project->time.frameRate;
+    Project_Destroy(project, TRUE, FALSE);
+    EXPECT_EQ(height, 576);
+    EXPECT_EQ(rate, 25.0);
+    EXPECT_EQ(rulerRate, 25.0);
+  }
+  const EventSeen& outgoing = faded[0];
+  const EventSeen& incoming = faded[1];
+  const int64_t overlapStart = incoming.start, overlapEnd = outgoing.start + outgoing.length;
+  ASSERT_LT(overlapStart, overlapEnd) << "the events overlap:" << Describe(faded);
+  ASSERT_EQ(outgoing.start, 0) << Describe(faded);
+  ASSERT_EQ(outgoing.mediaOffset, 0) << Describe(faded);
+  EXPECT_EQ(outgoing.fadeOut, overlapEnd - overlapStart) << Describe(faded);
+  EXPECT_EQ(incoming.fadeIn, overlapEnd - overlapStart) << Describe(faded);
+
+  const std::wstring rendered = work + L"xfade.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -RENDERAS " + Quoted(rendered + L"|PAL Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  }
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+
+  // xfade starts its transition at the first frame at or after its offset,
+  // with the incoming input's first picture: the one the incoming event
+  // shows there.
+  const int64_t firstFadedTime = (overlapStart + kPalFrame - 1) / kPalFrame * kPalFrame;
+  const std::string smooth = "st(0\\,1-P);st(1\\,ld(0)*ld(0)*(3-2*ld(0)));A*(1-ld(1))+B*ld(1)";
+  const std::string graph = EventPictures(0, outgoing, 0, 'a') + ";" + EventPictures(2, incoming, firstFadedTime, 'p') +
+                            ";[a]trim=end_frame=" + std::to_string(overlapEnd / kPalFrame + 1) + "[at];[at][p]xfade=" +
+                            "transition=custom:duration=" + Seconds(overlapEnd - overlapStart) +
+                            ":offset=" + Seconds(overlapStart) + ":expr='" + smooth + "'";
+  const std::wstring reference = work + L"xfade_reference.nut";
+  const DWORD made = RunHostProgram("ffmpeg",
+                                    {"-hide_banner", "-nostdin", "-v", "error", "-y", "-i", UnixPath(first), "-i",
+                                     UnixPath(first), "-i", UnixPath(second), "-i", UnixPath(second),
+                                     "-filter_complex", graph, "-an", "-fps_mode", "passthrough",
+                                     "-c:v", "ffv1", UnixPath(reference)},
+                                    work);
+  const std::vector<uint8_t> log = ReadAll(work + L"peer.log");
+  ASSERT_EQ(made, 0u) << std::string(log.begin(), log.begin() + std::min<size_t>(log.size(), 600));
+
+  const int firstFaded = static_cast<int>(firstFadedTime / kPalFrame);
+  const int lastFaded = static_cast<int>((overlapEnd - 1) / kPalFrame);
+  ASSERT_GT(lastFaded - firstFaded, 10) << Describe(faded);
+  std::vector<int> frames;
+  for (int n = std::max(0, firstFaded - 3); n <= lastFaded + 3; ++n) frames.push_back(n);
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, reference, "", frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << why;
+  int below = 0;
+  std::string bad;
+  for (const FramePsnr& m : measured) {
+    const bool inside = m.frame >= firstFaded && m.frame <= lastFaded;
+    std::printf("crossfade frame %d%s: %.2f dB\n", m.frame, inside ? " (faded)" : "", m.psnr);
+    if (m.psnr < kXfadeMinimumPsnr && ++below <= 5)
+      bad += " frame " + std::to_string(m.frame) + ": " + std::to_string(m.psnr) + " dB;";
+  }
+  EXPECT_EQ(below, 0) << below << " of " << measured.size() << " frames below " << kXfadeMinimumPsnr << " dB:" << bad
+                      << Describe(faded);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "timeline/edit/tests/maintimelinefixture.h"
 #include "timeline/view/trackviewselection.h"
 #include "model/lifecycle/eventfree.h"
+#include "model/video/videocontext.h"
 
 namespace {
 
@@ -72,6 +73,22 @@ TEST_F(MainRefreshTest, SelectionListAndScrollExtentFollowTheModel) {
   ASSERT_EQ(Track_DeleteEvent(project, EventOf(1, 0), 0), S_OK);
   TrackView_OnRefresh(ctx, {0, 0, 0x10400 | 0x1640000, 0});
   EXPECT_EQ(TrackView_TimelineLength(ctx), grown);
+}
+
+// A new frame rate in the project's video format moves the frame grid that
+// edits snap to (the crossfade made at a cut, trims), as a new time format does.
+TEST_F(MainRefreshTest, TheFrameGridFollowsTheProjectsFrameRate) {
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  ASSERT_EQ(Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 29.97), S_OK);
+  TrackView_OnRefresh(ctx, {QZCHANGE_VIDEO_FORMAT, 0, 0, 0});
+  EXPECT_NEAR(ctx->frameDuration, 1e7 / 29.97, 1e-6);
+  ASSERT_EQ(Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 25.0), S_OK);
+  EXPECT_NEAR(ctx->frameDuration, 1e7 / 29.97, 1e-6) << "unchanged until the refresh";
+  TrackView_OnRefresh(ctx, {QZCHANGE_VIDEO_FORMAT, 0, 0, 0});
+  EXPECT_EQ(ctx->frameDuration, 400000.0);
+  if (ctx->frameQuantum != 0.0) {
+    EXPECT_EQ(ctx->frameQuantum, 25.0);
+  }
 }
 
 }  // namespace

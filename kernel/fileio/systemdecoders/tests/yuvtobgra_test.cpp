@@ -140,6 +140,46 @@ TEST(YuvToBgra, InterpolatedPicturesAgreeWithTheReference) {
   }
 }
 
+// The same for 4:1:1 (DV's 525/60 sampling): every width up to 41 (partial
+// chroma groups at the right edge) and heights 1 to 4, every pixel within one
+// code of the reference's cubic across four pixels, nothing written past the
+// rows; and a chroma step comes out as a ramp over the pixels around it, not
+// as a jump between groups of four.
+TEST(YuvToBgra, FourToOnePicturesAgreeWithTheReference) {
+  for (unsigned seed : {7719u, 84u, 87u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(0, 255);
+    for (const ConversionCase& m : kConversions) {
+      for (int width = 1; width <= 41; ++width) {
+        const int height = 1 + width % 4, chromaWidth = (width + 3) / 4;
+        std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * height), cr(cb.size());
+        for (uint8_t& v : luma) v = uint8_t(code(random));
+        for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+        QzYuv411Planes planes;
+        planes.y = luma.data(), planes.yPitch = width, planes.cb = cb.data(), planes.cr = cr.data();
+        planes.chromaPitch = chromaWidth;
+        const int pitch = width * 4 + 8;
+        std::vector<uint8_t> expected(size_t(pitch) * height, 0xAB), got(expected.size(), 0xAB);
+        QzYuv411ToBgraReference(planes, width, height, m.conversion, expected.data(), pitch);
+        QzYuv411ToBgra(planes, width, height, m.conversion, got.data(), pitch);
+        for (size_t i = 0; i < got.size(); ++i)
+          ASSERT_NEAR(got[i], expected[i], 1) << "seed " << seed << " " << m.name << " " << width << "x" << height
+                                              << " byte " << i;
+      }
+    }
+  }
+  constexpr int kWidth = 32, kChromaWidth = kWidth / 4;
+  std::vector<uint8_t> luma(kWidth, 126), cb(kChromaWidth), cr(kChromaWidth, 128);
+  for (int i = 0; i < kChromaWidth; ++i) cb[i] = i < kChromaWidth / 2 ? 96 : 160;
+  QzYuv411Planes planes;
+  planes.y = luma.data(), planes.yPitch = kWidth, planes.cb = cb.data(), planes.cr = cr.data();
+  planes.chromaPitch = kChromaWidth;
+  std::vector<uint8_t> out(kWidth * 4);
+  QzYuv411ToBgra(planes, kWidth, 1, QzYuvConversion{}, out.data(), kWidth * 4);
+  // The step lies between pixels 15 and 16: the four pixels either side climb.
+  for (int x = 13; x < 19; ++x) EXPECT_LT(out[x * 4], out[(x + 1) * 4]) << "blue at pixel " << x;
+}
+
 // Chroma that changes across a row is interpolated, not repeated: a step from
 // blue-difference 96 to 160 between two chroma samples comes out as a ramp
 // whose middle pixels lie strictly between, with the cubic's small overshoot
