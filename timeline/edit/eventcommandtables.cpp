@@ -28,6 +28,7 @@
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
+#include "timeline/edit/transitioncommands.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
@@ -55,11 +56,8 @@ struct WaitingRange {
   UINT reason;
 };
 constexpr WaitingRange kWaiting[] = {
-    {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut
     {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, CMD_EVENT_STORE_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
-    {CMD_EVENT_OTHER_TRANSITION, CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
     {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // pan/crop
-    {CMD_EVENT_TRANSITION_IN, CMD_EVENT_TRANSITION_OUT, IDS_WAITS_FOR_VIDEO_FX},  // transition properties
     {CMD_EVENT_RED_EYE_REDUCTION, CMD_EVENT_RED_EYE_REDUCTION, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
     {CMD_TOOLS_AUDIO_APPLY_EVENT_FX, CMD_TOOLS_AUDIO_APPLY_EVENT_FX, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
     {CMD_INSERT_AUDIO_TRANSITION, CMD_INSERT_AUDIO_TRANSITION, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
@@ -429,7 +427,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 }
 
 bool TrackView_CommandTablesRun(UINT id) {
-  if (TrackView_ViewCommandIsBuilt(id)) return true;
+  if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id)) return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
   switch (id) {
     case kCmdVerticalMeters:
@@ -451,6 +449,7 @@ bool TrackView_CommandTablesRun(UINT id) {
 bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, const TrackViewCommandTarget* target,
                                 HRESULT* result, bool* repaintHits) {
   if (!ctx || !ctx->project) return false;
+  if (TrackView_RunTransitionCommand(ctx, id, event, target, result, repaintHits)) return true;
   if (TrackView_RunFxWindowCommand(ctx, id, event, result)) return true;
   if (ITrackViewTrimmerOpener* trimmer = g_trimmerOpener.Installed(); trimmer && IsTrimmerOpen(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;

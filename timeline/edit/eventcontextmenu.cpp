@@ -247,7 +247,9 @@ void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, 
   const bool hasTransition = hit.hasTransition != FALSE;
   HMENU popup = CreatePopupMenu();
   if (!popup) return;
-  if (hasTransition) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, Text(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
+  // Any overlap converts to a cut, with or without a transition plug-in.
+  const bool overlap = hit.edgeKind == 1 || hit.edgeKind == 2;
+  if (overlap) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, Text(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
   const wchar_t* insert = hasTransition ? Text(IDS_CHANGE_TO, L"Change to \"%s\"") : Text(IDS_INSERT, L"Insert \"%s\"");
   const wchar_t* more = hasTransition ? Text(IDS_CHANGE_TO_RECENT, L"Change to \"%s\"") : Text(IDS_INSERT_RECENT, L"Insert \"%s\"");
   for (int slot = 0; slot < kTransitionStandardCount; ++slot) AppendTransitionItem(popup, insert, slot);

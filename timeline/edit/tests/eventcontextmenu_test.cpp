@@ -27,6 +27,8 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
+#include "model/services/fxwindows.h"
+#include "timeline/edit/transitionsatcuts.h"
 
 namespace edit_test {
 namespace {
@@ -445,6 +447,173 @@ TEST_F(EventMenuTest, OverAnOverlapOrACutTheTransitionSubmenuInsertsTheCrossfade
   EXPECT_EQ(second->fade.fadeOut, 8 * kSecond / 10);
   EXPECT_EQ(VideoEffectChain_Count(third->video.fadeInChain), 0) << "the plain crossfade is no plug-in";
   EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Records where the transition commands point the video FX window.
+struct TransitionFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t) override {
+    opened.push_back(*target);
+    return S_OK;
+  }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  std::vector<VideoFxTarget> opened;
+};
+
+// Two overlapping video events (first [0, 2 s), second [1.5 s, 3.6 s)) and a
+// third touching the second at 3.6 s, at 25 frames a second.
+class TransitionMenuTest : public EventMenuTest {
+ protected:
+  void SetUp() override {
+    EventMenuTest::SetUp();
+    ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
+    TrackView_ClearSelection(ctx);
+    first = AddEvent(1, 0, 2 * kSecond);
+    second = AddEvent(1, kSecond + kSecond / 2, 21 * kSecond / 10);
+    third = AddEvent(1, 36 * kSecond / 10, 2 * kSecond);
+    Project_UpdateLength(project, TRUE, FALSE);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    ctx->frameQuantum = 25.0;
+    g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;
+    g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+    boxes.clear();
+    QzErrorHandler_InstallBox(&errorBox);
+  }
+  void TearDown() override {
+    QzErrorHandler_InstallBox(nullptr);
+    ModelServices_SetFxWindows(nullptr);
+    ModelServices_SetVideoTransitions(nullptr);
+    EventMenuTest::TearDown();
+  }
+  // The keys from a right click at (x, y) to the item of the transition
+  // submenu; empty when the submenu or the item is absent.
+  std::vector<UINT> KeysToTransitionItem(int x, int y, UINT id) {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    std::vector<UINT> keys;
+    int steps = 0;
+    for (int i = 0; menu && i < GetMenuItemCount(menu) && keys.empty(); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_SUBMENU};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      int inner = 0;
+      for (int k = 0; info.hSubMenu && k < GetMenuItemCount(info.hSubMenu); ++k) {
+        MENUITEMINFOW item{sizeof(item), MIIM_FTYPE | MIIM_ID};
+        GetMenuItemInfoW(info.hSubMenu, k, TRUE, &item);
+        if (item.fType & MFT_SEPARATOR) continue;
+        if (item.wID == id) {
+          keys.assign(static_cast<size_t>(steps), VK_DOWN);
+          keys.push_back(VK_RIGHT);
+          keys.insert(keys.end(), static_cast<size_t>(inner), VK_DOWN);
+          keys.push_back(VK_RETURN);
+          break;
+        }
+        ++inner;
+      }
+    }
+    if (menu) DestroyMenu(menu);
+    return keys;
+  }
+  int Y() { return RowY(1) + 4; }
+
+  QZEVENT *first = nullptr, *second = nullptr, *third = nullptr;
+  static inline std::vector<std::wstring> boxes;
+  FakeErrorBox errorBox{[](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
+    return IDOK;
+  }};
+};
+
+// "Convert to Cut" of the overlap's submenu, chosen with a right click and
+// keys: the first event ends and the second starts at the overlap's middle
+// (on a frame), without fades there, in one undo step. A cut offers no
+// such item.
+TEST_F(TransitionMenuTest, ConvertToCutMakesTheOverlapACutAtItsMiddle) {
+  const int y = Y();
+  EXPECT_TRUE(KeysToTransitionItem(X(36 * kSecond / 10) + 2, y, CMD_EDIT_CONVERT_TRANSITION_TO_CUT).empty())
+      << "a cut is no transition to convert";
+  const int at = X(kSecond + 3 * kSecond / 4);
+  const std::vector<UINT> keys = KeysToTransitionItem(at, y, CMD_EDIT_CONVERT_TRANSITION_TO_CUT);
+  ASSERT_FALSE(keys.empty());
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickKeys(at, y, keys);
+  EXPECT_TRUE(boxes.empty());
+  const int64_t cut = 44 * kSecond / 25;  // 1.75 s to the nearest frame
+  EXPECT_EQ(first->start, 0);
+  EXPECT_EQ(first->start + first->length, cut);
+  EXPECT_EQ(second->start, cut);
+  EXPECT_EQ(second->start + second->length, 36 * kSecond / 10);
+  EXPECT_EQ(first->fade.fadeOut, 0);
+  EXPECT_EQ(second->fade.fadeIn, 0);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// "Transition Properties..." over the overlap opens the video FX window on
+// the transition chain of the edge the overlap is (kind 7 for a fade-in,
+// 8 for a fade-out) and changes nothing; without FX windows the box says
+// what it waits for.
+TEST_F(TransitionMenuTest, TransitionPropertiesOpenTheVideoFxWindowOnTheEdge) {
+  TransitionFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  const int at = X(kSecond + 3 * kSecond / 4), y = Y();
+  TransitionHit hit{};
+  const int edge = TrackView_FindTransitionAt(ctx, first->track, TrackView_XToTime(ctx, at), &hit);
+  ASSERT_NE(edge, kTransitionEdgeNone);
+  const UINT id = edge == kTransitionEdgeOut ? CMD_EVENT_TRANSITION_OUT : CMD_EVENT_TRANSITION_IN;
+  const int downs = StepsTo(at, y, id);
+  ASSERT_GT(downs, 0);
+  TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickChoose(at, y, downs);
+  ASSERT_EQ(windows.opened.size(), 1u);
+  EXPECT_EQ(windows.opened[0].kind, edge == kTransitionEdgeOut ? kVideoFxTransitionOut : kVideoFxTransitionIn);
+  EXPECT_EQ(windows.opened[0].owner, hit.event);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+
+  ModelServices_SetFxWindows(nullptr);
+  RightClickChoose(at, y, StepsTo(at, y, id));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// "Insert Other..." over a cut first makes the overlap with the default
+// transition (one undo step), then opens the video FX window on the new
+// edge, where another transition is chosen.
+TEST_F(TransitionMenuTest, InsertOtherOverACutMakesTheOverlapAndOpensItsWindow) {
+  TransitionFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  const int64_t cut = 36 * kSecond / 10;
+  const int at = X(cut) + 2, y = Y();
+  const std::vector<UINT> keys = KeysToTransitionItem(at, y, CMD_EVENT_OTHER_TRANSITION);
+  ASSERT_FALSE(keys.empty());
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickKeys(at, y, keys);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(second->start + second->length, cut + 4 * kSecond / 10);
+  EXPECT_EQ(third->start, cut - 4 * kSecond / 10);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_EQ(windows.opened.size(), 1u);
+  const VideoFxTarget& shown = windows.opened[0];
+  EXPECT_TRUE((shown.owner == third && shown.kind == kVideoFxTransitionIn) ||
+              (shown.owner == second && shown.kind == kVideoFxTransitionOut));
   Undo();
   EXPECT_TRUE(Stored() == before);
 }
