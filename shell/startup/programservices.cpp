@@ -58,6 +58,7 @@
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
+#include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/app/questionsmodelservice.h"
 #include "kernel/ui/qzdibtextgdi.h"
@@ -286,6 +287,7 @@ void ProgramServices_InstallTimelineServices() {
   UndoJobWindows_Install(UndoJob_Windows());
   TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
   TrackView_InstallTrimmerOpener(TrimmerDock_TrimmerOpener());
+  TrackView_InstallMediaWindow(MediaPoolPane_MediaWindow());
   PlayRate_InstallRate(&g_timelineTransportKeys);
 }
 
@@ -293,6 +295,7 @@ void ProgramServices_UninstallTimelineServices() {
   QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
   TrackView_InstallTrimmerOpener(nullptr);
+  TrackView_InstallMediaWindow(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
   PlayRate_InstallRate(nullptr);

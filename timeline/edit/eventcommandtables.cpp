@@ -400,6 +400,21 @@ bool IsTakeRender(UINT id) {
   return id == CMD_TOOLS_AUDIO_APPLY_EVENT_FX || id == CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR;
 }
 QzService<ITrackViewEventWindows> g_eventWindows;  // none: the three commands wait
+QzService<ITrackViewMediaWindow> g_mediaWindow;    // none: Select in Media Pool waits
+constexpr UINT kCmdSelectInMediaPool = CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL;
+
+// The media of the selected events' active takes, each once, in selection
+// order; the clicked event's first when it is not selected.
+std::vector<QZMEDIA*> SelectedEventMedia(TrackViewContext* ctx, QZEVENT* clicked) {
+  std::vector<QZMEDIA*> media;
+  auto add = [&](const QZEVENT* e) {
+    QZMEDIA* m = e && e->activeTake ? e->activeTake->media : nullptr;
+    if (m && std::find(media.begin(), media.end(), m) == media.end()) media.push_back(m);
+  };
+  if (clicked && !(clicked->flags & kEventSelected)) add(clicked);
+  for (QZEVENT* e : Selection(ctx)) add(e);
+  return media;
+}
 bool IsEventWindow(UINT id) {
   return id == CMD_EVENT_PROPERTIES || id == CMD_EVENT_MEDIA_PROPERTIES || id == CMD_EVENT_RED_EYE_REDUCTION;
 }
@@ -415,12 +430,17 @@ ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* wi
   return g_eventWindows.Install(windows);
 }
 
+ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* window) {
+  return g_mediaWindow.Install(window);
+}
+
 ITrackViewTrimmerOpener* TrackView_TrimmerOpener() { return g_trimmerOpener.Installed(); }
 
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   if (g_takeRenderer && IsTakeRender(id)) return 0;
   if (g_eventWindows && IsEventWindow(id)) return 0;
+  if (g_mediaWindow && id == kCmdSelectInMediaPool) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -429,6 +449,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
 bool TrackView_CommandTablesRun(UINT id) {
   if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id)) return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
+  if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
   switch (id) {
     case kCmdVerticalMeters:
     case kCmdShowOutputMeters:
@@ -460,6 +481,14 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     QZEVENT* chosen = target && target->event ? target->event : event;
     if (!chosen && TrackView_GetSelectedEventCount(ctx) > 0) chosen = TrackView_SelectedEventAt(ctx, 0);
     *result = chosen ? g_takeRenderer(ctx, id, chosen) : S_FALSE;
+    return true;
+  }
+  if (ITrackViewMediaWindow* pool = g_mediaWindow.Installed(); pool && id == kCmdSelectInMediaPool) {
+    // Shift or Ctrl held adds to the media window's selection.
+    const std::vector<QZMEDIA*> media = SelectedEventMedia(ctx, target && target->event ? target->event : event);
+    const bool extend = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+    const HRESULT hr = pool->SelectMedia(media.data(), static_cast<int>(media.size()), extend);
+    *result = FAILED(hr) ? hr : S_OK;
     return true;
   }
   if (ITrackViewEventWindows* windows = g_eventWindows.Installed(); windows && IsEventWindow(id)) {

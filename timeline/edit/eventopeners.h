@@ -1,14 +1,16 @@
 // What the timeline's event commands open in windows of later libraries:
 // the event's media in the trimmer (Open in Trimmer, Open Parent in Trimmer,
 // the edit details' Open in Trimmer) and the event's Properties, its media's
-// Properties and the red-eye window. Each is a seam the program's start-up
-// installs (shell/startup/programservices.cpp: the shell's trimmer dock and
-// the media pool); while none is installed its commands wait for it.
+// Properties and the red-eye window, and the project media window's
+// selection (Select in Media Pool). Each is a seam the program's start-up
+// installs (shell/startup/programservices.cpp: the shell's trimmer dock, the
+// media pool and the shell's media pool pane); while none is installed its commands wait for it.
 #pragma once
 
 #include <windows.h>
 
 struct QZEVENT;
+struct QZMEDIA;
 struct TrackViewContext;
 
 class ITrackViewTrimmerOpener {
@@ -29,9 +31,21 @@ class ITrackViewEventWindows {
   ~ITrackViewEventWindows() = default;
 };
 
+class ITrackViewMediaWindow {
+ public:
+  // Opens or shows the project media window and selects the media there
+  // (added to its selection with `extend`); S_FALSE when the window cannot be
+  // shown.
+  virtual HRESULT SelectMedia(QZMEDIA* const* media, int count, bool extend) = 0;
+
+ protected:
+  ~ITrackViewMediaWindow() = default;
+};
+
 // Null takes the installed one back (the commands wait again); each returns
 // the one it replaces.
 ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener* opener);
 ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* windows);
+ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* window);
 // The installed trimmer opener, or null while the trimmer's commands wait.
 ITrackViewTrimmerOpener* TrackView_TrimmerOpener();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
 #include "model/services/fxwindows.h"
+#include "timeline/edit/eventopeners.h"
 #include "timeline/edit/transitionsatcuts.h"
 
 namespace edit_test {
@@ -615,6 +617,62 @@ TEST_F(TransitionMenuTest, InsertOtherOverACutMakesTheOverlapAndOpensItsWindow) 
   EXPECT_TRUE((shown.owner == third && shown.kind == kVideoFxTransitionIn) ||
               (shown.owner == second && shown.kind == kVideoFxTransitionOut));
   Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Records what Select in Media Pool hands the media window.
+struct RecordingMediaWindow final : ITrackViewMediaWindow {
+  HRESULT SelectMedia(QZMEDIA* const* media, int count, bool extend) override {
+    chosen.assign(media, media + count);
+    extended = extend;
+    ++calls;
+    return S_OK;
+  }
+  std::vector<QZMEDIA*> chosen;
+  bool extended = false;
+  int calls = 0;
+};
+
+// The menu's "Select in Media Pool" hands the media window the media of the
+// selected events (each once), replacing its selection, or with Ctrl held
+// adding to it; it is no undo step and changes nothing.
+TEST_F(EventMenuTest, SelectInMediaPoolSelectsTheSelectedEventsMedia) {
+  RecordingMediaWindow pool;
+  TrackView_InstallMediaWindow(&pool);
+  QZEVENT* other = AddEvent(0, 5 * kSecond, kSecond);
+  QZMEDIA* otherMedia = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\menu\\other.wav", &otherMedia), S_OK);
+  otherMedia->AddStream(kMediaStreamAudio, 20 * kSecond);
+  QZTAKE pattern{};
+  pattern.length = other->length;
+  ASSERT_EQ(Event_AddTake(project, other, otherMedia, &pattern, TRUE, TRUE), S_OK);
+  QZEVENT* same = AddEvent(0, 7 * kSecond, kSecond);  // plays a's media too
+  pattern.length = same->length;
+  ASSERT_EQ(Event_AddTake(project, same, a->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  Project_UpdateLength(project, TRUE, FALSE);
+  TrackView_AddToSelection(ctx, other);
+  TrackView_AddToSelection(ctx, same);
+  const int x = X(2 * kSecond), y = RowY(0);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int downs = StepsTo(x, y, CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL);
+  ASSERT_GT(downs, 0);
+  RightClickChoose(x, y, downs);
+  ASSERT_EQ(pool.calls, 1);
+  EXPECT_FALSE(pool.extended);
+  ASSERT_EQ(pool.chosen.size(), 2u);
+  EXPECT_NE(std::find(pool.chosen.begin(), pool.chosen.end(), a->activeTake->media), pool.chosen.end());
+  EXPECT_NE(std::find(pool.chosen.begin(), pool.chosen.end(), otherMedia), pool.chosen.end());
+  // The command with Ctrl held (a right click with Ctrl is another gesture) adds to the window's selection.
+  {
+    ScopedModifiers held(false, true, false);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, 0), 0);
+  }
+  EXPECT_EQ(pool.calls, 2);
+  EXPECT_TRUE(pool.extended);
+  EXPECT_EQ(pool.chosen.size(), 2u);
+  TrackView_InstallMediaWindow(nullptr);
+  EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
 }
 
