@@ -23,6 +23,7 @@
 #include "model/services/eventmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/editorcommands.h"
 #include "timeline/edit/eventopeners.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
@@ -441,6 +442,7 @@ UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_takeRenderer && IsTakeRender(id)) return 0;
   if (g_eventWindows && IsEventWindow(id)) return 0;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return 0;
+  if (TrackView_EditorCommandRuns(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
@@ -450,6 +452,7 @@ bool TrackView_CommandTablesRun(UINT id) {
   if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id)) return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
   if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
+  if (TrackView_EditorCommandRuns(id)) return true;
   switch (id) {
     case kCmdVerticalMeters:
     case kCmdShowOutputMeters:
@@ -483,6 +486,7 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     *result = chosen ? g_takeRenderer(ctx, id, chosen) : S_FALSE;
     return true;
   }
+  if (TrackView_RunEditorCommand(ctx, id, target && target->event ? target->event : event, result)) return true;
   if (ITrackViewMediaWindow* pool = g_mediaWindow.Installed(); pool && id == kCmdSelectInMediaPool) {
     // Shift or Ctrl held adds to the media window's selection.
     const std::vector<QZMEDIA*> media = SelectedEventMedia(ctx, target && target->event ? target->event : event);

@@ -2,12 +2,15 @@
 // the event's media in the trimmer (Open in Trimmer, Open Parent in Trimmer,
 // the edit details' Open in Trimmer) and the event's Properties, its media's
 // Properties and the red-eye window, and the project media window's
-// selection (Select in Media Pool). Each is a seam the program's start-up
+// selection (Select in Media Pool) and the external audio and image editors
+// (Open in Audio Editor, Open in Image Editor). Each is a seam the program's start-up
 // installs (shell/startup/programservices.cpp: the shell's trimmer dock, the
 // media pool and the shell's media pool pane); while none is installed its commands wait for it.
 #pragma once
 
 #include <windows.h>
+
+#include <cstdint>
 
 struct QZEVENT;
 struct QZMEDIA;
@@ -42,10 +45,24 @@ class ITrackViewMediaWindow {
   ~ITrackViewMediaWindow() = default;
 };
 
+class ITrackViewExternalEditors {
+ public:
+  // The region (samples; length -1: the whole file) of the file in the audio
+  // editor the preferences name; S_FALSE when none was started (no editor
+  // set, said in a box; a file no audio editor opens).
+  virtual HRESULT OpenAudio(const wchar_t* path, int64_t start, int64_t length) = 0;
+  // The file in the image editor the preferences name; S_FALSE as above.
+  virtual HRESULT OpenImage(const wchar_t* path) = 0;
+
+ protected:
+  ~ITrackViewExternalEditors() = default;
+};
+
 // Null takes the installed one back (the commands wait again); each returns
 // the one it replaces.
 ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener* opener);
 ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* windows);
 ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* window);
+ITrackViewExternalEditors* TrackView_InstallExternalEditors(ITrackViewExternalEditors* editors);
 // The installed trimmer opener, or null while the trimmer's commands wait.
 ITrackViewTrimmerOpener* TrackView_TrimmerOpener();
