@@ -437,6 +437,8 @@ ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* windo
 
 ITrackViewTrimmerOpener* TrackView_TrimmerOpener() { return g_trimmerOpener.Installed(); }
 
+ITrackViewMediaWindow* TrackView_MediaWindow() { return g_mediaWindow.Installed(); }
+
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   if (g_takeRenderer && IsTakeRender(id)) return 0;

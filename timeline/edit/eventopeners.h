@@ -64,5 +64,7 @@ ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener*
 ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* windows);
 ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* window);
 ITrackViewExternalEditors* TrackView_InstallExternalEditors(ITrackViewExternalEditors* editors);
+// The installed media window, or null while Select in Media Pool waits.
+ITrackViewMediaWindow* TrackView_MediaWindow();
 // The installed trimmer opener, or null while the trimmer's commands wait.
 ITrackViewTrimmerOpener* TrackView_TrimmerOpener();
