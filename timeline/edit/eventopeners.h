@@ -20,6 +20,10 @@ class ITrackViewTrimmerOpener {
  public:
   // Opens the event's media (or its parent media) in the trimmer.
   virtual HRESULT OpenEvent(QZEVENT* event, bool openParent) = 0;
+  // Hands a trimmer command the timeline's keys carry (Edit.Trimmer.Overwrite,
+  // CutFromCursor, CutToCursor, FitToFill) to the open trimmer window;
+  // S_FALSE while none is open.
+  virtual HRESULT RunCommand(UINT /*command*/) { return S_FALSE; }
 
  protected:
   ~ITrackViewTrimmerOpener() = default;

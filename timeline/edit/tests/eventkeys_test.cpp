@@ -4,6 +4,10 @@
 // project checked. Edits are one undo step that restores the project.
 #include "timeline/edit/eventkeys.h"
 
+#include <vector>
+
+#include "timeline/edit/eventopeners.h"
+
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
@@ -189,6 +193,37 @@ TEST_F(EventKeysTest, ConvertToCutKeyTurnsTheOverlapAtTheCursorIntoACut) {
     Post(WM_KEYDOWN, VK_DIVIDE, 1);
   }
   ModelServices_SetVideoTransitions(nullptr);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// A and Shift+A (Edit.Trimmer.CutFromCursor, CutToCursor) go to the trimmer
+// window through the trimmer the program installs, once per press (not on
+// the key's repeat); nothing on the timeline changes.
+TEST_F(EventKeysTest, TheTrimmerKeysReachTheTrimmer) {
+  struct RecordingTrimmer final : ITrackViewTrimmerOpener {
+    HRESULT OpenEvent(QZEVENT*, bool) override { return S_OK; }
+    HRESULT RunCommand(UINT command) override {
+      commands.push_back(command);
+      return S_OK;
+    }
+    std::vector<UINT> commands;
+  } trimmer;
+  ITrackViewTrimmerOpener* previous = TrackView_InstallTrimmerOpener(&trimmer);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int64_t cursor = ctx->cursor;
+  Post(WM_KEYDOWN, 'A', 1);
+  Post(WM_KEYDOWN, 'A', 0x40000001);  // held: the repeat
+  {
+    ScopedModifiers held(true, false, false);
+    Post(WM_KEYDOWN, 'A', 1);
+  }
+  Command(CMD_EDIT_TRIMMER_FIT_TO_FILL);
+  TrackView_InstallTrimmerOpener(previous);
+  EXPECT_EQ(trimmer.commands, (std::vector<UINT>{CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, CMD_EDIT_TRIMMER_CUT_TO_CURSOR,
+                                                 CMD_EDIT_TRIMMER_FIT_TO_FILL}));
+  EXPECT_EQ(ctx->cursor, cursor);
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
 }
