@@ -111,6 +111,11 @@ class TimelineEditors final : public ITrackViewExternalEditors {
     if (!path || !path[0]) return E_POINTER;
     return ImageEditor_Open(path) ? S_OK : S_FALSE;
   }
+  int AudioEditorKind() override { return g_appPrefs.startup.soundEditor[0] ? g_shellPrefs.soundEditorKind : -1; }
+  BOOL HasImageEditor() override { return g_shellPrefs.imageEditor[0] != 0; }
+  BOOL IsProjectFile(const wchar_t* path) override {
+    return path && path[0] && GetFileOpenType(path) == OPENTYPE_PROJECT;
+  }
 
  private:
   static constexpr uint32_t kAllChannels = 0xFFFFFFFFu;

@@ -29,6 +29,8 @@ ITrackViewExternalEditors* TrackView_InstallExternalEditors(ITrackViewExternalEd
   return g_editors.Install(editors);
 }
 
+ITrackViewExternalEditors* TrackView_ExternalEditors() { return g_editors.Installed(); }
+
 BOOL TrackView_AudioEditorRegion(const QZEVENT* event, AudioEditorRegion* region) {
   if (!event || !region) return FALSE;
   const QZTAKE* take = event->activeTake;

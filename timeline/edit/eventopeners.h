@@ -57,6 +57,13 @@ class ITrackViewExternalEditors {
   virtual HRESULT OpenAudio(const wchar_t* path, int64_t start, int64_t length) = 0;
   // The file in the image editor the preferences name; S_FALSE as above.
   virtual HRESULT OpenImage(const wchar_t* path) = 0;
+  // The configured audio editor's kind (its menu texts name it): -1 when
+  // none is configured, 1 and 2 the two kinds with texts of their own.
+  virtual int AudioEditorKind() { return -1; }
+  // Whether an image editor is configured (the menu offers it only then).
+  virtual BOOL HasImageEditor() { return FALSE; }
+  // Whether the file is a project, which no audio editor opens.
+  virtual BOOL IsProjectFile(const wchar_t* /*path*/) { return FALSE; }
 
  protected:
   ~ITrackViewExternalEditors() = default;
@@ -68,6 +75,8 @@ ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener*
 ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* windows);
 ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* window);
 ITrackViewExternalEditors* TrackView_InstallExternalEditors(ITrackViewExternalEditors* editors);
+// The installed external editors, or null while their commands wait.
+ITrackViewExternalEditors* TrackView_ExternalEditors();
 // The installed media window, or null while Select in Media Pool waits.
 ITrackViewMediaWindow* TrackView_MediaWindow();
 // The installed trimmer opener, or null while the trimmer's commands wait.

@@ -676,5 +676,69 @@ TEST_F(EventMenuTest, SelectInMediaPoolSelectsTheSelectedEventsMedia) {
   EXPECT_TRUE(Stored() == before);
 }
 
+// The external editors the menu's items reach, with a configured audio
+// editor of kind 1 and an image editor.
+struct MenuEditors final : ITrackViewExternalEditors {
+  HRESULT OpenAudio(const wchar_t* path, int64_t, int64_t) override {
+    audio = path;
+    return S_OK;
+  }
+  HRESULT OpenImage(const wchar_t* path) override {
+    image = path;
+    return S_OK;
+  }
+  int AudioEditorKind() override { return 1; }
+  BOOL HasImageEditor() override { return TRUE; }
+  BOOL IsProjectFile(const wchar_t*) override { return project; }
+  std::wstring audio, image;
+  BOOL project = FALSE;
+};
+
+// An audio event's menu offers the audio editor's two items, named for the
+// configured editor; "Open in Audio Editor" chosen with keys opens the
+// event's file. A project file greys the first (the copy is rendered, so it
+// stays). A video event offers the image editor instead.
+TEST_F(EventMenuTest, TheEditorItemsFollowTheConfiguredEditors) {
+  MenuEditors editors;
+  TrackView_InstallExternalEditors(&editors);
+  a->activeTake->media->flags &= ~QZMEDIA_F_OFFLINE;
+  const int x = X(2 * kSecond), y = RowY(0);
+  {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr);
+    wchar_t text[120] = {};
+    ASSERT_GT(GetMenuStringW(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, text, 120, MF_BYCOMMAND), 0);
+    const wchar_t* named = QzGetString(nullptr, 16518);
+    if (named && *named) EXPECT_EQ(std::wstring(text), named);
+    EXPECT_NE(GetMenuState(menu, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(GetMenuState(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+    DestroyMenu(menu);
+  }
+  const std::string before = Stored();
+  const int downs = StepsTo(x, y, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR);
+  ASSERT_GT(downs, 0);
+  RightClickChoose(x, y, downs);
+  EXPECT_EQ(editors.audio, a->activeTake->media->path);
+  EXPECT_TRUE(Stored() == before);
+  editors.project = TRUE;
+  EXPECT_EQ(StepsTo(x, y, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR), -1) << "grey for a project file";
+  EXPECT_GT(StepsTo(x, y, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR), 0);
+  editors.project = FALSE;
+
+  QZEVENT* picture = AddEvent(1, kSecond, kSecond);
+  TrackView_ClearSelection(ctx);
+  TrackView_AddToSelection(ctx, picture);
+  ctx->menuPoint = POINT{X(kSecond + kSecond / 2), RowY(1)};
+  TrackView_HitTest(ctx, ctx->menuPoint.x, ctx->menuPoint.y);
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(GetMenuState(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+  DestroyMenu(menu);
+  TrackView_InstallExternalEditors(nullptr);
+}
+
 }  // namespace
 }  // namespace edit_test
