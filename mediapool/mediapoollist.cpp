@@ -12,6 +12,7 @@
 #include "mediapool/explorer/explorerfiles.h"
 #include "mediapool/mediapoolmediafx.h"
 #include "mediapool/mediapoolmulticam.h"
+#include "mediapool/mediapooltree.h"
 #include "mediapool/mediapoolwindow.h"
 #include "mediapool/stabilize/stabilizecommand.h"
 #include "kernel/text/qzlang.h"
@@ -325,6 +326,32 @@ void MediaPool_SelectMediaIds(MediaPoolWindow* pool, const std::vector<uint32_t>
     if (first) ListView_EnsureVisible(view, i, FALSE);
     first = false;
   }
+}
+
+HRESULT MediaPool_SelectMedia(MediaPoolWindow* pool, const std::vector<QZMEDIA*>& media, bool extend) {
+  if (!pool || !pool->window) return E_POINTER;
+  auto shownIndex = [&](const QZMEDIA* m) {
+    for (int i = 0; i < static_cast<int>(pool->shown.size()); ++i)
+      if (pool->shown[i]->media == m) return i;
+    return -1;
+  };
+  bool allShown = true;
+  for (const QZMEDIA* m : media) allShown = allShown && shownIndex(m) >= 0;
+  if (!allShown) MediaPoolTree_SelectAllMedia(pool);
+  HWND view = Shown(pool);
+  if (!view) return S_FALSE;
+  if (!extend) ListView_SetItemState(view, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  bool first = true;
+  for (const QZMEDIA* m : media) {
+    const int i = shownIndex(m);
+    if (i < 0) continue;
+    const UINT state = first ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+    if (first) ListView_SetItemState(view, -1, 0, LVIS_FOCUSED);
+    ListView_SetItemState(view, i, state, state);
+    if (first) ListView_EnsureVisible(view, i, FALSE);
+    first = false;
+  }
+  return first ? S_FALSE : S_OK;
 }
 
 MediaPoolItem* MediaPool_GetFocusedItem(const MediaPoolWindow* pool) {

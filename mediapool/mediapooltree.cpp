@@ -127,6 +127,13 @@ void MediaPool_RebuildBinTree(MediaPoolWindow* pool) {
   Select(pool, NodeOf(pool->tree, item));
 }
 
+void MediaPoolTree_SelectAllMedia(MediaPoolWindow* pool) {
+  if (!pool || !pool->tree) return;
+  HTREEITEM all = FindItem(pool->tree, TreeView_GetRoot(pool->tree),
+                           [](MediaBinNode* n) { return n->kind == kBinNodeAllMedia; });
+  if (all && TreeView_GetSelection(pool->tree) != all) TreeView_SelectItem(pool->tree, all);
+}
+
 MediaBinNode* MediaPool_SelectedNode(const MediaPoolWindow* pool) {
   return pool && pool->tree ? NodeOf(pool->tree, TreeView_GetSelection(pool->tree)) : nullptr;
 }

@@ -20,3 +20,5 @@ HRESULT MediaPoolTree_DeleteSelected(MediaPoolWindow* pool);
 HRESULT MediaPoolTree_Rename(MediaPoolWindow* pool, MediaBinNode* node, const wchar_t* name);
 // Moves the bin of the node into the target's bin.
 HRESULT MediaPoolTree_MoveBin(MediaPoolWindow* pool, MediaBinNode* node, MediaBinNode* target);
+// Selects the node that shows every media of the project.
+void MediaPoolTree_SelectAllMedia(MediaPoolWindow* pool);

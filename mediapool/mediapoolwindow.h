@@ -118,6 +118,10 @@ void MediaPool_Sort(MediaPoolWindow* pool);
 std::vector<QZMEDIA*> MediaPool_GetSelectedMedia(const MediaPoolWindow* pool);
 // Selects the shown items of the media ids (only those).
 void MediaPool_SelectMediaIds(MediaPoolWindow* pool, const std::vector<uint32_t>& ids);
+// Selects the media (added to the selection with `extend`), the first of them
+// focused and scrolled into view; a media the selected bin does not show
+// makes the pool show all its media first. S_FALSE when none is in the pool.
+HRESULT MediaPool_SelectMedia(MediaPoolWindow* pool, const std::vector<QZMEDIA*>& media, bool extend);
 // The focused item, or null.
 MediaPoolItem* MediaPool_GetFocusedItem(const MediaPoolWindow* pool);
 // The tree item of a node, or null.

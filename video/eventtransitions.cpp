@@ -396,6 +396,86 @@ HRESULT Transition_SetAtPosition(QZPROJECT* project, const TransitionView* view,
   return Transition_SetById(project, &record, event, hit == kTransitionFadeOut, id);
 }
 
+namespace {
+
+// The event of the track that overlaps `event`'s edge: for the fade-in the
+// one running across its start, for the fade-out the one starting inside it.
+QZEVENT* OverlapPartner(const QZTRACK* track, const QZEVENT* event, int edge) {
+  const tQZLIST* list = track ? track->events : nullptr;
+  QZEVENT* best = nullptr;
+  for (int i = 0; list && i < list->count; ++i) {
+    QZEVENT* other = *QzList_Item<QZEVENT*>(list, i);
+    if (!other || other == event) continue;
+    if (edge == kTransitionFadeIn) {
+      if (other->start < event->start && End(other) > event->start && End(other) < End(event) &&
+          (!best || End(other) > End(best)))
+        best = other;
+    } else if (other->start > event->start && other->start < End(event) && End(other) > End(event) &&
+               (!best || other->start < best->start)) {
+      best = other;
+    }
+  }
+  return best;
+}
+
+void EmptyEdgeChain(QZEVENT* event, int edge) {
+  CVideoEffectChain* chain = *EdgeChain(event, edge);
+  if (chain && VideoEffectChain_Count(chain) > 0) {
+    chain->RemoveAll();
+    RaiseRevision(event);
+  }
+}
+
+}  // namespace
+
+HRESULT Transition_ConvertToCut(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time) {
+  if (!project || !track) return E_POINTER;
+  BOOL has = FALSE;
+  QZEVENT* event = nullptr;
+  int kind = 0;
+  const int edge = Transition_HitTest(view, track, time, FALSE, &has, &event, nullptr, &kind, FALSE);
+  if (!edge || !event || (kind != kEdgeOverlapWithTransition && kind != kEdgeOverlapWithout)) return S_FALSE;
+  QZEVENT* partner = OverlapPartner(track, event, edge);
+  if (!partner) return S_FALSE;
+  QZEVENT* left = edge == kTransitionFadeIn ? partner : event;
+  QZEVENT* right = edge == kTransitionFadeIn ? event : partner;
+  const int64_t from = right->start, to = End(left);
+  const int alignment = g_appPrefs.transitions.alignment;
+  int64_t cut = alignment < 0 ? to : alignment > 0 ? from : Quantize(view, from + (to - from) / 2);
+  cut = std::clamp(cut, from, to);
+  if (cut <= left->start || cut >= End(right)) return S_FALSE;
+  HRESULT hr = UndoBegin(project, kTransitionUndoOp, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordEvent(project, left, kUndoKindEvent, 0);
+  if (SUCCEEDED(hr)) hr = UndoRecordEvent(project, right, kUndoKindEvent, 0);
+  if (SUCCEEDED(hr)) {
+    int64_t leftLength = cut - left->start;
+    hr = Event_SetStartAndLength(left, nullptr, &leftLength, 2, nullptr, FALSE, FALSE);
+  }
+  if (SUCCEEDED(hr)) {
+    int64_t rightStart = cut;
+    int64_t rightLength = End(right) - cut;
+    hr = Event_SetStartAndLength(right, &rightStart, &rightLength, 3, nullptr, FALSE, FALSE);
+  }
+  if (SUCCEEDED(hr)) {
+    left->fade.fadeOut = 0;
+    right->fade.fadeIn = 0;
+    right->fade.savedFadeIn = 0;
+    left->fade.flags &= ~kFadeCreated;
+    right->fade.flags &= ~kFadeCreated;
+    EmptyEdgeChain(left, kTransitionFadeOut);
+    EmptyEdgeChain(right, kTransitionFadeIn);
+    RaiseRevision(left);
+    RaiseRevision(right);
+    Project_SetChanged(project, QZCHANGE_EVENT_POSITION);
+    Project_SetChanged(project, QZCHANGE_TRACK_EVENTS);
+    UndoMarkModified(project);
+  }
+  UndoEnd(project, FAILED(hr));
+  MarkTransitionChange(project);
+  return FAILED(hr) ? hr : S_OK;
+}
+
 HRESULT Transition_OnChoice(QZPROJECT* project, void* holder, int holderKind, const VideoFxChoice* choice,
                             int64_t time) {
   QZTRACK* track = holderKind == kVideoFxOwnerTrack ? static_cast<QZTRACK*>(holder)

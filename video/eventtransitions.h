@@ -77,6 +77,12 @@ HRESULT Transition_AddFromChoice(QZPROJECT* project, QZEVENT* event, int edge, c
 // for empties it too.
 HRESULT Transition_SetById(QZPROJECT* project, const CrossfadeRecord* record, QZEVENT* event, BOOL fadeOut,
                            const wchar_t* id);
+// The overlap at the time on the track made a cut: the earlier event ends
+// and the later starts at the cut (the overlap's end, start or middle as the
+// transition alignment says, on a frame), the fades and transitions of the
+// two meeting edges removed; one undo step. S_FALSE when no overlap of two
+// events that each reach past the other is there.
+HRESULT Transition_ConvertToCut(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time);
 // Hit-tests (cuts allowed) and sets the transition at the hit edge; 0 when nothing is hit.
 HRESULT Transition_SetAtPosition(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time,
                                  const wchar_t* id);

@@ -64,6 +64,13 @@ class VideoTransitionsModelService final : public IModelVideoTransitions {
     return hr;
   }
 
+  HRESULT ConvertToCut(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time) override {
+    Project_UpdateLength(project, FALSE, FALSE);
+    const HRESULT hr = Transition_ConvertToCut(project, view, track, time);
+    Project_UpdateLength(project, FALSE, FALSE);
+    return hr;
+  }
+
   BOOL NameOf(const wchar_t* id, wchar_t* name, int size) override {
     const VideoPlugInDescriptor* d = VideoPluginList_FindById(id, kVideoFxKindTransition);
     if (!d) return FALSE;

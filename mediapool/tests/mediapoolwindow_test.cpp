@@ -1,11 +1,14 @@
 // The Project Media window as a user drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <shellapi.h>
 
 #include "framework/memorystream.h"
 #include "media/mediapersist.h"
 #include "media/mediarecord.h"
+#include "mediapool/mediabins.h"
 #include "mediapool/mediapooldragfiles.h"
 #include "media/tests/heldjobs.h"
 #include "mediapool/mediapoolitem.h"
@@ -222,6 +225,41 @@ TEST_F(PoolTest, ABinShowsItsMediaAndMediaDraggedOntoABinGoInto) {
   EXPECT_EQ(MediaBins_ChildCount(bin), 0);
   QZMEDIA* still = nullptr;
   EXPECT_EQ(project->mediaList.FindById(b->id, &still), S_OK);
+}
+
+// The timeline's Select in Media Pool: the media are selected (the first
+// focused); a media the selected bin does not show brings All Media back
+// first; extending keeps what was selected; media the pool lacks select nothing.
+TEST_F(PoolTest, SelectingMediaFromTheTimelineShowsAllMediaWhenTheBinLacksThem) {
+  QZMEDIA* a = Import(Wav(L"a.wav"));
+  QZMEDIA* b = Import(Wav(L"b.wav"));
+  QZMEDIA* c = Import(Wav(L"c.wav"));
+  MediaBinEntry* bin = Bin(Root(), L"Picks");
+  ASSERT_EQ(MediaPool_AddMediaRef(project, bin, -1, static_cast<uint32_t>(a->id), nullptr), S_OK);
+  Refresh();
+  MediaPool_SetViewMode(pool, kPoolViewDetails);
+  ClickTreeItem(TreeItemNamed(L"Picks"));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(MediaPool_SelectMedia(pool, {a}, false), S_OK);
+  EXPECT_EQ(Rows(), 1) << "the bin shows the media: it stays";
+  EXPECT_EQ(MediaPool_GetSelectedMedia(pool), std::vector<QZMEDIA*>{a});
+
+  EXPECT_EQ(MediaPool_SelectMedia(pool, {c}, false), S_OK);
+  EXPECT_EQ(Rows(), 3) << "All Media is shown";
+  EXPECT_EQ(MediaPool_GetSelectedMedia(pool), std::vector<QZMEDIA*>{c});
+  const int focused = ListView_GetNextItem(pool->grid, -1, LVNI_FOCUSED);
+  ASSERT_GE(focused, 0);
+  EXPECT_EQ(pool->shown[focused]->media, c);
+
+  EXPECT_EQ(MediaPool_SelectMedia(pool, {b}, true), S_OK);
+  std::vector<QZMEDIA*> both = MediaPool_GetSelectedMedia(pool);
+  std::sort(both.begin(), both.end());
+  std::vector<QZMEDIA*> expected{b, c};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(both, expected);
+
+  EXPECT_EQ(MediaPool_SelectMedia(pool, {}, false), S_FALSE);
+  EXPECT_TRUE(MediaPool_GetSelectedMedia(pool).empty());
 }
 
 TEST_F(PoolTest, MediaDraggedOutOfThePoolTravelAsFiles) {

@@ -17,6 +17,7 @@ struct QuietVideoTransitions final : IModelVideoTransitions {
   HRESULT SetAtPosition(QZPROJECT*, const TransitionView*, QZTRACK*, int64_t, const wchar_t*) override {
     return S_FALSE;
   }
+  HRESULT ConvertToCut(QZPROJECT*, const TransitionView*, QZTRACK*, int64_t) override { return S_FALSE; }
   BOOL NameOf(const wchar_t*, wchar_t* name, int size) override {
     if (name && size > 0) name[0] = 0;
     return FALSE;
@@ -45,6 +46,11 @@ HRESULT VideoTransitions_SetAtPosition(QZPROJECT* project, const TransitionView*
                                        const wchar_t* id) {
   if (!project || !track) return E_POINTER;
   return g_service->SetAtPosition(project, view, track, time, id);
+}
+
+HRESULT VideoTransitions_ConvertToCut(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time) {
+  if (!project || !track) return E_POINTER;
+  return g_service->ConvertToCut(project, view, track, time);
 }
 
 BOOL VideoTransitions_NameOf(const wchar_t* id, wchar_t* name, int size) {

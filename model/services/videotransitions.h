@@ -45,6 +45,9 @@ struct IModelVideoTransitions {
   // overlap first; one undo step. S_FALSE when nothing is there.
   virtual HRESULT SetAtPosition(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time,
                                 const wchar_t* id) = 0;
+  // The overlap at the time made a cut between its two events (their meeting
+  // fades and transitions removed); one undo step. S_FALSE when no overlap is there.
+  virtual HRESULT ConvertToCut(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time) = 0;
   // The display name of the installed transition plug-in of the id; FALSE
   // (and an empty name) when none is installed.
   virtual BOOL NameOf(const wchar_t* id, wchar_t* name, int size) = 0;
@@ -64,4 +67,5 @@ HRESULT VideoTransitions_ApplyPlugIn(QZPROJECT* project, const TransitionView* v
                                      const wchar_t* id, int presetIndex, QZEVENT* const* selected, int selectedCount);
 HRESULT VideoTransitions_SetAtPosition(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time,
                                        const wchar_t* id);
+HRESULT VideoTransitions_ConvertToCut(QZPROJECT* project, const TransitionView* view, QZTRACK* track, int64_t time);
 BOOL VideoTransitions_NameOf(const wchar_t* id, wchar_t* name, int size);

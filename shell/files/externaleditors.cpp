@@ -1,6 +1,8 @@
 #include "shell/files/externaleditors.h"
 
 #include "framework/appprefs.h"
+#include "interchange/open/openfiletype.h"
+#include "kernel/vocabulary/opentypes.h"
 #include "kernel/text/qzprintf.h"
 #include "model/services/transport.h"
 #include "shell/app/appservices.h"
@@ -93,4 +95,35 @@ BOOL ImageEditor_Open(const wchar_t* path) {
   wchar_t line[kCommandLineLength];
   if (FAILED(QzCchPrintF(line, kCommandLineLength, 0, L"\"%s\" \"%s\"", editor, path))) return FALSE;
   return Launch(editor, line, IDS_IMAGE_EDITOR_CANNOT_OPEN);
+}
+
+namespace {
+
+// What the timeline's event commands open: a project file is no audio file.
+class TimelineEditors final : public ITrackViewExternalEditors {
+ public:
+  HRESULT OpenAudio(const wchar_t* path, int64_t start, int64_t length) override {
+    if (!path || !path[0]) return E_POINTER;
+    if (GetFileOpenType(path) == OPENTYPE_PROJECT) return S_FALSE;
+    return AudioEditor_OpenRegion(path, start, length, kAllChannels, FALSE) ? S_OK : S_FALSE;
+  }
+  HRESULT OpenImage(const wchar_t* path) override {
+    if (!path || !path[0]) return E_POINTER;
+    return ImageEditor_Open(path) ? S_OK : S_FALSE;
+  }
+  int AudioEditorKind() override { return g_appPrefs.startup.soundEditor[0] ? g_shellPrefs.soundEditorKind : -1; }
+  BOOL HasImageEditor() override { return g_shellPrefs.imageEditor[0] != 0; }
+  BOOL IsProjectFile(const wchar_t* path) override {
+    return path && path[0] && GetFileOpenType(path) == OPENTYPE_PROJECT;
+  }
+
+ private:
+  static constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
+};
+
+}  // namespace
+
+ITrackViewExternalEditors* ExternalEditors_ForTimeline() {
+  static TimelineEditors editors;
+  return &editors;
 }

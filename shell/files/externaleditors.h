@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "timeline/edit/eventopeners.h"
+
 // The audio editor's command line: the editor and the file quoted, a
 // "/Region:start,length,channels" part when a region is given (length at
 // least 0 and not both length and start 0), and " /Direct" when asked.
@@ -20,3 +22,7 @@ BOOL ImageEditor_Open(const wchar_t* path);
 // The editor kinds whose direct mode is offered ("/Direct"): 0, 2 and
 // negative kinds have none.
 BOOL AudioEditor_KindSupportsDirect(int32_t kind);
+
+// The editors the timeline's Open in Audio Editor and Open in Image Editor
+// use (static; start-up installs it).
+ITrackViewExternalEditors* ExternalEditors_ForTimeline();

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
 #include "mediapool/mediapoolsettings.h"
 #include "mediapool/mediapoolwindow.h"
 #include "shell/app/framecontext.h"
@@ -58,7 +59,29 @@ void OnRefresh(void*, const RefreshMasks& masks) {
 }
 
 
+// Select in Media Pool from the timeline: the Project Media window opened
+// (or brought forward) and the events' media selected in it.
+class MediaWindow final : public ITrackViewMediaWindow {
+ public:
+  HRESULT SelectMedia(QZMEDIA* const* media, int count, bool extend) override {
+    FrameContext* context = Frame_GetContext();
+    if (!g_started || !context || !context->docks) return S_FALSE;
+    if (!DockManager_FindKind(context->docks, kDockKindProjectMedia) && context->frame)
+      SendMessageW(context->frame, WM_COMMAND, CMD_VIEW_PROJECT_MEDIA, 0);
+    if (!MediaPoolPane_Attach()) return S_FALSE;
+    DockManager_SelectKind(context->docks, kDockKindProjectMedia);
+    MediaPoolWindow* pool = MediaPool_Current();
+    const std::vector<QZMEDIA*> chosen(media, media + (media && count > 0 ? count : 0));
+    return MediaPool_SelectMedia(pool, chosen, extend);
+  }
+};
+
 }  // namespace
+
+ITrackViewMediaWindow* MediaPoolPane_MediaWindow() {
+  static MediaWindow window;
+  return &window;
+}
 
 bool MediaPoolPane_Attach() {
   FrameContext* context = Frame_GetContext();

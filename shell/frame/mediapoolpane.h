@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "timeline/edit/eventopeners.h"
+
 // Start-up step after the frame: the window classes and the refresh
 // receiver; a tool window of the kind restored with the layout gets
 // its content. The stop step takes all back.
@@ -12,3 +14,6 @@ void MediaPoolPane_Stop();
 // Puts the pool into an open tool window of the kind that has none; true
 // when the tool window holds it afterwards.
 bool MediaPoolPane_Attach();
+// The timeline's way to the window's selection (Select in Media Pool);
+// start-up installs it (static).
+ITrackViewMediaWindow* MediaPoolPane_MediaWindow();

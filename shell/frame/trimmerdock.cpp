@@ -153,6 +153,12 @@ HRESULT OpenEventInTrimmer(QZEVENT* event, bool openParent) {
 class TrimmerOpener final : public ITrackViewTrimmerOpener {
  public:
   HRESULT OpenEvent(QZEVENT* event, bool openParent) override { return OpenEventInTrimmer(event, openParent); }
+  HRESULT RunCommand(UINT command) override {
+    TrimmerPane* pane = g_started ? Trimmer_GetPane() : nullptr;
+    if (!pane || !pane->window) return S_FALSE;
+    SendMessageW(pane->window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    return S_OK;
+  }
 };
 
 }  // namespace

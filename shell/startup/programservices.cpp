@@ -58,6 +58,8 @@
 #include "timeline/modelservices/timelineviewmodelservice.h"
 #include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/makemoviehost.h"
+#include "shell/files/externaleditors.h"
+#include "shell/frame/mediapoolpane.h"
 #include "shell/frame/trimmerdock.h"
 #include "shell/app/questionsmodelservice.h"
 #include "kernel/ui/qzdibtextgdi.h"
@@ -286,6 +288,8 @@ void ProgramServices_InstallTimelineServices() {
   UndoJobWindows_Install(UndoJob_Windows());
   TrackView_InstallInPlaceEditor(&g_timelineInPlaceEdit);
   TrackView_InstallTrimmerOpener(TrimmerDock_TrimmerOpener());
+  TrackView_InstallMediaWindow(MediaPoolPane_MediaWindow());
+  TrackView_InstallExternalEditors(ExternalEditors_ForTimeline());
   PlayRate_InstallRate(&g_timelineTransportKeys);
 }
 
@@ -293,6 +297,8 @@ void ProgramServices_UninstallTimelineServices() {
   QzDibText_Install(nullptr);
   TrackView_InstallInPlaceEditor(nullptr);
   TrackView_InstallTrimmerOpener(nullptr);
+  TrackView_InstallMediaWindow(nullptr);
+  TrackView_InstallExternalEditors(nullptr);
   UndoJobWindows_Install(nullptr);
   VideoThumbs_Shutdown();
   PlayRate_InstallRate(nullptr);

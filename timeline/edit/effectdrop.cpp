@@ -18,11 +18,13 @@
 #include "model/core/videoeffectchain.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/audioengine.h"
+#include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/transitionsatcuts.h"
+#include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewmapping.h"
 #include "timeline/view/trackviewwindow.h"
 
@@ -135,6 +137,13 @@ HRESULT DropVideoOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntr
   return hr;
 }
 
+void OpenTrackFxWindow(TrackViewContext* ctx, QZTRACK* track) {
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, Project_FindTrackIndex(ctx->project, track));
+  RECT anchor = header ? header->trackFx : RECT{};
+  if (ctx->window) MapWindowPoints(ctx->window, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
+  FxView_ShowTrackFx(nullptr, track, &anchor, 0, 0, 0, 0, -1);
+}
+
 // Audio plug-ins on an audio track: one undo step; those that cannot go there are listed in the error box.
 HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntry* entries, int count) {
   QZPROJECT* project = ctx->project;
@@ -180,6 +189,8 @@ HRESULT DropAudioOnTrack(TrackViewContext* ctx, QZTRACK* track, const FxDropEntr
   UndoEnd(project, added ? FALSE : TRUE);
   if (!added) QzErrorHandler_DetailsAddString(last, QzGetString(nullptr, IDS_FXDROP_NONE_ADDED));
   if (FAILED(last) && ctx->window) QzErrorHandler_MsgBox(ctx->window, MB_OK | MB_ICONEXCLAMATION, 0, last, nullptr, 0);
+  // Every plug-in went in: the track's FX window shows them, at the header's FX button.
+  if (added && SUCCEEDED(last)) OpenTrackFxWindow(ctx, track);
   return added ? S_OK : last;
 }
 

@@ -23,11 +23,13 @@
 #include "model/services/eventmotion.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
+#include "timeline/edit/editorcommands.h"
 #include "timeline/edit/eventopeners.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/eventviewcommands.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/edit/rangeedits.h"
+#include "timeline/edit/transitioncommands.h"
 #include "timeline/edit/transitionsatcuts.h"
 #include "timeline/envelopes/envelopetoggles.h"
 #include "timeline/headers/trackcommands.h"
@@ -55,11 +57,8 @@ struct WaitingRange {
   UINT reason;
 };
 constexpr WaitingRange kWaiting[] = {
-    {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, IDS_WAITS_FOR_VIDEO_FX},  // convert to cut
     {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, CMD_EVENT_STORE_TRANSITION_SLOT_LAST, IDS_WAITS_FOR_VIDEO_FX},  // store the event's transition as a slot
-    {CMD_EVENT_OTHER_TRANSITION, CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},  // insert or change a transition
     {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  // pan/crop
-    {CMD_EVENT_TRANSITION_IN, CMD_EVENT_TRANSITION_OUT, IDS_WAITS_FOR_VIDEO_FX},  // transition properties
     {CMD_EVENT_RED_EYE_REDUCTION, CMD_EVENT_RED_EYE_REDUCTION, IDS_WAITS_FOR_VIDEO_FX},  // red-eye reduction
     {CMD_TOOLS_AUDIO_APPLY_EVENT_FX, CMD_TOOLS_AUDIO_APPLY_EVENT_FX, IDS_WAITS_FOR_AUDIO_FX},  // apply non-real-time event FX
     {CMD_INSERT_AUDIO_TRANSITION, CMD_INSERT_AUDIO_TRANSITION, IDS_WAITS_FOR_AUDIO_FX},  // insert audio transition
@@ -402,6 +401,21 @@ bool IsTakeRender(UINT id) {
   return id == CMD_TOOLS_AUDIO_APPLY_EVENT_FX || id == CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR;
 }
 QzService<ITrackViewEventWindows> g_eventWindows;  // none: the three commands wait
+QzService<ITrackViewMediaWindow> g_mediaWindow;    // none: Select in Media Pool waits
+constexpr UINT kCmdSelectInMediaPool = CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL;
+
+// The media of the selected events' active takes, each once, in selection
+// order; the clicked event's first when it is not selected.
+std::vector<QZMEDIA*> SelectedEventMedia(TrackViewContext* ctx, QZEVENT* clicked) {
+  std::vector<QZMEDIA*> media;
+  auto add = [&](const QZEVENT* e) {
+    QZMEDIA* m = e && e->activeTake ? e->activeTake->media : nullptr;
+    if (m && std::find(media.begin(), media.end(), m) == media.end()) media.push_back(m);
+  };
+  if (clicked && !(clicked->flags & kEventSelected)) add(clicked);
+  for (QZEVENT* e : Selection(ctx)) add(e);
+  return media;
+}
 bool IsEventWindow(UINT id) {
   return id == CMD_EVENT_PROPERTIES || id == CMD_EVENT_MEDIA_PROPERTIES || id == CMD_EVENT_RED_EYE_REDUCTION;
 }
@@ -417,20 +431,30 @@ ITrackViewEventWindows* TrackView_InstallEventWindows(ITrackViewEventWindows* wi
   return g_eventWindows.Install(windows);
 }
 
+ITrackViewMediaWindow* TrackView_InstallMediaWindow(ITrackViewMediaWindow* window) {
+  return g_mediaWindow.Install(window);
+}
+
 ITrackViewTrimmerOpener* TrackView_TrimmerOpener() { return g_trimmerOpener.Installed(); }
+
+ITrackViewMediaWindow* TrackView_MediaWindow() { return g_mediaWindow.Installed(); }
 
 UINT TrackView_CommandWaitsFor(UINT id) {
   if (g_trimmerOpener && IsTrimmerOpen(id)) return 0;
   if (g_takeRenderer && IsTakeRender(id)) return 0;
   if (g_eventWindows && IsEventWindow(id)) return 0;
+  if (g_mediaWindow && id == kCmdSelectInMediaPool) return 0;
+  if (TrackView_EditorCommandRuns(id)) return 0;
   for (const WaitingRange& w : kWaiting)
     if (id >= w.first && id <= w.last) return w.reason;
   return 0;
 }
 
 bool TrackView_CommandTablesRun(UINT id) {
-  if (TrackView_ViewCommandIsBuilt(id)) return true;
+  if (TrackView_ViewCommandIsBuilt(id) || TrackView_IsTransitionCommand(id)) return true;
   if (g_takeRenderer && IsTakeRender(id)) return true;
+  if (g_mediaWindow && id == kCmdSelectInMediaPool) return true;
+  if (TrackView_EditorCommandRuns(id)) return true;
   switch (id) {
     case kCmdVerticalMeters:
     case kCmdShowOutputMeters:
@@ -451,6 +475,7 @@ bool TrackView_CommandTablesRun(UINT id) {
 bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, const TrackViewCommandTarget* target,
                                 HRESULT* result, bool* repaintHits) {
   if (!ctx || !ctx->project) return false;
+  if (TrackView_RunTransitionCommand(ctx, id, event, target, result, repaintHits)) return true;
   if (TrackView_RunFxWindowCommand(ctx, id, event, result)) return true;
   if (ITrackViewTrimmerOpener* trimmer = g_trimmerOpener.Installed(); trimmer && IsTrimmerOpen(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;
@@ -461,6 +486,15 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
     QZEVENT* chosen = target && target->event ? target->event : event;
     if (!chosen && TrackView_GetSelectedEventCount(ctx) > 0) chosen = TrackView_SelectedEventAt(ctx, 0);
     *result = chosen ? g_takeRenderer(ctx, id, chosen) : S_FALSE;
+    return true;
+  }
+  if (TrackView_RunEditorCommand(ctx, id, target && target->event ? target->event : event, result)) return true;
+  if (ITrackViewMediaWindow* pool = g_mediaWindow.Installed(); pool && id == kCmdSelectInMediaPool) {
+    // Shift or Ctrl held adds to the media window's selection.
+    const std::vector<QZMEDIA*> media = SelectedEventMedia(ctx, target && target->event ? target->event : event);
+    const bool extend = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+    const HRESULT hr = pool->SelectMedia(media.data(), static_cast<int>(media.size()), extend);
+    *result = FAILED(hr) ? hr : S_OK;
     return true;
   }
   if (ITrackViewEventWindows* windows = g_eventWindows.Installed(); windows && IsEventWindow(id)) {

@@ -2,11 +2,13 @@
 // selection (select the group, group, ungroup, dissolve), the channel
 // mapping, normalize and phase switches of the selected audio events, the
 // video switches of the selected video events, fade curves chosen in the
-// event menu, the track commands of a menu's target track, and the commands
-// whose windows or components this build does not hold yet (transitions,
-// effect windows, the trimmer, the media pool, properties, external
-// editors, generated media): those answer with the error box naming what
-// they wait for, and change nothing.
+// event menu, the track commands of a menu's target track, the commands that
+// open windows of later libraries through the seams start-up installs (the
+// trimmer, the media window, properties, the external editors, take render;
+// timeline/edit/eventopeners.h), the transition commands
+// (timeline/edit/transitioncommands.h), and the commands whose components
+// this build does not hold yet (or whose seam is not installed): those
+// answer with the error box naming what they wait for, and change nothing.
 #pragma once
 
 #include <windows.h>

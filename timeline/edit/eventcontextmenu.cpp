@@ -1,5 +1,7 @@
 #include "timeline/edit/eventcontextmenu.h"
 
+#include "timeline/edit/eventopeners.h"
+
 #include <algorithm>
 
 #include "kernel/text/qzlang.h"
@@ -247,7 +249,9 @@ void AddTransitionMenu(TrackViewContext* ctx, HMENU menu, const QZEVENT* event, 
   const bool hasTransition = hit.hasTransition != FALSE;
   HMENU popup = CreatePopupMenu();
   if (!popup) return;
-  if (hasTransition) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, Text(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
+  // Any overlap converts to a cut, with or without a transition plug-in.
+  const bool overlap = hit.edgeKind == 1 || hit.edgeKind == 2;
+  if (overlap) AppendMenuW(popup, MF_STRING, kCmdConvertToCut, Text(IDS_CONVERT_TO_CUT, L"Convert to &Cut"));
   const wchar_t* insert = hasTransition ? Text(IDS_CHANGE_TO, L"Change to \"%s\"") : Text(IDS_INSERT, L"Insert \"%s\"");
   const wchar_t* more = hasTransition ? Text(IDS_CHANGE_TO_RECENT, L"Change to \"%s\"") : Text(IDS_INSERT_RECENT, L"Insert \"%s\"");
   for (int slot = 0; slot < kTransitionStandardCount; ++slot) AppendTransitionItem(popup, insert, slot);
@@ -324,6 +328,15 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   const bool clipHolds = (clip && clip->count > 0) || IsClipboardFormatAvailable(EventClipboard_DataFormat());
   Enable(menu, kCmdPaste, clipHolds);
   Enable(menu, kCmdPasteAttributes, clipHolds && count > 0);
+  // The audio editor: the clicked event online, only audio selected, no project file for the editor itself.
+  {
+    const bool audioOnly = count > 0 && !anyVideo;
+    const bool clickedOnline = clicked && Online(clicked);
+    ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
+    const bool project = clickedOnline && editors && editors->IsProjectFile(clicked->activeTake->media->path);
+    Enable(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, clickedOnline && audioOnly && !project);
+    Enable(menu, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, clickedOnline && audioOnly);
+  }
   // Media windows: one online event whose media is not busy; a parent for a sub-clip.
   const bool oneOnline = count == 1 && online == 1 && onlineMedia && !(onlineMedia->flags & QZMEDIA_F_BUSY);
   Enable(menu, kCmdOpenInTrimmer, oneOnline);
@@ -389,6 +402,35 @@ void TrackView_PrepareEventMenu(TrackViewContext* ctx, HMENU menu, int kind, QZE
   CleanSeparators(menu);
 }
 
+namespace {
+
+// The external editors' items: for an audio event the audio editor's two
+// (named by the configured editor's kind), for a video event the image
+// editor's when one is configured and one event is selected.
+enum : UINT {
+  IDS_AUDIO_EDITOR_KIND1 = 16518, IDS_AUDIO_EDITOR_KIND2 = 16519, IDS_AUDIO_EDITOR = 16520,
+  IDS_AUDIO_EDITOR_COPY_KIND1 = 17516, IDS_AUDIO_EDITOR_COPY_KIND2 = 17517, IDS_AUDIO_EDITOR_COPY = 17518,
+};
+void AddEditorItems(TrackViewContext* ctx, HMENU menu, bool video) {
+  ITrackViewExternalEditors* editors = TrackView_ExternalEditors();
+  if (video) {
+    if (editors && editors->HasImageEditor() && TrackView_GetSelectedEventCount(ctx) == 1)
+      AppendMenuW(menu, MF_STRING, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, L"Open in &Image Editor");
+    return;
+  }
+  const int kind = editors ? editors->AudioEditorKind() : -1;
+  const wchar_t* open = kind == 1   ? Text(IDS_AUDIO_EDITOR_KIND1, L"&Open in Audio Editor")
+                        : kind == 2 ? Text(IDS_AUDIO_EDITOR_KIND2, L"&Open in Audio Editor")
+                                    : Text(IDS_AUDIO_EDITOR, L"&Open in Audio Editor");
+  const wchar_t* copy = kind == 1   ? Text(IDS_AUDIO_EDITOR_COPY_KIND1, L"Open &Copy in Audio Editor")
+                        : kind == 2 ? Text(IDS_AUDIO_EDITOR_COPY_KIND2, L"Open &Copy in Audio Editor")
+                                    : Text(IDS_AUDIO_EDITOR_COPY, L"Open &Copy in Audio Editor");
+  AppendMenuW(menu, MF_STRING, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, open);
+  AppendMenuW(menu, MF_STRING, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, copy);
+}
+
+}  // namespace
+
 HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit) {
   if (!hit.track) return nullptr;
   const bool video = hit.track->type == QZTRACK_VIDEO;
@@ -401,6 +443,7 @@ HMENU TrackView_BuildEventMenu(TrackViewContext* ctx, const EventHitRecord& hit)
     AppendPopup(menu, kGroupItems, L"&Group");
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     Append(menu, kMediaItems);
+    AddEditorItems(ctx, menu, video);
     Append(menu, kTakeItems);
     if (HMENU streams = CreatePopupMenu()) {
       AppendMenuW(streams, MF_STRING, kCmdStreamPlaceholder, L"Stream");

@@ -1,4 +1,5 @@
 #include "timeline/edit/eventkeys.h"
+#include "timeline/edit/eventopeners.h"
 
 #include <algorithm>
 
@@ -480,6 +481,11 @@ int LowerTable(TrackViewContext* ctx, TrackViewPane* pane, const KeyId& key, WPA
       return 1;
     default:
       break;
+  }
+  if (id == CMD_EDIT_TRIMMER_OVERWRITE || In(id, CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, CMD_EDIT_TRIMMER_FIT_TO_FILL)) {
+    // The trimmer's commands go to the trimmer window; without one the key does nothing.
+    if (ITrackViewTrimmerOpener* trimmer = TrackView_TrimmerOpener(); trimmer && !key.repeat) trimmer->RunCommand(id);
+    return 1;
   }
   if (In(id, CMD_EDIT_CONVERT_TRANSITION_TO_CUT, CMD_EVENT_TRANSITION_SLOT_LAST)) {
     // The transition slots at the cursor on the focus track.

@@ -475,7 +475,9 @@ bool SnapTakeLoopPoints(Snapper& s, const QZEVENT* event, int direction, int64_t
 // t, wrapped into the stream on a looping event, else kept inside it.
 int64_t MediaPositionAt(const QZEVENT* event, int64_t streamLength, int64_t t) {
   const double rate = event->rate > 0.0 ? event->rate : 1.0;
-  int64_t p = static_cast<int64_t>(std::floor(static_cast<double>(t - event->start + event->activeTake->offset) * rate));
+  // A velocity envelope bends the event's time before the take's offset and rate apply.
+  const int64_t played = Event_VelocityIntegral(event, t - event->start, nullptr, nullptr);
+  int64_t p = static_cast<int64_t>(std::floor(static_cast<double>(played + event->activeTake->offset) * rate));
   if (event->flags & QZEVENT_F_LOOP) {
     p %= streamLength;
     if (p < 0) p += streamLength;
@@ -490,8 +492,7 @@ bool SnapMediaMarkers(Snapper& s, const QZEVENT* event, int64_t* t) {
   if (!event || !g_appPrefs.editing.snapToMarkers || !g_timelineEditSettings.showMediaMarkers) return false;
   const QZTAKE* take = event->activeTake;
   QZMEDIA* media = take ? take->media : nullptr;
-  // A velocity envelope bends the media's time; its markers are not targets here.
-  if (!media || EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr) return false;
+  if (!media) return false;
   const MediaStream* stream = Take_GetStream(take);
   const int64_t streamLength = stream && stream->length > 0 ? stream->length : 0;
   if (streamLength <= 0) return false;
@@ -546,7 +547,8 @@ int64_t SnapTrimEdge(void* context, int snapState, int takeSnap, const QZEVENT* 
       (takeSnap && snapState == 1 && SnapTakeLoopPoints(s, event, direction, &t)) ||
       (!(startEdge && roll) && SnapTrackEvents(s, row, firstMask, event, &t)) ||
       SnapTrackEvents(s, row, secondMask, event, &t) ||
-      (MediaMarkersForTrim(ctx->dragMode, startEdge) && SnapMediaMarkers(s, event, &t)) ||
+      (MediaMarkersForTrim(ctx->dragMode, startEdge) &&
+       !(startEdge && EnvelopeList_Find(&event->envelopes, kEnvVelocity) != nullptr) && SnapMediaMarkers(s, event, &t)) ||
       SnapAllEvents(s, row, startEdge && roll ? kEdgeStart : kEdgesBoth, event, &t) || SnapGrid(s, &t);
   return Finish(s, t, quantize);
 }

@@ -992,11 +992,27 @@ void EditDetails_OnCommand(EditDetailsWindow* w, UINT command, const POINT* poin
       }
       ShowWaitingFor(w, command);
       return;
-    case kDetailsCmdSelectInMediaPool:
-      // The media window is not part of this build: the user is told so
-      // rather than nothing happening.
-      if (w->view == kDetailsViewEvents) ShowWaitingFor(w, command);
+    case kDetailsCmdSelectInMediaPool: {
+      // The media of the selected rows' events (the current row's without a
+      // selection), each once, selected in the project media window.
+      if (w->view != kDetailsViewEvents) return;
+      ITrackViewMediaWindow* pool = TrackView_MediaWindow();
+      if (!pool) {
+        ShowWaitingFor(w, command);
+        return;
+      }
+      int row = -1, column = 0;
+      EditDetailsGrid_GetCurrentCell(w->grid, &row, &column);
+      std::vector<QZMEDIA*> media;
+      for (int r : TargetRows(w, row)) {
+        const QZEVENT* e = EventRow(w, r);
+        QZMEDIA* m = e && e->activeTake ? e->activeTake->media : nullptr;
+        if (m && std::find(media.begin(), media.end(), m) == media.end()) media.push_back(m);
+      }
+      const HRESULT hr = pool->SelectMedia(media.data(), static_cast<int>(media.size()), false);
+      if (FAILED(hr)) QzErrorHandler_MsgBox(w->window, MB_OK | MB_ICONWARNING, 0, hr, nullptr, 0);
       return;
+    }
     default: return;
   }
 }

@@ -14,6 +14,7 @@
 #include "model/core/take.h"
 #include "model/core/videoeffectchain.h"
 #include "model/mixer/trackfx.h"
+#include "model/services/fxwindows.h"
 #include "model/tests/recordfakes.h"
 #include "timeline/edit/effectdrop.h"
 #include "timeline/edit/timelinedrop.h"
@@ -296,6 +297,36 @@ TEST_F(EffectDropTest, AudioEffectsOnATrackAddTheFitOnesAndListTheRest) {
   EXPECT_EQ(UndoSteps(), steps);
   EXPECT_NE(g_boxText.find(L"Wide Equalizer"), std::wstring::npos);
   EXPECT_TRUE(Stored() == before);
+}
+
+// Records the FX window a drop opens.
+struct TrackFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK* track, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    shown.push_back(track);
+    return S_OK;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget*, int64_t) override { return S_FALSE; }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  std::vector<QZTRACK*> shown;
+};
+
+// When every dropped plug-in went on the track, the track's FX window opens
+// on it; when one could not go there, the box says why and no window opens.
+TEST_F(EffectDropTest, ATrackDropOfFitEffectsOpensTheTracksFxWindow) {
+  TrackFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  EXPECT_EQ(Drop({Audio(kEq, L"Equalizer", true), Audio(kDelay, L"Delay", true)}, 2 * kSecond, 2, kFxDropDrop), 1);
+  ASSERT_EQ(windows.shown.size(), 1u);
+  EXPECT_EQ(windows.shown[0], Track(2));
+  EXPECT_TRUE(g_boxText.empty());
+  windows.shown.clear();
+  EXPECT_EQ(Drop({Audio(kEq, L"Equalizer", true), Audio(kEq, L"Wide Equalizer", false)}, 2 * kSecond, 2, kFxDropDrop),
+            1);
+  ModelServices_SetFxWindows(nullptr);
+  EXPECT_TRUE(windows.shown.empty());
+  EXPECT_NE(g_boxText.find(L"Wide Equalizer"), std::wstring::npos);
 }
 
 TEST_F(EffectDropTest, AudioEffectsOnAnAudioEventBecomeItsFxGraph) {

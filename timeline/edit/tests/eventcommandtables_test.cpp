@@ -5,6 +5,11 @@
 #include <string>
 
 #include "kernel/ui/qzerrorbox.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
+#include "timeline/edit/editorcommands.h"
 #include "kernel/vocabulary/commandids.h"
 #include "model/core/eventgroups.h"
 #include "timeline/edit/eventcommands.h"
@@ -180,8 +185,8 @@ TEST_F(EventCommandTablesTest, CommandsWaitingForAComponentSayWhyAndChangeNothin
     UINT id;
     UINT reason;
   } cases[] = {
-      {CMD_EVENT_OTHER_TRANSITION, IDS_WAITS_FOR_VIDEO_FX},        {CMD_EDIT_CONVERT_TRANSITION_TO_CUT, IDS_WAITS_FOR_VIDEO_FX},
-      {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},  {CMD_EVENT_TRANSITION_IN, IDS_WAITS_FOR_VIDEO_FX},
+      {CMD_EVENT_STORE_TRANSITION_SLOT_FIRST, IDS_WAITS_FOR_VIDEO_FX},
+      {CMD_TOOLS_VIDEO_VIDEO_EVENT_PAN_CROP, IDS_WAITS_FOR_VIDEO_FX},
       {CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER, IDS_WAITS_FOR_WINDOW},          {CMD_EVENT_PROPERTIES, IDS_WAITS_FOR_WINDOW},
       {CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, IDS_WAITS_FOR_EXTERNAL_EDITOR}, {CMD_EVENT_REGENERATE_MUSIC, IDS_WAITS_FOR_GENERATOR},
   };
@@ -232,6 +237,102 @@ TEST_F(EventCommandTablesTest, TheEventWindowsOpenThroughTheInstalledOpener) {
   }
   TrackView_InstallEventWindows(nullptr);
   EXPECT_NE(TrackView_CommandWaitsFor(CMD_EVENT_PROPERTIES), 0u);
+}
+
+// Records what the editor commands hand the external editors.
+struct RecordingEditors final : ITrackViewExternalEditors {
+  HRESULT OpenAudio(const wchar_t* path, int64_t s, int64_t l) override {
+    audio = path;
+    start = s;
+    length = l;
+    ++calls;
+    return S_OK;
+  }
+  HRESULT OpenImage(const wchar_t* path) override {
+    image = path;
+    ++calls;
+    return S_OK;
+  }
+  std::wstring audio, image;
+  int64_t start = 0, length = 0;
+  int calls = 0;
+};
+
+// Open in Audio Editor hands the editor the samples the event plays of its
+// take (its offset and length at the event's rate, cut at the stream's end),
+// the whole file for media without an audio stream and nothing for offline
+// media; it is no undo step. Open in Image Editor opens a video event's file.
+TEST_F(EventCommandTablesTest, TheEditorCommandsOpenTheEventsRegionOrFile) {
+  RecordingEditors editors;
+  TrackView_InstallExternalEditors(&editors);
+  QZMEDIA* sound = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\editors\\sound.wav", &sound), S_OK);
+  sound->AddStream(kMediaStreamAudio, 3 * kSecond)->sampleRate = 48000;
+  QZTAKE pattern{};
+  pattern.offset = kSecond / 2;
+  pattern.length = a->length;
+  ASSERT_EQ(Event_AddTake(project, a, sound, &pattern, TRUE, TRUE), S_OK);
+  const TrackViewCommandTarget target{0, a->track, 0, a};
+  const struct {
+    const char* name;
+    double rate;
+    int64_t offset;
+    uint32_t mediaFlags;
+    int calls;
+    int64_t start, length;
+  } cases[] = {
+      {"at the normal rate", 1.0, kSecond / 2, 0, 1, 24000, 48000},
+      {"at double rate", 2.0, kSecond / 2, 0, 1, 48000, 96000},
+      {"cut at the stream's end", 1.0, 5 * kSecond / 2, 0, 1, 120000, 24000},
+      {"offline media", 1.0, kSecond / 2, QZMEDIA_F_OFFLINE, 0, 0, 0},
+  };
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    a->rate = k.rate;
+    a->activeTake->offset = k.offset;
+    sound->flags = (sound->flags & ~QZMEDIA_F_OFFLINE) | k.mediaFlags;
+    editors = RecordingEditors{};
+    EXPECT_EQ(TrackView_CommandWaitsFor(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR), 0u);
+    EXPECT_EQ(TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, &target), 0);
+    ASSERT_EQ(editors.calls, k.calls);
+    if (k.calls) {
+      EXPECT_EQ(editors.audio, sound->path);
+      EXPECT_EQ(editors.start, k.start);
+      EXPECT_EQ(editors.length, k.length);
+    }
+  }
+  a->rate = 1.0;
+  a->activeTake->offset = kSecond / 2;
+  sound->flags &= ~QZMEDIA_F_OFFLINE;
+  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+
+  // A file without sound opens whole.
+  QZMEDIA* still = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\editors\\still.png", &still), S_OK);
+  still->AddStream(kMediaStreamVideo, 10 * kSecond);
+  pattern.offset = 0;
+  pattern.length = b->length;
+  ASSERT_EQ(Event_AddTake(project, b, still, &pattern, TRUE, TRUE), S_OK);
+  AudioEditorRegion region{};
+  ASSERT_TRUE(TrackView_AudioEditorRegion(b, &region));
+  EXPECT_EQ(region.start, 0);
+  EXPECT_EQ(region.length, -1);
+
+  // The image editor takes video events only.
+  const TrackViewCommandTarget onB{0, b->track, 0, b};
+  editors = RecordingEditors{};
+  TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], CMD_EDIT_OPEN_IN_IMAGE_EDITOR, &onB);
+  EXPECT_EQ(editors.calls, 0) << "b lies on an audio track";
+  b->type = QZTRACK_VIDEO;
+  TrackView_OnEventCommand(ctx, ctx->panes[kPaneEventArea], CMD_EDIT_OPEN_IN_IMAGE_EDITOR, &onB);
+  b->type = QZTRACK_AUDIO;
+  EXPECT_EQ(editors.image, still->path);
+  TrackView_InstallExternalEditors(nullptr);
+  EXPECT_NE(TrackView_CommandWaitsFor(CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@
 #include "timeline/view/trackviewcursor.h"
 #include "timeline/view/trackviewwindow.h"
 #include "model/edit/takeedit.h"
+#include "model/services/fxwindows.h"
+#include "timeline/edit/eventopeners.h"
+#include "timeline/edit/transitionsatcuts.h"
 
 namespace edit_test {
 namespace {
@@ -447,6 +451,293 @@ TEST_F(EventMenuTest, OverAnOverlapOrACutTheTransitionSubmenuInsertsTheCrossfade
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
   EXPECT_TRUE(Stored() == before);
+}
+
+// Records where the transition commands point the video FX window.
+struct TransitionFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t) override {
+    opened.push_back(*target);
+    return S_OK;
+  }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  std::vector<VideoFxTarget> opened;
+};
+
+// Two overlapping video events (first [0, 2 s), second [1.5 s, 3.6 s)) and a
+// third touching the second at 3.6 s, at 25 frames a second.
+class TransitionMenuTest : public EventMenuTest {
+ protected:
+  void SetUp() override {
+    EventMenuTest::SetUp();
+    ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
+    TrackView_ClearSelection(ctx);
+    first = AddEvent(1, 0, 2 * kSecond);
+    second = AddEvent(1, kSecond + kSecond / 2, 21 * kSecond / 10);
+    third = AddEvent(1, 36 * kSecond / 10, 2 * kSecond);
+    Project_UpdateLength(project, TRUE, FALSE);
+    MainTimeline_InvalidateEvents(ctx);
+    Pump();
+    ctx->frameQuantum = 25.0;
+    g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;
+    g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+    boxes.clear();
+    QzErrorHandler_InstallBox(&errorBox);
+  }
+  void TearDown() override {
+    QzErrorHandler_InstallBox(nullptr);
+    ModelServices_SetFxWindows(nullptr);
+    ModelServices_SetVideoTransitions(nullptr);
+    EventMenuTest::TearDown();
+  }
+  // The keys from a right click at (x, y) to the item of the transition
+  // submenu; empty when the submenu or the item is absent.
+  std::vector<UINT> KeysToTransitionItem(int x, int y, UINT id) {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    std::vector<UINT> keys;
+    int steps = 0;
+    for (int i = 0; menu && i < GetMenuItemCount(menu) && keys.empty(); ++i) {
+      MENUITEMINFOW info{sizeof(info), MIIM_FTYPE | MIIM_SUBMENU};
+      GetMenuItemInfoW(menu, i, TRUE, &info);
+      if (info.fType & MFT_SEPARATOR) continue;
+      ++steps;
+      int inner = 0;
+      for (int k = 0; info.hSubMenu && k < GetMenuItemCount(info.hSubMenu); ++k) {
+        MENUITEMINFOW item{sizeof(item), MIIM_FTYPE | MIIM_ID};
+        GetMenuItemInfoW(info.hSubMenu, k, TRUE, &item);
+        if (item.fType & MFT_SEPARATOR) continue;
+        if (item.wID == id) {
+          keys.assign(static_cast<size_t>(steps), VK_DOWN);
+          keys.push_back(VK_RIGHT);
+          keys.insert(keys.end(), static_cast<size_t>(inner), VK_DOWN);
+          keys.push_back(VK_RETURN);
+          break;
+        }
+        ++inner;
+      }
+    }
+    if (menu) DestroyMenu(menu);
+    return keys;
+  }
+  int Y() { return RowY(1) + 4; }
+
+  QZEVENT *first = nullptr, *second = nullptr, *third = nullptr;
+  static inline std::vector<std::wstring> boxes;
+  FakeErrorBox errorBox{[](HWND, const wchar_t*, const wchar_t* text, UINT) {
+    boxes.push_back(text ? text : L"");
+    return IDOK;
+  }};
+};
+
+// "Convert to Cut" of the overlap's submenu, chosen with a right click and
+// keys: the first event ends and the second starts at the overlap's middle
+// (on a frame), without fades there, in one undo step. A cut offers no
+// such item.
+TEST_F(TransitionMenuTest, ConvertToCutMakesTheOverlapACutAtItsMiddle) {
+  const int y = Y();
+  EXPECT_TRUE(KeysToTransitionItem(X(36 * kSecond / 10) + 2, y, CMD_EDIT_CONVERT_TRANSITION_TO_CUT).empty())
+      << "a cut is no transition to convert";
+  const int at = X(kSecond + 3 * kSecond / 4);
+  const std::vector<UINT> keys = KeysToTransitionItem(at, y, CMD_EDIT_CONVERT_TRANSITION_TO_CUT);
+  ASSERT_FALSE(keys.empty());
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickKeys(at, y, keys);
+  EXPECT_TRUE(boxes.empty());
+  const int64_t cut = 44 * kSecond / 25;  // 1.75 s to the nearest frame
+  EXPECT_EQ(first->start, 0);
+  EXPECT_EQ(first->start + first->length, cut);
+  EXPECT_EQ(second->start, cut);
+  EXPECT_EQ(second->start + second->length, 36 * kSecond / 10);
+  EXPECT_EQ(first->fade.fadeOut, 0);
+  EXPECT_EQ(second->fade.fadeIn, 0);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// "Transition Properties..." over the overlap opens the video FX window on
+// the transition chain of the edge the overlap is (kind 7 for a fade-in,
+// 8 for a fade-out) and changes nothing; without FX windows the box says
+// what it waits for.
+TEST_F(TransitionMenuTest, TransitionPropertiesOpenTheVideoFxWindowOnTheEdge) {
+  TransitionFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  const int at = X(kSecond + 3 * kSecond / 4), y = Y();
+  TransitionHit hit{};
+  const int edge = TrackView_FindTransitionAt(ctx, first->track, TrackView_XToTime(ctx, at), &hit);
+  ASSERT_NE(edge, kTransitionEdgeNone);
+  const UINT id = edge == kTransitionEdgeOut ? CMD_EVENT_TRANSITION_OUT : CMD_EVENT_TRANSITION_IN;
+  const int downs = StepsTo(at, y, id);
+  ASSERT_GT(downs, 0);
+  TrackView_AddToSelection(ctx, timeline->hit.event);  // as the right press leaves it
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickChoose(at, y, downs);
+  ASSERT_EQ(windows.opened.size(), 1u);
+  EXPECT_EQ(windows.opened[0].kind, edge == kTransitionEdgeOut ? kVideoFxTransitionOut : kVideoFxTransitionIn);
+  EXPECT_EQ(windows.opened[0].owner, hit.event);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+
+  ModelServices_SetFxWindows(nullptr);
+  RightClickChoose(at, y, StepsTo(at, y, id));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(QzGetString(nullptr, IDS_WAITS_FOR_VIDEO_FX)), std::wstring::npos);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// "Insert Other..." over a cut first makes the overlap with the default
+// transition (one undo step), then opens the video FX window on the new
+// edge, where another transition is chosen.
+TEST_F(TransitionMenuTest, InsertOtherOverACutMakesTheOverlapAndOpensItsWindow) {
+  TransitionFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  const int64_t cut = 36 * kSecond / 10;
+  const int at = X(cut) + 2, y = Y();
+  const std::vector<UINT> keys = KeysToTransitionItem(at, y, CMD_EVENT_OTHER_TRANSITION);
+  ASSERT_FALSE(keys.empty());
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  RightClickKeys(at, y, keys);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(second->start + second->length, cut + 4 * kSecond / 10);
+  EXPECT_EQ(third->start, cut - 4 * kSecond / 10);
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  ASSERT_EQ(windows.opened.size(), 1u);
+  const VideoFxTarget& shown = windows.opened[0];
+  EXPECT_TRUE((shown.owner == third && shown.kind == kVideoFxTransitionIn) ||
+              (shown.owner == second && shown.kind == kVideoFxTransitionOut));
+  Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Records what Select in Media Pool hands the media window.
+struct RecordingMediaWindow final : ITrackViewMediaWindow {
+  HRESULT SelectMedia(QZMEDIA* const* media, int count, bool extend) override {
+    chosen.assign(media, media + count);
+    extended = extend;
+    ++calls;
+    return S_OK;
+  }
+  std::vector<QZMEDIA*> chosen;
+  bool extended = false;
+  int calls = 0;
+};
+
+// The menu's "Select in Media Pool" hands the media window the media of the
+// selected events (each once), replacing its selection, or with Ctrl held
+// adding to it; it is no undo step and changes nothing.
+TEST_F(EventMenuTest, SelectInMediaPoolSelectsTheSelectedEventsMedia) {
+  RecordingMediaWindow pool;
+  TrackView_InstallMediaWindow(&pool);
+  QZEVENT* other = AddEvent(0, 5 * kSecond, kSecond);
+  QZMEDIA* otherMedia = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\menu\\other.wav", &otherMedia), S_OK);
+  otherMedia->AddStream(kMediaStreamAudio, 20 * kSecond);
+  QZTAKE pattern{};
+  pattern.length = other->length;
+  ASSERT_EQ(Event_AddTake(project, other, otherMedia, &pattern, TRUE, TRUE), S_OK);
+  QZEVENT* same = AddEvent(0, 7 * kSecond, kSecond);  // plays a's media too
+  pattern.length = same->length;
+  ASSERT_EQ(Event_AddTake(project, same, a->activeTake->media, &pattern, TRUE, TRUE), S_OK);
+  Project_UpdateLength(project, TRUE, FALSE);
+  TrackView_AddToSelection(ctx, other);
+  TrackView_AddToSelection(ctx, same);
+  const int x = X(2 * kSecond), y = RowY(0);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int downs = StepsTo(x, y, CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL);
+  ASSERT_GT(downs, 0);
+  RightClickChoose(x, y, downs);
+  ASSERT_EQ(pool.calls, 1);
+  EXPECT_FALSE(pool.extended);
+  ASSERT_EQ(pool.chosen.size(), 2u);
+  EXPECT_NE(std::find(pool.chosen.begin(), pool.chosen.end(), a->activeTake->media), pool.chosen.end());
+  EXPECT_NE(std::find(pool.chosen.begin(), pool.chosen.end(), otherMedia), pool.chosen.end());
+  // The command with Ctrl held (a right click with Ctrl is another gesture) adds to the window's selection.
+  {
+    ScopedModifiers held(false, true, false);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(CMD_TRACK_VIEW_EVENT_SELECT_IN_MEDIA_POOL, 0), 0);
+  }
+  EXPECT_EQ(pool.calls, 2);
+  EXPECT_TRUE(pool.extended);
+  EXPECT_EQ(pool.chosen.size(), 2u);
+  TrackView_InstallMediaWindow(nullptr);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// The external editors the menu's items reach, with a configured audio
+// editor of kind 1 and an image editor.
+struct MenuEditors final : ITrackViewExternalEditors {
+  HRESULT OpenAudio(const wchar_t* path, int64_t, int64_t) override {
+    audio = path;
+    return S_OK;
+  }
+  HRESULT OpenImage(const wchar_t* path) override {
+    image = path;
+    return S_OK;
+  }
+  int AudioEditorKind() override { return 1; }
+  BOOL HasImageEditor() override { return TRUE; }
+  BOOL IsProjectFile(const wchar_t*) override { return project; }
+  std::wstring audio, image;
+  BOOL project = FALSE;
+};
+
+// An audio event's menu offers the audio editor's two items, named for the
+// configured editor; "Open in Audio Editor" chosen with keys opens the
+// event's file. A project file greys the first (the copy is rendered, so it
+// stays). A video event offers the image editor instead.
+TEST_F(EventMenuTest, TheEditorItemsFollowTheConfiguredEditors) {
+  MenuEditors editors;
+  TrackView_InstallExternalEditors(&editors);
+  a->activeTake->media->flags &= ~QZMEDIA_F_OFFLINE;
+  const int x = X(2 * kSecond), y = RowY(0);
+  {
+    ctx->menuPoint = POINT{x, y};
+    TrackView_HitTest(ctx, x, y);
+    HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+    ASSERT_NE(menu, nullptr);
+    wchar_t text[120] = {};
+    ASSERT_GT(GetMenuStringW(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, text, 120, MF_BYCOMMAND), 0);
+    const wchar_t* named = QzGetString(nullptr, 16518);
+    if (named && *named) EXPECT_EQ(std::wstring(text), named);
+    EXPECT_NE(GetMenuState(menu, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+    EXPECT_EQ(GetMenuState(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+    DestroyMenu(menu);
+  }
+  const std::string before = Stored();
+  const int downs = StepsTo(x, y, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR);
+  ASSERT_GT(downs, 0);
+  RightClickChoose(x, y, downs);
+  EXPECT_EQ(editors.audio, a->activeTake->media->path);
+  EXPECT_TRUE(Stored() == before);
+  editors.project = TRUE;
+  EXPECT_EQ(StepsTo(x, y, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR), -1) << "grey for a project file";
+  EXPECT_GT(StepsTo(x, y, CMD_TOOLS_AUDIO_OPEN_COPY_IN_AUDIO_EDITOR), 0);
+  editors.project = FALSE;
+
+  QZEVENT* picture = AddEvent(1, kSecond, kSecond);
+  TrackView_ClearSelection(ctx);
+  TrackView_AddToSelection(ctx, picture);
+  ctx->menuPoint = POINT{X(kSecond + kSecond / 2), RowY(1)};
+  TrackView_HitTest(ctx, ctx->menuPoint.x, ctx->menuPoint.y);
+  HMENU menu = TrackView_BuildEventMenu(ctx, timeline->hit);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(GetMenuState(menu, CMD_EDIT_OPEN_IN_IMAGE_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(menu, CMD_TOOLS_AUDIO_OPEN_IN_AUDIO_EDITOR, MF_BYCOMMAND), static_cast<UINT>(-1));
+  DestroyMenu(menu);
+  TrackView_InstallExternalEditors(nullptr);
 }
 
 }  // namespace

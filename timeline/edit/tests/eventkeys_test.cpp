@@ -4,11 +4,18 @@
 // project checked. Edits are one undo step that restores the project.
 #include "timeline/edit/eventkeys.h"
 
+#include <vector>
+
+#include "timeline/edit/eventopeners.h"
+
 #include "kernel/vocabulary/commandids.h"
 #include "timeline/edit/edittools.h"
 #include "timeline/edit/eventselection.h"
 #include "timeline/edit/normaltool.h"
+#include "media/medialist.h"
 #include "model/core/envelope.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
 #include "model/core/projectlength.h"
 #include "model/services/recordarm.h"
 #include "timeline/modelservices/recordarmmodelservice.h"
@@ -120,6 +127,104 @@ TEST_F(EventKeysTest, TheTransitionKeyCrossfadesTheCutAtTheCursor) {
   EXPECT_EQ(b->fade.fadeIn, 8 * kSecond / 10);
   EXPECT_EQ(UndoSteps(), steps + 1);
   Undo();
+  EXPECT_TRUE(Stored() == before);
+}
+
+// Ctrl+NumDivide (Edit.ConvertTranstionToCut) turns the overlap at the
+// cursor back into a cut: with each alignment the cut sits at the overlap's
+// middle, start or end, the meeting fades are gone, the later event's media
+// starts that much later, and it is one undo step. Away from an overlap the
+// key changes nothing.
+TEST_F(EventKeysTest, ConvertToCutKeyTurnsTheOverlapAtTheCursorIntoACut) {
+  ModelServices_SetVideoTransitions(VideoTransitions_ModelService());
+  g_appPrefs.transitions.defaultSize = 8 * kSecond / 10;
+  g_appPrefs.transitions.alignment = kTransitionCentredOnCut;
+  ctx->frameQuantum = 25.0;
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\clip\\cut.wav", &media), S_OK);
+  media->AddStream(kMediaStreamAudio, 8 * kSecond);
+  QZTAKE pattern{};
+  pattern.offset = kSecond;
+  pattern.length = b->length;
+  ASSERT_EQ(Event_AddTake(project, b, media, &pattern, TRUE, TRUE), S_OK);
+  Cursor(2 * kSecond);
+  Post(WM_KEYDOWN, VK_DIVIDE, 1);  // a and b now overlap from 1.6 s to 2.4 s
+  ASSERT_EQ(b->start, 16 * kSecond / 10);
+  const struct {
+    const char* name;
+    int alignment;
+    int64_t cut;
+  } cases[] = {
+      {"centred", kTransitionCentredOnCut, 2 * kSecond},
+      {"the transition ended at the cut", kTransitionEndsAtCut, 24 * kSecond / 10},
+      {"the transition started at the cut", kTransitionStartsAtCut, 16 * kSecond / 10},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_appPrefs.transitions.alignment = k.alignment;
+    const std::string before = Stored();
+    const int steps = UndoSteps();
+    const int64_t aStart = a->start, bEnd = b->start + b->length;
+    int64_t bOffset = 0, ignored = 0;
+    ASSERT_EQ(Event_GetTakeRange(project, b, b->activeTake, &bOffset, &ignored, FALSE), S_OK);
+    Cursor(19 * kSecond / 10);
+    {
+      ScopedModifiers held(false, true, false);
+      Post(WM_KEYDOWN, VK_DIVIDE, 1);
+    }
+    EXPECT_EQ(a->start, aStart);
+    EXPECT_EQ(a->start + a->length, k.cut);
+    EXPECT_EQ(b->start, k.cut);
+    EXPECT_EQ(b->start + b->length, bEnd) << "the later event keeps its end";
+    int64_t offset = 0;
+    ASSERT_EQ(Event_GetTakeRange(project, b, b->activeTake, &offset, &ignored, FALSE), S_OK);
+    EXPECT_EQ(offset - bOffset, k.cut - 16 * kSecond / 10) << "its media starts later by the trimmed part";
+    EXPECT_EQ(a->fade.fadeOut, 0);
+    EXPECT_EQ(b->fade.fadeIn, 0);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    Undo();
+    EXPECT_TRUE(Stored() == before);
+  }
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  Cursor(45 * kSecond / 10);  // inside b alone
+  {
+    ScopedModifiers held(false, true, false);
+    Post(WM_KEYDOWN, VK_DIVIDE, 1);
+  }
+  ModelServices_SetVideoTransitions(nullptr);
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(Stored() == before);
+}
+
+// A and Shift+A (Edit.Trimmer.CutFromCursor, CutToCursor) go to the trimmer
+// window through the trimmer the program installs, once per press (not on
+// the key's repeat); nothing on the timeline changes.
+TEST_F(EventKeysTest, TheTrimmerKeysReachTheTrimmer) {
+  struct RecordingTrimmer final : ITrackViewTrimmerOpener {
+    HRESULT OpenEvent(QZEVENT*, bool) override { return S_OK; }
+    HRESULT RunCommand(UINT command) override {
+      commands.push_back(command);
+      return S_OK;
+    }
+    std::vector<UINT> commands;
+  } trimmer;
+  ITrackViewTrimmerOpener* previous = TrackView_InstallTrimmerOpener(&trimmer);
+  const std::string before = Stored();
+  const int steps = UndoSteps();
+  const int64_t cursor = ctx->cursor;
+  Post(WM_KEYDOWN, 'A', 1);
+  Post(WM_KEYDOWN, 'A', 0x40000001);  // held: the repeat
+  {
+    ScopedModifiers held(true, false, false);
+    Post(WM_KEYDOWN, 'A', 1);
+  }
+  Command(CMD_EDIT_TRIMMER_FIT_TO_FILL);
+  TrackView_InstallTrimmerOpener(previous);
+  EXPECT_EQ(trimmer.commands, (std::vector<UINT>{CMD_EDIT_TRIMMER_CUT_FROM_CURSOR, CMD_EDIT_TRIMMER_CUT_TO_CURSOR,
+                                                 CMD_EDIT_TRIMMER_FIT_TO_FILL}));
+  EXPECT_EQ(ctx->cursor, cursor);
+  EXPECT_EQ(UndoSteps(), steps);
   EXPECT_TRUE(Stored() == before);
 }
 

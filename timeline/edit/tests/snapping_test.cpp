@@ -337,8 +337,8 @@ TEST_F(MediaMarkerSnapTest, ClicksTrimsAndSplitTrimsLandOnTheTakesMarkers) {
        PixelTime(3), false},
       {"snap to markers off", [](MediaMarkerSnapTest*) { g_appPrefs.editing.snapToMarkers = 0; }, PixelTime(3),
        false},
-      {"a velocity envelope bends the media time",
-       [](MediaMarkerSnapTest* t) { Event_AddEnvelope(t->Project(), t->e, kEnvVelocity); }, PixelTime(3), false},
+      {"a velocity envelope at the normal speed keeps the marker in place",
+       [](MediaMarkerSnapTest* t) { Event_AddEnvelope(t->Project(), t->e, kEnvVelocity); }, PixelTime(3), true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -363,6 +363,29 @@ TEST_F(MediaMarkerSnapTest, ClicksTrimsAndSplitTrimsLandOnTheTakesMarkers) {
     EXPECT_EQ(TrackView_SnapKind(ctx), snaps ? markerKind : kSnapNone);
     ctx->dragMode = 0;
   }
+}
+
+// At double speed the media reaches its marker in half the time: a click
+// near that place moves the cursor onto it. A start trim does not look at
+// the markers of a stretched event; an end trim does.
+TEST_F(MediaMarkerSnapTest, AVelocityEnvelopeMovesTheMarkerWhereTheMediaReachesIt) {
+  ASSERT_EQ(Event_AddEnvelope(project, e, kEnvVelocity), S_OK);
+  Envelope* velocity = EnvelopeList_Find(&e->envelopes, kEnvVelocity);
+  ASSERT_NE(velocity, nullptr);
+  ASSERT_EQ(Envelope_SetPointValue(velocity, 0, 2.0f), S_OK);
+  const int64_t offset = e->activeTake->offset;
+  const int64_t stretched = e->start + (markerTime - e->start) / 2;  // (P - offset) / 2 after the start
+  ASSERT_EQ(markerTime - e->start, (*media->GetMarkerTable())[0].position - offset);
+  const int x = X(stretched + PixelTime(2));
+  Click(x, RowY(0));
+  EXPECT_LE(std::llabs(ctx->cursor - stretched), 1) << ctx->cursor << " for " << stretched;
+  EXPECT_NE(ctx->cursor, TrackView_XToTime(ctx, x));
+  ctx->cursor = 0;  // the cursor is a target of its own
+  ctx->dragMode = 6;  // a start trim
+  EXPECT_EQ(TrackView_SnapTrimStart(ctx, 1, 0, e, stretched + PixelTime(2)), stretched + PixelTime(2));
+  ctx->dragMode = 7;  // an end trim
+  EXPECT_LE(std::llabs(TrackView_SnapTrimEnd(ctx, 1, 0, e, stretched + PixelTime(2)) - stretched), 1);
+  ctx->dragMode = 0;
 }
 
 TEST_F(MediaMarkerSnapTest, ASplitTrimSplitsAtTheMarkerNearThePress) {

@@ -2,7 +2,11 @@
 // project's changes, sort by header clicks and keep the user's layouts.
 #include "timeline/edit/details/tests/editdetailsfixture.h"
 
+#include "media/medialist.h"
+#include "media/mediarecord.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/take.h"
+#include "model/edit/takeedit.h"
 #include "timeline/edit/eventcommandtables.h"
 #include "timeline/edit/eventopeners.h"
 #include "model/services/undorecordkinds.h"
@@ -320,6 +324,49 @@ TEST_F(EditDetailsWindowTest, OpenInTrimmerHandsTheRowsEventToTheTrimmer) {
   EXPECT_EQ(trimmer.calls, 1);
   EXPECT_EQ(trimmer.opened, event);
   EXPECT_TRUE(boxes.empty());
+}
+
+// With the media window installed, Select in Media Pool hands it the media
+// of the selected rows' events (each once) and changes nothing.
+TEST_F(EditDetailsWindowTest, SelectInMediaPoolHandsTheRowsMediaToTheMediaWindow) {
+  MakeTimeline({QZTRACK_AUDIO});
+  QZEVENT* first = AddEvent(0, 0, kSecond);
+  QZEVENT* second = AddEvent(0, 2 * kSecond, kSecond);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\details\\pool.wav", &media), S_OK);
+  media->AddStream(kMediaStreamAudio, 10 * kSecond);
+  for (QZEVENT* e : {first, second}) {
+    QZTAKE pattern{};
+    pattern.length = e->length;
+    ASSERT_EQ(Event_AddTake(project, e, media, &pattern, TRUE, TRUE), S_OK);
+  }
+  struct RecordingPool final : ITrackViewMediaWindow {
+    HRESULT SelectMedia(QZMEDIA* const* m, int count, bool extend) override {
+      chosen.assign(m, m + count);
+      extended = extend;
+      ++calls;
+      return S_OK;
+    }
+    std::vector<QZMEDIA*> chosen;
+    bool extended = true;
+    int calls = 0;
+  } pool;
+  TrackView_InstallMediaWindow(&pool);
+  Open(kDetailsViewEvents);
+  const std::string before = StoredAll();
+  const int steps = UndoSteps();
+  boxes.clear();
+  ClickCell(0, 0);
+  EditDetails_OnForwardedCommand(details, kDetailsCmdSelectInMediaPool);
+  EditDetails_SetView(details, kDetailsViewMarkers);
+  EditDetails_OnForwardedCommand(details, kDetailsCmdSelectInMediaPool);  // not in other views
+  TrackView_InstallMediaWindow(nullptr);
+  EXPECT_EQ(pool.calls, 1);
+  EXPECT_EQ(pool.chosen, std::vector<QZMEDIA*>{media});
+  EXPECT_FALSE(pool.extended);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(UndoSteps(), steps);
+  EXPECT_TRUE(StoredAll() == before);
 }
 
 }  // namespace
