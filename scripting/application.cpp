@@ -10,6 +10,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
@@ -29,6 +30,8 @@ enum : DISPID {
   kIsRunning,
   kReportError,
   kWaitForJobs,
+  kWriteOutput,
+  kClearOutput,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -44,6 +47,8 @@ constexpr ScriptMember kMembers[] = {
     {L"IsRunning", kIsRunning},
     {L"ReportError", kReportError},
     {L"WaitForJobs", kWaitForJobs},
+    {L"WriteOutput", kWriteOutput},
+    {L"ClearOutput", kClearOutput},
 };
 
 // The marker lists a script's step records, so that its marker changes undo too.
@@ -212,6 +217,15 @@ HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT*
     case kWaitForJobs:
       ScriptProgram().WaitForJobs();
       return S_OK;
+    case kWriteOutput: {
+      BSTR text = nullptr;
+      if (args.Has(0) && FAILED(args.Text(0, &text))) return DISP_E_TYPEMISMATCH;
+      const BstrBuffer buffer(text);
+      SysFreeString(text);
+      return ScriptOutput_Write(buffer.Text());
+    }
+    case kClearOutput:
+      return ScriptOutput_Clear();
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

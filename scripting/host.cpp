@@ -7,11 +7,13 @@
 #include "kernel/text/qzprintf.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
+#include "scripting/scriptfile.h"
 
 namespace {
 
-constexpr DWORD kMaxScriptFileBytes = 16u << 20;
 constexpr int kDetailChars = 1024;
+
+std::wstring g_lastError;  // the last run's failure as the user reads it
 
 struct LanguageRow {
   int code;
@@ -50,6 +52,7 @@ HRESULT NotAvailable(const wchar_t* languageName) {
   QzCchPrintF(detail, kDetailChars, 0, L"%s scripts are not available here: they need the .NET runtime.",
               languageName);
   QzErrorHandler_DetailsAddString(kScriptNeedsRuntime, detail);
+  g_lastError = detail;
   return kScriptNeedsRuntime;
 }
 
@@ -64,55 +67,12 @@ void AddErrorDetail(const wchar_t* name, const ScriptEngineError& error) {
     QzCchPrintF(detail, kDetailChars, 0, L"%s: %s (0x%08X)", name, text.c_str(), static_cast<unsigned>(error.code));
   }
   QzErrorHandler_DetailsAddString(error.code, detail);
-}
-
-// The file's text: UTF-16 with its byte-order mark, else UTF-8 (with or
-// without its mark), else the system code page.
-HRESULT ReadScriptFile(const wchar_t* path, std::wstring* text) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
-  LARGE_INTEGER size{};
-  HRESULT hr = GetFileSizeEx(file, &size) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
-  if (SUCCEEDED(hr) && size.QuadPart > kMaxScriptFileBytes) hr = E_OUTOFMEMORY;
-  std::vector<char> bytes;
-  if (SUCCEEDED(hr)) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size())) {
-      hr = HRESULT_FROM_WIN32(GetLastError());
-      if (SUCCEEDED(hr)) hr = E_FAIL;
-    }
-  }
-  CloseHandle(file);
-  if (FAILED(hr)) return hr;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t count = bytes.size();
-  if (count >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    text->assign(reinterpret_cast<const wchar_t*>(data + 2), (count - 2) / 2);
-    return S_OK;
-  }
-  size_t skip = count >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
-  const char* start = bytes.data() + skip;
-  const int length = static_cast<int>(count - skip);
-  if (length == 0) {
-    text->clear();
-    return S_OK;
-  }
-  UINT codePage = CP_UTF8;
-  int chars = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, start, length, nullptr, 0);
-  if (chars <= 0) {
-    codePage = CP_ACP;
-    chars = MultiByteToWideChar(codePage, 0, start, length, nullptr, 0);
-  }
-  if (chars <= 0) return HRESULT_FROM_WIN32(GetLastError());
-  text->resize(static_cast<size_t>(chars));
-  MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, start, length, text->data(), chars);
-  return S_OK;
+  g_lastError = detail;
 }
 
 HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compileOnly, const wchar_t* arguments,
                     const wchar_t* name) {
+  g_lastError.clear();
   if (!language.runsHere) return NotAvailable(language.name);
   ScriptRoot* root = ScriptRoot::Create();
   if (!root) return E_OUTOFMEMORY;
@@ -140,6 +100,8 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
 }
 
 }  // namespace
+
+const std::wstring& ScriptingHost_LastErrorText() { return g_lastError; }
 
 int ScriptingHost_LanguageOfPath(const wchar_t* path) {
   if (!path) return 0;
@@ -177,7 +139,7 @@ HRESULT ScriptingHost_RunScriptPath(const wchar_t* path, const wchar_t* argument
   const LanguageRow* row = FindLanguage(language);
   if (!row->runsHere) return NotAvailable(row->name);
   std::wstring text;
-  const HRESULT hr = ReadScriptFile(path, &text);
+  const HRESULT hr = ScriptFile_Read(path, &text);
   if (FAILED(hr)) return hr;
   return RunOnEngine(text.c_str(), *row, false, arguments, FileNameOf(path));
 }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 // Language codes of script texts.
 enum : int {
   kScriptLanguageCSharp = 1,
@@ -33,3 +35,6 @@ HRESULT ScriptingHost_RunScriptPath(const wchar_t* path, const wchar_t* argument
 // the run's undo step and the error details (may be null).
 HRESULT ScriptingHost_RunScriptText(const wchar_t* text, int language, bool compileOnly, const wchar_t* arguments,
                                     const wchar_t* name);
+// The last run's failure as the error details name it ("name, line N:
+// text (code)"); empty after a run that succeeded.
+const std::wstring& ScriptingHost_LastErrorText();

@@ -2,7 +2,9 @@
 // edits the project (summary, frame size, tracks) and saves it; the saved
 // file holds what the script did, and one Ctrl+Z takes the whole run back.
 // A script with a syntax error brings up the error box with the engine's
-// text and the line, and the project keeps what it had.
+// text and the line, and the project keeps what it had. The script editor
+// runs the text typed into it, prints what the script writes into its
+// output pane and shows a failed run's line in its status line.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +18,8 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
+#include "kernel/vocabulary/commandids.h"
+#include "scripting/editor/scripteditor.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -156,6 +160,94 @@ TEST(ScriptJourney, AScriptWithASyntaxErrorShowsTheEnginesTextAndLineAndChangesN
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
   EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+struct ClassSearch {
+  DWORD process;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ClassSearch*>(lParam);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, search->className) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindInTopLevel(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ClassSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process) return TRUE;
+  EnumChildWindows(window, &FindChildOfClass, lParam);
+  return search->found ? FALSE : TRUE;
+}
+
+// The program's script editor pane, docked or floating; null while none is open.
+HWND FindEditor(const RunningProgram& program) {
+  ClassSearch search{GetProcessId(program.Process()), kScriptEditorClass, nullptr};
+  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void ClickButton(RunningProgram& program, HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+}
+
+TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLine) {
+  const std::wstring work = WorkFolder(L"script editor");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  const Saved before = ReadSaved(empty);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (editor = FindEditor(program)) != nullptr; }), program);
+  HWND code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+  HWND output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
+  HWND status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
+  HWND run = GetDlgItem(editor, IDC_SCRIPT_RUN);
+  ASSERT_TRUE(code && output && status && run);
+
+  const wchar_t* printing =
+      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
+      L"Tavro.Project.AddTrack(2);\r\n"
+      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n";
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(printing));
+  ClickButton(program, run);
+  const std::wstring expected = L"tracks " + std::to_wstring(before.audioTracks + before.videoTracks) + L"\r\ntracks " +
+                                std::to_wstring(before.audioTracks + before.videoTracks + 1);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(output) == expected; }), program)
+      << "output: " << Narrow(WindowText(output)) << "; status: " << Narrow(WindowText(status));
+
+  // A text that does not compile: the box, and the status line names the line and the engine's text.
+  program.AllowBoxes(true);
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Tavro.Project.AddTrack(2);\r\nvar width = ;\r\n"));
+  ClickButton(program, run);
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring shown = WindowText(status);
+  EXPECT_NE(shown.find(L"line 2:"), std::wstring::npos) << Narrow(shown);
+  EXPECT_NE(shown.find(L"Syntax error"), std::wstring::npos) << Narrow(shown);
+  EXPECT_NE(program.BoxText(box).find(L"line 2:"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  program.AllowBoxes(false);
+
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+  const Saved after = ReadSaved(kept);
+  EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
