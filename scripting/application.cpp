@@ -10,6 +10,7 @@
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
+#include "scripting/runcancel.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
 
@@ -70,6 +71,7 @@ HRESULT ScriptRoot::BeginScriptRun(const wchar_t* name) {
     program.EndBusy();
     return hr;
   }
+  ScriptCancel_Reset();
   InterlockedIncrement(&g_runningScripts);
   running_ = true;
   errorReported_ = false;

@@ -5,6 +5,7 @@
 
 #include "kernel/text/qzerrortext.h"
 #include "kernel/text/qzprintf.h"
+#include "kernel/vocabulary/results.h"
 #include "scripting/activescript/scriptengine.h"
 #include "scripting/application.h"
 #include "scripting/scriptfile.h"
@@ -84,7 +85,8 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
   if (SUCCEEDED(hr)) {
     ScriptEngineError error;
     hr = ScriptEngine_Run(language.engine, text, root, kScriptRootName, compileOnly, &error);
-    if (FAILED(hr)) {
+    // A run the user stopped with Esc needs no explanation.
+    if (FAILED(hr) && hr != QZ_E_CANCELLED) {
       if (error.code == S_OK) error.code = hr;
       AddErrorDetail(name && *name ? name : language.name, error);
     }

@@ -3,7 +3,9 @@
 #include <oleauto.h>
 
 #include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
 #include "scripting/application.h"
+#include "scripting/runcancel.h"
 
 namespace {
 
@@ -186,7 +188,9 @@ STDMETHODIMP ScriptObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAM
   const WORD kind = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) ? DISPATCH_PROPERTYPUT
                     : (flags & DISPATCH_METHOD)                                ? DISPATCH_METHOD
                                                                                : DISPATCH_PROPERTYGET;
-  const HRESULT hr = Call(id, kind, ScriptArgs(params), result);
+  // Esc during a run ends it at the script's next call.
+  const HRESULT hr = ScriptRoot::RunningCount() > 0 && ScriptCancel_Requested() ? QZ_E_CANCELLED
+                                                                                : Call(id, kind, ScriptArgs(params), result);
   if (SUCCEEDED(hr) || hr == DISP_E_PARAMNOTFOUND || hr == DISP_E_TYPEMISMATCH || hr == DISP_E_MEMBERNOTFOUND ||
       !exception) {
     return hr;

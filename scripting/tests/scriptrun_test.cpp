@@ -6,12 +6,15 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/appprefs.h"
 #include "kernel/fileio/qzsummary.h"
 #include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
@@ -232,6 +235,35 @@ TEST_F(ScriptRunTest, LanguagesThatCannotRunHereSaySoBeforeAnythingStarts) {
   EXPECT_EQ(ScriptingHost_RunScriptPath(nullptr, L""), E_POINTER);
   EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);
   EXPECT_EQ(program_.runsEnded, 0);
+}
+
+TEST_F(ScriptRunTest, EscStopsALoopOverTheObjectsAndTheRunKeepsWhatItDid) {
+  const Seen before = Look();
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  // Esc comes once the script's first change is made: the loop's next look
+  // at the queue ends the run, caught or not.
+  std::atomic<bool> stop{false};
+  std::thread user([&] {
+    while (!stop && !(project->tracks && InterlockedCompareExchange(
+                                             reinterpret_cast<volatile LONG*>(&project->tracks->count), 0, 0) > 0)) {
+      Sleep(1);
+    }
+    PostMessageW(program_.frame, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  const wchar_t* text =
+      L"Tavro.Project.AddTrack(2);\n"
+      L"for (var i = 0; i < 1e12; ++i) { try { Tavro.Project.TrackCount; } catch (e) { Tavro.Project.TrackCount; } }\n";
+  const HRESULT hr = ScriptingHost_RunScriptText(text, kScriptLanguageJScript, false, L"", L"loop.js");
+  stop = true;
+  user.join();
+  EXPECT_EQ(hr, QZ_E_CANCELLED);
+  EXPECT_TRUE(Details().empty());
+  EXPECT_EQ(Look().tracks, before.tracks + 1);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  EXPECT_EQ(program_.busy, 0);
+  // The next run is not stopped by the last one's Esc.
+  EXPECT_EQ(ScriptingHost_RunScriptText(L"Tavro.Project.TrackCount;", kScriptLanguageJScript, false, L"", L"next.js"),
+            S_OK);
 }
 
 TEST_F(ScriptRunTest, AFileRunsWithItsArgumentsAndASecondRunInsideARunIsRefused) {
