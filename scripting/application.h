@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kernel/vocabulary/results.h"
 #include "scripting/objectbase.h"
 
 // Undo operations of a script's step: unnamed ("Run Script") and named.
@@ -15,8 +16,9 @@ constexpr int kUndoOpScriptNamed = 1176;
 constexpr int kScriptUndoNameChars = 128;
 // What the root answers for its interface version.
 constexpr LONG kScriptInterfaceVersion = 128;
-// The code under which a script's own reported error reaches the error box.
-constexpr HRESULT kScriptReportedError = static_cast<HRESULT>(0x8004E017);
+// The code under which a script's own reported error reaches the error box
+// (the program's code for a failure raised outside the program's own code).
+constexpr HRESULT kScriptReportedError = QZ_E_THREADEXCEPTION;
 
 class ScriptRoot final : public ScriptObject {
  public:
