@@ -75,6 +75,12 @@ HRESULT RunOnEngine(const wchar_t* text, const LanguageRow& language, bool compi
                     const wchar_t* name) {
   g_lastError.clear();
   if (!language.runsHere) return NotAvailable(language.name);
+  // One run at a time: a run started while another waits for a save or a job
+  // would share its undo step.
+  if (!compileOnly && ScriptRoot::RunningCount() > 0) {
+    QzErrorHandler_DetailsAddString(E_FAIL, L"Another script is running.");
+    return E_FAIL;
+  }
   ScriptRoot* root = ScriptRoot::Create();
   if (!root) return E_OUTOFMEMORY;
   root->SetArguments(arguments);

@@ -29,10 +29,12 @@ int ScriptingHost_LanguageOfPath(const wchar_t* path);
 // language's answer (E_INVALIDARG for an unknown extension), or the
 // script's result. A failing script's line and the engine's text go into
 // the error details under the file's name.
+// A run while another script runs gives E_FAIL.
 HRESULT ScriptingHost_RunScriptPath(const wchar_t* path, const wchar_t* arguments);
 // Runs (or only compiles) the text: E_INVALIDARG for language 0, 4,
 // negative codes and codes above 6 before anything starts; `name` names
-// the run's undo step and the error details (may be null).
+// the run's undo step and the error details (may be null); E_FAIL while
+// another script runs.
 HRESULT ScriptingHost_RunScriptText(const wchar_t* text, int language, bool compileOnly, const wchar_t* arguments,
                                     const wchar_t* name);
 // The last run's failure as the error details name it ("name, line N:

@@ -285,6 +285,11 @@ TEST_F(ScriptRunTest, AFileRunsWithItsArgumentsAndASecondRunInsideARunIsRefused)
   ScriptRoot* root = ScriptRoot::Create();
   ASSERT_EQ(root->BeginScriptRun(nullptr), S_OK);
   EXPECT_EQ(root->BeginScriptRun(nullptr), E_UNEXPECTED);
+  // A second run while this one is open would share its undo step.
+  EXPECT_EQ(ScriptingHost_RunScriptText(L"Tavro.Project.AddTrack(2);", kScriptLanguageJScript, false, L"", nullptr),
+            E_FAIL);
+  Details();
+  EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0);
   EXPECT_EQ(root->EndScriptRun(), S_OK);
   EXPECT_EQ(root->EndScriptRun(), S_FALSE);
   EXPECT_EQ(root->BeginUndoBlock(std::wstring(129, L'n').c_str()), E_INVALIDARG);

@@ -194,10 +194,13 @@ HWND FindEditor(const RunningProgram& program) {
   return search.found;
 }
 
-void ClickButton(RunningProgram& program, HWND button) {
+// The button's press and release, sent to it wherever its tool window lies on the screen.
+void ClickButton(HWND button) {
   RECT r{};
   GetClientRect(button, &r);
-  program.Click(button, POINT{r.right / 2, r.bottom / 2});
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
 }
 
 TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLine) {
@@ -210,7 +213,8 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
-  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  // The window set the last run left may have brought the editor back already.
+  if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
   HWND editor = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (editor = FindEditor(program)) != nullptr; }), program);
   HWND code = GetDlgItem(editor, IDC_SCRIPT_CODE);
@@ -224,7 +228,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
       L"Tavro.Project.AddTrack(2);\r\n"
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n";
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(printing));
-  ClickButton(program, run);
+  ClickButton(run);
   const std::wstring expected = L"tracks " + std::to_wstring(before.audioTracks + before.videoTracks) + L"\r\ntracks " +
                                 std::to_wstring(before.audioTracks + before.videoTracks + 1);
   ASSERT_STEP(program.WaitUntil([&] { return WindowText(output) == expected; }), program)
@@ -233,7 +237,7 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   // A text that does not compile: the box, and the status line names the line and the engine's text.
   program.AllowBoxes(true);
   SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Tavro.Project.AddTrack(2);\r\nvar width = ;\r\n"));
-  ClickButton(program, run);
+  ClickButton(run);
   HWND box = nullptr;
   ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
   const std::wstring shown = WindowText(status);
@@ -248,6 +252,9 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
+  // Closed again, so that the window set this run leaves brings no editor to the next.
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
