@@ -300,7 +300,7 @@ HWND ScriptEditor_Create(HWND parent, int top) {
   e->top = top;
   RECT client{};
   GetClientRect(parent, &client);
-  e->window = CreateWindowExW(WS_EX_CONTROLPARENT, kScriptEditorClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+  e->window = CreateWindowExW(WS_EX_CONTROLPARENT, kScriptEditorClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0,
                               top, client.right, client.bottom - top > 0 ? client.bottom - top : 0, parent, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (!e->window) {
@@ -313,6 +313,8 @@ HWND ScriptEditor_Create(HWND parent, int top) {
     return nullptr;
   }
   Layout(e);
+  // Shown once whole.
+  ShowWindow(e->window, SW_SHOW);
   ScriptOutput_Install(&g_editorOutput);
   SetTimer(e->window, kCaretTimer, kCaretTimerMs, nullptr);
   ShowCaret(e);

@@ -215,13 +215,17 @@ TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLi
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
   // The window set the last run left may have brought the editor back already.
   if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
-  HWND editor = nullptr;
-  ASSERT_STEP(program.WaitUntil([&] { return (editor = FindEditor(program)) != nullptr; }), program);
-  HWND code = GetDlgItem(editor, IDC_SCRIPT_CODE);
-  HWND output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
-  HWND status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
-  HWND run = GetDlgItem(editor, IDC_SCRIPT_RUN);
-  ASSERT_TRUE(code && output && status && run);
+  HWND editor = nullptr, code = nullptr, output = nullptr, status = nullptr, run = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    editor = FindEditor(program);
+    if (!editor || !IsWindowVisible(editor)) return false;
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
+    status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
+    run = GetDlgItem(editor, IDC_SCRIPT_RUN);
+    return code && output && status && run;
+  }),
+              program);
 
   const wchar_t* printing =
       L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
