@@ -4,7 +4,8 @@
 // A script with a syntax error brings up the error box with the engine's
 // text and the line, and the project keeps what it had. The script editor
 // runs the text typed into it, prints what the script writes into its
-// output pane and shows a failed run's line in its status line.
+// output pane and shows a failed run's line in its status line. Tools > Run
+// Script runs the file the user chooses in its dialog.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -160,6 +161,42 @@ TEST(ScriptJourney, AScriptWithASyntaxErrorShowsTheEnginesTextAndLineAndChangesN
   const Saved after = ReadSaved(kept);
   EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
   EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(ScriptJourney, ToolsRunScriptRunsTheFileChosenInItsDialog) {
+  const std::wstring work = WorkFolder(L"scriptmenu");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"addvideo.js";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  const Saved before = ReadSaved(empty);
+  // The script saves under a path of its own text (a menu run has no arguments).
+  std::string keptText;
+  for (wchar_t c : kept) keptText += c == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
+  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
+                                            "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // Tools > Run Script, the path typed into the Open dialog's name box, OK.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_RUN_SCRIPT, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(script.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+  const Saved after = ReadSaved(kept);
+  EXPECT_EQ(after.videoTracks, before.videoTracks + 1) << after.Describe();
+  EXPECT_EQ(after.title, L"From the menu") << after.Describe();
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
