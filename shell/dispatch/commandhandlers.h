@@ -28,6 +28,7 @@ HRESULT FileCommand_RenderAs(CommandCall* call);  // the Render As dialog and th
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
+HRESULT FileCommand_RunScript(CommandCall* call);       // Tools > Run Script (shell/files/scriptcommand.cpp)
 // The Make Movie wizard and its single-target wizards, and the data CD
 // (shell/commands/makemoviecommands.cpp).
 HRESULT FileCommand_MakeMovie(CommandCall* call);
@@ -131,6 +132,7 @@ HRESULT VideoScopesPane_Toggle(CommandCall* call);
 // View.Transitions, View.VideoFX and View.MediaGenerators (shell/frame/effectbrowserdocks.cpp).
 HRESULT EffectBrowserDocks_Toggle(CommandCall* call);
 HRESULT PlugInManagerPane_Toggle(CommandCall* call);
+HRESULT ScriptEditorPane_Toggle(CommandCall* call);  // shell/frame/scripteditorpane.cpp
 HRESULT TrimmerDock_Toggle(CommandCall* call);
 
 // Command CMD_FILE_CHECK_ASSOCIATIONS (shell/files/fileassociation.cpp): checks the program's file types

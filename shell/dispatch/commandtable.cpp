@@ -182,7 +182,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_VIEW_VAULTRY_DESK),
     NOT_BUILT(CMD_VIEW_ORVIK_EXPLORER),
     NOT_BUILT(CMD_VIEW_DEVICE_EXPLORER),
-    RUN(CMD_VIEW_SCRIPT_EDIT, ViewCommand_ToolWindow),
+    RUN(CMD_VIEW_SCRIPT_EDIT, ScriptEditorPane_Toggle),
     RUN(CMD_VIEW_MIX_CONSOLE, ViewCommand_ToolWindow),
     RUN_RANGE(CMD_VIEW_TOOLBAR, CMD_VIEW_TOOLBAR_LAST, ViewCommand_Toolbar),
     RUN(CMD_VIEW_STATUS_BAR, ViewCommand_StatusBar),
@@ -253,7 +253,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_TOOLS_BURN_DVD),
     NOT_BUILT(CMD_TOOLS_EXPORT_TO_ORVIK_DISC),
     NOT_BUILT(CMD_TOOLS_EXPORT_TO_KINTO),  // export to Kinto
-    NOT_BUILT(CMD_TOOLS_RUN_SCRIPT),
+    RUN(CMD_TOOLS_RUN_SCRIPT, FileCommand_RunScript),
     NOT_BUILT(CMD_TOOLS_RESCAN_SCRIPT_MENU),  // rescan the script menu folder
     RUN(CMD_TOOLS_MULTICAMERA_ENABLE_MULTICAMERA_EDITING, PreferenceCommand_Multicam),
     RUN(CMD_TOOLS_MULTICAMERA_CREATE_TRACK, MulticamCommand_Create),  // create multicamera track

@@ -34,6 +34,7 @@ const DialogKind kKinds[] = {
     {0, 0, nullptr, false},  // the prerender and record folder choosers
     {0, 0, nullptr, false},
     {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {IDS_RUN_SCRIPT_DIALOG_TITLE, IDS_SCRIPT_FILE_FILTER, nullptr, false},
 };
 
 QzService<IFileDialogAnswers> g_answers;

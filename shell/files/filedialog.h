@@ -19,6 +19,7 @@ enum FileDialogKind : int {
   FILEDIALOG_CHOOSE_PRERENDER_FOLDER = 7,  // folders, not files
   FILEDIALOG_CHOOSE_RECORD_FOLDER = 8,
   FILEDIALOG_MATCH_MEDIA = 9,  // one media file whose video format a project takes
+  FILEDIALOG_RUN_SCRIPT = 10,
 };
 
 // Resource strings of the dialogs.
@@ -37,6 +38,8 @@ enum : UINT {
   IDS_REAL_TIME_RENDER_TITLE = 157,  // "Render in Real Time"
   IDS_WAVE_FILE_FILTER = 45352,      // "Wave File (*.wav)|*.wav|"
   IDS_MATCH_MEDIA_DIALOG_TITLE = 1592,  // "Match Media Video Settings"
+  IDS_RUN_SCRIPT_DIALOG_TITLE = 45353,  // "Run Script"
+  IDS_SCRIPT_FILE_FILTER = 45354,       // "Scripts (*.js;*.vbs;*.cs;*.vb)|...|All files (*.*)|*.*|"
 };
 
 // Runs the dialog: S_OK with the chosen full path in `path` (`capacity`

@@ -49,6 +49,9 @@
 #include "shell/app/crashreport.h"
 #include "shell/app/refresh.h"
 #include "shell/files/proxynotice.h"
+#include "shell/files/scriptprogramservice.h"
+#include "shell/jobs/scriptjob.h"
+#include "scripting/scriptprogram.h"
 #include "timeline/headers/recordfolderdialog.h"
 #include "timeline/recordarm.h"
 #include "timeline/modelservices/busrowsmodelservice.h"
@@ -142,9 +145,13 @@ void ProgramServices_InstallShellServices() {
   CommandMarker_InstallDialog(&CommandProperties_MarkerBarDialog);
   PreferencesDialog_Install(PrefsSheet_Dialog());
   OpenList_InstallHost(OpenListHost_Service());
+  ScriptProgram_Install(ScriptProgram_Service());
+  ScriptJob_InstallRunner(ScriptFileRunner_Service());
 }
 
 void ProgramServices_UninstallShellServices() {
+  ScriptJob_InstallRunner(nullptr);
+  ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   OpenList_InstallHost(nullptr);
   CommandMarker_InstallDialog(nullptr);

@@ -27,6 +27,7 @@
 #include "shell/frame/explorerpane.h"
 #include "shell/frame/mediapoolpane.h"
 #include "shell/frame/pluginmanagerpane.h"
+#include "shell/frame/scripteditorpane.h"
 #include "shell/frame/motiondocks.h"
 #include "shell/frame/videofxdock.h"
 #include "shell/frame/trimmerdock.h"
@@ -265,6 +266,7 @@ const StartupStep kAfterFrame[] = {
     {L"video scopes window", 0, &VideoScopesPane_Start, &VideoScopesPane_Stop},
     {L"effect browser panes", 0, &EffectBrowserDocks_Start, &EffectBrowserDocks_Stop},
     {L"plug-in manager window", 0, &PlugInManagerPane_Start, &PlugInManagerPane_Stop},
+    {L"script editor window", 0, &ScriptEditorPane_Start, &ScriptEditorPane_Stop},
     {L"mixer and surround panner windows", 0, &MixerPane_Start, &MixerPane_Stop},
     {L"trimmer", 0, &TrimmerDock_Start, &TrimmerDock_Stop},
     {L"motion windows", 0, &MotionDocks_Start, &MotionDocks_Stop},

@@ -1,0 +1,234 @@
+#include "scripting/application.h"
+
+#include <new>
+
+#include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/project.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "scripting/bstr.h"
+#include "scripting/paths.h"
+#include "scripting/project.h"
+#include "scripting/runcancel.h"
+#include "scripting/scriptoutput.h"
+#include "scripting/scriptprogram.h"
+
+namespace {
+
+LONG g_runningScripts = 0;
+
+enum : DISPID {
+  kProject = kFirstMemberId,
+  kAllowEditsOutsideUndo,
+  kBeginUndo,
+  kEndUndo,
+  kIsUndoOpen,
+  kSaveProject,
+  kSaveProjectAs,
+  kArguments,
+  kInterfaceVersion,
+  kIsRunning,
+  kReportError,
+  kWaitForJobs,
+  kWriteOutput,
+  kClearOutput,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Project", kProject},
+    {L"AllowEditsOutsideUndo", kAllowEditsOutsideUndo},
+    {L"BeginUndo", kBeginUndo},
+    {L"EndUndo", kEndUndo},
+    {L"IsUndoOpen", kIsUndoOpen},
+    {L"SaveProject", kSaveProject},
+    {L"SaveProjectAs", kSaveProjectAs},
+    {L"Arguments", kArguments},
+    {L"InterfaceVersion", kInterfaceVersion},
+    {L"IsRunning", kIsRunning},
+    {L"ReportError", kReportError},
+    {L"WaitForJobs", kWaitForJobs},
+    {L"WriteOutput", kWriteOutput},
+    {L"ClearOutput", kClearOutput},
+};
+
+// The marker lists a script's step records, so that its marker changes undo too.
+constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};
+
+}  // namespace
+
+ScriptRoot* ScriptRoot::Create() { return new (std::nothrow) ScriptRoot(); }
+
+LONG ScriptRoot::RunningCount() { return InterlockedCompareExchange(&g_runningScripts, 0, 0); }
+
+HRESULT ScriptRoot::BeginScriptRun(const wchar_t* name) {
+  IScriptProgram& program = ScriptProgram();
+  program.WaitForJobs();
+  if (running_ || !program.FrameWindow()) return E_UNEXPECTED;
+  program.BeginBusy();
+  const HRESULT hr = BeginUndoBlock(name);
+  if (FAILED(hr)) {
+    program.EndBusy();
+    return hr;
+  }
+  ScriptCancel_Reset();
+  InterlockedIncrement(&g_runningScripts);
+  running_ = true;
+  errorReported_ = false;
+  return S_OK;
+}
+
+HRESULT ScriptRoot::EndScriptRun() {
+  if (!running_) return S_FALSE;
+  const HRESULT hr = EndUndoBlock(false);
+  InterlockedDecrement(&g_runningScripts);
+  IScriptProgram& program = ScriptProgram();
+  program.EndBusy();
+  program.AfterRun();
+  running_ = false;
+  errorReported_ = false;
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ScriptRoot::BeginUndoBlock(const wchar_t* name) {
+  if (undoOpen_) return E_FAIL;
+  if (name && lstrlenW(name) > kScriptUndoNameChars) return E_INVALIDARG;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_UNEXPECTED;
+  const bool named = name && *name;
+  const HRESULT hr = UndoBegin(project, named ? kUndoOpScriptNamed : kUndoOpScriptRun, named ? name : nullptr);
+  if (FAILED(hr)) return hr;
+  for (int kind : kMarkerListKinds) UndoRecordMarker(project, nullptr, kind);
+  undoOpen_ = true;
+  modified_ = false;
+  saved_ = false;
+  return S_OK;
+}
+
+HRESULT ScriptRoot::EndUndoBlock(bool rollback) {
+  if (!undoOpen_) return S_FALSE;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_UNEXPECTED;
+  if (modified_) UndoMarkModified(project);
+  const HRESULT hr = UndoEnd(project, rollback ? TRUE : FALSE);
+  // Saved inside the step: the step the save was part of leaves the project clean.
+  if (saved_ && !rollback && project->undoBuffer) project->undoBuffer->modifiedFlag = 0;
+  undoOpen_ = false;
+  modified_ = false;
+  saved_ = false;
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ScriptRoot::MarkModified() {
+  if (undoOpen_) {
+    saved_ = false;
+    modified_ = true;
+    return S_OK;
+  }
+  return ScriptEdits_AllowedOutsideUndo() ? S_OK : E_UNEXPECTED;
+}
+
+const ScriptMember* ScriptRoot::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptRoot::SaveProject(const ScriptArgs& args, VARIANT* result) {
+  if (!ScriptPath_CurrentProject()) return E_FAIL;
+  BSTR path = nullptr;
+  if (args.Has(0) && FAILED(args.Text(0, &path))) return DISP_E_TYPEMISMATCH;
+  const BstrBuffer buffer(path);
+  SysFreeString(path);
+  const HRESULT hr = ScriptProgram().SaveProject(buffer.Text());
+  if (hr == QZ_E_CANCELLED) return ScriptResult_Bool(result, false);
+  if (FAILED(hr)) return hr;
+  ScriptProgram().WaitForJobs();
+  if (undoOpen_) saved_ = true;
+  return ScriptResult_Bool(result, true);
+}
+
+HRESULT ScriptRoot::SaveProjectAs(const ScriptArgs& args, VARIANT* result) {
+  BSTR path = nullptr;
+  const HRESULT read = args.Text(0, &path);
+  if (FAILED(read)) return read;
+  const BstrBuffer buffer(path);
+  SysFreeString(path);
+  if (buffer.Empty() || !ScriptPath_CurrentProject()) return E_FAIL;
+  const HRESULT hr = ScriptProgram().SaveProjectAs(buffer.Text());
+  // A failed save leaves the project as it was; the script hears why.
+  if (FAILED(hr)) return hr;
+  ScriptProgram().WaitForJobs();
+  if (undoOpen_) saved_ = true;
+  return ScriptResult_Bool(result, true);
+}
+
+HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  switch (id) {
+    case kProject: {
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      ScriptProjectObject* project = ScriptProjectObject::Create(this);
+      if (!project) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, project);
+    }
+    case kAllowEditsOutsideUndo: {
+      if (!put) return ScriptResult_Bool(result, ScriptEdits_AllowedOutsideUndo());
+      bool allow = false;
+      const HRESULT hr = args.Bool(0, &allow);
+      if (SUCCEEDED(hr)) ScriptEdits_AllowOutsideUndo(allow);
+      return hr;
+    }
+    case kBeginUndo: {
+      BSTR name = nullptr;
+      if (args.Has(0) && FAILED(args.Text(0, &name))) return DISP_E_TYPEMISMATCH;
+      const UINT length = name ? SysStringLen(name) : 0;
+      const HRESULT hr = length > static_cast<UINT>(kScriptUndoNameChars) ? E_INVALIDARG : [&] {
+        const BstrBuffer buffer(name);
+        return BeginUndoBlock(buffer.Text());
+      }();
+      SysFreeString(name);
+      return hr;
+    }
+    case kEndUndo: {
+      bool rollback = false;
+      if (args.Has(0) && FAILED(args.Bool(0, &rollback))) return DISP_E_TYPEMISMATCH;
+      return EndUndoBlock(rollback);
+    }
+    case kIsUndoOpen:
+      return ScriptResult_Bool(result, undoOpen_);
+    case kSaveProject:
+      return SaveProject(args, result);
+    case kSaveProjectAs:
+      return SaveProjectAs(args, result);
+    case kArguments:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptResult_Text(result, arguments_.c_str());
+    case kInterfaceVersion:
+      return ScriptResult_Long(result, kScriptInterfaceVersion);
+    case kIsRunning:
+      return ScriptResult_Bool(result, running_);
+    case kReportError: {
+      BSTR text = nullptr;
+      const HRESULT hr = args.Text(0, &text);
+      if (FAILED(hr)) return hr;
+      const BstrBuffer buffer(text);
+      SysFreeString(text);
+      errorReported_ = true;
+      QzErrorHandler_DetailsAddString(kScriptReportedError, buffer.Text());
+      return S_OK;
+    }
+    case kWaitForJobs:
+      ScriptProgram().WaitForJobs();
+      return S_OK;
+    case kWriteOutput: {
+      BSTR text = nullptr;
+      if (args.Has(0) && FAILED(args.Text(0, &text))) return DISP_E_TYPEMISMATCH;
+      const BstrBuffer buffer(text);
+      SysFreeString(text);
+      return ScriptOutput_Write(buffer.Text());
+    }
+    case kClearOutput:
+      return ScriptOutput_Clear();
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

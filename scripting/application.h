@@ -1,0 +1,63 @@
+// The root object scripts see as "Tavro": the run's frame (busy overlay and
+// one undo step per run), the switch for edits outside undo, saving the
+// project, the run's argument text and the project object.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "kernel/vocabulary/results.h"
+#include "scripting/objectbase.h"
+
+// Undo operations of a script's step: unnamed ("Run Script") and named.
+constexpr int kUndoOpScriptRun = 1175;
+constexpr int kUndoOpScriptNamed = 1176;
+constexpr int kScriptUndoNameChars = 128;
+// What the root answers for its interface version.
+constexpr LONG kScriptInterfaceVersion = 128;
+// The code under which a script's own reported error reaches the error box
+// (the program's code for a failure raised outside the program's own code).
+constexpr HRESULT kScriptReportedError = QZ_E_THREADEXCEPTION;
+
+class ScriptRoot final : public ScriptObject {
+ public:
+  static ScriptRoot* Create();  // count 1; null when out of memory
+
+  // A run: busy overlay and the run's undo step (named by `name`, may be
+  // null). E_UNEXPECTED while a run is active or without a frame.
+  HRESULT BeginScriptRun(const wchar_t* name);
+  // S_FALSE without a run; closes the step (kept as one undo step).
+  HRESULT EndScriptRun();
+  bool Running() const { return running_; }
+  // The script's undo step: E_FAIL when open already, E_INVALIDARG for a
+  // name over 128 characters, E_UNEXPECTED without a project.
+  HRESULT BeginUndoBlock(const wchar_t* name);
+  // S_FALSE when none is open; rollback restores what the step recorded.
+  HRESULT EndUndoBlock(bool rollback);
+  bool UndoOpen() const { return undoOpen_; }
+  // Every change of a script object ends here: S_OK inside the undo step or
+  // while edits outside undo are allowed, E_UNEXPECTED otherwise.
+  HRESULT MarkModified();
+  bool ErrorReported() const { return errorReported_; }
+
+  void SetArguments(const wchar_t* arguments) { arguments_ = arguments ? arguments : L""; }
+  // Runs in progress on every root.
+  static LONG RunningCount();
+
+ protected:
+  const ScriptMember* Members(int* count) const override;
+  HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
+
+ private:
+  ScriptRoot() : ScriptObject(nullptr) {}
+  HRESULT SaveProject(const ScriptArgs& args, VARIANT* result);
+  HRESULT SaveProjectAs(const ScriptArgs& args, VARIANT* result);
+
+  bool running_ = false;
+  bool errorReported_ = false;
+  bool undoOpen_ = false;
+  bool modified_ = false;
+  bool saved_ = false;
+  std::wstring arguments_;
+};

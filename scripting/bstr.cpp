@@ -1,0 +1,14 @@
+#include "scripting/bstr.h"
+
+BstrBuffer::BstrBuffer(BSTR text) {
+  const UINT length = text ? SysStringLen(text) : 0;
+  length_ = length > static_cast<UINT>(kScriptTextChars) ? kScriptTextChars : static_cast<int>(length);
+  if (length_) CopyMemory(text_, text, length_ * sizeof(wchar_t));
+  text_[length_] = 0;
+}
+
+HRESULT AllocBstrCopy(const wchar_t* text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = SysAllocString(text ? text : L"");
+  return *out ? S_OK : E_OUTOFMEMORY;
+}

@@ -1,0 +1,404 @@
+#include "scripting/editor/scripteditor.h"
+
+#include <commdlg.h>
+
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "kernel/text/qzerrortext.h"
+#include "kernel/text/qzprintf.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "scripting/host.h"
+#include "scripting/scriptfile.h"
+#include "scripting/scriptoutput.h"
+
+
+namespace {
+
+constexpr UINT kScriptErrorContext = 46;  // the error box's family of script errors
+constexpr UINT_PTR kCaretTimer = 1;
+constexpr UINT kCaretTimerMs = 500;
+constexpr int kButtonWidth = 64;
+constexpr int kFileNameChars = 24;
+constexpr int kCaretChars = 16;
+constexpr int kGap = 4;
+constexpr int kOutputLines = 3;
+constexpr wchar_t kEditClass[] = L"EDIT", kButtonClass[] = L"BUTTON", kStaticClass[] = L"STATIC";
+
+struct Editor {
+  HWND window = nullptr;
+  HWND code = nullptr, output = nullptr, arguments = nullptr, argumentsLabel = nullptr;
+  HWND fileName = nullptr, caret = nullptr, status = nullptr;
+  HWND buttons[4] = {};
+  HFONT codeFont = nullptr;
+  std::wstring path;  // empty: untitled
+  int language = kScriptLanguageJScript;
+  ScriptFileEncoding encoding = ScriptFileEncoding::Ansi;
+  bool dirty = false;
+  bool running = false;
+  int top = 0;
+};
+
+Editor* g_editor = nullptr;
+
+// The output pane as the root's WriteOutput and ClearOutput reach it.
+struct EditorOutput final : IScriptOutput {
+  HRESULT Write(const wchar_t* text) override { return ScriptEditor_WriteOutput(text); }
+  HRESULT Clear() override { return ScriptEditor_ClearOutput(); }
+};
+EditorOutput g_editorOutput;
+
+const wchar_t* const kButtonTexts[4] = {L"Open", L"Save", L"Run", L"Compile"};
+constexpr int kButtonIds[4] = {IDC_SCRIPT_OPEN, IDC_SCRIPT_SAVE, IDC_SCRIPT_RUN, IDC_SCRIPT_COMPILE};
+constexpr wchar_t kFilter[] = L"Scripts (*.js;*.vbs;*.cs;*.vb)\0*.js;*.vbs;*.cs;*.vb\0All files (*.*)\0*.*\0";
+constexpr wchar_t kUntitled[] = L"Untitled";
+
+int LineHeight(HWND window) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics.tmHeight;
+}
+
+int CharWidth(HWND window) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return metrics.tmAveCharWidth;
+}
+
+std::wstring TextOf(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+const wchar_t* NameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
+void ShowFileName(Editor* e) { SetWindowTextW(e->fileName, e->path.empty() ? kUntitled : NameOf(e->path)); }
+
+void ShowCaret(Editor* e) {
+  DWORD start = 0;
+  SendMessageW(e->code, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  const LRESULT line = SendMessageW(e->code, EM_LINEFROMCHAR, start, 0);
+  const LRESULT lineStart = SendMessageW(e->code, EM_LINEINDEX, line, 0);
+  wchar_t text[64];
+  QzCchPrintF(text, 64, 0, L"Ln %d, Col %d", static_cast<int>(line) + 1, static_cast<int>(start - lineStart) + 1);
+  wchar_t shown[64] = {};
+  GetWindowTextW(e->caret, shown, 64);
+  if (lstrcmpW(shown, text) != 0) SetWindowTextW(e->caret, text);
+}
+
+void Layout(Editor* e) {
+  RECT client{};
+  GetClientRect(e->window, &client);
+  const int width = client.right, height = client.bottom;
+  const int line = LineHeight(e->window);
+  const int strip = line + 8;
+  const int character = CharWidth(e->window);
+  int x = kGap;
+  for (HWND button : e->buttons) {
+    MoveWindow(button, x, 2, kButtonWidth, strip - 4, TRUE);
+    x += kButtonWidth + kGap;
+  }
+  MoveWindow(e->fileName, x, 4, kFileNameChars * character, line, TRUE);
+  x += kFileNameChars * character + kGap;
+  MoveWindow(e->caret, x, 4, kCaretChars * character, line, TRUE);
+  x += kCaretChars * character + kGap;
+  const int labelWidth = 10 * character;
+  MoveWindow(e->argumentsLabel, x, 4, labelWidth, line, TRUE);
+  x += labelWidth + kGap;
+  MoveWindow(e->arguments, x, 2, width - x - kGap > 0 ? width - x - kGap : 0, strip - 4, TRUE);
+  const int statusTop = height - line - 4;
+  const int outputHeight = kOutputLines * line + 6;
+  const int outputTop = statusTop - outputHeight;
+  const int codeHeight = outputTop - strip - kGap;
+  MoveWindow(e->code, 0, strip, width, codeHeight > 0 ? codeHeight : 0, TRUE);
+  MoveWindow(e->output, 0, outputTop, width, outputHeight, TRUE);
+  MoveWindow(e->status, kGap, statusTop + 2, width - 2 * kGap, line, TRUE);
+}
+
+HWND Child(Editor* e, const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
+  HWND child = CreateWindowExW(cls == kEditClass ? WS_EX_CLIENTEDGE : 0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                               0, e->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  return child;
+}
+
+bool MakeChildren(Editor* e) {
+  for (int i = 0; i < 4; ++i) {
+    e->buttons[i] = Child(e, kButtonClass, kButtonTexts[i], WS_TABSTOP | BS_PUSHBUTTON, kButtonIds[i]);
+  }
+  e->fileName = Child(e, kStaticClass, kUntitled, SS_LEFTNOWORDWRAP, IDC_SCRIPT_FILE_NAME);
+  e->caret = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_CARET);
+  e->argumentsLabel = Child(e, kStaticClass, L"Arguments:", SS_RIGHT, IDC_SCRIPT_ARGUMENTS_LABEL);
+  e->arguments = Child(e, kEditClass, L"", WS_TABSTOP | ES_AUTOHSCROLL, IDC_SCRIPT_ARGUMENTS);
+  e->code = Child(e, kEditClass, L"",
+                  WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
+                  IDC_SCRIPT_CODE);
+  e->output = Child(e, kEditClass, L"", WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, IDC_SCRIPT_OUTPUT);
+  e->status = Child(e, kStaticClass, L"", SS_LEFTNOWORDWRAP, IDC_SCRIPT_STATUS);
+  for (HWND child : {e->fileName, e->caret, e->argumentsLabel, e->arguments, e->code, e->output, e->status}) {
+    if (!child) return false;
+  }
+  for (HWND button : e->buttons) {
+    if (!button) return false;
+  }
+  e->codeFont = CreateFontW(-LineHeight(e->window), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                            FIXED_PITCH | FF_MODERN, L"Courier New");
+  if (e->codeFont) {
+    SendMessageW(e->code, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
+    SendMessageW(e->output, WM_SETFONT, reinterpret_cast<WPARAM>(e->codeFont), FALSE);
+  }
+  SendMessageW(e->code, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(e->output, EM_SETLIMITTEXT, 0, 0);
+  return true;
+}
+
+void ShowFailure(Editor* e, HRESULT hr) {
+  const std::wstring& detail = ScriptingHost_LastErrorText();
+  SetWindowTextW(e->status, detail.empty() ? QzErrorHandler_CodeText(hr).c_str() : detail.c_str());
+  QzErrorHandler_MsgBox(GetAncestor(e->window, GA_ROOT), MB_ICONEXCLAMATION, kScriptErrorContext, hr,
+                        e->path.empty() ? kUntitled : e->path.c_str(), 0);
+}
+
+HRESULT Open(Editor* e) {
+  wchar_t path[MAX_PATH] = {};
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = GetAncestor(e->window, GA_ROOT);
+  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = L"Open Script";
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&dialog)) return S_FALSE;
+  std::wstring text;
+  ScriptFileEncoding encoding = ScriptFileEncoding::Ansi;
+  const HRESULT hr = ScriptFile_Read(path, &text, &encoding);
+  if (FAILED(hr)) return hr;
+  SetWindowTextW(e->code, text.c_str());
+  e->path = path;
+  e->encoding = encoding;
+  if (const int language = ScriptingHost_LanguageOfPath(path); language > 0) e->language = language;
+  e->dirty = false;
+  ShowFileName(e);
+  return S_OK;
+}
+
+HRESULT Save(Editor* e) {
+  if (e->path.empty()) {
+    wchar_t path[MAX_PATH] = {};
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = GetAncestor(e->window, GA_ROOT);
+    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = L"Save Script As";
+    dialog.lpstrDefExt = e->language == kScriptLanguageVBScript ? L"vbs" : L"js";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&dialog)) return S_FALSE;
+    e->path = path;
+  }
+  const HRESULT hr = ScriptFile_Write(e->path.c_str(), TextOf(e->code), e->encoding);
+  if (SUCCEEDED(hr)) e->dirty = false;
+  if (const int language = ScriptingHost_LanguageOfPath(e->path.c_str()); language > 0) e->language = language;
+  ShowFileName(e);
+  return hr;
+}
+
+// The text a run hands the engine: a NUL inside it and all after it become spaces.
+std::wstring RunnableText(std::wstring text) {
+  const size_t nul = text.find(L'\0');
+  if (nul != std::wstring::npos) text.replace(nul, std::wstring::npos, text.size() - nul, L' ');
+  return text;
+}
+
+void OnCommand(Editor* e, int id, int code) {
+  if (id == IDC_SCRIPT_CODE && code == EN_CHANGE) {
+    e->dirty = true;
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  HRESULT hr = S_OK;
+  switch (id) {
+    case IDC_SCRIPT_OPEN: hr = Open(e); break;
+    case IDC_SCRIPT_SAVE: hr = Save(e); break;
+    case IDC_SCRIPT_RUN: ScriptEditor_Run(false); return;
+    case IDC_SCRIPT_COMPILE: ScriptEditor_Run(true); return;
+    default: return;
+  }
+  if (FAILED(hr)) ShowFailure(e, hr);
+}
+
+LRESULT CALLBACK EditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Editor* e = g_editor && g_editor->window == window ? g_editor : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      if (e) Layout(e);
+      return 0;
+    case WM_COMMAND:
+      if (e) OnCommand(e, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_TIMER:
+      if (e && wParam == kCaretTimer && GetFocus() == e->code) ShowCaret(e);
+      return 0;
+    case WM_SETFOCUS:
+      if (e) SetFocus(e->code);
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      // The read-only output pane reads like the code pane.
+      if (e && reinterpret_cast<HWND>(lParam) == e->output) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      break;
+    case WM_DESTROY:
+      if (e) {
+        KillTimer(window, kCaretTimer);
+        if (e->codeFont) DeleteObject(e->codeFont);
+        ScriptOutput_Install(nullptr);
+        delete e;
+        g_editor = nullptr;
+      }
+      return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool RegisterEditorClass() {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), kScriptEditorClass, &existing)) return true;
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof(cls);
+  cls.lpfnWndProc = &EditorProc;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  cls.lpszClassName = kScriptEditorClass;
+  return RegisterClassExW(&cls) != 0;
+}
+
+}  // namespace
+
+HWND ScriptEditor_Create(HWND parent, int top) {
+  if (g_editor || !parent || !RegisterEditorClass()) return nullptr;
+  auto* e = new (std::nothrow) Editor();
+  if (!e) return nullptr;
+  g_editor = e;
+  e->top = top;
+  RECT client{};
+  GetClientRect(parent, &client);
+  e->window = CreateWindowExW(WS_EX_CONTROLPARENT, kScriptEditorClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0,
+                              top, client.right, client.bottom - top > 0 ? client.bottom - top : 0, parent, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!e->window) {
+    delete e;
+    g_editor = nullptr;
+    return nullptr;
+  }
+  if (!MakeChildren(e)) {
+    DestroyWindow(e->window);  // frees the editor
+    return nullptr;
+  }
+  Layout(e);
+  // Shown once whole.
+  ShowWindow(e->window, SW_SHOW);
+  ScriptOutput_Install(&g_editorOutput);
+  SetTimer(e->window, kCaretTimer, kCaretTimerMs, nullptr);
+  ShowCaret(e);
+  return e->window;
+}
+
+HWND ScriptEditor_Window() { return g_editor ? g_editor->window : nullptr; }
+
+void ScriptEditor_Fit(int top) {
+  if (!g_editor) return;
+  g_editor->top = top;
+  RECT client{};
+  GetClientRect(GetParent(g_editor->window), &client);
+  MoveWindow(g_editor->window, 0, top, client.right, client.bottom - top > 0 ? client.bottom - top : 0, TRUE);
+}
+
+HRESULT ScriptEditor_WriteOutput(const wchar_t* text) {
+  if (!g_editor || !g_editor->output) return S_FALSE;
+  if (!text) text = L"";
+  bool stamp = false, newLine = true;
+  for (;; ++text) {
+    if (*text == L'#') stamp = true;
+    else if (*text == L'~') newLine = false;
+    else if (*text != L'!' && *text != L'@' && *text != L'^' && *text != L'`') break;
+  }
+  std::wstring line;
+  if (stamp) {
+    wchar_t clock[16] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &now);
+    wcsftime(clock, 16, L"%H:%M:%S", &local);
+    line = std::wstring(clock) + L" ";
+  }
+  line += text;
+  HWND pane = g_editor->output;
+  const int length = GetWindowTextLengthW(pane);
+  SendMessageW(pane, EM_SETSEL, length, length);
+  if (newLine && length > 0) {
+    // A line break only when the last line holds something.
+    const LRESULT last = SendMessageW(pane, EM_GETLINECOUNT, 0, 0) - 1;
+    if (SendMessageW(pane, EM_LINELENGTH, SendMessageW(pane, EM_LINEINDEX, last, 0), 0) > 0) line = L"\r\n" + line;
+  }
+  SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+  UpdateWindow(pane);
+  return S_OK;
+}
+
+HRESULT ScriptEditor_ClearOutput() {
+  if (!g_editor || !g_editor->output) return S_FALSE;
+  SetWindowTextW(g_editor->output, L"");
+  UpdateWindow(g_editor->output);
+  return S_OK;
+}
+
+HRESULT ScriptEditor_Run(bool compileOnly) {
+  Editor* e = g_editor;
+  if (!e) return S_FALSE;
+  if (e->running) return E_FAIL;
+  HWND focus = GetFocus();
+  ScriptEditor_ClearOutput();
+  SetWindowTextW(e->status, L"");
+  const std::wstring arguments = TextOf(e->arguments);
+  e->running = true;
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+  HRESULT hr;
+  if (!compileOnly && !e->dirty && !e->path.empty()) {
+    hr = ScriptingHost_RunScriptPath(e->path.c_str(), arguments.c_str());
+  } else {
+    const int fromPath = e->path.empty() ? 0 : ScriptingHost_LanguageOfPath(e->path.c_str());
+    const int language = fromPath > 0 ? fromPath : e->language;
+    const std::wstring text = RunnableText(TextOf(e->code));
+    hr = ScriptingHost_RunScriptText(text.c_str(), language, compileOnly, arguments.c_str(),
+                                     e->path.empty() ? kUntitled : NameOf(e->path));
+  }
+  if (g_editor != e) return hr;  // the script closed the editor
+  e->running = false;
+  if (GetCursor() == LoadCursorW(nullptr, IDC_APPSTARTING)) SetCursor(previous);
+  if (FAILED(hr)) {
+    ShowFailure(e, hr);
+  } else {
+    SetWindowTextW(e->status, compileOnly ? L"Compilation succeeded." : L"Done.");
+    if (compileOnly) ScriptEditor_WriteOutput(L"Compilation succeeded.");
+  }
+  if (focus && IsWindow(focus)) SetFocus(focus);
+  return hr;
+}

@@ -1,0 +1,44 @@
+// The script editor: a pane in its tool window with the buttons Open, Save,
+// Run and Compile, the file name and caret position, the script's argument
+// line, the code pane, the output pane scripts print into (the root's
+// WriteOutput and ClearOutput) and a status line that shows a failed run's
+// line and the engine's text. One editor at a time.
+#pragma once
+
+#include <windows.h>
+
+// Control ids of the pane's children.
+enum : int {
+  IDC_SCRIPT_CODE = 1002,
+  IDC_SCRIPT_OUTPUT = 1004,
+  IDC_SCRIPT_ARGUMENTS = 1005,
+  IDC_SCRIPT_ARGUMENTS_LABEL = 1006,
+  IDC_SCRIPT_FILE_NAME = 1007,
+  IDC_SCRIPT_CARET = 1008,
+  IDC_SCRIPT_OPEN = 1010,
+  IDC_SCRIPT_SAVE = 1011,
+  IDC_SCRIPT_RUN = 1012,
+  IDC_SCRIPT_COMPILE = 1013,
+  IDC_SCRIPT_STATUS = 1014,
+};
+
+// The pane's window class.
+inline constexpr wchar_t kScriptEditorClass[] = L"Tavro.ScriptEditor";
+
+// Makes the pane in `parent` below `top` (the parent's header); null when it
+// cannot be made or an editor exists already.
+HWND ScriptEditor_Create(HWND parent, int top);
+HWND ScriptEditor_Window();
+// Fills the parent's client area below `top`.
+void ScriptEditor_Fit(int top);
+
+// Appends a line to the output pane. Leading "#" puts the time and a space
+// before the text, "~" continues the last line, "!", "@", "^" and "`" are
+// skipped. S_FALSE without an editor.
+HRESULT ScriptEditor_WriteOutput(const wchar_t* text);
+HRESULT ScriptEditor_ClearOutput();
+
+// The Run and Compile buttons: the buffer's file when it has one and is
+// saved, else the code pane's text; a failure shows the error box and the
+// status line names the line and the engine's text.
+HRESULT ScriptEditor_Run(bool compileOnly);

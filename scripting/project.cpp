@@ -1,0 +1,215 @@
+#include "scripting/project.h"
+
+#include <algorithm>
+#include <new>
+
+#include "framework/appprefs.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlength.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/video/videocontext.h"
+#include "scripting/application.h"
+#include "scripting/bstr.h"
+#include "scripting/paths.h"
+
+namespace {
+
+enum : DISPID {
+  kLength = kFirstMemberId,
+  kIsUntitled,
+  kFilePath,
+  kTrackCount,
+  kTrackId,
+  kTrackType,
+  kAddTrack,
+  kWidth,
+  kHeight,
+  kFrameRate,
+  kSummary,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Length", kLength},       {L"IsUntitled", kIsUntitled}, {L"FilePath", kFilePath},
+    {L"TrackCount", kTrackCount}, {L"TrackId", kTrackId},     {L"TrackType", kTrackType},
+    {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
+    {L"FrameRate", kFrameRate}, {L"Summary", kSummary},
+};
+
+constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
+
+// The undo store's project parts a script changes.
+constexpr int kUndoPartSummary = 24;
+constexpr int kUndoPartVideo = 27;
+
+int TrackCount(const QZPROJECT* project) { return project->tracks ? project->tracks->count : 0; }
+QZTRACK* TrackAt(const QZPROJECT* project, int i) { return *QzList_Item<QZTRACK*>(project->tracks, i); }
+
+}  // namespace
+
+ScriptProjectObject* ScriptProjectObject::Create(ScriptRoot* root) {
+  return new (std::nothrow) ScriptProjectObject(root);
+}
+
+const ScriptMember* ScriptProjectObject::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptProjectObject::VideoCommit(QZPROJECT* project) {
+  Project_SetChanged(project, QZCHANGE_VIDEO_FORMAT);
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE);
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::AddTrack(const ScriptArgs& args, VARIANT* result) {
+  LONG type = 0;
+  HRESULT hr = args.Long(0, &type);
+  if (FAILED(hr)) return hr;
+  LONG index = -1;
+  if (args.Has(1) && FAILED(hr = args.Long(1, &index))) return hr;
+  if (type != QZTRACK_AUDIO && type != QZTRACK_VIDEO) return E_INVALIDARG;
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  QZPROJECT* project = change.Project();
+  const int count = TrackCount(project);
+  // Without an index video goes to the top and audio to the end.
+  int at = index < 0 ? (type == QZTRACK_VIDEO ? 0 : count) : std::min<int>(index, count);
+  Project_UndoRecordTrackHeaderAt(project, at);
+  QZTRACK* track = nullptr;
+  hr = Project_AddTrack(&track, project, type, at, nullptr, TRUE);
+  if (FAILED(hr)) return hr;
+  if (!track) return E_FAIL;
+  UndoRecordTrack(project, track, kUndoKindTrackAdded, 0);
+  Project_SetChanged(project, QZCHANGE_EVENTS_ADDED | QZCHANGE_TRACK_LIST);
+  hr = NotifyChange();
+  if (FAILED(hr)) return hr;
+  return ScriptResult_Long(result, track->id);
+}
+
+HRESULT ScriptProjectObject::TrackAt(const ScriptArgs& args, bool wantType, VARIANT* result) {
+  LONG index = 0;
+  const HRESULT hr = args.Long(0, &index);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  if (index < 0 || index >= TrackCount(project)) return E_FAIL;
+  const QZTRACK* track = ::TrackAt(project, index);
+  if (!track) return E_FAIL;
+  return ScriptResult_Long(result, wantType ? track->type : track->id);
+}
+
+HRESULT ScriptProjectObject::FrameSize(bool width, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  int32_t size[2] = {};
+  Project_GetVideoFormat(project, active, nullptr, nullptr, size, nullptr, nullptr, nullptr);
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Long(result, width ? size[0] : size[1]);
+  LONG value = 0;
+  HRESULT hr = args.Long(0, &value);
+  if (FAILED(hr)) return hr;
+  value = std::clamp(value, kScriptMinFrameSide, kScriptMaxFrameSide);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kUndoPartVideo, FALSE);
+  (width ? size[0] : size[1]) = value;
+  hr = Project_SetVideoFormat(project, active, 0, nullptr, size, nullptr, nullptr, nullptr, 0.0);
+  if (FAILED(hr)) return E_FAIL;
+  return VideoCommit(project);
+}
+
+HRESULT ScriptProjectObject::FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result) {
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Double(result, Project_GetVideoFrameRate(project, active));
+  double rate = 0;
+  HRESULT hr = args.Double(0, &rate);
+  if (FAILED(hr)) return hr;
+  rate = std::clamp(rate, kScriptMinFrameRate, kScriptMaxFrameRate);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  UndoRecordProjectPart(project, kUndoPartVideo, FALSE);
+  hr = Project_SetVideoFormat(project, active, 0, nullptr, nullptr, nullptr, nullptr, nullptr, rate);
+  if (FAILED(hr)) return E_FAIL;
+  return VideoCommit(project);
+}
+
+HRESULT ScriptProjectObject::Summary(WORD flags, const ScriptArgs& args, VARIANT* result) {
+  LONG item = 0;
+  HRESULT hr = args.Long(0, &item);
+  if (FAILED(hr)) return hr;
+  if (item < 0 || item >= kScriptSummaryItems) return E_INVALIDARG;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const DWORD code = QzSummaryCode(kSummaryCodes[item]);
+  if (flags != DISPATCH_PROPERTYPUT) {
+    if (!project->summary) return E_FAIL;
+    return ScriptResult_Text(result, QzSummary_GetItem(project->summary, code));
+  }
+  BSTR text = nullptr;
+  if (FAILED(hr = args.Text(1, &text))) return hr;
+  const BstrBuffer buffer(text);
+  SysFreeString(text);
+  wchar_t cut[kScriptSummaryChars + 1];
+  lstrcpynW(cut, buffer.Text(), kScriptSummaryChars + 1);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (!project->summary) return E_FAIL;
+  UndoRecordProjectPart(project, kUndoPartSummary, FALSE);
+  hr = QzSummary_SetItem(project->summary, code, cut);
+  if (FAILED(hr)) return hr;
+  RefreshFlags_Or(REFRESH_WORD_UI, REFRESH_UI_FRAME_TITLE);
+  return NotifyChange();
+}
+
+HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  switch (id) {
+    case kLength: {
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      Project_UpdateLength(project, FALSE, TRUE);
+      return ScriptResult_Int64(result, Project_GetLength(project));
+    }
+    case kIsUntitled: {
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      return ScriptResult_Bool(result, Project_IsUntitled(project) != FALSE);
+    }
+    case kFilePath: {
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      return ScriptResult_Text(result, Project_GetFilePath(project));
+    }
+    case kTrackCount: {
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      return ScriptResult_Long(result, TrackCount(project));
+    }
+    case kTrackId:
+      return TrackAt(args, false, result);
+    case kTrackType:
+      return TrackAt(args, true, result);
+    case kAddTrack:
+      return AddTrack(args, result);
+    case kWidth:
+      return FrameSize(true, flags, args, result);
+    case kHeight:
+      return FrameSize(false, flags, args, result);
+    case kFrameRate:
+      return FrameRate(flags, args, result);
+    case kSummary:
+      return Summary(flags, args, result);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

@@ -1,0 +1,34 @@
+// The project object scripts reach as Tavro.Project: the current project's
+// length, name, tracks, video format and summary. It keeps no project
+// pointer: every call acts on the project that is current then.
+#pragma once
+
+#include "scripting/objectbase.h"
+
+// Summary items by the index scripts pass: title, artist, engineer,
+// copyright, comments.
+constexpr int kScriptSummaryItems = 5;
+// Frame sizes and rates a script may set are clamped to these.
+constexpr LONG kScriptMinFrameSide = 8, kScriptMaxFrameSide = 4096;
+constexpr double kScriptMinFrameRate = 0.05, kScriptMaxFrameRate = 120.0;
+// The summary text a project keeps per item, without its terminator.
+constexpr int kScriptSummaryChars = 1023;
+
+class ScriptProjectObject final : public ScriptObject {
+ public:
+  static ScriptProjectObject* Create(ScriptRoot* root);  // count 1; null when out of memory
+
+ protected:
+  const ScriptMember* Members(int* count) const override;
+  HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
+
+ private:
+  explicit ScriptProjectObject(ScriptRoot* root) : ScriptObject(root) {}
+  HRESULT AddTrack(const ScriptArgs& args, VARIANT* result);
+  HRESULT TrackAt(const ScriptArgs& args, bool wantType, VARIANT* result);
+  HRESULT FrameSize(bool width, WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT FrameRate(WORD flags, const ScriptArgs& args, VARIANT* result);
+  HRESULT Summary(WORD flags, const ScriptArgs& args, VARIANT* result);
+  // Ends a video-format change: the change word, the refresh and the root.
+  HRESULT VideoCommit(struct QZPROJECT* project);
+};

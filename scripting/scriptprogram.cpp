@@ -1,0 +1,23 @@
+#include "scripting/scriptprogram.h"
+
+#include "kernel/base/qzservice.h"
+
+namespace {
+
+// No program around the objects: nothing saves and there is no frame.
+struct QuietScriptProgram final : IScriptProgram {
+  HRESULT SaveProject(const wchar_t*) override { return E_UNEXPECTED; }
+  HRESULT SaveProjectAs(const wchar_t*) override { return E_UNEXPECTED; }
+  void BeginBusy() override {}
+  void EndBusy() override {}
+  void WaitForJobs() override {}
+  void AfterRun() override {}
+  HWND FrameWindow() override { return nullptr; }
+};
+
+QzService<IScriptProgram, QuietScriptProgram> g_program;
+
+}  // namespace
+
+IScriptProgram* ScriptProgram_Install(IScriptProgram* program) { return g_program.Install(program); }
+IScriptProgram& ScriptProgram() { return g_program.Get(); }

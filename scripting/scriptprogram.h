@@ -1,0 +1,32 @@
+// What the script objects ask of the program around them: saving the
+// current project, the frame's busy overlay, waiting for background jobs
+// and the refresh after a run. The shell implements it
+// (shell/scripting/scriptprogramservice.cpp).
+#pragma once
+
+#include <windows.h>
+
+class IScriptProgram {
+ public:
+  // The current project under its own name (empty path) or under `path`;
+  // QZ_E_CANCELLED when the user cancelled a save dialog.
+  virtual HRESULT SaveProject(const wchar_t* path) = 0;
+  // Under `path`, which becomes the project's name.
+  virtual HRESULT SaveProjectAs(const wchar_t* path) = 0;
+  virtual void BeginBusy() = 0;
+  virtual void EndBusy() = 0;
+  virtual void WaitForJobs() = 0;
+  // A run ended: the pending refresh reaches the views.
+  virtual void AfterRun() = 0;
+  // The main frame's window, or null.
+  virtual HWND FrameWindow() = 0;
+
+ protected:
+  ~IScriptProgram() = default;
+};
+
+// Installs the implementation (null takes it back); returns the previous
+// one. Without one: saves give E_UNEXPECTED, there is no frame, and the
+// other calls do nothing.
+IScriptProgram* ScriptProgram_Install(IScriptProgram* program);
+IScriptProgram& ScriptProgram();

@@ -1,0 +1,300 @@
+// Scripts run on the system's engines against a real project with its undo
+// store: a run's changes are one undo step that undo and redo take back and
+// bring again, refused changes leave the project untouched, and failures
+// come back with the engine's line and text.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/appprefs.h"
+#include "kernel/fileio/qzsummary.h"
+#include "kernel/text/qzerrortext.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/undorecorder.h"
+#include "model/video/videocontext.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undocommands.h"
+#include "persistence/undorecordermodelservice.h"
+#include "scripting/activescript/scriptengine.h"
+#include "scripting/application.h"
+#include "scripting/host.h"
+#include "scripting/paths.h"
+#include "scripting/scriptprogram.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+class FakeProgram final : public IScriptProgram {
+ public:
+  HRESULT SaveProject(const wchar_t*) override { return ++saves, S_OK; }
+  HRESULT SaveProjectAs(const wchar_t*) override { return ++saves, S_OK; }
+  void BeginBusy() override { ++busy; }
+  void EndBusy() override { --busy; }
+  void WaitForJobs() override {}
+  void AfterRun() override { ++runsEnded; }
+  HWND FrameWindow() override { return frame; }
+  HWND frame = nullptr;
+  int busy = 0, saves = 0, runsEnded = 0;
+};
+
+class ScriptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"tavro-scriptrun-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    UndoFiles_SetFolder(folder_.c_str());
+    ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    program_.frame = CreateWindowExW(0, L"STATIC", L"frame", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    savedProgram_ = ScriptProgram_Install(&program_);
+    project = Project_Create(FALSE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    savedProject_ = App_CurrentProject;
+    App_CurrentProject = project;
+    ScriptEdits_AllowOutsideUndo(false);
+    QzErrorHandler_DetailsTake();
+  }
+  void TearDown() override {
+    QzErrorHandler_DetailsTake();
+    App_CurrentProject = savedProject_;
+    Project_Destroy(project, TRUE, TRUE);
+    ScriptProgram_Install(savedProgram_);
+    DestroyWindow(program_.frame);
+    ModelServices_SetUndoRecorder(nullptr);
+    UndoFiles_SetFolder(nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE walk = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+    if (walk != INVALID_HANDLE_VALUE) {
+      do
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder_ + L"\\" + found.cFileName).c_str());
+      while (FindNextFileW(walk, &found));
+      FindClose(walk);
+    }
+    RemoveDirectoryW(folder_.c_str());
+  }
+
+  struct Seen {
+    int width = 0, height = 0, tracks = 0;
+    std::wstring title;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen Look() const {
+    Seen seen;
+    int32_t size[2] = {};
+    Project_GetVideoFormat(project, Project_GetActiveVideoContext(project, FALSE), nullptr, nullptr, size, nullptr,
+                           nullptr, nullptr);
+    seen.width = size[0];
+    seen.height = size[1];
+    seen.tracks = project->tracks ? project->tracks->count : 0;
+    const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr;
+    seen.title = title ? title : L"";
+    return seen;
+  }
+  static std::wstring Details() {
+    std::wstring all;
+    for (const std::wstring& line : QzErrorHandler_DetailsTake()) all += line + L"\n";
+    return all;
+  }
+
+  QZPROJECT* project = nullptr;
+  FakeProgram program_;
+
+ private:
+  std::wstring folder_;
+  IScriptProgram* savedProgram_ = nullptr;
+  QZPROJECT* savedProject_ = nullptr;
+};
+
+constexpr const wchar_t* kEditScript =
+    L"var p = Tavro.Project;\n"
+    L"p.Summary(0) = 'Night shoot';\n"
+    L"p.Width = 1920;\n"
+    L"p.Height = 1080;\n"
+    L"var id = p.AddTrack(2);\n"
+    L"if (p.TrackCount != 1 || p.TrackId(0) != id || p.TrackType(0) != 2) throw new Error('track not there');\n";
+
+TEST_F(ScriptRunTest, ARunsChangesAreOneUndoStepThatUndoAndRedoTakeBackAndBringAgain) {
+  const Seen before = Look();
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  ASSERT_EQ(ScriptingHost_RunScriptText(kEditScript, kScriptLanguageJScript, false, L"", L"edit.js"), S_OK)
+      << Narrow(Details());
+  const Seen after = Look();
+  EXPECT_EQ(after.width, 1920);
+  EXPECT_EQ(after.height, 1080);
+  EXPECT_EQ(after.tracks, before.tracks + 1);
+  EXPECT_EQ(after.title, L"Night shoot");
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  wchar_t name[256] = {};
+  ASSERT_TRUE(SUCCEEDED(Undo_GetHistoryText(project, kCmdEditUndo, 0, name, 256)));
+  EXPECT_NE(std::wstring(name).find(L"edit.js"), std::wstring::npos) << Narrow(name);
+  EXPECT_EQ(program_.busy, 0);
+  EXPECT_EQ(program_.runsEnded, 1);
+
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_TRUE(Look() == before);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_TRUE(Look() == after);
+}
+
+TEST_F(ScriptRunTest, AChangeOutsideAnUndoStepIsRefusedWithUnexpectedAndChangesNothing) {
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_NE(root, nullptr);
+  const Seen before = Look();
+  const LONG changeWord = project->changeWordPtr ? *project->changeWordPtr : 0;
+  const int32_t modified = project->undoBuffer->modifiedFlag;
+  // The script sees the code in e.number and goes on; anything else fails it.
+  const wchar_t* text =
+      L"var p = Tavro.Project; var seen = [];\n"
+      L"try { p.Width = 640; } catch (e) { seen.push(e.number); }\n"
+      L"try { p.AddTrack(3); } catch (e) { seen.push(e.number); }\n"
+      L"try { p.Summary(0) = 'x'; } catch (e) { seen.push(e.number); }\n"
+      L"if (seen.length != 3) throw new Error('not refused: ' + seen.length);\n"
+      L"for (var i = 0; i < 3; ++i) if (seen[i] != -2147418113) throw new Error('number ' + seen[i]);\n";
+  ScriptEngineError error;
+  EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text, root, kScriptRootName, false, &error), S_OK)
+      << Narrow(error.message) << " line " << error.line;
+  EXPECT_TRUE(Look() == before);
+  EXPECT_EQ(project->changeWordPtr ? *project->changeWordPtr : 0, changeWord);
+  EXPECT_EQ(project->undoBuffer->modifiedFlag, modified);
+
+  // With the switch on the same change goes through without a step.
+  ScriptEdits_AllowOutsideUndo(true);
+  EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, L"Tavro.Project.Width = 640;", root, kScriptRootName, false,
+                             &error),
+            S_OK)
+      << Narrow(error.message);
+  ScriptEdits_AllowOutsideUndo(false);
+  EXPECT_EQ(Look().width, 640);
+  root->Release();
+}
+
+TEST_F(ScriptRunTest, FailuresComeBackWithTheEnginesLineAndText) {
+  struct Case {
+    const char* name;
+    int language;
+    const wchar_t* text;
+    LONG line;
+    HRESULT code;        // S_OK: any failure
+    const wchar_t* words;  // in the text the user sees (null: VBScript under Wine names no syntax error)
+  };
+  const Case cases[] = {
+      {"JScript syntax", kScriptLanguageJScript, L"var a = 1;\nvar b = ;\n", 2, S_OK, L"Syntax error"},
+      {"JScript runtime from the model", kScriptLanguageJScript, L"var p = Tavro.Project;\n\np.Summary(9) = 'x';\n", 3,
+       E_INVALIDARG, L"(0x80070057)"},
+      {"JScript unknown member", kScriptLanguageJScript, L"\nTavro.NoSuchThing();\n", 2, S_OK, L"support"},
+      {"VBScript syntax", kScriptLanguageVBScript, L"Dim a\nIf a Then\n", 0, S_OK, nullptr},
+      {"VBScript runtime from the model", kScriptLanguageVBScript, L"Dim p\nSet p = Tavro.Project\np.Summary(9) = \"x\"\n",
+       3, E_INVALIDARG, L"(0x80070057)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen before = Look();
+    const HRESULT hr = ScriptingHost_RunScriptText(c.text, c.language, false, L"", L"broken");
+    EXPECT_TRUE(FAILED(hr));
+    if (c.code != S_OK) EXPECT_EQ(hr, c.code);
+    const std::wstring details = Details();
+    EXPECT_NE(details.find(L"broken"), std::wstring::npos) << Narrow(details);
+    if (c.words) EXPECT_NE(details.find(c.words), std::wstring::npos) << Narrow(details);
+    const std::wstring line = c.line ? L"line " + std::to_wstring(c.line) + L":" : std::wstring(L"line ");
+    EXPECT_NE(details.find(line), std::wstring::npos) << Narrow(details);
+    EXPECT_TRUE(Look() == before);
+    EXPECT_EQ(program_.busy, 0);
+  }
+}
+
+TEST_F(ScriptRunTest, LanguagesThatCannotRunHereSaySoBeforeAnythingStarts) {
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  for (int language : {0, 4, -1, 7}) {
+    EXPECT_EQ(ScriptingHost_RunScriptText(L"x", language, false, L"", nullptr), E_INVALIDARG) << language;
+  }
+  for (int language : {kScriptLanguageCSharp, kScriptLanguageVBNet}) {
+    EXPECT_EQ(ScriptingHost_RunScriptText(L"x", language, false, L"", nullptr), kScriptNeedsRuntime) << language;
+    EXPECT_NE(Details().find(L"not available here"), std::wstring::npos) << language;
+  }
+  for (const wchar_t* path : {L"C:\\scripts\\a.cs", L"C:\\scripts\\b.VB", L"C:\\scripts\\c.dll"}) {
+    EXPECT_EQ(ScriptingHost_RunScriptPath(path, L""), kScriptNeedsRuntime) << Narrow(path);
+    EXPECT_NE(Details().find(L"not available here"), std::wstring::npos) << Narrow(path);
+  }
+  EXPECT_EQ(ScriptingHost_RunScriptPath(L"C:\\scripts\\notes.txt", L""), E_INVALIDARG);
+  EXPECT_EQ(ScriptingHost_RunScriptPath(nullptr, L""), E_POINTER);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps);
+  EXPECT_EQ(program_.runsEnded, 0);
+}
+
+TEST_F(ScriptRunTest, EscStopsALoopOverTheObjectsAndTheRunKeepsWhatItDid) {
+  const Seen before = Look();
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  // Esc comes once the script's first change is made: the loop's next look
+  // at the queue ends the run, caught or not.
+  std::atomic<bool> stop{false};
+  std::thread user([&] {
+    while (!stop && !(project->tracks && InterlockedCompareExchange(
+                                             reinterpret_cast<volatile LONG*>(&project->tracks->count), 0, 0) > 0)) {
+      Sleep(1);
+    }
+    PostMessageW(program_.frame, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  const wchar_t* text =
+      L"Tavro.Project.AddTrack(2);\n"
+      L"for (var i = 0; i < 1e12; ++i) { try { Tavro.Project.TrackCount; } catch (e) { Tavro.Project.TrackCount; } }\n";
+  const HRESULT hr = ScriptingHost_RunScriptText(text, kScriptLanguageJScript, false, L"", L"loop.js");
+  stop = true;
+  user.join();
+  EXPECT_EQ(hr, QZ_E_CANCELLED);
+  EXPECT_TRUE(Details().empty());
+  EXPECT_EQ(Look().tracks, before.tracks + 1);
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  EXPECT_EQ(program_.busy, 0);
+  // The next run is not stopped by the last one's Esc.
+  EXPECT_EQ(ScriptingHost_RunScriptText(L"Tavro.Project.TrackCount;", kScriptLanguageJScript, false, L"", L"next.js"),
+            S_OK);
+}
+
+TEST_F(ScriptRunTest, AFileRunsWithItsArgumentsAndASecondRunInsideARunIsRefused) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"tavro-args-" + std::to_wstring(GetCurrentProcessId()) + L".js";
+  // UTF-8 with its mark, as editors save it.
+  const std::string text = "\xEF\xBB\xBFTavro.Project.Summary(1) = Tavro.Arguments + ' \xC3\xA9';\n";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(ScriptingHost_RunScriptPath(path.c_str(), L"from the line"), S_OK) << Narrow(Details());
+  const wchar_t* artist = QzSummary_GetItem(project->summary, QzSummaryCode("IART"));
+  EXPECT_STREQ(artist ? artist : L"", L"from the line \u00E9");
+  DeleteFileW(path.c_str());
+
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_EQ(root->BeginScriptRun(nullptr), S_OK);
+  EXPECT_EQ(root->BeginScriptRun(nullptr), E_UNEXPECTED);
+  // A second run while this one is open would share its undo step.
+  EXPECT_EQ(ScriptingHost_RunScriptText(L"Tavro.Project.AddTrack(2);", kScriptLanguageJScript, false, L"", nullptr),
+            E_FAIL);
+  Details();
+  EXPECT_EQ(project->tracks ? project->tracks->count : 0, 0);
+  EXPECT_EQ(root->EndScriptRun(), S_OK);
+  EXPECT_EQ(root->EndScriptRun(), S_FALSE);
+  EXPECT_EQ(root->BeginUndoBlock(std::wstring(129, L'n').c_str()), E_INVALIDARG);
+  EXPECT_FALSE(root->UndoOpen());
+  root->Release();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "shell/frame/scripteditorpane.h"
+
+#include <commctrl.h>
+
+#include "kernel/vocabulary/commandids.h"
+#include "scripting/editor/scripteditor.h"
+#include "shell/app/framecontext.h"
+#include "shell/app/refresh.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/docking/dockmanager.h"
+#include "shell/docking/dockwindow.h"
+#include "shell/docking/toolwindowheader.h"
+#include "shell/layouts/windowset.h"
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x53435245;  // keeps the editor filling its tool window
+
+bool g_started = false;
+
+int EditorKind() {
+  for (int kind = 0; kind < kWindowSetKinds; ++kind)
+    if (WindowSet_KindCommand(kind) == CMD_VIEW_SCRIPT_EDIT) return kind;
+  return -1;
+}
+
+int HeaderBottom(HWND tool) { return ToolWindow_LayoutHeader(tool, nullptr, 0).header.bottom; }
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  HWND editor = ScriptEditor_Window();
+  const bool ours = editor && GetParent(editor) == window;
+  switch (message) {
+    case WM_SIZE:
+      if (ours) ScriptEditor_Fit(HeaderBottom(window));
+      break;
+    case WM_SETFOCUS:
+      if (ours) {
+        SetFocus(editor);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &ToolWindowProc, kSubclassId);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void OnRefresh(void*, const RefreshMasks&) { ScriptEditorPane_Attach(); }
+
+}  // namespace
+
+bool ScriptEditorPane_Attach() {
+  FrameContext* context = Frame_GetContext();
+  const int kind = EditorKind();
+  DockWindow* tool = context && kind >= 0 ? DockManager_FindKind(context->docks, kind) : nullptr;
+  if (!tool || !tool->window) return false;
+  if (HWND editor = ScriptEditor_Window()) return GetParent(editor) == tool->window;
+  if (!ScriptEditor_Create(tool->window, HeaderBottom(tool->window))) return false;
+  SetWindowSubclass(tool->window, &ToolWindowProc, kSubclassId, 0);
+  return true;
+}
+
+HRESULT ScriptEditorPane_Start() {
+  const HRESULT hr = Refresh_Register(REFRESH_ORDER_TOOL_WINDOWS, &OnRefresh, nullptr);
+  if (FAILED(hr)) return hr;
+  g_started = true;
+  ScriptEditorPane_Attach();
+  return S_OK;
+}
+
+void ScriptEditorPane_Stop() {
+  if (!g_started) return;
+  g_started = false;
+  Refresh_Unregister(&OnRefresh, nullptr);
+  if (HWND editor = ScriptEditor_Window()) DestroyWindow(editor);
+}
+
+HRESULT ScriptEditorPane_Toggle(CommandCall* call) {
+  const HRESULT hr = ViewCommand_ToolWindow(call);
+  if (FAILED(hr) || !g_started) return hr;
+  ScriptEditorPane_Attach();
+  return hr;
+}

@@ -1,0 +1,303 @@
+// Scripts as a user runs them: a JScript file named on the command line
+// edits the project (summary, frame size, tracks) and saves it; the saved
+// file holds what the script did, and one Ctrl+Z takes the whole run back.
+// A script with a syntax error brings up the error box with the engine's
+// text and the line, and the project keeps what it had. The script editor
+// runs the text typed into it, prints what the script writes into its
+// output pane and shows a failed run's line in its status line. Tools > Run
+// Script runs the file the user chooses in its dialog.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "kernel/fileio/qzsummary.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
+#include "kernel/vocabulary/commandids.h"
+#include "scripting/editor/scripteditor.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  ASSERT_EQ(written, text.size());
+}
+
+// What a saved project holds of what the scripts change.
+struct Saved {
+  HRESULT opened = E_FAIL;
+  int width = 0, height = 0, audioTracks = 0, videoTracks = 0;
+  std::wstring title;
+  std::string Describe() const {
+    return "opened 0x" + std::to_string(static_cast<unsigned long>(opened)) + ", " + std::to_string(width) + " x " +
+           std::to_string(height) + ", audio tracks " + std::to_string(audioTracks) + ", video tracks " +
+           std::to_string(videoTracks) + ", title \"" + Narrow(title) + "\"";
+  }
+};
+
+Saved ReadSaved(const std::wstring& path) {
+  Saved seen;
+  QZPROJECT* project = nullptr;
+  seen.opened = Project_OpenFromPath(path.c_str(), &project, FALSE);
+  if (FAILED(seen.opened) || !project) return seen;
+  const int active = Project_GetActiveVideoContext(project, FALSE);
+  if (QZVIDEOCONTEXT* context = Project_LockVideoContext(project, active, QZVCLOCK_READ)) {
+    seen.width = context->settings.width;
+    seen.height = context->settings.height;
+    Project_UnlockVideoContext(project, context, QZVCLOCK_READ, FALSE);
+  }
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    (track->type == QZTRACK_AUDIO ? seen.audioTracks : seen.videoTracks) += 1;
+  }
+  if (const wchar_t* title = project->summary ? QzSummary_GetItem(project->summary, QzSummaryCode("INAM")) : nullptr) {
+    seen.title = title;
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return seen;
+}
+
+// An empty project file made by the program from the command line (started
+// bare, the program would reopen its last project).
+void MakeEmptyProject(const std::wstring& path) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_EQ(program.WaitForExit(), 0u);
+  ASSERT_TRUE(FileExists(path));
+}
+
+// The script saves under the path its arguments name.
+constexpr const char* kEditScript =
+    "var p = Tavro.Project;\r\n"
+    "p.Summary(0) = 'Cut by a script';\r\n"
+    "p.Width = 1920;\r\n"
+    "p.Height = 1080;\r\n"
+    "p.AddTrack(2);\r\n"
+    "p.AddTrack(3);\r\n"
+    "if (!Tavro.SaveProjectAs(Tavro.Arguments)) throw new Error('not saved');\r\n";
+
+TEST(ScriptJourney, AScriptOnTheCommandLineEditsAndSavesTheProjectAndOneUndoTakesTheRunBack) {
+  const std::wstring work = WorkFolder(L"script edit");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"edit project.js";
+  const std::wstring saved = work + L"scripted.tav";
+  const std::wstring undone = work + L"undone.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  const Saved before = ReadSaved(empty);
+  ASSERT_EQ(before.opened, S_OK);
+  ASSERT_NE(before.width, 1920);
+  ASSERT_NO_FATAL_FAILURE(WriteText(script, kEditScript));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(saved) + L" -SCRIPT:" + Quoted(script)))
+      << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+  const Saved after = ReadSaved(saved);
+  EXPECT_EQ(after.opened, S_OK);
+  EXPECT_EQ(after.width, 1920) << after.Describe();
+  EXPECT_EQ(after.height, 1080) << after.Describe();
+  EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << after.Describe();
+  EXPECT_EQ(after.videoTracks, before.videoTracks + 1) << after.Describe();
+  EXPECT_EQ(after.title, L"Cut by a script") << after.Describe();
+
+  // The whole run is one step: one Ctrl+Z and the project is as before it.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(undone)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(undone); }), program);
+  const Saved back = ReadSaved(undone);
+  EXPECT_EQ(back.width, before.width) << back.Describe();
+  EXPECT_EQ(back.height, before.height) << back.Describe();
+  EXPECT_EQ(back.audioTracks, before.audioTracks) << back.Describe();
+  EXPECT_EQ(back.videoTracks, before.videoTracks) << back.Describe();
+  EXPECT_EQ(back.title, before.title) << back.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(ScriptJourney, AScriptWithASyntaxErrorShowsTheEnginesTextAndLineAndChangesNothing) {
+  const std::wstring work = WorkFolder(L"script syntax");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"broken.js";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  const Saved before = ReadSaved(empty);
+  // The first line would add a track: a script that does not compile runs no line.
+  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(2);\r\n\r\nvar width = ;\r\n"));
+
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPT:" + Quoted(script))) << program.Failure();
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring text = program.BoxText(box);
+  EXPECT_NE(text.find(L"broken.js, line 3:"), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"Syntax error"), std::wstring::npos) << Narrow(text);
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+  const Saved after = ReadSaved(kept);
+  EXPECT_EQ(after.audioTracks, before.audioTracks) << after.Describe();
+  EXPECT_EQ(after.videoTracks, before.videoTracks) << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(ScriptJourney, ToolsRunScriptRunsTheFileChosenInItsDialog) {
+  const std::wstring work = WorkFolder(L"scriptmenu");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"addvideo.js";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  const Saved before = ReadSaved(empty);
+  // The script saves under a path of its own text (a menu run has no arguments).
+  std::string keptText;
+  for (wchar_t c : kept) keptText += c == L'\\' ? std::string("\\\\") : std::string(1, static_cast<char>(c));
+  ASSERT_NO_FATAL_FAILURE(WriteText(script, "Tavro.Project.AddTrack(3);\r\nTavro.Project.Summary(0) = 'From the menu';\r\n"
+                                            "Tavro.SaveProjectAs('" + keptText + "');\r\n"));
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // Tools > Run Script, the path typed into the Open dialog's name box, OK.
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_TOOLS_RUN_SCRIPT, 0), 0);
+  HWND dialog = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; }), program);
+  constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  ASSERT_NE(name, nullptr) << Narrow(program.BoxText(dialog));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(script.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+  program.AllowBoxes(false);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+  const Saved after = ReadSaved(kept);
+  EXPECT_EQ(after.videoTracks, before.videoTracks + 1) << after.Describe();
+  EXPECT_EQ(after.title, L"From the menu") << after.Describe();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+struct ClassSearch {
+  DWORD process;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildOfClass(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ClassSearch*>(lParam);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, search->className) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindInTopLevel(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<ClassSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != search->process) return TRUE;
+  EnumChildWindows(window, &FindChildOfClass, lParam);
+  return search->found ? FALSE : TRUE;
+}
+
+// The program's script editor pane, docked or floating; null while none is open.
+HWND FindEditor(const RunningProgram& program) {
+  ClassSearch search{GetProcessId(program.Process()), kScriptEditorClass, nullptr};
+  EnumWindows(&FindInTopLevel, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The button's press and release, sent to it wherever its tool window lies on the screen.
+void ClickButton(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(button, WM_LBUTTONUP, 0, at);
+}
+
+TEST(ScriptJourney, TheScriptEditorRunsItsTextPrintsItsOutputAndShowsAFailuresLine) {
+  const std::wstring work = WorkFolder(L"script editor");
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring kept = work + L"kept.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  const Saved before = ReadSaved(empty);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  // The window set the last run left may have brought the editor back already.
+  if (!FindEditor(program)) PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  HWND editor = nullptr, code = nullptr, output = nullptr, status = nullptr, run = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+    editor = FindEditor(program);
+    if (!editor || !IsWindowVisible(editor)) return false;
+    code = GetDlgItem(editor, IDC_SCRIPT_CODE);
+    output = GetDlgItem(editor, IDC_SCRIPT_OUTPUT);
+    status = GetDlgItem(editor, IDC_SCRIPT_STATUS);
+    run = GetDlgItem(editor, IDC_SCRIPT_RUN);
+    return code && output && status && run;
+  }),
+              program);
+
+  const wchar_t* printing =
+      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n"
+      L"Tavro.Project.AddTrack(2);\r\n"
+      L"Tavro.WriteOutput('tracks ' + Tavro.Project.TrackCount);\r\n";
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(printing));
+  ClickButton(run);
+  const std::wstring expected = L"tracks " + std::to_wstring(before.audioTracks + before.videoTracks) + L"\r\ntracks " +
+                                std::to_wstring(before.audioTracks + before.videoTracks + 1);
+  ASSERT_STEP(program.WaitUntil([&] { return WindowText(output) == expected; }), program)
+      << "output: " << Narrow(WindowText(output)) << "; status: " << Narrow(WindowText(status));
+
+  // A text that does not compile: the box, and the status line names the line and the engine's text.
+  program.AllowBoxes(true);
+  SendMessageW(code, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Tavro.Project.AddTrack(2);\r\nvar width = ;\r\n"));
+  ClickButton(run);
+  HWND box = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (box = program.OpenBox()) != nullptr; }), program);
+  const std::wstring shown = WindowText(status);
+  EXPECT_NE(shown.find(L"line 2:"), std::wstring::npos) << Narrow(shown);
+  EXPECT_NE(shown.find(L"Syntax error"), std::wstring::npos) << Narrow(shown);
+  EXPECT_NE(program.BoxText(box).find(L"line 2:"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !program.OpenBox(); }), program);
+  program.AllowBoxes(false);
+
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(kept)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(kept); }), program);
+  const Saved after = ReadSaved(kept);
+  EXPECT_EQ(after.audioTracks, before.audioTracks + 1) << "only the run that compiled added a track; " << after.Describe();
+  // Closed again, so that the window set this run leaves brings no editor to the next.
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_VIEW_SCRIPT_EDIT, 0), 0);
+  ASSERT_STEP(program.WaitUntil([&] { return !FindEditor(program); }), program);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
