@@ -3,7 +3,6 @@
 #include <new>
 
 #include "controlsurface/channels/channelrules.h"
-#include "controlsurface/manager/controlsurfacemanager.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/mixer/qzmixer.h"
@@ -54,14 +53,14 @@ uint32_t ChannelList_HandleOf(const void* object) {
 
 bool ChannelList_IsProjectUntitled() { return App_CurrentProject && Project_IsUntitled(App_CurrentProject); }
 
-HRESULT ChannelList_Create(CControlSurface* owner, CMPCtrlChannelList** out) {
+HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   auto* list = new (std::nothrow) CMPCtrlChannelList;
   if (!list) return E_OUTOFMEMORY;
   InitializeCriticalSection(&list->queueLock_);
-  list->owner_ = owner;
-  list->frame_ = owner ? owner->Frame() : nullptr;
+  list->attached_ = true;
+  list->frame_ = frame;
   list->guiThread_ = GetCurrentThreadId();
   list->AddRef();
   *out = list;
@@ -94,7 +93,7 @@ STDMETHODIMP_(ULONG) CMPCtrlChannelList::Release() {
 
 void CMPCtrlChannelList::Detach() {
   EnterCriticalSection(&queueLock_);
-  owner_ = nullptr;
+  attached_ = false;
   frame_ = nullptr;
   delete queue_;
   queue_ = nullptr;
@@ -155,7 +154,7 @@ STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, Channel
   if (type != kChannelObjectChannel) return E_NOTIMPL;
   *next = 0;
   QZPROJECT* project = App_CurrentProject;
-  if (!project || !owner_) return kSurfaceUnknownObject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
@@ -176,7 +175,7 @@ HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* inf
   *cursor = 0;
   if (!at) return kSurfaceUnknownObject;
   QZPROJECT* project = App_CurrentProject;
-  if (!project || !owner_) return kSurfaceUnknownObject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
@@ -206,7 +205,7 @@ STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, Ch
   if (type < 1 || type > 4) return E_FAIL;
   if (type != kChannelObjectChannel) return E_NOTIMPL;
   QZPROJECT* project = App_CurrentProject;
-  if (!project || !owner_ || !id->channel) return kSurfaceUnknownObject;
+  if (!project || !attached_ || !id->channel) return kSurfaceUnknownObject;
   ReadLock lock(project);
   if (!lock.Held()) return kSurfaceUnknownObject;
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
@@ -221,7 +220,7 @@ bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
 
 HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, const ChannelInfo& info, uint32_t request) {
   QZPROJECT* project = App_CurrentProject;
-  if (!project || !owner_) return kSurfaceUnknownObject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
   SurfaceChannel found{};
   bool known = false;
   for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
@@ -271,7 +270,7 @@ HRESULT CMPCtrlChannelList::QueueCall(DeferredCall&& call) {
   EnterCriticalSection(&queueLock_);
   HRESULT hr = S_OK;
   bool created = false;
-  if (!owner_) {
+  if (!attached_) {
     hr = kSurfaceUnknownObject;
   } else {
     if (!queue_) {

@@ -16,10 +16,14 @@
 
 #include "controlsurface/host/surfacedriverapi.h"
 
-class CControlSurface;
 class MixerChannel;
 struct QZPROJECT;
 struct QZTRACK;
+
+// The frame's message that brings drivers' requests to the GUI thread, and
+// its kind that replays the channel list's queued calls.
+constexpr UINT kSurfaceFrameMessage = 1856;
+constexpr WPARAM kSurfaceFrameDrainChannelCalls = 1;
 
 // One channel as the list resolves a handle.
 struct SurfaceChannel {
@@ -70,7 +74,7 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   void SetGuiThread(DWORD thread) { guiThread_ = thread; }
 
  private:
-  friend HRESULT ChannelList_Create(CControlSurface* owner, CMPCtrlChannelList** out);
+  friend HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out);
   struct DeferredCall {
     int operation;  // 0 write, 1 add, 2 remove
     ChannelObjectId id;
@@ -91,7 +95,7 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   HRESULT ApplyWrite(const ChannelObjectId& id, const ChannelInfo& info, uint32_t request);
 
   std::atomic<LONG> refs_{0};
-  CControlSurface* owner_ = nullptr;
+  bool attached_ = false;
   HWND frame_ = nullptr;
   DWORD guiThread_ = 0;
   CRITICAL_SECTION queueLock_;
@@ -100,7 +104,8 @@ class CMPCtrlChannelList final : public IMPCtrlChannelList {
   uint32_t noOutput_ = 3;  // the no-output placeholder: its address is its handle
 };
 
-HRESULT ChannelList_Create(CControlSurface* owner, CMPCtrlChannelList** out);
+// A list whose queued calls the frame is asked to replay (null: nobody asked).
+HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out);
 // The current project is untitled (the refresh pass's scope).
 bool ChannelList_IsProjectUntitled();
 // The handle of an object: the low word of its address.

@@ -21,6 +21,8 @@
 
 namespace {
 
+// The track's own values are the trim parameters (what the mixer plays and the
+// project keeps); request 0x800 takes the automation parameters instead.
 // The surface's own parameter source, beside the header's and the mixer's.
 constexpr int32_t kSurfaceValueSource = 4;
 constexpr int kUndoOpSurfaceVolume = 103;
@@ -37,14 +39,26 @@ constexpr wchar_t kNoOutputName[] = L"Off";
 
 bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
 
+// A track without an automation interface keeps its own values under the
+// automation parameters' numbers.
+int32_t StoredType(int32_t type) {
+  switch (type) {
+    case kParamVolumeTrim: return kParamVolume;
+    case kParamPanTrim: return kParamPan;
+    case kParamMuteTrim: return kParamMute;
+    case kParamCompositeLevelTrim: return kParamCompositeLevel;
+    default: return type;
+  }
+}
+
 float ReadParam(const QZTRACK* track, int32_t type) {
   if (track->automation) return track->automation->GetValueAt(type, 0, TransportClient_GetPosition(0));
-  return Track_GetAutomationValue(track, type, 0);
+  return Track_GetAutomationValue(track, StoredType(type), 0);
 }
 
 void WriteParam(QZTRACK* track, int32_t type, float value) {
   if (track->automation) track->automation->SetValueAtCursor(type, 0, kSurfaceValueSource, value, FALSE);
-  else Track_StoreAutomationValue(track, type, 0, value);
+  else Track_StoreAutomationValue(track, StoredType(type), 0, value);
 }
 
 std::wstring TrackName(const QZTRACK* track) {
@@ -83,19 +97,19 @@ void FillTrack(const QZTRACK* track, ChannelInfo* info, uint32_t request) {
   if (request & kChannelRequestState) {
     uint32_t state = info->state & kChannelStateRaw;
     if (track->flags & QZTRACK_F_SOLO) state |= kChannelStateSolo;
-    if (ReadParam(track, automation ? kParamMuteTrim : kParamMute) == 1.0f) state |= kChannelStateMute;
+    if (ReadParam(track, automation ? kParamMute : kParamMuteTrim) == 1.0f) state |= kChannelStateMute;
     if (track->flags & QZTRACK_F_SELECTED) state |= kChannelStateSelected;
     info->state = state;
   }
   if (request & kChannelRequestVolume) {
-    const double gain = ReadParam(track, video ? (automation ? kParamCompositeLevelTrim : kParamCompositeLevel)
-                                               : (automation ? kParamVolumeTrim : kParamVolume));
+    const double gain = ReadParam(track, video ? (automation ? kParamCompositeLevel : kParamCompositeLevelTrim)
+                                               : (automation ? kParamVolume : kParamVolumeTrim));
     if (video || Raw(*info)) info->volume = static_cast<float>(gain);
     else info->volume = Fader_GainToPosition(gain, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
     if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
   }
   if ((request & kChannelRequestPan) && !video) {
-    const double pan = ReadParam(track, automation ? kParamPanTrim : kParamPan);
+    const double pan = ReadParam(track, automation ? kParamPan : kParamPanTrim);
     info->pan = Raw(*info) ? static_cast<float>(pan) : Pan_ToUnit(pan);
     info->panTypeCount = kSurfacePanTypeCount;
     if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_BusPan(pan, false));
@@ -130,7 +144,7 @@ void FillPair(const MixerChannel* master, const MasterPairEntry& pair, ChannelIn
 
 // One undo step around a change of the track's parameters. The feed hears of
 // it with the mask unless the model's own setter reports it (the automation
-// interface's parameters, the track flags).
+// parameters, the track flags).
 template <class Change>
 HRESULT TrackStep(QZPROJECT* project, QZTRACK* track, int op, uint32_t mask, bool reportedByModel, Change change) {
   HRESULT hr = UndoBegin(project, op, nullptr);
@@ -150,13 +164,16 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
   const bool query = (request & kChannelRequestQuery) != 0;
   const bool automation = (request & kChannelRequestAutomationValues) != 0;
   const uint32_t automationBit = automation ? kChangeMaskAutomationValues : 0;
+  // The automation interface reports changes of its own parameters; the
+  // track's own values are reported here.
+  const bool reportedByModel = automation && track->automation;
   HRESULT result = S_OK;
   if (query) return S_OK;
   if (request & kChannelRequestState) {
     const float muted = (info.state & kChannelStateMute) ? 1.0f : 0.0f;
-    const int32_t type = automation ? kParamMuteTrim : kParamMute;
+    const int32_t type = automation ? kParamMute : kParamMuteTrim;
     if (ReadParam(track, type) != muted) {
-      result = TrackStep(project, track, kUndoOpSurfaceMute, kChangeMaskState, track->automation != nullptr, [&] {
+      result = TrackStep(project, track, kUndoOpSurfaceMute, kChangeMaskState, reportedByModel, [&] {
         WriteParam(track, type, muted);
         return S_OK;
       });
@@ -168,14 +185,14 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
     }
   }
   if (SUCCEEDED(result) && (request & kChannelRequestVolume) && !(request & kChannelRequestAutomationMode)) {
-    const int32_t type = video ? (automation ? kParamCompositeLevelTrim : kParamCompositeLevel)
-                               : (automation ? kParamVolumeTrim : kParamVolume);
+    const int32_t type = video ? (automation ? kParamCompositeLevel : kParamCompositeLevelTrim)
+                               : (automation ? kParamVolume : kParamVolumeTrim);
     double gain = info.volume;
     if (!video && !Raw(info))
       gain = Fader_PositionToGain(info.volume, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
     if (!(gain >= 0.0)) return E_INVALIDARG;  // NaN or negative
     result = TrackStep(project, track, kUndoOpSurfaceVolume, kChangeMaskVolume | automationBit,
-                       track->automation != nullptr, [&] {
+                       reportedByModel, [&] {
       WriteParam(track, type, static_cast<float>(gain));
       return S_OK;
     });
@@ -183,8 +200,8 @@ HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, 
   if (SUCCEEDED(result) && (request & kChannelRequestPan) && !(request & kChannelRequestAutomationMode) && !video) {
     const double pan = Raw(info) ? info.pan : Pan_FromUnit(info.pan);
     if (!(pan >= -1.0 && pan <= 1.0)) return E_INVALIDARG;
-    const int32_t type = automation ? kParamPanTrim : kParamPan;
-    result = TrackStep(project, track, kUndoOpSurfacePan, kChangeMaskPan | automationBit, track->automation != nullptr,
+    const int32_t type = automation ? kParamPan : kParamPanTrim;
+    result = TrackStep(project, track, kUndoOpSurfacePan, kChangeMaskPan | automationBit, reportedByModel,
                        [&] {
       WriteParam(track, type, static_cast<float>(pan));
       return S_OK;

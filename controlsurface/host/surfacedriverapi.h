@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/vocabulary/results.h"
+
 // The message record every driver receives (zero-filled, then set).
 struct SurfaceDriverMessage {
   GUID id;
@@ -92,8 +94,8 @@ typedef int(__stdcall* SurfaceDriverGetClassesProc)(SurfaceDriverClass* classes,
 typedef HRESULT(__stdcall* SurfaceDriverGetClassObjectProc)(REFCLSID clsid, REFIID iid, void** out);
 
 // Statuses of the channel list.
-constexpr HRESULT kSurfaceUnknownObject = static_cast<HRESULT>(0x80041200);
-constexpr HRESULT kSurfaceNotApplicable = static_cast<HRESULT>(0x00041203);
+constexpr HRESULT kSurfaceUnknownObject = QZ_E_SURFACEUNKNOWNOBJECT;
+constexpr HRESULT kSurfaceNotApplicable = QZ_S_SURFACENOTAPPLICABLE;
 
 // Channel classes (the first word of a channel record).
 constexpr uint32_t kChannelClassAudioTrack = 0x1;

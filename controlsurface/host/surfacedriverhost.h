@@ -72,4 +72,4 @@ class SurfaceDriverHost {
 // The catalogue's limit of classes one DLL may list.
 constexpr int kSurfaceDriverMaxClassesPerDll = 32;
 // No such plug-in.
-constexpr HRESULT kSurfaceNoSuchPlugin = static_cast<HRESULT>(0x80040200);
+constexpr HRESULT kSurfaceNoSuchPlugin = QZ_E_SURFACENOPLUGIN;

@@ -55,7 +55,7 @@ HRESULT CControlSurface::Create(HWND frame, CControlSurface** out) {
 
 HRESULT CControlSurface::Init(HWND frame) {
   frame_ = frame;
-  const HRESULT hr = ChannelList_Create(this, &channelList_);
+  const HRESULT hr = ChannelList_Create(frame, &channelList_);
   if (FAILED(hr)) return hr;
   CreateInstanceMarker();
   flags_ |= kSurfaceInitialised;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "controlsurface/channels/channellist.h"
 #include "controlsurface/feed/changequeue.h"
 #include "controlsurface/host/surfacedriverhost.h"
 
-class CMPCtrlChannelList;
 
 // {C0F3C22F-D7C0-486F-A911-AC5D08146A73}
 inline constexpr IID IID_IQZControlSurface = {0xC0F3C22F, 0xD7C0, 0x486F, {0xA9, 0x11, 0xAC, 0x5D, 0x08, 0x14, 0x6A, 0x73}};
@@ -44,10 +44,6 @@ constexpr int kSurfaceMaxDevices = 6;
 constexpr wchar_t kSurfaceDriverFolder[] = L"External Control Drivers";
 // The marker of the instance that owns the surfaces.
 constexpr wchar_t kSurfaceInstanceMarker[] = L"Ulvo.External.Control";
-// The frame's message that brings drivers' requests to the GUI thread.
-constexpr UINT kSurfaceFrameMessage = 1856;
-// Its kinds.
-constexpr WPARAM kSurfaceFrameDrainChannelCalls = 1;
 
 // One device of a host.
 struct ControlDeviceRecord {

@@ -43,7 +43,7 @@ class ChannelListTest : public MixerTest {
     return info;
   }
   float Gain(QZTRACK* track) {
-    return track->automation ? track->automation->GetValue(kParamVolume, 0) : Track_GetAutomationValue(track, kParamVolume, 0);
+    return track->automation ? track->automation->GetValue(kParamVolumeTrim, 0) : track->audio.volume;
   }
   int Changes(const void* object, uint32_t mask) {
     int n = 0;
