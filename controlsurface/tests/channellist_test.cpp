@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "controlsurface/channels/channellist.h"
+#include "controlsurface/manager/controlsurfaceentry.h"
 #include "controlsurface/manager/controlsurfacemanager.h"
 #include "controlsurface/scales/surfacescales.h"
 #include "kernel/vocabulary/changecodes.h"
@@ -234,6 +235,36 @@ TEST_F(ChannelListTest, DriverThreadsAgainstTrackRemovalsHoldUp) {
     }
     while (Project_GetTrackCount(project) > 0) Project_RemoveTrack(project, Project_GetTrackAt(project, 0), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own wiring: the manager made by the start-up call (beside the
+// host mixer's MIDI engine) hears the model's reports through the installed
+// seams; a change of some of the surround master's channels reaches the
+// master pairs they belong to, and nothing else is queued for it.
+TEST_F(ChannelListTest, TheSurroundMastersChannelsReportThroughTheirPairs) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+  CControlSurface* global = ControlSurface_Manager();
+  ASSERT_NE(global, nullptr);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ControlSurface_NotifyChannelChange(master, 48, kChangeScopeValues, kChangeMaskVolume);  // the rear pair
+  EXPECT_EQ(global->PendingCount(), 1u);
+  ControlSurface_NotifyChannelChange(master, -1, kChangeScopeValues, kChangeMaskPan);  // all four
+  EXPECT_EQ(global->PendingCount(), 5u);
+  int other = 0;
+  ControlSurface_NotifyChannelChange(&other, -1, kChangeScopeValues, kChangeMaskPan);
+  EXPECT_EQ(global->PendingCount(), 5u);
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);
+  EXPECT_EQ(ControlSurface_Manager(), nullptr);
+  ControlSurface_InstallManager(&manager);  // the fixture's again
 }
 
 }  // namespace
