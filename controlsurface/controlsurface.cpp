@@ -27,7 +27,10 @@ HRESULT ControlSurfaceManager_QueueChange(const ControlSurfaceChangeEvent& chang
   return S_OK;
 }
 
-int ControlSurfaceManager_IsActive() { return g_manager.Installed() ? -1 : 0; }
+int ControlSurfaceManager_IsActive() {
+  IControlSurfaceManager* manager = g_manager.Installed();
+  return manager ? manager->IsActive() : 0;
+}
 
 IControlSurfaceModal* ControlSurface_InstallModal(IControlSurfaceModal* modal) { return g_modal.Install(modal); }
 

@@ -10,6 +10,8 @@
 // The object the control-surface manager hands each change to.
 struct IControlSurfaceManager {
   virtual void QueueChange(const ControlSurfaceChangeEvent& change, void* object) = 0;
+  // -1 when the devices are active and this instance owns them, else 0.
+  virtual int IsActive() { return -1; }
 
  protected:
   ~IControlSurfaceManager() = default;
@@ -20,7 +22,7 @@ IControlSurfaceManager* ControlSurface_InstallManager(IControlSurfaceManager* ma
 void ControlSurface_TakeBackManager(IControlSurfaceManager* manager);
 // Hands a change to the manager; S_FALSE without one.
 HRESULT ControlSurfaceManager_QueueChange(const ControlSurfaceChangeEvent& change, void* object);
-// -1 when a manager exists and its devices are active, else 0.
+// -1 when a manager exists, its devices are active and this instance owns them, else 0.
 int ControlSurfaceManager_IsActive();
 
 // What the manager hears of the program's modal dialogs: 1 when one opens, 0

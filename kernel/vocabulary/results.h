@@ -233,3 +233,8 @@ constexpr HRESULT QZ_E_DOCKLAYOUTDAMAGED = QzFail(0xA1);
 #ifndef STRSAFE_E_INSUFFICIENT_BUFFER
 #define STRSAFE_E_INSUFFICIENT_BUFFER ((HRESULT)0x8007007AL)
 #endif
+
+// The control surfaces' channel list and driver host.
+constexpr HRESULT QZ_E_SURFACEUNKNOWNOBJECT = static_cast<HRESULT>(0x80041200);  // no such id, handle or cursor
+constexpr HRESULT QZ_S_SURFACENOTAPPLICABLE = static_cast<HRESULT>(0x00041203);  // the request does not apply
+constexpr HRESULT QZ_E_SURFACENOPLUGIN = static_cast<HRESULT>(0x80040200);       // no such driver class

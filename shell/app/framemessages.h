@@ -14,6 +14,7 @@ enum : UINT {
   FRAME_MSG_JOBS_IDLE = 1842,         // the run queue is empty
   FRAME_MSG_START_JOB_TIMER = 1843,   // a job was queued on another thread: start the job timer
   FRAME_MSG_STOP_PLAYBACK = 1849,
+  FRAME_MSG_CONTROL_SURFACE = 1856,   // wParam the kind: a control-surface driver's request for the GUI thread
   FRAME_MSG_CANCEL_JOBS_AND_CLOSE = 1864,
   FRAME_MSG_PENDING_FILES = 1865,     // opens the files the capture program left pending
   DOCK_MSG_FRAME_MOVED = 1867,        // to tool windows: wParam 0, lParam the frame's new client position

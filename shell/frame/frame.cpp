@@ -39,6 +39,7 @@
 #include "shell/frame/frametoolbar.h"
 #include "shell/frame/frametoolbarimages.h"
 #include "shell/frame/framemedia.h"
+#include "shell/frame/framesurfaces.h"
 #include "shell/app/framemessages.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/lastproject.h"
@@ -256,6 +257,7 @@ void OnInitComplete(FrameContext* context) {
   if (context->mainPane) SetFocus(context->mainPane);
   App_SetFlag(APPF_INIT_COMPLETE, true);
   HostMixer_OnInitComplete();  // the engine's streams run from now on
+  FrameSurfaces_OnInitComplete();
   Frame_UpdateTitle();
   SendNotifyStatus(context->frame, L"Init Complete");
   if (App_HasFlag(APPF_EXIT_WHEN_DONE)) {
@@ -439,10 +441,12 @@ HWND Frame_Create(HINSTANCE instance, const WINDOWPLACEMENT* placement) {
     return nullptr;
   }
   g_appState.frameWindow = frame;
+  FrameSurfaces_Start(frame);
   return frame;
 }
 
 int Frame_Teardown(HINSTANCE instance) {
+  FrameSurfaces_Stop();
   HWND frame = Frame_GetWindow();
   if (frame && IsWindow(frame)) {
     if (FrameContext* context = Frame_GetContext()) FrameDocks_Destroy(context);
@@ -483,6 +487,8 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case FRAME_MSG_INIT_COMPLETE:
       OnInitComplete(context);
       return 0;
+    case FRAME_MSG_CONTROL_SURFACE:
+      return FrameSurfaces_OnMessage(wParam, lParam);
     case FRAME_MSG_STOP_PLAYBACK:
       TransportClient_StopPreview();
       TransportClient_HandleFrameMessage(message, wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include "audio/enginemeters.h"
 #include "audio/hostmixerlive.h"
+#include "controlsurface/manager/controlsurfaceentry.h"
 #include "framework/appprefs.h"
 #include "kernel/base/qzservice.h"
 #include "kernel/ui/qzerrorbox.h"
@@ -238,12 +239,14 @@ void App_EnableUiTick(BOOL on) {
 }
 
 int App_UiTick(void*) {
-  // The mixer window's meters and the control surfaces' refresh join the tick
-  // with their subsystems; the tick keeps the idle work going.
+  // The mixer window's meters join the tick with their subsystem; the tick
+  // keeps the idle work going.
   Autosave_OnUiTick();
   // Record monitoring follows the tracks' arming, inputs and faders.
   HostMixer_RefreshMonitoring();
   RefreshHeaderMeters();
+  // While the transport plays the drivers redraw their displays each tick.
+  if (TransportClient_IsPlaying()) ControlSurface_SendRefresh();
   return 1;
 }
 

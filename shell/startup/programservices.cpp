@@ -99,7 +99,9 @@
 #include "timeline/view/trackviewplayback.h"
 #include "timeline/rulers/shuttle.h"
 #include "timeline/rulers/timerulermouse.h"
+#include "controlsurface/controlsurface.h"
 #include "controlsurface/controlsurfacemodelservice.h"
+#include "controlsurface/manager/controlsurfaceentry.h"
 #include "midi/mididevicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
 
@@ -231,6 +233,8 @@ void ProgramServices_InstallAudioServices() {
   ModelServices_SetMidiThru(MIDIThru_ModelService());
   ModelServices_SetMidiDevices(MIDIDeviceManager_ModelService());
   ModelServices_SetControlSurfaceFeed(ControlSurface_ModelService());
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  ControlSurface_InstallModal(ControlSurface_ModalService());
   TrackFx_InstallAutomation(TrackFxAutomation_Service());
   MediaPeaks_InstallReaderFactory(&g_enginePeakReaders);
   MediaStream_InstallRelease(AudioEngine_StreamRelease());
@@ -256,6 +260,8 @@ void ProgramServices_UninstallAudioServices() {
   TrackFx_InstallAutomation(nullptr);
   Shuttle_InstallRate(nullptr);
   TimeRuler_InstallScrub(nullptr);
+  ControlSurface_InstallModal(nullptr);
+  ControlSurface_TakeBackManager(ControlSurface_ManagerService());
   ModelServices_SetControlSurfaceFeed(nullptr);
   ModelServices_SetMidiDevices(nullptr);
   ModelServices_SetMidiThru(nullptr);

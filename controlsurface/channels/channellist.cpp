@@ -1,0 +1,326 @@
+#include "controlsurface/channels/channellist.h"
+
+#include <new>
+
+#include "controlsurface/channels/channelrules.h"
+#include "framework/appprefs.h"
+#include "kernel/base/qzlist.h"
+#include "kernel/mixer/qzmixer.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/projectlock.h"
+#include "model/core/track.h"
+#include "model/mixer/audioproperties.h"
+
+namespace {
+
+constexpr int kOperationWrite = 0, kOperationAdd = 1, kOperationRemove = 2;
+constexpr uint32_t kTrackFilters = kChannelFilterAudioTracks | kChannelFilterMidiTracks;
+constexpr uint32_t kAnyFilter = 0xFF;
+constexpr int kBusKindOutputPort = 1, kBusKindMaster = 2, kBusKindBus = 3, kBusKindFxSend = 4,
+              kBusKindSoftSynth = 5, kBusKindVideo = 7, kBusKindInput = 11;
+
+// The read lock for one call; a project that cannot be locked is not read.
+class ReadLock {
+ public:
+  explicit ReadLock(QZPROJECT* project) : project_(project) {
+    if (project_) held_ = SUCCEEDED(Project_Lock(project_, QZLOCK_READ));
+  }
+  ~ReadLock() {
+    if (project_) Project_Unlock(project_, QZLOCK_READ);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  QZPROJECT* project_;
+  bool held_ = false;
+};
+
+void AddBusesOfKind(QZPROJECT* project, int kind, std::vector<SurfaceChannel>* out) {
+  const int32_t count = Project_GetBusListCount(project);
+  for (int32_t i = 0; i < count; ++i) {
+    MixerChannel* bus = Project_GetBusByListIndex(project, i);
+    if (bus && bus->GetKind() == kind)
+      out->push_back({SurfaceChannel::kBus, nullptr, bus, 0, ChannelList_HandleOf(bus)});
+  }
+}
+
+}  // namespace
+
+uint32_t ChannelList_HandleOf(const void* object) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+bool ChannelList_IsProjectUntitled() { return App_CurrentProject && Project_IsUntitled(App_CurrentProject); }
+
+HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  auto* list = new (std::nothrow) CMPCtrlChannelList;
+  if (!list) return E_OUTOFMEMORY;
+  InitializeCriticalSection(&list->queueLock_);
+  list->attached_ = true;
+  list->frame_ = frame;
+  list->guiThread_ = GetCurrentThreadId();
+  list->AddRef();
+  *out = list;
+  return S_OK;
+}
+
+CMPCtrlChannelList::~CMPCtrlChannelList() {
+  delete queue_;
+  DeleteCriticalSection(&queueLock_);
+}
+
+STDMETHODIMP CMPCtrlChannelList::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMPCtrlChannelList)) {
+    *out = static_cast<IMPCtrlChannelList*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP_(ULONG) CMPCtrlChannelList::AddRef() { return static_cast<ULONG>(++refs_); }
+
+STDMETHODIMP_(ULONG) CMPCtrlChannelList::Release() {
+  const LONG left = --refs_;
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+void CMPCtrlChannelList::Detach() {
+  EnterCriticalSection(&queueLock_);
+  attached_ = false;
+  frame_ = nullptr;
+  delete queue_;
+  queue_ = nullptr;
+  LeaveCriticalSection(&queueLock_);
+}
+
+std::vector<SurfaceChannel> CMPCtrlChannelList::Sequence(QZPROJECT* project, uint32_t filter) {
+  std::vector<SurfaceChannel> out;
+  if (!project) return out;
+  const int count = Project_GetTrackCount(project);
+  if (filter & kTrackFilters) {
+    for (int i = 0; i < count; ++i) {
+      QZTRACK* track = Project_GetTrackAt(project, i);
+      if (track && track->type == QZTRACK_AUDIO && (filter & kChannelFilterAudioTracks))
+        out.push_back({SurfaceChannel::kTrack, track, nullptr, 0, ChannelList_HandleOf(track)});
+    }
+  }
+  if (filter & kChannelFilterVideoTracks) {
+    for (int i = 0; i < count; ++i) {
+      QZTRACK* track = Project_GetTrackAt(project, i);
+      if (track && track->type == QZTRACK_VIDEO)
+        out.push_back({SurfaceChannel::kTrack, track, nullptr, 0, ChannelList_HandleOf(track)});
+    }
+  }
+  if (filter & kChannelFilterBuses) {
+    AddBusesOfKind(project, kBusKindMaster, &out);
+    MixerChannel* master = Project_GetMasterBus(project);
+    if (master && Project_GetMasterBusMode(project) == kMasterModeSurround) {
+      for (int p = 0; p < 4; ++p)
+        out.push_back({SurfaceChannel::kMasterPair, nullptr, master, p, ChannelList_HandleOf(&pairs_[p])});
+    }
+    if (filter & kChannelFilterWithVideoBus) AddBusesOfKind(project, kBusKindVideo, &out);
+    AddBusesOfKind(project, kBusKindBus, &out);
+    AddBusesOfKind(project, kBusKindInput, &out);
+    AddBusesOfKind(project, kBusKindFxSend, &out);
+    AddBusesOfKind(project, kBusKindSoftSynth, &out);
+    const int32_t ports = Project_GetOutputPortCount(project);
+    for (int32_t i = 0; i < ports; ++i) {
+      if (MixerChannel* port = Project_GetOutputPort(project, i))
+        out.push_back({SurfaceChannel::kOutputPort, nullptr, port, 0, ChannelList_HandleOf(port)});
+    }
+    out.push_back({SurfaceChannel::kNoOutput, nullptr, nullptr, 0, ChannelList_HandleOf(&noOutput_)});
+  }
+  return out;
+}
+
+bool CMPCtrlChannelList::Recognises(uint32_t word) {
+  if (!word) return false;
+  for (const SurfaceChannel& c : Sequence(App_CurrentProject, kAnyFilter | kChannelFilterWithVideoBus))
+    if (c.handle == word) return true;
+  return false;
+}
+
+STDMETHODIMP CMPCtrlChannelList::GetFirst(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* next,
+                                          uint32_t filter, uint32_t request) {
+  if (!id || !info || !next) return E_POINTER;
+  if (type < 1 || type > 4) return E_FAIL;
+  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  *next = 0;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
+  ReadLock lock(project);
+  if (!lock.Held()) return kSurfaceUnknownObject;
+  const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
+  if (sequence.empty()) return S_OK;
+  size_t first = 0;
+  // A MIDI track is found first only: the audio sequence goes on after it.
+  id->channel = sequence[first].handle;
+  if (sequence.size() > first + 1) *next = sequence[first + 1].handle;
+  return ChannelRules_Fill(project, sequence[first], pairs_, info, request);
+}
+
+HRESULT CMPCtrlChannelList::Step(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
+                                 uint32_t filter, uint32_t request, int direction) {
+  if (!id || !info || !cursor) return E_POINTER;
+  if (type < 1 || type > 4) return E_FAIL;
+  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  const uint32_t at = *cursor;
+  *cursor = 0;
+  if (!at) return kSurfaceUnknownObject;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
+  ReadLock lock(project);
+  if (!lock.Held()) return kSurfaceUnknownObject;
+  const std::vector<SurfaceChannel> sequence = Sequence(project, filter);
+  for (size_t i = 0; i < sequence.size(); ++i) {
+    if (sequence[i].handle != at) continue;
+    id->channel = at;
+    if (direction > 0 && i + 1 < sequence.size()) *cursor = sequence[i + 1].handle;
+    if (direction < 0 && i > 0) *cursor = sequence[i - 1].handle;
+    return ChannelRules_Fill(project, sequence[i], pairs_, info, request);
+  }
+  return kSurfaceUnknownObject;
+}
+
+STDMETHODIMP CMPCtrlChannelList::GetNext(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
+                                         uint32_t filter, uint32_t request) {
+  return Step(id, type, info, cursor, filter, request, 1);
+}
+
+STDMETHODIMP CMPCtrlChannelList::GetPrev(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor,
+                                         uint32_t filter, uint32_t request) {
+  return Step(id, type, info, cursor, filter, request, -1);
+}
+
+STDMETHODIMP CMPCtrlChannelList::GetInfo(const ChannelObjectId* id, int type, ChannelInfo* info, uint32_t,
+                                         uint32_t request) {
+  if (!id || !info) return E_POINTER;
+  if (type < 1 || type > 4) return E_FAIL;
+  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_ || !id->channel) return kSurfaceUnknownObject;
+  ReadLock lock(project);
+  if (!lock.Held()) return kSurfaceUnknownObject;
+  for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus))
+    if (c.handle == id->channel) return ChannelRules_Fill(project, c, pairs_, info, request);
+  return kSurfaceUnknownObject;
+}
+
+bool CMPCtrlChannelList::OnGuiThread(QZPROJECT* project) const {
+  return GetCurrentThreadId() == guiThread_ && (!project || Project_GetOwnerThread(project) == guiThread_ ||
+                                                Project_GetOwnerThread(project) == 0);
+}
+
+HRESULT CMPCtrlChannelList::ApplyWrite(const ChannelObjectId& id, const ChannelInfo& info, uint32_t request) {
+  QZPROJECT* project = App_CurrentProject;
+  if (!project || !attached_) return kSurfaceUnknownObject;
+  SurfaceChannel found{};
+  bool known = false;
+  for (const SurfaceChannel& c : Sequence(project, kAnyFilter | kChannelFilterWithVideoBus)) {
+    if (c.handle == id.channel) {
+      found = c;
+      known = true;
+      break;
+    }
+  }
+  if (!known) return kSurfaceUnknownObject;
+  const std::wstring name = (request & kChannelRequestName) && info.name ? info.name : L"";
+  HRESULT hr = Project_Lock(project, QZLOCK_MODIFY);
+  if (SUCCEEDED(hr)) hr = ChannelRules_Write(project, found, info, name, request);
+  Project_Unlock(project, QZLOCK_MODIFY);
+  return hr;
+}
+
+STDMETHODIMP CMPCtrlChannelList::SetInfo(const ChannelObjectId* id, int type, const ChannelInfo* info,
+                                         uint32_t request) {
+  if (!id || !info) return E_POINTER;
+  if (type < 1 || type > 4) return E_FAIL;
+  if (type != kChannelObjectChannel) return E_NOTIMPL;
+  QZPROJECT* project = App_CurrentProject;
+  if (OnGuiThread(project)) return ApplyWrite(*id, *info, request);
+  if (request & kChannelRequestQuery) return S_OK;  // nothing changes
+  DeferredCall call{kOperationWrite, *id, type, *info, info->name && (request & kChannelRequestName) ? info->name : L"",
+                    request};
+  call.info.name = nullptr;
+  return QueueCall(std::move(call));
+}
+
+STDMETHODIMP CMPCtrlChannelList::Add(ChannelObjectId* id, int type, const ChannelInfo* info) {
+  if (!id || !info) return E_POINTER;
+  if (type == 3 || type == 4) return E_POINTER;
+  if (type < 1 || type > 4) return E_FAIL;
+  return kSurfaceNotApplicable;
+}
+
+STDMETHODIMP CMPCtrlChannelList::Remove(int type, const ChannelObjectId* id) {
+  if (!id) return E_POINTER;
+  if (type == 3 || type == 4) return S_OK;
+  if (type < 1 || type > 4) return E_FAIL;
+  return kSurfaceNotApplicable;
+}
+
+HRESULT CMPCtrlChannelList::QueueCall(DeferredCall&& call) {
+  EnterCriticalSection(&queueLock_);
+  HRESULT hr = S_OK;
+  bool created = false;
+  if (!attached_) {
+    hr = kSurfaceUnknownObject;
+  } else {
+    if (!queue_) {
+      queue_ = new (std::nothrow) std::vector<DeferredCall>;
+      created = queue_ != nullptr;
+      if (!queue_) hr = E_OUTOFMEMORY;
+    }
+    if (queue_) {
+      try {
+        queue_->push_back(std::move(call));
+      } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+      }
+    }
+  }
+  HWND frame = frame_;
+  LeaveCriticalSection(&queueLock_);
+  if (created && frame) PostMessageW(frame, kSurfaceFrameMessage, kSurfaceFrameDrainChannelCalls, 0);
+  return hr;
+}
+
+size_t CMPCtrlChannelList::QueuedCount() {
+  EnterCriticalSection(&queueLock_);
+  const size_t count = queue_ ? queue_->size() : 0;
+  LeaveCriticalSection(&queueLock_);
+  return count;
+}
+
+int CMPCtrlChannelList::DrainQueue() {
+  EnterCriticalSection(&queueLock_);
+  std::vector<DeferredCall>* calls = queue_;
+  queue_ = nullptr;
+  LeaveCriticalSection(&queueLock_);
+  if (!calls) return 1;
+  AddRef();
+  auto same = [](const DeferredCall& a, const DeferredCall& b) {
+    if (a.operation != b.operation || a.type != b.type) return false;
+    if (a.operation != kOperationWrite) return false;  // additions and removals always run
+    return a.id.channel == b.id.channel && a.request == b.request;
+  };
+  for (size_t i = 0; i < calls->size(); ++i) {
+    const DeferredCall& call = (*calls)[i];
+    if (i + 1 < calls->size() && same(call, (*calls)[i + 1])) continue;
+    if (call.operation == kOperationWrite) {
+      ChannelInfo info = call.info;
+      info.name = const_cast<wchar_t*>(call.name.c_str());
+      ApplyWrite(call.id, info, call.request);
+    }
+  }
+  delete calls;
+  Release();
+  return 0;
+}

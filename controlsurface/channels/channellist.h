@@ -1,0 +1,112 @@
+// The channel list the control-surface drivers see the mixer through: every
+// track, the master (and its four pairs in 5.1), the busses, the output ports
+// and the no-output placeholder are channels with a 32-bit handle (the low
+// word of the object, the word the change feed reports). Reads run on the
+// driver's thread under the project's read lock; writes, additions and
+// removals from any other thread than the program's own are queued, the
+// frame is asked once per batch to replay them (message 1856, kind 1), and a
+// burst of writes to one control collapses to its last value.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "controlsurface/host/surfacedriverapi.h"
+
+class MixerChannel;
+struct QZPROJECT;
+struct QZTRACK;
+
+// The frame's message that brings drivers' requests to the GUI thread, and
+// its kind that replays the channel list's queued calls.
+constexpr UINT kSurfaceFrameMessage = 1856;
+constexpr WPARAM kSurfaceFrameDrainChannelCalls = 1;
+
+// One channel as the list resolves a handle.
+struct SurfaceChannel {
+  enum Kind { kTrack, kBus, kMasterPair, kOutputPort, kNoOutput };
+  Kind kind;
+  QZTRACK* track;
+  MixerChannel* bus;
+  int pair;  // master pairs: 0 front, 1 rear, 2 centre, 3 LFE
+  uint32_t handle;
+};
+
+// The four pairs of a 5.1 master: the handle of each is the address of its entry.
+struct MasterPairEntry {
+  int pair;
+  uint32_t mask;
+  int channels;
+};
+
+class CMPCtrlChannelList final : public IMPCtrlChannelList {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP GetFirst(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* next, uint32_t filter,
+                        uint32_t request) override;
+  STDMETHODIMP GetNext(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor, uint32_t filter,
+                       uint32_t request) override;
+  STDMETHODIMP GetPrev(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor, uint32_t filter,
+                       uint32_t request) override;
+  STDMETHODIMP GetInfo(const ChannelObjectId* id, int type, ChannelInfo* info, uint32_t filter,
+                       uint32_t request) override;
+  STDMETHODIMP SetInfo(const ChannelObjectId* id, int type, const ChannelInfo* info, uint32_t request) override;
+  STDMETHODIMP Add(ChannelObjectId* id, int type, const ChannelInfo* info) override;
+  STDMETHODIMP Remove(int type, const ChannelObjectId* id) override;
+
+  // True when the word names a channel of the current project (GUI thread).
+  bool Recognises(uint32_t word);
+  // Replays the queued calls on the GUI thread; 1 when there were none.
+  int DrainQueue();
+  // The manager let go: calls after this answer as without a project.
+  void Detach();
+  // How many calls wait (tests).
+  size_t QueuedCount();
+  // The surround master's pair entries (their addresses are their handles).
+  const void* PairEntry(int pair) const { return &pairs_[pair]; }
+  uint32_t PairMask(int pair) const { return pairs_[pair].mask; }
+  // The thread that applies writes at once (the program's own).
+  void SetGuiThread(DWORD thread) { guiThread_ = thread; }
+
+ private:
+  friend HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out);
+  struct DeferredCall {
+    int operation;  // 0 write, 1 add, 2 remove
+    ChannelObjectId id;
+    int type;
+    ChannelInfo info;
+    std::wstring name;  // the written name, kept past the driver's copy
+    uint32_t request;
+  };
+  CMPCtrlChannelList() = default;
+  ~CMPCtrlChannelList();
+
+  // The channels of the filter in enumeration order; the project must be locked.
+  std::vector<SurfaceChannel> Sequence(QZPROJECT* project, uint32_t filter);
+  HRESULT Step(ChannelObjectId* id, int type, ChannelInfo* info, uint32_t* cursor, uint32_t filter,
+               uint32_t request, int direction);
+  bool OnGuiThread(QZPROJECT* project) const;
+  HRESULT QueueCall(DeferredCall&& call);
+  HRESULT ApplyWrite(const ChannelObjectId& id, const ChannelInfo& info, uint32_t request);
+
+  std::atomic<LONG> refs_{0};
+  bool attached_ = false;
+  HWND frame_ = nullptr;
+  DWORD guiThread_ = 0;
+  CRITICAL_SECTION queueLock_;
+  std::vector<DeferredCall>* queue_ = nullptr;
+  MasterPairEntry pairs_[4] = {{0, 3, 2}, {1, 48, 2}, {2, 4, 1}, {3, 8, 1}};
+  uint32_t noOutput_ = 3;  // the no-output placeholder: its address is its handle
+};
+
+// A list whose queued calls the frame is asked to replay (null: nobody asked).
+HRESULT ChannelList_Create(HWND frame, CMPCtrlChannelList** out);
+// The current project is untitled (the refresh pass's scope).
+bool ChannelList_IsProjectUntitled();
+// The handle of an object: the low word of its address.
+uint32_t ChannelList_HandleOf(const void* object);

@@ -1,0 +1,254 @@
+#include "controlsurface/channels/channelrules.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "controlsurface/scales/surfacescales.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/automation/automation.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/tracksettings.h"
+#include "model/mixer/audioproperties.h"
+#include "model/services/controlsurfacefeed.h"
+#include "model/services/transport.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/storage/trackstream.h"
+
+namespace {
+
+// The track's own values are the trim parameters (what the mixer plays and the
+// project keeps); request 0x800 takes the automation parameters instead.
+// The surface's own parameter source, beside the header's and the mixer's.
+constexpr int32_t kSurfaceValueSource = 4;
+constexpr int kUndoOpSurfaceVolume = 103;
+constexpr int kUndoOpSurfacePan = 104;
+constexpr int kUndoOpSurfaceMute = 106;
+constexpr int kUndoOpSurfaceRename = 13;
+constexpr uint32_t kAudioTrackOutputs = 0x302, kAudioTrackInputs = 0x5004, kAudioTrackSends = 0x602;
+constexpr uint32_t kMasterOutputs = 0x4002, kBusOutputs = 0x4302;
+constexpr uint32_t kStereoMask = 3;
+constexpr uint32_t kAudioTrackWritable = 0x1473F;
+constexpr uint32_t kVideoTrackWritable = 0x103FF;
+constexpr const wchar_t* kPairNames[4] = {L"Front", L"Rear", L"Center", L"LFE"};
+constexpr wchar_t kNoOutputName[] = L"Off";
+
+bool Raw(const ChannelInfo& info) { return (info.state & kChannelStateRaw) != 0; }
+
+// A track without an automation interface keeps its own values under the
+// automation parameters' numbers.
+int32_t StoredType(int32_t type) {
+  switch (type) {
+    case kParamVolumeTrim: return kParamVolume;
+    case kParamPanTrim: return kParamPan;
+    case kParamMuteTrim: return kParamMute;
+    case kParamCompositeLevelTrim: return kParamCompositeLevel;
+    default: return type;
+  }
+}
+
+float ReadParam(const QZTRACK* track, int32_t type) {
+  if (track->automation) return track->automation->GetValueAt(type, 0, TransportClient_GetPosition(0));
+  return Track_GetAutomationValue(track, StoredType(type), 0);
+}
+
+void WriteParam(QZTRACK* track, int32_t type, float value) {
+  if (track->automation) track->automation->SetValueAtCursor(type, 0, kSurfaceValueSource, value, FALSE);
+  else Track_StoreAutomationValue(track, StoredType(type), 0, value);
+}
+
+std::wstring TrackName(const QZTRACK* track) {
+  if (track->name && track->name[0]) return track->name;
+  wchar_t text[32];
+  swprintf(text, 32, track->type == QZTRACK_VIDEO ? L"Vid%d" : L"Track %d", track->displayNumber);
+  return text;
+}
+
+uint32_t BusClass(QZPROJECT* project, const MixerChannel* bus) {
+  switch (bus->GetKind()) {
+    case 1: return kChannelClassOutputPort;
+    case 2: return Project_GetMasterBusMode(project) == kMasterModeSurround ? kChannelClassSurroundMaster : kChannelClassMaster;
+    case 3: return kChannelClassBus;
+    case 4: return kChannelClassFxSend;
+    case 5: return kChannelClassSoftSynth;
+    case 7: return kChannelClassVideoBus;
+    case 11: return kChannelClassInputBus;
+    default: return kChannelClassBus;
+  }
+}
+
+void FillTrack(const QZTRACK* track, ChannelInfo* info, uint32_t request) {
+  const bool video = track->type == QZTRACK_VIDEO;
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
+  info->channelClass = video ? kChannelClassVideoTrack : kChannelClassAudioTrack;
+  info->displayNumber = track->displayNumber;
+  info->listIndex = track->listIndex;
+  if (!video) {
+    info->panChannels = 2;
+    info->channelMask = kStereoMask;
+    info->outputClasses = kAudioTrackOutputs;
+    info->inputClasses = kAudioTrackInputs;
+    info->sendClasses = kAudioTrackSends;
+  }
+  if (request & kChannelRequestState) {
+    uint32_t state = info->state & kChannelStateRaw;
+    if (track->flags & QZTRACK_F_SOLO) state |= kChannelStateSolo;
+    if (ReadParam(track, automation ? kParamMute : kParamMuteTrim) == 1.0f) state |= kChannelStateMute;
+    if (track->flags & QZTRACK_F_SELECTED) state |= kChannelStateSelected;
+    info->state = state;
+  }
+  if (request & kChannelRequestVolume) {
+    const double gain = ReadParam(track, video ? (automation ? kParamCompositeLevel : kParamCompositeLevelTrim)
+                                               : (automation ? kParamVolume : kParamVolumeTrim));
+    if (video || Raw(*info)) info->volume = static_cast<float>(gain);
+    else info->volume = Fader_GainToPosition(gain, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
+  }
+  if ((request & kChannelRequestPan) && !video) {
+    const double pan = ReadParam(track, automation ? kParamPan : kParamPanTrim);
+    info->pan = Raw(*info) ? static_cast<float>(pan) : Pan_ToUnit(pan);
+    info->panTypeCount = kSurfacePanTypeCount;
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_BusPan(pan, false));
+  }
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(TrackName(track));
+}
+
+void FillBus(QZPROJECT* project, const MixerChannel* bus, ChannelInfo* info, uint32_t request) {
+  info->channelClass = BusClass(project, bus);
+  info->displayNumber = bus->GetIndex();
+  info->listIndex = bus->GetIndex();
+  info->panChannels = bus->GetKind() == 1 || bus->GetKind() == 2 ? 2 : 1;
+  info->channelMask = kStereoMask;
+  info->outputClasses = bus->GetKind() == 2 || bus->GetKind() == 7 ? kMasterOutputs : bus->GetKind() == 1 ? 0 : kBusOutputs;
+  if ((request & kChannelRequestVolume) && bus->GetKind() != 1) {
+    const double gain = bus->GetLevel(0);
+    info->volume = Raw(*info) ? static_cast<float>(gain) : Fader_GainToPosition(gain, kFaderFloorDb, kFaderTrimTopDb);
+    if (request & kChannelRequestTexts) info->valueText = ChannelRules_CopyText(SurfaceText_Volume(gain));
+  }
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(bus->GetName() ? bus->GetName() : L"");
+}
+
+void FillPair(const MixerChannel* master, const MasterPairEntry& pair, ChannelInfo* info, uint32_t request) {
+  info->channelClass = kChannelClassMasterPair;
+  info->displayNumber = master ? master->GetIndex() : 0;
+  info->listIndex = info->displayNumber;
+  info->panChannels = pair.channels;
+  info->channelMask = (request & kChannelRequestPan) ? 0 : pair.mask;
+  info->outputClasses = kMasterOutputs;
+  if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kPairNames[pair.pair]);
+}
+
+// One undo step around a change of the track's parameters. The feed hears of
+// it with the mask unless the model's own setter reports it (the automation
+// parameters, the track flags).
+template <class Change>
+HRESULT TrackStep(QZPROJECT* project, QZTRACK* track, int op, uint32_t mask, bool reportedByModel, Change change) {
+  HRESULT hr = UndoBegin(project, op, nullptr);
+  if (FAILED(hr)) return hr;
+  hr = UndoRecordTrack(project, track, track->type == QZTRACK_VIDEO ? kUndoKindVideoTrackData : kUndoKindAudioTrackData, 0);
+  if (SUCCEEDED(hr)) hr = change();
+  if (SUCCEEDED(hr)) UndoMarkModified(project);
+  UndoEnd(project, FAILED(hr));
+  if (SUCCEEDED(hr) && !reportedByModel) ControlSurface_NotifyChange(kChangeKindObject, kChangeScopeValues, mask, track);
+  return hr;
+}
+
+HRESULT WriteTrack(QZPROJECT* project, QZTRACK* track, const ChannelInfo& info, const std::wstring& name,
+                   uint32_t request) {
+  const bool video = track->type == QZTRACK_VIDEO;
+  if (!(request & (video ? kVideoTrackWritable : kAudioTrackWritable))) return kSurfaceNotApplicable;
+  const bool query = (request & kChannelRequestQuery) != 0;
+  const bool automation = (request & kChannelRequestAutomationValues) != 0;
+  const uint32_t automationBit = automation ? kChangeMaskAutomationValues : 0;
+  // The automation interface reports changes of its own parameters; the
+  // track's own values are reported here.
+  const bool reportedByModel = automation && track->automation;
+  HRESULT result = S_OK;
+  if (query) return S_OK;
+  if (request & kChannelRequestState) {
+    const float muted = (info.state & kChannelStateMute) ? 1.0f : 0.0f;
+    const int32_t type = automation ? kParamMute : kParamMuteTrim;
+    if (ReadParam(track, type) != muted) {
+      result = TrackStep(project, track, kUndoOpSurfaceMute, kChangeMaskState, reportedByModel, [&] {
+        WriteParam(track, type, muted);
+        return S_OK;
+      });
+    }
+    const uint32_t solo = (info.state & kChannelStateSolo) ? QZTRACK_F_SOLO : 0;
+    if (SUCCEEDED(result) && (track->flags & QZTRACK_F_SOLO) != solo) {
+      result = TrackStep(project, track, kUndoOpSurfaceMute, kChangeMaskState, true,
+                         [&] { return Track_SetFlags(track, solo, QZTRACK_F_SOLO); });
+    }
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestVolume) && !(request & kChannelRequestAutomationMode)) {
+    const int32_t type = video ? (automation ? kParamCompositeLevel : kParamCompositeLevelTrim)
+                               : (automation ? kParamVolume : kParamVolumeTrim);
+    double gain = info.volume;
+    if (!video && !Raw(info))
+      gain = Fader_PositionToGain(info.volume, kFaderFloorDb, automation ? kFaderAutomationTopDb : kFaderTrimTopDb);
+    if (!(gain >= 0.0)) return E_INVALIDARG;  // NaN or negative
+    result = TrackStep(project, track, kUndoOpSurfaceVolume, kChangeMaskVolume | automationBit,
+                       reportedByModel, [&] {
+      WriteParam(track, type, static_cast<float>(gain));
+      return S_OK;
+    });
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestPan) && !(request & kChannelRequestAutomationMode) && !video) {
+    const double pan = Raw(info) ? info.pan : Pan_FromUnit(info.pan);
+    if (!(pan >= -1.0 && pan <= 1.0)) return E_INVALIDARG;
+    const int32_t type = automation ? kParamPan : kParamPanTrim;
+    result = TrackStep(project, track, kUndoOpSurfacePan, kChangeMaskPan | automationBit, reportedByModel,
+                       [&] {
+      WriteParam(track, type, static_cast<float>(pan));
+      return S_OK;
+    });
+  }
+  if (SUCCEEDED(result) && (request & kChannelRequestName)) {
+    result = UndoBegin(project, kUndoOpSurfaceRename, nullptr);
+    if (SUCCEEDED(result)) {
+      result = Track_SetNameUndoable(project, track, name.c_str());
+      UndoEnd(project, FAILED(result));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+wchar_t* ChannelRules_CopyText(const std::wstring& text) {
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+  if (copy) memcpy(copy, text.c_str(), bytes);
+  return copy;
+}
+
+HRESULT ChannelRules_Fill(QZPROJECT* project, const SurfaceChannel& channel, const MasterPairEntry* pairs,
+                          ChannelInfo* info, uint32_t request) {
+  const uint32_t raw = info->state & kChannelStateRaw;
+  const uint32_t options = info->options;
+  ZeroMemory(info, sizeof *info);
+  info->state = raw;
+  info->options = options;
+  switch (channel.kind) {
+    case SurfaceChannel::kTrack: FillTrack(channel.track, info, request); return S_OK;
+    case SurfaceChannel::kBus:
+    case SurfaceChannel::kOutputPort: FillBus(project, channel.bus, info, request); return S_OK;
+    case SurfaceChannel::kMasterPair: FillPair(channel.bus, pairs[channel.pair], info, request); return S_OK;
+    case SurfaceChannel::kNoOutput:
+      info->channelClass = kChannelClassNoOutput;
+      info->channelMask = kStereoMask;
+      if (request & kChannelRequestName) info->name = ChannelRules_CopyText(kNoOutputName);
+      return S_OK;
+  }
+  return kSurfaceNotApplicable;
+}
+
+HRESULT ChannelRules_Write(QZPROJECT* project, const SurfaceChannel& channel, const ChannelInfo& info,
+                           const std::wstring& name, uint32_t request) {
+  if (channel.kind == SurfaceChannel::kTrack) return WriteTrack(project, channel.track, info, name, request);
+  return kSurfaceNotApplicable;
+}

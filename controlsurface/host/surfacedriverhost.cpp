@@ -1,0 +1,244 @@
+#include "controlsurface/host/surfacedriverhost.h"
+
+#include <algorithm>
+
+namespace {
+
+std::wstring HexCode(HRESULT hr) {
+  wchar_t text[16];
+  swprintf(text, 16, L"0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+// Calls the driver's sink; a driver that throws is answered as a failure.
+HRESULT GuardedMessage(ISurfaceDriverSink* sink, const SurfaceDriverMessage& message, bool* threw) {
+  try {
+    return sink->OnMessage(&message);
+  } catch (...) {
+    *threw = true;
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT GuardedTime(ISurfaceDriverSink* sink, int64_t time, bool* threw) {
+  try {
+    return sink->OnTime(time);
+  } catch (...) {
+    *threw = true;
+    return E_UNEXPECTED;
+  }
+}
+
+}  // namespace
+
+SurfaceDriverHost::~SurfaceDriverHost() {
+  while (!plugins_.empty()) DestroyPlugin(plugins_.back().instance);
+  for (HMODULE module : modules_) FreeLibrary(module);
+}
+
+HRESULT SurfaceDriverHost::LoadFolder(const std::wstring& folder) {
+  std::wstring base = folder;
+  if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((base + L"*.dll").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return S_OK;
+  std::vector<std::wstring> names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());  // one order whatever the file system gives
+  for (const std::wstring& name : names) LoadOne(base + name);
+  return S_OK;
+}
+
+void SurfaceDriverHost::LoadOne(const std::wstring& path) {
+  HMODULE module = LoadLibraryW(path.c_str());
+  if (!module) {
+    Note(path + L": does not load (" + HexCode(HRESULT_FROM_WIN32(GetLastError())) + L")");
+    return;
+  }
+  auto getClasses = reinterpret_cast<SurfaceDriverGetClassesProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, kSurfaceDriverCatalogExport)));
+  auto getClassObject = reinterpret_cast<SurfaceDriverGetClassObjectProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "DllGetClassObject")));
+  if (!getClasses || !getClassObject) {
+    Note(path + L": not a control surface driver");
+    FreeLibrary(module);
+    return;
+  }
+  SurfaceDriverClass entries[kSurfaceDriverMaxClassesPerDll] = {};
+  int count = 0;
+  try {
+    count = getClasses(entries, kSurfaceDriverMaxClassesPerDll);
+  } catch (...) {
+    count = -1;
+  }
+  if (count < 0 || count > kSurfaceDriverMaxClassesPerDll) {
+    Note(path + L": catalogue of " + std::to_wstring(count) + L" classes refused");
+    FreeLibrary(module);
+    return;
+  }
+  int taken = 0;
+  for (int i = 0; i < count; ++i) {
+    SurfaceDriverClass entry = entries[i];
+    if (entry.size != sizeof(SurfaceDriverClass)) {
+      Note(path + L": class " + std::to_wstring(i) + L" of size " + std::to_wstring(entry.size) + L" refused");
+      continue;
+    }
+    entry.name[kSurfaceDriverNameChars - 1] = L'\0';
+    SurfaceDriverClass known;
+    if (SUCCEEDED(FindPluginClass(entry.clsid, &known))) continue;  // the first DLL's class stays
+    classes_.push_back({entry, getClassObject});
+    ++taken;
+  }
+  if (taken == 0) {
+    FreeLibrary(module);
+    return;
+  }
+  modules_.push_back(module);
+}
+
+void SurfaceDriverHost::AddClass(const SurfaceDriverClass& entry, SurfaceDriverGetClassObjectProc getClassObject) {
+  classes_.push_back({entry, getClassObject});
+}
+
+HRESULT SurfaceDriverHost::FindPluginClass(REFCLSID clsid, SurfaceDriverClass* entry) const {
+  for (const ClassEntry& c : classes_) {
+    if (IsEqualCLSID(c.entry.clsid, clsid)) {
+      if (entry) *entry = c.entry;
+      return S_OK;
+    }
+  }
+  return kSurfaceNoSuchPlugin;
+}
+
+std::vector<SurfaceDriverClass> SurfaceDriverHost::AutoLoadClasses() const {
+  std::vector<SurfaceDriverClass> found;
+  for (const ClassEntry& c : classes_)
+    if (c.entry.flags & kSurfaceDriverAutoLoad) found.push_back(c.entry);
+  return found;
+}
+
+HRESULT SurfaceDriverHost::CreatePlugin(REFCLSID clsid, int* instance) {
+  if (!instance) return E_POINTER;
+  *instance = 0;
+  const ClassEntry* found = nullptr;
+  for (const ClassEntry& c : classes_)
+    if (IsEqualCLSID(c.entry.clsid, clsid)) found = &c;
+  if (!found) return kSurfaceNoSuchPlugin;
+  const std::wstring name = found->entry.name;
+  IClassFactory* factory = nullptr;
+  HRESULT hr;
+  try {
+    hr = found->getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  } catch (...) {
+    hr = E_UNEXPECTED;
+  }
+  if (FAILED(hr) || !factory) {
+    Note(name + L": no class object (" + HexCode(FAILED(hr) ? hr : E_NOINTERFACE) + L")");
+    return FAILED(hr) ? hr : E_NOINTERFACE;
+  }
+  IUnknown* object = nullptr;
+  hr = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
+  factory->Release();
+  if (FAILED(hr) || !object) {
+    Note(name + L": no object (" + HexCode(FAILED(hr) ? hr : E_NOINTERFACE) + L")");
+    return FAILED(hr) ? hr : E_NOINTERFACE;
+  }
+  ISurfaceDriverStart* start = nullptr;
+  if (client_ && SUCCEEDED(object->QueryInterface(IID_ISurfaceDriverStart, reinterpret_cast<void**>(&start)))) {
+    hr = start->Start(client_);
+    start->Release();
+    if (FAILED(hr)) {
+      Note(name + L": did not start (" + HexCode(hr) + L")");
+      object->Release();
+      return hr;
+    }
+  }
+  try {
+    plugins_.push_back({nextInstance_, object});
+  } catch (...) {
+    object->Release();
+    return E_OUTOFMEMORY;
+  }
+  *instance = nextInstance_++;
+  return S_OK;
+}
+
+HRESULT SurfaceDriverHost::DestroyPlugin(int instance) {
+  for (size_t i = 0; i < plugins_.size(); ++i) {
+    if (plugins_[i].instance != instance) continue;
+    IUnknown* object = plugins_[i].object;
+    plugins_.erase(plugins_.begin() + static_cast<ptrdiff_t>(i));
+    ISurfaceDriverStart* start = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_ISurfaceDriverStart, reinterpret_cast<void**>(&start)))) {
+      start->Stop();
+      start->Release();
+    }
+    object->Release();
+    return S_OK;
+  }
+  return kSurfaceNoSuchPlugin;
+}
+
+IUnknown* SurfaceDriverHost::GetPlugin(int instance) const {
+  for (const Plugin& p : plugins_) {
+    if (p.instance == instance) {
+      p.object->AddRef();
+      return p.object;
+    }
+  }
+  return nullptr;
+}
+
+HRESULT SurfaceDriverHost::SendMessage(const SurfaceDriverMessage& message) {
+  if (plugins_.empty()) return S_FALSE;
+  // A driver may add or remove drivers while it takes a message: walk a copy.
+  std::vector<Plugin> copy = plugins_;
+  for (const Plugin& p : copy) p.object->AddRef();
+  HRESULT result = S_FALSE;
+  size_t i = 0;
+  for (; i < copy.size(); ++i) {
+    ISurfaceDriverSink* sink = nullptr;
+    if (FAILED(copy[i].object->QueryInterface(IID_ISurfaceDriverSink, reinterpret_cast<void**>(&sink))) || !sink)
+      continue;
+    bool threw = false;
+    const HRESULT hr = GuardedMessage(sink, message, &threw);
+    sink->Release();
+    if (threw) {
+      Note(L"driver " + std::to_wstring(copy[i].instance) + L" threw while it took a message");
+      continue;  // the others still hear it
+    }
+    if (FAILED(hr)) {
+      result = hr;
+      break;
+    }
+    if (hr == S_OK) result = S_OK;
+  }
+  for (const Plugin& p : copy) p.object->Release();
+  return result;
+}
+
+HRESULT SurfaceDriverHost::SendTime(int64_t time) {
+  std::vector<Plugin> copy = plugins_;
+  for (const Plugin& p : copy) p.object->AddRef();
+  HRESULT result = S_FALSE;
+  for (const Plugin& p : copy) {
+    ISurfaceDriverSink* sink = nullptr;
+    if (FAILED(p.object->QueryInterface(IID_ISurfaceDriverSink, reinterpret_cast<void**>(&sink))) || !sink) continue;
+    bool threw = false;
+    const HRESULT hr = GuardedTime(sink, time, &threw);
+    sink->Release();
+    if (threw) {
+      Note(L"driver " + std::to_wstring(p.instance) + L" threw while it took a time");
+      continue;
+    }
+    if (FAILED(hr)) {
+      result = hr;
+      break;
+    }
+    if (hr == S_OK) result = S_OK;
+  }
+  for (const Plugin& p : copy) p.object->Release();
+  return result;
+}

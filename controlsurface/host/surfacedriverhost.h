@@ -1,0 +1,75 @@
+// The plug-in host of the control surfaces: scans a folder of driver DLLs,
+// keeps the catalogue of the classes they offer, creates and destroys driver
+// objects and hands them messages. A DLL that does not load, lacks the
+// exports, answers a catalogue of nonsense or fails to make its object is
+// written to the host's log and skipped; a driver that throws while it takes
+// a message is logged and skipped for that message. GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "controlsurface/host/surfacedriverapi.h"
+
+class SurfaceDriverHost {
+ public:
+  SurfaceDriverHost() = default;
+  ~SurfaceDriverHost();
+  SurfaceDriverHost(const SurfaceDriverHost&) = delete;
+  SurfaceDriverHost& operator=(const SurfaceDriverHost&) = delete;
+
+  // The manager every created driver is started with (not referenced).
+  void SetClient(IUnknown* client) { client_ = client; }
+  // Loads every DLL of the folder into the catalogue. S_OK also for an
+  // empty or missing folder; the skipped DLLs are in the log.
+  HRESULT LoadFolder(const std::wstring& folder);
+  // Adds one class by hand (the tests' in-process drivers).
+  void AddClass(const SurfaceDriverClass& entry, SurfaceDriverGetClassObjectProc getClassObject);
+
+  // The catalogue entry of a class; E_FAIL (0x80040200 style: none) when unknown.
+  HRESULT FindPluginClass(REFCLSID clsid, SurfaceDriverClass* entry) const;
+  // The auto-load entries, in load order.
+  std::vector<SurfaceDriverClass> AutoLoadClasses() const;
+
+  // Makes a driver object of the class and starts it; its instance number in `*instance`.
+  HRESULT CreatePlugin(REFCLSID clsid, int* instance);
+  // Stops and releases the driver object.
+  HRESULT DestroyPlugin(int instance);
+  // The driver object (referenced), or null.
+  IUnknown* GetPlugin(int instance) const;
+  int PluginCount() const { return static_cast<int>(plugins_.size()); }
+
+  // Hands the message to every driver with a sink, in creation order. S_OK
+  // when some driver handled it, S_FALSE when none did, a driver's failure
+  // stops the rest and is returned.
+  HRESULT SendMessage(const SurfaceDriverMessage& message);
+  HRESULT SendTime(int64_t time);
+
+  const std::vector<std::wstring>& Log() const { return log_; }
+
+ private:
+  struct ClassEntry {
+    SurfaceDriverClass entry;
+    SurfaceDriverGetClassObjectProc getClassObject;
+  };
+  struct Plugin {
+    int instance;
+    IUnknown* object;
+  };
+  void Note(const std::wstring& line) { log_.push_back(line); }
+  void LoadOne(const std::wstring& path);
+
+  IUnknown* client_ = nullptr;
+  std::vector<HMODULE> modules_;
+  std::vector<ClassEntry> classes_;
+  std::vector<Plugin> plugins_;
+  int nextInstance_ = 1;
+  std::vector<std::wstring> log_;
+};
+
+// The catalogue's limit of classes one DLL may list.
+constexpr int kSurfaceDriverMaxClassesPerDll = 32;
+// No such plug-in.
+constexpr HRESULT kSurfaceNoSuchPlugin = QZ_E_SURFACENOPLUGIN;

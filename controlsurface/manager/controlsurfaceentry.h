@@ -1,0 +1,46 @@
+// The program's calls into the control surfaces. Each does nothing (and
+// answers as without surfaces) while no manager exists; the manager exists
+// from the frame's creation to the program's exit, and only with the MIDI
+// engine. GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class CControlSurface;
+struct IControlSurfaceManager;
+struct IControlSurfaceModal;
+
+// Creates the manager bound to the frame and starts the view host from the
+// folder (the drivers that load on their own). 1 when a manager exists already.
+HRESULT ControlSurface_StartViews(HWND frame, const std::wstring& driverFolder);
+// Starts the device host on the frame's initialisation-complete message.
+HRESULT ControlSurface_StartDevices(const std::wstring& driverFolder);
+// Closes both hosts and lets the manager go. 0.
+int ControlSurface_Shutdown();
+// The folder of drivers beside the program file.
+std::wstring ControlSurface_DriverFolder();
+
+// Switches the device-host devices on or off (not when another instance owns them).
+HRESULT ControlSurface_Activate(bool on);
+// 1 suspends delivery to the open hosts, 0 resumes it.
+void ControlSurface_Suspend(bool suspend);
+// 1 when the manager exists and this instance owns the surfaces.
+int ControlSurface_OwnsDevices();
+int ControlSurface_GetDeviceCount();
+// The refresh pass's four words; the drain waits while an undo or redo job runs.
+void ControlSurface_OnRefreshFlags(const uint32_t words[4], bool undoRunning);
+// The display refresh of every driver (the UI tick while playing).
+void ControlSurface_SendRefresh();
+// The frame's message 1856.
+LRESULT ControlSurface_OnFrameMessage(WPARAM kind, LPARAM payload);
+// The manager, or null.
+CControlSurface* ControlSurface_Manager();
+
+// The manager's side of the program's change and modal-dialog seams
+// (controlsurface/controlsurface.h), installed at start-up: they pass what
+// they hear to the manager while one exists and drop it otherwise.
+IControlSurfaceManager* ControlSurface_ManagerService();
+IControlSurfaceModal* ControlSurface_ModalService();

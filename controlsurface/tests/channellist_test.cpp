@@ -1,0 +1,270 @@
+// The channel list as drivers use it: enumeration order, reads under the
+// read lock from drivers' threads, writes queued from those threads and
+// replayed on the program's thread, and the values a write leaves.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "controlsurface/channels/channellist.h"
+#include "controlsurface/manager/controlsurfaceentry.h"
+#include "controlsurface/manager/controlsurfacemanager.h"
+#include "controlsurface/scales/surfacescales.h"
+#include "kernel/vocabulary/changecodes.h"
+#include "model/core/projectaccessors.h"
+#include "model/automation/automation.h"
+#include "model/core/projectlock.h"
+#include "model/edit/trackremoval.h"
+#include "model/mixersync/audiopropchanges.h"
+#include "model/storage/trackstream.h"
+#include "model/tests/mixer_fixture.h"
+
+namespace {
+
+class ChannelListTest : public MixerTest {
+ protected:
+  void SetUp() override {
+    MixerTest::SetUp();
+    savedCurrent_ = App_CurrentProject;
+    App_CurrentProject = project;
+    ASSERT_EQ(CControlSurface::Create(nullptr, &surface), S_OK);
+    list = surface->ChannelList();
+  }
+  void TearDown() override {
+    surface->TearDown();
+    surface->Release();
+    App_CurrentProject = savedCurrent_;
+    MixerTest::TearDown();
+  }
+  ChannelInfo Read(uint32_t handle, uint32_t request, uint32_t state = 0) {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.state = state;
+    EXPECT_EQ(list->GetInfo(&id, kChannelObjectChannel, &info, 0, request), S_OK);
+    return info;
+  }
+  float Gain(QZTRACK* track) {
+    return track->automation ? track->automation->GetValue(kParamVolumeTrim, 0) : track->audio.volume;
+  }
+  int Changes(const void* object, uint32_t mask) {
+    int n = 0;
+    for (const auto& c : changes)
+      n += c.type == kChangeKindObject && c.words[0] == ChannelList_HandleOf(object) && c.mask == mask;
+    return n;
+  }
+  // Writes from a thread of the test's own, as a driver does.
+  void FromDriverThread(const std::function<void()>& work) { std::thread(work).join(); }
+
+  CControlSurface* surface = nullptr;
+  CMPCtrlChannelList* list = nullptr;
+
+ private:
+  QZPROJECT* savedCurrent_ = nullptr;
+};
+
+TEST_F(ChannelListTest, BussesOfASurroundProjectInOrder) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  Create(kMixerBus);
+  Create(kMixerBus);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  std::vector<std::wstring> names;
+  std::vector<uint32_t> classes;
+  ChannelObjectId id{};
+  ChannelInfo info{};
+  uint32_t cursor = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterBuses, kChannelRequestName), S_OK);
+  for (;;) {
+    classes.push_back(info.channelClass);
+    names.push_back(info.name ? info.name : L"");
+    CoTaskMemFree(info.name);
+    if (!cursor) break;
+    ASSERT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterBuses, kChannelRequestName), S_OK);
+  }
+  ASSERT_GE(classes.size(), 8u);
+  EXPECT_EQ(classes[0], kChannelClassSurroundMaster);
+  const std::vector<std::wstring> pairs(names.begin() + 1, names.begin() + 5);
+  EXPECT_EQ(pairs, (std::vector<std::wstring>{L"Front", L"Rear", L"Center", L"LFE"}));
+  EXPECT_EQ(classes[5], kChannelClassBus);
+  EXPECT_EQ(classes[6], kChannelClassBus);
+  EXPECT_EQ(classes.back(), kChannelClassNoOutput);
+  EXPECT_EQ(names.back(), L"Off");
+}
+
+TEST_F(ChannelListTest, ADriversBurstOfWritesBecomesOneWriteOnTheProgramsThread) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  const uint32_t handle = ChannelList_HandleOf(track);
+  FromDriverThread([&] {
+    for (int i = 1; i <= 10; ++i) {
+      ChannelObjectId id{handle, 0, 0, 0};
+      ChannelInfo info{};
+      info.volume = 0.05f * i;
+      EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+    }
+  });
+  EXPECT_EQ(list->QueuedCount(), 10u);
+  EXPECT_EQ(Gain(track), 1.0f);  // nothing written yet
+  changes.clear();
+  EXPECT_EQ(surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0), 0);
+  EXPECT_EQ(list->QueuedCount(), 0u);
+  EXPECT_EQ(Changes(track, kChangeMaskVolume), 1);
+  EXPECT_NEAR(Gain(track), Fader_PositionToGain(0.5f, kFaderFloorDb, kFaderTrimTopDb), 1e-6);
+  // A volume write and a pan write to the same track stay two.
+  FromDriverThread([&] {
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    info.volume = 7.0f / 9.0f;
+    info.pan = 0.25f;
+    list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume);
+    list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestPan);
+  });
+  changes.clear();
+  surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+  EXPECT_EQ(Changes(track, kChangeMaskVolume), 1);
+  EXPECT_EQ(Changes(track, kChangeMaskPan), 1);
+  EXPECT_EQ(Gain(track), 1.0f);
+  EXPECT_NEAR(Read(handle, kChannelRequestPan).pan, 0.25f, 1e-6);
+  EXPECT_EQ(surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0), 1);  // nothing waits
+}
+
+TEST_F(ChannelListTest, RawAndScaledVolumesOnTheProgramsThread) {
+  QZTRACK* track = AddTrack(QZTRACK_AUDIO);
+  ChannelObjectId id{ChannelList_HandleOf(track), 0, 0, 0};
+  ChannelInfo info{};
+  info.volume = 0.3f;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  info.volume = 7.0f / 9.0f;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  EXPECT_EQ(Gain(track), 1.0f);
+  info.state = kChannelStateRaw;
+  ASSERT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), S_OK);
+  EXPECT_EQ(Gain(track), 7.0f / 9.0f);
+  const ChannelInfo raw = Read(id.channel, kChannelRequestVolume | kChannelRequestTexts, kChannelStateRaw);
+  EXPECT_EQ(raw.volume, 7.0f / 9.0f);
+  EXPECT_EQ(raw.state, kChannelStateRaw);
+  EXPECT_STREQ(raw.valueText, L"-2.1");
+  CoTaskMemFree(raw.valueText);
+  info.volume = -1.0f;
+  EXPECT_EQ(list->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume), E_INVALIDARG);
+  // A video track takes no meter subscription.
+  ChannelObjectId video{ChannelList_HandleOf(AddTrack(QZTRACK_VIDEO)), 0, 0, 0};
+  EXPECT_EQ(list->SetInfo(&video, kChannelObjectChannel, &info, kChannelRequestMeters), kSurfaceNotApplicable);
+  ChannelObjectId nobody{12345, 0, 0, 0};
+  EXPECT_EQ(list->SetInfo(&nobody, kChannelObjectChannel, &info, kChannelRequestVolume), kSurfaceUnknownObject);
+  EXPECT_EQ(list->GetInfo(&id, 7, &info, 0, 0), E_FAIL);
+  EXPECT_EQ(list->GetInfo(nullptr, 1, &info, 0, 0), E_POINTER);
+}
+
+TEST_F(ChannelListTest, ACursorNamingADeletedTrackIsUnknown) {
+  QZTRACK* first = AddTrack(QZTRACK_AUDIO, L"One");
+  QZTRACK* second = AddTrack(QZTRACK_AUDIO, L"Two");
+  AddTrack(QZTRACK_VIDEO);
+  ChannelObjectId id{};
+  ChannelInfo info{};
+  uint32_t cursor = 0;
+  ASSERT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterAudioTracks, kChannelRequestName),
+            S_OK);
+  EXPECT_EQ(id.channel, ChannelList_HandleOf(first));
+  EXPECT_STREQ(info.name, L"One");
+  CoTaskMemFree(info.name);
+  EXPECT_EQ(cursor, ChannelList_HandleOf(second));
+  ASSERT_EQ(Project_RemoveTrack(project, second, 0), S_OK);
+  EXPECT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterAudioTracks, 0),
+            kSurfaceUnknownObject);
+  EXPECT_EQ(cursor, 0u);
+  EXPECT_EQ(list->GetNext(&id, kChannelObjectChannel, &info, &cursor, kChannelFilterAudioTracks, 0),
+            kSurfaceUnknownObject);
+  // A filter without any class finds nothing.
+  EXPECT_EQ(list->GetFirst(&id, kChannelObjectChannel, &info, &cursor, 0, 0), S_OK);
+  EXPECT_EQ(cursor, 0u);
+}
+
+// Four driver threads read and write at random while the program's thread
+// removes and adds tracks and replays what they queued: every call answers
+// S_OK or "unknown", and every track left holds a gain of the fader's range.
+TEST_F(ChannelListTest, DriverThreadsAgainstTrackRemovalsHoldUp) {
+  constexpr int kThreads = 4, kCallsPerThread = 1000, kTracks = 12;
+  const double top = Fader_PositionToGain(1.0f, kFaderFloorDb, kFaderTrimTopDb);
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    std::vector<uint32_t> handles;
+    for (int i = 0; i < kTracks; ++i) handles.push_back(ChannelList_HandleOf(AddTrack(QZTRACK_AUDIO)));
+    std::atomic<int> bad{0}, running{kThreads};
+    std::vector<std::thread> drivers;
+    for (int t = 0; t < kThreads; ++t) {
+      drivers.emplace_back([&, t] {
+        std::mt19937 random(seed * 31 + t);
+        for (int i = 0; i < kCallsPerThread; ++i) {
+          ChannelObjectId id{handles[random() % handles.size()], 0, 0, 0};
+          ChannelInfo info{};
+          info.volume = static_cast<float>(random() % 1001) / 1000.0f;
+          info.pan = static_cast<float>(random() % 1001) / 1000.0f;
+          const int op = static_cast<int>(random() % 3);
+          const HRESULT hr = op == 0   ? list->GetInfo(&id, 1, &info, 0, kChannelRequestVolume | kChannelRequestName)
+                             : op == 1 ? list->SetInfo(&id, 1, &info, kChannelRequestVolume)
+                                       : list->SetInfo(&id, 1, &info, kChannelRequestPan);
+          if (op == 0) CoTaskMemFree(info.name);
+          if (hr != S_OK && hr != kSurfaceUnknownObject) ++bad;
+        }
+        --running;
+      });
+    }
+    std::mt19937 gui(seed);
+    while (running > 0) {
+      const int count = Project_GetTrackCount(project);
+      if (count > 2 && gui() % 2) {
+        QZTRACK* victim = Project_GetTrackAt(project, static_cast<int>(gui() % count));
+        EXPECT_TRUE(SUCCEEDED(Project_Lock(project, QZLOCK_MODIFY))) << "seed " << seed;
+        Project_RemoveTrack(project, victim, 0);
+        Project_Unlock(project, QZLOCK_MODIFY);
+      } else if (count < kTracks) {
+        EXPECT_TRUE(SUCCEEDED(Project_Lock(project, QZLOCK_MODIFY))) << "seed " << seed;
+        AddTrack(QZTRACK_AUDIO);
+        Project_Unlock(project, QZLOCK_MODIFY);
+      }
+      surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+      Sleep(2);  // the user's pace: readers get the project between edits
+    }
+    for (std::thread& d : drivers) d.join();
+    surface->OnFrameMessage(kSurfaceFrameDrainChannelCalls, 0);
+    EXPECT_EQ(bad.load(), 0) << "seed " << seed;
+    for (int i = 0; i < Project_GetTrackCount(project); ++i) {
+      const float gain = Gain(Project_GetTrackAt(project, i));
+      EXPECT_TRUE(gain >= 0.0f && gain <= top + 1e-6) << "seed " << seed << " gain " << gain;
+    }
+    while (Project_GetTrackCount(project) > 0) Project_RemoveTrack(project, Project_GetTrackAt(project, 0), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own wiring: the manager made by the start-up call (beside the
+// host mixer's MIDI engine) hears the model's reports through the installed
+// seams; a change of some of the surround master's channels reaches the
+// master pairs they belong to, and nothing else is queued for it.
+TEST_F(ChannelListTest, TheSurroundMastersChannelsReportThroughTheirPairs) {
+  ASSERT_EQ(engine->AddDriver(0, L""), S_OK);
+  ASSERT_EQ(engine->AddDriver(12, L""), S_OK);
+  ASSERT_EQ(Project_BuildChannelLists(project, 0), S_OK);
+  ASSERT_EQ(Project_SetMasterBusMode(project, kMasterModeSurround, 6), S_OK);
+  ControlSurface_InstallManager(ControlSurface_ManagerService());
+  ASSERT_EQ(ControlSurface_StartViews(nullptr, L"C:\\no such folder"), S_OK);
+  CControlSurface* global = ControlSurface_Manager();
+  ASSERT_NE(global, nullptr);
+  MixerChannel* master = Project_GetMasterBus(project);
+  ControlSurface_NotifyChannelChange(master, 48, kChangeScopeValues, kChangeMaskVolume);  // the rear pair
+  EXPECT_EQ(global->PendingCount(), 1u);
+  ControlSurface_NotifyChannelChange(master, -1, kChangeScopeValues, kChangeMaskPan);  // all four
+  EXPECT_EQ(global->PendingCount(), 5u);
+  int other = 0;
+  ControlSurface_NotifyChannelChange(&other, -1, kChangeScopeValues, kChangeMaskPan);
+  EXPECT_EQ(global->PendingCount(), 5u);
+  EXPECT_EQ(ControlSurface_Shutdown(), 0);
+  EXPECT_EQ(ControlSurface_Manager(), nullptr);
+  ControlSurface_InstallManager(&manager);  // the fixture's again
+}
+
+}  // namespace

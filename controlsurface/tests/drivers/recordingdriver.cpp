@@ -1,0 +1,219 @@
+// The recording driver of the tests: a control-surface driver DLL that loads
+// on its own (a view driver). Quiet unless TAVRO_SURFACE_LOG names a file
+// base: then it appends every message it takes, as its 80 bytes, to
+// "<base>.msg", and writes a text line for each to "<base>.txt". With
+// TAVRO_SURFACE_WRITE_VOLUME set to a fader position it moves the first audio
+// track's volume there from a thread of its own, in ten steps that end on
+// that position, once it first sees the track; and after every change of a
+// channel's volume it reads the channel back and writes
+// "volume <handle> <position> <text>".
+#include <windows.h>
+#include <unknwn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "controlsurface/host/surfacedriverapi.h"
+
+namespace {
+
+// {3E0B1A52-7C61-4F0E-A5D2-1B9C64E7F301}
+constexpr CLSID kRecordingDriverClass = {0x3E0B1A52, 0x7C61, 0x4F0E, {0xA5, 0xD2, 0x1B, 0x9C, 0x64, 0xE7, 0xF3, 0x01}};
+constexpr int kWriteSteps = 10;
+constexpr uint32_t kVolumeField = 0x8;
+
+std::wstring EnvironmentText(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(value, n) : std::wstring();
+}
+
+void Append(const std::wstring& path, const void* bytes, size_t size) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr);
+  CloseHandle(file);
+}
+
+void AppendLine(const std::wstring& path, const std::string& line) {
+  const std::string text = line + "\n";
+  Append(path, text.data(), text.size());
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text < 128 ? *text : '?');
+  return out;
+}
+
+class RecordingDriver final : public ISurfaceDriverSink, public ISurfaceDriverStart {
+ public:
+  RecordingDriver() {
+    base_ = EnvironmentText(L"TAVRO_SURFACE_LOG");
+    const std::wstring target = EnvironmentText(L"TAVRO_SURFACE_WRITE_VOLUME");
+    if (!target.empty()) {
+      target_ = static_cast<float>(_wtof(target.c_str()));
+      writeVolume_ = true;
+    }
+  }
+
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ISurfaceDriverSink))
+      *out = static_cast<ISurfaceDriverSink*>(this);
+    else if (IsEqualIID(iid, IID_ISurfaceDriverStart))
+      *out = static_cast<ISurfaceDriverStart*>(this);
+    else
+      return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    const LONG left = --refs_;
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+
+  STDMETHODIMP Start(IUnknown* manager) override {
+    if (!manager) return E_POINTER;
+    return manager->QueryInterface(IID_IMPCtrlChannelList, reinterpret_cast<void**>(&channels_));
+  }
+  STDMETHODIMP Stop() override {
+    if (writer_) {
+      WaitForSingleObject(writer_, INFINITE);
+      CloseHandle(writer_);
+      writer_ = nullptr;
+    }
+    if (channels_) channels_->Release();
+    channels_ = nullptr;
+    return S_OK;
+  }
+
+  STDMETHODIMP OnMessage(const SurfaceDriverMessage* message) override {
+    if (base_.empty() || !message) return S_FALSE;
+    Append(base_ + L".msg", message, sizeof *message);
+    char line[160];
+    snprintf(line, sizeof line, "message %08lX %u %u %u %u %u", message->id.Data1, message->param0, message->param1,
+             message->kind, message->even[0], message->odd[0]);
+    AppendLine(base_ + L".txt", line);
+    if (IsEqualGUID(message->id, kSurfaceMsgObjectChanged) && (message->param1 & kVolumeField) && message->even[0])
+      ReadVolume(message->even[0]);
+    if (writeVolume_ && !writer_) StartWriter();
+    return S_OK;
+  }
+  STDMETHODIMP OnTime(int64_t time) override {
+    if (base_.empty()) return S_FALSE;
+    char line[64];
+    snprintf(line, sizeof line, "time %lld", static_cast<long long>(time));
+    AppendLine(base_ + L".txt", line);
+    return S_OK;
+  }
+
+ private:
+  ~RecordingDriver() { Stop(); }
+
+  void ReadVolume(uint32_t handle) {
+    if (!channels_) return;
+    ChannelObjectId id{handle, 0, 0, 0};
+    ChannelInfo info{};
+    if (FAILED(channels_->GetInfo(&id, kChannelObjectChannel, &info, 0, kChannelRequestVolume | kChannelRequestTexts)))
+      return;
+    char line[160];
+    snprintf(line, sizeof line, "volume %u %.6f %s", handle, info.volume, Narrow(info.valueText).c_str());
+    CoTaskMemFree(info.valueText);
+    AppendLine(base_ + L".txt", line);
+  }
+
+  void StartWriter() {
+    if (!channels_) return;
+    ChannelObjectId id{};
+    ChannelInfo info{};
+    uint32_t next = 0;
+    if (channels_->GetFirst(&id, kChannelObjectChannel, &info, &next, kChannelFilterAudioTracks, 0) != S_OK ||
+        !id.channel)
+      return;
+    track_ = id.channel;
+    AddRef();
+    writer_ = CreateThread(nullptr, 0, &WriterProc, this, 0, nullptr);
+    if (!writer_) Release();
+  }
+
+  // The driver's own thread: ten writes, the last at the target.
+  static DWORD WINAPI WriterProc(void* context) {
+    auto* self = static_cast<RecordingDriver*>(context);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    for (int step = 1; step <= kWriteSteps; ++step) {
+      ChannelObjectId id{self->track_, 0, 0, 0};
+      ChannelInfo info{};
+      info.volume = self->target_ * step / kWriteSteps;
+      const HRESULT hr = self->channels_->SetInfo(&id, kChannelObjectChannel, &info, kChannelRequestVolume);
+      char line[96];
+      snprintf(line, sizeof line, "wrote %u %.6f 0x%08lX", self->track_, info.volume, static_cast<unsigned long>(hr));
+      AppendLine(self->base_ + L".txt", line);
+    }
+    CoUninitialize();
+    self->Release();
+    return 0;
+  }
+
+  std::atomic<LONG> refs_{0};
+  std::wstring base_;
+  IMPCtrlChannelList* channels_ = nullptr;
+  bool writeVolume_ = false;
+  float target_ = 0.0f;
+  uint32_t track_ = 0;
+  HANDLE writer_ = nullptr;
+};
+
+class Factory final : public IClassFactory {
+ public:
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+      *out = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* driver = new (std::nothrow) RecordingDriver;
+    if (!driver) return E_OUTOFMEMORY;
+    driver->AddRef();
+    const HRESULT hr = driver->QueryInterface(iid, out);
+    driver->Release();
+    return hr;
+  }
+  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+Factory g_factory;
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int __stdcall SurfaceDriver_GetClasses(SurfaceDriverClass* classes, int capacity) {
+  if (classes && capacity >= 1) {
+    SurfaceDriverClass entry{};
+    entry.size = sizeof entry;
+    entry.clsid = kRecordingDriverClass;
+    lstrcpynW(entry.name, L"Recording Driver", kSurfaceDriverNameChars);
+    entry.flags = kSurfaceDriverAutoLoad;
+    classes[0] = entry;
+  }
+  return 1;
+}
+
+extern "C" __declspec(dllexport) HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!IsEqualCLSID(clsid, kRecordingDriverClass)) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_factory.QueryInterface(iid, out);
+}

@@ -1,0 +1,33 @@
+#include "shell/frame/framesurfaces.h"
+
+#include "controlsurface/manager/controlsurfaceentry.h"
+#include "shell/app/programstate.h"
+#include "shell/app/refresh.h"
+
+namespace {
+
+void OnRefresh(void*, const RefreshMasks& masks) {
+  const uint32_t words[4] = {masks.project, masks.projectExtra, masks.ui, masks.trackHeader};
+  ControlSurface_OnRefreshFlags(words, App_HasFlag(APPF_UNDO_BACKGROUND_JOB));
+}
+
+}  // namespace
+
+void FrameSurfaces_Start(HWND frame) {
+  // A manager that cannot start leaves the program without surfaces, as
+  // without a MIDI engine; the host's log says which drivers it skipped.
+  ControlSurface_StartViews(frame, ControlSurface_DriverFolder());
+  Refresh_Register(REFRESH_ORDER_ALWAYS, &OnRefresh, nullptr);
+}
+
+void FrameSurfaces_OnInitComplete() {
+  ControlSurface_Suspend(false);
+  ControlSurface_StartDevices(ControlSurface_DriverFolder());
+}
+
+LRESULT FrameSurfaces_OnMessage(WPARAM kind, LPARAM payload) { return ControlSurface_OnFrameMessage(kind, payload); }
+
+void FrameSurfaces_Stop() {
+  Refresh_Unregister(&OnRefresh, nullptr);
+  ControlSurface_Shutdown();
+}
