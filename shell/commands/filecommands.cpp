@@ -124,7 +124,8 @@ HRESULT FileCommand_SaveAs(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
   const HRESULT hr = App_SaveProjectAsChosen();
   call->extraText = App_LastFileOperationPath();
-  if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
+  // An exported EDL is no project of the recent files.
+  if (hr == S_OK && Path_HasExtension(App_LastFileOperationPath(), kProjectFileExtension)) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
   return hr;
 }
 
