@@ -284,3 +284,37 @@ TEST_F(EdlTest, LockedEventsStayAndOneUndoTakesTheWholeImportAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table and the model's values for the host's Python csv check
+// (check_table_peer.py), when the run names a folder for them.
+TEST_F(EdlTest, WritesATableForThePeerCheck) {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_EDL_PEER_DIR", folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) GTEST_SKIP() << "TAVRO_EDL_PEER_DIR names no folder";
+  CreateDirectoryW(folder, nullptr);
+  std::vector<QZTRACK*> tracks;
+  FillTimeline(*this, &tracks, 3);
+  const std::wstring table = std::wstring(folder) + L"\\table.txt";
+  ASSERT_EQ(EdlTable_ExportFile(project, table.c_str(), nullptr), S_OK);
+  std::string expected = std::to_string(GetACP()) + "\n";
+  for (QZTRACK* track : tracks) {
+    for (QZEVENT* e : Events(track)) {
+      const QZTAKE* take = e->activeTake;
+      wchar_t path[MAX_PATH];
+      take->media->GetName(path, MAX_PATH, kMediaNameFull);
+      std::string file;
+      for (const wchar_t* p = path; *p; ++p) file += *p == L' ' ? '|' : static_cast<char>(*p);
+      expected += std::to_string(e->start) + " " + std::to_string(e->length) + " " + std::to_string(take->offset) + " " +
+                  std::to_string(take->length) + " " + std::to_string(e->fade.fadeIn) + " " +
+                  std::to_string(e->fade.fadeOut) + " " + file + "\n";
+    }
+  }
+  FILE* out = _wfopen((std::wstring(folder) + L"\\expected.txt").c_str(), L"wb");
+  ASSERT_NE(out, nullptr);
+  fwrite(expected.data(), 1, expected.size(), out);
+  fclose(out);
+}
+
+}  // namespace
