@@ -20,8 +20,10 @@ void OnTypeChange(HWND page) {
   const std::wstring extension = SaveDialog_GetFilterExtension(entry);
   wchar_t name[kTextChars] = {};
   SendMessageW(dialog, CDM_GETSPEC, kTextChars, reinterpret_cast<LPARAM>(name));
+  // The name field is a combo box in the explorer-style dialog, an edit in older layouts.
+  const int field = GetDlgItem(dialog, cmb13) ? cmb13 : edt1;
   if (name[0] && !extension.empty())
-    SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1,
+    SendMessageW(dialog, CDM_SETCONTROLTEXT, field,
                  reinterpret_cast<LPARAM>(SaveDialog_ReplaceExtension(name, extension).c_str()));
   EnableWindow(GetDlgItem(page, kSavePageCopyMediaBox), _wcsicmp(extension.c_str(), L".tav") == 0);
 }

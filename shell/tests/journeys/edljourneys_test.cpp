@@ -83,7 +83,8 @@ std::string CmxLine(int number, const char* reel, const char* channel, int sourc
 }
 
 constexpr int kHour = 108000;  // frames
-constexpr int64_t kFrame = kSecond / 30;
+// The time of a frame count at 30 frames a second.
+int64_t Frames(int64_t n) { return n * kSecond / 30; }
 
 const EventSeen* Find(const ProjectSeen& seen, int type, const std::wstring& path) {
   for (const EventSeen& e : seen.events)
@@ -134,11 +135,11 @@ TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesIt
   const EventSeen* toneAudio = Find(seen, QZTRACK_AUDIO, tone);
   ASSERT_TRUE(video && clipAudio && toneAudio) << Describe(seen);
   EXPECT_EQ(video->start, 0);
-  EXPECT_EQ(video->length, 30 * kFrame);
+  EXPECT_EQ(video->length, Frames(30));
   EXPECT_EQ(clipAudio->start, 0);
-  EXPECT_EQ(clipAudio->length, 30 * kFrame);
-  EXPECT_EQ(toneAudio->start, 30 * kFrame);
-  EXPECT_EQ(toneAudio->length, 30 * kFrame);
+  EXPECT_EQ(clipAudio->length, Frames(30));
+  EXPECT_EQ(toneAudio->start, Frames(30));
+  EXPECT_EQ(toneAudio->length, Frames(30));
 
   // One Ctrl+Z removes the whole import.
   program.PressKeys({VK_CONTROL, 'Z'});
@@ -168,7 +169,15 @@ TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
   })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
   EXPECT_NE(program.BoxText(box).find(L"#5"), std::wstring::npos) << Narrow(program.BoxText(box));
   program.ClickBoxButton(box, IDOK);
-  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  // The rows before the bad line stayed: closing asks to save them, and the user does not.
+  PostMessageW(program.Frame(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Save changes") != std::wstring::npos;
+  })) << program.Failure();
+  program.ClickBoxButton(box, IDNO);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
 }
 
 // The first control of the window or its descendants with the id, or null.
@@ -259,9 +268,10 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   HWND dialog = nullptr;
   ASSERT_TRUE(program.WaitUntil([&] {
     dialog = program.OpenBox();
-    return dialog && WindowText(dialog) == L"Save Project As" && FindControl(dialog, edt1);
-  })) << program.Failure();
-  HWND name = FindControl(dialog, edt1);
+    return dialog && WindowText(dialog) == L"Save Project As" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  // The name field: a combo box in the explorer-style dialog, an edit in older layouts.
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
   HWND copyBox = FindControl(dialog, 1426);
   ASSERT_NE(copyBox, nullptr) << "the copy-media box";
   EXPECT_TRUE(IsWindowEnabled(copyBox)) << "enabled for the project type";
