@@ -28,6 +28,7 @@ HRESULT FileCommand_RenderAs(CommandCall* call);  // the Render As dialog and th
 HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD_FILE_RECENT_LAST
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
+HRESULT FileCommand_ImportBwf(CommandCall* call);       // shell/files/bwfimportcommand.cpp
 // The Make Movie wizard and its single-target wizards, and the data CD
 // (shell/commands/makemoviecommands.cpp).
 HRESULT FileCommand_MakeMovie(CommandCall* call);

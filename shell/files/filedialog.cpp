@@ -17,6 +17,7 @@
 namespace {
 
 constexpr UINT kPrerenderFolderTitle = 16247, kRecordFolderTitle = 16248;
+constexpr UINT kBwfDialogTitle = 18312;  // Import Broadcast Wave
 
 struct DialogKind {
   UINT titleId;
@@ -35,6 +36,7 @@ const DialogKind kKinds[] = {
     {0, 0, nullptr, false},  // the prerender and record folder choosers
     {0, 0, nullptr, false},
     {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
+    {kBwfDialogTitle, IDS_WAVE_FILE_FILTER, nullptr, false},
 };
 
 QzService<IFileDialogAnswers> g_answers;
@@ -168,7 +170,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     }
   }
   ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-  if (kind == FILEDIALOG_IMPORT_MEDIA) ofn.Flags |= OFN_ALLOWMULTISELECT;
+  if (kind == FILEDIALOG_IMPORT_MEDIA || kind == FILEDIALOG_IMPORT_BWF) ofn.Flags |= OFN_ALLOWMULTISELECT;
   FileDialogPageState page{};
   SaveDialogPageState savePage{};
   if (saveType && kind == FILEDIALOG_SAVE_PROJECT) {

@@ -19,6 +19,7 @@ enum FileDialogKind : int {
   FILEDIALOG_CHOOSE_PRERENDER_FOLDER = 7,  // folders, not files
   FILEDIALOG_CHOOSE_RECORD_FOLDER = 8,
   FILEDIALOG_MATCH_MEDIA = 9,  // one media file whose video format a project takes
+  FILEDIALOG_IMPORT_BWF = 10,  // broadcast-wave files, several at once
 };
 
 // Resource strings of the dialogs.
