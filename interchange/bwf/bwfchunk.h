@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/vocabulary/results.h"
+
 enum : uint32_t {
   kBwfHasText = 0x1,  // description and originator
   kBwfHasTime = 0x4,  // origination date, time and time reference
 };
 
 // No bext chunk in the file.
-constexpr HRESULT BWF_E_NOBEXT = static_cast<HRESULT>(0x8004E00AL);
+constexpr HRESULT BWF_E_NOBEXT = QZ_E_NOTFOUND;
 
 struct BwfInfo {
   uint32_t flags = 0;

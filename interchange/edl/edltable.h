@@ -10,15 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/vocabulary/results.h"
+
 struct QZPROJECT;
 struct EdlRow;
 
 // Results of the table and the text list readers and writers.
-constexpr HRESULT EDL_S_PARSEERROR = 0x0004E000;    // a line did not parse: the rows before it were kept
-constexpr HRESULT EDL_S_NOTHINGTOEXPORT = 0x0004E001;
+constexpr HRESULT EDL_S_PARSEERROR = QZ_S_PARTIAL;  // a line did not parse: the rows before it were kept
+constexpr HRESULT EDL_S_NOTHINGTOEXPORT = QZ_S_NOTRUN;
 // The error detail of a line that did not parse: line #%i cannot be parsed: "%s".
 constexpr UINT IDS_EDL_LINE_NOT_PARSED = 17056;
-constexpr HRESULT EDL_E_LINENOTPARSED = 0x8004E00B;
+constexpr HRESULT EDL_E_LINENOTPARSED = QZ_E_MALFORMED;
 
 constexpr int kEdlTableColumns = 30;
 // Columns a row needs (through LockPitch); the channel columns may be missing.

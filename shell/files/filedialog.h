@@ -54,8 +54,7 @@ std::wstring FileDialog_FilterText(FileDialogKind kind);
 // (SAVEAS_PROJECT) or an EDL table (SAVEAS_EDL), and *copyMedia whether the
 // project goes with copies of its media beside it. A project path that would
 // be longer than 255 characters with its extension is refused with
-// QZ_E_PROJECTPATHTOOLONG (the path is emptied).
-constexpr HRESULT QZ_E_PROJECTPATHTOOLONG = static_cast<HRESULT>(0x8004E00DL);
+// QZ_E_PATHTOOLONG (the path is emptied).
 HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia,
                                      int* saveType = nullptr);
 
