@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel/vocabulary/results.h"
+#include "kernel/vocabulary/importresults.h"
 
 struct QZPROJECT;
 struct EdlRow;
 
 // Results of the table and the text list readers and writers.
-constexpr HRESULT EDL_S_PARSEERROR = QZ_S_PARTIAL;  // a line did not parse: the rows before it were kept
+constexpr HRESULT EDL_S_PARSEERROR = IMPORT_S_PARTIAL;  // a line did not parse: the rows before it were kept
 constexpr HRESULT EDL_S_NOTHINGTOEXPORT = QZ_S_NOTRUN;
 // The error detail of a line that did not parse: line #%i cannot be parsed: "%s".
 constexpr UINT IDS_EDL_LINE_NOT_PARSED = 17056;

@@ -22,7 +22,6 @@ constexpr HRESULT QZ_E_NOTFOUND = QzFail(0x0A);        // no such command, eleme
 constexpr HRESULT QZ_E_MALFORMED = QzFail(0x0B);       // malformed text or stream data
 constexpr HRESULT QZ_E_CANCELLED = QzFail(0x0C);       // the user cancelled
 constexpr HRESULT QZ_E_EMPTYNAME = QzFail(0x0D);       // empty name
-constexpr HRESULT QZ_E_PATHTOOLONG = QzFail(0x0D);     // a project path too long once it has its extension
 constexpr HRESULT QZ_E_NODIALOG = QzFail(0x0E);        // a dialog could not be made
 constexpr HRESULT QZ_E_NOWINDOW = QzFail(0x0F);        // a window could not be made
 constexpr HRESULT QZ_E_NOCODEC = QzFail(0x11);        // the codec a stream needs is missing
@@ -40,7 +39,6 @@ constexpr HRESULT QZ_E_NEWERVERSION = QzFail(0x89);    // a record of a newer ve
 constexpr HRESULT QZ_E_COMMONCONTROLS = QzFail(0x701); // the common controls could not be set up
 
 // Program-wide successes.
-constexpr HRESULT QZ_S_PARTIAL = QzSuccess(0x00);      // stopped at bad input: what came before it was kept
 constexpr HRESULT QZ_S_NOTRUN = QzSuccess(0x01);       // not run (disabled, busy, nothing to do)
 constexpr HRESULT QZ_S_MEDIAMISSING = QzSuccess(0x02); // media are missing
 constexpr HRESULT QZ_S_MEDIANOTFOUND = QzSuccess(0x03);

@@ -136,7 +136,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     if (hr == S_OK && copyMedia && (!saveType || *saveType == SAVEAS_PROJECT)) *copyMedia = answers->CopyMedia(path);
     if (hr == S_OK && saveType && *saveType == SAVEAS_PROJECT && ProjectPathTooLong(path)) {
       path[0] = 0;
-      return QZ_E_PATHTOOLONG;
+      return SAVEAS_E_PATHTOOLONG;
     }
     return hr;
   }
@@ -196,7 +196,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     if (copyMedia) *copyMedia = saveType && *saveType == SAVEAS_PROJECT && savePage.copyMedia;
     if (saveType && *saveType == SAVEAS_PROJECT && ProjectPathTooLong(path)) {
       path[0] = 0;
-      return QZ_E_PATHTOOLONG;
+      return SAVEAS_E_PATHTOOLONG;
     }
     return S_OK;
   }

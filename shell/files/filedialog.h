@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/importresults.h"
+
 enum FileDialogKind : int {
   FILEDIALOG_OPEN_PROJECT = 0,
   FILEDIALOG_SAVE_PROJECT = 1,
@@ -54,7 +56,7 @@ std::wstring FileDialog_FilterText(FileDialogKind kind);
 // (SAVEAS_PROJECT) or an EDL table (SAVEAS_EDL), and *copyMedia whether the
 // project goes with copies of its media beside it. A project path that would
 // be longer than 255 characters with its extension is refused with
-// QZ_E_PATHTOOLONG (the path is emptied).
+// SAVEAS_E_PATHTOOLONG (the path is emptied).
 HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia,
                                      int* saveType = nullptr);
 

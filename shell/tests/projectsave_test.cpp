@@ -241,7 +241,7 @@ TEST_F(ProjectSaveTest, SaveAsAnEdlTableExportsAndALongProjectPathIsRefused) {
   std::wstring longPath = folder;
   while (longPath.size() < 252) longPath += L'x';
   chosenPath = longPath;
-  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, QZ_E_PATHTOOLONG);
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, SAVEAS_E_PATHTOOLONG);
   EXPECT_EQ(GetFileAttributesW((longPath + L".tav").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesW(longPath.c_str()), INVALID_FILE_ATTRIBUTES);
 }
