@@ -10,6 +10,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "interchange/open/fileprobes.h"
 #include "interchange/open/openfiletype.h"
+#include "kernel/vocabulary/opentypes.h"
 #include "interchange/open/openlist.h"
 #include "model/core/projectaccessors.h"
 #include "persistence/projectfile.h"
@@ -99,6 +100,13 @@ HRESULT FileCommand_Open(CommandCall* call) {
     const HRESULT named = FileDialog_ImageSequencePath(path, openAs, sequence, MAX_PATH);
     if (FAILED(named)) return named;
     return OpenMedia(call, sequence);
+  }
+  if (OpenType_IsTextEDL(GetFileOpenType(path))) {
+    // An edit list is imported into the current project, untitled or not.
+    static wchar_t shown[MAX_PATH];
+    lstrcpynW(shown, path, MAX_PATH);
+    call->extraText = shown;
+    return OpenList_OpenPath(path);
   }
   if (!IsProjectFile(path)) return OpenMedia(call, path);
   const HRESULT hr = GetFileOpenType(path) == OPENTYPE_PROJECT ? OpenList_OpenPath(path) : App_OpenProjectFile(path);

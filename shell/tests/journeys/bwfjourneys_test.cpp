@@ -26,7 +26,13 @@ std::wstring BwfFixtures() {
   wchar_t folder[MAX_PATH] = {};
   const DWORD n = GetEnvironmentVariableW(L"TAVRO_BWF_FIXTURES", folder, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return L"";
-  return std::wstring(folder) + L"\\";
+  // The dialog checks the typed path as it stands: its full form, without doubled separators.
+  wchar_t full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return L"";
+  std::wstring path = full;
+  for (size_t at; (at = path.find(L"\\\\")) != std::wstring::npos;) path.erase(at, 1);
+  return path + L"\\";
 }
 
 ULONGLONG WriteTime(const std::wstring& path) {

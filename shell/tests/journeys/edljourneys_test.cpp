@@ -320,5 +320,54 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
+
+// File > Open with an EDL table: the chosen table is imported into the
+// project open then (a saved one, which Ctrl+S saves in place).
+TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
+  const std::wstring work = WorkFolder(L"EdlFileOpen");
+  const std::wstring project = work + L"current.tav";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring table = work + L"table.txt";
+  ASSERT_EQ(table.find(L"\\\\"), std::wstring::npos) << "the dialog takes the path as it stands";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  std::string text = "\"ID\";\"Track\";\"StartTime\";\"Length\";\"PlayRate\";\"Locked\";\"Normalized\";\"StretchMethod\";"
+                     "\"Looped\";\"OnRuler\";\"MediaType\";\"FileName\";\"Stream\";\"StreamStart\";\"StreamLength\";"
+                     "\"FadeTimeIn\";\"FadeTimeOut\";\"SustainGain\";\"CurveIn\";\"GainIn\";\"CurveOut\";\"GainOut\";"
+                     "\"Layer\";\"Color\";\"CurveInR\";\"CurveOutR\";\"PlayPitch\";\"LockPitch\";\"FirstChannel\";"
+                     "\"Channels\"\r\n";
+  text += "1; 0; 500.0000; 1250.0000; 1.000000; FALSE; FALSE; 0; FALSE; FALSE; AUDIO; \"" + Ansi(tone) +
+          "\"; 0; 250.0000; 1250.0000; 0.0000; 0.0000; 1.000000; 0; 0.000000; 0; 0.000000; 0; -1; 0; 0; 0.000000; "
+          "FALSE; 0; 2\r\n";
+  WriteText(table, text);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Open Project" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  const EventSeen* event = Find(seen, QZTRACK_AUDIO, tone);
+  ASSERT_NE(event, nullptr) << Describe(seen);
+  EXPECT_EQ(event->start, kSecond / 2);
+  EXPECT_EQ(event->length, kSecond * 5 / 4);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 }  // namespace
 }  // namespace journey
