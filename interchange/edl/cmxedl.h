@@ -3,7 +3,7 @@
 // out) among title, comment and keyword lines, in four dialects: two read by
 // the CMX grammar (OPENTYPE_EDL_REEL, OPENTYPE_EDL_TITLE) and two by the
 // edit-controller grammar (OPENTYPE_EDL_KQX, OPENTYPE_EDL_KQX_NARROW). The
-// lines become rows, pieces that continue each other are joined, audio rows
+// lines become rows, rows that continue each other are joined, audio rows
 // get their tracks, and every row becomes an event of the current project,
 // all in one undo step. A dissolve carries into the project as the overlap
 // it makes between the outgoing and the incoming event; no effect is made.
