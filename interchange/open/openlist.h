@@ -6,7 +6,9 @@
 // edit cursor of the project current then, all media of one list in one undo
 // step. An entry that does not open adds its path and why to the error
 // details, and the list goes on.
-// Not yet here: text EDL, AAF, archive, CD and device entries (they report
+// An edit list (the EDL table, the CMX and edit-controller dialects) is
+// queued for import into the project current then.
+// Not yet here: AAF, archive, CD and device entries (they report
 // that nothing opens them), queued opens behind a project's load job (the
 // project's load runs to its end before the media that follow are opened),
 // plug-in self-registration from a drop.

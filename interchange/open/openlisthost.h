@@ -1,13 +1,14 @@
 // What the open list asks of the program: the owner of its boxes, opening a
 // project file as the current project (with the save prompt), adding media to
 // the project when no timeline takes them, and the settings key the recent
-// files live under. The shell implements it (shell/files/openlisthostservice.cpp);
+// files live under, and importing edit lists. The shell implements it (shell/files/openlisthostservice.cpp);
 // start-up installs it.
 #pragma once
 
 #include <windows.h>
 
 #include "kernel/base/qzmetric.h"
+#include "kernel/vocabulary/results.h"
 
 struct IOpenListHost {
   virtual HWND Frame() = 0;
@@ -15,6 +16,15 @@ struct IOpenListHost {
   // user kept the current one at the save prompt.
   virtual HRESULT OpenProject(const wchar_t* path) = 0;
   virtual HRESULT AddMediaToProject(const wchar_t* path) = 0;
+  // An edit list of the open type (the EDL table or a text dialect) queued
+  // for import into the current project, after the save prompt:
+  // QZ_E_CANCELLED when the user cancelled it. Without a program nothing
+  // imports it.
+  virtual HRESULT ImportEditList(const wchar_t* path, int openType) {
+    (void)path;
+    (void)openType;
+    return QZ_E_NOREADER;
+  }
   // The program's settings key, or null.
   virtual HQZMETRIC SettingsKey() = 0;
 

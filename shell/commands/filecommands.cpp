@@ -10,6 +10,7 @@
 #include "shell/jobs/jobmanager.h"
 #include "interchange/open/fileprobes.h"
 #include "interchange/open/openfiletype.h"
+#include "kernel/vocabulary/opentypes.h"
 #include "interchange/open/openlist.h"
 #include "model/core/projectaccessors.h"
 #include "persistence/projectfile.h"
@@ -100,6 +101,13 @@ HRESULT FileCommand_Open(CommandCall* call) {
     if (FAILED(named)) return named;
     return OpenMedia(call, sequence);
   }
+  if (OpenType_IsTextEDL(GetFileOpenType(path))) {
+    // An edit list is imported into the current project, untitled or not.
+    static wchar_t shown[MAX_PATH];
+    lstrcpynW(shown, path, MAX_PATH);
+    call->extraText = shown;
+    return OpenList_OpenPath(path);
+  }
   if (!IsProjectFile(path)) return OpenMedia(call, path);
   const HRESULT hr = GetFileOpenType(path) == OPENTYPE_PROJECT ? OpenList_OpenPath(path) : App_OpenProjectFile(path);
   call->extraText = App_LastFileOperationPath();
@@ -124,7 +132,8 @@ HRESULT FileCommand_SaveAs(CommandCall* call) {
   call->errorContext = CMDERR_SAVE;
   const HRESULT hr = App_SaveProjectAsChosen();
   call->extraText = App_LastFileOperationPath();
-  if (hr == S_OK) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
+  // An exported EDL is no project of the recent files.
+  if (hr == S_OK && Path_HasExtension(App_LastFileOperationPath(), kProjectFileExtension)) RecentFiles_Add(FrameWindow(call), App_LastFileOperationPath());
   return hr;
 }
 

@@ -29,6 +29,7 @@ HRESULT FileCommand_OpenRecent(CommandCall* call);  // CMD_FILE_RECENT_FIRST-CMD
 HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.cpp
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
 HRESULT FileCommand_RunScript(CommandCall* call);       // Tools > Run Script (shell/files/scriptcommand.cpp)
+HRESULT FileCommand_ImportBwf(CommandCall* call);       // shell/files/bwfimportcommand.cpp
 // The Make Movie wizard and its single-target wizards, and the data CD
 // (shell/commands/makemoviecommands.cpp).
 HRESULT FileCommand_MakeMovie(CommandCall* call);

@@ -62,7 +62,7 @@ const CommandRow kRows[] = {
     NOT_BUILT(CMD_FILE_GET_PHOTO),
     RUN(CMD_FILE_IMPORT_MEDIA, FileCommand_ImportMedia),
     NOT_BUILT(CMD_FILE_IMPORT_AAF),
-    NOT_BUILT(CMD_FILE_IMPORT_BWF),
+    RUN(CMD_FILE_IMPORT_BWF, FileCommand_ImportBwf),
     NOT_BUILT(CMD_FILE_IMPORT_CAMCORDER_DISC),  // import from a camcorder disc
     RUN(CMD_FILE_IMPORT_CLOSED_CAPTIONING, FileCommand_ImportCaptions),
     NOT_BUILT(CMD_FILE_GET_MEDIA_FROM_WEB),

@@ -10,12 +10,14 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/files/filedialogpage.h"
+#include "shell/files/savedialogpage.h"
 #include "shell/app/programstate.h"
 #include "kernel/base/qzservice.h"
 
 namespace {
 
 constexpr UINT kPrerenderFolderTitle = 16247, kRecordFolderTitle = 16248;
+constexpr UINT kBwfDialogTitle = 18312;  // Import Broadcast Wave
 
 struct DialogKind {
   UINT titleId;
@@ -35,6 +37,7 @@ const DialogKind kKinds[] = {
     {0, 0, nullptr, false},
     {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
     {IDS_RUN_SCRIPT_DIALOG_TITLE, IDS_SCRIPT_FILE_FILTER, nullptr, false},
+    {kBwfDialogTitle, IDS_WAVE_FILE_FILTER, nullptr, false},
 };
 
 QzService<IFileDialogAnswers> g_answers;
@@ -103,21 +106,39 @@ namespace {
 
 bool HasPage(FileDialogKind kind) { return kind == FILEDIALOG_OPEN_PROJECT || kind == FILEDIALOG_IMPORT_MEDIA; }
 
-// The save dialog's type that saves the project with copies of its media.
-constexpr DWORD kCopyMediaFilterIndex = 2;
+// The longest project path: the project's side files add to its name.
+constexpr size_t kLongestProjectPath = 255;
+constexpr wchar_t kProjectExtension[] = L".tav";
+
+bool EndsWithProjectExtension(const wchar_t* path) {
+  const size_t n = wcslen(path);
+  return n >= 4 && _wcsicmp(path + n - 4, kProjectExtension) == 0;
+}
+
+// A project path that would become too long once it has its extension.
+bool ProjectPathTooLong(const wchar_t* path) {
+  const size_t length = wcslen(path) + (EndsWithProjectExtension(path) ? 0 : 4);
+  return length > kLongestProjectPath;
+}
 
 HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
-               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr) {
+               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr, int* saveType = nullptr) {
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
   if (openAs) *openAs = FileDialogOpenAs{};
   if (copyMedia) *copyMedia = FALSE;
+  if (saveType) *saveType = SAVEAS_PROJECT;
   if (IFileDialogAnswers* answers = g_answers.Installed()) {
     const HRESULT hr = answers->Choose(kind, path, capacity);
     path[capacity - 1] = 0;
     if (SUCCEEDED(hr) && !path[0]) return QZ_E_CANCELLED;
     if (hr == S_OK && openAs && HasPage(kind)) answers->AnswerPage(kind, path, openAs);
-    if (hr == S_OK && copyMedia) *copyMedia = answers->CopyMedia(path);
+    if (hr == S_OK && saveType) *saveType = answers->SaveType(path);
+    if (hr == S_OK && copyMedia && (!saveType || *saveType == SAVEAS_PROJECT)) *copyMedia = answers->CopyMedia(path);
+    if (hr == S_OK && saveType && *saveType == SAVEAS_PROJECT && ProjectPathTooLong(path)) {
+      path[0] = 0;
+      return SAVEAS_E_PATHTOOLONG;
+    }
     return hr;
   }
   if (kind == FILEDIALOG_CHOOSE_LAYOUT_FOLDER) return ChooseFolder(owner, initial, path, IDS_LAYOUT_FOLDER_TITLE);
@@ -150,9 +171,17 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     }
   }
   ofn.Flags |= save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
-  if (kind == FILEDIALOG_IMPORT_MEDIA) ofn.Flags |= OFN_ALLOWMULTISELECT;
+  if (kind == FILEDIALOG_IMPORT_MEDIA || kind == FILEDIALOG_IMPORT_BWF) ofn.Flags |= OFN_ALLOWMULTISELECT;
   FileDialogPageState page{};
-  if (openAs && HasPage(kind)) {
+  SaveDialogPageState savePage{};
+  if (saveType && kind == FILEDIALOG_SAVE_PROJECT) {
+    ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
+    ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
+    ofn.lpTemplateName = MAKEINTRESOURCEW(kSavePageTemplate);
+    ofn.lpfnHook = SaveDialogPage_Hook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&savePage);
+    ofn.nFilterIndex = kSaveFilterProject;
+  } else if (openAs && HasPage(kind)) {
     page.result = openAs;
     ofn.Flags |= OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ENABLESIZING;
     ofn.hInstance = g_appState.instance ? g_appState.instance : GetModuleHandleW(nullptr);
@@ -164,7 +193,12 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   ControlSurface_SetModalDialog(0, 0);
   if (chosen) {
-    if (copyMedia) *copyMedia = kind == FILEDIALOG_SAVE_PROJECT && ofn.nFilterIndex == kCopyMediaFilterIndex;
+    if (saveType) *saveType = ofn.nFilterIndex == kSaveFilterEdl ? SAVEAS_EDL : SAVEAS_PROJECT;
+    if (copyMedia) *copyMedia = saveType && *saveType == SAVEAS_PROJECT && savePage.copyMedia;
+    if (saveType && *saveType == SAVEAS_PROJECT && ProjectPathTooLong(path)) {
+      path[0] = 0;
+      return SAVEAS_E_PATHTOOLONG;
+    }
     return S_OK;
   }
   path[0] = 0;
@@ -184,8 +218,10 @@ HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t
   return Choose(owner, kind, initial, path, capacity, openAs);
 }
 
-HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia) {
-  return Choose(owner, FILEDIALOG_SAVE_PROJECT, initial, path, capacity, nullptr, copyMedia);
+HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia,
+                                     int* saveType) {
+  int type = SAVEAS_PROJECT;
+  return Choose(owner, FILEDIALOG_SAVE_PROJECT, initial, path, capacity, nullptr, copyMedia, saveType ? saveType : &type);
 }
 
 std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity) {

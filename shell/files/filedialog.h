@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/vocabulary/importresults.h"
+
 enum FileDialogKind : int {
   FILEDIALOG_OPEN_PROJECT = 0,
   FILEDIALOG_SAVE_PROJECT = 1,
@@ -20,6 +22,7 @@ enum FileDialogKind : int {
   FILEDIALOG_CHOOSE_RECORD_FOLDER = 8,
   FILEDIALOG_MATCH_MEDIA = 9,  // one media file whose video format a project takes
   FILEDIALOG_RUN_SCRIPT = 10,
+  FILEDIALOG_IMPORT_BWF = 11,  // broadcast-wave files, several at once
 };
 
 // Resource strings of the dialogs.
@@ -27,7 +30,7 @@ enum : UINT {
   IDS_OPEN_DIALOG_TITLE = 2086,   // "Open Project"
   IDS_SAVE_DIALOG_TITLE = 2087,   // "Save Project As"
   IDS_PROJECT_FILE_FILTER = 2088, // "Project files (*.tav)|*.tav|All files (*.*)|*.*"
-  IDS_SAVE_PROJECT_FILTER = 2089, // the same with "Project with copied media" second
+  IDS_SAVE_PROJECT_FILTER = 2089, // "Project files (*.tav)|*.tav|EDL Text File (*.txt)|*.txt|"
   IDS_SAVE_LAYOUT_DIALOG_TITLE = 33174,
   IDS_LAYOUT_FILE_FILTER = 45350,  // "Tavro Window Layout (*.TavroWindowLayout)|*.TavroWindowLayout|"
   IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
@@ -51,10 +54,14 @@ HRESULT FileDialog_Choose(HWND owner, FileDialogKind kind, const wchar_t* initia
 // dialog's first type made of the table of caption formats).
 std::wstring FileDialog_FilterText(FileDialogKind kind);
 
-// The project Save As dialog: as FileDialog_Choose, and *copyMedia tells
-// whether the user chose the type that saves the project with copies of its
-// media beside it.
-HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia);
+// The project Save As dialog (shell/files/savedialogpage.h): as
+// FileDialog_Choose; *saveType (may be null) gets the chosen type, a project
+// (SAVEAS_PROJECT) or an EDL table (SAVEAS_EDL), and *copyMedia whether the
+// project goes with copies of its media beside it. A project path that would
+// be longer than 255 characters with its extension is refused with
+// SAVEAS_E_PATHTOOLONG (the path is emptied).
+HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia,
+                                     int* saveType = nullptr);
 
 // FILEDIALOG_IMPORT_MEDIA lets the user choose several files: then `path`
 // holds the folder and each name, each ended by a null, and a second null
@@ -96,8 +103,14 @@ struct IFileDialogAnswers {
   virtual HRESULT Choose(FileDialogKind kind, wchar_t* path, int capacity) = 0;
   // What the open page was asked for after a choice; nothing unless overridden.
   virtual void AnswerPage(FileDialogKind, const wchar_t*, FileDialogOpenAs*) {}
-  // Whether the project Save As dialog's copied-media type was chosen; no unless overridden.
+  // Whether the project Save As dialog's copied-media box was checked; no unless overridden.
   virtual BOOL CopyMedia(const wchar_t*) { return FALSE; }
+  // The Save As type chosen for the path: an EDL table for a ".txt" name
+  // (SAVEAS_EDL, -1), else a project (0), unless overridden.
+  virtual int SaveType(const wchar_t* path) {
+    const size_t n = path ? wcslen(path) : 0;
+    return n >= 4 && _wcsicmp(path + n - 4, L".txt") == 0 ? -1 : 0;
+  }
 
  protected:
   ~IFileDialogAnswers() = default;

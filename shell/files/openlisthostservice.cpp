@@ -1,6 +1,9 @@
 #include "shell/files/openlisthostservice.h"
 
+#include "framework/appprefs.h"
+#include "interchange/edl/edljobs.h"
 #include "interchange/open/recentfiles.h"
+#include "kernel/vocabulary/results.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
 #include "shell/files/mediaimport.h"
@@ -18,6 +21,12 @@ class ShellOpenListHost final : public IOpenListHost {
     return hr;
   }
   HRESULT AddMediaToProject(const wchar_t* path) override { return MediaImport_AddToProject(path); }
+  HRESULT ImportEditList(const wchar_t* path, int openType) override {
+    if (!Project_PromptSaveChanges(TRUE)) return QZ_E_CANCELLED;
+    QZPROJECT* project = App_CurrentProject;
+    if (!project) return QZ_E_NOPROJECT;
+    return EDLImport_Queue(path, project, openType, Frame_GetWindow());
+  }
   HQZMETRIC SettingsKey() override { return g_appState.applicationKey; }
 };
 

@@ -26,7 +26,9 @@
 #include "render/projectmediacopy.h"
 #include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
+#include "interchange/edl/edljobs.h"
 #include "shell/files/filedialog.h"
+#include "shell/files/savedialogpage.h"
 #include "shell/app/framecontext.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/newprojectchoice.h"
@@ -113,8 +115,14 @@ HRESULT ChooseAndSave(QZPROJECT* project) {
   wchar_t path[MAX_PATH];
   const wchar_t* initial = Project_IsUntitled(project) ? g_appPrefs.editing.lastProjectFolder : project->path;
   BOOL copyMedia = FALSE;
-  const HRESULT hr = FileDialog_ChooseProjectSave(Frame_GetWindow(), initial, path, MAX_PATH, &copyMedia);
+  int saveType = SAVEAS_PROJECT;
+  const HRESULT hr = FileDialog_ChooseProjectSave(Frame_GetWindow(), initial, path, MAX_PATH, &copyMedia, &saveType);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_E_CANCELLED;
+  if (saveType == SAVEAS_EDL) {
+    // The timeline is exported; the project keeps its own file.
+    RememberOperationPath(path);
+    return EDLExport_Queue(project, path, Frame_GetWindow());
+  }
   const HRESULT saved = copyMedia ? CopyMediaThenSave(project, path) : SaveTo(project, path, kProjectSaveAs);
   if (SUCCEEDED(saved)) {
     // The folder chosen is where the next dialog starts.

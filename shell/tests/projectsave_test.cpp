@@ -1,5 +1,6 @@
 // Saving the current project as a user does: the backup of the file a save
 // replaces, and Save As with copies of the media beside the new project.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,8 @@
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "shell/files/mediaimport.h"
+#include "shell/files/savedialogpage.h"
+#include "shell/jobs/jobmanager.h"
 #include "shell/tests/framefixture.h"
 
 namespace {
@@ -211,6 +214,48 @@ TEST_F(ProjectSaveTest, SaveAsOverAnOlderVersionsProjectAsksFirst) {
   questions.clear();
   EXPECT_EQ(App_SaveProjectAs(path.c_str()), S_OK);
   EXPECT_TRUE(questions.empty()) << "a project of this version is not asked about";
+}
+
+
+// Save As with the EDL type writes the timeline as a table and leaves the
+// project's own file alone; a project path that would pass 255 characters
+// with its extension is refused and nothing is written.
+TEST_F(ProjectSaveTest, SaveAsAnEdlTableExportsAndALongProjectPathIsRefused) {
+  const std::wstring folder = Folder(L"edl");
+  const std::wstring tone = folder + L"tone.wav";
+  Write(tone, test_wav::PcmBytes(8000, 1, 8000, 3));
+  ASSERT_NE(AddEventOf(tone, 0), nullptr);
+  ASSERT_NE(AddEventOf(tone, 2 * kSecond), nullptr);
+  const std::wstring before = App_CurrentProject->path;
+  chosenPath = folder + L"timeline.txt";
+  boxes.clear();
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
+  JobManager_WaitIdle(FALSE);
+  const std::vector<uint8_t> table = Read(chosenPath);
+  const std::string text(table.begin(), table.end());
+  EXPECT_EQ(text.rfind("\"ID\";\"Track\";", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "the header and a row per event";
+  EXPECT_NE(text.find("AUDIO"), std::string::npos);
+  EXPECT_EQ(App_CurrentProject->path, before) << "an export does not rename the project";
+
+  std::wstring longPath = folder;
+  while (longPath.size() < 252) longPath += L'x';
+  chosenPath = longPath;
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, SAVEAS_E_PATHTOOLONG);
+  EXPECT_EQ(GetFileAttributesW((longPath + L".tav").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(longPath.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(SaveDialogPage, TheTypeEntrysExtensionComesFromItsPatterns) {
+  struct Case {
+    const wchar_t* entry;
+    const wchar_t* extension;
+  } cases[] = {{L"Projects (*.tav)", L".tav"},     {L"EDL Text File (*.txt)", L".txt"}, {L"All files (*.*)", L""},
+               {L"No patterns", L""},              {L"Two (*.wav;*.w64)", L".wav"},     {L"Open (no dot)", L""}};
+  for (const Case& c : cases) EXPECT_EQ(SaveDialog_GetFilterExtension(c.entry), c.extension);
+  EXPECT_EQ(SaveDialog_ReplaceExtension(L"song.tav", L".txt"), L"song.txt");
+  EXPECT_EQ(SaveDialog_ReplaceExtension(L"song", L".txt"), L"song.txt");
+  EXPECT_EQ(SaveDialog_ReplaceExtension(L"my.folder\\song", L".txt"), L"my.folder\\song.txt");
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "interchange/edl/edljobs.h"
+
+#include <new>
+#include <vector>
+
+#include "audio/transportoperations.h"
+#include "interchange/edl/cmxedl.h"
+#include "interchange/edl/edlfile.h"
+#include "interchange/edl/edltable.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/opentypes.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
+#include "framework/appprefs.h"
+#include "model/services/jobs.h"
+
+namespace {
+
+struct EdlJob {
+  wchar_t path[MAX_PATH];
+  QZPROJECT* project;
+  int openType;
+  HWND owner;
+  HRESULT result;
+};
+
+bool IsListType(int type) { return type == OPENTYPE_EDL_CSV || (type >= OPENTYPE_EDL_REEL && type <= OPENTYPE_EDL_KQX_NARROW); }
+
+void Report(const EdlJob& job, UINT operation, HRESULT hr) {
+  const bool failed = FAILED(hr) || hr == EDL_S_PARSEERROR;
+  if (!failed || hr == QZ_E_CANCELLED || !job.owner) return;
+  QzErrorHandler_MsgBox(job.owner, MB_ICONERROR, operation, hr == EDL_S_PARSEERROR ? EDL_E_LINENOTPARSED : hr, job.path, 0);
+}
+
+HRESULT PassBy(void*) { return S_OK; }
+
+void ImportDone(void* context, HRESULT result) {
+  EdlJob* job = static_cast<EdlJob*>(context);
+  const HRESULT hr = result == QZ_E_CANCELLED ? result : EDLImport_Run(job->path, job->project, job->openType);
+  job->result = hr;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  Report(*job, IDS_EDL_IMPORT_FAILED, hr);
+  delete job;
+}
+
+HRESULT ExportWork(void* context) {
+  EdlJob* job = static_cast<EdlJob*>(context);
+  job->result = EdlTable_ExportFile(job->project, job->path, nullptr);
+  return job->result;
+}
+
+void ExportDone(void* context, HRESULT result) {
+  EdlJob* job = static_cast<EdlJob*>(context);
+  Report(*job, IDS_EDL_EXPORT_FAILED, result);
+  delete job;
+}
+
+EdlJob* NewJob(const wchar_t* path, QZPROJECT* project, int type, HWND owner) {
+  EdlJob* job = new (std::nothrow) EdlJob{};
+  if (!job) return nullptr;
+  lstrcpynW(job->path, path, MAX_PATH);
+  job->project = project;
+  job->openType = type;
+  job->owner = owner;
+  return job;
+}
+
+}  // namespace
+
+HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType) {
+  if (!path || !path[0] || !IsListType(openType)) return E_INVALIDARG;
+  if (!project) return E_POINTER;
+  std::vector<char> bytes;
+  HRESULT hr = EdlFile_ReadAll(path, &bytes);
+  if (FAILED(hr)) return hr;
+  if (openType == OPENTYPE_EDL_CSV) return EdlTable_Read(project, bytes.data(), bytes.size(), path, nullptr);
+  return CmxEdl_Read(project, bytes.data(), bytes.size(), openType, path, nullptr);
+}
+
+HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner) {
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH || !IsListType(openType)) return E_INVALIDARG;
+  if (!project) return E_POINTER;
+  EdlJob* job = NewJob(path, project, openType, owner);
+  if (!job) return E_OUTOFMEMORY;
+  const HRESULT hr = JobManager_QueueModal(PassBy, ImportDone, job);
+  if (hr == S_FALSE) {
+    // No job manager: the import runs now.
+    const HRESULT imported = EDLImport_Run(path, project, openType);
+    Report(*job, IDS_EDL_IMPORT_FAILED, imported);
+    delete job;
+    return imported;
+  }
+  if (FAILED(hr)) delete job;
+  return hr;
+}
+
+HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner) {
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
+  if (!project) return E_POINTER;
+  TransportClient_StopAll(FALSE, TRUE, TRUE);
+  EdlJob* job = NewJob(path, project, OPENTYPE_EDL_CSV, owner);
+  if (!job) return E_OUTOFMEMORY;
+  const HRESULT hr = JobManager_QueueModal(ExportWork, ExportDone, job);
+  if (hr == S_FALSE) {
+    const HRESULT exported = ExportWork(job);
+    Report(*job, IDS_EDL_EXPORT_FAILED, exported);
+    delete job;
+    return exported;
+  }
+  if (FAILED(hr)) delete job;
+  return hr;
+}

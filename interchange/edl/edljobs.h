@@ -1,0 +1,30 @@
+// The EDL import and export jobs. An import does its work in the job's
+// completion step on the GUI thread, where it changes the current project
+// (the worker only passes it by); an export writes the table on the worker
+// under the project's read lock. A failure shows the error box over `owner`
+// (none when it is null) with the details the reader collected: a line that
+// did not parse names its number and text.
+#pragma once
+
+#include <windows.h>
+
+struct QZPROJECT;
+
+// Error boxes' operation texts.
+constexpr UINT IDS_EDL_IMPORT_FAILED = 22;  // An error occurred while opening %s.
+constexpr UINT IDS_EDL_EXPORT_FAILED = 23;  // An error occurred while saving %s.
+
+// Queues the import of the list at the path, of the open type (the table, or
+// one of the four text dialects), into the project. E_INVALIDARG without a
+// path or for another type, E_POINTER without a project, E_OUTOFMEMORY, or the
+// job manager's result. Without a job manager the import runs at once and
+// its result is returned.
+HRESULT EDLImport_Queue(const wchar_t* path, QZPROJECT* project, int openType, HWND owner);
+
+// Queues the export of the project's timeline as an EDL table at the path
+// (made or overwritten). Playback stops first. Results as the import's.
+HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner);
+
+// The import itself, as the job's completion step runs it: QZ_E_FILEMISSING
+// when the file does not open, else the reader's result.
+HRESULT EDLImport_Run(const wchar_t* path, QZPROJECT* project, int openType);

@@ -1,0 +1,143 @@
+// File > Import > Broadcast Wave end to end: a file ffmpeg wrote with its
+// bext chunk, chosen in the program's open dialog, lands on a new audio
+// track at its time stamp (by ruler time: 10 s), as long as the file; a file
+// without a bext chunk gets the box that says so and changes nothing.
+#include <windows.h>
+
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/track.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring BwfFixtures() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD n = GetEnvironmentVariableW(L"TAVRO_BWF_FIXTURES", folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"";
+  // The dialog checks the typed path as it stands: its full form, without doubled separators.
+  wchar_t full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameW(folder, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return L"";
+  std::wstring path = full;
+  for (size_t at; (at = path.find(L"\\\\")) != std::wstring::npos;) path.erase(at, 1);
+  return path + L"\\";
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+HWND FindControl(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Chooses the file in the import dialog as a user types its path and presses Open.
+void ChooseInDialog(RunningProgram& program, const std::wstring& path) {
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Import Broadcast Wave" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+}
+
+class BwfJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (BwfFixtures().empty()) GTEST_SKIP() << "the broadcast-wave fixtures are missing";
+  }
+  // A saved empty project the program opens, so that Ctrl+S saves it in place.
+  std::wstring EmptyProject(const std::wstring& work) {
+    const std::wstring project = work + L"bwf.tav";
+    RunningProgram maker;
+    EXPECT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    EXPECT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+    return project;
+  }
+};
+
+TEST_F(BwfJourney, AFileLandsAtItsTimeStampOnANewTrack) {
+  const std::wstring work = WorkFolder(L"BwfImport");
+  const std::wstring project = EmptyProject(work);
+  ASSERT_TRUE(FileExists(project));
+  const std::wstring file = BwfFixtures() + L"ts10.wav";  // time reference 480000 at 48 kHz, 2 s long
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, file));
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  const ULONGLONG before = WriteTime(project);
+  for (int i = 0; i < 10 && WriteTime(project) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(project) != before; }, 3000);
+  }
+  ProjectSeen seen;
+  program.WaitUntil([&] {
+    seen = ReadProject(project);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  ASSERT_EQ(seen.CountEvents(QZTRACK_AUDIO, file), 1) << seen.events.size() << " events";
+  for (const EventSeen& e : seen.events) {
+    if (_wcsicmp(e.mediaPath.c_str(), file.c_str()) != 0) continue;
+    EXPECT_EQ(e.start, 10 * kSecond);  // ffprobe's time_reference 480000 / 48000
+    EXPECT_EQ(e.length, 2 * kSecond);
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST_F(BwfJourney, AFileWithoutABextChunkGetsTheBoxAndNothingIsImported) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_BWF, 0);
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(program, BwfFixtures() + L"plain.wav"));
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"None of the selected files is a Broadcast Wave file") != std::wstring::npos;
+  })) << program.Failure() << (box ? Narrow(program.BoxText(box)) : std::string());
+  program.ClickBoxButton(box, IDOK);
+  // Nothing changed: the untitled project closes without the save question.
+  EXPECT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,373 @@
+// Edit lists end to end: a CMX list given on the command line is imported
+// into the current project (its events where the list's times put them, one
+// Ctrl+Z takes the whole import away), a list with a line that does not
+// parse shows that line in the error box, and File > Save As with the EDL
+// type writes the timeline as an EDL table that matches the project.
+#include <windows.h>
+
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/track.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::string Ansi(const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out << text;
+}
+
+std::string ReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Ctrl+S until the file is written again, then what it holds.
+ProjectSeen SaveAndRead(RunningProgram& program, const std::wstring& saved) {
+  constexpr int kTries = 10;
+  constexpr DWORD kTryMs = 3000;
+  const ULONGLONG before = WriteTime(saved);
+  for (int i = 0; i < kTries && WriteTime(saved) == before; ++i) {
+    program.PressKeys({VK_CONTROL, 'S'});
+    program.WaitUntil([&] { return WriteTime(saved) != before; }, kTryMs);
+  }
+  ProjectSeen seen;
+  program.WaitUntil([&] {
+    seen = ReadProject(saved);
+    return seen.opened != HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  });
+  return seen;
+}
+
+// A time code of frames at 30 a second.
+std::string Tc(int frames) {
+  char text[16];
+  snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", frames / 108000, frames / 1800 % 60, frames / 30 % 60, frames % 30);
+  return text;
+}
+
+std::string CmxLine(int number, const char* reel, const char* channel, int sourceIn, int sourceOut, int recordIn,
+                    int recordOut) {
+  char head[64];
+  snprintf(head, sizeof head, "%03d  %-6s %-5s C        ", number, reel, channel);
+  return head + Tc(sourceIn) + " " + Tc(sourceOut) + " " + Tc(recordIn) + " " + Tc(recordOut) + "\r\n";
+}
+
+constexpr int kHour = 108000;  // frames
+// The time of a frame count at 30 frames a second.
+int64_t Frames(int64_t n) { return n * kSecond / 30; }
+
+const EventSeen* Find(const ProjectSeen& seen, int type, const std::wstring& path) {
+  for (const EventSeen& e : seen.events)
+    if (e.trackType == type && _wcsicmp(e.mediaPath.c_str(), path.c_str()) == 0) return &e;
+  return nullptr;
+}
+
+std::string Describe(const ProjectSeen& seen) {
+  std::string text = "read " + std::to_string(seen.opened) + ", events:";
+  for (const EventSeen& e : seen.events)
+    text += " " + Narrow(e.mediaPath) + (e.trackType == QZTRACK_AUDIO ? " (audio " : " (video ") +
+            std::to_string(e.start) + "+" + std::to_string(e.length) + ")";
+  return text;
+}
+
+class EdlJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (MediaFolder().empty()) GTEST_SKIP() << "the journey media are missing";
+  }
+};
+
+// A list naming its clips in comment lines: the clip's video and audio from
+// the first edit, the tone after it on the same audio track, from half a
+// second into the tone.
+TEST_F(EdlJourney, ACmxListFromTheCommandLineBecomesTheTimelineAndOneUndoTakesItAway) {
+  const std::wstring work = WorkFolder(L"EdlOpen");
+  const std::wstring clip = MediaFolder() + L"clip.mp4";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring list = work + L"cuts.edl";
+  const std::wstring saved = work + L"imported.tav";
+  std::string text = "TITLE: JOURNEY CUTS\r\nFCM: NON-DROP FRAME\r\n\r\n";
+  text += CmxLine(1, "R1", "B", 0, 30, kHour, kHour + 30);
+  text += "* FROM CLIP NAME:  " + Ansi(clip) + "\r\n";
+  text += CmxLine(2, "R2", "A", 15, 45, kHour + 30, kHour + 60);
+  text += "* FROM CLIP NAME:  " + Ansi(tone) + "\r\n";
+  WriteText(list, text);
+
+  RunningProgram program;
+  program.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+  ASSERT_TRUE(program.Start(Quoted(list) + L" -SAVEAS:" + Quoted(saved))) << program.Failure();
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_EQ(seen.events.size(), 3u) << Describe(seen);
+  const EventSeen* video = Find(seen, QZTRACK_VIDEO, clip);
+  const EventSeen* clipAudio = Find(seen, QZTRACK_AUDIO, clip);
+  const EventSeen* toneAudio = Find(seen, QZTRACK_AUDIO, tone);
+  ASSERT_TRUE(video && clipAudio && toneAudio) << Describe(seen);
+  EXPECT_EQ(video->start, 0);
+  EXPECT_EQ(video->length, Frames(30));
+  EXPECT_EQ(clipAudio->start, 0);
+  EXPECT_EQ(clipAudio->length, Frames(30));
+  EXPECT_EQ(toneAudio->start, Frames(30));
+  EXPECT_EQ(toneAudio->length, Frames(30));
+
+  // One Ctrl+Z removes the whole import.
+  program.PressKeys({VK_CONTROL, 'Z'});
+  seen = SaveAndRead(program, saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_TRUE(seen.events.empty()) << Describe(seen);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST_F(EdlJourney, ALineThatDoesNotParseIsNamedInTheErrorBox) {
+  const std::wstring work = WorkFolder(L"EdlBadLine");
+  const std::wstring list = work + L"controller.edl";
+  // A wide controller list (its column header line) whose third edit line lacks its times.
+  std::string text = "TITLE: CONTROLLER\r\n";
+  text += "EDT   REL   MODE  TYP P S  T     P-VTR IN    P-VTR OUT   R-VTR IN    R-VTR OUT\r\n";
+  text += "1 R1 V C 00:00:00:00 00:00:01:00 01:00:00:00 01:00:01:00\r\n";
+  text += "2 R2 V C 00:00:00:00 00:00:01:00 01:00:01:00 01:00:02:00\r\n";
+  text += "3 R3 V C 00:00:00:00\r\n";
+  WriteText(list, text);
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(Quoted(list))) << program.Failure();
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"cannot be parsed") != std::wstring::npos;
+  })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
+  EXPECT_NE(program.BoxText(box).find(L"#5"), std::wstring::npos) << Narrow(program.BoxText(box));
+  program.ClickBoxButton(box, IDOK);
+  EXPECT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  // The rows before the bad line stayed: closing asks to save them, and the user does not.
+  PostMessageW(program.Frame(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Save changes") != std::wstring::npos;
+  })) << program.Failure();
+  program.ClickBoxButton(box, IDNO);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+}
+
+// The first control of the window or its descendants with the id, or null.
+HWND FindControl(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring ComboItem(HWND combo, int item) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
+  if (length <= 0) return L"";
+  std::wstring text(size_t(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return text;
+}
+
+bool ChooseType(HWND dialog, const std::wstring& part) {
+  HWND combo = FindControl(dialog, cmb1);
+  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) {
+    if (ComboItem(combo, i).find(part) == std::wstring::npos) continue;
+    SendMessageW(combo, CB_SETCURSEL, i, 0);
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ';' && !quoted) fields.push_back(field), field.clear();
+    else field += c;
+  }
+  fields.push_back(field);
+  for (std::string& f : fields) f.erase(0, f.find_first_not_of(' '));
+  return fields;
+}
+
+// A "%.4f" millisecond field as 100-ns units, exactly.
+int64_t Units(const std::string& field) {
+  const size_t dot = field.find('.');
+  if (dot == std::string::npos || field.size() - dot != 5) return -1;
+  return std::stoll(field.substr(0, dot) + field.substr(dot + 1));
+}
+
+TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
+  const std::wstring work = WorkFolder(L"EdlSaveAs");
+  const std::wstring clip = MediaFolder() + L"clip.mp4";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring project = work + L"two clips.tav";
+  const std::wstring table = work + L"exported.txt";
+  {
+    RunningProgram maker;
+    maker.AnswerBoxes([](const std::wstring& t) { return t.find(L"audio proxy") != std::wstring::npos ? IDOK : 0; });
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(tone) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const ProjectSeen seen = ReadProject(project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  ASSERT_GE(seen.events.size(), 3u) << Describe(seen);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Save Project As" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  // The name field: a combo box in the explorer-style dialog, an edit in older layouts.
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  HWND copyBox = FindControl(dialog, 1426);
+  ASSERT_NE(copyBox, nullptr) << "the copy-media box";
+  EXPECT_TRUE(IsWindowEnabled(copyBox)) << "enabled for the project type";
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"exported.tav"));
+  ASSERT_TRUE(ChooseType(dialog, L"EDL"));
+  // The typed name takes the type's extension and the box is off for tables.
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(name) == L"exported.txt"; }, 5000)) << Narrow(WindowText(name));
+  EXPECT_FALSE(IsWindowEnabled(copyBox));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  std::string text;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    text = ReadText(table);
+    size_t lines = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+    return lines == seen.events.size() + 1 && program.OpenBox() == nullptr;
+  })) << program.Failure() << " " << text;
+
+  // The table against the project: the quoted header, then one row of 30 fields per event, times exact.
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  const std::vector<std::string> header = Fields(lines[0]);
+  ASSERT_EQ(header.size(), 30u);
+  EXPECT_EQ(lines[0].substr(0, 13), "\"ID\";\"Track\";");
+  EXPECT_EQ(header[11], "FileName");
+  EXPECT_EQ(header[29], "Channels");
+  size_t matched = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> row = Fields(lines[i]);
+    ASSERT_EQ(row.size(), 30u) << lines[i];
+    const int type = row[10] == "AUDIO" ? QZTRACK_AUDIO : row[10] == "VIDEO" ? QZTRACK_VIDEO : 0;
+    for (const EventSeen& e : seen.events) {
+      if (e.trackType == type && _stricmp(Ansi(e.mediaPath).c_str(), row[11].c_str()) == 0 && Units(row[2]) == e.start &&
+          Units(row[3]) == e.length)
+        ++matched;
+    }
+  }
+  EXPECT_EQ(matched, seen.events.size()) << text << Describe(seen);
+  // The project keeps its own file: Save As to a table is an export.
+  EXPECT_NE(WindowText(program.Frame()).find(L"two clips"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// File > Open with an EDL table: the chosen table is imported into the
+// project open then (a saved one, which Ctrl+S saves in place).
+TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
+  const std::wstring work = WorkFolder(L"EdlFileOpen");
+  const std::wstring project = work + L"current.tav";
+  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring table = work + L"table.txt";
+  ASSERT_EQ(table.find(L"\\\\"), std::wstring::npos) << "the dialog takes the path as it stands";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  std::string text = "\"ID\";\"Track\";\"StartTime\";\"Length\";\"PlayRate\";\"Locked\";\"Normalized\";\"StretchMethod\";"
+                     "\"Looped\";\"OnRuler\";\"MediaType\";\"FileName\";\"Stream\";\"StreamStart\";\"StreamLength\";"
+                     "\"FadeTimeIn\";\"FadeTimeOut\";\"SustainGain\";\"CurveIn\";\"GainIn\";\"CurveOut\";\"GainOut\";"
+                     "\"Layer\";\"Color\";\"CurveInR\";\"CurveOutR\";\"PlayPitch\";\"LockPitch\";\"FirstChannel\";"
+                     "\"Channels\"\r\n";
+  text += "1; 0; 500.0000; 1250.0000; 1.000000; FALSE; FALSE; 0; FALSE; FALSE; AUDIO; \"" + Ansi(tone) +
+          "\"; 0; 250.0000; 1250.0000; 0.0000; 0.0000; 1.000000; 0; 0.000000; 0; 0.000000; 0; -1; 0; 0; 0.000000; "
+          "FALSE; 0; 2\r\n";
+  WriteText(table, text);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_OPEN, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Open Project" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  const EventSeen* event = Find(seen, QZTRACK_AUDIO, tone);
+  ASSERT_NE(event, nullptr) << Describe(seen);
+  EXPECT_EQ(event->start, kSecond / 2);
+  EXPECT_EQ(event->length, kSecond * 5 / 4);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
