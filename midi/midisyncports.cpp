@@ -14,13 +14,18 @@ namespace {
 HRESULT GivePort(int32_t kind, const wchar_t* name) {
   IMIDIOut* port = nullptr;
   HRESULT hr = S_FALSE;
+  bool device = false;
   if (name && *name) {
     hr = QzMidiOutput_FindByName(name, &port);
-    if (hr != S_OK) hr = QzMidiSystemOut_Open(name, &port);
+    if (hr != S_OK) {
+      hr = QzMidiSystemOut_Open(name, &port);
+      device = hr == S_OK;
+    }
   }
-  MidiSync_SetOutput(kind, port);
+  // A device port gets each message at its time; a loopback port at once, stamped.
+  const HRESULT given = device ? MidiSync_SetPacedOutput(kind, port) : MidiSync_SetOutput(kind, port);
   if (port) port->Release();
-  return hr;
+  return FAILED(given) ? given : hr;
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   // A generator without an output is unavailable; without a MIDI engine nothing is.
   MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
   EXPECT_EQ(kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncTimeCode));
-  EXPECT_EQ(kTransportNotDone, TransportClient_ToggleMTCOutput());
+  EXPECT_EQ(kTransportNoMidiEngine, TransportClient_ToggleMTCOutput());
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
   EXPECT_EQ(S_OK, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));
   MIDIEngine_SetGlobal(nullptr);
   EXPECT_EQ(kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));

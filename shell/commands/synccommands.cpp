@@ -1,9 +1,36 @@
 // The Sync commands of the frame: chasing MIDI time code (external sync) and
 // generating MIDI time code or MIDI clock, handed to the transport client.
 // Their answers of 1 (not now) and QZ_S_SYNC_UNAVAILABLE (no MIDI engine or no port) are
-// no failures, so no error box follows them.
+// no failures, so no error box follows them; a generator that cannot start
+// for want of its port says why in the status bar.
+#include <mmsystem.h>
+
+#include <string>
+
 #include "audio/transportsync.h"
 #include "shell/dispatch/commandhandlers.h"
+#include "shell/jobs/statusbar.h"
+
+namespace {
+
+// Why the generator of the kind is off: no MIDI output device at all, no port
+// chosen in the preferences, or no device of the chosen name.
+std::wstring WhyOff(int32_t kind) {
+  const bool timeCode = kind == kMidiSyncTimeCode;
+  const std::wstring what = timeCode ? L"MIDI timecode" : L"MIDI clock";
+  const wchar_t* name = timeCode ? g_transportSyncPrefs.timeCodeOutputDeviceName
+                                 : g_transportSyncPrefs.clockOutputDeviceName;
+  if (!*name && midiOutGetNumDevs() == 0) return what + L" is off: this computer has no MIDI output device.";
+  if (!*name) return what + L" is off: no MIDI output port is chosen for it in the preferences.";
+  return what + L" is off: the MIDI output port \"" + name + L"\" is missing.";
+}
+
+HRESULT Generate(int32_t kind, HRESULT hr) {
+  if (hr == QZ_S_SYNC_UNAVAILABLE) StatusBar_SetText(WhyOff(kind).c_str());
+  return hr;
+}
+
+}  // namespace
 
 HRESULT SyncCommand_ListenToMtc(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_CHASE_MTC;
@@ -12,10 +39,10 @@ HRESULT SyncCommand_ListenToMtc(CommandCall* call) {
 
 HRESULT SyncCommand_GenerateMtc(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_GENERATE_MTC;
-  return TransportClient_ToggleMTCOutput();
+  return Generate(kMidiSyncTimeCode, TransportClient_ToggleMTCOutput());
 }
 
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_GENERATE_MIDI_CLOCK;
-  return TransportClient_ToggleMIDIClockOutput();
+  return Generate(kMidiSyncClock, TransportClient_ToggleMIDIClockOutput());
 }
