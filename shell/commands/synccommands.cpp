@@ -1,8 +1,9 @@
 // The Sync commands of the frame: chasing MIDI time code (external sync) and
 // generating MIDI time code or MIDI clock, handed to the transport client.
-// Their answers of 1 (not now) and QZ_S_SYNC_UNAVAILABLE (no MIDI engine or no port) are
-// no failures, so no error box follows them; a generator that cannot start
-// for want of its port says why in the status bar.
+// Their answer of 1 (not now) is no failure, so no box follows it; a
+// generator that cannot start for want of its port (QZ_S_SYNC_UNAVAILABLE)
+// leaves its generator off and says why in the box that answer brings and
+// in the status bar.
 #include <mmsystem.h>
 
 #include <string>
@@ -25,8 +26,12 @@ std::wstring WhyOff(int32_t kind) {
   return what + L" is off: the MIDI output port \"" + name + L"\" is missing.";
 }
 
-HRESULT Generate(int32_t kind, HRESULT hr) {
-  if (hr == QZ_S_SYNC_UNAVAILABLE) StatusBar_SetText(WhyOff(kind).c_str());
+HRESULT Generate(CommandCall* call, int32_t kind, HRESULT hr) {
+  if (hr != QZ_S_SYNC_UNAVAILABLE) return hr;
+  static std::wstring why;  // lives until the box that shows it is closed
+  why = WhyOff(kind);
+  call->extraText = why.c_str();
+  StatusBar_SetText(why.c_str());
   return hr;
 }
 
@@ -39,10 +44,10 @@ HRESULT SyncCommand_ListenToMtc(CommandCall* call) {
 
 HRESULT SyncCommand_GenerateMtc(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_GENERATE_MTC;
-  return Generate(kMidiSyncTimeCode, TransportClient_ToggleMTCOutput());
+  return Generate(call, kMidiSyncTimeCode, TransportClient_ToggleMTCOutput());
 }
 
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_GENERATE_MIDI_CLOCK;
-  return Generate(kMidiSyncClock, TransportClient_ToggleMIDIClockOutput());
+  return Generate(call, kMidiSyncClock, TransportClient_ToggleMIDIClockOutput());
 }

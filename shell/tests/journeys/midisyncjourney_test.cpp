@@ -125,7 +125,11 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
     ASSERT_EQ(maker.WaitForExit(), 0u);
   }
   StoredSyncPrefs prefs;
-  SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", capture.c_str());
+  // The programs started from here tell the device's driver where to write, until the journey ends.
+  struct CaptureNamed {
+    explicit CaptureNamed(const std::wstring& path) { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", path.c_str()); }
+    ~CaptureNamed() { SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr); }
+  } named(capture);
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -142,7 +146,6 @@ TEST(MidiSyncOut, ClockAndTimeCodeReachTheDeviceWhilePlaying) {
       << Describe(ReadCapture(capture));
   Sleep(300);  // the closing full frame follows the stop
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
-  SetEnvironmentVariableW(L"TAVRO_MIDI_CAPTURE", nullptr);
 
   const std::vector<Received> got = ReadCapture(capture);
   std::vector<Received> clock, timeCode;
