@@ -4,6 +4,7 @@
 #include "audio/transportengine.h"
 #include "audio/transportoperations.h"
 #include "audio/transportview.h"
+#include "framework/midisyncprefs.h"
 #include "framework/timeformat.h"
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/transport/qztransport.h"
@@ -46,7 +47,8 @@ bool TimelineBusy() {
 HRESULT SwitchGenerator(int32_t kind) {
   if (!HasEngine()) return kTransportNoMidiEngine;
   if (TimelineBusy()) return kTransportNotDone;
-  if (MidiSync_IsAvailable(kind) != S_OK) return kTransportNotDone;
+  // No port: the generator stays off and the answer says why.
+  if (MidiSync_IsAvailable(kind) != S_OK) return kTransportNoMidiEngine;
   if (MidiSync_IsSending(kind)) MidiSync_Stop(kind);
   else MidiSync_Start(kind);
   TransportClient_Locate(TransportClient_GetCursor(), QZTF_TIME);
@@ -139,6 +141,19 @@ HRESULT TransportClient_ToggleExternalSync() {
   }
   TransportView_RefreshTimeDisplay(FALSE);
   return S_OK;
+}
+
+void TransportClient_TakeSyncOutputPrefs(const AppMidiSyncPrefs& stored) {
+  TransportSyncPrefs& prefs = g_transportSyncPrefs;
+  wcsncpy_s(prefs.timeCodeOutputDeviceName, stored.timeCodePortName, _TRUNCATE);
+  wcsncpy_s(prefs.clockOutputDeviceName, stored.clockPortName, _TRUNCATE);
+  prefs.outputs.timeCodeFormat = stored.timeCodeFormat;
+  prefs.outputs.timeCodeOffset = stored.timeCodeOffset;
+  prefs.outputs.timeCodeFullFrames = stored.timeCodeFullFrames ? TRUE : FALSE;
+  prefs.outputs.timeCodeAlwaysOpen = stored.timeCodeAlwaysOpen ? TRUE : FALSE;
+  prefs.outputs.clockStartMessage = stored.clockStartMessage == kMidiStart ? kMidiStart : kMidiContinue;
+  prefs.outputs.clockStartSongPosition = stored.clockStartSongPosition;
+  prefs.outputs.clockSendSongPosition = stored.clockSendSongPosition ? TRUE : FALSE;
 }
 
 HRESULT TransportClient_ApplySyncSettings() {

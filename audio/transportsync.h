@@ -31,7 +31,8 @@ HRESULT TransportClient_SetSyncOutput(BOOL on, int32_t kind);
 // Stops both generators (a stop-everything that resets the outputs).
 void TransportClient_StopSyncOutputs();
 // While the timeline is stopped and nothing records: switches the generator
-// and moves the transport to the edit cursor (1 otherwise, or without the generator).
+// and moves the transport to the edit cursor (1 otherwise; QZ_S_SYNC_UNAVAILABLE,
+// the generator left off, without a MIDI engine or without its port).
 HRESULT TransportClient_ToggleMTCOutput();
 // The same for the clock, which first takes the project's tempo.
 HRESULT TransportClient_ToggleMIDIClockOutput();
@@ -59,6 +60,11 @@ struct TransportSyncPrefs {
   MidiSyncOutputSettings outputs;  // the "MTC Output ..." and "MCLK Output ..." settings of the generators
 };
 extern TransportSyncPrefs g_transportSyncPrefs;
+struct AppMidiSyncPrefs;
+// Takes the stored preferences of the sync outputs (their ports by name and
+// how each sends) into the sync preferences; TransportClient_ApplySyncSettings
+// hands them on.
+void TransportClient_TakeSyncOutputPrefs(const AppMidiSyncPrefs& prefs);
 
 // External sync: kind 1 (MIDI time code) only; 1 for other kinds.
 HRESULT TransportClient_CanEnableExternalSync(int32_t kind);

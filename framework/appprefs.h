@@ -7,6 +7,7 @@
 
 #include "framework/editingprefs.h"
 #include "framework/makemovieprefs.h"
+#include "framework/midisyncprefs.h"
 #include "framework/engineprefs.h"
 #include "framework/generalprefs.h"
 #include "framework/renderprefs.h"
@@ -201,6 +202,8 @@ struct AppPrefs {
   AppTransitionPrefs transitions;
   // The General page's switches, the meters, safe areas and RAM preview limit.
   AppGeneralPrefs general;
+  // The MIDI time code and clock outputs.
+  AppMidiSyncPrefs midiSync;
 };
 
 // The program's preference block.

@@ -7,6 +7,7 @@
 #include "kernel/midi/qzmidiout.h"
 #include "kernel/transport/qztransportclock.h"
 #include "kernel/base/qzsectionlock.h"
+#include "midi/midisyncpacer.h"
 #include "midi/miditempo.h"
 
 namespace {
@@ -20,8 +21,12 @@ constexpr int32_t kSongPositionMax = 0x3FFF;
 // Drop-frame numbering: frames in ten minutes and in a minute after its first.
 constexpr int64_t kDropTenMinuteFrames = 17982, kDropMinuteFrames = 1798;
 
+// A paced device port gets its run's start tied to the wall clock this far ahead.
+constexpr int64_t kPacedLead = 3 * int64_t(QZTRANSPORT_BLOCK) * 10000000 / QZTRANSPORT_RATE;
+
 struct Generator {
   IMIDIOut* output = nullptr;
+  MidiSyncPacer* pacer = nullptr;  // the output when it is paced (no reference of its own)
   bool sending = false;
   bool restart = true;      // the next running block begins a new run (start, speed change, new settings)
   bool running = false;     // the last block ran
@@ -208,7 +213,26 @@ HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output) {
   if (output) output->AddRef();
   if (g->output) g->output->Release();
   g->output = output;
+  g->pacer = nullptr;
   if (!output) g->sending = false;
+  return S_OK;
+}
+
+HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device) {
+  if (!Of(kind)) return E_INVALIDARG;
+  if (!device) return MidiSync_SetOutput(kind, nullptr);
+  MidiSyncPacer* pacer = nullptr;
+  const HRESULT hr = MidiSyncPacer::Create(device, &pacer);
+  if (FAILED(hr)) {
+    MidiSync_SetOutput(kind, nullptr);
+    return hr;
+  }
+  MidiSync_SetOutput(kind, pacer);
+  {
+    Lock lock(State().lock);
+    Of(kind)->pacer = pacer;
+  }
+  pacer->Release();
   return S_OK;
 }
 
@@ -317,6 +341,10 @@ void MidiSync_OnTransportBlock(void* /*context*/, int64_t timeline, uint32_t fra
     const bool fresh = g->restart || !g->running;
     const bool jumped = !fresh && timeline != g->expected;  // a locate or a loop
     const int64_t t1 = Transport_SamplesToTime(timeline + frames);
+    if (g->pacer) {
+      if (fresh || jumped) g->pacer->Tie(t0, kPacedLead);
+      else g->pacer->Follow(t0, kPacedLead);
+    }
     if (isClock) ClockBlock(*g, s.settings, fresh, jumped, t0, t1);
     else TimeCodeBlock(*g, s.format, s.settings, fresh, jumped, t0, t1);
     g->restart = false;

@@ -43,6 +43,10 @@ constexpr int32_t kMidiFullFrameBytes = 10;
 
 // The generator's output (a reference is held; null: none, the generator is unavailable).
 HRESULT MidiSync_SetOutput(int32_t kind, IMIDIOut* output);
+// The same with a device port under it, whose messages a 1 ms timer sends
+// when their times come (midi/midisyncpacer.h): S_OK, or the timer's failure
+// (the generator is then left without an output).
+HRESULT MidiSync_SetPacedOutput(int32_t kind, IMIDIOut* device);
 // S_OK when the generator has an output, S_FALSE when not, E_INVALIDARG for another kind.
 HRESULT MidiSync_IsAvailable(int32_t kind);
 // Switches the generator on or off; on, it sends from the transport's next running block.

@@ -134,6 +134,14 @@ tavro_wine_prefix() {
   else
     "$TAVRO_WINE64" reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1 || true
   fi
+  # The test MIDI driver (one output device, "Tavro Loopback 1", whose messages
+  # the file named by TAVRO_MIDI_CAPTURE records), chosen as the audio driver:
+  # the system loads its MIDI drivers from that one driver, which passes the
+  # audio endpoints on to the stock one.
+  if [ -f "$TAVRO_BUILD/winetvmidi.drv" ]; then
+    cp -f "$TAVRO_BUILD/winetvmidi.drv" "$WINEPREFIX/drive_c/windows/system32/winetvmidi.drv"
+    "$TAVRO_WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Audio /d tvmidi /f >/dev/null 2>&1
+  fi
   # The desktop process keeps the driver it started with: restart the server
   # so that programs run with the driver just chosen.
   wineserver -k >/dev/null 2>&1 || true

@@ -204,7 +204,8 @@ TEST_F(TransportSyncTest, TogglesQueriesAndTheMenuFollowTheTransportAndTheGenera
   // A generator without an output is unavailable; without a MIDI engine nothing is.
   MidiSync_SetOutput(kMidiSyncTimeCode, nullptr);
   EXPECT_EQ(kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncTimeCode));
-  EXPECT_EQ(kTransportNotDone, TransportClient_ToggleMTCOutput());
+  EXPECT_EQ(kTransportNoMidiEngine, TransportClient_ToggleMTCOutput());
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
   EXPECT_EQ(S_OK, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));
   MIDIEngine_SetGlobal(nullptr);
   EXPECT_EQ(kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));
@@ -469,8 +470,9 @@ TEST_F(TransportSyncTest, TheOutputDeviceNamesGiveTheGeneratorsTheirPortsOrLeave
     ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
     EXPECT_EQ(c.timeCode ? S_OK : kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncTimeCode));
     EXPECT_EQ(c.clock ? S_OK : kTransportNoMidiEngine, TransportClient_IsSyncOutputAvailable(kMidiSyncClock));
-    EXPECT_EQ(c.timeCode ? S_OK : kTransportNotDone, TransportClient_ToggleMTCOutput());
-    EXPECT_EQ(c.clock ? S_OK : kTransportNotDone, TransportClient_ToggleMIDIClockOutput());
+    // Without its port a generator stays off and says it is unavailable.
+    EXPECT_EQ(c.timeCode ? S_OK : kTransportNoMidiEngine, TransportClient_ToggleMTCOutput());
+    EXPECT_EQ(c.clock ? S_OK : kTransportNoMidiEngine, TransportClient_ToggleMIDIClockOutput());
     EXPECT_EQ(c.timeCode, bool(MidiSync_IsSending(kMidiSyncTimeCode)));
     EXPECT_EQ(c.clock, bool(MidiSync_IsSending(kMidiSyncClock)));
     if (!c.timeCode && !c.clock) continue;
@@ -497,7 +499,8 @@ TEST_F(TransportSyncTest, TheOutputDeviceNamesGiveTheGeneratorsTheirPortsOrLeave
   g_transportSyncPrefs.timeCodeOutputDeviceName[0] = 0;
   ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
   EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
-  EXPECT_EQ(kTransportNotDone, TransportClient_ToggleMTCOutput());
+  EXPECT_EQ(kTransportNoMidiEngine, TransportClient_ToggleMTCOutput());
+  EXPECT_FALSE(MidiSync_IsSending(kMidiSyncTimeCode));
 }
 
 TEST(MidiTimeCode, FramesAreNumberedInEachFormat) {

@@ -222,6 +222,16 @@ const PrefRow kRows[] = {
     {L"Show trimmer history with filename first, then folder", PREF_AT(general.trimmerHistoryFileFirst), PREF_BOOL, 10413},
     {nullptr, PREF_AT(general.trimmerSavesRegions), PREF_BOOL, 10315},
     {L"Ignore third party DV codecs", PREF_AT(general.ignoreThirdPartyDvCodecs), PREF_BOOL, 10456},
+    // The MIDI time code and clock outputs.
+    {L"MTC Output Device Name", PREF_AT(midiSync.timeCodePortName), PREF_TEXT, 10327},
+    {L"MTC Output SMPTE Format", PREF_AT(midiSync.timeCodeFormat), PREF_INT, 10328},
+    {L"MTC Output Offset", PREF_AT(midiSync.timeCodeOffset), PREF_TIME, 10329},
+    {L"MTC Output Send FF Msgs", PREF_AT(midiSync.timeCodeFullFrames), PREF_BOOL, 10331},
+    {L"MTC Output Always Open", PREF_AT(midiSync.timeCodeAlwaysOpen), PREF_BOOL, 10333},
+    {L"MCLK Output Device Name", PREF_AT(midiSync.clockPortName), PREF_TEXT, 10336},
+    {L"MCLK Output Start Msg", PREF_AT(midiSync.clockStartMessage), PREF_INT, 10338},
+    {L"MCLK Output Start SPP", PREF_AT(midiSync.clockStartSongPosition), PREF_INT, 10339},
+    {L"MCLK Output Send SPP", PREF_AT(midiSync.clockSendSongPosition), PREF_BOOL, 10340},
 };
 
 #undef PREF_AT

@@ -195,6 +195,13 @@ const PrefRangeRule kRules[] = {
     {L"Show trimmer history with filename first, then folder", 10413, AT(general.trimmerHistoryFileFirst), kRuleI32, 0, 1},
     {nullptr, 10315, AT(general.trimmerSavesRegions), kRuleI32, 0, 1},
     {L"Ignore third party DV codecs", 10456, AT(general.ignoreThirdPartyDvCodecs), kRuleI32, 0, 1},
+    {L"MTC Output SMPTE Format", 10328, AT(midiSync.timeCodeFormat), kRuleI32, 1, 5},
+    {L"MTC Output Offset", 10329, AT(midiSync.timeCodeOffset), kRuleI64, -kMaxI64, kMaxI64},
+    {L"MTC Output Send FF Msgs", 10331, AT(midiSync.timeCodeFullFrames), kRuleI32, 0, 1},
+    {L"MTC Output Always Open", 10333, AT(midiSync.timeCodeAlwaysOpen), kRuleI32, 0, 1},
+    {L"MCLK Output Start Msg", 10338, AT(midiSync.clockStartMessage), kRuleI32, 0xFA, 0xFB},
+    {L"MCLK Output Start SPP", 10339, AT(midiSync.clockStartSongPosition), kRuleI32, 0, 255},
+    {L"MCLK Output Send SPP", 10340, AT(midiSync.clockSendSongPosition), kRuleI32, 0, 1},
     // Not stored, but held like the others.
     {L"Default Track Volume", 0, AT(defaultTrackVolume), kRuleF32, 0, 2},
 };

@@ -1,9 +1,41 @@
 // The Sync commands of the frame: chasing MIDI time code (external sync) and
 // generating MIDI time code or MIDI clock, handed to the transport client.
-// Their answers of 1 (not now) and QZ_S_SYNC_UNAVAILABLE (no MIDI engine or no port) are
-// no failures, so no error box follows them.
+// Their answer of 1 (not now) is no failure, so no box follows it; a
+// generator that cannot start for want of its port (QZ_S_SYNC_UNAVAILABLE)
+// leaves its generator off and says why in the box that answer brings and
+// in the status bar.
+#include <mmsystem.h>
+
+#include <string>
+
 #include "audio/transportsync.h"
 #include "shell/dispatch/commandhandlers.h"
+#include "shell/jobs/statusbar.h"
+
+namespace {
+
+// Why the generator of the kind is off: no MIDI output device at all, no port
+// chosen in the preferences, or no device of the chosen name.
+std::wstring WhyOff(int32_t kind) {
+  const bool timeCode = kind == kMidiSyncTimeCode;
+  const std::wstring what = timeCode ? L"MIDI timecode" : L"MIDI clock";
+  const wchar_t* name = timeCode ? g_transportSyncPrefs.timeCodeOutputDeviceName
+                                 : g_transportSyncPrefs.clockOutputDeviceName;
+  if (!*name && midiOutGetNumDevs() == 0) return what + L" is off: this computer has no MIDI output device.";
+  if (!*name) return what + L" is off: no MIDI output port is chosen for it in the preferences.";
+  return what + L" is off: the MIDI output port \"" + name + L"\" is missing.";
+}
+
+HRESULT Generate(CommandCall* call, int32_t kind, HRESULT hr) {
+  if (hr != QZ_S_SYNC_UNAVAILABLE) return hr;
+  static std::wstring why;  // lives until the box that shows it is closed
+  why = WhyOff(kind);
+  call->extraText = why.c_str();
+  StatusBar_SetText(why.c_str());
+  return hr;
+}
+
+}  // namespace
 
 HRESULT SyncCommand_ListenToMtc(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_CHASE_MTC;
@@ -12,10 +44,10 @@ HRESULT SyncCommand_ListenToMtc(CommandCall* call) {
 
 HRESULT SyncCommand_GenerateMtc(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_GENERATE_MTC;
-  return TransportClient_ToggleMTCOutput();
+  return Generate(call, kMidiSyncTimeCode, TransportClient_ToggleMTCOutput());
 }
 
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call) {
   call->errorContext = CMDERR_SYNC_GENERATE_MIDI_CLOCK;
-  return TransportClient_ToggleMIDIClockOutput();
+  return Generate(call, kMidiSyncClock, TransportClient_ToggleMIDIClockOutput());
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "audio/transportsync.h"
 #include "framework/appprefs.h"
 #include "framework/preferencesdialog.h"
 #include "kernel/vocabulary/commandids.h"
@@ -136,6 +137,11 @@ HRESULT PreferenceCommand_ShowPreferences(CommandCall* call) {
   if (FAILED(shown)) return shown;
   // What OK or Apply made live is kept at once, not only when the program ends.
   if (memcmp(before.get(), &g_appPrefs, sizeof(AppPrefs)) != 0) AppPrefs_Save(&g_appPrefs);
+  // The sync outputs take a changed port or setting at once.
+  if (memcmp(&before->midiSync, &g_appPrefs.midiSync, sizeof(AppMidiSyncPrefs)) != 0) {
+    TransportClient_TakeSyncOutputPrefs(g_appPrefs.midiSync);
+    TransportClient_ApplySyncSettings();
+  }
   return shown == S_OK ? S_OK : 1;
 }
 

@@ -102,8 +102,12 @@ HRESULT StartHostMixer() {
   hr = TransportHost_Create(TransportSettings_Default());
   // Without a window the transport's errors reach no box.
   TransportClient_SetShowErrors(!App_HasFlag(APPF_NO_WINDOW));
-  // The transport hears the MTC input preferences at once; without them external sync is only unavailable.
-  if (SUCCEEDED(hr)) TransportClient_ApplySyncSettings();
+  // The transport hears the MTC input preferences at once and the sync
+  // outputs take their stored ports; without them sync is only unavailable.
+  if (SUCCEEDED(hr)) {
+    TransportClient_TakeSyncOutputPrefs(g_appPrefs.midiSync);
+    TransportClient_ApplySyncSettings();
+  }
   return hr;
 }
 void StopHostMixer() {

@@ -5,12 +5,17 @@
 // generators cannot be switched and their items are grayed.
 #include <gtest/gtest.h>
 
+#include <mmsystem.h>
+
+#include <string>
+
 #include "audio/transportsync.h"
 #include "kernel/midi/qzmidiloopback.h"
 #include "kernel/vocabulary/commandids.h"
 #include "midi/midiengineobject.h"
 #include "midi/midisync.h"
 #include "midi/tests/midicapture.h"
+#include "shell/jobs/statusbar.h"
 #include "shell/tests/frametransportfixture.h"
 
 namespace {
@@ -126,3 +131,33 @@ TEST_F(SyncMenuTest, WhileTheTimelinePlaysTheItemsAreGrayedAndTheirCommandsChang
 }
 
 }  // namespace
+
+// Without its port an item leaves its generator off, and its box and the
+// status bar say why: no port chosen, or the chosen one missing.
+TEST_F(SyncMenuTest, WithoutItsPortAnItemLeavesTheGeneratorOffAndSaysWhy) {
+  const struct {
+    UINT command;
+    int32_t kind;
+    const wchar_t* name;
+    const wchar_t* says;
+  } cases[] = {
+      {CMD_SYNC_GENERATE_MTC, kMidiSyncTimeCode, L"Gone Port", L"MIDI timecode is off: the MIDI output port \"Gone Port\" is missing."},
+      {CMD_SYNC_GENERATE_MIDI, kMidiSyncClock, L"Gone Port", L"MIDI clock is off: the MIDI output port \"Gone Port\" is missing."},
+      {CMD_SYNC_GENERATE_MIDI, kMidiSyncClock, L"",
+       midiOutGetNumDevs() ? L"MIDI clock is off: no MIDI output port is chosen for it in the preferences."
+                           : L"MIDI clock is off: this computer has no MIDI output device."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    wcscpy_s(c.kind == kMidiSyncTimeCode ? g_transportSyncPrefs.timeCodeOutputDeviceName
+                                         : g_transportSyncPrefs.clockOutputDeviceName,
+             c.name);
+    ASSERT_EQ(S_OK, TransportClient_ApplySyncSettings());
+    boxes.clear();
+    EXPECT_EQ(QZ_S_SYNC_UNAVAILABLE, Send(c.command).result);
+    EXPECT_FALSE(MidiSync_IsSending(c.kind));
+    EXPECT_STREQ(c.says, StatusBar_GetText());
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::wstring::npos, boxes[0].find(c.says)) << "box: " << std::string(boxes[0].begin(), boxes[0].end());
+  }
+}

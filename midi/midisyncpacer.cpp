@@ -1,0 +1,158 @@
+#include "midi/midisyncpacer.h"
+
+#include <mmsystem.h>
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr UINT kTimerMilliseconds = 1;
+
+int64_t Frequency() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return int64_t(f.QuadPart);
+  }();
+  return frequency;
+}
+
+}  // namespace
+
+int64_t MidiSyncPacer::Now() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  const int64_t f = Frequency();
+  return counter.QuadPart / f * 10000000 + counter.QuadPart % f * 10000000 / f;
+}
+
+MidiSyncPacer::MidiSyncPacer(IMIDIOut* device) : device_(device) { device_->AddRef(); }
+
+MidiSyncPacer::~MidiSyncPacer() {
+  if (timer_) timeKillEvent(timer_);
+  if (period_) timeEndPeriod(kTimerMilliseconds);
+  device_->Release();
+}
+
+HRESULT MidiSyncPacer::Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer) {
+  if (!pacer) return E_POINTER;
+  *pacer = nullptr;
+  if (!device) return E_POINTER;
+  auto* made = new (std::nothrow) MidiSyncPacer(device);
+  if (!made) return E_OUTOFMEMORY;
+  if (!timer) {
+    *pacer = made;
+    return S_OK;
+  }
+  made->period_ = timeBeginPeriod(kTimerMilliseconds) == TIMERR_NOERROR;
+  made->timer_ = timeSetEvent(kTimerMilliseconds, kTimerMilliseconds, &MidiSyncPacer::OnTimer,
+                              reinterpret_cast<DWORD_PTR>(made),
+                              TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
+  if (!made->timer_) {
+    made->Release();
+    return HRESULT_FROM_WIN32(ERROR_NO_SYSTEM_RESOURCES);
+  }
+  *pacer = made;
+  return S_OK;
+}
+
+void CALLBACK MidiSyncPacer::OnTimer(UINT, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR) {
+  reinterpret_cast<MidiSyncPacer*>(self)->Pump(Now());
+}
+
+HRESULT MidiSyncPacer::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IMIDIOut) {
+    *out = static_cast<IMIDIOut*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG MidiSyncPacer::Release() {
+  const LONG left = InterlockedDecrement(&refs_);
+  if (left == 0) delete this;
+  return ULONG(left);
+}
+
+HRESULT MidiSyncPacer::GetName(wchar_t* buffer, int32_t capacity) { return device_->GetName(buffer, capacity); }
+HRESULT MidiSyncPacer::GetIdentity(GUID* identity) { return device_->GetIdentity(identity); }
+
+void MidiSyncPacer::Tie(int64_t time, int64_t lead) {
+  tieTime_.store(time, std::memory_order_relaxed);
+  tieWall_.store(Now() + lead, std::memory_order_release);
+}
+
+void MidiSyncPacer::Follow(int64_t time, int64_t lead) {
+  if (DueOf(time) < Now()) Tie(time, lead);
+}
+
+int64_t MidiSyncPacer::DueOf(int64_t time) const {
+  const int64_t wall = tieWall_.load(std::memory_order_acquire);
+  return wall + (time - tieTime_.load(std::memory_order_relaxed));
+}
+
+uint32_t MidiSyncPacer::Pending() const {
+  return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
+}
+
+bool MidiSyncPacer::Push(const Entry& entry) {
+  const uint32_t tail = tail_.load(std::memory_order_relaxed);
+  if (tail - head_.load(std::memory_order_acquire) >= kCapacity) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  ring_[tail % kCapacity] = entry;
+  tail_.store(tail + 1, std::memory_order_release);
+  return true;
+}
+
+HRESULT MidiSyncPacer::SendShortAt(DWORD message, int64_t time) {
+  Entry entry{};
+  entry.due = DueOf(time);
+  entry.message = message;
+  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MidiSyncPacer::SendLongAt(const BYTE* data, DWORD size, int64_t time) {
+  if (!data || !size || size > kLongestMessage) return E_INVALIDARG;
+  Entry entry{};
+  entry.due = DueOf(time);
+  entry.size = size;
+  memcpy(entry.bytes, data, size);
+  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+}
+
+// Untimed messages go out with the timer's next turn, after those before them.
+HRESULT MidiSyncPacer::SendShortNow(DWORD message, DWORD) {
+  Entry entry{};
+  entry.due = INT64_MIN;
+  entry.message = message;
+  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MidiSyncPacer::SendLongNow(const BYTE* data, DWORD size) {
+  if (!data || !size || size > kLongestMessage) return E_INVALIDARG;
+  Entry entry{};
+  entry.due = INT64_MIN;
+  entry.size = size;
+  memcpy(entry.bytes, data, size);
+  return Push(entry) ? S_OK : E_OUTOFMEMORY;
+}
+
+void MidiSyncPacer::Pump(int64_t now) {
+  uint32_t head = head_.load(std::memory_order_relaxed);
+  const uint32_t tail = tail_.load(std::memory_order_acquire);
+  // In order: a message waits for every one before it.
+  while (head != tail) {
+    const Entry& entry = ring_[head % kCapacity];
+    if (entry.due > now) break;
+    if (entry.size) device_->SendLongNow(entry.bytes, entry.size);
+    else device_->SendShortNow(entry.message, 0);
+    head_.store(++head, std::memory_order_release);
+  }
+}

@@ -1,0 +1,74 @@
+// Paced delivery of a sync generator's messages to a device port. The
+// generators hand over each block's messages ahead of time, stamped with
+// their timeline times; a 1 ms multimedia timer sends each one to the device
+// when its time comes on the wall clock. A run's first block (and the block
+// after a jump) ties its start to the wall clock a lead ahead; a block that
+// comes later than its tie allows ties again. The generators' side never
+// waits: the messages pass through a fixed ring (one writer, which holds the
+// generators' lock, and the timer as its one reader); a message that finds
+// the ring full is dropped and counted.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "kernel/midi/qzmidiout.h"
+
+class MidiSyncPacer final : public QzMidiOutBase {
+ public:
+  static constexpr uint32_t kCapacity = 4096;
+  static constexpr DWORD kLongestMessage = 12;  // a time code's full frame is 10 bytes
+
+  // A pacer over the device (one reference held) with its timer running:
+  // S_OK, or the timer's failure (nothing made). Without the timer nothing
+  // is sent until the caller pumps (tests).
+  static HRESULT Create(IMIDIOut* device, MidiSyncPacer** pacer, bool timer = true);
+
+  // The wall clock in 100-ns units (the performance counter).
+  static int64_t Now();
+
+  // Ties a timeline time to the wall clock `lead` from now.
+  void Tie(int64_t time, int64_t lead);
+  // Ties again when a block starting at `time` comes after its tie's wall time.
+  void Follow(int64_t time, int64_t lead);
+  // Sends what is due by `now` (the timer's work; a test calls it itself).
+  void Pump(int64_t now);
+  // The wall time the tie gives a timeline time.
+  int64_t DueOf(int64_t time) const;
+  uint32_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+  // Messages waiting in the ring.
+  uint32_t Pending() const;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE GetName(wchar_t* buffer, int32_t capacity) override;
+  HRESULT STDMETHODCALLTYPE GetIdentity(GUID* identity) override;
+  HRESULT STDMETHODCALLTYPE SendShortAt(DWORD message, int64_t time) override;
+  HRESULT STDMETHODCALLTYPE SendLongAt(const BYTE* data, DWORD size, int64_t time) override;
+  HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD parameter) override;
+  HRESULT STDMETHODCALLTYPE SendLongNow(const BYTE* data, DWORD size) override;
+
+ private:
+  struct Entry {
+    int64_t due;
+    DWORD size;  // 0: a packed short message in `message`
+    DWORD message;
+    BYTE bytes[kLongestMessage];
+  };
+  explicit MidiSyncPacer(IMIDIOut* device);
+  ~MidiSyncPacer() override;
+  bool Push(const Entry& entry);
+  static void CALLBACK OnTimer(UINT id, UINT, DWORD_PTR self, DWORD_PTR, DWORD_PTR);
+
+  volatile LONG refs_ = 1;
+  IMIDIOut* device_;
+  UINT timer_ = 0;
+  bool period_ = false;
+  std::atomic<int64_t> tieTime_{0}, tieWall_{0};
+  std::atomic<uint32_t> head_{0}, tail_{0};  // written by the reader, by the writer
+  std::atomic<uint32_t> dropped_{0};
+  Entry ring_[kCapacity];
+};

@@ -1,0 +1,130 @@
+// The paced delivery of the sync outputs to a device port: each message goes
+// out when the wall clock reaches the time its tie gives it, in order, a late
+// block ties again, a full ring drops and counts without waiting, and the
+// 1 ms timer delivers on its own.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <mutex>
+#include <vector>
+
+#include "midi/midisync.h"
+#include "midi/midisyncpacer.h"
+
+namespace {
+
+constexpr int64_t kMillisecond = 10000;
+
+// A device port that keeps the messages it is sent, in order.
+class DevicePort final : public QzMidiOutBase {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(InterlockedDecrement(&refs_)); }  // on the test's stack
+  HRESULT STDMETHODCALLTYPE SendShortNow(DWORD message, DWORD) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    sent_.push_back(message);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SendLongNow(const BYTE* data, DWORD size) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    sent_.push_back(0xF0000000u | size | (DWORD(data[size - 2]) << 8));
+    return S_OK;
+  }
+  std::vector<DWORD> Sent() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return sent_;
+  }
+  LONG refs() const { return refs_; }
+
+ private:
+  std::mutex lock_;
+  std::vector<DWORD> sent_;
+  volatile LONG refs_ = 1;
+};
+
+class MidiSyncPacerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device_, &pacer_, false)); }
+  void TearDown() override {
+    if (pacer_) pacer_->Release();
+    EXPECT_EQ(1, device_.refs());
+  }
+  DevicePort device_;
+  MidiSyncPacer* pacer_ = nullptr;
+};
+
+TEST_F(MidiSyncPacerTest, EachMessageLeavesWhenTheWallClockReachesItsTiedTimeAndInOrder) {
+  const int64_t run = 50000000;  // the run starts 5 s into the timeline
+  const int64_t before = MidiSyncPacer::Now();
+  pacer_->Tie(run, 30 * kMillisecond);
+  const int64_t after = MidiSyncPacer::Now();
+  const BYTE fullFrame[10] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0, 5, 0, 0xF7};
+  ASSERT_EQ(S_OK, pacer_->SendLongAt(fullFrame, sizeof fullFrame, run));
+  for (int k = 0; k < 4; ++k) ASSERT_EQ(S_OK, pacer_->SendShortAt(0xF8, run + k * 208333));
+  ASSERT_EQ(S_OK, pacer_->SendShortAt(0xFC, run + 3 * 208333));
+  const int64_t due = pacer_->DueOf(run);
+  EXPECT_GE(due, before + 30 * kMillisecond);  // tied a lead ahead
+  EXPECT_LE(due, after + 30 * kMillisecond);
+  pacer_->Pump(due - 1);
+  EXPECT_TRUE(device_.Sent().empty());
+  pacer_->Pump(due);
+  EXPECT_EQ(2u, device_.Sent().size());  // the full frame and the first clock
+  pacer_->Pump(due + 2 * 208333 - 1);
+  EXPECT_EQ(3u, device_.Sent().size());
+  pacer_->Pump(due + 3 * 208333);
+  const std::vector<DWORD> sent = device_.Sent();
+  ASSERT_EQ(6u, sent.size());
+  EXPECT_EQ(0xF000000Au, sent[0] & 0xF00000FFu);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(0xF8u, sent[k]);
+  EXPECT_EQ(0xFCu, sent[5]);
+  EXPECT_EQ(0u, pacer_->Pending());
+}
+
+TEST_F(MidiSyncPacerTest, ALateBlockTiesAgainAndAnEarlyOneKeepsItsTie) {
+  pacer_->Tie(0, -1000 * kMillisecond);  // time 0 was due a second ago
+  const int64_t before = MidiSyncPacer::Now();
+  pacer_->Follow(0, 20 * kMillisecond);
+  EXPECT_GE(pacer_->DueOf(0), before + 20 * kMillisecond);
+  pacer_->Tie(0, 1000 * kMillisecond);  // a block well ahead of its time
+  const int64_t tied = pacer_->DueOf(0);
+  pacer_->Follow(10 * kMillisecond, 20 * kMillisecond);
+  EXPECT_EQ(tied, pacer_->DueOf(0));
+}
+
+TEST_F(MidiSyncPacerTest, AFullRingDropsAndCountsWithoutWaitingAndKeepsWhatItHolds) {
+  pacer_->Tie(0, 0);
+  constexpr uint32_t kOver = 5;
+  for (uint32_t i = 0; i < MidiSyncPacer::kCapacity + kOver; ++i)
+    pacer_->SendShortAt(QzMidi_ShortMessage(0xF1, i & 0x7F, 0), int64_t(i));
+  EXPECT_EQ(kOver, pacer_->Dropped());
+  EXPECT_EQ(MidiSyncPacer::kCapacity, pacer_->Pending());
+  const BYTE tooLong[13] = {0xF0};
+  EXPECT_EQ(E_INVALIDARG, pacer_->SendLongAt(tooLong, sizeof tooLong, 0));
+  pacer_->Pump(INT64_MAX);
+  const std::vector<DWORD> sent = device_.Sent();
+  ASSERT_EQ(size_t(MidiSyncPacer::kCapacity), sent.size());
+  for (uint32_t i = 0; i < sent.size(); ++i) ASSERT_EQ(QzMidi_ShortMessage(0xF1, i & 0x7F, 0), sent[i]) << i;
+}
+
+// The timer delivers by itself; untimed messages go out at its next turn.
+TEST(MidiSyncPacerTimer, TheTimerSendsWhatIsDueWithoutAPump) {
+  DevicePort device;
+  MidiSyncPacer* pacer = nullptr;
+  ASSERT_EQ(S_OK, MidiSyncPacer::Create(&device, &pacer));
+  pacer->Tie(0, 2 * kMillisecond);
+  for (int k = 0; k < 10; ++k) pacer->SendShortAt(0xF8, k * kMillisecond);
+  pacer->SendShortNow(0xFC, 0);
+  const DWORD start = GetTickCount();
+  while (device.Sent().size() < 11 && GetTickCount() - start < 10000) Sleep(5);
+  const std::vector<DWORD> sent = device.Sent();
+  ASSERT_EQ(11u, sent.size());
+  EXPECT_EQ(0xFCu, sent.back());
+  pacer->Release();
+  EXPECT_EQ(1, device.refs());
+}
+
+}  // namespace
