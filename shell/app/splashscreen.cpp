@@ -14,6 +14,8 @@ constexpr int kSplashStepTotal = 20;
 constexpr int kStepMetric = 10999;  // the steps reached, kept for the next start's progress bar
 
 CQzSplashWnd* g_splash = nullptr;
+ULONGLONG g_shownAt = 0;
+DWORD g_minimumMs = 0;
 
 }  // namespace
 
@@ -44,6 +46,8 @@ HRESULT Splash_Show(const WINDOWPLACEMENT*) {
     return hr;
   }
   g_splash = splash;
+  g_shownAt = GetTickCount64();
+  g_minimumMs = g_appPrefs.startup.minSplashTimeMs;
   return S_OK;
 }
 
@@ -69,6 +73,19 @@ void Splash_Close() {
   splash->Finish(0);
   splash->Close();
   splash->Release();
+}
+
+DWORD Splash_RemainingMs(ULONGLONG shownAt, DWORD minimumMs, ULONGLONG now) {
+  const ULONGLONG shown = now >= shownAt ? now - shownAt : 0;
+  return shown >= minimumMs ? 0 : static_cast<DWORD>(minimumMs - shown);
+}
+
+void Splash_WaitForMinimumTime() {
+  if (!g_splash) return;
+  // The frame is still hidden: nothing waits for this thread meanwhile, and
+  // the splash paints on its own.
+  const DWORD remaining = Splash_RemainingMs(g_shownAt, g_minimumMs, GetTickCount64());
+  if (remaining > 0) Sleep(remaining);
 }
 
 HWND Splash_GetWindow() { return g_splash ? g_splash->Window() : nullptr; }

@@ -10,6 +10,7 @@
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
 #include "shell/app/programstate.h"
+#include "shell/prefs/storedplacements.h"
 
 namespace {
 
@@ -108,7 +109,40 @@ void SaveRow(HQZMETRIC key, const AppPrefs* block, const PrefRow& row) {
   }
 }
 
+UIColorEnvelopePart& StoredPartOf(bool custom) {
+  return custom ? g_customColours.envelope : g_standardColours.envelope;
+}
+const UIColorEnvelopePart& DefaultPartOf(bool custom) {
+  return custom ? SkinColors_CustomDefaults().envelope : SkinColors_StandardDefaults().envelope;
+}
+int ColourSetMetric(bool custom) { return custom ? kPrefMetricCustomColourSet : kPrefMetricStandardColourSet; }
+
 }  // namespace
+
+void ColourSets_LoadFrom(HQZMETRIC key) {
+  for (bool custom : {false, true}) {
+    UIColorEnvelopePart stored{};
+    DWORD size = sizeof(stored);
+    // A set of another length is not this version's: the defaults stay.
+    if (key && QzGetMetricBinary(key, ColourSetMetric(custom), &stored, &size) == S_OK && size == sizeof(stored)) {
+      StoredPartOf(custom) = stored;
+    } else {
+      StoredPartOf(custom) = DefaultPartOf(custom);
+    }
+  }
+}
+
+void ColourSets_SaveTo(HQZMETRIC key) {
+  if (!key) return;
+  for (bool custom : {true, false}) {
+    const UIColorEnvelopePart& part = StoredPartOf(custom);
+    if (memcmp(&part, &DefaultPartOf(custom), sizeof(part)) == 0) {
+      QzDeleteMetric(key, ColourSetMetric(custom));
+    } else {
+      QzSetMetricBinary(key, ColourSetMetric(custom), &part, sizeof(part));
+    }
+  }
+}
 
 int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
   if (!block) return 1;
@@ -121,6 +155,7 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
       if (InTable(rows[i])) LoadRow(key, block, rows[i]);
     }
   }
+  ColourSets_LoadFrom(key);
   const bool asked = reset && *reset;
   if (block->startup.resetOnStartup || asked || block->startup.version != kAppPrefsVersion) {
     if (reset) *reset = TRUE;
@@ -128,6 +163,9 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
     for (int i = 0; i < count; ++i) {
       if (!(rows[i].flags & PREF_F_ALWAYS) && rows[i].size > 0) RestoreDefault(block, rows[i]);
     }
+    ColourSets_LoadFrom(nullptr);
+    // Every window comes back at its first-run place.
+    Prefs_DeleteStoredPlacements(key);
     block->startup.resetMarker = 1;
   }
   AppPrefs_Validate(block);
@@ -194,6 +232,7 @@ int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block) {
   for (int i = 0; i < count; ++i) {
     if (InTable(rows[i])) SaveRow(key, block, rows[i]);
   }
+  ColourSets_SaveTo(key);
   QzSetMetric(key, kPrefMetricRunningMarker, 0);
   return 1;
 }

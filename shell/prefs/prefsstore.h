@@ -14,7 +14,18 @@ struct AppPrefs;
 
 // Loads `block` from `key` (the "Application" key). `reset` in: load the
 // defaults; out: set when the block was reset (asked, the reset preference,
-// or another version). Returns 1.
+// or another version), which also deletes the stored window placements and
+// layouts (shell/prefs/storedplacements.h). Returns 1.
+// The user colour sets' stored part (skins/skincolours.h): the standard
+// colours' and the program scheme's.
+constexpr int kPrefMetricStandardColourSet = 11103;
+constexpr int kPrefMetricCustomColourSet = 11104;
+// Reads both sets (a missing or foreign one, or a null key, gives the
+// set's defaults).
+void ColourSets_LoadFrom(HQZMETRIC key);
+// Writes each set that differs from its defaults and deletes the others.
+void ColourSets_SaveTo(HQZMETRIC key);
+
 int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset);
 // Writes the values that differ from the defaults and deletes the others
 // (rows that are always written excepted); clears the running marker. 1.
