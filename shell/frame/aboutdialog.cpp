@@ -53,11 +53,20 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return FALSE;
 }
 
+IAboutBoxAnswers* g_answers = nullptr;
+
 }  // namespace
+
+IAboutBoxAnswers* AboutBox_InstallAnswers(IAboutBoxAnswers* answers) {
+  IAboutBoxAnswers* previous = g_answers;
+  g_answers = answers;
+  return previous;
+}
 
 int AboutBox_PageTextId(int page) { return page >= 0 && page < kAboutPageCount ? kPageTexts[page] : 0; }
 
 INT_PTR AboutBox_Show(HWND owner, const AboutBoxDescription& description) {
+  if (g_answers) return g_answers->AnswerAboutBox(description);
   DialogTemplateBuilder builder(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, kWidth, kHeight, L"");
   builder.Add(WC_TABCONTROLW, L"", IDC_ABOUT_TABS, WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin, kMargin,
               kWidth - 2 * kMargin, kTabsHeight);

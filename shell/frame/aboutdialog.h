@@ -23,5 +23,16 @@ struct AboutBoxDescription {
 // Shows the box modally over `owner` on its program page; IDOK when closed,
 // -1 when the dialog could not be made.
 INT_PTR AboutBox_Show(HWND owner, const AboutBoxDescription& description);
+// Answers the box in its place (the frame's tests): it gets what the box
+// would show and returns what the box would. Installing null brings the
+// box back; the answers replaced are returned.
+struct IAboutBoxAnswers {
+  virtual INT_PTR AnswerAboutBox(const AboutBoxDescription& description) = 0;
+
+ protected:
+  ~IAboutBoxAnswers() = default;
+};
+IAboutBoxAnswers* AboutBox_InstallAnswers(IAboutBoxAnswers* answers);
+
 // The control ids of each page's text, in tab order.
 int AboutBox_PageTextId(int page);

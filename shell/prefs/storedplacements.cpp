@@ -10,6 +10,14 @@ constexpr StoredPlacementRange kRanges[] = {
 };
 constexpr StoredPlacementRange kLayoutRange{110, 119};
 
+// The windows that keep their place below a sub-key of their own: the time
+// display's floating rectangle (shell/transport/timedisplay.cpp).
+struct OwnKeyPlacement {
+  const wchar_t* subKey;
+  int metric;
+};
+constexpr OwnKeyPlacement kOwnKeyPlacements[] = {{L"TimeDisplay", 3000}};
+
 // A placement keeps its monitor-independent form beside the plain one
 // (kernel/base/qzmetric.cpp).
 constexpr int kSecondPlacementForm = 0x10000;
@@ -38,5 +46,12 @@ HRESULT Prefs_DeleteStoredPlacements(HQZMETRIC applicationKey) {
   if (FAILED(hr)) return hr;
   DeleteRange(layouts, kLayoutRange);
   QzMetric_Close(layouts);
+  for (const OwnKeyPlacement& own : kOwnKeyPlacements) {
+    HQZMETRIC key = nullptr;
+    if (SUCCEEDED(QzMetric_OpenSubKey(applicationKey, own.subKey, &key))) {
+      QzDeleteMetric(key, own.metric);
+      QzMetric_Close(key);
+    }
+  }
   return S_OK;
 }

@@ -41,7 +41,19 @@ int ShownPage(HWND dialog) {
   return shown;
 }
 
-using AboutBoxTest = framefixture::FrameTest;
+// The real box, not the fixture's answer.
+class AboutBoxTest : public framefixture::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    fixtureAnswers = AboutBox_InstallAnswers(nullptr);
+  }
+  void TearDown() override {
+    AboutBox_InstallAnswers(fixtureAnswers);
+    FrameTest::TearDown();
+  }
+  IAboutBoxAnswers* fixtureAnswers = nullptr;
+};
 
 TEST_F(AboutBoxTest, TheBoxShowsItsPagesByTheirTabsAndOkClosesIt) {
   HWND owner = nullptr;

@@ -55,6 +55,7 @@ class StoredSettingsTest : public ::testing::Test {
   UIColorSet standardBefore{}, customBefore{};
 };
 
+constexpr int kTimeDisplayPlacement = 3000;  // below the "TimeDisplay" key
 constexpr int kTrackColour3 = kEnvelopeTrackColour1 + 2;
 
 TEST_F(StoredSettingsTest, AChangedColourSetIsStoredAndReadBackAnUnchangedOneLeavesNoMetric) {
@@ -120,12 +121,25 @@ TEST_F(StoredSettingsTest, AResetDeletesTheStoredPlacementsAndLayoutsAndNothingE
     QzSetMetric(layouts, StoredPlacements_LayoutRange().first, 7);
     QzSetMetric(layouts, StoredPlacements_LayoutRange().last, 7);
     QzSetMetric(key, 10070, 3);  // "Maximum Recent Files in Menu"
+    HQZMETRIC timeDisplay = nullptr;
+    ASSERT_EQ(QzMetric_OpenSubKey(key, L"TimeDisplay", &timeDisplay), S_OK);
+    QzSetMetric(timeDisplay, kTimeDisplayPlacement, 7);
+    QzSetMetric(timeDisplay, kTimeDisplayPlacement + 1, 7);
+    QzMetric_Close(timeDisplay);
+  };
+  auto timeDisplayHas = [&](int metric) {
+    HQZMETRIC timeDisplay = nullptr;
+    if (FAILED(QzMetric_OpenSubKey(key, L"TimeDisplay", &timeDisplay))) return false;
+    const bool has = QzDoesMetricExist(timeDisplay, metric) != FALSE;
+    QzMetric_Close(timeDisplay);
+    return has;
   };
 
   storeAll();
   EXPECT_FALSE(Load()) << "no reset asked";
   for (int r = 0; r < count; ++r) EXPECT_TRUE(QzDoesMetricExist(key, ranges[r].first));
   EXPECT_TRUE(QzDoesMetricExist(layouts, StoredPlacements_LayoutRange().last));
+  EXPECT_TRUE(timeDisplayHas(kTimeDisplayPlacement));
 
   QzSetMetric(key, kResetOnStartupMetric, 1);
   EXPECT_TRUE(Load());
@@ -139,6 +153,8 @@ TEST_F(StoredSettingsTest, AResetDeletesTheStoredPlacementsAndLayoutsAndNothingE
   EXPECT_FALSE(QzDoesMetricExist(layouts, StoredPlacements_LayoutRange().first));
   EXPECT_FALSE(QzDoesMetricExist(layouts, StoredPlacements_LayoutRange().last));
   EXPECT_TRUE(QzDoesMetricExist(key, StoredPlacements_LayoutRange().first)) << "only the layouts key's go";
+  EXPECT_FALSE(timeDisplayHas(kTimeDisplayPlacement)) << "the time display's floating place";
+  EXPECT_TRUE(timeDisplayHas(kTimeDisplayPlacement + 1)) << "its other settings stay";
   EXPECT_EQ(block->startup.resetOnStartup, 0);
   EXPECT_EQ(block->startup.maxRecentFiles, 6u) << "the preferences themselves are reset too";
 }
