@@ -56,6 +56,52 @@ void DeleteStored(const wchar_t* name) {
   RegCloseKey(key);
 }
 
+// Every value of the settings key, put back after a journey that resets
+// them, so that the journeys after it meet the store they knew.
+class StoreSnapshot {
+ public:
+  StoreSnapshot() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    for (DWORD i = 0;; ++i) {
+      wchar_t name[256];
+      DWORD nameLength = 256, type = 0, size = 0;
+      if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+      Value v{name, type, std::vector<BYTE>(size)};
+      nameLength = 256;
+      if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, v.data.data(), &size) == ERROR_SUCCESS) {
+        v.data.resize(size);
+        values_.push_back(std::move(v));
+      }
+    }
+    RegCloseKey(key);
+  }
+  ~StoreSnapshot() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    std::vector<std::wstring> now;
+    for (DWORD i = 0;; ++i) {
+      wchar_t name[256];
+      DWORD nameLength = 256;
+      if (RegEnumValueW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      now.push_back(name);
+    }
+    for (const std::wstring& name : now) RegDeleteValueW(key, name.c_str());
+    for (const Value& v : values_) {
+      RegSetValueExW(key, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+    }
+    RegCloseKey(key);
+  }
+
+ private:
+  struct Value {
+    std::wstring name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  std::vector<Value> values_;
+};
+
 int StoredPlacementLeft() {
   std::vector<BYTE> bytes;
   if (!ReadStored(kFramePlacement, &bytes) || bytes.size() < kStoredPlacementLeft + 4) return -1;
@@ -82,6 +128,7 @@ void StartToIdle(RunningProgram& program, const std::wstring& arguments = L"") {
 }
 
 TEST(StoredSettingsJourney, AResetPutsTheFrameBackAtItsFirstRunPlaceAndDropsTheColourSets) {
+  const StoreSnapshot keep;
   DeleteStored(kResetOnStartup);
   DeleteStored(kCustomColourSet);
   constexpr int kMovedLeft = 37, kMovedTop = 41;
@@ -138,7 +185,8 @@ TEST(StoredSettingsJourney, AStoredColourSetSurvivesARun) {
 }
 
 // The splash window is the program's layered top-level window; the frame
-// its visible captioned one.
+// its visible captioned one that no other window owns (floating tool
+// windows are the frame's).
 struct Windows {
   DWORD process;
   bool splash = false;
@@ -152,7 +200,7 @@ BOOL CALLBACK Look(HWND window, LPARAM param) {
   const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   if (exStyle & WS_EX_LAYERED) w->splash = true;
-  else if ((style & WS_CAPTION) == WS_CAPTION) w->frame = true;
+  else if ((style & WS_CAPTION) == WS_CAPTION && !GetWindow(window, GW_OWNER)) w->frame = true;
   return TRUE;
 }
 
@@ -165,6 +213,7 @@ TEST(StoredSettingsJourney, TheSplashStaysUpForTheMinimumSplashTime) {
   RunningProgram program;
   ASSERT_TRUE(program.Start(L"-LOGO")) << program.Failure();
   ULONGLONG splashSeen = 0, frameSeen = 0;
+  const ULONGLONG started = GetTickCount64();
   program.WaitUntil([&] {
     Windows w{GetProcessId(program.Process())};
     EnumWindows(&Look, reinterpret_cast<LPARAM>(&w));
@@ -175,7 +224,8 @@ TEST(StoredSettingsJourney, TheSplashStaysUpForTheMinimumSplashTime) {
   }, kStepTimeoutMs);
   ASSERT_NE(splashSeen, 0u) << "no splash; " << program.Failure();
   ASSERT_NE(frameSeen, 0u) << "no frame; " << program.Failure();
-  EXPECT_GE(frameSeen - splashSeen, kAtLeastMs);
+  EXPECT_GE(frameSeen - splashSeen, kAtLeastMs)
+      << "splash seen after " << splashSeen - started << " ms, frame after " << frameSeen - started << " ms";
   ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
   DeleteStored(kMinSplashTime);
