@@ -162,6 +162,38 @@ TEST_F(OpenJourney, AProjectDroppedWithMediaOpensAndTheMediaLandInItInOneUndoSte
 }
 
 
+// "Open the last project at start-up" (on by default) would reopen it by
+// itself: the journey's second start runs with it off, as the user sets it
+// in the General page, and puts the store back.
+class NoReopenAtStartUp {
+ public:
+  NoReopenAtStartUp() {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE, nullptr, &key_, nullptr) !=
+        ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = sizeof(previous_), type = 0;
+    had_ = RegQueryValueExW(key_, kValue, nullptr, &type, reinterpret_cast<BYTE*>(&previous_), &size) == ERROR_SUCCESS &&
+           type == REG_DWORD;
+    const DWORD off = 0;
+    RegSetValueExW(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+  }
+  ~NoReopenAtStartUp() {
+    if (!key_) return;
+    if (had_) RegSetValueExW(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof(previous_));
+    else RegDeleteValueW(key_, kValue);
+    RegCloseKey(key_);
+  }
+
+ private:
+  static constexpr wchar_t kKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+  static constexpr wchar_t kValue[] = L"10004";
+  HKEY key_ = nullptr;
+  DWORD previous_ = 0;
+  bool had_ = false;
+};
+
 // The recent files across restarts: a project opened from the command line
 // (its name with an ampersand) is listed, and the next start opens it from
 // its File menu command.
@@ -177,6 +209,7 @@ TEST_F(OpenJourney, ARecentProjectSurvivesARestartAndOpensFromItsCommand) {
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
   {
+    const NoReopenAtStartUp noReopen;
     RunningProgram program;
     ASSERT_NO_FATAL_FAILURE(StartAndSettle(program, L""));
     EXPECT_EQ(WindowText(program.Frame()).find(name), std::wstring::npos);
