@@ -155,7 +155,6 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
       if (InTable(rows[i])) LoadRow(key, block, rows[i]);
     }
   }
-  ColourSets_LoadFrom(key);
   const bool asked = reset && *reset;
   if (block->startup.resetOnStartup || asked || block->startup.version != kAppPrefsVersion) {
     if (reset) *reset = TRUE;
@@ -163,9 +162,6 @@ int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
     for (int i = 0; i < count; ++i) {
       if (!(rows[i].flags & PREF_F_ALWAYS) && rows[i].size > 0) RestoreDefault(block, rows[i]);
     }
-    ColourSets_LoadFrom(nullptr);
-    // Every window comes back at its first-run place.
-    Prefs_DeleteStoredPlacements(key);
     block->startup.resetMarker = 1;
   }
   AppPrefs_Validate(block);
@@ -232,19 +228,35 @@ int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block) {
   for (int i = 0; i < count; ++i) {
     if (InTable(rows[i])) SaveRow(key, block, rows[i]);
   }
-  ColourSets_SaveTo(key);
   QzSetMetric(key, kPrefMetricRunningMarker, 0);
   return 1;
 }
 
+int AppPrefs_LoadAndForget(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
+  BOOL wasReset = reset ? *reset : FALSE;
+  const int result = AppPrefs_LoadFrom(key, block, &wasReset);
+  if (reset) *reset = wasReset;
+  // A reset gives the colour sets their defaults and every window comes
+  // back at its first-run place.
+  ColourSets_LoadFrom(wasReset ? nullptr : key);
+  if (wasReset) Prefs_DeleteStoredPlacements(key);
+  return result;
+}
+
+int AppPrefs_SaveAll(HQZMETRIC key, AppPrefs* block) {
+  const int result = AppPrefs_SaveTo(key, block);
+  ColourSets_SaveTo(key);
+  return result;
+}
+
 int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
-  const int result = AppPrefs_LoadFrom(g_appState.applicationKey, block, reset);
+  const int result = AppPrefs_LoadAndForget(g_appState.applicationKey, block, reset);
   ShellPrefs_LoadFrom(g_appState.applicationKey, &g_shellPrefs);
   return result;
 }
 
 int AppPrefs_Save(AppPrefs* block) {
-  const int result = AppPrefs_SaveTo(g_appState.applicationKey, block);
+  const int result = AppPrefs_SaveAll(g_appState.applicationKey, block);
   if (block) g_shellPrefs.checksum = AppPrefs_Checksum(*block);
   ShellPrefs_SaveTo(g_appState.applicationKey, g_shellPrefs);
   return result;

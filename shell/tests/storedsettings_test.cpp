@@ -38,7 +38,7 @@ class StoredSettingsTest : public ::testing::Test {
   }
   BOOL Load() {
     BOOL reset = FALSE;
-    AppPrefs_LoadFrom(key, block.get(), &reset);
+    AppPrefs_LoadAndForget(key, block.get(), &reset);
     return reset;
   }
   UIColorEnvelopePart Stored(int metric) {
@@ -62,7 +62,7 @@ TEST_F(StoredSettingsTest, AChangedColourSetIsStoredAndReadBackAnUnchangedOneLea
   Load();
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricCustomColourSet));
   g_customColours.envelope.colours[kTrackColour3] = RGB(12, 200, 40);
-  AppPrefs_SaveTo(key, block.get());
+  AppPrefs_SaveAll(key, block.get());
   EXPECT_TRUE(QzDoesMetricExist(key, kPrefMetricCustomColourSet));
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricStandardColourSet)) << "the standard set is its defaults";
   EXPECT_EQ(Stored(kPrefMetricCustomColourSet).colours[kTrackColour3], RGB(12, 200, 40));
@@ -76,7 +76,7 @@ TEST_F(StoredSettingsTest, AChangedColourSetIsStoredAndReadBackAnUnchangedOneLea
 
   // Changed back to its default, the set's metric goes on the next save.
   g_customColours.envelope = SkinColors_CustomDefaults().envelope;
-  AppPrefs_SaveTo(key, block.get());
+  AppPrefs_SaveAll(key, block.get());
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricCustomColourSet));
 }
 
@@ -96,7 +96,7 @@ TEST_F(StoredSettingsTest, AColourSetOfAnotherLengthOrAResetLeavesTheDefaults) {
   QzSetMetric(key, kResetOnStartupMetric, 1);
   EXPECT_TRUE(Load());
   EXPECT_EQ(g_standardColours.envelope.colours[kTrackColour3], defaultColour);
-  AppPrefs_SaveTo(key, block.get());
+  AppPrefs_SaveAll(key, block.get());
   EXPECT_FALSE(QzDoesMetricExist(key, kPrefMetricStandardColourSet));
 }
 
