@@ -1,5 +1,7 @@
 #include "audio/hostmixermidiports.h"
 
+#include <objbase.h>
+
 #include <string>
 
 #include "audio/hostmixer.h"
@@ -44,7 +46,7 @@ HRESULT EachPortKey(HQZMETRIC applicationKey, Step step) {
       HQZMETRIC key = nullptr;
       const HRESULT opened = OpenPortKey(applicationKey, output, port, &key);
       if (opened != S_OK) return opened;
-      const HRESULT done = step(key, FlagsOf(output)[n]);
+      const HRESULT done = step(key, FlagsOf(output)[n], output, port);
       QzMetric_Close(key);
       return done;
     });
@@ -53,18 +55,101 @@ HRESULT EachPortKey(HQZMETRIC applicationKey, Step step) {
   return S_OK;
 }
 
+std::vector<MidiPortSettings> g_portSettings;
+
+MidiPortSettings* Find(BOOL output, const wchar_t* name) {
+  if (!name) return nullptr;
+  for (MidiPortSettings& s : g_portSettings) {
+    if (!s.output == !output && s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+bool IsNull(const GUID& id) { return IsEqualGUID(id, GUID{}) != FALSE; }
+
+GUID ReadGuid(HQZMETRIC key, int metric) {
+  GUID id = GUID{};
+  DWORD size = sizeof(id);
+  if (QzGetMetricBinary(key, metric, &id, &size) != S_OK || size != sizeof(id)) return GUID{};
+  return id;
+}
+
+std::wstring ReadText(HQZMETRIC key, int metric) {
+  wchar_t text[kMidiPortNameChars * 2] = {};
+  if (QzGetMetricStringEx(key, metric, text, kMidiPortNameChars * 2, L"") != S_OK) return L"";
+  return text;
+}
+
+HRESULT WriteText(HQZMETRIC key, int metric, const std::wstring& text) {
+  if (text.empty()) {
+    QzDeleteMetric(key, metric);
+    return S_OK;
+  }
+  return QzSetMetricString(key, metric, text.c_str());
+}
+
 }  // namespace
 
 HRESULT MidiPorts_LoadSettings(HQZMETRIC applicationKey) {
-  return EachPortKey(applicationKey, [](HQZMETRIC key, uint8_t& flag) {
+  g_portSettings.clear();
+  const HRESULT hr = EachPortKey(applicationKey, [](HQZMETRIC key, uint8_t& flag, BOOL output, const QzMixerMidiPort& port) {
     flag = QzGetMetric(key, kMidiPortMetricEnabled, 0) ? 1 : 0;
+    MidiPortSettings s;
+    s.output = output;
+    s.name = port.name;
+    s.identity = ReadGuid(key, kMidiPortMetricIdentity);
+    if (IsNull(s.identity) && FAILED(CoCreateGuid(&s.identity))) s.identity = GUID{};
+    s.displayName = ReadText(key, kMidiPortMetricDisplayName);
+    if (output) {
+      s.link = ReadGuid(key, kMidiPortMetricLink);
+      s.instrument[0] = ReadText(key, kMidiPortMetricInstrument1);
+      s.instrument[1] = ReadText(key, kMidiPortMetricInstrument2);
+    }
+    g_portSettings.push_back(std::move(s));
     return S_OK;
   });
+  // An input belongs to every output whose link is its identifier.
+  for (MidiPortSettings& input : g_portSettings) {
+    if (input.output || IsNull(input.identity)) continue;
+    for (const MidiPortSettings& output : g_portSettings) {
+      if (output.output && IsEqualGUID(output.link, input.identity)) input.linkedOutputs.push_back(output.name);
+    }
+  }
+  return hr;
 }
 
 HRESULT MidiPorts_SaveSettings(HQZMETRIC applicationKey) {
-  return EachPortKey(applicationKey,
-                     [](HQZMETRIC key, uint8_t& flag) { return QzSetMetric(key, kMidiPortMetricEnabled, flag ? 1 : 0); });
+  return EachPortKey(applicationKey, [](HQZMETRIC key, uint8_t& flag, BOOL output, const QzMixerMidiPort& port) {
+    HRESULT hr = QzSetMetric(key, kMidiPortMetricEnabled, flag ? 1 : 0);
+    if (FAILED(hr)) return hr;
+    MidiPortSettings made;
+    const MidiPortSettings* s = Find(output, port.name);
+    if (!s) {
+      // A port that came after the load gets its identifier now.
+      made.output = output;
+      made.name = port.name;
+      if (FAILED(CoCreateGuid(&made.identity))) made.identity = GUID{};
+      s = &made;
+    }
+    if (!IsNull(s->identity)) QzSetMetricBinary(key, kMidiPortMetricIdentity, &s->identity, sizeof(GUID));
+    hr = WriteText(key, kMidiPortMetricDisplayName, s->displayName);
+    if (output && SUCCEEDED(hr)) {
+      if (IsNull(s->link)) QzDeleteMetric(key, kMidiPortMetricLink);
+      else QzSetMetricBinary(key, kMidiPortMetricLink, &s->link, sizeof(GUID));
+      hr = WriteText(key, kMidiPortMetricInstrument1, s->instrument[0]);
+      if (SUCCEEDED(hr)) hr = WriteText(key, kMidiPortMetricInstrument2, s->instrument[1]);
+    }
+    return hr;
+  });
+}
+
+const MidiPortSettings* MidiPorts_FindSettings(BOOL output, const wchar_t* name) { return Find(output, name); }
+
+HRESULT MidiPorts_SetDisplayName(BOOL output, const wchar_t* name, const wchar_t* displayName) {
+  MidiPortSettings* s = Find(output, name);
+  if (!s) return S_FALSE;
+  s->displayName = displayName ? displayName : L"";
+  return S_OK;
 }
 
 int32_t HostMixer_EnumerateMIDIPorts() {

@@ -9,18 +9,48 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kernel/base/qzmetric.h"
 
-// The setting that holds a port's enabled flag under its key.
-constexpr int kMidiPortMetricEnabled = 16;
+// The settings under a port's key: its enabled flag, its identifier (a GUID,
+// made when none is stored), an output's link (the GUID inputs are joined to
+// it by: an input whose identifier equals it belongs to that output), the
+// display name the user gave, and an output's two instrument texts. Empty
+// texts are deleted from the store.
+constexpr int kMidiPortMetricEnabled = 10;
+constexpr int kMidiPortMetricIdentity = 11;
+constexpr int kMidiPortMetricLink = 12;
+constexpr int kMidiPortMetricDisplayName = 13;
+constexpr int kMidiPortMetricInstrument1 = 14;
+constexpr int kMidiPortMetricInstrument2 = 15;
 constexpr int32_t kMidiPortFlagCount = 128;
 
+// What the store keeps of one port beside its flag, as read at start-up.
+struct MidiPortSettings {
+  BOOL output = FALSE;
+  std::wstring name;         // the driver's name of the port (its key)
+  GUID identity{};
+  GUID link{};     // outputs
+  std::wstring displayName;
+  std::wstring instrument[2];                // outputs
+  std::vector<std::wstring> linkedOutputs;   // inputs: the outputs whose link is this input's identifier
+};
+
+// The settings of a port of the preferences' driver type, or null when the
+// port was not listed at the last load.
+const MidiPortSettings* MidiPorts_FindSettings(BOOL output, const wchar_t* name);
+// Changes the display name kept for a listed port (empty: none); S_FALSE
+// for a port that is not listed.
+HRESULT MidiPorts_SetDisplayName(BOOL output, const wchar_t* name, const wchar_t* displayName);
+
 // Reads the enabled flags of the kernel mixer's ports into the preference
-// block (a port without a stored flag is off). S_FALSE without a key, host
+// block (a port without a stored flag is off) and their other settings. S_FALSE without a key, host
 // mixer or kernel mixer; a key that cannot be opened gives its HRESULT.
 HRESULT MidiPorts_LoadSettings(HQZMETRIC applicationKey);
-// Writes them back; the same answers.
+// Writes them back (an identifier made at the load is stored now); the same
+// answers.
 HRESULT MidiPorts_SaveSettings(HQZMETRIC applicationKey);
 
 // The kernel mixer's ports of the preferences' driver type whose saved flag

@@ -1,6 +1,7 @@
 #include "skins/skinbitmaps.h"
 
 #include <cmath>
+#include <cwchar>
 #include <string>
 
 #include <algorithm>
@@ -173,6 +174,20 @@ void LoadBuiltIn(SkinBitmap* out, int resource) {
   if (!out->bitmap) *out = SkinBitmap{};
 }
 
+// An element's value may end in its flags after a comma ("back.bmp, 4"):
+// they are cut off the file name and returned (0 without).
+uint32_t SplitElementFlags(wchar_t* value) {
+  wchar_t* comma = wcsrchr(value, L',');
+  if (!comma) return 0;
+  wchar_t* end = nullptr;
+  const unsigned long flags = wcstoul(comma + 1, &end, 0);
+  while (end && (*end == L' ' || *end == L'\t')) ++end;
+  if (!end || end == comma + 1 || *end) return 0;  // not a number: the comma is the name's
+  *comma = L'\0';
+  for (wchar_t* back = comma - 1; back >= value && (*back == L' ' || *back == L'\t'); --back) *back = L'\0';
+  return static_cast<uint32_t>(flags);
+}
+
 // The element's image: the file the icons section names, else the built-in
 // one (elements without a built-in image stay without one and draw in plain
 // colours).
@@ -181,6 +196,7 @@ void LoadElement(SkinBitmap* out, const wchar_t* name, int resource, const SkinB
   if (!source.skinsFile || !source.iconsSection) return;
   wchar_t file[MAX_PATH] = {};
   if (!GetPrivateProfileStringW(source.iconsSection, name, L"", file, MAX_PATH, source.skinsFile)) return;
+  const uint32_t flags = SplitElementFlags(file);
   HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   BITMAP info{};
   if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info) || info.bmWidth <= 0 || info.bmHeight == 0) {
@@ -193,6 +209,7 @@ void LoadElement(SkinBitmap* out, const wchar_t* name, int resource, const SkinB
   out->bitmap = bitmap;
   out->width = info.bmWidth;
   out->height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  out->flags = flags;
 }
 
 // The built-in resource of a named glyph element (the single bitmaps share them).
@@ -213,10 +230,13 @@ void CopyElement(SkinBitmap* to, const SkinBitmap& from) {
   to->copy = TRUE;
 }
 
+HBITMAP GlyphStripFor(HBITMAP strip, int width, int height, uint32_t params, int list);
+
 // Appends a strip cut into cells `cell` pixels wide to each of the lists
 // (created at the strip's height on first use): the index of the first
 // appended image, -1 when nothing was appended.
-int AppendStrip(SkinImageLists* lists, int listCount, HBITMAP strip, int stripWidth, int stripHeight, int cell) {
+int AppendStrip(SkinImageLists* lists, int listCount, HBITMAP strip, int stripWidth, int stripHeight, int cell,
+                uint32_t params = 0) {
   if (!strip || cell <= 0 || stripWidth < cell || stripHeight <= 0) return -1;
   int first = -1;
   for (int i = 0; i < listCount && i < 3; ++i) {
@@ -226,7 +246,9 @@ int AppendStrip(SkinImageLists* lists, int listCount, HBITMAP strip, int stripWi
     int width = 0, height = 0;
     ImageList_GetIconSize(list, &width, &height);
     if (width != cell || height != stripHeight) continue;  // a strip of another size cannot join the list
-    const int at = ImageList_Add(list, strip, nullptr);
+    HBITMAP shown = GlyphStripFor(strip, stripWidth, stripHeight, params, i);
+    const int at = ImageList_Add(list, shown ? shown : strip, nullptr);
+    if (shown) DeleteObject(shown);
     if (i == 0) first = at;
   }
   lists->count = lists->lists[0] ? ImageList_GetImageCount(lists->lists[0]) : 0;
@@ -306,6 +328,97 @@ void TintDib(SkinBitmap* element, int word) {
     DeleteObject(element->bitmap);
     element->bitmap = tinted;
   }
+}
+
+// Element flags: bit 2 asks for the element to be coloured in the scheme,
+// bit 3 inverts its greys as it is.
+constexpr uint32_t kElementColorize = 0x4;
+constexpr uint32_t kElementColorizeInverted = 0x8;
+
+int Luminance(int r, int g, int b) { return (r * 299 + g * 587 + b * 114 + 500) / 1000; }
+
+// The colour at a luminance: mid-grey gives the colour itself, darker greys
+// darken it toward black, lighter ones lighten it toward white.
+int AtLuminance(int channel, int luminance) {
+  constexpr int kMid = 128;
+  if (luminance <= kMid) return channel * luminance / kMid;
+  return channel + (255 - channel) * (luminance - kMid) / (255 - kMid);
+}
+
+// Every pixel of the element takes the colour at its own luminance
+// (inverted on request); its coverage stays. Pixels are premultiplied; a
+// pixel without alpha but with colour is an opaque pixel of a 24-bit image.
+void ColorizeElement(SkinBitmap* element, COLORREF colour, bool inverted) {
+  std::vector<uint32_t> pixels;
+  if (!element->bitmap || !ReadPixels(element->bitmap, element->width, element->height, &pixels)) return;
+  for (uint32_t& p : pixels) {
+    const int a = static_cast<int>(p >> 24);
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    const bool opaque = a == 0 || a == 255;
+    if (!opaque) {
+      r = std::min(255, r * 255 / a);
+      g = std::min(255, g * 255 / a);
+      b = std::min(255, b * 255 / a);
+    }
+    int l = Luminance(r, g, b);
+    if (inverted) l = 255 - l;
+    r = AtLuminance(GetRValue(colour), l);
+    g = AtLuminance(GetGValue(colour), l);
+    b = AtLuminance(GetBValue(colour), l);
+    if (!opaque) {
+      r = r * a / 255;
+      g = g * a / 255;
+      b = b * a / 255;
+    }
+    p = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+        static_cast<uint32_t>(b);
+  }
+  if (HBITMAP coloured = PixelsToBitmap(pixels, element->width, element->height)) {
+    DeleteObject(element->bitmap);
+    element->bitmap = coloured;
+  }
+}
+
+// A glyph strip as list `list` of its set shows it under the glyph parameter
+// word: while the program's scheme is on and the strip keeps no colours of
+// its own, the normal glyphs (list 0) are desaturated by the word's second
+// byte and blended toward the face colour by its low byte, the hot ones
+// (list 1) stay as drawn and the disabled ones (list 2) are grey and half
+// blended. Null: the strip is used as it is.
+HBITMAP GlyphStripFor(HBITMAP strip, int width, int height, uint32_t params, int list) {
+  if (!(params & kSkinGlyphSchemeOn) || (params & kSkinGlyphOwnColours) || list == 1) return nullptr;
+  constexpr int kDisabledBlend = 128;
+  const int blend = list == 0 ? static_cast<int>(params & 0xFF) : kDisabledBlend;
+  const int desaturate = list == 0 ? static_cast<int>((params >> 8) & 0xFF) : 255;
+  if (blend == 0 && desaturate == 0) return nullptr;
+  std::vector<uint32_t> pixels;
+  if (!ReadPixels(strip, width, height, &pixels)) return nullptr;
+  // A strip without an alpha channel is opaque throughout.
+  BITMAP info{};
+  const bool hasAlpha = GetObjectW(strip, sizeof(info), &info) && info.bmBitsPixel == 32;
+  const COLORREF face = QzGetSysColor(15);
+  for (uint32_t& p : pixels) {
+    const int a = hasAlpha ? static_cast<int>(p >> 24) : 255;
+    if (a == 0) continue;
+    int c[3] = {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+    const int grey = Luminance(c[0], c[1], c[2]);
+    const int target[3] = {GetRValue(face) * a / 255, GetGValue(face) * a / 255, GetBValue(face) * a / 255};
+    for (int k = 0; k < 3; ++k) {
+      c[k] += (grey - c[k]) * desaturate / 255;
+      c[k] += (target[k] - c[k]) * blend / 255;
+    }
+    p = (p & 0xFF000000u) | static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 |
+        static_cast<uint32_t>(c[2]);
+  }
+  return PixelsToBitmap(pixels, width, height);
+}
+
+// The strips whose lists keep their own colours (the thumbs and faders, the
+// pan speakers, the play head, the track view glyphs) and the cross-fades,
+// which take no parameters.
+bool KeepsOwnColours(int element) {
+  return (element >= kGlyphThumbs && element <= kGlyphShortSkinnyFader) || element == kGlyphPanSpeakers ||
+         element == kGlyphPlayhead || element == kGlyphTrackview || element == kGlyphCrossFades;
 }
 
 int ReadInt(const SkinBitmapSource& source, const wchar_t* key, int fallback) {
@@ -414,13 +527,15 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
     SkinImageLists* lists = &set->glyphs[build.element];
     SkinBitmap own{};
     strip(build.element, &own);
-    AppendStrip(lists, build.lists, own.bitmap, own.width, own.height, cell);
+    const uint32_t params = KeepsOwnColours(build.element) ? 0 : SkinGlyph_GetParams();
+    AppendStrip(lists, build.lists, own.bitmap, own.width, own.height, cell, params);
     FreeBitmap(own);
     for (int k = 0; k < 2; ++k) {
       if (build.append[k] == kNoAppend) continue;
       SkinBitmap more{};
       strip(build.append[k], &more);
-      const int first = AppendStrip(lists, build.lists, more.bitmap, more.width, more.height, cell);
+      const int first =
+          AppendStrip(lists, build.lists, more.bitmap, more.width, more.height, cell, params + kSkinGlyphAppended);
       FreeBitmap(more);
       if (build.element != kGlyphMain || first < 0) continue;
       if (build.append[k] == kGlyphOther) set->firstOtherGlyph = first;
@@ -435,8 +550,9 @@ void SkinBitmaps_Load(SkinBitmapSet* set, int requested, const SkinBitmapSource&
     strip(kGlyphSmallBus, &small);
     strip(kGlyphSmallFx, &fx);
     const int cell = set->glyphSizes[kSizeSmallBus];
-    AppendStrip(&set->busFxBlocks, 2, small.bitmap, small.width, small.height, cell);
-    AppendStrip(&set->busFxBlocks, 2, fx.bitmap, fx.width, fx.height, cell);
+    const uint32_t params = SkinGlyph_GetParams();
+    AppendStrip(&set->busFxBlocks, 2, small.bitmap, small.width, small.height, cell, params);
+    AppendStrip(&set->busFxBlocks, 2, fx.bitmap, fx.width, fx.height, cell, params + kSkinGlyphAppended);
     FreeBitmap(small);
     FreeBitmap(fx);
   }
@@ -562,6 +678,31 @@ void SkinBitmaps_Colorize(SkinBitmapSet* set) {
   d.faceWindowMix[0] = d.faceWindowMix[1] = QzSkin_BlendColor(face, QzGetSysColor(5), 128, 0);
   for (COLORREF& shadow : d.shadow) shadow = QzGetSysColor(16);
 
+  // Elements that ask for it take the scheme's colours: the backgrounds the
+  // face, the headers, silks, thumbs and meters the light face, the selected
+  // header its selection colour. A header copied from another is coloured as
+  // the element it came from.
+  const COLORREF kindColours[4] = {0, face, d.lightFace, d.selectedHeader};
+  int kinds[kSkinBaseElementCount] = {};
+  kinds[kSkinBackground] = 1;
+  kinds[kSkinTrackHeader] = set->base[kSkinTrackHeader].copy ? kinds[kSkinBackground] : 2;
+  kinds[kSkinSelectedTrackHeader] = set->base[kSkinSelectedTrackHeader].copy ? kinds[kSkinTrackHeader] : 3;
+  kinds[kSkinTrackGroupHeader] = set->base[kSkinTrackGroupHeader].copy ? kinds[kSkinTrackHeader] : 0;
+  kinds[kSkinSelectedTrackGroupHeader] =
+      set->base[kSkinSelectedTrackGroupHeader].copy ? kinds[kSkinSelectedTrackHeader] : 0;
+  kinds[kSkinBusBackground] = 1;
+  constexpr int kFirstSilk = 6, kLastMeter = 18;
+  for (int i = kFirstSilk; i <= kLastMeter; ++i) kinds[i] = 2;
+  auto colorize = [&](SkinBitmap& b, int kind) {
+    if (kind > 0 && (b.flags & kElementColorize)) {
+      ColorizeElement(&b, kindColours[kind], (b.flags & kElementColorizeInverted) != 0);
+    }
+  };
+  for (int i = 0; i < kSkinBaseElementCount; ++i) colorize(set->base[i], kinds[i]);
+  for (int i = 0; i < kSkinSingleCount; ++i) {
+    if (lstrcmpW(kSingles[i], L"PanBackground") == 0) colorize(set->singles[i], 1);
+  }
+
   // Header elements without an image draw their plain colour.
   const COLORREF fills[5] = {face, face, d.selectedHeader, groupHeader, d.selectedGroupHeader};
   for (int i = 0; i <= kSkinSelectedTrackGroupHeader; ++i) {
@@ -587,7 +728,8 @@ int SkinBitmaps_AddCustomGlyphs(SkinBitmapSet* set, const wchar_t* path) {
   if (GetObjectW(bitmap, sizeof(info), &info) && info.bmBitsPixel == 32 && info.bmWidth == kCustomGlyphSize &&
       std::abs(info.bmHeight) == kCustomGlyphSize) {
     SkinImageLists& main = set->glyphs[kGlyphMain];
-    const int at = AppendStrip(&main, 3, bitmap, kCustomGlyphSize, kCustomGlyphSize, kCustomGlyphSize);
+    const int at = AppendStrip(&main, 3, bitmap, kCustomGlyphSize, kCustomGlyphSize, kCustomGlyphSize,
+                               SkinGlyph_GetParams() + kSkinGlyphAppended);
     first = at > 0 ? at : 0;
   }
   DeleteObject(bitmap);

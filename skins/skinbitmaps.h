@@ -5,6 +5,11 @@
 // the skins file's folder), else from the program's built-in image of the
 // element. An image the file names but that cannot be read, or a skins file
 // that is missing, leaves the built-in image and an entry in the error log.
+// A file's element may carry flags after a comma ("back.bmp, 4"): bit 2
+// colours it in the scheme (bit 3 with its greys inverted). While the
+// program's scheme is on, the glyph lists follow the glyph parameter word
+// (SkinGlyph_GetParams): normal glyphs desaturated and blended toward the
+// face colour, hot ones as drawn, disabled ones grey.
 #pragma once
 
 #include <windows.h>

@@ -250,3 +250,86 @@ TEST_F(HostMixerMidiPortsTest, TheBypassedEffectsOptionIsTheNegatedPreferenceAnd
 }
 
 }  // namespace
+
+namespace {
+
+GUID StoredGuid(HQZMETRIC key, const wchar_t* path, int metric) {
+  HQZMETRIC port = nullptr;
+  GUID id{};
+  if (FAILED(QzMetric_OpenSubKey(key, path, &port))) return id;
+  DWORD size = sizeof(id);
+  if (QzGetMetricBinary(port, metric, &id, &size) != S_OK || size != sizeof(id)) id = GUID{};
+  QzMetric_Close(port);
+  return id;
+}
+
+bool StoredText(HQZMETRIC key, const wchar_t* path, int metric, std::wstring* text) {
+  HQZMETRIC port = nullptr;
+  if (FAILED(QzMetric_OpenSubKey(key, path, &port))) return false;
+  wchar_t buffer[260] = {};
+  const bool exists = QzDoesMetricExist(port, metric) && QzGetMetricStringEx(port, metric, buffer, 260, L"") == S_OK;
+  QzMetric_Close(port);
+  *text = buffer;
+  return exists;
+}
+
+}  // namespace
+
+// Beside its flag a port keeps its identifier (made once, then kept), an
+// output its link to inputs and its instrument texts, each its display name;
+// an input whose identifier is an output's link belongs to that output.
+TEST_F(HostMixerMidiPortsTest, PortIdentifiersLinksNamesAndInstrumentTextsAreKept) {
+  g_appPrefs.midiDriverType = 1;
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out A"));
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, 1, FALSE, nullptr, L"Out B"));
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(FALSE, 1, FALSE, nullptr, L"In A"));
+  const GUID link = {0x1234abcd, 0x11, 0x22, {1, 2, 3, 4, 5, 6, 7, 8}};
+  {
+    HQZMETRIC out = nullptr, in = nullptr;
+    ASSERT_EQ(S_OK, QzMetric_OpenSubKey(key_, L"MIDI\\Outputs\\Out A", &out));
+    QzSetMetricBinary(out, kMidiPortMetricLink, &link, sizeof(link));
+    QzSetMetricString(out, kMidiPortMetricDisplayName, L"Synth");
+    QzSetMetricString(out, kMidiPortMetricInstrument1, L"Bank 2");
+    const GUID nullId{};
+    QzSetMetricBinary(out, kMidiPortMetricIdentity, &nullId, sizeof(nullId));  // a null one is made anew
+    ASSERT_EQ(S_OK, QzMetric_OpenSubKey(key_, L"MIDI\\Inputs\\In A", &in));
+    QzSetMetricBinary(in, kMidiPortMetricIdentity, &link, sizeof(link));
+    QzMetric_Close(out);
+    QzMetric_Close(in);
+  }
+  ASSERT_EQ(S_OK, HostMixer_Activate(key_));
+  const MidiPortSettings* outA = MidiPorts_FindSettings(TRUE, L"Out A");
+  const MidiPortSettings* outB = MidiPorts_FindSettings(TRUE, L"Out B");
+  const MidiPortSettings* inA = MidiPorts_FindSettings(FALSE, L"In A");
+  ASSERT_TRUE(outA && outB && inA);
+  EXPECT_EQ(nullptr, MidiPorts_FindSettings(FALSE, L"Out A")) << "outputs and inputs are apart";
+  EXPECT_EQ(L"Synth", outA->displayName);
+  EXPECT_EQ(L"Bank 2", outA->instrument[0]);
+  EXPECT_EQ(L"", outA->instrument[1]);
+  EXPECT_FALSE(IsEqualGUID(outA->identity, GUID{}));
+  EXPECT_FALSE(IsEqualGUID(outA->identity, outB->identity));
+  EXPECT_TRUE(IsEqualGUID(inA->identity, link));
+  EXPECT_EQ(std::vector<std::wstring>{L"Out A"}, inA->linkedOutputs);
+  const GUID madeA = outA->identity, madeB = outB->identity;
+  EXPECT_EQ(S_OK, MidiPorts_SetDisplayName(TRUE, L"Out A", L""));
+  EXPECT_EQ(S_OK, MidiPorts_SetDisplayName(FALSE, L"In A", L"Keys"));
+  EXPECT_EQ(S_FALSE, MidiPorts_SetDisplayName(TRUE, L"Nowhere", L"x"));
+  ASSERT_EQ(S_OK, HostMixer_Deactivate(key_));
+
+  std::wstring text;
+  EXPECT_FALSE(StoredText(key_, L"MIDI\\Outputs\\Out A", kMidiPortMetricDisplayName, &text)) << "an empty name goes";
+  EXPECT_TRUE(StoredText(key_, L"MIDI\\Inputs\\In A", kMidiPortMetricDisplayName, &text));
+  EXPECT_EQ(L"Keys", text);
+  EXPECT_TRUE(StoredText(key_, L"MIDI\\Outputs\\Out A", kMidiPortMetricInstrument1, &text));
+  EXPECT_EQ(L"Bank 2", text);
+  EXPECT_FALSE(StoredText(key_, L"MIDI\\Outputs\\Out A", kMidiPortMetricInstrument2, &text));
+  EXPECT_TRUE(IsEqualGUID(madeA, StoredGuid(key_, L"MIDI\\Outputs\\Out A", kMidiPortMetricIdentity)));
+  EXPECT_TRUE(IsEqualGUID(link, StoredGuid(key_, L"MIDI\\Outputs\\Out A", kMidiPortMetricLink)));
+  EXPECT_TRUE(IsEqualGUID(GUID{}, StoredGuid(key_, L"MIDI\\Outputs\\Out B", kMidiPortMetricLink)));
+
+  // The next start finds the same identifiers.
+  ASSERT_EQ(S_OK, HostMixer_Activate(key_));
+  ASSERT_NE(nullptr, MidiPorts_FindSettings(TRUE, L"Out B"));
+  EXPECT_TRUE(IsEqualGUID(madeB, MidiPorts_FindSettings(TRUE, L"Out B")->identity));
+  EXPECT_EQ(L"Keys", MidiPorts_FindSettings(FALSE, L"In A")->displayName);
+}

@@ -1,5 +1,6 @@
 #include "shell/app/splashscreen.h"
 
+#include <algorithm>
 #include <new>
 
 #include "framework/appprefs.h"
@@ -14,6 +15,8 @@ constexpr int kSplashStepTotal = 20;
 constexpr int kStepMetric = 10999;  // the steps reached, kept for the next start's progress bar
 
 CQzSplashWnd* g_splash = nullptr;
+ULONGLONG g_shownAt = 0;
+DWORD g_minimumMs = 0;
 
 }  // namespace
 
@@ -44,6 +47,8 @@ HRESULT Splash_Show(const WINDOWPLACEMENT*) {
     return hr;
   }
   g_splash = splash;
+  g_shownAt = GetTickCount64();
+  g_minimumMs = g_appPrefs.startup.minSplashTimeMs;
   return S_OK;
 }
 
@@ -69,6 +74,35 @@ void Splash_Close() {
   splash->Finish(0);
   splash->Close();
   splash->Release();
+}
+
+DWORD Splash_RemainingMs(ULONGLONG shownAt, DWORD minimumMs, ULONGLONG now) {
+  const ULONGLONG shown = now >= shownAt ? now - shownAt : 0;
+  return shown >= minimumMs ? 0 : static_cast<DWORD>(minimumMs - shown);
+}
+
+void Splash_WaitForMinimumTime() {
+  if (!g_splash) return;
+  // The frame is still hidden and nothing posted to it runs meanwhile; the
+  // messages other threads send are taken, so that the splash's thread,
+  // which tells this thread's windows when it activates, never waits.
+  // The time counts from when the window is up: its thread may still be
+  // making it (for at most kSplashAppearLimitMs).
+  constexpr ULONGLONG kSplashAppearLimitMs = 5000;
+  const ULONGLONG asked = g_shownAt;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    HWND window = g_splash->Window();
+    if ((!window || !IsWindowVisible(window)) && now - asked < kSplashAppearLimitMs) g_shownAt = now;
+    const DWORD remaining = Splash_RemainingMs(g_shownAt, g_minimumMs, now);
+    if (remaining == 0) break;
+    constexpr DWORD kLookAgainMs = 20;
+    const DWORD wait = g_shownAt == now ? std::min(remaining, kLookAgainMs) : remaining;
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_SENDMESSAGE) == WAIT_OBJECT_0) {
+      MSG message;
+      PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+  }
 }
 
 HWND Splash_GetWindow() { return g_splash ? g_splash->Window() : nullptr; }

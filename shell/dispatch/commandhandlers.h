@@ -71,6 +71,8 @@ BOOL TimelineCommand_IsBuilt(UINT id);
 
 // The what's-this help mode (shell/frame/contexthelp.cpp).
 HRESULT HelpCommand_WhatsThis(CommandCall* call);
+// Help > About (shell/frame/aboutbox.cpp).
+HRESULT HelpCommand_About(CommandCall* call);
 
 // Tool windows and window layouts (shell/layouts/layoutcommands.cpp).
 HRESULT ViewCommand_ToolWindow(CommandCall* call);

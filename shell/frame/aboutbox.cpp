@@ -7,7 +7,11 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
+#include "shell/app/framecontext.h"
 #include "shell/app/programstate.h"
+#include "shell/dispatch/commandhandlers.h"
+#include "shell/dispatch/commandtable.h"
+#include "shell/frame/aboutdialog.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ enum : UINT {
 };
 
 constexpr DWORD kVersionBlockLimit = 4096;
+constexpr wchar_t kNoDriveLibraryText[] = L"No CD or DVD drive library is installed with this program.";
 const wchar_t* const kDriveLibraries[] = {L"qzcd.cdd.dll", L"qzspti.dll"};
 const wchar_t kDriveData[] = L"qzcdix.cfg";
 
@@ -193,7 +198,16 @@ int App_ShowAbout(HWND owner) {
     hr = App_GetComponentVersions(report.data(), needed, &needed, verbose);
   }
   if (verbose) SetCursor(previous);
-  const std::wstring text = QzFormat(L"%s\r\n%s\r\n%s\r\n\r\n%s", kProductName, kVersionText, kMakerName,
-                                     SUCCEEDED(hr) ? report.data() : L"");
-  return MessageBoxW(owner, text.c_str(), Text(IDS_ABOUT_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
+  const std::wstring program = QzFormat(L"%s\r\n%s\r\n%s", kProductName, kVersionText, kMakerName);
+  const std::wstring title = Text(IDS_ABOUT_TITLE);
+  // The drive library that would report the CD and DVD drives is not part
+  // of this program: its page says so.
+  const AboutBoxDescription description{title.c_str(), program.c_str(), SUCCEEDED(hr) ? report.data() : L"",
+                                        kNoDriveLibraryText};
+  return static_cast<int>(AboutBox_Show(owner, description));
+}
+
+HRESULT HelpCommand_About(CommandCall* call) {
+  HWND owner = call && call->frame ? call->frame->frame : nullptr;
+  return App_ShowAbout(owner) == IDOK ? S_OK : E_FAIL;
 }

@@ -19,7 +19,7 @@ HRESULT File_GetVersionText(const wchar_t* path, wchar_t* buffer, int size);
 // written beyond the buffer. `verbose` numbers the plug-ins in their order
 // and adds their class ids and extensions.
 HRESULT App_GetComponentVersions(wchar_t* buffer, int capacity, int* needed, BOOL verbose);
-// Shows the about box over `owner` (the report is verbose with Shift held).
-// The box is a message box with the title, version, maker and report until
-// the kernel's about box with its pages exists.
+// Shows the about box over `owner` (the report is verbose with Shift held):
+// shell/frame/aboutdialog.h. IDOK when closed, -1 when it could not be made.
 int App_ShowAbout(HWND owner);
+

@@ -55,6 +55,7 @@
 #include "shell/app/splashscreen.h"
 #include "shell/jobs/statusbar.h"
 #include "shell/frame/trackspanerefresh.h"
+#include "shell/transport/timedisplay.h"
 #include "skins/skinbitmaps.h"
 #include "skins/skincolours.h"
 #include "timeline/edit/maintimeline.h"
@@ -576,6 +577,8 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       FrameToolbarImages_Release();
       SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
       FrameToolbarImages_Load(window);
+      // The skin may name another face for the time.
+      TimeDisplay_OnChangeMasks(TimeDisplay_GetPane());
       InvalidateRect(window, nullptr, TRUE);
       break;
     }

@@ -424,6 +424,8 @@ HRESULT WindowSet_Restore(FrameContext* context, const void* bytes, size_t size)
   if (!context->frame || !GetWindowPlacement(context->frame, &placement)) Frame_DefaultPlacement(&placement, WindowSet_CurrentScreen());
   WindowSet set{};
   HRESULT hr = WindowSet_MakeDefault(&set, placement, WindowSet_CurrentScreen());
+  // A frame still hidden (start-up, behind the splash) stays hidden: start-up shows it.
+  if (SUCCEEDED(hr) && context->frame && !IsWindowVisible(context->frame)) set.placement.showCmd = SW_HIDE;
   if (SUCCEEDED(hr)) hr = Frame_ApplyWindowSet(context, set);
   return FAILED(hr) ? hr : S_FALSE;
 }

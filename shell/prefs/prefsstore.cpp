@@ -10,6 +10,7 @@
 #include "shell/app/shellprefs.h"
 #include "skins/skincolours.h"
 #include "shell/app/programstate.h"
+#include "shell/prefs/storedplacements.h"
 
 namespace {
 
@@ -108,7 +109,40 @@ void SaveRow(HQZMETRIC key, const AppPrefs* block, const PrefRow& row) {
   }
 }
 
+UIColorEnvelopePart& StoredPartOf(bool custom) {
+  return custom ? g_customColours.envelope : g_standardColours.envelope;
+}
+const UIColorEnvelopePart& DefaultPartOf(bool custom) {
+  return custom ? SkinColors_CustomDefaults().envelope : SkinColors_StandardDefaults().envelope;
+}
+int ColourSetMetric(bool custom) { return custom ? kPrefMetricCustomColourSet : kPrefMetricStandardColourSet; }
+
 }  // namespace
+
+void ColourSets_LoadFrom(HQZMETRIC key) {
+  for (bool custom : {false, true}) {
+    UIColorEnvelopePart stored{};
+    DWORD size = sizeof(stored);
+    // A set of another length is not this version's: the defaults stay.
+    if (key && QzGetMetricBinary(key, ColourSetMetric(custom), &stored, &size) == S_OK && size == sizeof(stored)) {
+      StoredPartOf(custom) = stored;
+    } else {
+      StoredPartOf(custom) = DefaultPartOf(custom);
+    }
+  }
+}
+
+void ColourSets_SaveTo(HQZMETRIC key) {
+  if (!key) return;
+  for (bool custom : {true, false}) {
+    const UIColorEnvelopePart& part = StoredPartOf(custom);
+    if (memcmp(&part, &DefaultPartOf(custom), sizeof(part)) == 0) {
+      QzDeleteMetric(key, ColourSetMetric(custom));
+    } else {
+      QzSetMetricBinary(key, ColourSetMetric(custom), &part, sizeof(part));
+    }
+  }
+}
 
 int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
   if (!block) return 1;
@@ -198,14 +232,31 @@ int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block) {
   return 1;
 }
 
+int AppPrefs_LoadAndForget(HQZMETRIC key, AppPrefs* block, BOOL* reset) {
+  BOOL wasReset = reset ? *reset : FALSE;
+  const int result = AppPrefs_LoadFrom(key, block, &wasReset);
+  if (reset) *reset = wasReset;
+  // A reset gives the colour sets their defaults and every window comes
+  // back at its first-run place.
+  ColourSets_LoadFrom(wasReset ? nullptr : key);
+  if (wasReset) Prefs_DeleteStoredPlacements(key);
+  return result;
+}
+
+int AppPrefs_SaveAll(HQZMETRIC key, AppPrefs* block) {
+  const int result = AppPrefs_SaveTo(key, block);
+  ColourSets_SaveTo(key);
+  return result;
+}
+
 int AppPrefs_Load(AppPrefs* block, BOOL* reset) {
-  const int result = AppPrefs_LoadFrom(g_appState.applicationKey, block, reset);
+  const int result = AppPrefs_LoadAndForget(g_appState.applicationKey, block, reset);
   ShellPrefs_LoadFrom(g_appState.applicationKey, &g_shellPrefs);
   return result;
 }
 
 int AppPrefs_Save(AppPrefs* block) {
-  const int result = AppPrefs_SaveTo(g_appState.applicationKey, block);
+  const int result = AppPrefs_SaveAll(g_appState.applicationKey, block);
   if (block) g_shellPrefs.checksum = AppPrefs_Checksum(*block);
   ShellPrefs_SaveTo(g_appState.applicationKey, g_shellPrefs);
   return result;

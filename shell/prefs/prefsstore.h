@@ -12,10 +12,26 @@
 
 struct AppPrefs;
 
+// The user colour sets' stored part (skins/skincolours.h): the standard
+// colours' and the program scheme's.
+constexpr int kPrefMetricStandardColourSet = 11103;
+constexpr int kPrefMetricCustomColourSet = 11104;
+// Reads both sets (a missing or foreign one, or a null key, gives the
+// set's defaults).
+void ColourSets_LoadFrom(HQZMETRIC key);
+// Writes each set that differs from its defaults and deletes the others.
+void ColourSets_SaveTo(HQZMETRIC key);
+
 // Loads `block` from `key` (the "Application" key). `reset` in: load the
 // defaults; out: set when the block was reset (asked, the reset preference,
 // or another version). Returns 1.
 int AppPrefs_LoadFrom(HQZMETRIC key, AppPrefs* block, BOOL* reset);
+// The load of a start: AppPrefs_LoadFrom, then the colour sets; when the
+// block was reset the sets take their defaults and the stored window
+// placements and layouts go (shell/prefs/storedplacements.h).
+int AppPrefs_LoadAndForget(HQZMETRIC key, AppPrefs* block, BOOL* reset);
+// The save of a run: AppPrefs_SaveTo, then the colour sets.
+int AppPrefs_SaveAll(HQZMETRIC key, AppPrefs* block);
 // Writes the values that differ from the defaults and deletes the others
 // (rows that are always written excepted); clears the running marker. 1.
 int AppPrefs_SaveTo(HQZMETRIC key, AppPrefs* block);

@@ -269,6 +269,7 @@ HWND App_InitInstance(HINSTANCE instance) {
       shown.showCmd = SW_HIDE;
       SetWindowPlacement(frame, &shown);
     }
+    Splash_WaitForMinimumTime();
     ShowWindow(frame, placement.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     UpdateWindow(frame);
   }

@@ -24,6 +24,7 @@
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/files/projectfiles.h"
 #include "shell/files/filedialog.h"
+#include "shell/frame/aboutdialog.h"
 #include "shell/frame/frame.h"
 #include "shell/layouts/layoutdialogs.h"
 #include "shell/files/newprojectchoice.h"
@@ -75,6 +76,7 @@ class FrameTest : public ::testing::Test,
                   public IPasteDialogAnswers,
                   public IProjectPropertiesAnswers,
                   public IMakeMovieAnswers,
+                  public IAboutBoxAnswers,
                   public IQzErrorBox {
  protected:
   void SetUp() override {
@@ -102,6 +104,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(this);
     previousProperties = ProjectProperties_InstallAnswers(this);
     previousMakeMovie = MakeMovie_InstallAnswers(this);
+    previousAboutBox = AboutBox_InstallAnswers(this);
     previousOpenListHost = OpenList_InstallHost(OpenListHost_Service());
     PrerenderedVideo_InstallDeleteAnswer([]() -> INT_PTR { return IDCANCEL; });  // the clean-up dialog: cancelled
     frame = Frame_Create(g_appState.instance, nullptr);
@@ -123,6 +126,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(nullptr);
     ProjectProperties_InstallAnswers(previousProperties);
     MakeMovie_InstallAnswers(previousMakeMovie);
+    AboutBox_InstallAnswers(previousAboutBox);
     OpenList_InstallHost(previousOpenListHost);
     PrerenderedVideo_InstallDeleteAnswer(nullptr);
     CommandDispatch_InstallObserver(previousObserver);
@@ -180,6 +184,7 @@ class FrameTest : public ::testing::Test,
   int dialogs = 0;
   std::vector<int> namedSlots;        // slots the Save Layout As dialog was asked for
   std::wstring layoutPath;            // the path it gives the slot; empty: cancel
+  int aboutBoxes = 0;                 // times the about box was asked for (closed at once)
   int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
   int makeMovieWizards = 0;           // times a Make Movie wizard or the data CD's options were asked for
   int newProjectDialogs = 0;          // times the New Project dialog was shown
@@ -218,6 +223,10 @@ class FrameTest : public ::testing::Test,
     const int target = slot >= 0 ? slot : 0;
     WindowLayouts_SetSlotPath(target, layoutPath.c_str());
     WindowLayouts_SetSelected(target);
+    return IDOK;
+  }
+  INT_PTR AnswerAboutBox(const AboutBoxDescription&) override {
+    ++aboutBoxes;
     return IDOK;
   }
   int AnswerProjectProperties(QZPROJECT*) override {
@@ -261,6 +270,7 @@ class FrameTest : public ::testing::Test,
   LONG savedFlags = 0;
   HINSTANCE savedInstance = nullptr;
   IQuestionBox* previousQuestion = nullptr;
+  IAboutBoxAnswers* previousAboutBox = nullptr;
   IFileDialogAnswers* previousDialog = nullptr;
   INameSlotAnswers* previousNameSlot = nullptr;
   INewProjectAnswers* previousNewProject = nullptr;

@@ -27,6 +27,7 @@
 #include "shell/tests/frametransportfixture.h"
 #include "shell/transport/timedisplay.h"
 #include "shell/layouts/windowset.h"
+#include "skins/skincolours.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/view/timerulertext.h"
@@ -525,3 +526,36 @@ TEST_F(TimeDisplayTest, ThePreferencesAreStoredAndReadBackAndDamagedOnesReset) {
 }
 
 }  // namespace
+
+// A skins file that names a face for the time ("TimeFontFaceName") draws
+// the time in it once the frame reloads the skin; without the skins file
+// the preference's face comes back.
+TEST_F(TimeDisplayTest, TheSkinsFilesTimeFaceReplacesThePreferencesWhileItIsInUse) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring file = std::wstring(folder) + L"tavro_time_face_" + std::to_wstring(GetCurrentProcessId()) + L".ini";
+  ASSERT_TRUE(WritePrivateProfileStringW(L"Icons", L"TimeFontFaceName", L"Courier New", file.c_str()));
+  const SkinColourPrefs savedSkin = g_skinColourPrefs;
+  lstrcpyW(g_timeDisplayPrefs.font, L"Arial");
+  ASSERT_EQ(1, TimeDisplay_Toggle(FALSE, FALSE));
+  TimeDisplayPane* pane = TimeDisplay_GetPane();
+  ASSERT_NE(nullptr, pane);
+  auto faceShown = [&] {
+    UpdateWindow(pane->window);
+    LOGFONTW font{};
+    if (!pane->bigFont || !GetObjectW(pane->bigFont, sizeof(font), &font)) return std::wstring(L"<no font>");
+    return std::wstring(font.lfFaceName);
+  };
+  EXPECT_EQ(faceShown(), L"Arial");
+
+  g_skinColourPrefs.useSkinsFile = TRUE;
+  lstrcpynW(g_skinColourPrefs.skinsFilename, file.c_str(), 260);
+  SendMessageW(frame, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(faceShown(), L"Courier New");
+  EXPECT_STREQ(g_timeDisplayPrefs.font, L"Arial") << "the preference itself is kept";
+
+  g_skinColourPrefs = savedSkin;
+  SendMessageW(frame, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(faceShown(), L"Arial");
+  DeleteFileW(file.c_str());
+}

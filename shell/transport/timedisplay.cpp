@@ -17,6 +17,7 @@
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
 #include "shell/jobs/statusbar.h"
+#include "skins/skinbitmaps.h"
 #include "timeline/edit/maintimeline.h"
 #include "timeline/rulers/timerulermouse.h"
 #include "timeline/headers/tracklisttimedisplay.h"
@@ -252,6 +253,11 @@ COLORREF TimeDisplay_ResolveColor(COLORREF preference) {
 
 TimeDisplayPane* TimeDisplay_GetPane() { return g_pane; }
 
+const wchar_t* TimeDisplay_FontFace() {
+  if (g_skinBitmaps.hasTimeFontFace && g_skinBitmaps.timeFontFace[0]) return g_skinBitmaps.timeFontFace;
+  return g_timeDisplayPrefs.font;
+}
+
 HWND TimeDisplay_GetWindow() { return g_pane && g_pane->window && g_tool ? g_tool->window : nullptr; }
 
 void TimeDisplay_Layout(TimeDisplayPane* pane, const RECT& rect) {
@@ -264,7 +270,7 @@ void TimeDisplay_Layout(TimeDisplayPane* pane, const RECT& rect) {
   chars += 1;
   pane->wideGlyphs = w / chars > kWideGlyphWidth;
   LOGFONTW font{};
-  wcsncpy(font.lfFaceName, g_timeDisplayPrefs.font, LF_FACESIZE - 1);
+  wcsncpy(font.lfFaceName, TimeDisplay_FontFace(), LF_FACESIZE - 1);
   pane->vertical = w < h;
   if (!pane->vertical) {
     int height = h, width = (w - kMargin) / chars;

@@ -52,6 +52,10 @@ TimeDisplayPane* TimeDisplay_GetPane();
 // The pane's tool window, or null.
 HWND TimeDisplay_GetWindow();
 
+// The face the time is drawn in: the skins file's ("TimeFontFaceName") while
+// the skin set has one, else the preference "Font for Time display".
+const wchar_t* TimeDisplay_FontFace();
+
 // Window side, exposed for the frame and the track list.
 void TimeDisplay_Layout(TimeDisplayPane* pane, const RECT& rect);
 void TimeDisplay_Paint(TimeDisplayPane* pane, HDC dc, const RECT& rect);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -453,3 +455,127 @@ TEST(SkinButtonFrameTest, ASkinsButtonCallbacksDrawEveryStateAndWithoutThemTheFr
 }
 
 }  // namespace
+
+namespace {
+
+// A 24-bit BMP of one colour (blue, green, red).
+void WriteSolidBmp(const std::wstring& path, int width, int height, BYTE b, BYTE g, BYTE r) {
+  const int stride = (width * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+  std::vector<BYTE> pixels(static_cast<size_t>(stride * height), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      BYTE* p = &pixels[static_cast<size_t>(y * stride + x * 3)];
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+    }
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h, &file, sizeof(file), &written, nullptr);
+  WriteFile(h, &info, sizeof(info), &written, nullptr);
+  WriteFile(h, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+// An element's pixel as drawn.
+COLORREF ElementPixel(const SkinBitmap& element, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, element.bitmap);
+  const COLORREF colour = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+constexpr int kGlyphMainIndex = 2;  // "MainButtonGlyphs"
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 2) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+std::string Hex(COLORREF c) {
+  char text[16];
+  snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(c));
+  return text;
+}
+
+}  // namespace
+
+// An element whose value carries flag bit 2 is coloured in the scheme: its
+// mid-grey becomes the face colour, bit 3 turns its greys around; without
+// the bit the image stays as drawn; a comma that is part of the name is kept.
+TEST_F(SkinBitmapsTest, ElementsAskingForItAreColouredInTheSchemeByTheirFlagBits) {
+  WriteSolidBmp(folder + L"\\grey.bmp", 8, 8, 0x80, 0x80, 0x80);
+  WriteSolidBmp(folder + L"\\light.bmp", 8, 8, 0xC0, 0xC0, 0xC0);
+  WriteSolidBmp(folder + L"\\a,b.bmp", 8, 8, 0x20, 0x40, 0x60);
+  WriteText(skins,
+            "[Icons]\r\n"
+            "Background=grey.bmp, 4\r\n"
+            "TrackHeader=light.bmp\r\n"
+            "BusBackground=light.bmp,12\r\n"
+            "HorzMeter=a,b.bmp\r\n");
+  SkinBitmaps_Load(&set, 0, FromFile());
+  const COLORREF face = QzGetSysColor(15);
+  ASSERT_NE(set.base[kSkinBackground].bitmap, nullptr);
+  EXPECT_EQ(set.base[kSkinBackground].flags, 4u);
+  EXPECT_TRUE(Near(ElementPixel(set.base[kSkinBackground], 3, 3), face))
+      << Hex(ElementPixel(set.base[kSkinBackground], 3, 3)) << " for the face " << Hex(face);
+  EXPECT_EQ(ElementPixel(set.base[kSkinTrackHeader], 3, 3), RGB(0xC0, 0xC0, 0xC0)) << "no flag: as drawn";
+  // Inverted: the light grey reads as a dark one, below the face colour.
+  const COLORREF inverted = ElementPixel(set.base[kSkinBusBackground], 3, 3);
+  const auto darker = [](int channel) { return channel * (255 - 0xC0) / 128; };
+  EXPECT_TRUE(Near(inverted, RGB(darker(GetRValue(face)), darker(GetGValue(face)), darker(GetBValue(face)))))
+      << Hex(inverted);
+  constexpr int kHorzMeter = 17;
+  ASSERT_NE(set.base[kHorzMeter].bitmap, nullptr) << "the comma was the file name's";
+  EXPECT_EQ(set.base[kHorzMeter].flags, 0u);
+  EXPECT_EQ(ElementPixel(set.base[kHorzMeter], 3, 3), RGB(0x60, 0x40, 0x20));
+  for (const wchar_t* name : {L"\\grey.bmp", L"\\light.bmp", L"\\a,b.bmp"}) DeleteFileW((folder + name).c_str());
+}
+
+// The glyph parameter word: with the program's scheme on, the normal glyphs
+// are desaturated and blended as "UI Saturation Level" and "UI Blend Level"
+// say, the hot ones keep their colours and strips with colours of their own
+// (the thumbs) are left alone; with the scheme off every list is as drawn.
+TEST_F(SkinBitmapsTest, TheGlyphParametersDesaturateAndBlendTheNormalGlyphsWhileTheSchemeIsOn) {
+  WriteSolidBmp(folder + L"\\red.bmp", 64, 16, 0x00, 0x00, 0xFF);
+  WriteSolidBmp(folder + L"\\thumbs.bmp", 60, 20, 0x00, 0x00, 0xFF);
+  WriteText(skins, "[Icons]\r\nMainButtonGlyphs=red.bmp\r\nThumbs=thumbs.bmp\r\n");
+  const SkinColourPrefs saved = g_skinColourPrefs;
+  const COLORREF red = RGB(0xFF, 0, 0);
+  auto shown = [&](int set_, int list) { return ImagePixel(set.glyphs[set_].lists[list], 0, 5, 5); };
+
+  g_skinColourPrefs.useScheme = FALSE;
+  SkinBitmaps_Load(&set, 0, FromFile());
+  EXPECT_EQ(shown(kGlyphMainIndex, 0), red) << "scheme off: as drawn";
+  EXPECT_EQ(shown(kGlyphMainIndex, 2), red);
+
+  g_skinColourPrefs.useScheme = TRUE;
+  g_skinColourPrefs.blendLevel = 0.0f;
+  g_skinColourPrefs.saturationLevel = 0.0f;  // fully grey
+  SkinBitmaps_Load(&set, 0, FromFile());
+  const COLORREF normal = shown(kGlyphMainIndex, 0);
+  EXPECT_TRUE(GetRValue(normal) == GetGValue(normal) && GetGValue(normal) == GetBValue(normal)) << Hex(normal);
+  EXPECT_EQ(shown(kGlyphMainIndex, 1), red) << "the hot glyph keeps its colours";
+  EXPECT_EQ(shown(kSkinGlyphThumbs, 0), red) << "the thumbs keep their own colours";
+
+  g_skinColourPrefs.saturationLevel = 1.0f;
+  g_skinColourPrefs.blendLevel = 1.0f;  // all the way to the face colour
+  SkinBitmaps_Load(&set, 0, FromFile());
+  EXPECT_TRUE(Near(shown(kGlyphMainIndex, 0), QzGetSysColor(15))) << Hex(shown(kGlyphMainIndex, 0));
+  g_skinColourPrefs = saved;
+  for (const wchar_t* name : {L"\\red.bmp", L"\\thumbs.bmp"}) DeleteFileW((folder + name).c_str());
+}
