@@ -17,10 +17,10 @@ struct ColumnRows {
   const float* in;
   float* out;
   const float* causalStart;
-  size_t w;
+  size_t stride;
   int h;
-  const float* X(int n) const { return n < 0 ? in : (n >= h ? in + w * (h - 1) : in + w * n); }
-  const float* C(int n) const { return n < 0 ? causalStart : out + w * n; }
+  const float* X(int n) const { return n < 0 ? in : (n >= h ? in + stride * (h - 1) : in + stride * n); }
+  const float* C(int n) const { return n < 0 ? causalStart : out + stride * n; }
 };
 
 }  // namespace
@@ -46,15 +46,15 @@ int MaskKernels_SetIsa(int isa) {
   return previous;
 }
 
-void FeatherColumns(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows) {
+void FeatherColumns(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows) {
   switch (MaskKernels_Isa()) {
-    case kMaskIsaAvx: return FeatherColumns_Avx(g, in, out, w, h, rows);
-    case kMaskIsaSse2: return FeatherColumns_Sse2(g, in, out, w, h, rows);
-    default: return FeatherColumns_Portable(g, in, out, w, h, rows);
+    case kMaskIsaAvx: return FeatherColumns_Avx(g, in, out, w, h, stride, rows);
+    case kMaskIsaSse2: return FeatherColumns_Sse2(g, in, out, w, h, stride, rows);
+    default: return FeatherColumns_Portable(g, in, out, w, h, stride, rows);
   }
 }
 
-void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows) {
+void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows) {
   const float n0 = g.n[0], n1 = g.n[1], n2 = g.n[2], n3 = g.n[3];
   const float m0 = g.m[0], m1 = g.m[1], m2 = g.m[2], m3 = g.m[3];
   const float d0 = g.d[0], d1 = g.d[1], d2 = g.d[2], d3 = g.d[3];
@@ -62,13 +62,14 @@ void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out
   float* cb = rows;       // causal start
   float* ab = rows + W;   // anti-causal start
   float* a[4] = {rows + 2 * W, rows + 3 * W, rows + 4 * W, rows + 5 * W};
-  const float* last = in + W * (h - 1);
+  const size_t S = static_cast<size_t>(stride);
+  const float* last = in + S * (h - 1);
   for (size_t c = 0; c < W; ++c) cb[c] = in[c] * g.causalGain, ab[c] = last[c] * g.antiGain;
-  const ColumnRows r{in, out, cb, W, h};
+  const ColumnRows r{in, out, cb, S, h};
   for (int n = 0; n < h; ++n) {
     const float *x0 = r.X(n), *x1 = r.X(n - 1), *x2 = r.X(n - 2), *x3 = r.X(n - 3);
     const float *y1 = r.C(n - 1), *y2 = r.C(n - 2), *y3 = r.C(n - 3), *y4 = r.C(n - 4);
-    float* y = out + W * n;
+    float* y = out + S * n;
     for (size_t c = 0; c < W; ++c)
       y[c] = n0 * x0[c] + n1 * x1[c] + n2 * x2[c] + n3 * x3[c] - d0 * y1[c] - d1 * y2[c] - d2 * y3[c] - d3 * y4[c];
   }
@@ -78,7 +79,7 @@ void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out
     const float *x1 = r.X(n + 1), *x2 = r.X(n + 2), *x3 = r.X(n + 3), *x4 = r.X(n + 4);
     float *y1 = a[0], *y2 = a[1], *y3 = a[2], *y4 = a[3];
     float* y = y4;  // the oldest row is overwritten with the newest
-    float* o = out + W * n;
+    float* o = out + S * n;
     for (size_t c = 0; c < W; ++c) {
       float v = m0 * x1[c] + m1 * x2[c] + m2 * x3[c] + m3 * x4[c] - d0 * y1[c] - d1 * y2[c] - d2 * y3[c] - d3 * y4[c];
       y[c] = v;
@@ -88,14 +89,15 @@ void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out
   }
 }
 
-void FeatherColumns_Sse2(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows) {
+void FeatherColumns_Sse2(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows) {
   const size_t W = static_cast<size_t>(w);
   float* cb = rows;
   float* ab = rows + W;
   float* a[4] = {rows + 2 * W, rows + 3 * W, rows + 4 * W, rows + 5 * W};
-  const float* last = in + W * (h - 1);
+  const size_t S = static_cast<size_t>(stride);
+  const float* last = in + S * (h - 1);
   for (size_t c = 0; c < W; ++c) cb[c] = in[c] * g.causalGain, ab[c] = last[c] * g.antiGain;
-  const ColumnRows r{in, out, cb, W, h};
+  const ColumnRows r{in, out, cb, S, h};
   const __m128 n0 = _mm_set1_ps(g.n[0]), n1 = _mm_set1_ps(g.n[1]), n2 = _mm_set1_ps(g.n[2]), n3 = _mm_set1_ps(g.n[3]);
   const __m128 m0 = _mm_set1_ps(g.m[0]), m1 = _mm_set1_ps(g.m[1]), m2 = _mm_set1_ps(g.m[2]), m3 = _mm_set1_ps(g.m[3]);
   const __m128 d0 = _mm_set1_ps(g.d[0]), d1 = _mm_set1_ps(g.d[1]), d2 = _mm_set1_ps(g.d[2]), d3 = _mm_set1_ps(g.d[3]);
@@ -117,7 +119,7 @@ void FeatherColumns_Sse2(const FeatherFilter& g, const float* in, float* out, in
   for (int n = 0; n < h; ++n) {
     const float *x0 = r.X(n), *x1 = r.X(n - 1), *x2 = r.X(n - 2), *x3 = r.X(n - 3);
     const float *y1 = r.C(n - 1), *y2 = r.C(n - 2), *y3 = r.C(n - 3), *y4 = r.C(n - 4);
-    float* y = out + W * n;
+    float* y = out + S * n;
     size_t c = 0;
     for (; c + 4 <= W; c += 4) _mm_storeu_ps(y + c, taps(n0, n1, n2, n3, x0, x1, x2, x3, d0, d1, d2, d3, y1, y2, y3, y4, c));
     for (; c < W; ++c)
@@ -128,7 +130,7 @@ void FeatherColumns_Sse2(const FeatherFilter& g, const float* in, float* out, in
     const float *x1 = r.X(n + 1), *x2 = r.X(n + 2), *x3 = r.X(n + 3), *x4 = r.X(n + 4);
     float *y1 = a[0], *y2 = a[1], *y3 = a[2], *y4 = a[3];
     float* y = y4;
-    float* o = out + W * n;
+    float* o = out + S * n;
     size_t c = 0;
     for (; c + 4 <= W; c += 4) {
       const __m128 v = taps(m0, m1, m2, m3, x1, x2, x3, x4, d0, d1, d2, d3, y1, y2, y3, y4, c);

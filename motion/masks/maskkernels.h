@@ -25,13 +25,13 @@ int MaskKernels_BestIsa();
 int MaskKernels_Isa();
 int MaskKernels_SetIsa(int isa);
 
-// The filter down every column of an h x w float image (rows of w floats)
-// into out (h x w), the image taken as constant beyond its first and last
-// rows. rows is scratch of at least 6 * w floats.
-void FeatherColumns(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows);
-void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows);
-void FeatherColumns_Sse2(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows);
-void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows);
+// The filter down every column of an h x w float image (rows `stride`
+// floats apart) into out (the same shape), the image taken as constant beyond
+// its first and last rows. rows is scratch of at least 6 * w floats.
+void FeatherColumns(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows);
+void FeatherColumns_Portable(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows);
+void FeatherColumns_Sse2(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows);
+void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows);
 
 // w x h bytes (rows `stride` apart) as floats, turned: out[x * h + y].
 void FeatherBytesToColumns(const uint8_t* bytes, ptrdiff_t stride, int w, int h, float* out);

@@ -107,19 +107,20 @@ void FeatherWidenRow_Avx(const float* in, const int* a, const int* b, const floa
   _mm256_zeroupper();
 }
 
-void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int w, int h, float* rows) {
+void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int w, int h, ptrdiff_t stride, float* rows) {
   const size_t W = static_cast<size_t>(w);
   float* cb = rows;
   float* ab = rows + W;
   float* a[4] = {rows + 2 * W, rows + 3 * W, rows + 4 * W, rows + 5 * W};
-  const float* last = in + W * (h - 1);
+  const size_t S = static_cast<size_t>(stride);
+  const float* last = in + S * (h - 1);
   for (size_t c = 0; c < W; ++c) cb[c] = in[c] * g.causalGain, ab[c] = last[c] * g.antiGain;
-  auto X = [&](int n) { return n < 0 ? in : (n >= h ? last : in + W * n); };
-  auto C = [&](int n) { return n < 0 ? static_cast<const float*>(cb) : out + W * n; };
+  auto X = [&](int n) { return n < 0 ? in : (n >= h ? last : in + S * n); };
+  auto C = [&](int n) { return n < 0 ? static_cast<const float*>(cb) : out + S * n; };
   for (int n = 0; n < h; ++n) {
     const float *x0 = X(n), *x1 = X(n - 1), *x2 = X(n - 2), *x3 = X(n - 3);
     const float *y1 = C(n - 1), *y2 = C(n - 2), *y3 = C(n - 3), *y4 = C(n - 4);
-    float* y = out + W * n;
+    float* y = out + S * n;
     size_t c = 0;
     for (; c + 8 <= W; c += 8) _mm256_storeu_ps(y + c, Taps(g.n, x0, x1, x2, x3, g.d, y1, y2, y3, y4, c));
     for (; c < W; ++c) y[c] = Tap(g.n, x0, x1, x2, x3, g.d, y1, y2, y3, y4, c);
@@ -129,7 +130,7 @@ void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int
     const float *x1 = X(n + 1), *x2 = X(n + 2), *x3 = X(n + 3), *x4 = X(n + 4);
     float *y1 = a[0], *y2 = a[1], *y3 = a[2], *y4 = a[3];
     float* y = y4;  // the oldest row is overwritten with the newest
-    float* o = out + W * n;
+    float* o = out + S * n;
     size_t c = 0;
     for (; c + 8 <= W; c += 8) {
       const __m256 v = Taps(g.m, x1, x2, x3, x4, g.d, y1, y2, y3, y4, c);

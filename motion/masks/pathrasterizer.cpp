@@ -18,7 +18,8 @@ constexpr int kUnit = 256;                         // one pixel on one sub-scanl
 constexpr int kFullShift = 12, kFull = 1 << 12;    // 16 sub-scanlines of kUnit
 constexpr int kMaxReduction = 8;                   // the feather's largest reduction
 constexpr double kReduceAtSigma = 4.5;
-constexpr int kStripRows = 64;                     // rows of a strip the row pass turns at once             // a reduction by f needs a deviation of 2 f times this
+constexpr int kStripRows = 64;                     // rows of a strip the row pass turns at once
+constexpr int kStripColumns = 64;                  // columns of a strip of the column pass             // a reduction by f needs a deviation of 2 f times this
 
 int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5 + kHalfUp)); }
 int FloorCoord(double v) { return RoundHalfUp(v - 0.499999985); }
@@ -300,31 +301,42 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
     for (int y = 0; y < h; y += kStripRows) {
       const int rows = std::min(kStripRows, h - y);
       FeatherBytesToColumns(corner + static_cast<ptrdiff_t>(y) * stride, stride, w, rows, t.data());
-      FeatherColumns(horizontal, t.data(), line_.data(), rows, w, lineOut_.data());
+      FeatherColumns(horizontal, t.data(), line_.data(), rows, w, rows, lineOut_.data());
       FeatherColumnsToRows(line_.data(), w, rows, work_.data() + static_cast<size_t>(y) * w);
     }
   } else {
-    std::fill(work_.begin(), work_.end(), 0.0f);
+    // Cell sums of at most 64 bytes are whole numbers below 2^24, so float
+    // sums in any order are exact: they are added up as integers.
     int shift = 0;
     while ((1 << shift) < f) ++shift;
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* row = corner + static_cast<ptrdiff_t>(y) * stride;
-      float* low = &work_[static_cast<size_t>(y >> shift) * lw];
-      for (int x = 0; x < w; ++x) low[x >> shift] += row[x];
-    }
-    // Partial cells at the right and bottom edges average what they hold.
-    for (int j = 0; j < lh; ++j)
-      for (int i = 0; i < lw; ++i) {
-        int cw = std::min(f, w - i * f), ch = std::min(f, h - j * f);
-        work_[static_cast<size_t>(j) * lw + i] /= static_cast<float>(cw * ch);
+    sums_.assign(static_cast<size_t>(lw), 0);
+    for (int j = 0; j < lh; ++j) {
+      const int y0 = j * f, y1 = std::min(h, y0 + f);
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = corner + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) sums_[static_cast<size_t>(x >> shift)] += row[x];
       }
+      // Each cell averages what it holds (partial cells at the right and
+      // bottom edges hold fewer).
+      float* low = &work_[static_cast<size_t>(j) * lw];
+      const int ch = y1 - y0;
+      for (int i = 0; i < lw; ++i) {
+        const int cw = std::min(f, w - i * f);
+        low[i] = static_cast<float>(sums_[static_cast<size_t>(i)]) / static_cast<float>(cw * ch);
+        sums_[static_cast<size_t>(i)] = 0;
+      }
+    }
     // Rows become columns, so both passes run down columns.
     for (int y = 0; y < lh; ++y)
       for (int x = 0; x < lw; ++x) t[static_cast<size_t>(x) * lh + y] = work_[static_cast<size_t>(y) * lw + x];
-    FeatherColumns(horizontal, t.data(), line_.data(), lh, lw, lineOut_.data());
+    FeatherColumns(horizontal, t.data(), line_.data(), lh, lw, lh, lineOut_.data());
     FeatherColumnsToRows(line_.data(), lw, lh, work_.data());
   }
-  FeatherColumns(vertical, work_.data(), line_.data(), lw, lh, lineOut_.data());
+  // The columns a strip at a time too, so that a strip's causal results are
+  // still in the cache when the anti-causal pass adds to them.
+  for (int x = 0; x < lw; x += kStripColumns)
+    FeatherColumns(vertical, work_.data() + x, line_.data() + x, std::min(kStripColumns, lw - x), lh, lw,
+                   lineOut_.data());
   if (f == 1) {
     for (int y = 0; y < h; ++y)
       FeatherStoreRow(&line_[static_cast<size_t>(y) * w], w, table,

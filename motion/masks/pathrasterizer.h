@@ -47,6 +47,7 @@ class PathRasterizer {
   std::vector<int32_t> cover_;  // one row of coverage deltas
   std::vector<float> work_;   // the feather's float image
   std::vector<float> line_, lineOut_, transposed_;
+  std::vector<int32_t> sums_;  // a row of reduced cells' sums
   // The enlargement's columns: the low cells either side and the weight of the second.
   std::vector<int> columnA_, columnB_;
   std::vector<float> columnT_, wide_;

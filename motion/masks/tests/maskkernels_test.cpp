@@ -65,13 +65,19 @@ TEST(MaskKernelsTest, ColumnPassesGiveThePlainBits) {
         const std::vector<float> in(bytes.begin(), bytes.end());
         const FeatherFilter g = PathRasterizer_FeatherFilter(sigma);
         std::vector<float> want(in.size()), rows(static_cast<size_t>(w) * 6);
-        FeatherColumns_Portable(g, in.data(), want.data(), w, h, rows.data());
+        FeatherColumns_Portable(g, in.data(), want.data(), w, h, w, rows.data());
         for (int isa : VectorIsas()) {
           IsaScope scope(isa);
           std::vector<float> got(in.size(), -1.0f);
-          FeatherColumns(g, in.data(), got.data(), w, h, rows.data());
+          FeatherColumns(g, in.data(), got.data(), w, h, w, rows.data());
           EXPECT_TRUE(SameBits(got, want)) << "seed " << seed << ", " << w << "x" << h << ", sigma " << sigma
                                            << ", version " << isa;
+          // Two strips of columns, rows w apart: each column is filtered on its own.
+          std::vector<float> strips(in.size(), -1.0f);
+          const int first = w / 2 + 1 > w ? w : w / 2 + 1;
+          FeatherColumns(g, in.data(), strips.data(), first, h, w, rows.data());
+          if (first < w) FeatherColumns(g, in.data() + first, strips.data() + first, w - first, h, w, rows.data());
+          EXPECT_TRUE(SameBits(strips, want)) << "strips: seed " << seed << ", " << w << "x" << h << ", version " << isa;
         }
       }
 }
