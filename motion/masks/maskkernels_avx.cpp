@@ -11,18 +11,24 @@
 
 namespace {
 
-// Four taps over x and four over y, summed left to right as the plain version does.
-inline __m256 Taps(const float k[4], const float* x0, const float* x1, const float* x2, const float* x3,
-                   const float j[4], const float* y1, const float* y2, const float* y3, const float* y4, size_t c) {
-  __m256 v = _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(k), _mm256_loadu_ps(x0 + c)),
-                           _mm256_mul_ps(_mm256_broadcast_ss(k + 1), _mm256_loadu_ps(x1 + c)));
-  v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_broadcast_ss(k + 2), _mm256_loadu_ps(x2 + c)));
-  v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_broadcast_ss(k + 3), _mm256_loadu_ps(x3 + c)));
-  v = _mm256_sub_ps(v, _mm256_mul_ps(_mm256_broadcast_ss(j), _mm256_loadu_ps(y1 + c)));
-  v = _mm256_sub_ps(v, _mm256_mul_ps(_mm256_broadcast_ss(j + 1), _mm256_loadu_ps(y2 + c)));
-  v = _mm256_sub_ps(v, _mm256_mul_ps(_mm256_broadcast_ss(j + 2), _mm256_loadu_ps(y3 + c)));
-  return _mm256_sub_ps(v, _mm256_mul_ps(_mm256_broadcast_ss(j + 3), _mm256_loadu_ps(y4 + c)));
-}
+// The taps of one pass, each in every lane.
+struct Taps8 {
+  __m256 k0, k1, k2, k3, j0, j1, j2, j3;
+  Taps8(const float k[4], const float j[4])
+      : k0(_mm256_set1_ps(k[0])), k1(_mm256_set1_ps(k[1])), k2(_mm256_set1_ps(k[2])), k3(_mm256_set1_ps(k[3])),
+        j0(_mm256_set1_ps(j[0])), j1(_mm256_set1_ps(j[1])), j2(_mm256_set1_ps(j[2])), j3(_mm256_set1_ps(j[3])) {}
+  // Four taps over x and four over y, summed left to right as the plain version does.
+  __m256 At(const float* x0, const float* x1, const float* x2, const float* x3, const float* y1, const float* y2,
+            const float* y3, const float* y4, size_t c) const {
+    __m256 v = _mm256_add_ps(_mm256_mul_ps(k0, _mm256_loadu_ps(x0 + c)), _mm256_mul_ps(k1, _mm256_loadu_ps(x1 + c)));
+    v = _mm256_add_ps(v, _mm256_mul_ps(k2, _mm256_loadu_ps(x2 + c)));
+    v = _mm256_add_ps(v, _mm256_mul_ps(k3, _mm256_loadu_ps(x3 + c)));
+    v = _mm256_sub_ps(v, _mm256_mul_ps(j0, _mm256_loadu_ps(y1 + c)));
+    v = _mm256_sub_ps(v, _mm256_mul_ps(j1, _mm256_loadu_ps(y2 + c)));
+    v = _mm256_sub_ps(v, _mm256_mul_ps(j2, _mm256_loadu_ps(y3 + c)));
+    return _mm256_sub_ps(v, _mm256_mul_ps(j3, _mm256_loadu_ps(y4 + c)));
+  }
+};
 
 inline float Tap(const float k[4], const float* x0, const float* x1, const float* x2, const float* x3,
                  const float j[4], const float* y1, const float* y2, const float* y3, const float* y4, size_t c) {
@@ -115,6 +121,7 @@ void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int
   const size_t S = static_cast<size_t>(stride);
   const float* last = in + S * (h - 1);
   for (size_t c = 0; c < W; ++c) cb[c] = in[c] * g.causalGain, ab[c] = last[c] * g.antiGain;
+  const Taps8 causal(g.n, g.d), anti(g.m, g.d);
   auto X = [&](int n) { return n < 0 ? in : (n >= h ? last : in + S * n); };
   auto C = [&](int n) { return n < 0 ? static_cast<const float*>(cb) : out + S * n; };
   for (int n = 0; n < h; ++n) {
@@ -122,7 +129,7 @@ void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int
     const float *y1 = C(n - 1), *y2 = C(n - 2), *y3 = C(n - 3), *y4 = C(n - 4);
     float* y = out + S * n;
     size_t c = 0;
-    for (; c + 8 <= W; c += 8) _mm256_storeu_ps(y + c, Taps(g.n, x0, x1, x2, x3, g.d, y1, y2, y3, y4, c));
+    for (; c + 8 <= W; c += 8) _mm256_storeu_ps(y + c, causal.At(x0, x1, x2, x3, y1, y2, y3, y4, c));
     for (; c < W; ++c) y[c] = Tap(g.n, x0, x1, x2, x3, g.d, y1, y2, y3, y4, c);
   }
   for (int k = 0; k < 4; ++k) std::copy(ab, ab + W, a[k]);
@@ -133,7 +140,7 @@ void FeatherColumns_Avx(const FeatherFilter& g, const float* in, float* out, int
     float* o = out + S * n;
     size_t c = 0;
     for (; c + 8 <= W; c += 8) {
-      const __m256 v = Taps(g.m, x1, x2, x3, x4, g.d, y1, y2, y3, y4, c);
+      const __m256 v = anti.At(x1, x2, x3, x4, y1, y2, y3, y4, c);
       _mm256_storeu_ps(y + c, v);
       _mm256_storeu_ps(o + c, _mm256_add_ps(_mm256_loadu_ps(o + c), v));
     }
