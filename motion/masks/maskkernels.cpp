@@ -211,7 +211,11 @@ void FeatherStoreRow_Portable(const float* values, int count, const uint8_t* tab
 }
 
 void FeatherStoreRow(const float* values, int count, const uint8_t* table, uint8_t* out) {
-  if (MaskKernels_Isa() == kMaskIsaPortable) return FeatherStoreRow_Portable(values, count, table, out);
+  switch (MaskKernels_Isa()) {
+    case kMaskIsaPortable: return FeatherStoreRow_Portable(values, count, table, out);
+    case kMaskIsaAvx: return FeatherStoreRow_Avx(values, count, table, out);
+    default: break;
+  }
   const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
   auto four = [&](const float* v) {
     const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(v), zero), top);

@@ -49,6 +49,7 @@ void FeatherWidenRow_Avx(const float* in, const int* a, const int* b, const floa
 // through table when there is one.
 void FeatherStoreRow(const float* values, int count, const uint8_t* table, uint8_t* out);
 void FeatherStoreRow_Portable(const float* values, int count, const uint8_t* table, uint8_t* out);
+void FeatherStoreRow_Avx(const float* values, int count, const uint8_t* table, uint8_t* out);
 
 // One row of a path's coverage merged into the mask's at full opacity: mask
 // + path (a negative path: mask - path), held to 0..255; the path's row is

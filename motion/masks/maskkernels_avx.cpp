@@ -102,6 +102,41 @@ void FeatherColumnsToRows_Avx(const float* in, int w, int h, float* out) {
   _mm256_zeroupper();
 }
 
+void FeatherStoreRow_Avx(const float* values, int count, const uint8_t* table, uint8_t* out) {
+  const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i lowNibble = _mm256_set1_epi8(0x0F);
+  auto eight = [&](const float* v) {
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(v), zero), top);
+    return _mm256_cvttps_epi32(_mm256_add_ps(c, half));
+  };
+  int x = 0;
+  for (; x + 32 <= count; x += 32) {
+    const __m256i words0 = _mm256_packs_epi32(eight(values + x), eight(values + x + 8));
+    const __m256i words1 = _mm256_packs_epi32(eight(values + x + 16), eight(values + x + 24));
+    // The packs interleave the two halves of each register: put them back in order.
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words0, words1), order);
+    if (!table) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+      continue;
+    }
+    // The table looked up sixteen entries at a time: the low four bits pick
+    // within a row of sixteen, the high four bits pick the row.
+    const __m256i index = _mm256_and_si256(bytes, lowNibble);
+    const __m256i row = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowNibble);
+    __m256i mapped = _mm256_setzero_si256();
+    for (int r = 0; r < 16; ++r) {
+      const __m256i entries =
+          _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * r)));
+      const __m256i mine = _mm256_cmpeq_epi8(row, _mm256_set1_epi8(static_cast<char>(r)));
+      mapped = _mm256_or_si256(mapped, _mm256_and_si256(mine, _mm256_shuffle_epi8(entries, index)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), mapped);
+  }
+  _mm256_zeroupper();
+  FeatherStoreRow_Portable(values + x, count - x, table, out + x);
+}
+
 void FeatherWidenRow_Avx(const float* in, const int* a, const int* b, const float* t, int count, float* out) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
