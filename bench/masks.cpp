@@ -2,7 +2,9 @@
 // of 6 curved anchors, radii 120 to 220 pixels, feathers of 0.5 % to 2 % of
 // the frame height, mixed In, Out and Both, one negative), turned into one
 // coverage buffer per iteration on one thread. Goal: 200 masks per second.
+// The digest of one mask's coverage tells whether two builds draw the same.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -30,29 +32,37 @@ void Blob(Mask* m, int index) {
   if (index == 5) p->mode = kPathNegative;
 }
 
-double MasksPerSecond(const Mask& mask, unsigned* checksum);
+double MasksPerSecond(const Mask& mask, uint32_t* digest);
 
 }  // namespace
 
 int main() {
   Mask mask;
   for (int i = 0; i < kShapes; ++i) Blob(&mask, i);
-  unsigned checksum = 0;
-  double perSecond = MasksPerSecond(mask, &checksum);
+  uint32_t digest = 0, plainDigest = 0;
+  double perSecond = MasksPerSecond(mask, &digest);
   if (perSecond < 0) return 1;
   Mask plain;
   plain.CopyFrom(mask);
   for (int i = 0; i < plain.PathCount(); ++i) plain.PathAt(i)->featherType = kFeatherNone;
-  double plainPerSecond = MasksPerSecond(plain, &checksum);
+  double plainPerSecond = MasksPerSecond(plain, &plainDigest);
   std::printf("masks: 1920x1080, %d feathered Bezier shapes, one thread: %.1f masks/s (goal %.0f) %s; "
-              "without feather %.1f masks/s [%u]\n",
-              kShapes, perSecond, kGoal, perSecond >= kGoal ? "MET" : "NOT MET", plainPerSecond, checksum);
+              "without feather %.1f masks/s (coverage digests %08x %08x)\n",
+              kShapes, perSecond, kGoal, perSecond >= kGoal ? "MET" : "NOT MET", plainPerSecond,
+              static_cast<unsigned>(digest), static_cast<unsigned>(plainDigest));
   return 0;
 }
 
 namespace {
 
-double MasksPerSecond(const Mask& mask, unsigned* checksum) {
+// FNV-1a of the bytes: builds are compared by the digest of one mask's coverage.
+uint32_t Digest(const std::vector<uint8_t>& bytes) {
+  uint32_t h = 2166136261u;
+  for (uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+double MasksPerSecond(const Mask& mask, uint32_t* digest) {
   const SIZE size{kWidth, kHeight};
   const int stride = (kWidth + 7) & ~7;
   std::vector<uint8_t> coverage(static_cast<size_t>(stride) * kHeight);
@@ -64,7 +74,7 @@ double MasksPerSecond(const Mask& mask, unsigned* checksum) {
       std::printf("masks: rendering failed\n");
       return -1;
     }
-    *checksum += coverage[static_cast<size_t>(270) * stride + 240];
+    if (runs == 0) *digest = Digest(coverage);
     ++runs;
     elapsed = bench::ThreadSeconds() - start;
   }

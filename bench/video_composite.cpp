@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/benchutil.h"
+#include "kernel/base/qzcpu.h"
 #include "video/frameentry.h"
 #include "video/imagebuffer.h"
 #include "video/readerservice.h"
@@ -100,10 +101,7 @@ int main(int argc, char** argv) {
   p.AddEvent(third, media[2], 0, 4 * kSecond, 0);
   p.AddEvent(back, media[0], 0, 4 * kSecond, 0);
   p.Finish();
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  const int all =
-      threads > 0 ? threads : std::min<int>(kMaxRenderThreads, static_cast<int>(info.dwNumberOfProcessors));
+  const int all = threads > 0 ? threads : std::min<int>(kMaxRenderThreads, QzGetProcessorCount());
   std::printf("1920x1080, 4 tracks, %lld frames, %d processors\n", static_cast<long long>(frames), all);
   if (!Run(p.get(), 0, frames, "0 render threads (on the caller)")) return 1;
   char label[64];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/base/qzcpu.h"
 #include "video/compositingnode.h"
 #include "video/eventlayer.h"
 #include "video/imagebuffer.h"
@@ -63,9 +64,7 @@ const RendererSubFrameOps& EngineOps() {
 }
 
 int32_t ProcessorCount() {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  return static_cast<int32_t>(info.dwNumberOfProcessors);
+  return static_cast<int32_t>(QzGetProcessorCount());
 }
 
 bool SameKey(IHash* a, IHash* b) { return a && b && a->Compare(b) == 0; }

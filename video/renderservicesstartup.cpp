@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/appprefs.h"
+#include "kernel/base/qzcpu.h"
 #include "video/imagebufferpool.h"
 #include "video/previewbuffers.h"
 #include "video/readerservice.h"
@@ -11,9 +12,7 @@
 namespace {
 
 int32_t Processors() {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  return static_cast<int32_t>(info.dwNumberOfProcessors);
+  return static_cast<int32_t>(QzGetProcessorCount());
 }
 
 }  // namespace

@@ -45,3 +45,12 @@ DWORD QzGetCPUSupport(DWORD mask) {
   }
   return f & mask;
 }
+
+int QzGetProcessorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process)
+    return __builtin_popcountll(static_cast<unsigned long long>(process));
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}

@@ -16,3 +16,8 @@ constexpr DWORD QZCPU_AVX2 = 0x800;
 
 // The feature word of this processor, masked by mask. Detected once per process.
 DWORD QzGetCPUSupport(DWORD mask);
+
+// The processors this process may run on: those of its affinity mask (a
+// program started on some processors only gets threads for those), else
+// every processor of the machine; at least 1.
+int QzGetProcessorCount();

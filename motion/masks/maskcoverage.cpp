@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "motion/masks/maskkernels.h"
 #include "motion/masks/pathrasterizer.h"
 
 namespace {
@@ -88,13 +89,17 @@ HRESULT Mask_RenderCoverage(const Mask* mask, const SIZE* coverageSize, uint8_t*
       continue;
     }
     bool negative = p->mode == kPathNegative;
+    if (o >= 1) {
+      for (int y = r.top; y < r.bottom; ++y)
+        MaskMergeRow(coverage + static_cast<ptrdiff_t>(y) * stride + r.left,
+                     scratch + static_cast<ptrdiff_t>(y) * stride + r.left, r.right - r.left, negative);
+      continue;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
       uint8_t* c = coverage + static_cast<ptrdiff_t>(y) * stride;
       uint8_t* s = scratch + static_cast<ptrdiff_t>(y) * stride;
       for (int x = r.left; x < r.right; ++x) {
-        int v;
-        if (o < 1) v = RoundHalfUp(negative ? c[x] - o * s[x] : c[x] + o * s[x]);
-        else v = negative ? c[x] - s[x] : c[x] + s[x];
+        const int v = RoundHalfUp(negative ? c[x] - o * s[x] : c[x] + o * s[x]);
         c[x] = static_cast<uint8_t>(std::clamp(v, 0, 255));
         s[x] = 0;
       }

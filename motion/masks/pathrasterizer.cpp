@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+
+#include "motion/masks/maskkernels.h"
 
 namespace {
 
@@ -14,7 +17,9 @@ constexpr int kMaxPiecesPerCubic = 512;
 constexpr int kUnit = 256;                         // one pixel on one sub-scanline
 constexpr int kFullShift = 12, kFull = 1 << 12;    // 16 sub-scanlines of kUnit
 constexpr int kMaxReduction = 8;                   // the feather's largest reduction
-constexpr double kReduceAtSigma = 4.5;             // a reduction by f needs a deviation of 2 f times this
+constexpr double kReduceAtSigma = 4.5;
+constexpr int kStripRows = 64;                     // rows of a strip the row pass turns at once
+constexpr int kStripColumns = 64;                  // columns of a strip of the column pass             // a reduction by f needs a deviation of 2 f times this
 
 int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5 + kHalfUp)); }
 int FloorCoord(double v) { return RoundHalfUp(v - 0.499999985); }
@@ -103,50 +108,13 @@ struct Deriche {
   }
 };
 
-// The filter down every column of an h x w float image at once (rows of w
-// floats), so the inner loops run along a row and vectorise; the result goes
-// to out (h x w). Beyond the first and last rows the image is taken as
-// constant at its edge rows.
-void ColumnPass(const Deriche& g, const float* in, float* out, int w, int h, std::vector<float>& rows) {
-  const float n0 = static_cast<float>(g.n[0]), n1 = static_cast<float>(g.n[1]), n2 = static_cast<float>(g.n[2]),
-              n3 = static_cast<float>(g.n[3]);
-  const float m0 = static_cast<float>(g.m[0]), m1 = static_cast<float>(g.m[1]), m2 = static_cast<float>(g.m[2]),
-              m3 = static_cast<float>(g.m[3]);
-  const float d0 = static_cast<float>(g.d[0]), d1 = static_cast<float>(g.d[1]), d2 = static_cast<float>(g.d[2]),
-              d3 = static_cast<float>(g.d[3]);
-  const size_t W = static_cast<size_t>(w);
-  // Boundary rows: the steady state of each end.
-  rows.resize(W * 8);
-  float* cb = rows.data();          // causal start
-  float* ab = rows.data() + W;      // anti-causal start
-  float* a[4] = {rows.data() + 2 * W, rows.data() + 3 * W, rows.data() + 4 * W, rows.data() + 5 * W};
-  const float cg = static_cast<float>(g.causalGain), ag = static_cast<float>(g.antiGain);
-  const float* first = in;
-  const float* last = in + W * (h - 1);
-  for (size_t c = 0; c < W; ++c) cb[c] = first[c] * cg, ab[c] = last[c] * ag;
-  auto X = [&](int n) { return n < 0 ? first : (n >= h ? last : in + W * n); };
-  auto C = [&](int n) { return n < 0 ? cb : out + W * n; };
-  for (int n = 0; n < h; ++n) {
-    const float *x0 = X(n), *x1 = X(n - 1), *x2 = X(n - 2), *x3 = X(n - 3);
-    const float *y1 = C(n - 1), *y2 = C(n - 2), *y3 = C(n - 3), *y4 = C(n - 4);
-    float* y = out + W * n;
-    for (size_t c = 0; c < W; ++c)
-      y[c] = n0 * x0[c] + n1 * x1[c] + n2 * x2[c] + n3 * x3[c] - d0 * y1[c] - d1 * y2[c] - d2 * y3[c] - d3 * y4[c];
-  }
-  // Anti-causal, from the bottom; four rolling rows of its output.
-  for (int k = 0; k < 4; ++k) std::copy(ab, ab + W, a[k]);
-  for (int n = h - 1; n >= 0; --n) {
-    const float *x1 = X(n + 1), *x2 = X(n + 2), *x3 = X(n + 3), *x4 = X(n + 4);
-    float *y1 = a[0], *y2 = a[1], *y3 = a[2], *y4 = a[3];
-    float* y = y4;  // the oldest row is overwritten with the newest
-    float* o = out + W * n;
-    for (size_t c = 0; c < W; ++c) {
-      float v = m0 * x1[c] + m1 * x2[c] + m2 * x3[c] + m3 * x4[c] - d0 * y1[c] - d1 * y2[c] - d2 * y3[c] - d3 * y4[c];
-      y[c] = v;
-      o[c] += v;
-    }
-    a[3] = a[2], a[2] = a[1], a[1] = a[0], a[0] = y;
-  }
+// The float taps of the filter for the column passes.
+FeatherFilter FloatFilter(const Deriche& g) {
+  FeatherFilter f{};
+  for (int i = 0; i < 4; ++i)
+    f.n[i] = static_cast<float>(g.n[i]), f.m[i] = static_cast<float>(g.m[i]), f.d[i] = static_cast<float>(g.d[i]);
+  f.causalGain = static_cast<float>(g.causalGain), f.antiGain = static_cast<float>(g.antiGain);
+  return f;
 }
 
 }  // namespace
@@ -155,6 +123,8 @@ double PathRasterizer_SigmaForRadius(double radius) {
   double sigma = std::fabs(radius) / std::sqrt(2 * std::log(255.0));
   return sigma < 0.6 ? 0.6 : sigma;
 }
+
+FeatherFilter PathRasterizer_FeatherFilter(double sigma) { return FloatFilter(Deriche(sigma)); }
 
 const uint8_t* PathRasterizer_FeatherTable(int featherType) {
   if (featherType == kFeatherIn) return Tables().in;
@@ -213,6 +183,7 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
   active_.clear();
   if (cover_.size() < static_cast<size_t>(width) + 2) cover_.assign(static_cast<size_t>(width) + 2, 0);
   const int samples = antiAlias ? kSubScanlines : 1;
+  const bool interiorRuns = MaskKernels_Isa() != kMaskIsaPortable;
   for (int y = top; y < bottom; ++y) {
     // Edges that reach into this row join; finished ones leave.
     while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(static_cast<int>(next++));
@@ -221,17 +192,31 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
     if (active_.empty()) continue;
     uint8_t* row = buffer + static_cast<ptrdiff_t>(y) * stride;
     int lo = width, hi = -1;
+    // When every sub-scanline crosses the row once in and once out, the
+    // pixels between the last entry and the first exit are wholly covered.
+    int pairs = 0, leftMost = -1, rightLeast = width + 1;
     for (int k = 0; k < samples; ++k) {
       double sy = antiAlias ? y + (k + 0.5) / kSubScanlines : y + 0.5;
+      // The first two crossings are kept in registers too: most sub-scanlines
+      // have just those.
       crossings_.clear();
+      double c0 = 0, c1 = 0;
       for (int i : active_) {
         const Edge& e = edges_[i];
-        if (sy >= e.y0 && sy < e.y1) crossings_.push_back(e.x0 + (sy - e.y0) * e.dxdy);
+        if (sy >= e.y0 && sy < e.y1) {
+          const double x = e.x0 + (sy - e.y0) * e.dxdy;
+          if (crossings_.empty()) c0 = x;
+          else if (crossings_.size() == 1) c1 = x;
+          crossings_.push_back(x);
+        }
       }
-      if (crossings_.size() < 2) continue;
-      std::sort(crossings_.begin(), crossings_.end());
-      for (size_t c = 0; c + 1 < crossings_.size(); c += 2) {
-        double x0 = crossings_[c], x1 = crossings_[c + 1];
+      const size_t count = crossings_.size();
+      if (count < 2) continue;
+      if (count > 2) std::sort(crossings_.begin(), crossings_.end());
+      for (size_t c = 0; c + 1 < count; c += 2) {
+        double x0, x1;
+        if (count == 2) x0 = std::min(c0, c1), x1 = std::max(c0, c1);
+        else x0 = crossings_[c], x1 = crossings_[c + 1];
         if (!antiAlias) {
           int a = std::max(0, RoundHalfUp(x0)), b = std::min(width, RoundHalfUp(x1));
           if (a >= width) break;
@@ -247,17 +232,29 @@ void PathRasterizer::FillRows(int width, int top, int bottom, uint8_t* buffer, i
         cover_[i0] += kUnit - f0, cover_[i0 + 1] += f0;
         cover_[i1] -= kUnit - f1, cover_[i1 + 1] -= f1;
         lo = std::min(lo, i0), hi = std::max(hi, i1 + 1);
+        if (count == 2) ++pairs, leftMost = std::max(leftMost, i0 + 1), rightLeast = std::min(rightLeast, i1);
       }
     }
     if (hi < 0) continue;
     int32_t sum = 0;
     int end = std::min(hi, width - 1);
     int32_t* cover = cover_.data();
-    for (int x = lo; x <= end; ++x) {
-      sum += cover[x];
-      cover[x] = 0;
-      int v = ((sum * 255 + kFull / 2) >> kFullShift) + row[x];
-      row[x] = static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+    auto accumulate = [&](int from, int to) {
+      for (int x = from; x <= to; ++x) {
+        sum += cover[x];
+        cover[x] = 0;
+        int v = ((sum * 255 + kFull / 2) >> kFullShift) + row[x];
+        row[x] = static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+      }
+    };
+    if (antiAlias && interiorRuns && pairs == samples && leftMost + 1 < rightLeast && rightLeast <= end) {
+      // No deltas inside, and the sum there is a whole pixel on every
+      // sub-scanline. (The plain version adds them up all the same.)
+      accumulate(lo, leftMost);
+      std::memset(row + leftMost + 1, 255, static_cast<size_t>(rightLeast - leftMost - 1));
+      accumulate(rightLeast, end);
+    } else {
+      accumulate(lo, end);
     }
     for (int x = end + 1; x <= hi; ++x) cover[x] = 0;
   }
@@ -284,52 +281,66 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
   while (f < kMaxReduction && std::min(sx, sy) >= kReduceAtSigma * f * 2) f *= 2;
   const int lw = (w + f - 1) / f, lh = (h + f - 1) / f;
   const size_t area = static_cast<size_t>(lw) * lh;
-  work_.assign(area, 0.0f);
-  line_.resize(area);
-  int shift = 0;
-  while ((1 << shift) < f) ++shift;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = buffer + static_cast<ptrdiff_t>(top + y) * stride + left;
-    float* low = &work_[static_cast<size_t>(y >> shift) * lw];
-    if (f == 1)
-      for (int x = 0; x < w; ++x) low[x] = row[x];
-    else
-      for (int x = 0; x < w; ++x) low[x >> shift] += row[x];
-  }
-  if (f > 1) {
-    // Partial cells at the right and bottom edges average what they hold.
-    for (int j = 0; j < lh; ++j)
-      for (int i = 0; i < lw; ++i) {
-        int cw = std::min(f, w - i * f), ch = std::min(f, h - j * f);
-        work_[static_cast<size_t>(j) * lw + i] /= static_cast<float>(cw * ch);
-      }
-  }
   auto reduced = [&](double sigma) {
     if (f == 1) return sigma;
     double v = (sigma * sigma - (f * f - 1) / 12.0 - f * f / 6.0) / (f * f);
     return v > 0.36 ? std::sqrt(v) : 0.6;
   };
-  Deriche horizontal(reduced(sx)), vertical(reduced(sy));
-  // Rows become columns, so both passes run down columns.
+  const FeatherFilter horizontal = FloatFilter(Deriche(reduced(sx))), vertical = FloatFilter(Deriche(reduced(sy)));
+  line_.resize(area);
+  work_.resize(area);
+  lineOut_.resize(static_cast<size_t>(std::max(lw, lh)) * 6);
   std::vector<float>& t = transposed_;
   t.resize(area);
-  for (int y = 0; y < lh; ++y)
-    for (int x = 0; x < lw; ++x) t[static_cast<size_t>(x) * lh + y] = work_[static_cast<size_t>(y) * lw + x];
-  ColumnPass(horizontal, t.data(), line_.data(), lh, lw, lineOut_);
-  for (int x = 0; x < lw; ++x)
-    for (int y = 0; y < lh; ++y) work_[static_cast<size_t>(y) * lw + x] = line_[static_cast<size_t>(x) * lh + y];
-  ColumnPass(vertical, work_.data(), line_.data(), lw, lh, lineOut_);
-  auto store = [&](uint8_t* px, float v) {
-    float c = v < 0 ? 0 : (v > 255 ? 255 : v);
-    int b = static_cast<int>(c + 0.5f);
-    *px = table ? table[b] : static_cast<uint8_t>(b);
-  };
+  const uint8_t* corner = buffer + static_cast<ptrdiff_t>(top) * stride + left;
   if (f == 1) {
-    for (int y = 0; y < h; ++y) {
-      uint8_t* row = buffer + static_cast<ptrdiff_t>(top + y) * stride + left;
-      const float* v = &line_[static_cast<size_t>(y) * w];
-      for (int x = 0; x < w; ++x) store(row + x, v[x]);
+    // The rows blurred a strip at a time: a strip's rows become columns, so
+    // that the pass runs down them, and come back into the rows of work_.
+    // Each row is filtered on its own, so strips give the same floats as the
+    // whole picture turned at once, from a strip that stays in the cache.
+    for (int y = 0; y < h; y += kStripRows) {
+      const int rows = std::min(kStripRows, h - y);
+      FeatherBytesToColumns(corner + static_cast<ptrdiff_t>(y) * stride, stride, w, rows, t.data());
+      FeatherColumns(horizontal, t.data(), line_.data(), rows, w, rows, lineOut_.data());
+      FeatherColumnsToRows(line_.data(), w, rows, work_.data() + static_cast<size_t>(y) * w);
     }
+  } else {
+    // Cell sums of at most 64 bytes are whole numbers below 2^24, so float
+    // sums in any order are exact: they are added up as integers.
+    int shift = 0;
+    while ((1 << shift) < f) ++shift;
+    sums_.assign(static_cast<size_t>(lw), 0);
+    for (int j = 0; j < lh; ++j) {
+      const int y0 = j * f, y1 = std::min(h, y0 + f);
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = corner + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) sums_[static_cast<size_t>(x >> shift)] += row[x];
+      }
+      // Each cell averages what it holds (partial cells at the right and
+      // bottom edges hold fewer).
+      float* low = &work_[static_cast<size_t>(j) * lw];
+      const int ch = y1 - y0;
+      for (int i = 0; i < lw; ++i) {
+        const int cw = std::min(f, w - i * f);
+        low[i] = static_cast<float>(sums_[static_cast<size_t>(i)]) / static_cast<float>(cw * ch);
+        sums_[static_cast<size_t>(i)] = 0;
+      }
+    }
+    // Rows become columns, so both passes run down columns.
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x) t[static_cast<size_t>(x) * lh + y] = work_[static_cast<size_t>(y) * lw + x];
+    FeatherColumns(horizontal, t.data(), line_.data(), lh, lw, lh, lineOut_.data());
+    FeatherColumnsToRows(line_.data(), lw, lh, work_.data());
+  }
+  // The columns a strip at a time too, so that a strip's causal results are
+  // still in the cache when the anti-causal pass adds to them.
+  for (int x = 0; x < lw; x += kStripColumns)
+    FeatherColumns(vertical, work_.data() + x, line_.data() + x, std::min(kStripColumns, lw - x), lh, lw,
+                   lineOut_.data());
+  if (f == 1) {
+    for (int y = 0; y < h; ++y)
+      FeatherStoreRow(&line_[static_cast<size_t>(y) * w], w, table,
+                      buffer + static_cast<ptrdiff_t>(top + y) * stride + left);
     return;
   }
   // Bilinear enlargement: a low cell's value sits at its cell's centre. The
@@ -341,11 +352,11 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
     *t = u - static_cast<float>(i0);
     *a = std::clamp(i0, 0, count - 1), *b = std::clamp(i0 + 1, 0, count - 1);
   };
-  columns_.resize(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) {
-    Column& c = columns_[static_cast<size_t>(x)];
-    cell(x, lw, &c.a, &c.b, &c.t);
-  }
+  columnA_.resize(static_cast<size_t>(w));
+  columnB_.resize(static_cast<size_t>(w));
+  columnT_.resize(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) cell(x, lw, &columnA_[static_cast<size_t>(x)], &columnB_[static_cast<size_t>(x)], &columnT_[static_cast<size_t>(x)]);
+  wide_.resize(static_cast<size_t>(w));
   std::vector<float>& mixed = transposed_;
   mixed.resize(static_cast<size_t>(lw));
   for (int y = 0; y < h; ++y) {
@@ -355,11 +366,8 @@ void PathRasterizer::Feather(int width, int height, uint8_t* buffer, int stride,
     const float* ra = &line_[static_cast<size_t>(ja) * lw];
     const float* rb = &line_[static_cast<size_t>(jb) * lw];
     for (int i = 0; i < lw; ++i) mixed[static_cast<size_t>(i)] = ra[i] + ty * (rb[i] - ra[i]);
-    uint8_t* row = buffer + static_cast<ptrdiff_t>(top + y) * stride + left;
-    for (int x = 0; x < w; ++x) {
-      const Column& c = columns_[static_cast<size_t>(x)];
-      store(row + x, mixed[static_cast<size_t>(c.a)] + c.t * (mixed[static_cast<size_t>(c.b)] - mixed[static_cast<size_t>(c.a)]));
-    }
+    FeatherWidenRow(mixed.data(), columnA_.data(), columnB_.data(), columnT_.data(), w, wide_.data());
+    FeatherStoreRow(wide_.data(), w, table, buffer + static_cast<ptrdiff_t>(top + y) * stride + left);
   }
 }
 

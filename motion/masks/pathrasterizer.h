@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "motion/masks/mask.h"
+#include "motion/masks/maskkernels.h"
 
 struct MaskRect {
   int left, top, right, bottom;
@@ -46,16 +47,17 @@ class PathRasterizer {
   std::vector<int32_t> cover_;  // one row of coverage deltas
   std::vector<float> work_;   // the feather's float image
   std::vector<float> line_, lineOut_, transposed_;
-  struct Column {
-    int a, b;
-    float t;
-  };
-  std::vector<Column> columns_;
+  std::vector<int32_t> sums_;  // a row of reduced cells' sums
+  // The enlargement's columns: the low cells either side and the weight of the second.
+  std::vector<int> columnA_, columnB_;
+  std::vector<float> columnT_, wide_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
 
 // The blur's standard deviation for a radius: the Gaussian falls to 1/255 at
 // the radius, never below 0.6.
 double PathRasterizer_SigmaForRadius(double radius);
+// The float taps of the blur of that deviation.
+FeatherFilter PathRasterizer_FeatherFilter(double sigma);
 // The mapping the In and Out feathers apply after their doubled blur.
 const uint8_t* PathRasterizer_FeatherTable(int featherType);

@@ -1,8 +1,14 @@
 #include "kernel/fileio/systemdecoders/yuvtobgra.h"
 
+#include <smmintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "kernel/base/qzcpu.h"
 
 namespace {
 
@@ -140,23 +146,61 @@ void ChromaRow(const uint8_t* plane, ptrdiff_t pitch, int step, int chromaWidth,
   }
 }
 
-// A chroma row at chroma width widened to the picture's width.
-void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
+std::atomic<bool> g_vectorRows{true};
+
+// One output sample of a chroma row widened to the picture's width.
+inline int16_t WidenedAt(const int16_t* in, int chromaWidth, const AxisTaps& taps, int x) {
   constexpr int half = 1 << (kTapBits - 1);
   const auto at = [&](int i) { return int(in[std::clamp(i, 0, chromaWidth - 1)]); };
-  for (int x = 0; x < width; ++x) {
-    const int phase = x % taps.factor, first = x / taps.factor + taps.first[phase];
-    const int* w = taps.weights[phase];
-    int sum;
-    if (first >= 0 && first + kTaps <= chromaWidth)
-      sum = w[0] * in[first] + w[1] * in[first + 1] + w[2] * in[first + 2] + w[3] * in[first + 3];
-    else
-      sum = w[0] * at(first) + w[1] * at(first + 1) + w[2] * at(first + 2) + w[3] * at(first + 3);
-    out[x] = int16_t((sum + half) >> kTapBits);
-  }
+  const int phase = x % taps.factor, first = x / taps.factor + taps.first[phase];
+  const int* w = taps.weights[phase];
+  int sum;
+  if (first >= 0 && first + kTaps <= chromaWidth)
+    sum = w[0] * in[first] + w[1] * in[first + 1] + w[2] * in[first + 2] + w[3] * in[first + 3];
+  else
+    sum = w[0] * at(first) + w[1] * at(first + 1) + w[2] * at(first + 2) + w[3] * at(first + 3);
+  return int16_t((sum + half) >> kTapBits);
 }
 
-void StoreRow(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int16_t* cr, int width,
+// A chroma row at chroma width widened to the picture's width: the plain version.
+void WidenRowPlain(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
+  for (int x = 0; x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
+}
+
+// The same in SSE2, sixteen samples (eight chroma samples, both phases) at a
+// time where every tap lies inside the row; the same integers in the same
+// order of sums, so the same results.
+void WidenRow(const int16_t* in, int chromaWidth, int width, const AxisTaps& taps, int16_t* out) {
+  if (taps.factor != 2 || !g_vectorRows.load(std::memory_order_relaxed))
+    return WidenRowPlain(in, chromaWidth, width, taps, out);
+  // Chroma sample k gives outputs 2k (taps k-2..k+1) and 2k+1 (taps k-1..k+2).
+  constexpr int kFirstInside = 2;
+  int k = kFirstInside;
+  const int x0 = std::min(width, 2 * kFirstInside);
+  for (int x = 0; x < x0; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
+  const auto pair = [](int a, int b) { return _mm_set1_epi32(int((uint32_t(uint16_t(b)) << 16) | uint16_t(a))); };
+  const __m128i even01 = pair(taps.weights[0][0], taps.weights[0][1]), even23 = pair(taps.weights[0][2], taps.weights[0][3]);
+  const __m128i odd01 = pair(taps.weights[1][0], taps.weights[1][1]), odd23 = pair(taps.weights[1][2], taps.weights[1][3]);
+  const __m128i half = _mm_set1_epi32(1 << (kTapBits - 1));
+  const auto load = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)); };
+  const auto sums = [&](__m128i a, __m128i b, __m128i c, __m128i d, __m128i w01, __m128i w23) {
+    const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), w01),
+                                                   _mm_madd_epi16(_mm_unpacklo_epi16(c, d), w23)), half);
+    const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), w01),
+                                                   _mm_madd_epi16(_mm_unpackhi_epi16(c, d), w23)), half);
+    return _mm_packs_epi32(_mm_srai_epi32(lo, kTapBits), _mm_srai_epi32(hi, kTapBits));
+  };
+  // Eight chroma samples k..k+7 read k-2..k+9 and write outputs 2k..2k+15.
+  for (; k + 9 < chromaWidth && 2 * k + 15 < width; k += 8) {
+    const __m128i m2 = load(k - 2), m1 = load(k - 1), c0 = load(k), p1 = load(k + 1), p2 = load(k + 2);
+    const __m128i even = sums(m2, m1, c0, p1, even01, even23), odd = sums(m1, c0, p1, p2, odd01, odd23);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(even, odd));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8), _mm_unpackhi_epi16(even, odd));
+  }
+  for (int x = std::max(x0, 2 * k); x < width; ++x) out[x] = WidenedAt(in, chromaWidth, taps, x);
+}
+
+void StoreRowPlain(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int16_t* cr, int width,
               const FixedCoefficients& k, uint8_t* out) {
   constexpr int half = 1 << (kSumBits - 1);
   const int black = (k.outBlack << kCoefficientBits) - k.luma * k.inBlack;
@@ -169,6 +213,45 @@ void StoreRow(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int
     p[2] = Clamp8((luma + k.crToRed * v + half) >> kSumBits);
     p[3] = kOpaque;
   }
+}
+
+// Four pixels at a time in SSE4.1 where the luma samples lie side by side;
+// the same integers as the plain version, held to 0..255 by the packs.
+__attribute__((target("sse4.1"))) void StoreRowSse41(const uint8_t* y, const int16_t* cb, const int16_t* cr,
+                                                     int width, const FixedCoefficients& k, uint8_t* out) {
+  constexpr int half = 1 << (kSumBits - 1);
+  const int black = (k.outBlack << kCoefficientBits) - k.luma * k.inBlack;
+  const __m128i luma = _mm_set1_epi32(k.luma), offset = _mm_set1_epi32(black), zero = _mm_set1_epi32(kChromaZero16);
+  const __m128i toBlue = _mm_set1_epi32(k.cbToBlue), cbGreen = _mm_set1_epi32(k.cbToGreen);
+  const __m128i crGreen = _mm_set1_epi32(k.crToGreen), toRed = _mm_set1_epi32(k.crToRed);
+  const __m128i rounding = _mm_set1_epi32(half), opaque = _mm_set1_epi32(kOpaque);
+  // Bytes b0..b3 g0..g3 r0..r3 a0..a3 into b g r a of each pixel.
+  const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    int32_t four;
+    std::memcpy(&four, y + x, sizeof(four));
+    const __m128i l = _mm_slli_epi32(_mm_add_epi32(_mm_mullo_epi32(luma, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four))), offset),
+                                     kChromaBits);
+    const __m128i u = _mm_sub_epi32(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + x))), zero);
+    const __m128i v = _mm_sub_epi32(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + x))), zero);
+    const __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(l, _mm_mullo_epi32(toBlue, u)), rounding), kSumBits);
+    const __m128i g = _mm_srai_epi32(
+        _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(l, _mm_mullo_epi32(cbGreen, u)), _mm_mullo_epi32(crGreen, v)), rounding),
+        kSumBits);
+    const __m128i r = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(l, _mm_mullo_epi32(toRed, v)), rounding), kSumBits);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b, g), _mm_packs_epi32(r, opaque));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_shuffle_epi8(bytes, order));
+  }
+  StoreRowPlain(y + x, 1, cb + x, cr + x, width - x, k, out + 4 * x);
+}
+
+void StoreRow(const uint8_t* y, ptrdiff_t lumaStep, const int16_t* cb, const int16_t* cr, int width,
+              const FixedCoefficients& k, uint8_t* out) {
+  static const bool sse41 = (QzGetCPUSupport(QZCPU_SSE41) & QZCPU_SSE41) != 0;
+  if (lumaStep == 1 && sse41 && g_vectorRows.load(std::memory_order_relaxed))
+    return StoreRowSse41(y, cb, cr, width, k, out);
+  StoreRowPlain(y, lumaStep, cb, cr, width, k, out);
 }
 
 struct ChromaSource {
@@ -276,3 +359,4 @@ void QzYuv411ToBgraReference(const QzYuv411Planes& p, int width, int height, con
       ReferencePixel(p.y[p.yPitch * row + x], sample(p.cb, x, row), sample(p.cr, x, row), c,
                      bgra + bgraPitch * row + ptrdiff_t(x) * 4);
 }
+bool QzYuvToBgra_SetVectorRows(bool on) { return g_vectorRows.exchange(on); }

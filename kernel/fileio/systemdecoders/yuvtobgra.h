@@ -62,3 +62,7 @@ void QzYuv411ToBgraReference(const QzYuv411Planes& planes, int width, int height
                              uint8_t* bgra, ptrdiff_t bgraPitch);
 // One pixel of a picture whose chroma is the same everywhere.
 void QzYuvPixelToBgraReference(int y, int cb, int cr, const QzYuvConversion& conversion, uint8_t bgra[4]);
+
+// The converters' row loops in SSE2 (the default) or their plain versions:
+// the same bytes either way. Returns the previous choice.
+bool QzYuvToBgra_SetVectorRows(bool on);

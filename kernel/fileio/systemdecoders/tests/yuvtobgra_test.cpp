@@ -236,3 +236,40 @@ TEST(YuvToBgra, StreamTagsChooseTheConversion) {
 }
 
 }  // namespace
+
+// The SSE2 row loops against their plain versions, byte for byte: seeded
+// pictures of every width up to 140 (the vector loop starts at 23 and leaves
+// tails of every length) in both 4:2:0 layouts and packed 4:2:2, every
+// conversion; a failure names its seed.
+TEST(YuvToBgra, VectorRowsGiveThePlainBytes) {
+  for (unsigned seed : {5u, 311u}) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> code(0, 255);
+    for (const ConversionCase& m : kConversions) {
+      for (int width = 1; width <= 140; ++width) {
+        const int height = 1 + width % 5, chromaWidth = (width + 1) / 2, chromaRows = (height + 1) / 2;
+        std::vector<uint8_t> luma(size_t(width) * height), cb(size_t(chromaWidth) * chromaRows), cr(cb.size());
+        for (uint8_t& v : luma) v = uint8_t(code(random));
+        for (size_t i = 0; i < cb.size(); ++i) cb[i] = uint8_t(code(random)), cr[i] = uint8_t(code(random));
+        std::vector<uint8_t> yuy2(size_t(chromaWidth) * 4 * height);
+        for (uint8_t& v : yuy2) v = uint8_t(code(random));
+        const QzYuv420Planes planar = Planar(luma.data(), width, cb.data(), cr.data(), chromaWidth);
+        const int pitch = width * 4;
+        auto both = [&](auto convert) {
+          std::vector<uint8_t> plain(size_t(pitch) * height), vector(plain.size());
+          const bool was = QzYuvToBgra_SetVectorRows(false);
+          convert(plain.data());
+          QzYuvToBgra_SetVectorRows(true);
+          convert(vector.data());
+          QzYuvToBgra_SetVectorRows(was);
+          return plain == vector;
+        };
+        EXPECT_TRUE(both([&](uint8_t* out) { QzYuv420ToBgra(planar, width, height, m.conversion, out, pitch); }))
+            << "seed " << seed << " " << m.name << " 4:2:0 width " << width;
+        EXPECT_TRUE(both([&](uint8_t* out) {
+          QzYuy2ToBgra(yuy2.data(), ptrdiff_t(chromaWidth) * 4, width, height, m.conversion, out, pitch);
+        })) << "seed " << seed << " " << m.name << " 4:2:2 width " << width;
+      }
+    }
+  }
+}
