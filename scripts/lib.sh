@@ -6,6 +6,10 @@ TAVRO_BUILD=${TAVRO_BUILD:-$TAVRO_ROOT/build}
 TAVRO_WINE64=/usr/lib/wine/wine64
 # Parallel jobs for the build and the tests (all processors unless set).
 TAVRO_JOBS=${TAVRO_JOBS:-$(nproc)}
+# Parallel ctest entries: many wait on real-time audio, Wine's start-up or a
+# checker child rather than compute, so twice the build's jobs keep the
+# processors busy.
+TAVRO_TEST_JOBS=${TAVRO_TEST_JOBS:-$((TAVRO_JOBS * 2))}
 export WINEPREFIX="$TAVRO_BUILD/wineprefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
