@@ -10,6 +10,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "video/blendmodes.h"
 #include "video/compositingnode.h"
 #include "video/eventframe.h"
 #include "video/frameset.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kModeAdd = 1;
 constexpr int32_t kMode3D = 12;
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kFixedOne = 16384.0;
@@ -67,9 +67,10 @@ HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float
   BYTE* d = dst->GetData(0);
   const BYTE* s = src->GetData(0);
   if (!d || !s) return E_OUTOFMEMORY;
-  if (mode == kModeAdd)
-    return QzDibWeightedCrossFade_OMP(d, dst->GetHeader(), dst->GetStride(0), 0, 1.0, s, src->GetHeader(),
-                                      src->GetStride(0), 0, level, dst->GetBytesPerPixel());
+  if (Blend_IsSeparableMode(mode)) {
+    if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight()) return E_INVALIDARG;
+    return Blend_Composite(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), std::abs(dst->GetHeight()), mode, level);
+  }
   QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, level, 0};
   return QzDibComposite(dst->GetHeader(), d, nullptr, dst->GetStride(0), src->GetHeader(), s, nullptr,
                         src->GetStride(0), &params, 0);
