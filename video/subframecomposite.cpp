@@ -289,7 +289,44 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
   return layer;
 }
 
+bool ListThreadSafe(const CookedEffectEntry* entries, int32_t count) {
+  for (int32_t i = 0; entries && i < count; ++i)
+    if (!(entries[i].flags & kCookedEffectThreadSafe)) return false;
+  return true;
+}
+
+bool NodeThreadSafe(const CompositingNode* node) {
+  const TrackFrameRecord* r = node->record;
+  if (!r) return true;
+  if (r->flags & kTrackRecordHidden) return true;
+  const int count = node->children ? node->children->count : 0;
+  for (int i = count - 1; i >= 0; --i)
+    if (!NodeThreadSafe(CompositingNode_Child(node, i))) return false;
+  if (!ListThreadSafe(r->trackEffects, r->trackEffectCount) ||
+      !ListThreadSafe(r->postMotionEffects, r->postMotionEffectCount) ||
+      !ListThreadSafe(r->groupEffects, r->groupEffectCount) ||
+      !ListThreadSafe(r->transitionEffects, r->transitionEffectCount) ||
+      !ListThreadSafe(r->own.compositorEffects, r->own.compositorEffectCount) ||
+      !ListThreadSafe(r->parent.compositorEffects, r->parent.compositorEffectCount))
+    return false;
+  for (int s = 0; s < r->sourceCount && s < 2; ++s) {
+    const EventLayerRecord* source = r->sources[s];
+    if (source && (!ListThreadSafe(source->mediaEffects, source->mediaEffectCount) ||
+                   !ListThreadSafe(source->earlyEffects, source->earlyEffectCount) ||
+                   !ListThreadSafe(source->lateEffects, source->lateEffectCount)))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int32_t SubFrame_AllEffectsThreadSafe(void* r) {
+  const auto* record = static_cast<const SubFrameRecord*>(r);
+  if (!record) return 1;
+  if (!ListThreadSafe(record->outputEffects, record->outputEffectCount)) return 0;
+  return !record->root || NodeThreadSafe(record->root) ? 1 : 0;
+}
 
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
                              const EffectPassValues& pass, CImageBuffer** out, double pixelAspect) {

@@ -289,3 +289,58 @@ TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKe
 }
 
 }  // namespace
+
+// Whether a frame may go to a render thread: any effect of a visible track,
+// of its events or of the output that is not thread-safe keeps it on the
+// caller's thread; a hidden track's effects are never rendered, so never asked.
+TEST(SubFrameThreadSafety, AnUnsafeEffectOfAVisibleTrackKeepsTheFrameOnTheCallersThread) {
+  CookedEffectEntry safe{};
+  safe.flags = kCookedEffectThreadSafe;
+  CookedEffectEntry unsafe{};
+  struct Case {
+    const char* where;
+    bool hidden;
+    int32_t expected;
+  };
+  const Case cases[] = {{"track effects", false, 0}, {"post-motion effects", false, 0},
+                        {"output effects", false, 0}, {"a hidden track's effects", true, 1},
+                        {"an event's early effects", false, 0}, {"the parent of a child's effects", false, 0},
+                        {"only safe effects", false, 1}};
+  const CompositeCase tracks{"two tracks, one a parent",
+                             {{kRed, 1.0f, 0, {{kGreen, 1.0f, 0, {}}}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite};
+  for (const Case& c : cases) {
+    SubFrameRecord record;
+    Build(&record, tracks);
+    TrackFrameRecord* top = CompositingNode_Child(record.root, 0)->record;
+    TrackFrameRecord* child = CompositingNode_Child(CompositingNode_Child(record.root, 0), 0)->record;
+    TrackFrameRecord* bottom = CompositingNode_Child(record.root, 1)->record;
+    EventLayerRecord layer{};
+    const std::string where = c.where;
+    top->trackEffects = &safe;
+    top->trackEffectCount = 1;
+    if (where == "track effects") bottom->trackEffects = &unsafe, bottom->trackEffectCount = 1;
+    if (where == "post-motion effects") top->postMotionEffects = &unsafe, top->postMotionEffectCount = 1;
+    if (where == "output effects") record.outputEffects = &unsafe, record.outputEffectCount = 1;
+    if (where == "a hidden track's effects") {
+      bottom->flags |= kTrackRecordHidden;
+      bottom->trackEffects = &unsafe, bottom->trackEffectCount = 1;
+    }
+    if (where == "an event's early effects") {
+      layer.earlyEffects = &unsafe;
+      layer.earlyEffectCount = 1;
+      bottom->sources[0] = &layer;
+      bottom->sourceCount = 1;
+    }
+    if (where == "the parent of a child's effects") child->trackEffects = &unsafe, child->trackEffectCount = 1;
+    EXPECT_EQ(SubFrame_AllEffectsThreadSafe(&record), c.expected) << c.where;
+    for (TrackFrameRecord* r : {top, child, bottom}) {
+      r->trackEffects = r->postMotionEffects = nullptr;
+      r->trackEffectCount = r->postMotionEffectCount = 0;
+      r->sources[0] = nullptr;
+      r->sourceCount = 0;
+    }
+    record.outputEffects = nullptr;
+    record.outputEffectCount = 0;
+    SubFrame_Release(&record);
+  }
+}

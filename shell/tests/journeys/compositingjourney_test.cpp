@@ -1,0 +1,144 @@
+// Track compositing modes end to end: two still DV clips (make_compositing_media.sh)
+// go onto the timeline from the command line and are saved; the saved project
+// is then laid out as three pairs of tracks, one pair a second, the upper
+// track of each pair in the multiply, subtract or add mode over the clip on
+// the track beneath, and saved again, as the track header's mode menu
+// stores the mode. tavro.exe renders that project from the command line
+// into an uncompressed AVI, whose frames are compared with ffmpeg's blend
+// filter in the same mode over its own decode of the two clips (PSNR).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/core/compositing.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/edit/eventplacement.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+// Measured 53.8 to 59.8 dB; the upper clip laid over as source-over instead measures 7 to 23 dB.
+constexpr double kMinimumPsnr = 40.0;
+constexpr int kClipFrames = 30;  // each clip's second at 30000/1001
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring to = folder + name;
+  CopyFileW(file.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+// A copy of ffmpeg's DV chain with its own labels, so that one graph may hold it twice.
+std::string DvChain(char letter) {
+  std::string chain = kDvFieldChain;
+  for (size_t at = chain.find("[f"); at != std::string::npos; at = chain.find("[f", at + 2)) chain[at + 1] = letter;
+  return chain;
+}
+
+struct ModeCase {
+  int32_t mode;
+  int modeIndex;  // its row among the model's built-in modes
+  const char* blend;  // ffmpeg's blend mode of the same colours
+};
+// In the order of the pairs on the timeline, one a second.
+constexpr ModeCase kModes[] = {
+    {QZCOMPMODE_MULTIPLY, 4, "multiply"},
+    {QZCOMPMODE_SUBTRACT, 3, "subtract"},
+    {QZCOMPMODE_ADD, 2, "addition"},
+};
+
+QZTRACK* VideoTrackAt(QZPROJECT* project, int index) {
+  return project->tracks && index < project->tracks->count ? *QzList_Item<QZTRACK*>(project->tracks, index) : nullptr;
+}
+
+// The six events of the made project (below, above, below, above, ...) laid
+// out as pairs of tracks: pair k at second k, its upper track in kModes[k].
+void LayOutPairs(const std::wstring& made, const std::wstring& saved) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZTRACK* first = nullptr;
+  for (int i = 0; !first && project->tracks && i < project->tracks->count; ++i)
+    if (VideoTrackAt(project, i)->type == QZTRACK_VIDEO) first = VideoTrackAt(project, i);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->events && first->events->count == 2 * int(std::size(kModes))) << "events on the first track";
+  std::vector<QZEVENT*> events;
+  for (int i = 0; i < first->events->count; ++i) events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
+  const int64_t second = events[1]->start;  // where the command line put the second clip
+  ASSERT_GT(second, 0);
+  for (size_t k = 0; k < std::size(kModes); ++k) {
+    QZTRACK* below = nullptr;
+    QZTRACK* above = nullptr;
+    ASSERT_EQ(Project_AddTrack(&below, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Project_AddTrack(&above, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, below, events[2 * k], int64_t(k) * second, 0)));
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, above, events[2 * k + 1], int64_t(k) * second, 0)));
+    ASSERT_EQ(Track_SetCompositingModeByIndex(above, QZCOMPOSITE_OWN, kModes[k].modeIndex, FALSE), S_OK);
+    ASSERT_EQ(above->video.blocks[QZCOMPOSITE_OWN].mode, kModes[k].mode) << kModes[k].blend;
+  }
+  Project_UpdateCompositingHierarchy(project);
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CompositingModes");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring made = work + L"made.tav";
+  {
+    std::wstring line;
+    for (size_t k = 0; k < std::size(kModes); ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring saved = work + L"modes.tav";
+  ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved));
+
+  const std::wstring rendered = work + L"modes.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;3 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  }
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+
+  // The movie filter reads the media folder's clip (its path holds no ':', which the filter's options take).
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
+  const std::string loop = ",loop=loop=" + std::to_string(std::size(kModes)) + ":size=" + std::to_string(kClipFrames);
+  for (size_t k = 0; k < std::size(kModes); ++k) {
+    // The clip beneath is the compared source; the clip above joins it in the blend.
+    const std::string chain = DvChain('f') + loop + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
+                              loop + ",format=gbrp[cb];[ca][cb]blend=all_mode=" + kModes[k].blend;
+    const int base = int(k) * kClipFrames;
+    const std::vector<int> frames = {base + 8, base + 15, base + 22};
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << kModes[k].blend << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s frame %d: %.2f dB\n", kModes[k].blend, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, kMinimumPsnr) << kModes[k].blend << " frame " << m.frame;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace journey
