@@ -323,8 +323,8 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
                                       int32_t view_count, double progress) {
   if (p == nullptr || p->binding == nullptr || out.header == nullptr) return E_FAIL;
   const bool compositor = p->context == kPlumeContextCompositor;
-  PlumeClip* a = Clip(p, compositor ? L"Background" : L"SourceFrom");
-  PlumeClip* b = Clip(p, compositor ? L"Foreground" : L"SourceTo");
+  PlumeClip* a = compositor ? p->CompositorClip(false) : Clip(p, L"SourceFrom");
+  PlumeClip* b = compositor ? p->CompositorClip(true) : Clip(p, L"SourceTo");
   PlumeClip* output = Clip(p, L"Output");
   if (a == nullptr || b == nullptr || output == nullptr) return E_FAIL;
   const double instance_rate = RateOf(p);

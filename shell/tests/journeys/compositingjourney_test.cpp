@@ -19,6 +19,7 @@
 #include "model/edit/eventplacement.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/video/videocontext.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -137,6 +138,67 @@ TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
       std::printf("%s frame %d: %.2f dB\n", kModes[k].blend, m.frame, m.psnr);
       EXPECT_GE(m.psnr, kMinimumPsnr) << kModes[k].blend << " frame " << m.frame;
     }
+  }
+}
+
+// A project whose pixel format is 32-bit floating point (video levels), as
+// the Video page of its properties stores it, renders its multiplied tracks
+// as the 8-bit project does (it rendered no frame at all before).
+TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"FloatProject");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring made = work + L"made.tav";
+  {
+    std::wstring line;
+    for (size_t k = 0; k < std::size(kModes); ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring laid = work + L"laid.tav";
+  ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, laid));
+  const std::wstring saved = work + L"float.tav";
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(laid.c_str(), &project, FALSE)) && project);
+    const int active = Project_GetActiveVideoContext(project, FALSE);
+    tQZVIDEOEXTENSION format{};
+    Project_GetVideoFormat(project, active, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+    VideoExtension_SetGamma(format, 0.0);  // video levels: the video gamma
+    ASSERT_EQ(Project_SetVideoFormat(project, active, kQzPixelFormatFloat, &format, nullptr, nullptr, nullptr, nullptr,
+                                     0.0),
+              S_OK);
+    int32_t pixelFormat = 0;
+    Project_GetVideoFormat(project, active, &pixelFormat, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(pixelFormat, kQzPixelFormatFloat);
+    ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  const std::wstring rendered = work + L"float.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+    if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
+  }
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  const std::string chain = DvChain('f') + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
+                            ",format=gbrp[cb];[ca][cb]blend=all_mode=multiply";
+  const std::vector<int> frames = {8, 15, 22};
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << why;
+  for (const FramePsnr& m : measured) {
+    std::printf("float project, multiply frame %d: %.2f dB\n", m.frame, m.psnr);
+    EXPECT_GE(m.psnr, kMinimumPsnr) << "frame " << m.frame;
   }
 }
 
