@@ -8,7 +8,11 @@
 // filter in the same mode over its own decode of the two clips (PSNR).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,14 @@
 #include "model/edit/eventplacement.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/videoeffects.h"
 #include "model/video/videocontext.h"
+#include "kernel/dib/qzvideolevels.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
 #include "shell/tests/journeys/framepeer.h"
@@ -200,6 +211,132 @@ TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
     std::printf("float project, multiply frame %d: %.2f dB\n", m.frame, m.psnr);
     EXPECT_GE(m.psnr, kMinimumPsnr) << "frame " << m.frame;
   }
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ffmpeg's decode of frame `frame` of `file` as 24-bit RGB (720 x 480, top row
+// first), through `chain` (may be empty).
+std::vector<uint8_t> PeerFrame(const std::wstring& file, const std::string& chain, int frame, const std::wstring& work) {
+  const std::wstring raw = work + L"frame.raw";
+  DeleteFileW(raw.c_str());
+  const std::string graph = (chain.empty() ? "" : chain + ",") + "select='eq(n," + std::to_string(frame) + ")'";
+  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf", graph,
+                            "-fps_mode", "passthrough", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                            UnixPath(raw)},
+                 work);
+  return ReadBytes(raw);
+}
+
+// The test's compositor plug-in, in a folder of OFX_PLUGIN_PATH for this
+// process and the programs it starts.
+std::wstring PlugInFolder(const std::wstring& work) {
+  const std::wstring program = ProgramPath();
+  const std::wstring folder = work + L"ofx";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CopyFileW((program.substr(0, program.find_last_of(L'\\') + 1) + L"..\\plumeengine\\OFX Video Plug-Ins\\subtract.ofx")
+                .c_str(),
+            (folder + L"\\subtract.ofx").c_str(), FALSE);
+  return folder;
+}
+
+// A general plug-in with two inputs, found by the program's plug-in scan, is
+// the compositor of the upper track in the custom mode (the project stores
+// the mode and the compositor in the track's compositing block): the
+// rendered frames are the plug-in's own computation (the engine's picture
+// beneath minus the upper clip's, in the engine's studio RGB) of ffmpeg's
+// decode of the two clips.
+TEST(CompositingJourney, ACompositorPlugInCompositesATrackInTheCustomMode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CompositorPlugIn");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring folder = PlugInFolder(work);
+  ASSERT_TRUE(FileExists(folder + L"\\subtract.ofx"));
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(below) + L" " + Quoted(above) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  const std::wstring saved = work + L"compositor.tav";
+  {
+    HRESULT hr = E_FAIL;
+    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
+    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    const VideoPlugInDescriptor* compositor =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.subtract}", kVideoPlugInKindCompositor);
+    EXPECT_NE(compositor, nullptr) << "the scan lists the general plug-in with two inputs as a compositor";
+    QZPROJECT* project = nullptr;
+    if (compositor && SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project) {
+      QZTRACK* first = VideoTrackAt(project, 0);
+      std::vector<QZEVENT*> events;
+      for (int i = 0; first && first->events && i < first->events->count; ++i)
+        events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
+      EXPECT_EQ(events.size(), 2u);
+      QZTRACK* top = nullptr;
+      if (events.size() == 2 && Project_AddTrack(&top, project, QZTRACK_VIDEO, 0, nullptr, FALSE) == S_OK) {
+        EXPECT_TRUE(SUCCEEDED(Event_MoveToTrack(project, top, events[1], 0, 0)));
+        CVideoPluginInstance* instance = nullptr;
+        EXPECT_EQ(CVideoEffectChain::InsertCreating(&top->video.blocks[QZCOMPOSITE_OWN].chain, compositor, &instance,
+                                                    top, kVideoFxOwnerCompositor, 0, -1, -1),
+                  S_OK);
+        EXPECT_EQ(Track_SetCompositingModeByIndex(top, QZCOMPOSITE_OWN, 1, FALSE), S_OK);
+        EXPECT_EQ(top->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_CUSTOM);
+        Project_UpdateCompositingHierarchy(project);
+        EXPECT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      }
+      Project_Destroy(project, TRUE, FALSE);
+    }
+    ModelServices_SetVideoEffects(previous);
+    VideoPlugInList_Shutdown();
+  }
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  const std::wstring rendered = work + L"compositor.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  }
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+
+  // The reference: both clips as the engine reads them (ffmpeg's DV decode
+  // in studio RGB), the plug-in's subtraction, and the writer's computer RGB.
+  constexpr int kFrame = 15;
+  const std::vector<uint8_t> got = PeerFrame(rendered, "", kFrame, work);
+  const std::vector<uint8_t> a = PeerFrame(below, DvChain('f'), 0, work);
+  const std::vector<uint8_t> b = PeerFrame(above, DvChain('f'), 0, work);
+  const size_t bytes = size_t(720) * 480 * 3;
+  ASSERT_EQ(got.size(), bytes);
+  ASSERT_EQ(a.size(), bytes);
+  ASSERT_EQ(b.size(), bytes);
+  double error = 0;
+  for (size_t i = 0; i < bytes; i += 3) {
+    uint8_t sa[3], sb[3], diff[3], full[3];
+    QzLevels_FullToStudioReference(&a[i], sa);
+    QzLevels_FullToStudioReference(&b[i], sb);
+    for (int c = 0; c < 3; ++c) diff[c] = static_cast<uint8_t>(sa[c] > sb[c] ? sa[c] - sb[c] : 0);
+    QzLevels_StudioToFullReference(diff, full);
+    for (int c = 0; c < 3; ++c) error += (double(got[i + c]) - full[c]) * (double(got[i + c]) - full[c]);
+  }
+  const double mse = error / double(bytes);
+  const double psnr = mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  std::printf("compositor plug-in frame %d: %.2f dB\n", kFrame, psnr);
+  EXPECT_GE(psnr, kMinimumPsnr);
 }
 
 }  // namespace
