@@ -220,6 +220,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
                                       PlumeActions_FieldToRender(field_mode, p));
   render.views_to_render = view_count;
   render.render_view = view;
+  p->rendering_view = view;
   // A render that fails is the sequence's failure (the first one), whatever
   // the end of the sequence answers.
   OfxStatus rendered = kOfxStatOK;

@@ -197,6 +197,8 @@ class CPlumePlugIn {
   int64_t duration = 0;
   double frame_rate = 0.0;
   int32_t user_interface_open = 0;
+  // The stereoscopic view the render action is rendering (0 the first or only one).
+  int32_t rendering_view = 0;
   // The clip-preferences action's last answers for the Output clip: the field
   // order its images get (a kPlumeImageField code; -1: the frame's own) and
   // its premultiplication (one of the standard's constant texts; null: premultiplied).
