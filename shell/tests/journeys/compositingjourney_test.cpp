@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,16 +232,60 @@ std::vector<uint8_t> PeerFrame(const std::wstring& file, const std::string& chai
   return ReadBytes(raw);
 }
 
-// The test's compositor plug-in, in a folder of OFX_PLUGIN_PATH for this
-// process and the programs it starts.
-std::wstring PlugInFolder(const std::wstring& work) {
+// A copy of test plug-in modules (from the plug-in host's test folders) in a
+// folder of the journey's own, for OFX_PLUGIN_PATH.
+std::wstring PlugInFolder(const std::wstring& work, const std::vector<std::wstring>& modules) {
   const std::wstring program = ProgramPath();
   const std::wstring folder = work + L"ofx";
   CreateDirectoryW(folder.c_str(), nullptr);
-  CopyFileW((program.substr(0, program.find_last_of(L'\\') + 1) + L"..\\plumeengine\\OFX Video Plug-Ins\\subtract.ofx")
-                .c_str(),
-            (folder + L"\\subtract.ofx").c_str(), FALSE);
+  for (const std::wstring& module : modules)
+    CopyFileW((program.substr(0, program.find_last_of(L'\\') + 1) + L"..\\plumeengine\\" + module).c_str(),
+              (folder + module.substr(module.find_last_of(L'\\'))).c_str(), FALSE);
   return folder;
+}
+
+// The plug-ins of OFX_PLUGIN_PATH listed in this process while `edit`
+// changes the project file `from` (its events on its first video track)
+// and the result is saved as `to`, as the program saves what its windows do.
+void EditWithPlugIns(const std::wstring& from, const std::wstring& to,
+                     const std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>& edit) {
+  HRESULT hr = E_FAIL;
+  auto manager = std::make_unique<CPlumePlugInManager>(&hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
+  ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
+  IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project) {
+    QZTRACK* first = VideoTrackAt(project, 0);
+    std::vector<QZEVENT*> events;
+    for (int i = 0; first && first->events && i < first->events->count; ++i)
+      events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
+    edit(project, first, events);
+    EXPECT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  } else {
+    ADD_FAILURE() << "the made project opens";
+  }
+  ModelServices_SetVideoEffects(previous);
+  VideoPlugInList_Shutdown();
+}
+
+void MakeProject(const std::wstring& media, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& range, const std::wstring& rendered) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
+                             Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
 }
 
 // A general plug-in with two inputs, found by the program's plug-in scan, is
@@ -254,64 +299,32 @@ TEST(CompositingJourney, ACompositorPlugInCompositesATrackInTheCustomMode) {
   const std::wstring work = WorkFolder(L"CompositorPlugIn");
   const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
   const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
-  const std::wstring folder = PlugInFolder(work);
+  const std::wstring folder = PlugInFolder(work, {L"OFX Video Plug-Ins\\subtract.ofx"});
   ASSERT_TRUE(FileExists(folder + L"\\subtract.ofx"));
   const std::wstring made = work + L"made.tav";
-  {
-    RunningProgram maker;
-    ASSERT_TRUE(maker.Start(Quoted(below) + L" " + Quoted(above) + L" -SAVEAS:" + Quoted(made) + L" -EXIT"))
-        << maker.Failure();
-    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
-    ASSERT_EQ(maker.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" " + Quoted(above) + L" ", made));
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
   const std::wstring saved = work + L"compositor.tav";
-  {
-    HRESULT hr = E_FAIL;
-    auto manager = std::make_unique<CPlumePlugInManager>(&hr);
-    ASSERT_EQ(hr, S_OK);
-    ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
-    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
-    IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  EditWithPlugIns(made, saved, [](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
     const VideoPlugInDescriptor* compositor =
         VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.subtract}", kVideoPlugInKindCompositor);
-    EXPECT_NE(compositor, nullptr) << "the scan lists the general plug-in with two inputs as a compositor";
-    QZPROJECT* project = nullptr;
-    if (compositor && SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project) {
-      QZTRACK* first = VideoTrackAt(project, 0);
-      std::vector<QZEVENT*> events;
-      for (int i = 0; first && first->events && i < first->events->count; ++i)
-        events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
-      EXPECT_EQ(events.size(), 2u);
-      QZTRACK* top = nullptr;
-      if (events.size() == 2 && Project_AddTrack(&top, project, QZTRACK_VIDEO, 0, nullptr, FALSE) == S_OK) {
-        EXPECT_TRUE(SUCCEEDED(Event_MoveToTrack(project, top, events[1], 0, 0)));
-        CVideoPluginInstance* instance = nullptr;
-        EXPECT_EQ(CVideoEffectChain::InsertCreating(&top->video.blocks[QZCOMPOSITE_OWN].chain, compositor, &instance,
-                                                    top, kVideoFxOwnerCompositor, 0, -1, -1),
-                  S_OK);
-        EXPECT_EQ(Track_SetCompositingModeByIndex(top, QZCOMPOSITE_OWN, 1, FALSE), S_OK);
-        EXPECT_EQ(top->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_CUSTOM);
-        Project_UpdateCompositingHierarchy(project);
-        EXPECT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-      }
-      Project_Destroy(project, TRUE, FALSE);
-    }
-    ModelServices_SetVideoEffects(previous);
-    VideoPlugInList_Shutdown();
-  }
-  ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_NE(compositor, nullptr) << "the scan lists the general plug-in with two inputs as a compositor";
+    ASSERT_EQ(events.size(), 2u);
+    QZTRACK* top = nullptr;
+    ASSERT_EQ(Project_AddTrack(&top, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, top, events[1], 0, 0)));
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&top->video.blocks[QZCOMPOSITE_OWN].chain, compositor, &instance, top,
+                                                kVideoFxOwnerCompositor, 0, -1, -1),
+              S_OK);
+    ASSERT_EQ(Track_SetCompositingModeByIndex(top, QZCOMPOSITE_OWN, 1, FALSE), S_OK);
+    ASSERT_EQ(top->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_CUSTOM);
+    Project_UpdateCompositingHierarchy(project);
+  });
   const std::wstring rendered = work + L"compositor.avi";
-  {
-    RunningProgram renderer;
-    renderer.AllowBoxes(true);
-    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
-    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
-                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
-        << renderer.Failure();
-    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
-  }
+  if (!::testing::Test::HasFailure()) RenderFromTheCommandLine(saved, L"0;1", rendered);
   SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
 
   // The reference: both clips as the engine reads them (ffmpeg's DV decode
@@ -337,6 +350,51 @@ TEST(CompositingJourney, ACompositorPlugInCompositesATrackInTheCustomMode) {
   const double psnr = mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
   std::printf("compositor plug-in frame %d: %.2f dB\n", kFrame, psnr);
   EXPECT_GE(psnr, kMinimumPsnr);
+}
+
+// A filter that fails while the program renders is left out of the frames
+// (the render goes on and ends well) and named in the render log, which the
+// program keeps beside its plug-in scan log.
+TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"RenderLog");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring folder = PlugInFolder(work, {L"OFX Faulty Plug-Ins\\faulty.ofx"});
+  ASSERT_TRUE(FileExists(folder + L"\\faulty.ofx"));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" ", made));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  wchar_t logPath[MAX_PATH] = {};
+  {
+    HRESULT hr = E_FAIL;
+    CPlumePlugInManager paths(&hr);
+    ASSERT_EQ(paths.GetRenderLogPath(logPath, MAX_PATH), S_OK);
+  }
+  DeleteFileW(logPath);
+  const std::wstring saved = work + L"faulty.tav";
+  EditWithPlugIns(made, saved, [](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    const VideoPlugInDescriptor* fails =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.fails}", kVideoPlugInKindEffect);
+    ASSERT_NE(fails, nullptr);
+    ASSERT_NE(track, nullptr);
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, fails, &instance, track, kVideoFxOwnerTrack, 0,
+                                                -1, -1),
+              S_OK);
+  });
+  const std::wstring rendered = work + L"faulty.avi";
+  if (!::testing::Test::HasFailure()) RenderFromTheCommandLine(saved, L"0;0.2", rendered);
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const std::vector<uint8_t> log = ReadBytes(logPath);
+  const std::string text(log.begin(), log.end());
+  // The log is UTF-16 or 8-bit text: the plug-in's name in either.
+  std::string narrow;
+  for (char ch : text)
+    if (ch) narrow += ch;
+  EXPECT_NE(narrow.find("\"Fails\""), std::string::npos) << "the render log names the plug-in: " << narrow;
+  EXPECT_NE(narrow.find("bypassed for this frame"), std::string::npos) << narrow;
 }
 
 }  // namespace
