@@ -629,24 +629,36 @@ TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheC
         PressButton(GetDlgItem(dialog, d->accept ? IDOK : IDCANCEL));
       },
       &driver);
-  QZCOMPOSITINGBLOCK& block = video->video.blocks[QZCOMPOSITE_OWN];
+  auto block = [this]() -> QZCOMPOSITINGBLOCK& { return video->video.blocks[QZCOMPOSITE_OWN]; };
+  auto compositors = [&] { return block().chain ? block().chain->Count() : 0; };
+  const int32_t before = block().mode;
+  const int32_t steps = Steps();
   EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_FALSE);
-  EXPECT_NE(block.mode, QZCOMPMODE_CUSTOM) << "cancelled";
-  EXPECT_TRUE(!block.chain || block.chain->Count() == 0) << "cancelled";
+  EXPECT_EQ(block().mode, before) << "cancelled";
+  EXPECT_EQ(compositors(), 0) << "cancelled";
+  EXPECT_EQ(Steps(), steps) << "cancelled";
   EXPECT_EQ(driver.rows, std::vector<std::wstring>{L"Subtract Layer"});
   driver.accept = true;
-  for (int round = 0; round < 2; ++round) {
-    if (round == 1) block.mode = QZCOMPMODE_SOURCE_ALPHA;
-    EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_OK);
-    EXPECT_EQ(block.mode, QZCOMPMODE_CUSTOM);
-    ASSERT_NE(block.chain, nullptr);
-    ASSERT_EQ(block.chain->Count(), 1) << "round " << round << ": one compositor";
-    const VideoPlugInDescriptor* chosen = block.chain->GetAt(0)->descriptor;
-    EXPECT_EQ(chosen, VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.subtract}", kVideoPlugInKindCompositor));
-  }
+  EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_OK);
+  EXPECT_EQ(block().mode, QZCOMPMODE_CUSTOM);
+  ASSERT_EQ(compositors(), 1);
+  EXPECT_EQ(block().chain->GetAt(0)->descriptor,
+            VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.subtract}", kVideoPlugInKindCompositor));
+  EXPECT_EQ(Steps(), steps + 1) << "the compositor and the mode are one step";
+  // Chosen again in the custom mode: the block's one compositor is replaced, in a step of its own.
+  EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_OK);
+  EXPECT_EQ(compositors(), 1);
+  EXPECT_EQ(Steps(), steps + 2);
+  Undo();
+  EXPECT_EQ(block().mode, QZCOMPMODE_CUSTOM);
+  EXPECT_EQ(compositors(), 1);
+  // The first choice undone: the mode before and no compositor.
+  Undo();
+  EXPECT_EQ(block().mode, before);
+  EXPECT_EQ(compositors(), 0);
   ListChooser_SetShownHook(nullptr, nullptr);
-  delete block.chain;
-  block.chain = nullptr;
+  delete block().chain;
+  block().chain = nullptr;
 }
 
 }  // namespace
