@@ -3,7 +3,7 @@
 #include "effectsui/chainwindow/eventfxmenu.h"
 #include "effectsui/chainwindow/fxautomationchooser.h"
 #include "effectsui/fxchainwindows.h"
-#include "effectsui/videofx/compositorchooser.h"
+#include "effectsui/compositorchooser.h"
 #include "effectsui/videofx/videofxchainmenu.h"
 #include "model/core/track.h"
 #include "model/mixer/fxenvelopes.h"

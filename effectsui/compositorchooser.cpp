@@ -1,4 +1,4 @@
-#include "effectsui/videofx/compositorchooser.h"
+#include "effectsui/compositorchooser.h"
 
 #include <vector>
 
