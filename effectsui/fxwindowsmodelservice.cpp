@@ -3,6 +3,7 @@
 #include "effectsui/chainwindow/eventfxmenu.h"
 #include "effectsui/chainwindow/fxautomationchooser.h"
 #include "effectsui/fxchainwindows.h"
+#include "effectsui/compositorchooser.h"
 #include "effectsui/videofx/videofxchainmenu.h"
 #include "model/core/track.h"
 #include "model/mixer/fxenvelopes.h"
@@ -38,6 +39,10 @@ class FxWindowsModelService final : public IModelFxWindows {
   }
   HRESULT ShowVideoFxChainMenu(HWND owner, POINT screen, const VideoFxTarget* target) override {
     return VideoFxChainMenu_Show(owner, screen, target);
+  }
+  BOOL HasCompositorChooser() override { return CompositorChooser_HasCompositors(); }
+  BOOL RunCompositorChooser(QZTRACK* track, HWND owner, BOOL child) override {
+    return CompositorChooser_Choose(track, owner, child);
   }
 };
 

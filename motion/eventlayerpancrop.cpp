@@ -47,6 +47,10 @@ class LayerMask final : public IPanCropMask {
                                   &place);
   }
 
+  void AppendToDigest(void (*update)(void*, const void*, size_t), void* context) const override {
+    mask_->AppendToDigest(update, context);
+  }
+
  private:
   std::unique_ptr<Mask> mask_;
   SIZE mediaSize_;

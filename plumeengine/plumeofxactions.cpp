@@ -220,6 +220,7 @@ HRESULT RenderSequence(CPlumePlugIn* p, double t, int width, int height, int32_t
                                       PlumeActions_FieldToRender(field_mode, p));
   render.views_to_render = view_count;
   render.render_view = view;
+  p->rendering_view = view;
   // A render that fails is the sequence's failure (the first one), whatever
   // the end of the sequence answers.
   OfxStatus rendered = kOfxStatOK;
@@ -323,8 +324,8 @@ HRESULT PlumeActions_RenderTransition(CPlumePlugIn* p, const PlumeFrameImage& ou
                                       int32_t view_count, double progress) {
   if (p == nullptr || p->binding == nullptr || out.header == nullptr) return E_FAIL;
   const bool compositor = p->context == kPlumeContextCompositor;
-  PlumeClip* a = Clip(p, compositor ? L"Background" : L"SourceFrom");
-  PlumeClip* b = Clip(p, compositor ? L"Foreground" : L"SourceTo");
+  PlumeClip* a = compositor ? p->CompositorClip(false) : Clip(p, L"SourceFrom");
+  PlumeClip* b = compositor ? p->CompositorClip(true) : Clip(p, L"SourceTo");
   PlumeClip* output = Clip(p, L"Output");
   if (a == nullptr || b == nullptr || output == nullptr) return E_FAIL;
   const double instance_rate = RateOf(p);

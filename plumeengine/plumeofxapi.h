@@ -148,6 +148,12 @@ typedef struct OfxImageEffectSuiteV1 {
   OfxStatus (*imageMemoryUnlock)(OfxImageMemoryHandle memoryHandle);
 } OfxImageEffectSuiteV1;
 
+// The host's stereoscopic image suite, version 1: one view of a clip's image.
+typedef struct OfxTavroStereoscopicImageEffectSuiteV1 {
+  OfxStatus (*clipGetStereoscopicImage)(OfxImageClipHandle clip, OfxTime time, int view, const OfxRectD* region,
+                                        OfxPropertySetHandle* imageHandle);
+} OfxTavroStereoscopicImageEffectSuiteV1;
+
 typedef struct OfxRangeD {
   double min, max;
 } OfxRangeD;

@@ -167,6 +167,18 @@ const OfxImageEffectSuiteV1 kImageEffectSuite = {
     ImageMemoryFree, ImageMemoryLock, ImageMemoryUnlock,
 };
 
+OfxStatus ClipGetStereoscopicImage(OfxImageClipHandle clip, OfxTime time, int view, const OfxRectD* region,
+                                   OfxPropertySetHandle* image) {
+  if (image != nullptr) *image = nullptr;
+  if (clip == nullptr || image == nullptr) return kOfxStatErrBadHandle;
+  const CPlumePlugIn* owner = ClipOf(clip)->owner;
+  if (owner == nullptr || view != owner->rendering_view) return kOfxStatFailed;
+  return ClipGetImage(clip, time, region, image);
+}
+
+const OfxTavroStereoscopicImageEffectSuiteV1 kStereoscopicSuite = {ClipGetStereoscopicImage};
+
 }  // namespace
 
 const OfxImageEffectSuiteV1* PlumeOfx_ImageEffectSuite() { return &kImageEffectSuite; }
+const OfxTavroStereoscopicImageEffectSuiteV1* PlumeOfx_StereoscopicImageEffectSuite() { return &kStereoscopicSuite; }

@@ -8,3 +8,7 @@
 #include "plumeengine/plumeofxapi.h"
 
 const OfxImageEffectSuiteV1* PlumeOfx_ImageEffectSuite();
+// The stereoscopic suite: the image of one view of a clip. Only the view
+// being rendered is at hand (as only the frame being rendered is): a request
+// for the other view fails.
+const OfxTavroStereoscopicImageEffectSuiteV1* PlumeOfx_StereoscopicImageEffectSuite();

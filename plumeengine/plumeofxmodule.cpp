@@ -243,6 +243,8 @@ const void* PlumeHost_FetchSuite(OfxPropertySetHandle host, const char* suite_na
       suite = PlumeOfx_PropertySuite();
     } else if (strcmp(suite_name, kOfxImageEffectSuite) == 0) {
       suite = PlumeOfx_ImageEffectSuite();
+    } else if (strcmp(suite_name, kOfxTavroStereoscopicImageEffectSuite) == 0) {
+      suite = PlumeOfx_StereoscopicImageEffectSuite();
     } else if (strcmp(suite_name, kOfxParameterSuite) == 0) {
       suite = PlumeOfx_ParameterSuite();
     } else if (strcmp(suite_name, kOfxMessageSuite) == 0) {

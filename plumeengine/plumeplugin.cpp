@@ -1,5 +1,7 @@
 #include "plumeengine/plumeplugin.h"
 
+#include "plumeengine/plumeclip.h"
+#include "plumeengine/plumeclips.h"
 #include "plumeengine/plumeofxactions.h"
 #include "plumeengine/plumeprojectformat.h"
 
@@ -126,11 +128,45 @@ HRESULT CPlumePlugIn::DescribeInContext() {
   if (property_logging && property_set != nullptr) property_set->log = plugin_log;
   const HRESULT hr = binding->DescribeInContext(this);
   if (hr == S_OK) {
+    ConvertGeneralToCompositor();
     EnsureHiddenTimeParameter();
     ApplyResourceTexts();
     if (IsDescriptor() && presets == nullptr) presets = new (std::nothrow) CPlumePresetList(this);
   }
   return hr;
+}
+
+bool CPlumePlugIn::ConvertGeneralToCompositor() {
+  if (context != kPlumeContextGeneral) return false;
+  int inputs = 0, mandatoryInputs = 0, mandatoryOthers = 0;
+  for (const PlumeClip* clip : clips) {
+    const bool optional = (clip->flags & kPlumeClipOptional) != 0;
+    if (PlumeClip_IsInput(clip)) {
+      ++inputs;
+      if (!optional) ++mandatoryInputs;
+    } else if (!optional && (clip->name == nullptr || wcscmp(clip->name, L"Output") != 0)) {
+      ++mandatoryOthers;
+    }
+  }
+  if (inputs < 2 || mandatoryInputs > 2 || mandatoryOthers > 0) return false;
+  if (scan_log != nullptr) scan_log->Write(0, L"      -- Generator counts as compatible Compositor, Converting");
+  context = kPlumeContextCompositor;
+  return true;
+}
+
+PlumeClip* CPlumePlugIn::CompositorClip(bool foreground) const {
+  if (PlumeClip* named = FindClip(foreground ? L"Foreground" : L"Background")) return named;
+  if (context != kPlumeContextCompositor) return nullptr;
+  // The input clips in definition order, those named for the other role aside.
+  PlumeClip* background = FindClip(L"Background");
+  int seen = 0;
+  for (PlumeClip* clip : clips) {
+    if (!PlumeClip_IsInput(clip) || clip == background) continue;
+    if (clip->name != nullptr && wcscmp(clip->name, L"Foreground") == 0) continue;
+    if (seen == (foreground && background == nullptr ? 1 : 0)) return clip;
+    ++seen;
+  }
+  return nullptr;
 }
 
 CPlumePlugIn* CPlumePlugIn::CreateInstance(CPlumePlugIn* source, HRESULT* hr, bool copy) {

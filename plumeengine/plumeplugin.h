@@ -147,6 +147,14 @@ class CPlumePlugIn {
   CPlumePlugInParameter* ParameterAt(int index) const { return parameters[static_cast<size_t>(index)]; }
   // Clips, in definition order; exact name comparison.
   PlumeClip* FindClip(const wchar_t* name) const;
+  // A compositor's picture beneath (background) or the layer laid on it
+  // (foreground): the clip of that name, or for a general plug-in taken as a
+  // compositor its first and second input clips. Null when there is none.
+  PlumeClip* CompositorClip(bool foreground) const;
+  // A general plug-in with two input clips and no other clip it must be
+  // given (two mandatory inputs at most, the Output aside) is a compositor:
+  // its context becomes kPlumeContextCompositor. True when it converted.
+  bool ConvertGeneralToCompositor();
   // The state block: every persistent parameter's record, framed by its
   // byte count and name, behind a count of records.
   HRESULT WriteState(IStream* stream) const;
@@ -189,6 +197,8 @@ class CPlumePlugIn {
   int64_t duration = 0;
   double frame_rate = 0.0;
   int32_t user_interface_open = 0;
+  // The stereoscopic view the render action is rendering (0 the first or only one).
+  int32_t rendering_view = 0;
   // The clip-preferences action's last answers for the Output clip: the field
   // order its images get (a kPlumeImageField code; -1: the frame's own) and
   // its premultiplication (one of the standard's constant texts; null: premultiplied).

@@ -103,6 +103,13 @@ HRESULT CPlumePlugInManager::GetScanLogPath(wchar_t* buffer, int size) const {
   return S_OK;
 }
 
+HRESULT CPlumePlugInManager::GetRenderLogPath(wchar_t* buffer, int size) const {
+  const std::wstring path = HostDataFolder() + kPlumeRenderLogName;
+  if (buffer == nullptr || size <= static_cast<int>(path.size())) return E_INVALIDARG;
+  wcscpy(buffer, path.c_str());
+  return S_OK;
+}
+
 void CPlumePlugInManager::UseCache(const wchar_t* path) {
   cache_path_ = path != nullptr ? std::wstring(path) : HostDataFolder() + kPlumeCacheName;
 }

@@ -27,6 +27,8 @@ class CPlumeModule;
 class CPlumePlugIn;
 
 inline constexpr wchar_t kPlumeScanLogName[] = L"plume_video_grovel_x86.log";
+// The render log (the plug-ins the render guard bypassed), beside the scan log.
+inline constexpr wchar_t kPlumeRenderLogName[] = L"plume_video_render_x86.log";
 inline constexpr wchar_t kPlumeExeFolderPlugIns[] = L"OFX Video Plug-Ins";
 inline constexpr wchar_t kPlumeFixedCommonFolder[] = L"C:\\Program Files\\Common Files\\OFX\\Plugins";
 inline constexpr int kPlumeLanguageCodeChars = 20;
@@ -72,6 +74,7 @@ class CPlumePlugInManager final : public IPlumePlugInCatalog {
   // folder does not exist. A module that fails is logged and skipped.
   HRESULT ScanFolder(const wchar_t* folder, bool subfolders);
   HRESULT GetScanLogPath(wchar_t* buffer, int size) const;
+  HRESULT GetRenderLogPath(wchar_t* buffer, int size) const;
   int RemovePlugInsOfModule(HMODULE module);
   void Clear();
   void Shutdown();

@@ -86,6 +86,7 @@ class IVideoCookedEffect {
 // Flags of a cooked effect entry.
 enum : uint32_t {
   kCookedEffectAlpha = 0x1,   // the effect's output carries alpha
+  kCookedEffectThreadSafe = 0x8,  // the effect may render on any render thread
   kCookedEffectFloat = 0x10,  // the effect accepts float pixels (type 32)
 };
 

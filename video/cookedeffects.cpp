@@ -79,7 +79,7 @@ uint32_t EntryFlags(const CVideoPluginInstance* instance) {
   if (instance->ProducesAlpha()) flags |= kCookedEffectAlpha;
   if (instance->GetFlagBit2()) flags |= 0x2;
   if (instance->IsFrameVarying()) flags |= 0x4;
-  if (instance->IsThreadSafe()) flags |= 0x8;
+  if (instance->IsThreadSafe()) flags |= kCookedEffectThreadSafe;
   if (instance->SupportsFloatPixels()) flags |= kCookedEffectFloat;
   return flags;
 }

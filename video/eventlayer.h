@@ -58,6 +58,9 @@ enum : int32_t {
 // pixels; E_NOTIMPL for others, 1 when no path of the mask is active).
 struct IPanCropMask {
   virtual HRESULT Render(const BITMAPINFOHEADER* header, void* pixels, int32_t stride, int64_t time) = 0;
+  // Feeds what the mask draws (its paths and their settings) to a frame key,
+  // so that an edited mask is a new frame.
+  virtual void AppendToDigest(void (*update)(void* context, const void* bytes, size_t count), void* context) const = 0;
 
  protected:
   ~IPanCropMask() = default;

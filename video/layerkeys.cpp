@@ -90,7 +90,14 @@ void EventLayer_AddToKey(IHash* key, const EventLayerRecord* layer) {
   // Mask.
   const int32_t hasMask = layer->mask ? 1 : 0;
   Add(key, hasMask);
-  if (hasMask) Add(key, layer->maskTime);
+  if (hasMask) {
+    Add(key, layer->maskTime);
+    layer->mask->AppendToDigest(
+        [](void* context, const void* bytes, size_t count) {
+          static_cast<IHash*>(context)->AddBytes(bytes, static_cast<uint32_t>(count));
+        },
+        key);
+  }
   Add(key, layer->mediaTimeOffset);
   // Marked rectangles.
   const int32_t marked = layer->redEyeRects ? layer->redEyeRects->count : 0;

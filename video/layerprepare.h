@@ -31,8 +31,10 @@ struct QZTRACK;
 struct QZEVENT;
 struct QZVIDEOCONTEXTSETTINGS;
 
-// The pixel type sub-frames are composited in for a context: 128-bit float
-// for the float format, else 32-bit BGRA.
+// The pixel type sub-frames are composited in for a context: 32-bit BGRA for
+// every format. The compositor's kernels work on 8-bit pixels only, so a
+// floating-point project is composited as the 8-bit one is and its finished
+// frame converted to float for whoever asks for float (video/projectframes.cpp).
 int32_t VideoContext_WorkPixelType(const QZVIDEOCONTEXTSETTINGS* context);
 
 // Fills a zeroed track record for the track at `time` (`secondTime`: the

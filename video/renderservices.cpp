@@ -59,7 +59,7 @@ void PrefetchRecord(CRenderer* renderer, void* r) {
 
 const RendererSubFrameOps& EngineOps() {
   static const RendererSubFrameOps ops =
-      RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, PrefetchRecord, nullptr);
+      RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, PrefetchRecord, SubFrame_AllEffectsThreadSafe);
   return ops;
 }
 

@@ -10,6 +10,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "video/blendmodes.h"
 #include "video/compositingnode.h"
 #include "video/eventframe.h"
 #include "video/frameset.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int32_t kModeAdd = 1;
 constexpr int32_t kMode3D = 12;
+constexpr int32_t kModeCompositor = 1000;  // a compositor effect of the layer's chain
 constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr double kFixedOne = 16384.0;
 constexpr double kShortestEdge = 1e-6;
@@ -67,9 +68,10 @@ HRESULT CompositeLayer(CImageBuffer* dst, CImageBuffer* src, int32_t mode, float
   BYTE* d = dst->GetData(0);
   const BYTE* s = src->GetData(0);
   if (!d || !s) return E_OUTOFMEMORY;
-  if (mode == kModeAdd)
-    return QzDibWeightedCrossFade_OMP(d, dst->GetHeader(), dst->GetStride(0), 0, 1.0, s, src->GetHeader(),
-                                      src->GetStride(0), 0, level, dst->GetBytesPerPixel());
+  if (Blend_IsSeparableMode(mode)) {
+    if (dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight()) return E_INVALIDARG;
+    return Blend_Composite(d, dst->GetStride(0), s, src->GetStride(0), dst->GetWidth(), std::abs(dst->GetHeight()), mode, level);
+  }
   QZCOMPOSITEPARAMS params{sizeof(QZCOMPOSITEPARAMS), 4, level, 0};
   return QzDibComposite(dst->GetHeader(), d, nullptr, dst->GetStride(0), src->GetHeader(), s, nullptr,
                         src->GetStride(0), &params, 0);
@@ -130,6 +132,42 @@ HRESULT DrawShade(Composition& c, CImageBuffer* target, CImageBuffer* picture, c
   return hr;
 }
 
+// The compositor effect of a layer in mode 1000: it renders the result from
+// the picture beneath (the target) and the layer placed alone on a
+// transparent frame; the result replaces the target, mixed with it by the
+// level below 1. A compositor that fails leaves the target as it was (the
+// render guard has named it in the render log).
+HRESULT CompositeThroughEffect(Composition& c, CImageBuffer* target, CImageBuffer* placed, const MotionLayerRecord& layer,
+                               float level) {
+  if (!(level > 0.0f)) return S_OK;
+  const CookedEffectEntry& entry = layer.compositorEffects[0];
+  if (!entry.cooked) return S_OK;
+  CImageBuffer* out = Blank(c);
+  if (!out) return E_OUTOFMEMORY;
+  BYTE* o = out->GetData(0);
+  BYTE* t = target->GetData(0);
+  BYTE* p = placed->GetData(0);
+  if (!o || !t || !p) {
+    c.context->pool->Release(out);
+    return E_OUTOFMEMORY;
+  }
+  const VideoEffectImage result{out->GetHeader(), o, nullptr, out->GetStride(0), &c.output.extension, c.record->time};
+  const VideoEffectImage beneath{target->GetHeader(), t, nullptr, target->GetStride(0), &c.output.extension,
+                                 c.record->time};
+  const VideoEffectImage laid{placed->GetHeader(), p, nullptr, placed->GetStride(0), &c.output.extension,
+                              c.record->time};
+  const HRESULT hr = entry.cooked->ApplyTransition(result, beneath, target->GetAlpha(), laid, placed->GetAlpha(), nullptr,
+                                                   c.pass.viewIndex, c.pass.viewCount, c.pass.passKind, 0, c.quality);
+  if (SUCCEEDED(hr)) {
+    const double keep = level < 1.0f ? 1.0 - level : 0.0;
+    QzDibWeightedCrossFade_OMP(t, target->GetHeader(), target->GetStride(0), 0, keep, o, out->GetHeader(),
+                               out->GetStride(0), 0, 1.0 - keep, target->GetBytesPerPixel());
+    if (placed->GetAlpha() || (entry.flags & kCookedEffectAlpha)) target->SetAlpha(1);
+  }
+  c.context->pool->Release(out);
+  return S_OK;
+}
+
 // A layer composited in 2-D with its motion: its shadows and glows first,
 // then the picture at its destination rectangle or quad, with the mode and level.
 HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture, const MotionLayerRecord& layer,
@@ -140,17 +178,21 @@ HRESULT Composite2D(Composition& c, CImageBuffer* target, CImageBuffer* picture,
           DrawShade(c, target, picture, *QzList_Item<ShadowGlowEntry>(layer.shadowGlow, i), layer.shadowBufferSize);
       if (FAILED(hr)) return hr;
     }
+  const bool throughEffect = mode == kModeCompositor && layer.compositorEffectCount > 0 && layer.compositorEffects;
   PolyFillVertex quad[4];
   if (layer.flags & kMotionQuad)
     QuadOf(layer.quad, quad);
   else if (!FullFrame(c, layer.destination) && layer.destination.right > layer.destination.left)
     QuadOf(layer.destination, quad);
   else
-    return CompositeLayer(target, picture, mode, level);
+    return throughEffect ? CompositeThroughEffect(c, target, picture, layer, level)
+                         : CompositeLayer(target, picture, mode, level);
   CImageBuffer* placed = Blank(c);
   if (!placed) return E_OUTOFMEMORY;
   HRESULT hr = DrawQuad(placed, picture, quad);
-  if (SUCCEEDED(hr)) hr = CompositeLayer(target, placed, mode, level);
+  if (SUCCEEDED(hr))
+    hr = throughEffect ? CompositeThroughEffect(c, target, placed, layer, level)
+                       : CompositeLayer(target, placed, mode, level);
   c.context->pool->Release(placed);
   return hr;
 }
@@ -288,7 +330,44 @@ CImageBuffer* RenderNode(Composition& c, CompositingNode* node) {
   return layer;
 }
 
+bool ListThreadSafe(const CookedEffectEntry* entries, int32_t count) {
+  for (int32_t i = 0; entries && i < count; ++i)
+    if (!(entries[i].flags & kCookedEffectThreadSafe)) return false;
+  return true;
+}
+
+bool NodeThreadSafe(const CompositingNode* node) {
+  const TrackFrameRecord* r = node->record;
+  if (!r) return true;
+  if (r->flags & kTrackRecordHidden) return true;
+  const int count = node->children ? node->children->count : 0;
+  for (int i = count - 1; i >= 0; --i)
+    if (!NodeThreadSafe(CompositingNode_Child(node, i))) return false;
+  if (!ListThreadSafe(r->trackEffects, r->trackEffectCount) ||
+      !ListThreadSafe(r->postMotionEffects, r->postMotionEffectCount) ||
+      !ListThreadSafe(r->groupEffects, r->groupEffectCount) ||
+      !ListThreadSafe(r->transitionEffects, r->transitionEffectCount) ||
+      !ListThreadSafe(r->own.compositorEffects, r->own.compositorEffectCount) ||
+      !ListThreadSafe(r->parent.compositorEffects, r->parent.compositorEffectCount))
+    return false;
+  for (int s = 0; s < r->sourceCount && s < 2; ++s) {
+    const EventLayerRecord* source = r->sources[s];
+    if (source && (!ListThreadSafe(source->mediaEffects, source->mediaEffectCount) ||
+                   !ListThreadSafe(source->earlyEffects, source->earlyEffectCount) ||
+                   !ListThreadSafe(source->lateEffects, source->lateEffectCount)))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int32_t SubFrame_AllEffectsThreadSafe(void* r) {
+  const auto* record = static_cast<const SubFrameRecord*>(r);
+  if (!record) return 1;
+  if (!ListThreadSafe(record->outputEffects, record->outputEffectCount)) return 0;
+  return !record->root || NodeThreadSafe(record->root) ? 1 : 0;
+}
 
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
                              const EffectPassValues& pass, CImageBuffer** out, double pixelAspect) {

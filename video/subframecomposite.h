@@ -15,11 +15,10 @@
 // scene (video/subframe3d.h), and so does a run of consecutive children in
 // 3-D (compositing mode 12) of a parent composited in 2-D.
 //
-// Not here yet, and how it stands meanwhile: compositor plug-ins,
-// and compositing modes other than normal, source alpha and
-// add (composited as normal); every cooked effect list (track, group,
-// post-motion, transition and output effects) is bypassed until the effect
-// host supplies cooked states. 32-bit pixel types only.
+// The add, subtract and multiply modes blend in computer RGB
+// (video/blendmodes.h). Not here yet, and how it stands meanwhile:
+// compositor plug-ins (mode -1) and compositor effects (mode 1000) are
+// composited as source-over. 32-bit pixel types only.
 #pragma once
 
 #include <windows.h>
@@ -35,6 +34,12 @@ class CRenderer;
 // output's pixel aspect shapes 3-D layers and the reach of shadows.
 HRESULT SubFrame_Composite2D(SubFrameRecord* record, FrameRenderContext* context, IQzSurfaceFactory* surfaces,
                              const EffectPassValues& pass, CImageBuffer** out, double pixelAspect = 1.0);
+// 1 when every cooked effect the sub-frame renders (its output effects and
+// those of every visible track of its tree: track, group, post-motion,
+// transition, compositor and event effects) may render on any render
+// thread; 0 sends the frame to the caller's thread. Hidden tracks and their
+// children render nothing and are not asked.
+int32_t SubFrame_AllEffectsThreadSafe(void* record);
 // The same as the renderer's compositor of one record.
 HRESULT SubFrame_RenderForRenderer(CRenderer* renderer, void* record, int32_t viewIndex, int32_t viewCount,
                                    VideoFrameContextRef* context, int32_t passKind, const tQZVIDEOEXTENSION* extension,

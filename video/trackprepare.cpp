@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int32_t kMode3D = 12;
+constexpr int32_t kModeCompositor = 1000;  // the custom mode: a compositor effect of the block's chain
 constexpr int kOwnBlock = 0;
 constexpr int kParentBlock = 1;
 constexpr int kFirstFadeColour = 1;
@@ -65,6 +66,14 @@ void PrepareTrackEffects(TrackFrameRecord* record, const QZTRACK* track, const Q
   record->trackEffectCount = CookedEffects_Build(request, &record->trackEffects, &record->perField);
   request.filterType = kCookedFilterPinnedLast;
   record->postMotionEffectCount = CookedEffects_Build(request, &record->postMotionEffects, &record->perField);
+}
+
+// The compositor effect of a block in the custom mode: its chain cooked over the whole track.
+void PrepareCompositor(MotionLayerRecord* layer, const QZCOMPOSITINGBLOCK& block, const QZVIDEOCONTEXTSETTINGS* context,
+                       int64_t time, int32_t noCook) {
+  if (noCook || block.mode != kModeCompositor || !block.chain) return;
+  const CookedEffectsRequest request{block.chain, time, 0, -1, context->format.frameRate, 0.0, kCookedFilterAll};
+  layer->compositorEffectCount = CookedEffects_Build(request, &layer->compositorEffects, nullptr);
 }
 
 float TrackValue(const QZTRACK* track, int32_t param, float stored, int64_t time) {
@@ -154,6 +163,8 @@ HRESULT TrackFrame_Prepare(TrackFrameRecord* record, QZPROJECT* project, QZTRACK
   record->parent.mode = parent.mode;
   record->own.compositor = own.compositor;
   record->parent.compositor = parent.compositor;
+  PrepareCompositor(&record->own, own, context, time, noCook);
+  PrepareCompositor(&record->parent, parent, context, time, noCook);
   if (own.mode == kMode3D || parent.mode == kMode3D) {
     if (is3D) *is3D = 1;
   }

@@ -13,6 +13,7 @@
 
 #include "effectsui/chains/fxchainhelpers.h"
 #include "effectsui/fxwindowsmodelservice.h"
+#include "effectsui/listchooser.h"
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxwindow.h"
@@ -30,6 +31,8 @@
 #include "plumeengine/videoeffectsmodelservice.h"
 #include "plumeengine/videopluginlist.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/headers/trackcompositingmode.h"
+#include "model/core/compositing.h"
 #include "timeline/view/trackviewcursor.h"
 
 namespace fx_test {
@@ -594,6 +597,68 @@ TEST_F(VideoFxWindowTest, ChangesMadeElsewhereShowAfterTheRefreshTimerAndTheWind
   // And 1875 the event's again.
   EXPECT_EQ(SendMessageW(frame, kMsgVideoFxShowEvent, 0, reinterpret_cast<LPARAM>(event)), S_OK);
   EXPECT_EQ(View().kind, kVideoFxEventChain);
+}
+
+// The custom compositing mode of a track: its menu item is offered once a
+// compositor is installed (the test's general plug-in with two inputs), the
+// chooser lists the compositors, a row clicked and OK puts that compositor
+// into the track's compositing block and sets the mode; Cancel changes
+// nothing, and choosing again replaces the block's compositor.
+TEST_F(VideoFxWindowTest, TheCustomCompositingModeTakesTheCompositorChosenInTheChooser) {
+  ASSERT_TRUE(CompositorChooser_IsAvailable());
+  HMENU menu = CompositingMode_CreateMenu(video->video.blocks[QZCOMPOSITE_OWN].mode, GUID{});
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(GetMenuState(menu, kCmdCompositeCustom, MF_BYCOMMAND) & MF_GRAYED);
+  DestroyMenu(menu);
+  struct Driver {
+    bool accept;
+    std::vector<std::wstring> rows;
+  } driver{false, {}};
+  ListChooser_SetShownHook(
+      [](HWND dialog, void* context) {
+        auto* d = static_cast<Driver*>(context);
+        HWND list = GetDlgItem(dialog, kListChooserIdList);
+        for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+          wchar_t text[300] = {};
+          SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+          d->rows.push_back(text);
+        }
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+        PostClick(list, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        PressButton(GetDlgItem(dialog, d->accept ? IDOK : IDCANCEL));
+      },
+      &driver);
+  auto block = [this]() -> QZCOMPOSITINGBLOCK& { return video->video.blocks[QZCOMPOSITE_OWN]; };
+  auto compositors = [&] { return block().chain ? block().chain->Count() : 0; };
+  const int32_t before = block().mode;
+  const int32_t steps = Steps();
+  EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_FALSE);
+  EXPECT_EQ(block().mode, before) << "cancelled";
+  EXPECT_EQ(compositors(), 0) << "cancelled";
+  EXPECT_EQ(Steps(), steps) << "cancelled";
+  EXPECT_EQ(driver.rows, std::vector<std::wstring>{L"Subtract Layer"});
+  driver.accept = true;
+  EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_OK);
+  EXPECT_EQ(block().mode, QZCOMPMODE_CUSTOM);
+  ASSERT_EQ(compositors(), 1);
+  EXPECT_EQ(block().chain->GetAt(0)->descriptor,
+            VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.subtract}", kVideoPlugInKindCompositor));
+  EXPECT_EQ(Steps(), steps + 1) << "the compositor and the mode are one step";
+  // Chosen again in the custom mode: the block's one compositor is replaced, in a step of its own.
+  EXPECT_EQ(Track_SetCompositingMode(nullptr, video, FALSE, QZCOMPMODE_CUSTOM, GUID{}, frame_, FALSE), S_OK);
+  EXPECT_EQ(compositors(), 1);
+  EXPECT_EQ(Steps(), steps + 2);
+  Undo();
+  EXPECT_EQ(block().mode, QZCOMPMODE_CUSTOM);
+  EXPECT_EQ(compositors(), 1);
+  // The first choice undone: the mode before and no compositor.
+  Undo();
+  EXPECT_EQ(block().mode, before);
+  EXPECT_EQ(compositors(), 0);
+  ListChooser_SetShownHook(nullptr, nullptr);
+  delete block().chain;
+  block().chain = nullptr;
 }
 
 }  // namespace

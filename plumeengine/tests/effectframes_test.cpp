@@ -469,4 +469,70 @@ TEST_F(FaultyEffectFrames, AFilterThatThrowsOrFailsIsLeftOutOfTheFrameAndNamedIn
   }
 }
 
+// A general plug-in with two input clips (the test's subtract plug-in) is
+// listed as a compositor; as the compositor of a track in the custom mode it
+// renders the track's composite from the picture beneath (its first clip)
+// and the track's own picture (its second), at the track's level.
+class CompositorEffectFrames : public EffectFrames {};
+
+TEST_F(CompositorEffectFrames, AGeneralPlugInWithTwoInputsCompositesATrackInTheCustomMode) {
+  REQUIRE_FRAME_FIXTURES();
+  const wchar_t kSubtractId[] = L"{Plume:net.tavro.test.subtract}";
+  ASSERT_NE(VideoPlugInList_Get()->FindById(kSubtractId, kVideoPlugInKindCompositor), nullptr)
+      << "listed as a compositor";
+  EXPECT_EQ(VideoPlugInList_Get()->FindById(kSubtractId, kVideoPlugInKindEffect), nullptr) << "not as a filter";
+  const double kBelow[4] = {0.9, 0.6, 0.5, 1.0}, kLayer[4] = {0.2, 0.4, 0.6, 1.0};  // R, G, B, A
+  struct Case {
+    float level;
+  };
+  for (const Case c : {Case{1.0f}, Case{0.5f}}) {
+    frametest::ManagerScope files;
+    enginetest::ServicesScope services(2);
+    EngineProject project(files.get());
+    ASSERT_NE(project.get(), nullptr);
+    project.SetOutput({kWidth, kHeight, kDvAspect, 0});
+    QZTRACK* top = project.AddTrack(c.level);
+    QZTRACK* bottom = project.AddTrack(1.0f);
+    ASSERT_TRUE(top && bottom);
+    QZMEDIA* media = project.AddMedia(L"dv625.avi", kWidth, kHeight, kDvAspect, kMediaFrames);
+    ASSERT_NE(media, nullptr);
+    QZEVENT* above = project.AddEvent(top, media, 0, kFirstLength, 0);
+    QZEVENT* beneath = project.AddEvent(bottom, media, 0, kFirstLength, 0);
+    ASSERT_TRUE(above && beneath);
+    AddGenerator(above, kLayer);
+    AddGenerator(beneath, kBelow);
+    ASSERT_NE(Add(&top->video.blocks[0].chain, kSubtractId, kVideoPlugInKindCompositor, top,
+                  kVideoFxOwnerCompositor, 0),
+              nullptr);
+    top->video.blocks[0].mode = 1000;
+    project.Finish();
+
+    const Pixel b = ColourPixel(kBelow), l = ColourPixel(kLayer);
+    Pixel want = b;
+    for (int ch = 0; ch < 3; ++ch) {
+      const int subtracted = b[ch] > l[ch] ? b[ch] - l[ch] : 0;
+      want[ch] = static_cast<uint8_t>(std::lround(b[ch] + c.level * (subtracted - b[ch])));
+    }
+    VideoFrameContextRef context{project.get(), 0};
+    CImageBuffer* buffer = nullptr;
+    BITMAPINFOHEADER header{};
+    ASSERT_EQ(VideoFrame_Get(10, &context, &header, nullptr, nullptr, nullptr, nullptr, &buffer, nullptr, nullptr, 0,
+                             nullptr, 0, kSecondPassNone, nullptr, 0, 1, 0, 0, 1, 0, nullptr),
+              S_OK);
+    ASSERT_NE(buffer, nullptr);
+    const auto* pixels = static_cast<const uint8_t*>(buffer->GetData(0));
+    int wrong = 0;
+    for (int y = 0; y < kHeight; y += 7) {
+      const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * buffer->GetStride(0);
+      for (int x = 0; x < kWidth; x += 5)
+        for (int ch = 0; ch < 3; ++ch)
+          if (std::abs(row[x * 4 + ch] - want[ch]) > 1 && wrong++ < 3)
+            ADD_FAILURE() << "level " << c.level << " at (" << x << ", " << y << ") channel " << ch << ": "
+                          << int(row[x * 4 + ch]) << " instead of " << int(want[ch]);
+    }
+    EXPECT_EQ(wrong, 0) << "level " << c.level;
+    ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
+  }
+}
+
 }  // namespace

@@ -195,6 +195,21 @@ TEST_F(OfxProbeTest, AtCreationThePlugInReadsTheHostAndTheProjectFormatAndIsAske
   EXPECT_EQ(r.Sequence(), "create,prefs");
 }
 
+// The second view of a stereoscopic render: the stereoscopic suite hands the
+// plug-in that view's image and refuses the first view's.
+TEST_F(OfxProbeTest, TheStereoscopicSuiteGivesTheViewBeingRendered) {
+  ASSERT_NE(Instance(), nullptr);
+  SetEnvironmentVariableW(kRod, nullptr);
+  TakeReports();
+  Frame source(24, 16, false, 0), out(24, 16, false, 0);
+  source.Fill(7);
+  const PlumeFrameImage input = source.Image(3 * kSecond);
+  ASSERT_EQ(PlumeActions_RenderFilter(instance_, out.Image(3 * kSecond), &input, kPlumeFieldModeProgressive, 1, 2), S_OK);
+  const Reports r = TakeReports();
+  EXPECT_EQ(r.Last("stereo.rendered"), "0");
+  EXPECT_EQ(r.Last("stereo.other"), "1");
+}
+
 // Every pixel depth with a progressive frame and interlaced frames of either
 // field order; and a region of definition that leaves part of the frame out.
 TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
@@ -243,6 +258,8 @@ TEST_F(OfxProbeTest, ARenderHandsOverTheStandardsOrderFieldsAndRegions) {
     EXPECT_EQ(r.Last("source.bounds"), "0 0 24 16");
     EXPECT_EQ(r.Last("output.premultiplication"), "OfxImageAlphaUnPremultiplied") << "the clip preference is kept";
     EXPECT_EQ(r.Last("earlier"), "1") << "a frame at t - 1 is refused, not answered with the frame at t";
+    EXPECT_EQ(r.Last("stereo.rendered"), "0") << "the view being rendered, through the stereoscopic suite";
+    EXPECT_EQ(r.Last("stereo.other"), "1") << "the other view is not at hand";
 
     Frame expected(24, 16, row.floats, row.field_word);
     ReferenceProbe(source, expected, row.window);

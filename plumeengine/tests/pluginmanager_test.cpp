@@ -82,7 +82,9 @@ const Listed kExpected[] = {
     {L"net.tavro.test.bad.survivor", kPlumeContextFilter},
     {L"net.tavro.test.colour", kPlumeContextGenerator},
     {L"net.tavro.test.invert", kPlumeContextFilter},
-    {L"net.tavro.test.invert", kPlumeContextGeneral},
+    {L"net.tavro.test.invert", kPlumeContextGeneral},  // one input: it stays general
+    // General with two input clips: listed as a compositor.
+    {L"net.tavro.test.subtract", kPlumeContextCompositor},
     {L"net.tavro.test.wipe", kPlumeContextTransition},
 };
 

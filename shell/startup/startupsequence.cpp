@@ -42,6 +42,7 @@
 #include "shell/app/programstate.h"
 #include "shell/files/projectfiles.h"
 #include "plumeengine/fxpackages.h"
+#include "plumeengine/fxrenderguard.h"
 #include "plumeengine/plumepluginmanager.h"
 #include "plumeengine/videopluginhost.h"
 #include "shell/app/shellstrings.h"
@@ -136,6 +137,7 @@ void StopVideoPlugIns() {
   // worker ends before the plug-ins are unloaded.
   VideoThumbs_Shutdown();
   VideoPlugInHost_Shutdown();
+  VideoFx_RenderLog().Close();
   if (g_plugInManager) {
     g_plugInManager->Shutdown();
     delete g_plugInManager;
@@ -154,6 +156,10 @@ HRESULT StartVideoPlugIns() {
   wchar_t executable[MAX_PATH] = {};
   if (SUCCEEDED(hr) && GetModuleFileNameW(nullptr, executable, MAX_PATH)) hr = g_plugInManager->ScanAll(executable);
   if (SUCCEEDED(hr)) hr = VideoPlugInHost_Startup(g_plugInManager);
+  // The plug-ins the render guard bypasses are named in the render log, beside the scan log.
+  wchar_t renderLog[MAX_PATH] = {};
+  if (SUCCEEDED(hr) && SUCCEEDED(g_plugInManager->GetRenderLogPath(renderLog, MAX_PATH)))
+    VideoFx_RenderLog().Open(renderLog);
   if (FAILED(hr)) StopVideoPlugIns();
   return hr;
 }

@@ -13,6 +13,7 @@
 #include "model/services/fxwindows.h"
 #include "model/services/trackmotion.h"
 #include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
 #include "timeline/view/maintimelinestate.h"
 #include "timeline/headers/tracklist.h"
 #include "timeline/view/trackviewpaint.h"
@@ -200,8 +201,25 @@ HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL par
   if (track->type != QZTRACK_VIDEO) return S_FALSE;
   const int target = parent ? QZCOMPOSITE_PARENT : QZCOMPOSITE_OWN;
   if (parent && !(track->video.switches & QZVIDEOTRACK_F_PARENT)) return S_FALSE;
-  // The custom mode's compositor is chosen first; a cancel changes nothing.
-  if (mode == QZCOMPMODE_CUSTOM && !CompositorChooser_Run(track, owner, parent)) return S_FALSE;
+  // The custom mode's compositor is chosen first, inside the step that sets
+  // the mode: the track's record is taken before the chooser changes its
+  // compositing block, so one undo takes the compositor and the mode back. A
+  // cancel changes nothing.
+  struct OuterStep {
+    QZPROJECT* project = nullptr;
+    ~OuterStep() {
+      if (project) UndoEnd(project, FALSE);
+    }
+  } outer;
+  bool compositorChosen = false;
+  if (mode == QZCOMPMODE_CUSTOM) {
+    UndoBegin(track->project, QZUNDO_OP_COMPOSITING_MODE, QzGetString(nullptr, IDS_UNDO_COMPOSITING_MODE));
+    outer.project = track->project;
+    UndoRecordTrack(track->project, track, kUndoKindVideoTrackData, 0);
+    if (!CompositorChooser_Run(track, owner, parent)) return S_FALSE;
+    UndoMarkModified(track->project);
+    compositorChosen = true;
+  }
   int index = -1;
   if (mode == QZCOMPMODE_PLUGIN) {
     const int plugin = QzOverlay_FindById(compositor);
@@ -212,7 +230,8 @@ HRESULT Track_SetCompositingMode(TrackViewContext* ctx, QZTRACK* track, BOOL par
   }
   if (index < 0) return S_FALSE;
   const QZCOMPOSITINGBLOCK& block = track->video.blocks[target];
-  if (block.mode == mode && (mode != QZCOMPMODE_PLUGIN || IsEqualGUID(block.compositor, compositor))) return S_FALSE;
+  if (block.mode == mode && (mode != QZCOMPMODE_PLUGIN || IsEqualGUID(block.compositor, compositor)))
+    return compositorChosen ? S_OK : S_FALSE;  // a new compositor in the same mode
   const bool was3d = block.mode == QZCOMPMODE_3D_SOURCE_ALPHA;
   const bool will3d = mode == QZCOMPMODE_3D_SOURCE_ALPHA;
   if (was3d != will3d && !CompositingMode_Confirm(owner, track, will3d ? TRUE : FALSE)) return S_FALSE;

@@ -52,9 +52,15 @@ struct Edit {
 
 const wchar_t kLabel[] = L"Take 2";
 const wchar_t kEmpty[] = L"";
+// A mask whose drawing is one number.
 struct FakeMask : IPanCropMask {
+  explicit FakeMask(int s) : shape(s) {}
   HRESULT Render(const BITMAPINFOHEADER*, void*, int32_t, int64_t) override { return S_OK; }
-} mask;
+  void AppendToDigest(void (*update)(void*, const void*, size_t), void* context) const override {
+    update(context, &shape, sizeof(shape));
+  }
+  int shape;
+} mask(1);
 
 class LayerKeyEdits : public ::testing::TestWithParam<Edit> {};
 
@@ -130,3 +136,20 @@ TEST(LayerKeys, TwoSourcesInOtherOrderGiveAnotherKey) {
 }
 
 }  // namespace
+
+// The key holds what the mask draws, not only that there is one: an edited
+// mask (another object or the same one changed) is another frame, an equal
+// mask in another object the same frame.
+TEST(LayerKeyMask, AnEditedMaskChangesTheKeyAndAnEqualOneKeepsIt) {
+  FakeMask first(7), same(7), edited(8);
+  auto a = BaseLayer();
+  auto b = BaseLayer();
+  a->mask = &first;
+  b->mask = &same;
+  EXPECT_EQ(Digest(*a), Digest(*b));
+  b->mask = &edited;
+  EXPECT_NE(Digest(*a), Digest(*b));
+  const std::string before = Digest(*a);
+  first.shape = 9;
+  EXPECT_NE(Digest(*a), before) << "the same mask object edited";
+}

@@ -30,6 +30,7 @@ struct TrackSetup {
 
 struct NullMask : IPanCropMask {
   HRESULT Render(const BITMAPINFOHEADER*, void*, int32_t, int64_t) override { return S_OK; }
+  void AppendToDigest(void (*)(void*, const void*, size_t), void*) const override {}
 } nullMask;
 
 void AddTrack(CompositingNode* root, int32_t id, const TrackSetup& t) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "video/framekeys.h"
 #include "video/imagebuffer.h"
 #include "video/imagebufferpool.h"
@@ -31,7 +32,7 @@ struct Colour {
 struct TrackCase {
   Colour colour;         // the track's fade colour (straight), amount 1
   float level;
-  int32_t mode;          // 0 normal, 1 add
+  int32_t mode;          // 0 normal, 1 add, 2 subtract, 3 multiply
   std::vector<TrackCase> children;
   uint32_t parentKind = kNodeParent2D;  // how a parent composites its children
 };
@@ -85,13 +86,33 @@ struct Px {
   double c[4];
 };
 Px Premul(const Colour& k) { return Px{{k.b * k.a, k.g * k.a, k.r * k.a, k.a}}; }
+// The studio-RGB colour of a premultiplied pixel in computer RGB, straight (0 to 1).
+void ToComputer(const Px& p, double out[3]) {
+  uint8_t studio[3], full[3];
+  for (int i = 0; i < 3; ++i)
+    studio[i] = static_cast<uint8_t>(std::lround(p.c[3] > 0 ? std::clamp(p.c[i] / p.c[3], 0.0, 1.0) * 255.0 : 0.0));
+  QzLevels_StudioToFullReference(studio, full);
+  for (int i = 0; i < 3; ++i) out[i] = full[i] / 255.0;
+}
+// Add (1), subtract (2) and multiply (3) blend in computer RGB; 0 and 4 are source-over.
 void Over(Px& d, const Px& s, double level, int mode) {
-  for (int i = 0; i < 4; ++i) {
-    if (mode == 1)
-      d.c[i] = std::min(1.0, d.c[i] + s.c[i] * level);
-    else
-      d.c[i] = s.c[i] * level + d.c[i] * (1.0 - s.c[3] * level);
+  if (mode < 1 || mode > 3) {
+    for (int i = 0; i < 4; ++i) d.c[i] = s.c[i] * level + d.c[i] * (1.0 - s.c[3] * level);
+    return;
   }
+  double cb[3], cs[3];
+  ToComputer(d, cb);
+  ToComputer(s, cs);
+  const double ab = d.c[3], as = s.c[3] * level, ao = as + ab - as * ab;
+  uint8_t full[3], studio[3];
+  for (int i = 0; i < 3; ++i) {
+    const double b = mode == 1 ? std::min(1.0, cb[i] + cs[i]) : mode == 2 ? std::max(0.0, cb[i] - cs[i]) : cb[i] * cs[i];
+    const double c = as * (1 - ab) * cs[i] + ab * (1 - as) * cb[i] + as * ab * b;
+    full[i] = static_cast<uint8_t>(std::lround(ao > 0 ? c / ao * 255.0 : 0.0));
+  }
+  QzLevels_FullToStudioReference(full, studio);
+  for (int i = 0; i < 3; ++i) d.c[i] = studio[i] / 255.0 * ao;
+  d.c[3] = ao;
 }
 Px ReferenceLayer(const TrackCase& t) {
   Px group{{0, 0, 0, 0}};
@@ -126,6 +147,9 @@ double Psnr(CImageBuffer* buffer, const Px& expected) {
   return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// Colours inside studio RGB (16 to 235).
+const Colour kStudioGrey{0.5f, 0.5f, 0.5f, 1}, kStudioDark{0.25f, 0.25f, 0.25f, 1},
+    kStudioColour{0.2f, 0.55f, 0.85f, 1}, kStudioWhite{235 / 255.0f, 235 / 255.0f, 235 / 255.0f, 1};
 const Colour kRed{0, 0, 1, 1}, kBlue{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kWhite{1, 1, 1, 1}, kHalfRed{0, 0, 1, 0.5f};
 
 class CompositeTable : public ::testing::TestWithParam<CompositeCase> {};
@@ -160,6 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
         CompositeCase{"level 0 shows what is behind", {{kRed, 0.0f, 0, {}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite},
         CompositeCase{"translucent colour", {{kHalfRed, 1.0f, 0, {}}, {kGreen, 1.0f, 0, {}}}, 0.0f, kWhite},
         CompositeCase{"additive", {{kRed, 0.5f, 1, {}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite},
+        // Studio colours: the blends are those of the colours the user sees.
+        CompositeCase{"add greys", {{kStudioGrey, 1.0f, 1, {}}, {kStudioDark, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"subtract", {{kStudioDark, 1.0f, 2, {}}, {kStudioGrey, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"subtract at half level", {{kStudioGrey, 0.5f, 2, {}}, {kStudioDark, 1.0f, 0, {}}}, 0.0f,
+                      kWhite},
+        CompositeCase{"multiply", {{kStudioGrey, 1.0f, 3, {}}, {kStudioColour, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"multiply by studio white keeps the picture",
+                      {{kStudioWhite, 1.0f, 3, {}}, {kStudioColour, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"multiply a translucent colour at a level",
+                      {{Colour{0.3f, 0.6f, 0.8f, 0.5f}, 0.7f, 3, {}}, {kStudioColour, 1.0f, 0, {}}}, 0.0f, kWhite},
+        CompositeCase{"multiply with nothing beneath", {{kStudioColour, 0.8f, 3, {}}}, 0.0f, kWhite},
         CompositeCase{"four tracks", {{kRed, 0.25f, 0, {}}, {kGreen, 0.5f, 0, {}}, {kBlue, 0.5f, 0, {}},
                                       {kWhite, 1.0f, 0, {}}}, 0.0f, kWhite},
         CompositeCase{"output fade to white", {{kRed, 1.0f, 0, {}}}, 0.25f, kWhite},
@@ -254,3 +289,58 @@ TEST(SubFrameRenderer, TheRendererCompositesRecordsAndTheirEditsChangeTheFrameKe
 }
 
 }  // namespace
+
+// Whether a frame may go to a render thread: any effect of a visible track,
+// of its events or of the output that is not thread-safe keeps it on the
+// caller's thread; a hidden track's effects are never rendered, so never asked.
+TEST(SubFrameThreadSafety, AnUnsafeEffectOfAVisibleTrackKeepsTheFrameOnTheCallersThread) {
+  CookedEffectEntry safe{};
+  safe.flags = kCookedEffectThreadSafe;
+  CookedEffectEntry unsafe{};
+  struct Case {
+    const char* where;
+    bool hidden;
+    int32_t expected;
+  };
+  const Case cases[] = {{"track effects", false, 0}, {"post-motion effects", false, 0},
+                        {"output effects", false, 0}, {"a hidden track's effects", true, 1},
+                        {"an event's early effects", false, 0}, {"the parent of a child's effects", false, 0},
+                        {"only safe effects", false, 1}};
+  const CompositeCase tracks{"two tracks, one a parent",
+                             {{kRed, 1.0f, 0, {{kGreen, 1.0f, 0, {}}}}, {kBlue, 1.0f, 0, {}}}, 0.0f, kWhite};
+  for (const Case& c : cases) {
+    SubFrameRecord record;
+    Build(&record, tracks);
+    TrackFrameRecord* top = CompositingNode_Child(record.root, 0)->record;
+    TrackFrameRecord* child = CompositingNode_Child(CompositingNode_Child(record.root, 0), 0)->record;
+    TrackFrameRecord* bottom = CompositingNode_Child(record.root, 1)->record;
+    EventLayerRecord layer{};
+    const std::string where = c.where;
+    top->trackEffects = &safe;
+    top->trackEffectCount = 1;
+    if (where == "track effects") bottom->trackEffects = &unsafe, bottom->trackEffectCount = 1;
+    if (where == "post-motion effects") top->postMotionEffects = &unsafe, top->postMotionEffectCount = 1;
+    if (where == "output effects") record.outputEffects = &unsafe, record.outputEffectCount = 1;
+    if (where == "a hidden track's effects") {
+      bottom->flags |= kTrackRecordHidden;
+      bottom->trackEffects = &unsafe, bottom->trackEffectCount = 1;
+    }
+    if (where == "an event's early effects") {
+      layer.earlyEffects = &unsafe;
+      layer.earlyEffectCount = 1;
+      bottom->sources[0] = &layer;
+      bottom->sourceCount = 1;
+    }
+    if (where == "the parent of a child's effects") child->trackEffects = &unsafe, child->trackEffectCount = 1;
+    EXPECT_EQ(SubFrame_AllEffectsThreadSafe(&record), c.expected) << c.where;
+    for (TrackFrameRecord* r : {top, child, bottom}) {
+      r->trackEffects = r->postMotionEffects = nullptr;
+      r->trackEffectCount = r->postMotionEffectCount = 0;
+      r->sources[0] = nullptr;
+      r->sourceCount = 0;
+    }
+    record.outputEffects = nullptr;
+    record.outputEffectCount = 0;
+    SubFrame_Release(&record);
+  }
+}

@@ -30,6 +30,7 @@ using namespace standardofx;
 OfxHost* g_host = nullptr;
 const OfxPropertySuiteV1* g_props = nullptr;
 const OfxImageEffectSuiteV1* g_effects = nullptr;
+const OfxTavroStereoscopicImageEffectSuiteV1* g_stereo = nullptr;
 
 constexpr wchar_t kReportVariable[] = L"TAVRO_TEST_OFX_PROBE";
 constexpr wchar_t kRodVariable[] = L"TAVRO_TEST_OFX_PROBE_ROD";
@@ -106,6 +107,8 @@ void SetHost(OfxHost* host) {
   g_host = host;
   g_props = static_cast<const OfxPropertySuiteV1*>(host->fetchSuite(host->host, kPropertySuite, 1));
   g_effects = static_cast<const OfxImageEffectSuiteV1*>(host->fetchSuite(host->host, kImageEffectSuite, 1));
+  g_stereo = static_cast<const OfxTavroStereoscopicImageEffectSuiteV1*>(
+      host->fetchSuite(host->host, kStereoscopicImageEffectSuite, 1));
 }
 
 OfxStatus Describe(const void* handle) {
@@ -183,6 +186,20 @@ OfxStatus Render(const void* handle, OfxPropertySetHandle in) {
   Report("output.order", Text(output_props, kClipPropFieldOrder));
   Report("output.premultiplication", Text(output_props, kPropPreMultiplication));
 
+  // Each view of the source through the host's stereoscopic suite: the view
+  // being rendered is the frame at hand, the other one is not.
+  if (g_stereo != nullptr) {
+    int view = 0;
+    g_props->propGetInt(in, "OfxImageEffectPropRenderView", 0, &view);
+    for (int v = 0; v < 2; ++v) {
+      OfxPropertySetHandle image = nullptr;
+      const OfxStatus status = g_stereo->clipGetStereoscopicImage(source, time, v, nullptr, &image);
+      Report(v == view ? "stereo.rendered" : "stereo.other", std::to_string(status));
+      if (status == kOK) g_effects->clipReleaseImage(image);
+    }
+  } else {
+    Report("stereo.rendered", "no suite");
+  }
   // A frame at another time: without temporal access the host has none to give.
   OfxPropertySetHandle earlier = nullptr;
   const OfxStatus earlier_status = g_effects->clipGetImage(source, time - 1.0, nullptr, &earlier);

@@ -79,6 +79,12 @@ typedef struct OfxImageEffectSuiteV1 {
   OfxStatus (*imageMemoryUnlock)(OfxImageMemoryHandle memHandle);
 } OfxImageEffectSuiteV1;
 
+// The host's own suite of one view of a stereoscopic clip image.
+typedef struct OfxTavroStereoscopicImageEffectSuiteV1 {
+  OfxStatus (*clipGetStereoscopicImage)(OfxImageClipHandle clip, OfxTime time, int view, const OfxRectD* region,
+                                        OfxPropertySetHandle* imageHandle);
+} OfxTavroStereoscopicImageEffectSuiteV1;
+
 }  // extern "C"
 
 namespace standardofx {
@@ -93,6 +99,7 @@ constexpr OfxStatus kReplyDefault = 14;
 constexpr char kImageEffectPluginApi[] = "OfxImageEffectPluginAPI";
 constexpr char kPropertySuite[] = "OfxPropertySuite";
 constexpr char kImageEffectSuite[] = "OfxImageEffectSuite";
+constexpr char kStereoscopicImageEffectSuite[] = "OfxTavroStereoscopicImageEffectSuite";
 constexpr char kActionLoad[] = "OfxActionLoad";
 constexpr char kActionUnload[] = "OfxActionUnload";
 constexpr char kActionDescribe[] = "OfxActionDescribe";

@@ -1,0 +1,401 @@
+// Track compositing modes end to end: two still DV clips (make_compositing_media.sh)
+// go onto the timeline from the command line and are saved; the saved project
+// is then laid out as three pairs of tracks, one pair a second, the upper
+// track of each pair in the multiply, subtract or add mode over the clip on
+// the track beneath, and saved again, as the track header's mode menu
+// stores the mode. tavro.exe renders that project from the command line
+// into an uncompressed AVI, whose frames are compared with ffmpeg's blend
+// filter in the same mode over its own decode of the two clips (PSNR).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/core/compositing.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/edit/eventplacement.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/services/videoeffects.h"
+#include "model/video/videocontext.h"
+#include "kernel/dib/qzvideolevels.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+// Measured 53.8 to 59.8 dB; the upper clip laid over as source-over instead measures 7 to 23 dB.
+constexpr double kMinimumPsnr = 40.0;
+constexpr int kClipFrames = 30;  // each clip's second at 30000/1001
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring Copy(const std::wstring& file, const std::wstring& folder, const std::wstring& name) {
+  const std::wstring to = folder + name;
+  CopyFileW(file.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+// A copy of ffmpeg's DV chain with its own labels, so that one graph may hold it twice.
+std::string DvChain(char letter) {
+  std::string chain = kDvFieldChain;
+  for (size_t at = chain.find("[f"); at != std::string::npos; at = chain.find("[f", at + 2)) chain[at + 1] = letter;
+  return chain;
+}
+
+struct ModeCase {
+  int32_t mode;
+  int modeIndex;  // its row among the model's built-in modes
+  const char* blend;  // ffmpeg's blend mode of the same colours
+};
+// In the order of the pairs on the timeline, one a second.
+constexpr ModeCase kModes[] = {
+    {QZCOMPMODE_MULTIPLY, 4, "multiply"},
+    {QZCOMPMODE_SUBTRACT, 3, "subtract"},
+    {QZCOMPMODE_ADD, 2, "addition"},
+};
+
+QZTRACK* VideoTrackAt(QZPROJECT* project, int index) {
+  return project->tracks && index < project->tracks->count ? *QzList_Item<QZTRACK*>(project->tracks, index) : nullptr;
+}
+
+// The six events of the made project (below, above, below, above, ...) laid
+// out as pairs of tracks: pair k at second k, its upper track in kModes[k].
+void LayOutPairs(const std::wstring& made, const std::wstring& saved) {
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)) && project);
+  QZTRACK* first = nullptr;
+  for (int i = 0; !first && project->tracks && i < project->tracks->count; ++i)
+    if (VideoTrackAt(project, i)->type == QZTRACK_VIDEO) first = VideoTrackAt(project, i);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->events && first->events->count == 2 * int(std::size(kModes))) << "events on the first track";
+  std::vector<QZEVENT*> events;
+  for (int i = 0; i < first->events->count; ++i) events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
+  const int64_t second = events[1]->start;  // where the command line put the second clip
+  ASSERT_GT(second, 0);
+  for (size_t k = 0; k < std::size(kModes); ++k) {
+    QZTRACK* below = nullptr;
+    QZTRACK* above = nullptr;
+    ASSERT_EQ(Project_AddTrack(&below, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_EQ(Project_AddTrack(&above, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, below, events[2 * k], int64_t(k) * second, 0)));
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, above, events[2 * k + 1], int64_t(k) * second, 0)));
+    ASSERT_EQ(Track_SetCompositingModeByIndex(above, QZCOMPOSITE_OWN, kModes[k].modeIndex, FALSE), S_OK);
+    ASSERT_EQ(above->video.blocks[QZCOMPOSITE_OWN].mode, kModes[k].mode) << kModes[k].blend;
+  }
+  Project_UpdateCompositingHierarchy(project);
+  ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+TEST(CompositingJourney, MultiplySubtractAndAddTracksRenderAsFfmpegsBlend) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CompositingModes");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring made = work + L"made.tav";
+  {
+    std::wstring line;
+    for (size_t k = 0; k < std::size(kModes); ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring saved = work + L"modes.tav";
+  ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, saved));
+
+  const std::wstring rendered = work + L"modes.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;3 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  }
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+
+  // The movie filter reads the media folder's clip (its path holds no ':', which the filter's options take).
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  ASSERT_EQ(aboveForPeer.find(':'), std::string::npos) << aboveForPeer;
+  const std::string loop = ",loop=loop=" + std::to_string(std::size(kModes)) + ":size=" + std::to_string(kClipFrames);
+  for (size_t k = 0; k < std::size(kModes); ++k) {
+    // The clip beneath is the compared source; the clip above joins it in the blend.
+    const std::string chain = DvChain('f') + loop + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
+                              loop + ",format=gbrp[cb];[ca][cb]blend=all_mode=" + kModes[k].blend;
+    const int base = int(k) * kClipFrames;
+    const std::vector<int> frames = {base + 8, base + 15, base + 22};
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+    ASSERT_EQ(measured.size(), frames.size()) << kModes[k].blend << ": " << why;
+    for (const FramePsnr& m : measured) {
+      std::printf("%s frame %d: %.2f dB\n", kModes[k].blend, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, kMinimumPsnr) << kModes[k].blend << " frame " << m.frame;
+    }
+  }
+}
+
+// A project whose pixel format is 32-bit floating point (video levels), as
+// the Video page of its properties stores it, renders its multiplied tracks
+// as the 8-bit project does (it rendered no frame at all before).
+TEST(CompositingJourney, AFloatingPointProjectRendersItsTracks) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"FloatProject");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring made = work + L"made.tav";
+  {
+    std::wstring line;
+    for (size_t k = 0; k < std::size(kModes); ++k) line += Quoted(below) + L" " + Quoted(above) + L" ";
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::wstring laid = work + L"laid.tav";
+  ASSERT_NO_FATAL_FAILURE(LayOutPairs(made, laid));
+  const std::wstring saved = work + L"float.tav";
+  {
+    QZPROJECT* project = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(laid.c_str(), &project, FALSE)) && project);
+    const int active = Project_GetActiveVideoContext(project, FALSE);
+    tQZVIDEOEXTENSION format{};
+    Project_GetVideoFormat(project, active, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+    VideoExtension_SetGamma(format, 0.0);  // video levels: the video gamma
+    ASSERT_EQ(Project_SetVideoFormat(project, active, kQzPixelFormatFloat, &format, nullptr, nullptr, nullptr, nullptr,
+                                     0.0),
+              S_OK);
+    int32_t pixelFormat = 0;
+    Project_GetVideoFormat(project, active, &pixelFormat, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(pixelFormat, kQzPixelFormatFloat);
+    ASSERT_EQ(Project_SaveToPath(project, saved.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  }
+  const std::wstring rendered = work + L"float.avi";
+  {
+    RunningProgram renderer;
+    renderer.AllowBoxes(true);
+    renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:0;1 -RENDERAS " +
+                               Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+        << renderer.Failure();
+    EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+    if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
+  }
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const std::string aboveForPeer = UnixPath(MediaFolder() + L"blend_above.dv");
+  const std::string chain = DvChain('f') + ",format=gbrp[ca];movie=" + aboveForPeer + "," + DvChain('g') +
+                            ",format=gbrp[cb];[ca][cb]blend=all_mode=multiply";
+  const std::vector<int> frames = {8, 15, 22};
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, below, chain, frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << why;
+  for (const FramePsnr& m : measured) {
+    std::printf("float project, multiply frame %d: %.2f dB\n", m.frame, m.psnr);
+    EXPECT_GE(m.psnr, kMinimumPsnr) << "frame " << m.frame;
+  }
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ffmpeg's decode of frame `frame` of `file` as 24-bit RGB (720 x 480, top row
+// first), through `chain` (may be empty).
+std::vector<uint8_t> PeerFrame(const std::wstring& file, const std::string& chain, int frame, const std::wstring& work) {
+  const std::wstring raw = work + L"frame.raw";
+  DeleteFileW(raw.c_str());
+  const std::string graph = (chain.empty() ? "" : chain + ",") + "select='eq(n," + std::to_string(frame) + ")'";
+  RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "error", "-i", UnixPath(file), "-vf", graph,
+                            "-fps_mode", "passthrough", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                            UnixPath(raw)},
+                 work);
+  return ReadBytes(raw);
+}
+
+// A copy of test plug-in modules (from the plug-in host's test folders) in a
+// folder of the journey's own, for OFX_PLUGIN_PATH.
+std::wstring PlugInFolder(const std::wstring& work, const std::vector<std::wstring>& modules) {
+  const std::wstring program = ProgramPath();
+  const std::wstring folder = work + L"ofx";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const std::wstring& module : modules)
+    CopyFileW((program.substr(0, program.find_last_of(L'\\') + 1) + L"..\\plumeengine\\" + module).c_str(),
+              (folder + module.substr(module.find_last_of(L'\\'))).c_str(), FALSE);
+  return folder;
+}
+
+// The plug-ins of OFX_PLUGIN_PATH listed in this process while `edit`
+// changes the project file `from` (its events on its first video track)
+// and the result is saved as `to`, as the program saves what its windows do.
+void EditWithPlugIns(const std::wstring& from, const std::wstring& to,
+                     const std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>& edit) {
+  HRESULT hr = E_FAIL;
+  auto manager = std::make_unique<CPlumePlugInManager>(&hr);
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(manager->ScanAll(ProgramPath().c_str()), S_OK);
+  ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager.get()), S_OK);
+  IModelVideoEffects* previous = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project) {
+    QZTRACK* first = VideoTrackAt(project, 0);
+    std::vector<QZEVENT*> events;
+    for (int i = 0; first && first->events && i < first->events->count; ++i)
+      events.push_back(*QzList_Item<QZEVENT*>(first->events, i));
+    edit(project, first, events);
+    EXPECT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  } else {
+    ADD_FAILURE() << "the made project opens";
+  }
+  ModelServices_SetVideoEffects(previous);
+  VideoPlugInList_Shutdown();
+}
+
+void MakeProject(const std::wstring& media, const std::wstring& made) {
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(media + L"-SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+void RenderFromTheCommandLine(const std::wstring& saved, const std::wstring& range, const std::wstring& rendered) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(Quoted(saved) + L" -TIMESELECT:" + range + L" -RENDERAS " +
+                             Quoted(rendered + L"|NTSC Uncompressed") + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+}
+
+// A general plug-in with two inputs, found by the program's plug-in scan, is
+// the compositor of the upper track in the custom mode (the project stores
+// the mode and the compositor in the track's compositing block): the
+// rendered frames are the plug-in's own computation (the engine's picture
+// beneath minus the upper clip's, in the engine's studio RGB) of ffmpeg's
+// decode of the two clips.
+TEST(CompositingJourney, ACompositorPlugInCompositesATrackInTheCustomMode) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CompositorPlugIn");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring above = Copy(MediaFolder() + L"blend_above.dv", work, L"blend_above.dv");
+  const std::wstring folder = PlugInFolder(work, {L"OFX Video Plug-Ins\\subtract.ofx"});
+  ASSERT_TRUE(FileExists(folder + L"\\subtract.ofx"));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" " + Quoted(above) + L" ", made));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  const std::wstring saved = work + L"compositor.tav";
+  EditWithPlugIns(made, saved, [](QZPROJECT* project, QZTRACK*, const std::vector<QZEVENT*>& events) {
+    const VideoPlugInDescriptor* compositor =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.subtract}", kVideoPlugInKindCompositor);
+    ASSERT_NE(compositor, nullptr) << "the scan lists the general plug-in with two inputs as a compositor";
+    ASSERT_EQ(events.size(), 2u);
+    QZTRACK* top = nullptr;
+    ASSERT_EQ(Project_AddTrack(&top, project, QZTRACK_VIDEO, 0, nullptr, FALSE), S_OK);
+    ASSERT_TRUE(SUCCEEDED(Event_MoveToTrack(project, top, events[1], 0, 0)));
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&top->video.blocks[QZCOMPOSITE_OWN].chain, compositor, &instance, top,
+                                                kVideoFxOwnerCompositor, 0, -1, -1),
+              S_OK);
+    ASSERT_EQ(Track_SetCompositingModeByIndex(top, QZCOMPOSITE_OWN, 1, FALSE), S_OK);
+    ASSERT_EQ(top->video.blocks[QZCOMPOSITE_OWN].mode, QZCOMPMODE_CUSTOM);
+    Project_UpdateCompositingHierarchy(project);
+  });
+  const std::wstring rendered = work + L"compositor.avi";
+  if (!::testing::Test::HasFailure()) RenderFromTheCommandLine(saved, L"0;1", rendered);
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+
+  // The reference: both clips as the engine reads them (ffmpeg's DV decode
+  // in studio RGB), the plug-in's subtraction, and the writer's computer RGB.
+  constexpr int kFrame = 15;
+  const std::vector<uint8_t> got = PeerFrame(rendered, "", kFrame, work);
+  const std::vector<uint8_t> a = PeerFrame(below, DvChain('f'), 0, work);
+  const std::vector<uint8_t> b = PeerFrame(above, DvChain('f'), 0, work);
+  const size_t bytes = size_t(720) * 480 * 3;
+  ASSERT_EQ(got.size(), bytes);
+  ASSERT_EQ(a.size(), bytes);
+  ASSERT_EQ(b.size(), bytes);
+  double error = 0;
+  for (size_t i = 0; i < bytes; i += 3) {
+    uint8_t sa[3], sb[3], diff[3], full[3];
+    QzLevels_FullToStudioReference(&a[i], sa);
+    QzLevels_FullToStudioReference(&b[i], sb);
+    for (int c = 0; c < 3; ++c) diff[c] = static_cast<uint8_t>(sa[c] > sb[c] ? sa[c] - sb[c] : 0);
+    QzLevels_StudioToFullReference(diff, full);
+    for (int c = 0; c < 3; ++c) error += (double(got[i + c]) - full[c]) * (double(got[i + c]) - full[c]);
+  }
+  const double mse = error / double(bytes);
+  const double psnr = mse == 0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+  std::printf("compositor plug-in frame %d: %.2f dB\n", kFrame, psnr);
+  EXPECT_GE(psnr, kMinimumPsnr);
+}
+
+// A filter that fails while the program renders is left out of the frames
+// (the render goes on and ends well) and named in the render log, which the
+// program keeps beside its plug-in scan log.
+TEST(CompositingJourney, AFailingFilterIsNamedInTheRenderLog) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"RenderLog");
+  const std::wstring below = Copy(MediaFolder() + L"blend_below.dv", work, L"blend_below.dv");
+  const std::wstring folder = PlugInFolder(work, {L"OFX Faulty Plug-Ins\\faulty.ofx"});
+  ASSERT_TRUE(FileExists(folder + L"\\faulty.ofx"));
+  const std::wstring made = work + L"made.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeProject(Quoted(below) + L" ", made));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folder.c_str());
+  wchar_t logPath[MAX_PATH] = {};
+  {
+    HRESULT hr = E_FAIL;
+    CPlumePlugInManager paths(&hr);
+    ASSERT_EQ(paths.GetRenderLogPath(logPath, MAX_PATH), S_OK);
+  }
+  DeleteFileW(logPath);
+  const std::wstring saved = work + L"faulty.tav";
+  EditWithPlugIns(made, saved, [](QZPROJECT*, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    const VideoPlugInDescriptor* fails =
+        VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.fails}", kVideoPlugInKindEffect);
+    ASSERT_NE(fails, nullptr);
+    ASSERT_NE(track, nullptr);
+    CVideoPluginInstance* instance = nullptr;
+    ASSERT_EQ(CVideoEffectChain::InsertCreating(&track->video.fxChain, fails, &instance, track, kVideoFxOwnerTrack, 0,
+                                                -1, -1),
+              S_OK);
+  });
+  const std::wstring rendered = work + L"faulty.avi";
+  if (!::testing::Test::HasFailure()) RenderFromTheCommandLine(saved, L"0;0.2", rendered);
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+  const std::vector<uint8_t> log = ReadBytes(logPath);
+  const std::string text(log.begin(), log.end());
+  // The log is UTF-16 or 8-bit text: the plug-in's name in either.
+  std::string narrow;
+  for (char ch : text)
+    if (ch) narrow += ch;
+  EXPECT_NE(narrow.find("\"Fails\""), std::string::npos) << "the render log names the plug-in: " << narrow;
+  EXPECT_NE(narrow.find("bypassed for this frame"), std::string::npos) << narrow;
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,21 @@
+// The separable composite modes of a track (add, subtract, multiply) on the
+// engine's premultiplied studio-RGB BGRA pictures. Each pixel pair is taken to
+// computer RGB (kernel/dib/qzvideolevels.h), blended there as the user sees
+// the colours, and brought back, so that multiplying by white keeps the
+// picture and adding black changes nothing. The level is the source's
+// opacity: over opaque pixels the result is below + level x (B(below, source)
+// - below); over transparent ones the source is laid as source-over.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// True for the modes Blend_Composite draws (1 add, 2 subtract, 3 multiply).
+bool Blend_IsSeparableMode(int32_t mode);
+
+// Blends `width` x `height` pixels of `src` onto `dst` (same size, 32-bit
+// premultiplied BGRA rows `stride` bytes apart). E_INVALIDARG for another mode
+// or missing pixels.
+HRESULT Blend_Composite(BYTE* dst, int dstStride, const BYTE* src, int srcStride, int width, int height,
+                        int32_t mode, float level);
