@@ -8,7 +8,13 @@
 
 #include <windows.h>
 
+#include "kernel/vocabulary/results.h"
+
 struct QZPROJECT;
+
+// The import's failures, under the program's names for them.
+constexpr HRESULT AAF_E_NOTOPENED = QZ_E_SHORTRECORD;  // 0x8004E008: the file does not open as an interchange file
+constexpr HRESULT AAF_E_DAMAGED = QZ_E_MALFORMED;      // 0x8004E00B: its container or object tree is damaged
 
 constexpr UINT IDS_AAF_IMPORT_FAILED = 22;  // An error occurred while opening %s.
 constexpr int kUndoOpAafImport = 1113;

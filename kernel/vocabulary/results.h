@@ -184,10 +184,6 @@ constexpr HRESULT QZ_E_RECAPTUREREAD = QzFail(0x38);           // recapture byte
 constexpr HRESULT QZ_S_MIXERSETTINGSLOST = QzSuccess(0x0E);
 constexpr HRESULT QZ_S_NESTED_MEDIA_MISSING = QzSuccess(0x08);
 
-// The AAF import.
-constexpr HRESULT AAF_E_NOTOPENED = QzFail(0x08);  // the file does not open as an interchange file
-constexpr HRESULT AAF_E_DAMAGED = QzFail(0x0B);    // its container or object tree is damaged
-
 // The undo buffer.
 // A short write into an undo or redo file.
 constexpr HRESULT QZ_E_UNDOSHORTWRITE = QzFail(0x09);
