@@ -166,7 +166,8 @@ HRESULT Importer::Component(Walk& w, const AafObject& component, Track* track, b
     const AafObject* group = component.Strong(aaf::kPidTransitionOperation);
     if (!group || !component.I64(aaf::kPidCutPoint, &transition.cutPoint) || !ReadEffect(*group, &transition.operation))
       return CFB_E_CORRUPT;
-    transition.start = track->length - length;
+    // A transition before anything on the track (no clip to overlap) starts at 0, not before the timeline.
+    transition.start = std::max<int64_t>(track->length - length, 0);
     transition.length = length;
     track->AddItem(transition);
     return S_OK;

@@ -68,6 +68,7 @@ HRESULT CfbReader::Open(std::vector<uint8_t> bytes) {
   miniFat_.clear();
   miniStream_.clear();
   entries_.clear();
+  sortedChildren_.clear();
   try {
     HRESULT hr = ReadHeader();
     if (SUCCEEDED(hr)) hr = ReadFat();
@@ -270,14 +271,23 @@ HRESULT CfbReader::FindChild(uint32_t storage, const wchar_t* name, uint32_t* id
     }
     at = order < 0 ? entries_[at].left : entries_[at].right;
   }
-  std::vector<uint32_t> all;
-  const HRESULT hr = Children(storage, &all);
-  if (FAILED(hr)) return hr;
-  for (uint32_t child : all)
-    if (Cfb_CompareNames(wanted, entries_[child].name) == 0) {
-      *id = child;
-      return S_OK;
-    }
+  auto sorted = sortedChildren_.find(storage);
+  if (sorted == sortedChildren_.end()) {
+    std::vector<uint32_t> all;
+    const HRESULT hr = Children(storage, &all);
+    if (FAILED(hr)) return hr;
+    std::sort(all.begin(), all.end(),
+              [&](uint32_t a, uint32_t b) { return Cfb_CompareNames(entries_[a].name, entries_[b].name) < 0; });
+    sorted = sortedChildren_.emplace(storage, std::move(all)).first;
+  }
+  const std::vector<uint32_t>& ids = sorted->second;
+  const auto found = std::lower_bound(ids.begin(), ids.end(), wanted, [&](uint32_t a, const std::wstring& name) {
+    return Cfb_CompareNames(entries_[a].name, name) < 0;
+  });
+  if (found != ids.end() && Cfb_CompareNames(entries_[*found].name, wanted) == 0) {
+    *id = *found;
+    return S_OK;
+  }
   return CFB_E_NOTFOUND;
 }
 

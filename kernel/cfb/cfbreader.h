@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ class CfbReader {
   std::vector<uint32_t> miniFat_;
   std::vector<uint8_t> miniStream_;
   std::vector<CfbEntry> entries_;
+  // Storages whose sibling tree is out of order: their children sorted by
+  // name, made on the first search the tree could not answer.
+  mutable std::map<uint32_t, std::vector<uint32_t>> sortedChildren_;
 };
 
 constexpr HRESULT CFB_E_NOTFOUND = QZ_E_NOTFOUND;

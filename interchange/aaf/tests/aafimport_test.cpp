@@ -137,6 +137,23 @@ TEST_F(AafImportTest, TransitionsAtAnEdgeBecomeFadesAndCentredOnesAreLogged) {
       << log.str();
 }
 
+// A transition first on a track has no clip before it to overlap: the clip
+// after it starts at 0 with the fade, not before the timeline.
+TEST_F(AafImportTest, ATransitionFirstOnATrackStartsTheClipAtZero) {
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 0, true, 30, 1, 1000);
+  f.AddComposition(L"Lead");
+  f.AddPictureSlot(30, 1).Transition(15, 0, kDissolve, L"Dissolve").Clip(clip, 1, 90, 0);
+  const std::wstring path = File(L"lead.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  const std::vector<QZEVENT*> events = Events(Tracks()[0]);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->start, 0);
+  EXPECT_EQ(events[0]->length, 3 * kSecond);
+  EXPECT_EQ(events[0]->fade.fadeIn, kSecond / 2);
+}
+
 // Byte and structure damage over a valid file: the import fails with the
 // damaged-file or not-opened result and the project is unchanged, or it
 // succeeds; it never crashes or hangs.
@@ -152,7 +169,7 @@ TEST_F(AafImportTest, DamagedFilesLeaveTheProjectAsItWasOrImportWhatReads) {
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::wstring damaged = File(L"damaged.aaf");
   int failed = 0;
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
     std::mt19937 random(seed);
     std::vector<uint8_t> copy = bytes;
     if (seed % 10 == 0) {
@@ -169,7 +186,7 @@ TEST_F(AafImportTest, DamagedFilesLeaveTheProjectAsItWasOrImportWhatReads) {
       ASSERT_EQ(Stored(), stored) << "seed " << seed << " changed the project";
     }
   }
-  EXPECT_GT(failed, 30);
+  EXPECT_GT(failed, 100);
   DeleteFileW(damaged.c_str());
 }
 

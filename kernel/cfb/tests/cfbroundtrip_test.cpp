@@ -7,7 +7,9 @@
 #include <objbase.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +227,31 @@ TEST(CfbSiblings, TwentyThousandSiblingStoragesKeepAShallowTreeAndAllAreFound) {
     uint32_t id = 0;
     EXPECT_EQ(reader.FindChild(CfbReader::kRootId, (L"Mob{" + std::to_wstring(i) + L"}").c_str(), &id), S_OK) << i;
   }
+}
+
+// A sibling tree out of order (names swapped after writing): every name is
+// still found, by the sorted list the tree could not stand for.
+TEST(CfbSiblings, ATreeOutOfOrderIsStillSearchedWhole) {
+  CfbWriter writer(cfb::kShift512);
+  for (const wchar_t* name : {L"aa", L"bb", L"cc", L"dd", L"ee"}) ASSERT_EQ(writer.AddStream(CfbWriter::kRootId, name, {1}), S_OK);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(writer.Save(&bytes), S_OK);
+  uint32_t firstDir = 0;
+  std::memcpy(&firstDir, bytes.data() + cfb::kOffFirstDirSector, 4);
+  const size_t dir = (static_cast<size_t>(firstDir) + 1) * 512;
+  // Entries 1 and 5 are "aa" and "ee": swap their names.
+  std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(dir + cfb::kEntryBytes),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(dir + cfb::kEntryBytes + 4),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(dir + 5 * cfb::kEntryBytes));
+  CfbReader reader;
+  ASSERT_EQ(reader.Open(bytes), S_OK);
+  for (const wchar_t* name : {L"aa", L"bb", L"cc", L"dd", L"ee"}) {
+    uint32_t id = 0;
+    ASSERT_EQ(reader.FindChild(CfbReader::kRootId, name, &id), S_OK) << name;
+    EXPECT_EQ(reader.Entry(id)->name, name);
+  }
+  uint32_t id = 0;
+  EXPECT_EQ(reader.FindChild(CfbReader::kRootId, L"ff", &id), CFB_E_NOTFOUND);
 }
 
 TEST(CfbWriterNames, NamesTheContainerDoesNotTakeAreRefused) {

@@ -27,6 +27,15 @@ namespace {
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+// The media folder with one backslash between its names (the test's
+// environment may double them), as a locator's path comes back.
+std::wstring Media(const wchar_t* name) {
+  std::wstring path;
+  for (wchar_t c : MediaFolder() + name)
+    if (!(c == L'\\' && !path.empty() && path.back() == L'\\')) path.push_back(c);
+  return path;
+}
+
 ULONGLONG WriteTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -86,8 +95,8 @@ class AafJourney : public ::testing::Test {
 
 TEST_F(AafJourney, AnAafFileFromTheCommandLineBecomesTracksAndOneUndoTakesThemAway) {
   const std::wstring work = WorkFolder(L"AafOpen");
-  const std::wstring tone = MediaFolder() + L"tone.wav";
-  const std::wstring clip = MediaFolder() + L"clip.mp4";
+  const std::wstring tone = Media(L"tone.wav");
+  const std::wstring clip = Media(L"clip.mp4");
   const std::wstring cut = work + L"cut.aaf";
   const std::wstring saved = work + L"imported.tav";
   ASSERT_NO_FATAL_FAILURE(WriteCut(cut, tone, clip));
@@ -182,11 +191,11 @@ double LevelDb(const std::vector<float>& values, int channels, int channel, size
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
   const std::wstring work = WorkFolder(L"AafRender");
-  const std::wstring tone = MediaFolder() + L"tone.wav";
+  const std::wstring tone = Media(L"tone.wav");
   const std::wstring cut = work + L"cut.aaf";
   const std::wstring rendered = work + L"rendered.wav";
   const std::wstring reference = work + L"sox.f32";
-  ASSERT_NO_FATAL_FAILURE(WriteCut(cut, tone, MediaFolder() + L"clip.mp4"));
+  ASSERT_NO_FATAL_FAILURE(WriteCut(cut, tone, Media(L"clip.mp4")));
   // The peer: the same quarter second of the tone at half gain, a second
   // in, converted to the project's 44.1 kHz.
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference),
@@ -251,7 +260,7 @@ TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
 TEST_F(AafJourney, ADamagedAafFileShowsTheErrorBoxAndLeavesTheProjectEmpty) {
   const std::wstring work = WorkFolder(L"AafDamaged");
   const std::wstring cut = work + L"cut.aaf";
-  ASSERT_NO_FATAL_FAILURE(WriteCut(cut, MediaFolder() + L"tone.wav", MediaFolder() + L"clip.mp4"));
+  ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));
   // The allocation table's sector count runs past the end of the file (the
   // header and the root entry, which tell an AAF file, stay whole).
   {
