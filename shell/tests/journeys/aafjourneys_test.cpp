@@ -5,6 +5,7 @@
 // source, and a damaged file leaves the project empty with the error box.
 #include <windows.h>
 
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "interchange/aaf/tests/aaffixture.h"
+#include "kernel/vocabulary/commandids.h"
 #include "kernel/aafstore/aafids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
@@ -84,6 +86,23 @@ void WriteCut(const std::wstring& path, const std::wstring& tone, const std::wst
   f.AddSoundSlot(48000, 1).Filler(48000).Clip(toneMaster, 1, 12000, 12000, {half});
   f.AddSoundSlot(48000, 1).Filler(48000).Clip(toneMaster, 2, 12000, 12000, {half});
   ASSERT_EQ(f.Save(path), S_OK);
+}
+
+HWND FindControl(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 class AafJourney : public ::testing::Test {
@@ -187,6 +206,45 @@ double LevelDb(const std::vector<float>& values, int channels, int channel, size
     sum += v * v;
   }
   return n ? 10 * std::log10(std::max(sum / n, 1e-20)) : -200;
+}
+
+// File > Import > AAF into a saved project: the file typed into the dialog
+// as a user does, the tracks after the project's own, saved in place.
+TEST_F(AafJourney, FileImportAafAddsTheCompositionToTheOpenProject) {
+  const std::wstring work = WorkFolder(L"AafCommand");
+  const std::wstring cut = work + L"cut.aaf";
+  const std::wstring project = work + L"project.tav";
+  ASSERT_NO_FATAL_FAILURE(WriteCut(cut, Media(L"tone.wav"), Media(L"clip.mp4")));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(L"-SAVEAS:" + Quoted(project) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    EXPECT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_IMPORT_AAF, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Import AAF" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure() << " open: " << (dialog ? Narrow(WindowText(dialog)) : "none");
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cut.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.OpenBox() == nullptr; })) << program.Failure();
+  program.AllowBoxes(false);
+  const ProjectSeen seen = SaveAndRead(program, project);
+  ASSERT_TRUE(SUCCEEDED(seen.opened)) << Describe(seen);
+  EXPECT_EQ(seen.trackCount, 2) << Describe(seen);
+  const EventSeen* audio = Find(seen, QZTRACK_AUDIO);
+  ASSERT_TRUE(audio && Find(seen, QZTRACK_VIDEO)) << Describe(seen);
+  EXPECT_EQ(audio->start, kSecond);
+  EXPECT_EQ(audio->length, kSecond / 4);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 TEST_F(AafJourney, TheImportedSoundRendersAsSoxCutsScalesAndConvertsTheSource) {
