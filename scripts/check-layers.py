@@ -38,7 +38,7 @@ LAYERS = [
     "kernel", "dv", "framework", "captions", "media", "model", "motion/masks", "motion/trackmotion", "motion/pancrop",
     "persistence", "ui", "skins", "timeline", "midi",
     "audio/engine", "audio", "audio/mixer", "plumeengine", "video", "preview", "render", "render/makemovie", "render/cmdtemplates", "mediapool", "motion", "effectsui",
-    "controlsurface", "interchange/edl", "interchange/bwf", "interchange/open", "interchange", "prefs", "scripting", "shell",
+    "controlsurface", "interchange/edl", "interchange/bwf", "interchange/aaf", "interchange/open", "interchange", "prefs", "scripting", "shell",
 ]
 
 # Folders whose code runs without windows: they call no window function (a

@@ -1,7 +1,7 @@
-// Whether a file is an AAF interchange file. Stands in for the AAF import's
-// own test, which also opens files named ".aaf" with the AAF SDK: here only
-// the structured-storage signature of the quick signature test counts, so a
-// file named ".aaf" that holds anything else is no AAF file.
+// Whether a file is an AAF interchange file: one whose signature the quick
+// test reports as a compound file, or one named ".aaf", is asked of the
+// interchange store, which decides by the root's class (the file signature);
+// anything else is no AAF file whatever its name.
 #pragma once
 
 #include <windows.h>

@@ -179,7 +179,10 @@ HRESULT OpenList_OpenFiles(OpenList* list) {
     } else if (OpenType_IsTextEDL(e.type)) {
       // The list is imported into the project current now, by a job of its own.
       hr = OpenList_Host().ImportEditList(e.path, e.type);
-    } else if (e.type == OPENTYPE_AAF || e.type == OPENTYPE_ARCHIVE ||
+    } else if (e.type == OPENTYPE_AAF) {
+      // Its compositions become tracks of the project current now, by a job of its own.
+      hr = OpenList_Host().ImportAAF(e.path);
+    } else if (e.type == OPENTYPE_ARCHIVE ||
                e.type == OPENTYPE_TEXT || e.type == OPENTYPE_SCRIPT || e.type == OPENTYPE_PEAKFILE) {
       hr = QZ_E_NOREADER;  // known kinds nothing here opens yet
     } else {

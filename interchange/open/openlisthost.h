@@ -25,6 +25,12 @@ struct IOpenListHost {
     (void)openType;
     return QZ_E_NOREADER;
   }
+  // An AAF interchange file queued for import into the current project.
+  // Without a program nothing imports it.
+  virtual HRESULT ImportAAF(const wchar_t* path) {
+    (void)path;
+    return QZ_E_NOREADER;
+  }
   // The program's settings key, or null.
   virtual HQZMETRIC SettingsKey() = 0;
 

@@ -29,7 +29,6 @@ struct NotBuiltReason {
 };
 constexpr NotBuiltReason kNotBuiltReasons[] = {
     {CMD_FILE_PUBLISH, CMD_FILE_PUBLISH_SETUP, IDS_PUBLISH_COMPONENT_MISSING},  // publish, publish setup
-    {CMD_FILE_IMPORT_AAF, CMD_FILE_IMPORT_AAF, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},
     {CMD_TOOLS_RESCAN_SCRIPT_MENU, CMD_TOOLS_RESCAN_SCRIPT_MENU, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // rescan the script menu
     {CMD_SCRIPT_FIRST, CMD_SCRIPT_LAST, IDS_SCRIPTS_NEED_SCRIPTING_HOST},  // the scripting host's command objects
 };

@@ -30,6 +30,7 @@ HRESULT FileCommand_ImportMedia(CommandCall* call);  // shell/files/mediaimport.
 HRESULT FileCommand_ImportCaptions(CommandCall* call);  // shell/files/captionimport.cpp
 HRESULT FileCommand_RunScript(CommandCall* call);       // Tools > Run Script (shell/files/scriptcommand.cpp)
 HRESULT FileCommand_ImportBwf(CommandCall* call);       // shell/files/bwfimportcommand.cpp
+HRESULT FileCommand_ImportAaf(CommandCall* call);       // shell/files/aafimportcommand.cpp
 // The Make Movie wizard and its single-target wizards, and the data CD
 // (shell/commands/makemoviecommands.cpp).
 HRESULT FileCommand_MakeMovie(CommandCall* call);

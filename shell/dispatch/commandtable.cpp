@@ -61,7 +61,7 @@ const CommandRow kRows[] = {
     RUN(CMD_FILE_SEND_BY_EMAIL, FileCommand_SendByEmail),  // send by e-mail
     NOT_BUILT(CMD_FILE_GET_PHOTO),
     RUN(CMD_FILE_IMPORT_MEDIA, FileCommand_ImportMedia),
-    NOT_BUILT(CMD_FILE_IMPORT_AAF),
+    RUN(CMD_FILE_IMPORT_AAF, FileCommand_ImportAaf),
     RUN(CMD_FILE_IMPORT_BWF, FileCommand_ImportBwf),
     NOT_BUILT(CMD_FILE_IMPORT_CAMCORDER_DISC),  // import from a camcorder disc
     RUN(CMD_FILE_IMPORT_CLOSED_CAPTIONING, FileCommand_ImportCaptions),

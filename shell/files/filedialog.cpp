@@ -38,6 +38,7 @@ const DialogKind kKinds[] = {
     {IDS_MATCH_MEDIA_DIALOG_TITLE, IDS_MEDIA_FILE_FILTER, nullptr, false},
     {IDS_RUN_SCRIPT_DIALOG_TITLE, IDS_SCRIPT_FILE_FILTER, nullptr, false},
     {kBwfDialogTitle, IDS_WAVE_FILE_FILTER, nullptr, false},
+    {IDS_AAF_DIALOG_TITLE, IDS_AAF_FILE_FILTER, nullptr, false},
 };
 
 QzService<IFileDialogAnswers> g_answers;

@@ -23,6 +23,7 @@ enum FileDialogKind : int {
   FILEDIALOG_MATCH_MEDIA = 9,  // one media file whose video format a project takes
   FILEDIALOG_RUN_SCRIPT = 10,
   FILEDIALOG_IMPORT_BWF = 11,  // broadcast-wave files, several at once
+  FILEDIALOG_IMPORT_AAF = 12,  // one AAF interchange file
 };
 
 // Resource strings of the dialogs.
@@ -42,6 +43,8 @@ enum : UINT {
   IDS_WAVE_FILE_FILTER = 45352,      // "Wave File (*.wav)|*.wav|"
   IDS_MATCH_MEDIA_DIALOG_TITLE = 1592,  // "Match Media Video Settings"
   IDS_RUN_SCRIPT_DIALOG_TITLE = 45353,  // "Run Script"
+  IDS_AAF_DIALOG_TITLE = 18313,         // "Import AAF"
+  IDS_AAF_FILE_FILTER = 45355,          // "AAF Files (*.aaf)|*.aaf|All files (*.*)|*.*|"
   IDS_SCRIPT_FILE_FILTER = 45354,       // "Scripts (*.js;*.vbs;*.cs;*.vb)|...|All files (*.*)|*.*|"
 };
 

@@ -1,6 +1,7 @@
 #include "shell/files/openlisthostservice.h"
 
 #include "framework/appprefs.h"
+#include "interchange/aaf/aafimport.h"
 #include "interchange/edl/edljobs.h"
 #include "interchange/open/recentfiles.h"
 #include "kernel/vocabulary/results.h"
@@ -26,6 +27,11 @@ class ShellOpenListHost final : public IOpenListHost {
     QZPROJECT* project = App_CurrentProject;
     if (!project) return QZ_E_NOPROJECT;
     return EDLImport_Queue(path, project, openType, Frame_GetWindow());
+  }
+  HRESULT ImportAAF(const wchar_t* path) override {
+    QZPROJECT* project = App_CurrentProject;
+    if (!project) return QZ_E_NOPROJECT;
+    return AAFImport_Queue(path, project, Frame_GetWindow());
   }
   HQZMETRIC SettingsKey() override { return g_appState.applicationKey; }
 };

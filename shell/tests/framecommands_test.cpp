@@ -492,7 +492,7 @@ TEST_F(FrameTest, CommandsWaitingForASubsystemNameTheReason) {
   };
   const Case cases[] = {{CMD_FILE_PUBLISH, IDS_PUBLISH_COMPONENT_MISSING},
                         {CMD_FILE_PUBLISH_SETUP, IDS_PUBLISH_COMPONENT_MISSING},       {CMD_TOOLS_RESCAN_SCRIPT_MENU, IDS_SCRIPTS_NEED_SCRIPTING_HOST},
-                        {CMD_FILE_IMPORT_AAF, IDS_AAF_NEEDS_INTERCHANGE_LIBRARY},   {CMD_SCRIPT_FIRST + 21, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
+                        {CMD_SCRIPT_FIRST + 21, IDS_SCRIPTS_NEED_SCRIPTING_HOST}};
   for (const Case& c : cases) {
     ASSERT_EQ(CommandTable_State(c.id), COMMAND_NOT_BUILT) << c.id;
     boxes.clear();

@@ -74,10 +74,25 @@ rng = random.Random(7)
 open(f"{out}/random.bin", "wb").write(bytes(rng.randrange(256) for _ in range(4096)))
 open(f"{out}/peaks.qzk", "wb").write(bytes(rng.randrange(256) for _ in range(2048)))
 open(f"{out}/empty.tav", "wb").close()
-# A compound file's signature and header, as interchange files begin.
-cf = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1]) + bytes(16) + struct.pack("<HHHH", 0x3E, 3, 0xFFFE, 9)
-cf = cf + struct.pack("<H", 6) + bytes(512 - len(cf) - 2)
-open(f"{out}/interchange.aaf", "wb").write(cf + bytes(512 * 3))
+# Compound files: a header, the allocation table in sector 0 and the
+# directory in sector 1 with the root entry, whose class id tells an
+# interchange file (the AAF signature) from another compound document.
+def compound(root_class):
+    head = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1]) + bytes(16)
+    head += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(10)
+    head += struct.pack("<IIIIIIII", 1, 1, 0, 4096, 0xFFFFFFFE, 0, 0xFFFFFFFE, 0)
+    head += struct.pack("<I", 0) + struct.pack("<I", 0xFFFFFFFF) * 108
+    fat = struct.pack("<II", 0xFFFFFFFD, 0xFFFFFFFE) + struct.pack("<I", 0xFFFFFFFF) * 126
+    name = "Root Entry".encode("utf-16-le") + bytes(2)
+    entry = name + bytes(64 - len(name)) + struct.pack("<HBBIII", len(name), 5, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
+    entry += root_class + bytes(4 + 16) + struct.pack("<IQ", 0xFFFFFFFE, 0)
+    empty = bytes(64) + struct.pack("<HBBIII", 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF) + bytes(48)
+    return head + fat + entry + empty * 3
+aaf_signature = struct.pack("<IHH", 0x42464141, 0x000D, 0x4D4F) + bytes([0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0xFF])
+word_document = struct.pack("<IHH", 0x00020906, 0, 0) + bytes([0xC0, 0, 0, 0, 0, 0, 0, 0x46])
+open(f"{out}/interchange.aaf", "wb").write(compound(aaf_signature))
+open(f"{out}/interchange.dat", "wb").write(compound(aaf_signature))
+open(f"{out}/document.aaf", "wb").write(compound(word_document))
 PY
 
 cd "$out"

@@ -78,6 +78,8 @@ const Fixture kFixtures[] = {
     {"notes.txt", OPENTYPE_TEXT},
     {"clip.AAF", OPENTYPE_FILE},      // a WAV by its content whatever its name
     {"interchange.aaf", OPENTYPE_AAF},
+    {"interchange.dat", OPENTYPE_AAF},    // an AAF file by its root's class whatever its name
+    {"document.aaf", OPENTYPE_FILE},      // a compound file of another kind
     {"random.bin", OPENTYPE_FILE},
     {"peaks.qzk", OPENTYPE_PEAKFILE},
     {"empty.tav", OPENTYPE_FILE},
@@ -92,7 +94,7 @@ struct Family {
 const std::vector<Family>& Families() {
   static const std::vector<Family> families = {
       {"Zip archive", {OPENTYPE_ARCHIVE}},
-      {"Composite Document File", {OPENTYPE_AAF}},
+      {"Composite Document File", {OPENTYPE_AAF, OPENTYPE_FILE}},
       {"text", {OPENTYPE_TEXT, OPENTYPE_SCRIPT, OPENTYPE_EDL_CSV, OPENTYPE_EDL_REEL, OPENTYPE_EDL_TITLE,
                 OPENTYPE_EDL_KQX, OPENTYPE_EDL_KQX_NARROW}},
       {"audio", {OPENTYPE_FILE}},

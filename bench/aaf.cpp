@@ -1,0 +1,132 @@
+// Times the AAF import and the compound-file layer under it: a file of
+// 5,000 clips (two compositions of 2 picture and 3 sound tracks) imported
+// into a project as one undo step (goal 3 s; the tracks' first paint is not
+// in it), and the walk of 20,000 sibling storages of one compound file by
+// our reader (goal 0.2 s), beside the system's structured storage walking
+// 4,000 siblings of a file it wrote itself in the same run.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/benchutil.h"
+#include "interchange/aaf/aafimport.h"
+#include "interchange/aaf/tests/aaffixture.h"
+#include "kernel/cfb/cfbreader.h"
+#include "kernel/cfb/cfbwriter.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "persistence/undobuffer.h"
+#include "persistence/undorecordermodelservice.h"
+
+namespace {
+
+constexpr int kClips = 5000;
+constexpr int kTracksPerComposition = 5;
+constexpr int kSiblings = 20000;
+constexpr int kSystemSiblings = 4000;
+constexpr double kImportGoal = 3.0, kWalkGoal = 0.2;
+
+void Report(const char* what, double seconds, double goal) {
+  if (goal > 0) std::printf("  %-44s %8.3f s   goal %.1f s   %s\n", what, seconds, goal, seconds <= goal ? "met" : "MISSED");
+  else std::printf("  %-44s %8.3f s\n", what, seconds);
+}
+
+std::wstring Temp(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + L"tavro_aaf_bench_" + name;
+}
+
+}  // namespace
+
+int main() {
+  bool met = true;
+  // The file: 500 clips a track, each a filler and a clip.
+  aaftest::Fixture f;
+  const auto media = f.AddFileMaster(L"Media", L"", 1, true, 30000, 1001, 100000);
+  for (const wchar_t* name : {L"One", L"Two"}) {
+    f.AddComposition(name);
+    for (int t = 0; t < kTracksPerComposition; ++t) {
+      aaftest::Sequence& s = t < 2 ? f.AddPictureSlot(30000, 1001) : f.AddSoundSlot(48000, 1);
+      for (int c = 0; c < kClips / (2 * kTracksPerComposition); ++c) s.Filler(10).Clip(media, t < 2 ? 1 : 2, 20, c);
+    }
+  }
+  const std::wstring path = Temp(L"clips.aaf");
+  if (f.Save(path) != S_OK) return 1;
+  ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+  QZPROJECT* project = Project_Create(FALSE, 0);
+  if (!project || !UndoBuffer_Store(project)) return 1;
+  double t0 = bench::WallSeconds();
+  const HRESULT imported = AAF_ImportFile(project, path.c_str());
+  double t1 = bench::WallSeconds();
+  if (FAILED(imported)) return 1;
+  int events = 0;
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    events += track->events ? track->events->count : 0;
+  }
+  if (!project->tracks || project->tracks->count != 2 * kTracksPerComposition || events != kClips) {
+    std::printf("the import made %d events\n", events);
+    return 1;
+  }
+  std::printf("AAF file of %d clips in 10 tracks\n", kClips);
+  Report("import into a project (one undo step)", t1 - t0, kImportGoal);
+  met = met && t1 - t0 <= kImportGoal;
+  Project_Destroy(project, TRUE, TRUE);
+  ModelServices_SetUndoRecorder(nullptr);
+  DeleteFileW(path.c_str());
+  DeleteFileW((path + L".import.log").c_str());
+
+  // Our layer: 20,000 sibling storages.
+  CfbWriter writer;
+  for (int i = 0; i < kSiblings; ++i) writer.AddStorage(CfbWriter::kRootId, L"Mobs{" + std::to_wstring(i) + L"}", nullptr);
+  std::vector<uint8_t> bytes;
+  if (writer.Save(&bytes) != S_OK) return 1;
+  t0 = bench::WallSeconds();
+  CfbReader reader;
+  std::vector<uint32_t> children;
+  if (reader.Open(bytes) != S_OK || reader.Children(CfbReader::kRootId, &children) != S_OK) return 1;
+  uint32_t found = 0, id = 0;
+  for (int i = 0; i < kSiblings; ++i)
+    found += reader.FindChild(CfbReader::kRootId, (L"Mobs{" + std::to_wstring(i) + L"}").c_str(), &id) == S_OK;
+  t1 = bench::WallSeconds();
+  if (found != kSiblings || children.size() != kSiblings) return 1;
+  std::printf("Compound file of %d sibling storages\n", kSiblings);
+  Report("open, list and find each (ours)", t1 - t0, kWalkGoal);
+  met = met && t1 - t0 <= kWalkGoal;
+
+  // The peer: the system's storage writes and walks its own file.
+  CoInitialize(nullptr);
+  const std::wstring system = Temp(L"system.cfb");
+  IStorage* root = nullptr;
+  const DWORD mode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+  t0 = bench::WallSeconds();
+  if (StgCreateDocfile(system.c_str(), mode, 0, &root) != S_OK) return 1;
+  for (int i = 0; i < kSystemSiblings; ++i) {
+    IStorage* child = nullptr;
+    if (root->CreateStorage((L"Mobs{" + std::to_wstring(i) + L"}").c_str(), mode, 0, 0, &child) == S_OK) child->Release();
+  }
+  root->Release();
+  t1 = bench::WallSeconds();
+  std::printf("System structured storage, %d sibling storages\n", kSystemSiblings);
+  Report("write (system)", t1 - t0, 0);
+  t0 = bench::WallSeconds();
+  if (StgOpenStorage(system.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root) != S_OK) return 1;
+  for (int i = 0; i < kSystemSiblings; ++i) {
+    IStorage* child = nullptr;
+    if (root->OpenStorage((L"Mobs{" + std::to_wstring(i) + L"}").c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                          &child) == S_OK)
+      child->Release();
+  }
+  root->Release();
+  t1 = bench::WallSeconds();
+  Report("open and find each (system)", t1 - t0, 0);
+  DeleteFileW(system.c_str());
+  CoUninitialize();
+  return met ? 0 : 2;
+}

@@ -1,0 +1,97 @@
+#include "interchange/aaf/aafimport.h"
+
+#include <new>
+
+#include "framework/appprefs.h"
+#include "interchange/aaf/aafbuild.h"
+#include "interchange/aaf/aafreader.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/projectlength.h"
+#include "model/core/projectlock.h"
+#include "model/services/jobs.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+
+namespace {
+
+struct AafJob {
+  wchar_t path[MAX_PATH];
+  QZPROJECT* project;
+  HWND owner;
+};
+
+std::wstring FileNameOf(const wchar_t* path) {
+  std::wstring name = path;
+  const size_t slash = name.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? name : name.substr(slash + 1);
+}
+
+void Report(const AafJob& job, HRESULT hr) {
+  if (SUCCEEDED(hr) || hr == QZ_E_CANCELLED || !job.owner) return;
+  QzErrorHandler_MsgBox(job.owner, MB_ICONERROR, IDS_AAF_IMPORT_FAILED, hr, job.path, 0);
+}
+
+HRESULT PassBy(void*) { return S_OK; }
+
+void ImportDone(void* context, HRESULT result) {
+  AafJob* job = static_cast<AafJob*>(context);
+  const HRESULT hr = result == QZ_E_CANCELLED ? result : AAF_ImportFile(job->project, job->path);
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  Report(*job, hr);
+  delete job;
+}
+
+}  // namespace
+
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path) {
+  if (!project) return E_POINTER;
+  if (!path || !path[0]) return E_INVALIDARG;
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  HRESULT result = S_OK;
+  {
+    AAF::Importer importer(path, g_appPrefs.startup.tempFolder);
+    const HRESULT opened = importer.OpenFile();
+    if (FAILED(opened)) {
+      result = opened == CFB_E_CORRUPT ? AAF_E_DAMAGED : AAF_E_NOTOPENED;
+    } else {
+      importer.ReadMasterMobs();
+      importer.ReadCompositions();
+      ProjectLockGuard lock(project, QZLOCK_MODIFY);
+      const std::wstring name = FileNameOf(path);
+      const HRESULT step = UndoBegin(project, kUndoOpAafImport, name.c_str());
+      if (FAILED(step)) {
+        result = step;
+      } else {
+        UndoRecordMedia(project, kUndoKindMediaPool, nullptr);
+        result = AAFImport_RegisterSources(project, importer, nullptr, nullptr);
+        if (result != QZ_E_CANCELLED) result = AAFImport_BuildProject(project, importer, nullptr, nullptr);
+        Project_UpdateLength(project, TRUE, FALSE);
+        UndoMarkModified(project);
+        UndoEnd(project, FALSE);
+      }
+    }
+  }
+  if (GetCursor() == LoadCursorW(nullptr, IDC_WAIT)) SetCursor(previous);
+  return result;
+}
+
+HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner) {
+  if (!path || !path[0] || lstrlenW(path) >= MAX_PATH) return E_INVALIDARG;
+  if (!project) return E_POINTER;
+  AafJob* job = new (std::nothrow) AafJob{};
+  if (!job) return E_OUTOFMEMORY;
+  lstrcpynW(job->path, path, MAX_PATH);
+  job->project = project;
+  job->owner = owner;
+  const HRESULT hr = JobManager_QueueModal(PassBy, ImportDone, job);
+  if (hr == S_FALSE) {
+    const HRESULT imported = AAF_ImportFile(project, path);
+    Report(*job, imported);
+    delete job;
+    return imported;
+  }
+  if (FAILED(hr)) delete job;
+  return hr;
+}

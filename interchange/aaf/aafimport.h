@@ -1,0 +1,31 @@
+// The AAF import job: the file read into the model, its media registered
+// and its compositions built as tracks after the project's own, in one undo
+// step ("Import AAF file <name>"). It runs in the job's completion step on
+// the GUI thread; the worker only passes it by. A failure shows the error
+// box over `owner` (none when it is null); what is not taken over is in
+// "<file>.import.log".
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/vocabulary/results.h"
+
+struct QZPROJECT;
+
+// The import's failures, under the program's names for them.
+constexpr HRESULT AAF_E_NOTOPENED = QZ_E_SHORTRECORD;  // 0x8004E008: the file does not open as an interchange file
+constexpr HRESULT AAF_E_DAMAGED = QZ_E_MALFORMED;      // 0x8004E00B: its container or object tree is damaged
+
+constexpr UINT IDS_AAF_IMPORT_FAILED = 22;  // An error occurred while opening %s.
+constexpr int kUndoOpAafImport = 1113;
+
+// Queues the import of the file into the project. E_INVALIDARG without a
+// path, E_POINTER without a project, E_OUTOFMEMORY, or the job manager's
+// result; without a job manager the import runs at once.
+HRESULT AAFImport_Queue(const wchar_t* path, QZPROJECT* project, HWND owner);
+
+// The import itself: S_OK (or the last track's result), AAF_E_NOTOPENED when
+// the file does not open as an interchange file (the project is then
+// untouched), QZ_E_CANCELLED, or a failure of track or event creation (what
+// was built stays, inside the undo step).
+HRESULT AAF_ImportFile(QZPROJECT* project, const wchar_t* path);

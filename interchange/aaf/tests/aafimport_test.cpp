@@ -1,0 +1,202 @@
+// The import into a project: tracks named after their compositions in
+// order, events at the converted times with their takes, rates, fades,
+// gains and pan, one undo step for all of it, and damaged files that leave
+// the project as it was.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "interchange/aaf/aafbuild.h"
+#include "interchange/aaf/aafimport.h"
+#include "interchange/aaf/tests/aaffixture.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "persistence/tests/undo_fixture.h"
+#include "persistence/undocommands.h"
+
+namespace {
+
+using aaftest::EffectSpec;
+using aaftest::Fixture;
+
+constexpr int64_t kSecond = 10000000;
+constexpr GUID kDissolve = {0x0C3BEA40, 0xFC05, 0x11D2, {0x8A, 0x29, 0x00, 0x50, 0x04, 0x0E, 0xF7, 0xD2}};
+
+class AafImportTest : public UndoTest {
+ protected:
+  std::wstring File(const wchar_t* name) const { return folder_.Path() + L"\\" + name; }
+  std::vector<QZTRACK*> Tracks() {
+    std::vector<QZTRACK*> out;
+    for (int i = 0; project->tracks && i < project->tracks->count; ++i) out.push_back(TrackAt(i));
+    return out;
+  }
+  static std::vector<QZEVENT*> Events(QZTRACK* track) {
+    std::vector<QZEVENT*> out;
+    for (int i = 0; track->events && i < track->events->count; ++i) out.push_back(*QzList_Item<QZEVENT*>(track->events, i));
+    return out;
+  }
+};
+
+TEST_F(AafImportTest, TwoCompositionsBecomeTenNamedTracksInOrderAndOneUndoTakesThemAway) {
+  const std::string before = Stored();
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 1, true, 30000, 1001, 1000);
+  for (const wchar_t* name : {L"Scene 1", L"Scene 2"}) {
+    f.AddComposition(name);
+    for (int i = 0; i < 2; ++i) f.AddPictureSlot(30000, 1001).Clip(clip, 1, 30, 0);
+    for (int i = 0; i < 3; ++i) f.AddSoundSlot(48000, 1).Filler(100);
+  }
+  const std::wstring path = File(L"two.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  std::vector<std::wstring> names;
+  for (QZTRACK* t : Tracks()) names.push_back(Track_GetName(t));
+  const std::vector<std::wstring> expected = {L"V1_Scene 1", L"V2_Scene 1", L"A1_Scene 1", L"A2_Scene 1", L"A3_Scene 1",
+                                              L"V1_Scene 2", L"V2_Scene 2", L"A1_Scene 2", L"A2_Scene 2", L"A3_Scene 2"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(Tracks()[0]->type, QZTRACK_VIDEO);
+  EXPECT_EQ(Tracks()[2]->type, QZTRACK_AUDIO);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(AafImportTest, TimesSpeedGainAndPanComeOverExactly) {
+  const std::wstring media = File(L"tone.wav");
+  {
+    const std::vector<uint8_t> wave = aaftest::WaveBytes(1, 48000, 96000);
+    std::ofstream(media.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), wave.size());
+  }
+  Fixture f;
+  const auto picture = f.AddFileMaster(L"Picture", L"", 0, true, 30000, 1001, 10000);
+  const auto sound = f.AddFileMaster(L"Tone", aaftest::FileUrl(media), 1, false, 48000, 1, 96000);
+  f.AddComposition(L"Cut");
+  const EffectSpec half{aaf::kOpVideoSpeedControl, L"Video Speed Control", aaf::kParamSpeedRatio, 1, 2};
+  f.AddPictureSlot(30000, 1001).Filler(300).Clip(picture, 1, 150, 600, {half});
+  const EffectSpec loud{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 5, 2};
+  const EffectSpec quiet{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 1, 2};
+  const EffectSpec pan{aaf::kOpMonoAudioPan, L"Mono Audio Pan", aaf::kParamPan, 1, 4};
+  f.AddSoundSlot(48000, 1, {pan}).Filler(48000).Clip(sound, 1, 24000, 0, {loud}).Clip(sound, 1, 1000, 0, {quiet});
+  const std::wstring path = File(L"cut.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  const std::vector<QZTRACK*> tracks = Tracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  const std::vector<QZEVENT*> video = Events(tracks[0]);
+  ASSERT_EQ(video.size(), 1u);
+  EXPECT_EQ(video[0]->start, 100100000);
+  EXPECT_EQ(video[0]->length, 50050000);
+  EXPECT_EQ(video[0]->rate, 2.0);
+  const std::vector<QZEVENT*> audio = Events(tracks[1]);
+  ASSERT_EQ(audio.size(), 2u);
+  EXPECT_EQ(audio[0]->start, 10000000);
+  EXPECT_EQ(audio[0]->length, 5000000);
+  EXPECT_FLOAT_EQ(tracks[1]->audio.volume, 2.5f);
+  EXPECT_FLOAT_EQ(audio[0]->fade.gain, 1.0f);
+  EXPECT_FLOAT_EQ(audio[1]->fade.gain, 0.2f);
+  EXPECT_FLOAT_EQ(tracks[1]->audio.params[0], -0.5f);
+  ASSERT_NE(audio[0]->activeTake, nullptr) << "the clip plays the located file";
+  ASSERT_NE(video[0]->activeTake, nullptr) << "a clip of a file without locator plays a placeholder";
+  // The picture clip's take offset is its source start halved: 300 frames.
+  const AAF::TrackItem item = [] {
+    AAF::TrackItem i;
+    i.sourceStart = 600;
+    i.speed = AAF::Rational{1, 2};
+    return i;
+  }();
+  EXPECT_EQ(AAFImport_EventTimes(item, 30000.0 / 1001).takeOffset, 100100000);
+}
+
+TEST_F(AafImportTest, TransitionsAtAnEdgeBecomeFadesAndCentredOnesAreLogged) {
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 0, true, 30, 1, 1000);
+  f.AddComposition(L"Fades");
+  f.AddPictureSlot(30, 1)
+      .Filler(15)
+      .Transition(15, 0, kDissolve, L"Dissolve")
+      .Clip(clip, 1, 90, 0)
+      .Transition(30, 15, kDissolve, L"Dissolve")
+      .Clip(clip, 1, 90, 0);
+  const std::wstring path = File(L"fades.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  const std::vector<QZEVENT*> events = Events(Tracks()[0]);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]->start, 0);
+  EXPECT_EQ(events[0]->fade.fadeIn, 5000000);
+  EXPECT_EQ(events[0]->fade.fadeOut, 0);
+  EXPECT_EQ(events[1]->start, 60 * kSecond / 30) << "the second clip overlaps the first by the dissolve";
+  std::ifstream in((path + L".import.log").c_str(), std::ios::binary);
+  std::ostringstream log;
+  log << in.rdbuf();
+  EXPECT_NE(log.str().find("Cannot import transition \"Dissolve\" (Track: V1_Fades, Position: 60"), std::string::npos)
+      << log.str();
+}
+
+// A transition first on a track has no clip before it to overlap: the clip
+// after it starts at 0 with the fade, not before the timeline.
+TEST_F(AafImportTest, ATransitionFirstOnATrackStartsTheClipAtZero) {
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 0, true, 30, 1, 1000);
+  f.AddComposition(L"Lead");
+  f.AddPictureSlot(30, 1).Transition(15, 0, kDissolve, L"Dissolve").Clip(clip, 1, 90, 0);
+  const std::wstring path = File(L"lead.aaf");
+  ASSERT_EQ(f.Save(path), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
+  const std::vector<QZEVENT*> events = Events(Tracks()[0]);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->start, 0);
+  EXPECT_EQ(events[0]->length, 3 * kSecond);
+  EXPECT_EQ(events[0]->fade.fadeIn, kSecond / 2);
+}
+
+// Byte and structure damage over a valid file: the import fails with the
+// damaged-file or not-opened result and the project is unchanged, or it
+// succeeds; it never crashes or hangs.
+TEST_F(AafImportTest, DamagedFilesLeaveTheProjectAsItWasOrImportWhatReads) {
+  Fixture f;
+  const auto clip = f.AddFileMaster(L"Clip", L"", 2, true, 30, 1, 1000);
+  f.AddComposition(L"Scene");
+  f.AddPictureSlot(30, 1).Filler(10).Clip(clip, 1, 90, 0).Transition(10, 0, kDissolve, L"Dissolve").Clip(clip, 1, 50, 5);
+  f.AddSoundSlot(48000, 1).Clip(clip, 2, 4800, 0);
+  const std::wstring valid = File(L"valid.aaf");
+  ASSERT_EQ(f.Save(valid, 9), S_OK);
+  std::ifstream in(valid.c_str(), std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::wstring damaged = File(L"damaged.aaf");
+  int failed = 0;
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> copy = bytes;
+    if (seed % 10 == 0) {
+      copy.resize((random() % (copy.size() / 512)) * 512);  // cut at a sector boundary
+    } else {
+      for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n) copy[512 + random() % (copy.size() - 512)] ^= 1u << (random() % 8);
+    }
+    std::ofstream(damaged.c_str(), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(copy.data()), copy.size());
+    const std::string stored = Stored();
+    const HRESULT hr = AAF_ImportFile(project, damaged.c_str());
+    if (FAILED(hr)) {
+      ++failed;
+      ASSERT_TRUE(hr == AAF_E_DAMAGED || hr == AAF_E_NOTOPENED) << "seed " << seed << ": 0x" << std::hex << hr;
+      ASSERT_EQ(Stored(), stored) << "seed " << seed << " changed the project";
+    }
+  }
+  EXPECT_GT(failed, 100);
+  DeleteFileW(damaged.c_str());
+}
+
+TEST_F(AafImportTest, FilesThatAreNoInterchangeFilesAreNotOpened) {
+  const std::wstring text = File(L"notes.aaf");
+  std::ofstream(text.c_str(), std::ios::binary) << "just text";
+  const std::string stored = Stored();
+  EXPECT_EQ(AAF_ImportFile(project, text.c_str()), AAF_E_DAMAGED);
+  EXPECT_EQ(AAF_ImportFile(project, File(L"missing.aaf").c_str()), AAF_E_NOTOPENED);
+  EXPECT_EQ(Stored(), stored);
+}
+
+}  // namespace
