@@ -21,8 +21,11 @@ namespace test_mutation {
 
 inline constexpr double kReadSecondsLimit = 1.0;
 inline constexpr int kReadMemoryFactor = 4;
-// What the heap takes in one growth step whatever the request.
-inline constexpr int64_t kReadMemorySlack = 512 * 1024;
+// What the heap takes in one growth step whatever the request (512 KB), and
+// the pages a read touches outside the heap: its stack, its thread's locals
+// and the loader's data of a function it calls first (one read of a 4 KB
+// block that grew the heap measured 4 KB past the growth step alone).
+inline constexpr int64_t kReadMemorySlack = (512 + 64) * 1024;
 // What the heap reserves of address space in one growth step.
 inline constexpr int64_t kReadSpaceSlack = 16 * 1024 * 1024;
 
