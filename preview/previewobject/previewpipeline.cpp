@@ -25,6 +25,13 @@ constexpr int32_t kPixelBgra = 28;
 constexpr int32_t kFirstDrawableType = 23;
 constexpr int32_t kLastDrawableType = 28;
 constexpr int32_t kPlayingLookAheadCap = 4;
+// While playing, the sources of the frame this far ahead (in seconds of the
+// timeline) are made ready to read: an event starting there has its decoder
+// opened and placed before the play reaches it (a seek of the system decoder
+// takes longer than the frames rendered ahead last). Frames skipped to catch
+// up are made ready too, up to this many a frame shown.
+constexpr double kPrepareAheadSeconds = 2.0;
+constexpr int64_t kMostPreparedAFrame = 4;
 constexpr int32_t kQualityBits = 0xF;
 constexpr int32_t kReduceByWidth = 2;  // resample quality above this reduces by the smaller ratio
 
@@ -148,6 +155,16 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
         int32_t count = lookAhead;
         if (playing) count = std::min(count, chosen != n ? 1 : kPlayingLookAheadCap);
         for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);
+      }
+      if (playing && prepare_) {
+        const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
+        int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
+        if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
+        for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
+          prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
+        lastPrepared_ = furthest;
+      } else if (!playing) {
+        lastPrepared_ = -1;
       }
       const int64_t t = PreviewTime_FromFrame(chosen, rate > 0.0 ? rate : 1.0);
       BITMAPINFOHEADER header{};

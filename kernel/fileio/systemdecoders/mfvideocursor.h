@@ -38,6 +38,11 @@ class QzMfVideoCursor {
   // stands (0 for the frame it delivered last or holds), or -1 when it
   // would seek: what a reader with several cursors on one stream picks by.
   int64_t ReachCost(int64_t frame) const;
+  // Whether this cursor will reach `frame` by decoding forward when it is
+  // read `ahead` frames from now: a cursor being played (`moving`) will stand
+  // about `ahead` frames on from here by then, an idle one where it stands.
+  // A place a cursor reaches so needs no decoder made ready for it.
+  bool ReachesLater(int64_t frame, int64_t ahead, bool moving) const;
 
  private:
   enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
@@ -53,6 +58,8 @@ class QzMfVideoCursor {
   int64_t FrameOf(int64_t time) const;
   int64_t TimeOf(int64_t frame) const;
   bool WorthDecodingForward(int64_t frame) const;
+  int64_t Place() const;  // the frame it stands at, -1 before its first read
+  int64_t ForwardLimit() const;
 
   std::wstring path_;
   DWORD readerStream_;
