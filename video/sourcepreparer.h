@@ -46,4 +46,4 @@ class CSourcePreparer {
   std::deque<Item> items_;
 };
 
-constexpr size_t kSourcePreparerQueue = 32;
+constexpr size_t kSourcePreparerQueue = 128;  // five seconds of frames at 25 a second
