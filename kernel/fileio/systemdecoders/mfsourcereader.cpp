@@ -148,6 +148,8 @@ bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, Decode
 }  // namespace
 
 std::atomic<int64_t> g_prepared{0};
+// The longest wait after each picture a decoder being made ready decodes.
+constexpr int64_t kMostPaceMs = 100;
 std::atomic<int64_t> g_preparedReady{0};
 
 struct QzMfSourceReader::Stream {
@@ -167,7 +169,7 @@ struct QzMfSourceReader::Stream {
   };
   std::vector<VideoCursor> videos;
   uint64_t videoReads = 0;
-  std::vector<int64_t> preparing;  // the frames decoders are being made ready at
+  std::vector<PrepareJob*> preparing;  // the decoders being made ready (their threads own them)
 };
 
 struct QzMfSourceReader::PrepareJob {
@@ -178,6 +180,9 @@ struct QzMfSourceReader::PrepareJob {
   DWORD readerStream;
   QzDecodedStreamInfo info;
   QzYuvConversion coding;
+  // The wait after each picture decoded (a frame period of the stream),
+  // dropped to 0 once a read waits for the decoder.
+  std::atomic<DWORD> paceMs{0};
 };
 
 int64_t QzMfSourceReader_PreparedCount() { return g_prepared.load(); }
@@ -404,7 +409,10 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
     if (FAILED(s.stalled)) return s.stalled;
     // A decoder being made ready near the frame is waited for (the wait lets
     // go of the lock) unless one reaches the frame already.
-    while (!Reached(s, frame) && Preparing(s, frame)) SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
+    for (PrepareJob* job; !Reached(s, frame) && (job = Preparing(s, frame)) != nullptr;) {
+      job->paceMs = 0;
+      SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
+    }
     if (FAILED(s.stalled)) return s.stalled;
     const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
@@ -429,11 +437,11 @@ bool QzMfSourceReader::Reached(const Stream& s, int64_t frame) {
   return false;
 }
 
-bool QzMfSourceReader::Preparing(const Stream& s, int64_t frame) {
+QzMfSourceReader::PrepareJob* QzMfSourceReader::Preparing(const Stream& s, int64_t frame) {
   const int64_t limit = ForwardFrames(s);
-  for (const int64_t at : s.preparing)
-    if (frame >= at && frame - at <= limit) return true;
-  return false;
+  for (PrepareJob* job : s.preparing)
+    if (frame >= job->frame && frame - job->frame <= limit) return job;
+  return nullptr;
 }
 
 int64_t QzMfSourceReader::ForwardFrames(const Stream& s) {
@@ -452,12 +460,14 @@ HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t d
                                         int64_t(std::max<UINT32>(1, s.info.rateDenominator)) * kQzUnitsPerSecond);
   for (const Stream::VideoCursor& v : s.videos)
     if (v.cursor->ReachesLater(frame, ahead, s.videoReads - v.lastRead <= kQzMovingCursorReads)) return S_FALSE;
-  for (const int64_t at : s.preparing)
-    if (frame >= at && frame - at <= ahead + ForwardFrames(s)) return S_FALSE;
+  for (const PrepareJob* job : s.preparing)
+    if (frame >= job->frame && frame - job->frame <= ahead + ForwardFrames(s)) return S_FALSE;
   PrepareJob* job = nullptr;
   try {
     job = new PrepareJob{this, &s, frame, path_, s.readerStream, s.info, s.coding};
-    s.preparing.push_back(frame);
+    job->paceMs = DWORD(std::clamp<int64_t>(
+        QzMf_ScaleRound(1000, s.info.rateDenominator, std::max<UINT32>(1, s.info.rateNumerator)), 0, kMostPaceMs));
+    s.preparing.push_back(job);
   } catch (const std::bad_alloc&) {
     delete job;
     return E_OUTOFMEMORY;
@@ -482,9 +492,11 @@ DWORD WINAPI QzMfSourceReader::PrepareThread(void* argument) {
   HRESULT hr = S_OK;
   try {
     cursor = std::make_unique<QzMfVideoCursor>(job->path.c_str(), job->readerStream, job->info, job->coding);
+    cursor->SetPacing(&job->paceMs);
     // The frame decoded and converted: the cursor keeps its picture for the first read.
     std::vector<uint8_t> picture(QzBgraFrameBytes(job->info.width, job->info.height));
     hr = cursor->ReadFrame(job->frame, picture.data(), picture.size());
+    cursor->SetPacing(nullptr);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
@@ -497,7 +509,7 @@ void QzMfSourceReader::FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_pt
   {
     Lock lock(&lock_);
     Stream& s = *job->stream;
-    auto at = std::find(s.preparing.begin(), s.preparing.end(), job->frame);
+    auto at = std::find(s.preparing.begin(), s.preparing.end(), job);
     if (at != s.preparing.end()) s.preparing.erase(at);
     if (hr == S_OK && cursor && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
       try {

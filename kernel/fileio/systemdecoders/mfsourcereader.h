@@ -69,8 +69,9 @@ class QzMfSourceReader {
   // The decoders a video stream holds open now.
   int VideoCursorCount(int stream) const;
   // Makes a decoder ready at `frame` of a video stream on a thread of its own
-  // (its source reader opened and sought, the frame decoded and converted)
-  // while the stream's other places go on being read, so that the first read
+  // (its source reader opened and sought, the frame decoded and converted,
+  // at the stream's own frame rate after the seek so that it leaves the
+  // processors to the play) while the stream's other places go on being read, so that the first read
   // of an event starting there, `dueIn` 100-ns units from now, waits for none
   // of that. S_OK once that thread runs; S_FALSE when nothing is to be done: a
   // decoder will reach the frame by decoding forward by then (one being played
@@ -92,7 +93,7 @@ class QzMfSourceReader {
   // Under the lock: whether a decoder reaches the frame by decoding forward,
   // and whether one is being made ready near it.
   static bool Reached(const Stream& s, int64_t frame);
-  static bool Preparing(const Stream& s, int64_t frame);
+  static PrepareJob* Preparing(const Stream& s, int64_t frame);
   static int64_t ForwardFrames(const Stream& s);  // a second of the stream
   static DWORD WINAPI PrepareThread(void* job);
   void FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_ptr<QzMfVideoCursor> cursor);

@@ -203,6 +203,10 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
     }
     held_ = next;
     heldFrame_ = at;
+    if (heldFrame_ != frame && pacing_) {
+      const DWORD ms = pacing_->load();
+      if (ms) Sleep(ms);
+    }
   }
   if (!held_.sample && ahead_.sample) {
     // The stream's pictures begin after the frame asked: show its first one.

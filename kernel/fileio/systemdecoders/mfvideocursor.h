@@ -3,6 +3,7 @@
 // for others, and always delivers the frame whose time the request names.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,10 @@ class QzMfVideoCursor {
   // about `ahead` frames on from here by then, an idle one where it stands.
   // A place a cursor reaches so needs no decoder made ready for it.
   bool ReachesLater(int64_t frame, int64_t ahead, bool moving) const;
+  // While set, the cursor waits this many milliseconds after each picture it
+  // decodes on the way to a frame (a decoder made ready ahead leaves the
+  // processors to the play); 0 or null: no wait. Read at each picture.
+  void SetPacing(const std::atomic<DWORD>* paceMs) { pacing_ = paceMs; }
 
  private:
   enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
@@ -81,4 +86,5 @@ class QzMfVideoCursor {
   // The frame converted last, kept for a second request of the same frame.
   std::vector<uint8_t> converted_;
   int64_t convertedFrame_ = -1;
+  const std::atomic<DWORD>* pacing_ = nullptr;
 };

@@ -25,7 +25,7 @@ namespace {
 
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int64_t kClipLength = 2 * kSecond;  // clip.mp4
-constexpr int64_t kFramesPastTheCut = 8;
+constexpr int64_t kFramesPastTheCut = 40;  // of the second event's 60
 constexpr DWORD kPlayTimeoutMs = 60000;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
@@ -92,6 +92,11 @@ TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEngin
 
   // Played from the start: the pictures before and after the cut that equal the engine's frames.
   program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] {
+    seen = Parse(program.AskPreviewPicture());
+    return seen.ok && seen.head.playing;
+  }),
+              program);
   std::vector<uint32_t> before, after;
   int64_t furthest = -1;
   const bool crossed = program.WaitUntil(
