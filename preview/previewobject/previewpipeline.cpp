@@ -156,16 +156,6 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
         if (playing) count = std::min(count, chosen != n ? 1 : kPlayingLookAheadCap);
         for (int32_t k = 0; k < count; ++k) prefetch_(owner_, chosen + k, 0, 1, 1);
       }
-      if (playing && prepare_) {
-        const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
-        int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
-        if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
-        for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
-          prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
-        lastPrepared_ = furthest;
-      } else if (!playing) {
-        lastPrepared_ = -1;
-      }
       const int64_t t = PreviewTime_FromFrame(chosen, rate > 0.0 ? rate : 1.0);
       BITMAPINFOHEADER header{};
       double gamma = 0.0;
@@ -186,6 +176,18 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
         processed = fetch;
       }
       if ((fetch == kPreviewFrameDelivered || buffer) && releaseFrame_) releaseFrame_(owner_, &header, pixels, buffer);
+      // After the frame is shown: its sources have been read, so a decoder the
+      // play has just opened counts as reaching what follows it.
+      if (playing && prepare_) {
+        const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
+        int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
+        if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
+        for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
+          prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
+        lastPrepared_ = furthest;
+      } else if (!playing) {
+        lastPrepared_ = -1;
+      }
     }
   } else {
     EnterCriticalSection(&lock_);
