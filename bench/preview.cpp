@@ -183,6 +183,14 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
       QueryPerformanceCounter(&b);
       std::printf("%-24s VideoFrame_Get alone: %.1f ms a frame (%d frames)\n", name,
                   (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / 40, got);
+      // What asking for the sources of a frame ahead costs the preview's thread
+      // each frame: as a play standing at frame 139 asks 1 to 40 frames on.
+      QueryPerformanceCounter(&a);
+      for (int64_t k = 1; k <= 40; ++k)
+        VideoFrame_PrepareSources(&ref, 139 + k, k * kSecond / 25, 1, 0, kSecondPassNone);
+      QueryPerformanceCounter(&b);
+      std::printf("%-24s VideoFrame_PrepareSources alone: %.2f ms a frame\n", name,
+                  (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / 40);
     }
     for (int pass = 1; pass <= 2; ++pass) {
       Play(name, pass);
