@@ -27,6 +27,7 @@
 
 #include "audio/tests/transportfixture.h"
 #include "audio/transportoperations.h"
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "kernel/fileio/systemdecoders/mfvideocursor.h"
 #include "preview/previewobject/previewtiming.h"
 #include "preview/previewwindow/previewcommands.h"
@@ -107,6 +108,7 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     VideoPreview_SetFrameLog(out, &PreviewBench::Log, this);
     ClearSeen();
     const int64_t seeks = QzMfVideoCursor_SeekCount(), pictures = QzMfVideoCursor_DecodedCount();
+    const int64_t prepared = QzMfSourceReader_PreparedCount(), ready = QzMfSourceReader_PreparedReadyCount();
     const DWORD started = GetTickCount();
     ASSERT_EQ(S_OK, TransportClient_Play(project_->get(), 0, kPlaySeconds * kSecond, -1, -1, QZTF_TIME, FALSE, 1.0,
                                          nullptr));
@@ -116,6 +118,8 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     SettleOutput();
     const long long madeSeeks = QzMfVideoCursor_SeekCount() - seeks;
     const long long madePictures = QzMfVideoCursor_DecodedCount() - pictures;
+    const long long madePrepared = QzMfSourceReader_PreparedCount() - prepared;
+    const long long madeReady = QzMfSourceReader_PreparedReadyCount() - ready;
     VideoPreview_SetFrameLog(out, nullptr, nullptr);
     std::vector<PreviewFrameLogEntry> entries;
     {
@@ -132,16 +136,26 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
     }
     int64_t dropped = 0;
     // Frame 0 is on screen before the transport starts (the cursor's frame).
-    for (int64_t n = 1; n < kFrames - 1; ++n) dropped += shown.count(n) ? 0 : 1;
+    std::string runs;  // where the dropped frames are, as first-last runs
+    for (int64_t n = 1; n < kFrames - 1; ++n) {
+      if (shown.count(n)) continue;
+      ++dropped;
+      if (n == 1 || shown.count(n - 1)) runs += (runs.empty() ? "" : ",") + std::to_string(n);
+      if (n + 1 >= kFrames - 1 || shown.count(n + 1)) {
+        const std::string first = runs.substr(runs.find_last_of(',') == std::string::npos ? 0 : runs.find_last_of(',') + 1);
+        if (first != std::to_string(n)) runs += "-" + std::to_string(n);
+      }
+    }
     std::sort(late.begin(), late.end());
     std::sort(cost.begin(), cost.end());
     if (late.empty()) late.push_back(0), cost.push_back(0);
     std::printf("%-24s pass %d: %5.1f frames/s shown (%zu in %.1f s), %lld dropped; lateness ms min %.1f median %.1f "
-                "max %.1f; render ms median %lld max %lld; H.264 decoder %lld seeks, %lld pictures\n",
+                "max %.1f; render ms median %lld max %lld; H.264 decoder %lld seeks, %lld pictures, %lld decoders placed "
+                "ahead (%lld got ready)%s%s\n",
                 name, pass, shown.size() / seconds, shown.size(), seconds, static_cast<long long>(dropped),
                 late.front() / 1e4, late[late.size() / 2] / 1e4, late.back() / 1e4,
                 static_cast<long long>(cost[cost.size() / 2]), static_cast<long long>(cost.back()), madeSeeks,
-                madePictures);
+                madePictures, madePrepared, madeReady, runs.empty() ? "" : "; dropped frames ", runs.c_str());
     std::fflush(stdout);
   }
   void TwoPasses(const char* name) {
@@ -169,6 +183,14 @@ class PreviewBench : public previewtest::PreviewProjectFixtureT<TransportFixture
       QueryPerformanceCounter(&b);
       std::printf("%-24s VideoFrame_Get alone: %.1f ms a frame (%d frames)\n", name,
                   (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / 40, got);
+      // What asking for the sources of a frame ahead costs the preview's thread
+      // each frame: as a play standing at frame 139 asks 1 to 40 frames on.
+      QueryPerformanceCounter(&a);
+      for (int64_t k = 1; k <= 40; ++k)
+        VideoFrame_PrepareSources(&ref, 139 + k, k * kSecond / 25, 1, 0, kSecondPassNone);
+      QueryPerformanceCounter(&b);
+      std::printf("%-24s VideoFrame_PrepareSources alone: %.2f ms a frame\n", name,
+                  (b.QuadPart - a.QuadPart) * 1000.0 / f.QuadPart / 40);
     }
     for (int pass = 1; pass <= 2; ++pass) {
       Play(name, pass);

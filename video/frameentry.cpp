@@ -301,6 +301,18 @@ void VideoFrame_QueueRender(VideoFrameContextRef* context, int64_t frame, int32_
   GetVideoServices()->ReleaseRenderer(renderer);
 }
 
+void VideoFrame_PrepareSources(VideoFrameContextRef* context, int64_t frame, int64_t dueIn, int32_t usePrerendered,
+                               int32_t multicamGrid, int32_t secondPass) {
+  if (!context || frame < 0) return;
+  CRenderer* renderer = nullptr;
+  if (VideoFrame_GetRenderer(&renderer, context->project, context->contextIndex, frame, usePrerendered, multicamGrid,
+                             secondPass, nullptr, 0) != S_OK)
+    return;
+  if (renderer->CountActiveSubFrames(0) > 0)
+    renderer->PrepareSources(FrameEntry_Request(nullptr, secondPass, 0, 0, nullptr, frame), dueIn);
+  GetVideoServices()->ReleaseRenderer(renderer);
+}
+
 int32_t VideoFrame_NeedsRender(VideoFrameContextRef* context, int64_t frame, int32_t busy, int32_t usePrerendered,
                                int32_t multicamGrid, int32_t secondPass) {
   if (busy) return 1;

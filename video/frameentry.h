@@ -73,6 +73,11 @@ HRESULT VideoFrame_Get(int64_t frame, VideoFrameContextRef* context, BITMAPINFOH
 // effect is not thread-safe, or when the frame is queued, rendering or cached).
 void VideoFrame_QueueRender(VideoFrameContextRef* context, int64_t frame, int32_t viewIndex, int32_t viewCount,
                             int32_t busy, int32_t usePrerendered, int32_t multicamGrid, int32_t secondPass);
+// Makes the sources the frame would read ready to read for a render `dueIn`
+// 100-ns units from now (an event starting there gets its decoder placed
+// ahead); renders and reads nothing.
+void VideoFrame_PrepareSources(VideoFrameContextRef* context, int64_t frame, int64_t dueIn, int32_t usePrerendered,
+                               int32_t multicamGrid, int32_t secondPass);
 // 1 when a background render would be queued (always with `busy`).
 int32_t VideoFrame_NeedsRender(VideoFrameContextRef* context, int64_t frame, int32_t busy, int32_t usePrerendered,
                                int32_t multicamGrid, int32_t secondPass);
@@ -112,11 +117,13 @@ HRESULT VideoPreview_GetFrame(int64_t frame, VideoFrameContextRef* context, BITM
 void VideoPreview_QueueFrame(VideoFrameContextRef* context, int64_t frame, int32_t viewIndex, int32_t viewCount,
                              int32_t busy, int32_t multicamGrid);
 int32_t VideoPreview_NeedsRender(VideoFrameContextRef* context, int64_t frame, int32_t busy, int32_t multicamGrid);
+void VideoPreview_PrepareFrame(VideoFrameContextRef* context, int64_t frame, int64_t dueIn, int32_t multicamGrid);
 
 struct VideoPreviewFrameCallbacks {
   decltype(&VideoPreview_GetFrame) getFrame;
   decltype(&VideoPreview_QueueFrame) queueFrame;
   decltype(&VideoPreview_NeedsRender) needsRender;
+  decltype(&VideoPreview_PrepareFrame) prepareFrame;
 };
 // The table the preview's host keeps.
 const VideoPreviewFrameCallbacks& VideoPreview_FrameCallbacks();

@@ -185,8 +185,12 @@ int32_t VideoPreview_NeedsRender(VideoFrameContextRef* context, int64_t frame, i
   return VideoFrame_NeedsRender(context, frame, busy, 1, multicamGrid, VideoPreview_SecondPassFromPreferences());
 }
 
+void VideoPreview_PrepareFrame(VideoFrameContextRef* context, int64_t frame, int64_t dueIn, int32_t multicamGrid) {
+  VideoFrame_PrepareSources(context, frame, dueIn, 1, multicamGrid, VideoPreview_SecondPassFromPreferences());
+}
+
 const VideoPreviewFrameCallbacks& VideoPreview_FrameCallbacks() {
   static const VideoPreviewFrameCallbacks table{&VideoPreview_GetFrame, &VideoPreview_QueueFrame,
-                                                &VideoPreview_NeedsRender};
+                                                &VideoPreview_NeedsRender, &VideoPreview_PrepareFrame};
   return table;
 }

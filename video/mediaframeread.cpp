@@ -5,6 +5,7 @@
 
 #include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/fileio/qzreadvideoplaces.h"
 #include "video/framereduce.h"
 #include "video/frameformats.h"
 #include "video/imagebufferpool.h"
@@ -140,6 +141,14 @@ int MediaStream_IgnoresAlpha(IQzReadVideoStream* stream, int32_t a, int32_t b) {
   const int answer = policy->IgnoresAlpha(a, b);
   policy->Release();
   return answer == 1 ? 1 : 0;
+}
+
+void MediaStream_PrepareFrame(IQzReadVideoStream* stream, int64_t position, int64_t dueIn) {
+  if (!stream || position < 0) return;
+  IQzReadVideoPlaces* places = nullptr;
+  if (FAILED(stream->QueryInterface(IID_IQzReadVideoPlaces, reinterpret_cast<void**>(&places))) || !places) return;
+  places->PrepareFrame(position, dueIn);
+  places->Release();
 }
 
 HRESULT MediaStream_ReadFrame(IQzReadVideoStream* stream, CImageBufferPool* pool, int32_t pixelType, double gamma,

@@ -65,6 +65,11 @@ struct MediaNativeFormatRequest {
 // (past the end) answers 0 with a null buffer. Stream failures come back
 // unchanged, allocation failures as E_OUTOFMEMORY; nothing is held then.
 // `region` (or null) and `reserved` are passed on / not read.
+// Asks a stream that offers it (IQzReadVideoPlaces) to make frame `position`
+// quick to read for a read `dueIn` 100-ns units from now; streams without it
+// are left alone.
+void MediaStream_PrepareFrame(IQzReadVideoStream* stream, int64_t position, int64_t dueIn);
+
 HRESULT MediaStream_ReadFrame(IQzReadVideoStream* stream, CImageBufferPool* pool, int32_t pixelType, double gamma,
                               int32_t mipLevel, const RECT* region, int32_t quality, CImageBuffer** out,
                               void* reserved, int64_t position, uint32_t flags,

@@ -74,6 +74,10 @@ class CRenderer {
   IHash* GetFrameKey(const VideoFrameRequest& request);
   // Starts media prefetch for every pass.
   void PrefetchSources(const VideoFrameRequest& request);
+  // The request's sources made ready to read for a render `dueIn` 100-ns
+  // units from now (an event about to start gets its decoder placed),
+  // without rendering or reading anything.
+  void PrepareSources(const VideoFrameRequest& request, int64_t dueIn);
   // 1 when every active record of both lists may render on a render-pool thread.
   int AreEffectsThreadSafe();
   // 0 with a buffer; 1 when there is nothing to render; a failure code.

@@ -81,6 +81,26 @@ void CRenderer::PrefetchPass(int listIndex, const VideoFrameRequest& request, IH
   }
 }
 
+void CRenderer::PrepareSources(const VideoFrameRequest& request, int64_t dueIn) {
+  if (!prefetchAllowed_ || request.nativeFormat || !ops_->Prepare) return;
+  int mainIndex = 0, secondIndex = -1;
+  IHash* mainKey = nullptr;
+  IHash* secondKey = nullptr;
+  if (FAILED(BuildFrameKeys(request, &mainIndex, &secondIndex, &mainKey, &secondKey))) return;
+  // A frame already made needs nothing read.
+  const bool cached = mainKey && pool_->IsCached(mainKey, nullptr);
+  for (const int index : {mainIndex, secondIndex}) {
+    tQZLIST* list = index >= 0 && !cached ? GetSubFrameList(index) : nullptr;
+    for (int i = 0; list && i < list->count; ++i) {
+      void* record = Record(list, i);
+      if ((ops_->GetFlags(record) & kSubFrameDirect) || !IsActive(record)) continue;
+      ops_->Prepare(this, record, dueIn);
+    }
+  }
+  if (mainKey) mainKey->Release();
+  if (secondKey) secondKey->Release();
+}
+
 void CRenderer::PrefetchSources(const VideoFrameRequest& request) {
   if (!readers_ || !readers_->IsEnabled()) return;
   int mainIndex = 0, secondIndex = -1;

@@ -45,4 +45,7 @@ struct RendererSubFrameOps {
   // Serves the record's one media frame unchanged; true with a buffer (null: never).
   bool (*RenderPassThrough)(void* record, const RendererSettings* settings, CImageBufferPool* pool,
                             int32_t fieldOrder, int32_t compositorValue, CImageBuffer** out);
+  // Asks the record's media streams to make its frames quick to read, ahead
+  // of the record being rendered (may be null).
+  void (*Prepare)(CRenderer* renderer, void* record, int64_t dueIn);
 };

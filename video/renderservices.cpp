@@ -17,6 +17,7 @@
 #include "video/renderer.h"
 #include "video/rendererrecords.h"
 #include "video/sha1hash.h"
+#include "video/sourcepreparer.h"
 #include "video/subframecomposite.h"
 #include "video/trackframe.h"
 #include "video/videomonitor.h"
@@ -57,9 +58,36 @@ void PrefetchRecord(CRenderer* renderer, void* r) {
   CompositingNode_WalkPostOrder(record->root, PrefetchNode, renderer, 0, FALSE, &counter);
 }
 
+// Asks the media stream of every event layer in the tree to make the frame
+// it will read quick to read (the first frame of an event about to start).
+// The streams are asked on the services' preparing thread.
+HRESULT PrepareNode(CompositingNode* node, void* context, intptr_t dueIn) {
+  auto* preparer = static_cast<CSourcePreparer*>(context);
+  if (!node->record) return S_OK;
+  for (EventLayerRecord* source : node->record->sources) {
+    if (!source) continue;
+    for (MediaReadState& state : source->readers)
+      if (state.stream && state.count > 0) preparer->Queue(state.stream, state.requests[0].params.frameIndex, dueIn);
+  }
+  return S_OK;
+}
+
+void PrepareRecord(CRenderer*, void* r, int64_t dueIn) {
+  auto* record = static_cast<SubFrameRecord*>(r);
+  CVideoServices* services = GetVideoServices();
+  CSourcePreparer* preparer = services ? services->GetSourcePreparer() : nullptr;
+  if (!record->root || !preparer) return;
+  int32_t counter = 0;
+  CompositingNode_WalkPostOrder(record->root, PrepareNode, preparer, static_cast<intptr_t>(dueIn), FALSE, &counter);
+}
+
 const RendererSubFrameOps& EngineOps() {
-  static const RendererSubFrameOps ops =
-      RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, PrefetchRecord, SubFrame_AllEffectsThreadSafe);
+  static const RendererSubFrameOps ops = [] {
+    RendererSubFrameOps made =
+        RendererOps_ForSubFrameRecords(SubFrame_RenderForRenderer, PrefetchRecord, SubFrame_AllEffectsThreadSafe);
+    made.Prepare = PrepareRecord;
+    return made;
+  }();
   return ops;
 }
 
@@ -86,6 +114,10 @@ HRESULT CVideoServices::InitWithOps(const RendererSubFrameOps* ops) {
   if (!readers_) hr = E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) hr = readers_->Init(pool_);
   if (SUCCEEDED(hr)) hr = readers_->StartThreads();
+  if (SUCCEEDED(hr)) {
+    preparer_ = new (std::nothrow) CSourcePreparer();
+    hr = preparer_ ? preparer_->Start() : E_OUTOFMEMORY;
+  }
   if (SUCCEEDED(hr)) {
     monitor_ = new (std::nothrow) VideoMonitor(kLockRankVideoServices);
     if (!monitor_) hr = E_OUTOFMEMORY;
@@ -447,6 +479,8 @@ void CVideoServices::Shutdown() {
     renderers_[i] = nullptr;
     uses_[i] = 0;
   }
+  delete preparer_;  // its thread ends first
+  preparer_ = nullptr;
   if (readers_) {
     readers_->StopThreads();
     delete readers_;

@@ -41,6 +41,7 @@ class VideoMonitor;
 struct IHash;
 struct IQzReadVideoStream;
 struct RendererSubFrameOps;
+class CSourcePreparer;
 
 constexpr int kMaxCachedRenderers = 300;
 constexpr int kMaxRenderThreads = 16;
@@ -61,6 +62,8 @@ class CVideoServices {
   HRESULT InitWithOps(const RendererSubFrameOps* ops);
   CImageBufferPool* GetImageBufferPool() const { return pool_; }
   CReaderService* GetReaderService() const { return readers_; }
+  // The thread that makes the sources of frames to come ready to read.
+  CSourcePreparer* GetSourcePreparer() const { return preparer_; }
   // A reference for the caller, or null.
   IQzReadVideoStream* GetClipboardStream();
 
@@ -133,6 +136,7 @@ class CVideoServices {
 
   CImageBufferPool* pool_ = nullptr;
   CReaderService* readers_ = nullptr;
+  CSourcePreparer* preparer_ = nullptr;
   IQzReadVideoStream* clipboard_ = nullptr;
   const RendererSubFrameOps* ops_ = nullptr;
   int32_t trackCacheSize_ = 1;

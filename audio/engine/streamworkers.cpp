@@ -11,6 +11,7 @@
 #include "audio/engine/enginehost.h"
 #include "audio/engine/trackrender.h"
 #include "audio/engine/workertrace.h"
+#include "kernel/base/qzcpu.h"
 #include "kernel/mixer/qzmixerloop.h"
 
 namespace {
@@ -160,10 +161,21 @@ void Ring(const Wakes& wakes) {
   for (int32_t i = 0; i < wakes.count; ++i) WakeConditionVariable(wakes.list[i]);
 }
 
-int32_t ProcessorCount() {
-  SYSTEM_INFO info = {};
-  GetSystemInfo(&info);
-  return std::max<int32_t>(1, int32_t(info.dwNumberOfProcessors));
+// The processors the process may run on (its affinity), not all the machine has.
+int32_t ProcessorCount() { return std::max<int32_t>(1, int32_t(QzGetProcessorCount())); }
+
+// The number of the `index`-th processor the process may run on (counting round
+// its affinity mask), so an ideal processor is never one the process cannot use.
+DWORD AllowedProcessor(int32_t index) {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || !process) return DWORD(index);
+  const int32_t allowed = __builtin_popcountll(static_cast<unsigned long long>(process));
+  int32_t left = index % allowed;
+  for (DWORD bit = 0; bit < sizeof(DWORD_PTR) * 8; ++bit) {
+    if (!(process & (DWORD_PTR(1) << bit))) continue;
+    if (left-- == 0) return bit;
+  }
+  return 0;
 }
 
 int32_t DefaultWorkerCount() {
@@ -174,9 +186,9 @@ int32_t DefaultWorkerCount() {
 // A worker's thread as the preferences ask when the pool is made: above
 // normal priority, and worker i ideally on processor i mod P. Neither is
 // needed for the thread to work, so a refusal leaves it as it is.
-void TuneWorkerThread(HANDLE thread, int32_t index, int32_t processors) {
+void TuneWorkerThread(HANDLE thread, int32_t index) {
   if (CQZTavroInterface::IsTrackBufferPriorityBoosted()) SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
-  if (CQZTavroInterface::IsTrackRenderAffinitySet()) SetThreadIdealProcessor(thread, DWORD(index % processors));
+  if (CQZTavroInterface::IsTrackRenderAffinitySet()) SetThreadIdealProcessor(thread, AllowedProcessor(index));
 }
 
 }  // namespace
@@ -208,7 +220,6 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
   } catch (...) {
     hr = E_OUTOFMEMORY;
   }
-  const int32_t processors = ProcessorCount();
   for (int32_t i = 0; SUCCEEDED(hr) && i < workers; ++i) {
     Worker& w = pool->workers[size_t(i)];
     w.pool = pool;
@@ -218,7 +229,7 @@ HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out) {
     if (FAILED(hr) || i == 0) continue;
     w.thread = CreateThread(nullptr, 0, WorkerThread, &w, 0, nullptr);
     if (!w.thread) hr = HRESULT_FROM_WIN32(GetLastError());
-    else TuneWorkerThread(w.thread, i, processors);
+    else TuneWorkerThread(w.thread, i);
   }
   if (FAILED(hr)) {
     StreamWorkerPool_Destroy(&made);

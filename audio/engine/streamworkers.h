@@ -25,8 +25,9 @@ using StreamWorkerJob = HRESULT (*)(void* context, int32_t item, ConverterPool* 
 // outside that, E_OUTOFMEMORY, or the failure to start a thread (every part
 // made so far is freed). The threads run above normal priority while "Boost
 // track buffer thread priority (requires restart)" is on, and with "Set track
-// render thread affinity" on worker i's ideal processor is i mod the
-// processor count; both are read here.
+// render thread affinity" on worker i's ideal processor is the (i mod P)-th
+// processor the process may run on; both are read here. P, for the count
+// that 0 picks, is the processors of the process's affinity mask.
 HRESULT StreamWorkerPool_Create(int32_t workers, StreamWorkerPool** out);
 // Workers for `processors` processors: the processor count plus one plus
 // "Trackrender thread delta", at least 2 and at most STREAMWORKERS_MAX_WORKERS;

@@ -140,6 +140,7 @@ void CQzAXVideoPreview2::ReleaseTimelineSource() {
   getFrame_ = nullptr;
   releaseFrame_ = nullptr;
   prefetch_ = nullptr;
+  prepare_ = nullptr;
   frameState_ = nullptr;
   owner_ = nullptr;
   sourceTaken_ = false;
@@ -173,6 +174,8 @@ HRESULT CQzAXVideoPreview2::Initialize(HWND window, PreviewInitParams* params, I
   getFrame_ = params->getFrame;
   releaseFrame_ = params->releaseFrame;
   prefetch_ = params->prefetch;
+  prepare_ = params->prepare;
+  lastPrepared_ = -1;
   frameState_ = params->frameState;
   owner_ = params->owner;
   pool_ = params->pool;

@@ -191,6 +191,8 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   PreviewGetFrameFn getFrame_ = nullptr;
   PreviewReleaseFrameFn releaseFrame_ = nullptr;
   PreviewPrefetchFn prefetch_ = nullptr;
+  PreviewPrepareFn prepare_ = nullptr;
+  int64_t lastPrepared_ = -1;  // the furthest frame whose sources were made ready while playing
   PreviewFrameStateFn frameState_ = nullptr;
   HANDLE clockMutex_ = nullptr;
   IQzPreviewClock* timelineClock_ = nullptr;

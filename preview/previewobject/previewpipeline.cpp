@@ -25,6 +25,13 @@ constexpr int32_t kPixelBgra = 28;
 constexpr int32_t kFirstDrawableType = 23;
 constexpr int32_t kLastDrawableType = 28;
 constexpr int32_t kPlayingLookAheadCap = 4;
+// While playing, the sources of the frame this far ahead (in seconds of the
+// timeline) are made ready to read: an event starting there has its decoder
+// opened and placed before the play reaches it (a seek of the system decoder
+// takes longer than the frames rendered ahead last). Frames skipped to catch
+// up are made ready too, up to this many a frame shown.
+constexpr double kPrepareAheadSeconds = 2.0;
+constexpr int64_t kMostPreparedAFrame = 4;
 constexpr int32_t kQualityBits = 0xF;
 constexpr int32_t kReduceByWidth = 2;  // resample quality above this reduces by the smaller ratio
 
@@ -169,6 +176,18 @@ PreviewShowResult CQzAXVideoPreview2::RenderAndShow(int64_t time, bool prefetch,
         processed = fetch;
       }
       if ((fetch == kPreviewFrameDelivered || buffer) && releaseFrame_) releaseFrame_(owner_, &header, pixels, buffer);
+      // After the frame is shown: its sources have been read, so a decoder the
+      // play has just opened counts as reaching what follows it.
+      if (playing && prepare_) {
+        const int64_t furthest = chosen + std::max<int64_t>(kPlayingLookAheadCap, std::llround(rate * kPrepareAheadSeconds));
+        int64_t from = std::max(lastPrepared_ + 1, furthest - kMostPreparedAFrame + 1);
+        if (lastPrepared_ < chosen || lastPrepared_ > furthest) from = furthest - kMostPreparedAFrame + 1;
+        for (int64_t f = std::max(from, chosen + 1); f <= furthest; ++f)
+          prepare_(owner_, f, PreviewTime_FromFrame(f - chosen, rate > 0.0 ? rate : 1.0));
+        lastPrepared_ = furthest;
+      } else if (!playing) {
+        lastPrepared_ = -1;
+      }
     }
   } else {
     EnterCriticalSection(&lock_);

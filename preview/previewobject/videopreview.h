@@ -56,6 +56,9 @@ using PreviewGetFrameFn = HRESULT (*)(int64_t frame, int64_t time, void* owner, 
 using PreviewReleaseFrameFn = void (*)(void* owner, const BITMAPINFOHEADER* header, BYTE* pixels,
                                        CImageBuffer* buffer);
 using PreviewPrefetchFn = void (*)(void* owner, int64_t frame, int32_t view, int32_t viewCount, int32_t windowPass);
+// Makes the sources of a frame shown `dueIn` 100-ns units from now ready to
+// read (an event starting there gets its decoder placed); nothing is rendered.
+using PreviewPrepareFn = void (*)(void* owner, int64_t frame, int64_t dueIn);
 // Non-zero when that frame need not be chosen now (it still has to be rendered).
 using PreviewFrameStateFn = int32_t (*)(void* owner, int64_t frame, int32_t windowPass, int32_t reserved);
 
@@ -82,6 +85,7 @@ struct PreviewInitParams {
   // look-ahead count (frames rendered ahead while playing; 0 none).
   CImageBufferPool* pool;
   int32_t lookAhead;
+  PreviewPrepareFn prepare;  // may be null
 };
 
 // Overlay types of SetOverlay.

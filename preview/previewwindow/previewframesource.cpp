@@ -42,6 +42,10 @@ void Prefetch(void* owner, int64_t frame, int32_t view, int32_t viewCount, int32
                                            kNoMulticamGrid);
 }
 
+void Prepare(void* owner, int64_t frame, int64_t dueIn) {
+  VideoPreview_FrameCallbacks().prepareFrame(static_cast<VideoFrameContextRef*>(owner), frame, dueIn, kNoMulticamGrid);
+}
+
 int32_t FrameState(void* owner, int64_t frame, int32_t, int32_t) {
   return VideoPreview_FrameCallbacks().needsRender(static_cast<VideoFrameContextRef*>(owner), frame, 0,
                                                    kNoMulticamGrid);
@@ -108,6 +112,7 @@ void PreviewFrameSource_FillCallbacks(PreviewInitParams* params) {
   params->getFrame = &GetFrame;
   params->releaseFrame = &ReleaseFrame;
   params->prefetch = &Prefetch;
+  params->prepare = &Prepare;
   params->frameState = &FrameState;
   CVideoServices* services = GetVideoServices();
   params->pool = services ? services->GetImageBufferPool() : nullptr;

@@ -5,6 +5,7 @@
 #include "audio/transportclient.h"
 #include "audio/transportoperations.h"
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewobject/previewtiming.h"
@@ -78,6 +79,7 @@ HRESULT VideoPreview_DescribePicture(std::vector<uint8_t>* record) {
   head.frameRate = Project_GetVideoFrameRate(project, 0);
   head.shownFrame = head.frameRate > 0.0 ? PreviewTime_ToFrame(head.shownPosition, head.frameRate) : 0;
   head.playing = (TransportClient_GetState() & kTransportPlaying) ? 1 : 0;
+  head.decodersReadyAhead = QzMfSourceReader_PreparedReadyCount();
   const RECT picture = PreviewOutputArea_PictureRect(w);
   std::vector<uint32_t> shown;
   if (FAILED(PreviewSurface_ReadPixels(w->outputWindow, picture, &shown))) shown.clear();

@@ -20,6 +20,7 @@ struct PreviewPictureHeader {
   int32_t width, height;      // of the picture; 0 without a preview picture
   int32_t playing;            // 1 while the timeline plays
   int32_t engineResult;       // VideoFrame_Get's result for the shown frame
+  int64_t decodersReadyAhead; // decoders the process made ready ahead of the events starting to play them
 };
 // Followed by width x height shown pixels, then as many engine pixels, top
 // row first, 0x00RRGGBB each.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -36,8 +37,15 @@ struct Source {
   CImageBufferPool* pool = nullptr;
   std::mutex mutex;
   std::vector<int64_t> asked;  // frames of the get-frame calls
+  std::vector<std::pair<int64_t, int64_t>> prepared;  // frames made ready ahead, with the time they are due in
   std::atomic<int> outstanding{0};
 };
+
+void FakePrepare(void* owner, int64_t frame, int64_t dueIn) {
+  auto* s = static_cast<Source*>(owner);
+  std::lock_guard<std::mutex> lock(s->mutex);
+  s->prepared.emplace_back(frame, dueIn);
+}
 
 HRESULT FakeGetFrame(int64_t frame, int64_t, void* owner, BITMAPINFOHEADER* header, double* gamma,
                      const tQZVIDEOEXTENSION*, BYTE** pixels, int32_t* stride, CImageBuffer** buffer,
@@ -119,6 +127,7 @@ class PreviewObjectTest : public ::testing::Test {
     params.frameRate = kRate;
     params.getFrame = &FakeGetFrame;
     params.releaseFrame = &FakeRelease;
+    params.prepare = &FakePrepare;
     params.owner = &source_;
     params.timelineClock = &clock_;
     params.pool = source_.pool;
@@ -253,6 +262,50 @@ TEST_F(PreviewObjectTest, FollowsTheClockFrameByFrame) {
   ASSERT_GE(asked.size(), 10u);
   for (size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i], asked[i - 1]) << "frames went back at " << i;
   EXPECT_LE(asked.back(), 24);
+}
+
+// While playing, the sources of the frame two seconds on are made ready for
+// each frame shown, and those of frames skipped to keep up too (up to four a
+// frame), each due in the time to it; nothing is made ready while stopped.
+TEST_F(PreviewObjectTest, PlayingMakesTheSourcesTwoSecondsOnReadyWithoutGaps) {
+  constexpr int64_t kAhead = 50;  // two seconds at 25 frames a second
+  ASSERT_EQ(preview_->ShowTimelineFrame(3 * kFrame), S_OK);
+  ASSERT_EQ(preview_->IdleTimeline(), S_OK);
+  {
+    std::lock_guard<std::mutex> lock(source_.mutex);
+    EXPECT_TRUE(source_.prepared.empty()) << "a still frame made sources ready";
+  }
+  ASSERT_EQ(preview_->PlayTimeline(), S_OK);
+  // A frame at a time, then steps of two and four frames (a preview keeping up).
+  int64_t n = 0;
+  for (int step = 0; step < 30; ++step) {
+    n += step < 10 ? 1 : (step < 20 ? 2 : 4);
+    clock_.time = n * kFrame + kFrame / 4;
+    Sleep(40);
+  }
+  ASSERT_EQ(preview_->StopTimeline(), S_OK);
+  std::vector<std::pair<int64_t, int64_t>> prepared;
+  {
+    std::lock_guard<std::mutex> lock(source_.mutex);
+    prepared = source_.prepared;
+  }
+  ASSERT_FALSE(prepared.empty());
+  // Each call names the frame shown by its due time; per frame shown, a run ending two seconds on.
+  std::map<int64_t, std::vector<int64_t>> byShown;
+  for (const auto& [frame, dueIn] : prepared) {
+    const int64_t ahead = (dueIn + kFrame / 2) / kFrame;
+    EXPECT_GE(ahead, 1) << "frame " << frame;
+    EXPECT_LE(ahead, kAhead) << "frame " << frame;
+    byShown[frame - ahead].push_back(frame);
+  }
+  int64_t lastShown = -1;
+  for (const auto& [shown, frames] : byShown) {
+    EXPECT_EQ(shown + kAhead, frames.back()) << "shown " << shown;
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i - 1] + 1, frames[i]) << "shown " << shown;
+    if (lastShown >= 0 && shown - lastShown <= 4)
+      EXPECT_EQ(lastShown + kAhead + 1, frames.front()) << "frames between " << lastShown << " and " << shown;
+    lastShown = shown;
+  }
 }
 
 TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {

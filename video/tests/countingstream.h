@@ -1,7 +1,9 @@
 // A video stream that stands between the engine and a real reader's stream:
 // it passes every call on, counts the frames decoded (per frame index), keeps
 // the most reads that ran at the same time, can hold reads at a gate until
-// the test opens it, and can fail the reads of chosen frames.
+// the test opens it, and can fail the reads of chosen frames. It also
+// offers to make frames ready (IQzReadVideoPlaces) and keeps what it was
+// asked, in order; those asks wait at the gate too.
 #pragma once
 
 #include <windows.h>
@@ -11,11 +13,15 @@
 #include <mutex>
 #include <set>
 
+#include <utility>
+#include <vector>
+
 #include "kernel/fileio/qzreadinterfaces.h"
+#include "kernel/fileio/qzreadvideoplaces.h"
 
 namespace frametest {
 
-class CountingStream final : public IQzReadVideoStream {
+class CountingStream final : public IQzReadVideoStream, public IQzReadVideoPlaces {
  public:
   // Takes a reference on `inner`.
   explicit CountingStream(IQzReadVideoStream* inner) : inner_(inner) {
@@ -52,6 +58,11 @@ class CountingStream final : public IQzReadVideoStream {
     if (!out) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IQzReadStream || iid == IID_IQzReadVideoStream) {
       *out = static_cast<IQzReadVideoStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (iid == IID_IQzReadVideoPlaces) {
+      *out = static_cast<IQzReadVideoPlaces*>(this);
       AddRef();
       return S_OK;
     }
@@ -108,6 +119,19 @@ class CountingStream final : public IQzReadVideoStream {
     --atOnce_;
     return hr;
   }
+  HRESULT STDMETHODCALLTYPE PrepareFrame(int64_t frame, int64_t dueIn) override {
+    SetEvent(entered_);
+    WaitForSingleObject(gate_, INFINITE);
+    std::lock_guard<std::mutex> hold(lock_);
+    prepared_.emplace_back(frame, dueIn);
+    return S_OK;
+  }
+  // The frames asked to be made ready, with their due times, in order.
+  std::vector<std::pair<int64_t, int64_t>> Prepared() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return prepared_;
+  }
+  LONG References() const { return refs_; }
   HRESULT STDMETHODCALLTYPE ReservedE(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedE(a, b, c); }
   HRESULT STDMETHODCALLTYPE ReservedF(DWORD a, DWORD b, DWORD c) override { return inner_->ReservedF(a, b, c); }
   HRESULT STDMETHODCALLTYPE SetPlaybackRate(double r) override { return inner_->SetPlaybackRate(r); }
@@ -129,6 +153,7 @@ class CountingStream final : public IQzReadVideoStream {
   std::mutex lock_;
   std::map<int64_t, int> readsOf_;
   std::map<int64_t, HRESULT> failures_;
+  std::vector<std::pair<int64_t, int64_t>> prepared_;
   double lastScale_ = 0.0;
   HANDLE gate_;
   HANDLE entered_;

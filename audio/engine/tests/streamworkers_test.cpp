@@ -85,26 +85,32 @@ TEST(StreamWorkerPool, TheWorkerCountFollowsTheProcessorsTheThreadDeltaAndTheThr
   for (const auto& k : cases)
     EXPECT_EQ(k.workers, StreamWorkerPool_CountFor(k.processors, k.delta, k.enabled))
         << k.processors << " processors, delta " << k.delta << (k.enabled ? "" : ", threads off");
-  // A pool of the default size reads the preferences.
+  // A pool of the default size reads the preferences and counts the processors
+  // the process may run on: the whole mask, and its lowest processor alone.
   const AppEnginePrefs saved = g_enginePrefs;
-  SYSTEM_INFO info = {};
-  GetSystemInfo(&info);
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  const DWORD_PTR masks[] = {process, process & (~process + 1)};
   const struct {
     int32_t delta, enable;
   } prefs[] = {{0, 1}, {2, 1}, {-1, 1}, {0, 0}};
-  for (const auto& k : prefs) {
-    g_enginePrefs.trackRenderThreadDelta = k.delta;
-    g_enginePrefs.trackRenderThreadEnable = k.enable;
-    StreamWorkerPool* pool = nullptr;
-    ASSERT_EQ(S_OK, StreamWorkerPool_Create(0, &pool));
-    EXPECT_EQ(StreamWorkerPool_CountFor(int32_t(info.dwNumberOfProcessors), k.delta, k.enable != 0),
-              StreamWorkerPool_GetWorkerCount(pool))
-        << "delta " << k.delta << " enable " << k.enable;
-    PassRecord record{32};
-    EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 32, &CountItem, &record));
-    EXPECT_EQ(32, record.finished.load());
-    StreamWorkerPool_Destroy(&pool);
+  for (const DWORD_PTR mask : masks) {
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), mask));
+    const int32_t allowed = __builtin_popcountll(static_cast<unsigned long long>(mask));
+    for (const auto& k : prefs) {
+      g_enginePrefs.trackRenderThreadDelta = k.delta;
+      g_enginePrefs.trackRenderThreadEnable = k.enable;
+      StreamWorkerPool* pool = nullptr;
+      ASSERT_EQ(S_OK, StreamWorkerPool_Create(0, &pool));
+      EXPECT_EQ(StreamWorkerPool_CountFor(allowed, k.delta, k.enable != 0), StreamWorkerPool_GetWorkerCount(pool))
+          << allowed << " processors allowed, delta " << k.delta << " enable " << k.enable;
+      PassRecord record{32};
+      EXPECT_EQ(S_OK, StreamWorkerPool_Run(pool, 32, &CountItem, &record));
+      EXPECT_EQ(32, record.finished.load());
+      StreamWorkerPool_Destroy(&pool);
+    }
   }
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process));
   g_enginePrefs = saved;
 }
 
@@ -118,6 +124,16 @@ int32_t Processors() {
   SYSTEM_INFO info = {};
   GetSystemInfo(&info);
   return std::max<int32_t>(1, int32_t(info.dwNumberOfProcessors));
+}
+
+// The processor numbers of the process's affinity mask, lowest first.
+std::vector<int32_t> AllowedProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  std::vector<int32_t> allowed;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+    for (int32_t bit = 0; bit < int32_t(sizeof(DWORD_PTR) * 8); ++bit)
+      if (process & (DWORD_PTR(1) << bit)) allowed.push_back(bit);
+  return allowed;
 }
 
 DWORD WINAPI WaitForEvent(void* event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
@@ -174,17 +190,20 @@ TEST(StreamWorkerPool, TheWorkersThreadsRunAtThePriorityThePreferenceAsksForWhen
   }
 }
 
-TEST(StreamWorkerPool, WithTheAffinityPreferenceWorkerIIsIdeallyOnProcessorIModTheProcessorCount) {
+TEST(StreamWorkerPool, WithTheAffinityPreferenceWorkerIIsIdeallyOnTheIModPthProcessorItMayRunOn) {
   if (!IdealProcessorIsReported())
     GTEST_SKIP() << "this system does not report a thread's ideal processor back (Wine's SetThreadIdealProcessor "
                     "answers 0 whatever was set and its GetThreadIdealProcessorEx fails), or it has one processor";
   SavedEnginePrefs saved;
   g_enginePrefs.setTrackRenderAffinity = 1;
-  const int32_t processors = Processors(), workers = std::min(STREAMWORKERS_MAX_WORKERS, processors + 2);
+  const std::vector<int32_t> allowed = AllowedProcessors();
+  ASSERT_FALSE(allowed.empty());
+  const int32_t processors = int32_t(allowed.size()), workers = std::min(STREAMWORKERS_MAX_WORKERS, processors + 2);
   StreamWorkerPool* pool = nullptr;
   ASSERT_EQ(S_OK, StreamWorkerPool_Create(workers, &pool));
   for (int32_t i = 1; i < workers; ++i)
-    EXPECT_EQ(i % processors, ReportedIdealProcessor(StreamWorkerPool_GetWorkerThread(pool, i))) << "worker " << i;
+    EXPECT_EQ(allowed[size_t(i % processors)], ReportedIdealProcessor(StreamWorkerPool_GetWorkerThread(pool, i)))
+        << "worker " << i;
   StreamWorkerPool_Destroy(&pool);
 }
 

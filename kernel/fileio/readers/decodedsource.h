@@ -26,6 +26,10 @@ class QzDecodedSource {
                             int64_t* framesRead) = 0;
   // Frame `frame` as top-down BGRA rows of width x 4 bytes; S_FALSE past the end.
   virtual HRESULT ReadVideoFrame(int stream, int64_t frame, uint8_t* bgra, size_t bytes) = 0;
+  // Starts making frame `frame` of a video stream quick to read for a read
+  // `dueIn` 100-ns units from now (returns at once); S_FALSE where nothing is
+  // needed, as for a decoder that reads any frame at once.
+  virtual HRESULT PrepareVideoFrame(int /*stream*/, int64_t /*frame*/, int64_t /*dueIn*/) { return S_FALSE; }
 };
 
 // Makes a closed source of one decoder.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/qzreadvideoplaces.h"
 #include "kernel/fileio/readers/decodedfile.h"
 #include "kernel/fileio/readers/readstreamcom.h"
 #include "kernel/vocabulary/results.h"
@@ -88,9 +89,28 @@ class DecodedAudio final : public QzReadAudioStreamCom<QzDecodedStreamBase, QzDe
   QzSampleLayout layout_;
 };
 
-class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDecodedFile> {
+class DecodedVideo final : public QzReadVideoStreamCom<QzDecodedStreamBase, QzDecodedFile>, public IQzReadVideoPlaces {
  public:
   DecodedVideo(QzDecodedFile* file, int32_t index) : QzReadVideoStreamCom(file, index) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out && iid == IID_IQzReadVideoPlaces) {
+      *out = static_cast<IQzReadVideoPlaces*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return QzReadVideoStreamCom::QueryInterface(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return QzReadVideoStreamCom::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return QzReadVideoStreamCom::Release(); }
+  HRESULT STDMETHODCALLTYPE PrepareFrame(int64_t frame, int64_t dueIn) override {
+    if (frame < 0) return E_INVALIDARG;
+    Held held(file_);
+    const QzDecodedStreamInfo* i = file_->Info(index_);
+    if (!i) return E_UNEXPECTED;
+    if (file_->IsStill() || PastEnd(*i, frame)) return S_FALSE;
+    return file_->Source()->PrepareVideoFrame(index_, frame, dueIn);
+  }
 
   HRESULT STDMETHODCALLTYPE GetFrameCount(int64_t* frames) override {
     if (!frames) return E_POINTER;

@@ -147,6 +147,11 @@ bool AacTrackAsAdts(const wchar_t* path, const QzDecodedStreamInfo& info, Decode
 
 }  // namespace
 
+std::atomic<int64_t> g_prepared{0};
+// The longest wait after each picture a decoder being made ready decodes.
+constexpr int64_t kMostPaceMs = 100;
+std::atomic<int64_t> g_preparedReady{0};
+
 struct QzMfSourceReader::Stream {
   DWORD readerStream = 0;
   DecodeFile decodeFile;  // when set, the stream is decoded from this file's first stream
@@ -160,12 +165,33 @@ struct QzMfSourceReader::Stream {
   struct VideoCursor {
     std::unique_ptr<QzMfVideoCursor> cursor;
     uint64_t lastRead = 0;
+    bool prepared = false;  // made ready ahead and not read yet
   };
   std::vector<VideoCursor> videos;
   uint64_t videoReads = 0;
+  std::vector<PrepareJob*> preparing;  // the decoders being made ready (their threads own them)
 };
 
-QzMfSourceReader::QzMfSourceReader() { InitializeCriticalSection(&lock_); }
+struct QzMfSourceReader::PrepareJob {
+  QzMfSourceReader* owner;
+  Stream* stream;  // lives while the job does: Close and Open wait for it
+  int64_t frame;
+  std::wstring path;
+  DWORD readerStream;
+  QzDecodedStreamInfo info;
+  QzYuvConversion coding;
+  // The wait after each picture decoded (a frame period of the stream),
+  // dropped to 0 once a read waits for the decoder.
+  std::atomic<DWORD> paceMs{0};
+};
+
+int64_t QzMfSourceReader_PreparedCount() { return g_prepared.load(); }
+int64_t QzMfSourceReader_PreparedReadyCount() { return g_preparedReady.load(); }
+
+QzMfSourceReader::QzMfSourceReader() {
+  InitializeCriticalSection(&lock_);
+  InitializeConditionVariable(&prepared_);
+}
 
 QzMfSourceReader::~QzMfSourceReader() {
   Close();
@@ -212,6 +238,7 @@ HRESULT QzMfSourceReader::Open(const wchar_t* path) {
   if (!path || !*path) return E_INVALIDARG;
   QzComScope com;
   Lock lock(&lock_);
+  WaitForPreparesLocked();
   streams_.clear();
   path_.clear();
   duration_ = 0;
@@ -273,6 +300,7 @@ HRESULT QzMfSourceReader::Open(const wchar_t* path) {
 void QzMfSourceReader::Close() {
   QzComScope com;
   Lock lock(&lock_);
+  WaitForPreparesLocked();
   streams_.clear();
   path_.clear();
   duration_ = 0;
@@ -358,12 +386,14 @@ QzMfVideoCursor* QzMfSourceReader::CursorFor(Stream& s, int64_t frame) {
                                 return a.lastRead < b.lastRead;
                               });
   best->lastRead = ++s.videoReads;
+  best->prepared = false;
   QzMfVideoCursor* chosen = best->cursor.get();
   // A place no longer read (an event the playback has passed) lets go of
   // its decoder and its pictures.
   s.videos.erase(std::remove_if(s.videos.begin(), s.videos.end(),
                                 [&](const Stream::VideoCursor& v) {
-                                  return v.cursor.get() != chosen && s.videoReads - v.lastRead > kQzIdleCursorReads;
+                                  const uint64_t idle = v.prepared ? kQzIdlePreparedReads : kQzIdleCursorReads;
+                                  return v.cursor.get() != chosen && s.videoReads - v.lastRead > idle;
                                 }),
                  s.videos.end());
   return chosen;
@@ -377,12 +407,123 @@ HRESULT QzMfSourceReader::ReadVideoFrame(int stream, int64_t frame, uint8_t* bgr
   if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
   try {
     if (FAILED(s.stalled)) return s.stalled;
+    // A decoder being made ready near the frame is waited for (the wait lets
+    // go of the lock) unless one reaches the frame already.
+    for (PrepareJob* job; !Reached(s, frame) && (job = Preparing(s, frame)) != nullptr;) {
+      job->paceMs = 0;
+      SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
+    }
+    if (FAILED(s.stalled)) return s.stalled;
     const HRESULT hr = CursorFor(s, frame)->ReadFrame(frame, bgra, bytes);
     if (hr == QZ_E_DECODERSTALLED) s.stalled = hr;
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+void QzMfSourceReader::WaitForPreparesLocked() {
+  while (preparing_ > 0) SleepConditionVariableCS(&prepared_, &lock_, INFINITE);
+}
+
+void QzMfSourceReader::WaitForPreparedPlaces() {
+  Lock lock(&lock_);
+  WaitForPreparesLocked();
+}
+
+bool QzMfSourceReader::Reached(const Stream& s, int64_t frame) {
+  for (const Stream::VideoCursor& v : s.videos)
+    if (v.cursor->ReachCost(frame) >= 0) return true;
+  return false;
+}
+
+QzMfSourceReader::PrepareJob* QzMfSourceReader::Preparing(const Stream& s, int64_t frame) {
+  const int64_t limit = ForwardFrames(s);
+  for (PrepareJob* job : s.preparing)
+    if (frame >= job->frame && frame - job->frame <= limit) return job;
+  return nullptr;
+}
+
+int64_t QzMfSourceReader::ForwardFrames(const Stream& s) {
+  return QzMf_ScaleRound(1, s.info.rateNumerator, std::max<UINT32>(1, s.info.rateDenominator));
+}
+
+HRESULT QzMfSourceReader::PrepareVideoPlace(int stream, int64_t frame, int64_t dueIn) {
+  if (frame < 0) return E_INVALIDARG;
+  Lock lock(&lock_);
+  if (stream < 0 || stream >= static_cast<int>(streams_.size())) return E_INVALIDARG;
+  Stream& s = *streams_[static_cast<size_t>(stream)];
+  if (s.info.type != QZ_STREAMTYPE_VIDEO) return E_INVALIDARG;
+  if (FAILED(s.stalled) || frame >= s.info.length) return S_FALSE;
+  if (static_cast<int>(s.videos.size() + s.preparing.size()) >= videoCursorLimit_) return S_FALSE;
+  const int64_t ahead = QzMf_ScaleRound(std::max<int64_t>(0, dueIn), s.info.rateNumerator,
+                                        int64_t(std::max<UINT32>(1, s.info.rateDenominator)) * kQzUnitsPerSecond);
+  for (const Stream::VideoCursor& v : s.videos)
+    if (v.cursor->ReachesLater(frame, ahead, s.videoReads - v.lastRead <= kQzMovingCursorReads)) return S_FALSE;
+  for (const PrepareJob* job : s.preparing)
+    if (frame >= job->frame && frame - job->frame <= ahead + ForwardFrames(s)) return S_FALSE;
+  PrepareJob* job = nullptr;
+  try {
+    job = new PrepareJob{this, &s, frame, path_, s.readerStream, s.info, s.coding};
+    job->paceMs = DWORD(std::clamp<int64_t>(
+        QzMf_ScaleRound(1000, s.info.rateDenominator, std::max<UINT32>(1, s.info.rateNumerator)), 0, kMostPaceMs));
+    s.preparing.push_back(job);
+  } catch (const std::bad_alloc&) {
+    delete job;
+    return E_OUTOFMEMORY;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, &QzMfSourceReader::PrepareThread, job, 0, nullptr);
+  if (!thread) {
+    const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
+    s.preparing.pop_back();
+    delete job;
+    return hr;
+  }
+  CloseHandle(thread);
+  ++preparing_;
+  g_prepared.fetch_add(1);
+  return S_OK;
+}
+
+DWORD WINAPI QzMfSourceReader::PrepareThread(void* argument) {
+  auto* job = static_cast<PrepareJob*>(argument);
+  QzComScope com;
+  std::unique_ptr<QzMfVideoCursor> cursor;
+  HRESULT hr = S_OK;
+  try {
+    cursor = std::make_unique<QzMfVideoCursor>(job->path.c_str(), job->readerStream, job->info, job->coding);
+    cursor->SetPacing(&job->paceMs);
+    // The frame decoded and converted: the cursor keeps its picture for the first read.
+    std::vector<uint8_t> picture(QzBgraFrameBytes(job->info.width, job->info.height));
+    hr = cursor->ReadFrame(job->frame, picture.data(), picture.size());
+    cursor->SetPacing(nullptr);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  job->owner->FinishPrepare(job, hr, std::move(cursor));
+  return 0;
+}
+
+void QzMfSourceReader::FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_ptr<QzMfVideoCursor> cursor) {
+  std::unique_ptr<PrepareJob> owned(job);
+  {
+    Lock lock(&lock_);
+    Stream& s = *job->stream;
+    auto at = std::find(s.preparing.begin(), s.preparing.end(), job);
+    if (at != s.preparing.end()) s.preparing.erase(at);
+    if (hr == S_OK && cursor && static_cast<int>(s.videos.size()) < videoCursorLimit_) {
+      try {
+        s.videos.push_back({std::move(cursor), s.videoReads, true});
+        g_preparedReady.fetch_add(1);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    --preparing_;
+    WakeAllConditionVariable(&prepared_);
+  }
+  // A decoder not taken goes here, outside the lock; nothing of the reader is
+  // touched from now on (a Close waiting for this job may have gone on).
+  cursor.reset();
 }
 
 void QzMfSourceReader::SetVideoCursorLimit(int limit) {

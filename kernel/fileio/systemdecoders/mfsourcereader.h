@@ -25,6 +25,12 @@ constexpr int kQzVideoCursorLimit = 4;
 // Reads of a stream after which a decoder not read among them is closed:
 // more than the frames a render asks for ahead of the one it writes.
 constexpr uint64_t kQzIdleCursorReads = 64;
+// A decoder read among the last this many reads of its stream is being
+// played: by the time a place is due it will have moved on with the play.
+constexpr uint64_t kQzMovingCursorReads = 8;
+// A decoder made ready ahead and not read yet is closed only after this many
+// reads of its stream go by without it (its event may be seconds away).
+constexpr uint64_t kQzIdlePreparedReads = 4 * kQzIdleCursorReads;
 
 class QzMfSourceReader {
  public:
@@ -62,11 +68,37 @@ class QzMfSourceReader {
   void SetVideoCursorLimit(int limit);
   // The decoders a video stream holds open now.
   int VideoCursorCount(int stream) const;
+  // Makes a decoder ready at `frame` of a video stream on a thread of its own
+  // (its source reader opened and sought, the frame decoded and converted,
+  // at the stream's own frame rate after the seek so that it leaves the
+  // processors to the play) while the stream's other places go on being read, so that the first read
+  // of an event starting there, `dueIn` 100-ns units from now, waits for none
+  // of that. S_OK once that thread runs; S_FALSE when nothing is to be done: a
+  // decoder will reach the frame by decoding forward by then (one being played
+  // moves on with the play), one is being made ready near it, the stream has
+  // its decoder limit, the frame is past the end, or the stream stalled.
+  // E_INVALIDARG for a stream that is not video or a negative frame. A read
+  // of a frame a decoder is being made ready for waits for it rather than
+  // seeking a decoder of its own; a decoder that fails to get ready is dropped
+  // (the read there meets the failure itself).
+  HRESULT PrepareVideoPlace(int stream, int64_t frame, int64_t dueIn);
+  // Waits until no decoder is being made ready (Close and Open wait too).
+  void WaitForPreparedPlaces();
 
  private:
   struct Stream;
 
   QzMfVideoCursor* CursorFor(Stream& s, int64_t frame);
+  struct PrepareJob;
+  // Under the lock: whether a decoder reaches the frame by decoding forward,
+  // and whether one is being made ready near it.
+  static bool Reached(const Stream& s, int64_t frame);
+  static PrepareJob* Preparing(const Stream& s, int64_t frame);
+  static int64_t ForwardFrames(const Stream& s);  // a second of the stream
+  static DWORD WINAPI PrepareThread(void* job);
+  void FinishPrepare(PrepareJob* job, HRESULT hr, std::unique_ptr<QzMfVideoCursor> cursor);
+  // Under the lock: no decoder is being made ready once it returns.
+  void WaitForPreparesLocked();
 
   HRESULT ListStreams(struct IMFSourceReader* reader, const wchar_t* path);
 
@@ -75,4 +107,11 @@ class QzMfSourceReader {
   int64_t duration_ = 0;
   std::vector<std::unique_ptr<Stream>> streams_;
   int videoCursorLimit_ = kQzVideoCursorLimit;
+  int preparing_ = 0;        // decoders being made ready (their threads run)
+  CONDITION_VARIABLE prepared_;  // woken as each of them ends
 };
+
+// Decoders made ready by PrepareVideoPlace in this process, and those of
+// them that got ready and joined their stream.
+int64_t QzMfSourceReader_PreparedCount();
+int64_t QzMfSourceReader_PreparedReadyCount();

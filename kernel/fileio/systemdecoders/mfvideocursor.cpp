@@ -128,13 +128,33 @@ HRESULT QzMfVideoCursor::Pull(QzMfSample* sample) {
   return hr;
 }
 
+int64_t QzMfVideoCursor::Place() const {
+  if (heldFrame_ >= 0) return heldFrame_;
+  if (ahead_.sample) return FrameOf(ahead_.time);
+  return convertedFrame_;
+}
+
+int64_t QzMfVideoCursor::ForwardLimit() const {
+  return std::max<int64_t>(kMinForwardFrames,
+                           QzMf_ScaleRound(kForwardSeconds, info_.rateNumerator, info_.rateDenominator));
+}
+
 bool QzMfVideoCursor::WorthDecodingForward(int64_t frame) const {
   int64_t base = heldFrame_;
   if (base < 0 && ahead_.sample) base = FrameOf(ahead_.time);
   if (base < 0 || frame < base) return false;
-  const int64_t limit = std::max<int64_t>(
-      kMinForwardFrames, QzMf_ScaleRound(kForwardSeconds, info_.rateNumerator, info_.rateDenominator));
-  return frame - base <= limit;
+  return frame - base <= ForwardLimit();
+}
+
+bool QzMfVideoCursor::ReachesLater(int64_t frame, int64_t ahead, bool moving) const {
+  const int64_t base = Place();
+  if (base < 0) return false;
+  ahead = std::max<int64_t>(0, ahead);
+  const int64_t limit = ForwardLimit();
+  // A play reads a little ahead of what it shows: a moving cursor may be up to
+  // the forward limit further on than `ahead` says.
+  const int64_t lowest = moving ? std::max(base, base + ahead - limit) : base;
+  return frame >= lowest && frame <= base + ahead + limit;
 }
 
 int64_t QzMfVideoCursor::ReachCost(int64_t frame) const {
@@ -183,6 +203,10 @@ HRESULT QzMfVideoCursor::DecodeUpTo(int64_t frame) {
     }
     held_ = next;
     heldFrame_ = at;
+    if (heldFrame_ != frame && pacing_) {
+      const DWORD ms = pacing_->load();
+      if (ms) Sleep(ms);
+    }
   }
   if (!held_.sample && ahead_.sample) {
     // The stream's pictures begin after the frame asked: show its first one.

@@ -3,6 +3,7 @@
 // for others, and always delivers the frame whose time the request names.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,15 @@ class QzMfVideoCursor {
   // stands (0 for the frame it delivered last or holds), or -1 when it
   // would seek: what a reader with several cursors on one stream picks by.
   int64_t ReachCost(int64_t frame) const;
+  // Whether this cursor will reach `frame` by decoding forward when it is
+  // read `ahead` frames from now: a cursor being played (`moving`) will stand
+  // about `ahead` frames on from here by then, an idle one where it stands.
+  // A place a cursor reaches so needs no decoder made ready for it.
+  bool ReachesLater(int64_t frame, int64_t ahead, bool moving) const;
+  // While set, the cursor waits this many milliseconds after each picture it
+  // decodes on the way to a frame (a decoder made ready ahead leaves the
+  // processors to the play); 0 or null: no wait. Read at each picture.
+  void SetPacing(const std::atomic<DWORD>* paceMs) { pacing_ = paceMs; }
 
  private:
   enum class PixelLayout { Nv12, I420, Yv12, Yuy2 };
@@ -53,6 +63,8 @@ class QzMfVideoCursor {
   int64_t FrameOf(int64_t time) const;
   int64_t TimeOf(int64_t frame) const;
   bool WorthDecodingForward(int64_t frame) const;
+  int64_t Place() const;  // the frame it stands at, -1 before its first read
+  int64_t ForwardLimit() const;
 
   std::wstring path_;
   DWORD readerStream_;
@@ -74,4 +86,5 @@ class QzMfVideoCursor {
   // The frame converted last, kept for a second request of the same frame.
   std::vector<uint8_t> converted_;
   int64_t convertedFrame_ = -1;
+  const std::atomic<DWORD>* pacing_ = nullptr;
 };

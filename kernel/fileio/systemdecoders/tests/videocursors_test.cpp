@@ -169,3 +169,92 @@ TEST_F(MfVideoCursors, APlaceNoLongerReadLetsGoOfItsDecoderAndTheirNumberStaysBo
 }
 
 }  // namespace
+
+// A place made ready ahead (an event about to start at a frame no decoder
+// stands near): the first reads there make no seek of their own, the place
+// being played reads on without seeking, and every frame is the one a
+// decoder of its own reading there delivers, byte for byte. Over a seed
+// table of places; a failure names its seed.
+namespace {
+
+constexpr int64_t kDueInOneSecond = 10'000'000;
+constexpr int64_t kReadsThere = 8;
+constexpr int64_t kFirstKeyFrameGap = 25;  // frames a fresh decoder decodes forward from the start rather than seek
+
+// The frames [first, first + count) read by a reader of their own.
+void ReadAlone(int64_t first, int64_t count, std::vector<uint8_t>* frames) {
+  QzMfSourceReader reader;
+  ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+  const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+  frames->assign(size_t(count) * kFrameBytes, 0);
+  for (int64_t i = 0; i < count; ++i)
+    ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, first + i, frames->data() + size_t(i) * kFrameBytes, kFrameBytes));
+}
+
+}  // namespace
+
+TEST_F(MfVideoCursors, APlaceMadeReadyAheadIsReadWithoutASeekOfItsOwnAndAsADecoderOfItsOwnReadsIt) {
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    uint32_t state = seed * 2654435761u;
+    auto next = [&state](uint32_t n) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % n;
+    };
+    // The playing place reads frames [a, a + k); the next event starts at b.
+    const int64_t a = 20 + next(40), k = 1 + next(10);
+    const int64_t base = a + k - 1;
+    // Behind the playing place (a cut back), or beyond where it gets to in a second and its forward reach.
+    const bool back = seed % 2 == 1 || base + 51 > 100 - kReadsThere;
+    const int64_t b = back ? int64_t(next(uint32_t(base))) : base + 51 + next(uint32_t(100 - kReadsThere - base - 51 + 1));
+    QzMfSourceReader reader;
+    ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+    const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0);
+    std::vector<uint8_t> frame(kFrameBytes);
+    for (int64_t n = a; n < a + k; ++n) ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, frame.data(), kFrameBytes));
+    const int64_t seeksBefore = QzMfVideoCursor_SeekCount();
+    ASSERT_EQ(S_OK, reader.PrepareVideoPlace(video, b, kDueInOneSecond)) << "a " << a << " k " << k << " b " << b;
+    // A second ask near the same place starts nothing more.
+    EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, b + 1, kDueInOneSecond));
+    // Half the seeds read at once (the read waits for the decoder being made ready), half once it is ready.
+    if (seed % 4 < 2) reader.WaitForPreparedPlaces();
+    std::vector<uint8_t> there(size_t(kReadsThere) * kFrameBytes), alone;
+    for (int64_t i = 0; i < kReadsThere; ++i) {
+      ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, b + i, there.data() + size_t(i) * kFrameBytes, kFrameBytes));
+      // The place that was playing reads on in turn, as at a cross-fade.
+      if (base + 1 + i < 100) ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, base + 1 + i, frame.data(), kFrameBytes));
+    }
+    // Only the decoder made ready seeks, and only to a frame it would not decode to from the start.
+    EXPECT_EQ(b > kFirstKeyFrameGap ? 1 : 0, QzMfVideoCursor_SeekCount() - seeksBefore) << "b " << b;
+    EXPECT_EQ(2, reader.VideoCursorCount(video));
+    ReadAlone(b, kReadsThere, &alone);
+    if (HasFatalFailure()) return;
+    for (int64_t i = 0; i < kReadsThere; ++i)
+      ASSERT_EQ(0, std::memcmp(there.data() + size_t(i) * kFrameBytes, alone.data() + size_t(i) * kFrameBytes, kFrameBytes))
+          << "frame " << b + i << " differs from a decoder of its own";
+  }
+}
+
+TEST_F(MfVideoCursors, MakingAPlaceReadyAnswersWhatItCannotAndWhatNeedsNothingAndACloseWaitsForIt) {
+  QzMfSourceReader reader;
+  ASSERT_EQ(S_OK, reader.Open(Fixture(kFile).c_str()));
+  const int video = reader.FindStream(QZ_STREAMTYPE_VIDEO, 0), audio = reader.FindStream(QZ_STREAMTYPE_AUDIO, 0);
+  ASSERT_GE(audio, 0);
+  EXPECT_EQ(E_INVALIDARG, reader.PrepareVideoPlace(audio, 10, kDueInOneSecond));
+  EXPECT_EQ(E_INVALIDARG, reader.PrepareVideoPlace(video, -1, kDueInOneSecond));
+  EXPECT_EQ(E_INVALIDARG, reader.PrepareVideoPlace(7, 10, kDueInOneSecond));
+  EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, 100, kDueInOneSecond)) << "past the end";
+  std::vector<uint8_t> frame(kFrameBytes);
+  for (int64_t n = 0; n < 5; ++n) ASSERT_EQ(S_OK, reader.ReadVideoFrame(video, n, frame.data(), kFrameBytes));
+  // Where the place being played will be in a second, and a little on: nothing to do.
+  EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, 30, kDueInOneSecond));
+  EXPECT_EQ(S_FALSE, reader.PrepareVideoPlace(video, 10, 0));
+  EXPECT_EQ(1, reader.VideoCursorCount(video));
+  // Up to the decoder limit, then nothing more; a close waits for those being made ready.
+  int started = 0;
+  for (const int64_t at : {35, 62, 90, 50}) started += reader.PrepareVideoPlace(video, at, 0) == S_OK ? 1 : 0;
+  EXPECT_EQ(kQzVideoCursorLimit - 1, started);
+  reader.Close();
+  EXPECT_EQ(0, reader.VideoCursorCount(video));
+  EXPECT_EQ(E_INVALIDARG, reader.PrepareVideoPlace(video, 10, 0)) << "a closed reader has no streams";
+}

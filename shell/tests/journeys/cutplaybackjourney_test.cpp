@@ -1,0 +1,128 @@
+// Playing into an event that starts at another place of the file being
+// played, end to end: the same H.264 clip twice on the command line goes onto
+// the timeline as two touching events of one file; played from the start,
+// the second event's decoder is made ready before the play reaches the cut
+// (the picture record counts the decoders made ready ahead), and across the
+// cut the Video Preview shows the engine's frames, pixel for pixel, with the
+// second event's pictures after it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/projectcontents.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int64_t kClipLength = 2 * kSecond;  // clip.mp4
+constexpr int64_t kFramesPastTheCut = 40;  // of the second event's 60
+constexpr DWORD kPlayTimeoutMs = 60000;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+struct Picture {
+  PreviewPictureHeader head{};
+  std::vector<uint32_t> shown, engine;
+  bool ok = false;
+};
+
+Picture Parse(const std::vector<uint8_t>& data) {
+  Picture seen;
+  if (data.size() < sizeof(PreviewPictureHeader)) return seen;
+  std::memcpy(&seen.head, data.data(), sizeof(seen.head));
+  const size_t pixels = size_t(std::max(seen.head.width, 0)) * size_t(std::max(seen.head.height, 0));
+  if (pixels == 0 || data.size() != sizeof(seen.head) + 2 * pixels * sizeof(uint32_t)) return seen;
+  seen.shown.resize(pixels);
+  seen.engine.resize(pixels);
+  std::memcpy(seen.shown.data(), data.data() + sizeof(seen.head), pixels * sizeof(uint32_t));
+  std::memcpy(seen.engine.data(), data.data() + sizeof(seen.head) + pixels * sizeof(uint32_t),
+              pixels * sizeof(uint32_t));
+  seen.ok = true;
+  return seen;
+}
+
+bool ShowsTheEnginesFrame(const Picture& seen) {
+  if (!seen.ok || seen.head.engineResult != S_OK) return false;
+  double luma = 0;
+  for (uint32_t p : seen.shown) luma += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+  return seen.shown == seen.engine && luma / double(seen.shown.size()) > 16.0;
+}
+
+TEST(CutPlaybackJourney, TheSecondEventOfOneFileIsMadeReadyAheadAndPlaysTheEnginesFramesAcrossTheCut) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"CutPlayback");
+  const std::wstring clip = work + L"clip.mp4", project = work + L"cut.tav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"clip.mp4").c_str(), clip.c_str(), FALSE));
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(clip) + L" " + Quoted(clip) + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  HWND strip = program.FindChild(kTrackViewClass);
+  ASSERT_NE(strip, nullptr);
+  program.PressKeys({VK_MENU, '0'});  // the timeline takes the keys
+  ASSERT_STEP(program.WaitUntil([&] { return program.FocusWindow() == strip; }), program);
+  program.PressKeys({VK_HOME});
+  Picture seen;
+  ASSERT_STEP(program.WaitUntil([&] {
+    seen = Parse(program.AskPreviewPicture());
+    return seen.ok && seen.head.cursor == 0 && !seen.head.playing;
+  }),
+              program);
+  const int64_t readyBefore = seen.head.decodersReadyAhead;
+  const double rate = seen.head.frameRate;
+  ASSERT_GT(rate, 0.0);
+  const int64_t cut = int64_t(double(kClipLength) * rate / double(kSecond) + 0.5);
+
+  // Played from the start: the pictures before and after the cut that equal the engine's frames.
+  program.PressKeys({VK_SPACE});
+  ASSERT_STEP(program.WaitUntil([&] {
+    seen = Parse(program.AskPreviewPicture());
+    return seen.ok && seen.head.playing;
+  }),
+              program);
+  std::vector<uint32_t> before, after;
+  int64_t furthest = -1;
+  const bool crossed = program.WaitUntil(
+      [&] {
+        seen = Parse(program.AskPreviewPicture());
+        if (!seen.ok) return false;
+        furthest = std::max(furthest, seen.head.shownFrame);
+        if (seen.head.playing && ShowsTheEnginesFrame(seen)) {
+          if (seen.head.shownFrame < cut - 1) before = seen.shown;
+          if (seen.head.shownFrame > cut && seen.head.shownFrame <= cut + kFramesPastTheCut) after = seen.shown;
+        }
+        return !after.empty() || seen.head.shownFrame > cut + kFramesPastTheCut || !seen.head.playing;
+      },
+      kPlayTimeoutMs);
+  program.PressKeys({VK_SPACE});
+  ASSERT_TRUE(crossed) << "the play did not pass the cut at frame " << cut << "; furthest shown " << furthest << "; "
+                       << program.Failure();
+  EXPECT_GT(seen.head.decodersReadyAhead, readyBefore)
+      << "no decoder was made ready ahead of the second event (cut at frame " << cut << ")";
+  ASSERT_FALSE(before.empty()) << "no picture of the first event equalled the engine's frame while playing";
+  ASSERT_FALSE(after.empty()) << "no picture within " << kFramesPastTheCut << " frames after the cut equalled the "
+                              << "engine's frame while playing (furthest shown " << furthest << ")";
+  EXPECT_NE(before, after) << "the second event shows the first event's picture";
+
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+}  // namespace
+}  // namespace journey
