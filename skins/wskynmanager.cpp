@@ -400,6 +400,11 @@ HRESULT CQzWSkynManager::Init(const WSKYN_START* config) {
     ReleaseAll();
     return hr;
   }
+  paintBuffer_ = new (std::nothrow) CQzWSkynCachedPaintInfo();
+  if (!paintBuffer_.Get()) {
+    ReleaseAll();
+    return E_OUTOFMEMORY;
+  }
   started_ = true;
   Refresh(WSKYN_REFRESH_ALL, FALSE);
   // The skins folder beside the program; without it no skin loads.
@@ -442,9 +447,23 @@ void CQzWSkynManager::ReleaseAll() {
   XPTheme_Cleanup(&theme_);
   QzDib_Destroy(scratch_);
   scratch_ = nullptr;
+  if (QzPaintBuffer_Get() == this) QzPaintBuffer_Install(nullptr);
+  paintBuffer_ = nullptr;
   skinsFolder_[0] = 0;
   skinName_.clear();
   started_ = false;
+}
+
+HBITMAP CQzWSkynManager::Acquire(HDC dc, int width, int height) {
+  if (!paintBuffer_.Get() || !dc) return nullptr;
+  const bool highColour = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 8;
+  return paintBuffer_->Acquire(dc, highColour, width, height);
+}
+
+void CQzWSkynManager::RealizePalette(HDC target) {
+  if (!drawDib_ || !target) return;
+  DrawDibSetPalette(drawDib_, nullptr);
+  DrawDibRealize(drawDib_, target, TRUE);
 }
 
 HRESULT CQzWSkynManager::ReadSkin(CQzWSkynSkinSource*, CQzErrorLog*) { return S_OK; }

@@ -16,6 +16,8 @@
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzxptheme.h"
 #include "skins/imagerefs.h"
+#include "skins/paint/cachedpaintinfo.h"
+#include "ui/paintbuffer.h"
 #include "skins/skinsource.h"
 #include "skins/wskynvalues.h"
 
@@ -231,7 +233,8 @@ class IQzWSkynManagerDCI {
 class CQzWSkynManager : public IQzWSkynManagerDCI,
                         public IQzWSkynManagerXMLI,
                         public IQzWSkynManagerAdd,
-                        public IQzSkinManager {
+                        public IQzSkinManager,
+                        public IQzPaintBuffer {
  public:
   static constexpr int32_t kFirstId = 1000;
 
@@ -297,6 +300,10 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   void GetIdRange(int32_t* first, int32_t* last) const;
   // A metric element's value in pixels; 0 when the id is not a metric.
   int32_t GetMetric(int32_t id);
+  // The shared back buffer of the windows' buffered painting.
+  HBITMAP Acquire(HDC dc, int width, int height) override;
+  void RealizePalette(HDC target) override;
+  const CQzWSkynCachedPaintInfo* PaintBuffer() const { return paintBuffer_.Get(); }
   int ElementRowCount() const { return static_cast<int>(rows_.size()); }
   int RefreshCount() const { return refreshCount_; }
   CQzWSkynImageRefList& ImageRefs() { return imageRefs_; }
@@ -329,6 +336,7 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   CQzWSkynImageRefList imageRefs_;
   HGDIOBJ gdiObjects_[1] = {};
   QZDIB* scratch_ = nullptr;
+  CQzPtr<CQzWSkynCachedPaintInfo> paintBuffer_;
   wchar_t skinsFolder_[MAX_PATH] = {};
   std::wstring skinName_;
 };

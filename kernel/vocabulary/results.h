@@ -218,6 +218,7 @@ constexpr HRESULT QZSKYN_E_GDIOBJECT = QzFail(0x03);     // a brush, font, bitma
 constexpr HRESULT QZSKYN_E_NOELEMENT = QzFail(0x0A);     // no element of that name and kind
 constexpr HRESULT QZSKYN_E_BADIMAGE = QzFail(0x0E);      // an image entry or resource is not an image
 constexpr HRESULT QZSKYN_E_SOURCECLOSED = QzFail(0x1B);  // the skin source is not open
+constexpr HRESULT QZSKYN_S_NOTHING = QzSuccess(0x01);    // an empty rectangle: nothing painted
 
 // SetLog with the log already shown.
 constexpr HRESULT QZLOGCTL_S_SAME_LOG = QzSuccess(0x01);
