@@ -3,6 +3,8 @@
 #include <new>
 
 #include "kernel/vocabulary/results.h"
+#include "skins/skinsource.h"
+#include "ui/dib.h"
 #include "skins/wskynvalues.h"
 
 namespace {
@@ -13,6 +15,18 @@ bool CarriesAlpha(const CQzDib* image) {
 }
 
 }  // namespace
+
+CQzWSkynImageResource::CQzWSkynImageResource(const wchar_t* fileName)
+    : QzRefCounted(0), fileName_(fileName ? fileName : L"") {}
+CQzWSkynImageResource::~CQzWSkynImageResource() = default;
+const CQzDib* CQzWSkynImageResource::Image() const { return image_.Get(); }
+
+CQzWSkynImageRef::~CQzWSkynImageRef() = default;
+CQzWSkynImageResource* CQzWSkynImageRef::Resource() const { return resource_.Get(); }
+
+CQzWSkynImageRefList::CQzWSkynImageRefList() = default;
+CQzWSkynImageRefList::~CQzWSkynImageRefList() = default;
+void CQzWSkynImageRefList::Clear() { refs_.clear(); }
 
 HRESULT CQzWSkynImageResource::Load(const CQzWSkynSkinSource* source) {
   image_ = nullptr;

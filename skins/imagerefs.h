@@ -13,8 +13,9 @@
 
 #include "framework/refbase.h"
 #include "kernel/base/qzrefcounted.h"
-#include "skins/skinsource.h"
-#include "ui/dib.h"
+
+class CQzDib;
+class CQzWSkynSkinSource;
 
 // An image effect: preset 0 none, 1 "Hot", 2 "Disabled", 3 "ShiftHue",
 // 4 "SetHue", 5 "Colorize", with its hue, saturation and lightness.
@@ -40,12 +41,13 @@ class CQzWSkynImageResource : protected QzRefCounted {
   LONG Release() { return static_cast<LONG>(Drop()); }
   using QzRefCounted::RefCount;
 
-  explicit CQzWSkynImageResource(const wchar_t* fileName) : QzRefCounted(0), fileName_(fileName ? fileName : L"") {}
+  explicit CQzWSkynImageResource(const wchar_t* fileName);
+  ~CQzWSkynImageResource() override;
   // Decodes the file from the skin source into a 32-bit image, premultiplied
   // when the file carries alpha. E_INVALIDARG without an open source.
   HRESULT Load(const CQzWSkynSkinSource* source);
   const std::wstring& FileName() const { return fileName_; }
-  const CQzDib* Image() const { return image_.Get(); }
+  const CQzDib* Image() const;
 
  private:
   std::wstring fileName_;
@@ -59,7 +61,8 @@ class CQzWSkynImageRef : protected QzRefCounted {
   using QzRefCounted::RefCount;
 
   CQzWSkynImageRef(CQzWSkynImageResource* resource, const WSKYN_IMAGE_REF_DEF& definition);
-  CQzWSkynImageResource* Resource() const { return resource_.Get(); }
+  ~CQzWSkynImageRef() override;
+  CQzWSkynImageResource* Resource() const;
   const WSKYN_IMAGE_FX& Effect() const { return fx_; }
   // The sub-rectangle in pixels of the image: all zero or an empty width or
   // height covers the whole extent, other edges are clamped into the image.
@@ -79,6 +82,10 @@ class CQzWSkynImageRef : protected QzRefCounted {
 
 class CQzWSkynImageRefList {
  public:
+  CQzWSkynImageRefList();
+  ~CQzWSkynImageRefList();
+  CQzWSkynImageRefList(const CQzWSkynImageRefList&) = delete;
+  CQzWSkynImageRefList& operator=(const CQzWSkynImageRefList&) = delete;
   // The shared reference for the definition, made (and its file decoded when
   // no reference shares the file yet) when there is none. On failure *out is
   // empty and the list unchanged.
@@ -89,7 +96,7 @@ class CQzWSkynImageRefList {
   int ReferenceCount() const { return static_cast<int>(refs_.size()); }
   // The number of distinct resources the references hold.
   int ResourceCount() const;
-  void Clear() { refs_.clear(); }
+  void Clear();
 
  private:
   std::vector<CQzPtr<CQzWSkynImageRef>> refs_;

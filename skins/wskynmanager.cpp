@@ -6,7 +6,9 @@
 #include "kernel/ui/qzdibgdi.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
+#include "skins/skinsource.h"
 #include "skins/wskynlook.h"
+#include "ui/dib.h"
 
 namespace {
 
@@ -124,6 +126,9 @@ void CQzWSkynElementFont::Invalidate(DWORD flags) {
     font_ = nullptr;
   }
 }
+
+CQzWSkynElementImage::CQzWSkynElementImage(CQzWSkynImageRef* image) : CQzWSkynElement(WSKYN_KIND_IMAGE), image_(image) {}
+CQzWSkynElementImage::~CQzWSkynElementImage() = default;
 
 HRESULT CQzWSkynElementImage::Draw(HDC dc, const RECT* rect, BYTE opacity) const {
   if (!dc || !rect) return E_INVALIDARG;

@@ -18,11 +18,11 @@
 #include "skins/imagerefs.h"
 #include "skins/paint/cachedpaintinfo.h"
 #include "ui/paintbuffer.h"
-#include "skins/skinsource.h"
 #include "skins/wskynvalues.h"
 
 class CQzErrorLog;
 class CQzWSkynManager;
+class CQzWSkynSkinSource;
 
 enum WSKYN_ELEMENT_KIND : int32_t {
   WSKYN_KIND_FILL = 0,
@@ -118,7 +118,8 @@ class CQzWSkynElementMetric : public CQzWSkynElement {
 // One shared skin image (or its sub-rectangle), drawn with its alpha.
 class CQzWSkynElementImage : public CQzWSkynElement {
  public:
-  explicit CQzWSkynElementImage(CQzWSkynImageRef* image) : CQzWSkynElement(WSKYN_KIND_IMAGE), image_(image) {}
+  explicit CQzWSkynElementImage(CQzWSkynImageRef* image);
+  ~CQzWSkynElementImage() override;
   CQzWSkynImageRef* ImageRef() const { return image_.Get(); }
   // Stretches the image's sub-rectangle over the rectangle.
   HRESULT Draw(HDC dc, const RECT* rect, BYTE opacity = 255) const;

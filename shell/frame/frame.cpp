@@ -15,6 +15,7 @@
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
 #include "framework/application.h"
+#include "framework/skinservice.h"
 #include "framework/appstate.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/base/qzmetric.h"

@@ -1,6 +1,12 @@
 #include "skins/paint/cachedpaintinfo.h"
 
 #include "kernel/vocabulary/results.h"
+#include "ui/dib.h"
+
+CQzWSkynCachedPaintInfo::CQzWSkynCachedPaintInfo() : QzRefCounted(0) {}
+CQzWSkynCachedPaintInfo::~CQzWSkynCachedPaintInfo() { Clear(); }
+bool CQzWSkynCachedPaintInfo::HasBitmapSection() const { return section_.Get() && section_->Bitmap(); }
+HBITMAP CQzWSkynCachedPaintInfo::GetBitmap() const { return HasBitmapSection() ? section_->Bitmap() : bitmap_; }
 
 bool CQzWSkynCachedPaintInfo::NeedsResize(bool wantSection, int width, int height) const {
   if (!GetBitmap()) return true;

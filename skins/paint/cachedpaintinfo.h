@@ -8,7 +8,8 @@
 
 #include "framework/refbase.h"
 #include "kernel/base/qzrefcounted.h"
-#include "ui/dib.h"
+
+class CQzDib;
 
 class CQzWSkynCachedPaintInfo : protected QzRefCounted {
  public:
@@ -16,13 +17,13 @@ class CQzWSkynCachedPaintInfo : protected QzRefCounted {
   LONG Release() { return static_cast<LONG>(Drop()); }
   using QzRefCounted::RefCount;
 
-  CQzWSkynCachedPaintInfo() : QzRefCounted(0) {}
-  ~CQzWSkynCachedPaintInfo() override { Clear(); }
+  CQzWSkynCachedPaintInfo();
+  ~CQzWSkynCachedPaintInfo() override;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool HasBitmapSection() const { return section_.Get() && section_->Bitmap(); }
-  HBITMAP GetBitmap() const { return HasBitmapSection() ? section_->Bitmap() : bitmap_; }
+  bool HasBitmapSection() const;
+  HBITMAP GetBitmap() const;
   // True when the buffer is smaller than the size or holds the other kind of bitmap.
   bool NeedsResize(bool wantSection, int width, int height) const;
   // Makes the buffer anew at the size; QZSKYN_E_GDIOBJECT (and an empty

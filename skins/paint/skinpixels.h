@@ -13,7 +13,6 @@
 
 #include "ui/dib.h"
 
-class CQzWSkynManager;
 
 enum WSKYN_COMPOSITE_MODE : int32_t { WSKYN_COMPOSITE_OVER = 0, WSKYN_COMPOSITE_MASK = 1 };
 

@@ -13,9 +13,10 @@
 #include "kernel/dib/qzdibops.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/paint/ninegrid.h"
-#include "skins/paint/skincolourpair.h"
+#include "skins/skincolourpair.h"
 #include "skins/paint/skinpixels.h"
 #include "skins/wskynmanager.h"
+#include "ui/dib.h"
 
 namespace {
 

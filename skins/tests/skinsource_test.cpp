@@ -17,6 +17,8 @@
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/wskynmanager.h"
+#include "skins/skinsource.h"
+#include "ui/dib.h"
 #include "ui/dibwic.h"
 
 namespace {

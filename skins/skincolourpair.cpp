@@ -1,4 +1,4 @@
-#include "skins/paint/skincolourpair.h"
+#include "skins/skincolourpair.h"
 
 #include <cmath>
 
