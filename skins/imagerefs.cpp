@@ -34,9 +34,13 @@ HRESULT CQzWSkynImageResource::Load(const CQzWSkynSkinSource* source) {
   CQzPtr<CQzDib> loaded;
   HRESULT hr = source->LoadDib(fileName_.c_str(), &loaded);
   if (FAILED(hr) || !loaded.Get()) return hr;
-  CQzPtr<CQzDib> image = CQzDib::Create(28, loaded->Width(), loaded->Height());
-  if (!image.Get()) return E_OUTOFMEMORY;
-  hr = image->CopyFrom(loaded.Get());
+  // A decoded 32-bit image that no one else holds is kept as it is; any other is converted.
+  CQzPtr<CQzDib> image = loaded;
+  if (loaded->GetPixelType() != 28 || loaded->RefCount() > 2) {
+    image = CQzDib::Create(28, loaded->Width(), loaded->Height());
+    if (!image.Get()) return E_OUTOFMEMORY;
+    hr = image->CopyFrom(loaded.Get());
+  }
   if (SUCCEEDED(hr) && CarriesAlpha(loaded.Get())) hr = image->Premultiply();
   if (FAILED(hr)) return hr;
   image_ = image.Get();

@@ -187,6 +187,9 @@ TEST(SkinJourney, TheNamedSkinLoadsAtStartUpAndBadOnesGetTheErrorLog) {
   ASSERT_TRUE(prefs.NameSkin(""));
   ASSERT_NO_FATAL_FAILURE(RunWithSkin(false, nullptr, &plain, &plainArea));
   ASSERT_FALSE(plain.empty());
+  size_t colours = 0;
+  for (size_t i = 1; i < plain.size() && colours < 2; ++i) colours += plain[i] != plain[0];
+  ASSERT_EQ(2u, colours) << "the frame shows nothing on the screen";
 
   struct Case {
     const char* skin;
