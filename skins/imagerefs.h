@@ -69,7 +69,7 @@ class CQzWSkynImageRef : protected QzRefCounted {
   RECT SubRect() const;
   // False when the resource has no image or the sub-rectangle does not lie in it.
   bool IsSubRectValid() const;
-  // The image to paint from and, in *rect, the part of it to paint.
+  // The image to paint from and, in *rect, the area of it to paint.
   const CQzDib* GetDib(RECT* rect) const;
   // True when the definition decodes to this reference's sub-rectangle and preset.
   bool Matches(const WSKYN_IMAGE_REF_DEF& definition) const;

@@ -55,13 +55,13 @@ int WSkyn_NineGridLayout(const RECT& e, int width, int height, double sx, double
   return WSKYN_GRID_NINE;
 }
 
-int WSkyn_NineGridPieces(const WSKYN_3X3_DEF& grid, const RECT& s, const RECT& d, double sx, double sy,
-                         WSKYN_GRID_PIECE pieces[9]) {
+int WSkyn_NineGridBlits(const WSKYN_3X3_DEF& grid, const RECT& s, const RECT& d, double sx, double sy,
+                         WSKYN_GRID_BLIT blits[9]) {
   const RECT& e = grid.edges;
   int count = 0;
   auto add = [&](int cell, RECT source, RECT destination, bool fixed, bool smooth, uint32_t mode, uint32_t mask) {
     if (Empty(source)) return;
-    pieces[count++] = WSKYN_GRID_PIECE{cell, source, destination, fixed, smooth, mode, mask};
+    blits[count++] = WSKYN_GRID_BLIT{cell, source, destination, fixed, smooth, mode, mask};
   };
   if (e.left == 0 && e.top == 0 && e.right == 0 && e.bottom == 0) {
     add(-1, s, d, false, false, grid.modes[4], 0x1FF);
@@ -141,11 +141,11 @@ POINT Tiled(const RECT& s, const RECT& d, uint32_t mode, int x, int y, int ox, i
 uint32_t WSkyn_NineGridSample(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid,
                               const RECT& destination, int x, int y, int originX, int originY) {
   if (!image || !image->HasImage()) return 0;
-  WSKYN_GRID_PIECE pieces[9];
-  const int count = WSkyn_NineGridPieces(grid, source, destination, 1.0, 1.0, pieces);
+  WSKYN_GRID_BLIT blits[9];
+  const int count = WSkyn_NineGridBlits(grid, source, destination, 1.0, 1.0, blits);
   const POINT at{x, y};
   for (int i = 0; i < count; ++i) {
-    const WSKYN_GRID_PIECE& p = pieces[i];
+    const WSKYN_GRID_BLIT& p = blits[i];
     if (!PtInRect(&p.destination, at)) continue;
     const bool centre = p.cell == 4 || (p.cell == -1 && p.mask == 0x1FF && !p.fixed);
     const POINT from = p.fixed ? Stretched(p.source, p.destination, x, y)
@@ -211,10 +211,10 @@ HRESULT WSkyn_NineGridComposite(int mode, CQzDib* target, const CQzDib* image, c
                                 double scaleY, CQzPtr<CQzDib>* scratch) {
   if (!target || !image || !scratch) return E_POINTER;
   if (Empty(destination) || alpha == 0) return QZSKYN_S_NOTHING;
-  WSKYN_GRID_PIECE pieces[9];
-  const int count = WSkyn_NineGridPieces(grid, source, destination, scaleX, scaleY, pieces);
+  WSKYN_GRID_BLIT blits[9];
+  const int count = WSkyn_NineGridBlits(grid, source, destination, scaleX, scaleY, blits);
   for (int i = 0; i < count; ++i) {
-    const WSKYN_GRID_PIECE& p = pieces[i];
+    const WSKYN_GRID_BLIT& p = blits[i];
     const HRESULT hr = p.fixed ? ScaledComposite(mode, target, image, p.source, p.destination, p.smooth, alpha, scratch)
                                : ModeComposite(mode, p.mode, target, image, p.source, p.destination, alpha, scratch, 0, 0);
     if (FAILED(hr)) return hr;

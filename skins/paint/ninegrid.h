@@ -29,9 +29,9 @@ struct WSKYN_3X3_DEF {
   uint32_t modes[9];   // the fill mode of each edge cell and of the centre (corners unused)
 };
 
-// One drawn piece: the source and destination rectangles, whether it keeps
+// One drawn blit: the source and destination rectangles, whether it keeps
 // its size (a corner, or a band or column end), its fill mode and cell mask.
-struct WSKYN_GRID_PIECE {
+struct WSKYN_GRID_BLIT {
   int cell;  // 0-8, or -1 for a band, a column or the whole image
   RECT source;
   RECT destination;
@@ -51,15 +51,15 @@ enum WSKYN_GRID_LAYOUT : int32_t {
 // Cell of the source rectangle, clamped into it.
 RECT WSkyn_SourceCellRect(const RECT& edges, const RECT& source, int cell);
 int WSkyn_NineGridLayout(const RECT& edges, int width, int height, double scaleX, double scaleY);
-// The pieces in drawing order; returns their number (at most 9). Pieces whose
+// The blits in drawing order; returns their number (at most 9). Blits whose
 // source is empty are left out.
-int WSkyn_NineGridPieces(const WSKYN_3X3_DEF& grid, const RECT& source, const RECT& destination, double scaleX,
-                         double scaleY, WSKYN_GRID_PIECE pieces[9]);
+int WSkyn_NineGridBlits(const WSKYN_3X3_DEF& grid, const RECT& source, const RECT& destination, double scaleX,
+                         double scaleY, WSKYN_GRID_BLIT blits[9]);
 // The BGRA colour the nine-grid shows at (x, y) of the destination at scale 1.
 uint32_t WSkyn_NineGridSample(const CQzDib* image, const RECT& source, const WSKYN_3X3_DEF& grid,
                               const RECT& destination, int x, int y, int originX, int originY);
 // Composites the nine-grid of the image onto the destination rectangle of the
-// target (mode 0 over, 1 mask), through the scratch image for scaled pieces.
+// target (mode 0 over, 1 mask), through the scratch image for scaled blits.
 HRESULT WSkyn_NineGridComposite(int mode, CQzDib* target, const CQzDib* image, const RECT& source,
                                 const WSKYN_3X3_DEF& grid, const RECT& destination, BYTE alpha, double scaleX,
                                 double scaleY, CQzPtr<CQzDib>* scratch);

@@ -96,8 +96,8 @@ TEST_F(BufferedPainting, OneSharedBufferGrowsToTheLargestClientAndReachesTheScre
   EXPECT_EQ(RGB(20, 40, 220), ScreenPixel(second, 99, 399));
   // Only the update rectangle is copied from the buffer.
   tall.leftColour = RGB(0, 160, 0);
-  const RECT part{0, 0, 20, 20};
-  InvalidateRect(second, &part, FALSE);
+  const RECT corner{0, 0, 20, 20};
+  InvalidateRect(second, &corner, FALSE);
   UpdateWindow(second);
   EXPECT_EQ(RGB(0, 160, 0), ScreenPixel(second, 5, 5));
   EXPECT_EQ(RGB(230, 30, 10), ScreenPixel(second, 30, 300));

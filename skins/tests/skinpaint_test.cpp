@@ -309,33 +309,33 @@ bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
 TEST(SkinNineGrid, LayoutsGiveTheCellRectangles) {
   const RECT source{0, 0, 30, 30};
-  WSKYN_GRID_PIECE pieces[9];
+  WSKYN_GRID_BLIT blits[9];
   // Into 100 x 60 at scale 1: the full grid.
-  ASSERT_EQ(9, WSkyn_NineGridPieces(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 100, 60}, 1, 1, pieces));
-  EXPECT_TRUE(Same(RECT{0, 0, 10, 10}, pieces[0].destination));
-  EXPECT_TRUE(Same(RECT{90, 50, 100, 60}, pieces[3].destination));
-  EXPECT_EQ(1, pieces[4].cell);
-  EXPECT_TRUE(Same(RECT{10, 0, 90, 10}, pieces[4].destination));
-  EXPECT_TRUE(Same(RECT{10, 0, 20, 10}, pieces[4].source));
-  EXPECT_EQ(4, pieces[8].cell);
-  EXPECT_TRUE(Same(RECT{10, 10, 90, 50}, pieces[8].destination));
+  ASSERT_EQ(9, WSkyn_NineGridBlits(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 100, 60}, 1, 1, blits));
+  EXPECT_TRUE(Same(RECT{0, 0, 10, 10}, blits[0].destination));
+  EXPECT_TRUE(Same(RECT{90, 50, 100, 60}, blits[3].destination));
+  EXPECT_EQ(1, blits[4].cell);
+  EXPECT_TRUE(Same(RECT{10, 0, 90, 10}, blits[4].destination));
+  EXPECT_TRUE(Same(RECT{10, 0, 20, 10}, blits[4].source));
+  EXPECT_EQ(4, blits[8].cell);
+  EXPECT_TRUE(Same(RECT{10, 10, 90, 50}, blits[8].destination));
   // Scale 2: corners 20 x 20, the centre (20, 20, 80, 40).
-  ASSERT_EQ(9, WSkyn_NineGridPieces(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 100, 60}, 2, 2, pieces));
-  EXPECT_TRUE(Same(RECT{0, 0, 20, 20}, pieces[0].destination));
-  EXPECT_TRUE(Same(RECT{80, 40, 100, 60}, pieces[3].destination));
-  EXPECT_TRUE(Same(RECT{20, 20, 80, 40}, pieces[8].destination));
+  ASSERT_EQ(9, WSkyn_NineGridBlits(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 100, 60}, 2, 2, blits));
+  EXPECT_TRUE(Same(RECT{0, 0, 20, 20}, blits[0].destination));
+  EXPECT_TRUE(Same(RECT{80, 40, 100, 60}, blits[3].destination));
+  EXPECT_TRUE(Same(RECT{20, 20, 80, 40}, blits[8].destination));
   // Into 15 x 60: three bands, the middle one stretched smoothly.
   EXPECT_EQ(WSKYN_GRID_BANDS, WSkyn_NineGridLayout(RECT{10, 10, 10, 10}, 15, 60, 1, 1));
-  ASSERT_EQ(3, WSkyn_NineGridPieces(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 15, 60}, 1, 1, pieces));
-  EXPECT_TRUE(Same(RECT{0, 0, 15, 10}, pieces[0].destination));
-  EXPECT_TRUE(pieces[0].fixed && pieces[0].smooth);
-  EXPECT_TRUE(Same(RECT{0, 50, 15, 60}, pieces[1].destination));
-  EXPECT_TRUE(Same(RECT{0, 10, 15, 50}, pieces[2].destination));
-  EXPECT_EQ(WSKYN_FILL_STRETCH_SMOOTH, pieces[2].mode);
+  ASSERT_EQ(3, WSkyn_NineGridBlits(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 15, 60}, 1, 1, blits));
+  EXPECT_TRUE(Same(RECT{0, 0, 15, 10}, blits[0].destination));
+  EXPECT_TRUE(blits[0].fixed && blits[0].smooth);
+  EXPECT_TRUE(Same(RECT{0, 50, 15, 60}, blits[1].destination));
+  EXPECT_TRUE(Same(RECT{0, 10, 15, 50}, blits[2].destination));
+  EXPECT_EQ(WSKYN_FILL_STRETCH_SMOOTH, blits[2].mode);
   // Into 15 x 15: the whole source stretched.
-  ASSERT_EQ(1, WSkyn_NineGridPieces(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 15, 15}, 1, 1, pieces));
-  EXPECT_TRUE(Same(source, pieces[0].source));
-  EXPECT_TRUE(Same(RECT{0, 0, 15, 15}, pieces[0].destination));
+  ASSERT_EQ(1, WSkyn_NineGridBlits(Grid(10, WSKYN_FILL_TILE), source, RECT{0, 0, 15, 15}, 1, 1, blits));
+  EXPECT_TRUE(Same(source, blits[0].source));
+  EXPECT_TRUE(Same(RECT{0, 0, 15, 15}, blits[0].destination));
   EXPECT_EQ(WSKYN_GRID_COLUMNS, WSkyn_NineGridLayout(RECT{10, 10, 10, 10}, 60, 15, 1, 1));
   // Source cells are clamped into the source rectangle.
   EXPECT_TRUE(Same(RECT{5, 7, 15, 17}, WSkyn_SourceCellRect(RECT{10, 10, 10, 10}, RECT{5, 7, 35, 37}, 0)));

@@ -29,7 +29,7 @@ struct ImageUse {
   int32_t subRect[4];  // dimension words: pixels * 2
 };
 
-// Elements 0 and 1 share file and sub-rectangle, 2 cuts another part of the
+// Elements 0 and 1 share file and sub-rectangle, 2 cuts another corner of the
 // same file, 3 names the file in other letter case.
 const ImageUse kUses[] = {
     {L"Test.Panel", L"panel.png", {0, 0, 0, 0}},
