@@ -34,21 +34,21 @@ void BenchStrings() {
   Report("string construct (64 chars, new buffer)", 128.0 * (copies / 5), bench::WallSeconds() - start);
 
   // Appends into spare capacity (the growth policy allocates exactly otherwise).
-  const CQzString piece(L"sixteen chars!!!");
-  const int pieces = 1 << 20;
+  const CQzString blit(L"sixteen chars!!!");
+  const int blits = 1 << 20;
   start = bench::WallSeconds();
   CQzString text;
-  text.GetBuffer(16 * pieces);
+  text.GetBuffer(16 * blits);
   text.ReleaseBuffer(0);
-  for (int i = 0; i < pieces; ++i) text += piece;
-  Report("string append (16 chars into capacity)", 32.0 * pieces, bench::WallSeconds() - start);
+  for (int i = 0; i < blits; ++i) text += blit;
+  Report("string append (16 chars into capacity)", 32.0 * blits, bench::WallSeconds() - start);
 
   // Appends without spare capacity: every one reallocates exactly.
   start = bench::WallSeconds();
   double appended = 0;
   for (int round = 0; round < 200; ++round) {
     CQzString small;
-    for (int i = 0; i < 256; ++i) small += piece;
+    for (int i = 0; i < 256; ++i) small += blit;
     appended += 32.0 * 256;
   }
   Report("string append (16 chars, exact reallocation)", appended, bench::WallSeconds() - start);

@@ -35,6 +35,9 @@ class FileFrameworkPrefs : public IQzFrameworkPrefSet {
   BOOL PassOnException() const override { return Value(QZFWPREFS_LAYOUT::fPassOnException); }
   BOOL EnableXPThemes() const override { return Value(QZFWPREFS_LAYOUT::fEnableXPThemes); }
   BOOL ShowSkynLoadErrors() const override { return Value(QZFWPREFS_LAYOUT::fShowSkynLoadErrors); }
+  const wchar_t* CurrentSkin() const override {
+    return prefs_.Block() ? prefs_.GetText(QZFWPREFS_LAYOUT::szCurrentSkyn) : L"";
+  }
 
  private:
   BOOL Value(uint32_t offset) const { return prefs_.Block() ? prefs_.GetInt(offset) : FALSE; }
@@ -197,11 +200,16 @@ HRESULT CQzExec::CreateServices() {
     start.language = language_;
     start.themed = frameworkPrefs_->EnableXPThemes();
     lstrcpynW(start.skinFolder, L"skins", 260);
-    if (FAILED(skinManager_->Start(&start, 0))) {
+    if (FAILED(skinManager_->Init(&start))) {
       // The application runs without a skin manager.
       delete skinManager_;
       skinManager_ = nullptr;
     }
+  }
+  if (skinManager_) {
+    // The skin the preferences name; a skin that does not load leaves the built-in look.
+    const wchar_t* skin = frameworkPrefs_->CurrentSkin();
+    if (skin && *skin) skinManager_->LoadSkin(skin, nullptr);
   }
 
   SYSTEM_POWER_STATUS power{};
@@ -225,7 +233,7 @@ void CQzExec::ReleaseServices() {
     drawDibPool_ = nullptr;
   }
   if (skinManager_) {
-    skinManager_->Shutdown();
+    skinManager_->Cleanup();
     delete skinManager_;
     skinManager_ = nullptr;
   }

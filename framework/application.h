@@ -56,6 +56,8 @@ class IQzFrameworkPrefSet : public IQzAppPrefSet {
   virtual BOOL PassOnException() const = 0;
   virtual BOOL EnableXPThemes() const = 0;
   virtual BOOL ShowSkynLoadErrors() const = 0;
+  // The skin the program loads at start-up ("szCurrentSkyn"; empty: none).
+  virtual const wchar_t* CurrentSkin() const { return L""; }
 };
 
 class CQzExec {

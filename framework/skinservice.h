@@ -18,13 +18,19 @@ struct WSKYN_START {
   DWORD reserved[8];
 };
 
+class CQzErrorLog;
+
 class IQzSkinManager {
  public:
   virtual ~IQzSkinManager() = default;
   // Builds the manager's elements and drawing state; releases all on failure.
-  virtual HRESULT Start(const WSKYN_START* start, DWORD reserved) = 0;
-  // Called once before deletion.
-  virtual void Shutdown() = 0;
+  virtual HRESULT Init(const WSKYN_START* config) = 0;
+  // Releases everything Init made; also run by the destructor.
+  virtual void Cleanup() = 0;
+  // Loads the skin of that name under the skins folder (empty: none).
+  virtual HRESULT LoadSkin(const wchar_t* name, CQzErrorLog* log) = 0;
+  // Sees every message of a top-level window before the window does; always 0.
+  virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
 };
 
 // Which manager an application object asks for.

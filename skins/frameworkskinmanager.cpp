@@ -30,20 +30,22 @@ BOOL CALLBACK NotifyOwnedWindow(HWND window, LPARAM data) {
 
 }  // namespace
 
-LRESULT CQzWSkynManagerFramework::BroadcastSkinChange(void*, LPARAM context) {
+LRESULT CQzWSkynManagerFramework::BroadcastSkinChange(BOOL broadcast) {
   HWND main = g_pQzApp ? g_pQzApp->GetMainWnd() : nullptr;
-  if (!main || main == reinterpret_cast<HWND>(-1) || context == 0) return 0;
+  if (!main || main == reinterpret_cast<HWND>(-1) || !broadcast) return 0;
   Broadcast b{main, 0};
   return EnumWindows(&NotifyOwnedWindow, reinterpret_cast<LPARAM>(&b));
 }
 
-HRESULT CQzWSkynManagerFramework::LoadSkinFile(const wchar_t* path, CQzErrorLog* log) {
+void CQzWSkynManagerFramework::OnSkinChanged(DWORD, BOOL broadcast) { BroadcastSkinChange(broadcast); }
+
+HRESULT CQzWSkynManagerFramework::LoadSkin(const wchar_t* name, CQzErrorLog* log) {
   IQzFrameworkPrefSet* prefs = g_pQzApp ? g_pQzApp->FrameworkPrefs() : nullptr;
-  if (log || !prefs || !prefs->ShowSkynLoadErrors()) return CQzWSkynManager::LoadSkinFile(path, log);
+  if (log || !prefs || !prefs->ShowSkynLoadErrors()) return CQzWSkynManager::LoadSkin(name, log);
   CQzErrorLog local;
   HRESULT hr = local.Init();
   if (FAILED(hr)) return hr;
-  hr = CQzWSkynManager::LoadSkinFile(path, &local);
+  hr = CQzWSkynManager::LoadSkin(name, &local);
   if (local.Count(0xFFFFFFFF) > 0) ShowLoadErrors(&local);
   local.Term();
   return hr;

@@ -11,11 +11,13 @@ class CQzWSkynManagerFramework : public CQzWSkynManager {
   ~CQzWSkynManagerFramework() override = default;
   // Sends WM_WININICHANGE to the main window and every window it owns, directly
   // or through other owned windows, and redraws them. 0 without a main window
-  // or context.
-  LRESULT BroadcastSkinChange(void* unused, LPARAM context) override;
+  // or without broadcast.
+  LRESULT BroadcastSkinChange(BOOL broadcast);
+  // The end of a refresh: a broadcast one reaches the windows.
+  void OnSkinChanged(DWORD flags, BOOL broadcast) override;
   // Collects load errors in a log of its own when the caller passes none and
   // the preferences ask to see them.
-  HRESULT LoadSkinFile(const wchar_t* path, CQzErrorLog* log) override;
+  HRESULT LoadSkin(const wchar_t* name, CQzErrorLog* log) override;
 
  protected:
   // Shows the entries of a load that had errors, over the main window.

@@ -36,7 +36,7 @@ COLORREF CQzWSkynLook::Color(int index) {
   // The program's colour scheme, while it is on, before the skin's elements.
   if (Skin_IsSchemeOn() && IsColourIndex(index) && QzIsUIColorSet(index)) return QzGetSysColor(static_cast<DWORD>(index));
   if (switches_[QZSKIN_ON] && manager_ && IsColourIndex(index)) {
-    CQzWSkynElement* element = manager_->FindElement(kFirstColourId + index);
+    CQzWSkynElement* element = manager_->FindElement(WSkyn_ColourIdOfIndex(index));
     if (element && element->Kind() == WSKYN_KIND_COLOR) {
       const WSKYN_COLORVALUE value = static_cast<CQzWSkynElementColor*>(element)->Value();
       return RGB(value.red, value.green, value.blue);

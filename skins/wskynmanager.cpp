@@ -1,19 +1,54 @@
 #include "skins/wskynmanager.h"
 
-#include "skins/wskynlook.h"
-
 #include <new>
 
 #include "framework/errorlog.h"
-#include "kernel/vocabulary/results.h"
 #include "kernel/ui/qzdibgdi.h"
+#include "kernel/ui/qzuifont.h"
+#include "kernel/vocabulary/results.h"
+#include "skins/skinsource.h"
+#include "skins/wskynlook.h"
+#include "ui/dib.h"
 
 namespace {
 
-LONG gBaseUnitX = 8;
-LONG gBaseUnitY = 16;
-
 constexpr int32_t kLastBuiltinId = 1180;
+
+// The system colours, in id order from 1001: the skin's names and the system indices.
+struct SystemColour {
+  const wchar_t* name;
+  int index;
+};
+const SystemColour kSystemColours[] = {
+    {L"System.Color.ScrollBar", 0}, {L"System.Color.Background", 1}, {L"System.Color.ActiveCaption", 2},
+    {L"System.Color.InactiveCaption", 3}, {L"System.Color.Menu", 4}, {L"System.Color.Window", 5},
+    {L"System.Color.WindowFrame", 6}, {L"System.Color.MenuText", 7}, {L"System.Color.WindowText", 8},
+    {L"System.Color.CaptionText", 9}, {L"System.Color.ActiveBorder", 10}, {L"System.Color.InactiveBorder", 11},
+    {L"System.Color.AppWorkspace", 12}, {L"System.Color.Highlight", 13}, {L"System.Color.HighlightText", 14},
+    {L"System.Color.ButtonFace", 15}, {L"System.Color.ButtonShadow", 16}, {L"System.Color.GrayText", 17},
+    {L"System.Color.ButtonText", 18}, {L"System.Color.InactiveCaptionText", 19},
+    {L"System.Color.ButtonHighlight", 20}, {L"System.Color.3DDarkShadow", 21}, {L"System.Color.3DLight", 22},
+    {L"System.Color.InfoText", 23}, {L"System.Color.InfoBackground", 24}, {L"System.Color.HotLight", 26},
+    {L"System.Color.GradientActiveCaption", 27}, {L"System.Color.GradientInactiveCaption", 28},
+    {L"System.Color.MenuHighlight", 29}, {L"System.Color.MenuBar", 30},
+};
+constexpr int32_t kFirstColourId = 1001;
+
+// The stock fonts, in id order from 1031.
+struct StockFont {
+  const wchar_t* name;
+  int uiFont;
+};
+const StockFont kStockFonts[] = {
+    {L"System.Font.Default.Font", 100}, {L"System.Font.Default.Bold.Font", 100},
+    {L"System.Font.Default.Italics.Font", 100}, {L"System.Font.Small.Font", 110},
+    {L"System.Font.Small.Bold.Font", 110}, {L"System.Font.Large.Font", 130},
+    {L"System.Font.Large.Bold.Font", 130}, {L"System.Font.Icon.Font", 145},
+    {L"System.Font.Icon.Bold.Font", 145}, {L"System.Font.Icon.Italics.Font", 145},
+    {L"System.Font.Caption.Font", 140}, {L"System.Font.CaptionSmall.Font", 141},
+    {L"System.Font.Menu.Font", 142}, {L"System.Font.Status.Font", 143}, {L"System.Font.Message.Font", 144},
+};
+constexpr int32_t kFirstFontId = 1031;
 
 struct BuiltinElement {
   int32_t id;
@@ -22,8 +57,9 @@ struct BuiltinElement {
   bool systemMetric;
 };
 
-// The built-in elements with a fixed role in the framework.
+// The built-in metrics and controls with a fixed role in the framework.
 const BuiltinElement kBuiltins[] = {
+    {1046, L"System.Dialog.Background.Skynned.Metric", WSKYN_KIND_METRIC, false},
     {1047, L"System.Dialog.Controls.Skynned.Metric", WSKYN_KIND_METRIC, false},
     {1048, L"System.Dialog.BaseUnitX.Metric", WSKYN_KIND_METRIC, true},
     {1049, L"System.Dialog.BaseUnitY.Metric", WSKYN_KIND_METRIC, true},
@@ -45,40 +81,82 @@ const BuiltinElement kBuiltins[] = {
     {1180, L"System.VScroll.Height.Metric", WSKYN_KIND_METRIC, true},
 };
 
+const BuiltinElement* BuiltinOf(int32_t id) {
+  for (const BuiltinElement& b : kBuiltins) {
+    if (b.id == id) return &b;
+  }
+  return nullptr;
+}
+
+WSKYN_COLORVALUE ValueOf(COLORREF c) { return WSKYN_COLORVALUE{GetBValue(c), GetGValue(c), GetRValue(c), 0xFF}; }
+
 }  // namespace
 
-// ---- values ----
-
-void WSkyn_SetDialogBaseUnits(int32_t horizontal, int32_t vertical) {
-  InterlockedExchange(&gBaseUnitX, horizontal > 0 ? horizontal : 8);
-  InterlockedExchange(&gBaseUnitY, vertical > 0 ? vertical : 16);
+int32_t WSkyn_ColourIdOfIndex(int index) {
+  for (int i = 0; i < static_cast<int>(sizeof(kSystemColours) / sizeof(kSystemColours[0])); ++i) {
+    if (kSystemColours[i].index == index) return kFirstColourId + i;
+  }
+  return 0;
 }
 
-void WSkyn_GetDialogBaseUnits(int32_t* horizontal, int32_t* vertical) {
-  if (horizontal) *horizontal = InterlockedCompareExchange(&gBaseUnitX, 0, 0);
-  if (vertical) *vertical = InterlockedCompareExchange(&gBaseUnitY, 0, 0);
+CQzWSkynElementColor* CQzWSkynElementColor::System(int index) {
+  auto* element = new (std::nothrow) CQzWSkynElementColor(WSKYN_COLORVALUE{0, 0, 0, 0});
+  if (element) {
+    element->systemIndex_ = index;
+    element->cached_ = false;
+  }
+  return element;
 }
 
-int32_t CQzWSkynDimension::PixelsAcross() const {
-  if (!InDialogUnits()) return Value();
-  int32_t x = 8;
-  WSkyn_GetDialogBaseUnits(&x, nullptr);
-  return MulDiv(Value(), x, 4);
+WSKYN_COLORVALUE CQzWSkynElementColor::Value() {
+  if (!cached_) {
+    value_ = ValueOf(GetSysColor(systemIndex_));
+    cached_ = true;
+  }
+  return value_;
 }
 
-int32_t CQzWSkynDimension::PixelsDown() const {
-  if (!InDialogUnits()) return Value();
-  int32_t y = 16;
-  WSkyn_GetDialogBaseUnits(nullptr, &y);
-  return MulDiv(Value(), y, 8);
+void CQzWSkynElementColor::Invalidate(DWORD flags) {
+  if ((flags & WSKYN_REFRESH_SYSCOLORS) && IsSystem()) cached_ = false;
 }
 
-RECT* WSkyn_EmptyRect(RECT* rect) {
-  if (rect) *rect = RECT{0, 0, 0, 0};
-  return rect;
+void CQzWSkynElementFont::Invalidate(DWORD flags) {
+  if ((flags & WSKYN_REFRESH_FONTS) && font_) {
+    DeleteObject(font_);
+    font_ = nullptr;
+  }
 }
 
-// ---- elements ----
+CQzWSkynElementImage::CQzWSkynElementImage(CQzWSkynImageRef* image) : CQzWSkynElement(WSKYN_KIND_IMAGE), image_(image) {}
+CQzWSkynElementImage::~CQzWSkynElementImage() = default;
+
+HRESULT CQzWSkynElementImage::Draw(HDC dc, const RECT* rect, BYTE opacity) const {
+  if (!dc || !rect) return E_INVALIDARG;
+  RECT from{};
+  const CQzDib* image = image_.Get() ? image_->GetDib(&from) : nullptr;
+  if (!image || IsRectEmpty(&from)) return QZSKYN_E_BADIMAGE;
+  BITMAPINFO info{};
+  info.bmiHeader = *image->Header();
+  info.bmiHeader.biSizeImage = 0;
+  HDC memory = CreateCompatibleDC(dc);
+  void* bits = nullptr;
+  HBITMAP section = memory ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (!section) {
+    if (memory) DeleteDC(memory);
+    return QZSKYN_E_GDIOBJECT;
+  }
+  memcpy(bits, image->GetBits(), static_cast<size_t>(image->Stride()) * image->Height());
+  HGDIOBJ old = SelectObject(memory, section);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
+  const BOOL ok = GdiAlphaBlend(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, memory,
+                                from.left, from.top, from.right - from.left, from.bottom - from.top, blend);
+  SelectObject(memory, old);
+  DeleteObject(section);
+  DeleteDC(memory);
+  return ok ? S_OK : E_FAIL;
+}
+
+
 
 CQzWSkynElementFont::~CQzWSkynElementFont() {
   if (font_) DeleteObject(font_);
@@ -154,7 +232,7 @@ HRESULT CQzWSkynElementPatternFill::Paint(const CQzWSkynPaintContext& context, c
 
 // ---- manager ----
 
-CQzWSkynManager::CQzWSkynManager() = default;
+CQzWSkynManager::CQzWSkynManager() { lstrcpynW(config_.skinFolder, L"skins", MAX_PATH); config_.themed = TRUE; }
 
 CQzWSkynManager::~CQzWSkynManager() {
   if (WSkyn_SkinLook()->Manager() == this) WSkyn_SkinLook()->SetManager(nullptr);
@@ -162,8 +240,8 @@ CQzWSkynManager::~CQzWSkynManager() {
 }
 
 CQzWSkynManager::Row* CQzWSkynManager::RowOf(int32_t id) {
-  if (!QzList_IsListFast(elements_) || id < kFirstId || id - kFirstId >= elements_->count) return nullptr;
-  return QzList_Item<Row>(elements_, id - kFirstId);
+  if (id < kFirstId || id - kFirstId >= static_cast<int32_t>(rows_.size())) return nullptr;
+  return &rows_[static_cast<size_t>(id - kFirstId)];
 }
 
 CQzWSkynElement* CQzWSkynManager::FindElement(int32_t id) {
@@ -172,89 +250,153 @@ CQzWSkynElement* CQzWSkynManager::FindElement(int32_t id) {
   return row->skin ? row->skin : row->builtin;
 }
 
+CQzWSkynElement* CQzWSkynManager::GetBuiltInElement(int32_t id) {
+  Row* row = RowOf(id);
+  return row ? row->builtin : nullptr;
+}
+
 int32_t CQzWSkynManager::FindElementId(const wchar_t* name) {
-  if (!name || !QzList_IsListFast(elements_)) return -1;
-  for (int i = 0; i < elements_->count; ++i) {
-    if (lstrcmpiW(QzList_Item<Row>(elements_, i)->name, name) == 0) return kFirstId + i;
+  if (!name) return -1;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (lstrcmpW(rows_[i].name.c_str(), name) == 0) return kFirstId + static_cast<int32_t>(i);
   }
   return -1;
 }
 
-int CQzWSkynManager::ElementRowCount() const { return QzList_IsListFast(elements_) ? elements_->count : 0; }
+int32_t CQzWSkynManager::FindElementId(const wchar_t* name, int32_t kind) {
+  const int32_t id = FindElementId(name);
+  CQzWSkynElement* builtin = GetBuiltInElement(id);
+  return builtin && builtin->Kind() == kind ? id : -1;
+}
+
+void CQzWSkynManager::DescribeElement(int32_t id, int32_t* kind, std::wstring* name, int* overridden) {
+  Row* row = RowOf(id);
+  CQzWSkynElement* current = FindElement(id);
+  if (kind) *kind = current ? current->Kind() : -1;
+  if (name) *name = current ? row->name : std::wstring();
+  if (overridden) *overridden = current && row->skin ? 1 : 0;
+}
+
+void CQzWSkynManager::GetIdRange(int32_t* first, int32_t* last) const {
+  if (first) *first = registryMade_ ? kFirstId : -1;
+  if (last) *last = registryMade_ ? kFirstId + static_cast<int32_t>(rows_.size()) - 1 : -1;
+}
 
 HRESULT CQzWSkynManager::AddElement(int32_t id, const wchar_t* name, CQzWSkynElement* element) {
-  if (!element) return E_POINTER;
-  if (id < kFirstId || !QzList_IsListFast(elements_)) {
+  if (!element) return E_OUTOFMEMORY;
+  if (!registryMade_ || id != kFirstId + static_cast<int32_t>(rows_.size())) {
     delete element;
     return E_INVALIDARG;
   }
-  if (id - kFirstId >= elements_->count) {
-    HRESULT hr = QzList_ArrayForceItemCount(elements_, id - kFirstId + 1, 0);
-    if (FAILED(hr)) {
-      delete element;
-      return hr;
-    }
+  HRESULT hr = element->OnRegister(config_.instance);
+  if (FAILED(hr)) {
+    delete element;
+    return hr;
   }
-  Row* row = RowOf(id);
-  delete row->builtin;
-  row->builtin = element;
-  lstrcpynW(row->name, name ? name : L"", 64);
+  try {
+    rows_.push_back(Row{name ? name : L"", element, nullptr});
+  } catch (...) {
+    delete element;
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
+}
+
+HRESULT CQzWSkynManager::AddColor(int32_t id, const wchar_t* name, WSKYN_COLORVALUE value) {
+  return AddElement(id, name, new (std::nothrow) CQzWSkynElementColor(value));
+}
+
+HRESULT CQzWSkynManager::AddMetric(int32_t id, const wchar_t* name, int32_t value) {
+  return AddElement(id, name, new (std::nothrow) CQzWSkynElementMetric(false, value));
+}
+
+HRESULT CQzWSkynManager::AddSystemMetric(int32_t id, const wchar_t* name) {
+  return AddElement(id, name, new (std::nothrow) CQzWSkynElementMetric(true, 0));
 }
 
 HRESULT CQzWSkynManager::SetSkinElement(int32_t id, CQzWSkynElement* element) {
   Row* row = RowOf(id);
   if (!row) {
     delete element;
-    return QZ_E_NOTFOUND;
+    return QZSKYN_E_NOELEMENT;
   }
   delete row->skin;
   row->skin = element;
   return S_OK;
 }
 
-HRESULT CQzWSkynManager::AddSystemMetric(int32_t id, const wchar_t* name) {
-  auto* metric = new (std::nothrow) CQzWSkynElementMetric(true, 0);
-  if (!metric) return E_OUTOFMEMORY;
-  return AddElement(id, name, metric);
+HRESULT CQzWSkynManager::SetElement(const wchar_t* name, int32_t kind, CQzWSkynElement* element) {
+  if (!element) return E_POINTER;
+  const int32_t id = FindElementId(name, kind);
+  if (id < 0) return QZSKYN_E_NOELEMENT;
+  return SetSkinElement(id, element);
+}
+
+HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
+                                     const CQzWSkynSkinSource* source) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CQzPtr<CQzWSkynImageRef> ref;
+  const HRESULT hr = imageRefs_.GetImageRef(definition, source, &ref);
+  if (FAILED(hr)) return hr;
+  *out = new (std::nothrow) CQzWSkynElementImage(ref.Get());
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CQzWSkynManager::AddBuiltinElements() {
-  HRESULT hr = QzList_ArrayForceItemCount(elements_, kLastBuiltinId - kFirstId + 1, 0);
-  for (const BuiltinElement& b : kBuiltins) {
-    if (FAILED(hr)) break;
-    if (b.systemMetric) {
-      hr = AddSystemMetric(b.id, b.name);
-      continue;
+  HRESULT hr = AddElement(kFirstId, L"", new (std::nothrow) CQzWSkynElementColorFill(WSKYN_COLORVALUE{0, 0, 0, 0}));
+  int32_t id = kFirstId + 1;
+  for (const SystemColour& c : kSystemColours) {
+    if (SUCCEEDED(hr)) hr = AddElement(id, c.name, CQzWSkynElementColor::System(c.index));
+    ++id;
+  }
+  for (const StockFont& f : kStockFonts) {
+    LOGFONTW font{};
+    if (SUCCEEDED(hr) && !GetObjectW(QzGetUIFont(f.uiFont), sizeof font, &font)) {
+      GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
     }
-    CQzWSkynElement* element = b.kind == WSKYN_KIND_METRIC
-                                   ? static_cast<CQzWSkynElement*>(new (std::nothrow) CQzWSkynElementMetric(false, 0))
-                                   : new (std::nothrow) CQzWSkynElement(b.kind);
-    hr = element ? AddElement(b.id, b.name, element) : E_OUTOFMEMORY;
+    if (wcsstr(f.name, L".Bold.")) font.lfWeight = FW_BOLD;
+    if (wcsstr(f.name, L".Italics.")) font.lfItalic = TRUE;
+    if (SUCCEEDED(hr)) hr = AddElement(id, f.name, new (std::nothrow) CQzWSkynElementFont(font));
+    ++id;
+  }
+  for (; SUCCEEDED(hr) && id <= kLastBuiltinId; ++id) {
+    const BuiltinElement* b = BuiltinOf(id);
+    if (!b) {
+      // An id of the built-in set this program does not draw yet.
+      hr = AddElement(id, L"", new (std::nothrow) CQzWSkynElement(WSKYN_KIND_FILL));
+    } else if (b->systemMetric) {
+      hr = AddSystemMetric(id, b->name);
+    } else if (b->kind == WSKYN_KIND_METRIC) {
+      hr = AddMetric(id, b->name, 0);
+    } else {
+      hr = AddElement(id, b->name, new (std::nothrow) CQzWSkynElement(b->kind));
+    }
   }
   return hr;
 }
 
-HRESULT CQzWSkynManager::Start(const WSKYN_START* start, DWORD) {
-  if (!start) return E_POINTER;
+HRESULT CQzWSkynManager::Init(const WSKYN_START* config) {
+  if (!config) return E_INVALIDARG;
   if (started_) return S_FALSE;
-  instance_ = start->instance;
-  language_ = start->language;
+  config_ = *config;
+  if (!config_.skinFolder[0]) lstrcpynW(config_.skinFolder, L"skins", MAX_PATH);
   HRESULT hr = S_OK;
   drawDib_ = DrawDibOpen();
-  if (!drawDib_) hr = QZ_E_SYSOBJECT;
-  if (SUCCEEDED(hr)) hr = XPTheme_Initialize(&theme_, 0, start->themed);
-  if (SUCCEEDED(hr)) hr = QzList_CreateExZ(&elements_, sizeof(Row), -1, -1, QZLIST_F_ZEROED, nullptr, nullptr, nullptr);
+  if (!drawDib_) hr = QZSKYN_E_GDIOBJECT;
+  if (SUCCEEDED(hr)) hr = XPTheme_Initialize(&theme_, 0, config_.themed);
   if (SUCCEEDED(hr)) {
+    rows_.clear();
+    registryMade_ = true;
     // One-pixel checkerboard.
-    const WORD rows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
-    if (!pattern) {
+    const WORD pattern[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, pattern);
+    if (!bitmap) {
       hr = E_OUTOFMEMORY;
     } else {
-      gdiObjects_[0] = CreatePatternBrush(pattern);
-      DeleteObject(pattern);
-      if (!gdiObjects_[0]) hr = QZ_E_SYSOBJECT;
+      gdiObjects_[0] = CreatePatternBrush(bitmap);
+      DeleteObject(bitmap);
+      if (!gdiObjects_[0]) hr = QZSKYN_E_GDIOBJECT;
     }
   }
   if (SUCCEEDED(hr)) hr = AddBuiltinElements();
@@ -263,32 +405,155 @@ HRESULT CQzWSkynManager::Start(const WSKYN_START* start, DWORD) {
     ReleaseAll();
     return hr;
   }
+  paintBuffer_ = new (std::nothrow) CQzWSkynCachedPaintInfo();
+  if (!paintBuffer_.Get()) {
+    ReleaseAll();
+    return E_OUTOFMEMORY;
+  }
   started_ = true;
+  Refresh(WSKYN_REFRESH_ALL, FALSE);
+  // The skins folder beside the program; without it no skin loads.
+  wchar_t module[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(config_.instance, module, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) {
+    wchar_t* slash = wcsrchr(module, L'\\');
+    if (slash) slash[1] = 0;
+    if (lstrlenW(module) + lstrlenW(config_.skinFolder) + 1 < MAX_PATH) {
+      lstrcpyW(skinsFolder_, module);
+      lstrcatW(skinsFolder_, config_.skinFolder);
+      const int end = lstrlenW(skinsFolder_);
+      if (end > 0 && skinsFolder_[end - 1] != L'\\') lstrcatW(skinsFolder_, L"\\");
+    }
+  }
   return S_OK;
 }
 
-void CQzWSkynManager::Shutdown() {
+void CQzWSkynManager::Cleanup() { ReleaseAll(); }
+
+void CQzWSkynManager::DropSkinElements() {
+  for (Row& row : rows_) {
+    delete row.skin;
+    row.skin = nullptr;
+  }
+}
+
+void CQzWSkynManager::ReleaseAll() {
+  for (Row& row : rows_) {
+    delete row.builtin;
+    delete row.skin;
+  }
+  rows_.clear();
+  registryMade_ = false;
+  imageRefs_.Clear();
   if (gdiObjects_[0]) DeleteObject(gdiObjects_[0]);
   gdiObjects_[0] = nullptr;
   if (drawDib_) DrawDibClose(drawDib_);
   drawDib_ = nullptr;
   XPTheme_Cleanup(&theme_);
+  QzDib_Destroy(scratch_);
+  scratch_ = nullptr;
+  if (QzPaintBuffer_Get() == this) QzPaintBuffer_Install(nullptr);
+  paintBuffer_ = nullptr;
+  skinsFolder_[0] = 0;
+  skinName_.clear();
   started_ = false;
 }
 
-void CQzWSkynManager::ReleaseAll() {
-  CQzWSkynManager::Shutdown();
-  if (elements_) {
-    for (int i = 0; i < elements_->count; ++i) {
-      Row* row = QzList_Item<Row>(elements_, i);
-      delete row->builtin;
-      delete row->skin;
+HBITMAP CQzWSkynManager::Acquire(HDC dc, int width, int height) {
+  if (!paintBuffer_.Get() || !dc) return nullptr;
+  const bool highColour = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 8;
+  return paintBuffer_->Acquire(dc, highColour, width, height);
+}
+
+void CQzWSkynManager::RealizePalette(HDC target) {
+  if (!drawDib_ || !target) return;
+  DrawDibSetPalette(drawDib_, nullptr);
+  DrawDibRealize(drawDib_, target, TRUE);
+}
+
+HRESULT CQzWSkynManager::ReadSkin(CQzWSkynSkinSource*, CQzErrorLog*) { return S_OK; }
+
+HRESULT CQzWSkynManager::LoadSkin(const wchar_t* name, CQzErrorLog* log) {
+  if (!skinsFolder_[0]) return QZSKYN_E_NOSKIN;
+  const std::wstring skin = name ? name : L"";
+  CQzWSkynSkinSource source;
+  if (!skin.empty()) {
+    const std::wstring path = std::wstring(skinsFolder_) + skin;
+    if (path.size() >= 2 * MAX_PATH) return QZSKYN_E_NOSKIN;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    HRESULT hr = S_OK;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      hr = source.OpenZip(path.c_str());
+    } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+      hr = source.SetFolder(path.c_str());
+    } else {
+      if (log) log->Add(1, 0, L"Specified skin file or folder is invalid", 0, 0, FALSE);
+      return QZSKYN_E_NOSKIN;
     }
-    QzList_Destroy(elements_);
-    elements_ = nullptr;
+    if (FAILED(hr)) {
+      if (log) {
+        wchar_t text[128];
+        wsprintfW(text, L"The skin could not be opened (Error code: 0x%.8lX)", static_cast<unsigned long>(hr));
+        log->Add(1, 0, text, 0, 0, FALSE);
+      }
+      return hr;
+    }
   }
-  QzDib_Destroy(scratch_);
-  scratch_ = nullptr;
+  DropSkinElements();
+  imageRefs_.Purge();
+  skinName_ = skin;
+  HRESULT hr = S_OK;
+  if (source.IsOpen()) {
+    hr = ReadSkin(&source, log);
+    if (FAILED(hr)) skinName_.clear();
+  }
+  // Images the skin's elements do not hold are let go of at once.
+  imageRefs_.Purge();
+  Refresh(WSKYN_REFRESH_ALL, TRUE);
+  source.Close();
+  return hr;
+}
+
+HRESULT CQzWSkynManager::ReloadSkin(CQzErrorLog* log) {
+  const std::wstring name = skinName_;
+  return LoadSkin(name.c_str(), log);
+}
+
+void CQzWSkynManager::Refresh(DWORD flags, BOOL broadcast) {
+  if (refreshing_) return;
+  refreshing_ = true;
+  ++refreshCount_;
+  if (flags & WSKYN_REFRESH_METRICS) {
+    // A value that is not positive gives the defaults, 8 and 16.
+    WSkyn_SetDialogBaseUnits(GetMetric(1048), GetMetric(1049));
+  }
+  for (Row& row : rows_) {
+    if (row.builtin) row.builtin->Invalidate(flags);
+    if (row.skin) row.skin->Invalidate(flags);
+  }
+  OnSkinChanged(flags, broadcast);
+  refreshing_ = false;
+}
+
+LRESULT CQzWSkynManager::HandleMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
+  switch (message) {
+    case WM_THEMECHANGED:
+      XPTheme_Cleanup(&theme_);
+      XPTheme_Initialize(&theme_, 0, config_.themed);
+      break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE: {
+      const DWORD flags = message == WM_SYSCOLORCHANGE ? WSKYN_REFRESH_SYSCOLORS
+                          : message == WM_SETTINGCHANGE ? WSKYN_REFRESH_SETTINGS | WSKYN_REFRESH_FONTS
+                                                        : WSKYN_REFRESH_DISPLAY | WSKYN_REFRESH_FONTS;
+      Refresh(flags | WSKYN_REFRESH_METRICS, FALSE);
+      if (result) *result = 0;
+      break;
+    }
+    default: break;
+  }
+  return 0;
 }
 
 HRESULT CQzWSkynManager::DrawDibToDC(HDC dc, const QZDIB* dib, int x, int y, BOOL perPixelAlpha) {
@@ -347,17 +612,7 @@ HGDIOBJ CQzWSkynManager::GetGdiObject(int index) { return index == 0 ? gdiObject
 
 HRESULT CQzWSkynManager::AddAppElements(IQzWSkynManagerAdd*) { return S_OK; }
 
-LRESULT CQzWSkynManager::BroadcastSkinChange(void*, LPARAM) { return 0; }
-
-HRESULT CQzWSkynManager::LoadSkinFile(const wchar_t* path, CQzErrorLog* log) {
-  if (!path || !*path) return S_OK;  // no skin: the built-in elements stay
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (log) log->Add(1, 0, L"Specified skin file or folder is invalid", 0, 0, FALSE);
-    return QZ_E_NOPROJECT;
-  }
-  return S_OK;
-}
+void CQzWSkynManager::OnSkinChanged(DWORD, BOOL) {}
 
 BOOL CQzWSkynManager::OverrideSystemMetric(int32_t, int32_t*) { return FALSE; }
 

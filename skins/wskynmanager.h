@@ -1,20 +1,28 @@
-// The skin manager: a registry of skin elements addressed by numeric id
-// (ids from 1000), with the drawing services built on them.
+// The skin manager: the registry of skin elements addressed by dense numeric
+// ids from 1000 and by name, the skin loads that replace built-in elements
+// with a skin's, the refreshes that follow system changes, and the drawing
+// services built on the elements.
 #pragma once
 
 #include <windows.h>
 #include <vfw.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "framework/skinservice.h"
-#include "kernel/base/qzlist.h"
 #include "kernel/dib/qzdib.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzxptheme.h"
+#include "skins/imagerefs.h"
+#include "skins/paint/cachedpaintinfo.h"
+#include "ui/paintbuffer.h"
+#include "skins/wskynvalues.h"
 
 class CQzErrorLog;
 class CQzWSkynManager;
+class CQzWSkynSkinSource;
 
 enum WSKYN_ELEMENT_KIND : int32_t {
   WSKYN_KIND_FILL = 0,
@@ -29,32 +37,15 @@ enum WSKYN_ELEMENT_KIND : int32_t {
   WSKYN_KIND_BITMAPSTYLE = 9,
 };
 
-// A colour as stored by the skin: blue, green, red, alpha.
-struct WSKYN_COLORVALUE {
-  BYTE blue, green, red, alpha;
+// What a refresh was caused by; elements drop what the change made stale.
+enum : DWORD {
+  WSKYN_REFRESH_SYSCOLORS = 0x01,
+  WSKYN_REFRESH_SETTINGS = 0x02,
+  WSKYN_REFRESH_DISPLAY = 0x04,
+  WSKYN_REFRESH_METRICS = 0x10,
+  WSKYN_REFRESH_FONTS = 0x20,
+  WSKYN_REFRESH_ALL = 0xFFFFFFFF,
 };
-
-// A length in pixels or dialog units packed into one word: value * 2 + unit.
-class CQzWSkynDimension {
- public:
-  CQzWSkynDimension(int32_t value, uint32_t unit) : word_(unit == 0 ? value * 2 : unit == 1 ? value * 2 + 1 : 0) {}
-  int32_t Word() const { return word_; }
-  int32_t Value() const { return word_ >> 1; }
-  bool InDialogUnits() const { return (word_ & 1) != 0; }
-  int32_t PixelsAcross() const;
-  int32_t PixelsDown() const;
-
- private:
-  int32_t word_;
-};
-
-// The skin engine's dialog base units (8 and 16 until set; a value that is not
-// positive keeps its default).
-void WSkyn_SetDialogBaseUnits(int32_t horizontal, int32_t vertical);
-void WSkyn_GetDialogBaseUnits(int32_t* horizontal, int32_t* vertical);
-
-// Clears a rectangle in place and returns it.
-RECT* WSkyn_EmptyRect(RECT* rect);
 
 struct WSKYN_DRAW_OPTIONS {
   float opacity;  // 0..1
@@ -73,18 +64,29 @@ class CQzWSkynElement {
   explicit CQzWSkynElement(int32_t kind) : kind_(kind) {}
   virtual ~CQzWSkynElement() = default;
   int32_t Kind() const { return kind_; }
+  // Called when the element is registered, with the resource module.
+  virtual HRESULT OnRegister(HINSTANCE) { return S_OK; }
+  // Drops what the refresh flags make stale.
+  virtual void Invalidate(DWORD) {}
 
  private:
   int32_t kind_;
 };
 
+// A fixed colour, or (system) the system colour of an index, read once and
+// kept until the system colours change.
 class CQzWSkynElementColor : public CQzWSkynElement {
  public:
   explicit CQzWSkynElementColor(WSKYN_COLORVALUE value) : CQzWSkynElement(WSKYN_KIND_COLOR), value_(value) {}
-  WSKYN_COLORVALUE Value() const { return value_; }
+  static CQzWSkynElementColor* System(int index);
+  WSKYN_COLORVALUE Value();
+  bool IsSystem() const { return systemIndex_ >= 0; }
+  void Invalidate(DWORD flags) override;
 
  private:
   WSKYN_COLORVALUE value_;
+  int systemIndex_ = -1;
+  bool cached_ = true;
 };
 
 class CQzWSkynElementFont : public CQzWSkynElement {
@@ -93,6 +95,8 @@ class CQzWSkynElementFont : public CQzWSkynElement {
   ~CQzWSkynElementFont() override;
   const LOGFONTW& LogFont() const { return logFont_; }
   HFONT Font();
+  // Fonts are made again after a font-affecting change.
+  void Invalidate(DWORD flags) override;
 
  private:
   LOGFONTW logFont_;
@@ -109,6 +113,19 @@ class CQzWSkynElementMetric : public CQzWSkynElement {
  private:
   bool system_;
   int32_t value_;
+};
+
+// One shared skin image (or its sub-rectangle), drawn with its alpha.
+class CQzWSkynElementImage : public CQzWSkynElement {
+ public:
+  explicit CQzWSkynElementImage(CQzWSkynImageRef* image);
+  ~CQzWSkynElementImage() override;
+  CQzWSkynImageRef* ImageRef() const { return image_.Get(); }
+  // Stretches the image's sub-rectangle over the rectangle.
+  HRESULT Draw(HDC dc, const RECT* rect, BYTE opacity = 255) const;
+
+ private:
+  CQzPtr<CQzWSkynImageRef> image_;
 };
 
 // A strip of equally wide cells; cell n is drawn by DrawFrame. Owns its image.
@@ -141,6 +158,16 @@ class CQzWSkynElementImageSetAnimation : public CQzWSkynElementImageSet {
   int frameCount_;
 };
 
+// A plain colour fill (the clear fill when transparent).
+class CQzWSkynElementColorFill : public CQzWSkynElement {
+ public:
+  explicit CQzWSkynElementColorFill(WSKYN_COLORVALUE colour) : CQzWSkynElement(WSKYN_KIND_FILL), colour_(colour) {}
+  WSKYN_COLORVALUE Colour() const { return colour_; }
+
+ private:
+  WSKYN_COLORVALUE colour_;
+};
+
 // Two colours through the manager's halftone brush.
 class CQzWSkynElementPatternFill : public CQzWSkynElement {
  public:
@@ -152,17 +179,63 @@ class CQzWSkynElementPatternFill : public CQzWSkynElement {
   COLORREF foreground_, background_;
 };
 
-// Registration of new elements, handed to AddAppElements.
+// Registration of new elements, handed to AddApplicationElements. Every
+// registration takes the next id (1000 + the number registered); any other id
+// is E_INVALIDARG. The manager owns the element from then on, also on failure.
 class IQzWSkynManagerAdd {
  public:
-  // The manager owns the element from then on, also on failure.
   virtual HRESULT AddElement(int32_t id, const wchar_t* name, CQzWSkynElement* element) = 0;
+  virtual HRESULT AddColor(int32_t id, const wchar_t* name, WSKYN_COLORVALUE value) = 0;
+  virtual HRESULT AddMetric(int32_t id, const wchar_t* name, int32_t value) = 0;
 
  protected:
   ~IQzWSkynManagerAdd() = default;
 };
 
-class CQzWSkynManager : public IQzWSkynManagerAdd, public IQzSkinManager {
+// What the skin reader uses: elements made from a skin and set by name.
+class IQzWSkynManagerXMLI {
+ public:
+  // Replaces the skin's element of the first entry of that name whose built-in
+  // has the kind (the manager takes the element); QZSKYN_E_NOELEMENT when
+  // there is none, and the caller keeps the element.
+  virtual HRESULT SetElement(const wchar_t* name, int32_t kind, CQzWSkynElement* element) = 0;
+  // The id of that entry, -1 when there is none.
+  virtual int32_t FindElementId(const wchar_t* name, int32_t kind) = 0;
+  // An unregistered image element of the skin's file and sub-rectangle, its
+  // image shared with every element of the same file, sub-rectangle and effect.
+  virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
+                              const CQzWSkynSkinSource* source) = 0;
+
+ protected:
+  ~IQzWSkynManagerXMLI() = default;
+};
+
+// Drawing and control of the manager, used by windows and by the framework.
+class IQzWSkynManagerDCI {
+ public:
+  virtual ~IQzWSkynManagerDCI() = default;
+  virtual HRESULT DrawDibToDC(HDC dc, const QZDIB* dib, int x, int y, BOOL perPixelAlpha) = 0;
+  virtual QZDIB* GetScratchDib(int width, int height) = 0;
+  virtual tXPTHEME* GetThemeData() = 0;
+  virtual WSKYN_COLORVALUE GetColorValue(int32_t id) = 0;
+  virtual CQzWSkynElementFont* GetFontElement(int32_t id, CQzWSkynElementFont** element) = 0;
+  virtual HRESULT DrawImageSetFrame(HDC dc, CQzWSkynElementImageSet* element, int frame, const RECT* rect,
+                                    const WSKYN_DRAW_OPTIONS* options) = 0;
+  // 0 the halftone brush.
+  virtual HGDIOBJ GetGdiObject(int index) = 0;
+  // Hook: registers the application's own elements after the built-ins.
+  virtual HRESULT AddAppElements(IQzWSkynManagerAdd* add) = 0;
+  // Hook: the end of every refresh; broadcast asks the windows to repaint.
+  virtual void OnSkinChanged(DWORD flags, BOOL broadcast) = 0;
+  virtual BOOL OverrideSystemMetric(int32_t id, int32_t* value) = 0;
+  virtual HRESULT AddSystemMetric(int32_t id, const wchar_t* name) = 0;
+};
+
+class CQzWSkynManager : public IQzWSkynManagerDCI,
+                        public IQzWSkynManagerXMLI,
+                        public IQzWSkynManagerAdd,
+                        public IQzSkinManager,
+                        public IQzPaintBuffer {
  public:
   static constexpr int32_t kFirstId = 1000;
 
@@ -171,56 +244,103 @@ class CQzWSkynManager : public IQzWSkynManagerAdd, public IQzSkinManager {
   CQzWSkynManager(const CQzWSkynManager&) = delete;
   CQzWSkynManager& operator=(const CQzWSkynManager&) = delete;
 
-  // Builds the element list, theme state and halftone brush; releases all on failure.
-  HRESULT Start(const WSKYN_START* start, DWORD reserved) override;
-  // Called once before deletion.
-  void Shutdown() override;
+  // Builds the registry (built-ins, then the application's), theme state,
+  // halftone brush and skins folder; runs Cleanup and returns the error on failure.
+  HRESULT Init(const WSKYN_START* config) override;
+  void Cleanup() override;
   bool IsStarted() const { return started_; }
 
-  // Drawing services.
-  virtual HRESULT DrawDibToDC(HDC dc, const QZDIB* dib, int x, int y, BOOL perPixelAlpha);
-  virtual QZDIB* GetScratchDib(int width, int height);
-  virtual tXPTHEME* GetThemeData();
-  virtual WSKYN_COLORVALUE GetColorValue(int32_t id);
-  virtual CQzWSkynElementFont* GetFontElement(int32_t id, CQzWSkynElementFont** element);
-  virtual HRESULT DrawImageSetFrame(HDC dc, CQzWSkynElementImageSet* element, int frame, const RECT* rect,
-                                    const WSKYN_DRAW_OPTIONS* options);
-  virtual HGDIOBJ GetGdiObject(int index);
+  // Loads the skin file (zip archive) or folder of that name under the skins
+  // folder; an empty name goes back to the built-ins. QZSKYN_E_NOSKIN before
+  // Init, or for a name that is neither (logged; the current skin stays).
+  HRESULT LoadSkin(const wchar_t* name, CQzErrorLog* log) override;
+  HRESULT ReloadSkin(CQzErrorLog* log);
+  const std::wstring& CurrentSkinName() const { return skinName_; }
+  const wchar_t* SkinsFolder() const { return skinsFolder_; }
+  // Tells every element what changed; nested refreshes do nothing.
+  void Refresh(DWORD flags, BOOL broadcast);
+  // System colour, setting, display and theme changes of a top-level window.
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-  // Application hooks.
-  virtual HRESULT AddAppElements(IQzWSkynManagerAdd* add);
-  virtual LRESULT BroadcastSkinChange(void* unused, LPARAM context);
-  virtual HRESULT LoadSkinFile(const wchar_t* path, CQzErrorLog* log);
-  virtual BOOL OverrideSystemMetric(int32_t id, int32_t* value);
-  virtual HRESULT AddSystemMetric(int32_t id, const wchar_t* name);
+  // IQzWSkynManagerDCI
+  HRESULT DrawDibToDC(HDC dc, const QZDIB* dib, int x, int y, BOOL perPixelAlpha) override;
+  QZDIB* GetScratchDib(int width, int height) override;
+  tXPTHEME* GetThemeData() override;
+  WSKYN_COLORVALUE GetColorValue(int32_t id) override;
+  CQzWSkynElementFont* GetFontElement(int32_t id, CQzWSkynElementFont** element) override;
+  HRESULT DrawImageSetFrame(HDC dc, CQzWSkynElementImageSet* element, int frame, const RECT* rect,
+                            const WSKYN_DRAW_OPTIONS* options) override;
+  HGDIOBJ GetGdiObject(int index) override;
+  HRESULT AddAppElements(IQzWSkynManagerAdd* add) override;
+  void OnSkinChanged(DWORD flags, BOOL broadcast) override;
+  BOOL OverrideSystemMetric(int32_t id, int32_t* value) override;
+  HRESULT AddSystemMetric(int32_t id, const wchar_t* name) override;
 
+  // IQzWSkynManagerAdd
   HRESULT AddElement(int32_t id, const wchar_t* name, CQzWSkynElement* element) override;
+  HRESULT AddColor(int32_t id, const wchar_t* name, WSKYN_COLORVALUE value) override;
+  HRESULT AddMetric(int32_t id, const wchar_t* name, int32_t value) override;
 
-  // The skin's element for the id when a skin set one, else the built-in one.
+  // IQzWSkynManagerXMLI
+  HRESULT SetElement(const wchar_t* name, int32_t kind, CQzWSkynElement* element) override;
+  int32_t FindElementId(const wchar_t* name, int32_t kind) override;
+  HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
+                      const CQzWSkynSkinSource* source) override;
+
+  // The skin's element for the id when a skin set one, else the built-in one;
+  // null for an id below 1000 or past the last.
   CQzWSkynElement* FindElement(int32_t id);
+  CQzWSkynElement* GetBuiltInElement(int32_t id);
+  // The first entry registered under the name (compared with case), -1 when none.
   int32_t FindElementId(const wchar_t* name);
   // Replaces the skin's element of an id (the manager owns it).
   HRESULT SetSkinElement(int32_t id, CQzWSkynElement* element);
+  // {kind of the current element, name, 1 when a skin's element is set}; {-1, "", 0} for no entry.
+  void DescribeElement(int32_t id, int32_t* kind, std::wstring* name, int* overridden);
+  // {1000, 999 + count}, or {-1, -1} before Init.
+  void GetIdRange(int32_t* first, int32_t* last) const;
   // A metric element's value in pixels; 0 when the id is not a metric.
   int32_t GetMetric(int32_t id);
-  int ElementRowCount() const;
+  // The shared back buffer of the windows' buffered painting.
+  HBITMAP Acquire(HDC dc, int width, int height) override;
+  void RealizePalette(HDC target) override;
+  const CQzWSkynCachedPaintInfo* PaintBuffer() const { return paintBuffer_.Get(); }
+  int ElementRowCount() const { return static_cast<int>(rows_.size()); }
+  int RefreshCount() const { return refreshCount_; }
+  CQzWSkynImageRefList& ImageRefs() { return imageRefs_; }
+
+ protected:
+  // Applies the skin's description from the source through the XMLI
+  // operations. Stand-in: the base applies nothing and succeeds, so a loaded
+  // skin shows the built-ins; the description reader replaces it.
+  virtual HRESULT ReadSkin(CQzWSkynSkinSource* source, CQzErrorLog* log);
 
  private:
   struct Row {
+    std::wstring name;
     CQzWSkynElement* builtin;
     CQzWSkynElement* skin;
-    wchar_t name[64];
   };
   Row* RowOf(int32_t id);
   void ReleaseAll();
+  void DropSkinElements();
   HRESULT AddBuiltinElements();
 
   bool started_ = false;
-  HINSTANCE instance_ = nullptr;
-  HQZLANG language_ = nullptr;
+  bool refreshing_ = false;
+  int refreshCount_ = 0;
+  WSKYN_START config_{};
   HDRAWDIB drawDib_ = nullptr;
   tXPTHEME theme_{};
-  tQZLIST* elements_ = nullptr;
+  std::vector<Row> rows_;
+  bool registryMade_ = false;
+  CQzWSkynImageRefList imageRefs_;
   HGDIOBJ gdiObjects_[1] = {};
   QZDIB* scratch_ = nullptr;
+  CQzPtr<CQzWSkynCachedPaintInfo> paintBuffer_;
+  wchar_t skinsFolder_[MAX_PATH] = {};
+  std::wstring skinName_;
 };
+
+// The id of the skin's colour element of a system colour index (0 to 30), 0 for another index.
+int32_t WSkyn_ColourIdOfIndex(int index);

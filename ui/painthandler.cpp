@@ -1,5 +1,13 @@
 #include "ui/painthandler.h"
 
+#include "ui/paintbuffer.h"
+
+namespace {
+
+bool IsHighColour(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 8; }
+
+}  // namespace
+
 CQzWSkynPaintHandler::CQzWSkynPaintHandler(HWND window, HDC dc, const RECT& paintRect)
     : window_(window), dc_(dc), paint_(paintRect) {}
 
@@ -11,10 +19,15 @@ BOOL CQzWSkynPaintHandler::Begin(BOOL doubleBuffer) {
   RECT client;
   GetClientRect(window_, &client);
   if (IsRectEmpty(&client)) return TRUE;
-  buffer_ = CreateCompatibleBitmap(dc_, client.right, client.bottom);
+  // A palette display repaints and copies the whole client area.
+  if (!IsHighColour(dc_)) paint_ = client;
+  IQzPaintBuffer* shared = QzPaintBuffer_Get();
+  buffer_ = shared ? shared->Acquire(dc_, client.right, client.bottom) : nullptr;
+  ownBuffer_ = !shared;
+  if (ownBuffer_) buffer_ = CreateCompatibleBitmap(dc_, client.right, client.bottom);
   bufferDc_ = buffer_ ? CreateCompatibleDC(dc_) : nullptr;
   if (!bufferDc_) {
-    if (buffer_) DeleteObject(buffer_);
+    if (buffer_ && ownBuffer_) DeleteObject(buffer_);
     buffer_ = nullptr;
     return TRUE;  // unbuffered painting still works
   }
@@ -26,11 +39,14 @@ void CQzWSkynPaintHandler::Finish() {
   if (finished_) return;
   finished_ = true;
   if (!bufferDc_) return;
+  if (!ownBuffer_ && !IsHighColour(dc_)) {
+    if (IQzPaintBuffer* shared = QzPaintBuffer_Get()) shared->RealizePalette(dc_);
+  }
   BitBlt(dc_, paint_.left, paint_.top, paint_.right - paint_.left, paint_.bottom - paint_.top, bufferDc_, paint_.left,
          paint_.top, SRCCOPY);
   SelectObject(bufferDc_, oldBitmap_);
   DeleteDC(bufferDc_);
-  DeleteObject(buffer_);
+  if (ownBuffer_) DeleteObject(buffer_);
   bufferDc_ = nullptr;
   buffer_ = nullptr;
 }

@@ -1,11 +1,9 @@
 // Paint handlers: a control hands its painting messages to its embedded
 // CQzPaintHandler and draws once, in OnPaint, into the paint context it is
 // given; with double buffering the context is an off-screen buffer that is
-// copied to the window when the context is finished.
-//
-// Stand-in: the context makes its own memory buffer where the skin engine's
-// manager would begin painting; the skin engine's paint context replaces it
-// once the engine is reachable from the toolkit.
+// copied to the window when the context is finished. The buffer is the
+// shared one of ui/paintbuffer.h when one is installed (the skin engine's);
+// on a palette display the whole client area is painted and copied.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +36,7 @@ class CQzWSkynPaintHandler {
  private:
   HDC bufferDc_ = nullptr;
   HBITMAP buffer_ = nullptr;
+  bool ownBuffer_ = false;
   HGDIOBJ oldBitmap_ = nullptr;
   bool finished_ = false;
 };

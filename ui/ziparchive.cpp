@@ -149,13 +149,16 @@ HRESULT CQzZipArchive::ReadDirectory() {
 const CQzZipArchive::Entry* CQzZipArchive::Find(const wchar_t* name) const {
   if (!name) return nullptr;
   const std::wstring wanted = Normalised(name);
+  // An entry spelt exactly so comes before one that differs only in case.
+  const Entry* caseless = nullptr;
   for (const Entry& entry : entries_) {
     const std::wstring candidate = Normalised(entry.name);
-    if (CompareStringOrdinal(candidate.c_str(), static_cast<int>(candidate.size()), wanted.c_str(),
-                             static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL)
-      return &entry;
+    if (candidate == wanted) return &entry;
+    if (!caseless && CompareStringOrdinal(candidate.c_str(), static_cast<int>(candidate.size()), wanted.c_str(),
+                                          static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL)
+      caseless = &entry;
   }
-  return nullptr;
+  return caseless;
 }
 
 HRESULT CQzZipArchive::Extract(const wchar_t* name, std::vector<uint8_t>* data) const {

@@ -42,6 +42,8 @@ struct RecordingPrefs : IQzFrameworkPrefSet {
   BOOL PassOnException() const override { return TRUE; }
   BOOL EnableXPThemes() const override { return FALSE; }
   BOOL ShowSkynLoadErrors() const override { return FALSE; }
+  const wchar_t* CurrentSkin() const override { return skin; }
+  const wchar_t* skin = L"";
   std::string name;
   HRESULT initResult, loadResult;
   bool save = true;
@@ -53,6 +55,12 @@ struct RecordingSkin : CQzWSkynManagerFramework {
   HRESULT AddAppElements(IQzWSkynManagerAdd*) override {
     gLog.push_back("skin.start");
     return fail ? E_ACCESSDENIED : S_OK;
+  }
+  HRESULT LoadSkin(const wchar_t* name, CQzErrorLog* log) override {
+    std::string text = "skin.load:";
+    for (const wchar_t* c = name; *c; ++c) text += static_cast<char>(*c);
+    gLog.push_back(log ? text + "+log" : text);
+    return CQzWSkynManagerFramework::LoadSkin(name, log);
   }
   bool fail;
 };
@@ -144,6 +152,9 @@ TEST(ApplicationObject, InitCreatesServicesInOrderAndExitReleasesInReverse) {
   HDRAWDIB h = nullptr;
   EXPECT_EQ(S_OK, app.DrawDibPool()->Acquire(&h));
   ASSERT_NE(nullptr, app.SkinManager());
+  EXPECT_EQ(gLog.end(), std::find_if(gLog.begin(), gLog.end(), [](const std::string& e) {
+              return e.rfind("skin.load", 0) == 0;
+            }));  // no skin named: none loaded
 
   gLog.clear();
   app.app->save = true;  // a set that asks to be saved is saved before it is freed
@@ -435,6 +446,29 @@ TEST(ApplicationObject, ActivateAppIsForwarded) {
   EXPECT_EQ(42, msg.lParam);
   EXPECT_FALSE(PeekMessageW(&msg, w, QZWM_POSTED_ACTIVATEAPP, QZWM_POSTED_ACTIVATEAPP, PM_REMOVE));
   DestroyWindow(w);
+}
+
+// The skin the framework preferences name is loaded once Init has the
+// preferences and the manager; a name that does not load leaves the program
+// running with the built-in look.
+TEST(ApplicationObject, InitLoadsTheSkinThePreferencesName) {
+  gLog.clear();
+  CQzExecInfo d = ShellDescription();
+  struct NamedSkinApp : TestApp {
+    IQzFrameworkPrefSet* CreateFrameworkPrefs() override {
+      IQzFrameworkPrefSet* prefs = TestApp::CreateFrameworkPrefs();
+      static_cast<RecordingPrefs*>(prefs)->skin = L"no such skin";
+      return prefs;
+    }
+  };
+  NamedSkinApp named;
+  ASSERT_EQ(S_OK, named.Init(GetModuleHandleW(nullptr), nullptr, &d));
+  const auto start = std::find(gLog.begin(), gLog.end(), "skin.start");
+  const auto load = std::find(gLog.begin(), gLog.end(), "skin.load:no such skin");
+  ASSERT_NE(gLog.end(), load);
+  EXPECT_LT(start, load);  // after the manager's Init, without an error log
+  ASSERT_NE(nullptr, named.SkinManager());
+  EXPECT_EQ(S_OK, named.Exit());
 }
 
 }  // namespace

@@ -212,6 +212,14 @@ constexpr HRESULT QZ_E_UNDO_STEP_OPEN = QzFail(0x05);
 // Windows, toolbars, skins and key maps.
 // Not a 32-bit image with alpha: the region is the full rectangle.
 constexpr HRESULT QZSKINWND_E_NO_ALPHA = QzFail(0x03);
+// The skin engine's failures.
+constexpr HRESULT QZSKYN_E_NOSKIN = QzFail(0x01);        // the manager is not set up, or no skin file or folder of that name
+constexpr HRESULT QZSKYN_E_GDIOBJECT = QzFail(0x03);     // a brush, font, bitmap or video object could not be made
+constexpr HRESULT QZSKYN_E_NOELEMENT = QzFail(0x0A);     // no element of that name and kind
+constexpr HRESULT QZSKYN_E_BADIMAGE = QzFail(0x0E);      // an image entry or resource is not an image
+constexpr HRESULT QZSKYN_E_SOURCECLOSED = QzFail(0x1B);  // the skin source is not open
+constexpr HRESULT QZSKYN_S_NOTHING = QzSuccess(0x01);    // an empty rectangle: nothing painted
+
 // SetLog with the log already shown.
 constexpr HRESULT QZLOGCTL_S_SAME_LOG = QzSuccess(0x01);
 // A refused name or question; the edit did not happen.

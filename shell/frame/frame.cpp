@@ -14,6 +14,8 @@
 #include "audio/mixerhold.h"
 #include "audio/transportengine.h"
 #include "framework/appprefs.h"
+#include "framework/application.h"
+#include "framework/skinservice.h"
 #include "framework/appstate.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/base/qzmetric.h"
@@ -472,6 +474,11 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (!context) {
     if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
     return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // The skin manager sees system colour, setting, display and theme changes first.
+  if (IQzSkinManager* skins = g_pQzApp ? g_pQzApp->SkinManager() : nullptr) {
+    LRESULT ignored = 0;
+    skins->HandleMessage(window, message, wParam, lParam, &ignored);
   }
   if (context->helpMode && Frame_ContextHelpFilter(context, message, wParam, lParam)) return message == WM_SETCURSOR ? TRUE : 0;
   LRESULT handled = 0;

@@ -41,12 +41,12 @@ TEST(FrameworkSkinManager, SkinChangeReachesOwnedWindowsOnly) {
   HWND nested = MakeTopLevel(tool);
   HWND stranger = MakeTopLevel(nullptr);
   gNotified.clear();
-  EXPECT_EQ(0, manager.BroadcastSkinChange(nullptr, 1));  // no main window yet
+  EXPECT_EQ(0, manager.BroadcastSkinChange(TRUE));  // no main window yet
   EXPECT_TRUE(gNotified.empty());
   app.SetMainWnd(main);
-  EXPECT_EQ(0, manager.BroadcastSkinChange(nullptr, 0));  // no context
+  EXPECT_EQ(0, manager.BroadcastSkinChange(FALSE));  // not a broadcast
   EXPECT_TRUE(gNotified.empty());
-  EXPECT_NE(0, manager.BroadcastSkinChange(nullptr, 1));
+  EXPECT_NE(0, manager.BroadcastSkinChange(TRUE));
   EXPECT_TRUE(Has(main));
   EXPECT_TRUE(Has(tool));
   EXPECT_TRUE(Has(nested));
@@ -59,10 +59,10 @@ TEST(FrameworkSkinManager, StartsWithoutApplicationElementsAndKeepsSystemMetrics
   WSKYN_START start{};
   start.instance = GetModuleHandleW(nullptr);
   lstrcpyW(start.skinFolder, L"skins");
-  ASSERT_EQ(S_OK, manager.Start(&start, 0));
+  ASSERT_EQ(S_OK, manager.Init(&start));
   EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), manager.GetMetric(1178));
-  EXPECT_EQ(S_OK, manager.LoadSkinFile(L"", nullptr));
-  manager.Shutdown();
+  EXPECT_EQ(S_OK, manager.LoadSkin(L"", nullptr));
+  manager.Cleanup();
 }
 
 struct ShowErrorsPrefs : IQzFrameworkPrefSet {
@@ -101,19 +101,26 @@ TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTh
   const std::vector<std::wstring>& boxes = errorBoxes.texts;
   QzErrorHandler_InstallBox(&errorBoxes);
   CQzWSkynManagerFramework manager;
-  wchar_t folder[MAX_PATH];
-  GetTempPathW(MAX_PATH, folder);
-  EXPECT_EQ(S_OK, manager.LoadSkinFile(folder, nullptr));  // no entries: no box
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  ASSERT_EQ(S_OK, manager.Init(&start));
+  const std::wstring folder = std::wstring(manager.SkinsFolder()) + L"framework-test-skin";
+  CreateDirectoryW(manager.SkinsFolder(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  EXPECT_EQ(S_OK, manager.LoadSkin(L"framework-test-skin", nullptr));  // no entries: no box
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(QZ_E_NOPROJECT, manager.LoadSkinFile(L"C:\\no such skin.zip", nullptr));
+  EXPECT_EQ(QZSKYN_E_NOSKIN, manager.LoadSkin(L"no such skin.zip", nullptr));
   ASSERT_EQ(1u, boxes.size());
   EXPECT_NE(std::wstring::npos, boxes[0].find(L"Specified skin file or folder is invalid"));
+  EXPECT_EQ(L"framework-test-skin", manager.CurrentSkinName());  // the skin in use stays
   CQzErrorLog own;
   ASSERT_EQ(S_OK, own.Init());
-  EXPECT_EQ(QZ_E_NOPROJECT, manager.LoadSkinFile(L"C:\\no such skin.zip", &own));
+  EXPECT_EQ(QZSKYN_E_NOSKIN, manager.LoadSkin(L"no such skin.zip", &own));
   EXPECT_EQ(1u, boxes.size());  // the caller collects its errors itself
   EXPECT_EQ(1, own.Count(QZERRORLOG_ALL));
   own.Term();
+  manager.Cleanup();
+  RemoveDirectoryW(folder.c_str());
   QzErrorHandler_InstallBox(nullptr);
   app.Exit();
 }

@@ -25,7 +25,7 @@ class SkinLook : public ::testing::Test {
   void SetUp() override {
     WSKYN_START start{};
     start.instance = GetModuleHandleW(nullptr);
-    ASSERT_EQ(S_OK, manager_.Start(&start, 0));
+    ASSERT_EQ(S_OK, manager_.Init(&start));
     for (auto [index, colour] : {std::pair{QZSKINCOLOR_FACE, kSkinFace}, {QZSKINCOLOR_WINDOW, kSkinWindow},
                                  {QZSKINCOLOR_SHADOW, kSkinShadow}, {QZSKINCOLOR_WINDOWTEXT, kSkinText}})
       ASSERT_EQ(S_OK, manager_.SetSkinElement(CQzWSkynLook::kFirstColourId + index,
@@ -41,7 +41,7 @@ class SkinLook : public ::testing::Test {
   void TearDown() override {
     DestroyWindow(parent_);
     look_.SetManager(nullptr);
-    manager_.Shutdown();
+    manager_.Cleanup();
   }
   void SkinDialogs(BOOL on) {
     look_.SetSwitch(QZSKIN_ON, on);

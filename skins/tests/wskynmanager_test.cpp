@@ -13,17 +13,17 @@ class AppManager : public CQzWSkynManager {
   HRESULT AddAppElements(IQzWSkynManagerAdd* add) override {
     ++addCalls;
     if (fail) return E_ACCESSDENIED;
-    HRESULT hr = add->AddElement(1500, L"Test.Color", new CQzWSkynElementColor({1, 2, 3, 4}));
+    HRESULT hr = add->AddElement(1181, L"Test.Color", new CQzWSkynElementColor({1, 2, 3, 4}));
     LOGFONTW font{};
     font.lfHeight = -12;
     lstrcpyW(font.lfFaceName, L"Tahoma");
-    if (SUCCEEDED(hr)) hr = add->AddElement(1501, L"Test.Font", new CQzWSkynElementFont(font));
+    if (SUCCEEDED(hr)) hr = add->AddElement(1182, L"Test.Font", new CQzWSkynElementFont(font));
     QZDIB* strip = nullptr;
     if (SUCCEEDED(hr)) hr = QzDib_Create(8, 4, 24, &strip);
     if (SUCCEEDED(hr)) {
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) QzDib_Pixel(strip, x, y)[x < 4 ? 2 : 1] = 200;  // red cell, green cell
-      hr = add->AddElement(1502, L"Test.ImageSet", new CQzWSkynElementImageSet(strip, 4));
+      hr = add->AddElement(1183, L"Test.ImageSet", new CQzWSkynElementImageSet(strip, 4));
     }
     return hr;
   }
@@ -49,35 +49,36 @@ class SkinManager : public ::testing::Test {
  protected:
   void SetUp() override {
     const WSKYN_START start = StartRecord();
-    ASSERT_EQ(S_OK, manager.Start(&start, 0));
+    ASSERT_EQ(S_OK, manager.Init(&start));
   }
-  void TearDown() override { manager.Shutdown(); }
+  void TearDown() override { manager.Cleanup(); }
   AppManager manager;
 };
 
 bool IsZero(WSKYN_COLORVALUE c) { return c.blue == 0 && c.green == 0 && c.red == 0 && c.alpha == 0; }
 
 TEST_F(SkinManager, ColorLookupAnswersOnlyColourElements) {
-  WSKYN_COLORVALUE c = manager.GetColorValue(1500);
+  WSKYN_COLORVALUE c = manager.GetColorValue(1181);
   EXPECT_EQ(1, c.blue);
   EXPECT_EQ(4, c.alpha);
-  for (int32_t id : {999, 0, -5, 1501, 1502, 100000}) EXPECT_TRUE(IsZero(manager.GetColorValue(id))) << id;
+  for (int32_t id : {999, 0, -5, 1182, 1183, 100000}) EXPECT_TRUE(IsZero(manager.GetColorValue(id))) << id;
 }
 
 TEST_F(SkinManager, FontLookupWritesNullForOtherKinds) {
   CQzWSkynElementFont* out = reinterpret_cast<CQzWSkynElementFont*>(1);
-  EXPECT_EQ(nullptr, manager.GetFontElement(1500, &out));
+  EXPECT_EQ(nullptr, manager.GetFontElement(1181, &out));
   EXPECT_EQ(nullptr, out);
-  CQzWSkynElementFont* font = manager.GetFontElement(1501, &out);
+  CQzWSkynElementFont* font = manager.GetFontElement(1182, &out);
   ASSERT_NE(nullptr, font);
   EXPECT_EQ(font, out);
   EXPECT_NE(nullptr, font->Font());
 }
 
 TEST_F(SkinManager, SkinElementTakesThePlaceOfTheBuiltIn) {
-  EXPECT_EQ(S_OK, manager.SetSkinElement(1500, new CQzWSkynElementColor({9, 9, 9, 9})));
-  EXPECT_EQ(9, manager.GetColorValue(1500).red);
-  EXPECT_EQ(1500, manager.FindElementId(L"test.color"));
+  EXPECT_EQ(S_OK, manager.SetSkinElement(1181, new CQzWSkynElementColor({9, 9, 9, 9})));
+  EXPECT_EQ(9, manager.GetColorValue(1181).red);
+  EXPECT_EQ(1181, manager.FindElementId(L"Test.Color"));
+  EXPECT_EQ(-1, manager.FindElementId(L"test.color"));  // names compare with case
   EXPECT_EQ(QZ_E_NOTFOUND, manager.SetSkinElement(999, new CQzWSkynElementColor({})));
 }
 
@@ -101,7 +102,7 @@ TEST_F(SkinManager, ThemeRecordAndHalftoneBrushLiveWithTheManager) {
 }
 
 TEST_F(SkinManager, DrawImageSetFrameDrawsTheChosenCell) {
-  auto* set = static_cast<CQzWSkynElementImageSet*>(manager.FindElement(1502));
+  auto* set = static_cast<CQzWSkynElementImageSet*>(manager.FindElement(1183));
   ASSERT_NE(nullptr, set);
   EXPECT_EQ(2, set->FrameCount());
   QZDIB* target = nullptr;
@@ -124,7 +125,7 @@ TEST_F(SkinManager, SystemMetricsComeFromTheSystemUnlessOverridden) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), manager.GetMetric(1179));
   EXPECT_EQ(static_cast<int32_t>(LOWORD(GetDialogBaseUnits())), manager.GetMetric(1048));
   EXPECT_EQ(1, manager.GetMetric(1054));
-  EXPECT_EQ(0, manager.GetMetric(1500));  // not a metric
+  EXPECT_EQ(0, manager.GetMetric(1181));  // not a metric
   manager.overrideId = 1179;
   EXPECT_EQ(77, manager.GetMetric(1179));
 }
@@ -132,14 +133,14 @@ TEST_F(SkinManager, SystemMetricsComeFromTheSystemUnlessOverridden) {
 TEST(SkinManagerStart, BaseStartsWithBuiltInsOnlyAndFailedHookUnwinds) {
   CQzWSkynManager plain;
   const WSKYN_START start = StartRecord();
-  ASSERT_EQ(S_OK, plain.Start(&start, 0));
+  ASSERT_EQ(S_OK, plain.Init(&start));
   EXPECT_EQ(1131, plain.FindElementId(L"Dezu.ToolBar.Button.Control"));
   EXPECT_EQ(WSKYN_KIND_METRIC, plain.FindElement(1138)->Kind());
-  plain.Shutdown();
+  plain.Cleanup();
 
   AppManager failing;
   failing.fail = true;
-  EXPECT_EQ(E_ACCESSDENIED, failing.Start(&start, 0));
+  EXPECT_EQ(E_ACCESSDENIED, failing.Init(&start));
   EXPECT_EQ(1, failing.addCalls);
   EXPECT_FALSE(failing.IsStarted());
   EXPECT_EQ(0, failing.ElementRowCount());
