@@ -111,3 +111,9 @@ void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]) {
   const double under = kQzStudioBlack * (255.0 - bgra[3]) / 255.0;
   for (int c = 0; c < 3; ++c) bgr[c] = RoundReal(bgra[c] + under);
 }
+
+void QzLevels_FullToStudioColour(const float full[3], float studio[3]) {
+  const double luma = kBlueWeight * full[0] + kGreenWeight * full[1] + kRedWeight * full[2];
+  for (int i = 0; i < 3; ++i)
+    studio[i] = static_cast<float>(kQzStudioBlack / kFullSpan + kCompressChroma * full[i] + kCompressLumaExtra * luma);
+}

@@ -3,6 +3,7 @@
 // (black, white, the greys and the BT.601 primaries) and the round trips.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -81,6 +82,33 @@ TEST(VideoLevels, GreysAndPrimariesLandWhereTheStandardPutsThem) {
     QzLevels_StudioToFull(px, 0, 1, 1, 3);
     for (uint8_t v : px) EXPECT_NEAR(v, grey, 1) << "grey " << grey << " back";
   }
+}
+
+// A colour the user chose lands where the pictures' rule puts the same
+// colour: within half a code of the reference for the known points and a
+// seeded sweep of the cube.
+TEST(VideoLevels, ChosenColoursFollowThePicturesRule) {
+  std::vector<std::array<uint8_t, 3>> colours = {{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {0, 0, 255},
+                                                 {0, 255, 0}, {255, 0, 0}};
+  for (int b = 0; b < 256; b += 51)
+    for (int g = 0; g < 256; g += 51)
+      for (int r = 0; r < 256; r += 51) colours.push_back({uint8_t(b), uint8_t(g), uint8_t(r)});
+  for (const auto& c : colours) {
+    const float full[3] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+    float studio[3];
+    QzLevels_FullToStudioColour(full, studio);
+    uint8_t reference[3];
+    QzLevels_FullToStudioReference(c.data(), reference);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(studio[i] * 255.0, reference[i], 0.5 + 1e-4) << int(c[0]) << "," << int(c[1]) << "," << int(c[2])
+                                                              << " channel " << i;
+  }
+  const float white[3] = {1, 1, 1}, black[3] = {0, 0, 0};
+  float out[3];
+  QzLevels_FullToStudioColour(white, out);
+  for (float v : out) EXPECT_NEAR(v * 255.0, kQzStudioWhite, 1e-4);
+  QzLevels_FullToStudioColour(black, out);
+  for (float v : out) EXPECT_NEAR(v * 255.0, kQzStudioBlack, 1e-4);
 }
 
 // Computer RGB made studio and back stays within a code; so do studio
