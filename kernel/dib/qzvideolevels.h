@@ -48,3 +48,12 @@ void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t*
                               int height);
 // The reference of one pixel, in floating point, rounded to nearest.
 void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]);
+
+// What the screen shows of premultiplied 32-bit BGRA rows in studio RGB, in
+// place: the pixels laid over studio black and made computer RGB, opaque
+// (alpha 255). The preview and a copied frame show the picture a render to a
+// computer-RGB file would hold.
+void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
+// The reference of one pixel: QzLevels_OverStudioBlackReference, then
+// QzLevels_StudioToFullReference.
+void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]);

@@ -162,4 +162,38 @@ TEST(VideoLevels, PicturesLieOverStudioBlack) {
   EXPECT_EQ(out[1][0], kQzStudioBlack);
 }
 
+// The screen's picture of premultiplied studio pixels: every alpha over a
+// colour ramp within one code of the reference (over studio black, then
+// computer RGB), opaque; what nothing covers and studio black are black,
+// studio white is white; rows walked bottom-up.
+TEST(VideoLevels, TheScreenShowsComputerRgbOverBlack) {
+  constexpr int kWidth = 256;
+  std::vector<uint8_t> bgra(kWidth * 4);
+  for (int colour : {0, 16, 100, 235, 250}) {
+    std::vector<uint8_t> in(kWidth * 4);
+    for (int a = 0; a < kWidth; ++a) {
+      const uint8_t premultiplied = uint8_t(colour * a / 255);
+      in[a * 4 + 0] = premultiplied, in[a * 4 + 1] = premultiplied / 2, in[a * 4 + 2] = uint8_t(a * 235 / 255);
+      in[a * 4 + 3] = uint8_t(a);
+    }
+    bgra = in;
+    QzLevels_StudioToScreen(bgra.data(), 0, kWidth, 1);
+    int worst = 0;
+    for (int a = 0; a < kWidth; ++a) {
+      uint8_t expected[3];
+      QzLevels_StudioToScreenReference(&in[a * 4], expected);
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(bgra[a * 4 + c] - expected[c]));
+      ASSERT_EQ(bgra[a * 4 + 3], 255) << "colour " << colour << " alpha " << a;
+    }
+    EXPECT_LE(worst, 1) << "colour " << colour;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(bgra[c], 0) << "nothing there, channel " << c;
+  }
+  uint8_t two[2][4] = {{16, 16, 16, 255}, {235, 235, 235, 255}};
+  QzLevels_StudioToScreen(two[1], -4, 1, 2);  // bottom row first
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(two[0][c], 0) << "studio black";
+    EXPECT_EQ(two[1][c], 255) << "studio white";
+  }
+}
+
 }  // namespace
