@@ -277,7 +277,8 @@ TEST_P(TrackMotionRender, FramesMatchTheReferenceWarp) {
         Unmoved(base, su, sv, picture);
         const double a = cover * picture[3] / 255.0;
         if (c.shade == Shade::Shadow) {
-          for (int k = 0; k < 3; ++k) px[k] *= 1.0 - a;  // black multiplies
+          // Black multiplies about studio black.
+          for (int k = 0; k < 3; ++k) px[k] = kQzStudioBlack + (px[k] - kQzStudioBlack) * (1.0 - a);
         } else {
           // The glow's colour the user chose (computer RGB), made studio RGB.
           const uint8_t chosen[3] = {uint8_t(kGlowColour[2] * 255), uint8_t(kGlowColour[1] * 255),
