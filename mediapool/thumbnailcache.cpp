@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
 #include "video/streamthumbnail.h"
@@ -36,7 +37,18 @@ bool Make(QZMEDIA* media, ThumbnailEntry* entry) {
   HRESULT hr = VideoStream_DrawToDib(video, frame, &header, entry->pixels.data(), 0, kThumbQuality, rotation, nullptr,
                                      kThumbBackground, &entry->picture, 0, &stream->videoExtension, 1.0);
   video->Release();
-  return SUCCEEDED(hr);
+  if (FAILED(hr)) return false;
+  // The reader's studio RGB made computer RGB for the screen, as the preview
+  // shows it; the box's background around the picture stays as it is. The
+  // box is bottom-up: the picture's top row is the last in memory.
+  const RECT& p = entry->picture;
+  const int32_t left = std::max<int32_t>(p.left, 0), top = std::max<int32_t>(p.top, 0);
+  const int32_t right = std::min<int32_t>(p.right, kThumbWidth), bottom = std::min<int32_t>(p.bottom, kThumbHeight);
+  if (right > left && bottom > top) {
+    uint8_t* first = reinterpret_cast<uint8_t*>(entry->pixels.data() + size_t(kThumbHeight - 1 - top) * kThumbWidth + left);
+    QzLevels_StudioToFull(first, -ptrdiff_t(kThumbWidth) * 4, right - left, bottom - top, 4);
+  }
+  return true;
 }
 
 bool ById(const ThumbnailEntry& e, uint32_t id) { return e.mediaId < id; }

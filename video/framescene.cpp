@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "model/automation/automation.h"
 #include "model/automation/videobusautomation.h"
 #include "model/core/compositenode.h"
@@ -42,8 +43,11 @@ void SetOutputFade(SubFrameRecord* record, QZPROJECT* project, const QZVIDEOCONT
   if (amount == 0.0f) return;
   const QZCOLOR4& colour = busTrack->video.colors[amount < 0.0f ? kSecondOutputFadeColour : kFirstOutputFadeColour];
   record->fadeAmount = std::fabs(amount);
+  // The colour the user chose, made the engine's studio RGB.
+  float studio[3];
+  QzLevels_FullToStudioColour(colour.c, studio);
   const float alpha = colour.c[3];
-  for (int i = 0; i < 3; ++i) record->fadeColour[i] = colour.c[i] * alpha;
+  for (int i = 0; i < 3; ++i) record->fadeColour[i] = studio[i] * alpha;
   record->fadeColour[3] = alpha;
 }
 

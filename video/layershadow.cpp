@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "video/channelblur.h"
 
 namespace {
@@ -82,6 +83,10 @@ RECT BlurRect(const MappedImage& image, int32_t rx, int32_t ry) {
   return r;
 }
 
+// Studio black in premultiplied pixels of the alpha: 16 x alpha / 255, to nearest.
+int32_t StudioBlack8(int32_t alpha) { return (kQzStudioBlack * alpha + kTable8Max / 2) / kTable8Max; }
+constexpr float kStudioBlackFloat = kQzStudioBlack / 255.0f;
+
 void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage* cut, const CommonArea& area,
            const uint8_t* table, const uint8_t colour[4], int32_t mode) {
   const int32_t ca = colour[kAlpha];
@@ -94,12 +99,17 @@ void Draw8(const MappedImage& dst, const MappedImage& caster, const MappedImage*
       int32_t alpha = table ? table[s[kAlpha]] : s[kAlpha];
       if (mode == kShadeMultiply) {
         const int32_t a = alpha * ca / kTable8Max;
+        const int32_t shownAlpha = std::max<int32_t>(d[kAlpha], a);
+        // Multiplied about studio black (16 times the pixel's alpha, as the
+        // pixels are premultiplied), so that a black shadow ends at black.
+        const int32_t black = StudioBlack8(d[kAlpha]), shownBlack = StudioBlack8(shownAlpha);
         for (int32_t c = 0; c < kColourChannels; ++c) {
-          const int32_t dc = d[c];
+          const int32_t dc = d[c] - black;
           const int32_t w = a >= kTable8Max ? dc : a * dc / kTable8Max;
-          d[c] = static_cast<uint8_t>(dc + colour[c] * w / kTable8Max - w);
+          d[c] = static_cast<uint8_t>(std::clamp<int32_t>(shownBlack + dc + colour[c] * w / kTable8Max - w, 0,
+                                                          kTable8Max));
         }
-        d[kAlpha] = static_cast<uint8_t>(std::max<int32_t>(d[kAlpha], a));
+        d[kAlpha] = static_cast<uint8_t>(shownAlpha);
       } else {
         if (k) {
           alpha = alpha * (kTable8Max - k[kAlpha]) / kTable8Max;
@@ -136,12 +146,17 @@ void DrawFloat(const MappedImage& dst, const MappedImage& caster, const MappedIm
       }
       if (mode == kShadeMultiply) {
         const float a = alpha * ca;
+        const float shownAlpha = std::max(d[kAlpha], a);
+        const float black = kStudioBlackFloat * d[kAlpha], shownBlack = kStudioBlackFloat * shownAlpha;
         if (a == 1.0f) {
-          for (int32_t c = 0; c < kColourChannels; ++c) d[c] = colour[c] * d[c];
+          for (int32_t c = 0; c < kColourChannels; ++c) d[c] = shownBlack + colour[c] * (d[c] - black);
         } else if (a != 0.0f) {
-          for (int32_t c = 0; c < kColourChannels; ++c) d[c] = d[c] + (colour[c] * d[c] - d[c]) * a;
+          for (int32_t c = 0; c < kColourChannels; ++c) {
+            const float dc = d[c] - black;
+            d[c] = shownBlack + dc + (colour[c] * dc - dc) * a;
+          }
         }
-        d[kAlpha] = std::max(d[kAlpha], a);
+        d[kAlpha] = shownAlpha;
       } else {
         if (k) {
           alpha = alpha * (1.0f - k[kAlpha]);

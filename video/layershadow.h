@@ -1,7 +1,9 @@
 // A layer's soft coloured shade drawn from its alpha: the shadow or glow of
 // track motion. The caster's alpha, blurred and shaped by the intensity,
-// multiplies the destination by the colour (mode 1) or blends the colour
-// over it (mode 2, optionally cut out by a second image's alpha). The margin
+// multiplies the destination by the colour (mode 1, about the engine's
+// studio black, so that a black shadow at full strength ends at black) or
+// blends the colour over it (mode 2, optionally cut out by a second image's
+// alpha). The margin
 // operation tells the track preparation how far a shade reaches.
 #pragma once
 

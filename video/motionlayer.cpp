@@ -10,6 +10,7 @@
 
 #include "kernel/base/qzlist.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "model/video/videocontext.h"
 #include "video/layershadow.h"
 
@@ -167,6 +168,10 @@ bool ShadowGlow_Build(QZPROJECT* project, MotionLayerRecord* layer, bool parent,
     // The set keeps red, green, blue, alpha; the shade takes the pixel's order.
     entry.colour[0] = fx.colour[2], entry.colour[1] = fx.colour[1], entry.colour[2] = fx.colour[0];
     entry.colour[3] = fx.colour[3];
+    // A glow lays the colour the user chose over the picture: that colour in
+    // the engine's studio RGB. A shadow's colour multiplies the picture and
+    // stays the factor it is.
+    if (row == kGlowRow) QzLevels_FullToStudioColour(entry.colour, entry.colour);
     entry.blur = fx.blur;
     entry.intensity = fx.intensity;
     entry.row = row;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "model/automation/automation.h"
 #include "model/core/event.h"
 #include "model/core/track.h"
@@ -136,8 +137,11 @@ void PrepareFade(TrackFrameRecord* record, const QZTRACK* track, int64_t time) {
   const QZCOLOR4& colour = track->video.colors[amount < 0.0f ? kSecondFadeColour : kFirstFadeColour];
   amount = std::fabs(amount);
   record->fadeAmount = amount;
+  // The colour the user chose, made the engine's studio RGB.
+  float studio[3];
+  QzLevels_FullToStudioColour(colour.c, studio);
   const float alpha = colour.c[3];
-  for (int i = 0; i < 3; ++i) record->fadeColour[i] = colour.c[i] * alpha;
+  for (int i = 0; i < 3; ++i) record->fadeColour[i] = studio[i] * alpha;
   record->fadeColour[3] = alpha;
 }
 

@@ -64,6 +64,12 @@ void EachPixel(uint8_t* pixels, ptrdiff_t pitch, int width, int height, int byte
   }
 }
 
+// 16 x (255 - alpha) / 255 to nearest, exactly, through the usual division by 255.
+inline int UnderStudioBlack(int alpha) {
+  const int t = kQzStudioBlack * (255 - alpha) + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
 uint8_t RoundReal(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 double Luma(double b, double g, double r) { return kRedWeight * r + kGreenWeight * g + kBlueWeight * b; }
@@ -92,22 +98,42 @@ void QzLevels_FullToStudioReference(const uint8_t in[3], uint8_t out[3]) {
 void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t* bgr, ptrdiff_t bgrPitch, int width,
                               int height) {
   if (!bgra || !bgr || width <= 0 || height <= 0) return;
-  // 16 x (255 - alpha) / 255 to nearest, exactly, through the usual division by 255.
-  const auto under = [](int alpha) {
-    const int t = kQzStudioBlack * (255 - alpha) + 128;
-    return (t + (t >> 8)) >> 8;
-  };
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = bgra + bgraPitch * y;
     uint8_t* out = bgr + bgrPitch * y;
     for (int x = 0; x < width; ++x, in += 4, out += 3) {
-      const int u = under(in[3]);
+      const int u = UnderStudioBlack(in[3]);
       for (int c = 0; c < 3; ++c) out[c] = Clamp8(in[c] + u);
     }
   }
 }
 
+void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height) {
+  if (!bgra || width <= 0 || height <= 0) return;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = bgra + pitch * y;
+    for (int x = 0; x < width; ++x, p += 4) {
+      const int u = UnderStudioBlack(p[3]);
+      for (int c = 0; c < 3; ++c) p[c] = Clamp8(p[c] + u);
+      ExpandPixel(p);
+      p[3] = 255;
+    }
+  }
+}
+
+void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]) {
+  uint8_t over[3];
+  QzLevels_OverStudioBlackReference(bgra, over);
+  QzLevels_StudioToFullReference(over, bgr);
+}
+
 void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]) {
   const double under = kQzStudioBlack * (255.0 - bgra[3]) / 255.0;
   for (int c = 0; c < 3; ++c) bgr[c] = RoundReal(bgra[c] + under);
+}
+
+void QzLevels_FullToStudioColour(const float full[3], float studio[3]) {
+  const double luma = kBlueWeight * full[0] + kGreenWeight * full[1] + kRedWeight * full[2];
+  for (int i = 0; i < 3; ++i)
+    studio[i] = static_cast<float>(kQzStudioBlack / kFullSpan + kCompressChroma * full[i] + kCompressLumaExtra * luma);
 }

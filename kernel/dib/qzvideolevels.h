@@ -35,6 +35,12 @@ void QzLevels_FullToStudio(uint8_t* pixels, ptrdiff_t pitch, int width, int heig
 void QzLevels_StudioToFullReference(const uint8_t in[3], uint8_t out[3]);
 void QzLevels_FullToStudioReference(const uint8_t in[3], uint8_t out[3]);
 
+// A colour the user chose (computer RGB: B, G, R from 0 to 1, as a colour
+// picker shows them on the screen) in the engine's studio RGB, by the same
+// rule as QzLevels_FullToStudio: white becomes 235/255 and black 16/255.
+// `studio` may be `full`.
+void QzLevels_FullToStudioColour(const float full[3], float studio[3]);
+
 // Premultiplied 32-bit BGRA rows laid over opaque studio black into 24-bit BGR
 // rows: colour + (1 - alpha) x 16, so that what nothing covers, and what fades
 // out, ends at studio black (luma 16) rather than below it.
@@ -42,3 +48,12 @@ void QzLevels_OverStudioBlack(const uint8_t* bgra, ptrdiff_t bgraPitch, uint8_t*
                               int height);
 // The reference of one pixel, in floating point, rounded to nearest.
 void QzLevels_OverStudioBlackReference(const uint8_t bgra[4], uint8_t bgr[3]);
+
+// What the screen shows of premultiplied 32-bit BGRA rows in studio RGB, in
+// place: the pixels laid over studio black and made computer RGB, opaque
+// (alpha 255). The preview and a copied frame show the picture a render to a
+// computer-RGB file would hold.
+void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int height);
+// The reference of one pixel: QzLevels_OverStudioBlackReference, then
+// QzLevels_StudioToFullReference.
+void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]);

@@ -12,6 +12,7 @@
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "media/readers/readerobject.h"
 #include "media/readers/readstreamanswers.h"
 #include "media/readers/videogenerator.h"
@@ -629,6 +630,9 @@ HRESULT GeneratorStream::ReadFrame(int64_t frame, const QzFrameRequest* request,
       haveFrame_ = false;
       return hr;
     }
+    // The generator draws computer RGB, as a still holds it: the engine's
+    // pictures are studio RGB (kernel/dib/qzvideolevels.h).
+    QzLevels_FullToStudio(frame_.data(), static_cast<ptrdiff_t>(info.stride), width, height, 4);
     frameKey_ = deliveredKey;
     haveFrame_ = true;
   }

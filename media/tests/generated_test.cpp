@@ -1,11 +1,14 @@
 // Generated media over a test generator whose picture is a function of the
-// time and its one setting, so every frame can be computed independently.
+// time and its one setting, so every frame can be computed independently;
+// the frames hold it in the engine's studio RGB.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "framework/rounding.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediacopy.h"
 #include "media/mediaopen.h"
@@ -23,9 +26,25 @@ uint32_t Pixel(int64_t time, uint32_t setting, int x, int y) {
   return static_cast<uint32_t>(time / 1000) * 2654435761u ^ setting * 40503u ^ uint32_t(x * 131 + y * 7919);
 }
 
+// The generator's pixel as a frame of the medium holds it: the engine's
+// studio RGB (the conversion's own tests are the kernel's).
+uint32_t Delivered(uint32_t drawn) {
+  uint8_t p[4];
+  std::memcpy(p, &drawn, 4);
+  QzLevels_FullToStudio(p, 4, 1, 1, 4);
+  uint32_t out;
+  std::memcpy(&out, p, 4);
+  return out;
+}
+
+// A generator of one colour in each quarter of its rows: black, white, red
+// and mid grey, as the user picks them (computer RGB, opaque).
+constexpr uint32_t kQuarterColours[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF808080u};
+
 struct TestGenerator final : IMediaVideoGenerator {
   uint32_t caps = kGeneratorChangesOverTime;
   uint32_t setting = 5;
+  bool quarters = false;  // draws kQuarterColours
   int renders = 0;
   double lastPosition = -1;
   uint32_t Capabilities() const override { return caps; }
@@ -40,7 +59,9 @@ struct TestGenerator final : IMediaVideoGenerator {
     lastPosition = position;
     uint32_t* p = static_cast<uint32_t*>(pixels);
     for (int y = 0; y < h.biHeight; ++y)
-      for (int x = 0; x < h.biWidth; ++x) p[size_t(y) * h.biWidth + x] = Pixel(caps & kGeneratorChangesOverTime ? time : 0, setting, x, y);
+      for (int x = 0; x < h.biWidth; ++x)
+        p[size_t(y) * h.biWidth + x] = quarters ? kQuarterColours[y * 4 / h.biHeight]
+                                                : Pixel(caps & kGeneratorChangesOverTime ? time : 0, setting, x, y);
     return S_OK;
   }
   HRESULT Save(IStream* s) const override { return s->Write(&setting, 4, nullptr); }
@@ -53,11 +74,13 @@ struct TestGenerator final : IMediaVideoGenerator {
 
 struct TestHost final : IMediaVideoGeneratorHost {
   uint32_t caps = kGeneratorChangesOverTime;
+  bool quarters = false;
   TestGenerator* last = nullptr;
   HRESULT CreateGenerator(const wchar_t* id, int32_t, IMediaVideoGenerator** out) override {
     if (wcscmp(id, L"{11111111-2222-3333-4444-555555555555}") != 0) return QZ_E_MEDIANOTFOUND;
     last = new TestGenerator();
     last->caps = caps;
+    last->quarters = quarters;
     *out = last;
     return S_OK;
   }
@@ -111,10 +134,36 @@ TEST_F(GeneratedTest, FramesAreTheGeneratorsPictureOfTheirTime) {
     ASSERT_EQ(Read(v, frame, &pixels), S_OK) << frame;
     const int64_t time = FrameToTime(frame, 25.0);
     for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 32; ++x) ASSERT_EQ(pixels[size_t(y) * 32 + x], Pixel(time, 5, x, y)) << frame;
+      for (int x = 0; x < 32; ++x) ASSERT_EQ(pixels[size_t(y) * 32 + x], Delivered(Pixel(time, 5, x, y))) << frame;
   }
   std::vector<uint32_t> pixels;
   EXPECT_EQ(Read(v, 250, &pixels), S_FALSE);
+  v->Release();
+  reader->Release();
+}
+
+// The colours a generator draws are computer RGB: a frame holds them in the
+// engine's studio RGB, black at 16, white at 235, mid grey between, red with
+// its luma at 16 + 219 x 0.299; alpha as drawn.
+TEST_F(GeneratedTest, DrawnColoursReachTheEngineInStudioRgb) {
+  host_.quarters = true;
+  IQzReadFile* reader = Make();
+  IQzReadVideoStream* v = reader_test::FirstVideoStream(reader);
+  std::vector<uint32_t> pixels;
+  ASSERT_EQ(Read(v, 0, &pixels), S_OK);
+  struct Expected {
+    int b, g, r;
+  };
+  // B, G, R: 16 + 224 x the channel - 5 x the luma, over 255 (grey: 16 + 219 x 128 / 255).
+  const Expected kStudio[4] = {{16, 16, 16}, {235, 235, 235}, {15, 15, 238}, {126, 126, 126}};
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const uint32_t p = pixels[size_t(quarter * 4 + 1) * 32 + 7];  // the quarter's second row
+    const Expected& e = kStudio[quarter];
+    EXPECT_NEAR(int(p & 0xFF), e.b, 1) << "quarter " << quarter;
+    EXPECT_NEAR(int((p >> 8) & 0xFF), e.g, 1) << "quarter " << quarter;
+    EXPECT_NEAR(int((p >> 16) & 0xFF), e.r, 1) << "quarter " << quarter;
+    EXPECT_EQ(p >> 24, 0xFFu) << "quarter " << quarter;
+  }
   v->Release();
   reader->Release();
 }

@@ -628,6 +628,23 @@ std::vector<uint32_t> PaintedList(HWND list, int* width, int* height) {
   return pixels;
 }
 
+// A still's thumbnail shows the still's own colours: the reader's studio RGB
+// made computer RGB again for the screen. At the middle of the fixture's
+// still blue is 40 (shown as studio RGB it would be 50) and red halfway up
+// its ramp to 200 (studio 103).
+TEST_F(PoolTest, AThumbnailShowsTheStillsOwnColours) {
+  QZMEDIA* media = Import(Png(L"ramp.png"));
+  ASSERT_NE(media, nullptr);
+  ThumbnailCache_Clear(&pool->thumbs);
+  const ThumbnailEntry* entry = ThumbnailCache_Get(&pool->thumbs, media);
+  ASSERT_NE(entry, nullptr);
+  const RECT& p = entry->picture;
+  ASSERT_LT(p.left, p.right);
+  const uint32_t centre = entry->pixels[size_t((p.top + p.bottom) / 2) * kThumbWidth + (p.left + p.right) / 2];
+  EXPECT_NEAR(int((centre >> 16) & 0xFF), 100, 2);
+  EXPECT_NEAR(int(centre & 0xFF), 40, 1);
+}
+
 TEST_F(PoolTest, AMediaWithoutAPictureShowsItsFileTypeIcon) {
   QZMEDIA* media = Import(Png(L"gone.png"));
   ASSERT_NE(media, nullptr);

@@ -4,7 +4,7 @@
 // track without motion, warped by the box's own formulas (the point of the
 // unmoved picture each output pixel shows, sampled bilinearly, times the
 // pixel's coverage by the box), and for 3-D seen through a pinhole camera at
-// the scene's default place. PSNR of at least 40 dB on every case.
+// the scene's default place. PSNR of at least 45 dB on every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "model/services/trackmotion.h"
 #include "motion/trackmotion/trackmotiondata.h"
 #include "motion/tracklayermotion.h"
@@ -28,7 +29,7 @@ using enginetest::kSecond;
 using enginetest::OutputFormat;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMinPsnr = 40.0;
+constexpr double kMinPsnr = 45.0;
 constexpr int kCoverageSamples = 4;  // per axis
 
 struct Still {
@@ -152,7 +153,9 @@ struct WarpCase {
   double shadeX, shadeY;  // the shade's offset (relative to the box, frame units)
 };
 
-const double kGrey[4] = {128, 128, 128, 255};
+// The under track's fade colour, mid grey as the user chose it, in the
+// engine's studio RGB: 16 + 219 x 0.5.
+const double kGrey[4] = {125.5, 125.5, 125.5, 255};
 const double kShadowColour[4] = {0, 0, 0, 1};      // R, G, B, A
 const double kGlowColour[4] = {0, 1, 1, 1};
 
@@ -274,9 +277,15 @@ TEST_P(TrackMotionRender, FramesMatchTheReferenceWarp) {
         Unmoved(base, su, sv, picture);
         const double a = cover * picture[3] / 255.0;
         if (c.shade == Shade::Shadow) {
-          for (int k = 0; k < 3; ++k) px[k] *= 1.0 - a;  // black multiplies
+          // Black multiplies about studio black.
+          for (int k = 0; k < 3; ++k) px[k] = kQzStudioBlack + (px[k] - kQzStudioBlack) * (1.0 - a);
         } else {
-          const double glow[3] = {kGlowColour[2] * 255, kGlowColour[1] * 255, kGlowColour[0] * 255};
+          // The glow's colour the user chose (computer RGB), made studio RGB.
+          const uint8_t chosen[3] = {uint8_t(kGlowColour[2] * 255), uint8_t(kGlowColour[1] * 255),
+                                     uint8_t(kGlowColour[0] * 255)};
+          uint8_t studio[3];
+          QzLevels_FullToStudioReference(chosen, studio);
+          const double glow[3] = {double(studio[0]), double(studio[1]), double(studio[2])};
           for (int k = 0; k < 3; ++k) px[k] += (glow[k] - px[k]) * a;
         }
       }

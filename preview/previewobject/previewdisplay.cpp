@@ -3,13 +3,17 @@
 // rectangle's size and drawn at 1:1; then the grid and safe-area guides.
 // The VMR-9 mode pushes the frame to its DirectShow graph; where that graph
 // cannot be built or run it draws as the resampled mode does. The Direct3D
-// mode draws as the resampled mode does.
+// mode draws as the resampled mode does. The engine's frames are studio RGB;
+// the screen shows them made computer RGB, laid over black, as a render to a
+// computer-RGB file holds them (kernel/dib/qzvideolevels.h).
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "framework/appprefs.h"
+#include "kernel/dib/qzdibops.h"
 #include "kernel/dib/qzdibcopyfixed.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
@@ -23,6 +27,12 @@ constexpr COLORREF kGuideColour = RGB(192, 192, 192);
 
 int32_t NaturalStride(const BITMAPINFOHEADER* h) {
   return static_cast<int32_t>(((uint32_t(h->biBitCount) * uint32_t(h->biWidth) + 31u) / 32u) * 4u);
+}
+
+void ToScreen(CImageBuffer* picture, int32_t sourceBits) {
+  const int w = picture->GetWidth();
+  PreviewDisplay_ToScreen(picture->GetData(0), picture->GetStride(0) ? picture->GetStride(0) : w * 4, w,
+                          std::abs(picture->GetHeight()), sourceBits);
 }
 
 void DrawGrid(HDC dc, const RECT& r, int32_t columns, int32_t rows) {
@@ -52,7 +62,16 @@ void DrawSafeAreas(HDC dc, const RECT& r, double inner, double outer) {
 
 }  // namespace
 
-HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride) {
+void PreviewDisplay_ToScreen(BYTE* bgra, int32_t stride, int32_t width, int32_t height, int32_t sourceBits) {
+  if (!bgra) return;
+  if (sourceBits == 32)
+    QzLevels_StudioToScreen(bgra, stride, width, height);
+  else
+    QzLevels_StudioToFull(bgra, stride, width, height, 4);
+}
+
+HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride,
+                                      bool studioLevels) {
   if (!header || !pixels) return E_POINTER;
   EnterCriticalSection(&lock_);
   const int32_t grid = overlays_.grid, safe = overlays_.safeAreas;
@@ -60,14 +79,49 @@ HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE
                                                                             : extension_.fieldWord;
   const RECT rect = outputRect_;
   LeaveCriticalSection(&lock_);
-  HWND window = window_;
-  if (!window) return E_FAIL;
-  if (!drawDib_) return E_FAIL;
+  if (!window_ || !drawDib_) return E_FAIL;
   const int ow = rect.right - rect.left, oh = rect.bottom - rect.top;
   if (ow <= 0 || oh <= 0) return S_OK;
   const int32_t fw = header->biWidth, fh = std::abs(header->biHeight);
   if (stride == 0) stride = NaturalStride(header);
   int32_t mode = g_previewPrefs.displayMode;
+  const bool resampling = mode != kPreviewDisplayVmr9 && mode != kPreviewDisplayDrawDib && pool_ &&
+                          !(fw == ow && fh == oh && stride == NaturalStride(header));
+  // What is not resampled here is made computer RGB in a copy of its own;
+  // the resampled picture is made so after the resampling, at the output's size.
+  CImageBuffer* screen = nullptr;
+  if (studioLevels && !resampling && pool_) {
+    screen = pool_->Acquire(fw, fh, kPixelBgra, 0.0, 0);
+    BYTE* copy = screen ? screen->GetData(0) : nullptr;
+    if (!copy) {
+      if (screen) pool_->Release(screen);
+      return E_OUTOFMEMORY;
+    }
+    const int32_t copyStride = screen->GetStride(0) ? screen->GetStride(0) : fw * 4;
+    const HRESULT copied =
+        QzDibCopy(screen->GetHeader(), copy, nullptr, copyStride, header, pixels, nullptr, stride, 0, 0.0, 0.0);
+    if (FAILED(copied)) {
+      pool_->Release(screen);
+      return copied;
+    }
+    ToScreen(screen, header->biBitCount);
+    header = screen->GetHeader();
+    pixels = copy;
+    stride = copyStride;
+    studioLevels = false;
+  }
+  const HRESULT drawn = DrawPicture(header, pixels, stride, studioLevels, mode, rect, fieldWord, grid, safe);
+  if (screen) pool_->Release(screen);
+  return drawn;
+}
+
+HRESULT CQzAXVideoPreview2::DrawPicture(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride,
+                                        bool studioLevels, int32_t mode, const RECT& rect, int32_t fieldWord,
+                                        int32_t grid, int32_t safe) {
+  HWND window = window_;
+  if (!window || !drawDib_) return E_FAIL;
+  const int ow = rect.right - rect.left, oh = rect.bottom - rect.top;
+  const int32_t fw = header->biWidth, fh = std::abs(header->biHeight);
   if (mode == kPreviewDisplayVmr9) {
     const HRESULT shown = PresentVmr(header, pixels, stride, rect);
     if (shown == S_OK || shown == S_FALSE) return S_OK;  // S_FALSE: the previous picture stays
@@ -102,6 +156,7 @@ HRESULT CQzAXVideoPreview2::DrawFrame(const BITMAPINFOHEADER* header, const BYTE
     const RECT srcRect{0, 0, src.biWidth * QZDIB_FIXED_ONE, std::abs(src.biHeight) * QZDIB_FIXED_ONE};
     hr = QzDibCopyFixedPoint(scaled->GetHeader(), dst, &dstRect, scaled->GetStride(0), &src, pixels, &srcRect,
                              srcStride, QZDIBCOPY_FIXEDPOINT | QZDIBCOPY_FILTER_BILINEAR, 0.0, 0.0);
+    if (SUCCEEDED(hr) && studioLevels) ToScreen(scaled, header->biBitCount);
     drawHeader = scaled->GetHeader();
     drawBits = dst;
   }

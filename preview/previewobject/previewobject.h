@@ -67,6 +67,12 @@ struct PreviewShowResult {
   int64_t shownFrame;
 };
 
+// A 32-bit copy of one of the engine's frames (studio RGB, `sourceBits` 32
+// or 24) made what the screen shows, in place (kernel/dib/qzvideolevels.h): a
+// 32-bit frame laid over black, a 24-bit one's copy as it is (its alpha
+// means nothing); computer RGB either way.
+void PreviewDisplay_ToScreen(BYTE* bgra, int32_t stride, int32_t width, int32_t height, int32_t sourceBits);
+
 class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
  public:
   CQzAXVideoPreview2();
@@ -120,10 +126,15 @@ class CQzAXVideoPreview2 final : public IQzAXVideoPreview {
   int64_t ReadClock();
   // Renders and shows the frame at `time` (previewpipeline.cpp).
   PreviewShowResult RenderAndShow(int64_t time, bool prefetch, bool playing, bool firstFrame);
-  // Draws a processed frame into the output rectangle (previewdisplay.cpp).
-  HRESULT DrawFrame(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride);
+  // Draws a processed frame into the output rectangle (previewdisplay.cpp):
+  // a frame of the engine's (studio RGB) made computer RGB for the screen, a
+  // fill colour (`studioLevels` false) as it is.
+  HRESULT DrawFrame(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride, bool studioLevels = true);
 
  private:
+  // DrawFrame's drawing of the picture in the display mode (previewdisplay.cpp).
+  HRESULT DrawPicture(const BITMAPINFOHEADER* header, const BYTE* pixels, int32_t stride, bool studioLevels,
+                      int32_t mode, const RECT& rect, int32_t fieldWord, int32_t grid, int32_t safe);
   friend struct PreviewLoops;
   static DWORD WINAPI WorkerMain(void* self);
   void WorkerLoop();

@@ -64,7 +64,7 @@ void CQzAXVideoPreview2::FillOutput(const float bgr[3]) {
   const uint32_t pixel = (static_cast<uint32_t>(std::lround(std::clamp(bgr[2], 0.0f, 1.0f) * 255.0f)) << 16) |
                          (static_cast<uint32_t>(std::lround(std::clamp(bgr[1], 0.0f, 1.0f) * 255.0f)) << 8) |
                          static_cast<uint32_t>(std::lround(std::clamp(bgr[0], 0.0f, 1.0f) * 255.0f));
-  DrawFrame(&h, reinterpret_cast<const BYTE*>(&pixel), 4);
+  DrawFrame(&h, reinterpret_cast<const BYTE*>(&pixel), 4, false);
 }
 
 HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* pixels, int32_t stride, double gamma,
@@ -87,7 +87,8 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   const int32_t bits = header->biBitCount;
   const bool drawable = bits == 24 || bits == 32;
   if (drawable && stride > 0 && !isolate && !multicam && !captionsOn) return DrawFrame(header, pixels, stride);
-  // A writable 32-bit copy for the overlays (and for formats DrawDib cannot show).
+  // A writable 32-bit copy for the overlays (and for formats DrawDib cannot
+  // show), made computer RGB first: the overlays draw what the screen shows.
   if (!pool_) return E_UNEXPECTED;
   CImageBuffer* copy = pool_->Acquire(header->biWidth, std::abs(header->biHeight), kPixelBgra, 0.0, 0);
   if (!copy) return E_OUTOFMEMORY;
@@ -98,6 +99,7 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
   if (SUCCEEDED(hr)) {
     PreviewPicture picture{dst, copy->GetWidth(), copy->GetHeight(), copy->GetStride(0)};
     if (picture.stride == 0) picture.stride = copy->GetWidth() * 4;
+    PreviewDisplay_ToScreen(picture.bits, picture.stride, picture.width, std::abs(picture.height), bits);
     if (isolate) PreviewOverlay_IsolateChannel(picture, overlays.channel, overlays.channelMode);
     if (multicam)
       PreviewOverlay_MulticamHighlight(picture, cells, overlays.multicamActive, g_previewPrefs.multicamBorderDivisor,
@@ -105,7 +107,7 @@ HRESULT CQzAXVideoPreview2::ProcessFrame(const BITMAPINFOHEADER* header, BYTE* p
     if (captionsOn)
       Caption_DrawScreen(captions, picture.bits, picture.width, picture.height, picture.stride,
                          copy->GetHeader()->biHeight > 0);
-    hr = DrawFrame(copy->GetHeader(), dst, picture.stride);
+    hr = DrawFrame(copy->GetHeader(), dst, picture.stride, false);
   }
   pool_->Release(copy);
   return hr;

@@ -96,6 +96,8 @@ bool CopyToClipboard(HWND window, const BITMAPINFOHEADER& src, const BYTE* pixel
     std::memcpy(p, &dst, sizeof(dst));
     const RECT all{0, 0, width, height};
     const HRESULT hr = Scale(src, pixels, stride, dst, p + sizeof(dst), all);
+    // What another program pastes is computer RGB, as a saved snapshot is.
+    if (SUCCEEDED(hr)) QzLevels_StudioToScreen(p + sizeof(dst), ptrdiff_t(width) * 4, width, height);
     GlobalUnlock(block);
     if (SUCCEEDED(hr) && OpenClipboard(window)) {
       EmptyClipboard();

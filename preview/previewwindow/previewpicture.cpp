@@ -7,6 +7,7 @@
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/fileio/systemdecoders/mfsourcereader.h"
 #include "model/video/videocontext.h"
+#include "preview/previewobject/previewobject.h"
 #include "preview/previewobject/previewsurface.h"
 #include "preview/previewobject/previewtiming.h"
 #include "preview/previewwindow/previewcalls.h"
@@ -22,7 +23,8 @@ namespace {
 constexpr int32_t kPixelBgra = 28;
 constexpr uint32_t kRgbMask = 0xFFFFFFu;
 
-// The engine's frame n resampled to w x h as the preview's resampled display draws it.
+// The engine's frame n resampled to w x h and made computer RGB, as the
+// preview's resampled display draws it.
 HRESULT EngineFrame(QZPROJECT* project, int64_t n, int32_t w, int32_t h, std::vector<uint32_t>* out) {
   CVideoServices* services = GetVideoServices();
   CImageBufferPool* pool = services ? services->GetImageBufferPool() : nullptr;
@@ -43,6 +45,7 @@ HRESULT EngineFrame(QZPROJECT* project, int64_t n, int32_t w, int32_t h, std::ve
     hr = QzDibCopyFixedPoint(scaled->GetHeader(), dst, &dstRect, scaled->GetStride(0), &header, pixels, &srcRect,
                              stride, QZDIBCOPY_FIXEDPOINT | QZDIBCOPY_FILTER_BILINEAR, 0.0, 0.0);
     if (SUCCEEDED(hr)) {
+      PreviewDisplay_ToScreen(dst, scaled->GetStride(0) ? scaled->GetStride(0) : w * 4, w, h, header.biBitCount);
       out->clear();
       for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(scaled->GetData(1) + ptrdiff_t(y) * scaled->GetStride(1));

@@ -2,7 +2,7 @@
 // timeline cursor, the transport's and the shown position, the frame number
 // shown, the picture's pixels read back from the output window's surface and
 // the engine's frame at that position (VideoFrame_Get) resampled to the
-// picture's size as the preview draws it. The frame answers a request for it
+// picture's size and made computer RGB as the preview draws it. The frame answers a request for it
 // (COPYDATA_PREVIEW_PICTURE) to its notify window.
 #pragma once
 

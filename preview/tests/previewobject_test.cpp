@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "preview/previewobject/previewoverlays.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
@@ -31,6 +33,17 @@ constexpr DWORD kGuardMs = 20000;
 uint32_t ColourOf(int64_t n) {
   return 0xFF000000u | (uint32_t((n * 37) & 0xFF) << 16) | (uint32_t((n * 11 + 40) & 0xFF) << 8) |
          uint32_t((255 - n * 5) & 0xFF);
+}
+
+// What the screen shows of a frame's pixel: the engine's studio RGB made
+// computer RGB (the conversion's own tests are the kernel's).
+uint32_t OnScreen(uint32_t bgra) {
+  uint8_t p[4];
+  std::memcpy(p, &bgra, 4);
+  QzLevels_StudioToScreen(p, 4, 1, 1);
+  uint32_t out;
+  std::memcpy(&out, p, 4);
+  return out & 0xFFFFFF;
 }
 
 struct Source {
@@ -177,7 +190,7 @@ TEST_F(PreviewObjectTest, ShowsTheFrameAtATimeInItsRectangle) {
   ASSERT_EQ(preview_->IdleTimeline(), S_OK);
   const std::vector<uint32_t> shown = Shown();
   ASSERT_EQ(shown.size(), size_t(kWidth * kHeight));
-  for (uint32_t p : shown) ASSERT_EQ(p, ColourOf(7) & 0xFFFFFF);
+  for (uint32_t p : shown) ASSERT_EQ(p, OnScreen(ColourOf(7)));
   int64_t position = -1;
   preview_->GetPosition(&position);
   EXPECT_EQ(position, 7 * kFrame);
@@ -188,7 +201,7 @@ TEST_F(PreviewObjectTest, ABurstOfPositionsShowsOnlyTheNewest) {
   for (int64_t n : {3, 4, 5, 6}) ASSERT_EQ(preview_->ShowTimelineFrame(n * kFrame), S_OK);
   ASSERT_EQ(preview_->IdleTimeline(), S_OK);
   EXPECT_EQ(Asked(), std::vector<int64_t>{6});
-  for (uint32_t p : Shown()) ASSERT_EQ(p, ColourOf(6) & 0xFFFFFF);
+  for (uint32_t p : Shown()) ASSERT_EQ(p, OnScreen(ColourOf(6)));
 }
 
 TEST_F(PreviewObjectTest, HoldParksFollowingAndAShowReplacesIt) {
@@ -318,7 +331,7 @@ TEST_F(PreviewObjectTest, GuidesAndChannelsDrawOverThePicture) {
   ASSERT_EQ(preview_->ShowTimelineFrame(3 * kFrame), S_OK);
   ASSERT_EQ(preview_->IdleTimeline(), S_OK);
   const std::vector<uint32_t> shown = Shown();
-  const uint32_t onlyRed = ColourOf(3) & 0xFF0000;
+  const uint32_t onlyRed = OnScreen(ColourOf(3)) & 0xFF0000;
   int lines = 0, picture = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {

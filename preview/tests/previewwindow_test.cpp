@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/appprefs.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "model/edit/eventedit.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewobject/previewsurface.h"
@@ -39,7 +40,8 @@ class PreviewWindowTest : public previewtest::PreviewProjectFixture {
     OpenWindow();
   }
 
-  // The engine's frame n at the preview's size, top row first, 0x00RRGGBB.
+  // The engine's frame n as the screen shows it (its studio RGB made
+  // computer RGB), top row first, 0x00RRGGBB.
   std::vector<uint32_t> EngineFrame(int64_t n, int* width, int* height) {
     VideoFrameContextRef ref{project_->get(), 0};
     CImageBuffer* buffer = nullptr;
@@ -54,8 +56,11 @@ class PreviewWindowTest : public previewtest::PreviewProjectFixture {
     *height = buffer->GetHeight();
     for (int y = 0; y < *height; ++y) {
       const uint32_t* row = reinterpret_cast<const uint32_t*>(buffer->GetData(1) + ptrdiff_t(y) * buffer->GetStride(1));
-      for (int x = 0; x < *width; ++x) out.push_back(row[x] & 0xFFFFFFu);
+      const size_t at = out.size();
+      out.insert(out.end(), row, row + *width);
+      QzLevels_StudioToScreen(reinterpret_cast<uint8_t*>(out.data() + at), 0, *width, 1);
     }
+    for (uint32_t& p : out) p &= 0xFFFFFFu;
     ImageBuffer_ReleaseCallback(nullptr, nullptr, nullptr, buffer);
     return out;
   }
@@ -181,7 +186,8 @@ TEST_F(PreviewWindowTest, QualityMenuChosenWithMouseAndKeysSetsTheSizeAndTheStat
           for (int dx = 0; dx < 2; ++dx) sum += (full[size_t(2 * y + dy) * fw + 2 * x + dx] >> c) & 0xFF;
         worst = std::max(worst, std::abs(int((half[size_t(y) * 360 + x] >> c) & 0xFF) - (sum + 2) / 4));
       }
-  EXPECT_LE(worst, 2) << "the half-size picture is the frame scaled down";
+  // Two codes of the engine's studio RGB, made computer RGB (255 / 219 as large).
+  EXPECT_LE(worst, 3) << "the half-size picture is the frame scaled down";
   PreviewStatus_FormatTexts(window_);
   EXPECT_STREQ(window_->statusText[4], L"720x576x32, 25.000p");
   EXPECT_STREQ(window_->statusText[5], L"360x288x32, 25.000p");

@@ -244,8 +244,8 @@ std::vector<uint8_t> PeerFrame(int n) {
 }
 
 // The mean difference of a 32-bit DIB from a 720x576 bgr24 picture, per
-// channel value. Our DV decoder gives studio-range RGB (16 to 235), ffmpeg
-// full range: the peer's values are mapped to studio range first. A DIB of
+// channel value. The clipboard holds computer RGB, as ffmpeg's decode does
+// (the engine's studio RGB made computer RGB for other programs). A DIB of
 // half the height holds one field: it is compared with the rows of the
 // field it is nearer to.
 double MeanDifference(const BITMAPINFOHEADER* h, const std::vector<uint8_t>& bgr) {
@@ -260,7 +260,7 @@ double MeanDifference(const BITMAPINFOHEADER* h, const std::vector<uint8_t>& bgr
       const LONG peerRow = y * step + field;
       for (LONG x = 0; x < w; ++x)
         for (int c = 0; c < 3; ++c)
-          sum += std::abs(px[(from * w + x) * 4 + c] - (16.0 + bgr[(peerRow * w + x) * 3 + c] * 219.0 / 255.0));
+          sum += std::abs(px[(from * w + x) * 4 + c] - bgr[(peerRow * w + x) * 3 + c]);
     }
     best = std::min(best, sum / (double(w) * rows * 3));
   }

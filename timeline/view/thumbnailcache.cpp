@@ -11,6 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "media/mediarecord.h"
 #include "media/mediastreamopen.h"
@@ -185,6 +186,9 @@ class ThumbWorker {
     QzMemoryToken_Init(&token, scratch->data(), bytes);
     if (video->ReadFrame(frame, &request, token, nullptr, nullptr) != S_OK) return false;
     Thumb_ScaleInto(scratch->data(), width, height, stride, described.header.biHeight > 0, image);
+    // The reader's studio RGB made computer RGB for the screen, as the preview shows it.
+    QzLevels_StudioToFull(reinterpret_cast<uint8_t*>(image->pixels.data()), ptrdiff_t(image->width) * 4,
+                          image->width, image->height, 4);
     return true;
   }
 

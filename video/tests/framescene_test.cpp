@@ -53,6 +53,10 @@ constexpr int64_t kFrontOffsetFrames = 10;
 constexpr float kFrontLevel = 0.5f;
 constexpr float kFrontFade = 0.25f;
 const float kFadeColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // B, G, R, A: red
+// The same red in the engine's studio RGB: 16 + 224 x the channel - 5 x its
+// luma (0.299), over 255.
+const double kStudioFadeColour[4] = {(16 - 5 * 0.299) / 255, (16 - 5 * 0.299) / 255, (16 + 224 - 5 * 0.299) / 255,
+                                     1.0};
 
 class ProjectFrames : public ::testing::TestWithParam<int64_t> {
  protected:
@@ -166,7 +170,7 @@ class ProjectFrames : public ::testing::TestWithParam<int64_t> {
         const size_t p = (size_t(y) * kWidth + x) * 4;
         const double fa = 1.0;  // DV frames are opaque
         for (int i = 0; i < 4; ++i) {
-          const double fi = (i == 3 ? fa : f[p + i]) + (kFadeColour[i] - (i == 3 ? fa : f[p + i])) * kFrontFade;
+          const double fi = (i == 3 ? fa : f[p + i]) + (kStudioFadeColour[i] - (i == 3 ? fa : f[p + i])) * kFrontFade;
           const double bi = i == 3 ? 1.0 : b[p + i];
           const double expected = fi * kFrontLevel + bi * (1.0 - fa * kFrontLevel);
           const double e = row[4 * x + i] - expected * 255.0;

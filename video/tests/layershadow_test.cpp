@@ -1,7 +1,8 @@
 // Shadows and glows from a layer's alpha against a plain reference written
 // here (a two-pass Gaussian with the same weights, the levels table and the
-// per-pixel rules), over a seed table of random alpha shapes, offsets, blur
-// sizes, colours, intensities and both modes, in 8-bit and float pixels.
+// per-pixel rules, a shadow multiplying about studio black), over a seed
+// table of random alpha shapes, offsets, blur sizes, colours, intensities
+// and both modes, in 8-bit and float pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,12 +184,16 @@ void RefShade(Image<T>& dst, Image<T> caster, Image<T> cut, const Scene& s) {
         int sv = caster.At(cx, cy)[3];
         if (levels) sv = int(table[sv]);
         if (st.mode == 1) {
+          // About studio black: 16 x the alpha (premultiplied), before and after.
           const int a = sv * col[3] / 255;
+          const int shownAlpha = std::max<int>(d[3], a);
+          const int black = (16 * d[3] + 127) / 255, shownBlack = (16 * shownAlpha + 127) / 255;
           for (int c = 0; c < 3; ++c) {
-            const int w = a >= 255 ? d[c] : a * d[c] / 255;
-            d[c] = uint8_t(d[c] + col[c] * w / 255 - w);
+            const int dc = d[c] - black;
+            const int w = a >= 255 ? dc : a * dc / 255;
+            d[c] = uint8_t(std::clamp(shownBlack + dc + col[c] * w / 255 - w, 0, 255));
           }
-          d[3] = uint8_t(std::max<int>(d[3], a));
+          d[3] = uint8_t(shownAlpha);
         } else {
           if (useCut) sv = sv * (255 - cut.At(kx, ky)[3]) / 255;
           const int a = sv * col[3] / 255;
@@ -204,11 +209,14 @@ void RefShade(Image<T>& dst, Image<T> caster, Image<T> cut, const Scene& s) {
         if (levels) sv = float(table[std::clamp(int(sv * 65535), 0, 65535)]) / 65535;
         if (st.mode == 1) {
           const float a = sv * st.colour[3];
+          const float shownAlpha = std::max(d[3], a);
+          const float black = 16.0f / 255 * d[3], shownBlack = 16.0f / 255 * shownAlpha;
           for (int c = 0; c < 3; ++c) {
-            if (a == 1.0f) d[c] = st.colour[c] * d[c];
-            else if (a != 0.0f) d[c] = d[c] + (st.colour[c] * d[c] - d[c]) * a;
+            const float dc = d[c] - black;
+            if (a == 1.0f) d[c] = shownBlack + st.colour[c] * dc;
+            else if (a != 0.0f) d[c] = shownBlack + dc + (st.colour[c] * dc - dc) * a;
           }
-          d[3] = std::max(d[3], a);
+          d[3] = shownAlpha;
         } else {
           if (useCut) sv = sv * (1.0f - cut.At(kx, ky)[3]);
           const float a = sv * st.colour[3];

@@ -76,8 +76,9 @@ run_case() {
 
 half="format=bgra,colorchannelmixer=aa=0.5"
 quarter="format=bgra,colorchannelmixer=aa=0.25"
-red="color=c=red:s=720x576:r=25:d=2,format=bgra"
-blue="color=c=blue:s=720x576:r=25:d=2,format=bgra"
+# The fade colours as the user chose them (computer RGB), made studio RGB.
+red="color=c=red:s=720x576:r=25:d=2,format=bgra,$PNG"
+blue="color=c=blue:s=720x576:r=25:d=2,format=bgra,$PNG"
 
 # Two DV tracks, the front one at opacity 0.5, 0 and 1; progressive and interlaced output.
 for c in "dv2_half 11 0.5" "dv2_none 12 0" "dv2_full 13 1"; do

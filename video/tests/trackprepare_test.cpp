@@ -138,11 +138,15 @@ TEST(TrackPrepareFade, NegativeAmountsTakeTheSecondColourPremultiplied) {
     ASSERT_EQ(TrackFrame_Prepare(record, nullptr, track, &context, 0, 0, 25.0, 1, 0, nullptr), S_OK);
     EXPECT_EQ(record->sourceCount, 0);
     EXPECT_FLOAT_EQ(record->fadeAmount, amount < 0 ? 0.75f : 0.25f);
+    // The user's computer RGB made studio RGB: 16 + 224 x the channel - 5 x the
+    // luma (blue 0.114, green 0.587), over 255.
     if (amount < 0) {
-      EXPECT_FLOAT_EQ(record->fadeColour[1], 0.5f);
+      EXPECT_NEAR(record->fadeColour[1], 0.5 * (16 + 224 - 5 * 0.587) / 255, 1e-6);
+      EXPECT_NEAR(record->fadeColour[0], 0.5 * (16 - 5 * 0.587) / 255, 1e-6);
       EXPECT_FLOAT_EQ(record->fadeColour[3], 0.5f);
     } else {
-      EXPECT_FLOAT_EQ(record->fadeColour[0], 1.0f);
+      EXPECT_NEAR(record->fadeColour[0], (16 + 224 - 5 * 0.114) / 255, 1e-6);
+      EXPECT_NEAR(record->fadeColour[2], (16 - 5 * 0.114) / 255, 1e-6);
     }
     // Level 1 with a plain mode and identity motion: the layer changes nothing.
     track->video.blocks[0].mode = 4;

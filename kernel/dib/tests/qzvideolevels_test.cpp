@@ -3,6 +3,7 @@
 // (black, white, the greys and the BT.601 primaries) and the round trips.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -83,6 +84,33 @@ TEST(VideoLevels, GreysAndPrimariesLandWhereTheStandardPutsThem) {
   }
 }
 
+// A colour the user chose lands where the pictures' rule puts the same
+// colour: within half a code of the reference for the known points and a
+// seeded sweep of the cube.
+TEST(VideoLevels, ChosenColoursFollowThePicturesRule) {
+  std::vector<std::array<uint8_t, 3>> colours = {{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {0, 0, 255},
+                                                 {0, 255, 0}, {255, 0, 0}};
+  for (int b = 0; b < 256; b += 51)
+    for (int g = 0; g < 256; g += 51)
+      for (int r = 0; r < 256; r += 51) colours.push_back({uint8_t(b), uint8_t(g), uint8_t(r)});
+  for (const auto& c : colours) {
+    const float full[3] = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+    float studio[3];
+    QzLevels_FullToStudioColour(full, studio);
+    uint8_t reference[3];
+    QzLevels_FullToStudioReference(c.data(), reference);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(studio[i] * 255.0, reference[i], 0.5 + 1e-4) << int(c[0]) << "," << int(c[1]) << "," << int(c[2])
+                                                              << " channel " << i;
+  }
+  const float white[3] = {1, 1, 1}, black[3] = {0, 0, 0};
+  float out[3];
+  QzLevels_FullToStudioColour(white, out);
+  for (float v : out) EXPECT_NEAR(v * 255.0, kQzStudioWhite, 1e-4);
+  QzLevels_FullToStudioColour(black, out);
+  for (float v : out) EXPECT_NEAR(v * 255.0, kQzStudioBlack, 1e-4);
+}
+
 // Computer RGB made studio and back stays within a code; so do studio
 // pictures inside 16..235 made full and back. Rows walk bottom-up through a
 // negative pitch as the writers' pictures do.
@@ -132,6 +160,40 @@ TEST(VideoLevels, PicturesLieOverStudioBlack) {
   QzLevels_OverStudioBlack(two[1], -4, out[0], 3, 1, 2);  // bottom row first
   EXPECT_EQ(out[0][2], 70);
   EXPECT_EQ(out[1][0], kQzStudioBlack);
+}
+
+// The screen's picture of premultiplied studio pixels: every alpha over a
+// colour ramp within one code of the reference (over studio black, then
+// computer RGB), opaque; what nothing covers and studio black are black,
+// studio white is white; rows walked bottom-up.
+TEST(VideoLevels, TheScreenShowsComputerRgbOverBlack) {
+  constexpr int kWidth = 256;
+  std::vector<uint8_t> bgra(kWidth * 4);
+  for (int colour : {0, 16, 100, 235, 250}) {
+    std::vector<uint8_t> in(kWidth * 4);
+    for (int a = 0; a < kWidth; ++a) {
+      const uint8_t premultiplied = uint8_t(colour * a / 255);
+      in[a * 4 + 0] = premultiplied, in[a * 4 + 1] = premultiplied / 2, in[a * 4 + 2] = uint8_t(a * 235 / 255);
+      in[a * 4 + 3] = uint8_t(a);
+    }
+    bgra = in;
+    QzLevels_StudioToScreen(bgra.data(), 0, kWidth, 1);
+    int worst = 0;
+    for (int a = 0; a < kWidth; ++a) {
+      uint8_t expected[3];
+      QzLevels_StudioToScreenReference(&in[a * 4], expected);
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(bgra[a * 4 + c] - expected[c]));
+      ASSERT_EQ(bgra[a * 4 + 3], 255) << "colour " << colour << " alpha " << a;
+    }
+    EXPECT_LE(worst, 1) << "colour " << colour;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(bgra[c], 0) << "nothing there, channel " << c;
+  }
+  uint8_t two[2][4] = {{16, 16, 16, 255}, {235, 235, 235, 255}};
+  QzLevels_StudioToScreen(two[1], -4, 1, 2);  // bottom row first
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(two[0][c], 0) << "studio black";
+    EXPECT_EQ(two[1][c], 255) << "studio white";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "kernel/dib/qzvideolevels.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/take.h"
@@ -29,6 +30,16 @@
 
 namespace strip_test {
 namespace {
+
+// A frame's colour as a thumbnail shows it: the reader's studio RGB made
+// computer RGB for the screen (the conversion's own tests are the kernel's).
+COLORREF ShownColour(int64_t n) {
+  const COLORREF c = strip_test::FrameColour(n);
+  uint8_t bgr[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+  QzLevels_StudioToFull(bgr, 3, 1, 1, 3);
+  return RGB(bgr[2], bgr[1], bgr[0]);
+}
+
 
 constexpr int kFrameWidth = 64;
 constexpr int kFrameHeight = 36;
@@ -183,13 +194,13 @@ TEST_F(ThumbnailPaintTest, FixedSlotsShowTheirFramesAfterTheyArrive) {
     if (c.shown == 1) {
       // One slot centred on the event, showing its middle frame.
       const int x = (X(0) + X(8)) / 2;
-      EXPECT_EQ(bitmap.At(x, y), FrameColour(FrameAt(4.0)));
+      EXPECT_EQ(bitmap.At(x, y), ShownColour(FrameAt(4.0)));
       continue;
     }
     // First slot right of the start, last ending before the end.
-    EXPECT_EQ(bitmap.At(X(0) + 2 + thumb.cx / 2, y), FrameColour(FrameAt(c.seconds.front())));
-    EXPECT_EQ(bitmap.At(X(8) - 2 - thumb.cx / 2, y), FrameColour(FrameAt(c.seconds.back())));
-    if (c.shown == 3) EXPECT_EQ(bitmap.At((X(0) + X(8)) / 2, y), FrameColour(FrameAt(c.seconds[1])));
+    EXPECT_EQ(bitmap.At(X(0) + 2 + thumb.cx / 2, y), ShownColour(FrameAt(c.seconds.front())));
+    EXPECT_EQ(bitmap.At(X(8) - 2 - thumb.cx / 2, y), ShownColour(FrameAt(c.seconds.back())));
+    if (c.shown == 3) EXPECT_EQ(bitmap.At((X(0) + X(8)) / 2, y), ShownColour(FrameAt(c.seconds[1])));
     if (c.shown == 2) {
       EXPECT_EQ(bitmap.At((X(0) + X(8)) / 2, y), g_eventPaintSettings.eventBodyColor) << "nothing between the ends";
     }
@@ -213,7 +224,7 @@ TEST_F(ThumbnailPaintTest, ZoomedInEveryFrameGetsAThumbnailAndATick) {
   const int visibleFrames = 600 / framePixels;
   for (int64_t n = 0; n < visibleFrames; ++n) {
     const int x = TrackView_TimeToX(ctx, static_cast<int64_t>(n * kSecond / kFps));
-    EXPECT_EQ(bitmap.At(x + 5, y), FrameColour(n)) << "frame " << n;
+    EXPECT_EQ(bitmap.At(x + 5, y), ShownColour(n)) << "frame " << n;
     if (n > 0) EXPECT_EQ(bitmap.At(x, bottom - 2), kThumbTickColour) << "tick of frame " << n;
     EXPECT_EQ(bitmap.At(x + thumb.cx + 10, y), g_eventPaintSettings.eventBodyColor) << "between thumbnails " << n;
     seen.insert(bitmap.At(x + 5, y));
@@ -237,7 +248,7 @@ TEST_F(ThumbnailPaintTest, AFrameNotYetReadShowsTheNearestOneWithAGreyLabel) {
   const VisibleItem* piece = Piece(event);
   ASSERT_NE(piece, nullptr);
   const int x = (X(0) + X(10)) / 2;
-  EXPECT_EQ(bitmap.At(x, piece->view->visible.top + 8), FrameColour(middle)) << "the nearest cached frame";
+  EXPECT_EQ(bitmap.At(x, piece->view->visible.top + 8), ShownColour(middle)) << "the nearest cached frame";
   const SIZE thumb = Thumb_Size(piece->view->height, kFrameWidth, kFrameHeight, 1.0);
   const int labelY = piece->view->visible.top + 3 + thumb.cy - 3;
   bool grey = false;
@@ -245,7 +256,7 @@ TEST_F(ThumbnailPaintTest, AFrameNotYetReadShowsTheNearestOneWithAGreyLabel) {
   EXPECT_TRUE(grey) << "a stale thumbnail's label is on grey";
   frames->Open();
   PaintSettled(bitmap);
-  EXPECT_EQ(bitmap.At(x, piece->view->visible.top + 8), FrameColour(FrameAt(5.0)));
+  EXPECT_EQ(bitmap.At(x, piece->view->visible.top + 8), ShownColour(FrameAt(5.0)));
   bool white = false;
   for (int dx = -thumb.cx / 2; dx < thumb.cx / 2; ++dx) white = white || bitmap.At(x + dx, labelY) == RGB(255, 255, 255);
   EXPECT_TRUE(white) << "the exact frame's label is on white";
@@ -269,7 +280,7 @@ TEST_F(ThumbnailPaintTest, APausedWorkerReadsNothingAndPauseWaitsForTheReadUnder
   EXPECT_GE(frames->reads(), 1);
   const VisibleItem* piece = Piece(event);
   ASSERT_NE(piece, nullptr);
-  EXPECT_EQ(bitmap.At((X(0) + X(8)) / 2, piece->view->visible.top + 8), FrameColour(FrameAt(4.0)));
+  EXPECT_EQ(bitmap.At((X(0) + X(8)) / 2, piece->view->visible.top + 8), ShownColour(FrameAt(4.0)));
 
   // A read under way: the pause returns only once it is done.
   VideoThumbs_ReleaseAll();
@@ -319,7 +330,7 @@ TEST_F(ThumbnailPaintTest, OffRateEventsGetAZigzagAndNoThumbnailsWhenOff) {
     EXPECT_EQ(black, c.zigzag);
     const SIZE thumb = Thumb_Size(piece->view->height, kFrameWidth, kFrameHeight, 1.0);
     EXPECT_EQ(bitmap.At(X(0) + (c.rate == 1.0 ? 2 : 10) + thumb.cx / 2, piece->view->visible.top + 13) ==
-                  FrameColour(0),
+                  ShownColour(0),
               c.thumbnails);
   }
 }
@@ -345,7 +356,7 @@ TEST_F(ThumbnailPaintTest, AnotherActiveTakeShowsItsOwnFrames) {
   PaintSettled(bitmap);
   const int x = (X(0) + X(8)) / 2;
   const int y = Piece(event)->view->visible.top + 13;
-  ASSERT_EQ(bitmap.At(x, y), FrameColour(FrameAt(4.0)));
+  ASSERT_EQ(bitmap.At(x, y), ShownColour(FrameAt(4.0)));
   QZMEDIA* other = nullptr;
   ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\paint\\other.avi", &other), S_OK);
   MediaStream* stream = other->AddStream(3, static_cast<int64_t>(kMediaFrames * 1e7 / kFps));
@@ -358,7 +369,7 @@ TEST_F(ThumbnailPaintTest, AnotherActiveTakeShowsItsOwnFrames) {
   pattern.length = event->length;
   ASSERT_EQ(Event_AddTake(project, event, other, &pattern, TRUE, TRUE), S_OK);
   PaintSettled(bitmap);
-  EXPECT_EQ(bitmap.At(x, y), FrameColour(FrameAt(4.0) + 7)) << "the new take's frame, not the old cached one";
+  EXPECT_EQ(bitmap.At(x, y), ShownColour(FrameAt(4.0) + 7)) << "the new take's frame, not the old cached one";
   VideoThumbs_Shutdown();
   stream->typedInterface->Release();
   stream->typedInterface = nullptr;
