@@ -1,0 +1,131 @@
+// A damaged project file opened from the command line: an event's pan/crop
+// keyframe with a width that is no number. The program opens it with the
+// warning box naming the file, the keyframe takes its default frame, and
+// what Save As writes opens again, holds only sound keyframes and saves
+// again to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/core/event.h"
+#include "model/core/motiondata.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/motiondata.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectsave.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int64_t kSecond = 10000000;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(h, nullptr));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+// The first event of the first video track, or null.
+QZEVENT* FirstVideoEvent(QZPROJECT* project) {
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    if (track->type == QZTRACK_VIDEO && track->events && track->events->count)
+      return *QzList_Item<QZEVENT*>(track->events, 0);
+  }
+  return nullptr;
+}
+
+class DamagedProjectJourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ModelServices_SetMotionData(PanCrop_MotionDataService()); }
+  void TearDown() override { ModelServices_SetMotionData(nullptr); }
+};
+
+TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSavesAFileThatOpensStably) {
+  const std::wstring work = WorkFolder(L"DamagedPanCrop");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_EQ(program.WaitForExit(), 0u);
+  }
+  // The user's pan/crop keyframe, then the damage: its width no number.
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  QZEVENT* event = FirstVideoEvent(project);
+  ASSERT_NE(event, nullptr) << "the clip is not on a video track";
+  ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+  PanCropPositionKeyframe key;
+  PanCropKeyframe_Init(&key, 720, 576, kSecond / 2);
+  key.width = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+
+  RunningProgram program;
+  bool warned = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool naming = text.find(damaged) != std::wstring::npos;
+    warned = warned || naming;
+    return naming ? IDOK : 0;
+  });
+  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  const std::wstring after = work + L"after.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+
+  // What the program saved opens without a repair, with sound keyframes only.
+  QZPROJECT* saved = nullptr;
+  int repaired = -1;
+  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  EXPECT_EQ(repaired, 0);
+  const QZEVENT* reopened = FirstVideoEvent(saved);
+  ASSERT_NE(reopened, nullptr);
+  const tQZLIST* row = reopened->video.panCrop.positionKeyframes;
+  ASSERT_NE(row, nullptr);
+  ASSERT_GE(row->count, 1);
+  for (int i = 0; i < row->count; ++i) {
+    const PanCropPositionKeyframe* k = QzList_Item<PanCropPositionKeyframe>(row, i);
+    EXPECT_TRUE(std::isfinite(k->width) && k->width != 0) << "keyframe " << i << " width " << k->width;
+    EXPECT_TRUE(std::isfinite(k->height) && k->height != 0) << "keyframe " << i << " height " << k->height;
+  }
+  // And saves to a file that opens and saves again to the same bytes.
+  const std::wstring first = work + L"first.tav";
+  ASSERT_EQ(Project_SaveToPath(saved, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(saved, TRUE, FALSE);
+  QZPROJECT* again = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(first.c_str(), &again, FALSE)));
+  const std::vector<uint8_t> firstBytes = FileBytes(first);
+  ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(again, TRUE, FALSE);
+  EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
+}
+
+}  // namespace
+}  // namespace journey
