@@ -3,6 +3,9 @@
 // and through a project file saved, opened and saved again byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,10 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/tests/fakevideoeffects.h"
+#include "model/tests/mutation.h"
+#include "model/tests/projectinvariants.h"
+#include "model/tests/readlimits.h"
+#include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
@@ -208,6 +215,117 @@ TEST_F(PlumeProjectTest, AMediaChainKeepsItsKeysThroughAProjectFile) {
   ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(ReadAll(path), first);
   Project_Destroy(loaded, TRUE, TRUE);
+  DeleteFileW(path.c_str());
+}
+
+// Seeded mutations of the event's plug-in chain where it lies in a project
+// file (the list of its effects with their parameters and keys, the outer
+// sizes kept): every open answers within the read limits, and a project that
+// opens holds only what the model can hold, its effects' values and keys are
+// numbers in time order, and it saves to a file that opens and saves again
+// to the same bytes. A failure names its seed.
+TEST_F(PlumeProjectTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSaveStably) {
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  for (int i = 0; i < 2; ++i) {
+    CPlumePlugInParameter* mix = event_->video.fxChain->GetAt(i)->GetPlumePlugIn()->FindParameter(L"mix");
+    ASSERT_NE(mix, nullptr);
+    mix->SetDouble(0.125);
+    mix->SetDoubleAt(0, 0.0);
+    mix->SetDoubleAt(2 * kSecond, 0.5);
+    mix->SetDoubleAt(3 * kSecond, 1.0);
+    mix->curve->SetKeyInterpolation(1, kPlumeKeySplit);
+  }
+  const std::wstring path = folder_.Path() + L"\\chain.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  // The chain's list: its type GUID follows the list GUID and the 8-byte size.
+  const auto* type = reinterpret_cast<const uint8_t*>(&kListEventFxChain);
+  const auto found = std::search(good.begin(), good.end(), type, type + sizeof(GUID));
+  ASSERT_NE(found, good.end());
+  const size_t body = static_cast<size_t>(found - good.begin()) + sizeof(GUID);
+  uint64_t listSize = 0;
+  std::memcpy(&listSize, good.data() + body - sizeof(GUID) - 8, 8);
+  const size_t end = body - sizeof(GUID) - 24 + static_cast<size_t>(listSize);
+  ASSERT_LT(body, end);
+  ASSERT_LE(end, good.size());
+  const std::vector<uint8_t> chain(good.begin() + static_cast<long>(body), good.begin() + static_cast<long>(end));
+
+  auto sound = [](QZPROJECT* p) -> std::string {
+    for (int t = 0; t < p->tracks->count; ++t) {
+      const QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
+      for (int e = 0; e < track->events->count; ++e) {
+        const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+        CVideoEffectChain* fx = event->video.fxChain;
+        for (int i = 0; fx && i < fx->Count(); ++i) {
+          CPlumePlugIn* plugIn = fx->GetAt(i) ? fx->GetAt(i)->GetPlumePlugIn() : nullptr;
+          CPlumePlugInParameter* mix = plugIn ? plugIn->FindParameter(L"mix") : nullptr;
+          if (!mix) continue;
+          double value = 0;
+          if (SUCCEEDED(mix->GetDouble(&value)) && !std::isfinite(value)) return "a mix value of no number";
+          const PlumeParamCurve* curve = mix->curve;
+          for (int k = 0; curve && k < curve->KeyCount(); ++k) {
+            if (!std::isfinite(curve->GetKeyTime(k))) return "a key time of no number";
+            if (k > 0 && curve->GetKeyTime(k) < curve->GetKeyTime(k - 1)) return "keys out of time order";
+          }
+        }
+      }
+    }
+    return "";
+  };
+  const std::wstring input = folder_.Path() + L"\\mutated.tav";
+  const std::wstring again = folder_.Path() + L"\\again.tav";
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 150;
+#endif
+  int opened = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<uint8_t> mutated = test_mutation::Mutate(chain, seed);
+    mutated.resize(chain.size());  // a cut run leaves zeros at the end, the outer sizes as they were
+    std::vector<uint8_t> bytes = good;
+    std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(body));
+    HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    QZPROJECT* loaded = nullptr;
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    if (FAILED(hr)) {
+      EXPECT_EQ(loaded, nullptr);
+      if (::testing::Test::HasFailure()) return;
+      continue;
+    }
+    ASSERT_NE(loaded, nullptr);
+    ++opened;
+    EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "");
+    EXPECT_EQ(sound(loaded), "");
+    EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(loaded, TRUE, TRUE);
+    const std::vector<uint8_t> first = ReadAll(again);
+    QZPROJECT* reopened = nullptr;
+    const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
+    EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
+    if (reopened) {
+      EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      Project_Destroy(reopened, TRUE, TRUE);
+      const std::vector<uint8_t> second = ReadAll(again);
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of " << first.size()
+                                   << " and " << second.size() << " (the chain at " << body << " to " << end << ")";
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(opened, 0);
+  DeleteFileW(input.c_str());
+  DeleteFileW(again.c_str());
   DeleteFileW(path.c_str());
 }
 
