@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,56 @@ TEST_F(PlumeProjectTest, AMediaChainKeepsItsKeysThroughAProjectFile) {
   ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(ReadAll(path), first);
   Project_Destroy(loaded, TRUE, TRUE);
+  DeleteFileW(path.c_str());
+}
+
+// A key of the chain whose stored time is no number, and one standing before
+// the key ahead of it: each is left out of the curve, the others open, and the
+// open tells of the repair (the user gets the warning naming the file).
+TEST_F(PlumeProjectTest, AKeyOfNoTimeOrOutOfOrderIsLeftOutWithTheWarning) {
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  CPlumePlugInParameter* mix = Mix(event_);
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(kSecond, 0.25);
+  mix->SetDoubleAt(3 * kSecond, 1.0);
+  ASSERT_EQ(mix->curve->KeyCount(), 3);
+  const double middle = mix->curve->GetKeyTime(1);
+  const double last = mix->curve->GetKeyTime(2);
+  const std::wstring path = folder_.Path() + L"\\keys.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double from, to;
+  };
+  const Case cases[] = {{"the middle key's time no number", middle, nan},
+                        {"the last key's time before the middle one", last, middle / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = good;
+    // The key's time where the chain lies (the same number may stand elsewhere).
+    const auto* type = reinterpret_cast<const uint8_t*>(&kListEventFxChain);
+    const auto chain = std::search(bytes.begin(), bytes.end(), type, type + sizeof(GUID));
+    ASSERT_NE(chain, bytes.end());
+    const auto* from = reinterpret_cast<const uint8_t*>(&c.from);
+    const auto at = std::search(chain, bytes.end(), from, from + sizeof(double));
+    ASSERT_NE(at, bytes.end());
+    std::memcpy(&*at, &c.to, sizeof(double));
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    QZPROJECT* loaded = nullptr;
+    int repaired = -1;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &loaded, FALSE, &repaired)));
+    EXPECT_GT(repaired, 0);
+    QZEVENT* event = *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(loaded->tracks, 0))->events, 0);
+    ASSERT_NE(Mix(event), nullptr);
+    ASSERT_NE(Mix(event)->curve, nullptr);
+    EXPECT_EQ(Mix(event)->curve->KeyCount(), 2);
+    Project_Destroy(loaded, TRUE, TRUE);
+  }
   DeleteFileW(path.c_str());
 }
 
