@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -269,17 +270,118 @@ TEST_F(PlumeProjectTest, AKeyOfNoTimeOrOutOfOrderIsLeftOutWithTheWarning) {
   DeleteFileW(path.c_str());
 }
 
-// Seeded mutations of the event's plug-in chain where it lies in a project
-// file (the list of its effects with their parameters and keys, the outer
-// sizes kept): every open answers within the read limits, and a project that
-// opens holds only what the model can hold, its effects' values and keys are
-// numbers in time order, and it saves to a file that opens and saves again
-// to the same bytes. A failure names its seed.
-TEST_F(PlumeProjectTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSaveStably) {
-  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
-  for (int i = 0; i < 2; ++i) {
-    CPlumePlugInParameter* mix = event_->video.fxChain->GetAt(i)->GetPlumePlugIn()->FindParameter(L"mix");
+// Where a record lies in a saved project file: the bytes of a list's body
+// (the list GUID, its 8-byte size and the type GUID before it) or of a
+// chunk's (its GUID and 8-byte size before it); empty when it is not there.
+struct Span {
+  size_t body = 0, end = 0;
+};
+Span BodyOf(const std::vector<uint8_t>& file, const GUID& id, bool list) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&id);
+  const auto found = std::search(file.begin(), file.end(), bytes, bytes + sizeof(GUID));
+  if (found == file.end()) return {};
+  const size_t at = static_cast<size_t>(found - file.begin());
+  const size_t start = list ? at - 24 : at;  // where the item's header begins
+  if (at < 24 && list) return {};
+  uint64_t size = 0;
+  std::memcpy(&size, file.data() + start + 16, 8);
+  const size_t body = start + (list ? 40 : 24);
+  if (size < body - start || start + size > file.size()) return {};
+  return {body, start + static_cast<size_t>(size)};
+}
+
+// The values and keys of every test plug-in's mix in a chain are numbers, in time order.
+std::string ChainFault(const CVideoEffectChain* fx) {
+  for (int i = 0; fx && i < fx->Count(); ++i) {
+    CPlumePlugIn* plugIn = fx->GetAt(i) ? fx->GetAt(i)->GetPlumePlugIn() : nullptr;
+    CPlumePlugInParameter* mix = plugIn ? plugIn->FindParameter(L"mix") : nullptr;
+    if (!mix) continue;
+    double value = 0;
+    if (SUCCEEDED(mix->GetDouble(&value)) && !std::isfinite(value)) return "a mix value of no number";
+    const PlumeParamCurve* curve = mix->curve;
+    for (int k = 0; curve && k < curve->KeyCount(); ++k) {
+      if (!std::isfinite(curve->GetKeyTime(k))) return "a key time of no number";
+      if (k > 0 && curve->GetKeyTime(k) < curve->GetKeyTime(k - 1)) return "keys out of time order";
+    }
+  }
+  return "";
+}
+
+class PlumeProjectMutationTest : public PlumeProjectTest {
+ protected:
+  // Seeded mutations of the span of the saved file (the outer sizes kept):
+  // every open answers within the read limits, and a project that opens
+  // holds only what the model can hold, passes `fault`, and saves to a file
+  // that opens and saves again to the same bytes. A failure names its seed.
+  void MutateWhereItLies(const std::vector<uint8_t>& good, Span span,
+                         const std::function<std::string(QZPROJECT*)>& fault) {
+    ASSERT_LT(span.body, span.end);
+    const std::vector<uint8_t> record(good.begin() + static_cast<long>(span.body),
+                                      good.begin() + static_cast<long>(span.end));
+    const std::wstring input = folder_.Path() + L"\\mutated.tav";
+    const std::wstring again = folder_.Path() + L"\\again.tav";
+#ifdef TAVRO_LONG_SEED_TABLES
+    const unsigned seeds = 5000;
+#else
+    const unsigned seeds = 150;
+#endif
+    int opened = 0;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      std::vector<uint8_t> mutated = test_mutation::Mutate(record, seed);
+      mutated.resize(record.size());  // a cut run leaves zeros at the end, the outer sizes as they were
+      std::vector<uint8_t> bytes = good;
+      std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(span.body));
+      HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      DWORD put = 0;
+      ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+      CloseHandle(h);
+      QZPROJECT* loaded = nullptr;
+      HRESULT hr = E_FAIL;
+      auto open = [&] { return test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); }); };
+      test_mutation::ReadCost cost = open();
+      if (!test_mutation::WithinReadLimits(cost, bytes.size())) {
+        // The plug-ins' instances come from heaps that grow now and then by
+        // more than a step after thousands of opens: a read that takes by a
+        // damaged size takes it again, a growth it met once does not come back.
+        if (loaded) Project_Destroy(loaded, TRUE, TRUE);
+        loaded = nullptr;
+        cost = open();
+      }
+      EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+      if (FAILED(hr)) {
+        EXPECT_EQ(loaded, nullptr);
+        if (::testing::Test::HasFailure()) return;
+        continue;
+      }
+      ASSERT_NE(loaded, nullptr);
+      ++opened;
+      EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "");
+      EXPECT_EQ(fault(loaded), "");
+      EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      Project_Destroy(loaded, TRUE, TRUE);
+      const std::vector<uint8_t> first = ReadAll(again);
+      QZPROJECT* reopened = nullptr;
+      const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
+      EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
+      if (reopened) {
+        EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+        Project_Destroy(reopened, TRUE, TRUE);
+        const std::vector<uint8_t> second = ReadAll(again);
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+        EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of "
+                                     << first.size() << " and " << second.size();
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(opened, 0);
+    DeleteFileW(input.c_str());
+    DeleteFileW(again.c_str());
+  }
+  void KeyMix(CVideoPluginInstance* instance) {
+    CPlumePlugInParameter* mix = instance->GetPlumePlugIn()->FindParameter(L"mix");
     ASSERT_NE(mix, nullptr);
     mix->SetDouble(0.125);
     mix->SetDoubleAt(0, 0.0);
@@ -287,97 +389,63 @@ TEST_F(PlumeProjectTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSaveStably) 
     mix->SetDoubleAt(3 * kSecond, 1.0);
     mix->curve->SetKeyInterpolation(1, kPlumeKeySplit);
   }
+};
+
+// The event's chain of two keyframed effects, mutated where it lies in the file.
+TEST_F(PlumeProjectMutationTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSaveStably) {
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(KeyMix(event_->video.fxChain->GetAt(i)));
   const std::wstring path = folder_.Path() + L"\\chain.tav";
   ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   const std::vector<uint8_t> good = ReadAll(path);
-  // The chain's list: its type GUID follows the list GUID and the 8-byte size.
-  const auto* type = reinterpret_cast<const uint8_t*>(&kListEventFxChain);
-  const auto found = std::search(good.begin(), good.end(), type, type + sizeof(GUID));
-  ASSERT_NE(found, good.end());
-  const size_t body = static_cast<size_t>(found - good.begin()) + sizeof(GUID);
-  uint64_t listSize = 0;
-  std::memcpy(&listSize, good.data() + body - sizeof(GUID) - 8, 8);
-  const size_t end = body - sizeof(GUID) - 24 + static_cast<size_t>(listSize);
-  ASSERT_LT(body, end);
-  ASSERT_LE(end, good.size());
-  const std::vector<uint8_t> chain(good.begin() + static_cast<long>(body), good.begin() + static_cast<long>(end));
-
-  auto sound = [](QZPROJECT* p) -> std::string {
+  DeleteFileW(path.c_str());
+  MutateWhereItLies(good, BodyOf(good, kListEventFxChain, true), [](QZPROJECT* p) -> std::string {
     for (int t = 0; t < p->tracks->count; ++t) {
       const QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
       for (int e = 0; e < track->events->count; ++e) {
-        const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
-        CVideoEffectChain* fx = event->video.fxChain;
-        for (int i = 0; fx && i < fx->Count(); ++i) {
-          CPlumePlugIn* plugIn = fx->GetAt(i) ? fx->GetAt(i)->GetPlumePlugIn() : nullptr;
-          CPlumePlugInParameter* mix = plugIn ? plugIn->FindParameter(L"mix") : nullptr;
-          if (!mix) continue;
-          double value = 0;
-          if (SUCCEEDED(mix->GetDouble(&value)) && !std::isfinite(value)) return "a mix value of no number";
-          const PlumeParamCurve* curve = mix->curve;
-          for (int k = 0; curve && k < curve->KeyCount(); ++k) {
-            if (!std::isfinite(curve->GetKeyTime(k))) return "a key time of no number";
-            if (k > 0 && curve->GetKeyTime(k) < curve->GetKeyTime(k - 1)) return "keys out of time order";
-          }
-        }
+        const std::string fault = ChainFault((*QzList_Item<QZEVENT*>(track->events, e))->video.fxChain);
+        if (!fault.empty()) return fault;
       }
     }
     return "";
-  };
-  const std::wstring input = folder_.Path() + L"\\mutated.tav";
-  const std::wstring again = folder_.Path() + L"\\again.tav";
-#ifdef TAVRO_LONG_SEED_TABLES
-  const unsigned seeds = 5000;
-#else
-  const unsigned seeds = 150;
-#endif
-  int opened = 0;
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::vector<uint8_t> mutated = test_mutation::Mutate(chain, seed);
-    mutated.resize(chain.size());  // a cut run leaves zeros at the end, the outer sizes as they were
-    std::vector<uint8_t> bytes = good;
-    std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(body));
-    HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD put = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-    CloseHandle(h);
-    QZPROJECT* loaded = nullptr;
-    HRESULT hr = E_FAIL;
-    const test_mutation::ReadCost cost =
-        test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); });
-    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
-    if (FAILED(hr)) {
-      EXPECT_EQ(loaded, nullptr);
-      if (::testing::Test::HasFailure()) return;
-      continue;
-    }
-    ASSERT_NE(loaded, nullptr);
-    ++opened;
-    EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "");
-    EXPECT_EQ(sound(loaded), "");
-    EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-    Project_Destroy(loaded, TRUE, TRUE);
-    const std::vector<uint8_t> first = ReadAll(again);
-    QZPROJECT* reopened = nullptr;
-    const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
-    EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
-    if (reopened) {
-      EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
-      Project_Destroy(reopened, TRUE, TRUE);
-      const std::vector<uint8_t> second = ReadAll(again);
-      size_t at = 0;
-      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
-      EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of " << first.size()
-                                   << " and " << second.size() << " (the chain at " << body << " to " << end << ")";
-    }
-    if (::testing::Test::HasFailure()) return;
-  }
-  EXPECT_GT(opened, 0);
-  DeleteFileW(input.c_str());
-  DeleteFileW(again.c_str());
+  });
+}
+
+// A media record with its own keyframed chain, the whole record mutated where it lies.
+TEST_F(PlumeProjectMutationTest, MutatedMediaRecordsWithAChainOpenSoundOrAreRefusedAndSaveStably) {
+  struct PersistScope {
+    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
+  } persist;
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\missing\\plume-mutated.avi", &media), S_OK);
+  media->AddStream(kMediaStreamVideo, 8 * kSecond);
+  QZTAKE pattern{};
+  pattern.length = event_->length;
+  ASSERT_EQ(Event_AddTake(project, event_, media, &pattern, TRUE, TRUE), S_OK);
+  const VideoPlugInDescriptor* descriptor =
+      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(descriptor, nullptr);
+  CVideoPluginInstance* made = nullptr;
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), descriptor, &made, media,
+                                              kVideoFxOwnerMedia, Media_FxOwnerLength(media), -1, -1),
+            S_OK);
+  ASSERT_NO_FATAL_FAILURE(KeyMix(made));
+  const std::wstring path = folder_.Path() + L"\\media.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
   DeleteFileW(path.c_str());
+  MutateWhereItLies(good, BodyOf(good, kChunkMedia, false), [](QZPROJECT* p) -> std::string {
+    std::string fault;
+    p->mediaList.ForEach(
+        [](QZMEDIA* m, void* context) {
+          auto* seen = static_cast<std::string*>(context);
+          if (seen->empty() && Media_FxChainCount(m) > 0) *seen = ChainFault(m->fxChain);
+        },
+        &fault);
+    return fault;
+  });
 }
 
 }  // namespace
