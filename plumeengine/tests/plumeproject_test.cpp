@@ -30,6 +30,7 @@
 #include "persistence/projectsave.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
+#include "persistence/undostepfile.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
@@ -446,6 +447,91 @@ TEST_F(PlumeProjectMutationTest, MutatedMediaRecordsWithAChainOpenSoundOrAreRefu
         &fault);
     return fault;
   });
+}
+
+// Seeded mutations of an undo step that recorded the event with its keyframed
+// chain, where it lies in the undo file: each Undo answers within the read
+// limits; it fails and leaves the project as the edit left it, or it restores
+// a chain of numbers in time order whose Redo and Undo give the same project,
+// and which saves to a file that opens and saves again to the same bytes.
+TEST_F(PlumeProjectMutationTest, MutatedUndoStepsOfAKeyframedChainFailCleanlyOrRestoreSoundly) {
+  std::string after;
+  auto makeEdit = [&] {
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event_, project, track_, 0, 4 * kSecond), S_OK);
+    ASSERT_NE(AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect), nullptr);
+    ASSERT_NO_FATAL_FAILURE(KeyMix(event_->video.fxChain->GetAt(0)));
+    UndoBuffer_ClearHistory(project);
+    ASSERT_EQ(UndoBegin(project, kEditOp, L"Mix"), S_OK);
+    ASSERT_EQ(UndoRecordEvent(project, event_, kUndoKindEvent, 0), S_OK);
+    Mix(event_)->SetDoubleAt(kSecond, 0.75);
+    Mix(event_)->SetDouble(0.5);
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    after = Stored();
+  };
+  auto fileBytes = [&] {
+    UndoStepFile* file = &Store()->undo;
+    std::vector<uint8_t> bytes(file->riffSize + 8);
+    if (FAILED(UndoStepFile_Seek(file, 0)) || FAILED(UndoStepFile_Read(file, bytes.data(), static_cast<uint32_t>(bytes.size()))))
+      bytes.clear();
+    return bytes;
+  };
+  ASSERT_NO_FATAL_FAILURE(makeEdit());
+  const std::vector<uint8_t> good = fileBytes();
+  ASSERT_GT(good.size(), 200u);
+  const std::wstring path = folder_.Path() + L"\\undone.tav";
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 4000;
+#else
+  const unsigned seeds = 120;
+#endif
+  int restored = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    ASSERT_NO_FATAL_FAILURE(makeEdit());
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(good, seed);
+    UndoStepFile* file = &Store()->undo;
+    ASSERT_EQ(UndoStepFile_Seek(file, 0), S_OK);
+    ASSERT_EQ(UndoStepFile_Write(file, bytes.data(), static_cast<uint32_t>(bytes.size())), S_OK);
+    ASSERT_TRUE(SetEndOfFile(file->file));
+    // The newest step's header is taken from the bytes as a step below the newest is.
+    if (bytes.size() >= file->newestStart + sizeof(UndoStepHeader))
+      std::memcpy(&file->header, bytes.data() + file->newestStart, sizeof(UndoStepHeader));
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Undo_OnCommand(project, kCmdEditUndo, 0); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    QZEVENT* event = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);
+    if (hr != S_OK) {
+      EXPECT_TRUE(FAILED(hr)) << "0x" << std::hex << hr;
+      EXPECT_TRUE(Stored() == after) << "a failed Undo 0x" << std::hex << hr << " changed the project";
+      if (::testing::Test::HasFailure()) return;
+      continue;
+    }
+    ++restored;
+    EXPECT_EQ(Project_FindBrokenInvariant(project, InvariantChecks{}), "");
+    EXPECT_EQ(ChainFault(event->video.fxChain), "");
+    const std::string undone = Stored();
+    EXPECT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+    EXPECT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+    EXPECT_TRUE(Stored() == undone) << "Redo and Undo again gave another project";
+    ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    const std::vector<uint8_t> first = ReadAll(path);
+    QZPROJECT* again = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &again, FALSE)));
+    const HRESULT saved = Project_SaveToPath(again, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(again, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    EXPECT_TRUE(ReadAll(path) == first) << "the second save differs from the first";
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(restored, 0);
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace
