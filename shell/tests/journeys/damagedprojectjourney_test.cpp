@@ -2,10 +2,12 @@
 // keyframe with a width that is no number. The program opens it with the
 // warning box naming the file, the keyframe takes its default frame, and
 // what Save As writes opens again, holds only sound keyframes and saves
-// again to the same bytes.
+// again to the same bytes; rendered, it has the clip's pictures (against
+// ffmpeg's decode), as the keyframe's default frame shows them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "motion/pancrop/pancropmodelservice.h"
 #include "persistence/projectfile.h"
 #include "persistence/projectsave.h"
+#include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
 namespace journey {
@@ -28,6 +31,12 @@ namespace {
 #define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
 
 constexpr int64_t kSecond = 10000000;
+constexpr DWORD kRenderTimeoutMs = 180000;
+// The project a command line makes from media is the default 525/60 one: the
+// PAL clip is scaled into it, as ffmpeg's chain here does.
+constexpr char kPalIntoNtsc[] = "scale=720:480,fps=30000/1001";
+constexpr double kMinPsnr = 25.0;
+constexpr int kComparedFrames = 5;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -125,6 +134,29 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
   ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(again, TRUE, FALSE);
   EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
+
+  // What the user renders from the saved project shows the clip.
+  const std::wstring out = work + L"out.avi";
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(after) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
+                                 kRenderTimeoutMs))
+        << render.Failure();
+    EXPECT_EQ(render.WaitForExit(), 0u);
+  }
+  ASSERT_TRUE(FileExists(out));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  std::string why;
+  const std::vector<FramePsnr> measured =
+      ComparedFrames(out, clip, kPalIntoNtsc, SeededFrames(88, probed.frames, kComparedFrames), work, &why);
+  ASSERT_EQ(measured.size(), static_cast<size_t>(kComparedFrames)) << why;
+  for (const FramePsnr& m : measured) {
+    EXPECT_GE(m.psnr, kMinPsnr) << "frame " << m.frame;
+    std::printf("repaired pan/crop render frame %d: %.2f dB\n", m.frame, m.psnr);
+  }
 }
 
 }  // namespace
