@@ -6,8 +6,10 @@
 // ffmpeg's decode), as the keyframe's default frame shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,10 +20,18 @@
 #include "model/core/track.h"
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/motiondata.h"
+#include "model/core/videoeffectchain.h"
+#include "model/tests/fakevideoeffects.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "persistence/projectfile.h"
+#include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -157,6 +167,127 @@ TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSaves
     EXPECT_GE(m.psnr, kMinPsnr) << "frame " << m.frame;
     std::printf("repaired pan/crop render frame %d: %.2f dB\n", m.frame, m.psnr);
   }
+}
+
+// The test plug-in's key whose stored time was damaged to no number: the
+// program opens the project with the warning naming the file, and what Save
+// As writes holds the effect with its other keys, all in time order, and
+// saves again to the same bytes.
+TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTheSavedFileOpens) {
+  const std::wstring work = WorkFolder(L"DamagedPlugInKey");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_EQ(program.WaitForExit(), 0u);
+  }
+  // The test plug-ins' invert where this test and the program find it.
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = work + L"ofx";
+  CreateDirectoryW(plugIns.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW((programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\invert.ofx").c_str(),
+                        (plugIns + L"\\invert.ofx").c_str(), FALSE));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  struct PlugInHost {
+    PlugInHost() {
+      HRESULT hr = E_FAIL;
+      manager = new CPlumePlugInManager(&hr);
+      wchar_t self[MAX_PATH] = {};
+      GetModuleFileNameW(nullptr, self, MAX_PATH);
+      if (SUCCEEDED(hr)) hr = manager->ScanAll(self);
+      if (SUCCEEDED(hr)) hr = VideoPlugInList_Startup(nullptr, manager);
+      started = SUCCEEDED(hr);
+    }
+    ~PlugInHost() {
+      if (started) VideoPlugInList_Shutdown();
+      delete manager;
+      SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    }
+    CPlumePlugInManager* manager = nullptr;
+    bool started = false;
+  } host;
+  ASSERT_TRUE(host.started);
+  ScopedVideoEffects effects(VideoEffects_ModelService());
+
+  // The user's effect with three keys of its mix, then the damage: the middle key's time no number.
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  QZEVENT* event = FirstVideoEvent(project);
+  ASSERT_NE(event, nullptr);
+  const VideoPlugInDescriptor* descriptor =
+      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(descriptor, nullptr);
+  CVideoPluginInstance* made_effect = nullptr;
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event->video.fxChain, descriptor, &made_effect, event,
+                                              kVideoFxOwnerEvent, event->length, -1, -1),
+            S_OK);
+  CPlumePlugInParameter* mix = made_effect->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(kSecond / 2, 0.5);
+  mix->SetDoubleAt(kSecond, 1.0);
+  ASSERT_EQ(mix->curve->KeyCount(), 3);
+  const double middle = mix->curve->GetKeyTime(1);
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+  std::vector<uint8_t> bytes = FileBytes(damaged);
+  const auto* type = reinterpret_cast<const uint8_t*>(&kListEventFxChain);
+  const auto chain = std::search(bytes.begin(), bytes.end(), type, type + sizeof(GUID));
+  ASSERT_NE(chain, bytes.end());
+  const auto* time = reinterpret_cast<const uint8_t*>(&middle);
+  const auto at = std::search(chain, bytes.end(), time, time + sizeof(double));
+  ASSERT_NE(at, bytes.end());
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&*at, &none, sizeof(double));
+  HANDLE h = CreateFileW(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+
+  RunningProgram program;
+  bool warned = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool naming = text.find(damaged) != std::wstring::npos;
+    warned = warned || naming;
+    return naming ? IDOK : 0;
+  });
+  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  const std::wstring after = work + L"after.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+
+  QZPROJECT* saved = nullptr;
+  int repaired = -1;
+  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  EXPECT_EQ(repaired, 0);
+  const QZEVENT* reopened = FirstVideoEvent(saved);
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(reopened->video.fxChain, nullptr);
+  ASSERT_EQ(reopened->video.fxChain->Count(), 1);
+  CPlumePlugInParameter* kept = reopened->video.fxChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept->curve, nullptr);
+  ASSERT_EQ(kept->curve->KeyCount(), 2);
+  EXPECT_TRUE(std::isfinite(kept->curve->GetKeyTime(0)) && std::isfinite(kept->curve->GetKeyTime(1)));
+  EXPECT_LT(kept->curve->GetKeyTime(0), kept->curve->GetKeyTime(1));
+  const std::wstring first = work + L"first.tav";
+  ASSERT_EQ(Project_SaveToPath(saved, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(saved, TRUE, FALSE);
+  QZPROJECT* again = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(first.c_str(), &again, FALSE)));
+  const std::vector<uint8_t> firstBytes = FileBytes(first);
+  ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(again, TRUE, FALSE);
+  EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
 }
 
 }  // namespace
