@@ -237,16 +237,18 @@ HRESULT ProjectFileReader_ReadEnvelopeBlock(ProjectFileReadContext& c, int64_t b
 HRESULT ProjectFileReader_ReadChain(ProjectFileReadContext& c, int64_t bytes, void* chainSlot, void* owner,
                                     int ownerContext) {
   auto** slot = static_cast<CVideoEffectChain**>(chainSlot);
+  // The list stands for the chain object, also when it holds no effect (the
+  // writer writes it for every chain object), so such a chain opens as it was saved.
+  if (!*slot) {
+    *slot = new (std::nothrow) CVideoEffectChain();
+    if (!*slot || !(*slot)->IsValid()) {
+      delete *slot;
+      *slot = nullptr;
+      return E_OUTOFMEMORY;
+    }
+  }
   return WalkList(c, bytes, QZ_E_NOTPROJECTFILE, [&](const ChunkIOEntry& e) -> HRESULT {
     if (!IsChunk(e, kChunkFxInstance)) return S_OK;
-    if (!*slot) {
-      *slot = new (std::nothrow) CVideoEffectChain();
-      if (!*slot || !(*slot)->IsValid()) {
-        delete *slot;
-        *slot = nullptr;
-        return E_OUTOFMEMORY;
-      }
-    }
     wchar_t name[MAX_PATH] = {};
     CVideoPluginInstance* instance = nullptr;
     HRESULT hr = ChunkIO_ReadChunk(c.file, c.stream, e.size, nullptr, [&] {

@@ -1,6 +1,10 @@
 // The project file writer: the chunk tree, in its fixed order.
 #include "persistence/projectfile.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "kernel/fileio/qzfilehandle.h"
 #include "kernel/fileio/qzsummary.h"
 #include "media/mediapersist.h"
@@ -159,14 +163,32 @@ HRESULT WriteEvent(Writer& w, const QZEVENT* event) {
   });
 }
 
+// A track's events in the order the reader places them: by start, longer
+// first, equal ones as the list holds them. The list itself may stand out
+// of that order (an Undo gives back the order its records hold), and a file
+// in another order would open to other bytes than it was saved from.
+HRESULT EventsInReadOrder(const QZTRACK* track, std::vector<const QZEVENT*>* out) {
+  try {
+    out->clear();
+    out->reserve(static_cast<size_t>(track->events->count));
+    for (int i = 0; i < track->events->count; ++i) out->push_back(*QzList_Item<QZEVENT*>(track->events, i));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  std::stable_sort(out->begin(), out->end(), [](const QZEVENT* a, const QZEVENT* b) {
+    return Event_CompareOrder(nullptr, &a, &b) < 0;
+  });
+  return S_OK;
+}
+
 HRESULT WriteTrack(Writer& w, const QZTRACK* track) {
   return w.List(kListTrack, [&] {
     HRESULT hr = w.Chunk(kChunkTrack, track);
     if (SUCCEEDED(hr) && track->events && track->events->count)
       hr = w.List(kChunkTrack, [&] {
-        HRESULT inner = S_OK;
-        for (int i = 0; i < track->events->count && SUCCEEDED(inner); ++i)
-          inner = WriteEvent(w, *QzList_Item<QZEVENT*>(track->events, i));
+        std::vector<const QZEVENT*> events;
+        HRESULT inner = EventsInReadOrder(track, &events);
+        for (size_t i = 0; i < events.size() && SUCCEEDED(inner); ++i) inner = WriteEvent(w, events[i]);
         return inner;
       });
     if (SUCCEEDED(hr)) hr = WriteEnvelopeBlock(w, kListTrackEnvelopes, &track->envelopes);

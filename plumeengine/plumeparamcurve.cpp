@@ -1,8 +1,10 @@
 #include "plumeengine/plumeparamcurve.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "framework/recordrepairs.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
@@ -81,6 +83,23 @@ uint32_t ValueBytes(int32_t kind) {
     case kPlumeParamDouble3D: return 120;
     default: return 0;
   }
+}
+
+// Whether every number of a read key is one: its time, and its values and
+// handles as its kind holds them.
+bool KeyHoldsNumbers(const PlumeParamKey& key, int32_t kind) {
+  if (!std::isfinite(key.time)) return false;
+  const int n = PlumeParamKind_Components(kind);
+  auto finite = [n](const double* block, int size) {
+    for (int c = 0; c < std::min(n, size); ++c)
+      if (!std::isfinite(block[c])) return false;
+    return true;
+  };
+  if (PlumeParamKind_IsDouble(kind))
+    return finite(key.values, 3) && finite(key.in_time, 3) && finite(key.in_value, 3) && finite(key.out_time, 3) &&
+           finite(key.out_value, 3);
+  if (PlumeParamKind_IsColour(kind)) return finite(key.values, 4);
+  return true;
 }
 
 }  // namespace
@@ -610,7 +629,14 @@ HRESULT PlumeParamCurve::ReadKeys(int32_t kind, IStream* stream, PlumeParamCurve
       return hr;
     }
     if (key == nullptr) break;  // the header came short: the list ends here
-    made->keys_.push_back(key);
+    // A key no edit could make (a time or number that is none, a time
+    // before the key ahead of it) is damage: it is left out.
+    if (!KeyHoldsNumbers(*key, kind) || (!made->keys_.empty() && key->time < made->keys_.back()->time)) {
+      FreeKey(key);
+      RecordRepairs_Note();
+    } else {
+      made->keys_.push_back(key);
+    }
     if (hr == S_FALSE) break;
   }
   *curve = made;

@@ -1,10 +1,12 @@
 #include "plumeengine/plumeparameter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "framework/recordrepairs.h"
 #include "plumeengine/plumeheap.h"
 #include "plumeengine/plumeofxparamprops.h"
 #include "plumeengine/plumeofxstatus.h"
@@ -677,7 +679,10 @@ HRESULT CPlumePlugInParameter::ReadRecord(IStream* stream) {
   } else if (n > 0) {
     double read[4] = {};
     hr = PlumeStream_Read(stream, read, static_cast<uint32_t>(n * sizeof(double)));
-    if (hr == S_OK) memcpy(double_value, read, static_cast<size_t>(n) * sizeof(double));
+    // A value that is no number is damage: the parameter keeps the one it has.
+    const bool numbers = std::all_of(read, read + n, [](double v) { return std::isfinite(v); });
+    if (hr == S_OK && !numbers) RecordRepairs_Note();
+    if (hr == S_OK && numbers) memcpy(double_value, read, static_cast<size_t>(n) * sizeof(double));
   }
   if (FAILED(hr)) return hr;
   hr = PlumeParamCurve::ReadKeys(kind, stream, &curve);

@@ -8,6 +8,8 @@
 #include "model/core/envelopeeval.h"
 #include "model/tests/streamtestutil.h"
 
+#include "model/tests/mutation.h"
+
 namespace {
 
 tQZENVELOPE_PT Pt(int64_t time, float value, int32_t curve, uint32_t flags = 0) {
@@ -274,6 +276,8 @@ TEST(EnvelopeStream, MutatedStreamsNeverBreakTheReader) {
     const int edits = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < edits; ++k) damaged[rng() % damaged.size()] = static_cast<uint8_t>(rng());
     if (round % 3 == 0) damaged.resize(rng() % damaged.size());
+    // Every third round the shared mutations as well: size words and cut runs.
+    if (round % 3 == 1) damaged = test_mutation::Mutate(damaged, static_cast<unsigned>(round));
     MemoryStream stream(damaged);
     OwnedList dst;
     const HRESULT hr = EnvelopeList_Load(stream.get(), TRUE, nullptr, &dst.list, nullptr);
@@ -287,6 +291,16 @@ TEST(EnvelopeStream, MutatedStreamsNeverBreakTheReader) {
       QZEnvelopeReadProxy proxy(e);
       proxy.GetValueAt(rng() % 10000, -1);
     }
+    // What reads writes a list that reads and writes again to the same bytes.
+    MemoryStream once;
+    ASSERT_EQ(S_OK, EnvelopeList_Persist(&dst.list, once.get(), TRUE)) << "round " << round;
+    MemoryStream back(once.Bytes());
+    OwnedList again;
+    ASSERT_EQ(S_OK, EnvelopeList_Load(back.get(), TRUE, nullptr, &again.list, nullptr)) << "round " << round;
+    MemoryStream twice;
+    ASSERT_EQ(S_OK, EnvelopeList_Persist(&again.list, twice.get(), TRUE));
+    EXPECT_TRUE(twice.Bytes() == once.Bytes()) << "round " << round << ": the second write differs";
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

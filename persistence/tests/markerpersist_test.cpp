@@ -12,6 +12,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/projectfolders.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/tests/mutation.h"
 
 namespace {
 
@@ -201,12 +202,27 @@ TEST(MarkerPersist, MutatedRecordsNeverCrash) {
       std::vector<uint8_t> bytes = good;
       const int flips = 1 + static_cast<int>(rng() % 4);
       for (int f = 0; f < flips; ++f) bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+      // Every other round also the shared mutations: size words and cut runs.
+      if (round % 2) bytes = test_mutation::Mutate(bytes, seed * 1000 + static_cast<unsigned>(round));
       s.SetBytes(bytes);
       MarkerList list;
       HRESULT hr = Marker_CreateFromStream(s.stream, 0, list.list, -1, FALSE);
       if (FAILED(hr)) {
         EXPECT_EQ(list.list->count, 0) << "seed " << seed << " round " << round;
+        continue;
       }
+      // What reads writes a record that reads and writes again to the same bytes.
+      ASSERT_EQ(list.list->count, 1) << "seed " << seed << " round " << round;
+      StreamHolder first;
+      ASSERT_EQ(Marker_PersistToStream(list.At(0), first.stream, 0), S_OK) << "seed " << seed << " round " << round;
+      const std::vector<uint8_t> once = first.Bytes();
+      first.SetBytes(once);
+      MarkerList again;
+      ASSERT_EQ(Marker_CreateFromStream(first.stream, 0, again.list, -1, FALSE), S_OK) << "seed " << seed << " round " << round;
+      StreamHolder second;
+      ASSERT_EQ(Marker_PersistToStream(again.At(0), second.stream, 0), S_OK);
+      EXPECT_TRUE(second.Bytes() == once) << "seed " << seed << " round " << round << ": the second write differs";
+      if (::testing::Test::HasFailure()) return;
     }
   }
 }

@@ -4,6 +4,7 @@
 // HRESULT and never a record that cannot be read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,6 +22,8 @@
 #include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/busrecordfixture.h"
+#include "model/tests/mutation.h"
+#include "model/tests/readlimits.h"
 
 namespace {
 
@@ -274,6 +277,102 @@ TEST_F(MixerListTest, AProjectFileCarriesTheMixerAlsoThroughASaveBeforeItIsAppli
   }
   Project_Destroy(opened, TRUE, TRUE);
   DeleteFileW(path);
+}
+
+// Seeded mutations of the mixer list where it lies in a project file (the
+// outer sizes kept): every open answers within the read limits; a project that
+// opens holds a mixer the model can hold, saves to a file that opens and saves
+// again to the same bytes, and its bus records apply to the mixer or are
+// refused. A failure names its seed.
+TEST_F(MixerListTest, MutatedMixerListsInAProjectFileOpenSoundOrAreRefused) {
+  MixerChannel* buses[] = {Nth(kMixerMaster), Create(kMixerBus), Create(kMixerFxSend), Nth(kMixerVideoBus)};
+  Rebuild();
+  int n = 0;
+  for (MixerChannel* c : buses) Dress(c, n++);
+  ASSERT_EQ(buses[1]->SetSendLevel(kMixerFxSend, buses[2]->GetIndex(), 0.5), S_OK);
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  auto named = [&](const wchar_t* what) {
+    wchar_t path[MAX_PATH];
+    wsprintfW(path, L"%stavmix%lu%s.tav", dir, GetCurrentProcessId(), what);
+    return std::wstring(path);
+  };
+  auto readAll = [](const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(h);
+    return bytes;
+  };
+  const std::wstring good = named(L"good"), input = named(L"input"), again = named(L"again");
+  ASSERT_EQ(Project_SaveToPath(project, good.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> clean = readAll(good);
+  // The mixer list: its type GUID follows the list GUID and the 8-byte size.
+  const auto* type = reinterpret_cast<const uint8_t*>(&kListMixer);
+  const auto found = std::search(clean.begin(), clean.end(), type, type + sizeof(GUID));
+  ASSERT_NE(found, clean.end());
+  const size_t body = static_cast<size_t>(found - clean.begin()) + sizeof(GUID);
+  uint64_t listSize = 0;
+  std::memcpy(&listSize, clean.data() + body - sizeof(GUID) - 8, 8);
+  const size_t end = body - sizeof(GUID) - 24 + static_cast<size_t>(listSize);
+  ASSERT_LT(body, end);
+  ASSERT_LE(end, clean.size());
+  const std::vector<uint8_t> mixer(clean.begin() + static_cast<long>(body), clean.begin() + static_cast<long>(end));
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 5000;
+#else
+  const unsigned seeds = 150;
+#endif
+  int opened = 0;
+  for (unsigned seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<uint8_t> mutated = test_mutation::Mutate(mixer, seed);
+    mutated.resize(mixer.size());  // a cut run leaves zeros at the end, the outer sizes as they were
+    std::vector<uint8_t> bytes = clean;
+    std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(body));
+    HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    QZPROJECT* loaded = nullptr;
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    if (FAILED(hr)) {
+      EXPECT_EQ(loaded, nullptr);
+      continue;
+    }
+    ASSERT_NE(loaded, nullptr);
+    ++opened;
+    const QZAUDIOPROPS* props = loaded->audioProps;
+    EXPECT_TRUE(props->masterBusMode == kMasterModeStereo || props->masterBusMode == kMasterModeSurround);
+    EXPECT_LE(props->busCount, kMaxBuses);
+    std::vector<std::unique_ptr<MixerBusRecord>> records;
+    if (props->pendingBusRecords) EXPECT_EQ(LoadRecords(props->pendingBusRecords, &records), S_OK);
+    EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    const std::vector<uint8_t> first = readAll(again);
+    QZPROJECT* reopened = nullptr;
+    const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
+    EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
+    if (reopened) {
+      EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      Project_Destroy(reopened, TRUE, TRUE);
+      const std::vector<uint8_t> second = readAll(again);
+      size_t at = 0;
+      while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+      EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of "
+                                   << first.size() << " and " << second.size();
+    }
+    Project_ApplyLoadedMixerState(loaded);  // applies or refuses; either way the mixer stays whole
+    Project_Destroy(loaded, TRUE, TRUE);
+  }
+  EXPECT_GT(opened, 0);
+  for (const std::wstring& path : {good, input, again}) DeleteFileW(path.c_str());
 }
 
 TEST_F(MixerListTest, AnEmptyListOrAForeignFirstChunkIsNotAMixer) {

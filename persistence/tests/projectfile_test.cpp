@@ -21,6 +21,7 @@
 #include "model/core/compositenode.h"
 #include "model/core/compositing.h"
 #include "model/core/event.h"
+#include "model/edit/eventedit.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
@@ -502,6 +503,41 @@ TEST_F(ProjectFileTest, EveryCutOfASmallProjectFailsCleanly) {
     for (QZPROJECT* p : opened) Project_Destroy(p, TRUE, TRUE);
     opened.clear();
   }
+}
+
+// A track whose list stands out of start order (as an Undo may leave it,
+// giving back the order its records hold): the file holds the events in the
+// order they open in, so its first save opens to a project that saves to the
+// same bytes, with every event, and two of one start and length keep theirs.
+TEST_F(ProjectFileTest, EventsOutOfStartOrderSaveAsTheyOpen) {
+  Decorate(project, 2, 4);
+  QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, 0);
+  QZEVENT* twin = nullptr;
+  ASSERT_EQ(Track_AddEvent(&twin, project, track, 4 * kSecond, kSecond + 2000), S_OK);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  ASSERT_EQ(Event_Move(project, first, 7 * kSecond, nullptr, TRUE), S_OK);
+  ASSERT_NE(Project_FindBrokenInvariant(project, InvariantChecks{}), "") << "the list is out of start order";
+  std::vector<int64_t> identities;
+  for (int i = 0; i < track->events->count; ++i) identities.push_back((*QzList_Item<QZEVENT*>(track->events, i))->identity);
+  ExpectStableSaves(project);
+  const std::wstring path = Path(L"order.tav");
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  ASSERT_TRUE(SUCCEEDED(ReadBytes(ReadAll(path))));  // its media are not on this machine
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(Project_FindBrokenInvariant(opened.front(), InvariantChecks{}), "");
+  const QZTRACK* read = *QzList_Item<QZTRACK*>(opened.front()->tracks, 0);
+  std::vector<int64_t> got;
+  for (int i = 0; i < read->events->count; ++i) got.push_back((*QzList_Item<QZEVENT*>(read->events, i))->identity);
+  std::vector<int64_t> sorted = identities;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int64_t> gotSorted = got;
+  std::sort(gotSorted.begin(), gotSorted.end());
+  EXPECT_EQ(gotSorted, sorted) << "every event opens";
+  // The added event of the same start and length as the third stays after it.
+  const auto third = std::find(got.begin(), got.end(), identities[2]);
+  ASSERT_NE(third, got.end());
+  ASSERT_NE(third + 1, got.end());
+  EXPECT_EQ(*(third + 1), twin->identity);
 }
 
 // A mutation run over a table of seeds: every file answers, and every one

@@ -123,8 +123,9 @@ class UndoMutationTest : public UndoTest {
     EXPECT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK) << "seed " << seed;
     EXPECT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK) << "seed " << seed;
     EXPECT_TRUE(Stored() == undone) << "seed " << seed << ": Redo and Undo again gave another project";
-    // A project file opens with its events in start order: only such a project saves stably.
-    if (Project_FindBrokenInvariant(project, InvariantChecks{}).empty()) ExpectStableSaves();
+    // Also when an event record put its event out of start order: the file
+    // holds the order the project opens in.
+    ExpectStableSaves();
   }
 
   std::string before_, after_;
@@ -136,11 +137,16 @@ TEST_F(UndoMutationTest, MutatedUndoStepsFailWithTheProjectKeptOrRestoreSoundly)
   ASSERT_GT(good.size(), 400u);
   UndoOver(good, 0, &before_);
 #ifdef TAVRO_LONG_SEED_TABLES
-  const unsigned seeds = 4000;
+  const unsigned last = 4000;
 #else
-  const unsigned seeds = 120;
+  const unsigned last = 120;
 #endif
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  // Seed 240 puts an event out of its track's start order.
+  std::vector<unsigned> seeds = {240};
+  for (unsigned seed = 1; seed <= last; ++seed)
+    if (seed != 240) seeds.push_back(seed);
+  for (unsigned seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
     MakeEdit();
     UndoOver(test_mutation::Mutate(good, seed), seed);
     if (::testing::Test::HasFailure()) return;

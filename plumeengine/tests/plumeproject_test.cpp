@@ -3,6 +3,11 @@
 // and through a project file saved, opened and saved again byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,9 +23,14 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/tests/fakevideoeffects.h"
+#include "model/tests/mutation.h"
+#include "model/tests/projectinvariants.h"
+#include "model/tests/readlimits.h"
+#include "persistence/projectchunks.h"
 #include "persistence/projectsave.h"
 #include "persistence/tests/undo_fixture.h"
 #include "persistence/undocommands.h"
+#include "persistence/undostepfile.h"
 #include "plumeengine/plumeparameter.h"
 #include "plumeengine/plumeplugin.h"
 #include "plumeengine/plumepluginmanager.h"
@@ -208,6 +218,319 @@ TEST_F(PlumeProjectTest, AMediaChainKeepsItsKeysThroughAProjectFile) {
   ASSERT_EQ(Project_SaveToPath(loaded, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   EXPECT_EQ(ReadAll(path), first);
   Project_Destroy(loaded, TRUE, TRUE);
+  DeleteFileW(path.c_str());
+}
+
+// A key of the chain whose stored time is no number, and one standing before
+// the key ahead of it: each is left out of the curve, the others open, and the
+// open tells of the repair (the user gets the warning naming the file).
+TEST_F(PlumeProjectTest, AKeyOfNoTimeOrOutOfOrderIsLeftOutWithTheWarning) {
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  CPlumePlugInParameter* mix = Mix(event_);
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(kSecond, 0.25);
+  mix->SetDoubleAt(3 * kSecond, 1.0);
+  ASSERT_EQ(mix->curve->KeyCount(), 3);
+  const double middle = mix->curve->GetKeyTime(1);
+  const double last = mix->curve->GetKeyTime(2);
+  const std::wstring path = folder_.Path() + L"\\keys.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    double from, to;
+  };
+  const Case cases[] = {{"the middle key's time no number", middle, nan},
+                        {"the last key's time before the middle one", last, middle / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = good;
+    // The key's time where the chain lies (the same number may stand elsewhere).
+    const auto* type = reinterpret_cast<const uint8_t*>(&kListEventFxChain);
+    const auto chain = std::search(bytes.begin(), bytes.end(), type, type + sizeof(GUID));
+    ASSERT_NE(chain, bytes.end());
+    const auto* from = reinterpret_cast<const uint8_t*>(&c.from);
+    const auto at = std::search(chain, bytes.end(), from, from + sizeof(double));
+    ASSERT_NE(at, bytes.end());
+    std::memcpy(&*at, &c.to, sizeof(double));
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+    QZPROJECT* loaded = nullptr;
+    int repaired = -1;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &loaded, FALSE, &repaired)));
+    EXPECT_GT(repaired, 0);
+    QZEVENT* event = *QzList_Item<QZEVENT*>((*QzList_Item<QZTRACK*>(loaded->tracks, 0))->events, 0);
+    ASSERT_NE(Mix(event), nullptr);
+    ASSERT_NE(Mix(event)->curve, nullptr);
+    EXPECT_EQ(Mix(event)->curve->KeyCount(), 2);
+    Project_Destroy(loaded, TRUE, TRUE);
+  }
+  DeleteFileW(path.c_str());
+}
+
+// Where a record lies in a saved project file: the bytes of a list's body
+// (the list GUID, its 8-byte size and the type GUID before it) or of a
+// chunk's (its GUID and 8-byte size before it); empty when it is not there.
+struct Span {
+  size_t body = 0, end = 0;
+};
+Span BodyOf(const std::vector<uint8_t>& file, const GUID& id, bool list) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&id);
+  const auto found = std::search(file.begin(), file.end(), bytes, bytes + sizeof(GUID));
+  if (found == file.end()) return {};
+  const size_t at = static_cast<size_t>(found - file.begin());
+  const size_t start = list ? at - 24 : at;  // where the item's header begins
+  if (at < 24 && list) return {};
+  uint64_t size = 0;
+  std::memcpy(&size, file.data() + start + 16, 8);
+  const size_t body = start + (list ? 40 : 24);
+  if (size < body - start || start + size > file.size()) return {};
+  return {body, start + static_cast<size_t>(size)};
+}
+
+// The values and keys of every test plug-in's mix in a chain are numbers, in time order.
+std::string ChainFault(const CVideoEffectChain* fx) {
+  for (int i = 0; fx && i < fx->Count(); ++i) {
+    CPlumePlugIn* plugIn = fx->GetAt(i) ? fx->GetAt(i)->GetPlumePlugIn() : nullptr;
+    CPlumePlugInParameter* mix = plugIn ? plugIn->FindParameter(L"mix") : nullptr;
+    if (!mix) continue;
+    double value = 0;
+    if (SUCCEEDED(mix->GetDouble(&value)) && !std::isfinite(value)) return "a mix value of no number";
+    const PlumeParamCurve* curve = mix->curve;
+    for (int k = 0; curve && k < curve->KeyCount(); ++k) {
+      if (!std::isfinite(curve->GetKeyTime(k))) return "a key time of no number";
+      if (k > 0 && curve->GetKeyTime(k) < curve->GetKeyTime(k - 1)) return "keys out of time order";
+    }
+  }
+  return "";
+}
+
+class PlumeProjectMutationTest : public PlumeProjectTest {
+ protected:
+  // Seeded mutations of the span of the saved file (the outer sizes kept):
+  // every open answers within the read limits, and a project that opens
+  // holds only what the model can hold, passes `fault`, and saves to a file
+  // that opens and saves again to the same bytes. A failure names its seed.
+  void MutateWhereItLies(const std::vector<uint8_t>& good, Span span,
+                         const std::function<std::string(QZPROJECT*)>& fault) {
+    ASSERT_LT(span.body, span.end);
+    const std::vector<uint8_t> record(good.begin() + static_cast<long>(span.body),
+                                      good.begin() + static_cast<long>(span.end));
+    const std::wstring input = folder_.Path() + L"\\mutated.tav";
+    const std::wstring again = folder_.Path() + L"\\again.tav";
+#ifdef TAVRO_LONG_SEED_TABLES
+    const unsigned seeds = 5000;
+#else
+    const unsigned seeds = 150;
+#endif
+    int opened = 0;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      std::vector<uint8_t> mutated = test_mutation::Mutate(record, seed);
+      mutated.resize(record.size());  // a cut run leaves zeros at the end, the outer sizes as they were
+      std::vector<uint8_t> bytes = good;
+      std::copy(mutated.begin(), mutated.end(), bytes.begin() + static_cast<long>(span.body));
+      HANDLE h = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      DWORD put = 0;
+      ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+      CloseHandle(h);
+      QZPROJECT* loaded = nullptr;
+      HRESULT hr = E_FAIL;
+      auto open = [&] { return test_mutation::MeasureRead([&] { hr = Project_OpenFromPath(input.c_str(), &loaded, FALSE); }); };
+      test_mutation::ReadCost cost = open();
+      if (!test_mutation::WithinReadLimits(cost, bytes.size())) {
+        // The plug-ins' instances come from heaps that grow now and then by
+        // more than a step after thousands of opens: a read that takes by a
+        // damaged size takes it again, a growth it met once does not come back.
+        if (loaded) Project_Destroy(loaded, TRUE, TRUE);
+        loaded = nullptr;
+        cost = open();
+      }
+      EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+      if (FAILED(hr)) {
+        EXPECT_EQ(loaded, nullptr);
+        if (::testing::Test::HasFailure()) return;
+        continue;
+      }
+      ASSERT_NE(loaded, nullptr);
+      ++opened;
+      EXPECT_EQ(Project_FindBrokenInvariant(loaded, InvariantChecks{}), "");
+      EXPECT_EQ(fault(loaded), "");
+      EXPECT_EQ(Project_SaveToPath(loaded, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+      Project_Destroy(loaded, TRUE, TRUE);
+      const std::vector<uint8_t> first = ReadAll(again);
+      QZPROJECT* reopened = nullptr;
+      const HRESULT back = Project_OpenFromPath(again.c_str(), &reopened, FALSE);
+      EXPECT_TRUE(SUCCEEDED(back)) << "what was saved does not open: 0x" << std::hex << back;
+      if (reopened) {
+        EXPECT_EQ(Project_SaveToPath(reopened, again.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+        Project_Destroy(reopened, TRUE, TRUE);
+        const std::vector<uint8_t> second = ReadAll(again);
+        size_t at = 0;
+        while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+        EXPECT_TRUE(second == first) << "the second save differs from the first at byte " << at << " of "
+                                     << first.size() << " and " << second.size();
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(opened, 0);
+    DeleteFileW(input.c_str());
+    DeleteFileW(again.c_str());
+  }
+  void KeyMix(CVideoPluginInstance* instance) {
+    CPlumePlugInParameter* mix = instance->GetPlumePlugIn()->FindParameter(L"mix");
+    ASSERT_NE(mix, nullptr);
+    mix->SetDouble(0.125);
+    mix->SetDoubleAt(0, 0.0);
+    mix->SetDoubleAt(2 * kSecond, 0.5);
+    mix->SetDoubleAt(3 * kSecond, 1.0);
+    mix->curve->SetKeyInterpolation(1, kPlumeKeySplit);
+  }
+};
+
+// The event's chain of two keyframed effects, mutated where it lies in the file.
+TEST_F(PlumeProjectMutationTest, MutatedPlugInChainsOpenSoundOrAreRefusedAndSaveStably) {
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(KeyMix(event_->video.fxChain->GetAt(i)));
+  const std::wstring path = folder_.Path() + L"\\chain.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  DeleteFileW(path.c_str());
+  MutateWhereItLies(good, BodyOf(good, kListEventFxChain, true), [](QZPROJECT* p) -> std::string {
+    for (int t = 0; t < p->tracks->count; ++t) {
+      const QZTRACK* track = *QzList_Item<QZTRACK*>(p->tracks, t);
+      for (int e = 0; e < track->events->count; ++e) {
+        const std::string fault = ChainFault((*QzList_Item<QZEVENT*>(track->events, e))->video.fxChain);
+        if (!fault.empty()) return fault;
+      }
+    }
+    return "";
+  });
+}
+
+// A media record with its own keyframed chain, the whole record mutated where it lies.
+TEST_F(PlumeProjectMutationTest, MutatedMediaRecordsWithAChainOpenSoundOrAreRefusedAndSaveStably) {
+  struct PersistScope {
+    PersistScope() { MediaFxChain_InstallPersist(TRUE); }
+    ~PersistScope() { MediaFxChain_InstallPersist(FALSE); }
+  } persist;
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindOrCreateByPath(L"C:\\missing\\plume-mutated.avi", &media), S_OK);
+  media->AddStream(kMediaStreamVideo, 8 * kSecond);
+  QZTAKE pattern{};
+  pattern.length = event_->length;
+  ASSERT_EQ(Event_AddTake(project, event_, media, &pattern, TRUE, TRUE), S_OK);
+  const VideoPlugInDescriptor* descriptor =
+      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(descriptor, nullptr);
+  CVideoPluginInstance* made = nullptr;
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(Media_GetFxChainSlot(media), descriptor, &made, media,
+                                              kVideoFxOwnerMedia, Media_FxOwnerLength(media), -1, -1),
+            S_OK);
+  ASSERT_NO_FATAL_FAILURE(KeyMix(made));
+  const std::wstring path = folder_.Path() + L"\\media.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  const std::vector<uint8_t> good = ReadAll(path);
+  DeleteFileW(path.c_str());
+  MutateWhereItLies(good, BodyOf(good, kChunkMedia, false), [](QZPROJECT* p) -> std::string {
+    std::string fault;
+    p->mediaList.ForEach(
+        [](QZMEDIA* m, void* context) {
+          auto* seen = static_cast<std::string*>(context);
+          if (seen->empty() && Media_FxChainCount(m) > 0) *seen = ChainFault(m->fxChain);
+        },
+        &fault);
+    return fault;
+  });
+}
+
+// Seeded mutations of an undo step that recorded the event with its keyframed
+// chain, where it lies in the undo file: each Undo answers within the read
+// limits; it fails and leaves the project as the edit left it, or it restores
+// a chain of numbers in time order whose Redo and Undo give the same project,
+// and which saves to a file that opens and saves again to the same bytes.
+TEST_F(PlumeProjectMutationTest, MutatedUndoStepsOfAKeyframedChainFailCleanlyOrRestoreSoundly) {
+  std::string after;
+  auto makeEdit = [&] {
+    Project_Destroy(project, TRUE, TRUE);
+    project = Project_Create(TRUE, 0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(UndoBuffer_Store(project), nullptr);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track_, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event_, project, track_, 0, 4 * kSecond), S_OK);
+    ASSERT_NE(AddEffect(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect), nullptr);
+    ASSERT_NO_FATAL_FAILURE(KeyMix(event_->video.fxChain->GetAt(0)));
+    UndoBuffer_ClearHistory(project);
+    ASSERT_EQ(UndoBegin(project, kEditOp, L"Mix"), S_OK);
+    ASSERT_EQ(UndoRecordEvent(project, event_, kUndoKindEvent, 0), S_OK);
+    Mix(event_)->SetDoubleAt(kSecond, 0.75);
+    Mix(event_)->SetDouble(0.5);
+    UndoMarkModified(project);
+    ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+    after = Stored();
+  };
+  auto fileBytes = [&] {
+    UndoStepFile* file = &Store()->undo;
+    std::vector<uint8_t> bytes(file->riffSize + 8);
+    if (FAILED(UndoStepFile_Seek(file, 0)) || FAILED(UndoStepFile_Read(file, bytes.data(), static_cast<uint32_t>(bytes.size()))))
+      bytes.clear();
+    return bytes;
+  };
+  ASSERT_NO_FATAL_FAILURE(makeEdit());
+  const std::vector<uint8_t> good = fileBytes();
+  ASSERT_GT(good.size(), 200u);
+  const std::wstring path = folder_.Path() + L"\\undone.tav";
+#ifdef TAVRO_LONG_SEED_TABLES
+  const unsigned seeds = 4000;
+#else
+  const unsigned seeds = 120;
+#endif
+  int restored = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    ASSERT_NO_FATAL_FAILURE(makeEdit());
+    const std::vector<uint8_t> bytes = test_mutation::Mutate(good, seed);
+    UndoStepFile* file = &Store()->undo;
+    ASSERT_EQ(UndoStepFile_Seek(file, 0), S_OK);
+    ASSERT_EQ(UndoStepFile_Write(file, bytes.data(), static_cast<uint32_t>(bytes.size())), S_OK);
+    ASSERT_TRUE(SetEndOfFile(file->file));
+    // The newest step's header is taken from the bytes as a step below the newest is.
+    if (bytes.size() >= file->newestStart + sizeof(UndoStepHeader))
+      std::memcpy(&file->header, bytes.data() + file->newestStart, sizeof(UndoStepHeader));
+    HRESULT hr = E_FAIL;
+    const test_mutation::ReadCost cost =
+        test_mutation::MeasureRead([&] { hr = Undo_OnCommand(project, kCmdEditUndo, 0); });
+    EXPECT_TRUE(test_mutation::WithinReadLimits(cost, bytes.size()));
+    QZEVENT* event = *QzList_Item<QZEVENT*>(TrackAt(0)->events, 0);
+    if (hr != S_OK) {
+      EXPECT_TRUE(FAILED(hr)) << "0x" << std::hex << hr;
+      EXPECT_TRUE(Stored() == after) << "a failed Undo 0x" << std::hex << hr << " changed the project";
+      if (::testing::Test::HasFailure()) return;
+      continue;
+    }
+    ++restored;
+    EXPECT_EQ(Project_FindBrokenInvariant(project, InvariantChecks{}), "");
+    EXPECT_EQ(ChainFault(event->video.fxChain), "");
+    const std::string undone = Stored();
+    EXPECT_EQ(Undo_OnCommand(project, kCmdEditRedo, 0), S_OK);
+    EXPECT_EQ(Undo_OnCommand(project, kCmdEditUndo, 0), S_OK);
+    EXPECT_TRUE(Stored() == undone) << "Redo and Undo again gave another project";
+    ASSERT_EQ(Project_SaveToPath(project, path.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    const std::vector<uint8_t> first = ReadAll(path);
+    QZPROJECT* again = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(path.c_str(), &again, FALSE)));
+    const HRESULT saved = Project_SaveToPath(again, path.c_str(), kProjectSaveNormal, nullptr, FALSE);
+    Project_Destroy(again, TRUE, TRUE);
+    ASSERT_EQ(saved, S_OK);
+    EXPECT_TRUE(ReadAll(path) == first) << "the second save differs from the first";
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(restored, 0);
   DeleteFileW(path.c_str());
 }
 

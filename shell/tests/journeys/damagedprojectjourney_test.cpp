@@ -1,0 +1,294 @@
+// A damaged project file opened from the command line: an event's pan/crop
+// keyframe with a width that is no number. The program opens it with the
+// warning box naming the file, the keyframe takes its default frame, and
+// what Save As writes opens again, holds only sound keyframes and saves
+// again to the same bytes; rendered, it has the clip's pictures (against
+// ffmpeg's decode), as the keyframe's default frame shows them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/core/event.h"
+#include "model/core/motiondata.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/motiondata.h"
+#include "model/core/videoeffectchain.h"
+#include "model/tests/fakevideoeffects.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "persistence/projectfile.h"
+#include "persistence/projectchunks.h"
+#include "persistence/projectsave.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int64_t kSecond = 10000000;
+constexpr DWORD kRenderTimeoutMs = 180000;
+// The project a command line makes from media is the default 525/60 one: the
+// PAL clip is scaled into it, as ffmpeg's chain here does.
+constexpr char kPalIntoNtsc[] = "scale=720:480,fps=30000/1001";
+constexpr double kMinPsnr = 25.0;
+constexpr int kComparedFrames = 5;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::vector<uint8_t> FileBytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return bytes;
+  bytes.resize(GetFileSize(h, nullptr));
+  DWORD got = 0;
+  if (!bytes.empty()) ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(h);
+  return bytes;
+}
+
+// The first event of the first video track, or null.
+QZEVENT* FirstVideoEvent(QZPROJECT* project) {
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    if (track->type == QZTRACK_VIDEO && track->events && track->events->count)
+      return *QzList_Item<QZEVENT*>(track->events, 0);
+  }
+  return nullptr;
+}
+
+class DamagedProjectJourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ModelServices_SetMotionData(PanCrop_MotionDataService()); }
+  void TearDown() override { ModelServices_SetMotionData(nullptr); }
+};
+
+TEST_F(DamagedProjectJourneyTest, AnImpossiblePanCropOpensWithTheWarningAndSavesAFileThatOpensStably) {
+  const std::wstring work = WorkFolder(L"DamagedPanCrop");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_EQ(program.WaitForExit(), 0u);
+  }
+  // The user's pan/crop keyframe, then the damage: its width no number.
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  QZEVENT* event = FirstVideoEvent(project);
+  ASSERT_NE(event, nullptr) << "the clip is not on a video track";
+  ASSERT_EQ(PanCropData_Init(&event->video.panCrop, event, FALSE), S_OK);
+  PanCropPositionKeyframe key;
+  PanCropKeyframe_Init(&key, 720, 576, kSecond / 2);
+  key.width = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(PanCropData_StoreKeyframe(&event->video.panCrop, 0, key.header.time, &key, nullptr), S_OK);
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+
+  RunningProgram program;
+  bool warned = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool naming = text.find(damaged) != std::wstring::npos;
+    warned = warned || naming;
+    return naming ? IDOK : 0;
+  });
+  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  const std::wstring after = work + L"after.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+
+  // What the program saved opens without a repair, with sound keyframes only.
+  QZPROJECT* saved = nullptr;
+  int repaired = -1;
+  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  EXPECT_EQ(repaired, 0);
+  const QZEVENT* reopened = FirstVideoEvent(saved);
+  ASSERT_NE(reopened, nullptr);
+  const tQZLIST* row = reopened->video.panCrop.positionKeyframes;
+  ASSERT_NE(row, nullptr);
+  ASSERT_GE(row->count, 1);
+  for (int i = 0; i < row->count; ++i) {
+    const PanCropPositionKeyframe* k = QzList_Item<PanCropPositionKeyframe>(row, i);
+    EXPECT_TRUE(std::isfinite(k->width) && k->width != 0) << "keyframe " << i << " width " << k->width;
+    EXPECT_TRUE(std::isfinite(k->height) && k->height != 0) << "keyframe " << i << " height " << k->height;
+  }
+  // And saves to a file that opens and saves again to the same bytes.
+  const std::wstring first = work + L"first.tav";
+  ASSERT_EQ(Project_SaveToPath(saved, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(saved, TRUE, FALSE);
+  QZPROJECT* again = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(first.c_str(), &again, FALSE)));
+  const std::vector<uint8_t> firstBytes = FileBytes(first);
+  ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(again, TRUE, FALSE);
+  EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
+
+  // What the user renders from the saved project shows the clip.
+  const std::wstring out = work + L"out.avi";
+  {
+    RunningProgram render;
+    render.AllowBoxes(true);
+    ASSERT_TRUE(render.Start(Quoted(after) + L" -RENDERAS " + Quoted(out) + L" -EXIT")) << render.Failure();
+    ASSERT_TRUE(render.WaitUntil([&] { return WaitForSingleObject(render.Process(), 0) == WAIT_OBJECT_0; },
+                                 kRenderTimeoutMs))
+        << render.Failure();
+    EXPECT_EQ(render.WaitForExit(), 0u);
+  }
+  ASSERT_TRUE(FileExists(out));
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  std::string why;
+  const std::vector<FramePsnr> measured =
+      ComparedFrames(out, clip, kPalIntoNtsc, SeededFrames(88, probed.frames, kComparedFrames), work, &why);
+  ASSERT_EQ(measured.size(), static_cast<size_t>(kComparedFrames)) << why;
+  for (const FramePsnr& m : measured) {
+    EXPECT_GE(m.psnr, kMinPsnr) << "frame " << m.frame;
+    std::printf("repaired pan/crop render frame %d: %.2f dB\n", m.frame, m.psnr);
+  }
+}
+
+// The test plug-in's key whose stored time was damaged to no number: the
+// program opens the project with the warning naming the file, and what Save
+// As writes holds the effect with its other keys, all in time order, and
+// saves again to the same bytes.
+TEST_F(DamagedProjectJourneyTest, APlugInKeyOfNoTimeIsLeftOutWithTheWarningAndTheSavedFileOpens) {
+  const std::wstring work = WorkFolder(L"DamagedPlugInKey");
+  const std::wstring clip = work + L"clip.dv";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"render_pal.dv").c_str(), clip.c_str(), FALSE));
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(clip) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_EQ(program.WaitForExit(), 0u);
+  }
+  // The test plug-ins' invert where this test and the program find it.
+  const std::wstring programFolder = ProgramPath().substr(0, ProgramPath().find_last_of(L'\\') + 1);
+  const std::wstring plugIns = work + L"ofx";
+  CreateDirectoryW(plugIns.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileW((programFolder + L"..\\plumeengine\\OFX Video Plug-Ins\\invert.ofx").c_str(),
+                        (plugIns + L"\\invert.ofx").c_str(), FALSE));
+  SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", plugIns.c_str());
+  struct PlugInHost {
+    PlugInHost() {
+      HRESULT hr = E_FAIL;
+      manager = new CPlumePlugInManager(&hr);
+      wchar_t self[MAX_PATH] = {};
+      GetModuleFileNameW(nullptr, self, MAX_PATH);
+      if (SUCCEEDED(hr)) hr = manager->ScanAll(self);
+      if (SUCCEEDED(hr)) hr = VideoPlugInList_Startup(nullptr, manager);
+      started = SUCCEEDED(hr);
+    }
+    ~PlugInHost() {
+      if (started) VideoPlugInList_Shutdown();
+      delete manager;
+      SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    }
+    CPlumePlugInManager* manager = nullptr;
+    bool started = false;
+  } host;
+  ASSERT_TRUE(host.started);
+  ScopedVideoEffects effects(VideoEffects_ModelService());
+
+  // The user's effect with three keys of its mix, then the damage: the middle key's time no number.
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  QZEVENT* event = FirstVideoEvent(project);
+  ASSERT_NE(event, nullptr);
+  const VideoPlugInDescriptor* descriptor =
+      VideoPlugInList_Get()->FindById(L"{Plume:net.tavro.test.invert}", kVideoPlugInKindEffect);
+  ASSERT_NE(descriptor, nullptr);
+  CVideoPluginInstance* made_effect = nullptr;
+  ASSERT_EQ(CVideoEffectChain::InsertCreating(&event->video.fxChain, descriptor, &made_effect, event,
+                                              kVideoFxOwnerEvent, event->length, -1, -1),
+            S_OK);
+  CPlumePlugInParameter* mix = made_effect->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  mix->SetDoubleAt(0, 0.0);
+  mix->SetDoubleAt(kSecond / 2, 0.5);
+  mix->SetDoubleAt(kSecond, 1.0);
+  ASSERT_EQ(mix->curve->KeyCount(), 3);
+  const double middle = mix->curve->GetKeyTime(1);
+  const std::wstring damaged = work + L"damaged.tav";
+  ASSERT_EQ(Project_SaveToPath(project, damaged.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+  std::vector<uint8_t> bytes = FileBytes(damaged);
+  const auto* type = reinterpret_cast<const uint8_t*>(&kListEventFxChain);
+  const auto chain = std::search(bytes.begin(), bytes.end(), type, type + sizeof(GUID));
+  ASSERT_NE(chain, bytes.end());
+  const auto* time = reinterpret_cast<const uint8_t*>(&middle);
+  const auto at = std::search(chain, bytes.end(), time, time + sizeof(double));
+  ASSERT_NE(at, bytes.end());
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  std::memcpy(&*at, &none, sizeof(double));
+  HANDLE h = CreateFileW(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+
+  RunningProgram program;
+  bool warned = false;
+  program.AnswerBoxes([&](const std::wstring& text) {
+    const bool naming = text.find(damaged) != std::wstring::npos;
+    warned = warned || naming;
+    return naming ? IDOK : 0;
+  });
+  ASSERT_TRUE(program.Start(Quoted(damaged))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  EXPECT_TRUE(program.WaitUntil([&] { return warned; })) << "no warning named the file: " << program.Failure();
+  EXPECT_TRUE(program.WaitUntil([&] { return WindowText(program.Frame()).rfind(L"damaged.tav", 0) == 0; }))
+      << Narrow(WindowText(program.Frame()));
+  const std::wstring after = work + L"after.tav";
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(after) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+
+  QZPROJECT* saved = nullptr;
+  int repaired = -1;
+  const HRESULT opened = Project_OpenFromPath(after.c_str(), &saved, FALSE, &repaired);
+  ASSERT_TRUE(SUCCEEDED(opened)) << "the saved file does not open: 0x" << std::hex << opened;
+  EXPECT_EQ(repaired, 0);
+  const QZEVENT* reopened = FirstVideoEvent(saved);
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(reopened->video.fxChain, nullptr);
+  ASSERT_EQ(reopened->video.fxChain->Count(), 1);
+  CPlumePlugInParameter* kept = reopened->video.fxChain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(kept->curve, nullptr);
+  ASSERT_EQ(kept->curve->KeyCount(), 2);
+  EXPECT_TRUE(std::isfinite(kept->curve->GetKeyTime(0)) && std::isfinite(kept->curve->GetKeyTime(1)));
+  EXPECT_LT(kept->curve->GetKeyTime(0), kept->curve->GetKeyTime(1));
+  const std::wstring first = work + L"first.tav";
+  ASSERT_EQ(Project_SaveToPath(saved, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(saved, TRUE, FALSE);
+  QZPROJECT* again = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(first.c_str(), &again, FALSE)));
+  const std::vector<uint8_t> firstBytes = FileBytes(first);
+  ASSERT_EQ(Project_SaveToPath(again, first.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(again, TRUE, FALSE);
+  EXPECT_TRUE(FileBytes(first) == firstBytes) << "the second save differs from the first";
+}
+
+}  // namespace
+}  // namespace journey
