@@ -39,3 +39,8 @@ int TrackList_BusAreaUpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clea
   const TrackListBusArea* area = g_area.load();
   return area && area->updateMeters ? area->updateMeters(ctx, time, clear) : 0;
 }
+
+bool TrackList_BusAreaLoseFocus(TrackViewContext* ctx) {
+  const TrackListBusArea* area = g_area.load();
+  return area && area->loseFocus ? area->loseFocus(ctx) : false;
+}

@@ -81,7 +81,8 @@ const TrackViewBusBarRows kBusBarRows = {BarRange, BarSetRange, BusArea_Scroll, 
 
 // The track list's column hands its bus part to the bus header area.
 const TrackListBusArea kBusArea = {BusHeaderArea_Rect, BusHeaderArea_TakesMessage, BusHeaderArea_HitTest,
-                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint, BusHeaderArea_UpdateMeters};
+                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint, BusHeaderArea_UpdateMeters,
+                                   TrackView_BusRowsLoseFocus};
 
 int Init(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase == 0) {

@@ -26,6 +26,8 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/videobusheader.h"
+#include "timeline/headers/tracklist.h"
+#include "timeline/headers/tracklistfocus.h"
 #include "timeline/view/trackviewpaint.h"
 
 namespace {
@@ -185,6 +187,25 @@ TEST_F(BusRowsTest, ClicksSelectAndFocusRowsAndTheEdgesSizeThem) {
   MoveHeld(POINT{splitter.x, splitter.y - 30});
   Release(POINT{splitter.x, splitter.y - 30});
   EXPECT_EQ(ctx->panes[kPaneBusRows]->height, paneHeight + 30);
+}
+
+// A track that takes the focus takes it from the bus rows, even the track
+// that was the focus track before the bus row was clicked.
+TEST_F(BusRowsTest, AClickOnATrackHeaderTakesTheFocusFromTheBusRows) {
+  TrackView_SetFocusTrack(ctx, 0, 0, FALSE);
+  MixerChannel* a = Bus(0);
+  ClickAt(Centre(Header(a).nameBox));
+  ASSERT_EQ(TrackView_GetFocusedBus(ctx), a);
+  ASSERT_TRUE(BusRows_State(ctx)->focusValid);
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, 0);
+  ASSERT_NE(header, nullptr);
+  ClickAt(Centre(header->numberBox));
+  EXPECT_EQ(ctx->focusTrack, 0);
+  EXPECT_FALSE(BusRows_State(ctx)->focusValid) << "the bus row kept the focus";
+  EXPECT_FALSE(TrackView_IsBusTrackFocused(ctx));
+  // The row takes it back when clicked again.
+  ClickAt(Centre(Header(a).nameBox));
+  EXPECT_TRUE(BusRows_State(ctx)->focusValid);
 }
 
 TEST_F(BusRowsTest, DraggingAHeaderMovesTheSelectedBusesInOneUndoStep) {
