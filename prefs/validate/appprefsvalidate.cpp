@@ -96,6 +96,8 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10422, AT(editing.showEventButtons), kRuleI32, 0, 1},
     {nullptr, 10843, AT(editing.showFadeLengths), kRuleI32, 0, 1},
     {nullptr, 10098, AT(editing.showEnvelopes), kRuleI32, 0, 1},
+    {nullptr, 10079, AT(editing.trackListWidth), kRuleI32, 0, 16384},
+    {nullptr, 10531, AT(editing.trackListMinimized), kRuleI32, 0, 1},
     {nullptr, 10682, AT(editing.showEventMediaMarkers), kRuleI32, 0, 1},
     {nullptr, 10887, AT(editing.showMediaMarkerLabels), kRuleI32, 0, 1},
     {nullptr, 10628, AT(editing.showEdgeFramesInEdits), kRuleI32, 0, 1},
