@@ -609,9 +609,15 @@ namespace {
 // The shown envelope line or point under the pointer for the other tools:
 // the track's envelopes first, then those of the event there. Null for none.
 EnvelopeList* EnvelopeLineUnder(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  // The question leaves the strip's hit record as the last hit test left it.
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return nullptr;
+  const EventHitRecord kept = timeline->hit;
   TrackView_EventAreaHitTest(ctx, pane, x, y);
-  const EventHitRecord* hit = TrackView_GetHitRecord(ctx);
-  if (!hit || !hit->track) return nullptr;
+  const EventHitRecord under = timeline->hit;
+  timeline->hit = kept;
+  const EventHitRecord* hit = &under;
+  if (!hit->track) return nullptr;
   EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
   EnvelopeList* lists[] = {&hit->track->envelopes, hit->event ? &hit->event->envelopes : nullptr};
   for (EnvelopeList* list : lists) {
@@ -644,6 +650,24 @@ bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, U
       default:
         return false;
     }
+  }
+  // The right button opens the line's or point's menu on its release.
+  if (message == WM_RBUTTONUP && g_tool.rightPress) {
+    EnvelopeList* list = Known(ctx, g_tool.rightPress);
+    g_tool.rightPress = nullptr;
+    if (!list || (keys & MK_LBUTTON)) return list != nullptr;
+    EnvelopeList_ShowContextMenu(list, keys, x, y);
+    Changed(ctx);
+    return true;
+  }
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) {
+    g_tool.rightPress = nullptr;
+    if (ctx->dragMode != 0 || (keys & MK_LBUTTON)) return false;
+    EnvelopeList* list = EnvelopeLineUnder(ctx, pane, x, y);
+    if (!list) return false;
+    TrackView_SetCurrentEnvelopeList(ctx, list);
+    g_tool.rightPress = list;
+    return true;
   }
   if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return false;
   if (ctx->dragMode != 0) return false;

@@ -27,8 +27,8 @@ LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane,
 
 // The other tools' presses on a shown envelope's points and lines (the
 // track's, then the event's under the pointer) go to the envelope editor, and
-// so do the moves and the release of such a press. True when taken; a press
-// elsewhere is left to the tool.
+// so do the moves and the release of such a press; a right click there opens
+// the envelope's menu. True when taken; a press elsewhere is left to the tool.
 bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
                                    LPARAM point);
 // The envelope editor's cursor over a shown envelope (or during its drag), null elsewhere.

@@ -44,3 +44,8 @@ bool TrackList_BusAreaLoseFocus(TrackViewContext* ctx) {
   const TrackListBusArea* area = g_area.load();
   return area && area->loseFocus ? area->loseFocus(ctx) : false;
 }
+
+bool TrackList_BusAreaRefreshFromAutomation(TrackViewContext* ctx, int64_t time, BOOL full) {
+  const TrackListBusArea* area = g_area.load();
+  return area && area->refreshFromAutomation ? area->refreshFromAutomation(ctx, time, full) : false;
+}

@@ -22,6 +22,9 @@ struct TrackListBusArea {
   // A track takes the keyboard focus: the area's focused row lets it go
   // (repainted). True when a row of the area had it.
   bool (*loseFocus)(TrackViewContext* ctx);
+  // The area's headers follow their automation at the time (see
+  // TrackView_UpdateControlsAtTime); true when a parameter changed.
+  bool (*refreshFromAutomation)(TrackViewContext* ctx, int64_t time, BOOL full);
 };
 
 // Installs the area (null takes it back).
@@ -34,3 +37,4 @@ LRESULT TrackList_BusAreaMouse(TrackViewContext* ctx, TrackViewPane* pane, UINT 
 void TrackList_BusAreaPaint(TrackViewContext* ctx, HDC dc, const RECT* clip);
 int TrackList_BusAreaUpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear);
 bool TrackList_BusAreaLoseFocus(TrackViewContext* ctx);
+bool TrackList_BusAreaRefreshFromAutomation(TrackViewContext* ctx, int64_t time, BOOL full);
