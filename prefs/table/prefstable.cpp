@@ -110,6 +110,7 @@ const PrefRow kRows[] = {
     {nullptr, PREF_AT(editing.shownFxSendEnvelopes), PREF_HEX | PREF_F_ALWAYS, 10159},
     {nullptr, PREF_AT(editing.trackListWidth), PREF_INT, 10079},
     {nullptr, PREF_AT(editing.trackListMinimized), PREF_BOOL, 10531},
+    {nullptr, PREF_AT(editing.keyChordTimeoutMs), PREF_INT, 10738},
     {nullptr, PREF_AT(editing.lastProjectFolder), PREF_TEXT, 11035},
     {nullptr, PREF_AT(editing.lastMediaFolder), PREF_TEXT, 10356},
     {nullptr, PREF_AT(shownKeyframeMask), PREF_HEX, 10562},

@@ -98,6 +98,7 @@ const PrefRangeRule kRules[] = {
     {nullptr, 10098, AT(editing.showEnvelopes), kRuleI32, 0, 1},
     {nullptr, 10079, AT(editing.trackListWidth), kRuleI32, 0, 16384},
     {nullptr, 10531, AT(editing.trackListMinimized), kRuleI32, 0, 1},
+    {nullptr, 10738, AT(editing.keyChordTimeoutMs), kRuleI32, 1, 60000},
     {nullptr, 10682, AT(editing.showEventMediaMarkers), kRuleI32, 0, 1},
     {nullptr, 10887, AT(editing.showMediaMarkerLabels), kRuleI32, 0, 1},
     {nullptr, 10628, AT(editing.showEdgeFramesInEdits), kRuleI32, 0, 1},
