@@ -5,6 +5,7 @@
 #include "effectsui/fxchainwindows.h"
 #include "effectsui/compositorchooser.h"
 #include "effectsui/videofx/videofxchainmenu.h"
+#include "effectsui/videofx/videofxwindow.h"
 #include "model/core/track.h"
 #include "model/mixer/fxenvelopes.h"
 #include "effectsui/videofxtarget.h"
@@ -37,6 +38,7 @@ class FxWindowsModelService final : public IModelFxWindows {
   HRESULT ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event) override {
     return AudioEvent_FxMenu(owner, screen, event);
   }
+  void ReleaseVideoFxOwner(void* owner) override { VideoFxView_OwnerDeleted(owner); }
   HRESULT ShowVideoFxChainMenu(HWND owner, POINT screen, const VideoFxTarget* target) override {
     return VideoFxChainMenu_Show(owner, screen, target);
   }

@@ -50,6 +50,13 @@ struct AppEditingPrefs {
   int32_t multicamAudioWithVideo = 1;   // metric 10980
   int32_t externalMonitorFullFrame = 0; // metric 11213
   uint32_t shownFxSendEnvelopes = 0;    // metric 10159: bit n shows FX send n's envelope
+  // The main timeline's track list: its last normal width in pixels (metric
+  // 10079) and whether it is minimised to its splitter (metric 10531).
+  int32_t trackListWidth = 250;
+  int32_t trackListMinimized = 0;
+  // How long the timeline waits for the second key of a two-key chord (the
+  // digit keys' marker and track numbers), in milliseconds (metric 10738).
+  int32_t keyChordTimeoutMs = 1000;
   int32_t alwaysUseWindowsClipboard = 0;  // "Always use windows clipboard", metric 10235
   int32_t buildPeaksForVisibleOnly = 0;   // "Build peaks for visible events only", metric 10679
   // Media with more audio channels than the project plays, added to the timeline.

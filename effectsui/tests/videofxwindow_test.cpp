@@ -17,6 +17,7 @@
 #include "effectsui/tests/fxchainfixture.h"
 #include "effectsui/tests/invertreference.h"
 #include "effectsui/videofx/videofxwindow.h"
+#include "model/edit/trackremoval.h"
 #include "model/core/videoeffectchain.h"
 #include "model/video/videocontext.h"
 #include "model/core/videoplugininstance.h"
@@ -484,6 +485,33 @@ TEST_F(VideoFxWindowTest, OpensOnTrackAndOutputChainsToo) {
   EXPECT_EQ(VideoFxWindow_Notify(kVideoFxOutputChain, 0, reinterpret_cast<LPARAM>(project)), 1);
   EXPECT_EQ(View().tabs, 0);
   EXPECT_EQ(View().owner, nullptr);
+}
+
+// A track that leaves the project (deleted from the timeline) takes the
+// window's target with it: shown on the track's chain or on one of its
+// events', the window lets go; another track's removal leaves it as it is.
+TEST_F(VideoFxWindowTest, ARemovedTrackTakesItsOwnAndItsEventsChainsOutOfTheWindow) {
+  const struct {
+    int32_t kind;
+    bool ofEvent;
+  } cases[] = {{kVideoFxTrackChain, false}, {kVideoFxEventChain, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.ofEvent ? "event chain" : "track chain");
+    QZTRACK* other = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&other, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    QZEVENT* kept = nullptr;
+    ASSERT_EQ(Track_AddEvent(&kept, project, other, 0, 2 * kSecond), S_OK);
+    const VideoFxTarget target{k.kind, k.ofEvent ? static_cast<void*>(event) : static_cast<void*>(video), -1};
+    ASSERT_EQ(VideoFxWindow_OpenTarget(&target, 0), S_OK);
+    ASSERT_EQ(Project_RemoveTrack(project, other, 0), S_OK);
+    EXPECT_EQ(View().owner, target.owner);
+    ASSERT_EQ(Project_RemoveTrack(project, video, 0), S_OK);
+    EXPECT_EQ(View().owner, nullptr) << "the window kept the removed track's chain";
+    EXPECT_EQ(View().tabs, 0);
+    // The next case opens on a track of its own.
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&video, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_EQ(Track_AddEvent(&event, project, video, 2 * kSecond, 10 * kSecond), S_OK);
+  }
 }
 
 TEST_F(VideoFxWindowTest, PresetsSaveLoadAndDeleteAndHelpOpensOrSaysItIsMissing) {

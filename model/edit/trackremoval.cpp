@@ -3,6 +3,8 @@
 #include "model/automation/trackautomation.h"
 
 #include "model/services/audioengine.h"
+#include "model/services/eventmotion.h"
+#include "model/services/fxwindows.h"
 #include "model/services/mixerwindow.h"
 #include "model/services/controlsurfacefeed.h"
 #include "media/medialist.h"
@@ -57,6 +59,20 @@ void LiftCompositingChildren(QZPROJECT* project, QZTRACK* track, int index) {
   }
 }
 
+// The windows that show the track or one of its events as their target let go
+// of it: the video FX window (the track's chains and its events'), the event
+// pan/crop and video motion windows.
+void ReleaseTrackWindows(QZTRACK* track) {
+  VideoFxWindow_ReleaseOwner(track);
+  for (int i = 0; track->events && i < track->events->count; ++i) {
+    QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, i);
+    if (!event) continue;
+    VideoFxWindow_ReleaseOwner(event);
+    EventPanCrop_ReleaseTarget(event);
+    VideoMotion_ReleaseTarget(event);
+  }
+}
+
 uint32_t ControlSurfaceMask(const QZTRACK* track) {
   if (track->type == QZTRACK_AUDIO) return kChangeObjectAudioTrack;
   if (track->type == QZTRACK_VIDEO) return kChangeObjectVideoTrack;
@@ -75,6 +91,7 @@ HRESULT Project_RemoveTrack(QZPROJECT* project, QZTRACK* track, DWORD listFlag) 
     if (index < 0) return E_UNEXPECTED;
     if (track->type == QZTRACK_AUDIO) SurroundPanner_ReleaseTrack(track);
     if (track->type == QZTRACK_VIDEO) TrackMotion_ReleaseTrack(track);
+    ReleaseTrackWindows(track);
     // The removed-tracks list takes the track first: a failure there changes nothing.
     HRESULT hr = QzList_InsertList(project->removedTracks, -1, &track, 1);
     if (FAILED(hr)) return hr;

@@ -61,6 +61,10 @@ HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarg
   return g_service->ShowVideoFxChainMenu(owner, screen, target);
 }
 
+void VideoFxWindow_ReleaseOwner(void* owner) {
+  if (owner) g_service->ReleaseVideoFxOwner(owner);
+}
+
 HRESULT VideoFxWindow_OpenTarget(const VideoFxTarget* target, int64_t time) {
   if (!target) return E_POINTER;
   return g_service->OpenVideoFx(target, time);

@@ -68,6 +68,9 @@ struct IModelFxWindows {
   virtual HRESULT ShowVideoFxChainMenu(HWND /*owner*/, POINT /*screen*/, const VideoFxTarget* /*target*/) {
     return E_NOTIMPL;
   }
+  // The owner (a track or an event) leaves the project: the video FX window
+  // that shows its chain lets go of it.
+  virtual void ReleaseVideoFxOwner(void* /*owner*/) {}
 
  protected:
   ~IModelFxWindows() = default;
@@ -109,6 +112,8 @@ HRESULT FxView_ShowEventFxMenu(HWND owner, POINT screen, QZEVENT* event);
 // The FX-button menu of the target's video chain; E_POINTER without a target,
 // E_NOTIMPL without FX windows, S_FALSE when nothing was chosen.
 HRESULT VideoFxChain_ShowContextMenu(HWND owner, POINT screen, const VideoFxTarget* target);
+// Makes the video FX window let go of the owner when it shows its chain (nothing without FX windows).
+void VideoFxWindow_ReleaseOwner(void* owner);
 // Whether a compositor chooser exists; FALSE without FX windows.
 BOOL CompositorChooser_IsAvailable();
 // Runs the compositor chooser for the track; FALSE when cancelled, without a

@@ -544,7 +544,8 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
       EnvelopeList* list = ListUnder(ctx, pane, x, y);
       if (list && OnEnvelope(list, x, y)) {
         TrackView_SetCurrentEnvelopeList(ctx, list);
-        if (EnvelopeList_OnMouseMessage(list, message, keys, x, y) && message == WM_LBUTTONDOWN) {
+        // A double click on a line starts the drag of the point it adds.
+        if (EnvelopeList_OnMouseMessage(list, message, keys, x, y) && g_tool.services.gestureFlags != 0) {
           g_tool.gesture = list;
           if (ctx->window && GetCapture() != ctx->window) SetCapture(ctx->window);
         }
@@ -601,6 +602,92 @@ LRESULT TrackView_EnvelopeToolMessage(TrackViewContext* ctx, TrackViewPane* pane
     default:
       return Timeline_ClickSelect(ctx, pane, message, keys, point);
   }
+}
+
+namespace {
+
+// The shown envelope line or point under the pointer for the other tools:
+// the track's envelopes first, then those of the event there. Null for none.
+EnvelopeList* EnvelopeLineUnder(TrackViewContext* ctx, TrackViewPane* pane, int x, int y) {
+  // The question leaves the strip's hit record as the last hit test left it.
+  MainTimeline* timeline = MainTimeline_FromContext(ctx);
+  if (!timeline) return nullptr;
+  const EventHitRecord kept = timeline->hit;
+  TrackView_EventAreaHitTest(ctx, pane, x, y);
+  const EventHitRecord under = timeline->hit;
+  timeline->hit = kept;
+  const EventHitRecord* hit = &under;
+  if (!hit->track) return nullptr;
+  EnvelopeEditServices* services = EnvelopeTool_Services(ctx);
+  EnvelopeList* lists[] = {&hit->track->envelopes, hit->event ? &hit->event->envelopes : nullptr};
+  for (EnvelopeList* list : lists) {
+    if (!HasEnvelopes(list) || list->viewServices != &services->view) continue;
+    if (list->displayRect.right <= list->displayRect.left) continue;
+    if (EnvelopeList_HitTest(list, x, y, -1) != kEnvelopeHitNothing) return list;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
+                                   LPARAM point) {
+  if (!ctx) return false;
+  const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+  if (g_tool.gesture) {
+    EnvelopeList* list = g_tool.gesture;
+    switch (message) {
+      case WM_MOUSEMOVE:
+        EnvelopeList_OnMouseMessage(list, message, keys, x, y);
+        return true;
+      case WM_LBUTTONUP:
+      case WM_CANCELMODE:
+        g_tool.gesture = nullptr;
+        EnvelopeList_OnMouseMessage(list, message, keys, x, y);
+        if (GetCapture() == ctx->window) ReleaseCapture();
+        Changed(ctx);
+        return true;
+      default:
+        return false;
+    }
+  }
+  // The right button opens the line's or point's menu on its release.
+  if (message == WM_RBUTTONUP && g_tool.rightPress) {
+    EnvelopeList* list = Known(ctx, g_tool.rightPress);
+    g_tool.rightPress = nullptr;
+    if (!list || (keys & MK_LBUTTON)) return list != nullptr;
+    EnvelopeList_ShowContextMenu(list, keys, x, y);
+    Changed(ctx);
+    return true;
+  }
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) {
+    g_tool.rightPress = nullptr;
+    if (ctx->dragMode != 0 || (keys & MK_LBUTTON)) return false;
+    EnvelopeList* list = EnvelopeLineUnder(ctx, pane, x, y);
+    if (!list) return false;
+    TrackView_SetCurrentEnvelopeList(ctx, list);
+    g_tool.rightPress = list;
+    return true;
+  }
+  if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return false;
+  if (ctx->dragMode != 0) return false;
+  EnvelopeList* list = EnvelopeLineUnder(ctx, pane, x, y);
+  if (!list) return false;
+  TrackView_SetCurrentEnvelopeList(ctx, list);
+  if (EnvelopeList_OnMouseMessage(list, message, keys, x, y) && g_tool.services.gestureFlags != 0) {
+    g_tool.gesture = list;
+    if (ctx->window && GetCapture() != ctx->window) SetCapture(ctx->window);
+  }
+  return true;
+}
+
+LPCWSTR TrackView_EnvelopeLineCursor(TrackViewContext* ctx, TrackViewPane* pane) {
+  if (g_tool.gesture) return SystemCursor(EnvelopeList_CursorFor(&g_tool.services, kEnvelopeHitPoint));
+  POINT p{};
+  if (!ctx || !ctx->window || !GetCursorPos(&p) || !ScreenToClient(ctx->window, &p)) return nullptr;
+  EnvelopeList* list = EnvelopeLineUnder(ctx, pane, p.x, p.y);
+  if (!list) return nullptr;
+  return SystemCursor(EnvelopeList_CursorFor(&g_tool.services, EnvelopeList_HitTest(list, p.x, p.y, -1)));
 }
 
 LPCWSTR TrackView_EnvelopeToolCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode) {

@@ -25,6 +25,15 @@ void TrackView_EnvelopeToolChange(TrackViewContext* ctx, TrackViewPane* pane, in
 LRESULT TrackView_EnvelopeToolNotify(TrackViewContext* ctx, TrackViewPane* pane, UINT code, WPARAM wparam,
                                      LPARAM lparam);
 
+// The other tools' presses on a shown envelope's points and lines (the
+// track's, then the event's under the pointer) go to the envelope editor, and
+// so do the moves and the release of such a press; a right click there opens
+// the envelope's menu. True when taken; a press elsewhere is left to the tool.
+bool TrackView_EnvelopeLineMessage(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM keys,
+                                   LPARAM point);
+// The envelope editor's cursor over a shown envelope (or during its drag), null elsewhere.
+LPCWSTR TrackView_EnvelopeLineCursor(TrackViewContext* ctx, TrackViewPane* pane);
+
 // WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR and WM_UNDO while the envelope tool is
 // current (1 when it is not, so the caller goes on).
 LRESULT TrackView_EnvelopeEditMessage(TrackViewContext* ctx, UINT message, WPARAM wparam, LPARAM lparam);

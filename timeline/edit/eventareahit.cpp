@@ -1,5 +1,7 @@
 #include "timeline/edit/eventareahit.h"
 
+#include "timeline/edit/envelopetoolmouse.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -186,9 +188,11 @@ bool TrackView_OverlapAt(TrackViewContext* ctx, BOOL* overlap, BOOL* plainCut) {
   return true;
 }
 
-LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* /*pane*/, uint32_t hitCode) {
+LPCWSTR TrackView_EventAreaCursor(TrackViewContext* ctx, TrackViewPane* pane, uint32_t hitCode) {
   const uint32_t part = hitCode & kPartMask;
   if (part & kClassMask) return IDC_ARROW;
+  if (part != kPartSelectionStart && part != kPartSelectionEnd)
+    if (LPCWSTR envelope = TrackView_EnvelopeLineCursor(ctx, pane)) return envelope;
   const bool ctrl = Down(VK_CONTROL), alt = Down(VK_MENU), shift = Down(VK_SHIFT);
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (timeline && timeline->move.count > 0 && (timeline->move.bits & kMoveCrossTrack))

@@ -151,6 +151,7 @@ int64_t Snapped(TrackViewContext* ctx, int64_t time, bool shift) {
 }
 
 void AddKeyframe(TrackViewContext* ctx, KeyframeHost* host, int row, int x, bool shift) {
+  host->SetActingRow(row);
   host->UndoBegin(kUndoOpInsertLaneKeyframe);
   host->UndoRecord();
   host->AddPoint(row, Snapped(ctx, KeyframeRows_TimeAtX(ctx, x), shift));
@@ -171,7 +172,9 @@ LRESULT Press(TrackViewContext* ctx, KeyframeHost* host, int part, UINT message,
   const int rows = host->GetRowCount();
   if (part == kLaneHitKeyframe) {
     if (doubleClick) {
-      // The surround panner opens from the keyframe; no drag follows.
+      // The keyframe's window opens from it (the surround panner, the video
+      // FX window of an output FX plug-in); no drag follows.
+      host->SetActingRow(row);
       POINT at{x, y};
       if (ctx->window) ClientToScreen(ctx->window, &at);
       const HRESULT hr = host->OpenSurroundPanner(ctx->window, RECT{at.x, at.y, at.x, at.y});
@@ -252,6 +255,7 @@ LRESULT Move(TrackViewContext* ctx, KeyframeHost* host, const RECT& rowRect, con
     // The first keyframe of a surround or MIDI row is neither dragged nor copied.
     if (g.hotKeyframe < 0 || (g.hotKeyframe == 0 && host->FirstPointFixed())) return 0;
     if (CtrlDown() && !EnvelopeTool(ctx)) {
+      host->SetActingRow(row);
       host->UndoBegin(kUndoOpMoveLaneKeyframe);
       g.undoOpen = true;
       host->UndoRecord();
@@ -262,6 +266,7 @@ LRESULT Move(TrackViewContext* ctx, KeyframeHost* host, const RECT& rowRect, con
     }
     g.mode = kModeDragging;
     host->SetFocusPoint(row, g.hotKeyframe);
+    host->SetActingRow(row);
     if (!g.undoOpen) {
       host->UndoBegin(kUndoOpMoveLaneKeyframe);
       g.undoOpen = true;
@@ -351,6 +356,7 @@ void ApplyToKeyframes(TrackViewContext* ctx, KeyframeHost* host, int row, int pt
     TrackView_Invalidate(ctx, 0);
     return;
   }
+  host->SetActingRow(row);
   host->UndoBegin(remove ? kUndoOpDeleteLaneKeyframe : kUndoOpLaneKeyframeType);
   host->UndoRecord();
   if (EnvelopeTool(ctx) && selected) {

@@ -21,10 +21,12 @@
 #include "model/mixer/busundokinds.h"
 #include "model/mixer/channelviews.h"
 #include "model/video/videooutputfx.h"
+#include "model/services/fxwindows.h"
 #include "model/services/prerenderedfiles.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "timeline/edit/keyframestrip/keyframestrip.h"
+#include "timeline/edit/maintimeline.h"
 #include "timeline/headers/surroundpanneropen.h"
 #include "timeline/headers/trackcontrol.h"
 #include "timeline/view/trackrowlayout.h"
@@ -555,6 +557,7 @@ constexpr int kVideoControlsHeight = 41;
 constexpr int kUndoPartOutputFx = kUndoKindVideoOutputFx;
 // The refresh bits of a changed keyframe of the video output FX.
 constexpr uint32_t kRefreshOutputFxKeyframes = 0x40800;
+constexpr int kPlugInNameChars = 260;
 }  // namespace
 
 void VideoOutputFxHost::SelectInRange(TrackViewContext* strip, int64_t start, int64_t length) {
@@ -574,7 +577,15 @@ BOOL VideoOutputFxHost::IsExpanded() { return Project_AreOutputFXRowsShown(GetPr
 
 void VideoOutputFxHost::SetExpanded(BOOL expanded) { Project_SetOutputFXRowsExpanded(GetProject(), expanded); }
 
-HRESULT VideoOutputFxHost::OpenSurroundPanner(HWND, RECT) { return S_FALSE; }
+// A double click on a keyframe opens the video FX window on its plug-in (the
+// row the press acts on) at the cursor.
+HRESULT VideoOutputFxHost::OpenSurroundPanner(HWND, RECT) {
+  QZPROJECT* project = GetProject();
+  if (!project || actingRow_ < 0 || actingRow_ >= GetRowCount()) return S_FALSE;
+  const VideoFxTarget target{kVideoFxOutputChain, project, actingRow_};
+  const int64_t time = MainTimeline_Current && MainTimeline_Current->ctx ? MainTimeline_Current->ctx->cursor : 0;
+  return VideoFxWindow_OpenTarget(&target, time);
+}
 
 int VideoOutputFxHost::GetRowCount() { return Project_GetOutputFXRowCount(GetProject(), TRUE); }
 
@@ -638,7 +649,10 @@ HRESULT VideoOutputFxHost::UndoBegin(int operation) {
   const int op = operation == kUndoOpInsertLaneKeyframe || operation == kUndoOpDeleteLaneKeyframe
                      ? kUndoOpVideoFxAddDelete
                      : kUndoOpVideoFxMove;
-  return ::UndoBegin(GetProject(), op, nullptr);
+  // The step is named after the plug-in whose keyframes change.
+  wchar_t name[kPlugInNameChars] = {};
+  if (actingRow_ >= 0 && actingRow_ < GetRowCount()) GetRowName(actingRow_, name, kPlugInNameChars);
+  return ::UndoBegin(GetProject(), op, name[0] ? name : nullptr);
 }
 
 void VideoOutputFxHost::UndoRecord() { UndoRecordProjectPart(GetProject(), kUndoPartOutputFx, FALSE); }

@@ -61,9 +61,13 @@ class KeyframeHost {
   virtual void SelectInRange(TrackViewContext* strip, int64_t start, int64_t length) = 0;
   virtual BOOL IsExpanded() = 0;
   virtual void SetExpanded(BOOL expanded) = 0;
-  // Opens the owner's surround panner window at the rectangle (screen).
+  // Opens the window a double click on a keyframe opens, at the rectangle
+  // (screen): the owner's surround panner, or the video output FX plug-in's.
   virtual HRESULT OpenSurroundPanner(HWND parent, RECT rect) = 0;
   virtual EnvelopeList* GetEnvelopeList() = 0;
+  // The row the next undo step or double click acts on (the video output FX
+  // name their steps after its plug-in and open its window); others ignore it.
+  virtual void SetActingRow(int /*row*/) {}
   virtual QZPROJECT* GetProject() = 0;
   virtual BOOL CanKeyframeSurround() = 0;
 
@@ -233,9 +237,11 @@ class VideoOutputFxHost final : public KeyframeHost {
   HRESULT UndoEnd(BOOL cancel) override;
   // The height of the rows' area in a row `rowHeight` high (the controls keep 41 pixels).
   int AreaHeight(int rowHeight);
+  void SetActingRow(int row) override { actingRow_ = row; }
 
  private:
   int focusRow_ = -1, focusIndex_ = -1;
+  int actingRow_ = -1;
 };
 
 // Whether a MIDI envelope key is one a keyframe row shows (its kind is 0x10,

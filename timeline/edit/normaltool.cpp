@@ -14,6 +14,7 @@
 #include "model/services/fxwindows.h"
 #include "timeline/edit/keyframerows.h"
 #include "timeline/edit/cursorscrub.h"
+#include "timeline/edit/envelopetoolmouse.h"
 #include "timeline/edit/eventareahit.h"
 #include "timeline/edit/eventbuttons.h"
 #include "timeline/edit/eventkeys.h"
@@ -512,6 +513,7 @@ LRESULT TrackView_NormalToolMessage(TrackViewContext* ctx, TrackViewPane* pane, 
   MainTimeline* timeline = MainTimeline_FromContext(ctx);
   if (!timeline) return DefWindowProcW(ctx->window, message, keys, point);
   if (KeyframeRows_OnMouse(ctx, message, keys, point)) return 0;
+  if (TrackView_EnvelopeLineMessage(ctx, pane, message, keys, point)) return 0;
   const int x = GET_X_LPARAM(point);
   const int y = GET_Y_LPARAM(point);
   if (ctx->dragMode == kDragModeFade) return TrackView_FadeHandleMessage(ctx, message, keys, point);

@@ -10,6 +10,7 @@
 #include "model/services/transport.h"
 #include "timeline/headers/trackheader.h"
 #include "timeline/headers/tracklist.h"
+#include "timeline/headers/tracklistbusarea.h"
 #include "timeline/view/trackviewtypes.h"
 
 namespace {
@@ -73,6 +74,8 @@ int TrackView_UpdateControlsAtTime(TrackViewContext* ctx, int64_t time, BOOL for
       InvalidateRect(ctx->window, &h.mute, FALSE);
     if (changed) ++repainted;
   }
+  // The bus rows' headers below the tracks follow theirs the same way.
+  if (TrackList_BusAreaRefreshFromAutomation(ctx, at, force)) ++repainted;
   return repainted;
 }
 

@@ -46,11 +46,6 @@ constexpr int kBusSplitterAbove = 2;  // the bus rows' splitter band starts abov
 constexpr UINT kIdsRecordInputTip = 2008;
 constexpr int kNameTipMargin = 12;
 
-// The column width the main timeline keeps between strips; the preference
-// store loads it once it knows its metric.
-int32_t g_listWidth = kListDefaultWidth;
-BOOL g_listMinimized = FALSE;
-
 const TrackViewPaneHandlers kTrackListHandlers = {TrackList_Init,  TrackList_Layout,    TrackList_HitTest,
                                                   TrackList_OnMessage, TrackList_Paint, TrackList_GetCursor,
                                                   nullptr,         TrackList_OnNotify,  TrackList_OnHelp};
@@ -239,12 +234,15 @@ int TrackList_Init(TrackViewContext* ctx, TrackViewPane* pane, int destroy) {
     TrackList_ComputeMetrics(dc, &state->metrics);
     ReleaseDC(nullptr, dc);
   }
-  if (g_listWidth <= kListMinimizedWidth) {
-    g_listWidth = kListDefaultWidth;
-    g_listMinimized = FALSE;
+  // The column's width and minimised state are the main timeline's
+  // preferences, kept between strips and runs.
+  AppEditingPrefs& stored = g_appPrefs.editing;
+  if (stored.trackListWidth <= kListMinimizedWidth) {
+    stored.trackListWidth = kListDefaultWidth;
+    stored.trackListMinimized = 0;
   }
-  state->width = g_listWidth;
-  state->minimized = g_listMinimized;
+  state->width = stored.trackListWidth;
+  state->minimized = stored.trackListMinimized ? TRUE : FALSE;
   state->colourCount = kTrackColourCount;
   state->rate = 0.0;
   state->normalRate = 1.0;
@@ -619,12 +617,14 @@ void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width) {
   // Narrower than the least width minimises the list; the normal width is kept for restoring.
   if (width < kListMinWidth) {
     if (state->minimized) return;
-    state->minimized = g_listMinimized = TRUE;
+    state->minimized = TRUE;
+    g_appPrefs.editing.trackListMinimized = 1;
   } else {
     width = std::min(width, kListMaxWidth);
     if (width == state->width && !state->minimized) return;
-    state->width = g_listWidth = width;
-    state->minimized = g_listMinimized = FALSE;
+    state->width = g_appPrefs.editing.trackListWidth = width;
+    state->minimized = FALSE;
+    g_appPrefs.editing.trackListMinimized = 0;
   }
   RECT client{};
   GetClientRect(ctx->window, &client);
@@ -635,7 +635,8 @@ void TrackView_SetTrackListWidth(TrackViewContext* ctx, int32_t width) {
 void TrackView_ToggleTrackListMinimized(TrackViewContext* ctx) {
   TrackListState* state = TrackList_GetState(ctx);
   if (!state) return;
-  state->minimized = g_listMinimized = !state->minimized;
+  state->minimized = !state->minimized;
+  g_appPrefs.editing.trackListMinimized = state->minimized ? 1 : 0;
   RECT client{};
   GetClientRect(ctx->window, &client);
   TrackView_OnSize(ctx, SIZE_RESTORED, client.right, client.bottom);

@@ -39,3 +39,13 @@ int TrackList_BusAreaUpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clea
   const TrackListBusArea* area = g_area.load();
   return area && area->updateMeters ? area->updateMeters(ctx, time, clear) : 0;
 }
+
+bool TrackList_BusAreaLoseFocus(TrackViewContext* ctx) {
+  const TrackListBusArea* area = g_area.load();
+  return area && area->loseFocus ? area->loseFocus(ctx) : false;
+}
+
+bool TrackList_BusAreaRefreshFromAutomation(TrackViewContext* ctx, int64_t time, BOOL full) {
+  const TrackListBusArea* area = g_area.load();
+  return area && area->refreshFromAutomation ? area->refreshFromAutomation(ctx, time, full) : false;
+}

@@ -19,6 +19,12 @@ struct TrackListBusArea {
   void (*paint)(TrackViewContext* ctx, HDC dc, const RECT* clip);
   // The meter pass over the area's headers (time in 100-ns units; `clear`: no signal): the meters drawn.
   int (*updateMeters)(TrackViewContext* ctx, int64_t time, BOOL clear);
+  // A track takes the keyboard focus: the area's focused row lets it go
+  // (repainted). True when a row of the area had it.
+  bool (*loseFocus)(TrackViewContext* ctx);
+  // The area's headers follow their automation at the time (see
+  // TrackView_UpdateControlsAtTime); true when a parameter changed.
+  bool (*refreshFromAutomation)(TrackViewContext* ctx, int64_t time, BOOL full);
 };
 
 // Installs the area (null takes it back).
@@ -30,3 +36,5 @@ uint32_t TrackList_BusAreaHitTest(TrackViewContext* ctx, int x, int y);
 LRESULT TrackList_BusAreaMouse(TrackViewContext* ctx, TrackViewPane* pane, UINT message, WPARAM wParam, LPARAM lParam);
 void TrackList_BusAreaPaint(TrackViewContext* ctx, HDC dc, const RECT* clip);
 int TrackList_BusAreaUpdateMeters(TrackViewContext* ctx, int64_t time, BOOL clear);
+bool TrackList_BusAreaLoseFocus(TrackViewContext* ctx);
+bool TrackList_BusAreaRefreshFromAutomation(TrackViewContext* ctx, int64_t time, BOOL full);

@@ -10,6 +10,7 @@
 #include "timeline/headers/trackgroup.h"
 #include "timeline/headers/trackheight.h"
 #include "timeline/headers/tracklist.h"
+#include "timeline/headers/tracklistbusarea.h"
 #include "timeline/view/trackrowlayout.h"
 #include "timeline/view/trackviewcaret.h"
 #include "timeline/view/trackviewpaint.h"
@@ -47,7 +48,9 @@ void SelectionChanged(TrackViewContext* ctx) {
 }
 
 void MoveFocusTo(TrackViewContext* ctx, int index) {
-  if (index == ctx->focusTrack) return;
+  // The bus rows let the focus go to the track, even to the one focused before.
+  const bool fromBusRows = TrackList_BusAreaLoseFocus(ctx);
+  if (index == ctx->focusTrack && !fromBusRows) return;
   const bool caret = ctx->caretCreated != 0;
   if (caret) {
     TrackView_StopCaretBlink(ctx);

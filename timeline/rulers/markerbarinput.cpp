@@ -45,7 +45,6 @@ constexpr uint32_t kRefreshMarkerSelection = 0x400000;
 constexpr int kTooltipChars = sizeof(TrackViewContext::tooltipText) / sizeof(wchar_t);
 // The two-key chord's time-out: the factory value of metric 10738, which the
 // preference block does not carry yet.
-constexpr UINT kDigitChordTimeoutMs = 1000;
 constexpr uint32_t kDigitAloneZero = 10;
 
 _qzmarker* g_hovered = nullptr;
@@ -444,7 +443,9 @@ LRESULT OnMarkerDigit(TrackViewContext* ctx, TrackViewPane* pane, int digit, boo
     return 1;
   }
   g_chordExtends = shift;
-  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, kDigitChordTimeoutMs);
+  // The chord waits the stored time-out for its second digit.
+  const UINT timeout = static_cast<UINT>(std::max<int32_t>(g_appPrefs.editing.keyChordTimeoutMs, 1));
+  TrackView_PostDelayedKey(ctx, static_cast<UINT>('0' + digit), keyData, timeout);
   return 1;
 }
 

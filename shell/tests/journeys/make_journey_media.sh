@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the media the journeys open, drop and play, with ffmpeg as a user's
 # camera or recorder would: a 48 kHz stereo WAV, an H.264 and AAC MP4 and a DV
-# file with its sound, each two seconds long; tones from 1 kHz to 20 kHz at
+# file with its sound, each two seconds long, with sox's conversion of the
+# WAV at twice its amplitude to 44.1 kHz; tones from 1 kHz to 20 kHz at
 # 48 kHz with sox's conversion of them to 44.1 kHz (raw 32-bit floats); and
 # AAC noise at 48 kHz with sox's conversion of ffmpeg's decode of it.
 # Usage: make_journey_media.sh OUT
@@ -10,6 +11,8 @@ out=${1:?output folder}
 mkdir -p "$out"
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 ff -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=2" -ac 2 -c:a pcm_s16le "$out/tone.wav"
+# The tone at twice its amplitude in a 44.1 kHz project, as sox makes it.
+sox "$out/tone.wav" -t raw -e floating-point -b 32 "$out/tone.vol2.sox44.f32" vol 2 rate -v 44100
 ff -f lavfi -i "testsrc=size=320x240:rate=30:duration=2" -f lavfi -i "sine=frequency=300:sample_rate=48000:duration=2" \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$out/clip.mp4"
 ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=2" -f lavfi -i "sine=frequency=500:sample_rate=48000:duration=2" \

@@ -207,6 +207,15 @@ void TrackView_FocusBusRow(TrackViewContext* ctx, int row, uint32_t modifiers) {
   s->anchorRow = -1;
 }
 
+bool TrackView_BusRowsLoseFocus(TrackViewContext* ctx) {
+  BusRowsState* s = BusRows_State(ctx);
+  if (!s || (!s->focusValid && !s->hasFocus)) return false;
+  s->focusValid = FALSE;
+  s->hasFocus = FALSE;
+  TrackView_Invalidate(ctx, kBandsBusRows);
+  return true;
+}
+
 void TrackView_ClickBusRow(TrackViewContext* ctx, int row) { TrackView_FocusBusRow(ctx, row, 0); }
 
 void TrackView_ScrollBusRowIntoView(TrackViewContext* ctx, int row) { BusArea_EnsureRowVisible(ctx, row); }

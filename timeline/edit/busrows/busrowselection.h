@@ -32,6 +32,8 @@ void TrackView_SelectBus(TrackViewContext* ctx, MixerChannel* bus, uint32_t modi
 void TrackView_FocusBusRow(TrackViewContext* ctx, int row, uint32_t modifiers);
 void TrackView_ClickBusRow(TrackViewContext* ctx, int row);
 void TrackView_MoveBusFocus(TrackViewContext* ctx, int delta);
+// A track took the focus: no bus row keeps it (the rows repainted). True when one had it.
+bool TrackView_BusRowsLoseFocus(TrackViewContext* ctx);
 // Every row taller (delta > 0) or shorter, by a step or (exact) by pixels; 0 the default height.
 void TrackView_ResizeBusRows(TrackViewContext* ctx, int delta, BOOL exact);
 // The rows' vertical zoom: the horizontal step goes to the strip; TRUE when the rows changed.

@@ -19,6 +19,7 @@
 #include "timeline/edit/busrows/busheaderarea.h"
 #include "timeline/edit/busrows/busheadermeter.h"
 #include "timeline/edit/busrows/busrowlookup.h"
+#include "timeline/edit/busrows/busrowsautomation.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/headers/tracklistbusarea.h"
 #include "timeline/edit/hostkeyframerows.h"
@@ -81,7 +82,8 @@ const TrackViewBusBarRows kBusBarRows = {BarRange, BarSetRange, BusArea_Scroll, 
 
 // The track list's column hands its bus part to the bus header area.
 const TrackListBusArea kBusArea = {BusHeaderArea_Rect, BusHeaderArea_TakesMessage, BusHeaderArea_HitTest,
-                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint, BusHeaderArea_UpdateMeters};
+                                   BusHeaderArea_OnMouse, BusHeaderArea_Paint, BusHeaderArea_UpdateMeters,
+                                   TrackView_BusRowsLoseFocus, BusRows_RefreshFromAutomation};
 
 int Init(TrackViewContext* ctx, TrackViewPane*, int phase) {
   if (phase == 0) {

@@ -373,6 +373,29 @@ TEST_F(EnvelopeToolMenuTest, OnTheLineTheLinesMenuOpensAndDismissingItChangesNot
   EXPECT_TRUE(Stored() == before);
 }
 
+// With the normal tool a right click on the line opens the same menu as
+// with the envelope tool; beside the line, the normal tool's own.
+TEST_F(EnvelopeToolMenuTest, TheNormalToolOpensTheLinesMenuOnTheLine) {
+  Make();
+  ASSERT_EQ(Track_AddEnvelopeForAll(project, Track(0), kKeyVolume), S_OK);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  Pump();
+  EnvelopeList* list = &Track(0)->envelopes;
+  const Envelope* volume = EnvelopeList_Find(list, kKeyVolume);
+  ASSERT_NE(volume, nullptr);
+  const int y = EnvelopeList_ValueToY(list, volume, volume->defaultValue);
+  const int withTool = RightClickMenuItems(X(5 * kSecond), y, L"-tool-line-menu");
+  ASSERT_GT(withTool, 0);
+  TrackView_SetEditTool(ctx, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  Pump();
+  const int steps = UndoSteps();
+  EXPECT_EQ(RightClickMenuItems(X(5 * kSecond), y, L"-normal-line-menu"), withTool) << "not the line's menu";
+  EXPECT_EQ(UndoSteps(), steps);
+}
+
 TEST_F(EnvelopeToolMenuTest, ARightDragOfAnEventMovesItThroughTheDropMenu) {
   Make();
   QZEVENT* event = AddEvent(0, 2 * kSecond, 4 * kSecond);

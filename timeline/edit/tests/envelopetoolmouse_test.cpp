@@ -514,5 +514,51 @@ TEST_F(EnvelopeToolTest, ChoosingATrackOrAnEventSelectsItsPointsInTheTimeSelecti
   EXPECT_EQ(UndoSteps(), 0);
 }
 
+// With the normal tool the shown line is edited as with the envelope tool:
+// a line dragged past the top of the row goes to the envelope's highest value
+// as one undo step, a double click on it adds a point, and presses away from
+// it still move events and draw time selections.
+TEST_F(EnvelopeToolTest, TheNormalToolDragsTheLineAndLeavesOtherPressesToTheEvents) {
+  Envelope* e = MakeWithVolume({{0, 1.0f}, {10 * kSecond, 1.0f}});
+  QZEVENT* event = AddEvent(0, 2 * kSecond, 2 * kSecond);
+  TrackView_SetEditTool(ctx, 0);
+  MainTimeline_InvalidateEvents(ctx);
+  Repaint();
+  ASSERT_EQ(List()->viewServices, &EnvelopeTool_Services(ctx)->view) << "the timeline did not draw the envelope";
+  const int x = X(7 * kSecond), y = YOf(e, 1.0f);
+  const int steps = UndoSteps();
+  Drag(x, y, x, y - 400);
+  std::vector<Pt> p = Points(EnvelopeList_Find(List(), kEnvVolume));
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_GT(p[0].value, 1.98f) << "the line is not at the top of the row";
+  EXPECT_FLOAT_EQ(p[1].value, p[0].value) << "the segment's points move together";
+  EXPECT_EQ(p[1].time, 10 * kSecond) << "a segment drag keeps the times";
+  EXPECT_EQ(event->start, 2 * kSecond) << "the press on the line moved the event";
+  ASSERT_EQ(UndoSteps(), steps + 1);
+  Undo();
+  Pump();
+  p = Points(EnvelopeList_Find(List(), kEnvVolume));
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_FLOAT_EQ(p[0].value, 1.0f);
+  EXPECT_FLOAT_EQ(p[1].value, 1.0f);
+  // A double click on the line adds a point there, as one step.
+  const int xd = X(5 * kSecond);
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(xd, y));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(xd, y));
+  SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(xd, y));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(xd, y));
+  Pump();
+  EXPECT_EQ(Points(EnvelopeList_Find(List(), kEnvVolume)).size(), 3u) << "no point added";
+  EXPECT_EQ(UndoSteps(), steps + 1);
+  EXPECT_EQ(GetCapture(), nullptr) << "the drag the double click started did not end with its release";
+  Undo();
+  Pump();
+  // Away from the line the event under the press moves.
+  const int away = y + 20 < RowY(0) * 2 ? y + 20 : y - 20;
+  Drag(X(3 * kSecond), away, X(5 * kSecond), away);
+  EXPECT_GT(event->start, 2 * kSecond) << "the press beside the line did not move the event";
+  EXPECT_EQ(Points(EnvelopeList_Find(List(), kEnvVolume)).size(), 2u);
+}
+
 }  // namespace
 }  // namespace edit_test

@@ -3,12 +3,17 @@
 // video track's FX chain and of the video output FX through Insert Time and
 // Delete of a time selection, each one undo step.
 #include <algorithm>
+#include <string>
 
 #include "model/core/keyframerowset.h"
 #include "model/core/videoeffectchain.h"
 #include "model/core/videopluginkeyframes.h"
 #include "model/tests/keyframedeffect.h"
 #include "model/tests/recordfakes.h"
+#include "model/services/fxwindows.h"
+#include "persistence/undocommands.h"
+#include "timeline/edit/keyframehosts.h"
+#include "timeline/edit/hostkeyframerows.h"
 #include "timeline/edit/rangeenvelopes.h"
 #include "timeline/edit/tests/rangeeditfixture.h"
 
@@ -128,5 +133,63 @@ TEST_F(RangeKeyframeTest, VideoTrackAndOutputKeyframesFollowTheEditsOfEveryTrack
   }
 }
 
+
+// The video FX window as the keyframe rows ask for it: the target it was opened on.
+class OpenedFxWindows final : public IModelFxWindows {
+ public:
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return S_FALSE;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return S_FALSE; }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t time) override {
+    opened = *target;
+    openedAt = time;
+    ++opens;
+    return S_OK;
+  }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  VideoFxTarget opened{};
+  int64_t openedAt = -1;
+  int opens = 0;
+};
+
+// The video output FX rows of the video bus row: a double click on a
+// keyframe opens the video FX window on that keyframe's plug-in of the
+// output chain, and the rows' undo steps are named after the plug-in.
+TEST_F(RangeKeyframeTest, OutputFxKeyframesOpenTheirPlugInAndNameTheirSteps) {
+  FakeFormats formats;
+  ASSERT_TRUE(FreshProject());
+  delete project->videoOutputFx;
+  project->videoOutputFx = new CVideoEffectChain();
+  project->videoOutputFx->InsertInstance(new KeyedEffect(Seconds({1, 3})));
+  project->videoOutputFx->InsertInstance(new KeyedEffect(Seconds({2})));
+  OpenedFxWindows windows;
+  ModelServices_SetFxWindows(&windows);
+  VideoOutputFxHost host(project);
+  ASSERT_EQ(host.GetRowCount(), 2);
+  host.SetActingRow(1);
+  EXPECT_EQ(host.OpenSurroundPanner(nullptr, RECT{}), S_OK);
+  EXPECT_EQ(windows.opens, 1);
+  EXPECT_EQ(windows.opened.kind, kVideoFxOutputChain);
+  EXPECT_EQ(windows.opened.owner, project);
+  EXPECT_EQ(windows.opened.chainIndex, 1) << "not the keyframe's plug-in";
+  host.SetActingRow(7);
+  EXPECT_EQ(host.OpenSurroundPanner(nullptr, RECT{}), S_FALSE) << "a row that is not there opens nothing";
+  EXPECT_EQ(windows.opens, 1);
+  ModelServices_SetFxWindows(nullptr);
+  // A keyframe moved in row 0 is a step named after its plug-in.
+  host.SetActingRow(0);
+  ASSERT_TRUE(SUCCEEDED(host.UndoBegin(kUndoOpMoveLaneKeyframe)));
+  host.UndoRecord();
+  const int64_t moved = S(1.5);
+  host.SetPoint(0, 0, nullptr, &moved, nullptr, nullptr);
+  host.UndoEnd(FALSE);
+  wchar_t name[64] = {}, text[200] = {};
+  host.GetRowName(0, name, 64);
+  ASSERT_NE(name[0], 0);
+  ASSERT_TRUE(SUCCEEDED(Undo_GetHistoryText(project, kCmdEditUndo, 0, text, 200)));
+  EXPECT_NE(std::wstring(text).find(name), std::wstring::npos) << "the step reads " << std::string(text, text + wcslen(text));
+}
 }  // namespace
 }  // namespace strip_test

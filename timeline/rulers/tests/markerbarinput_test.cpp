@@ -12,6 +12,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undocommands.h"
 #include "shell/startup/programservices.h"
+#include "framework/appprefs.h"
 #include "timeline/rulers/markerbar.h"
 #include "timeline/rulers/markerbarcommands.h"
 #include "timeline/rulers/markerbardrag.h"
@@ -459,6 +460,29 @@ TEST_F(MarkerBarInputTest, DigitKeysTakeTheCursorToTheMarkerOfTheirNumber) {
     EXPECT_EQ(std::llabs(length), row.selectionLength);
     EXPECT_EQ(ctx->pendingKey.flags, 0u) << "no key is left waiting";
   }
+}
+
+// The chord waits the stored time-out for the second digit: with a long one
+// a lone digit is still waiting after the factory second has passed.
+TEST_F(MarkerBarInputTest, TheChordWaitsTheStoredTimeOut) {
+  for (int n = 1; n <= 3; ++n) Add(n);
+  Relayout();
+  TrackView_SetFocusPane(ctx, kPaneMarkerBar);
+  const int32_t saved = g_appPrefs.editing.keyChordTimeoutMs;
+  g_appPrefs.editing.keyChordTimeoutMs = 60000;
+  const int64_t before = ctx->cursor;
+  Key('3');
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 1500) {
+    Pump();
+    Sleep(20);
+  }
+  EXPECT_EQ(ctx->cursor, before) << "the digit did not wait for the stored time-out";
+  EXPECT_NE(ctx->pendingKey.flags, 0u);
+  SendMessageW(window, WM_TIMER, kTimerDelayedKey, 0);  // the time-out
+  Pump();
+  EXPECT_EQ(ctx->cursor, 3 * kSecond);
+  g_appPrefs.editing.keyChordTimeoutMs = saved;
 }
 
 }  // namespace

@@ -26,6 +26,12 @@
 #include "timeline/view/trackviewwindow.h"
 #include "timeline/edit/busrows/busrowselection.h"
 #include "timeline/edit/busrows/videobusheader.h"
+#include "timeline/headers/tracklist.h"
+#include "timeline/headers/tracklistfocus.h"
+#include "timeline/headers/trackcontrol.h"
+#include "audio/transportclient.h"
+#include "model/automation/videobusautomation.h"
+#include "model/core/automationmodes.h"
 #include "timeline/view/trackviewpaint.h"
 
 namespace {
@@ -185,6 +191,55 @@ TEST_F(BusRowsTest, ClicksSelectAndFocusRowsAndTheEdgesSizeThem) {
   MoveHeld(POINT{splitter.x, splitter.y - 30});
   Release(POINT{splitter.x, splitter.y - 30});
   EXPECT_EQ(ctx->panes[kPaneBusRows]->height, paneHeight + 30);
+}
+
+// A track that takes the focus takes it from the bus rows, even the track
+// that was the focus track before the bus row was clicked.
+TEST_F(BusRowsTest, AClickOnATrackHeaderTakesTheFocusFromTheBusRows) {
+  TrackView_SetFocusTrack(ctx, 0, 0, FALSE);
+  MixerChannel* a = Bus(0);
+  ClickAt(Centre(Header(a).nameBox));
+  ASSERT_EQ(TrackView_GetFocusedBus(ctx), a);
+  ASSERT_TRUE(BusRows_State(ctx)->focusValid);
+  const HeaderLayout* header = TrackList_HeaderAt(ctx, 0);
+  ASSERT_NE(header, nullptr);
+  ClickAt(Centre(header->numberBox));
+  EXPECT_EQ(ctx->focusTrack, 0);
+  EXPECT_FALSE(BusRows_State(ctx)->focusValid) << "the bus row kept the focus";
+  EXPECT_FALSE(TrackView_IsBusTrackFocused(ctx));
+  // The row takes it back when clicked again.
+  ClickAt(Centre(Header(a).nameBox));
+  EXPECT_TRUE(BusRows_State(ctx)->focusValid);
+}
+
+// While the transport writes automation, a value stored without a hand on
+// the slider (a control surface, a script) touches the video bus's
+// parameter; the headers' refresh at the play position lets the touch go
+// once its release time has passed.
+TEST_F(BusRowsTest, TheHeadersRefreshLetsImplicitTouchesGo) {
+  constexpr int64_t kMs = 10000;
+  const int32_t savedRelease = g_appPrefs.automationNonTouchReleaseMs;
+  g_appPrefs.automationNonTouchReleaseMs = 0;
+  CAutomationInterface* video = Project_GetVideoBusAutomation(project);
+  ASSERT_NE(video, nullptr);
+  const struct {
+    const char* name;
+    CAutomationInterface* automation;
+    int32_t parameter, index;
+  } cases[] = {{"fade to colour", video, kParamFadeToColor, 0}, {"motion blur", video, kParamMotionBlur, 0}};
+  TransportClient_SetState(kTransportPlaying);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.automation->SetWriteMode(kWriteModeTouch, FALSE);
+    c.automation->SetAutomationState(kAutomationWrite, FALSE);
+    ASSERT_EQ(c.automation->SetValueAt(c.parameter, c.index, 0, 1000 * kMs, 0.5f, FALSE), S_OK);
+    ASSERT_EQ(c.automation->GetParamType(c.parameter, c.index), kParamStateWriting) << "the stored value did not touch";
+    TrackView_UpdateControlsAtTime(ctx, 1200 * kMs, FALSE);
+    EXPECT_EQ(c.automation->GetParamType(c.parameter, c.index), kParamStateArmed) << "the touch was not let go";
+    c.automation->SetAutomationState(kAutomationRead, FALSE);
+  }
+  TransportClient_SetState(0);
+  g_appPrefs.automationNonTouchReleaseMs = savedRelease;
 }
 
 TEST_F(BusRowsTest, DraggingAHeaderMovesTheSelectedBusesInOneUndoStep) {

@@ -1,0 +1,135 @@
+// The track list's column as the user sizes it, through restarts of
+// tavro.exe: the splitter dragged to the right widens the list, the program
+// keeps the width when it closes, and started again it lays the list out that
+// wide: the splitter is where the user left it, and a double click on it
+// minimises the list, which the next run keeps too with the normal width.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kTrackListWidth[] = L"10079";
+constexpr wchar_t kTrackListMinimized[] = L"10531";
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kFirstRunWidth = 250;
+constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column's right edge
+constexpr int kColumnExtra = 5;    // the column is the list's width and its splitter
+constexpr int kWidened = 110;
+constexpr int kNarrowed = 40;
+
+// A stored number of the settings key, or -1 when it is not there.
+long StoredNumber(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+}
+
+void DeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// The journeys after this one meet the first-run column again.
+struct ForgetTheColumn {
+  ForgetTheColumn() { Forget(); }
+  ~ForgetTheColumn() { Forget(); }
+  static void Forget() {
+    DeleteStored(kTrackListWidth);
+    DeleteStored(kTrackListMinimized);
+  }
+};
+
+HWND StartToIdle(RunningProgram& program) {
+  EXPECT_TRUE(program.Start(L"")) << program.Failure();
+  EXPECT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  EXPECT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  return program.FindChild(kTrackViewClass);
+}
+
+// A double click as the hand makes it: two presses at one place, quickly.
+void DoubleClick(RunningProgram& program, HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  INPUT in[5]{};
+  const DWORD flags[5] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+  for (int i = 0; i < 5; ++i) {
+    in[i].type = INPUT_MOUSE;
+    in[i].mi.dx = MulDiv(at.x - left, 65535, std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
+    in[i].mi.dy = MulDiv(at.y - top, 65535, std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
+    in[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  }
+  SendInput(5, in, sizeof(INPUT));
+  WaitForInputIdle(program.Process(), kInputStepMs);
+}
+
+// Waits until the program has taken in the mouse input sent so far: the
+// user opens the Open dialog (Ctrl+O, input after the clicks, taken in after
+// them) and cancels it. A close that came sooner would go ahead of the clicks.
+void TakenIn(RunningProgram& program) {
+  program.AllowBoxes(true);
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND dialog = nullptr;
+  EXPECT_TRUE(program.WaitUntil([&] { return (dialog = program.OpenBox()) != nullptr; })) << program.Failure();
+  if (dialog) {
+    program.ClickBoxButton(dialog, IDCANCEL);
+    EXPECT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); })) << program.Failure();
+  }
+  program.AllowBoxes(false);
+}
+
+TEST(TrackListJourney, TheColumnsWidthAndMinimisedStateSurviveRestarts) {
+  const ForgetTheColumn forget;
+  RECT client{};
+  {
+    RunningProgram program;
+    HWND strip = StartToIdle(program);
+    ASSERT_NE(strip, nullptr);
+    GetClientRect(strip, &client);
+    const int splitter = kFirstRunWidth + kColumnExtra - kSplitterInset;
+    const int y = client.bottom / 2;
+    program.Drag(strip, POINT{splitter, y}, POINT{splitter + kWidened, y});
+    TakenIn(program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kTrackListWidth), kFirstRunWidth + kWidened) << "the widened column was not kept";
+  EXPECT_NE(StoredNumber(kTrackListMinimized), 1);
+  {
+    // Started again, the splitter lies where the user left it: dragged from
+    // there a little back to the left, then double-clicked, which minimises the list.
+    RunningProgram program;
+    HWND strip = StartToIdle(program);
+    ASSERT_NE(strip, nullptr);
+    const int splitter = kFirstRunWidth + kWidened + kColumnExtra - kSplitterInset;
+    const int y = client.bottom / 2;
+    program.Drag(strip, POINT{splitter, y}, POINT{splitter - kNarrowed, y});
+    DoubleClick(program, strip, POINT{splitter - kNarrowed, y});
+    TakenIn(program);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kTrackListMinimized), 1) << "the double click on the splitter did not minimise the list";
+  EXPECT_EQ(StoredNumber(kTrackListWidth), kFirstRunWidth + kWidened - kNarrowed)
+      << "the second run did not lay the column out as wide as the first left it";
+  {
+    // A third run starts minimised and keeps it.
+    RunningProgram program;
+    ASSERT_NE(StartToIdle(program), nullptr);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kTrackListMinimized), 1);
+  EXPECT_EQ(StoredNumber(kTrackListWidth), kFirstRunWidth + kWidened - kNarrowed) << "minimising forgot the normal width";
+}
+
+}  // namespace
+}  // namespace journey
