@@ -26,11 +26,14 @@ constexpr float kAcRounding = 0.375f;
 constexpr uint8_t kFirstSliceCode = 0x01;
 
 struct DctBasis {
-  float c[8][8];  // c[u][x]
+  float c[8][8];   // c[u][x]
+  float t[8][8];   // t[x][u]: the same, transposed for the row pass
   DctBasis() {
     for (int u = 0; u < 8; ++u)
-      for (int x = 0; x < 8; ++x)
+      for (int x = 0; x < 8; ++x) {
         c[u][x] = float((u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16));
+        t[x][u] = c[u][x];
+      }
   }
 };
 const DctBasis kBasis;
@@ -73,18 +76,24 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   PutDc(dc - *predictor, dcSizes, out);
   *predictor = dc;
 
+  // Levels of all 64 first (a loop the compiler vectorises), then the scan.
   const float* reciprocal = kSteps.reciprocal[quantiserCode];
+  int32_t levels[64];
+  for (int i = 0; i < 64; ++i) {
+    const float scaled = coefficients[i] * reciprocal[i];
+    const int32_t magnitude = int32_t(std::fabs(scaled) + kAcRounding);
+    levels[i] = scaled < 0 ? -magnitude : magnitude;
+  }
   int run = 0;
   for (int k = 1; k < 64; ++k) {
-    const int at = kZigzag[k];
-    const float scaled = coefficients[at] * reciprocal[at];
-    int level = int(std::fabs(scaled) + kAcRounding);
+    int level = levels[kZigzag[k]];
     if (level == 0) {
       ++run;
       continue;
     }
+    const bool negative = level < 0;
+    if (negative) level = -level;
     if (level > kMpeg2MaxLevel) level = kMpeg2MaxLevel;
-    const bool negative = scaled < 0;
     const Mpeg2Code code = Mpeg2_AcCode(run, level);
     if (code.length) {
       out->Put((uint32_t(code.bits) << 1) | (negative ? 1u : 0u), code.length + 1);
@@ -100,20 +109,25 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
 
 }  // namespace
 
+// Both passes accumulate whole rows of eight, which the compiler keeps in vector registers.
 void Mpeg2_ForwardDct(const int16_t in[64], float out[64]) {
   float rows[64];
-  for (int y = 0; y < 8; ++y)
-    for (int u = 0; u < 8; ++u) {
-      float sum = 0;
-      for (int x = 0; x < 8; ++x) sum += kBasis.c[u][x] * float(in[y * 8 + x]);
-      rows[y * 8 + u] = sum;
+  for (int y = 0; y < 8; ++y) {
+    float acc[8] = {};
+    for (int x = 0; x < 8; ++x) {
+      const float sample = float(in[y * 8 + x]);
+      for (int u = 0; u < 8; ++u) acc[u] += sample * kBasis.t[x][u];
     }
-  for (int u = 0; u < 8; ++u)
-    for (int v = 0; v < 8; ++v) {
-      float sum = 0;
-      for (int y = 0; y < 8; ++y) sum += kBasis.c[v][y] * rows[y * 8 + u];
-      out[v * 8 + u] = sum;
+    for (int u = 0; u < 8; ++u) rows[y * 8 + u] = acc[u];
+  }
+  for (int v = 0; v < 8; ++v) {
+    float acc[8] = {};
+    for (int y = 0; y < 8; ++y) {
+      const float weight = kBasis.c[v][y];
+      for (int u = 0; u < 8; ++u) acc[u] += weight * rows[y * 8 + u];
     }
+    for (int u = 0; u < 8; ++u) out[v * 8 + u] = acc[u];
+  }
 }
 
 void Mpeg2_EncodeSlice(const Mpeg2Planes& planes, int row, int quantiserCode, Mpeg2BitPacker* out) {

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Reads bits most significant first from a byte vector.
 class BitReader {
  public:
@@ -50,7 +52,7 @@ TEST(Mpeg2Dct, MatchesTheDefiningSum) {
         double sum = 0;
         for (int y = 0; y < 8; ++y)
           for (int x = 0; x < 8; ++x)
-            sum += block[y * 8 + x] * std::cos((2 * x + 1) * u * M_PI / 16) * std::cos((2 * y + 1) * v * M_PI / 16);
+            sum += block[y * 8 + x] * std::cos((2 * x + 1) * u * kPi / 16) * std::cos((2 * y + 1) * v * kPi / 16);
         const double cu = u ? 1.0 : std::sqrt(0.5), cv = v ? 1.0 : std::sqrt(0.5);
         EXPECT_NEAR(ours[v * 8 + u], 0.25 * cu * cv * sum, 0.01) << "seed " << seed << " u " << u << " v " << v;
       }
