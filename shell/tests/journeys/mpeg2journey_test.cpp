@@ -71,18 +71,21 @@ struct Mpeg2Case {
   double minPsnr;
 };
 
-// The bars: ffmpeg's own intra-only MPEG-2 encode (mpeg2video -g 1) of the
-// same sources at the same rates measures 31 to 33 dB on the DV clips at 8
-// Mbit/s and about 30 dB on the HD clip at 25 Mbit/s (bench/mpeg2enc.sh); the
-// bars sit 1.5 dB under that, for the engine's RGB round trip the render adds.
+// The bars: at these rates the coding costs little (ffmpeg's own intra-only
+// encode, mpeg2video -g 1, of the same sources at the same rates measures 49
+// to 50 dB against them), so the pictures are bounded by the engine's decode
+// to RGB and back, which the uncompressed renders' journeys hold to 38 dB.
+// Measured: 41.0 to 41.7 dB for the DVDs, 40.5 to 41.1 for the Blu-ray
+// stream, 39.1 to 39.6 for HDV (whose source goes through ffmpeg's scaling
+// as well); the bars leave 1.5 to 2 dB for another machine's rounding.
 const Mpeg2Case kCases[] = {
-    {"DvdPal", L"render_pal.dv", L"dvd.mpg", L"DVD PAL", "", "mpeg", 720, 576, "25/1", "4:3", "bb", "8", 29.0},
+    {"DvdPal", L"render_pal.dv", L"dvd.mpg", L"DVD PAL", "", "mpeg", 720, 576, "25/1", "4:3", "bb", "8", 39.0},
     {"DvdNtscWide", L"render_ntsc.dv", L"dvd_ntsc.mpg", L"DVD NTSC Widescreen", "", "mpeg", 720, 480,
-     "30000/1001", "16:9", "bb", "8", 29.0},
+     "30000/1001", "16:9", "bb", "8", 39.0},
     {"BluRay1080i", L"render_hd.mp4", L"bluray.m2v", L"Blu-ray 1920 x 1080-50i", "", "mpegvideo", 1920, 1080,
-     "25/1", "16:9", "tt", "4", 28.0},
+     "25/1", "16:9", "tt", "4", 39.0},
     {"Hdv", L"render_hd.mp4", L"hdv.m2t", L"HDV 1080-50i", "scale=1440:1080", "mpegts", 1440, 1080, "25/1", "16:9",
-     "tt", "6", 28.0},
+     "tt", "6", 37.5},
 };
 
 class Mpeg2Render : public ::testing::TestWithParam<Mpeg2Case> {};
