@@ -21,14 +21,14 @@ HRESULT CQzMpegReadStreamBuffer::EnsureBits(uint32_t n) {
   } else {
     // Append the stream's next bytes after the window's end.
     const uint64_t at = windowEnd_ / 8;
-    if (fill_ + kRefillStep < kRingBytes) {
+    // Appending at the fill mark keeps the order only while the ring has not wrapped.
+    if (head_ == 0 && fill_ + kRefillStep < kRingBytes) {
       hr = Read(ring_ + fill_, at, kRefillBytes, &got);
       got = std::min(got, kRefillBytes);
       windowEnd_ += uint64_t(got) * 8;
       fill_ += got;
       MirrorHead();
     } else if (head_ + kRefillStep < kRingBytes) {
-      if (head_ == 0) MirrorHead();
       const uint32_t oldHead = head_;
       hr = Read(ring_ + head_, at, kRefillBytes, &got);
       got = std::min(got, kRefillBytes);
@@ -41,7 +41,8 @@ HRESULT CQzMpegReadStreamBuffer::EnsureBits(uint32_t n) {
       } else {
         windowStart_ += uint64_t(got) * 8;
       }
-      if (oldHead == 0 || head_ == 0) MirrorHead();
+      // Ring bytes 0 to 3 may be new: the bytes past the fill mark follow them.
+      MirrorHead();
     } else {
       // The ring's upper part goes; the read starts the ring again.
       windowStart_ += uint64_t(fill_ - head_) * 8;

@@ -77,7 +77,7 @@ class CQzMpegReadStreamBuffer {
   uint64_t windowStart_ = 0, windowEnd_ = 0, cursor_ = 0;
   uint32_t head_ = 0, fill_ = 0;
   // The ring lives in the object; 4 more bytes past the fill mark mirror its first four.
-  uint8_t ring_[kRingBytes + 4] = {};
+  uint8_t ring_[kRingBytes + 4];
 };
 
 // A file, read from its start or up to an end limit.
