@@ -27,3 +27,8 @@ void Mpeg2_EncodeSlice(const Mpeg2Planes& planes, int row, int quantiserCode, Mp
 // The forward DCT of one 8 x 8 block (orthonormal, as the decoder's inverse
 // assumes), natural order; the reference the tests check against a plain sum.
 void Mpeg2_ForwardDct(const int16_t in[64], float out[64]);
+// The fast transform the encoder uses (SSE2) of the 8 x 8 pixels at
+// `pixels`: each output is the DCT's divided by Mpeg2_FastDctFactor(index),
+// a factor the quantiser steps fold in. `out` is 16-byte aligned.
+void Mpeg2_ForwardDctScaled(const uint8_t* pixels, ptrdiff_t pitch, float out[64]);
+float Mpeg2_FastDctFactor(int index);

@@ -59,6 +59,24 @@ TEST(Mpeg2Dct, MatchesTheDefiningSum) {
   }
 }
 
+// The encoder's fast transform, its factors taken back, is the reference's.
+TEST(Mpeg2Dct, TheFastTransformMatchesTheReference) {
+  for (unsigned seed : {2u, 9u, 77u, 1234u}) {
+    std::mt19937 random(seed);
+    uint8_t pixels[8 * 12];
+    int16_t block[64];
+    for (uint8_t& p : pixels) p = uint8_t(random() % 256);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) block[y * 8 + x] = pixels[y * 12 + x];
+    float reference[64];
+    alignas(16) float fast[64];
+    Mpeg2_ForwardDct(block, reference);
+    Mpeg2_ForwardDctScaled(pixels, 12, fast);
+    for (int i = 0; i < 64; ++i)
+      EXPECT_NEAR(fast[i] * Mpeg2_FastDctFactor(i), reference[i], 0.01) << "seed " << seed << " coefficient " << i;
+  }
+}
+
 // Every code of table zero, the end of block and the escape: none is the
 // start of another (with each table code's sign bit either way).
 TEST(Mpeg2Codes, TableZeroIsAPrefixCode) {
