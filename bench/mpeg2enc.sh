@@ -16,8 +16,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-psnr() {  # rendered, source, size
-  ffmpeg -hide_banner -nostdin -i "$1" -f rawvideo -pix_fmt yuv420p -s "$3" -i "$2" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
+# The PSNR of a stream's first pictures against the raw source, picture for
+# picture (both raw, so that no time stamps pair them).
+psnr() {  # stream, source, size
+  ff -i "$1" -frames:v 50 -f rawvideo -pix_fmt yuv420p "$work/decoded.yuv"
+  ffmpeg -hide_banner -nostdin -f rawvideo -pix_fmt yuv420p -s "$3" -i "$work/decoded.yuv" \
+    -f rawvideo -pix_fmt yuv420p -s "$3" -i "$2" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
     sed -n 's/.*average:\([0-9.]*\).*/\1/p' | tail -1
 }
 for spec in "720x576 3 8000000" "1920x1088 3 25000000"; do

@@ -51,6 +51,7 @@ void Headers(const BlackPicture& p, CQzMpegWriteStreamBuffer& w) {
   StartCode(w, 0x100);  // an I-picture
   w.PutBits(0, 10), w.PutBits(1, 3), w.PutBits(0xFFFF, 16), w.PutBits(0, 1);
   StartCode(w, 0x1B5);  // picture coding extension: 9-bit DC, frame picture, table one
+  w.PutBits(8, 4);
   for (int i = 0; i < 4; ++i) w.PutBits(15, 4);
   w.PutBits(1, 2), w.PutBits(3, 2), w.PutBits(0, 3), w.PutBits(1, 1), w.PutBits(1, 1), w.PutBits(1, 1);
   w.PutBits(0, 4);
