@@ -18,6 +18,8 @@ constexpr double kRetryAbove = 1.08, kRetryBelow = 0.80;
 constexpr double kPayBack = 0.15;
 // The budget of one picture stays within these shares of the rate's.
 constexpr double kLeastBudget = 0.5, kMostBudget = 1.5;
+// Of one picture's share, what the buffer keeps in hand below a picture.
+constexpr double kBufferMargin = 0.25;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ bool Mpeg2IntraEncoder::Start(const Mpeg2StreamSettings& settings) {
   quantiser_ = 4.0;
   owed_ = 0;
   frames_ = 0;
+  fullness_ = double(settings.vbvBufferBits);  // no start delay: the buffer is full before the first picture
   return true;
 }
 
@@ -59,7 +62,10 @@ void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint
   Mpeg2BitPacker headers;
   Mpeg2_WritePictureHeaders(settings_, frames_, &headers);
   const double headerBits = double(headers.BitCount());
-  const double most = kMaxBufferShare * double(settings_.vbvBufferBits);
+  // The decoder's buffer fills at the rate (up to its size) and gives up each
+  // picture whole: no picture may take more than it holds then.
+  fullness_ = std::min(fullness_ + frameBits_, double(settings_.vbvBufferBits));
+  const double most = std::min(kMaxBufferShare * double(settings_.vbvBufferBits), fullness_ - kBufferMargin * frameBits_);
   const double budget =
       std::min(std::clamp(frameBits_ - kPayBack * owed_, kLeastBudget * frameBits_, kMostBudget * frameBits_), most) -
       headerBits;
@@ -81,6 +87,7 @@ void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint
   quantiser_ = std::clamp(q * double(bits) / std::max(budget, 1.0), double(kMpeg2MinQuantiserCode),
                           double(kMpeg2MaxQuantiserCode));
   owed_ += double(bits) + headerBits - frameBits_;
+  fullness_ -= double(bits) + headerBits;
 
   size_t total = headers.Bytes().size();
   for (const Mpeg2BitPacker& s : slices_) total += s.Bytes().size();

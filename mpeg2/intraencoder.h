@@ -2,8 +2,8 @@
 // group of its own, headed by the sequence header so that any picture starts
 // a decode. Slices are coded in parallel; the rate control picks one
 // quantiser per picture (dithered across its slices for the fractions) so
-// that the average rate stays on the settings' bit rate and no picture
-// exceeds the share of the decoder's buffer it may take.
+// that the average rate stays on the settings' bit rate and the decoder's
+// buffer (filled at the rate, emptied a picture at a time) never runs dry.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +40,6 @@ class Mpeg2IntraEncoder {
   double quantiser_ = 4.0;     // the estimate for the next picture
   double lastQuantiser_ = 0;
   double owed_ = 0;            // bits spent beyond the rate's share so far
+  double fullness_ = 0;        // the decoder's buffer before the next picture's share arrives
   int64_t frames_ = 0;
 };

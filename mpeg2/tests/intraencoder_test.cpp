@@ -180,23 +180,27 @@ TEST(Mpeg2Headers, CarryTheSettings) {
 }
 
 // Over seeded pictures of changing detail the stream keeps its rate within
-// 5% and no picture takes more than the decoder's buffer can hold.
+// 5%, and the decoder's buffer (1,835,008 bits, filled at the rate up to its
+// size, a picture taken out whole when it is decoded) never runs dry.
 TEST(Mpeg2RateControl, KeepsTheAverageRateAndTheBuffer) {
   for (unsigned seed : {5u, 11u}) {
     Mpeg2StreamSettings s;
-    s.width = 352, s.height = 288, s.frameRateCode = 3, s.bitRate = 2000000, s.vbvBufferBits = 1835008;
+    s.width = 352, s.height = 288, s.frameRateCode = 3, s.bitRate = 4000000, s.vbvBufferBits = 1835008;
     Mpeg2IntraEncoder encoder;
     ASSERT_TRUE(encoder.Start(s));
     constexpr int kFrames = 50;
     const double share = double(s.bitRate) / 25.0;
-    double total = 0, largest = 0;
+    double total = 0, largest = 0, buffer = s.vbvBufferBits, lowest = buffer;
     for (int f = 0; f < kFrames; ++f) {
       const std::vector<uint8_t> bgr = Picture(s.width, s.height, seed + unsigned(f), 4 + (f / 10) * 8);
       std::vector<uint8_t> coded;
       ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), s.width * 3, 24, &coded));
       total += double(coded.size()) * 8;
       largest = std::max(largest, double(coded.size()) * 8);
+      buffer = std::min(buffer + share, double(s.vbvBufferBits)) - double(coded.size()) * 8;
+      lowest = std::min(lowest, buffer);
     }
+    EXPECT_GE(lowest, 0.0) << "seed " << seed << ": the decoder's buffer ran dry";
     EXPECT_NEAR(total / kFrames / share, 1.0, 0.05) << "seed " << seed;
     EXPECT_LT(largest, 0.8 * s.vbvBufferBits) << "seed " << seed;
   }
