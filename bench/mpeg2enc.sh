@@ -24,8 +24,8 @@ psnr() {  # stream, source, size
     -f rawvideo -pix_fmt yuv420p -s "$3" -i "$2" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
     sed -n 's/.*average:\([0-9.]*\).*/\1/p' | tail -1
 }
-for spec in "720x576 3 8000000" "1920x1088 3 25000000"; do
-  set -- $spec
+for figures in "720x576 3 8000000" "1920x1088 3 25000000"; do
+  set -- $figures
   size=$1 code=$2 bitrate=$3
   frames=1500
   ff -f lavfi -i "testsrc2=size=$size:rate=25,noise=alls=8:allf=t" -t 2 -pix_fmt yuv420p -f rawvideo "$work/src.yuv"

@@ -23,13 +23,13 @@ MPEG_BLACKVIDEO_INFO Info(int32_t system, int32_t aspect) {
 // until the end.
 std::vector<uint8_t> ReadAll(CQzMpegVideoStreamReader* reader, HRESULT* end) {
   std::vector<uint8_t> bytes;
-  uint8_t piece[1024];
+  uint8_t chunk[1024];
   uint64_t at = 0;
   for (;;) {
     uint32_t delivered = 0;
-    *end = reader->Buffer()->Read(piece, at, sizeof piece, &delivered);
+    *end = reader->Buffer()->Read(chunk, at, sizeof chunk, &delivered);
     if (FAILED(*end)) break;
-    bytes.insert(bytes.end(), piece, piece + delivered);
+    bytes.insert(bytes.end(), chunk, chunk + delivered);
     at += delivered;
   }
   return bytes;
