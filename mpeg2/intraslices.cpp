@@ -133,7 +133,8 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   alignas(16) float coefficients[64];
   Mpeg2_ForwardDctScaled(pixels, pitch, coefficients);
 
-  int dc = int(std::lround(coefficients[0] * kAan.factor[0] / float(kDcMultiplier)));
+  // Rounded to nearest by the processor (a library call here costs more than the block's transform).
+  int dc = _mm_cvtss_si32(_mm_set_ss(coefficients[0] * kAan.factor[0] / float(kDcMultiplier)));
   dc = dc < 0 ? 0 : dc > kDcMax ? kDcMax : dc;
   PutDc(dc - *predictor, dcSizes, out);
   *predictor = dc;
