@@ -35,7 +35,7 @@ from collections import defaultdict, deque, namedtuple
 # masks, track motion) sit below the render engine that reads them, their
 # windows in motion/ above it.
 LAYERS = [
-    "kernel", "dv", "framework", "captions", "media", "model", "motion/masks", "motion/trackmotion", "motion/pancrop",
+    "kernel", "dv", "mpeg2", "disc/mpeg", "framework", "captions", "media", "model", "motion/masks", "motion/trackmotion", "motion/pancrop",
     "persistence", "ui", "skins", "timeline", "midi",
     "audio/engine", "audio", "audio/mixer", "plumeengine", "video", "preview", "render", "render/makemovie", "render/cmdtemplates", "mediapool", "motion", "effectsui",
     "controlsurface", "interchange/edl", "interchange/bwf", "interchange/aaf", "interchange/open", "interchange", "prefs", "scripting", "shell",
@@ -45,7 +45,7 @@ LAYERS = [
 # message posted to a window handle a caller gave stays allowed). The later
 # motion data folders count as soon as they exist. In kernel/ only the UI
 # controls in kernel/ui/ may.
-ENGINE_FOLDERS = ["model", "persistence", "captions", "media", "audio/engine", "dv", "video", "motion/pancrop", "motion/masks",
+ENGINE_FOLDERS = ["model", "persistence", "captions", "media", "audio/engine", "dv", "mpeg2", "disc/mpeg", "video", "motion/pancrop", "motion/masks",
                   "motion/trackmotion", "kernel"]
 KERNEL_UI_FOLDER = "kernel/ui"
 # Window functions: creating, registering, showing, moving, measuring,

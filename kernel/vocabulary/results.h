@@ -246,3 +246,8 @@ constexpr HRESULT QZ_E_DOCKLAYOUTDAMAGED = QzFail(0xA1);
 constexpr HRESULT QZ_E_SURFACEUNKNOWNOBJECT = static_cast<HRESULT>(0x80041200);  // no such id, handle or cursor
 constexpr HRESULT QZ_S_SURFACENOTAPPLICABLE = static_cast<HRESULT>(0x00041203);  // the request does not apply
 constexpr HRESULT QZ_E_SURFACENOPLUGIN = static_cast<HRESULT>(0x80040200);       // no such driver class
+
+// The MPEG library of disc output (disc/mpeg/), beside the standard codes.
+constexpr HRESULT MPEG_E_END_OF_DATA = static_cast<HRESULT>(0x80047000);  // no more data, or a read at or past the end
+constexpr HRESULT MPEG_E_BAD_SYNTAX = static_cast<HRESULT>(0x80047001);   // a header does not follow its syntax
+constexpr HRESULT MPEG_E_NOT_FOUND = static_cast<HRESULT>(0x80047002);    // a start-code search used up its byte limit

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileio/mpeg2codecservice.h"
 #include "kernel/fileio/qzprojectlinkriff.h"
 #include "kernel/fileio/qzsummary.h"
 #include "model/core/project.h"
@@ -24,6 +25,7 @@
 #include "kernel/fileio/writers/writerbase.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
+#include "mpeg2/filecodecservice.h"
 #include "kernel/vocabulary/results.h"
 #include "render/rendercore.h"
 #include "render/renderstream.h"
@@ -434,6 +436,30 @@ TEST_F(RenderFiles, ACancelledOrFailedRenderLeavesTheTargetAsItWas) {
   const HRESULT hr = Render_RenderNow(project_, &target, nullptr);
   EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   RenderTarget_Free(&target);
+}
+
+// With the MPEG-2 encoder installed (as the program installs it), a
+// cancelled render to a program or transport stream leaves no file either.
+TEST_F(RenderFiles, ACancelledMpeg2RenderLeavesNoFile) {
+  IQzMpeg2CodecService* previous = QzFio_GetMpeg2CodecService();
+  QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
+  for (const auto& [file, templateName] : {std::pair{L"cancel.mpg", L"DVD PAL"}, std::pair{L"cancel.m2t", L"HDV 1080-50i"}}) {
+    SCOPED_TRACE(Narrow(file));
+    const std::wstring path = InFolder(file);
+    DeleteFileW(path.c_str());
+    RenderTarget target;
+    RenderTarget_Init(&target);
+    ASSERT_EQ(RenderTarget_ForPath(&target, project_, path.c_str(), templateName), S_OK);
+    EXPECT_EQ(target.fileClass->CheckAccessible(), S_OK);
+    IQzRenderProgress* progress = nullptr;
+    ASSERT_EQ(RenderProgress_Create(nullptr, &CancelAtOnce, nullptr, &progress), S_OK);
+    EXPECT_EQ(Render_RenderNow(project_, &target, progress), QZ_E_CANCELLED);
+    progress->Release();
+    RenderTarget_Free(&target);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW((path + L".rendering~").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  QzFio_InstallMpeg2Codec(previous);
 }
 
 // Formats whose encoders this machine lacks have templates, and rendering

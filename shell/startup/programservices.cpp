@@ -24,6 +24,7 @@
 #include "skins/wskynlook.h"
 #include "skins/wskynservice.h"
 #include "dv/filecodecservice.h"
+#include "mpeg2/filecodecservice.h"
 #include "model/storage/mediafxchainstream.h"
 #include "model/media/projectproxies.h"
 #include "ui/alphadrawmanager.h"
@@ -347,6 +348,7 @@ FrameProxyNotice g_proxyNotice;
 // Media file readers.
 void ProgramServices_InstallMediaServices() {
   QzFio_InstallDVCodec(DV_FileCodecService());
+  QzFio_InstallMpeg2Codec(Mpeg2_FileCodecService());
   MediaPoolServices_Install();
   TrackView_InstallEventWindows(MediaPool_EventWindows());
   Media_InstallPropertiesPrompt(MediaPool_NewMediaPropertiesPrompt());
@@ -364,6 +366,7 @@ void ProgramServices_UninstallMediaServices() {
   Media_InstallPropertiesPrompt(nullptr);
   TrackView_InstallEventWindows(nullptr);
   MediaPoolServices_Uninstall();
+  QzFio_InstallMpeg2Codec(nullptr);
   QzFio_InstallDVCodec(nullptr);
 }
 

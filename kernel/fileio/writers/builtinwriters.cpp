@@ -1,5 +1,5 @@
 // The registry of the built-in writer plug-ins and their templates: our own
-// writers (wave, AIFF, AVI, image sequences), then the formats whose
+// writers (wave, AIFF, AVI, image sequences, MPEG-2 video), then the formats whose
 // encoders this machine does not have, whose templates exist and whose
 // renders answer QZ_E_NOCODEC.
 #include <vector>
@@ -8,6 +8,7 @@
 #include "kernel/fileio/writers/audiowriters.h"
 #include "kernel/fileio/writers/aviwriter.h"
 #include "kernel/fileio/writers/imagesequencewriter.h"
+#include "kernel/fileio/writers/mpeg2writer.h"
 #include "kernel/fileio/writers/renderformat.h"
 #include "kernel/fileio/writers/wicencode.h"
 #include "kernel/vocabulary/results.h"
@@ -234,8 +235,9 @@ const QzRenderFormat kImageSequenceWriter = {&CLSID_QzImageSequenceRenderClass, 
                                              &QzImageSequenceWriter_Create, &StillEncoders};
 const QzRenderFormat kMp4Writer = {&CLSID_QzMp4RenderClass, L"MP4 (AVC/AAC)", L".mp4", kBoth, 0,
                                    &Templates<Mp4Templates>, &NoWriter, &NoEncoder};
-const QzRenderFormat kMpeg2Writer = {&CLSID_QzMpeg2RenderClass, L"MPEG-2", L".mpg;.m2t", kBoth, 0,
-                                     &Templates<Mpeg2Templates>, &NoWriter, &NoEncoder};
+const QzRenderFormat kMpeg2Writer = {&CLSID_QzMpeg2RenderClass, L"MPEG-2", L".mpg;.m2t;.m2v", kBoth, 0,
+                                     &Templates<Mpeg2Templates>, &QzMpeg2Writer_Create,
+                                     &QzMpeg2Writer_CheckEncoder};
 const QzRenderFormat kWmvWriter = {&CLSID_QzWmvRenderClass, L"Windows Media Video", L".wmv", kBoth, 0,
                                    &Templates<WmvTemplates>, &NoWriter, &NoEncoder};
 const QzRenderFormat kWmaWriter = {&CLSID_QzWmaRenderClass, L"Windows Media Audio", L".wma", kAudio, 0,

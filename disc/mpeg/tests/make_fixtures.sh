@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Makes the video elementary streams the MPEG readers walk, with ffmpeg as
+# another encoder makes them: MPEG-1 with B-pictures, progressive MPEG-2
+# with B-pictures, interlaced MPEG-2 (field DCT and field prediction, top
+# field first) and one that starts with zero bytes; beside each, ffprobe's
+# count of its pictures and of each picture type ("pictures I P B").
+# Usage: make_fixtures.sh OUT
+set -euo pipefail
+out=${1:?output folder}
+mkdir -p "$out"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+src="testsrc2=size=352x288:rate=25:duration=2"
+ff -f lavfi -i "$src" -c:v mpeg1video -bf 2 -g 12 -b:v 1500k "$out/mpeg1.m1v"
+ff -f lavfi -i "$src" -c:v mpeg2video -bf 2 -g 12 -b:v 3M "$out/progressive.m2v"
+ff -f lavfi -i "testsrc2=size=720x576:rate=25:duration=2" -vf "setfield=tff" -c:v mpeg2video -bf 2 -g 15 \
+  -flags +ilme+ildct -top 1 -b:v 6M "$out/interlaced.m2v"
+{ head -c 7 /dev/zero; cat "$out/progressive.m2v"; } > "$out/leadingzeros.m2v"
+for f in mpeg1.m1v progressive.m2v interlaced.m2v leadingzeros.m2v; do
+  ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of default=noprint_wrappers=1 "$out/$f" |
+    awk -F= '$1 == "pict_type" {n++; c[$2]++} END {printf "%d %d %d %d\n", n, c["I"], c["P"], c["B"]}' > "$out/$f.types"
+done

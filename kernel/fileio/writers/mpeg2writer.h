@@ -1,0 +1,18 @@
+// The MPEG-2 writer: the project's video coded by the installed MPEG-2
+// encoder (kernel/fileio/mpeg2codecservice.h) into an elementary stream, a
+// program stream or a transport stream by the output's extension
+// (kernel/fileio/writers/mpegmux.h), at the template's size, rate, aspect and
+// field order and the bit rate, buffer and profile/level of its size.
+// The files carry video only: no sound is coded into them yet.
+#pragma once
+
+#include "kernel/fileio/mpeg2codecservice.h"
+#include "kernel/fileio/qzrenderinterfaces.h"
+
+HRESULT QzMpeg2Writer_Create(const QZTEMPLATE* format, IQzRenderFile** file);
+// S_OK when an encoder is installed, else QZ_E_NOCODEC.
+HRESULT QzMpeg2Writer_CheckEncoder();
+// The stream settings of a template: bit rate, decoder buffer and
+// profile/level by its picture size (Main level up to 720 x 576, High-1440
+// up to 1440 wide, High beyond).
+QzMpeg2VideoSettings QzMpeg2_TemplateSettings(const QZTEMPLATE& format);

@@ -1,0 +1,111 @@
+#include "mpeg2/intraencoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mpeg2/headers.h"
+
+namespace {
+
+constexpr int32_t kMaxDimension = 4095;
+constexpr int64_t kMinBitRate = 400;
+// A picture may take at most this share of the decoder's buffer.
+constexpr double kMaxBufferShare = 0.8;
+// A picture that lands this far off its budget is coded again with a
+// quantiser the first try predicts.
+constexpr double kRetryAbove = 1.08, kRetryBelow = 0.80;
+// Of the bits owed, the share each picture pays back.
+constexpr double kPayBack = 0.15;
+// The budget of one picture stays within these shares of the rate's.
+constexpr double kLeastBudget = 0.5, kMostBudget = 1.5;
+// Of one picture's share, what the buffer keeps in hand below a picture.
+constexpr double kBufferMargin = 0.25;
+
+}  // namespace
+
+bool Mpeg2IntraEncoder::Start(const Mpeg2StreamSettings& settings) {
+  const double rate = Mpeg2_FrameRate(settings.frameRateCode);
+  if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxDimension ||
+      settings.height > kMaxDimension || rate <= 0 || settings.bitRate < kMinBitRate)
+    return false;
+  if (!picture_.Resize(settings.width, settings.height)) return false;
+  settings_ = settings;
+  slices_.assign(size_t((settings.height + 15) / 16), Mpeg2BitPacker());
+  frameBits_ = double(settings.bitRate) / rate;
+  quantiser_ = 4.0;
+  owed_ = 0;
+  frames_ = 0;
+  fullness_ = double(settings.vbvBufferBits);  // no start delay: the buffer is full before the first picture
+  return true;
+}
+
+uint64_t Mpeg2IntraEncoder::CodeSlices(const Mpeg2Planes& planes, double q) {
+  q = std::clamp(q, double(kMpeg2MinQuantiserCode), double(kMpeg2MaxQuantiserCode));
+  const int base = int(std::floor(q));
+  const double fraction = q - base;
+  const int rows = planes.macroblockRows;
+#pragma omp parallel for schedule(dynamic, 1)
+  for (int row = 0; row < rows; ++row) {
+    // Rows whose running share of the fraction passes a whole one take the ceiling.
+    const bool up = std::floor((row + 1) * fraction) > std::floor(row * fraction);
+    Mpeg2BitPacker& out = slices_[size_t(row)];
+    out.Clear();
+    Mpeg2_EncodeSlice(planes, row, std::min(base + (up ? 1 : 0), kMpeg2MaxQuantiserCode), &out);
+  }
+  uint64_t bits = 0;
+  for (int row = 0; row < rows; ++row) bits += slices_[size_t(row)].BitCount();
+  lastQuantiser_ = q;
+  return bits;
+}
+
+void Mpeg2IntraEncoder::EncodePlanes(const Mpeg2Planes& planes, std::vector<uint8_t>* coded) {
+  Mpeg2BitPacker headers;
+  Mpeg2_WritePictureHeaders(settings_, frames_, &headers);
+  const double headerBits = double(headers.BitCount());
+  // The decoder's buffer fills at the rate (up to its size) and gives up each
+  // picture whole: no picture may take more than it holds then.
+  fullness_ = std::min(fullness_ + frameBits_, double(settings_.vbvBufferBits));
+  const double most = std::min(kMaxBufferShare * double(settings_.vbvBufferBits), fullness_ - kBufferMargin * frameBits_);
+  const double budget =
+      std::min(std::clamp(frameBits_ - kPayBack * owed_, kLeastBudget * frameBits_, kMostBudget * frameBits_), most) -
+      headerBits;
+
+  double q = quantiser_;
+  uint64_t bits = CodeSlices(planes, q);
+  // The bits of a picture go roughly as one over its quantiser.
+  const double ratio = double(bits) / std::max(budget, 1.0);
+  const bool over = ratio > kRetryAbove || double(bits) + headerBits > most;
+  if ((over && q < kMpeg2MaxQuantiserCode) || (ratio < kRetryBelow && q > kMpeg2MinQuantiserCode)) {
+    q = std::clamp(q * ratio, double(kMpeg2MinQuantiserCode), double(kMpeg2MaxQuantiserCode));
+    bits = CodeSlices(planes, q);
+    // Still beyond what the buffer holds: the coarsest steps that fit.
+    while (double(bits) + headerBits > most && q < kMpeg2MaxQuantiserCode) {
+      q = std::min(q * 1.25 + 1, double(kMpeg2MaxQuantiserCode));
+      bits = CodeSlices(planes, q);
+    }
+  }
+  quantiser_ = std::clamp(q * double(bits) / std::max(budget, 1.0), double(kMpeg2MinQuantiserCode),
+                          double(kMpeg2MaxQuantiserCode));
+  owed_ += double(bits) + headerBits - frameBits_;
+  fullness_ -= double(bits) + headerBits;
+
+  size_t total = headers.Bytes().size();
+  for (const Mpeg2BitPacker& s : slices_) total += s.Bytes().size();
+  coded->reserve(coded->size() + total);
+  coded->insert(coded->end(), headers.Bytes().begin(), headers.Bytes().end());
+  for (const Mpeg2BitPacker& s : slices_) coded->insert(coded->end(), s.Bytes().begin(), s.Bytes().end());
+  ++frames_;
+}
+
+bool Mpeg2IntraEncoder::EncodeFrame(const uint8_t* top, ptrdiff_t stride, int bitCount, std::vector<uint8_t>* coded) {
+  if (!top || (bitCount != 24 && bitCount != 32)) return false;
+  picture_.Convert(top, stride, bitCount, !settings_.progressive);
+  EncodePlanes(picture_.Planes(), coded);
+  return true;
+}
+
+void Mpeg2IntraEncoder::Finish(std::vector<uint8_t>* coded) {
+  Mpeg2BitPacker end;
+  Mpeg2_WriteSequenceEnd(&end);
+  coded->insert(coded->end(), end.Bytes().begin(), end.Bytes().end());
+}

@@ -1,0 +1,234 @@
+// The intra encoder against plain references: the DCT against its defining
+// sum, the code table as a prefix code, the headers read back field by
+// field, the rate control's average and buffer over seeded pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mpeg2/intraencoder.h"
+#include "mpeg2/intraslices.h"
+#include "mpeg2/vlctables.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Reads bits most significant first from a byte vector.
+class BitReader {
+ public:
+  explicit BitReader(const std::vector<uint8_t>& bytes, size_t at = 0) : bytes_(bytes), bit_(at * 8) {}
+  uint32_t Get(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++bit_) v = v << 1 | ((bytes_[bit_ / 8] >> (7 - bit_ % 8)) & 1);
+    return v;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t bit_;
+};
+
+// Offsets of the bytes after each start code 00 00 01 xx (at the xx).
+std::vector<size_t> StartCodes(const std::vector<uint8_t>& s, uint8_t code) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i + 3 < s.size(); ++i)
+    if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && s[i + 3] == code) at.push_back(i + 4);
+  return at;
+}
+
+TEST(Mpeg2Dct, MatchesTheDefiningSum) {
+  for (unsigned seed : {1u, 7u, 42u}) {
+    std::mt19937 random(seed);
+    int16_t block[64];
+    for (int16_t& v : block) v = int16_t(random() % 256);
+    float ours[64];
+    Mpeg2_ForwardDct(block, ours);
+    for (int v = 0; v < 8; ++v)
+      for (int u = 0; u < 8; ++u) {
+        double sum = 0;
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            sum += block[y * 8 + x] * std::cos((2 * x + 1) * u * kPi / 16) * std::cos((2 * y + 1) * v * kPi / 16);
+        const double cu = u ? 1.0 : std::sqrt(0.5), cv = v ? 1.0 : std::sqrt(0.5);
+        EXPECT_NEAR(ours[v * 8 + u], 0.25 * cu * cv * sum, 0.01) << "seed " << seed << " u " << u << " v " << v;
+      }
+  }
+}
+
+// The encoder's fast transform, its factors taken back, is the reference's.
+TEST(Mpeg2Dct, TheFastTransformMatchesTheReference) {
+  for (unsigned seed : {2u, 9u, 77u, 1234u}) {
+    std::mt19937 random(seed);
+    uint8_t pixels[8 * 12];
+    int16_t block[64];
+    for (uint8_t& p : pixels) p = uint8_t(random() % 256);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) block[y * 8 + x] = pixels[y * 12 + x];
+    float reference[64];
+    alignas(16) float fast[64];
+    Mpeg2_ForwardDct(block, reference);
+    Mpeg2_ForwardDctScaled(pixels, 12, fast);
+    for (int i = 0; i < 64; ++i)
+      EXPECT_NEAR(fast[i] * Mpeg2_FastDctFactor(i), reference[i], 0.01) << "seed " << seed << " coefficient " << i;
+  }
+}
+
+// Every code of table zero, the end of block and the escape: none is the
+// start of another (with each table code's sign bit either way).
+TEST(Mpeg2Codes, TableZeroIsAPrefixCode) {
+  std::vector<std::string> codes;
+  auto text = [](Mpeg2Code c) {
+    std::string s;
+    for (int i = c.length - 1; i >= 0; --i) s += ((c.bits >> i) & 1) ? '1' : '0';
+    return s;
+  };
+  int pairs = 0;
+  for (int run = 0; run < kMpeg2TableRuns; ++run)
+    for (int level = 1; level < kMpeg2TableLevels; ++level) {
+      const Mpeg2Code c = Mpeg2_AcCode(run, level);
+      if (!c.length) continue;
+      ++pairs;
+      codes.push_back(text(c) + "0");
+      codes.push_back(text(c) + "1");
+    }
+  EXPECT_EQ(pairs, 111);  // every pair of the table but the first-coefficient form
+  codes.push_back(text(kMpeg2EndOfBlock));
+  codes.push_back(text(kMpeg2Escape));
+  for (size_t i = 0; i < codes.size(); ++i)
+    for (size_t j = 0; j < codes.size(); ++j)
+      if (i != j) EXPECT_NE(codes[j].rfind(codes[i], 0), 0u) << codes[i] << " starts " << codes[j];
+  // The DC size codes likewise.
+  for (const Mpeg2Code* table : {kMpeg2DcSizeLuma, kMpeg2DcSizeChroma}) {
+    for (int i = 0; i < 12; ++i)
+      for (int j = 0; j < 12; ++j)
+        if (i != j) EXPECT_NE(text(table[j]).rfind(text(table[i]), 0), 0u) << i << " starts " << j;
+  }
+}
+
+std::vector<uint8_t> Picture(int width, int height, unsigned seed, int detail) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bgr(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        bgr[(size_t(y) * width + x) * 3 + c] =
+            uint8_t(std::clamp(128 + int(60 * std::sin((x + 3 * c) * 0.05 + y * 0.03)) +
+                                   int(random() % unsigned(2 * detail + 1)) - detail,
+                               16, 235));
+  return bgr;
+}
+
+struct HeaderCase {
+  int width, height;
+  uint32_t rateCode, aspect;
+  bool progressive, topFirst;
+  uint8_t profileLevel;
+};
+
+TEST(Mpeg2Headers, CarryTheSettings) {
+  const HeaderCase cases[] = {{720, 576, 3, 2, false, false, 0x48},
+                              {720, 480, 4, 3, false, false, 0x48},
+                              {1920, 1080, 1, 3, true, false, 0x44},
+                              {1440, 1080, 3, 3, false, true, 0x46}};
+  for (const HeaderCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Mpeg2StreamSettings s;
+    s.width = c.width, s.height = c.height, s.frameRateCode = c.rateCode, s.aspectCode = c.aspect;
+    s.progressive = c.progressive, s.topFieldFirst = c.topFirst, s.profileLevel = c.profileLevel;
+    s.bitRate = 25000000, s.vbvBufferBits = 9781248;
+    Mpeg2IntraEncoder encoder;
+    ASSERT_TRUE(encoder.Start(s));
+    const std::vector<uint8_t> bgr = Picture(c.width, c.height, 3, 4);
+    std::vector<uint8_t> coded;
+    ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), c.width * 3, 24, &coded));
+    encoder.Finish(&coded);
+
+    const std::vector<size_t> sequence = StartCodes(coded, 0xB3);
+    ASSERT_EQ(sequence.size(), 1u);
+    BitReader h(coded, sequence[0]);
+    EXPECT_EQ(h.Get(12), uint32_t(c.width));
+    EXPECT_EQ(h.Get(12), uint32_t(c.height));
+    EXPECT_EQ(h.Get(4), c.aspect);
+    EXPECT_EQ(h.Get(4), c.rateCode);
+    EXPECT_EQ(h.Get(18), 25000000u / 400 & 0x3FFFF);
+    EXPECT_EQ(h.Get(1), 1u);
+    EXPECT_EQ(h.Get(10), 9781248u / 16384);
+    const std::vector<size_t> extensions = StartCodes(coded, 0xB5);
+    ASSERT_EQ(extensions.size(), 3u);
+    BitReader e(coded, extensions[0]);
+    EXPECT_EQ(e.Get(4), 1u);
+    EXPECT_EQ(e.Get(8), c.profileLevel);
+    EXPECT_EQ(e.Get(1), c.progressive ? 1u : 0u);
+    EXPECT_EQ(e.Get(2), 1u);  // 4:2:0
+    BitReader p(coded, extensions[2]);
+    EXPECT_EQ(p.Get(4), 8u);
+    EXPECT_EQ(p.Get(16), 0xFFFFu);
+    EXPECT_EQ(p.Get(2), 1u);  // 9-bit DC
+    EXPECT_EQ(p.Get(2), 3u);  // frame picture
+    EXPECT_EQ(p.Get(1), c.topFirst ? 1u : 0u);
+    // One slice per macroblock row, numbered from 1.
+    int slices = 0;
+    for (int row = 1; row <= (c.height + 15) / 16; ++row) slices += int(StartCodes(coded, uint8_t(row)).size());
+    EXPECT_EQ(slices, (c.height + 15) / 16);
+    ASSERT_GE(coded.size(), 4u);
+    EXPECT_EQ(coded[coded.size() - 1], 0xB7);
+  }
+}
+
+// Over seeded pictures of changing detail the stream keeps its rate within
+// 5%, and the decoder's buffer (1,835,008 bits, filled at the rate up to its
+// size, a picture taken out whole when it is decoded) never runs dry.
+TEST(Mpeg2RateControl, KeepsTheAverageRateAndTheBuffer) {
+  for (unsigned seed : {5u, 11u}) {
+    Mpeg2StreamSettings s;
+    s.width = 352, s.height = 288, s.frameRateCode = 3, s.bitRate = 4000000, s.vbvBufferBits = 1835008;
+    Mpeg2IntraEncoder encoder;
+    ASSERT_TRUE(encoder.Start(s));
+    constexpr int kFrames = 50;
+    const double share = double(s.bitRate) / 25.0;
+    double total = 0, largest = 0, buffer = s.vbvBufferBits, lowest = buffer;
+    for (int f = 0; f < kFrames; ++f) {
+      const std::vector<uint8_t> bgr = Picture(s.width, s.height, seed + unsigned(f), 4 + (f / 10) * 8);
+      std::vector<uint8_t> coded;
+      ASSERT_TRUE(encoder.EncodeFrame(bgr.data(), s.width * 3, 24, &coded));
+      total += double(coded.size()) * 8;
+      largest = std::max(largest, double(coded.size()) * 8);
+      buffer = std::min(buffer + share, double(s.vbvBufferBits)) - double(coded.size()) * 8;
+      lowest = std::min(lowest, buffer);
+    }
+    EXPECT_GE(lowest, 0.0) << "seed " << seed << ": the decoder's buffer ran dry";
+    EXPECT_NEAR(total / kFrames / share, 1.0, 0.05) << "seed " << seed;
+    EXPECT_LT(largest, 0.8 * s.vbvBufferBits) << "seed " << seed;
+  }
+}
+
+TEST(Mpeg2Settings, RefusesWhatTheStreamCannotCarry) {
+  Mpeg2StreamSettings good;
+  Mpeg2IntraEncoder encoder;
+  EXPECT_TRUE(encoder.Start(good));
+  Mpeg2StreamSettings s = good;
+  s.width = 0;
+  EXPECT_FALSE(encoder.Start(s));
+  s = good;
+  s.width = 4096;
+  EXPECT_FALSE(encoder.Start(s));
+  s = good;
+  s.frameRateCode = 9;
+  EXPECT_FALSE(encoder.Start(s));
+  s = good;
+  s.bitRate = 0;
+  EXPECT_FALSE(encoder.Start(s));
+  EXPECT_EQ(Mpeg2_FrameRateCode(30000.0 / 1001.0), 4u);
+  EXPECT_EQ(Mpeg2_FrameRateCode(12.5), 0u);
+  EXPECT_EQ(Mpeg2_AspectCode(720, 576, 16.0 / 15.0), 2u);
+  EXPECT_EQ(Mpeg2_AspectCode(720, 576, 64.0 / 45.0), 3u);
+  EXPECT_EQ(Mpeg2_AspectCode(1440, 1080, 4.0 / 3.0), 3u);
+  EXPECT_EQ(Mpeg2_AspectCode(1920, 1080, 1.0), 3u);
+  EXPECT_EQ(Mpeg2_AspectCode(640, 480, 1.0), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// MPEG-2 renders as a user asks for them from the command line: tavro.exe
+// opens a clip, renders it with a DVD, HDV or Blu-ray template to the file
+// named and ends by itself. ffprobe reads the file's stream (size, rate,
+// display aspect, field order, profile and level), ffmpeg decodes it without
+// a complaint, and its pictures are compared with ffmpeg's decode of the
+// source at seeded frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr int kComparedFrames = 5;
+constexpr unsigned kSeeds[] = {116u, 2116u};
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+DWORD RunToTheEnd(const std::wstring& arguments, std::string* failure) {
+  RunningProgram program;
+  program.AllowBoxes(true);
+  if (!program.Start(arguments)) {
+    *failure = program.Failure();
+    return 0xDEAD;
+  }
+  if (!program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
+                         kRenderTimeoutMs)) {
+    *failure = program.Failure();
+    if (HWND box = program.OpenBox()) *failure += "; box: " + Narrow(program.BoxText(box));
+    return 0xDEAD;
+  }
+  return program.WaitForExit();
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::ifstream in(UnixPath(path));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// ffprobe's word for a key of the first video stream ("" when it has none).
+std::string Probed(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key + "=");
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size() + 1;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+struct Mpeg2Case {
+  const char* name;
+  const wchar_t* source;     // in the journey media
+  const wchar_t* file;       // the output's name: its extension chooses the container
+  const wchar_t* templ;
+  const char* sourceChain;   // ffmpeg's conversion of the source to the render's format
+  const char* formatName;    // ffprobe's name of the container
+  int width, height;
+  const char* rate;
+  const char* displayAspect;
+  const char* fieldOrder;    // ffprobe's: tt (top first), bb (bottom first), progressive
+  const char* level;         // ffprobe's level number: 8 Main, 6 High-1440, 4 High
+  double minPsnr;
+};
+
+// The bars: at these rates the coding costs little (ffmpeg's own intra-only
+// encode, mpeg2video -g 1, of the same sources at the same rates measures 49
+// to 50 dB against them), so the pictures are bounded by the engine's decode
+// to RGB and back, which the uncompressed renders' journeys hold to 38 dB.
+// Measured: 41.0 to 41.7 dB for the DVDs, 40.5 to 41.1 for the Blu-ray
+// stream, 39.1 to 39.6 for HDV (whose source goes through ffmpeg's scaling
+// as well); the bars leave 1.5 to 2 dB for another machine's rounding.
+const Mpeg2Case kCases[] = {
+    {"DvdPal", L"render_pal.dv", L"dvd.mpg", L"DVD PAL", "", "mpeg", 720, 576, "25/1", "4:3", "bb", "8", 39.0},
+    {"DvdNtscWide", L"render_ntsc.dv", L"dvd_ntsc.mpg", L"DVD NTSC Widescreen", "", "mpeg", 720, 480,
+     "30000/1001", "16:9", "bb", "8", 39.0},
+    {"BluRay1080i", L"render_hd.mp4", L"bluray.m2v", L"Blu-ray 1920 x 1080-50i", "", "mpegvideo", 1920, 1080,
+     "25/1", "16:9", "tt", "4", 39.0},
+    {"Hdv", L"render_hd.mp4", L"hdv.m2t", L"HDV 1080-50i", "scale=1440:1080", "mpegts", 1440, 1080, "25/1", "16:9",
+     "tt", "6", 37.5},
+};
+
+class Mpeg2Render : public ::testing::TestWithParam<Mpeg2Case> {};
+
+TEST_P(Mpeg2Render, HasTheTemplatesStreamAndTheSourcesPictures) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const Mpeg2Case& c = GetParam();
+  const std::wstring work = WorkFolder(std::wstring(L"mpeg2 ") + std::wstring(c.name, c.name + strlen(c.name)));
+  const std::wstring source = MediaFolder() + c.source;
+  const std::wstring out = work + c.file;
+  std::string failure;
+  EXPECT_EQ(RunToTheEnd(Quoted(source) + L" -RENDERAS " + Quoted(out + L"|" + c.templ) + L" -EXIT", &failure), 0u)
+      << failure;
+  ASSERT_TRUE(FileExists(out)) << failure;
+  EXPECT_FALSE(FileExists(out + L".rendering~"));
+
+  const std::wstring probe = work + L"mpeg2probe.txt";
+  DeleteFileW(probe.c_str());
+  RunHostProgram("ffprobe",
+                 {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=codec_name,width,height,r_frame_rate,display_aspect_ratio,field_order,profile,level:"
+                  "format=format_name",
+                  "-of", "default=noprint_wrappers=1", "-o", UnixPath(probe), UnixPath(out)},
+                 work);
+  const std::string p = ReadAll(probe);
+  EXPECT_EQ(Probed(p, "codec_name"), "mpeg2video") << p;
+  EXPECT_EQ(Probed(p, "format_name"), c.formatName) << p;
+  EXPECT_EQ(Probed(p, "width"), std::to_string(c.width)) << p;
+  EXPECT_EQ(Probed(p, "height"), std::to_string(c.height)) << p;
+  EXPECT_EQ(Probed(p, "r_frame_rate"), c.rate) << p;
+  EXPECT_EQ(Probed(p, "display_aspect_ratio"), c.displayAspect) << p;
+  EXPECT_EQ(Probed(p, "field_order"), c.fieldOrder) << p;
+  EXPECT_EQ(Probed(p, "profile"), "Main") << p;
+  EXPECT_EQ(Probed(p, "level"), c.level) << p;
+
+  // The whole file decodes without a word from the decoder.
+  const DWORD decoded =
+      RunHostProgram("ffmpeg", {"-hide_banner", "-nostdin", "-v", "warning", "-i", UnixPath(out), "-f", "null", "-"}, work);
+  EXPECT_EQ(decoded, 0u);
+  EXPECT_EQ(ReadAll(work + L"peer.log"), "") << "ffmpeg's decode of " << c.name;
+
+  const ProbedVideo probed = ProbeVideo(out, work);
+  ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
+  for (unsigned seed : kSeeds) {
+    const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
+    std::string why;
+    const std::vector<FramePsnr> measured = ComparedFrames(out, source, c.sourceChain, chosen, work, &why);
+    ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
+    for (const FramePsnr& m : measured) {
+      EXPECT_GE(m.psnr, c.minPsnr) << c.name << " seed " << seed << " frame " << m.frame;
+      std::printf("%s seed %u frame %d: %.2f dB\n", c.name, seed, m.frame, m.psnr);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, Mpeg2Render, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Mpeg2Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace journey
