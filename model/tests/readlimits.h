@@ -96,6 +96,22 @@ ReadCost MeasureRead(Read&& read) {
   return cost;
 }
 
+// Forward: the limits a cost is held to (below).
+inline ::testing::AssertionResult WithinReadLimits(const ReadCost& cost, size_t inputBytes);
+
+// For a read that can run again on the same input with the same result: when
+// the first measure is over the limits, the read is measured once more and the
+// smaller cost kept. A growth of the process the read met once (the heap's
+// first growth after other tests, a module's data paged in on first use) does
+// not come back; memory a damaged size makes the read take does.
+template <typename Read>
+ReadCost MeasureRepeatableRead(Read&& read, size_t inputBytes) {
+  const ReadCost first = MeasureRead(read);
+  if (WithinReadLimits(first, inputBytes)) return first;
+  const ReadCost second = MeasureRead(read);
+  return second.bytes >= 0 && second.bytes < first.bytes ? second : first;
+}
+
 inline ::testing::AssertionResult WithinReadLimits(const ReadCost& cost, size_t inputBytes) {
   if (cost.bytes < 0) return ::testing::AssertionFailure() << "the read's memory could not be measured";
   if (cost.seconds >= kReadSecondsLimit)

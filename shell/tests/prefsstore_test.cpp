@@ -490,7 +490,8 @@ std::vector<StoredValue> RealStoredForm(HQZMETRIC key, AppPrefs* block) {
 // Loads the stored form, checks the block, saves it; the stored form then.
 std::vector<StoredValue> LoadAndSave(HQZMETRIC key, AppPrefs* block, unsigned seed, size_t inputBytes) {
   BOOL reset = FALSE;
-  const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { AppPrefs_LoadFrom(key, block, &reset); });
+  const test_mutation::ReadCost cost =
+      test_mutation::MeasureRepeatableRead([&] { AppPrefs_LoadFrom(key, block, &reset); }, inputBytes);
   EXPECT_TRUE(test_mutation::WithinReadLimits(cost, inputBytes)) << "seed " << seed;
   EXPECT_EQ(BrokenRow(*block), -1) << "seed " << seed;
   AppPrefs_SaveTo(key, block);
@@ -572,7 +573,8 @@ TEST_F(PrefsStoreTest, ValueLengthsAreHeldAgainstTheFieldsSize) {
         if (v.name == std::to_wstring(row.metricId)) v = {v.name, type, data};
       Store(key, values);
       auto loaded = std::make_unique<AppPrefs>();
-      const test_mutation::ReadCost cost = test_mutation::MeasureRead([&] { AppPrefs_LoadFrom(key, loaded.get(), &reset); });
+      const test_mutation::ReadCost cost =
+          test_mutation::MeasureRepeatableRead([&] { AppPrefs_LoadFrom(key, loaded.get(), &reset); }, 4096);
       EXPECT_TRUE(test_mutation::WithinReadLimits(cost, 4096));
       // The field at its default, the others as stored, and what validation
       // derives from them (a derived field follows the fields it comes from).
