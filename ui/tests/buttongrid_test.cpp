@@ -44,7 +44,13 @@ class ButtonGridTest : public ::testing::Test {
     const RECT r = Rect(index);
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+  // The test is the mouse: moves the system queued for the real cursor (after
+  // the window was made or capture changed) go first, or the handler would
+  // leave a sent move to the queued one it expects to follow.
   void Send(UINT message, WPARAM wParam, POINT at) {
+    MSG queued;
+    while (PeekMessageW(&queued, grid_.Window(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+    }
     SendMessageW(grid_.Window(), message, wParam, MAKELPARAM(at.x, at.y));
   }
   void Key(WPARAM key) {
