@@ -20,6 +20,7 @@
 #include "effectsui/videofx/videofxwindow.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/base/qzmemorytoken.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "media/mediarecord.h"
 #include "media/tests/readerstreams.h"
 #include "mediapool/mediaprops/mediaproperties.h"
@@ -46,9 +47,13 @@ constexpr int64_t kSecond = 10000000;
 using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
 
 // The colour generator's pixel: each channel times 255, rounded.
+// The generator draws the colour in computer RGB; the medium's reader hands
+// the engine studio RGB, as a still's does.
 Pixel ColourPixel(double r, double g, double b, double a) {
   auto byte = [](double v) { return static_cast<uint8_t>(v * 255.0 + 0.5); };
-  return {byte(b), byte(g), byte(r), byte(a)};
+  Pixel p{byte(b), byte(g), byte(r), byte(a)};
+  QzLevels_FullToStudio(p.data(), 4, 1, 1, 4);
+  return p;
 }
 
 class GeneratorFxTest : public PlugInTreeTest {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/base/qzmemorytoken.h"
+#include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/qzreadinterfaces.h"
 #include "kernel/vocabulary/results.h"
 #include "media/readers/generated.h"
@@ -38,9 +39,13 @@ std::wstring ExePath() {
   return path;
 }
 
+// The generator draws the colour in computer RGB; the medium's reader hands
+// the engine studio RGB, as a still's does.
 Pixel ColourPixel(const double rgba[4]) {
   auto byte = [](double v) { return static_cast<uint8_t>(v * 255.0 + 0.5); };
-  return {byte(rgba[2]), byte(rgba[1]), byte(rgba[0]), byte(rgba[3])};
+  Pixel p{byte(rgba[2]), byte(rgba[1]), byte(rgba[0]), byte(rgba[3])};
+  QzLevels_FullToStudio(p.data(), 4, 1, 1, 4);
+  return p;
 }
 
 class MediaGeneratorHostTest : public ::testing::Test {
