@@ -28,7 +28,7 @@ struct FullInfo {
 int Dib_GetStride(const BITMAPINFOHEADER* header, int stride) { return QzDib_DefaultStride(header, stride); }
 BYTE* Dib_GetBits(const BITMAPINFOHEADER* header) { return header ? QzDib_PackedBits(header) : nullptr; }
 
-void VideoExtension_Init(tQZVIDEOEXTENSION* extension) {
+void DibVideoInfo_Init(DibVideoInfo* extension) {
   extension->frameRate = 0.0;
   extension->fields = 0;
   extension->pixelAspect = 1.0;
@@ -56,17 +56,17 @@ CQzDib* CQzDib::Create(int pixelType, int width, int height, const RGBQUAD* colo
     delete dib;
     return nullptr;
   }
-  VideoExtension_Init(&dib->video_);
+  DibVideoInfo_Init(&dib->video_);
   return dib;
 }
 
-CQzDib::CQzDib() : QzRefCounted(0) { VideoExtension_Init(&video_); }
+CQzDib::CQzDib() : QzRefCounted(0) { DibVideoInfo_Init(&video_); }
 
 CQzDib::~CQzDib() { Free(); }
 
 HRESULT CQzDib::Init(int pixelType, int width, int height, const RGBQUAD* colours, int colourCount, HDC dc,
                      UINT usage, HANDLE section, DWORD offset) {
-  VideoExtension_Init(&video_);
+  DibVideoInfo_Init(&video_);
   if (!dc) return Allocate(pixelType, width, height, colours, colourCount);
   Free();
   FullInfo info{};
@@ -123,7 +123,7 @@ HRESULT CQzDib::InitFromHeader(const BITMAPINFO* info) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   int count = static_cast<int>(h.biClrUsed);
   if (count == 0 && h.biBitCount <= 8) count = 1 << h.biBitCount;
-  VideoExtension_Init(&video_);
+  DibVideoInfo_Init(&video_);
   return Allocate(QzGetPixelType(&h), h.biWidth, h.biHeight, count ? info->bmiColors : nullptr, count);
 }
 

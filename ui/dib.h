@@ -19,13 +19,15 @@ inline BYTE* Dib_GetBitsOrDefault(const BITMAPINFOHEADER* header, void* pixels) 
   return pixels ? static_cast<BYTE*>(pixels) : Dib_GetBits(header);
 }
 
-// Frame rate, field order and pixel aspect of a picture taken from video.
-struct tQZVIDEOEXTENSION {
+// Frame rate, field order and pixel aspect of a picture taken from video, as
+// the bitmap holds them in memory (the stored 64-byte companion record is the
+// kernel's tQZVIDEOEXTENSION, kernel/dib/qzvideoextension.h).
+struct DibVideoInfo {
   double frameRate;
   DWORD fields;
   double pixelAspect;
 };
-void VideoExtension_Init(tQZVIDEOEXTENSION* extension);
+void DibVideoInfo_Init(DibVideoInfo* extension);
 
 // How CQzDib::Draw reaches the screen is the program-wide draw mode the
 // preferences set (framework/dibdrawmode.h).
@@ -82,7 +84,7 @@ class CQzDib : protected QzRefCounted {
   BYTE* GetTopRow() const;
   RECT GetRect() const;
   void ResolveSizes(int* w1, int* h1, int* w2, int* h2) const;
-  tQZVIDEOEXTENSION& VideoExtension() { return video_; }
+  DibVideoInfo& VideoInfo() { return video_; }
 
   HRESULT Premultiply();
   // colour is one 32-bit BGRA pixel; rect null: the whole image.
@@ -101,7 +103,7 @@ class CQzDib : protected QzRefCounted {
 
  private:
   BITMAPINFOHEADER* header_ = nullptr;
-  tQZVIDEOEXTENSION video_{};
+  DibVideoInfo video_{};
   HBITMAP bitmap_ = nullptr;
   BYTE* pixels_ = nullptr;
   DWORD capacity_ = 0;

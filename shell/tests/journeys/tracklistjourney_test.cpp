@@ -17,6 +17,9 @@ namespace {
 constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
 constexpr wchar_t kTrackListWidth[] = L"10079";
 constexpr wchar_t kTrackListMinimized[] = L"10531";
+// The windows' stored placements: a frame placed by an earlier journey lays
+// the strip out elsewhere than a first run does.
+constexpr wchar_t kStoredPlacements[] = L"101";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kFirstRunWidth = 250;
 constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column's right edge
@@ -41,13 +44,15 @@ void DeleteStored(const wchar_t* name) {
   RegCloseKey(key);
 }
 
-// The journeys after this one meet the first-run column again.
+// This journey starts from a first run's layout, and the journeys after it
+// meet the first-run column again.
 struct ForgetTheColumn {
   ForgetTheColumn() { Forget(); }
   ~ForgetTheColumn() { Forget(); }
   static void Forget() {
     DeleteStored(kTrackListWidth);
     DeleteStored(kTrackListMinimized);
+    DeleteStored(kStoredPlacements);
   }
 };
 
