@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/engine/enginetransport.h"
+#include "audio/engine/inputmeters.h"
 #include "audio/engine/recordfile.h"
 #include "audio/engine/recordpeak.h"
 #include "audio/engine/recordmonitor.h"
@@ -701,6 +702,9 @@ TEST_F(RecorderFailures, TheInputMeterReadsTheTestSignalWhileItIsRecorded) {
   const int32_t device = QzAudioInput_GetTestSignalIndex();
   float levels[2] = {}, peaks[2] = {};
   int32_t clips[2] = {};
+  // An earlier test of the process may have left the input read (a pre-record
+  // window reads it before any recording): this one starts from no reading.
+  InputMeters_ClearAll();
   EXPECT_EQ(S_FALSE, AudioInput_GetLevels(device, levels, clips)) << "the input is not read yet";
   ASSERT_EQ(S_OK, TransportClient_Record(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 0));
   ASSERT_TRUE(WaitStarted());
