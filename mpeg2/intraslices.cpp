@@ -7,19 +7,11 @@
 #include <cstdlib>
 
 #include "mpeg2/headers.h"
+#include "mpeg2/scantables.h"
 #include "mpeg2/vlctables.h"
 
 namespace {
 
-constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-// The default intra quantiser matrix, natural order.
-constexpr uint8_t kIntraMatrix[64] = {8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37,
-                                      19, 22, 26, 27, 29, 34, 34, 38, 22, 22, 26, 27, 29, 34, 37, 40,
-                                      22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32, 35, 40, 48, 58,
-                                      26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
 constexpr int kDcMultiplier = 8 >> kMpeg2IntraDcPrecision;
 constexpr int kDcPredictorReset = 128 << kMpeg2IntraDcPrecision;
 constexpr int kDcMax = (256 << kMpeg2IntraDcPrecision) - 1;
@@ -62,7 +54,7 @@ struct StepTable {
   StepTable() {
     for (int q = kMpeg2MinQuantiserCode; q <= kMpeg2MaxQuantiserCode; ++q)
       for (int i = 0; i < 64; ++i)
-        reciprocal[q][i] = kAan.factor[i] * 16.0f / (float(kIntraMatrix[i]) * float(2 * q));
+        reciprocal[q][i] = kAan.factor[i] * 16.0f / (float(kMpeg2DefaultIntraMatrix[i]) * float(2 * q));
   }
 };
 const StepTable kSteps;
@@ -143,7 +135,7 @@ void EncodeBlock(const uint8_t* pixels, ptrdiff_t pitch, int quantiserCode, cons
   const float* reciprocal = kSteps.reciprocal[quantiserCode];
   alignas(16) int32_t levels[64];
   for (int k = 0; k < 64; ++k) {
-    const int at = kZigzag[k];
+    const int at = kMpeg2Zigzag[k];
     const float scaled = coefficients[at] * reciprocal[at];
     const int32_t magnitude = int32_t(std::fabs(scaled) + kAcRounding);
     levels[k] = scaled < 0 ? -magnitude : magnitude;

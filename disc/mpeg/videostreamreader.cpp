@@ -3,28 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mpeg2/scantables.h"
+#include "mpeg2/streamsettings.h"
+
 namespace {
 
 constexpr uint32_t kPictureCode = 0x100, kUserDataCode = 0x1B2, kSequenceCode = 0x1B3, kExtensionCode = 0x1B5,
                    kGroupCode = 0x1B8;
 constexpr uint32_t kSequenceExtensionId = 1, kDisplayExtensionId = 2, kScalableExtensionId = 5,
                    kCodingExtensionId = 8;
-constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-constexpr uint8_t kDefaultIntraMatrix[64] = {8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37,
-                                             19, 22, 26, 27, 29, 34, 34, 38, 22, 22, 26, 27, 29, 34, 37, 40,
-                                             22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32, 35, 40, 48, 58,
-                                             26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
-constexpr double kFrameRates[9] = {0, 24000.0 / 1001.0, 24, 25, 30000.0 / 1001.0, 30, 50, 60000.0 / 1001.0, 60};
 constexpr double kMpeg1PelAspects[15] = {0,      1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
                                          0.9157, 0.9815, 1.0255, 1.0695, 1.095,  1.1575, 1.2015};
 constexpr uint64_t kSystemClock = 27000000;
 
 MpegSequenceHeader FreshSequence() {
   MpegSequenceHeader s;
-  std::memcpy(s.intraMatrix, kDefaultIntraMatrix, 64);
+  std::memcpy(s.intraMatrix, kMpeg2DefaultIntraMatrix, 64);
   std::memset(s.nonIntraMatrix, 16, 64);
   return s;
 }
@@ -88,7 +82,7 @@ HRESULT CQzMpegVideoStreamReader::ReadMatrix(uint8_t* matrix) {
   CQzMpegReadStreamBuffer* b = Buffer();
   const HRESULT hr = b->EnsureBits(512);
   if (FAILED(hr)) return hr;
-  for (int i = 0; i < 64; ++i) matrix[kZigzag[i]] = uint8_t(b->ReadBits(8));
+  for (int i = 0; i < 64; ++i) matrix[kMpeg2Zigzag[i]] = uint8_t(b->ReadBits(8));
   return S_OK;
 }
 
@@ -391,8 +385,7 @@ HRESULT CQzMpegVideoStreamReader::SeekToFrame(uint32_t, uint32_t* found) {
 
 double CQzMpegVideoStreamReader::FrameRate() const {
   const uint32_t code = sequence_.frameRateCode;
-  if (code > 8) return 0;
-  return kFrameRates[code] * double(sequence_.frameRateExtensionN + 1) / double(sequence_.frameRateExtensionD + 1);
+  return Mpeg2_FrameRate(code) * double(sequence_.frameRateExtensionN + 1) / double(sequence_.frameRateExtensionD + 1);
 }
 
 uint64_t CQzMpegVideoStreamReader::FieldPeriod() const {
