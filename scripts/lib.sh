@@ -101,6 +101,18 @@ tavro_print_slowest_tests() {
   sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$file" | sort -rn | sed -n "1,${count}p" >&2
 }
 
+# tavro_print_failed_cases LOG: the failed test cases and their assertion
+# lines from ctest's log, so that a long entry's failure is seen at the end
+# even when its output was cut.
+tavro_print_failed_cases() {
+  local file=$1
+  [ -s "$file" ] || return 0
+  grep -qE '^\[  FAILED  \]|: Failure$' "$file" || return 0
+  log "failed test cases:"
+  grep -E -A4 ': Failure$' "$file" | grep -v '^ALSA' | sed -n '1,80p' >&2 || true
+  grep -E '^\[  FAILED  \] [A-Za-z]' "$file" | sort -u >&2 || true
+}
+
 # tavro_timed NAME COMMAND...: runs the command and keeps its wall time in
 # TAVRO_TIMES, for tavro_print_times.
 TAVRO_TIMES=()
