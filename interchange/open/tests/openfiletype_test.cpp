@@ -33,10 +33,28 @@ std::vector<uint8_t> ReadAll(const std::wstring& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+// Writes the file whole; 0 or the Win32 error of the last try. A file just
+// closed by the classifier can still be held for a moment by the file system
+// under load, so a sharing or access failure is tried again a few times.
+DWORD WriteAll(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  constexpr int kTries = 5;
+  constexpr DWORD kRetryMs = 100;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return error;
+      Sleep(kRetryMs);
+      continue;
+    }
+    DWORD written = 0;
+    const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    error = ok && written == bytes.size() ? 0 : GetLastError();
+    CloseHandle(file);
+    return error;
+  }
+  return error;
 }
 
 // `file --brief`'s answer for each fixture, from the table the fixture script wrote.
@@ -259,7 +277,7 @@ TEST_F(OpenFileTypeTest, SeededMutationsOfEveryFixtureAnswerAType) {
     // The mutant keeps the fixture's name: the extension takes part in the order.
     const std::wstring mutant = folder + L"\\" + Widen(f.name);
     for (uint32_t seed = kFirstSeed; seed <= kLastSeed; ++seed) {
-      ASSERT_TRUE(WriteAll(mutant, Mutate(original, seed))) << f.name << " seed " << seed;
+      ASSERT_EQ(WriteAll(mutant, Mutate(original, seed)), 0u) << f.name << " seed " << seed << " (Win32 error)";
       const uint64_t before = ThreadCpu100ns();
       const int type = GetFileOpenType(mutant.c_str());
       const uint64_t spent = ThreadCpu100ns() - before;
