@@ -30,6 +30,7 @@
 #include "timeline/view/trackviewautoscroll.h"
 #include "timeline/view/trackviewpaint.h"
 #include "kernel/ui/qzuifont.h"
+#include "ui/renameinplace.h"
 #include "ui/skinlook.h"
 
 namespace {
@@ -475,58 +476,9 @@ HRESULT TrackList_MoveSelectedTracksBefore(TrackViewContext* ctx, int index) {
 
 namespace {
 
-constexpr UINT_PTR kRenameSubclassId = 0x7E41;
 constexpr int kRenameBoxInset = 4;
 constexpr int kRenameBoxMaxWidth = 200;
 constexpr int kNameMaxChars = QZTRACK_NAME_MAX;
-
-struct RenameEdit {
-  TrackViewContext* ctx;
-  QZTRACK* track;
-  bool done;
-  bool group = false;  // renames the track's group
-};
-
-void FinishRename(HWND edit, RenameEdit* state, bool apply) {
-  if (state->done) return;
-  state->done = true;
-  if (apply) {
-    wchar_t text[kNameMaxChars + 1];
-    GetWindowTextW(edit, text, kNameMaxChars + 1);
-    const wchar_t* old = state->group ? Track_GetGroupName(state->track) : Track_GetName(state->track);
-    if (lstrcmpW(old ? old : L"", text) != 0) {
-      if (state->group) TrackGroup_Rename(state->ctx->project, state->track, text);
-      else Track_SetNameUndoable(state->ctx->project, state->track, text);
-      if (TrackListState* list = TrackList_GetState(state->ctx)) list->flags |= kListRelayout;
-      TrackView_InvalidateAll(state->ctx, 0);
-    }
-  }
-  PostMessageW(edit, WM_CLOSE, 0, 0);
-}
-
-LRESULT CALLBACK RenameProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
-  auto* state = reinterpret_cast<RenameEdit*>(data);
-  switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(edit, message, wparam, lparam);
-    case WM_KEYDOWN:
-      if (wparam == VK_RETURN || wparam == VK_ESCAPE) {
-        FinishRename(edit, state, wparam == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wparam == L'\r' || wparam == 27) return 0;
-      break;
-    case WM_KILLFOCUS: FinishRename(edit, state, true); break;
-    case WM_CLOSE: DestroyWindow(edit); return 0;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(edit, RenameProc, kRenameSubclassId);
-      delete state;
-      break;
-    default: break;
-  }
-  return DefSubclassProc(edit, message, wparam, lparam);
-}
 
 }  // namespace
 
@@ -536,10 +488,8 @@ LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const REC
   if (!group && (track->flags & QZTRACK_F_GROUP_HIDDEN) &&
       TrackGroup_IsCollapsedMember(ctx->project, Project_FindTrackIndex(ctx->project, track)))
     return 1;
-  auto* state = new (std::nothrow) RenameEdit{ctx, track, false};
-  if (!state) return E_OUTOFMEMORY;
-  state->group = group != FALSE;
-  const wchar_t* name = group ? Track_GetGroupName(track) : Track_GetName(track);
+  const bool renamesGroup = group != FALSE;
+  const wchar_t* name = renamesGroup ? Track_GetGroupName(track) : Track_GetName(track);
   // The box stands inside the name's rectangle and is never wider than 200 pixels.
   RECT box = *rect;
   if (box.right - box.left > kRenameBoxInset * 2 + kRenameBoxMaxWidth)
@@ -548,18 +498,14 @@ LRESULT TrackList_RenameInPlace(TrackViewContext* ctx, QZTRACK* track, const REC
     box.right -= kRenameBoxInset;
   box.left += kRenameBoxInset;
   if (box.right <= box.left) box = *rect;
-  HWND edit = CreateWindowExW(0, L"EDIT", name ? name : L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                              box.left, box.top, box.right - box.left, box.bottom - box.top, ctx->window,
-                              nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE)),
-                              nullptr);
-  if (!edit) {
-    delete state;
-    return HRESULT_FROM_WIN32(GetLastError());
-  }
-  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(100)), FALSE);
-  SendMessageW(edit, EM_LIMITTEXT, kNameMaxChars, 0);
-  SetWindowSubclass(edit, RenameProc, kRenameSubclassId, reinterpret_cast<DWORD_PTR>(state));
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
+  const HRESULT hr = RenameInPlace_Begin(ctx->window, box, name, kNameMaxChars, nullptr, [ctx, track, renamesGroup](const wchar_t* text) {
+    const wchar_t* old = renamesGroup ? Track_GetGroupName(track) : Track_GetName(track);
+    if (lstrcmpW(old ? old : L"", text) == 0) return;
+    if (renamesGroup) TrackGroup_Rename(ctx->project, track, text);
+    else Track_SetNameUndoable(ctx->project, track, text);
+    if (TrackListState* list = TrackList_GetState(ctx)) list->flags |= kListRelayout;
+    TrackView_InvalidateAll(ctx, 0);
+  });
+  if (FAILED(hr)) return hr;
   return 0;
 }

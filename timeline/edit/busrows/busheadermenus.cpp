@@ -15,6 +15,7 @@
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/commandids.h"
+#include "ui/renameinplace.h"
 #include "model/automation/automation.h"
 #include "model/core/envelope.h"
 #include "model/core/project.h"
@@ -50,7 +51,6 @@ constexpr int kBuses = 26, kFxSends = 32;
 constexpr int kKeyBusSendFirst = 3, kKeyFxSendFirst = 64;
 constexpr int kUndoOpRenameBus = 1097;
 constexpr int kNameChars = 63;
-constexpr UINT_PTR kRenameSubclassId = 0x7E42;
 
 const wchar_t* Text(UINT id) { return QzGetString(nullptr, id); }
 
@@ -149,55 +149,6 @@ HMENU EnvelopeMenu(TrackViewContext* ctx, STrackViewBusContext* context) {
     AppendMenuW(menu, MF_STRING, CMD_INSERT_ENVELOPE_CHOOSE_AUTOMATION, Text(IDS_FX_AUTOMATION));
   }
   return menu;
-}
-
-struct RenameEdit {
-  TrackViewContext* ctx;
-  MixerChannel* bus;
-  bool done;
-};
-
-void FinishRename(HWND edit, RenameEdit* state, bool apply) {
-  if (state->done) return;
-  state->done = true;
-  QZPROJECT* project = state->ctx->project;
-  if (apply && project) {
-    wchar_t text[kNameChars + 1];
-    GetWindowTextW(edit, text, kNameChars + 1);
-    if (text[0] && lstrcmpW(state->bus->GetName(), text) != 0) {
-      UndoBegin(project, kUndoOpRenameBus, nullptr);
-      UndoRecordMixerBus(project, state->bus->GetKind(), state->bus->GetIndex(), kUndoMixerBusWhole);
-      if (SUCCEEDED(state->bus->SetName(text))) UndoMarkModified(project);
-      UndoEnd(project, FALSE);
-      Project_SetChanged(project, QZCHANGE_NAMES);
-      TrackView_InvalidateAll(state->ctx, 0);
-    }
-  }
-  PostMessageW(edit, WM_CLOSE, 0, 0);
-}
-
-LRESULT CALLBACK RenameProc(HWND edit, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
-  auto* state = reinterpret_cast<RenameEdit*>(data);
-  switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DefSubclassProc(edit, message, wparam, lparam);
-    case WM_KEYDOWN:
-      if (wparam == VK_RETURN || wparam == VK_ESCAPE) {
-        FinishRename(edit, state, wparam == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wparam == L'\r' || wparam == 27) return 0;
-      break;
-    case WM_KILLFOCUS: FinishRename(edit, state, true); break;
-    case WM_CLOSE: DestroyWindow(edit); return 0;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(edit, RenameProc, kRenameSubclassId);
-      delete state;
-      break;
-    default: break;
-  }
-  return DefSubclassProc(edit, message, wparam, lparam);
 }
 
 }  // namespace
@@ -362,21 +313,16 @@ HRESULT BusHeader_RenameInPlace(TrackViewContext* ctx, STrackViewBusContext* con
   if (!ctx || !ctx->window || !record || !bus) return E_POINTER;
   RECT box = record->header.nameBox;
   if (box.right <= box.left) return S_FALSE;
-  auto* state = new (std::nothrow) RenameEdit{ctx, bus, false};
-  if (!state) return E_OUTOFMEMORY;
-  HWND edit = CreateWindowExW(0, L"EDIT", bus->GetName(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, box.left,
-                              box.top, box.right - box.left, box.bottom - box.top, ctx->window, nullptr,
-                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(ctx->window, GWLP_HINSTANCE)), nullptr);
-  if (!edit) {
-    delete state;
-    return HRESULT_FROM_WIN32(GetLastError());
-  }
-  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(QzGetUIFont(100)), FALSE);
-  SendMessageW(edit, EM_LIMITTEXT, kNameChars, 0);
-  SetWindowSubclass(edit, RenameProc, kRenameSubclassId, reinterpret_cast<DWORD_PTR>(state));
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
-  return S_OK;
+  return RenameInPlace_Begin(ctx->window, box, bus->GetName(), kNameChars, nullptr, [ctx, bus](const wchar_t* text) {
+    QZPROJECT* project = ctx->project;
+    if (!project || !text[0] || lstrcmpW(bus->GetName(), text) == 0) return;
+    UndoBegin(project, kUndoOpRenameBus, nullptr);
+    UndoRecordMixerBus(project, bus->GetKind(), bus->GetIndex(), kUndoMixerBusWhole);
+    if (SUCCEEDED(bus->SetName(text))) UndoMarkModified(project);
+    UndoEnd(project, FALSE);
+    Project_SetChanged(project, QZCHANGE_NAMES);
+    TrackView_InvalidateAll(ctx, 0);
+  });
 }
 
 void BusHeader_SetSliderMode(TrackViewContext* ctx, STrackViewBusContext* context, int32_t mode) {
