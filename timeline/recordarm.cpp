@@ -1,7 +1,5 @@
 #include "timeline/recordarm.h"
 
-#include <atomic>
-
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/projectaccessors.h"
@@ -24,7 +22,7 @@ namespace {
 
 constexpr uint32_t kTrackMonitorActive = 0x2;  // the monitor word's input monitoring bit
 
-std::atomic<RecordFolderPrompt> g_folderPrompt{nullptr};
+QzService<IRecordFolderPrompt> g_folderPrompt;
 
 // Without the MIDI side a MIDI track's object has nothing to open.
 class QuietMidiArming final : public IMidiTrackArming {
@@ -53,16 +51,16 @@ HRESULT ArmMidi(QZPROJECT* project, QZTRACK* track, BOOL arm) {
 void RecordArm_InstallMidiArming(IMidiTrackArming* arming) { g_midiArming.Install(arming); }
 
 HRESULT RecordArm_EnsureFolder(QZPROJECT* project) {
-  const RecordFolderPrompt prompt = g_folderPrompt.load();
+  IRecordFolderPrompt* prompt = g_folderPrompt.Installed();
   if (!prompt) return S_OK;
   const bool ask = ShiftDown() || (!Project_IsRecordFolderConfirmed(project) && !g_recordArmSettings.noFolderPrompt) ||
                    !Project_IsRecordFolderUsable(project);
   if (!ask) return S_OK;
-  const HRESULT hr = prompt(project);
+  const HRESULT hr = prompt->Prompt(project);
   return hr == QZ_E_CANCELLED ? hr : (FAILED(hr) ? hr : S_OK);
 }
 
-void RecordArm_SetFolderPrompt(RecordFolderPrompt prompt) { g_folderPrompt.store(prompt); }
+IRecordFolderPrompt* RecordArm_InstallFolderPrompt(IRecordFolderPrompt* prompt) { return g_folderPrompt.Install(prompt); }
 
 HRESULT RecordArm_SetTrack(QZPROJECT* project, QZTRACK* track, BOOL arm) {
   if (!project || !track) return E_POINTER;

@@ -12,14 +12,20 @@ enum : UINT {
   IDS_RECORD_ARM_NOT_AUDIO = 46700,
 };
 
-// Asks the user for the project's record folder (the record folder dialog):
+// Asks the user for the project's record folder (the record folder dialog),
+// a seam the program's start-up installs (shell/startup/programservices.cpp):
 // S_OK when one was chosen (the project's folder is set and confirmed),
-// QZ_E_CANCELLED when the user cancelled.
-using RecordFolderPrompt = HRESULT (*)(QZPROJECT* project);
-// Installs the prompt; null takes it back. Stand-in: until the shell installs
-// its record folder dialog none is installed, and arming then keeps the
-// project's folder as it is.
-void RecordArm_SetFolderPrompt(RecordFolderPrompt prompt);
+// QZ_E_CANCELLED when the user cancelled. While none is installed, arming
+// keeps the project's folder as it is.
+class IRecordFolderPrompt {
+ public:
+  virtual HRESULT Prompt(QZPROJECT* project) = 0;
+
+ protected:
+  ~IRecordFolderPrompt() = default;
+};
+// Installs the prompt (null takes it back) and returns the one it replaces.
+IRecordFolderPrompt* RecordArm_InstallFolderPrompt(IRecordFolderPrompt* prompt);
 // "Do not prompt for Record Files Path": arming asks only when the folder
 // is not usable (or Shift is held). Kept here until the preference block has it.
 struct RecordArmSettings {

@@ -727,7 +727,16 @@ HRESULT TakeRender_OpenCopyInAudioEditor(HWND owner, QZPROJECT* project, QZEVENT
   return TakeRender_Start(owner, project, event, nullptr, FALSE, &OpenInEditor);
 }
 
-void TakeRender_InstallCommands(bool install) { TrackView_SetTakeRenderer(install ? &RunCommand : nullptr); }
+namespace {
+struct TimelineTakeRenderer final : ITrackViewTakeRenderer {
+  HRESULT Run(TrackViewContext* ctx, UINT id, QZEVENT* event) override { return RunCommand(ctx, id, event); }
+};
+TimelineTakeRenderer g_timelineTakeRenderer;
+}  // namespace
+
+void TakeRender_InstallCommands(bool install) {
+  TrackView_InstallTakeRenderer(install ? &g_timelineTakeRenderer : nullptr);
+}
 
 LONG TakeRender_RunningCount() { return InterlockedCompareExchange(&g_running, 0, 0); }
 

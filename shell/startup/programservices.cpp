@@ -419,6 +419,14 @@ void ProgramServices_UninstallVideoServices() {
   VideoEngine_InstallCrashNotes(nullptr);
 }
 
+namespace {
+// Arming a track asks for the record folder in the program's own dialog.
+struct DialogRecordFolderPrompt final : IRecordFolderPrompt {
+  HRESULT Prompt(QZPROJECT* project) override { return RecordFolderDialog_Prompt(project); }
+};
+DialogRecordFolderPrompt g_recordFolderPrompt;
+}  // namespace
+
 void ProgramServices_Install() {
   if (g_installed) return;
   g_installed = true;
@@ -428,14 +436,13 @@ void ProgramServices_Install() {
   ProgramServices_InstallAudioServices();
   ProgramServices_InstallTimelineServices();
   ProgramServices_InstallVideoServices();
-  // Arming a track asks for the record folder in the program's own dialog.
-  RecordArm_SetFolderPrompt(&RecordFolderDialog_Prompt);
+  RecordArm_InstallFolderPrompt(&g_recordFolderPrompt);
 }
 
 void ProgramServices_Uninstall() {
   if (!g_installed) return;
   g_installed = false;
-  RecordArm_SetFolderPrompt(nullptr);
+  RecordArm_InstallFolderPrompt(nullptr);
   ProgramServices_UninstallVideoServices();
   ProgramServices_UninstallTimelineServices();
   ProgramServices_UninstallAudioServices();

@@ -393,7 +393,7 @@ bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event
 
 namespace {
 QzService<ITrackViewTrimmerOpener> g_trimmerOpener;  // none: the trimmer commands wait
-TrackViewTakeRenderer g_takeRenderer = nullptr;
+QzService<ITrackViewTakeRenderer> g_takeRenderer;
 bool IsTrimmerOpen(UINT id) {
   return id == CMD_TRACK_VIEW_EVENT_OPEN_IN_TRIMMER || id == CMD_TRACK_VIEW_EVENT_OPEN_PARENT_IN_TRIMMER;
 }
@@ -421,7 +421,9 @@ bool IsEventWindow(UINT id) {
 }
 }  // namespace
 
-void TrackView_SetTakeRenderer(TrackViewTakeRenderer renderer) { g_takeRenderer = renderer; }
+ITrackViewTakeRenderer* TrackView_InstallTakeRenderer(ITrackViewTakeRenderer* renderer) {
+  return g_takeRenderer.Install(renderer);
+}
 
 ITrackViewTrimmerOpener* TrackView_InstallTrimmerOpener(ITrackViewTrimmerOpener* opener) {
   return g_trimmerOpener.Install(opener);
@@ -485,7 +487,7 @@ bool TrackView_RunCommandTables(TrackViewContext* ctx, UINT id, QZEVENT* event, 
   if (g_takeRenderer && IsTakeRender(id)) {
     QZEVENT* chosen = target && target->event ? target->event : event;
     if (!chosen && TrackView_GetSelectedEventCount(ctx) > 0) chosen = TrackView_SelectedEventAt(ctx, 0);
-    *result = chosen ? g_takeRenderer(ctx, id, chosen) : S_FALSE;
+    *result = chosen ? g_takeRenderer->Run(ctx, id, chosen) : S_FALSE;
     return true;
   }
   if (TrackView_RunEditorCommand(ctx, id, target && target->event ? target->event : event, result)) return true;

@@ -66,7 +66,16 @@ UINT TrackView_CommandWaitsFor(UINT id);
 // through the FX windows the model knows; false for other commands.
 bool TrackView_RunFxWindowCommand(TrackViewContext* ctx, UINT id, QZEVENT* event, HRESULT* result);
 // Who runs take render's commands (Apply Non-Real-Time Event FX, Open Copy
-// in Audio Editor) over the clicked event; null: they wait for it.
-using TrackViewTakeRenderer = HRESULT (*)(TrackViewContext* ctx, UINT id, QZEVENT* event);
-void TrackView_SetTakeRenderer(TrackViewTakeRenderer renderer);
+// in Audio Editor) over the clicked event: a seam the program's start-up
+// installs (shell/files/takerender.cpp); while none is installed they wait
+// for it.
+class ITrackViewTakeRenderer {
+ public:
+  virtual HRESULT Run(TrackViewContext* ctx, UINT id, QZEVENT* event) = 0;
+
+ protected:
+  ~ITrackViewTakeRenderer() = default;
+};
+// Installs the renderer (null takes it back) and returns the one it replaces.
+ITrackViewTakeRenderer* TrackView_InstallTakeRenderer(ITrackViewTakeRenderer* renderer);
 // The trimmer's and the event windows' openers: timeline/edit/eventopeners.h.

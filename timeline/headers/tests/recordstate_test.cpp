@@ -28,11 +28,14 @@ using namespace tracklist_test;
 
 int g_prompts = 0;
 HRESULT g_promptAnswer = S_OK;
-HRESULT CountingPrompt(QZPROJECT* project) {
-  ++g_prompts;
-  if (SUCCEEDED(g_promptAnswer)) Project_SetRecordFolderConfirmed(project);
-  return g_promptAnswer;
-}
+struct CountingPrompt final : IRecordFolderPrompt {
+  HRESULT Prompt(QZPROJECT* project) override {
+    ++g_prompts;
+    if (SUCCEEDED(g_promptAnswer)) Project_SetRecordFolderConfirmed(project);
+    return g_promptAnswer;
+  }
+};
+CountingPrompt g_countingPrompt;
 
 class RecordStateTest : public TrackListTest {
  protected:
@@ -42,13 +45,13 @@ class RecordStateTest : public TrackListTest {
   }
   void SetUp() override {
     TrackListTest::SetUp();
-    RecordArm_SetFolderPrompt(&CountingPrompt);
+    RecordArm_InstallFolderPrompt(&g_countingPrompt);
     g_prompts = 0;
     g_promptAnswer = S_OK;
     saved_ = g_recordArmSettings;
   }
   void TearDown() override {
-    RecordArm_SetFolderPrompt(nullptr);
+    RecordArm_InstallFolderPrompt(nullptr);
     g_recordArmSettings = saved_;
     TrackListTest::TearDown();
   }
