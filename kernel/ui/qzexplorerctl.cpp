@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -911,78 +912,10 @@ void RefreshPath(ExpControl* c, const wchar_t* path) {
   if (_wcsicmp(folder.c_str(), c->path.c_str()) == 0) QzExpCtl_Refresh(c);
 }
 
-LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-  ExpControl* c = From(w);
+// The control's own messages (QZEXP_*): its state, navigation, selection,
+// commands and drops. Null when the message is not one of them.
+std::optional<LRESULT> OnControlMessage(ExpControl* c, UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
-    case WM_NCCREATE: {
-      auto* made = new (std::nothrow) ExpControl();
-      if (!made) return FALSE;
-      made->window = w;
-      made->parent = reinterpret_cast<CREATESTRUCTW*>(lp)->hwndParent;
-      made->mediaTools = (reinterpret_cast<CREATESTRUCTW*>(lp)->style & kExpStyleMediaTools) != 0;
-      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
-      break;
-    }
-    case WM_CREATE: {
-      const auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-      const auto* state = static_cast<const QzExpState*>(create->lpCreateParams);
-      c->summaryHeight = create->cy / 2;
-      if (state) {
-        c->storage = state->storage;
-        if (c->storage) c->storage->AddRef();
-        c->viewFlags = state->viewFlags & kKnownViewFlags;
-        c->extensionList = state->extensionList;
-        c->filter = state->filter;
-        c->recent = state->recentFolders;
-        TakeState(c, state);
-      }
-      c->hostRenames = StorageSays(c, kExpOpHostRenames);
-      c->details = StorageSays(c, kExpOpFileDetails);
-      if (!CreateChildren(c)) return -1;
-      c->path = ControlPathOf(c->path.c_str());
-      QzExpCtl_ApplyViewFlags(c, c->viewFlags);
-      std::wstring wanted = c->path;
-      c->path.clear();
-      Show(c, wanted);
-      return 0;
-    }
-    case WM_SIZE:
-      if (c) QzExpCtl_Layout(c);
-      return 0;
-    case WM_SETFOCUS:
-      if (c) SetFocus(c->list);
-      return 0;
-    case WM_NOTIFY: {
-      if (!c) break;
-      auto* header = reinterpret_cast<NMHDR*>(lp);
-      if (header->hwndFrom == c->list) return OnListNotify(c, header);
-      if (header->hwndFrom == c->tree) return OnTreeNotify(c, header);
-      if (c->mediaTools) {
-        bool handled = false;
-        const LRESULT r = QzExpPanels_OnNotify(c, header, &handled);
-        if (handled) return r;
-      }
-      // Tooltips of the plain toolbar are the parent's to word.
-      if (c->parent) return SendMessageW(c->parent, WM_NOTIFY, wp, lp);
-      return 0;
-    }
-    case WM_COMMAND:
-      if (!c) return 0;
-      if (QzExpViews_OnCommand(c, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp))) return 0;
-      if (c->mediaTools) {
-        bool handled = false;
-        const LRESULT r = QzExpPanels_OnCommand(c, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp), &handled);
-        if (handled) return r;
-      }
-      QzExpCtl_RunCommand(c, LOWORD(wp));
-      return 0;
-    case WM_TIMER:
-      if (c) QzExpViews_OnTimer(c, wp);
-      return 0;
-    case WM_CANCELMODE:
-      if (!c) break;
-      if (ListView_GetEditControl(c->list)) ListView_CancelEditLabel(c->list);
-      return CancelDrag(c) ? 1 : 0;
     case QZEXP_SETPARENT:
       if (c) c->parent = reinterpret_cast<HWND>(lp ? lp : static_cast<LPARAM>(wp));
       return 0;
@@ -1093,6 +1026,84 @@ LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
         default: return 0;
       }
     }
+    default: break;
+  }
+  return std::nullopt;
+}
+
+LRESULT CALLBACK ControlProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+  ExpControl* c = From(w);
+  if (const std::optional<LRESULT> answer = OnControlMessage(c, message, wp, lp)) return *answer;
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* made = new (std::nothrow) ExpControl();
+      if (!made) return FALSE;
+      made->window = w;
+      made->parent = reinterpret_cast<CREATESTRUCTW*>(lp)->hwndParent;
+      made->mediaTools = (reinterpret_cast<CREATESTRUCTW*>(lp)->style & kExpStyleMediaTools) != 0;
+      SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
+      break;
+    }
+    case WM_CREATE: {
+      const auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+      const auto* state = static_cast<const QzExpState*>(create->lpCreateParams);
+      c->summaryHeight = create->cy / 2;
+      if (state) {
+        c->storage = state->storage;
+        if (c->storage) c->storage->AddRef();
+        c->viewFlags = state->viewFlags & kKnownViewFlags;
+        c->extensionList = state->extensionList;
+        c->filter = state->filter;
+        c->recent = state->recentFolders;
+        TakeState(c, state);
+      }
+      c->hostRenames = StorageSays(c, kExpOpHostRenames);
+      c->details = StorageSays(c, kExpOpFileDetails);
+      if (!CreateChildren(c)) return -1;
+      c->path = ControlPathOf(c->path.c_str());
+      QzExpCtl_ApplyViewFlags(c, c->viewFlags);
+      std::wstring wanted = c->path;
+      c->path.clear();
+      Show(c, wanted);
+      return 0;
+    }
+    case WM_SIZE:
+      if (c) QzExpCtl_Layout(c);
+      return 0;
+    case WM_SETFOCUS:
+      if (c) SetFocus(c->list);
+      return 0;
+    case WM_NOTIFY: {
+      if (!c) break;
+      auto* header = reinterpret_cast<NMHDR*>(lp);
+      if (header->hwndFrom == c->list) return OnListNotify(c, header);
+      if (header->hwndFrom == c->tree) return OnTreeNotify(c, header);
+      if (c->mediaTools) {
+        bool handled = false;
+        const LRESULT r = QzExpPanels_OnNotify(c, header, &handled);
+        if (handled) return r;
+      }
+      // Tooltips of the plain toolbar are the parent's to word.
+      if (c->parent) return SendMessageW(c->parent, WM_NOTIFY, wp, lp);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (!c) return 0;
+      if (QzExpViews_OnCommand(c, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp))) return 0;
+      if (c->mediaTools) {
+        bool handled = false;
+        const LRESULT r = QzExpPanels_OnCommand(c, LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp), &handled);
+        if (handled) return r;
+      }
+      QzExpCtl_RunCommand(c, LOWORD(wp));
+      return 0;
+    case WM_TIMER:
+      if (c) QzExpViews_OnTimer(c, wp);
+      return 0;
+    case WM_CANCELMODE:
+      if (!c) break;
+      if (ListView_GetEditControl(c->list)) ListView_CancelEditLabel(c->list);
+      return CancelDrag(c) ? 1 : 0;
     case WM_NCDESTROY:
       if (c) {
         EndDrag(c);

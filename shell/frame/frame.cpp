@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <optional>
 #include <vector>
 
 #include "audio/engine/engine.h"
@@ -469,24 +470,11 @@ int Frame_Teardown(HINSTANCE instance) {
 
 
 
-LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* context = reinterpret_cast<FrameContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!context) {
-    if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  // The skin manager sees system colour, setting, display and theme changes first.
-  if (IQzSkinManager* skins = g_pQzApp ? g_pQzApp->SkinManager() : nullptr) {
-    LRESULT ignored = 0;
-    skins->HandleMessage(window, message, wParam, lParam, &ignored);
-  }
-  if (context->helpMode && Frame_ContextHelpFilter(context, message, wParam, lParam)) return message == WM_SETCURSOR ? TRUE : 0;
-  LRESULT handled = 0;
-  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) {
-    // The notify window hears each time the jobs have all run.
-    if (message == FRAME_MSG_JOBS_IDLE) SendNotifyStatus(window, L"Idle");
-    return handled;
-  }
+namespace {
+
+// The program's own messages: work posted to the GUI thread, start-up steps,
+// the transport's and the jobs' news, files waiting to open.
+std::optional<LRESULT> OnProgramMessage(FrameContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case FRAME_MSG_RUN_ON_GUI: {
       auto proc = reinterpret_cast<FRAMEGUIPROC>(lParam);
@@ -522,7 +510,23 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case FRAME_MSG_NEXT_STARTUP_COMMAND:
       OnNextStartupCommand(context);
       return 0;
+    case FRAME_MSG_ACTIVATED:
+      Frame_OnActivationFollowUp(context, wParam);
+      return 0;
+    case FRAME_MSG_PENDING_FILES:
+      Frame_OnPendingFiles(context);
+      return 0;
+    case WM_QZ_MEDIAADDED:
+      return Frame_OnMediaAdded(wParam, lParam);
+    default: break;
+  }
+  return std::nullopt;
+}
 
+// The frame window's own life: size, activation, focus, the dock splitters'
+// mouse, painting and hit testing.
+std::optional<LRESULT> OnWindowMessage(FrameContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) {
         LayOut(context);
@@ -535,14 +539,6 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATEAPP:
       Frame_OnActivateApp(context, wParam != 0, static_cast<DWORD>(lParam));
       return 0;
-    case FRAME_MSG_ACTIVATED:
-      Frame_OnActivationFollowUp(context, wParam);
-      return 0;
-    case FRAME_MSG_PENDING_FILES:
-      Frame_OnPendingFiles(context);
-      return 0;
-    case WM_QZ_MEDIAADDED:
-      return Frame_OnMediaAdded(wParam, lParam);
     case WM_MOUSEACTIVATE:
       context->savedFocus = nullptr;
       context->mouseActivation = TRUE;
@@ -576,27 +572,6 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT && FrameDocks_OnSetCursor(context)) return TRUE;
       break;
-    case WM_SYSCOLORCHANGE:
-    case WM_SETTINGCHANGE: {
-      // The scheme's slots and the bitmaps follow the system's new colours.
-      BOOL applied = FALSE;
-      SkinColors_Load(Skin_IsSchemeOn(), &applied, FALSE);
-      FrameToolbarImages_Release();
-      SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
-      FrameToolbarImages_Load(window);
-      // The skin may name another face for the time.
-      TimeDisplay_OnChangeMasks(TimeDisplay_GetPane());
-      InvalidateRect(window, nullptr, TRUE);
-      break;
-    }
-    case WM_HELP:
-      Frame_OnHelp(context, reinterpret_cast<const HELPINFO*>(lParam));
-      return TRUE;
-    case WM_QUERYNEWPALETTE:
-    case WM_PALETTECHANGED:
-      return App_OnPaletteMessage(window, message, wParam);
-    case WM_ENTERIDLE:
-      return App_OnEnterIdle(window, wParam, reinterpret_cast<HWND>(lParam));
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -618,6 +593,39 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       return hit;
     }
+    case WM_MOVE:
+      Frame_OnMove(context, lParam);
+      return 0;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+// What the system tells the program: colours and settings, help, palettes,
+// idle menus, power, sessions, devices and the end of the session.
+std::optional<LRESULT> OnSystemMessage(FrameContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: {
+      // The scheme's slots and the bitmaps follow the system's new colours.
+      BOOL applied = FALSE;
+      SkinColors_Load(Skin_IsSchemeOn(), &applied, FALSE);
+      FrameToolbarImages_Release();
+      SkinBitmaps_LoadForProgram(&g_skinBitmaps, static_cast<int>(g_appPrefs.startup.skinId));
+      FrameToolbarImages_Load(window);
+      // The skin may name another face for the time.
+      TimeDisplay_OnChangeMasks(TimeDisplay_GetPane());
+      InvalidateRect(window, nullptr, TRUE);
+      break;
+    }
+    case WM_HELP:
+      Frame_OnHelp(context, reinterpret_cast<const HELPINFO*>(lParam));
+      return TRUE;
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      return App_OnPaletteMessage(window, message, wParam);
+    case WM_ENTERIDLE:
+      return App_OnEnterIdle(window, wParam, reinterpret_cast<HWND>(lParam));
     case WM_POWERBROADCAST:
       if (wParam == PBT_APMQUERYSUSPEND) {
         const bool busy = TransportClient_IsPlayingAny() || TransportClient_IsRecording() || HostMixerEngine_IsHeld();
@@ -639,9 +647,23 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         Explorer_OnDeviceChange(static_cast<UINT>(wParam), header);  // removable media in the Explorer
       return 1;
     }
-    case WM_MOVE:
-      Frame_OnMove(context, lParam);
+    case WM_QUERYENDSESSION: {
+      if (JobManager_IsBusy() && !JobManager_ConfirmShutdown()) return FALSE;
+      const BOOL end = Project_PromptSaveChanges(FALSE);
+      if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+      return end;
+    }
+    case WM_ENDSESSION:
+      if (wParam && !App_HasFlag(APPF_NO_WINDOW)) AppPrefs_Save(&g_appPrefs);
       return 0;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+// Menus, commands, timers, drops and copied data, and closing.
+std::optional<LRESULT> OnMenuMessage(FrameContext* context, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_CONTEXTMENU:
       Frame_OnContextMenu(context, reinterpret_cast<HWND>(wParam), lParam);
       return 0;
@@ -680,21 +702,38 @@ LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_COPYDATA:
       return OnCopyData(context, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-    case WM_QUERYENDSESSION: {
-      if (JobManager_IsBusy() && !JobManager_ConfirmShutdown()) return FALSE;
-      const BOOL end = Project_PromptSaveChanges(FALSE);
-      if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
-      return end;
-    }
-    case WM_ENDSESSION:
-      if (wParam && !App_HasFlag(APPF_NO_WINDOW)) AppPrefs_Save(&g_appPrefs);
-      return 0;
     case WM_CLOSE:
       OnClose(context);
       return 0;
     case WM_DESTROY:
       OnDestroy(context);
       return 0;
+    default: break;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LRESULT CALLBACK Frame_WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* context = reinterpret_cast<FrameContext*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!context) {
+    if (message == WM_CREATE) return OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // The skin manager sees system colour, setting, display and theme changes first.
+  if (IQzSkinManager* skins = g_pQzApp ? g_pQzApp->SkinManager() : nullptr) {
+    LRESULT ignored = 0;
+    skins->HandleMessage(window, message, wParam, lParam, &ignored);
+  }
+  if (context->helpMode && Frame_ContextHelpFilter(context, message, wParam, lParam)) return message == WM_SETCURSOR ? TRUE : 0;
+  LRESULT handled = 0;
+  if (JobManager_HandleFrameMessage(window, message, wParam, lParam, &handled)) {
+    // The notify window hears each time the jobs have all run.
+    if (message == FRAME_MSG_JOBS_IDLE) SendNotifyStatus(window, L"Idle");
+    return handled;
+  }
+  for (const auto group : {&OnProgramMessage, &OnWindowMessage, &OnSystemMessage, &OnMenuMessage})
+    if (const std::optional<LRESULT> answer = group(context, window, message, wParam, lParam)) return *answer;
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "framework/appprefs.h"
@@ -463,11 +464,11 @@ int ChooseFxAutomation(TrackViewContext* ctx, const Target& t) {
 
 }  // namespace
 
-int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int32_t flag, MixerChannel* bus) {
-  if (!ctx) return kNotHandled;
-  const Target t = TargetOf(ctx, bus);
+namespace {
+
+// A click on a part of a bus header (with the commands that do the same).
+std::optional<int> RunHeaderPart(TrackViewContext* ctx, const Target& t, UINT command, bool ctrl) {
   QZPROJECT* project = ctx->project;
-  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   switch (command) {
     case kBusPartMinimize:
     case kBusPartMaximize: return MinimizeMaximize(ctx, t, command);
@@ -483,15 +484,8 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       BusHeader_RenameInPlace(ctx, t.context);
       return kHandled;
     case kBusPartSolo: return ToggleSolo(ctx, t.bus, ctrl);
-    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO:
-    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE:
-      return ToggleSolo(ctx, t.bus, command == CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE);
     case kBusPartMute: return ToggleMute(ctx, t, ctrl, false);
     case kBusPartBypass: return t.video ? ToggleVideoBusBypass(ctx) : kNotHandled;
-    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE:
-    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE:
-      return ToggleMute(ctx, t, command == CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE, false);
-    case CMD_TRACK_VIEW_TRACK_TOGGLE_NON_AUTOMATED_MUTE: return ToggleMute(ctx, t, false, true);
     case kBusPartOutput:
       if (!t.context) return kNotHandled;
       BusHeader_ShowOutputMenu(ctx, t.context);
@@ -502,13 +496,8 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       BusHeader_ShowInputMenu(ctx, t.context);
       if (project) Project_SetChanged(project, QZCHANGE_BUSES);
       return kHandled;
-    case CMD_MIXER_SUBBUS_INSERT_ALL:
-    case CMD_MIXER_SUBBUS_REMOVE_ALL: return SubBusCommand(ctx, t.bus, command);
     case kBusPartFx:
       if (t.video) return ShowVideoOutputFx(ctx);
-      return ShowBusFx(ctx, t);
-    case CMD_BUS_SEND_FX:
-      if (!t.bus || t.bus->GetKind() != kMixerFxSend) return kNotHandled;
       return ShowBusFx(ctx, t);
     case kBusPartVolumeText:
     case kBusPartVolumeText2: {
@@ -559,6 +548,27 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       if (!t.context) return kNotHandled;
       ToggleAutomationShown(ctx, t);
       return kNotHandled;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+// The bus rows' menu and key commands.
+std::optional<int> RunBusMenuCommand(TrackViewContext* ctx, const Target& t, UINT command) {
+  QZPROJECT* project = ctx->project;
+  switch (command) {
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE:
+      return ToggleSolo(ctx, t.bus, command == CMD_TRACK_VIEW_TRACK_TOGGLE_SOLO_EXCLUSIVE);
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE:
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE:
+      return ToggleMute(ctx, t, command == CMD_TRACK_VIEW_TRACK_TOGGLE_MUTE_EXCLUSIVE, false);
+    case CMD_TRACK_VIEW_TRACK_TOGGLE_NON_AUTOMATED_MUTE: return ToggleMute(ctx, t, false, true);
+    case CMD_MIXER_SUBBUS_INSERT_ALL:
+    case CMD_MIXER_SUBBUS_REMOVE_ALL: return SubBusCommand(ctx, t.bus, command);
+    case CMD_BUS_SEND_FX:
+      if (!t.bus || t.bus->GetKind() != kMixerFxSend) return kNotHandled;
+      return ShowBusFx(ctx, t);
     case CMD_TRACK_VIEW_TRACK_SHOW_AUTOMATION_CONTROLS:
       ToggleAutomationShown(ctx, t);
       return kNotHandled;
@@ -594,6 +604,13 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
       return kHandled;
     default: break;
   }
+  return std::nullopt;
+}
+
+// The commands of a range: the multipurpose slider's target, pan laws,
+// sub-buses and routing.
+std::optional<int> RunRangeCommand(TrackViewContext* ctx, const Target& t, UINT command) {
+  QZPROJECT* project = ctx->project;
   // The multipurpose slider's target.
   if (command >= CMD_TRACK_MULTIPURPOSE_FIRST && command <= CMD_TRACK_MULTIPURPOSE_FIRST + kMaxSliderMode) {
     const int32_t mode = static_cast<int32_t>(command - CMD_TRACK_MULTIPURPOSE_FIRST);
@@ -612,7 +629,12 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
   if (command >= kRoutingFirst && command <= kRoutingBusLast) return Route(ctx, t.bus, command);
   if (command >= CMD_BUS_INPUT_NONE && command <= CMD_BUS_INPUT_MONO_LAST) return RouteInput(ctx, t.bus, command);
   if (command >= kRoutingPortFirst && command <= kRoutingPortLast) return RouteToPort(ctx, t.video && project ? Project_GetVideoBus(project) : t.bus, command);
-  // The envelope commands.
+  return std::nullopt;
+}
+
+// The envelope commands: adding, showing, hiding and cycling a bus's envelopes.
+int RunEnvelopeCommand(TrackViewContext* ctx, const Target& t, UINT command, int32_t flag, MixerChannel* bus) {
+  QZPROJECT* project = ctx->project;
   switch (command) {
     case CMD_INSERT_ENVELOPE_TRACK_VOLUME: return t.video ? kNotHandled : ToggleEnvelope(ctx, t, kEnvVolume, flag);
     case CMD_INSERT_ENVELOPE_TRACK_PAN:
@@ -659,4 +681,16 @@ int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int3
     return kHandled;
   }
   return kNotHandled;
+}
+
+}  // namespace
+
+int BusCommand_Execute(TrackViewContext* ctx, TrackViewPane*, UINT command, int32_t flag, MixerChannel* bus) {
+  if (!ctx) return kNotHandled;
+  const Target t = TargetOf(ctx, bus);
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (const std::optional<int> done = RunHeaderPart(ctx, t, command, ctrl)) return *done;
+  if (const std::optional<int> done = RunBusMenuCommand(ctx, t, command)) return *done;
+  if (const std::optional<int> done = RunRangeCommand(ctx, t, command)) return *done;
+  return RunEnvelopeCommand(ctx, t, command, flag, bus);
 }
