@@ -2,8 +2,8 @@
 // two audio tracks (cuts, a crossfade, a fade, half speed, gains, a pan,
 // made by importing an interchange file into tavro.exe and saving it) is
 // exported by the Save As dialog; a plain compound-file reader in Python
-// (and python3-olefile where it is installed) sees the same streams as our
-// reader, the file holds the composition the timeline makes, importing it
+// (and python3-olefile where it is installed) and the system's structured
+// storage see the same streams as our reader, the file holds the composition the timeline makes, importing it
 // gives the same events, the embedded flavour carries the WAVE file's bytes,
 // and exporting over a read-only file shows the overwrite message and leaves
 // that file as it was.
@@ -11,6 +11,7 @@
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -211,6 +212,44 @@ std::vector<std::string> OurStreams(const std::wstring& file) {
   return out;
 }
 
+// The system's structured storage (Wine's ole32 in this process) in the same form.
+std::vector<std::string> SystemStreams(const std::wstring& file) {
+  std::vector<std::string> out;
+  IStorage* root = nullptr;
+  if (FAILED(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root))) return out;
+  std::function<void(IStorage*, const std::string&)> walk = [&](IStorage* storage, const std::string& prefix) {
+    IEnumSTATSTG* items = nullptr;
+    if (FAILED(storage->EnumElements(0, nullptr, 0, &items))) return;
+    STATSTG stat{};
+    while (items->Next(1, &stat, nullptr) == S_OK) {
+      const std::string path = prefix + (prefix.empty() ? "" : "/") + Narrow(stat.pwcsName);
+      if (stat.type == STGTY_STORAGE) {
+        IStorage* child = nullptr;
+        if (SUCCEEDED(storage->OpenStorage(stat.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &child))) {
+          walk(child, path);
+          child->Release();
+        }
+      } else if (stat.type == STGTY_STREAM) {
+        IStream* stream = nullptr;
+        std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+        ULONG got = 0;
+        if (SUCCEEDED(storage->OpenStream(stat.pwcsName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+          if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
+          stream->Release();
+        }
+        bytes.resize(got);
+        out.push_back(path + " " + std::to_string(bytes.size()) + " " + std::to_string(Crc32(bytes)));
+      }
+      CoTaskMemFree(stat.pwcsName);
+    }
+    items->Release();
+  };
+  walk(root, "");
+  root->Release();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 HWND FindControl(HWND window, int id) {
   struct Search {
     int id;
@@ -405,6 +444,10 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const std::vector<std::string> ours = OurStreams(exported);
   ASSERT_FALSE(ours.empty());
   EXPECT_EQ(peer.streams, ours) << ReadText(work + L"peer.log");
+  CoInitialize(nullptr);
+  EXPECT_EQ(SystemStreams(exported), ours) << "the system's structured storage";
+  EXPECT_EQ(SystemStreams(embedded), OurStreams(embedded)) << "the system's structured storage";
+  CoUninitialize();
 
   // The composition the timeline makes.
   AafStore store;
