@@ -304,6 +304,63 @@ TEST_F(AafExportTest, AFailedWriteOrAReadOnlyTargetLeavesTheEarlierFile) {
   EXPECT_EQ(compositions, 0);
 }
 
+// Referenced sound gets the descriptor of its file's kind; a tape name
+// gives a tape mob that the file source mobs lead to.
+TEST_F(AafExportTest, DescriptorsFollowTheFileKindAndATapeNameGivesATapeMob) {
+  const std::wstring aiff = File(L"take.aif"), mp3 = File(L"take.mp3");
+  WriteText(aiff, "FORM");
+  WriteText(mp3, "ID3");
+  Fixture f;
+  const auto a = f.AddFileMaster(L"Aiff", aaftest::FileUrl(aiff), 2, false, 48000, 1, 96000);
+  const auto m = f.AddFileMaster(L"Mp3", aaftest::FileUrl(mp3), 2, false, 48000, 1, 96000);
+  f.AddComposition(L"Kinds");
+  f.AddSoundSlot(48000, 1).Clip(a, 1, 24000, 0).Clip(m, 1, 24000, 0);
+  const std::wstring source = File(L"kinds.aaf");
+  ASSERT_EQ(f.Save(source), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, source.c_str()), S_OK);
+  QZMEDIA* media = nullptr;
+  ASSERT_EQ(project->mediaList.FindByPath(aiff.c_str(), &media), S_OK);
+  ASSERT_EQ(media->SetTapeName(L"Reel 7"), S_OK);
+  const std::wstring path = File(L"kinds out.aaf");
+  ASSERT_EQ(Export(path), S_OK);
+  AafStore store;
+  ASSERT_EQ(store.Open(path.c_str()), S_OK);
+  std::vector<uint8_t> tapeId(32);
+  int tapes = 0;
+  const std::vector<AafObject*>& mobs = Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs);
+  for (const AafObject* mob : mobs) {
+    const AafObject* d = mob->Is(aaf::kSourceMob) ? mob->Strong(aaf::kPidEssenceDescription) : nullptr;
+    if (!d || !d->Is(aaf::kTapeDescriptor)) continue;
+    std::wstring name;
+    mob->String(aaf::kPidMobName, &name);
+    EXPECT_EQ(name, L"Reel 7");
+    mob->MobId(aaf::kPidMobId, tapeId.data());
+    ++tapes;
+  }
+  EXPECT_EQ(tapes, 1);
+  int aifc = 0, wave = 0, toTape = 0;
+  for (const AafObject* mob : mobs) {
+    const AafObject* d = mob->Is(aaf::kSourceMob) ? mob->Strong(aaf::kPidEssenceDescription) : nullptr;
+    if (!d || d->Is(aaf::kTapeDescriptor)) continue;
+    std::wstring url;
+    ASSERT_FALSE(Items(d, aaf::kPidLocators).empty());
+    Items(d, aaf::kPidLocators)[0]->String(aaf::kPidUrl, &url);
+    if (d->Is(aaf::kAIFCDescriptor)) {
+      ++aifc;
+      EXPECT_EQ(url, aiff);
+      std::vector<uint8_t> ref(32);
+      Items(mob, aaf::kPidSlots)[0]->Strong(aaf::kPidSegment)->MobId(aaf::kPidSourceId, ref.data());
+      toTape += ref == tapeId;
+    } else if (d->Is(aaf::kWAVEDescriptor)) {
+      ++wave;
+      EXPECT_EQ(url, mp3);
+    }
+  }
+  EXPECT_EQ(aifc, 2) << "an AIFC descriptor per channel of the .aif file";
+  EXPECT_EQ(wave, 2) << "a WAVE descriptor per channel of the .mp3 file";
+  EXPECT_EQ(toTape, 2) << "the .aif file's source mobs lead to its tape";
+}
+
 TEST(AafExportLoop, PassesCountAPartialLastPass) {
   struct Case {
     int64_t length, firstPass, sourceStart;
