@@ -128,8 +128,7 @@ void Exporter::AppendTransition(std::vector<AafNewObject*>* sequence, const Trac
   if (transition.cutPoint == transition.length) sequence->push_back(Filler(sound, transition.length));
 }
 
-void Exporter::AppendItems(std::vector<AafNewObject*>* sequence, const Track& track, bool sound, int channel, int number) {
-  (void)number;
+void Exporter::AppendItems(std::vector<AafNewObject*>* sequence, const Track& track, bool sound, int channel) {
   const std::vector<TrackItem>& items = track.items;
   if (!items.empty() && items[0].start > 0) sequence->push_back(Filler(sound, items[0].start));
   for (size_t i = 0; i < items.size(); ++i) {
@@ -141,10 +140,10 @@ void Exporter::AppendItems(std::vector<AafNewObject*>* sequence, const Track& tr
   }
 }
 
-HRESULT Exporter::WriteVideoTrack(AafNewObject* scope, const Track& track, const Composition& c, int number) {
+HRESULT Exporter::WriteVideoTrack(AafNewObject* scope, const Track& track, const Composition& c) {
   std::vector<AafNewObject*> components;
   if (track.items.empty()) components.push_back(Filler(false, c.videoLength));
-  AppendItems(&components, track, false, 1, number);
+  AppendItems(&components, track, false, 1);
   AafNewObject* sequence = Component(aaf::kSequence, false, track.length);
   sequence->Vector(aaf::kPidComponents, components);
   for (auto& p : scope->properties)
@@ -153,10 +152,10 @@ HRESULT Exporter::WriteVideoTrack(AafNewObject* scope, const Track& track, const
 }
 
 HRESULT Exporter::WriteAudioChannelSlot(AafNewObject* mob, const Composition& c, const Track& track, uint32_t* counter,
-                                        int channel, bool noVideo, int number) {
+                                        int channel, bool noVideo) {
   std::vector<AafNewObject*> components;
   if (track.items.empty()) components.push_back(Filler(true, c.audioLength));
-  AppendItems(&components, track, true, channel, number);
+  AppendItems(&components, track, true, channel);
   AafNewObject* segment = Component(aaf::kSequence, true, track.length);
   segment->Vector(aaf::kPidComponents, components);
   // Track effects wrap the sequence, the first outermost.
@@ -186,16 +185,13 @@ HRESULT Exporter::WriteCompositionMob(const Composition& c) {
       AafNewObject* slot = TimelineSlot(settings_.videoRate, scope, &counter, L"", 1);
       for (auto& p : mob->properties)
         if (p.pid == aaf::kPidSlots) p.objects.push_back(slot);
-      int number = 1;
-      for (const auto& track : c.videoTracks) WriteVideoTrack(scope, *track, c, number++);
+      for (const auto& track : c.videoTracks) WriteVideoTrack(scope, *track, c);
     }
     const bool noVideo = counter == 1;
-    int number = 1;
     for (const auto& track : c.audioTracks) {
       const int channels = track->items.empty() || track->channels < 1 ? 1 : track->channels;
       for (int channel = 1; channel <= channels; ++channel)
-        WriteAudioChannelSlot(mob, c, *track, &counter, channel, noVideo, number);
-      ++number;
+        WriteAudioChannelSlot(mob, c, *track, &counter, channel, noVideo);
     }
     AafNewObject* timecode = settings_.frameBased || c.audioTracks.empty()
                                  ? TimecodeSlot(&counter, settings_.videoRate, c.videoLength, c.dropFrame)

@@ -91,9 +91,11 @@ HRESULT ExportWork(void* context) {
   return job->result == AAF_S_NOTOVERWRITTEN ? S_OK : job->result;
 }
 
+// A failure is the job's: the job manager's error box says it after this
+// step. A target left alone is said here.
 void ExportDone(void* context, HRESULT result) {
   ExportJob* job = static_cast<ExportJob*>(context);
-  Report(*job, result == S_OK ? job->result : result);
+  if (result == S_OK && job->result == AAF_S_NOTOVERWRITTEN) Report(*job, job->result);
   delete job;
 }
 

@@ -219,14 +219,11 @@ struct TrackBuilder {
   }
 
   // Cuts a stretched audio clip to its media and says how it was exported.
-  void WarnStretchedAudio(TrackItem* clip, const QZEVENT* event, int64_t entryTime, int64_t* firstPass) {
+  void WarnStretchedAudio(TrackItem* clip, const QZEVENT* event, int64_t entryTime) {
     const MediaStream* stream = event->activeTake ? Take_GetStream(event->activeTake) : nullptr;
     if (stream) {
       const int64_t left = Units(stream->length) - clip->sourceStart;
-      if (left >= 0 && left < clip->length) {
-        clip->length = left;
-        *firstPass = std::min(*firstPass, left);
-      }
+      if (left >= 0 && left < clip->length) clip->length = left;
     }
     wchar_t text[640];
     swprintf(text, 640,
@@ -248,7 +245,6 @@ struct TrackBuilder {
     int64_t start = entryStart;
     int64_t length = Units(list[i + 1].time) - start;
     int64_t sourceStart = Units(take->offset + (entry.time - event->start));
-    int64_t firstPass = Units(take->length);
     if (i > 0 && list[i - 1].second) {
       const int64_t back = start - std::max<int64_t>(Units(list[i - 1].time), 0);
       start -= back;
@@ -309,7 +305,7 @@ struct TrackBuilder {
       }
       if (rate != 1.0) {
         if (video) AddSpeedEffect(&clip);
-        else WarnStretchedAudio(&clip, event, entry.time, &firstPass);
+        else WarnStretchedAudio(&clip, event, entry.time);
       }
       const int64_t fadeIn = Units(event->fade.fadeIn);
       if (p == 0 && fadeIn > 0 && event->start == entry.time)
@@ -335,7 +331,7 @@ int ExportBuild_LoopCount(int64_t length, int64_t firstPass, int64_t sourceStart
   return n < 1 ? 1 : static_cast<int>(std::min(n, 1e6));
 }
 
-void ExportBuild_FillSource(const Exporter& exporter, QZMEDIA* media, Source* source) {
+void ExportBuild_FillSource(Exporter& exporter, QZMEDIA* media, Source* source) {
   source->path = MediaPath(media);
   wchar_t name[256];
   media->GetName(name, 256, kMediaNameShort);
@@ -370,7 +366,7 @@ void ExportBuild_FillSource(const Exporter& exporter, QZMEDIA* media, Source* so
     wchar_t text[kMediaPathChars + 128];
     swprintf(text, kMediaPathChars + 128,
              L"Cannot export info about media %ls accurately because it is offline.\r\n\r\n", source->path.c_str());
-    const_cast<Exporter&>(exporter).Log(text);
+    exporter.Log(text);
     source->hasVideo = media->CountStreamsOfType(kMediaStreamVideo) > 0;
     source->hasAudio = media->CountStreamsOfType(kMediaStreamAudio) > 0 || media->streamCount <= 0;
     if (source->hasAudio) source->channels = kOfflineChannels;

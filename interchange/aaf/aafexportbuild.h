@@ -22,7 +22,7 @@ struct QZMEDIA;
 namespace AAF {
 
 // The source of one media record, with the exporter's rates.
-void ExportBuild_FillSource(const Exporter& exporter, QZMEDIA* media, Source* source);
+void ExportBuild_FillSource(Exporter& exporter, QZMEDIA* media, Source* source);
 
 // Builds the track from the project track's events. Sets *mixed (and logs
 // the track's display number) when an audio track plays mono and stereo

@@ -105,10 +105,10 @@ class Exporter {
   HRESULT EmbedAudio(Source& source, std::vector<AafNewObject*>* slots);
   AafNewObject* Descriptor(int kind, const Source& source, bool embedded);
 
-  HRESULT WriteVideoTrack(AafNewObject* scope, const Track& track, const Composition& c, int number);
+  HRESULT WriteVideoTrack(AafNewObject* scope, const Track& track, const Composition& c);
   HRESULT WriteAudioChannelSlot(AafNewObject* mob, const Composition& c, const Track& track, uint32_t* counter,
-                                int channel, bool noVideo, int number);
-  void AppendItems(std::vector<AafNewObject*>* sequence, const Track& track, bool sound, int channel, int number);
+                                int channel, bool noVideo);
+  void AppendItems(std::vector<AafNewObject*>* sequence, const Track& track, bool sound, int channel);
   AafNewObject* ClipSegment(const TrackItem& clip, bool sound, int channel);
   void AppendTransition(std::vector<AafNewObject*>* sequence, const TrackItem& transition, bool sound);
   AafNewObject* OperationGroup(const Effect& effect, bool sound, int64_t length);

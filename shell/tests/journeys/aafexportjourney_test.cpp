@@ -14,6 +14,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -178,6 +179,43 @@ PeerResult RunPeer(const std::wstring& file, const std::wstring& work, const std
   for (const std::wstring& e : embedded) args.push_back(UnixPath(e));
   PeerResult r;
   r.exit = RunHostProgram("/usr/bin/python3", args, work);  // Debian's, with its olefile
+  std::istringstream log(ReadText(work + L"peer.log"));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    r.lines.push_back(line);
+    if (line.rfind("stream ", 0) == 0) r.streams.push_back(line.substr(7));
+  }
+  return r;
+}
+
+// npm's cfb reader (installed beside the journey media by the journey_npm_cfb
+// entry) in the same form; empty when it is not there.
+constexpr char kNodePeerScript[] = R"JS(
+const CFB = require('cfb');
+const CRC = require('crc-32');
+const fs = require('fs');
+const file = CFB.read(fs.readFileSync(process.argv[2]), {type: 'buffer'});
+const out = [];
+file.FileIndex.forEach((e, i) => {
+  if (e.type !== 2) return;
+  const content = Buffer.from(e.content || []);
+  out.push(file.FullPaths[i].replace(/^[^/]*\//, '') + ' ' + content.length + ' ' + (CRC.buf(content) >>> 0));
+});
+out.sort();
+for (const line of out) console.log('stream ' + line);
+)JS";
+
+std::wstring NodeModules() { return MediaFolder() + L"npm_peer\\node_modules"; }
+bool HasNodePeer() { return GetFileAttributesW((NodeModules() + L"\\cfb\\package.json").c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+PeerResult RunNodePeer(const std::wstring& file, const std::wstring& work) {
+  const std::wstring script = work + L"cfbpeer.js";
+  {
+    std::ofstream out(script.c_str(), std::ios::binary | std::ios::trunc);
+    out << kNodePeerScript;
+  }
+  PeerResult r;
+  r.exit = RunHostProgram("/usr/bin/env", {"NODE_PATH=" + UnixPath(NodeModules()), "node", UnixPath(script), UnixPath(file)}, work);
   std::istringstream log(ReadText(work + L"peer.log"));
   for (std::string line; std::getline(log, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -365,9 +403,9 @@ bool Near(int64_t a, int64_t b, int64_t tolerance) { return std::llabs(a - b) <=
 
 // The same events: kind, media, start and length (video within a frame,
 // audio within a sample of the project's rates), where the take starts, fades.
-void ExpectSameEvents(const ProjectSeen& a, const ProjectSeen& b) {
+void ExpectSameEvents(const ProjectSeen& a, const ProjectSeen& b, bool audioInFrames = false) {
   constexpr int64_t kFrame = kSecond * 1001 / 30000 + 1;
-  constexpr int64_t kSample = kSecond / 44100 + 1;
+  const int64_t kSample = audioInFrames ? kFrame : kSecond / 44100 + 1;
   ASSERT_EQ(a.events.size(), b.events.size()) << Describe(a) << "\n" << Describe(b);
   std::vector<bool> used(b.events.size(), false);
   for (const EventSeen& e : a.events) {
@@ -414,6 +452,8 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const std::wstring exported = work + L"exported.aaf";
   const std::wstring embedded = work + L"embedded.aaf";
   const std::wstring roundTrip = work + L"roundtrip.tav";
+  const std::wstring legacy = work + L"legacy.aaf";
+  const std::wstring legacyTrip = work + L"legacy.tav";
   ASSERT_NO_FATAL_FAILURE(WriteSource(source, tone, clip));
   const ProjectSeen original = ImportAndSave(source, project);
   ASSERT_TRUE(SUCCEEDED(original.opened)) << Describe(original);
@@ -430,6 +470,8 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
     ASSERT_TRUE(program.WaitUntil([&] { return FileExists(exported) && program.OpenBox() == nullptr; })) << program.Failure();
     ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Edit Protocol", embedded, true));
     ASSERT_TRUE(program.WaitUntil([&] { return FileExists(embedded) && program.OpenBox() == nullptr; })) << program.Failure();
+    ASSERT_NO_FATAL_FAILURE(SaveAsAaf(program, L"Legacy", legacy, false));
+    ASSERT_TRUE(program.WaitUntil([&] { return FileExists(legacy) && program.OpenBox() == nullptr; })) << program.Failure();
     program.AllowBoxes(false);
     // Save As to an interchange file is an export: the project keeps its own file.
     EXPECT_NE(WindowText(program.Frame()).find(L"project"), std::wstring::npos) << Narrow(WindowText(program.Frame()));
@@ -444,6 +486,15 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   const std::vector<std::string> ours = OurStreams(exported);
   ASSERT_FALSE(ours.empty());
   EXPECT_EQ(peer.streams, ours) << ReadText(work + L"peer.log");
+  if (HasNodePeer()) {
+    for (const std::wstring& file : {exported, embedded, legacy}) {
+      const PeerResult node = RunNodePeer(file, work);
+      EXPECT_EQ(node.exit, 0u) << ReadText(work + L"peer.log");
+      EXPECT_EQ(node.streams, OurStreams(file)) << "npm's cfb on " << Narrow(file) << "\n" << ReadText(work + L"peer.log");
+    }
+  } else {
+    std::printf("npm's cfb is not installed beside the journey media: that peer is left out\n");
+  }
   CoInitialize(nullptr);
   EXPECT_EQ(SystemStreams(exported), ours) << "the system's structured storage";
   EXPECT_EQ(SystemStreams(embedded), OurStreams(embedded)) << "the system's structured storage";
@@ -506,6 +557,12 @@ TEST_F(AafExportJourney, SaveAsAafWritesTheTimelineThatImportsBackAndPeersRead) 
   ASSERT_TRUE(SUCCEEDED(back.opened)) << Describe(back);
   EXPECT_EQ(back.trackCount, original.trackCount) << Describe(back);
   ExpectSameEvents(original, back);
+  // The legacy flavour counts sound in frames.
+  const ProjectSeen legacyBack = ImportAndSave(legacy, legacyTrip);
+  ASSERT_TRUE(SUCCEEDED(legacyBack.opened)) << Describe(legacyBack);
+  EXPECT_EQ(legacyBack.trackCount, original.trackCount) << Describe(legacyBack);
+  ExpectSameEvents(original, legacyBack, true);
+  EXPECT_EQ(RunPeer(legacy, work).streams, OurStreams(legacy)) << ReadText(work + L"peer.log");
 
   // Embedded: the tone's bytes inside the file, as one source mob without a locator.
   const PeerResult embeddedPeer = RunPeer(embedded, work, {tone});
