@@ -7,12 +7,14 @@
 
 #include "audio/transportoperations.h"
 #include "framework/appprefs.h"
+#include "framework/timeformat.h"
 #include "interchange/aaf/aafexportbuild.h"
 #include "interchange/aaf/aafexporter.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/projectlock.h"
 #include "model/mixer/audioproperties.h"
 #include "model/services/jobs.h"
@@ -53,6 +55,7 @@ AAF::ExportSettings SettingsFor(QZPROJECT* project, const AAFExportOptions& opti
   s.sampleRate = SUCCEEDED(Project_GetAudioProperties(project, &audio)) && audio.sampleRate > 0 ? audio.sampleRate
                                                                                                    : kDefaultSampleRate;
   s.audioRate = AAF::Rational{s.sampleRate, 1};
+  s.dropFrame = App_TimeFormat.timeFormat == QZTIMEFORMAT_SMPTE_DROP;
   return s;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -17,10 +19,13 @@
 #include "interchange/aaf/aafexporter.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/aaf/tests/aaffixture.h"
+#include "framework/appprefs.h"
+#include "framework/timeformat.h"
 #include "kernel/aafstore/aafstore.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
 #include "model/core/event.h"
+#include "model/core/projectaccessors.h"
 #include "model/core/take.h"
 #include "model/core/track.h"
 #include "persistence/tests/undo_fixture.h"
@@ -100,6 +105,17 @@ class AafExportTest : public UndoTest {
     ASSERT_EQ(f.Save(path), S_OK);
     ASSERT_EQ(AAF_ImportFile(project, path.c_str()), S_OK);
     ASSERT_EQ(Tracks().size(), 4u);
+  }
+  // The media record of the file as a reader leaves it: online, one sound stream of the channels.
+  void OpenAs(const std::wstring& file, int channels) {
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindByPath(file.c_str(), &media), S_OK);
+    media->flags &= ~QZMEDIA_F_OFFLINE;
+    if (!media->FindStream(kMediaStreamAudio)) ASSERT_NE(media->AddStream(kMediaStreamAudio, 2 * 10000000), nullptr);
+    MediaStream* stream = media->FindStream(kMediaStreamAudio);
+    stream->channels = channels;
+    stream->sampleRate = 48000;
+    stream->length = 2 * 10000000;
   }
   HRESULT Export(const std::wstring& path, bool legacy = false, bool embed = false, AAF::IExportOutput* output = nullptr) {
     AAFExportOptions options{embed, legacy, output};
@@ -211,16 +227,8 @@ TEST_F(AafExportTest, TheLogNamesMixedTracksAndStretchedAudio) {
   ASSERT_EQ(AAF_ImportFile(project, source.c_str()), S_OK);
   ASSERT_EQ(Tracks().size(), 2u);
   // The files as a reader would have opened them: one and two channels.
-  for (const auto& [file, channels] : {std::pair{mono, 1}, std::pair{stereo, 2}}) {
-    QZMEDIA* media = nullptr;
-    ASSERT_EQ(project->mediaList.FindByPath(file.c_str(), &media), S_OK);
-    media->flags &= ~QZMEDIA_F_OFFLINE;
-    if (!media->FindStream(kMediaStreamAudio)) ASSERT_NE(media->AddStream(kMediaStreamAudio, 2 * 10000000), nullptr);
-    MediaStream* stream = media->FindStream(kMediaStreamAudio);
-    stream->channels = channels;
-    stream->sampleRate = 48000;
-    stream->length = 2 * 10000000;
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenAs(mono, 1));
+  ASSERT_NO_FATAL_FAILURE(OpenAs(stereo, 2));
   const std::vector<QZEVENT*> stretched = Events(Tracks()[1]);
   ASSERT_EQ(stretched.size(), 2u);
   stretched[0]->rate = 2.0;
@@ -359,6 +367,66 @@ TEST_F(AafExportTest, DescriptorsFollowTheFileKindAndATapeNameGivesATapeMob) {
   EXPECT_EQ(aifc, 2) << "an AIFC descriptor per channel of the .aif file";
   EXPECT_EQ(wave, 2) << "a WAVE descriptor per channel of the .mp3 file";
   EXPECT_EQ(toTape, 2) << "the .aif file's source mobs lead to its tape";
+}
+
+// The two export preferences: audio counted in frames, and track volume
+// folded into the clips' gain; and the time code's drop flag from the time
+// display format.
+TEST_F(AafExportTest, FramesForAudioAndFoldedVolumeFollowThePreferences) {
+  const std::wstring tone = WriteWave(L"tone.wav", 1);
+  Fixture f;
+  const auto sound = f.AddFileMaster(L"Tone", aaftest::FileUrl(tone), 1, false, 48000, 1, 96000);
+  f.AddComposition(L"Second");
+  const EffectSpec quiet{aaf::kOpMonoAudioGain, L"Mono Audio Gain", aaf::kParamAmplitude, 1, 2};
+  f.AddSoundSlot(48000, 1).Filler(48000).Clip(sound, 1, 24000, 0, {quiet});
+  const std::wstring source = File(L"second.aaf");
+  ASSERT_EQ(f.Save(source), S_OK);
+  ASSERT_EQ(AAF_ImportFile(project, source.c_str()), S_OK);
+  ASSERT_NO_FATAL_FAILURE(OpenAs(tone, 1));
+  QZTRACK* track = Tracks()[0];
+  track->audio.volume = 2.0f;
+  const QZTIMESETTINGS savedFormat = App_TimeFormat;
+  App_TimeFormat.timeFormat = QZTIMEFORMAT_SMPTE_DROP;
+  g_appPrefs.general.aafFrameUnitsForAudio = 1;
+  g_appPrefs.general.aafClipBasedEnvelopes = 1;
+  const std::wstring path = File(L"frames.aaf");
+  const HRESULT exported = Export(path);
+  App_TimeFormat = savedFormat;
+  ASSERT_EQ(exported, S_OK);
+  AafStore store;
+  ASSERT_EQ(store.Open(path.c_str()), S_OK);
+  const AafObject* composition = nullptr;
+  for (const AafObject* mob : Items(store.Header()->Strong(aaf::kPidContent), aaf::kPidMobs))
+    if (mob->Is(aaf::kCompositionMob)) composition = mob;
+  ASSERT_NE(composition, nullptr);
+  const std::vector<AafObject*>& slots = Items(composition, aaf::kPidSlots);
+  ASSERT_EQ(slots.size(), 2u) << "one sound slot and the time code";
+  int32_t num = 0, den = 0;
+  ASSERT_TRUE(slots[0]->Rational(aaf::kPidEditRate, &num, &den));
+  const double rate = static_cast<double>(num) / den;
+  EXPECT_LT(rate, 99.0) << "sound counted in frames";
+  const AafObject* segment = slots[0]->Strong(aaf::kPidSegment);
+  ASSERT_TRUE(segment && segment->Is(aaf::kSequence)) << "no track gain: the volume went into the clip";
+  const std::vector<AafObject*>& parts = Items(segment, aaf::kPidComponents);
+  ASSERT_EQ(parts.size(), 2u);
+  int64_t filler = 0;
+  parts[0]->I64(aaf::kPidComponentLength, &filler);
+  // One second is the frame it falls in: 29 at 29.97 frames a second, not sample 44,100.
+  EXPECT_EQ(filler, static_cast<int64_t>(std::floor(rate + 0.00001))) << rate;
+  ASSERT_TRUE(parts[1]->Is(aaf::kOperationGroup));
+  const std::vector<AafObject*>& params = Items(parts[1], aaf::kPidParameters);
+  ASSERT_EQ(params.size(), 1u);
+  std::vector<uint8_t> value;
+  ASSERT_TRUE(params[0]->Indirect(aaf::kPidConstantValue, &value));
+  ASSERT_EQ(value.size(), 8u);
+  int32_t gainNum = 0, gainDen = 0;
+  std::memcpy(&gainNum, value.data(), 4);
+  std::memcpy(&gainDen, value.data() + 4, 4);
+  EXPECT_DOUBLE_EQ(static_cast<double>(gainNum) / gainDen, 1.0) << "the clip's 0.5 times the track's 2";
+  const AafObject* timecode = slots[1]->Strong(aaf::kPidSegment);
+  uint8_t drop = 0;
+  ASSERT_TRUE(timecode && timecode->U8(aaf::kPidTimecodeDrop, &drop));
+  EXPECT_EQ(drop, 1);
 }
 
 TEST(AafExportLoop, PassesCountAPartialLastPass) {
