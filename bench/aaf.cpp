@@ -1,7 +1,8 @@
-// Times the AAF import and the compound-file layer under it: a file of
-// 5,000 clips (two compositions of 2 picture and 3 sound tracks) imported
-// into a project as one undo step (goal 3 s; the tracks' first paint is not
-// in it), and the walk of 20,000 sibling storages of one compound file by
+// Times the AAF import and export and the compound-file layer under them: a
+// file of 5,000 clips (two compositions of 2 picture and 3 sound tracks)
+// imported into a project as one undo step (goal 3 s; the tracks' first
+// paint is not in it), the project's 5,000 events exported again (goal 3 s),
+// and the walk of 20,000 sibling storages of one compound file by
 // our reader (goal 0.2 s), beside the system's structured storage walking
 // 4,000 siblings of a file it wrote itself in the same run.
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "interchange/aaf/aafexport.h"
 #include "interchange/aaf/aafimport.h"
 #include "interchange/aaf/tests/aaffixture.h"
 #include "kernel/cfb/cfbreader.h"
@@ -29,7 +31,7 @@ constexpr int kClips = 5000;
 constexpr int kTracksPerComposition = 5;
 constexpr int kSiblings = 20000;
 constexpr int kSystemSiblings = 4000;
-constexpr double kImportGoal = 3.0, kWalkGoal = 0.2;
+constexpr double kImportGoal = 3.0, kExportGoal = 3.0, kWalkGoal = 0.2;
 
 void Report(const char* what, double seconds, double goal) {
   if (goal > 0) std::printf("  %-44s %8.3f s   goal %.1f s   %s\n", what, seconds, goal, seconds <= goal ? "met" : "MISSED");
@@ -77,6 +79,16 @@ int main() {
   std::printf("AAF file of %d clips in 10 tracks\n", kClips);
   Report("import into a project (one undo step)", t1 - t0, kImportGoal);
   met = met && t1 - t0 <= kImportGoal;
+  const std::wstring exported = Temp(L"exported.aaf");
+  AAFExportOptions options{FALSE, FALSE};
+  t0 = bench::WallSeconds();
+  const HRESULT written = AAFExport_Run(project, exported.c_str(), options);
+  t1 = bench::WallSeconds();
+  if (written != S_OK) return 1;
+  Report("export of the project's events", t1 - t0, kExportGoal);
+  met = met && t1 - t0 <= kExportGoal;
+  DeleteFileW(exported.c_str());
+  DeleteFileW((exported + L".export.log").c_str());
   Project_Destroy(project, TRUE, TRUE);
   ModelServices_SetUndoRecorder(nullptr);
   DeleteFileW(path.c_str());

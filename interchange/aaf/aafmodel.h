@@ -30,6 +30,8 @@ struct ControlPoint {
 
 struct Param {
   GUID parameterDefId{};
+  GUID typeDefId{};  // the export's: the value's type
+  std::wstring name;  // the export's: the definition's name
   bool isVarying = false;
   std::vector<uint8_t> value;  // constant parameters
   std::vector<ControlPoint> points;  // varying parameters
@@ -39,6 +41,8 @@ struct Effect {
   GUID operationDefId{};
   std::wstring name;
   std::vector<Param> params;
+  int numberOfInputs = 1;  // the export's: what the definition says
+  bool isTimeWarp = false;
 };
 
 struct TimingGroup {
@@ -49,6 +53,7 @@ struct Source {
   std::wstring path, name, tapeName;
   std::vector<MobId> mobIds;
   TimingGroup cur;
+  TimingGroup video, audio;  // the export's: in frames and in samples
   bool hasVideo = false, hasAudio = false;
   int channels = 0;
   int width = 720, height = 480;

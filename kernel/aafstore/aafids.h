@@ -22,6 +22,7 @@ enum ClassNumber : uint8_t {
   kFiller = 0x09,
   kOperationGroup = 0x0A,
   kNestedScope = 0x0B,
+  kScopeReference = 0x0D,
   kSequence = 0x0F,
   kSourceClip = 0x11,
   kTimecode = 0x14,
@@ -32,6 +33,8 @@ enum ClassNumber : uint8_t {
   kOperationDefinition = 0x1C,
   kParameterDefinition = 0x1D,
   kCodecDefinition = 0x1F,
+  kContainerDefinition = 0x20,
+  kInterpolationDefinition = 0x21,
   kDictionary = 0x22,
   kEssenceData = 0x23,
   kEssenceDescriptor = 0x24,
@@ -44,6 +47,7 @@ enum ClassNumber : uint8_t {
   kWAVEDescriptor = 0x2C,
   kTapeDescriptor = 0x2E,
   kHeader = 0x2F,
+  kIdentification = 0x30,
   kNetworkLocator = 0x32,
   kTextLocator = 0x33,
   kCompositionMob = 0x35,
@@ -107,6 +111,49 @@ enum Pid : uint16_t {
   kPidParameterDef = 0x4C01,
   kPidConstantValue = 0x4D01,
   kPidPointList = 0x4E02,
+  // Written by the export.
+  kPidScopeRelativeScope = 0x0E01,
+  kPidScopeRelativeSlot = 0x0E02,
+  kPidDefDescription = 0x1B03,
+  kPidOpDefDataDef = 0x1E01,
+  kPidOpDefIsTimeWarp = 0x1E02,
+  kPidOpDefNumberInputs = 0x1E07,
+  kPidOpDefBypass = 0x1E08,
+  kPidParamDefType = 0x1F01,
+  kPidParamDefDisplayUnits = 0x1F03,
+  kPidCodecFileDescriptorClass = 0x2301,
+  kPidCodecDataDefs = 0x2302,
+  kPidParameterDefs = 0x2604,
+  kPidDataDefs = 0x2605,
+  kPidCodecDefs = 0x2607,
+  kPidContainerDefs = 0x2608,
+  kPidInterpolationDefs = 0x2609,
+  kPidSampleRate = 0x3001,
+  kPidDescriptorLength = 0x3002,
+  kPidContainerFormat = 0x3004,
+  kPidAifcSummary = 0x3101,
+  kPidSampledHeight = 0x3204,
+  kPidSampledWidth = 0x3205,
+  kPidSampledXOffset = 0x3206,
+  kPidSampledYOffset = 0x3207,
+  kPidDisplayXOffset = 0x320A,
+  kPidDisplayYOffset = 0x320B,
+  kPidWaveSummary = 0x3801,
+  kPidByteOrder = 0x3B01,
+  kPidLastModified = 0x3B02,
+  kPidVersion = 0x3B05,
+  kPidIdentifications = 0x3B06,
+  kPidObjectModelVersion = 0x3B07,
+  kPidCompanyName = 0x3C01,
+  kPidProductName = 0x3C02,
+  kPidProductVersionString = 0x3C04,
+  kPidProductId = 0x3C05,
+  kPidIdentDate = 0x3C06,
+  kPidGenerationId = 0x3C09,
+  kPidSlotName = 0x4802,
+  kPidPhysicalTrackNumber = 0x4804,
+  kPidOrigin = 0x4B02,
+  kPidInterpolation = 0x4E01,
 };
 
 // Stored forms of properties.
@@ -142,8 +189,22 @@ constexpr GUID kParamAnyLevel = {0x5B22FF72, 0xC51B, 0x11D3, {0xA0, 0x69, 0x00, 
 constexpr GUID kCodecWAVE = {0x820F09B1, 0xEB9B, 0x11D2, {0x80, 0x9F, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}};
 constexpr GUID kCodecAIFC = {0x4B1C1A45, 0x03F2, 0x11D4, {0x80, 0xFB, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}};
 
-// The type of a rational value held in an indirect value.
+// The type of a rational value held in an indirect value, and of a 32-bit integer.
 constexpr GUID kTypeRational = {0x03010100, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+constexpr GUID kTypeInt32 = {0x01010700, 0x0000, 0x0000, {0x06, 0x0E, 0x2B, 0x34, 0x01, 0x04, 0x01, 0x01}};
+
+// Codec of picture files referenced by locator.
+constexpr GUID kCodecCDCI = {0x4E84045E, 0x0F29, 0x11D4, {0xA3, 0x59, 0x00, 0x90, 0x27, 0xDF, 0xCA, 0x6A}};
+// Containers: essence in files the locators name, and essence inside the file.
+constexpr GUID kContainerExternal = {0x4313B572, 0xD8BA, 0x11D2, {0x80, 0x9B, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}};
+constexpr GUID kContainerInFile = {0x4313B571, 0xD8BA, 0x11D2, {0x80, 0x9B, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}};
+constexpr GUID kInterpolationLinear = {0x5B6C85A4, 0x0EDE, 0x11D3, {0x80, 0xA9, 0x00, 0x60, 0x08, 0x14, 0x3E, 0x6F}};
+
+// Operations and parameters the export writes besides those above.
+constexpr GUID kOpVideoDissolve = {0x0C3BEA40, 0xFC05, 0x11D2, {0x8A, 0x29, 0x00, 0x50, 0x04, 0x0E, 0xF7, 0xD2}};
+constexpr GUID kOpMonoAudioDissolve = {0x0C3BEA41, 0xFC05, 0x11D2, {0x8A, 0x29, 0x00, 0x50, 0x04, 0x0E, 0xF7, 0xD2}};
+constexpr GUID kParamLevel = {0xE4962320, 0x2267, 0x11D3, {0x8A, 0x4C, 0x00, 0x50, 0x04, 0x0E, 0xF7, 0xD2}};
+constexpr GUID kParamAnyPhase = {0x5B22FF71, 0xC51B, 0x11D3, {0xA0, 0x69, 0x00, 0x60, 0x94, 0xEB, 0x75, 0xCB}};
 
 inline bool Same(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 

@@ -158,15 +158,23 @@ AafNewObject* AafStoreWriter::NewWithClass(const GUID& classId) {
   return objects_.back().get();
 }
 
+namespace {
+
+HRESULT Build(CfbWriter& file, AafNewObject* header, const GUID& rootClass) {
+  AafNewObject root;
+  root.classId = rootClass;
+  root.Strong(aaf::kPidRootHeader, header);
+  int streams = 0;
+  return Write(file, CfbWriter::kRootId, root, &streams);
+}
+
+}  // namespace
+
 HRESULT AafStoreWriter::Save(const wchar_t* path, AafNewObject* header, uint32_t sectorShift, const GUID& rootClass) const {
   if (!header) return E_POINTER;
   try {
     CfbWriter file(sectorShift);
-    AafNewObject root;
-    root.classId = rootClass;
-    root.Strong(aaf::kPidRootHeader, header);
-    int streams = 0;
-    HRESULT hr = Write(file, CfbWriter::kRootId, root, &streams);
+    const HRESULT hr = Build(file, header, rootClass);
     if (FAILED(hr)) return hr;
     return file.SaveToFile(path);
   } catch (const std::bad_alloc&) {
@@ -174,3 +182,15 @@ HRESULT AafStoreWriter::Save(const wchar_t* path, AafNewObject* header, uint32_t
   }
 }
 
+HRESULT AafStoreWriter::SaveBytes(AafNewObject* header, std::vector<uint8_t>* bytes, uint32_t sectorShift,
+                                  const GUID& rootClass) const {
+  if (!header || !bytes) return E_POINTER;
+  try {
+    CfbWriter file(sectorShift);
+    const HRESULT hr = Build(file, header, rootClass);
+    if (FAILED(hr)) return hr;
+    return file.Save(bytes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

@@ -51,6 +51,9 @@ class AafStoreWriter {
   // test says otherwise).
   HRESULT Save(const wchar_t* path, AafNewObject* header, uint32_t sectorShift = 12,
                const GUID& rootClass = aaf::kFileSignature) const;
+  // The same file's bytes, for a caller that writes them itself.
+  HRESULT SaveBytes(AafNewObject* header, std::vector<uint8_t>* bytes, uint32_t sectorShift = 12,
+                    const GUID& rootClass = aaf::kFileSignature) const;
 
  private:
   std::vector<std::unique_ptr<AafNewObject>> objects_;

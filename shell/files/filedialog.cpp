@@ -123,12 +123,13 @@ bool ProjectPathTooLong(const wchar_t* path) {
 }
 
 HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t* path, int capacity,
-               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr, int* saveType = nullptr) {
+               FileDialogOpenAs* openAs, BOOL* copyMedia = nullptr, int* saveType = nullptr, BOOL* embed = nullptr) {
   if (!path || capacity < MAX_PATH) return E_INVALIDARG;
   path[0] = 0;
   if (openAs) *openAs = FileDialogOpenAs{};
   if (copyMedia) *copyMedia = FALSE;
   if (saveType) *saveType = SAVEAS_PROJECT;
+  if (embed) *embed = FALSE;
   if (IFileDialogAnswers* answers = g_answers.Installed()) {
     const HRESULT hr = answers->Choose(kind, path, capacity);
     path[capacity - 1] = 0;
@@ -136,6 +137,7 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
     if (hr == S_OK && openAs && HasPage(kind)) answers->AnswerPage(kind, path, openAs);
     if (hr == S_OK && saveType) *saveType = answers->SaveType(path);
     if (hr == S_OK && copyMedia && (!saveType || *saveType == SAVEAS_PROJECT)) *copyMedia = answers->CopyMedia(path);
+    if (hr == S_OK && embed && saveType && *saveType == SAVEAS_AAF) *embed = answers->Embed(path);
     if (hr == S_OK && saveType && *saveType == SAVEAS_PROJECT && ProjectPathTooLong(path)) {
       path[0] = 0;
       return SAVEAS_E_PATHTOOLONG;
@@ -194,7 +196,8 @@ HRESULT Choose(HWND owner, FileDialogKind kind, const wchar_t* initial, wchar_t*
   const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   ControlSurface_SetModalDialog(0, 0);
   if (chosen) {
-    if (saveType) *saveType = ofn.nFilterIndex == kSaveFilterEdl ? SAVEAS_EDL : SAVEAS_PROJECT;
+    if (saveType) *saveType = SaveDialog_TypeOfFilter(ofn.nFilterIndex);
+    if (embed) *embed = saveType && *saveType == SAVEAS_AAF && savePage.embed;
     if (copyMedia) *copyMedia = saveType && *saveType == SAVEAS_PROJECT && savePage.copyMedia;
     if (saveType && *saveType == SAVEAS_PROJECT && ProjectPathTooLong(path)) {
       path[0] = 0;
@@ -220,9 +223,10 @@ HRESULT FileDialog_ChooseWithPage(HWND owner, FileDialogKind kind, const wchar_t
 }
 
 HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia,
-                                     int* saveType) {
+                                     int* saveType, BOOL* embed) {
   int type = SAVEAS_PROJECT;
-  return Choose(owner, FILEDIALOG_SAVE_PROJECT, initial, path, capacity, nullptr, copyMedia, saveType ? saveType : &type);
+  return Choose(owner, FILEDIALOG_SAVE_PROJECT, initial, path, capacity, nullptr, copyMedia, saveType ? saveType : &type,
+                embed);
 }
 
 std::vector<std::wstring> FileDialog_SplitSelection(const wchar_t* result, int capacity) {

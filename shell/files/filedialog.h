@@ -31,7 +31,7 @@ enum : UINT {
   IDS_OPEN_DIALOG_TITLE = 2086,   // "Open Project"
   IDS_SAVE_DIALOG_TITLE = 2087,   // "Save Project As"
   IDS_PROJECT_FILE_FILTER = 2088, // "Project files (*.tav)|*.tav|All files (*.*)|*.*"
-  IDS_SAVE_PROJECT_FILTER = 2089, // "Project files (*.tav)|*.tav|EDL Text File (*.txt)|*.txt|"
+  IDS_SAVE_PROJECT_FILTER = 2089, // "Project files (*.tav)|*.tav|EDL Text File (*.txt)|*.txt|" and the two AAF types
   IDS_SAVE_LAYOUT_DIALOG_TITLE = 33174,
   IDS_LAYOUT_FILE_FILTER = 45350,  // "Tavro Window Layout (*.TavroWindowLayout)|*.TavroWindowLayout|"
   IDS_IMPORT_DIALOG_TITLE = 3799,  // "Import Media"
@@ -59,12 +59,14 @@ std::wstring FileDialog_FilterText(FileDialogKind kind);
 
 // The project Save As dialog (shell/files/savedialogpage.h): as
 // FileDialog_Choose; *saveType (may be null) gets the chosen type, a project
-// (SAVEAS_PROJECT) or an EDL table (SAVEAS_EDL), and *copyMedia whether the
-// project goes with copies of its media beside it. A project path that would
+// (SAVEAS_PROJECT), an EDL table (SAVEAS_EDL) or an AAF file (SAVEAS_AAF,
+// SAVEAS_AAF_LEGACY), *copyMedia whether the project goes with copies of its
+// media beside it and *embed (may be null) whether an edit protocol AAF file
+// embeds its WAVE and AIFC audio. A project path that would
 // be longer than 255 characters with its extension is refused with
 // SAVEAS_E_PATHTOOLONG (the path is emptied).
 HRESULT FileDialog_ChooseProjectSave(HWND owner, const wchar_t* initial, wchar_t* path, int capacity, BOOL* copyMedia,
-                                     int* saveType = nullptr);
+                                     int* saveType = nullptr, BOOL* embed = nullptr);
 
 // FILEDIALOG_IMPORT_MEDIA lets the user choose several files: then `path`
 // holds the folder and each name, each ended by a null, and a second null
@@ -109,11 +111,15 @@ struct IFileDialogAnswers {
   // Whether the project Save As dialog's copied-media box was checked; no unless overridden.
   virtual BOOL CopyMedia(const wchar_t*) { return FALSE; }
   // The Save As type chosen for the path: an EDL table for a ".txt" name
-  // (SAVEAS_EDL, -1), else a project (0), unless overridden.
+  // (SAVEAS_EDL, -1), an edit protocol AAF file for ".aaf" (SAVEAS_AAF, 2),
+  // else a project (0), unless overridden.
   virtual int SaveType(const wchar_t* path) {
     const size_t n = path ? wcslen(path) : 0;
+    if (n >= 4 && _wcsicmp(path + n - 4, L".aaf") == 0) return 2;
     return n >= 4 && _wcsicmp(path + n - 4, L".txt") == 0 ? -1 : 0;
   }
+  // Whether the embed box was checked for an AAF file; no unless overridden.
+  virtual BOOL Embed(const wchar_t*) { return FALSE; }
 
  protected:
   ~IFileDialogAnswers() = default;

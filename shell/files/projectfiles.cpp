@@ -26,6 +26,7 @@
 #include "render/projectmediacopy.h"
 #include "shell/app/shellstrings.h"
 #include "shell/dispatch/commandtable.h"
+#include "interchange/aaf/aafexport.h"
 #include "interchange/edl/edljobs.h"
 #include "shell/files/filedialog.h"
 #include "shell/files/savedialogpage.h"
@@ -116,8 +117,14 @@ HRESULT ChooseAndSave(QZPROJECT* project) {
   const wchar_t* initial = Project_IsUntitled(project) ? g_appPrefs.editing.lastProjectFolder : project->path;
   BOOL copyMedia = FALSE;
   int saveType = SAVEAS_PROJECT;
-  const HRESULT hr = FileDialog_ChooseProjectSave(Frame_GetWindow(), initial, path, MAX_PATH, &copyMedia, &saveType);
+  BOOL embed = FALSE;
+  const HRESULT hr = FileDialog_ChooseProjectSave(Frame_GetWindow(), initial, path, MAX_PATH, &copyMedia, &saveType, &embed);
   if (hr != S_OK) return FAILED(hr) ? hr : QZ_E_CANCELLED;
+  if (saveType == SAVEAS_AAF || saveType == SAVEAS_AAF_LEGACY) {
+    // The project and its media go to an interchange file; the project keeps its own file.
+    RememberOperationPath(path);
+    return AAFExport_Queue(project, path, saveType == SAVEAS_AAF_LEGACY, embed, Frame_GetWindow());
+  }
   if (saveType == SAVEAS_EDL) {
     // The timeline is exported; the project keeps its own file.
     RememberOperationPath(path);

@@ -26,9 +26,19 @@ void OnTypeChange(HWND page) {
     SendMessageW(dialog, CDM_SETCONTROLTEXT, field,
                  reinterpret_cast<LPARAM>(SaveDialog_ReplaceExtension(name, extension).c_str()));
   EnableWindow(GetDlgItem(page, kSavePageCopyMediaBox), _wcsicmp(extension.c_str(), L".tav") == 0);
+  EnableWindow(GetDlgItem(page, kSavePageEmbedBox), chosen != CB_ERR && chosen + 1 == kSaveFilterAaf);
 }
 
 }  // namespace
+
+int SaveDialog_TypeOfFilter(DWORD filterIndex) {
+  switch (filterIndex) {
+    case kSaveFilterEdl: return SAVEAS_EDL;
+    case kSaveFilterAaf: return SAVEAS_AAF;
+    case kSaveFilterAafLegacy: return SAVEAS_AAF_LEGACY;
+    default: return SAVEAS_PROJECT;
+  }
+}
 
 std::wstring SaveDialog_GetFilterExtension(const wchar_t* entry) {
   if (!entry) return L"";
@@ -55,6 +65,7 @@ UINT_PTR CALLBACK SaveDialogPage_Hook(HWND page, UINT message, WPARAM, LPARAM lP
       const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
       SetWindowLongPtrW(page, DWLP_USER, ofn->lCustData);
       EnableWindow(GetDlgItem(page, kSavePageCopyMediaBox), ofn->nFilterIndex == kSaveFilterProject);
+      EnableWindow(GetDlgItem(page, kSavePageEmbedBox), ofn->nFilterIndex == kSaveFilterAaf);
       return TRUE;
     }
     case WM_NOTIFY: {
@@ -66,6 +77,8 @@ UINT_PTR CALLBACK SaveDialogPage_Hook(HWND page, UINT message, WPARAM, LPARAM lP
         if (SaveDialogPageState* state = StateOf(page)) {
           HWND box = GetDlgItem(page, kSavePageCopyMediaBox);
           state->copyMedia = IsWindowEnabled(box) && IsDlgButtonChecked(page, kSavePageCopyMediaBox) == BST_CHECKED;
+          HWND embed = GetDlgItem(page, kSavePageEmbedBox);
+          state->embed = IsWindowEnabled(embed) && IsDlgButtonChecked(page, kSavePageEmbedBox) == BST_CHECKED;
         }
       }
       break;

@@ -1,7 +1,9 @@
 // The project Save As dialog's page (shell/resources/savedialogpage.rc) and
-// its types: a project file (with the box that copies its media beside it) or
-// an EDL table of the timeline. Changing the type changes the typed name's
-// extension to the type's and enables the box only for project files.
+// its types: a project file (with the box that copies its media beside it),
+// an EDL table of the timeline, or an AAF file of either flavour (the edit
+// protocol one with the box that embeds WAVE and AIFC audio). Changing the
+// type changes the typed name's extension to the type's and enables each box
+// only for its type.
 #pragma once
 
 #include <windows.h>
@@ -11,22 +13,31 @@
 enum : int {
   kSavePageTemplate = 211,
   kSavePageCopyMediaBox = 1426,
+  kSavePageEmbedBox = 3750,
 };
 
 // The Save As types by filter index (1-based), and what the caller gets.
 enum : int {
   kSaveFilterProject = 1,
   kSaveFilterEdl = 2,
+  kSaveFilterAaf = 3,
+  kSaveFilterAafLegacy = 4,
 };
 enum SaveAsType : int {
   SAVEAS_PROJECT = 0,
   SAVEAS_EDL = -1,
+  SAVEAS_AAF = 2,         // edit protocol AAF
+  SAVEAS_AAF_LEGACY = 3,
   SAVEAS_PROJECT_WITH_MEDIA = 4,
 };
 
 struct SaveDialogPageState {
   BOOL copyMedia;  // the box was checked at OK
+  BOOL embed;      // the embed box was checked at OK
 };
+
+// The Save As type of a filter index (1-based).
+int SaveDialog_TypeOfFilter(DWORD filterIndex);
 
 // The extension of a file-type entry such as "Projects (*.tav)": from the
 // first "." after the first "(" up to ")" or ";" or the end; empty without

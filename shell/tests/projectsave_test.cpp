@@ -14,6 +14,7 @@
 #include "model/core/track.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/edit/takeedit.h"
+#include "kernel/aafstore/aafstore.h"
 #include "kernel/fileio/qzriff64.h"
 #include "kernel/vocabulary/results.h"
 #include "persistence/projectbackup.h"
@@ -244,6 +245,32 @@ TEST_F(ProjectSaveTest, SaveAsAnEdlTableExportsAndALongProjectPathIsRefused) {
   EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, SAVEAS_E_PATHTOOLONG);
   EXPECT_EQ(GetFileAttributesW((longPath + L".tav").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesW(longPath.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Save As with the AAF type exports the timeline as an AAF file beside an
+// export log; the project keeps its own file.
+TEST_F(ProjectSaveTest, SaveAsAnAafFileExportsTheTimeline) {
+  const std::wstring folder = Folder(L"aaf");
+  const std::wstring tone = folder + L"tone.wav";
+  Write(tone, test_wav::PcmBytes(8000, 1, 8000, 3));
+  ASSERT_NE(AddEventOf(tone, kSecond), nullptr);
+  const std::wstring before = App_CurrentProject->path;
+  chosenPath = folder + L"timeline.aaf";
+  boxes.clear();
+  EXPECT_EQ(Send(CMD_FILE_SAVE_AS).result, S_OK);
+  JobManager_WaitIdle(FALSE);
+  EXPECT_TRUE(AafStore_IsAAFFile(chosenPath.c_str()));
+  EXPECT_NE(GetFileAttributesW((chosenPath + L".export.log").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(App_CurrentProject->path, before) << "an export does not rename the project";
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST(SaveDialogPage, EachFilterGivesItsSaveType) {
+  EXPECT_EQ(SaveDialog_TypeOfFilter(kSaveFilterProject), SAVEAS_PROJECT);
+  EXPECT_EQ(SaveDialog_TypeOfFilter(kSaveFilterEdl), SAVEAS_EDL);
+  EXPECT_EQ(SaveDialog_TypeOfFilter(kSaveFilterAaf), SAVEAS_AAF);
+  EXPECT_EQ(SaveDialog_TypeOfFilter(kSaveFilterAafLegacy), SAVEAS_AAF_LEGACY);
+  EXPECT_EQ(SaveDialog_GetFilterExtension(L"Edit Protocol Compliant AAF File (*.aaf)"), L".aaf");
 }
 
 TEST(SaveDialogPage, TheTypeEntrysExtensionComesFromItsPatterns) {

@@ -1,0 +1,45 @@
+// The AAF export job: the project's media and timeline written as an AAF
+// file of one of two flavours (edit protocol, with WAVE and AIFC audio
+// optionally embedded, or legacy), with "<file>.export.log" beside it for
+// what the file cannot carry. The work runs on the job manager's worker
+// under the project's read lock; the completion step on the GUI thread shows
+// the overwrite message or the error box over `owner` (none when null).
+#pragma once
+
+#include <windows.h>
+
+#include "kernel/vocabulary/results.h"
+
+struct QZPROJECT;
+
+namespace AAF {
+struct IExportOutput;
+}
+
+struct AAFExportOptions {
+  BOOL embed;   // embed WAVE and AIFC audio (edit protocol only)
+  BOOL legacy;  // the legacy flavour
+  AAF::IExportOutput* output = nullptr;  // where the bytes go; the file unless a test says otherwise
+};
+
+#include <string>
+
+// The export did not run: an existing target cannot be replaced (read-only or
+// open elsewhere), nothing was written.
+constexpr HRESULT AAF_S_NOTOVERWRITTEN = QZ_S_NOTRUN;
+constexpr UINT IDS_AAF_EXPORT_FAILED = 23;  // An error occurred while saving %s.
+constexpr wchar_t kAafExportCaption[] = L"AAF Export";
+
+// The export itself: S_OK, AAF_S_NOTOVERWRITTEN (nothing written, the old
+// file as it was, an empty log), E_OUTOFMEMORY, or the failure of writing
+// the file (QZ_E_WRITEFAILED: the partial file is removed, an existing
+// target stays as it was).
+HRESULT AAFExport_Run(QZPROJECT* project, const wchar_t* path, const AAFExportOptions& options);
+
+// Queues the export. E_INVALIDARG without a path, E_POINTER without a
+// project, E_OUTOFMEMORY, or the job manager's result; without a job manager
+// the export runs at once and its result is returned.
+HRESULT AAFExport_Queue(QZPROJECT* project, const wchar_t* path, BOOL legacy, BOOL embed, HWND owner);
+
+// The overwrite message's text for the path.
+std::wstring AAFExport_OverwriteText(const wchar_t* path);
