@@ -188,8 +188,9 @@ PeerResult RunPeer(const std::wstring& file, const std::wstring& work, const std
   return r;
 }
 
-// npm's cfb reader (installed beside the journey media by the journey_npm_cfb
-// entry) in the same form; empty when it is not there.
+// npm's cfb reader in the same form, when someone installed it beside the
+// journey media (`npm install --prefix <media>/npm_peer cfb@1.2.2`): the tests
+// download and run no code of their own accord.
 constexpr char kNodePeerScript[] = R"JS(
 const CFB = require('cfb');
 const CRC = require('crc-32');
