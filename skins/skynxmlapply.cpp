@@ -36,6 +36,10 @@ void EncodeRect(const CQzWSkynXmlNode_Rect& rect, int32_t out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = Dimension(rect.value[i], rect.dialogUnits[i]);
 }
 
+// A colour whose text was refused (and reported as it was read) changes no
+// element: the entry ends rather than drawing with the node's empty colour.
+bool Refused(const CQzWSkynXmlColorEx& pair) { return pair.color1.IsRejected() || pair.color2.IsRejected(); }
+
 bool AnyDialogUnits(const CQzWSkynXmlNode_Rect& rect) {
   return rect.dialogUnits[0] || rect.dialogUnits[1] || rect.dialogUnits[2] || rect.dialogUnits[3];
 }
@@ -246,8 +250,9 @@ void CQzWSkynXml::ApplyColor(const Context& context) {
   const auto& entry = *static_cast<const CQzWSkynXmlColorSkyn*>(context.entry);
   WSKYN_COLOREX value = WSkyn_SingleColourEx(Literal(0));
   if (entry.colorEx.IsComplete()) {
-    if (!ResolveColorEx(context, entry.colorEx, &value)) return;
+    if (Refused(entry.colorEx) || !ResolveColorEx(context, entry.colorEx, &value)) return;
   } else if (entry.color.IsComplete()) {
+    if (entry.color.IsRejected()) return;
     WSKYN_COLOR single = Literal(0);
     ResolveColor(context, entry.color, &single);
     value = WSkyn_SingleColourEx(single);
@@ -308,8 +313,10 @@ void CQzWSkynXml::ApplyFill(const Context& context) {
     WSKYN_COLOREX colour = WSkyn_SingleColourEx(Literal(0));
     if (entry.colorEx.IsComplete()) {
       if (entry.color.IsComplete()) SkinError(context, L"Both <COLOR> and <COLOREX> are specified.");
+      if (Refused(entry.colorEx)) return;
       ResolveColorEx(context, entry.colorEx, &colour);
     } else if (entry.color.IsComplete()) {
+      if (entry.color.IsRejected()) return;
       WSKYN_COLOR single = Literal(0);
       ResolveColor(context, entry.color, &single);
       colour = WSkyn_SingleColourEx(single);

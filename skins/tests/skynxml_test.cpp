@@ -186,7 +186,8 @@ TEST_F(SkinDescriptionApply, NamedColoursBlendAndAreReferencedByColourEntries) {
                        "<SKYN type=\"Color\" name=\"System.Color.MenuText\"><COLOR>#102030</COLOR>"
                        "<COLOREX><COLOR1>#FF0000</COLOR1><COLOR2>#0000FF</COLOR2><BLEND>0.25</BLEND></COLOREX></SKYN>"
                        "<SKYN type=\"Color\" name=\"No.Such.Color\"><COLOR>#FFFFFF</COLOR></SKYN>"
-                       "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>Missing</COLOR></SKYN>",
+                       "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>Missing</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.InfoText\"><COLOR>256,0,0</COLOR></SKYN>",
                        "<SKYN-COLOR name=\"Grey\"><BLEND>0.5</BLEND><COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2>"
                        "</SKYN-COLOR>"
                        "<SKYN-COLOR name=\"Greyer\"><BLEND>0.5</BLEND><COLOR1>#FFFFFF</COLOR1><COLOR2>#000000</COLOR2>"
@@ -204,7 +205,9 @@ TEST_F(SkinDescriptionApply, NamedColoursBlendAndAreReferencedByColourEntries) {
   WSKYN_COLORVALUE half{1, 1, 1, 1};
   EXPECT_EQ(S_OK, reader.FindNamedColor(L"half", &half));
   EXPECT_EQ(0, half.alpha + half.red + half.green + half.blue) << "registered as transparent black";
+  EXPECT_EQ(0, Overridden(L"System.Color.InfoText")) << "a refused colour changes nothing";
   const std::vector<std::wstring> expected = {
+      L"Unexpected value for <COLOR> node: '256,0,0' (Line 1)",
       L"Color 'GREY' : Unable to add SKYN-COLOR.",
       L"Color 'System.Color.Window' : Given color name is reserved: 'System.Color.Window'.",
       L"Color 'Half' : <BLEND> specified without both <COLOR1> and <COLOR2> specified.",

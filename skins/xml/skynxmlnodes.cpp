@@ -27,6 +27,7 @@ void ReadInt(ISAXAttributes* attributes, const wchar_t* name, int32_t* value) {
 
 HRESULT CQzWSkynXmlValueNode::OnStartElement(ISAXAttributes* attributes) {
   text_.clear();
+  rejected_ = false;
   return CQzXMLNode::OnStartElement(attributes);
 }
 
@@ -38,7 +39,8 @@ HRESULT CQzWSkynXmlValueNode::OnCharacters(CQzXMLParser* parser, const StrSpan& 
 
 HRESULT CQzWSkynXmlValueNode::OnEndElement() {
   const StrSpan value = StrSpan(text_.c_str()).TrimLeading();
-  if (!value.IsEmpty() && FAILED(ParseValue(value)) && parser_ && parser_->ErrorLog()) {
+  rejected_ = !value.IsEmpty() && FAILED(ParseValue(value));
+  if (rejected_ && parser_ && parser_->ErrorLog()) {
     CQzString message;
     message.Format(2600, L"Unexpected value for <%s> node: '%s'", m_name, value.text);
     parser_->ReportError(message);

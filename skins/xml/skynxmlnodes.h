@@ -26,10 +26,13 @@ class CQzWSkynXmlValueNode : public CQzXMLNode {
   HRESULT OnStartElement(ISAXAttributes* attributes) override;
   HRESULT OnCharacters(CQzXMLParser* parser, const StrSpan& text) override;
   HRESULT OnEndElement() override;
+  // The last text the element held was refused (the node kept its value).
+  bool IsRejected() const { return rejected_; }
 
  private:
   std::wstring text_;
   CQzXMLParser* parser_ = nullptr;
+  bool rejected_ = false;
 };
 
 class CQzWSkynXmlNode_String : public CQzXMLNode {
