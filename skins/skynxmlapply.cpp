@@ -77,9 +77,14 @@ HRESULT CQzWSkynXml::Load(IQzWSkynManagerXMLI* manager, const CQzWSkynSkinSource
   std::vector<uint8_t> bytes;
   HRESULT hr = source->ReadFile(kDescriptionFile, &bytes);
   if (SUCCEEDED(hr)) {
-    CQzXMLParser parser;
-    hr = bytes.empty() ? QZ_E_MALFORMED
-                       : parser.ParseMemory(bytes.data(), static_cast<DWORD>(bytes.size()), root.get(), log);
+    // The system's XML reader is a COM object: a thread without COM gets it for the read.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+      CQzXMLParser parser;
+      hr = bytes.empty() ? QZ_E_MALFORMED
+                         : parser.ParseMemory(bytes.data(), static_cast<DWORD>(bytes.size()), root.get(), log);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
   }
   if (FAILED(hr)) {
     if (log) {
