@@ -273,9 +273,44 @@ TEST_F(SkinDescriptionApply, ADescriptionThatCannotBeReadIsOneLineAndAppliesNoth
   EXPECT_EQ(0u, lines.back().find(L"Unable to load XML for Skins (Error code: 0x")) << Joined(lines);
 }
 
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void Put(std::string* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A zip archive holding the description as one stored entry.
+std::string StoredZip(const std::string& data) {
+  const std::string name = "Skyns.xml";
+  std::string zip, directory;
+  const uint32_t crc = Crc32(data), size = static_cast<uint32_t>(data.size());
+  Put(&zip, 0x04034B50u, 4), Put(&zip, 20, 2), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 0, 4);
+  Put(&zip, crc, 4), Put(&zip, size, 4), Put(&zip, size, 4), Put(&zip, 9, 2), Put(&zip, 0, 2);
+  zip += name + data;
+  Put(&directory, 0x02014B50u, 4), Put(&directory, 20, 2), Put(&directory, 20, 2), Put(&directory, 0, 2);
+  Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, crc, 4), Put(&directory, size, 4);
+  Put(&directory, size, 4), Put(&directory, 9, 2), Put(&directory, 0, 2), Put(&directory, 0, 2);
+  Put(&directory, 0, 2), Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, 0, 4);
+  directory += name;
+  const uint32_t at = static_cast<uint32_t>(zip.size());
+  zip += directory;
+  Put(&zip, 0x06054B50u, 4), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 1, 2), Put(&zip, 1, 2);
+  Put(&zip, static_cast<uint32_t>(directory.size()), 4), Put(&zip, at, 4), Put(&zip, 0, 2);
+  return zip;
+}
+
 // A description with every kind of entry, mutated by seed: bytes flipped,
-// cut, doubled and replaced by markup pieces. No load may crash or hang, and
-// the empty skin afterwards leaves no element of the skin behind.
+// cut, doubled and replaced by markup pieces; odd seeds put it into a zip
+// archive, every fourth archive with its own bytes mutated too. No load may
+// crash or hang, the empty skin afterwards leaves no element of the skin
+// behind, and the process holds no more GDI objects than before the runs.
 TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltInsBack) {
   ComScope com;
   CQzWSkynManager manager;
@@ -311,8 +346,9 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
                           "<COLOR>", "]]>", "<!--", "\xC3\xA9", "\xFF"};
   int32_t first = 0, last = 0;
   manager.GetIdRange(&first, &last);
-  auto write = [&](const std::string& text) {
-    HANDLE f = CreateFileW((skin + L"Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const std::wstring archive = std::wstring(manager.SkinsFolder()) + L"skynxml-mutation.zip";
+  auto write = [&](const std::string& text, const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -320,7 +356,7 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     return written == text.size();
   };
   // The description as written applies its colours, metric and fill.
-  ASSERT_TRUE(write(base));
+  ASSERT_TRUE(write(base, skin + L"Skyns.xml"));
   ASSERT_EQ(S_OK, manager.LoadSkin(L"skynxml-mutation", nullptr));
   int applied = 0;
   for (int32_t id = first; id <= last; ++id) {
@@ -329,6 +365,8 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
     applied += overridden;
   }
   ASSERT_EQ(4, applied);
+  manager.LoadSkin(L"", nullptr);
+  const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     std::mt19937 random(seed);
     std::string text = base;
@@ -343,10 +381,19 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
         default: text.resize(at); break;
       }
     }
-    ASSERT_TRUE(write(text)) << "seed " << seed;
+    const bool zipped = seed % 2 != 0;
+    if (zipped) {
+      std::string zip = StoredZip(text);
+      if (seed % 4 == 3) {
+        for (int e = 1 + static_cast<int>(random() % 3); e > 0; --e) zip[random() % zip.size()] = static_cast<char>(random());
+      }
+      ASSERT_TRUE(write(zip, archive)) << "seed " << seed;
+    } else {
+      ASSERT_TRUE(write(text, skin + L"Skyns.xml")) << "seed " << seed;
+    }
     CQzErrorLog log;
     ASSERT_EQ(S_OK, log.Init());
-    manager.LoadSkin(L"skynxml-mutation", &log);
+    manager.LoadSkin(zipped ? L"skynxml-mutation.zip" : L"skynxml-mutation", &log);
     for (int32_t id = first; id <= last; ++id) manager.GetColorValue(id);  // every colour evaluates
     ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr)) << "seed " << seed;
     for (int32_t id = first; id <= last; ++id) {
@@ -355,7 +402,9 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
       ASSERT_EQ(0, overridden) << "seed " << seed << " id " << id;
     }
   }
+  EXPECT_EQ(gdiObjects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
   DeleteFileW((skin + L"Skyns.xml").c_str());
+  DeleteFileW(archive.c_str());
   RemoveDirectoryW(skin.c_str());
   manager.Cleanup();
 }
