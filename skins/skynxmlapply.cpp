@@ -73,6 +73,7 @@ HRESULT CQzWSkynXml::FindNamedColor(const wchar_t* name, WSKYN_COLORVALUE* colou
 HRESULT CQzWSkynXml::Load(IQzWSkynManagerXMLI* manager, const CQzWSkynSkinSource* source, CQzErrorLog* log) {
   if (!manager || !source) return E_POINTER;
   namedColours_.clear();
+  macroFonts_.clear();
   auto root = std::make_unique<CQzWSkynXmlRootNode>();
   std::vector<uint8_t> bytes;
   HRESULT hr = source->ReadFile(kDescriptionFile, &bytes);
@@ -102,6 +103,7 @@ HRESULT CQzWSkynXml::Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* ro
                            CQzErrorLog* log) {
   if (!manager || !root) return E_POINTER;
   for (int i = 0; i < root->colors.ItemCount(); ++i) AddNamedColor(manager, *root->colors.GetItem(i), log);
+  for (int i = 0; i < root->fonts.ItemCount(); ++i) AddMacroFont(manager, *root->fonts.GetItem(i), log);
   for (int t = 0; t < WSKYN_XML_TYPE_COUNT; ++t) {
     const auto type = static_cast<WSKYN_XML_TYPE>(t);
     for (int i = 0; i < root->skyns.Count(type); ++i) {

@@ -20,6 +20,25 @@ class CQzErrorLog;
 class CQzWSkynSkinSource;
 class IQzWSkynManagerXMLI;
 
+// A font as the description builds it: derived from a Font element (base,
+// -1 none) or a stock UI font (stock, 0 none; it wins over the base), with
+// the LOGFONTW fields the set mask names (0x1 height ... 0x2000 face name).
+struct WSKYN_FONT_DESC {
+  int32_t baseFont = -1;
+  int32_t stockFont = 0;
+  LOGFONTW font{};
+  uint32_t setMask = 0;
+};
+
+enum : uint32_t {
+  WSKYN_FONT_SET_HEIGHT = 0x1,
+  WSKYN_FONT_SET_WEIGHT = 0x10,
+  WSKYN_FONT_SET_ITALIC = 0x20,
+  WSKYN_FONT_SET_UNDERLINE = 0x40,
+  WSKYN_FONT_SET_STRIKEOUT = 0x80,
+  WSKYN_FONT_SET_FACE = 0x2000,
+};
+
 class CQzWSkynXml {
  public:
   CQzWSkynXml() = default;
@@ -36,6 +55,8 @@ class CQzWSkynXml {
   // The named colours registered so far (names compared without case; the first wins).
   HRESULT FindNamedColor(const wchar_t* name, WSKYN_COLORVALUE* colour) const;
   int NamedColorCount() const { return static_cast<int>(namedColours_.size()); }
+  // The macro fonts (SKYN-FONT) registered so far, by name without case.
+  HRESULT FindMacroFont(const wchar_t* name, WSKYN_FONT_DESC* font) const;
 
  private:
   struct NamedColour {
@@ -49,6 +70,18 @@ class CQzWSkynXml {
     const CQzWSkynXmlSkynBase* entry;
   };
 
+  struct MacroFont {
+    std::wstring name;
+    WSKYN_FONT_DESC font;
+  };
+
+  void AddMacroFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& item, CQzErrorLog* log);
+  // Applies the font node's children to the description, each later one
+  // overriding; messages go out as "Font '<name>' : ..." for macro fonts and
+  // as the entry's skin errors with a context.
+  void ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& node, CQzErrorLog* log,
+                   WSKYN_FONT_DESC* font, const Context* context, const std::wstring& fontName);
+  static void MergeMacroFont(WSKYN_FONT_DESC* target, const WSKYN_FONT_DESC& macro);
   void AddNamedColor(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlColorDef& item, CQzErrorLog* log);
   bool ResolveListColor(CQzErrorLog* log, const CQzWSkynXmlColorDef& item, const CQzWSkynXmlNode_Color& node,
                         WSKYN_COLORVALUE* out);
@@ -68,6 +101,7 @@ class CQzWSkynXml {
   void SkinError(const Context& context, const wchar_t* message);
 
   std::vector<NamedColour> namedColours_;
+  std::vector<MacroFont> macroFonts_;
 };
 
 // The manager's load of a skin's description: one reader for the load.

@@ -254,6 +254,52 @@ TEST_F(SkinDescriptionApply, MetricsFillsAndImagesOfTheEntriesAndTheirMessages) 
   EXPECT_EQ(expected, lines) << Joined(lines);
 }
 
+TEST_F(SkinDescriptionApply, MacroFontsBuildOnEachOtherInDocumentOrder) {
+  Write("<Skyns><SKYN-FONT-LIST>"
+        "<SKYN-FONT name=\"Body\"><STOCK-FONT>CAPTION</STOCK-FONT><BASE>System.Font.Menu.Font</BASE>"
+        "<FACE>A face name longer than thirty-one characters</FACE><SIZE>-13</SIZE></SKYN-FONT>"
+        "<SKYN-FONT name=\"Heading\"><MACRO>body</MACRO><STYLE>BOLD ,ITALIC, UNDERLINE</STYLE></SKYN-FONT>"
+        "<SKYN-FONT name=\"Derived\"><BASE>No.Such.Font</BASE><MACRO>Later</MACRO><SIZE>9</SIZE></SKYN-FONT>"
+        "<SKYN-FONT name=\"Later\"><BASE>System.Font.Small.Font</BASE></SKYN-FONT>"
+        "<SKYN-FONT name=\"BODY\"><SIZE>1</SIZE></SKYN-FONT>"
+        "<SKYN-FONT name=\"System.Font.Default.Font\"><SIZE>1</SIZE></SKYN-FONT>"
+        "<SKYN-FONT><SIZE>1</SIZE></SKYN-FONT>"
+        "</SKYN-FONT-LIST></Skyns>");
+  ASSERT_EQ(S_OK, reader.Load(&manager, &source, &log));
+  lines = Lines(log);
+  WSKYN_FONT_DESC body, heading, derived, later;
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"body", &body));
+  EXPECT_EQ(140, body.stockFont) << "the stock font wins over the base";
+  EXPECT_EQ(-1, body.baseFont);
+  EXPECT_EQ(std::wstring(L"A face name longer than thirty-"), body.font.lfFaceName);
+  EXPECT_EQ(-13, body.font.lfHeight);
+  EXPECT_EQ(0x2001u, body.setMask);
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"Heading", &heading));
+  EXPECT_EQ(140, heading.stockFont);
+  EXPECT_EQ(-13, heading.font.lfHeight);
+  EXPECT_EQ(400, heading.font.lfWeight) << "\"BOLD \" names no style";
+  EXPECT_EQ(1, heading.font.lfItalic);
+  EXPECT_EQ(1, heading.font.lfUnderline);
+  EXPECT_EQ(0x20F1u, heading.setMask);
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"Derived", &derived));
+  EXPECT_EQ(1031, derived.baseFont);
+  EXPECT_EQ(0, derived.stockFont);
+  EXPECT_EQ(0x1u, derived.setMask);
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"Later", &later));
+  EXPECT_EQ(manager.FindElementId(L"System.Font.Small.Font"), later.baseFont);
+  EXPECT_EQ(-13, [&] { WSKYN_FONT_DESC f; reader.FindMacroFont(L"BODY", &f); return f.font.lfHeight; }())
+      << "the first definition stays";
+  const std::vector<std::wstring> expected = {
+      L"Font 'Body' : <BASE> and <STOCK-FONT> both specified.",
+      L"Font 'Derived' : Base font not found: 'No.Such.Font'.",
+      L"Font 'Derived' : Macro font not found: 'Later'.",
+      L"Font 'BODY' : Duplicate font name: 'BODY'.",
+      L"Font 'System.Font.Default.Font' : Given font name is reserved: 'System.Font.Default.Font'.",
+      L"Font '' : Invalid font name.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+}
+
 TEST_F(SkinDescriptionApply, ADescriptionThatCannotBeReadIsOneLineAndAppliesNothing) {
   DeleteFileW((folder + L"Skyns.xml").c_str());
   HRESULT hr = reader.Load(&manager, &source, &log);
