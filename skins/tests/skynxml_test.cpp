@@ -413,7 +413,12 @@ TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltIn
   ASSERT_EQ(4, applied);
   manager.LoadSkin(L"", nullptr);
   const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  for (uint32_t seed = 1; seed <= 200; ++seed) {
+#ifdef TAVRO_LONG_SEED_TABLES
+  constexpr uint32_t kSeeds = 10000;
+#else
+  constexpr uint32_t kSeeds = 200;
+#endif
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
     std::mt19937 random(seed);
     std::string text = base;
     const int edits = 1 + static_cast<int>(random() % 6);
