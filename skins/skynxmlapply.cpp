@@ -1,6 +1,7 @@
 #include "skins/skynxmlapply.h"
 
 #include <memory>
+#include <new>
 
 #include "framework/errorlog.h"
 #include "kernel/vocabulary/results.h"
@@ -74,7 +75,8 @@ HRESULT CQzWSkynXml::Load(IQzWSkynManagerXMLI* manager, const CQzWSkynSkinSource
   if (!manager || !source) return E_POINTER;
   namedColours_.clear();
   macroFonts_.clear();
-  auto root = std::make_unique<CQzWSkynXmlRootNode>();
+  std::unique_ptr<CQzWSkynXmlRootNode> root(new (std::nothrow) CQzWSkynXmlRootNode());
+  if (!root) return E_OUTOFMEMORY;
   std::vector<uint8_t> bytes;
   HRESULT hr = source->ReadFile(kDescriptionFile, &bytes);
   if (SUCCEEDED(hr)) {
@@ -186,7 +188,11 @@ void CQzWSkynXml::AddNamedColor(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlC
     Report(log, kFormat, item.name, L"Unable to add SKYN-COLOR.");
     return;
   }
-  namedColours_.push_back(NamedColour{item.name, colour});
+  try {
+    namedColours_.push_back(NamedColour{item.name, colour});
+  } catch (...) {
+    Report(log, kFormat, item.name, L"Unable to add SKYN-COLOR.");
+  }
 }
 
 // Colours of the entries -----------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "skins/xml/skynxmlnodes.h"
 
+#include <new>
+
 bool SkynXml_Attribute(ISAXAttributes* attributes, const wchar_t* name, std::wstring* value) {
   value->clear();
   if (!attributes) return false;
@@ -282,16 +284,19 @@ constexpr SkynType kSkynTypes[] = {
 
 std::unique_ptr<CQzWSkynXmlSkynBase> MakeSkyn(WSKYN_XML_TYPE type) {
   switch (type) {
-    case WSKYN_XML_METRIC: return std::make_unique<CQzWSkynXmlMetricSkyn>();
-    case WSKYN_XML_FILL: return std::make_unique<CQzWSkynXmlFillSkyn>();
-    case WSKYN_XML_TEXT: return std::make_unique<CQzWSkynXmlTextSkyn>();
-    case WSKYN_XML_IMAGE: return std::make_unique<CQzWSkynXmlImageSkyn>();
+    case WSKYN_XML_METRIC: return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlMetricSkyn());
+    case WSKYN_XML_FILL: return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlFillSkyn());
+    case WSKYN_XML_TEXT: return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlTextSkyn());
+    case WSKYN_XML_IMAGE: return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlImageSkyn());
     case WSKYN_XML_IMAGESET:
-    case WSKYN_XML_IMAGESET_TRISTATE: return std::make_unique<CQzWSkynXmlImageSetSkyn>();
-    case WSKYN_XML_ANIMATION: return std::make_unique<CQzWSkynXmlAnimationSkyn>();
-    case WSKYN_XML_COLOR: return std::make_unique<CQzWSkynXmlColorSkyn>();
-    case WSKYN_XML_CONTROL: return std::make_unique<CQzWSkynXmlControlSkyn>();
-    case WSKYN_XML_BITMAPSTYLE: return std::make_unique<CQzWSkynXmlBitmapStyleSkyn>();
+    case WSKYN_XML_IMAGESET_TRISTATE:
+      return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlImageSetSkyn());
+    case WSKYN_XML_ANIMATION:
+      return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlAnimationSkyn());
+    case WSKYN_XML_COLOR: return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlColorSkyn());
+    case WSKYN_XML_CONTROL: return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlControlSkyn());
+    case WSKYN_XML_BITMAPSTYLE:
+      return std::unique_ptr<CQzWSkynXmlSkynBase>(new (std::nothrow) CQzWSkynXmlBitmapStyleSkyn());
     default: return nullptr;
   }
 }
@@ -314,7 +319,11 @@ CQzXMLNode* CQzWSkynXmlSkynNodes::CreateChild(CQzXMLParser* parser, const StrSpa
     if (lstrcmpiW(type.c_str(), t.type) != 0) continue;
     std::unique_ptr<CQzWSkynXmlSkynBase> node = MakeSkyn(t.list);
     if (!node) return nullptr;
-    lists_[t.list].push_back(std::move(node));
+    try {
+      lists_[t.list].push_back(std::move(node));
+    } catch (...) {
+      return nullptr;
+    }
     return lists_[t.list].back().get();
   }
   if (parser) {

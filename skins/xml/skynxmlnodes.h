@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -298,9 +299,16 @@ class CQzWSkynXmlTNodes : public CQzXMLNode {
   int GetChildCount() override { return static_cast<int>(items_.size()); }
   CQzXMLNode* CreateChild(CQzXMLParser*, const StrSpan& name, ISAXAttributes*) override {
     if (!name.EqualsNoCase(itemName_.c_str())) return nullptr;
-    auto item = std::make_unique<T>();
+    // Inside the system reader's callback: a failed allocation leaves no item
+    // and the element is reported as unknown.
+    std::unique_ptr<T> item(new (std::nothrow) T());
+    if (!item) return nullptr;
     item->SetName(name);
-    items_.push_back(std::move(item));
+    try {
+      items_.push_back(std::move(item));
+    } catch (...) {
+      return nullptr;
+    }
     return items_.back().get();
   }
   int ItemCount() const { return static_cast<int>(items_.size()); }
