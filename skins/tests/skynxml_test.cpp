@@ -254,6 +254,19 @@ TEST_F(SkinDescriptionApply, MetricsFillsAndImagesOfTheEntriesAndTheirMessages) 
   EXPECT_EQ(expected, lines) << Joined(lines);
 }
 
+TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.MenuText\"><COLOREX><COLOR1>System.Color.Menu</COLOR1>"
+                       "<COLOR2>#FFFFFF</COLOR2><BLEND>0.5</BLEND></COLOREX></SKYN>"));
+  EXPECT_TRUE(lines.empty()) << Joined(lines);
+  EXPECT_EQ(0u, ColourOf(L"System.Color.Window"));
+  // Menu -> MenuText -> Menu: the inner Menu reads 0, MenuText blends it half with white (t = 128, w = 127), Menu is that.
+  EXPECT_EQ(0x7F7F7F7Fu, ColourOf(L"System.Color.MenuText"));
+  manager.Refresh(WSKYN_REFRESH_ALL, FALSE);
+  EXPECT_EQ(0x7F7F7F7Fu, ColourOf(L"System.Color.Menu"));
+}
+
 TEST_F(SkinDescriptionApply, MacroFontsBuildOnEachOtherInDocumentOrder) {
   Write("<Skyns><SKYN-FONT-LIST>"
         "<SKYN-FONT name=\"Body\"><STOCK-FONT>CAPTION</STOCK-FONT><BASE>System.Font.Menu.Font</BASE>"
