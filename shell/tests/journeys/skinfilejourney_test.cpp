@@ -120,8 +120,9 @@ class SkinPreference {
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0x00RRGGBB
-  // The right half of the status bar, whose record time follows the free disk
-  // space from run to run; left out of the comparisons.
+  // The status bar, whose texts (the program's messages, the record time
+  // that follows the free disk space) change from run to run; left out of
+  // the comparisons.
   RECT changing{};
   bool operator==(const Picture& other) const {
     if (width != other.width || height != other.height || pixels.size() != other.pixels.size()) return false;
@@ -132,6 +133,24 @@ struct Picture {
     return true;
   }
 };
+
+// Where two pictures differ (outside the changing part), for a failure's message.
+std::string Differences(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return "the sizes differ";
+  size_t count = 0;
+  RECT box{a.width, a.height, 0, 0};
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    const LONG x = static_cast<LONG>(i % static_cast<size_t>(a.width)), y = static_cast<LONG>(i / static_cast<size_t>(a.width));
+    const POINT at{x, y};
+    if (a.pixels[i] == b.pixels[i] || PtInRect(&a.changing, at)) continue;
+    ++count;
+    box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "%zu pixels differ within (%ld, %ld)-(%ld, %ld)", count, box.left, box.top,
+                box.right, box.bottom);
+  return text;
+}
 
 // One strip of what the frame's window shows, as the program reads it.
 bool AskStrip(RunningProgram& program, const RECT& part, std::vector<uint8_t>* record) {
@@ -199,7 +218,7 @@ void RunProgram(bool expectBox, std::wstring* boxText, Picture* picture) {
     RECT bar{};
     GetWindowRect(status, &bar);
     MapWindowPoints(nullptr, program.Frame(), reinterpret_cast<POINT*>(&bar), 2);
-    picture->changing = RECT{(bar.left + bar.right) / 2, bar.top, bar.right, bar.bottom};
+    picture->changing = bar;
   }
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
@@ -281,13 +300,14 @@ TEST(SkinFileJourney, TheSkinsColoursReachTheFrameAndTheEmptyNameBringsTheBuiltI
   std::printf("[ NOTE     ] %zu of %zu pixels show the button face; %zu of them the skin's, %zu in all\n", faces,
               plain.pixels.size(), skinned, skinColoured);
   ASSERT_GT(faces, plain.pixels.size() / 20) << "the frame shows too little of the button face to compare";
-  // The toolbars, pane headers, panes and the status bar take the skin's
-  // face; the frame's own background and the splitters keep the system's.
+  // The toolbars, pane headers and panes take the skin's face; the frame's
+  // own background and the splitters keep the system's.
   EXPECT_GT(skinned, faces / 2);
-  EXPECT_EQ(skinned, skinColoured) << "the skin's face shows only where the face was";
+  EXPECT_EQ(skinned, skinColoured) << "the skin's face shows only where the face was: "
+                                   << Differences(plain, folderRun);
   EXPECT_EQ(0, std::count(plain.pixels.begin(), plain.pixels.end(), kSkinFace));
-  EXPECT_TRUE(folderRun == archiveRun) << "the archive and the folder give one look";
-  EXPECT_TRUE(plain == plainAgain) << "the empty name brings the built-in look back";
+  EXPECT_TRUE(folderRun == archiveRun) << "the archive and the folder give one look: " << Differences(folderRun, archiveRun);
+  EXPECT_TRUE(plain == plainAgain) << "the empty name brings the built-in look back: " << Differences(plain, plainAgain);
 
   // Each mistake is one line of the error log; the rejected colour changes nothing.
   for (const wchar_t* line : {L"Unable to parse node <BOGUS> on line 3.",
@@ -295,7 +315,7 @@ TEST(SkinFileJourney, TheSkinsColoursReachTheFrameAndTheEmptyNameBringsTheBuiltI
                               L"Skin 'No.Such.Color' : Unable to set color."}) {
     EXPECT_NE(std::wstring::npos, box.find(line)) << Narrow(line) << "\n" << Narrow(box);
   }
-  EXPECT_TRUE(mistakesRun == plain) << "a refused colour leaves the built-in look";
+  EXPECT_TRUE(mistakesRun == plain) << "a refused colour leaves the built-in look: " << Differences(plain, mistakesRun);
 
   DeleteFileW((folder + L"\\Skyns.xml").c_str());
   RemoveDirectoryW(folder.c_str());
