@@ -126,6 +126,38 @@ TEST(SkinDescriptionTree, NamesInAnyCaseTypesByListAndMessagesWithTheirLines) {
   EXPECT_EQ(expected, read.lines) << Joined(read.lines);
 }
 
+TEST(SkinDescriptionTree, CompositesAnswerTheirChildrenInOrderAndNothingOutsideThem) {
+  CQzWSkynXmlRootNode root;  // never filled: destroyed with its members only
+  CQzWSkynXmlFillSkyn fill;
+  CQzWSkynXmlControlSkyn control;
+  CQzWSkynXmlAnimationSkyn animation;
+  CQzWSkynXmlBitmapStyleSkyn bitmapStyle;
+  CQzWSkynXmlTextSkyn text;
+  struct Case {
+    CQzXMLNode* node;
+    int count;
+    const wchar_t* first;
+    const wchar_t* last;
+  } cases[] = {
+      {&root, 4, L"SKYN-INFO", L"SKYN-LIST"},
+      {&fill, 27, L"EDGE-RECT", L"CLIP-RECT"},
+      {&control, 31, L"EDGE-RECT", L"TEXT-STATE-LIST"},
+      {&animation, 8, L"ITEM-WIDTH", L"FRAME-COUNT"},
+      {&bitmapStyle, 4, L"CONTENT-RECT", L"MASK"},
+      {&text, 7, L"COLOR", L"FONT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.first));
+    ASSERT_EQ(c.count, c.node->GetChildCount());
+    EXPECT_EQ(std::wstring(c.first), c.node->GetChild(0)->Name());
+    EXPECT_EQ(std::wstring(c.last), c.node->GetChild(c.count - 1)->Name());
+    EXPECT_EQ(nullptr, c.node->GetChild(c.count));
+    EXPECT_EQ(nullptr, c.node->GetChild(-1));
+  }
+  EXPECT_EQ(0, root.skyns.GetChildCount());
+  EXPECT_EQ(nullptr, root.skyns.Item(WSKYN_XML_FILL, 0));
+}
+
 // A manager with a folder of its own for the descriptions the tests write.
 class SkinDescriptionApply : public ::testing::Test {
  protected:
