@@ -1,8 +1,11 @@
 // Opening a skin archive of 150 images (about 1 MB, made by
 // skins/tests/make_skin.py): the archive opened and every entry extracted
 // alone, then the whole skin load's image work (every image decoded into a
-// shared reference, twice asked for). Goal: the whole at most 60 ms; exits 2
-// when it is not met. Median of 7 runs.
+// shared reference, twice asked for); then the whole skin load of the same
+// images with a description of 300 entries (the manager's LoadSkin: the
+// archive, the description read and applied, every image decoded). Goals: the
+// image work at most 60 ms, the described load at most 100 ms; exits 2 when
+// one is not met. Median of 7 runs.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,25 +15,53 @@
 
 #include "bench/benchutil.h"
 #include "skins/imagerefs.h"
+#include "framework/errorlog.h"
 #include "skins/skinsource.h"
-#include "skins/skinsource.h"
+#include "skins/wskynmanager.h"
 #include "ui/dib.h"
 #include "ui/dibwic.h"
 
 namespace {
 
 constexpr double kGoalMs = 60.0;
+constexpr double kDescribedGoalMs = 100.0;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
+// The whole load of the described archive through the manager, copied into
+// its skins folder; -1 when it cannot load.
+double DescribedLoadMs(const std::wstring& archive, int* logged) {
+  CQzWSkynManager manager;
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  if (FAILED(manager.Init(&start))) return -1;
+  CreateDirectoryW(manager.SkinsFolder(), nullptr);
+  const std::wstring copy = std::wstring(manager.SkinsFolder()) + L"bench-described.zip";
+  if (!CopyFileW(archive.c_str(), copy.c_str(), FALSE)) return -1;
+  std::vector<double> runs;
+  for (int run = 0; run < 7; ++run) {
+    CQzErrorLog log;
+    log.Init();
+    const double start = bench::WallSeconds();
+    const HRESULT hr = manager.LoadSkin(L"bench-described.zip", &log);
+    runs.push_back((bench::WallSeconds() - start) * 1000.0);
+    *logged = log.Count(QZERRORLOG_ALL);
+    manager.LoadSkin(L"", nullptr);
+    if (FAILED(hr)) return -1;
+  }
+  manager.Cleanup();
+  DeleteFileW(copy.c_str());
+  return Median(runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::printf("usage: skins ARCHIVE.zip\n");
+    std::printf("usage: skins ARCHIVE.zip [DESCRIBED.zip]\n");
     return 1;
   }
   const std::string narrow = argv[1];
@@ -75,7 +106,21 @@ int main(int argc, char** argv) {
   std::printf("skin archive: %d images\n", images);
   std::printf("  zip open and extract alone: %.1f ms\n", extract);
   std::printf("  open, decode and share all images: %.1f ms (goal %.0f ms)\n", load, kGoalMs);
+  bool met = load <= kGoalMs;
+  if (argc >= 3) {
+    const std::string describedNarrow = argv[2];
+    int logged = 0;
+    const double described = DescribedLoadMs(std::wstring(describedNarrow.begin(), describedNarrow.end()), &logged);
+    if (described < 0) {
+      std::printf("cannot load %s\n", argv[2]);
+      met = false;
+    } else {
+      std::printf("  load of the skin with its 300-entry description: %.1f ms (goal %.0f ms; %d log lines)\n",
+                  described, kDescribedGoalMs, logged);
+      met = met && described <= kDescribedGoalMs;
+    }
+  }
   QzDeInitWIC();
   CoUninitialize();
-  return load <= kGoalMs ? 0 : 2;
+  return met ? 0 : 2;
 }

@@ -35,8 +35,13 @@ BOOL CQzWSkynLook::IsOn(QZSKINSWITCH which) {
 COLORREF CQzWSkynLook::Color(int index) {
   // The program's colour scheme, while it is on, before the skin's elements.
   if (Skin_IsSchemeOn() && IsColourIndex(index) && QzIsUIColorSet(index)) return QzGetSysColor(static_cast<DWORD>(index));
-  if (switches_[QZSKIN_ON] && manager_ && IsColourIndex(index)) {
-    CQzWSkynElement* element = manager_->FindElement(WSkyn_ColourIdOfIndex(index));
+  // A colour the loaded skin sets is drawn with; the built-in elements are
+  // the system colours, which the skinning switch reads through the manager.
+  if (manager_ && IsColourIndex(index)) {
+    const int32_t id = WSkyn_ColourIdOfIndex(index);
+    int overridden = 0;
+    manager_->DescribeElement(id, nullptr, nullptr, &overridden);
+    CQzWSkynElement* element = switches_[QZSKIN_ON] || overridden ? manager_->FindElement(id) : nullptr;
     if (element && element->Kind() == WSKYN_KIND_COLOR) {
       const WSKYN_COLORVALUE value = static_cast<CQzWSkynElementColor*>(element)->Value();
       return RGB(value.red, value.green, value.blue);

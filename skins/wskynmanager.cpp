@@ -7,6 +7,7 @@
 #include "kernel/ui/qzuifont.h"
 #include "kernel/vocabulary/results.h"
 #include "skins/skinsource.h"
+#include "skins/skynxmlapply.h"
 #include "skins/wskynlook.h"
 #include "ui/dib.h"
 
@@ -99,6 +100,10 @@ int32_t WSkyn_ColourIdOfIndex(int index) {
   return 0;
 }
 
+CQzWSkynElementColor::CQzWSkynElementColor(const WSKYN_COLOR_PAIR& pair, CQzWSkynManager* manager)
+    : CQzWSkynElement(WSKYN_KIND_COLOR), value_{0, 0, 0, 0}, cached_(false), hasPair_(true), pair_(pair),
+      manager_(manager) {}
+
 CQzWSkynElementColor* CQzWSkynElementColor::System(int index) {
   auto* element = new (std::nothrow) CQzWSkynElementColor(WSKYN_COLORVALUE{0, 0, 0, 0});
   if (element) {
@@ -109,6 +114,19 @@ CQzWSkynElementColor* CQzWSkynElementColor::System(int index) {
 }
 
 WSKYN_COLORVALUE CQzWSkynElementColor::Value() {
+  if (hasPair_) {
+    if (!cached_) {
+      if (evaluating_) return WSKYN_COLORVALUE{0, 0, 0, 0};
+      evaluating_ = true;
+      pair_.cached = 0;
+      const uint32_t c = WSkyn_EvaluateColourPair(&pair_, manager_);
+      evaluating_ = false;
+      value_ = WSKYN_COLORVALUE{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16),
+                                static_cast<BYTE>(c >> 24)};
+      cached_ = true;
+    }
+    return value_;
+  }
   if (!cached_) {
     value_ = ValueOf(GetSysColor(systemIndex_));
     cached_ = true;
@@ -117,7 +135,35 @@ WSKYN_COLORVALUE CQzWSkynElementColor::Value() {
 }
 
 void CQzWSkynElementColor::Invalidate(DWORD flags) {
-  if ((flags & WSKYN_REFRESH_SYSCOLORS) && IsSystem()) cached_ = false;
+  // A skin's colour may name system colours and other elements: any refresh.
+  if (hasPair_ || ((flags & WSKYN_REFRESH_SYSCOLORS) && IsSystem())) cached_ = false;
+}
+
+CQzWSkynElementMetric* CQzWSkynElementMetric::FromWord(int32_t word, int32_t axis) {
+  auto* metric = new (std::nothrow) CQzWSkynElementMetric(false, word >> 1);
+  if (metric) {
+    metric->word_ = word;
+    metric->axis_ = axis;
+    metric->fromWord_ = true;
+  }
+  return metric;
+}
+
+int32_t CQzWSkynElementMetric::Value() const {
+  if (!fromWord_ || !(word_ & 1)) return value_;
+  return axis_ == 2 ? WSkyn_DecodeY(word_) : WSkyn_DecodeX(word_);
+}
+
+CQzWSkynElementColorFill::CQzWSkynElementColorFill(const WSKYN_COLOR_PAIR& pair, const WSKYN_FILL_FRAME& frame,
+                                                   CQzWSkynManager* manager)
+    : CQzWSkynElement(WSKYN_KIND_FILL), colour_{0, 0, 0, 0}, hasPair_(true), pair_(pair), frame_(frame),
+      manager_(manager) {}
+
+WSKYN_COLORVALUE CQzWSkynElementColorFill::Colour() {
+  if (!hasPair_) return colour_;
+  const uint32_t c = WSkyn_EvaluateColourPair(&pair_, manager_);
+  return WSKYN_COLORVALUE{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16),
+                          static_cast<BYTE>(c >> 24)};
 }
 
 void CQzWSkynElementFont::Invalidate(DWORD flags) {
@@ -332,6 +378,33 @@ HRESULT CQzWSkynManager::SetElement(const wchar_t* name, int32_t kind, CQzWSkynE
   return SetSkinElement(id, element);
 }
 
+HRESULT CQzWSkynManager::GetMetricAxis(const wchar_t* name, int32_t* axis) {
+  if (axis) *axis = 0;
+  const int32_t id = FindElementId(name, WSKYN_KIND_METRIC);
+  if (id < 0) return QZSKYN_E_NOELEMENT;
+  if (axis) *axis = static_cast<CQzWSkynElementMetric*>(GetBuiltInElement(id))->Axis();
+  return S_OK;
+}
+
+HRESULT CQzWSkynManager::CreateMetric(CQzWSkynElement** out, int32_t word, int32_t axis) {
+  if (!out) return E_POINTER;
+  *out = CQzWSkynElementMetric::FromWord(word, axis);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementColor(WSkyn_PairOfColourEx(colour), this);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQzWSkynManager::CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour,
+                                         const WSKYN_FILL_FRAME& frame) {
+  if (!out) return E_POINTER;
+  *out = new (std::nothrow) CQzWSkynElementColorFill(WSkyn_PairOfColourEx(colour), frame, this);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT CQzWSkynManager::CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                                      const CQzWSkynSkinSource* source) {
   if (!out) return E_POINTER;
@@ -471,7 +544,9 @@ void CQzWSkynManager::RealizePalette(HDC target) {
   DrawDibRealize(drawDib_, target, TRUE);
 }
 
-HRESULT CQzWSkynManager::ReadSkin(CQzWSkynSkinSource*, CQzErrorLog*) { return S_OK; }
+HRESULT CQzWSkynManager::ReadSkin(CQzWSkynSkinSource* source, CQzErrorLog* log) {
+  return WSkyn_LoadDescription(this, source, log);
+}
 
 HRESULT CQzWSkynManager::LoadSkin(const wchar_t* name, CQzErrorLog* log) {
   if (!skinsFolder_[0]) return QZSKYN_E_NOSKIN;

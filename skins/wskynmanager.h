@@ -17,6 +17,7 @@
 #include "kernel/ui/qzxptheme.h"
 #include "skins/imagerefs.h"
 #include "skins/paint/cachedpaintinfo.h"
+#include "skins/skinrecords.h"
 #include "ui/paintbuffer.h"
 #include "skins/wskynvalues.h"
 
@@ -78,6 +79,9 @@ class CQzWSkynElement {
 class CQzWSkynElementColor : public CQzWSkynElement {
  public:
   explicit CQzWSkynElementColor(WSKYN_COLORVALUE value) : CQzWSkynElement(WSKYN_KIND_COLOR), value_(value) {}
+  // A skin's colour: the pair evaluated when first asked for (through the
+  // manager for the elements it names) and again after every refresh.
+  CQzWSkynElementColor(const WSKYN_COLOR_PAIR& pair, CQzWSkynManager* manager);
   static CQzWSkynElementColor* System(int index);
   WSKYN_COLORVALUE Value();
   bool IsSystem() const { return systemIndex_ >= 0; }
@@ -87,6 +91,10 @@ class CQzWSkynElementColor : public CQzWSkynElement {
   WSKYN_COLORVALUE value_;
   int systemIndex_ = -1;
   bool cached_ = true;
+  bool hasPair_ = false;
+  bool evaluating_ = false;  // a colour that names itself, directly or not, reads as 0
+  WSKYN_COLOR_PAIR pair_{};
+  CQzWSkynManager* manager_ = nullptr;
 };
 
 class CQzWSkynElementFont : public CQzWSkynElement {
@@ -107,12 +115,19 @@ class CQzWSkynElementFont : public CQzWSkynElement {
 class CQzWSkynElementMetric : public CQzWSkynElement {
  public:
   CQzWSkynElementMetric(bool system, int32_t value) : CQzWSkynElement(WSKYN_KIND_METRIC), system_(system), value_(value) {}
+  // A skin's metric from a dimension word; axis 1 turns dialog units across
+  // into pixels, 2 down, 0 takes no dialog units.
+  static CQzWSkynElementMetric* FromWord(int32_t word, int32_t axis);
   bool IsSystem() const { return system_; }
-  int32_t Value() const { return value_; }
+  int32_t Value() const;
+  int32_t Axis() const { return axis_; }
 
  private:
   bool system_;
   int32_t value_;
+  int32_t word_ = 0;
+  int32_t axis_ = 0;
+  bool fromWord_ = false;
 };
 
 // One shared skin image (or its sub-rectangle), drawn with its alpha.
@@ -158,14 +173,22 @@ class CQzWSkynElementImageSetAnimation : public CQzWSkynElementImageSet {
   int frameCount_;
 };
 
-// A plain colour fill (the clear fill when transparent).
+// A plain colour fill (the clear fill when transparent); a skin's holds its
+// colour pair and frame.
 class CQzWSkynElementColorFill : public CQzWSkynElement {
  public:
   explicit CQzWSkynElementColorFill(WSKYN_COLORVALUE colour) : CQzWSkynElement(WSKYN_KIND_FILL), colour_(colour) {}
-  WSKYN_COLORVALUE Colour() const { return colour_; }
+  CQzWSkynElementColorFill(const WSKYN_COLOR_PAIR& pair, const WSKYN_FILL_FRAME& frame, CQzWSkynManager* manager);
+  WSKYN_COLORVALUE Colour();
+  const WSKYN_FILL_FRAME& Frame() const { return frame_; }
+  void Invalidate(DWORD) override { pair_.cached = 0; }
 
  private:
   WSKYN_COLORVALUE colour_;
+  bool hasPair_ = false;
+  WSKYN_COLOR_PAIR pair_{};
+  WSKYN_FILL_FRAME frame_{};
+  CQzWSkynManager* manager_ = nullptr;
 };
 
 // Two colours through the manager's halftone brush.
@@ -201,6 +224,14 @@ class IQzWSkynManagerXMLI {
   virtual HRESULT SetElement(const wchar_t* name, int32_t kind, CQzWSkynElement* element) = 0;
   // The id of that entry, -1 when there is none.
   virtual int32_t FindElementId(const wchar_t* name, int32_t kind) = 0;
+  // The dialog-unit axis of the metric of that name (0: none);
+  // QZSKYN_E_NOELEMENT when there is no metric of the name.
+  virtual HRESULT GetMetricAxis(const wchar_t* name, int32_t* axis) = 0;
+  // Unregistered elements the caller owns until it sets them.
+  virtual HRESULT CreateMetric(CQzWSkynElement** out, int32_t word, int32_t axis) = 0;
+  virtual HRESULT CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) = 0;
+  virtual HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour,
+                                  const WSKYN_FILL_FRAME& frame) = 0;
   // An unregistered image element of the skin's file and sub-rectangle, its
   // image shared with every element of the same file, sub-rectangle and effect.
   virtual HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
@@ -284,6 +315,10 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   // IQzWSkynManagerXMLI
   HRESULT SetElement(const wchar_t* name, int32_t kind, CQzWSkynElement* element) override;
   int32_t FindElementId(const wchar_t* name, int32_t kind) override;
+  HRESULT GetMetricAxis(const wchar_t* name, int32_t* axis) override;
+  HRESULT CreateMetric(CQzWSkynElement** out, int32_t word, int32_t axis) override;
+  HRESULT CreateColor(CQzWSkynElement** out, const WSKYN_COLOREX& colour) override;
+  HRESULT CreateColorFill(CQzWSkynElement** out, const WSKYN_COLOREX& colour, const WSKYN_FILL_FRAME& frame) override;
   HRESULT CreateImage(CQzWSkynElement** out, const WSKYN_IMAGE_REF_DEF& definition,
                       const CQzWSkynSkinSource* source) override;
 
@@ -310,9 +345,8 @@ class CQzWSkynManager : public IQzWSkynManagerDCI,
   CQzWSkynImageRefList& ImageRefs() { return imageRefs_; }
 
  protected:
-  // Applies the skin's description from the source through the XMLI
-  // operations. Stand-in: the base applies nothing and succeeds, so a loaded
-  // skin shows the built-ins; the description reader replaces it.
+  // Applies the skin's description ("Skyns.xml") from the source through the
+  // XMLI operations (skins/skynxmlapply.h).
   virtual HRESULT ReadSkin(CQzWSkynSkinSource* source, CQzErrorLog* log);
 
  private:

@@ -41,6 +41,7 @@ enum : ULONG_PTR {
   COPYDATA_COMMAND_LINE = 273,    // a second instance's command line
   COPYDATA_CAPTURE_FILES = 1640,  // the capture program left files to open
   COPYDATA_PREVIEW_PICTURE = 1650, // send the preview's picture record to the notify window
+  COPYDATA_FRAME_PICTURE = 1651,   // send what the frame's window shows (in the RECT given) to the notify window
 };
 
 // WM_COPYDATA codes sent to the notify window.
@@ -50,4 +51,5 @@ enum : ULONG_PTR {
   NOTIFY_COMMAND_LINE_DONE = 2,
   NOTIFY_STATUS_TEXT = 3,
   NOTIFY_PREVIEW_PICTURE = 4,  // preview/previewwindow/previewpicture.h: what the preview shows
+  NOTIFY_FRAME_PICTURE = 5,    // shell/frame/framepicture.h: what the frame's window shows
 };

@@ -5,11 +5,13 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "audio/engine/engine.h"
 #include "preview/previewwindow/previewpicture.h"
+#include "shell/frame/framepicture.h"
 #include "audio/engine/recorder.h"
 #include "audio/hostmixerlive.h"
 #include "audio/mixerhold.h"
@@ -340,6 +342,16 @@ LRESULT OnCopyData(FrameContext* context, const COPYDATASTRUCT* copy) {
       if (FAILED(VideoPreview_DescribePicture(&record))) record.clear();
       if (InSendMessage()) ReplyMessage(1);
       NotifyWindow_SendData(context->frame, NOTIFY_PREVIEW_PICTURE, record.data(), static_cast<DWORD>(record.size()));
+      return 1;
+    }
+    case COPYDATA_FRAME_PICTURE: {
+      std::vector<uint8_t> record;
+      RECT part{};
+      const bool hasPart = copy->lpData && copy->cbData == sizeof part;
+      if (hasPart) memcpy(&part, copy->lpData, sizeof part);
+      if (FAILED(FramePicture_Describe(context->frame, hasPart ? &part : nullptr, &record))) record.clear();
+      if (InSendMessage()) ReplyMessage(1);
+      NotifyWindow_SendData(context->frame, NOTIFY_FRAME_PICTURE, record.data(), static_cast<DWORD>(record.size()));
       return 1;
     }
   }

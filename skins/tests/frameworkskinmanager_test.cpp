@@ -107,6 +107,14 @@ TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTh
   const std::wstring folder = std::wstring(manager.SkinsFolder()) + L"framework-test-skin";
   CreateDirectoryW(manager.SkinsFolder(), nullptr);
   CreateDirectoryW(folder.c_str(), nullptr);
+  {
+    // A skin whose description sets nothing.
+    HANDLE f = CreateFileW((folder + L"\\Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    DWORD written = 0;
+    WriteFile(f, "<Skyns/>", 8, &written, nullptr);
+    CloseHandle(f);
+  }
   EXPECT_EQ(S_OK, manager.LoadSkin(L"framework-test-skin", nullptr));  // no entries: no box
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(QZSKYN_E_NOSKIN, manager.LoadSkin(L"no such skin.zip", nullptr));
@@ -120,6 +128,7 @@ TEST(FrameworkSkinManager, LoadErrorsAreShownOnlyWhenAskedForAndNotCollectedByTh
   EXPECT_EQ(1, own.Count(QZERRORLOG_ALL));
   own.Term();
   manager.Cleanup();
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
   RemoveDirectoryW(folder.c_str());
   QzErrorHandler_InstallBox(nullptr);
   app.Exit();

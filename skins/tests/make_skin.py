@@ -82,10 +82,33 @@ def main(out):
         for name, data in FILES.items():
             method = zipfile.ZIP_STORED if name in STORED else zipfile.ZIP_DEFLATED
             z.writestr(zipfile.ZipInfo(name), data, compress_type=method)
-    # The benchmark's archive: 150 images, about 1 MB.
+    # The benchmark's archive: 150 images, about 1 MB; and the same with a
+    # description of 300 entries naming every image.
+    images = {"img%03d.png" % i: png(64, 40, gradient(64, 40, 100 + i)) for i in range(150)}
     with zipfile.ZipFile(os.path.join(out, "bench.zip"), "w") as z:
-        for i in range(150):
-            z.writestr("img%03d.png" % i, png(64, 40, gradient(64, 40, 100 + i)), compress_type=zipfile.ZIP_STORED)
+        for name, data in images.items():
+            z.writestr(name, data, compress_type=zipfile.ZIP_STORED)
+    with zipfile.ZipFile(os.path.join(out, "bench-described.zip"), "w") as z:
+        for name, data in images.items():
+            z.writestr(name, data, compress_type=zipfile.ZIP_STORED)
+        z.writestr("Skyns.xml", bench_description(sorted(images)), compress_type=zipfile.ZIP_DEFLATED)
+
+
+def bench_description(images):
+    """300 SKYN entries: an image entry per image and a colour entry beside it."""
+    colours = ["System.Color.%s" % n for n in ("Window", "ButtonFace", "ButtonShadow", "Highlight", "Menu")]
+    lines = ['<?xml version="1.0" encoding="utf-8"?>', '<Skyns version="1.0">', "<SKYN-COLOR-LIST>"]
+    for i in range(20):
+        lines.append('  <SKYN-COLOR name="Bench.%d"><BLEND>0.5</BLEND><COLOR1>#%06X</COLOR1><COLOR2>%d, %d, %d</COLOR2>'
+                     "</SKYN-COLOR>" % (i, i * 0x010203, i, 2 * i, 3 * i))
+    lines += ["</SKYN-COLOR-LIST>", "<SKYN-LIST>"]
+    for i, name in enumerate(images):
+        lines.append('  <SKYN type="Image" name="Bench.Image.%d"><FILENAME>%s</FILENAME>'
+                     "<SUB-RECT>0, 0, 32, 20</SUB-RECT></SKYN>" % (i, name))
+        lines.append('  <SKYN type="Color" name="%s"><COLOREX><COLOR1>Bench.%d</COLOR1><COLOR2>COLOR_WINDOW, 0.5'
+                     "</COLOR2><BLEND>0.25</BLEND></COLOREX></SKYN>" % (colours[i % len(colours)], i % 20))
+    lines += ["</SKYN-LIST>", "</Skyns>", ""]
+    return "\n".join(lines).encode("utf-8")
 
 
 if __name__ == "__main__":

@@ -54,7 +54,9 @@ class SkinLook : public ::testing::Test {
   HWND parent_ = nullptr, edit_ = nullptr, list_ = nullptr;
 };
 
-TEST_F(SkinLook, ColoursComeFromTheSkinOnlyWhileSkinningIsOn) {
+// A colour the loaded skin sets shows whether or not the skinning switch is
+// on (nothing else would show a skin's colours); the others are the system's.
+TEST_F(SkinLook, TheColoursTheSkinSetsShowAndTheOthersAreTheSystems) {
   struct Case {
     int index;
     COLORREF skinned;
@@ -66,7 +68,7 @@ TEST_F(SkinLook, ColoursComeFromTheSkinOnlyWhileSkinningIsOn) {
                         {99, GetSysColor(99)}};
   for (const Case& c : cases) {
     SkinDialogs(FALSE);
-    EXPECT_EQ(GetSysColor(c.index), Skin_GetColor(c.index)) << "index " << c.index;
+    EXPECT_EQ(c.skinned, Skin_GetColor(c.index)) << "index " << c.index;
     SkinDialogs(TRUE);
     EXPECT_EQ(c.skinned, Skin_GetColor(c.index)) << "index " << c.index;
     LOGBRUSH brush{};
@@ -101,7 +103,8 @@ TEST_F(SkinLook, ASkinChangeReachesTheNextPaint) {
   ASSERT_EQ(S_OK, manager_.SetSkinElement(CQzWSkynLook::kFirstColourId + QZSKINCOLOR_FACE,
                                           new CQzWSkynElementColor(ValueOf(kNewFace))));
   EXPECT_EQ(kNewFace, ErasedColourAt(parent_, 5, 5));
-  SkinDialogs(FALSE);
+  // Back to the built-in skin: the system's face.
+  ASSERT_EQ(S_OK, manager_.SetSkinElement(CQzWSkynLook::kFirstColourId + QZSKINCOLOR_FACE, nullptr));
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Skin_GetColor(QZSKINCOLOR_FACE));
 }
 

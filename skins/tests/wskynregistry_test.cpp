@@ -167,6 +167,14 @@ TEST(SkinRegistry, LoadBeforeInitAndNamesThatAreNeitherFileNorFolderChangeNothin
   CreateDirectoryW(manager.SkinsFolder(), nullptr);
   const std::wstring folder = std::wstring(manager.SkinsFolder()) + L"registry-test-skin";
   CreateDirectoryW(folder.c_str(), nullptr);
+  {
+    // A skin whose description sets nothing.
+    HANDLE f = CreateFileW((folder + L"\\Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    DWORD written = 0;
+    WriteFile(f, "<Skyns/>", 8, &written, nullptr);
+    CloseHandle(f);
+  }
   ASSERT_EQ(S_OK, manager.LoadSkin(L"registry-test-skin", nullptr));
   ASSERT_EQ(S_OK, manager.SetSkinElement(1006, new CQzWSkynElementColor(WSKYN_COLORVALUE{7, 7, 7, 255})));
   EXPECT_EQ(QZSKYN_E_NOSKIN, manager.LoadSkin(L"no such skin", &log));
@@ -177,6 +185,7 @@ TEST(SkinRegistry, LoadBeforeInitAndNamesThatAreNeitherFileNorFolderChangeNothin
   EXPECT_EQ(7, manager.GetColorValue(1006).red);
   log.Term();
   manager.Cleanup();
+  DeleteFileW((folder + L"\\Skyns.xml").c_str());
   RemoveDirectoryW(folder.c_str());
 }
 

@@ -247,7 +247,8 @@ LRESULT CALLBACK RunningProgram::ListenerProc(HWND window, UINT message, WPARAM 
   if (message == WM_COPYDATA && g_listening) {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     Notice notice{copy->dwData, L"", {}};
-    if (copy->dwData == NOTIFY_PREVIEW_PICTURE && copy->lpData && copy->cbData > 0) {
+    if ((copy->dwData == NOTIFY_PREVIEW_PICTURE || copy->dwData == NOTIFY_FRAME_PICTURE) && copy->lpData &&
+        copy->cbData > 0) {
       const auto* bytes = static_cast<const uint8_t*>(copy->lpData);
       notice.data.assign(bytes, bytes + copy->cbData);
     }

@@ -23,7 +23,7 @@ constexpr DWORD kInputStepMs = 250;
 struct Notice {
   ULONG_PTR code;
   std::wstring text;
-  std::vector<uint8_t> data;  // the bytes of a record notice (the preview's picture)
+  std::vector<uint8_t> data;  // the bytes of a record notice (the preview's or the frame's picture)
 };
 
 // The folder this test program lies in and the program beside it.

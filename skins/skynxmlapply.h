@@ -1,0 +1,108 @@
+// Applying a skin's description ("Skyns.xml") to the element registry: the
+// named colours of the SKYN-COLOR list, then the SKYN entries by type (each
+// type in document order), each replacing the element of its name through
+// the manager's reader interface. Every problem is one line of the error log
+// and the pass goes on; an entry that cannot be applied leaves its element as
+// it was. Only a description that cannot be read ends the load.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "skins/imagerefs.h"
+#include "skins/skinrecords.h"
+#include "skins/wskynvalues.h"
+#include "skins/xml/skynxmlnodes.h"
+
+class CQzErrorLog;
+class CQzWSkynSkinSource;
+class IQzWSkynManagerXMLI;
+
+// A font as the description builds it: derived from a Font element (base,
+// -1 none) or a stock UI font (stock, 0 none; it wins over the base), with
+// the LOGFONTW fields the set mask names (0x1 height ... 0x2000 face name).
+struct WSKYN_FONT_DESC {
+  int32_t baseFont = -1;
+  int32_t stockFont = 0;
+  LOGFONTW font{};
+  uint32_t setMask = 0;
+};
+
+enum : uint32_t {
+  WSKYN_FONT_SET_HEIGHT = 0x1,
+  WSKYN_FONT_SET_WEIGHT = 0x10,
+  WSKYN_FONT_SET_ITALIC = 0x20,
+  WSKYN_FONT_SET_UNDERLINE = 0x40,
+  WSKYN_FONT_SET_STRIKEOUT = 0x80,
+  WSKYN_FONT_SET_FACE = 0x2000,
+};
+
+class CQzWSkynXml {
+ public:
+  CQzWSkynXml() = default;
+  CQzWSkynXml(const CQzWSkynXml&) = delete;
+  CQzWSkynXml& operator=(const CQzWSkynXml&) = delete;
+
+  // Reads "Skyns.xml" of the source and applies it; the error of reading it
+  // (logged as "Unable to load XML for Skins (Error code: 0x...)"), else S_OK.
+  HRESULT Load(IQzWSkynManagerXMLI* manager, const CQzWSkynSkinSource* source, CQzErrorLog* log);
+  // Runs the pass over a read tree; always S_OK.
+  HRESULT Apply(IQzWSkynManagerXMLI* manager, CQzWSkynXmlRootNode* root, const CQzWSkynSkinSource* source,
+                CQzErrorLog* log);
+
+  // The named colours registered so far (names compared without case; the first wins).
+  HRESULT FindNamedColor(const wchar_t* name, WSKYN_COLORVALUE* colour) const;
+  int NamedColorCount() const { return static_cast<int>(namedColours_.size()); }
+  // The macro fonts (SKYN-FONT) registered so far, by name without case.
+  HRESULT FindMacroFont(const wchar_t* name, WSKYN_FONT_DESC* font) const;
+
+ private:
+  struct NamedColour {
+    std::wstring name;
+    WSKYN_COLORVALUE colour;
+  };
+  struct Context {
+    IQzWSkynManagerXMLI* manager;
+    const CQzWSkynSkinSource* source;
+    CQzErrorLog* log;
+    const CQzWSkynXmlSkynBase* entry;
+  };
+
+  struct MacroFont {
+    std::wstring name;
+    WSKYN_FONT_DESC font;
+  };
+
+  void AddMacroFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& item, CQzErrorLog* log);
+  // Applies the font node's children to the description, each later one
+  // overriding; messages go out as "Font '<name>' : ..." for macro fonts and
+  // as the entry's skin errors with a context.
+  void ResolveFont(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlFont& node, CQzErrorLog* log,
+                   WSKYN_FONT_DESC* font, const Context* context, const std::wstring& fontName);
+  static void MergeMacroFont(WSKYN_FONT_DESC* target, const WSKYN_FONT_DESC& macro);
+  void AddNamedColor(IQzWSkynManagerXMLI* manager, const CQzWSkynXmlColorDef& item, CQzErrorLog* log);
+  bool ResolveListColor(CQzErrorLog* log, const CQzWSkynXmlColorDef& item, const CQzWSkynXmlNode_Color& node,
+                        WSKYN_COLORVALUE* out);
+  bool ResolveColor(const Context& context, const CQzWSkynXmlNode_Color& node, WSKYN_COLOR* out);
+  bool ResolveColorEx(const Context& context, const CQzWSkynXmlColorEx& node, WSKYN_COLOREX* out);
+  void BuildFillFrame(const Context& context, const CQzWSkynXmlFillSkyn& fill, WSKYN_FILL_FRAME* frame);
+  void ResolveImageFx(const Context& context, const CQzWSkynXmlImageFX& node, WSKYN_IMAGE_FX* fx);
+
+  void ApplyMetric(const Context& context);
+  void ApplyColor(const Context& context);
+  void ApplyFill(const Context& context);
+  void ApplyImage(const Context& context);
+  // Entries of the types whose elements the manager cannot make yet: one line each.
+  void ReportNotMade(const Context& context, const wchar_t* message);
+
+  static void Report(CQzErrorLog* log, const wchar_t* format, const std::wstring& name, const wchar_t* message);
+  void SkinError(const Context& context, const wchar_t* message);
+
+  std::vector<NamedColour> namedColours_;
+  std::vector<MacroFont> macroFonts_;
+};
+
+// The manager's load of a skin's description: one reader for the load.
+HRESULT WSkyn_LoadDescription(IQzWSkynManagerXMLI* manager, const CQzWSkynSkinSource* source, CQzErrorLog* log);

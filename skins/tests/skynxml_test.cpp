@@ -1,0 +1,508 @@
+// Skin descriptions read into the node tree and applied to a real manager:
+// names in any case, the SKYN type dispatch, fixed children read twice, the
+// messages with their line numbers, named colours and their blend, the
+// Color, Metric, Fill and Image entries, a description that cannot be read,
+// and seeded mutations of a whole description, each followed by the return
+// to the built-in skin.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/errorlog.h"
+#include "kernel/vocabulary/results.h"
+#include "skins/skinsource.h"
+#include "skins/skynxmlapply.h"
+#include "skins/wskynmanager.h"
+#include "skins/xml/skynxmlnodes.h"
+
+namespace {
+
+class ComScope {
+ public:
+  ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~ComScope() { CoUninitialize(); }
+};
+
+std::vector<std::wstring> Lines(const CQzErrorLog& log) {
+  std::vector<std::wstring> lines;
+  for (auto it = log.begin(), end = log.end(); !(it == end); ++it) lines.emplace_back(static_cast<const wchar_t*>(it->text));
+  return lines;
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+std::string Joined(const std::vector<std::wstring>& lines) {
+  std::string out;
+  for (const std::wstring& l : lines) out += Narrow(l) + "\n";
+  return out;
+}
+
+struct Read {
+  CQzWSkynXmlRootNode root;
+  CQzErrorLog log;
+  HRESULT hr = E_FAIL;
+  std::vector<std::wstring> lines;
+};
+
+void ReadDocument(const std::string& xml, Read* read) {
+  ASSERT_EQ(S_OK, read->log.Init());
+  CQzXMLParser parser;
+  read->hr = parser.ParseMemory(xml.data(), static_cast<DWORD>(xml.size()), &read->root, &read->log);
+  read->lines = Lines(read->log);
+}
+
+TEST(SkinDescriptionTree, NamesInAnyCaseTypesByListAndMessagesWithTheirLines) {
+  ComScope com;
+  Read read;
+  ASSERT_NO_FATAL_FAILURE(ReadDocument(
+      "<skyns version=\"whatever\">\n"                                       // 1
+      "<skyn-color-list><skyn-color name=\"A\"><COLOR>#FF0000</COLOR><color>0,0,255</color></skyn-color>\n"  // 2
+      "<SKYN-COLOR Name=\"B\"><COLOR>256, 0, 0</COLOR></SKYN-COLOR>\n"       // 3
+      "<SKYN-COLOR name=\"A\"/></skyn-color-list>\n"                         // 4
+      "<SKYN-INFO><VERSION><NAME>x</NAME></VERSION><NAME> Plain </NAME></SKYN-INFO>\n"  // 5
+      "<SKYN-LIST>\n"                                                        // 6
+      "<SKYN type=\"fill\" name=\"F\" mode=\"Color\"><EXPAND>TILE, STRETCH</EXPAND></SKYN>\n"  // 7
+      "<SKYN type=\"Brush\" name=\"G\"><COLOR>#FFFFFF</COLOR></SKYN>\n"      // 8
+      "<SKYN name=\"H\"/>\n"                                                 // 9
+      "<SKYN type=\"ImageSet\" name=\"S1\"/><SKYN type=\"ImageSetTristate\" name=\"T1\"/>"
+      "<SKYN type=\"ImageSet\" name=\"S2\"/>\n"                              // 10
+      "<SKYN type=\"Metric\" name=\"M1\" value=\"$4\"/><SKYN type=\"Metric\" name=\"M2\" value=\"4px\"/>\n"  // 11
+      "<SKYN type=\"Control\" name=\"C\"><FILL-STATE-LIST><DEFAULT id=\"3\"><COLOR>#010203</COLOR></DEFAULT>"
+      "<default><COLOR1>#040506</COLOR1></default></FILL-STATE-LIST></SKYN>\n"  // 12
+      "<SKYN type=\"Color\" name=\"K\">stray</SKYN>\n"                       // 13
+      "</SKYN-LIST></skyns>\n",
+      &read));
+  ASSERT_EQ(S_OK, read.hr) << Joined(read.lines);
+  CQzWSkynXmlRootNode& root = read.root;
+
+  ASSERT_EQ(3, root.colors.ItemCount());
+  EXPECT_EQ(L"A", root.colors.GetItem(0)->name);
+  EXPECT_EQ(std::wstring(L"skyn-color"), root.colors.GetItem(0)->Name());  // as written
+  EXPECT_EQ(255, root.colors.GetItem(0)->color.value.blue) << "the second COLOR overwrites the first";
+  EXPECT_EQ(0, root.colors.GetItem(0)->color.value.red);
+  EXPECT_EQ(L"", root.colors.GetItem(1)->name) << "\"Name\" is not the attribute \"name\"";
+  EXPECT_TRUE(root.colors.GetItem(1)->color.IsComplete()) << "present although its text was rejected";
+  EXPECT_EQ(L"A", root.colors.GetItem(2)->name) << "duplicates are collected";
+  EXPECT_EQ(L" Plain ", root.info.name.value);
+
+  EXPECT_EQ(1, root.skyns.Count(WSKYN_XML_FILL));
+  EXPECT_EQ(0u, root.skyns.ItemAs<CQzWSkynXmlFillSkyn>(WSKYN_XML_FILL, 0)->expand.value);
+  ASSERT_EQ(2, root.skyns.Count(WSKYN_XML_IMAGESET));
+  EXPECT_EQ(L"S1", root.skyns.Item(WSKYN_XML_IMAGESET, 0)->name);
+  EXPECT_EQ(L"S2", root.skyns.Item(WSKYN_XML_IMAGESET, 1)->name);
+  ASSERT_EQ(1, root.skyns.Count(WSKYN_XML_IMAGESET_TRISTATE));
+  ASSERT_EQ(2, root.skyns.Count(WSKYN_XML_METRIC));
+  const auto* m1 = root.skyns.ItemAs<CQzWSkynXmlMetricSkyn>(WSKYN_XML_METRIC, 0);
+  const auto* m2 = root.skyns.ItemAs<CQzWSkynXmlMetricSkyn>(WSKYN_XML_METRIC, 1);
+  EXPECT_EQ(4, m1->value);
+  EXPECT_EQ(1, m1->dialogUnits);
+  EXPECT_EQ(0, m2->value);
+  const auto* control = root.skyns.ItemAs<CQzWSkynXmlControlSkyn>(WSKYN_XML_CONTROL, 0);
+  ASSERT_NE(nullptr, control);
+  EXPECT_EQ(0, control->fillStates.ItemCount());
+  EXPECT_TRUE(control->fillStates.defaultState.IsComplete());
+  EXPECT_EQ(-1, control->fillStates.defaultState.id) << "the second DEFAULT has no id";
+  EXPECT_EQ(3, control->fillStates.defaultState.color.value.blue) << "kept from the first DEFAULT";
+  EXPECT_EQ(6, control->fillStates.defaultState.color1.value.blue);
+  EXPECT_EQ(0, root.skyns.Count(WSKYN_XML_TEXT));
+
+  const std::vector<std::wstring> expected = {
+      L"Unexpected value for <COLOR> node: '256, 0, 0' (Line 3)",
+      L"Unable to parse node <VERSION> on line 5.",
+      L"Unexpected value for <EXPAND> node: 'TILE, STRETCH' (Line 7)",
+      L"Unknown Fill mode: 'Brush' (Line 8)",
+      L"Unable to parse node <SKYN> on line 8.",
+      L"Empty 'type' attribute (Line 9)",
+      L"Unable to parse node <SKYN> on line 9.",
+      L"Unexpected value for <> node: 'stray' (Line 13)",
+  };
+  EXPECT_EQ(expected, read.lines) << Joined(read.lines);
+}
+
+TEST(SkinDescriptionTree, CompositesAnswerTheirChildrenInOrderAndNothingOutsideThem) {
+  CQzWSkynXmlRootNode root;  // never filled: destroyed with its members only
+  CQzWSkynXmlFillSkyn fill;
+  CQzWSkynXmlControlSkyn control;
+  CQzWSkynXmlAnimationSkyn animation;
+  CQzWSkynXmlBitmapStyleSkyn bitmapStyle;
+  CQzWSkynXmlTextSkyn text;
+  struct Case {
+    CQzXMLNode* node;
+    int count;
+    const wchar_t* first;
+    const wchar_t* last;
+  } cases[] = {
+      {&root, 4, L"SKYN-INFO", L"SKYN-LIST"},
+      {&fill, 27, L"EDGE-RECT", L"CLIP-RECT"},
+      {&control, 31, L"EDGE-RECT", L"TEXT-STATE-LIST"},
+      {&animation, 8, L"ITEM-WIDTH", L"FRAME-COUNT"},
+      {&bitmapStyle, 4, L"CONTENT-RECT", L"MASK"},
+      {&text, 7, L"COLOR", L"FONT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.first));
+    ASSERT_EQ(c.count, c.node->GetChildCount());
+    EXPECT_EQ(std::wstring(c.first), c.node->GetChild(0)->Name());
+    EXPECT_EQ(std::wstring(c.last), c.node->GetChild(c.count - 1)->Name());
+    EXPECT_EQ(nullptr, c.node->GetChild(c.count));
+    EXPECT_EQ(nullptr, c.node->GetChild(-1));
+  }
+  EXPECT_EQ(0, root.skyns.GetChildCount());
+  EXPECT_EQ(nullptr, root.skyns.Item(WSKYN_XML_FILL, 0));
+}
+
+// A manager with a folder of its own for the descriptions the tests write.
+class SkinDescriptionApply : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WSKYN_START start{};
+    start.instance = GetModuleHandleW(nullptr);
+    ASSERT_EQ(S_OK, manager.Init(&start));
+    ASSERT_EQ(S_OK, log.Init());
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    folder = std::wstring(temp) + L"tavro-skynxml-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_EQ(S_OK, source.SetFolder(folder.c_str()));
+  }
+  void TearDown() override {
+    DeleteFileW((folder + L"Skyns.xml").c_str());
+    RemoveDirectoryW(folder.c_str());
+    manager.Cleanup();
+  }
+  void Write(const std::string& xml) {
+    HANDLE f = CreateFileW((folder + L"Skyns.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    DWORD written = 0;
+    WriteFile(f, xml.data(), static_cast<DWORD>(xml.size()), &written, nullptr);
+    CloseHandle(f);
+  }
+  HRESULT Load(const std::string& list, const std::string& colours = "") {
+    Write("<Skyns><SKYN-COLOR-LIST>" + colours + "</SKYN-COLOR-LIST><SKYN-LIST>" + list + "</SKYN-LIST></Skyns>");
+    log.RemoveAll();
+    const HRESULT hr = reader.Load(&manager, &source, &log);
+    lines = Lines(log);
+    return hr;
+  }
+  uint32_t ColourOf(const wchar_t* name) {
+    const WSKYN_COLORVALUE v = manager.GetColorValue(manager.FindElementId(name));
+    return (static_cast<uint32_t>(v.alpha) << 24) | (static_cast<uint32_t>(v.red) << 16) |
+           (static_cast<uint32_t>(v.green) << 8) | v.blue;
+  }
+  int Overridden(const wchar_t* name) {
+    int overridden = 0;
+    manager.DescribeElement(manager.FindElementId(name), nullptr, nullptr, &overridden);
+    return overridden;
+  }
+
+  ComScope com;
+  CQzWSkynManager manager;
+  CQzErrorLog log;
+  CQzWSkynSkinSource source;
+  CQzWSkynXml reader;
+  std::wstring folder;
+  std::vector<std::wstring> lines;
+};
+
+TEST_F(SkinDescriptionApply, NamedColoursBlendAndAreReferencedByColourEntries) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>Grey</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.ButtonFace\"><COLOR>greyer</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.Highlight\"><COLOR>System.Color.Window</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.MenuText\"><COLOR>#102030</COLOR>"
+                       "<COLOREX><COLOR1>#FF0000</COLOR1><COLOR2>#0000FF</COLOR2><BLEND>0.25</BLEND></COLOREX></SKYN>"
+                       "<SKYN type=\"Color\" name=\"No.Such.Color\"><COLOR>#FFFFFF</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>Missing</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.InfoText\"><COLOR>256,0,0</COLOR></SKYN>",
+                       "<SKYN-COLOR name=\"Grey\"><BLEND>0.5</BLEND><COLOR1>#000000</COLOR1><COLOR2>#FFFFFF</COLOR2>"
+                       "</SKYN-COLOR>"
+                       "<SKYN-COLOR name=\"Greyer\"><BLEND>0.5</BLEND><COLOR1>#FFFFFF</COLOR1><COLOR2>#000000</COLOR2>"
+                       "</SKYN-COLOR>"
+                       "<SKYN-COLOR name=\"GREY\"><COLOR>#FFFFFF</COLOR></SKYN-COLOR>"
+                       "<SKYN-COLOR name=\"System.Color.Window\"><COLOR>#FFFFFF</COLOR></SKYN-COLOR>"
+                       "<SKYN-COLOR name=\"Half\"><BLEND>0.5</BLEND><COLOR1>#000000</COLOR1></SKYN-COLOR>"));
+  EXPECT_EQ(0xFF7F7F7Fu, ColourOf(L"System.Color.Window"));
+  EXPECT_EQ(0xFF808080u, ColourOf(L"System.Color.ButtonFace"));
+  EXPECT_EQ(0xFF7F7F7Fu, ColourOf(L"System.Color.Highlight")) << "an element reference follows the element";
+  // COLOREX wins over COLOR; a quarter of red to blue: t = 64, w = 191.
+  EXPECT_EQ(0xFF4000BFu, ColourOf(L"System.Color.MenuText"));
+  EXPECT_EQ(1, Overridden(L"System.Color.Menu"));
+  EXPECT_EQ(0u, ColourOf(L"System.Color.Menu")) << "an unresolved colour is transparent black";
+  WSKYN_COLORVALUE half{1, 1, 1, 1};
+  EXPECT_EQ(S_OK, reader.FindNamedColor(L"half", &half));
+  EXPECT_EQ(0, half.alpha + half.red + half.green + half.blue) << "registered as transparent black";
+  EXPECT_EQ(0, Overridden(L"System.Color.InfoText")) << "a refused colour changes nothing";
+  const std::vector<std::wstring> expected = {
+      L"Unexpected value for <COLOR> node: '256,0,0' (Line 1)",
+      L"Color 'GREY' : Unable to add SKYN-COLOR.",
+      L"Color 'System.Color.Window' : Given color name is reserved: 'System.Color.Window'.",
+      L"Color 'Half' : <BLEND> specified without both <COLOR1> and <COLOR2> specified.",
+      L"Skin 'No.Such.Color' : Unable to set color.",
+      L"Skin 'System.Color.Menu' : Color with given name not found: 'Missing'.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+}
+
+TEST_F(SkinDescriptionApply, MetricsFillsAndImagesOfTheEntriesAndTheirMessages) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Metric\" name=\"Dezu.ToolBar.ImageToTextSpace.Metric\" value=\"7\"/>"
+                       "<SKYN type=\"Metric\" name=\"System.Dialog.Controls.Skynned.Metric\" value=\"$2\"/>"
+                       "<SKYN type=\"Metric\" name=\"No.Metric\" value=\"1\"/>"
+                       "<SKYN type=\"Fill\" mode=\"color\" name=\"Dezu.ToolBar.DropDownButton.Arrow.Fill\">"
+                       "<COLOR>0x336699</COLOR><BORDER-RECT>$1,1,1,1</BORDER-RECT></SKYN>"
+                       "<SKYN type=\"Fill\" mode=\"Solid\" name=\"A\"/>"
+                       "<SKYN type=\"Fill\" mode=\"Color\" name=\"B\"/>"
+                       "<SKYN type=\"Fill\" mode=\"Gradient\" name=\"C\"><COLOR1>#000000</COLOR1></SKYN>"
+                       "<SKYN type=\"Image\" name=\"D\"><FILENAME>none.png</FILENAME><SUB-RECT>4,0,4,2</SUB-RECT></SKYN>"
+                       "<SKYN type=\"Image\" name=\"E\"/>"));
+  EXPECT_EQ(7, manager.GetMetric(manager.FindElementId(L"Dezu.ToolBar.ImageToTextSpace.Metric")));
+  EXPECT_EQ(0, Overridden(L"System.Dialog.Controls.Skynned.Metric"));
+  ASSERT_EQ(1, Overridden(L"Dezu.ToolBar.DropDownButton.Arrow.Fill"));
+  auto* fill = static_cast<CQzWSkynElementColorFill*>(
+      manager.FindElement(manager.FindElementId(L"Dezu.ToolBar.DropDownButton.Arrow.Fill")));
+  const WSKYN_COLORVALUE c = fill->Colour();
+  EXPECT_EQ(0x33, c.red);
+  EXPECT_EQ(0x66, c.green);
+  EXPECT_EQ(0x99, c.blue);
+  EXPECT_EQ(255, c.alpha);
+  EXPECT_EQ(1, fill->Frame().border.widths[0]) << "dialog units of a border are read as pixels";
+  const std::vector<std::wstring> expected = {
+      L"Skin 'System.Dialog.Controls.Skynned.Metric' : Dialog units are not supported by the given metric.",
+      L"Skin 'No.Metric' : Metric with given name not found.",
+      L"Skin 'Dezu.ToolBar.DropDownButton.Arrow.Fill' : One or more dimensions in <BORDER-RECT> is using dialog units.",
+      L"Skin 'A' : Unexpected Fill mode: 'Solid'.",
+      L"Skin 'B' : Color Fill requires <COLOR> or <COLOREX>.",
+      L"Skin 'B' : Color fill requires <COLOR> or <COLOREX>.",
+      L"Skin 'C' : Gradient Fill specified without both <COLOR1> and <COLOR2> specified.",
+      L"Skin 'D' : <SUB-RECT> specifies an empty rectangle.",
+      L"Skin 'D' : Unable to open file: none.png.",
+      L"Skin 'E' : Image requires <FILENAME>.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+}
+
+TEST_F(SkinDescriptionApply, ColoursThatNameThemselvesReadAsTransparentBlackInsteadOfLoopingForever) {
+  ASSERT_EQ(S_OK, Load("<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>System.Color.Window</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOR>System.Color.MenuText</COLOR></SKYN>"
+                       "<SKYN type=\"Color\" name=\"System.Color.MenuText\"><COLOREX><COLOR1>System.Color.Menu</COLOR1>"
+                       "<COLOR2>#FFFFFF</COLOR2><BLEND>0.5</BLEND></COLOREX></SKYN>"));
+  EXPECT_TRUE(lines.empty()) << Joined(lines);
+  EXPECT_EQ(0u, ColourOf(L"System.Color.Window"));
+  // Menu -> MenuText -> Menu: the inner Menu reads 0, MenuText blends it half with white (t = 128, w = 127), Menu is that.
+  EXPECT_EQ(0x7F7F7F7Fu, ColourOf(L"System.Color.MenuText"));
+  manager.Refresh(WSKYN_REFRESH_ALL, FALSE);
+  EXPECT_EQ(0x7F7F7F7Fu, ColourOf(L"System.Color.Menu"));
+}
+
+TEST_F(SkinDescriptionApply, MacroFontsBuildOnEachOtherInDocumentOrder) {
+  Write("<Skyns><SKYN-FONT-LIST>"
+        "<SKYN-FONT name=\"Body\"><STOCK-FONT>CAPTION</STOCK-FONT><BASE>System.Font.Menu.Font</BASE>"
+        "<FACE>A face name longer than thirty-one characters</FACE><SIZE>-13</SIZE></SKYN-FONT>"
+        "<SKYN-FONT name=\"Heading\"><MACRO>body</MACRO><STYLE>BOLD ,ITALIC, UNDERLINE</STYLE></SKYN-FONT>"
+        "<SKYN-FONT name=\"Derived\"><BASE>No.Such.Font</BASE><MACRO>Later</MACRO><SIZE>9</SIZE></SKYN-FONT>"
+        "<SKYN-FONT name=\"Later\"><BASE>System.Font.Small.Font</BASE></SKYN-FONT>"
+        "<SKYN-FONT name=\"BODY\"><SIZE>1</SIZE></SKYN-FONT>"
+        "<SKYN-FONT name=\"System.Font.Default.Font\"><SIZE>1</SIZE></SKYN-FONT>"
+        "<SKYN-FONT><SIZE>1</SIZE></SKYN-FONT>"
+        "</SKYN-FONT-LIST></Skyns>");
+  ASSERT_EQ(S_OK, reader.Load(&manager, &source, &log));
+  lines = Lines(log);
+  WSKYN_FONT_DESC body, heading, derived, later;
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"body", &body));
+  EXPECT_EQ(140, body.stockFont) << "the stock font wins over the base";
+  EXPECT_EQ(-1, body.baseFont);
+  EXPECT_EQ(std::wstring(L"A face name longer than thirty-"), body.font.lfFaceName);
+  EXPECT_EQ(-13, body.font.lfHeight);
+  EXPECT_EQ(0x2001u, body.setMask);
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"Heading", &heading));
+  EXPECT_EQ(140, heading.stockFont);
+  EXPECT_EQ(-13, heading.font.lfHeight);
+  EXPECT_EQ(400, heading.font.lfWeight) << "\"BOLD \" names no style";
+  EXPECT_EQ(1, heading.font.lfItalic);
+  EXPECT_EQ(1, heading.font.lfUnderline);
+  EXPECT_EQ(0x20F1u, heading.setMask);
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"Derived", &derived));
+  EXPECT_EQ(1031, derived.baseFont);
+  EXPECT_EQ(0, derived.stockFont);
+  EXPECT_EQ(0x1u, derived.setMask);
+  ASSERT_EQ(S_OK, reader.FindMacroFont(L"Later", &later));
+  EXPECT_EQ(manager.FindElementId(L"System.Font.Small.Font"), later.baseFont);
+  EXPECT_EQ(-13, [&] { WSKYN_FONT_DESC f; reader.FindMacroFont(L"BODY", &f); return f.font.lfHeight; }())
+      << "the first definition stays";
+  const std::vector<std::wstring> expected = {
+      L"Font 'Body' : <BASE> and <STOCK-FONT> both specified.",
+      L"Font 'Derived' : Base font not found: 'No.Such.Font'.",
+      L"Font 'Derived' : Macro font not found: 'Later'.",
+      L"Font 'BODY' : Duplicate font name: 'BODY'.",
+      L"Font 'System.Font.Default.Font' : Given font name is reserved: 'System.Font.Default.Font'.",
+      L"Font '' : Invalid font name.",
+  };
+  EXPECT_EQ(expected, lines) << Joined(lines);
+}
+
+TEST_F(SkinDescriptionApply, ADescriptionThatCannotBeReadIsOneLineAndAppliesNothing) {
+  DeleteFileW((folder + L"Skyns.xml").c_str());
+  HRESULT hr = reader.Load(&manager, &source, &log);
+  EXPECT_TRUE(FAILED(hr));
+  lines = Lines(log);
+  ASSERT_EQ(1u, lines.size()) << Joined(lines);
+  wchar_t expected[128];
+  wsprintfW(expected, L"Unable to load XML for Skins (Error code: 0x%.8lX)", static_cast<unsigned long>(hr));
+  EXPECT_EQ(std::wstring(expected), lines[0]);
+
+  Write("<Skyns><SKYN-LIST><SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>#FF0000</COLOR></SKYN>");
+  log.RemoveAll();
+  EXPECT_TRUE(FAILED(reader.Load(&manager, &source, &log)));
+  EXPECT_EQ(0, Overridden(L"System.Color.Window")) << "a document that is not well-formed applies nothing";
+  lines = Lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(0u, lines.back().find(L"Unable to load XML for Skins (Error code: 0x")) << Joined(lines);
+}
+
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void Put(std::string* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A zip archive holding the description as one stored entry.
+std::string StoredZip(const std::string& data) {
+  const std::string name = "Skyns.xml";
+  std::string zip, directory;
+  const uint32_t crc = Crc32(data), size = static_cast<uint32_t>(data.size());
+  Put(&zip, 0x04034B50u, 4), Put(&zip, 20, 2), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 0, 4);
+  Put(&zip, crc, 4), Put(&zip, size, 4), Put(&zip, size, 4), Put(&zip, 9, 2), Put(&zip, 0, 2);
+  zip += name + data;
+  Put(&directory, 0x02014B50u, 4), Put(&directory, 20, 2), Put(&directory, 20, 2), Put(&directory, 0, 2);
+  Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, crc, 4), Put(&directory, size, 4);
+  Put(&directory, size, 4), Put(&directory, 9, 2), Put(&directory, 0, 2), Put(&directory, 0, 2);
+  Put(&directory, 0, 2), Put(&directory, 0, 2), Put(&directory, 0, 4), Put(&directory, 0, 4);
+  directory += name;
+  const uint32_t at = static_cast<uint32_t>(zip.size());
+  zip += directory;
+  Put(&zip, 0x06054B50u, 4), Put(&zip, 0, 2), Put(&zip, 0, 2), Put(&zip, 1, 2), Put(&zip, 1, 2);
+  Put(&zip, static_cast<uint32_t>(directory.size()), 4), Put(&zip, at, 4), Put(&zip, 0, 2);
+  return zip;
+}
+
+// A description with every kind of entry, mutated by seed: bytes flipped,
+// cut, doubled and replaced by markup pieces; odd seeds put it into a zip
+// archive, every fourth archive with its own bytes mutated too. No load may
+// crash or hang, the empty skin afterwards leaves no element of the skin
+// behind, and the process holds no more GDI objects than before the runs.
+TEST(SkinDescriptionMutation, SeededMutationsLoadAndTheEmptySkinBringsTheBuiltInsBack) {
+  ComScope com;
+  CQzWSkynManager manager;
+  WSKYN_START start{};
+  start.instance = GetModuleHandleW(nullptr);
+  ASSERT_EQ(S_OK, manager.Init(&start));
+  const std::wstring skin = std::wstring(manager.SkinsFolder()) + L"skynxml-mutation\\";
+  CreateDirectoryW(manager.SkinsFolder(), nullptr);
+  CreateDirectoryW(skin.c_str(), nullptr);
+  const std::string base =
+      "<?xml version=\"1.0\"?>\n<Skyns version=\"1\">\n<SKYN-INFO><NAME>Mutant</NAME></SKYN-INFO>\n"
+      "<SKYN-COLOR-LIST><SKYN-COLOR name=\"Ink\"><COLOR>#80102030</COLOR></SKYN-COLOR>\n"
+      "<SKYN-COLOR name=\"Mix\"><BLEND>0.3</BLEND><COLOR1>Ink</COLOR1><COLOR2>COLOR_WINDOW</COLOR2></SKYN-COLOR>"
+      "</SKYN-COLOR-LIST>\n<SKYN-FONT-LIST><SKYN-FONT name=\"Big\"><SIZE>-20</SIZE><STYLE>BOLD,ITALIC</STYLE>"
+      "</SKYN-FONT></SKYN-FONT-LIST>\n<SKYN-LIST>\n"
+      "<SKYN type=\"Color\" name=\"System.Color.Window\"><COLOR>Mix</COLOR></SKYN>\n"
+      "<SKYN type=\"Color\" name=\"System.Color.Menu\"><COLOREX><COLOR1>System.Color.Window</COLOR1>"
+      "<COLOR2>COLOR_BTNFACE, 0.5</COLOR2><BLEND>0.5</BLEND></COLOREX></SKYN>\n"
+      "<SKYN type=\"Metric\" name=\"Dezu.ToolBar.ImageToTextSpace.Metric\" value=\"12\"/>\n"
+      "<SKYN type=\"Fill\" mode=\"Color\" name=\"Dezu.ToolBar.DropDownButton.Arrow.Fill\"><COLOR>255,0,0,128</COLOR>"
+      "<OFFSET>$1,2</OFFSET><BORDER-RECT>1,1,1,1</BORDER-RECT><BORDER-COLOREX><COLOR1>#000000</COLOR1>"
+      "<COLOR2>#FFFFFF</COLOR2><BLEND>1</BLEND></BORDER-COLOREX></SKYN>\n"
+      "<SKYN type=\"Fill\" mode=\"Ellipse\" name=\"X\"><BORDER-THICKNESS>2</BORDER-THICKNESS><COLOR>#FFFFFF</COLOR></SKYN>\n"
+      "<SKYN type=\"Image\" name=\"Y\"><FILENAME>a.png</FILENAME><IMAGE-FX><PRESET type=\"ShiftHue\"><HSL>0.5,1,1</HSL>"
+      "<COLOR>#FF0000</COLOR></PRESET></IMAGE-FX></SKYN>\n"
+      "<SKYN type=\"Control\" name=\"Z\"><FILL-STATE-LIST><FILL-STATE id=\"1\" mode=\"Color\"><COLOR>#00FF00</COLOR>"
+      "</FILL-STATE><DEFAULT/></FILL-STATE-LIST><TEXT-STATE-LIST><TEXT-STATE id=\"2\"><FONT><MACRO>Big</MACRO></FONT>"
+      "</TEXT-STATE></TEXT-STATE-LIST></SKYN>\n"
+      "<SKYN type=\"BitmapStyle\" name=\"W\" mode=\"Framed\"><CONTENT-RECT>1,2,3,4</CONTENT-RECT><OVERLAY>"
+      "<FILENAME>o.png</FILENAME><EXPAND>STRETCH</EXPAND></OVERLAY></SKYN>\n"
+      "</SKYN-LIST>\n</Skyns>\n";
+  const char* pieces[] = {"<", ">", "</SKYN>", "<SKYN type=\"Color\">", "&amp;", "&#0;", "\"", "$", ",", "#", "0x",
+                          "<COLOR>", "]]>", "<!--", "\xC3\xA9", "\xFF"};
+  int32_t first = 0, last = 0;
+  manager.GetIdRange(&first, &last);
+  const std::wstring archive = std::wstring(manager.SkinsFolder()) + L"skynxml-mutation.zip";
+  auto write = [&](const std::string& text, const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(f);
+    return written == text.size();
+  };
+  // The description as written applies its colours, metric and fill.
+  ASSERT_TRUE(write(base, skin + L"Skyns.xml"));
+  ASSERT_EQ(S_OK, manager.LoadSkin(L"skynxml-mutation", nullptr));
+  int applied = 0;
+  for (int32_t id = first; id <= last; ++id) {
+    int overridden = 0;
+    manager.DescribeElement(id, nullptr, nullptr, &overridden);
+    applied += overridden;
+  }
+  ASSERT_EQ(4, applied);
+  manager.LoadSkin(L"", nullptr);
+  const DWORD gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+#ifdef TAVRO_LONG_SEED_TABLES
+  constexpr uint32_t kSeeds = 10000;
+#else
+  constexpr uint32_t kSeeds = 200;
+#endif
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    std::mt19937 random(seed);
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const size_t at = random() % text.size();
+      switch (random() % 5) {
+        case 0: text[at] = static_cast<char>(random() % 256); break;
+        case 1: text.erase(at, 1 + random() % 12); break;
+        case 2: text.insert(at, text.substr(at, 1 + random() % 40)); break;
+        case 3: text.insert(at, pieces[random() % (sizeof pieces / sizeof pieces[0])]); break;
+        default: text.resize(at); break;
+      }
+    }
+    const bool zipped = seed % 2 != 0;
+    if (zipped) {
+      std::string zip = StoredZip(text);
+      if (seed % 4 == 3) {
+        for (int e = 1 + static_cast<int>(random() % 3); e > 0; --e) zip[random() % zip.size()] = static_cast<char>(random());
+      }
+      ASSERT_TRUE(write(zip, archive)) << "seed " << seed;
+    } else {
+      ASSERT_TRUE(write(text, skin + L"Skyns.xml")) << "seed " << seed;
+    }
+    CQzErrorLog log;
+    ASSERT_EQ(S_OK, log.Init());
+    manager.LoadSkin(zipped ? L"skynxml-mutation.zip" : L"skynxml-mutation", &log);
+    for (int32_t id = first; id <= last; ++id) manager.GetColorValue(id);  // every colour evaluates
+    ASSERT_EQ(S_OK, manager.LoadSkin(L"", nullptr)) << "seed " << seed;
+    for (int32_t id = first; id <= last; ++id) {
+      int overridden = 0;
+      manager.DescribeElement(id, nullptr, nullptr, &overridden);
+      ASSERT_EQ(0, overridden) << "seed " << seed << " id " << id;
+    }
+  }
+  EXPECT_EQ(gdiObjects, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+  DeleteFileW((skin + L"Skyns.xml").c_str());
+  DeleteFileW(archive.c_str());
+  RemoveDirectoryW(skin.c_str());
+  manager.Cleanup();
+}
+
+}  // namespace
