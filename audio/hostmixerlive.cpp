@@ -6,6 +6,7 @@
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginemonitor.h"
 #include "audio/mixerhold.h"
+#include "audio/mixerwindownotify.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/transport/qztransportclock.h"
@@ -96,6 +97,8 @@ HRESULT HostMixer_StopStreams() {
   QzMixerEngine* engine = Engine();
   if (!engine) return E_UNEXPECTED;
   engine->SetRunning(FALSE);
+  // No meter holds a reading of the streams that stopped.
+  MixerWindow_FlushMeters();
   return S_OK;
 }
 

@@ -31,6 +31,8 @@ HRESULT HostMixer_RefreshMonitoring();
 HRESULT HostMixer_PauseGraph();
 HRESULT HostMixer_ResumeGraph();
 HRESULT HostMixer_StartStreams();
+// Stops the streams; the mixer window's meters take their last readings and
+// fall to no signal (audio/mixerwindownotify.h).
 HRESULT HostMixer_StopStreams();
 
 // The transport's suspension nesting: the first level stops the streams and
