@@ -101,6 +101,25 @@ class HostMixerSinkTest : public ::testing::Test {
   MixerWindow mixerWindow_;
 };
 
+// The kernel mixer opens in the channel mode of the master-bus preference;
+// a stored value that is neither stereo nor 5.1 is repaired to stereo.
+TEST_F(HostMixerSinkTest, TheMixerOpensInThePreferencesChannelMode) {
+  struct Case {
+    int32_t stored;
+    int32_t mode;
+    uint32_t channels;
+  };
+  for (const Case c : {Case{2, 2, 6}, Case{1, 1, 2}, Case{0, 1, 2}, Case{7, 1, 2}}) {
+    SCOPED_TRACE(c.stored);
+    g_appPrefs.defaultMasterBusMode = c.stored;
+    ASSERT_EQ(S_OK, HostMixer_Activate(nullptr));
+    EXPECT_EQ(c.mode, engine_->GetMasterMode());
+    EXPECT_EQ(c.channels, engine_->GetOutputChannelCount());
+    EXPECT_EQ(c.mode, g_appPrefs.defaultMasterBusMode);
+    HostMixer_Deactivate(nullptr);
+  }
+}
+
 TEST_F(HostMixerSinkTest, TheSinkAnswersOnlyItsInterfaceAndTheKernelOnlyWhileTheEngineRuns) {
   IMixerHostSink* sink = nullptr;
   ASSERT_EQ(S_OK, HostMixerSink_Create(&sink));
