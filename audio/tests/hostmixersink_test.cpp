@@ -120,6 +120,21 @@ TEST_F(HostMixerSinkTest, TheMixerOpensInThePreferencesChannelMode) {
   }
 }
 
+// Taking the live graph down closes the kernel mixer for the host; bringing
+// it up opens it again, and the kernel's calls reach the host as before.
+TEST_F(HostMixerSinkTest, TheMixerClosesWithTheLiveGraphAndOpensWithIt) {
+  ASSERT_NO_FATAL_FAILURE(Run());
+  ASSERT_TRUE(QzMixer_IsOpen(engine_));
+  ASSERT_EQ(S_OK, HostMixer_TakeLiveDown());
+  EXPECT_FALSE(QzMixer_IsOpen(engine_));
+  ASSERT_EQ(S_OK, HostMixer_BringLiveUp());
+  EXPECT_TRUE(QzMixer_IsOpen(engine_));
+  EXPECT_TRUE(engine_->IsRunning());
+  ClearChanged();
+  EXPECT_EQ(S_OK, QzMixerHost_Notify(QZNOTICE_DEVICE_CONFIG_CHANGED, 0, 0, nullptr));
+  EXPECT_NE(0, Changed() & kProjectChangeMixerGraph) << "the reopened mixer's notices reach the host";
+}
+
 TEST_F(HostMixerSinkTest, TheSinkAnswersOnlyItsInterfaceAndTheKernelOnlyWhileTheEngineRuns) {
   IMixerHostSink* sink = nullptr;
   ASSERT_EQ(S_OK, HostMixerSink_Create(&sink));
