@@ -35,7 +35,8 @@ enum : int {
 };
 
 constexpr int32_t kMasterModeSurround = 2;
-constexpr UINT IDS_OUTPUT_FORMAT_REFUSED = 1579;  // the outputs cannot play %s
+constexpr UINT IDS_OUTPUT_FORMAT_REFUSED = 1579;    // the outputs cannot play %s
+constexpr UINT IDS_AUDIO_PROPERTIES_FAILED = 1581;  // the audio engine did not take the properties
 
 // Whether the audio outputs play the page's new rate and depth. When they do
 // not, the user is told, the transport stops and the ports are let go while
@@ -84,7 +85,14 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     block.masterBusMode = a.masterBusMode;
     block.outputChannelCount = a.masterBusMode == kMasterModeSurround ? kSurroundChannels : kStereoChannels;
     block.busCount = a.busCount;
-    wrote = SUCCEEDED(Project_SetAudioProperties(project, &block, TRUE));
+    const HRESULT hr = Project_SetAudioProperties(project, &block, TRUE);
+    // The project may hold the new properties though the audio engine could
+    // not take them: they are kept (and undone) as written, and the user told.
+    QZAUDIOPROPS after{};
+    wrote = SUCCEEDED(hr) || (SUCCEEDED(Project_GetAudioProperties(project, &after)) &&
+                              (after.sampleRate != now.sampleRate || after.bitDepth != now.bitDepth ||
+                               after.masterBusMode != now.masterBusMode || after.busCount != now.busCount));
+    if (FAILED(hr)) QzErrorHandler_MsgBox(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_AUDIO_PROPERTIES_FAILED, hr, nullptr, 0);
   }
   const ProjectSurroundSettings& s = work->surround;
   const int32_t filter[3] = {s.lfeLowPass, s.lfeCutoff, s.lfeQuality};

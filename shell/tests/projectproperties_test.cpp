@@ -15,6 +15,8 @@
 #include <string>
 
 #include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "model/services/hostmixer.h"
 #include "framework/engineprefs.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/mixer/qzmixerengine.h"
@@ -462,6 +464,7 @@ TEST_F(ProjectPropertiesTest, ATypedSampleRateIsListedAndCheckedAgainstTheOutput
   QzMixerEngine* engine = nullptr;
   ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 0));
   ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ModelServices_SetHostMixer(HostMixer_ModelService());
   QzMixer* mixer = HostMixerEngine_GetMixer();
   ASSERT_NE(mixer, nullptr);
   for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
@@ -527,8 +530,47 @@ TEST_F(ProjectPropertiesTest, ATypedSampleRateIsListedAndCheckedAgainstTheOutput
     }
   }
   g_enginePrefs.closePortsOnFocusLoss = saved;
+  ModelServices_SetHostMixer(nullptr);
   HostMixer_Shutdown();
   engine->Release();
+}
+
+// The bus count alone changed on the Audio page (applied after the Video
+// page, which has nothing to write) is one undo step. When the audio engine
+// cannot take the new properties (here: no host mixer), the user is told,
+// and the project's new count is still undone.
+TEST_F(ProjectPropertiesTest, ABusCountChangedAloneIsOneUndoStep) {
+  for (const bool hostMixer : {true, false}) {
+    SCOPED_TRACE(hostMixer ? "with the host mixer" : "without a host mixer");
+    QzMixerEngine* engine = nullptr;
+    if (hostMixer) {
+      ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 0));
+      ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+      ModelServices_SetHostMixer(HostMixer_ModelService());
+    }
+    QZPROJECT* project = App_CurrentProject;
+    QZAUDIOPROPS before{};
+    Project_GetAudioProperties(project, &before);
+    boxes.clear();
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND audio = ShowPage(sheet, kSheetPageAudio);
+      Type(GetDlgItem(audio, IDC_AUDIO_BUS_COUNT), std::to_wstring(before.busCount + 2));
+      Click(GetDlgItem(sheet, IDOK));
+    });
+    QZAUDIOPROPS changed{};
+    Project_GetAudioProperties(project, &changed);
+    EXPECT_EQ(changed.busCount, before.busCount + 2);
+    EXPECT_EQ(boxes.size(), hostMixer ? 0u : 1u);
+    EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
+    QZAUDIOPROPS undone{};
+    Project_GetAudioProperties(project, &undone);
+    EXPECT_EQ(undone.busCount, before.busCount);
+    if (hostMixer) {
+      ModelServices_SetHostMixer(nullptr);
+      HostMixer_Shutdown();
+      engine->Release();
+    }
+  }
 }
 
 // File.New as a user fills the sheet: values out of range are brought into
