@@ -104,6 +104,8 @@ HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return S_FALSE;
   if (Mixer_IsActive(engine)) Mixer_SetActive(nullptr);
+  // Nothing the MIDI outputs play sounds on once the mixer is closed.
+  if (QzMixer_IsOpen(engine)) HostMixer_SilenceMIDIOutputs();
   const HRESULT closed = QzMixer_Close(engine);
   HostMixerSink_Reset();
   HostMixer_ReleaseMIDIPorts();

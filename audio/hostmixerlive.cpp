@@ -2,6 +2,7 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixerengine.h"
+#include "audio/hostmixermidiports.h"
 #include "audio/hostmixersink.h"
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginemonitor.h"
@@ -142,7 +143,10 @@ HRESULT HostMixer_TakeLiveDown() {
   const HRESULT hr = HostMixer_PauseGraph();
   // The kernel mixer is closed with its graph down, and opened again with it.
   g_openAtTakeDown = QzMixer_IsOpen(Engine());
-  if (g_openAtTakeDown) QzMixer_Close(Engine());
+  if (g_openAtTakeDown) {
+    HostMixer_SilenceMIDIOutputs();
+    QzMixer_Close(Engine());
+  }
   return hr;
 }
 
