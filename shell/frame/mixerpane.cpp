@@ -229,7 +229,8 @@ HRESULT MixerPane_Toggle(CommandCall* call) {
   if (call && call->code != 0 && g_started && BringMixerForward()) return S_OK;
   const HRESULT hr = ViewCommand_ToolWindow(call);
   if (FAILED(hr) || !g_started) return hr;
-  MixerPane_Attach();
+  // A mixer opened takes the focus, so that its keys work at once.
+  if (MixerPane_Attach() && MixerWindow_Handle()) SetFocus(MixerWindow_Handle());
   return hr;
 }
 

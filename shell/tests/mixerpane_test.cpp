@@ -114,6 +114,7 @@ TEST_F(MixerPaneTest, TheMixerFillsItsDockWindowAndFollowsItsCommands) {
   ASSERT_NE(nullptr, Tool(CMD_VIEW_MIXER));
   ASSERT_NE(nullptr, MixerWindow_Handle());
   EXPECT_EQ(Tool(CMD_VIEW_MIXER)->window, GetParent(MixerWindow_Handle()));
+  EXPECT_EQ(MixerWindow_Handle(), GetFocus()) << "the opened mixer has the focus";
   EXPECT_EQ(2, ShownStrips());
 }
 
