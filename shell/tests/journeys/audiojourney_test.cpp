@@ -7,6 +7,9 @@
 // and is taken. A 48 kHz file opened into the project then renders at
 // 24000 Hz as sox converts it: as many frames, the tones under the new
 // rate's half at sox's level, the tones above it gone (not folded back).
+// The mixer's key (Alt+3) opens the mixer with the focus, brings it forward
+// when another window is in front of it and closes it only when it floats in
+// front; View > Mixer closes it wherever it is.
 #include <gtest/gtest.h>
 
 #include <prsht.h>
@@ -240,6 +243,96 @@ double ToneLevelDb(const Sound& sound, int channel, double frequency, int64_t fr
   }
   const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
   return 20 * std::log10(2 * std::sqrt(std::max(power, 1e-30)) / gain);
+}
+
+constexpr WPARAM kViewMixer = 32221;  // View > Mixer
+constexpr wchar_t kMixerPaneClass[] = L"Tavro.Class.MixerPane";
+
+struct PaneSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindPaneChild(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<PaneSearch*>(lParam);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, kMixerPaneClass) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindPaneIn(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<PaneSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process) EnumChildWindows(window, &FindPaneChild, lParam);
+  return search->found ? FALSE : TRUE;
+}
+
+// The mixer's pane in any window of the program (docked or floating), or null.
+HWND MixerPane(const RunningProgram& program) {
+  PaneSearch search{GetProcessId(program.Process()), nullptr};
+  EnumWindows(&FindPaneIn, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Alt+3 as typed into whatever window is in front (the program's own).
+void PressMixerKeyHere() {
+  INPUT input[4] = {};
+  const WORD keys[2] = {VK_MENU, '3'};
+  for (int i = 0; i < 2; ++i) {
+    input[i].type = input[3 - i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = input[3 - i].ki.wVk = keys[i];
+    input[i].ki.wScan = input[3 - i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[i], MAPVK_VK_TO_VSC));
+    input[3 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  SendInput(4, input, sizeof(INPUT));
+}
+
+TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
+  const std::wstring work = WorkFolder(L"mixer key");
+  const std::wstring empty = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // A mixer the stored layout opened is closed from the menu first.
+  if (MixerPane(program)) {
+    PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
+    ASSERT_STEP(program.WaitUntil([&] { return MixerPane(program) == nullptr; }), program);
+  }
+  program.PressKeys({VK_MENU, '3'});
+  HWND pane = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (pane = MixerPane(program)) != nullptr; }), program);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    HWND focus = program.FocusWindow();
+    return focus && (focus == pane || IsChild(pane, focus));
+  })) << "the opened mixer has the focus";
+  HWND root = GetAncestor(pane, GA_ROOT);
+  const bool floating = root != program.Frame();
+  std::printf("the mixer opened %s\n", floating ? "floating" : "docked");
+  // With the frame in front (a floating mixer behind it), or docked (where it
+  // shows as its column's tab), the key brings the mixer forward, open.
+  program.PressKeys({VK_MENU, '3'});
+  ASSERT_STEP(program.WaitUntil([&] {
+                HWND focus = program.FocusWindow();
+                return focus && (focus == pane || IsChild(pane, focus));
+              }),
+              program);
+  EXPECT_EQ(pane, MixerPane(program)) << "the key brings an open mixer forward";
+  if (floating) {
+    EXPECT_EQ(root, GetForegroundWindow());
+    // In front already, its key closes it.
+    PressMixerKeyHere();
+    EXPECT_TRUE(program.WaitUntil([&] { return MixerPane(program) == nullptr; })) << "in front the key closes it";
+  } else {
+    // View > Mixer closes it wherever it is.
+    PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return MixerPane(program) == nullptr; })) << "the menu's item closes it";
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
 }
 
 TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSound) {
