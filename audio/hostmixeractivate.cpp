@@ -11,6 +11,18 @@ namespace {
 
 wchar_t g_masterPortLabel[QZDRIVERMODEL_NAME_CHARS] = {};
 
+// The master's channel modes of the preference "default master bus mode".
+constexpr int32_t kMasterModeStereo = 1, kMasterModeSurround = 2;
+constexpr uint32_t kStereoChannels = 2, kSurroundChannels = 6;
+
+// The kernel mixer is made in the preference's channel mode: stereo on two
+// channels or 5.1 on six; any other value is repaired to stereo.
+HRESULT ApplyMasterChannelMode(QzMixerEngine* engine) {
+  if (g_appPrefs.defaultMasterBusMode != kMasterModeSurround) g_appPrefs.defaultMasterBusMode = kMasterModeStereo;
+  const bool surround = g_appPrefs.defaultMasterBusMode == kMasterModeSurround;
+  return engine->SetMasterMode(g_appPrefs.defaultMasterBusMode, surround ? kSurroundChannels : kStereoChannels);
+}
+
 // The model the kernel mixer plays through: the offered model of its driver's
 // name, the first one for the default driver. Referenced; null when none is offered.
 IQzDriverModel* PlayingModel(const QzMixerEngine* engine) {
@@ -67,6 +79,8 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   if (!engine) return E_UNEXPECTED;
   HRESULT hr = MidiPorts_LoadSettings(applicationKey);
   if (FAILED(hr)) return hr;
+  hr = ApplyMasterChannelMode(engine);
+  if (FAILED(hr)) return hr;
   g_masterPortLabel[0] = L'\0';
   if (applicationKey)
     QzGetMetricStringEx(applicationKey, kMetricDefaultMasterPortLabel, g_masterPortLabel,
@@ -90,6 +104,8 @@ HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return S_FALSE;
   if (Mixer_IsActive(engine)) Mixer_SetActive(nullptr);
+  // Nothing the MIDI outputs play sounds on once the mixer is closed.
+  if (QzMixer_IsOpen(engine)) HostMixer_SilenceMIDIOutputs();
   const HRESULT closed = QzMixer_Close(engine);
   HostMixerSink_Reset();
   HostMixer_ReleaseMIDIPorts();

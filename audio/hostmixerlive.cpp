@@ -2,12 +2,15 @@
 
 #include "audio/hostmixer.h"
 #include "audio/hostmixerengine.h"
+#include "audio/hostmixermidiports.h"
 #include "audio/hostmixersink.h"
 #include "audio/engine/audiomixer.h"
 #include "audio/engine/enginemonitor.h"
 #include "audio/mixerhold.h"
+#include "audio/mixerwindownotify.h"
 #include "framework/appprefs.h"
 #include "kernel/vocabulary/results.h"
+#include "kernel/mixer/qzmixerhost.h"
 #include "kernel/transport/qztransportclock.h"
 
 namespace {
@@ -19,8 +22,20 @@ int32_t g_suspendLevel = 0;
 QZPROJECT* g_monitoredProject = nullptr;
 BOOL g_monitoringAtTakeDown = FALSE;
 QZPROJECT* g_projectAtTakeDown = nullptr;  // the project monitored when the live graph went down
+BOOL g_openAtTakeDown = FALSE;             // the kernel mixer was open for the host then
 
 QzMixerEngine* Engine() { return HostMixer_GetEngine(); }
+
+// The kernel mixer opened for the host again, with a sink of its own.
+HRESULT ReopenMixer(QzMixerEngine* engine) {
+  if (QzMixer_IsOpen(engine)) return S_OK;
+  IMixerHostSink* sink = nullptr;
+  HRESULT hr = HostMixerSink_Create(&sink);
+  if (FAILED(hr)) return hr;
+  hr = QzMixer_Open(engine, sink);
+  sink->Release();
+  return FAILED(hr) ? hr : S_OK;
+}
 
 void ClearSavedDriverModel() {
   g_appPrefs.mixerDriverModel = kDriverModelDefault;
@@ -96,6 +111,8 @@ HRESULT HostMixer_StopStreams() {
   QzMixerEngine* engine = Engine();
   if (!engine) return E_UNEXPECTED;
   engine->SetRunning(FALSE);
+  // No meter holds a reading of the streams that stopped.
+  MixerWindow_FlushMeters();
   return S_OK;
 }
 
@@ -123,14 +140,24 @@ HRESULT HostMixer_TakeLiveDown() {
   g_projectAtTakeDown = HostMixer_GetMonitoringProject();
   HostMixer_StopMonitoring();
   HostMixer_StopStreams();
-  return HostMixer_PauseGraph();
+  const HRESULT hr = HostMixer_PauseGraph();
+  // The kernel mixer is closed with its graph down, and opened again with it.
+  g_openAtTakeDown = QzMixer_IsOpen(Engine());
+  if (g_openAtTakeDown) {
+    HostMixer_SilenceMIDIOutputs();
+    QzMixer_Close(Engine());
+  }
+  return hr;
 }
 
 HRESULT HostMixer_BringLiveUp() {
-  if (!Engine()) return E_UNEXPECTED;
+  QzMixerEngine* engine = Engine();
+  if (!engine) return E_UNEXPECTED;
   // The engine stays held while the graph comes back.
   HostMixer_SetEngineHold(1);
-  HRESULT hr = HostMixer_ResumeGraph();
+  HRESULT hr = g_openAtTakeDown ? ReopenMixer(engine) : S_OK;
+  g_openAtTakeDown = FALSE;
+  if (SUCCEEDED(hr)) hr = HostMixer_ResumeGraph();
   if (SUCCEEDED(hr)) hr = HostMixer_StartStreams();
   if (SUCCEEDED(hr) && g_monitoringAtTakeDown) hr = HostMixer_StartMonitoring(g_projectAtTakeDown);
   g_monitoringAtTakeDown = FALSE;
@@ -195,4 +222,5 @@ void HostMixerLive_Reset() {
   g_monitoredProject = nullptr;
   g_monitoringAtTakeDown = FALSE;
   g_projectAtTakeDown = nullptr;
+  g_openAtTakeDown = FALSE;
 }

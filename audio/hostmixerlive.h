@@ -31,6 +31,8 @@ HRESULT HostMixer_RefreshMonitoring();
 HRESULT HostMixer_PauseGraph();
 HRESULT HostMixer_ResumeGraph();
 HRESULT HostMixer_StartStreams();
+// Stops the streams; the mixer window's meters take their last readings and
+// fall to no signal (audio/mixerwindownotify.h).
 HRESULT HostMixer_StopStreams();
 
 // The transport's suspension nesting: the first level stops the streams and
@@ -41,9 +43,10 @@ HRESULT HostMixer_RemoveSuspendLevel();
 int32_t HostMixer_GetSuspendLevel();
 
 // Around project-wide changes (a panic): down stops monitoring, the streams
-// and pauses the graph; up, inside an engine hold of its own, resumes the
-// graph, starts the streams and monitoring again of the project it served
-// when it ran at the take-down.
+// and pauses the graph, and closes the kernel mixer when it is open for the
+// host; up, inside an engine hold of its own, opens the mixer again when
+// down closed it, resumes the graph, starts the streams and monitoring again
+// of the project it served when it ran at the take-down.
 HRESULT HostMixer_TakeLiveDown();
 HRESULT HostMixer_BringLiveUp();
 

@@ -7,6 +7,7 @@
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
 #include "kernel/midi/qzmidiports.h"
+#include "midi/midithru.h"
 #include "kernel/mixer/qzmixerengine.h"
 
 namespace {
@@ -179,4 +180,15 @@ void HostMixer_ReleaseMIDIPorts() {
     if (HostMixerEngine_UpdateMIDIOutPort(port, FALSE) != S_OK) break;
   for (IQzMidiPort* port; (port = HostMixerEngine_GetMIDIInPort(0)) != nullptr;)
     if (HostMixerEngine_UpdateMIDIInPort(port, FALSE) != S_OK) break;
+}
+
+int32_t HostMixer_SilenceMIDIOutputs() {
+  int32_t told = 0;
+  for (int32_t n = 0; n < HostMixerEngine_CountMIDIOutPorts(TRUE); ++n) {
+    IQzMidiPort* port = HostMixerEngine_GetMIDIOutPort(n);
+    if (!port) continue;
+    MIDIEngine_SendAllNotesOff(nullptr, port);
+    ++told;
+  }
+  return told;
 }

@@ -60,3 +60,8 @@ HRESULT MidiPorts_SaveSettings(HQZMETRIC applicationKey);
 int32_t HostMixer_EnumerateMIDIPorts();
 // The host's port lists are emptied (their ports released).
 void HostMixer_ReleaseMIDIPorts();
+
+// Every MIDI output port the host mixer lists hears all-notes-off on
+// its sixteen channels, so that nothing sounds on while the mixer is closed.
+// The number of ports told; 0 without a host mixer.
+int32_t HostMixer_SilenceMIDIOutputs();

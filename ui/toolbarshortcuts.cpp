@@ -24,8 +24,14 @@ constexpr int kTrimmerContexts[kTrimmerShortcutListCount] = {QZKEYCTX_COMMON, QZ
 tQZLIST* g_trimmerFactory[kTrimmerShortcutListCount] = {};
 const tQZLIST* g_trimmerLists[kTrimmerShortcutListCount] = {};
 
+constexpr int kMixerContexts[kMixerShortcutListCount] = {QZKEYCTX_COMMON, QZKEYCTX_GLOBAL, QZKEYCTX_MIXER,
+                                                         QZKEYCTX_TRACKVIEW};
+tQZLIST* g_mixerFactory[kMixerShortcutListCount] = {};
+const tQZLIST* g_mixerLists[kMixerShortcutListCount] = {};
+
 const ShortcutSet kToolbarSet{kContexts, kToolbarShortcutListCount, g_factory, g_lists};
 const ShortcutSet kTrimmerSet{kTrimmerContexts, kTrimmerShortcutListCount, g_trimmerFactory, g_trimmerLists};
+const ShortcutSet kMixerSet{kMixerContexts, kMixerShortcutListCount, g_mixerFactory, g_mixerLists};
 
 const KeyBinding* FactoryTable(int context) {
   return KeyMap_BuiltInContexts()[context].defaults;
@@ -58,7 +64,10 @@ const tQZLIST* const* Toolbar_ShortcutKeyLists() { return Lists(kToolbarSet); }
 
 const tQZLIST* const* Trimmer_ShortcutKeyLists() { return Lists(kTrimmerSet); }
 
+const tQZLIST* const* Mixer_ShortcutKeyLists() { return Lists(kMixerSet); }
+
 void Toolbar_FreeShortcutKeyLists() {
   Free(kToolbarSet);
   Free(kTrimmerSet);
+  Free(kMixerSet);
 }

@@ -15,5 +15,9 @@ const tQZLIST* const* Toolbar_ShortcutKeyLists();
 // the timeline's, in that order; valid as the three above.
 constexpr int kTrimmerShortcutListCount = 4;
 const tQZLIST* const* Trimmer_ShortcutKeyLists();
-// Frees the factory lists of both sets made for the time before the key maps load.
+// The mixer's four: the common keys, the Global context, the mixer's and the
+// timeline's, in that order; valid as the three above.
+constexpr int kMixerShortcutListCount = 4;
+const tQZLIST* const* Mixer_ShortcutKeyLists();
+// Frees the factory lists of every set made for the time before the key maps load.
 void Toolbar_FreeShortcutKeyLists();

@@ -68,6 +68,14 @@ class ChannelSink final : public IMixerWindowChannels {
 };
 ChannelSink g_channels;
 
+// The host mixer's streams stopped: the pane's meters as the entry points drive them.
+class MeterSink final : public IMixerWindowMeters {
+ public:
+  void Update(int64_t time, int64_t previewTime) override { MixerWindow_UpdateMeters(time, previewTime); }
+  void Reset() override { MixerWindow_ResetMeters(); }
+};
+MeterSink g_meters;
+
 QzMixerEngine* Engine() { return HostMixer_GetEngine(); }
 
 // The chooser's plug-ins, with the states the user gave them there, as drop items; false when none were chosen.
@@ -108,6 +116,7 @@ HWND MixerWindow_Create(HWND parent, const RECT& rect) {
   MixerWindow_SetOpen(TRUE);
   MixerWindow_InstallStripMaker(&g_maker);
   MixerWindow_InstallChannels(&g_channels);
+  MixerWindow_InstallMeters(&g_meters);
   pane->project = App_CurrentProject;
   HWND window = MixerPane_CreateWindow(pane, parent, rect);
   if (!window || FAILED(pane->Initialise())) {
@@ -132,6 +141,7 @@ void MixerWindow_Destroy() {
   pane->RemoveStrips();
   if (pane->window) DestroyWindow(pane->window);
   pane->window = nullptr;
+  MixerWindow_InstallMeters(nullptr);
   MixerWindow_InstallChannels(nullptr);
   MixerWindow_InstallStripMaker(nullptr);
   MixerWindow_SetOpen(FALSE);

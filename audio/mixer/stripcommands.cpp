@@ -27,6 +27,8 @@
 #include "model/services/controlsurfacefeed.h"
 #include "model/services/fxwindows.h"
 #include "model/services/undorecorder.h"
+#include "ui/shortcuttext.h"
+#include "ui/toolbarshortcuts.h"
 
 namespace {
 
@@ -334,6 +336,8 @@ void OutMix::ShowPaneMenu() {
     if (outputs) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(outputs), Mixer_Text(IDS_MENU_OUTPUT));
     if (inputs) AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(inputs), Mixer_Text(IDS_MENU_INPUT));
   }
+  // Each item names its keys (the user's own once the key maps are loaded).
+  Menu_AddShortcutTexts(menu, Mixer_ShortcutKeyLists(), kMixerShortcutListCount, TRUE);
   POINT at = menuRequest.screen;
   if (at.x == 0 && at.y == 0) at = MixerMenu_ScreenPoint(window, content.left + kMenuOffset, content.top + kMenuOffset);
   const UINT chosen = MixerMenu_Track(window, menu, at);

@@ -101,6 +101,68 @@ class HostMixerSinkTest : public ::testing::Test {
   MixerWindow mixerWindow_;
 };
 
+// The kernel mixer opens in the channel mode of the master-bus preference;
+// a stored value that is neither stereo nor 5.1 is repaired to stereo.
+TEST_F(HostMixerSinkTest, TheMixerOpensInThePreferencesChannelMode) {
+  struct Case {
+    int32_t stored;
+    int32_t mode;
+    uint32_t channels;
+  };
+  for (const Case c : {Case{2, 2, 6}, Case{1, 1, 2}, Case{0, 1, 2}, Case{7, 1, 2}}) {
+    SCOPED_TRACE(c.stored);
+    g_appPrefs.defaultMasterBusMode = c.stored;
+    ASSERT_EQ(S_OK, HostMixer_Activate(nullptr));
+    EXPECT_EQ(c.mode, engine_->GetMasterMode());
+    EXPECT_EQ(c.channels, engine_->GetOutputChannelCount());
+    EXPECT_EQ(c.mode, g_appPrefs.defaultMasterBusMode);
+    HostMixer_Deactivate(nullptr);
+  }
+}
+
+// What arrives at the loopback inputs.
+struct HeardMidi final : IQzMidiInputListener {
+  std::vector<std::vector<BYTE>> messages;
+  void MidiInput(const GUID&, const BYTE* data, DWORD size) override { messages.emplace_back(data, data + size); }
+};
+
+// The all-notes-off controller on each of the sixteen channels, in order.
+std::vector<std::vector<BYTE>> AllNotesOff() {
+  std::vector<std::vector<BYTE>> expected;
+  for (BYTE channel = 0; channel < 16; ++channel) expected.push_back({BYTE(0xB0 | channel), 123, 0});
+  return expected;
+}
+
+// Taking the live graph down closes the kernel mixer for the host, and the
+// MIDI outputs hear all-notes-off first; bringing it up opens it again, and
+// the kernel's calls reach the host as before. Deactivating closes it the
+// same way.
+TEST_F(HostMixerSinkTest, TheMixerClosesWithTheLiveGraphAndOpensWithIt) {
+  ASSERT_NO_FATAL_FAILURE(Run());
+  IMIDIOut* cable = nullptr;
+  ASSERT_EQ(S_OK, QzMidiLoopback_Create(L"Cable Q", &cable));
+  ASSERT_EQ(1, HostMixerEngine_CountMIDIOutPorts(TRUE));
+  HeardMidi heard;
+  IQzMidiInputListener* previous = QzMidiInput_InstallListener(&heard);
+  ASSERT_TRUE(QzMixer_IsOpen(engine_));
+  ASSERT_EQ(S_OK, HostMixer_TakeLiveDown());
+  EXPECT_FALSE(QzMixer_IsOpen(engine_));
+  EXPECT_EQ(AllNotesOff(), heard.messages);
+  heard.messages.clear();
+  ASSERT_EQ(S_OK, HostMixer_BringLiveUp());
+  EXPECT_TRUE(QzMixer_IsOpen(engine_));
+  EXPECT_TRUE(engine_->IsRunning());
+  EXPECT_TRUE(heard.messages.empty());
+  ClearChanged();
+  EXPECT_EQ(S_OK, QzMixerHost_Notify(QZNOTICE_DEVICE_CONFIG_CHANGED, 0, 0, nullptr));
+  EXPECT_NE(0, Changed() & kProjectChangeMixerGraph) << "the reopened mixer's notices reach the host";
+  EXPECT_EQ(S_OK, HostMixer_Deactivate(nullptr));
+  EXPECT_EQ(AllNotesOff(), heard.messages) << "closed at the end";
+  QzMidiInput_InstallListener(previous);
+  QzMidiLoopback_Remove(cable);
+  cable->Release();
+}
+
 TEST_F(HostMixerSinkTest, TheSinkAnswersOnlyItsInterfaceAndTheKernelOnlyWhileTheEngineRuns) {
   IMixerHostSink* sink = nullptr;
   ASSERT_EQ(S_OK, HostMixerSink_Create(&sink));

@@ -3,8 +3,13 @@
 // it changes recorded in the sheet's undo step (the undo store records a
 // part once per step however often the pages apply).
 #include <cstring>
+#include <string>
 
 #include "audio/fxtempo.h"
+#include "audio/outputformatcheck.h"
+#include "audio/transportoperations.h"
+#include "framework/engineprefs.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/folderpaths.h"
@@ -30,6 +35,23 @@ enum : int {
 };
 
 constexpr int32_t kMasterModeSurround = 2;
+constexpr UINT IDS_OUTPUT_FORMAT_REFUSED = 1579;    // the outputs cannot play %s
+constexpr UINT IDS_AUDIO_PROPERTIES_FAILED = 1581;  // the audio engine did not take the properties
+
+// Whether the audio outputs play the page's new rate and depth. When they do
+// not, the user is told, the transport stops and the ports are let go while
+// the program is in the background (so that another program may take them).
+bool OutputsTakeFormat(const QZAUDIOPROPS& a) {
+  const WAVEFORMATEX format = OutputFormat_Make(a.formatTag, static_cast<uint32_t>(a.sampleRate),
+                                                static_cast<uint16_t>(a.bitDepth));
+  const HRESULT hr = HostMixer_CheckOutputFormat(&format);
+  if (SUCCEEDED(hr)) return true;
+  TransportClient_StopAll(FALSE, FALSE, TRUE);
+  g_enginePrefs.closePortsOnFocusLoss = 1;
+  const std::wstring subject = std::to_wstring(a.sampleRate) + L" Hz, " + std::to_wstring(a.bitDepth) + L"-bit";
+  QzErrorHandler_MsgBox(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_OUTPUT_FORMAT_REFUSED, hr, subject.c_str(), 0);
+  return false;
+}
 constexpr uint32_t kSurroundChannels = 6, kStereoChannels = 2;
 
 // The first pending page slot, cleared; -1 when none.
@@ -46,9 +68,14 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
   bool wrote = false;
   QZAUDIOPROPS now{};
   const QZAUDIOPROPS& a = work->audio;
-  if (SUCCEEDED(Project_GetAudioProperties(project, &now)) &&
-      (now.sampleRate != a.sampleRate || now.bitDepth != a.bitDepth || now.masterBusMode != a.masterBusMode ||
-       now.busCount != a.busCount)) {
+  const bool read = SUCCEEDED(Project_GetAudioProperties(project, &now));
+  // A format the outputs cannot play is not taken: the project keeps its own.
+  if (read && (now.sampleRate != a.sampleRate || now.bitDepth != a.bitDepth) && !OutputsTakeFormat(a)) {
+    work->audio.sampleRate = now.sampleRate;
+    work->audio.bitDepth = now.bitDepth;
+  }
+  if (read && (now.sampleRate != a.sampleRate || now.bitDepth != a.bitDepth || now.masterBusMode != a.masterBusMode ||
+               now.busCount != a.busCount)) {
     // The mixer whole when buses come or go or the master changes shape.
     const bool buses = now.busCount != a.busCount || now.masterBusMode != a.masterBusMode;
     UndoRecordProjectPart(project, buses ? kPartMixer : kPartAudioLevels, FALSE);
@@ -58,7 +85,14 @@ bool ApplyAudio(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     block.masterBusMode = a.masterBusMode;
     block.outputChannelCount = a.masterBusMode == kMasterModeSurround ? kSurroundChannels : kStereoChannels;
     block.busCount = a.busCount;
-    wrote = SUCCEEDED(Project_SetAudioProperties(project, &block, TRUE));
+    const HRESULT hr = Project_SetAudioProperties(project, &block, TRUE);
+    // The project may hold the new properties though the audio engine could
+    // not take them: they are kept (and undone) as written, and the user told.
+    QZAUDIOPROPS after{};
+    wrote = SUCCEEDED(hr) || (SUCCEEDED(Project_GetAudioProperties(project, &after)) &&
+                              (after.sampleRate != now.sampleRate || after.bitDepth != now.bitDepth ||
+                               after.masterBusMode != now.masterBusMode || after.busCount != now.busCount));
+    if (FAILED(hr)) QzErrorHandler_MsgBox(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_AUDIO_PROPERTIES_FAILED, hr, nullptr, 0);
   }
   const ProjectSurroundSettings& s = work->surround;
   const int32_t filter[3] = {s.lfeLowPass, s.lfeCutoff, s.lfeQuality};

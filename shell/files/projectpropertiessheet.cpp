@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "interchange/activeproject.h"
 #include "kernel/text/qzlang.h"
@@ -87,7 +89,9 @@ struct SheetState {
   BOOL newProjectMode;
   BOOL filling;
   BOOL startAllNew;
-  BOOL pageModified;
+  uint32_t modifiedPages;     // a bit for each page kind edited since it last applied
+  int32_t projectSampleRate;  // the rate the project had when the sheet opened
+  int32_t typedSampleRate;    // the rate last typed on the Audio page, 0 for none
 };
 
 HWND g_openSheet = nullptr;
@@ -116,9 +120,13 @@ class TemplateRoot {
 
 SheetState* StateOf(HWND page) { return reinterpret_cast<SheetState*>(GetWindowLongPtrW(page, GWLP_USERDATA)); }
 
+int PageOf(HWND page) { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(page, L"TavroPropsPage"))); }
+
+uint32_t PageBit(int kind) { return 1u << kind; }
+
 void Changed(HWND page, SheetState* state) {
   if (!state || state->filling) return;
-  state->pageModified = TRUE;
+  state->modifiedPages |= PageBit(PageOf(page));
   if (!state->newProjectMode) PropSheet_Changed(GetParent(page), page);
 }
 
@@ -602,6 +610,20 @@ int32_t LfeCutoffOf(HWND page) {
   return static_cast<int32_t>(Clamp(hertz, kLfeCutoffMin, kLfeCutoffMax));
 }
 
+// The rates offered: the standard ones with the project's own rate and the
+// rate last typed at their sorted places; `shown` is the field's text.
+void FillSampleRates(HWND page, const SheetState* state, int32_t shown) {
+  std::vector<int32_t> rates(std::begin(kSampleRates), std::end(kSampleRates));
+  for (const int32_t extra : {state->projectSampleRate, state->typedSampleRate})
+    if (extra > 0 && std::find(rates.begin(), rates.end(), extra) == rates.end())
+      rates.insert(std::upper_bound(rates.begin(), rates.end(), extra), extra);
+  SendDlgItemMessageW(page, IDC_AUDIO_SAMPLE_RATE, CB_RESETCONTENT, 0, 0);
+  for (const int32_t rate : rates) AddItem(page, IDC_AUDIO_SAMPLE_RATE, std::to_wstring(rate), rate);
+  const auto at = std::find(rates.begin(), rates.end(), shown);
+  if (at != rates.end()) Select(page, IDC_AUDIO_SAMPLE_RATE, static_cast<int>(at - rates.begin()));
+  SetDlgItemInt(page, IDC_AUDIO_SAMPLE_RATE, static_cast<UINT>(shown), FALSE);
+}
+
 void InitAudio(HWND page, SheetState* state) {
   const QZAUDIOPROPS& a = state->work.audio;
   for (size_t i = 0; i < std::size(kMasterModes); ++i) {
@@ -612,16 +634,8 @@ void InitAudio(HWND page, SheetState* state) {
   SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETRANGE32, 0, kBusCountMax);
   SendDlgItemMessageW(page, IDC_AUDIO_BUS_SPIN, UDM_SETPOS32, 0, a.busCount);
   SetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, static_cast<UINT>(a.busCount), FALSE);
-  bool listed = false;
-  for (int32_t rate : kSampleRates) {
-    if (!listed && a.sampleRate < rate && a.sampleRate > 0) {
-      AddItem(page, IDC_AUDIO_SAMPLE_RATE, std::to_wstring(a.sampleRate), a.sampleRate);
-      listed = true;
-    }
-    listed |= rate == a.sampleRate;
-    AddItem(page, IDC_AUDIO_SAMPLE_RATE, std::to_wstring(rate), rate);
-  }
-  SetDlgItemInt(page, IDC_AUDIO_SAMPLE_RATE, static_cast<UINT>(a.sampleRate), FALSE);
+  state->projectSampleRate = a.sampleRate;
+  FillSampleRates(page, state, a.sampleRate);
   for (uint32_t depth : kBitDepths) AddItem(page, IDC_AUDIO_BIT_DEPTH, std::to_wstring(depth), depth);
   for (int i = 0; i < 3; ++i) {
     AddItem(page, IDC_AUDIO_QUALITY, Text(kQualityNames[i]), i);
@@ -685,6 +699,23 @@ bool AudioCommand(HWND page, SheetState* state, int id, int code) {
         state->filling = TRUE;
         SetDlgItemInt(page, IDC_AUDIO_BUS_COUNT, static_cast<UINT>(count), FALSE);
         state->filling = FALSE;
+      }
+      return true;
+    case IDC_AUDIO_SAMPLE_RATE:
+      if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
+      if (code == CBN_KILLFOCUS && !state->filling) {
+        // A typed rate is kept within what the mixer plays and listed.
+        BOOL ok = FALSE;
+        const UINT typed = GetDlgItemInt(page, IDC_AUDIO_SAMPLE_RATE, &ok, FALSE);
+        if (ok) {
+          const int32_t rate = static_cast<int32_t>(Clamp(typed, kSampleRateMin, kSampleRateMax));
+          state->work.audio.sampleRate = rate;
+          if (std::find(std::begin(kSampleRates), std::end(kSampleRates), rate) == std::end(kSampleRates))
+            state->typedSampleRate = rate;
+          state->filling = TRUE;
+          FillSampleRates(page, state, rate);
+          state->filling = FALSE;
+        }
       }
       return true;
     case IDC_AUDIO_LFE_CUTOFF:
@@ -772,8 +803,6 @@ void ReadCd(HWND page, SheetState* state) {
 
 // ---- Pages ----
 
-int PageOf(HWND page) { return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(page, L"TavroPropsPage"))); }
-
 void ReadPage(HWND page, SheetState* state) {
   switch (PageOf(page)) {
     case kSheetPageVideo: ReadVideo(page, state); break;
@@ -857,14 +886,16 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
           SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
           return TRUE;
         case PSN_RESET:
-          state->pageModified = FALSE;
+          state->modifiedPages = 0;
           return TRUE;
         case PSN_APPLY:
           ReadPage(page, state);
           state->work.pageDirty[kApplySlot[kind]] = 1;
-          state->work.pending = state->pageModified || state->work.changed;
+          // Each page applies what was edited on it (the pages apply one after
+          // the other, and an earlier page may have nothing to write).
+          state->work.pending = (state->modifiedPages & PageBit(kind)) || state->work.changed;
           if (state->apply) state->apply(&state->work);
-          state->pageModified = FALSE;
+          state->modifiedPages &= ~PageBit(kind);
           SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
           return TRUE;
         default:

@@ -22,6 +22,7 @@
 #include "model/services/mixerwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
+#include "shell/docking/dockarea.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/dockwindow.h"
 #include "shell/frame/mixerpane.h"
@@ -113,7 +114,64 @@ TEST_F(MixerPaneTest, TheMixerFillsItsDockWindowAndFollowsItsCommands) {
   ASSERT_NE(nullptr, Tool(CMD_VIEW_MIXER));
   ASSERT_NE(nullptr, MixerWindow_Handle());
   EXPECT_EQ(Tool(CMD_VIEW_MIXER)->window, GetParent(MixerWindow_Handle()));
+  EXPECT_EQ(MixerWindow_Handle(), GetFocus()) << "the opened mixer has the focus";
   EXPECT_EQ(2, ShownStrips());
+}
+
+// The mixer's key (the key map sends its command with a key's code) brings
+// an open mixer forward: floating behind another window it comes to the
+// front, and only in front does the key close it; docked it is its column's
+// tab again. The menu's item closes it wherever it is.
+TEST_F(MixerPaneTest, TheMixersKeyBringsItForwardAndClosesItOnlyInFront) {
+  const auto pressKey = [&] { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(CMD_VIEW_MIXER, 1), 0); };
+  if (!Tool(CMD_VIEW_MIXER)) Send(CMD_VIEW_MIXER);
+  DockWindow* tool = Tool(CMD_VIEW_MIXER);
+  ASSERT_NE(nullptr, tool);
+  DockWindow_Float(tool, RECT{40, 20, 440, 320});
+  ASSERT_FALSE(DockWindow_IsDocked(tool));
+  // Another window of the user's in front of it.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 30, 10, 500, 400, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(nullptr, other);
+  SetForegroundWindow(other);
+  ASSERT_NE(tool->window, GetForegroundWindow());
+  pressKey();
+  ASSERT_EQ(tool, Tool(CMD_VIEW_MIXER)) << "behind another window the key brings it forward";
+  EXPECT_EQ(tool->window, GetForegroundWindow());
+  EXPECT_NE(nullptr, MixerWindow_Handle());
+  pressKey();
+  EXPECT_EQ(nullptr, Tool(CMD_VIEW_MIXER)) << "in front the key closes it";
+  EXPECT_EQ(nullptr, MixerWindow_Handle());
+  DestroyWindow(other);
+
+  // Docked, behind the panner's tab in its column: the key shows it as the
+  // column's tab; the menu closes it.
+  Send(CMD_VIEW_MIXER);
+  tool = Tool(CMD_VIEW_MIXER);
+  ASSERT_NE(nullptr, tool);
+  DockArea* area = Frame_GetContext()->docks->mainArea;
+  RECT areaRect{};
+  GetClientRect(area->window, &areaRect);
+  if (!DockWindow_IsDocked(tool)) DockWindow_SetState(tool, DOCKF_ATTACHED, DockWordA(0, 0), 0, &areaRect);
+  ASSERT_TRUE(DockWindow_IsDocked(tool));
+  const int column = DockArea_FindColumnOfWindow(area, tool);
+  ASSERT_GE(column, 0);
+  if (!Tool(CMD_VIEW_SURROUND_PANNER)) Send(CMD_VIEW_SURROUND_PANNER);
+  DockWindow* panner = Tool(CMD_VIEW_SURROUND_PANNER);
+  ASSERT_NE(nullptr, panner);
+  if (DockWindow_IsDocked(panner)) DockWindow_SetState(panner, DOCKF_ATTACHED | DOCKF_ALLOWED, 0, 0, nullptr);
+  DockWindow_SetState(panner, DOCKF_ATTACHED, DockWordA(0, kDockWordColumnNamed | kDockWordTabbed),
+                      DockWordB(0, column, 1, true), &areaRect);
+  ASSERT_EQ(column, DockArea_FindColumnOfWindow(area, panner)) << "the panner is a tab of the mixer's column";
+  DockArea_SelectTab(area, panner, false);
+  ASSERT_EQ(panner, area->columns[column].active);
+  pressKey();
+  EXPECT_EQ(tool, Tool(CMD_VIEW_MIXER)) << "a docked mixer stays open for its key";
+  EXPECT_EQ(tool, area->columns[column].active) << "its tab is shown";
+  EXPECT_NE(nullptr, MixerWindow_Handle());
+  Send(CMD_VIEW_MIXER);
+  EXPECT_EQ(nullptr, Tool(CMD_VIEW_MIXER)) << "the menu's item closes it";
+  Send(CMD_VIEW_SURROUND_PANNER);
 }
 
 TEST_F(MixerPaneTest, TheSurroundPannerOpensInItsOwnDockWindow) {

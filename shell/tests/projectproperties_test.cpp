@@ -8,11 +8,18 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 #include <string>
 
+#include "audio/hostmixer.h"
+#include "audio/hostmixermodelservice.h"
+#include "model/services/hostmixer.h"
+#include "framework/engineprefs.h"
+#include "kernel/mixer/qzmixer.h"
+#include "kernel/mixer/qzmixerengine.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/medialist.h"
 #include "media/mediarecord.h"
@@ -431,6 +438,139 @@ TEST_F(ProjectPropertiesTest, TheVideoAndAudioPagesSetTheirFormatControls) {
   EXPECT_EQ(project->outputFilterSettings[0], filterBefore[0]);
   EXPECT_EQ(project->outputFilterSettings[1], filterBefore[1]);
   EXPECT_EQ(project->outputFilterSettings[2], filterBefore[2]);
+}
+
+// The sample rates the Audio page lists, in order.
+std::vector<std::wstring> ListedRates(HWND page) {
+  HWND box = GetDlgItem(page, IDC_AUDIO_SAMPLE_RATE);
+  std::vector<std::wstring> rates;
+  const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[32] = {};
+    if (SendMessageW(box, CB_GETLBTEXTLEN, i, 0) < 32) SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    rates.push_back(text);
+  }
+  return rates;
+}
+
+// The Audio page with a host mixer whose first output port's device plays at
+// most 96 kHz: a typed rate is brought into range when the field is left and
+// listed at its place; OK writes a rate the outputs play, and one they do not
+// play (under the mixer's 8 kHz, or above the device's limit) is refused with
+// the error box, the ports are let go in the background (the preference) and
+// the project keeps its rate. Only the Audio page is edited: it applies after
+// the Video page, which has nothing to write.
+TEST_F(ProjectPropertiesTest, ATypedSampleRateIsListedAndCheckedAgainstTheOutputs) {
+  QzMixerEngine* engine = nullptr;
+  ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 0));
+  ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+  ModelServices_SetHostMixer(HostMixer_ModelService());
+  QzMixer* mixer = HostMixerEngine_GetMixer();
+  ASSERT_NE(mixer, nullptr);
+  for (int32_t i = 0; i < mixer->GetObjectCount(); ++i) {
+    if (mixer->GetObject(i)->GetKind() != kMixerOutputPort) continue;
+    mixer->GetObject(i)->SetPortFormats(QzMixerPortFormats{96000, 24, 2});
+    break;
+  }
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* shown;
+    std::vector<std::wstring> extra;  // the entries listed beside the standard ones, with the one before each
+    bool taken;
+  };
+  const Case cases[] = {
+      {L"100000", L"100000", {L"96000", L"100000"}, false},
+      {L"24000", L"24000", {L"22050", L"24000"}, true},
+      {L"500", L"2000", {L"", L"2000"}, false},
+      {L"250000", L"192000", {}, false},
+  };
+  const int32_t saved = g_enginePrefs.closePortsOnFocusLoss;
+  QZPROJECT* project = App_CurrentProject;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+    g_enginePrefs.closePortsOnFocusLoss = 0;
+    boxes.clear();
+    QZAUDIOPROPS before{};
+    Project_GetAudioProperties(project, &before);
+    std::wstring shown;
+    std::vector<std::wstring> listed;
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND audio = ShowPage(sheet, kSheetPageAudio);
+      Type(ComboEdit(audio, IDC_AUDIO_SAMPLE_RATE), c.typed);
+      SetFocus(GetDlgItem(audio, IDC_AUDIO_BIT_DEPTH));  // the field is left
+      wchar_t text[32] = {};
+      GetDlgItemTextW(audio, IDC_AUDIO_SAMPLE_RATE, text, 32);
+      shown = text;
+      listed = ListedRates(audio);
+      Click(GetDlgItem(sheet, IDOK));
+    });
+    EXPECT_EQ(shown, c.shown);
+    const std::wstring projectRate = std::to_wstring(before.sampleRate);
+    std::vector<std::wstring> extra;
+    const std::vector<std::wstring> standard = {L"8000",  L"11025", L"22050",  L"32000",  L"44100",
+                                                L"48000", L"88200", L"96000", L"176400", L"192000"};
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (std::find(standard.begin(), standard.end(), listed[i]) != standard.end() || listed[i] == projectRate) continue;
+      extra.push_back(i ? listed[i - 1] : L"");
+      extra.push_back(listed[i]);
+    }
+    EXPECT_EQ(extra, c.extra);
+    QZAUDIOPROPS after{};
+    Project_GetAudioProperties(project, &after);
+    if (c.taken) {
+      EXPECT_EQ(after.sampleRate, _wtoi(c.shown));
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(g_enginePrefs.closePortsOnFocusLoss, 0);
+    } else {
+      EXPECT_EQ(after.sampleRate, before.sampleRate) << "the project keeps its rate";
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find(std::wstring(c.shown) + L" Hz"), std::wstring::npos)
+          << std::string(boxes[0].begin(), boxes[0].end());
+      EXPECT_EQ(g_enginePrefs.closePortsOnFocusLoss, 1);
+    }
+  }
+  g_enginePrefs.closePortsOnFocusLoss = saved;
+  ModelServices_SetHostMixer(nullptr);
+  HostMixer_Shutdown();
+  engine->Release();
+}
+
+// The bus count alone changed on the Audio page (applied after the Video
+// page, which has nothing to write) is one undo step. When the audio engine
+// cannot take the new properties (here: no host mixer), the user is told,
+// and the project's new count is still undone.
+TEST_F(ProjectPropertiesTest, ABusCountChangedAloneIsOneUndoStep) {
+  for (const bool hostMixer : {true, false}) {
+    SCOPED_TRACE(hostMixer ? "with the host mixer" : "without a host mixer");
+    QzMixerEngine* engine = nullptr;
+    if (hostMixer) {
+      ASSERT_EQ(S_OK, QzMixerEngine::Create(&engine, 2, 0));
+      ASSERT_EQ(S_OK, HostMixer_Create(engine, FALSE));
+      ModelServices_SetHostMixer(HostMixer_ModelService());
+    }
+    QZPROJECT* project = App_CurrentProject;
+    QZAUDIOPROPS before{};
+    Project_GetAudioProperties(project, &before);
+    boxes.clear();
+    RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+      HWND audio = ShowPage(sheet, kSheetPageAudio);
+      Type(GetDlgItem(audio, IDC_AUDIO_BUS_COUNT), std::to_wstring(before.busCount + 2));
+      Click(GetDlgItem(sheet, IDOK));
+    });
+    QZAUDIOPROPS changed{};
+    Project_GetAudioProperties(project, &changed);
+    EXPECT_EQ(changed.busCount, before.busCount + 2);
+    EXPECT_EQ(boxes.size(), hostMixer ? 0u : 1u);
+    EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
+    QZAUDIOPROPS undone{};
+    Project_GetAudioProperties(project, &undone);
+    EXPECT_EQ(undone.busCount, before.busCount);
+    if (hostMixer) {
+      ModelServices_SetHostMixer(nullptr);
+      HostMixer_Shutdown();
+      engine->Release();
+    }
+  }
 }
 
 // File.New as a user fills the sheet: values out of range are brought into

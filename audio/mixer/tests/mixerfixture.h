@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,12 +61,18 @@ class MenuChooser {
     thread_.join();
   }
   bool Chose() const { return chose_; }
+  // The texts of the shown menu's items, as it showed them (read before the keys).
+  std::vector<std::wstring> Items() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return items_;
+  }
 
  private:
   void Run() {
     const DWORD deadline = GetTickCount() + 20000;
     while (!done_ && GetTickCount() < deadline) {
       if (HWND menu = OwnVisiblePopupMenu()) {
+        ReadItems(menu);
         chose_ = true;
         // The cursor leaves the menu first, so that it highlights no item of its own.
         RECT r{};
@@ -86,7 +93,20 @@ class MenuChooser {
       Sleep(2);
     }
   }
+  void ReadItems(HWND menuWindow) {
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    std::vector<std::wstring> items;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[256] = {};
+      GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+      items.push_back(text);
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    items_ = std::move(items);
+  }
   std::string keys_;
+  mutable std::mutex lock_;
+  std::vector<std::wstring> items_;
   std::atomic<bool> done_{false}, chose_{false};
   std::thread thread_;
 };

@@ -1,7 +1,8 @@
 // The strips' meters show what the engine posts while it plays: a tone on a
 // track into the master, played on the silent clocked output, is read by the
 // master strip's meter at the play position (its peaks through the pan law),
-// and the meters fall to no signal when the play stops.
+// and the meters fall to no signal when the play stops, or when the host
+// mixer's streams stop under a reading the meters still show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "audio/engine/panlaw.h"
 #include "audio/engine/tests/fakeaudiostream.h"
 #include "audio/hostmixer.h"
+#include "audio/hostmixerlive.h"
 #include "audio/hostmixermodelservice.h"
 #include "audio/mixer/mixerwindow.h"
 #include "audio/mixerwindowmodelservice.h"
@@ -155,6 +157,31 @@ TEST_F(MixerMeters, TheMasterStripsMeterReadsThePlayingTone) {
   MixerWindow_ResetMeters();
   ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
   EXPECT_EQ(-1.0f, level);
+}
+
+// A transport suspension (the project's audio properties applied, a project
+// switch) stops the host mixer's streams while a reading is shown: the meters
+// take the last one and fall to no signal, without a stop of the play.
+TEST_F(MixerMeters, TheMetersShowNoSignalOnceTheStreamsStop) {
+  QzMeter* meter = MasterMeter();
+  ASSERT_NE(nullptr, meter);
+  ASSERT_EQ(S_OK, TransportClient_Play(project_, 0, -1, -1, -1, QZTF_TIME, FALSE, 1.0, nullptr));
+  ASSERT_TRUE(WaitStarted());
+  ASSERT_TRUE(WaitMixed(12));
+  MixerWindow_UpdateMeters(LastMixed(), LastMixed());
+  float level = 0;
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  ASSERT_NEAR(kAmplitude, level, 1e-4);
+  TransportClient_Stop(project_, -1, QZTF_TIME);
+  ASSERT_TRUE(WaitStopped());
+  ASSERT_TRUE(MeterInst_GetChannel(meter, 0, &level, nullptr, nullptr));
+  ASSERT_NEAR(kAmplitude, level, 1e-4) << "a stopped play leaves the reading until the streams stop";
+  ASSERT_EQ(S_OK, HostMixer_AddSuspendLevel());
+  for (int channel = 0; channel < 2; ++channel) {
+    ASSERT_TRUE(MeterInst_GetChannel(meter, channel, &level, nullptr, nullptr));
+    EXPECT_EQ(-1.0f, level) << channel;
+  }
+  HostMixer_RemoveSuspendLevel();
 }
 
 }  // namespace

@@ -161,13 +161,20 @@ TEST_F(MixerStripsTest, AButtonDraggedOffRunsNothingAndTheRightButtonOpensThePan
   EXPECT_FALSE(Bus(1)->GetMute()) << "released off the button";
   // The pane menu: the first item inserts an assignable effect, the second a bus.
   const int buses = Project_GetBusCount(project);
+  std::vector<std::wstring> items;
   {
     MenuChooser choose("DDE");
     RightClick(window, Centre(strip->nameRect));
     EXPECT_TRUE(choose.Chose());
+    items = choose.Items();
   }
   Pump();
   EXPECT_EQ(buses + 1, Project_GetBusCount(project));
+  // Its items name their keys: dimming the output is Ctrl+Shift+F12.
+  const auto dim = std::find_if(items.begin(), items.end(),
+                                [](const std::wstring& item) { return item.find(L"Dim") != std::wstring::npos; });
+  ASSERT_NE(items.end(), dim) << "a dim item";
+  EXPECT_NE(std::wstring::npos, dim->find(L"F12")) << std::string(dim->begin(), dim->end());
 }
 
 }  // namespace

@@ -1,0 +1,442 @@
+// A project's sample rate typed on the Audio page of File > Properties, as a
+// user does it: a rate the audio outputs cannot play (5000 Hz, under the
+// mixer's 8 kHz) is refused with a box when OK is pressed, the project keeps
+// its rate and the program lets the ports go while it is in the background
+// (the preference is stored on the way out); a rate of the user's own
+// (24000 Hz) is listed at its place among the rates once the field is left
+// and is taken. A 48 kHz file opened into the project then renders at
+// 24000 Hz as sox converts it: as many frames, the tones under the new
+// rate's half at sox's level, the tones above it gone (not folded back).
+// The mixer's key (Alt+3) opens the mixer with the focus, brings it forward
+// when another window is in front of it and closes it only when it floats in
+// front; View > Mixer closes it wherever it is.
+#include <gtest/gtest.h>
+
+#include <prsht.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr DWORD kRenderTimeoutMs = 180000;
+constexpr WPARAM kFileProperties = 32141;  // File > Properties...
+constexpr int kAudioPage = 1;
+constexpr int kSampleRateCombo = 1341, kBitDepthCombo = 1342;
+// The file name box of the system's open dialog.
+constexpr int kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+// The program's settings store and "Close Ports on Focus Loss" in it.
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kClosePorts[] = L"10634";
+constexpr uint32_t kTypedRate = 24000;
+constexpr int kRefusedRate = 5000;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// A DWORD of the store, or kNotStored.
+constexpr long long kNotStored = -1;
+long long StoredValue(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return kNotStored;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : kNotStored;
+}
+
+void Store(const wchar_t* name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+}
+
+struct OwnDialogSearch {
+  DWORD process;
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<OwnDialogSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  if (process == search->process && window != search->except && lstrcmpW(cls, L"#32770") == 0 &&
+      IsWindowVisible(window)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible dialog of the program's other than `except`, or null.
+HWND DialogBesides(const RunningProgram& program, HWND except) {
+  OwnDialogSearch search{GetProcessId(program.Process()), except, nullptr};
+  EnumWindows(&FindOwnDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Types a path into the system's open dialog and presses Open, again while
+// the dialog stays (a bounded number of times).
+::testing::AssertionResult ChooseInOpenDialog(RunningProgram& program, HWND dialog, const std::wstring& path) {
+  constexpr int kAttempts = 10;
+  constexpr DWORD kAttemptMs = 3000;
+  const auto gone = [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); };
+  for (int attempt = 0; attempt < kAttempts && !gone(); ++attempt) {
+    HWND name = GetDlgItem(dialog, kFileNameCombo);
+    if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+    if (!name && gone()) break;
+    if (!name) return ::testing::AssertionFailure() << "no file name box in " << Narrow(program.BoxText(dialog));
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    program.ClickBoxButton(dialog, IDOK);
+    program.WaitUntil(gone, kAttemptMs);
+  }
+  if (!gone()) return ::testing::AssertionFailure() << "the open dialog stays: " << Narrow(program.BoxText(dialog));
+  return ::testing::AssertionSuccess();
+}
+
+// An empty project file made by the program from the command line.
+void MakeEmptyProject(const std::wstring& path) {
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(L"-SAVEAS:" + Quoted(path) + L" -EXIT")) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+  ASSERT_EQ(program.WaitForExit(), 0u);
+  ASSERT_TRUE(FileExists(path));
+}
+
+// File > Properties on its Audio page: the sheet and the page.
+::testing::AssertionResult OpenAudioPage(RunningProgram& program, HWND* sheet, HWND* page) {
+  PostMessageW(program.Frame(), WM_COMMAND, kFileProperties, 0);
+  if (!program.WaitUntil([&] { return (*sheet = program.OpenBox()) != nullptr; }))
+    return ::testing::AssertionFailure() << "no sheet: " << program.Failure();
+  SendMessageW(*sheet, PSM_SETCURSEL, kAudioPage, 0);
+  if (!program.WaitUntil([&] {
+        *page = reinterpret_cast<HWND>(SendMessageW(*sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        return *page && GetDlgItem(*page, kSampleRateCombo);
+      }))
+    return ::testing::AssertionFailure() << "no Audio page: " << program.Failure();
+  return ::testing::AssertionSuccess();
+}
+
+// The rate typed into the page's field as keys into it (the dialog's focus
+// moved there selects what it shows), then the field left for the next one.
+void TypeRate(HWND page, const std::wstring& rate) {
+  HWND combo = GetDlgItem(page, kSampleRateCombo);
+  HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+  for (wchar_t c : rate) SendMessageW(edit, WM_CHAR, c, 1);
+  SendMessageW(page, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(page, kBitDepthCombo)), TRUE);
+}
+
+// The rates the page lists, in order (each entry's rate).
+std::vector<uint32_t> ListedRates(HWND page) {
+  HWND combo = GetDlgItem(page, kSampleRateCombo);
+  std::vector<uint32_t> rates;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) rates.push_back(static_cast<uint32_t>(SendMessageW(combo, CB_GETITEMDATA, i, 0)));
+  return rates;
+}
+
+// A wave file or raw floats as 32-bit floats of their channels.
+struct Sound {
+  uint32_t rate = 0;
+  int channels = 0;
+  std::vector<float> samples;
+  int64_t Frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
+};
+
+std::vector<uint8_t> Bytes(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return bytes;
+  uint8_t block[65536];
+  for (size_t n; (n = fread(block, 1, sizeof(block), f)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  fclose(f);
+  return bytes;
+}
+
+// PCM of 16 or 24 bits or 32-bit floats; empty for anything else.
+Sound ReadWave(const std::wstring& path) {
+  Sound sound;
+  const std::vector<uint8_t> bytes = Bytes(path);
+  if (bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return sound;
+  uint16_t tag = 0, bits = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    memcpy(&size, bytes.data() + at + 4, 4);
+    const uint8_t* body = bytes.data() + at + 8;
+    const size_t usable = std::min<size_t>(size, bytes.size() - at - 8);
+    if (memcmp(bytes.data() + at, "fmt ", 4) == 0 && usable >= 16) {
+      uint16_t channels = 0;
+      memcpy(&tag, body, 2);
+      memcpy(&channels, body + 2, 2);
+      memcpy(&sound.rate, body + 4, 4);
+      memcpy(&bits, body + 14, 2);
+      if (tag == 0xFFFE && usable >= 26) memcpy(&tag, body + 24, 2);
+      sound.channels = channels;
+    } else if (memcmp(bytes.data() + at, "data", 4) == 0 && sound.channels > 0) {
+      const size_t step = bits / 8;
+      for (size_t i = 0; step && i + step <= usable; i += step) {
+        if (tag == 3 && bits == 32) {
+          float v;
+          memcpy(&v, body + i, 4);
+          sound.samples.push_back(v);
+        } else if (tag == 1 && bits == 16) {
+          int16_t v;
+          memcpy(&v, body + i, 2);
+          sound.samples.push_back(v / 32768.0f);
+        } else if (tag == 1 && bits == 24) {
+          const int32_t v = int32_t(uint32_t(body[i]) << 8 | uint32_t(body[i + 1]) << 16 | uint32_t(body[i + 2]) << 24) >> 8;
+          sound.samples.push_back(v / 8388608.0f);
+        } else {
+          return Sound();
+        }
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return sound;
+}
+
+Sound ReadRawFloats(const std::wstring& path, uint32_t rate, int channels) {
+  Sound sound;
+  const std::vector<uint8_t> bytes = Bytes(path);
+  sound.samples.resize(bytes.size() / sizeof(float));
+  if (!sound.samples.empty()) memcpy(sound.samples.data(), bytes.data(), sound.samples.size() * sizeof(float));
+  sound.rate = rate;
+  sound.channels = channels;
+  return sound;
+}
+
+// The level in dB of a tone in one channel, through a Hann window over the
+// frames from `from` to `to` (Goertzel's recursion).
+double ToneLevelDb(const Sound& sound, int channel, double frequency, int64_t from, int64_t to) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double c = 2 * std::cos(2 * kPi * frequency / sound.rate);
+  double s1 = 0, s2 = 0, gain = 0;
+  const int64_t n = to - from;
+  for (int64_t i = 0; i < n; ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(n - 1));
+    const double s0 = sound.samples[size_t((from + i) * sound.channels + channel)] * hann + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    gain += hann;
+  }
+  const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+  return 20 * std::log10(2 * std::sqrt(std::max(power, 1e-30)) / gain);
+}
+
+constexpr WPARAM kViewMixer = 32221;  // View > Mixer
+constexpr wchar_t kMixerPaneClass[] = L"Tavro.Class.MixerPane";
+
+struct PaneSearch {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindPaneChild(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<PaneSearch*>(lParam);
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  if (lstrcmpW(cls, kMixerPaneClass) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindPaneIn(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<PaneSearch*>(lParam);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == search->process) EnumChildWindows(window, &FindPaneChild, lParam);
+  return search->found ? FALSE : TRUE;
+}
+
+// The mixer's pane in any window of the program (docked or floating), or null.
+HWND MixerPane(const RunningProgram& program) {
+  PaneSearch search{GetProcessId(program.Process()), nullptr};
+  EnumWindows(&FindPaneIn, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Alt+3 as typed into whatever window is in front (the program's own).
+void PressMixerKeyHere() {
+  INPUT input[4] = {};
+  const WORD keys[2] = {VK_MENU, '3'};
+  for (int i = 0; i < 2; ++i) {
+    input[i].type = input[3 - i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = input[3 - i].ki.wVk = keys[i];
+    input[i].ki.wScan = input[3 - i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[i], MAPVK_VK_TO_VSC));
+    input[3 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  SendInput(4, input, sizeof(INPUT));
+}
+
+TEST(AudioJourney, TheMixersKeyOpensItAndBringsItForward) {
+  const std::wstring work = WorkFolder(L"mixer key");
+  const std::wstring empty = work + L"empty.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  // A mixer the stored layout opened is closed from the menu first.
+  if (MixerPane(program)) {
+    PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
+    ASSERT_STEP(program.WaitUntil([&] { return MixerPane(program) == nullptr; }), program);
+  }
+  program.PressKeys({VK_MENU, '3'});
+  HWND pane = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (pane = MixerPane(program)) != nullptr; }), program);
+  EXPECT_TRUE(program.WaitUntil([&] {
+    HWND focus = program.FocusWindow();
+    return focus && (focus == pane || IsChild(pane, focus));
+  })) << "the opened mixer has the focus";
+  HWND root = GetAncestor(pane, GA_ROOT);
+  const bool floating = root != program.Frame();
+  std::printf("the mixer opened %s\n", floating ? "floating" : "docked");
+  // With the frame in front (a floating mixer behind it), or docked (where it
+  // shows as its column's tab), the key brings the mixer forward, open.
+  program.PressKeys({VK_MENU, '3'});
+  ASSERT_STEP(program.WaitUntil([&] {
+                HWND focus = program.FocusWindow();
+                return focus && (focus == pane || IsChild(pane, focus));
+              }),
+              program);
+  EXPECT_EQ(pane, MixerPane(program)) << "the key brings an open mixer forward";
+  if (floating) {
+    EXPECT_EQ(root, GetForegroundWindow());
+    // In front already, its key closes it.
+    PressMixerKeyHere();
+    EXPECT_TRUE(program.WaitUntil([&] { return MixerPane(program) == nullptr; })) << "in front the key closes it";
+  } else {
+    // View > Mixer closes it wherever it is.
+    PostMessageW(program.Frame(), WM_COMMAND, kViewMixer, 0);
+    EXPECT_TRUE(program.WaitUntil([&] { return MixerPane(program) == nullptr; })) << "the menu's item closes it";
+  }
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+TEST(AudioJourney, ATypedSampleRateIsCheckedListedAndRenderedAsSoxConvertsTheSound) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"typed sample rate");
+  const std::wstring source = work + L"tones 48k.wav";
+  ASSERT_TRUE(CopyFileW((MediaFolder() + L"tones48.wav").c_str(), source.c_str(), FALSE));
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring saved = work + L"rate.tav";
+  const std::wstring out = work + L"tones 24k.wav";
+  const std::wstring reference = work + L"sox24.f32";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  // The user had the ports kept open in the background.
+  Store(kClosePorts, 0);
+
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(empty))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+
+  // A rate under what the mixer plays: OK tells the user so.
+  HWND sheet = nullptr, page = nullptr;
+  ASSERT_TRUE(OpenAudioPage(program, &sheet, &page));
+  const std::vector<uint32_t> offered = ListedRates(page);
+  ASSERT_NO_FATAL_FAILURE(TypeRate(page, std::to_wstring(kRefusedRate)));
+  EXPECT_EQ(WindowText(GetDlgItem(page, kSampleRateCombo)), std::to_wstring(kRefusedRate));
+  program.ClickBoxButton(sheet, IDOK);
+  HWND refusal = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (refusal = DialogBesides(program, sheet)) != nullptr; }), program);
+  const std::wstring refused = program.BoxText(refusal);
+  EXPECT_NE(refused.find(L"5000 Hz"), std::wstring::npos) << Narrow(refused);
+  EXPECT_NE(refused.find(L"keeps its sample rate"), std::wstring::npos) << Narrow(refused);
+  program.ClickBoxButton(refusal, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+
+  // The project kept its rate: the page shows it again, and a rate of the
+  // user's own is listed at its place once the field is left, then taken.
+  ASSERT_TRUE(OpenAudioPage(program, &sheet, &page));
+  EXPECT_EQ(ListedRates(page), offered) << "the refused rate is not the project's";
+  EXPECT_EQ(WindowText(GetDlgItem(page, kSampleRateCombo)), L"44100");
+  ASSERT_NO_FATAL_FAILURE(TypeRate(page, std::to_wstring(kTypedRate)));
+  std::vector<uint32_t> expected = offered;
+  expected.insert(std::upper_bound(expected.begin(), expected.end(), kTypedRate), kTypedRate);
+  EXPECT_EQ(ListedRates(page), expected);
+  program.ClickBoxButton(sheet, IDOK);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  EXPECT_EQ(DialogBesides(program, nullptr), nullptr) << "no box for a rate the outputs play";
+
+  // The 48 kHz file opened into the project (File > Open, Ctrl+O) and
+  // rendered with the project's settings, then the project saved on the way out.
+  program.PressKeys({VK_CONTROL, 'O'});
+  HWND open = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (open = program.OpenBox()) != nullptr; }), program);
+  ASSERT_TRUE(ChooseInOpenDialog(program, open, source));
+  EXPECT_EQ(program.HandOver(L"-RENDERAS " + Quoted(out)), 0u);
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
+                                kRenderTimeoutMs),
+              program);
+  ASSERT_STEP(program.WaitUntil([&] {
+                HWND progress = program.OpenBox();
+                if (progress && GetDlgItem(progress, IDCANCEL) && WindowText(GetDlgItem(progress, IDCANCEL)) != L"Cancel")
+                  program.ClickBoxButton(progress, IDCANCEL);
+                return progress == nullptr;
+              },
+                                kRenderTimeoutMs),
+              program);
+  program.AllowBoxes(false);
+  EXPECT_EQ(program.HandOver(L"-SAVEAS:" + Quoted(saved) + L" -EXIT"), 0u);
+  EXPECT_EQ(program.WaitForExit(), 0u) << program.Failure();
+  // The store keeps only what differs from the defaults: the switch is on again.
+  const long long closePorts = StoredValue(kClosePorts);
+  EXPECT_TRUE(closePorts == kNotStored || closePorts == 1)
+      << "the refused format lets the ports go in the background: stored " << closePorts;
+
+  // The peer: sox's very high quality conversion of the file to the typed rate.
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "floating-point", "-b", "32",
+                                   UnixPath(reference), "rate", "-v", std::to_string(kTypedRate)},
+                           work),
+            0u);
+  const Sound ours = ReadWave(out);
+  const Sound theirs = ReadRawFloats(reference, kTypedRate, 2);
+  ASSERT_EQ(ours.rate, kTypedRate);
+  ASSERT_EQ(ours.channels, 2);
+  EXPECT_EQ(ours.Frames(), theirs.Frames()) << "frames against sox's conversion";
+  const int64_t edge = kTypedRate / 10;  // a tenth of a second at either end
+  const int64_t to = std::min(ours.Frames(), theirs.Frames()) - edge;
+  ASSERT_GT(to, 4 * edge);
+  for (int channel = 0; channel < 2; ++channel) {
+    // The tones under 12 kHz are the file's, at sox's level.
+    for (const double frequency : {1000.0, 6000.0}) {
+      const double mine = ToneLevelDb(ours, channel, frequency, edge, to);
+      const double sox = ToneLevelDb(theirs, channel, frequency, edge, to);
+      EXPECT_NEAR(mine, sox, 0.1) << frequency << " Hz, channel " << channel << ": " << mine << " dB against sox's "
+                                  << sox << " dB";
+    }
+    // Those from 16 kHz up would fold back to 8, 7, 5 and 4.5 kHz: they are gone.
+    for (const double folded : {8000.0, 7000.0, 5000.0, 4500.0}) {
+      const double mine = ToneLevelDb(ours, channel, folded, edge, to);
+      EXPECT_LT(mine, -60.0) << folded << " Hz, channel " << channel << " (sox's "
+                             << ToneLevelDb(theirs, channel, folded, edge, to) << " dB)";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace journey
