@@ -8,6 +8,11 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/objects/event.h"
+#include "scripting/objects/group.h"
+#include "scripting/objects/media.h"
+#include "scripting/objects/take.h"
+#include "scripting/objects/track.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/runcancel.h"
@@ -33,6 +38,11 @@ enum : DISPID {
   kWaitForJobs,
   kWriteOutput,
   kClearOutput,
+  kTrack,
+  kEvent,
+  kTake,
+  kMedia,
+  kGroup,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -50,6 +60,26 @@ constexpr ScriptMember kMembers[] = {
     {L"WaitForJobs", kWaitForJobs},
     {L"WriteOutput", kWriteOutput},
     {L"ClearOutput", kClearOutput},
+    {L"Track", kTrack},
+    {L"Event", kEvent},
+    {L"Take", kTake},
+    {L"Media", kMedia},
+    {L"Group", kGroup},
+};
+
+// The service objects a script makes through the root, each a new object
+// that names what it works on with every call.
+struct ObjectFactory {
+  DISPID id;
+  IDispatch* (*create)(ScriptRoot* root);
+};
+template <typename Object>
+IDispatch* Make(ScriptRoot* root) {
+  return Object::Create(root);
+}
+constexpr ObjectFactory kFactories[] = {
+    {kTrack, &Make<ScriptTrackObject>}, {kEvent, &Make<ScriptEventObject>}, {kTake, &Make<ScriptTakeObject>},
+    {kMedia, &Make<ScriptMediaObject>}, {kGroup, &Make<ScriptGroupObject>},
 };
 
 // The marker lists a script's step records, so that its marker changes undo too.
@@ -164,6 +194,13 @@ HRESULT ScriptRoot::SaveProjectAs(const ScriptArgs& args, VARIANT* result) {
 
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
+  for (const ObjectFactory& factory : kFactories) {
+    if (factory.id != id) continue;
+    if (put) return DISP_E_MEMBERNOTFOUND;
+    IDispatch* object = factory.create(this);
+    if (!object) return E_OUTOFMEMORY;
+    return ScriptResult_Object(result, object);
+  }
   switch (id) {
     case kProject: {
       if (put) return DISP_E_MEMBERNOTFOUND;
