@@ -19,6 +19,7 @@
 #include "model/edit/trackcopy.h"
 #include "model/lifecycle/eventfree.h"
 #include "scripting/bstr.h"
+#include "scripting/objects/envelope.h"
 #include "scripting/objects/objectkeys.h"
 #include "scripting/paths.h"
 
@@ -47,6 +48,7 @@ enum : DISPID {
   kCopyToTrack,
   kGroupCount,
   kGroup,
+  kEnvelopes,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -72,6 +74,7 @@ constexpr ScriptMember kMembers[] = {
     {L"CopyToTrack", kCopyToTrack},
     {L"GroupCount", kGroupCount},
     {L"Group", kGroup},
+    {L"Envelopes", kEnvelopes},
 };
 
 struct FlagMember {
@@ -151,6 +154,11 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       return ScriptResult_Long(result, Event_GetActiveTakeIndex(event));
     case kGroupCount:
       return ScriptResult_Long(result, event->groupCount);
+    case kEnvelopes: {
+      ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::Create(Root(), key.trackId, key.eventId);
+      if (!envelopes) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, envelopes);
+    }
     case kGroup: {
       int position = 0;
       const QZEVENTGROUP* group = Project_FindGroupOfEvent(key.project, &position, event);

@@ -12,6 +12,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
+#include "scripting/objects/envelope.h"
 #include "scripting/objects/objectkeys.h"
 #include "scripting/paths.h"
 
@@ -29,13 +30,14 @@ enum : DISPID {
   kDeleteEvent,
   kListIndex,
   kDisplayNumber,
+  kEnvelopes,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"Type", kType},           {L"Name", kName},           {L"Selected", kSelected},
     {L"Solo", kSolo},           {L"EndTime", kEndTime},     {L"EventCount", kEventCount},
     {L"EventId", kEventId},     {L"AddEvent", kAddEvent},   {L"DeleteEvent", kDeleteEvent},
-    {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber},
+    {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber}, {L"Envelopes", kEnvelopes},
 };
 
 // The track a read names: E_FAIL when it is not there.
@@ -180,6 +182,11 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       return ScriptResult_Long(result, EventCount(track));
     case kDisplayNumber:
       return ScriptResult_Long(result, track->displayNumber);
+    case kEnvelopes: {
+      ScriptEnvelopeObject* envelopes = ScriptEnvelopeObject::Create(Root(), track->id, 0);
+      if (!envelopes) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, envelopes);
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

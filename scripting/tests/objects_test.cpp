@@ -279,14 +279,16 @@ struct EdgeRow {
 };
 
 // The set-up every row starts from: audio tracks a and b, a video track v,
-// an 8 s event e on a at 2 s with a second take, a group g holding e.
+// an 8 s event e on a at 2 s with a second take, a group g holding e, the
+// envelopes V of track a and W of event e.
 constexpr const wchar_t* kEdgeSetUp =
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
     L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
     L"var a = P.AddTrack(2), b = P.AddTrack(2), v = P.AddTrack(3);\n"
     L"var e = T.AddEvent(a, 2 * S, 8 * S);\n"
     L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
-    L"var g = G.Create(); G.AddEvent(g, a, e);\n";
+    L"var g = G.Create(); G.AddEvent(g, a, e);\n"
+    L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n";
 
 const EdgeRow kEdgeRows[] = {
     {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
@@ -334,6 +336,29 @@ const EdgeRow kEdgeRows[] = {
     {L"a deleted event", L"(T.DeleteEvent(a, e), E.Start(a, e))", nullptr, L"E_FAIL"},
     {L"a track name is kept", L"(T.Name(a) = 'Dialogue', T.Name(a))", L"'Dialogue'", nullptr},
     {L"solo is read back", L"(T.Solo(b) = true, T.Solo(b))", L"true", nullptr},
+    {L"a track's new volume envelope", L"(V.Add(0), V.Count + ':' + V.KeyAt(0) + ':' + V.PointCount(0))", L"'1:0:1'",
+     nullptr},
+    {L"a point of a missing envelope", L"V.AddPoint(0, S, 0.5)", nullptr, L"E_FAIL"},
+    {L"a point's value is kept within the envelope",
+     L"(V.Add(0), V.PointValue(0, V.AddPoint(0, S, 100)) == V.Maximum(0))", L"true", nullptr},
+    {L"a point's time is kept within the owner", L"(W.Add(0), W.PointTime(0, W.AddPoint(0, 100 * S, 0.5)))",
+     L"8 * S - 1", nullptr},
+    {L"a point before the owner lands on the first", L"(V.Add(0), V.AddPoint(0, -5 * S, 0.5))", L"-1", nullptr},
+    {L"a second point at a time is not added", L"(V.Add(0), V.AddPoint(0, S, 0.5), V.AddPoint(0, S, 0.7))", L"-1",
+     nullptr},
+    {L"the value between two points", L"(V.Add(0), V.AddPoint(0, S, 1, 0), V.AddPoint(0, 3 * S, 0.25), V.ValueAt(0, 2 * S))",
+     L"1", nullptr},
+    {L"a pan point added mirrors into the front/back pan",
+     L"(V.Add(1), V.Add(96), V.AddPoint(1, 2 * S, 0.5), V.FindPoint(96, 2 * S))", L"1", nullptr},
+    {L"a pan point deleted leaves the front/back pan too",
+     L"(V.Add(1), V.Add(96), V.DeletePoint(1, V.AddPoint(1, 2 * S, 0.5)), V.PointCount(96))", L"1", nullptr},
+    {L"the first point stays", L"(V.Add(0), V.DeletePoint(0, 0))", nullptr, L"E_FAIL"},
+    {L"the front/back pan does not go alone", L"(V.Add(1), V.Add(96), V.Remove(96))", nullptr, L"E_FAIL"},
+    {L"the pan takes the front/back pan with it", L"(V.Add(1), V.Add(96), V.Remove(1), V.Count)", L"0", nullptr},
+    {L"the position of a missing envelope", L"V.Position(29)", L"-1", nullptr},
+    {L"a point's curve is read back", L"(V.Add(0), V.PointCurve(0, 0) = 4, V.PointCurve(0, 0))", L"4", nullptr},
+    {L"an event's envelopes are its own", L"(W.Add(0), W.Count + ':' + V.Count)", L"'1:0'", nullptr},
+    {L"the envelopes of a deleted event", L"(T.DeleteEvent(a, e), W.Count)", nullptr, L"E_FAIL"},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
