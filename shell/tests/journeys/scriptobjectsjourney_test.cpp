@@ -4,7 +4,9 @@
 // project holds each half where the split put it, playing its file from the
 // right place with the fades on the outer edges; one Ctrl+Z takes the whole
 // run back; and the first 8 s rendered equal sox's mix of the three files
-// that play there.
+// that play there. A second script puts a volume envelope on a track that
+// drops the tone to half at 2 s: the render holds sox's "vol 0.5" of the
+// file from there on and the file itself before.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -285,6 +287,81 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
   EXPECT_LT(Rms(ours.samples, 0, 50 * ms), 0.1 * full);
   EXPECT_GT(Rms(ours.samples, 900 * ms, 1000 * ms), 0.5 * full);
   EXPECT_LT(Rms(ours.samples, 7950 * ms, 8000 * ms), 0.2 * full);
+}
+
+// One tone on a track; its volume envelope holds unity, then half from 2 s.
+constexpr const char* kEnvelopeScript =
+    "var P = Tavro.Project, M = Tavro.Media, T = Tavro.Track, E = Tavro.Event, S = 10000000;\r\n"
+    "var args = Tavro.Arguments.split('|'), tone = args[0], saveAs = args[1];\r\n"
+    "M.Add(tone);\r\n"
+    "var t = P.AddTrack(2), e = T.AddEvent(t, 0, 8 * S);\r\n"
+    "E.AddTake(t, e, tone);\r\n"
+    "var V = T.Envelopes(t);\r\n"
+    "V.Add(0);\r\n"
+    "V.PointCurve(0, 0) = 0;\r\n"
+    "var half = V.AddPoint(0, 2 * S, 0.5, 0);\r\n"
+    "if (V.PointCount(0) != 2 || V.ValueAt(0, 3 * S) != 0.5) throw new Error('envelope ' + V.PointCount(0));\r\n"
+    "if (!Tavro.SaveProjectAs(saveAs)) throw new Error('not saved');\r\n";
+
+TEST(ScriptObjectsJourney, AVolumeEnvelopeAScriptDrawsHalvesTheRenderedToneAsSoxDoes) {
+  const std::wstring work = WorkFolder(L"script envelope");
+  const std::wstring tone = TonePath(work, 3);
+  ASSERT_NO_FATAL_FAILURE(WriteTone(tone, 3));
+  const std::wstring empty = work + L"empty.tav";
+  const std::wstring script = work + L"halve.js";
+  const std::wstring saved = work + L"halved.tav";
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyProject(empty));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(script, kEnvelopeScript, strlen(kEnvelopeScript)));
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(Quoted(empty) + L" -SCRIPTARGS:" + Quoted(tone + L"|" + saved) + L" -SCRIPT:" +
+                              Quoted(script) + L" -EXIT"))
+        << program.Failure();
+    ASSERT_STEP(program.WaitForCode(NOTIFY_COMMAND_LINE_DONE), program);
+    ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.WaitForExit();
+  }
+  const std::wstring rendered = work + L"halved.wav";
+  const std::wstring whole = work + L"sox_whole.f32";
+  const std::wstring halved = work + L"sox_half.f32";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(whole)},
+                           work),
+            0u);
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(tone), "-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(halved),
+                                   "vol", "0.5"},
+                           work),
+            0u);
+  {
+    RunningProgram program;
+    program.AllowBoxes(true);
+    ASSERT_TRUE(program.Start(Quoted(saved) + L" -TIMESELECT:0;4 -RENDERAS " + Quoted(rendered) + L" -EXIT"))
+        << program.Failure();
+    ASSERT_STEP(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
+                                  kRenderTimeoutMs),
+                program);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+  }
+  const Wave ours = ReadWave(rendered);
+  const std::vector<float> before = ReadFloats(whole), after = ReadFloats(halved);
+  ASSERT_EQ(ours.rate, uint32_t(kRate));
+  ASSERT_EQ(ours.channels, 2);
+  const int64_t ms = kRate / 1000;
+  ASSERT_GE(ours.samples.size(), size_t(2 * 3900 * ms));
+  ASSERT_GE(before.size(), size_t(2 * 4000 * ms));
+  ASSERT_GE(after.size(), size_t(2 * 4000 * ms));
+  struct Span {
+    int64_t from, to;
+    const std::vector<float>* peer;
+    const char* what;
+  };
+  const Span spans[] = {{100 * ms, 1900 * ms, &before, "before the drop"}, {2100 * ms, 3900 * ms, &after, "after it"}};
+  for (const Span& span : spans) {
+    double worst = 0;
+    for (int64_t i = span.from * 2; i < span.to * 2; ++i)
+      worst = std::max(worst, double(std::fabs(ours.samples[i] - (*span.peer)[i])));
+    EXPECT_LT(worst, 0.002) << span.what;
+  }
+  EXPECT_NEAR(Rms(ours.samples, 2500 * ms, 3500 * ms) / Rms(ours.samples, 500 * ms, 1500 * ms), 0.5, 0.01);
 }
 
 }  // namespace
