@@ -17,6 +17,7 @@
 #include "model/video/videocontext.h"
 #include "scripting/application.h"
 #include "scripting/bstr.h"
+#include "scripting/objects/marker.h"
 #include "scripting/paths.h"
 
 namespace {
@@ -33,13 +34,14 @@ enum : DISPID {
   kHeight,
   kFrameRate,
   kSummary,
+  kMarkers,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"Length", kLength},       {L"IsUntitled", kIsUntitled}, {L"FilePath", kFilePath},
     {L"TrackCount", kTrackCount}, {L"TrackId", kTrackId},     {L"TrackType", kTrackType},
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
-    {L"FrameRate", kFrameRate}, {L"Summary", kSummary},
+    {L"FrameRate", kFrameRate}, {L"Summary", kSummary},     {L"Markers", kMarkers},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -209,6 +211,15 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return FrameRate(flags, args, result);
     case kSummary:
       return Summary(flags, args, result);
+    case kMarkers: {
+      if (put) return DISP_E_MEMBERNOTFOUND;
+      LONG kind = 0;
+      HRESULT hr = args.Long(0, &kind);
+      if (FAILED(hr)) return hr;
+      ScriptMarkerObject* markers = nullptr;
+      if (FAILED(hr = ScriptMarkerObject::Create(Root(), kind, &markers))) return hr;
+      return ScriptResult_Object(result, markers);
+    }
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -280,7 +280,8 @@ struct EdgeRow {
 
 // The set-up every row starts from: audio tracks a and b, a video track v,
 // an 8 s event e on a at 2 s with a second take, a group g holding e, the
-// envelopes V of track a and W of event e.
+// envelopes V of track a and W of event e, the markers MK, regions RG and
+// command markers CM.
 constexpr const wchar_t* kEdgeSetUp =
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
     L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
@@ -288,7 +289,8 @@ constexpr const wchar_t* kEdgeSetUp =
     L"var e = T.AddEvent(a, 2 * S, 8 * S);\n"
     L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
     L"var g = G.Create(); G.AddEvent(g, a, e);\n"
-    L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n";
+    L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n"
+    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), mid;\n";
 
 const EdgeRow kEdgeRows[] = {
     {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
@@ -359,6 +361,28 @@ const EdgeRow kEdgeRows[] = {
     {L"a point's curve is read back", L"(V.Add(0), V.PointCurve(0, 0) = 4, V.PointCurve(0, 0))", L"4", nullptr},
     {L"an event's envelopes are its own", L"(W.Add(0), W.Count + ':' + V.Count)", L"'1:0'", nullptr},
     {L"the envelopes of a deleted event", L"(T.DeleteEvent(a, e), W.Count)", nullptr, L"E_FAIL"},
+    {L"the first marker is number 1", L"MK.Number(MK.Add(S))", L"1", nullptr},
+    {L"markers 1 and 3 give a new 2",
+     L"(MK.Add(S), MK.Add(2 * S), MK.Add(3 * S), MK.Remove(MK.IdAt(1)), MK.Number(MK.Add(4 * S)))", L"2", nullptr},
+    {L"markers 1 and 2 give a new 3", L"(MK.Add(S), MK.Add(2 * S), MK.Number(MK.Add(4 * S)))", L"3", nullptr},
+    {L"a region leaves the markers' count", L"(RG.Add(S, 2 * S, 'r'), MK.Count + ':' + RG.Count)", L"'0:1'", nullptr},
+    {L"a marker added with a length is a region", L"(MK.Add(S, 2 * S), MK.Count + ':' + RG.Count)", L"'0:1'",
+     nullptr},
+    {L"a marker's length leaves it a marker", L"(mid = MK.Add(S), MK.Length(mid) = 5, MK.Count + ':' + RG.Count)",
+     L"'1:0'", nullptr},
+    {L"a region's position read through the markers", L"MK.Position(RG.Add(S, 2 * S))", L"S", nullptr},
+    {L"a region's index among the markers", L"MK.IndexOf(RG.Add(S, 2 * S))", nullptr, L"E_FAIL"},
+    {L"a marker at another's position goes after it", L"(MK.Add(S, 0, 'a'), MK.IndexOf(MK.Add(S, 0, 'b')))", L"1",
+     nullptr},
+    {L"a marker moved goes to its place", L"(mid = MK.Add(S), MK.Add(2 * S), MK.Position(mid) = 3 * S, MK.IndexOf(mid))",
+     L"1", nullptr},
+    {L"a marker's name", L"(mid = MK.Add(S, 0, 'Intro'), MK.Name(mid) = 'Verse', MK.Name(mid))", L"'Verse'", nullptr},
+    {L"a command and its parameter with tab and colon",
+     L"(mid = CM.Add(S, 0, 'c'), CM.SetCommand(mid, 'UR:L', 'a\\tb:c'), CM.Command(mid) + '|' + CM.Parameter(mid))",
+     L"'UR:L|a\\tb:c'", nullptr},
+    {L"a command of a plain marker", L"MK.SetCommand(MK.Add(S), 'x', 'y')", nullptr, L"E_FAIL"},
+    {L"a marker kind past the last", L"P.Markers(6)", nullptr, L"E_FAIL"},
+    {L"no such marker", L"MK.Remove(424242)", nullptr, L"E_FAIL"},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -377,6 +401,8 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     // Each row starts from an empty project again.
     ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << Narrow(row.name);
     ASSERT_EQ(project->tracks->count, 0) << Narrow(row.name);
+    ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
+    ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
   }
 }
 

@@ -13,8 +13,10 @@
 #include "kernel/text/qzerrortext.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/services/markerstreams.h"
 #include "model/services/undorecorder.h"
 #include "persistence/undobuffer.h"
+#include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "scripting/host.h"
 #include "scripting/paths.h"
@@ -49,6 +51,7 @@ class ScriptProjectTest : public ::testing::Test {
     CreateDirectoryW(folder_.c_str(), nullptr);
     UndoFiles_SetFolder(folder_.c_str());
     ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
+    ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
     program_.frame = CreateWindowExW(0, L"STATIC", L"frame", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     savedProgram_ = ScriptProgram_Install(&program_);
     project = NewProject();
@@ -65,6 +68,7 @@ class ScriptProjectTest : public ::testing::Test {
     ScriptProgram_Install(savedProgram_);
     DestroyWindow(program_.frame);
     ModelServices_SetUndoRecorder(nullptr);
+    ModelServices_SetMarkerStreams(nullptr);
     UndoFiles_SetFolder(nullptr);
     WIN32_FIND_DATAW found;
     HANDLE walk = FindFirstFileW((folder_ + L"\\*").c_str(), &found);

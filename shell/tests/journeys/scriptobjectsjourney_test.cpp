@@ -6,7 +6,8 @@
 // run back; and the first 8 s rendered equal sox's mix of the three files
 // that play there. A second script puts a volume envelope on a track that
 // drops the tone to half at 2 s: the render holds sox's "vol 0.5" of the
-// file from there on and the file itself before.
+// file from there on and the file itself before, and the marker the script
+// put there is in the saved project.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -289,7 +290,8 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
   EXPECT_LT(Rms(ours.samples, 7950 * ms, 8000 * ms), 0.2 * full);
 }
 
-// One tone on a track; its volume envelope holds unity, then half from 2 s.
+// One tone on a track; its volume envelope holds unity, then half from 2 s,
+// where a marker says so.
 constexpr const char* kEnvelopeScript =
     "var P = Tavro.Project, M = Tavro.Media, T = Tavro.Track, E = Tavro.Event, S = 10000000;\r\n"
     "var args = Tavro.Arguments.split('|'), tone = args[0], saveAs = args[1];\r\n"
@@ -300,6 +302,8 @@ constexpr const char* kEnvelopeScript =
     "V.Add(0);\r\n"
     "V.PointCurve(0, 0) = 0;\r\n"
     "var half = V.AddPoint(0, 2 * S, 0.5, 0);\r\n"
+    "var MK = P.Markers(1), m = MK.Add(2 * S, 0, 'Half');\r\n"
+    "if (MK.Number(m) != 1 || MK.Name(m) != 'Half') throw new Error('marker');\r\n"
     "if (V.PointCount(0) != 2 || V.ValueAt(0, 3 * S) != 0.5) throw new Error('envelope ' + V.PointCount(0));\r\n"
     "if (!Tavro.SaveProjectAs(saveAs)) throw new Error('not saved');\r\n";
 
@@ -321,6 +325,9 @@ TEST(ScriptObjectsJourney, AVolumeEnvelopeAScriptDrawsHalvesTheRenderedToneAsSox
     ASSERT_TRUE(FileExists(saved)) << "box: " << Narrow(program.BoxText(program.OpenBox()));
     program.WaitForExit();
   }
+  const ProjectSeen seen = ReadProject(saved);
+  ASSERT_TRUE(SUCCEEDED(seen.opened));
+  EXPECT_EQ(seen.markers, std::vector<int64_t>{2 * kSecond});
   const std::wstring rendered = work + L"halved.wav";
   const std::wstring whole = work + L"sox_whole.f32";
   const std::wstring halved = work + L"sox_half.f32";
