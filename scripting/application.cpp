@@ -11,6 +11,7 @@
 #include "scripting/objects/event.h"
 #include "scripting/objects/group.h"
 #include "scripting/objects/media.h"
+#include "scripting/objects/mediabin.h"
 #include "scripting/objects/take.h"
 #include "scripting/objects/track.h"
 #include "scripting/paths.h"
@@ -43,6 +44,7 @@ enum : DISPID {
   kTake,
   kMedia,
   kGroup,
+  kBins,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -65,6 +67,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Take", kTake},
     {L"Media", kMedia},
     {L"Group", kGroup},
+    {L"Bins", kBins},
 };
 
 // The service objects a script makes through the root, each a new object
@@ -79,7 +82,7 @@ IDispatch* Make(ScriptRoot* root) {
 }
 constexpr ObjectFactory kFactories[] = {
     {kTrack, &Make<ScriptTrackObject>}, {kEvent, &Make<ScriptEventObject>}, {kTake, &Make<ScriptTakeObject>},
-    {kMedia, &Make<ScriptMediaObject>}, {kGroup, &Make<ScriptGroupObject>},
+    {kMedia, &Make<ScriptMediaObject>}, {kGroup, &Make<ScriptGroupObject>}, {kBins, &Make<ScriptMediaBinObject>},
 };
 
 // The marker lists a script's step records, so that its marker changes undo too.

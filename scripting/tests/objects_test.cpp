@@ -25,6 +25,7 @@
 #include "model/edit/takeedit.h"
 #include "model/edit/trackremoval.h"
 #include "model/lifecycle/tracklifecycle.h"
+#include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/tests/projectinvariants.h"
@@ -281,7 +282,7 @@ struct EdgeRow {
 // The set-up every row starts from: audio tracks a and b, a video track v,
 // an 8 s event e on a at 2 s with a second take, a group g holding e, the
 // envelopes V of track a and W of event e, the markers MK, regions RG and
-// command markers CM.
+// command markers CM, and the bins B.
 constexpr const wchar_t* kEdgeSetUp =
     L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
     L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
@@ -290,7 +291,7 @@ constexpr const wchar_t* kEdgeSetUp =
     L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
     L"var g = G.Create(); G.AddEvent(g, a, e);\n"
     L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n"
-    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), mid;\n";
+    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, mid;\n";
 
 const EdgeRow kEdgeRows[] = {
     {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
@@ -383,6 +384,23 @@ const EdgeRow kEdgeRows[] = {
     {L"a command of a plain marker", L"MK.SetCommand(MK.Add(S), 'x', 'y')", nullptr, L"E_FAIL"},
     {L"a marker kind past the last", L"P.Markers(6)", nullptr, L"E_FAIL"},
     {L"no such marker", L"MK.Remove(424242)", nullptr, L"E_FAIL"},
+    {L"a bin under the root", L"(mid = B.Create(B.Root, 'Music'), B.Name(mid) + ':' + B.Parent(mid))",
+     L"'Music:' + B.Root", nullptr},
+    {L"a second bin of the same name", L"(B.Create(B.Root, 'Music'), B.Create(B.Root, 'Music'))", nullptr, L"E_FAIL"},
+    {L"a media added at -1 goes last",
+     L"(mid = B.Create(B.Root, 'M'), B.AddMedia(mid, M.FindByPath(path)), B.AddMedia(mid, M.FindByPath(path), -1))",
+     L"1", nullptr},
+    {L"a media found in its bin",
+     L"(mid = B.Create(B.Root, 'M'), B.AddMedia(mid, M.FindByPath(path)), B.Find(mid, M.FindByPath(path), 2))", L"0",
+     nullptr},
+    {L"a child of a third kind", L"B.Find(B.Root, 5, 3)", L"-1", nullptr},
+    {L"a media the bin does not hold", L"B.RemoveMedia(B.Create(B.Root, 'x'), M.FindByPath(path))", nullptr,
+     L"E_FAIL"},
+    {L"a media that is not in the project", L"B.AddMedia(B.Root, 424242)", nullptr, L"E_FAIL"},
+    {L"a bin renamed", L"(mid = B.Create(B.Root, 'x'), B.Name(mid) = 'Voice', B.Name(mid))", L"'Voice'", nullptr},
+    {L"a deleted bin", L"(mid = B.Create(B.Root, 'x'), B.Delete(mid), B.Name(mid))", nullptr, L"E_FAIL"},
+    {L"the root bin stays", L"B.Delete(B.Root)", nullptr, L"E_FAIL"},
+    {L"no such bin", L"B.ChildCount(424242)", nullptr, L"E_FAIL"},
 };
 
 TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
@@ -403,6 +421,7 @@ TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
     ASSERT_EQ(project->tracks->count, 0) << Narrow(row.name);
     ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
     ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
+    ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
   }
 }
 

@@ -13,7 +13,9 @@
 #include "kernel/text/qzerrortext.h"
 #include "model/core/project.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "mediapool/mediabinsmodelservice.h"
 #include "model/services/markerstreams.h"
+#include "model/services/mediabins.h"
 #include "model/services/undorecorder.h"
 #include "persistence/undobuffer.h"
 #include "persistence/markerstreamsmodelservice.h"
@@ -52,6 +54,7 @@ class ScriptProjectTest : public ::testing::Test {
     UndoFiles_SetFolder(folder_.c_str());
     ModelServices_SetUndoRecorder(UndoBuffer_ModelService());
     ModelServices_SetMarkerStreams(MarkerStreams_ModelService());
+    ModelServices_SetMediaBins(MediaBins_ModelService());
     program_.frame = CreateWindowExW(0, L"STATIC", L"frame", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     savedProgram_ = ScriptProgram_Install(&program_);
     project = NewProject();
@@ -69,6 +72,7 @@ class ScriptProjectTest : public ::testing::Test {
     DestroyWindow(program_.frame);
     ModelServices_SetUndoRecorder(nullptr);
     ModelServices_SetMarkerStreams(nullptr);
+    ModelServices_SetMediaBins(nullptr);
     UndoFiles_SetFolder(nullptr);
     WIN32_FIND_DATAW found;
     HANDLE walk = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
