@@ -37,15 +37,7 @@ constexpr ScriptMember kMembers[] = {
     {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
 };
 
-struct Walk {
-  int wanted;
-  int seen = 0;
-};
-
-int StopAtIndex(QZMEDIA*, void* context) {
-  Walk* walk = static_cast<Walk*>(context);
-  return walk->seen++ == walk->wanted ? 0 : 1;
-}
+void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
 
 HRESULT FindMedia(const ScriptArgs& args, QZMEDIA** media) {
   *media = nullptr;
@@ -100,11 +92,19 @@ HRESULT ScriptMediaObject::IdAt(const ScriptArgs& args, VARIANT* result) {
   if (FAILED(hr)) return hr;
   QZPROJECT* project = ScriptPath_CurrentProject();
   if (!project) return E_FAIL;
-  if (index < 0 || index >= project->mediaList.GetCount()) return E_INVALIDARG;
-  Walk walk{static_cast<int>(index)};
-  QZMEDIA* found = nullptr;
-  if (FAILED(project->mediaList.ForEach(&StopAtIndex, &walk, &found)) || !found) return E_FAIL;
-  return ScriptResult_Long(result, found->id);
+  const int count = project->mediaList.GetCount();
+  if (index < 0 || index >= count) return E_INVALIDARG;
+  if (index == 0 || walk_.size() != static_cast<size_t>(count)) {
+    walk_.clear();
+    try {
+      walk_.reserve(static_cast<size_t>(count));
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    project->mediaList.ForEach(&CollectId, &walk_);
+    if (walk_.size() != static_cast<size_t>(count)) return E_FAIL;
+  }
+  return ScriptResult_Long(result, walk_[static_cast<size_t>(index)]);
 }
 
 HRESULT ScriptMediaObject::Comment(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {

@@ -2,7 +2,10 @@
 // project's media list, named by their 32-bit media id: counting and walking
 // them, adding a file, finding one by its path, and each one's path, length,
 // streams, offline state and comment.
+// Walking by index (IdAt) reads a snapshot of the ids that index 0 takes.
 #pragma once
+
+#include <vector>
 
 #include "scripting/objectbase.h"
 
@@ -19,4 +22,8 @@ class ScriptMediaObject final : public ScriptObject {
   HRESULT Add(const ScriptArgs& args, VARIANT* result);
   HRESULT IdAt(const ScriptArgs& args, VARIANT* result);
   HRESULT Comment(struct QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result);
+
+  // The ids of the list in its order, taken anew when a walk starts at 0 or
+  // the list's count changed: a walk over n media costs n, not n squared.
+  std::vector<LONG> walk_;
 };
