@@ -24,6 +24,7 @@
 #include "persistence/undobuffer.h"
 #include "persistence/undorecordermodelservice.h"
 #include "scripting/host.h"
+#include "scripting/objects/objectfactories.h"
 #include "scripting/scriptprogram.h"
 
 namespace {
@@ -135,6 +136,7 @@ int main() {
   BenchProgram program;
   program.frame = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ScriptProgram_Install(&program);
+  ScriptObjects_InstallFactories();
   QZPROJECT* project = Project_Create(FALSE, 0);
   if (!project) return 1;
   App_CurrentProject = project;

@@ -8,15 +8,10 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
-#include "scripting/objects/event.h"
-#include "scripting/objects/group.h"
-#include "scripting/objects/media.h"
-#include "scripting/objects/mediabin.h"
-#include "scripting/objects/take.h"
-#include "scripting/objects/track.h"
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/runcancel.h"
+#include "scripting/scriptfactories.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
 
@@ -71,19 +66,8 @@ constexpr ScriptMember kMembers[] = {
 };
 
 // The service objects a script makes through the root, each a new object
-// that names what it works on with every call.
-struct ObjectFactory {
-  DISPID id;
-  IDispatch* (*create)(ScriptRoot* root);
-};
-template <typename Object>
-IDispatch* Make(ScriptRoot* root) {
-  return Object::Create(root);
-}
-constexpr ObjectFactory kFactories[] = {
-    {kTrack, &Make<ScriptTrackObject>}, {kEvent, &Make<ScriptEventObject>}, {kTake, &Make<ScriptTakeObject>},
-    {kMedia, &Make<ScriptMediaObject>}, {kGroup, &Make<ScriptGroupObject>}, {kBins, &Make<ScriptMediaBinObject>},
-};
+// that names what it works on with every call (scripting/scriptfactories.h).
+constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};
@@ -197,12 +181,11 @@ HRESULT ScriptRoot::SaveProjectAs(const ScriptArgs& args, VARIANT* result) {
 
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
-  for (const ObjectFactory& factory : kFactories) {
-    if (factory.id != id) continue;
+  for (DISPID object : kObjectMembers) {
+    if (object != id) continue;
     if (put) return DISP_E_MEMBERNOTFOUND;
-    IDispatch* object = factory.create(this);
-    if (!object) return E_OUTOFMEMORY;
-    return ScriptResult_Object(result, object);
+    for (const ScriptMember& member : kMembers)
+      if (member.id == id) return ScriptFactories_Create(member.name, this, args, result);
   }
   switch (id) {
     case kProject: {

@@ -17,8 +17,8 @@
 #include "model/video/videocontext.h"
 #include "scripting/application.h"
 #include "scripting/bstr.h"
-#include "scripting/objects/marker.h"
 #include "scripting/paths.h"
+#include "scripting/scriptfactories.h"
 
 namespace {
 
@@ -211,15 +211,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return FrameRate(flags, args, result);
     case kSummary:
       return Summary(flags, args, result);
-    case kMarkers: {
-      if (put) return DISP_E_MEMBERNOTFOUND;
-      LONG kind = 0;
-      HRESULT hr = args.Long(0, &kind);
-      if (FAILED(hr)) return hr;
-      ScriptMarkerObject* markers = nullptr;
-      if (FAILED(hr = ScriptMarkerObject::Create(Root(), kind, &markers))) return hr;
-      return ScriptResult_Object(result, markers);
-    }
+    case kMarkers:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"Markers", Root(), args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -21,6 +21,7 @@
 #include "persistence/markerstreamsmodelservice.h"
 #include "persistence/undorecordermodelservice.h"
 #include "scripting/host.h"
+#include "scripting/objects/objectfactories.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
 
@@ -57,6 +58,7 @@ class ScriptProjectTest : public ::testing::Test {
     ModelServices_SetMediaBins(MediaBins_ModelService());
     program_.frame = CreateWindowExW(0, L"STATIC", L"frame", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     savedProgram_ = ScriptProgram_Install(&program_);
+    ScriptObjects_InstallFactories();
     project = NewProject();
     ASSERT_NE(project, nullptr);
     savedProject_ = App_CurrentProject;
@@ -68,6 +70,7 @@ class ScriptProjectTest : public ::testing::Test {
     QzErrorHandler_DetailsTake();
     App_CurrentProject = savedProject_;
     if (project) Project_Destroy(project, TRUE, TRUE);
+    ScriptObjects_UninstallFactories();
     ScriptProgram_Install(savedProgram_);
     DestroyWindow(program_.frame);
     ModelServices_SetUndoRecorder(nullptr);
