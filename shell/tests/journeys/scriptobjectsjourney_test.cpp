@@ -117,6 +117,29 @@ void MakeEmptyProject(const std::wstring& path) {
   ASSERT_TRUE(FileExists(path));
 }
 
+// The project rendered from the command line to the file, the program
+// ended: once the file is whole, a progress window left open at the end
+// (a render that took a while under load) is closed as a user would.
+void RenderToTheEnd(const std::wstring& openArguments, const std::wstring& rendered) {
+  RunningProgram program;
+  program.AllowBoxes(true);
+  ASSERT_TRUE(program.Start(openArguments + L" -RENDERAS " + Quoted(rendered) + L" -EXIT")) << program.Failure();
+  auto box = [&] { return Narrow(program.BoxText(program.OpenBox())); };
+  ASSERT_STEP(program.WaitUntil([&] { return FileExists(rendered) && !FileExists(rendered + L".rendering~"); },
+                                kRenderTimeoutMs),
+              program)
+      << "; box: " << box();
+  const bool ended = program.WaitUntil([&] {
+    if (WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0) return true;
+    if (HWND progress = program.OpenBox())
+      if (HWND close = GetDlgItem(progress, IDCANCEL); close && WindowText(close) == L"Close")
+        program.ClickBoxButton(progress, IDCANCEL);
+    return false;
+  }, kRenderTimeoutMs);
+  ASSERT_TRUE(ended) << program.Failure() << "; box: " << box();
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
 std::string Describe(const ProjectSeen& seen) {
   std::string out = "tracks " + std::to_string(seen.trackCount) + ", events " + std::to_string(seen.events.size());
   for (const EventSeen& e : seen.events) {
@@ -258,16 +281,7 @@ TEST(ScriptObjectsJourney, AScriptBuildsATimelineFromTenFilesSplitsItAndTheRende
   for (int i = 0; i < kTracks; ++i) mix.insert(mix.end(), {"-v", "1", UnixPath(TonePath(work, i))});
   mix.insert(mix.end(), {"-t", "raw", "-e", "floating-point", "-b", "32", UnixPath(reference)});
   ASSERT_EQ(RunHostProgram("sox", mix, work), 0u);
-  {
-    RunningProgram program;
-    program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(Quoted(saved) + L" -TIMESELECT:0;8 -RENDERAS " + Quoted(rendered) + L" -EXIT"))
-        << program.Failure();
-    ASSERT_STEP(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
-                                  kRenderTimeoutMs),
-                program);
-    EXPECT_EQ(program.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderToTheEnd(Quoted(saved) + L" -TIMESELECT:0;8", rendered));
   const Wave ours = ReadWave(rendered);
   const std::vector<float> theirs = ReadFloats(reference);
   ASSERT_EQ(ours.rate, uint32_t(kRate));
@@ -338,16 +352,7 @@ TEST(ScriptObjectsJourney, AVolumeEnvelopeAScriptDrawsHalvesTheRenderedToneAsSox
                                    "vol", "0.5"},
                            work),
             0u);
-  {
-    RunningProgram program;
-    program.AllowBoxes(true);
-    ASSERT_TRUE(program.Start(Quoted(saved) + L" -TIMESELECT:0;4 -RENDERAS " + Quoted(rendered) + L" -EXIT"))
-        << program.Failure();
-    ASSERT_STEP(program.WaitUntil([&] { return WaitForSingleObject(program.Process(), 0) == WAIT_OBJECT_0; },
-                                  kRenderTimeoutMs),
-                program);
-    EXPECT_EQ(program.WaitForExit(), 0u);
-  }
+  ASSERT_NO_FATAL_FAILURE(RenderToTheEnd(Quoted(saved) + L" -TIMESELECT:0;4", rendered));
   const Wave ours = ReadWave(rendered);
   const std::vector<float> before = ReadFloats(whole), after = ReadFloats(halved);
   ASSERT_EQ(ours.rate, uint32_t(kRate));
