@@ -11,6 +11,7 @@
 #include "scripting/paths.h"
 #include "scripting/project.h"
 #include "scripting/runcancel.h"
+#include "scripting/scriptfactories.h"
 #include "scripting/scriptoutput.h"
 #include "scripting/scriptprogram.h"
 
@@ -33,6 +34,12 @@ enum : DISPID {
   kWaitForJobs,
   kWriteOutput,
   kClearOutput,
+  kTrack,
+  kEvent,
+  kTake,
+  kMedia,
+  kGroup,
+  kBins,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -50,7 +57,17 @@ constexpr ScriptMember kMembers[] = {
     {L"WaitForJobs", kWaitForJobs},
     {L"WriteOutput", kWriteOutput},
     {L"ClearOutput", kClearOutput},
+    {L"Track", kTrack},
+    {L"Event", kEvent},
+    {L"Take", kTake},
+    {L"Media", kMedia},
+    {L"Group", kGroup},
+    {L"Bins", kBins},
 };
+
+// The service objects a script makes through the root, each a new object
+// that names what it works on with every call (scripting/scriptfactories.h).
+constexpr DISPID kObjectMembers[] = {kTrack, kEvent, kTake, kMedia, kGroup, kBins};
 
 // The marker lists a script's step records, so that its marker changes undo too.
 constexpr int kMarkerListKinds[] = {kUndoKindMarkers, kUndoKindCommandMarkers, kUndoKindKeyframeMarkers};
@@ -164,6 +181,12 @@ HRESULT ScriptRoot::SaveProjectAs(const ScriptArgs& args, VARIANT* result) {
 
 HRESULT ScriptRoot::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
   const bool put = flags == DISPATCH_PROPERTYPUT;
+  for (DISPID object : kObjectMembers) {
+    if (object != id) continue;
+    if (put) return DISP_E_MEMBERNOTFOUND;
+    for (const ScriptMember& member : kMembers)
+      if (member.id == id) return ScriptFactories_Create(member.name, this, args, result);
+  }
   switch (id) {
     case kProject: {
       if (put) return DISP_E_MEMBERNOTFOUND;

@@ -18,6 +18,7 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/paths.h"
+#include "scripting/scriptfactories.h"
 
 namespace {
 
@@ -33,13 +34,14 @@ enum : DISPID {
   kHeight,
   kFrameRate,
   kSummary,
+  kMarkers,
 };
 
 constexpr ScriptMember kMembers[] = {
     {L"Length", kLength},       {L"IsUntitled", kIsUntitled}, {L"FilePath", kFilePath},
     {L"TrackCount", kTrackCount}, {L"TrackId", kTrackId},     {L"TrackType", kTrackType},
     {L"AddTrack", kAddTrack},   {L"Width", kWidth},           {L"Height", kHeight},
-    {L"FrameRate", kFrameRate}, {L"Summary", kSummary},
+    {L"FrameRate", kFrameRate}, {L"Summary", kSummary},     {L"Markers", kMarkers},
 };
 
 constexpr char kSummaryCodes[kScriptSummaryItems][5] = {"INAM", "IART", "IENG", "ICOP", "ICMT"};
@@ -209,6 +211,8 @@ HRESULT ScriptProjectObject::Call(DISPID id, WORD flags, const ScriptArgs& args,
       return FrameRate(flags, args, result);
     case kSummary:
       return Summary(flags, args, result);
+    case kMarkers:
+      return put ? DISP_E_MEMBERNOTFOUND : ScriptFactories_Create(L"Markers", Root(), args, result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }

@@ -35,6 +35,7 @@ struct _qzmarker {
   uint32_t tag;       // optional four-character tag, 0 for none
   void* extra;        // optional extra data (QZCDTRACKEXTRA of a CD track marker)
   uint32_t extraSize;
+  uint32_t scriptId;  // the id scripts name the marker by, 0 until one asks; not stored
 
   // Frees the comment and the extra data and sets both to null.
   void FreeData();

@@ -52,6 +52,7 @@
 #include "shell/files/proxynotice.h"
 #include "shell/files/scriptprogramservice.h"
 #include "shell/jobs/scriptjob.h"
+#include "scripting/objects/objectfactories.h"
 #include "scripting/scriptprogram.h"
 #include "timeline/headers/recordfolderdialog.h"
 #include "timeline/recordarm.h"
@@ -149,11 +150,13 @@ void ProgramServices_InstallShellServices() {
   PreferencesDialog_Install(PrefsSheet_Dialog());
   OpenList_InstallHost(OpenListHost_Service());
   ScriptProgram_Install(ScriptProgram_Service());
+  ScriptObjects_InstallFactories();
   ScriptJob_InstallRunner(ScriptFileRunner_Service());
 }
 
 void ProgramServices_UninstallShellServices() {
   ScriptJob_InstallRunner(nullptr);
+  ScriptObjects_UninstallFactories();
   ScriptProgram_Install(nullptr);
   PreferencesDialog_TakeBack(PrefsSheet_Dialog());
   OpenList_InstallHost(nullptr);

@@ -1,0 +1,174 @@
+#include "scripting/objects/media.h"
+
+#include <algorithm>
+#include <new>
+
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/project.h"
+#include "model/edit/mediaadd.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "scripting/application.h"
+#include "scripting/bstr.h"
+#include "scripting/objects/objectkeys.h"
+#include "scripting/paths.h"
+#include "scripting/scriptprogram.h"
+
+namespace {
+
+enum : DISPID {
+  kCount = kFirstMemberId,
+  kIdAt,
+  kAdd,
+  kFindByPath,
+  kPath,
+  kLength,
+  kStreamCount,
+  kIsOffline,
+  kComment,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Count", kCount},       {L"IdAt", kIdAt},           {L"Add", kAdd},
+    {L"FindByPath", kFindByPath}, {L"Path", kPath},       {L"Length", kLength},
+    {L"StreamCount", kStreamCount}, {L"IsOffline", kIsOffline}, {L"Comment", kComment},
+};
+
+void CollectId(QZMEDIA* media, void* context) { static_cast<std::vector<LONG>*>(context)->push_back(media->id); }
+
+HRESULT FindMedia(const ScriptArgs& args, QZMEDIA** media) {
+  *media = nullptr;
+  LONG id = 0;
+  const HRESULT hr = args.Long(0, &id);
+  if (FAILED(hr)) return hr;
+  *media = ScriptKey_Media(ScriptPath_CurrentProject(), id);
+  return *media ? S_OK : E_FAIL;
+}
+
+int64_t MediaLength(const QZMEDIA* media) {
+  int64_t longest = 0;
+  for (int i = 0; i < media->streamCount; ++i) longest = std::max(longest, media->streams[i].length);
+  return longest;
+}
+
+}  // namespace
+
+ScriptMediaObject* ScriptMediaObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptMediaObject(root); }
+
+const ScriptMember* ScriptMediaObject::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptMediaObject::Add(const ScriptArgs& args, VARIANT* result) {
+  BSTR path = nullptr;
+  HRESULT hr = args.Text(0, &path);
+  if (FAILED(hr)) return hr;
+  const BstrBuffer buffer(path);
+  SysFreeString(path);
+  if (buffer.Empty()) return E_INVALIDARG;
+  QZMEDIA* media = nullptr;
+  {
+    ScriptProjectChange change;
+    if (FAILED(change.Result())) return change.Result();
+    // The add is its own step inside the script's: undoing the run takes the media out.
+    hr = Media_AddFileToList(buffer.Text(), change.Project(), &media);
+    if (FAILED(hr)) return hr;
+    if (!media) return E_FAIL;
+  }
+  // The media's background open ends before the script goes on.
+  if (Root() && Root()->Running()) ScriptProgram().WaitForJobs();
+  const LONG id = media->id;
+  if (FAILED(hr = NotifyChange())) return hr;
+  return ScriptResult_Long(result, id);
+}
+
+HRESULT ScriptMediaObject::IdAt(const ScriptArgs& args, VARIANT* result) {
+  LONG index = 0;
+  const HRESULT hr = args.Long(0, &index);
+  if (FAILED(hr)) return hr;
+  QZPROJECT* project = ScriptPath_CurrentProject();
+  if (!project) return E_FAIL;
+  const int count = project->mediaList.GetCount();
+  if (index < 0 || index >= count) return E_INVALIDARG;
+  if (index == 0 || walk_.size() != static_cast<size_t>(count)) {
+    walk_.clear();
+    try {
+      walk_.reserve(static_cast<size_t>(count));
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    project->mediaList.ForEach(&CollectId, &walk_);
+    if (walk_.size() != static_cast<size_t>(count)) return E_FAIL;
+  }
+  return ScriptResult_Long(result, walk_[static_cast<size_t>(index)]);
+}
+
+HRESULT ScriptMediaObject::Comment(QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  if (flags != DISPATCH_PROPERTYPUT) return ScriptResult_Text(result, media->comment);
+  BSTR text = nullptr;
+  HRESULT hr = args.Text(1, &text);
+  if (FAILED(hr)) return hr;
+  const BstrBuffer buffer(text);
+  SysFreeString(text);
+  ScriptProjectChange change;
+  if (FAILED(change.Result())) return change.Result();
+  if (ScriptPath_UndoOpen(change.Project())) UndoRecordMedia(change.Project(), kUndoKindMedia, media);
+  if (FAILED(hr = media->SetComment(buffer.Text()))) return hr;
+  RefreshFlags_Or(kMediaPoolRefreshMask, kMediaPoolRefreshBit);
+  return NotifyChange();
+}
+
+HRESULT ScriptMediaObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  if (put && id != kComment) return DISP_E_MEMBERNOTFOUND;
+  switch (id) {
+    case kCount: {
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      return ScriptResult_Long(result, project->mediaList.GetCount());
+    }
+    case kIdAt:
+      return IdAt(args, result);
+    case kAdd:
+      return Add(args, result);
+    case kFindByPath: {
+      BSTR path = nullptr;
+      const HRESULT hr = args.Text(0, &path);
+      if (FAILED(hr)) return hr;
+      const BstrBuffer buffer(path);
+      SysFreeString(path);
+      QZPROJECT* project = ScriptPath_CurrentProject();
+      if (!project) return E_FAIL;
+      QZMEDIA* media = nullptr;
+      // Not in the project: -1, not a failure.
+      if (FAILED(project->mediaList.FindByPath(buffer.Text(), &media)) || !media) return ScriptResult_Long(result, -1);
+      return ScriptResult_Long(result, media->id);
+    }
+    default:
+      break;
+  }
+  QZMEDIA* media = nullptr;
+  HRESULT hr = FindMedia(args, &media);
+  if (FAILED(hr)) return hr;
+  switch (id) {
+    case kPath:
+      return ScriptResult_Text(result, media->path);
+    case kLength:
+      return ScriptResult_Int64(result, MediaLength(media));
+    case kStreamCount: {
+      LONG type = 0;
+      if (args.Has(1) && FAILED(hr = args.Long(1, &type))) return hr;
+      return ScriptResult_Long(result, type == 0 ? media->streamCount : media->CountStreamsOfType(type));
+    }
+    case kIsOffline:
+      return ScriptResult_Bool(result, (media->flags & QZMEDIA_F_OFFLINE) != 0);
+    case kComment:
+      return Comment(media, flags, args, result);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

@@ -1,0 +1,29 @@
+// The media object scripts reach as Tavro.Media: the media of the current
+// project's media list, named by their 32-bit media id: counting and walking
+// them, adding a file, finding one by its path, and each one's path, length,
+// streams, offline state and comment.
+// Walking by index (IdAt) reads a snapshot of the ids that index 0 takes.
+#pragma once
+
+#include <vector>
+
+#include "scripting/objectbase.h"
+
+class ScriptMediaObject final : public ScriptObject {
+ public:
+  static ScriptMediaObject* Create(ScriptRoot* root);  // count 1; null when out of memory
+
+ protected:
+  const ScriptMember* Members(int* count) const override;
+  HRESULT Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) override;
+
+ private:
+  explicit ScriptMediaObject(ScriptRoot* root) : ScriptObject(root) {}
+  HRESULT Add(const ScriptArgs& args, VARIANT* result);
+  HRESULT IdAt(const ScriptArgs& args, VARIANT* result);
+  HRESULT Comment(struct QZMEDIA* media, WORD flags, const ScriptArgs& args, VARIANT* result);
+
+  // The ids of the list in its order, taken anew when a walk starts at 0 or
+  // the list's count changed: a walk over n media costs n, not n squared.
+  std::vector<LONG> walk_;
+};

@@ -1,0 +1,44 @@
+#include "scripting/objects/objectfactories.h"
+
+#include "scripting/objectbase.h"
+#include "scripting/objects/event.h"
+#include "scripting/objects/group.h"
+#include "scripting/objects/marker.h"
+#include "scripting/objects/media.h"
+#include "scripting/objects/mediabin.h"
+#include "scripting/objects/take.h"
+#include "scripting/objects/track.h"
+#include "scripting/scriptfactories.h"
+
+namespace {
+
+template <typename Object>
+HRESULT Make(ScriptRoot* root, const ScriptArgs&, IDispatch** out) {
+  *out = Object::Create(root);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT MakeMarkers(ScriptRoot* root, const ScriptArgs& args, IDispatch** out) {
+  *out = nullptr;
+  LONG kind = 0;
+  HRESULT hr = args.Long(0, &kind);
+  if (FAILED(hr)) return hr;
+  ScriptMarkerObject* markers = nullptr;
+  if (FAILED(hr = ScriptMarkerObject::Create(root, kind, &markers))) return hr;
+  *out = markers;
+  return S_OK;
+}
+
+constexpr ScriptObjectFactory kFactories[] = {
+    {L"Track", &Make<ScriptTrackObject>}, {L"Event", &Make<ScriptEventObject>}, {L"Take", &Make<ScriptTakeObject>},
+    {L"Media", &Make<ScriptMediaObject>}, {L"Group", &Make<ScriptGroupObject>}, {L"Bins", &Make<ScriptMediaBinObject>},
+    {L"Markers", &MakeMarkers},
+};
+
+}  // namespace
+
+void ScriptObjects_InstallFactories() {
+  ScriptFactories_Install(kFactories, static_cast<int>(sizeof(kFactories) / sizeof(kFactories[0])));
+}
+
+void ScriptObjects_UninstallFactories() { ScriptFactories_Install(nullptr, 0); }

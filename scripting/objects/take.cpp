@@ -1,0 +1,82 @@
+#include "scripting/objects/take.h"
+
+#include <new>
+
+#include "kernel/vocabulary/refreshflags.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "scripting/bstr.h"
+#include "scripting/objects/objectkeys.h"
+
+namespace {
+
+enum : DISPID {
+  kName = kFirstMemberId,
+  kMediaPath,
+  kMediaId,
+  kStreamIndex,
+  kOffset,
+  kLength,
+  kIsActive,
+};
+
+constexpr ScriptMember kMembers[] = {
+    {L"Name", kName},         {L"MediaPath", kMediaPath}, {L"MediaId", kMediaId}, {L"StreamIndex", kStreamIndex},
+    {L"Offset", kOffset},     {L"Length", kLength},       {L"IsActive", kIsActive},
+};
+
+}  // namespace
+
+ScriptTakeObject* ScriptTakeObject::Create(ScriptRoot* root) { return new (std::nothrow) ScriptTakeObject(root); }
+
+const ScriptMember* ScriptTakeObject::Members(int* count) const {
+  *count = static_cast<int>(sizeof(kMembers) / sizeof(kMembers[0]));
+  return kMembers;
+}
+
+HRESULT ScriptTakeObject::Call(DISPID id, WORD flags, const ScriptArgs& args, VARIANT* result) {
+  const bool put = flags == DISPATCH_PROPERTYPUT;
+  if (put && id != kName && id != kOffset) return DISP_E_MEMBERNOTFOUND;
+  ScriptEventKey key;
+  HRESULT hr = key.Find(args);
+  if (FAILED(hr)) return hr;
+  LONG index = 0;
+  if (FAILED(hr = args.Long(2, &index))) return hr;
+  QZTAKE* take = index < 0 ? key.event->activeTake : Event_GetTake(key.event, index);
+  if (!take) return E_FAIL;
+  if (put) {
+    BSTR text = nullptr;
+    int64_t offset = 0;
+    if (id == kName ? FAILED(hr = args.Text(3, &text)) : FAILED(hr = args.Int64(3, &offset))) return hr;
+    const BstrBuffer buffer(text);
+    SysFreeString(text);
+    if (id == kOffset && offset < 0) return E_INVALIDARG;
+    ScriptEventsChange change(key.track);
+    if (FAILED(change.Result())) return change.Result();
+    hr = id == kName ? Take_SetName(take, buffer.Text()) : Event_SetTakeRange(key.event, take, &offset, nullptr);
+    if (FAILED(hr)) return hr;
+    ScriptKey_MarkEventsChanged(change.Project(), key.track, QZCHANGE_EVENT_CONTENT);
+    return NotifyChange();
+  }
+  switch (id) {
+    case kName:
+      return ScriptResult_Text(result, take->name);
+    case kMediaPath:
+      return ScriptResult_Text(result, take->media ? take->media->path : nullptr);
+    case kMediaId:
+      return ScriptResult_Long(result, take->media ? take->media->id : -1);
+    case kStreamIndex:
+      return ScriptResult_Long(result, take->streamIndex);
+    case kOffset:
+      return ScriptResult_Int64(result, take->offset);
+    case kLength:
+      return ScriptResult_Int64(result, take->length);
+    case kIsActive:
+      return ScriptResult_Bool(result, take == key.event->activeTake);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

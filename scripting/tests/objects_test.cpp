@@ -1,0 +1,528 @@
+// The track, event, take, media and group objects as scripts use them,
+// against a real project with its undo store: a timeline a script builds
+// equals the same edits made through the model, field by field, and undoes
+// as one step; objects hold keys, not pointers, so a deleted track's events
+// fail cleanly and work again once undo brings them back; the edge cases of
+// each object; and seeded runs of random calls leave a sound project.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "media/medialist.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/eventedges.h"
+#include "model/edit/eventsplit.h"
+#include "model/edit/takeedit.h"
+#include "model/edit/trackremoval.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/services/mediabins.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/tests/projectinvariants.h"
+#include "persistence/undocommands.h"
+#include "scripting/activescript/scriptengine.h"
+#include "scripting/application.h"
+#include "scripting/scriptprogram.h"
+#include "scripting/tests/scriptprojectfixture.h"
+
+namespace {
+
+using scripttest::Narrow;
+using scripttest::ScriptProjectTest;
+
+constexpr int64_t kSecond = 10000000;
+constexpr int kFiles = 10;
+
+std::wstring MediaPath(int i) { return L"C:\\media\\tone" + std::to_wstring(i) + L".wav"; }
+
+// The media the scripts play, listed in the project as the media pool would
+// hold them: 20 s of audio each.
+void ListMedia(QZPROJECT* project) {
+  for (int i = 0; i < kFiles; ++i) {
+    QZMEDIA* media = nullptr;
+    ASSERT_TRUE(SUCCEEDED(project->mediaList.FindOrCreateByPath(MediaPath(i).c_str(), &media)) && media);
+    if (!media->streamCount) media->AddStream(QZTRACK_AUDIO, 20 * kSecond);
+  }
+}
+
+std::wstring Arguments() {
+  std::wstring joined;
+  for (int i = 0; i < kFiles; ++i) joined += (i ? L"|" : L"") + MediaPath(i);
+  return joined;
+}
+
+// Three audio tracks from ten files: an 8 s event per file, a second in and
+// half a second out, a second (not playing) take on the first, the first
+// event of each track in one group; then every event split at 5 s.
+constexpr const wchar_t* kTimelineScript =
+    L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, S = 10000000;\n"
+    L"var paths = Tavro.Arguments.split('|');\n"
+    L"var tracks = [P.AddTrack(2), P.AddTrack(2), P.AddTrack(2)];\n"
+    L"var g = G.Create();\n"
+    L"for (var i = 0; i < paths.length; ++i) {\n"
+    L"  var t = tracks[i % 3];\n"
+    L"  var e = T.AddEvent(t, Math.floor(i / 3) * 10 * S, 8 * S);\n"
+    L"  E.AddTake(t, e, paths[i]);\n"
+    L"  E.FadeLength(t, e, 7) = S;\n"
+    L"  E.FadeLength(t, e, 8) = S / 2;\n"
+    L"  if (i < 3) G.AddEvent(g, t, e);\n"
+    L"  if (i == 0 && E.AddTake(t, e, paths[9], 0, false) != 1) throw new Error('second take');\n"
+    L"}\n"
+    L"for (var k = 0; k < 3; ++k) {\n"
+    L"  var ids = [];\n"
+    L"  for (var j = 0; j < T.EventCount(tracks[k]); ++j) ids.push(T.EventId(tracks[k], j));\n"
+    L"  for (var j = 0; j < ids.length; ++j) if (E.Split(tracks[k], ids[j], 5 * S) == -1) throw new Error('no split');\n"
+    L"}\n";
+
+// The same edits through the model.
+void BuildTimelineThroughTheModel(QZPROJECT* project) {
+  QZTRACK* tracks[3] = {};
+  for (QZTRACK*& track : tracks) {
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, project->tracks->count, nullptr, TRUE)));
+  }
+  QZEVENTGROUP* group = nullptr;
+  int groupIndex = -1;
+  ASSERT_EQ(Project_CreateEventGroup(project, 1, &group, &groupIndex), S_OK);
+  for (int i = 0; i < kFiles; ++i) {
+    QZTRACK* track = tracks[i % 3];
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, (i / 3) * 10 * kSecond, 8 * kSecond), S_OK);
+    QZMEDIA* media = nullptr;
+    ASSERT_EQ(project->mediaList.FindByPath(MediaPath(i).c_str(), &media), S_OK);
+    QZTAKE pattern{};
+    pattern.length = event->length;
+    ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+    QZFADERECORD fade = event->fade;
+    fade.fadeIn = kSecond;
+    Event_SetFadeRecord(event, &fade);
+    fade = event->fade;
+    fade.fadeOut = kSecond / 2;
+    Event_SetFadeRecord(event, &fade);
+    if (i < 3) {
+      Event_RemoveFromAllGroups(project, event, FALSE);
+      ASSERT_EQ(EventGroup_AddEvent(project, group, event), S_OK);
+    }
+    if (i == 0) {
+      ASSERT_EQ(project->mediaList.FindByPath(MediaPath(9).c_str(), &media), S_OK);
+      ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, FALSE), S_OK);
+    }
+  }
+  for (QZTRACK* track : tracks) {
+    std::vector<QZEVENT*> events;
+    for (int j = 0; j < track->events->count; ++j) events.push_back(*QzList_Item<QZEVENT*>(track->events, j));
+    for (QZEVENT* event : events) {
+      QZEVENT* right = nullptr;
+      ASSERT_EQ(Event_SplitAt(project, event, event->start + 5 * kSecond, 0, FALSE, &right, 0, 0), S_OK);
+    }
+  }
+}
+
+// Every field a script's edits reach, as text, track by track.
+std::string Describe(const QZPROJECT* project) {
+  std::string out;
+  auto add = [&out](const char* name, long long value) { out += std::string(name) + "=" + std::to_string(value) + " "; };
+  for (int t = 0; project->tracks && t < project->tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, t);
+    out += "\ntrack " + std::to_string(t) + ": ";
+    add("type", track->type);
+    for (int e = 0; track->events && e < track->events->count; ++e) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      out += "\n  event: ";
+      add("start", event->start);
+      add("length", event->length);
+      add("flags", event->flags & ~QZEVENT_F_SELECTED);
+      add("fadeIn", event->fade.fadeIn);
+      add("fadeOut", event->fade.fadeOut);
+      add("gain", static_cast<long long>(event->fade.gain * 1000));
+      for (int c = 0; c < 4; ++c) add("curve", event->fade.curves[c]);
+      add("groups", Project_CountGroupsOfEvent(project, event));
+      add("active", Event_GetActiveTakeIndex(event));
+      for (int k = 0; k < Event_GetTakeCount(event); ++k) {
+        const QZTAKE* take = Event_GetTake(event, k);
+        out += "\n    take " + Narrow(take->media ? take->media->path : L"-") + " ";
+        add("offset", take->offset);
+        add("length", take->length);
+        add("stream", take->streamIndex);
+      }
+    }
+  }
+  out += "\ngroups:";
+  for (int g = 0; g < Project_CountEventGroups(project); ++g) {
+    const QZEVENTGROUP* group = Project_GetEventGroup(project, g);
+    add(" members", group->members ? group->members->count : 0);
+  }
+  return out;
+}
+
+TEST_F(ScriptProjectTest, AScriptsTimelineEqualsTheSameEditsThroughTheModelAndUndoesAsOneStep) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  const std::string empty = Describe(project);
+  const int steps = Undo_GetStepCount(project, kCmdEditUndo);
+  ASSERT_EQ(Run(kTimelineScript, Arguments(), L"timeline.js"), S_OK) << Narrow(Details());
+
+  QZPROJECT* reference = NewProject();
+  ASSERT_NE(reference, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ListMedia(reference));
+  BuildTimelineThroughTheModel(reference);
+  const std::string expected = Describe(reference);
+  Project_Destroy(reference, TRUE, TRUE);
+  const std::string built = Describe(project);
+  EXPECT_EQ(built, expected);
+  EXPECT_NE(built.find("take C:\\media\\tone9.wav"), std::string::npos) << built;
+
+  EXPECT_EQ(Undo_GetStepCount(project, kCmdEditUndo), steps + 1);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(Describe(project), empty);
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditRedo, 1)));
+  EXPECT_EQ(Describe(project), built);
+}
+
+// The code a JScript catch sees for each failure.
+constexpr const wchar_t* kCodes =
+    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n";
+
+TEST_F(ScriptProjectTest, AnEventObjectKeepsKeysSoADeletedTracksEventFailsAndWorksAgainAfterUndo) {
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 3 * kSecond, 4 * kSecond), S_OK);
+  const int32_t trackId = track->id;
+  const int64_t eventId = event->identity;
+  const std::wstring keys = std::to_wstring(trackId) + L"|" + std::to_wstring(eventId);
+
+  // The script keeps its objects and keys across both runs of it.
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_NE(root, nullptr);
+  IDispatch* eventObject = nullptr;
+  {
+    DISPID id = root->FindMember(L"Event");
+    DISPPARAMS none{};
+    VARIANT got;
+    VariantInit(&got);
+    ASSERT_EQ(root->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &got, nullptr, nullptr), S_OK);
+    ASSERT_EQ(V_VT(&got), VT_DISPATCH);
+    eventObject = V_DISPATCH(&got);
+  }
+  auto start = [&](HRESULT* hr) {
+    const DISPID id = static_cast<ScriptObject*>(eventObject)->FindMember(L"Start");
+    VARIANT args[2];
+    VariantInit(&args[1]);
+    V_VT(&args[1]) = VT_I4;
+    V_I4(&args[1]) = trackId;
+    V_VT(&args[0]) = VT_BSTR;
+    V_BSTR(&args[0]) = SysAllocString(std::to_wstring(eventId).c_str());
+    DISPPARAMS params{args, nullptr, 2, 0};
+    VARIANT got;
+    VariantInit(&got);
+    EXCEPINFO info{};
+    *hr = eventObject->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &params, &got, &info, nullptr);
+    if (*hr == DISP_E_EXCEPTION) *hr = info.scode;
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    VariantClear(&args[0]);
+    return V_VT(&got) == VT_R8 ? static_cast<int64_t>(V_R8(&got)) : -1;
+  };
+  HRESULT hr = E_FAIL;
+  EXPECT_EQ(start(&hr), 3 * kSecond);
+  EXPECT_EQ(hr, S_OK);
+
+  // The user deletes the track.
+  ASSERT_EQ(UndoBegin(project, kUndoOpScriptNamed, L"Delete Track"), S_OK);
+  UndoRecordTrack(project, track, kUndoKindTrackRemoved, 0);
+  ASSERT_EQ(Project_RemoveTrack(project, track, 0), S_OK);
+  UndoMarkModified(project);
+  ASSERT_EQ(UndoEnd(project, FALSE), S_OK);
+  start(&hr);
+  EXPECT_EQ(hr, E_FAIL);
+  const std::wstring gone = std::wstring(kCodes) +
+      L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], T = Tavro.Track, E = Tavro.Event, n = 0;\n"
+      L"var calls = [function () { return E.Start(t, e); }, function () { return E.Length(t, e); },\n"
+      L"  function () { return E.Name(t, e); }, function () { return E.Split(t, e, 10000000); },\n"
+      L"  function () { E.FadeLength(t, e, 7) = 5; }, function () { return E.Mute(t, e); },\n"
+      L"  function () { return E.TakeCount(t, e); }, function () { return T.EventCount(t); },\n"
+      L"  function () { return T.AddEvent(t, 0, 10); }, function () { return Tavro.Take.Name(t, e, -1); }];\n"
+      L"for (var i = 0; i < calls.length; ++i) {\n"
+      L"  try { calls[i](); } catch (x) { if (x.number == E_FAIL) ++n; }\n"
+      L"}\n"
+      L"if (n != calls.length) throw new Error('failed with E_FAIL: ' + n + ' of ' + calls.length);\n"
+      L"if (E.IndexInTrack(t, e) != -1 || T.ListIndex(t) != -1) throw new Error('not -1');\n";
+  EXPECT_EQ(Run(gone, keys, L"gone.js"), S_OK) << Narrow(Details());
+
+  // Undo brings the track back: the same keys and the same object work again.
+  ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1)));
+  EXPECT_EQ(start(&hr), 3 * kSecond);
+  EXPECT_EQ(hr, S_OK);
+  const std::wstring back =
+      L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], E = Tavro.Event;\n"
+      L"if (E.Length(t, e) != 40000000 || E.IndexInTrack(t, e) != 0) throw new Error('not back');\n"
+      L"if (E.Split(t, e, 10000000) == -1 || Tavro.Track.EventCount(t) != 2) throw new Error('no split');\n";
+  EXPECT_EQ(Run(back, keys, L"back.js"), S_OK) << Narrow(Details());
+  eventObject->Release();
+  root->Release();
+}
+
+// One row: a JScript expression and what it gives, or the code it fails with.
+struct EdgeRow {
+  const wchar_t* name;
+  const wchar_t* expression;
+  const wchar_t* expected;  // a JScript value the result equals (==), or null
+  const wchar_t* failure;   // the code's name from kCodes, or null
+};
+
+// The set-up every row starts from: audio tracks a and b, a video track v,
+// an 8 s event e on a at 2 s with a second take, a group g holding e, the
+// envelopes V of track a and W of event e, the markers MK, regions RG and
+// command markers CM, and the bins B.
+constexpr const wchar_t* kEdgeSetUp =
+    L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take, M = Tavro.Media;\n"
+    L"var S = 10000000, path = Tavro.Arguments.split('|')[0];\n"
+    L"var a = P.AddTrack(2), b = P.AddTrack(2), v = P.AddTrack(3);\n"
+    L"var e = T.AddEvent(a, 2 * S, 8 * S);\n"
+    L"E.AddTake(a, e, path); E.AddTake(a, e, path, 0, false);\n"
+    L"var g = G.Create(); G.AddEvent(g, a, e);\n"
+    L"var V = T.Envelopes(a), W = E.Envelopes(a, e);\n"
+    L"var MK = P.Markers(1), RG = P.Markers(2), CM = P.Markers(5), B = Tavro.Bins, mid;\n";
+
+const EdgeRow kEdgeRows[] = {
+    {L"split past the end", L"E.Split(a, e, 9 * S)", L"-1", nullptr},
+    {L"split past the end changes nothing", L"(E.Split(a, e, 9 * S), T.EventCount(a))", L"1", nullptr},
+    {L"split at the end makes nothing", L"E.Split(a, e, 8 * S)", L"-1", nullptr},
+    {L"split inside leaves the left part", L"(E.Split(a, e, 3 * S), E.Length(a, e))", L"3 * S", nullptr},
+    {L"split inside keeps the group for both", L"(E.Split(a, e, 3 * S), G.MemberCount(g))", L"2", nullptr},
+    {L"a fade longer than the event is clamped", L"(E.FadeLength(a, e, 7) = 100 * S, E.FadeLength(a, e, 7))",
+     L"8 * S", nullptr},
+    {L"a fade of another kind", L"E.FadeLength(a, e, 9)", nullptr, L"E_FAIL"},
+    {L"an audio event to a video track", L"E.MoveToTrack(a, e, v)", nullptr, L"E_FAIL"},
+    {L"a move to its own track changes nothing", L"(E.MoveToTrack(a, e, a), E.Start(a, e))", L"2 * S", nullptr},
+    {L"a move to another audio track", L"(E.MoveToTrack(a, e, b), E.IndexInTrack(b, e))", L"0", nullptr},
+    {L"a moved event is not on its old track", L"(E.MoveToTrack(a, e, b), E.Start(a, e))", nullptr, L"E_FAIL"},
+    {L"a copy to a video track", L"E.CopyToTrack(a, e, v, 0)", nullptr, L"E_FAIL"},
+    {L"a copy lands where asked", L"E.Start(b, E.CopyToTrack(a, e, b, 30 * S))", L"30 * S", nullptr},
+    {L"a copy keeps both takes", L"E.TakeCount(b, E.CopyToTrack(a, e, b, 0))", L"2", nullptr},
+    {L"the index of no event", L"E.IndexInTrack(a, '12345')", L"-1", nullptr},
+    {L"an identity that is no number", L"E.Start(a, 'first')", nullptr, L"any"},
+    {L"the list index of no track", L"T.ListIndex(424242)", L"-1", nullptr},
+    {L"the type of no track", L"T.Type(424242)", nullptr, L"E_FAIL"},
+    {L"an event index past the end", L"T.EventId(a, 1)", nullptr, L"E_INVALIDARG"},
+    {L"an event of length 0 takes the default", L"E.Length(a, T.AddEvent(a, 20 * S, 0)) > 0", L"true", nullptr},
+    {L"a track of neither type", L"P.AddTrack(4)", nullptr, L"E_INVALIDARG"},
+    {L"the end time is the last end", L"T.EndTime(a)", L"10 * S", nullptr},
+    {L"take -1 is the active take", L"K.IsActive(a, e, -1)", L"true", nullptr},
+    {L"a take that does not play", L"K.IsActive(a, e, 1)", L"false", nullptr},
+    {L"the active take out of range", L"E.ActiveTake(a, e) = 5", nullptr, L"E_FAIL"},
+    {L"the second take made active", L"(E.ActiveTake(a, e) = 1, E.ActiveTake(a, e))", L"1", nullptr},
+    {L"deleting the active take makes the first play",
+     L"(E.DeleteTake(a, e, -1), E.TakeCount(a, e) + ':' + E.ActiveTake(a, e))", L"'1:0'", nullptr},
+    {L"a take of media not in the project", L"E.AddTake(a, e, 'C:\\\\nowhere.wav')", nullptr, L"E_FAIL"},
+    {L"a take's stream past the media's", L"E.AddTake(a, e, path, 3)", nullptr, L"E_FAIL"},
+    {L"a level that is no number", L"E.Level(a, e) = NaN", nullptr, L"E_INVALIDARG"},
+    {L"the playback rate is kept within 4", L"(E.PlaybackRate(a, e) = 10, E.PlaybackRate(a, e))", L"4", nullptr},
+    {L"a mute is read back", L"(E.Mute(a, e) = true, E.Mute(a, e))", L"true", nullptr},
+    {L"an event moves to a second group", L"(G.AddEvent(G.Create(), a, e), G.MemberCount(g))", L"0", nullptr},
+    {L"a removed last member leaves the group", L"(G.RemoveEvent(g, a, e), G.MemberCount(g))", L"0", nullptr},
+    {L"no such group", L"G.Delete(424242)", nullptr, L"E_UNEXPECTED"},
+    {L"a group member's keys", L"G.MemberTrackId(g, 0) == a && G.MemberEventId(g, 0) == e", L"true", nullptr},
+    {L"the group of an event", L"E.Group(a, e)", L"g", nullptr},
+    {L"media not in the project", L"M.FindByPath('C:\\\\nowhere.wav')", L"-1", nullptr},
+    {L"a media's path", L"M.Path(M.FindByPath(path))", L"path", nullptr},
+    {L"no such media", L"M.Path(424242)", nullptr, L"E_FAIL"},
+    {L"a deleted event", L"(T.DeleteEvent(a, e), E.Start(a, e))", nullptr, L"E_FAIL"},
+    {L"a track name is kept", L"(T.Name(a) = 'Dialogue', T.Name(a))", L"'Dialogue'", nullptr},
+    {L"solo is read back", L"(T.Solo(b) = true, T.Solo(b))", L"true", nullptr},
+    {L"a track's new volume envelope", L"(V.Add(0), V.Count + ':' + V.KeyAt(0) + ':' + V.PointCount(0))", L"'1:0:1'",
+     nullptr},
+    {L"a point of a missing envelope", L"V.AddPoint(0, S, 0.5)", nullptr, L"E_FAIL"},
+    {L"a point's value is kept within the envelope",
+     L"(V.Add(0), V.PointValue(0, V.AddPoint(0, S, 100)) == V.Maximum(0))", L"true", nullptr},
+    {L"a point's time is kept within the owner", L"(W.Add(0), W.PointTime(0, W.AddPoint(0, 100 * S, 0.5)))",
+     L"8 * S - 1", nullptr},
+    {L"a point before the owner lands on the first", L"(V.Add(0), V.AddPoint(0, -5 * S, 0.5))", L"-1", nullptr},
+    {L"a second point at a time is not added", L"(V.Add(0), V.AddPoint(0, S, 0.5), V.AddPoint(0, S, 0.7))", L"-1",
+     nullptr},
+    {L"the value between two points", L"(V.Add(0), V.AddPoint(0, S, 1, 0), V.AddPoint(0, 3 * S, 0.25), V.ValueAt(0, 2 * S))",
+     L"1", nullptr},
+    {L"a pan point added mirrors into the front/back pan",
+     L"(V.Add(1), V.Add(96), V.AddPoint(1, 2 * S, 0.5), V.FindPoint(96, 2 * S))", L"1", nullptr},
+    {L"a pan point deleted leaves the front/back pan too",
+     L"(V.Add(1), V.Add(96), V.DeletePoint(1, V.AddPoint(1, 2 * S, 0.5)), V.PointCount(96))", L"1", nullptr},
+    {L"the first point stays", L"(V.Add(0), V.DeletePoint(0, 0))", nullptr, L"E_FAIL"},
+    {L"the front/back pan does not go alone", L"(V.Add(1), V.Add(96), V.Remove(96))", nullptr, L"E_FAIL"},
+    {L"the pan takes the front/back pan with it", L"(V.Add(1), V.Add(96), V.Remove(1), V.Count)", L"0", nullptr},
+    {L"the position of a missing envelope", L"V.Position(29)", L"-1", nullptr},
+    {L"a point's curve is read back", L"(V.Add(0), V.PointCurve(0, 0) = 4, V.PointCurve(0, 0))", L"4", nullptr},
+    {L"an event's envelopes are its own", L"(W.Add(0), W.Count + ':' + V.Count)", L"'1:0'", nullptr},
+    {L"the envelopes of a deleted event", L"(T.DeleteEvent(a, e), W.Count)", nullptr, L"E_FAIL"},
+    {L"the first marker is number 1", L"MK.Number(MK.Add(S))", L"1", nullptr},
+    {L"markers 1 and 3 give a new 2",
+     L"(MK.Add(S), MK.Add(2 * S), MK.Add(3 * S), MK.Remove(MK.IdAt(1)), MK.Number(MK.Add(4 * S)))", L"2", nullptr},
+    {L"markers 1 and 2 give a new 3", L"(MK.Add(S), MK.Add(2 * S), MK.Number(MK.Add(4 * S)))", L"3", nullptr},
+    {L"a region leaves the markers' count", L"(RG.Add(S, 2 * S, 'r'), MK.Count + ':' + RG.Count)", L"'0:1'", nullptr},
+    {L"a marker added with a length is a region", L"(MK.Add(S, 2 * S), MK.Count + ':' + RG.Count)", L"'0:1'",
+     nullptr},
+    {L"a marker's length leaves it a marker", L"(mid = MK.Add(S), MK.Length(mid) = 5, MK.Count + ':' + RG.Count)",
+     L"'1:0'", nullptr},
+    {L"a region's position read through the markers", L"MK.Position(RG.Add(S, 2 * S))", L"S", nullptr},
+    {L"a region's index among the markers", L"MK.IndexOf(RG.Add(S, 2 * S))", nullptr, L"E_FAIL"},
+    {L"a marker at another's position goes after it", L"(MK.Add(S, 0, 'a'), MK.IndexOf(MK.Add(S, 0, 'b')))", L"1",
+     nullptr},
+    {L"a marker moved goes to its place", L"(mid = MK.Add(S), MK.Add(2 * S), MK.Position(mid) = 3 * S, MK.IndexOf(mid))",
+     L"1", nullptr},
+    {L"a marker's name", L"(mid = MK.Add(S, 0, 'Intro'), MK.Name(mid) = 'Verse', MK.Name(mid))", L"'Verse'", nullptr},
+    {L"a command and its parameter with tab and colon",
+     L"(mid = CM.Add(S, 0, 'c'), CM.SetCommand(mid, 'UR:L', 'a\\tb:c'), CM.Command(mid) + '|' + CM.Parameter(mid))",
+     L"'UR:L|a\\tb:c'", nullptr},
+    {L"a command of a plain marker", L"MK.SetCommand(MK.Add(S), 'x', 'y')", nullptr, L"E_FAIL"},
+    {L"a marker kind past the last", L"P.Markers(6)", nullptr, L"E_FAIL"},
+    {L"no such marker", L"MK.Remove(424242)", nullptr, L"E_FAIL"},
+    {L"a bin under the root", L"(mid = B.Create(B.Root, 'Music'), B.Name(mid) + ':' + B.Parent(mid))",
+     L"'Music:' + B.Root", nullptr},
+    {L"a second bin of the same name", L"(B.Create(B.Root, 'Music'), B.Create(B.Root, 'Music'))", nullptr, L"E_FAIL"},
+    {L"a media added at -1 goes last",
+     L"(mid = B.Create(B.Root, 'M'), B.AddMedia(mid, M.FindByPath(path)), B.AddMedia(mid, M.FindByPath(path), -1))",
+     L"1", nullptr},
+    {L"a media found in its bin",
+     L"(mid = B.Create(B.Root, 'M'), B.AddMedia(mid, M.FindByPath(path)), B.Find(mid, M.FindByPath(path), 2))", L"0",
+     nullptr},
+    {L"a child of a third kind", L"B.Find(B.Root, 5, 3)", L"-1", nullptr},
+    {L"a media the bin does not hold", L"B.RemoveMedia(B.Create(B.Root, 'x'), M.FindByPath(path))", nullptr,
+     L"E_FAIL"},
+    {L"a media that is not in the project", L"B.AddMedia(B.Root, 424242)", nullptr, L"E_FAIL"},
+    {L"a bin renamed", L"(mid = B.Create(B.Root, 'x'), B.Name(mid) = 'Voice', B.Name(mid))", L"'Voice'", nullptr},
+    {L"a deleted bin", L"(mid = B.Create(B.Root, 'x'), B.Delete(mid), B.Name(mid))", nullptr, L"E_FAIL"},
+    {L"the root bin stays", L"B.Delete(B.Root)", nullptr, L"E_FAIL"},
+    {L"no such bin", L"B.ChildCount(424242)", nullptr, L"E_FAIL"},
+};
+
+TEST_F(ScriptProjectTest, EveryObjectAnswersItsEdgeCases) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  for (const EdgeRow& row : kEdgeRows) {
+    std::wstring text = std::wstring(kCodes) + kEdgeSetUp + L"var got;\ntry { got = (" + row.expression + L"); }\n";
+    if (row.failure) {
+      const std::wstring any = std::wstring(row.failure) == L"any" ? L"true" : std::wstring(L"x.number == ") + row.failure;
+      text += L"catch (x) { if (" + any + L") got = 'failed as expected'; else throw new Error('code ' + x.number); }\n";
+      text += L"if (got !== 'failed as expected') throw new Error('did not fail: ' + got);\n";
+    } else {
+      text += L"catch (x) { throw new Error('failed with ' + x.number); }\n";
+      text += L"if (!(got == (" + std::wstring(row.expected) + L"))) throw new Error('gave ' + got);\n";
+    }
+    EXPECT_EQ(Run(text, MediaPath(0), row.name), S_OK) << Narrow(row.name) << ": " << Narrow(Details());
+    // Each row starts from an empty project again.
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << Narrow(row.name);
+    ASSERT_EQ(project->tracks->count, 0) << Narrow(row.name);
+    ASSERT_EQ(project->markers ? project->markers->count : 0, 0) << Narrow(row.name);
+    ASSERT_EQ(project->commandMarkers ? project->commandMarkers->count : 0, 0) << Narrow(row.name);
+    ASSERT_EQ(MediaBins_ChildCount(Project_GetMediaBins(project)), 0) << Narrow(row.name);
+  }
+}
+
+TEST_F(ScriptProjectTest, ACallOutsideAnUndoStepChangesNothing) {
+  QZTRACK* track = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, QZTRACK_AUDIO, 0, nullptr, TRUE)));
+  QZEVENT* event = nullptr;
+  ASSERT_EQ(Track_AddEvent(&event, project, track, 0, 4 * kSecond), S_OK);
+  ScriptRoot* root = ScriptRoot::Create();
+  ASSERT_NE(root, nullptr);
+  const std::wstring text = std::wstring(kCodes) +
+      L"var a = Tavro.Arguments.split('|'), t = +a[0], e = a[1], E = Tavro.Event, T = Tavro.Track, n = 0;\n"
+      L"var calls = [function () { E.FadeLength(t, e, 7) = 5; }, function () { E.Split(t, e, 10000000); },\n"
+      L"  function () { T.AddEvent(t, 0, 10); }, function () { T.DeleteEvent(t, e); },\n"
+      L"  function () { E.Name(t, e) = 'x'; }, function () { Tavro.Group.Create(); }];\n"
+      L"for (var i = 0; i < calls.length; ++i) try { calls[i](); } catch (x) { if (x.number == E_UNEXPECTED) ++n; }\n"
+      L"if (n != calls.length) throw new Error('refused: ' + n);\n";
+  const std::string before = Describe(project);
+  root->SetArguments((std::to_wstring(track->id) + L"|" + std::to_wstring(event->identity)).c_str());
+  ScriptEngineError error;
+  EXPECT_EQ(ScriptEngine_Run(ScriptEngineKind::JScript, text.c_str(), root, kScriptRootName, false, &error), S_OK)
+      << Narrow(error.message) << " line " << error.line;
+  EXPECT_EQ(Describe(project), before);
+  root->Release();
+}
+
+// Random calls with random keys and values against a project of 1,000
+// events: every failure is one of the objects' codes, and the project is
+// sound after each run. The script draws its own numbers from the seed.
+constexpr const wchar_t* kRandomScript =
+    L"var E_FAIL = -2147467259, E_INVALIDARG = -2147024809, E_UNEXPECTED = -2147418113;\n"
+    L"var seed = +Tavro.Arguments, S = 10000000;\n"
+    L"function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return Math.floor(seed / 65536) % n; }\n"
+    L"var P = Tavro.Project, T = Tavro.Track, E = Tavro.Event, G = Tavro.Group, K = Tavro.Take;\n"
+    L"var tracks = [], events = [], groups = [1, 424242];\n"
+    L"for (var i = 0; i < P.TrackCount; ++i) tracks.push(P.TrackId(i));\n"
+    L"tracks.push(424242);\n"
+    L"function track() { return tracks[rnd(tracks.length)]; }\n"
+    L"function event(t) {\n"
+    L"  if (rnd(8) == 0) return '' + rnd(100000);\n"
+    L"  try { var n = T.EventCount(t); return n ? T.EventId(t, rnd(n)) : '-1'; } catch (x) { return '7'; }\n"
+    L"}\n"
+    L"function time() { return (rnd(4000) - 200) * S / 10; }\n"
+    L"var calls = [\n"
+    L"  function (t, e) { return E.Split(t, e, time()); },\n"
+    L"  function (t, e) { E.FadeLength(t, e, 6 + rnd(4)) = time(); },\n"
+    L"  function (t, e) { return E.SetStartAndLength(t, e, time(), time()); },\n"
+    L"  function (t, e) { return E.MoveToTrack(t, e, track()); },\n"
+    L"  function (t, e) { return E.CopyToTrack(t, e, track(), time()); },\n"
+    L"  function (t, e) { return T.AddEvent(t, time(), time()); },\n"
+    L"  function (t, e) { return T.DeleteEvent(t, e); },\n"
+    L"  function (t, e) { E.Mute(t, e) = rnd(2) == 1; },\n"
+    L"  function (t, e) { E.Level(t, e) = rnd(300) / 100 - 0.5; },\n"
+    L"  function (t, e) { E.PlaybackRate(t, e) = rnd(1000) / 100 - 1; },\n"
+    L"  function (t, e) { E.ActiveTake(t, e) = rnd(4) - 1; },\n"
+    L"  function (t, e) { return E.DeleteTake(t, e, rnd(3) - 1); },\n"
+    L"  function (t, e) { return K.Offset(t, e, rnd(3) - 1); },\n"
+    L"  function (t, e) { var g = G.Create(); groups.push(g); return g; },\n"
+    L"  function (t, e) { return G.AddEvent(groups[rnd(groups.length)], t, e); },\n"
+    L"  function (t, e) { return G.RemoveEvent(groups[rnd(groups.length)], t, e); },\n"
+    L"  function (t, e) { return G.Delete(groups[rnd(groups.length)]); },\n"
+    L"  function (t, e) { return E.Start(t, e) + E.Length(t, e) + E.IndexInTrack(t, e); },\n"
+    L"  function (t, e) { return T.EndTime(t) + T.EventCount(t) + T.ListIndex(t); }\n"
+    L"];\n"
+    L"for (var i = 0; i < 5000; ++i) {\n"
+    L"  var t = track(), e = event(t), c = rnd(calls.length);\n"
+    L"  try { calls[c](t, e); } catch (x) {\n"
+    L"    if (x.number != E_FAIL && x.number != E_INVALIDARG && x.number != E_UNEXPECTED)\n"
+    L"      throw new Error('call ' + c + ' at ' + i + ' failed with ' + x.number);\n"
+    L"  }\n"
+    L"}\n";
+
+TEST_F(ScriptProjectTest, RandomCallsAgainstAThousandEventsFailOnlyWithTheObjectsCodesAndLeaveASoundProject) {
+  ASSERT_NO_FATAL_FAILURE(ListMedia(project));
+  constexpr int kTracks = 10, kEventsPerTrack = 100;
+  for (int t = 0; t < kTracks; ++t) {
+    QZTRACK* track = nullptr;
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&track, project, t % 3 == 2 ? QZTRACK_VIDEO : QZTRACK_AUDIO, t, nullptr, TRUE)));
+    for (int e = 0; e < kEventsPerTrack; ++e) {
+      QZEVENT* event = nullptr;
+      ASSERT_EQ(Track_AddEvent(&event, project, track, e * 3 * kSecond, 2 * kSecond), S_OK);
+      if (track->type != QZTRACK_AUDIO) continue;
+      QZMEDIA* media = nullptr;
+      ASSERT_EQ(project->mediaList.FindByPath(MediaPath(e % kFiles).c_str(), &media), S_OK);
+      QZTAKE pattern{};
+      pattern.length = event->length;
+      ASSERT_EQ(Event_AddTake(project, event, media, &pattern, TRUE, TRUE), S_OK);
+    }
+  }
+  InvariantChecks checks;
+  checks.lengthIsLastEnd = false;
+  const std::string start = Describe(project);
+  for (int seed = 1; seed <= 50; ++seed) {
+    ASSERT_EQ(Run(kRandomScript, std::to_wstring(seed), L"random.js"), S_OK) << "seed " << seed << ": "
+                                                                              << Narrow(Details());
+    EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed;
+    // Undo takes the run back whole, to the project the next seed starts from.
+    ASSERT_TRUE(SUCCEEDED(Undo_OnCommand(project, kCmdEditUndo, 1))) << "seed " << seed;
+    EXPECT_EQ(Project_FindBrokenInvariant(project, checks), "") << "seed " << seed << " undone";
+    EXPECT_EQ(Describe(project), start) << "seed " << seed << " undone";
+  }
+}
+
+}  // namespace
