@@ -1,3 +1,4 @@
+#include "framework/appprefs.h"
 #include "preview/trimmer/trimmercommands.h"
 
 #include <algorithm>
@@ -199,12 +200,12 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
       return 0;
     case CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW:
       g_trimmerSettings.videoPreviewOn = !g_trimmerSettings.videoPreviewOn;
-      if (g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
+      if (g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
       else TrimmerPlayback_PopSource(pane);
       return 0;
     case CMD_TRIMMER_SHOW_VIDEO_MONITOR:
-      g_trimmerSettings.showVideoMonitor = !g_trimmerSettings.showVideoMonitor;
-      if (g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
+      g_appPrefs.trimmer.showVideoMonitor = !g_appPrefs.trimmer.showVideoMonitor;
+      if (g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
       else TrimmerPlayback_PopSource(pane);
       TrimmerStrip_ApplyStreamMode(pane);
       Trimmer_Relayout();
@@ -324,7 +325,7 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   Append(menu, CMD_TRIMMER_INSERT_REGION, L"Insert Region", media);
   Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", pane->area.markersChanged && Trimmer_CanSaveMarkers(pane));
   Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", Trimmer_CanCreateSubclip(pane));
-  Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_trimmerSettings.showVideoMonitor != 0);
+  Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_appPrefs.trimmer.showVideoMonitor != 0);
   const bool snapshots = TrimmerSnapshot_Available(pane);
   Append(menu, kPreviewCmdSnapshotClipboard, L"Copy Snapshot to Clipboard", snapshots);
   Append(menu, kPreviewCmdSnapshotFile, L"Save Snapshot to File...", snapshots);
