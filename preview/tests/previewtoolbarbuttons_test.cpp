@@ -17,6 +17,7 @@
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/previewwindow/previewprogram.h"
+#include "preview/previewwindow/previewviewstore.h"
 #include "preview/tests/previewfixture.h"
 
 namespace {
@@ -200,6 +201,68 @@ TEST_F(PreviewToolbarButtonsTest, MulticameraTilesHideTheGridOnTheTimelineOutput
   VideoPreview_ShowFrameAt(-1, -1, 0, 1);
   SettleOutput();
   EXPECT_EQ(gridRows(), height) << "and it is back without them";
+}
+
+}  // namespace
+
+namespace {
+
+// The view options through the settings store: what was saved comes back,
+// a value out of its range or missing leaves the default.
+class PreviewViewStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QzMetric_Open(L"TavroPreviewViewStoreTest", 1, nullptr, &key_), S_OK);
+    for (int id : {10182, 10310, 3910, 3913, 3917, 3921}) QzDeleteMetric(key_, id);
+  }
+  void TearDown() override {
+    if (!key_) return;
+    for (int id : {10182, 10310, 10311, 10885, 3910, 3911, 3912, 3913, 3914, 3915, 3916, 3917, 3918, 3919, 3920, 3921,
+                   3922, 3923, 3924, 3925, 3926})
+      QzDeleteMetric(key_, id);
+    QzMetric_Close(key_);
+  }
+  HQZMETRIC key_ = nullptr;
+};
+
+TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
+  PreviewPrefs saved;
+  saved.showToolbar = 0;
+  saved.background = 2;
+  saved.sizeMode = kPreviewSizeHalf;
+  saved.previewQuality = 4;
+  saved.gridColumns = 16;
+  saved.overlaysOn = 1;
+  saved.overlayChannel = 2;
+  saved.overlayCaptionChannel = 1;
+  ASSERT_EQ(PreviewViewOptions_Save(key_, saved), S_OK);
+  PreviewPrefs read;
+  PreviewViewOptions_Load(key_, &read);
+  EXPECT_EQ(read.showToolbar, 0);
+  EXPECT_EQ(read.background, 2);
+  EXPECT_EQ(read.sizeMode, kPreviewSizeHalf);
+  EXPECT_EQ(read.previewQuality, 4);
+  EXPECT_EQ(read.gridColumns, 16);
+  EXPECT_EQ(read.overlaysOn, 1);
+  EXPECT_EQ(read.overlayChannel, 2);
+  EXPECT_EQ(read.overlayCaptionChannel, 1);
+
+  // Values another version or a hand edit left: each out of its range.
+  const struct {
+    int metric;
+    int32_t value;
+  } bad[] = {{10182, 9}, {10310, 0}, {3913, 3}, {3917, 7}, {3921, -2}, {3910, 2}};
+  for (const auto& b : bad) ASSERT_EQ(QzSetMetric(key_, b.metric, b.value), S_OK);
+  const PreviewPrefs defaults;
+  PreviewPrefs fresh;
+  PreviewViewOptions_Load(key_, &fresh);
+  EXPECT_EQ(fresh.previewQuality, defaults.previewQuality);
+  EXPECT_EQ(fresh.gridColumns, defaults.gridColumns);
+  EXPECT_EQ(fresh.background, defaults.background);
+  EXPECT_EQ(fresh.sizeMode, defaults.sizeMode);
+  EXPECT_EQ(fresh.overlayChannel, defaults.overlayChannel);
+  EXPECT_EQ(fresh.showToolbar, defaults.showToolbar);
+  EXPECT_EQ(fresh.overlaysOn, 1) << "the good values still come back";
 }
 
 }  // namespace

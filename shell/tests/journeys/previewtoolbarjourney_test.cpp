@@ -6,7 +6,9 @@
 // stays empty and the button shows so); the picture's right-click menu opens the Preferences
 // on the Video page. The overlays' drop-down arrow and G (the Grid) draw the
 // grid over the picture: its pixels are the engine's frame but on the grid's
-// lines, which lie at the tenths of the picture.
+// lines, which lie at the tenths of the picture. The window menu's Show
+// Toolbar, switched off, stays off after a restart (and on again after the
+// next).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -146,8 +148,43 @@ std::string OwnTitles(RunningProgram& program) {
 
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kShowToolbarValue[] = L"3910";  // the preview's Show Toolbar
+
+long long StoredValue(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
+}
+
+void DeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// The view options the preview window stores when the program ends: taken
+// away when a journey starts and when it ends however it ends, so that every
+// journey meets the preview as a new user does (no grid, a toolbar).
+struct PreviewStoreCleared {
+  PreviewStoreCleared() { Clear(); }
+  ~PreviewStoreCleared() { Clear(); }
+  static void Clear() {
+    for (const wchar_t* name : {L"10182", L"10310", L"10311", L"10885", L"3910", L"3911", L"3912", L"3913", L"3914",
+                                L"3915", L"3916", L"3917", L"3918", L"3919", L"3920", L"3921", L"3922", L"3923",
+                                L"3924", L"3925", L"3926"})
+      DeleteStored(name);
+  }
+};
+
+
 TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEnginesFrame) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
   ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
@@ -242,6 +279,61 @@ TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEngine
 
   program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// The window menu on the picture, and the item of the mnemonic.
+bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
+  HWND output = program.FindChild(kPreviewOutputClass);
+  if (!output) return false;
+  RECT client{};
+  GetClientRect(output, &client);
+  SetForegroundWindow(program.Frame());
+  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
+  Type({mnemonic});
+  return true;
+}
+
+// The program started on the ramp, its preview showing the engine's frame.
+bool StartOnTheRamp(RunningProgram& program) {
+  if (!program.Start(Quoted(MediaFolder() + L"ramp.png")) || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
+    return false;
+  program.PressKeys({VK_HOME});
+  Picture shown;
+  return program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown); });
+}
+
+bool ToolbarShown(RunningProgram& program) {
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  return host && IsWindowVisible(host);
+}
+
+TEST(PreviewToolbarJourney, HidingTheToolbarLastsThroughARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  auto answerNo = [](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; };
+  {
+    RunningProgram program;
+    ASSERT_STEP(StartOnTheRamp(program), program);
+    ASSERT_TRUE(ToolbarShown(program)) << "the toolbar shows at first";
+    ASSERT_STEP(ChooseFromPictureMenu(program, 'T'), program);
+    ASSERT_STEP(program.WaitUntil([&] { return !ToolbarShown(program); }), program) << "Show Toolbar did not hide it";
+    program.AnswerBoxes(answerNo);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(kShowToolbarValue), 0) << "stored off when the program ended";
+  {
+    RunningProgram again;
+    ASSERT_STEP(StartOnTheRamp(again), again);
+    EXPECT_FALSE(ToolbarShown(again)) << "the restarted program shows the toolbar again";
+    ASSERT_STEP(ChooseFromPictureMenu(again, 'T'), again);
+    ASSERT_STEP(again.WaitUntil([&] { return ToolbarShown(again); }), again) << "Show Toolbar did not bring it back";
+    again.AnswerBoxes(answerNo);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredValue(kShowToolbarValue), 1);
 }
 
 }  // namespace
