@@ -1,15 +1,17 @@
 #include "preview/previewwindow/previewviewstore.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
 
 // One stored option: its metric, its field and its valid range. Metrics
 // 10182, 10310, 10311 and 10885 are the program's preference ids; 3910 to
-// 3926 are our own.
+// 3929 are our own.
+template <class Prefs>
 struct StoredOption {
   int metric;
-  int32_t PreviewPrefs::*field;
+  int32_t Prefs::*field;
   int32_t minimum, maximum;
 };
 
@@ -17,7 +19,9 @@ constexpr int32_t kMaxGridLines = 100;
 constexpr int32_t kLastSizeMode = kPreviewSizeQuarter;
 constexpr int32_t kLastCaptionChannel = 3, kLastChannel = 3, kLastHistogram = 5;
 
-constexpr StoredOption kOptions[] = {
+constexpr int32_t kMaxJpegQuality = 100;
+
+constexpr StoredOption<PreviewPrefs> kOptions[] = {
     {10182, &PreviewPrefs::previewQuality, 1, 4},
     {10310, &PreviewPrefs::gridColumns, 1, kMaxGridLines},
     {10311, &PreviewPrefs::gridRows, 1, kMaxGridLines},
@@ -41,11 +45,15 @@ constexpr StoredOption kOptions[] = {
     {3926, &PreviewPrefs::isolateField, 0, 2},
 };
 
-}  // namespace
+constexpr StoredOption<SnapshotPrefs> kSnapshotOptions[] = {
+    {3927, &SnapshotPrefs::savePng, 0, 1},
+    {3928, &SnapshotPrefs::correctAspect, 0, 1},
+    {3929, &SnapshotPrefs::jpegQuality, 1, kMaxJpegQuality},
+};
 
-void PreviewViewOptions_Load(HQZMETRIC key, PreviewPrefs* prefs) {
-  if (!key || !prefs) return;
-  for (const StoredOption& o : kOptions) {
+template <class Prefs, size_t N>
+void Load(HQZMETRIC key, const StoredOption<Prefs> (&options)[N], Prefs* prefs) {
+  for (const StoredOption<Prefs>& o : options) {
     int32_t value = 0;
     if (SUCCEEDED(QzGetMetricEx(key, o.metric, &value, prefs->*o.field, o.minimum, o.maximum)) &&
         value >= o.minimum && value <= o.maximum)
@@ -53,12 +61,24 @@ void PreviewViewOptions_Load(HQZMETRIC key, PreviewPrefs* prefs) {
   }
 }
 
-HRESULT PreviewViewOptions_Save(HQZMETRIC key, const PreviewPrefs& prefs) {
-  if (!key) return E_INVALIDARG;
-  HRESULT first = S_OK;
-  for (const StoredOption& o : kOptions) {
+template <class Prefs, size_t N>
+HRESULT Save(HQZMETRIC key, const StoredOption<Prefs> (&options)[N], const Prefs& prefs, HRESULT first) {
+  for (const StoredOption<Prefs>& o : options) {
     const HRESULT hr = QzSetMetric(key, o.metric, prefs.*o.field);
     if (FAILED(hr) && SUCCEEDED(first)) first = hr;
   }
   return first;
+}
+
+}  // namespace
+
+void PreviewViewOptions_Load(HQZMETRIC key, PreviewPrefs* prefs, SnapshotPrefs* snapshots) {
+  if (!key) return;
+  if (prefs) Load(key, kOptions, prefs);
+  if (snapshots) Load(key, kSnapshotOptions, snapshots);
+}
+
+HRESULT PreviewViewOptions_Save(HQZMETRIC key, const PreviewPrefs& prefs, const SnapshotPrefs& snapshots) {
+  if (!key) return E_INVALIDARG;
+  return Save(key, kSnapshotOptions, snapshots, Save(key, kOptions, prefs, S_OK));
 }

@@ -218,7 +218,7 @@ class PreviewViewStoreTest : public ::testing::Test {
   void TearDown() override {
     if (!key_) return;
     for (int id : {10182, 10310, 10311, 10885, 3910, 3911, 3912, 3913, 3914, 3915, 3916, 3917, 3918, 3919, 3920, 3921,
-                   3922, 3923, 3924, 3925, 3926})
+                   3922, 3923, 3924, 3925, 3926, 3927, 3928, 3929})
       QzDeleteMetric(key_, id);
     QzMetric_Close(key_);
   }
@@ -235,9 +235,15 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
   saved.overlaysOn = 1;
   saved.overlayChannel = 2;
   saved.overlayCaptionChannel = 1;
-  ASSERT_EQ(PreviewViewOptions_Save(key_, saved), S_OK);
+  SnapshotPrefs shots;
+  shots.savePng = 1;
+  shots.jpegQuality = 70;
+  ASSERT_EQ(PreviewViewOptions_Save(key_, saved, shots), S_OK);
   PreviewPrefs read;
-  PreviewViewOptions_Load(key_, &read);
+  SnapshotPrefs readShots;
+  PreviewViewOptions_Load(key_, &read, &readShots);
+  EXPECT_EQ(readShots.savePng, 1) << "the format chosen in the save dialog";
+  EXPECT_EQ(readShots.jpegQuality, 70);
   EXPECT_EQ(read.showToolbar, 0);
   EXPECT_EQ(read.background, 2);
   EXPECT_EQ(read.sizeMode, kPreviewSizeHalf);
@@ -251,11 +257,13 @@ TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
   const struct {
     int metric;
     int32_t value;
-  } bad[] = {{10182, 9}, {10310, 0}, {3913, 3}, {3917, 7}, {3921, -2}, {3910, 2}};
+  } bad[] = {{10182, 9}, {10310, 0}, {3913, 3}, {3917, 7}, {3921, -2}, {3910, 2}, {3929, 0}};
   for (const auto& b : bad) ASSERT_EQ(QzSetMetric(key_, b.metric, b.value), S_OK);
   const PreviewPrefs defaults;
   PreviewPrefs fresh;
-  PreviewViewOptions_Load(key_, &fresh);
+  SnapshotPrefs freshShots;
+  PreviewViewOptions_Load(key_, &fresh, &freshShots);
+  EXPECT_EQ(freshShots.jpegQuality, SnapshotPrefs{}.jpegQuality);
   EXPECT_EQ(fresh.previewQuality, defaults.previewQuality);
   EXPECT_EQ(fresh.gridColumns, defaults.gridColumns);
   EXPECT_EQ(fresh.background, defaults.background);
