@@ -8,7 +8,8 @@
 // grid over the picture: its pixels are the engine's frame but on the grid's
 // lines, which lie at the tenths of the picture. The window menu's Show
 // Toolbar, switched off, stays off after a restart (and on again after the
-// next).
+// next). A snapshot saved as PNG from the Save Snapshot to File dialog is a
+// PNG file, and the dialog of the restarted program offers PNG again.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -334,6 +335,81 @@ TEST(PreviewToolbarJourney, HidingTheToolbarLastsThroughARestart) {
     EXPECT_EQ(again.Close(), 0u) << again.Failure();
   }
   EXPECT_EQ(StoredValue(kShowToolbarValue), 1);
+}
+
+constexpr int kFileTypeCombo = 0x470, kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+constexpr int kPngFilter = 1;  // the second filter of the dialog's list
+constexpr wchar_t kSaveSnapshotTitle[] = L"Save Snapshot to File";
+
+// The save dialog's file type set to PNG as a click in its list does, the name typed, Save.
+bool SaveAsPng(RunningProgram& program, HWND dialog, const std::wstring& path) {
+  HWND type = GetDlgItem(dialog, kFileTypeCombo);
+  if (!type) return false;
+  SendMessageW(type, CB_SETCURSEL, kPngFilter, 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  if (!name) return false;
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  return program.WaitUntil([&] { return !IsWindow(dialog); });
+}
+
+bool IsPngFile(const std::wstring& path) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  unsigned char head[8] = {};
+  DWORD read = 0;
+  const bool ok = ReadFile(file, head, 8, &read, nullptr) && read == 8 && std::memcmp(head, kSignature, 8) == 0;
+  CloseHandle(file);
+  return ok;
+}
+
+HWND OpenSaveSnapshot(RunningProgram& program) {
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  HWND toolbar = host ? FindDescendant(host, TOOLBARCLASSNAMEW) : nullptr;
+  if (!toolbar) return nullptr;
+  ClickButton(program, toolbar, kPreviewCmdSnapshotFile);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kSaveSnapshotTitle)) != nullptr && IsWindowVisible(dialog); });
+  return dialog;
+}
+
+TEST(PreviewToolbarJourney, ASnapshotSavedAsPngIsOfferedAsPngAfterARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  const std::wstring shot = WorkFolder(L"previewsnapshot") + L"\\shot.png";
+  auto answerNo = [](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; };
+  {
+    RunningProgram program;
+    ASSERT_STEP(StartOnTheRamp(program), program);
+    program.AllowBoxes(true);
+    HWND dialog = OpenSaveSnapshot(program);
+    ASSERT_NE(dialog, nullptr) << "no save dialog; " << program.Failure();
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kFileTypeCombo), CB_GETCURSEL, 0, 0), 0) << "JPEG at first";
+    ASSERT_TRUE(SaveAsPng(program, dialog, shot)) << program.Failure();
+    ASSERT_STEP(program.WaitUntil([&] { return IsPngFile(shot); }), program) << "no PNG written at " << Narrow(shot) << (FileExists(shot) ? " (a file of another kind is there)" : " (no file)")
+      << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AllowBoxes(false);
+    program.AnswerBoxes(answerNo);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(L"3927"), 1) << "PNG stored when the program ended";
+  {
+    RunningProgram again;
+    ASSERT_STEP(StartOnTheRamp(again), again);
+    again.AllowBoxes(true);
+    HWND dialog = OpenSaveSnapshot(again);
+    ASSERT_NE(dialog, nullptr) << "no save dialog; " << again.Failure();
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kFileTypeCombo), CB_GETCURSEL, 0, 0), kPngFilter)
+        << "the dialog offers PNG, as it was chosen last";
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+    again.AllowBoxes(false);
+    again.AnswerBoxes(answerNo);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
 }
 
 }  // namespace
