@@ -40,8 +40,6 @@ constexpr uint32_t kRefreshPreferencesBit = 0x200;
 // The Video Output FX button's images: an empty chain, a chain with effects.
 constexpr int kOutputFxImageEmpty = 68, kOutputFxImageFull = 69;
 constexpr int kTooltipChars = 80;
-// The command's lParam when the button's right-click menu asked for the window.
-constexpr LPARAM kOutputFxFromMenu = 2;
 // Grid and safe-area lines are drawn in opaque white; the two safe-area rectangles each with a notch of 2.
 constexpr float kGuideColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int32_t kGridLinesOn = 1, kSafeAreaNotch = 2;
@@ -283,7 +281,7 @@ void ButtonTooltip(NMTTDISPINFOW* info) {
   }
 }
 
-void OnCommand(ToolbarHost* h, UINT id, LPARAM lParam) {
+void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
   if (PreviewSnapshot_Command(w, id, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return;
   int32_t quality = 0, size = 0;
@@ -319,7 +317,6 @@ void OnCommand(ToolbarHost* h, UINT id, LPARAM lParam) {
       }
       case kPreviewCmdOutputFx:
         if (w->ownerRecords[0].project) OpenOutputFx(h, w->ownerRecords[0].project);
-        (void)kOutputFxFromMenu, (void)lParam;
         break;
       case kPreviewCmdProjectVideoProperties:
         if (w->ownerRecords[0].project) PreviewProgram_ShowProjectProperties(w->window, 0);
@@ -405,7 +402,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
     }
     case WM_COMMAND:
-      OnCommand(h, LOWORD(wParam), lParam);
+      OnCommand(h, LOWORD(wParam));
       return 0;
     default:
       break;
