@@ -598,6 +598,9 @@ void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn) {
   g_trimmerOnExternal = 0;
 }
 
+int32_t VideoPreview_IsTimelineOnExternal() { return g_timelineOnExternal; }
+int32_t VideoPreview_IsTrimmerOnExternal() { return g_trimmerOnExternal; }
+
 int32_t VideoPreview_AreOverlaysOn() {
   VideoPreviewWindow* w = VideoPreview_Get();
   return w && w->toolbarHost ? w->overlaysOn : 0;

@@ -6,8 +6,8 @@
 namespace {
 
 // One stored option: its metric, its field and its valid range. Metrics
-// 10182, 10310, 10311 and 10885 are the program's preference ids; 3910 to
-// 3929 are our own.
+// 10182, 10310, 10311, 10553 and 10885 are the program's preference ids;
+// 3910 to 3929 are our own.
 template <class Prefs>
 struct StoredOption {
   int metric;
@@ -46,7 +46,7 @@ constexpr StoredOption<PreviewPrefs> kOptions[] = {
 };
 
 constexpr StoredOption<SnapshotPrefs> kSnapshotOptions[] = {
-    {3927, &SnapshotPrefs::savePng, 0, 1},
+    {10553, &SnapshotPrefs::savePng, 0, 1},  // "Save snapshot as PNG"
     {3928, &SnapshotPrefs::correctAspect, 0, 1},
     {3929, &SnapshotPrefs::jpegQuality, 1, kMaxJpegQuality},
 };

@@ -218,7 +218,7 @@ class PreviewViewStoreTest : public ::testing::Test {
   void TearDown() override {
     if (!key_) return;
     for (int id : {10182, 10310, 10311, 10885, 3910, 3911, 3912, 3913, 3914, 3915, 3916, 3917, 3918, 3919, 3920, 3921,
-                   3922, 3923, 3924, 3925, 3926, 3927, 3928, 3929})
+                   3922, 3923, 3924, 3925, 3926, 10553, 3928, 3929})
       QzDeleteMetric(key_, id);
     QzMetric_Close(key_);
   }

@@ -177,6 +177,25 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
   Heard heard_;
 };
 
+// The toolbar's External button clicked with the mouse: no device shows the
+// trimmer's video, so the button does not stay pressed as if one did.
+TEST_F(TrimmerPlaybackTest, TheExternalButtonStaysOffWithNoDeviceBehindIt) {
+  HWND toolbar = pane_->toolbar;
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0))
+      << "enabled while the trimmer's video monitor shows";
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, reinterpret_cast<LPARAM>(&r)));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0));
+  EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
+  EXPECT_EQ(g_trimmerSettings.externalMonitor, 0);
+}
+
 // The splitter dragged with the mouse and loop playback switched on (the
 // transport's loop command as the trimmer's keys send it) are kept in the
 // preference block when the pane goes, and the next pane opens with them.

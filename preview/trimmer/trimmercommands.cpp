@@ -1,12 +1,13 @@
-#include "framework/appprefs.h"
 #include "preview/trimmer/trimmercommands.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/track.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmerhistory.h"
@@ -226,6 +227,12 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
       return 0;
     case CMD_TRACK_VIEW_SELECT_LOOP:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
+      return 0;
+    case CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL:
+      // The trimmer's video on the external monitor: the preview window's choice, which stays off without a device.
+      VideoPreview_SetExternalMonitor(VideoPreview_IsTimelineOnExternal(), VideoPreview_IsTrimmerOnExternal() ? 0 : 1);
+      g_trimmerSettings.externalMonitor = VideoPreview_IsTrimmerOnExternal();
+      Trimmer_UpdateToolbar(pane);
       return 0;
     case CMD_TRIMMER_USE_ALL_STREAMS:
       g_trimmerSettings.useAllStreams = !g_trimmerSettings.useAllStreams;

@@ -1,4 +1,3 @@
-#include "framework/appprefs.h"
 #include "preview/trimmer/trimmerplayback.h"
 
 #include "preview/previewwindow/previewframesource.h"
@@ -6,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/appprefs.h"
 #include "audio/transportclient.h"
 #include "audio/transportpreview.h"
 #include "kernel/fileio/qzreadinterfaces.h"

@@ -177,7 +177,7 @@ struct PreviewStoreCleared {
   static void Clear() {
     for (const wchar_t* name : {L"10182", L"10310", L"10311", L"10885", L"3910", L"3911", L"3912", L"3913", L"3914",
                                 L"3915", L"3916", L"3917", L"3918", L"3919", L"3920", L"3921", L"3922", L"3923",
-                                L"3924", L"3925", L"3926", L"3927", L"3928", L"3929"})
+                                L"3924", L"3925", L"3926", L"10553", L"3928", L"3929"})
       DeleteStored(name);
   }
 };
@@ -395,7 +395,7 @@ TEST(PreviewToolbarJourney, ASnapshotSavedAsPngIsOfferedAsPngAfterARestart) {
     program.AnswerBoxes(answerNo);
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
-  EXPECT_EQ(StoredValue(L"3927"), 1) << "PNG stored when the program ended";
+  EXPECT_EQ(StoredValue(L"10553"), 1) << "PNG stored when the program ended";
   {
     RunningProgram again;
     ASSERT_STEP(StartOnTheRamp(again), again);
