@@ -96,22 +96,34 @@ bool ShowsAt(HWND view, POINT screen) {
   return top && (top == view || IsChild(view, top));
 }
 
-// Is any part of the view on screen: shown, not minimised, and not covered
-// whole by other windows (probed on a grid over its client area, so that a
-// covered window stops taking frames while any uncovered strip still does)?
-bool ViewVisible(const ScopesWindow* w) {
-  if (!w->view || !IsWindowVisible(w->view)) return false;
-  HWND root = GetAncestor(w->view, GA_ROOT);
-  if (root && IsIconic(root)) return false;
-  RECT r;
-  if (!GetClientRect(w->view, &r) || r.right <= 0 || r.bottom <= 0) return false;
+// Is any part of the rectangle of the view (client coordinates, inclusive)
+// on screen, probed on a grid over it?
+bool AreaShown(HWND view, const RECT& area) {
+  if (area.right < area.left || area.bottom < area.top) return false;
   for (int i = 0; i < kCoverProbes; ++i)
     for (int j = 0; j < kCoverProbes; ++j) {
-      POINT p{MulDiv(r.right - 1, i, kCoverProbes - 1), MulDiv(r.bottom - 1, j, kCoverProbes - 1)};
-      ClientToScreen(w->view, &p);
-      if (ShowsAt(w->view, p)) return true;
+      POINT p{area.left + MulDiv(area.right - area.left, i, kCoverProbes - 1),
+              area.top + MulDiv(area.bottom - area.top, j, kCoverProbes - 1)};
+      ClientToScreen(view, &p);
+      if (ShowsAt(view, p)) return true;
     }
   return false;
+}
+
+// Is the view shown at all: visible and not minimised?
+bool ViewShown(const ScopesWindow* w) {
+  if (!w->view || !IsWindowVisible(w->view)) return false;
+  HWND root = GetAncestor(w->view, GA_ROOT);
+  return !(root && IsIconic(root));
+}
+
+// Is any part of the view on screen: shown, not minimised, and not covered
+// whole by other windows (so that a covered window stops taking frames while
+// any uncovered strip still does)?
+bool ViewVisible(const ScopesWindow* w) {
+  RECT r;
+  if (!ViewShown(w) || !GetClientRect(w->view, &r) || r.right <= 0 || r.bottom <= 0) return false;
+  return AreaShown(w->view, RECT{0, 0, r.right - 1, r.bottom - 1});
 }
 
 // The toolbar's tooltips: the settings and the playback switch.
@@ -132,9 +144,13 @@ void ToolbarTooltip(NMTTDISPINFOW* info) {
   }
 }
 
+// Does a panel with a plot show some of its plot on screen (the playback test)?
 bool AnyPlotVisible(const ScopesWindow* w) {
+  if (!ViewShown(w)) return false;
   for (const ScopePanel& p : w->panels)
-    if ((p.flags & kPanelPlot) && p.plot.Width() >= 0 && p.plot.Height() >= 0) return true;
+    if ((p.flags & kPanelPlot) && p.plot.Width() >= 0 && p.plot.Height() >= 0 &&
+        AreaShown(w->view, RECT{p.plot.left, p.plot.top, p.plot.right, p.plot.bottom}))
+      return true;
   return false;
 }
 

@@ -167,12 +167,16 @@ TEST_F(ScopesWindowTest, AWindowCoveringTheViewStopsTheFrames) {
   const int plotted = w->framesPlotted;
   EXPECT_EQ(Deliver(w, f, false), 1);
   EXPECT_EQ(w->framesPlotted, plotted) << "a covered window plots nothing";
+  ClickToolbar(w, kScopesPlaybackCommand);
+  ASSERT_TRUE(w->persisted.flags & kScopesFlagPlayback);
+  EXPECT_EQ(Deliver(w, f, true), 1) << "nor while playing, with playback updates on";
+  EXPECT_EQ(w->framesPlotted, plotted);
   // Moved off the view's right half.
   SetWindowPos(cover, nullptr, view.left - 5, view.top - 5, (view.right - view.left) / 2, view.bottom - view.top + 10,
                SWP_NOZORDER | SWP_NOACTIVATE);
   Pump();
   EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 0) << "half uncovered";
-  EXPECT_EQ(Deliver(w, f, false), 0);
+  EXPECT_EQ(Deliver(w, f, true), 0) << "the plot's right half shows";
   EXPECT_EQ(w->framesPlotted, plotted + 1);
   DestroyWindow(cover);
   UnregisterClassW(wc.lpszClassName, wc.hInstance);
