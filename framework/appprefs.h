@@ -13,6 +13,7 @@
 #include "framework/renderprefs.h"
 #include "framework/startupprefs.h"
 #include "framework/transitionprefs.h"
+#include "framework/trimmerprefs.h"
 #include "framework/videoprefs.h"
 #include "kernel/vocabulary/commandids.h"
 
@@ -204,6 +205,8 @@ struct AppPrefs {
   AppGeneralPrefs general;
   // The MIDI time code and clock outputs.
   AppMidiSyncPrefs midiSync;
+  // The Trimmer window's splitter, loop and video monitor.
+  AppTrimmerPrefs trimmer;
 };
 
 // The program's preference block.

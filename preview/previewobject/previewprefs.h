@@ -2,8 +2,10 @@
 // and draw, and the view options of the preview window. The split view
 // and the failed-frame colour are the video preferences the engine reads
 // (g_appPrefs.video). Read on every frame
-// (plain words, written on the GUI thread). Kept here, not yet in the stored
-// preference block: they last for the session.
+// (plain words, written on the GUI thread). The window's view options, the
+// quality and size, the grid, the display mode and the overlay state are
+// kept between runs (preview/previewwindow/previewviewstore.h); the preview
+// objects' pacing and warning words last for the session.
 #pragma once
 
 #include <cstdint>

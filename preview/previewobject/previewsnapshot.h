@@ -23,7 +23,7 @@ struct SnapshotRequest {
 // Written on the GUI thread before the frame is shown again; read and cleared by the preview object.
 extern SnapshotRequest g_snapshotRequest;
 
-// The snapshot preferences (for the session).
+// The snapshot preferences; the program keeps them between runs (preview/previewwindow/previewviewstore.h).
 struct SnapshotPrefs {
   int32_t correctAspect = 1;   // the width follows the pixel aspect ratio
   int32_t savePng = 0;         // PNG rather than JPEG

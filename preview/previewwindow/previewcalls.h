@@ -72,6 +72,9 @@ void VideoPreview_UpdateCaptionAt(int64_t time);
 std::wstring VideoPreview_CaptionTextAt(QZPROJECT* project, int32_t channel, int64_t time);
 void VideoPreview_SetMulticamTiles(int32_t cells, int32_t active);
 void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn);
+// Whether the timeline's and the trimmer's video go to the external monitor (0 while no device drives one).
+int32_t VideoPreview_IsTimelineOnExternal();
+int32_t VideoPreview_IsTrimmerOnExternal();
 int32_t VideoPreview_AreOverlaysOn();
 void VideoPreview_OnRefresh(uint32_t projectMask, uint32_t uiMask);
 // The quality text's string id for a quality and size mode.

@@ -64,6 +64,13 @@ bool VideoPreview_AskSnapshotPath(HWND owner, wchar_t* path, int capacity, const
   return true;
 }
 
+bool VideoPreview_SnapshotIsPng(const wchar_t* path, bool filterPng) {
+  const wchar_t* extension = path ? PathFindExtensionW(path) : L"";
+  if (lstrcmpiW(extension, L".png") == 0) return true;
+  if (lstrcmpiW(extension, L".jpg") == 0 || lstrcmpiW(extension, L".jpeg") == 0) return false;
+  return filterPng;
+}
+
 void VideoPreview_SnapshotFolder(QZPROJECT* project, wchar_t* out, int capacity) {
   out[0] = 0;
   if (project) Project_GetFolderPath(out, capacity, project, TRUE, kSnapshotFolderKind);
@@ -171,7 +178,7 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift) {
     bool png = g_snapshotPrefs.savePng != 0;
     if (!VideoPreview_AskSnapshotPath(w ? w->toolbarHost : nullptr, r.path, MAX_PATH, folder, &png)) return true;
     if (w) VideoPreview_RememberSnapshotFolder(w->ownerRecords[0].project, r.path);
-    g_snapshotPrefs.savePng = png ? 1 : 0;
+    g_snapshotPrefs.savePng = VideoPreview_SnapshotIsPng(r.path, png) ? 1 : 0;
   }
   r.saveToFile = 1;
   g_addToMedia = 1;

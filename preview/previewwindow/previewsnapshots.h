@@ -27,6 +27,10 @@ bool PreviewSnapshot_Command(VideoPreviewWindow* w, UINT id, bool shift);
 // WM_VIDEOPREVIEW_SNAPSHOT_DONE at the output window.
 void PreviewSnapshot_OnDone(WPARAM ok, LPARAM pathBlock);
 // The save dialog can be replaced (tests): fills `path`, returns false when cancelled.
+// The format of a file snapshot saved at the path the user gave: the name's
+// own extension (.png, .jpg or .jpeg) decides, so that a file never holds
+// another format than its name says; other names take the dialog's filter.
+bool VideoPreview_SnapshotIsPng(const wchar_t* path, bool filterPng);
 using PreviewSnapshotDialogFn = bool (*)(HWND owner, wchar_t* path, int capacity, const wchar_t* folder, bool* png);
 void VideoPreview_SetSnapshotDialog(PreviewSnapshotDialogFn fn);
 // The snapshot folder when the project gives none (tests set it).

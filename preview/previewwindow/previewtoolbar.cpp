@@ -8,19 +8,25 @@
 #include <new>
 
 #include "framework/appprefs.h"
+#include "framework/preferencesdialog.h"
 #include "audio/transportclient.h"
 #include "kernel/vocabulary/refreshflags.h"
 #include "model/core/captioncommand.h"
 #include "model/core/commandmarker.h"
 #include "model/core/markers.h"
 #include "model/core/projectaccessors.h"
+#include "model/core/videoeffectchain.h"
+#include "model/services/fxwindows.h"
 #include "model/video/videocontext.h"
 #include "preview/previewobject/previewprefs.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewchildren.h"
 #include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
+#include "ui/shortcuttext.h"
+#include "ui/toolbarshortcuts.h"
 #include "ui/toolbarwrapper.h"
 
 namespace {
@@ -30,6 +36,43 @@ constexpr int kQualityDraft = 1, kQualityPreview = 2, kQualityGood = 3, kQuality
 constexpr uint32_t kRefreshTrimmerBit = 0x200000;
 constexpr int32_t kGrayscaleMode = 1;
 constexpr int kMenuMargin = 55;
+constexpr uint32_t kRefreshPreferencesBit = 0x200;
+// The Video Output FX button's images: an empty chain, a chain with effects.
+constexpr int kOutputFxImageEmpty = 68, kOutputFxImageFull = 69;
+constexpr int kTooltipChars = 80;
+// Grid and safe-area lines are drawn in opaque white; the two safe-area rectangles each with a notch of 2.
+constexpr float kGuideColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr int32_t kGridLinesOn = 1, kSafeAreaNotch = 2;
+
+// The settings blocks of the grid and safe-area overlays as the preview objects keep them.
+struct GridOverlayBlock {
+  int32_t vertical, horizontal, columns, rows;
+  float colour[4];
+};
+static_assert(sizeof(GridOverlayBlock) == 32);
+struct SafeAreaOverlayBlock {
+  double outer, inner;
+  int32_t outerNotch, innerNotch;
+  float outerColour[4], innerColour[4];
+};
+static_assert(sizeof(SafeAreaOverlayBlock) == 56);
+
+// The tooltip strings of the toolbar's commands and their built-in texts.
+struct ButtonTip {
+  UINT command, string;
+  const wchar_t* text;
+};
+constexpr ButtonTip kButtonTips[] = {
+    {kPreviewCmdSnapshotClipboard, 16835, L"Copy Snapshot to Clipboard"},
+    {kPreviewCmdSnapshotFile, 17570, L"Save Snapshot to File"},
+    {kPreviewCmdOutputFx, 17588, L"Video Output FX"},
+    {kPreviewCmdProjectVideoProperties, 16862, L"Project Video Properties"},
+    {kPreviewCmdPreferencesVideo, 16881, L"Video Preferences"},
+    {kPreviewCmdSplitScreen, 17589, L"Split-Screen View"},
+    {kPreviewCmdQuality, 17591, L"Preview Quality"},
+    {kPreviewCmdOverlays, 17592, L"Overlays"},
+    {kPreviewCmdExternalMonitor, 17594, L"Video Preview on External Monitor"},
+};
 
 struct ToolbarHost {
   VideoPreviewWindow* owner;
@@ -40,6 +83,11 @@ struct ToolbarHost {
 
 int32_t g_rememberedQuality = 0, g_rememberedSize = 0;
 int32_t g_timelineOnExternal = 0, g_trimmerOnExternal = 0;
+
+HWND InnerToolbar(HWND toolbar) {
+  HWND inner = ToolbarWrapper_GetToolbar(toolbar);
+  return inner ? inner : toolbar;
+}
 
 ToolbarHost* HostOf(HWND window) { return reinterpret_cast<ToolbarHost*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
 
@@ -192,6 +240,47 @@ void SetOverlay(VideoPreviewWindow* w, UINT id) {
   VideoPreview_ApplyOverlays(w);
 }
 
+VideoFxTarget OutputFxTarget(QZPROJECT* project) {
+  return VideoFxTarget{kVideoFxOutputChain, project, Project_GetVideoOutputFXCurrent(project, 0, 0)};
+}
+
+// The Video Output FX button stays pressed while the window opens on the project's output chain.
+void OpenOutputFx(ToolbarHost* h, QZPROJECT* project) {
+  HWND tb = InnerToolbar(h->toolbar);
+  SendMessageW(tb, TB_PRESSBUTTON, kPreviewCmdOutputFx, MAKELPARAM(TRUE, 0));
+  const VideoFxTarget target = OutputFxTarget(project);
+  VideoFxWindow_OpenTarget(&target, 0);
+  SendMessageW(tb, TB_PRESSBUTTON, kPreviewCmdOutputFx, MAKELPARAM(FALSE, 0));
+}
+
+// A right click on the Video Output FX button: the chain's menu under the
+// button (where the drop-down menus open; the click's own point is not given
+// in the same coordinates by every toolbar control).
+void OutputFxMenu(ToolbarHost* h) {
+  QZPROJECT* project = h->owner->ownerRecords[0].project;
+  if (!project) return;
+  HWND tb = InnerToolbar(h->toolbar);
+  RECT r{};
+  SendMessageW(tb, TB_GETRECT, kPreviewCmdOutputFx, reinterpret_cast<LPARAM>(&r));
+  POINT screen{r.left, r.bottom};
+  ClientToScreen(tb, &screen);
+  const VideoFxTarget target = OutputFxTarget(project);
+  if (VideoFxChain_ShowContextMenu(h->host, screen, &target) == S_OK) {
+    VideoPreview_ShowFrameAt(-1, -1, 0, 1);
+    VideoPreview_UpdateToolbar(0);
+  }
+}
+
+void ButtonTooltip(NMTTDISPINFOW* info) {
+  for (const ButtonTip& tip : kButtonTips) {
+    if (tip.command != info->hdr.idFrom) continue;
+    lstrcpynW(info->szText, PreviewText(tip.string, tip.text), kTooltipChars);
+    Text_AppendShortcut(info->szText, kTooltipChars, tip.command, Toolbar_ShortcutKeyLists(), kToolbarShortcutListCount);
+    info->lpszText = info->szText;
+    return;
+  }
+}
+
 void OnCommand(ToolbarHost* h, UINT id) {
   VideoPreviewWindow* w = h->owner;
   if (PreviewSnapshot_Command(w, id, (GetKeyState(VK_SHIFT) & 0x8000) != 0)) return;
@@ -226,6 +315,16 @@ void OnCommand(ToolbarHost* h, UINT id) {
         g_appPrefs.video.bypassSelectionOn = 1;
         break;
       }
+      case kPreviewCmdOutputFx:
+        if (w->ownerRecords[0].project) OpenOutputFx(h, w->ownerRecords[0].project);
+        break;
+      case kPreviewCmdProjectVideoProperties:
+        if (w->ownerRecords[0].project) PreviewProgram_ShowProjectProperties(w->window, 0);
+        break;
+      case kPreviewCmdPreferencesVideo:
+        PreviewProgram_ShowPreferences(w->window, kPrefsPageVideo);
+        RefreshFlags_Or(REFRESH_WORD_PROJECT, kRefreshPreferencesBit);
+        break;
       case kPreviewCmdExternalMonitor:
         VideoPreview_SetExternalMonitor(g_timelineOnExternal ? 0 : 1, g_trimmerOnExternal);
         break;
@@ -289,6 +388,17 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         DropDown(h, UINT(reinterpret_cast<NMTOOLBARW*>(lParam)->iItem));
         return TBDDRET_DEFAULT;
       }
+      if (header->code == TTN_GETDISPINFOW) {
+        ButtonTooltip(reinterpret_cast<NMTTDISPINFOW*>(lParam));
+        return 0;
+      }
+      if (header->code == NM_RCLICK) {
+        auto* mouse = reinterpret_cast<NMMOUSE*>(lParam);
+        if (mouse->dwItemSpec == kPreviewCmdOutputFx) {
+          OutputFxMenu(h);
+          return TRUE;
+        }
+      }
       break;
     }
     case WM_COMMAND:
@@ -298,11 +408,6 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND InnerToolbar(HWND toolbar) {
-  HWND inner = ToolbarWrapper_GetToolbar(toolbar);
-  return inner ? inner : toolbar;
 }
 
 }  // namespace
@@ -370,6 +475,11 @@ void VideoPreview_UpdateToolbar(int32_t mode) {
   SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdExternalMonitor, MAKELPARAM(g_timelineOnExternal, 0));
   SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdSplitScreen, MAKELPARAM(g_appPrefs.video.bypassSelectionOn, 0));
   SendMessageW(tb, TB_CHECKBUTTON, kPreviewCmdOverlays, MAKELPARAM(w->overlaysOn, 0));
+  QZPROJECT* project = w->ownerRecords[0].project;
+  SendMessageW(tb, TB_ENABLEBUTTON, kPreviewCmdOverlays, MAKELPARAM(!(project && Project_IsMulticamEditing(project)), 0));
+  const CVideoEffectChain* outputFx = project ? Project_GetVideoOutputFX(project, 0, 0) : nullptr;
+  SendMessageW(tb, TB_CHANGEBITMAP, kPreviewCmdOutputFx,
+               MAKELPARAM(outputFx && outputFx->Count() > 0 ? kOutputFxImageFull : kOutputFxImageEmpty, 0));
   wchar_t text[80];
   const int32_t q = CurrentQuality(w);
   wsprintfW(text, L"%s (%s)", QualityName(q), SizeName(g_previewPrefs.sizeMode));
@@ -447,17 +557,28 @@ int32_t VideoPreview_AutoScale(VideoPreviewWindow* w, int32_t force) {
 void VideoPreview_ApplyOverlays(VideoPreviewWindow* w) {
   if (!w) return;
   const bool on = w->overlaysOn != 0;
+  GridOverlayBlock grid{kGridLinesOn, kGridLinesOn, g_previewPrefs.gridColumns, g_previewPrefs.gridRows, {}};
+  std::copy(kGuideColour, kGuideColour + 4, grid.colour);
+  SafeAreaOverlayBlock safe{g_appPrefs.general.titleSafe, g_appPrefs.general.actionSafe, kSafeAreaNotch, kSafeAreaNotch,
+                            {}, {}};
+  std::copy(kGuideColour, kGuideColour + 4, safe.outerColour);
+  std::copy(kGuideColour, kGuideColour + 4, safe.innerColour);
   for (int i = 0; i < kPreviewOutputCount; ++i) {
     IQzAXVideoPreview* o = VideoPreview_GetOutputObject(i);
     if (!o) continue;
-    o->SetOverlay(kPreviewOverlayGrid, on && w->grid, PreviewOverlayData{nullptr, 0});
-    o->SetOverlay(kPreviewOverlaySafeAreas, on && w->safeAreas, PreviewOverlayData{nullptr, 0});
-    const int32_t channel[2] = {w->channel, w->grayscale ? kGrayscaleMode : 0};
-    o->SetOverlay(kPreviewOverlayChannel, on && w->channel >= 0, PreviewOverlayData{channel, sizeof(channel)});
+    // The multicamera tiles of the timeline output hide every other overlay there.
+    const bool tiles = i == 0 && w->multicamCells > 0;
     const int32_t multicam[2] = {w->multicamCells, w->multicamActive};
-    o->SetOverlay(kPreviewOverlayMulticam, w->multicamCells > 0, PreviewOverlayData{multicam, sizeof(multicam)});
+    o->SetOverlay(kPreviewOverlayMulticam, tiles, PreviewOverlayData{multicam, sizeof(multicam)});
+    const bool guides = on && !tiles;
+    o->SetOverlay(kPreviewOverlaySafeAreas, guides && w->safeAreas, PreviewOverlayData{&safe, sizeof(safe)});
+    o->SetOverlay(kPreviewOverlayGrid, guides && w->grid, PreviewOverlayData{&grid, sizeof(grid)});
+    const int32_t channel[2] = {w->channel, w->channel == 3 || w->grayscale ? kGrayscaleMode : 0};
+    o->SetOverlay(kPreviewOverlayChannel, guides && w->channel >= 0, PreviewOverlayData{channel, sizeof(channel)});
     const int32_t caption[2] = {kPreviewCaptionSelectChannel, w->captionChannel};
-    o->SetOverlay(kPreviewOverlayCaptions, on && w->captionChannel >= 0, PreviewOverlayData{caption, sizeof(caption)});
+    o->SetOverlay(kPreviewOverlayCaptions, guides && w->captionChannel >= 0, PreviewOverlayData{caption, sizeof(caption)});
+    const int32_t histogram[2] = {0, w->histogram};
+    o->SetOverlay(kPreviewOverlayWord, guides && w->histogram > 0, PreviewOverlayData{histogram, sizeof(histogram)});
   }
 }
 
@@ -470,10 +591,15 @@ void VideoPreview_SetMulticamTiles(int32_t cells, int32_t active) {
 }
 
 void VideoPreview_SetExternalMonitor(int32_t timelineOn, int32_t trimmerOn) {
-  // No external video device here: the flags are kept, nothing is routed.
-  g_timelineOnExternal = timelineOn;
-  g_trimmerOnExternal = trimmerOn;
+  // This program drives no external video device: with no device behind them
+  // both flags stay off, so the button never claims a monitor shows the video.
+  (void)timelineOn, (void)trimmerOn;
+  g_timelineOnExternal = 0;
+  g_trimmerOnExternal = 0;
 }
+
+int32_t VideoPreview_IsTimelineOnExternal() { return g_timelineOnExternal; }
+int32_t VideoPreview_IsTrimmerOnExternal() { return g_trimmerOnExternal; }
 
 int32_t VideoPreview_AreOverlaysOn() {
   VideoPreviewWindow* w = VideoPreview_Get();

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "framework/application.h"
 #include "kernel/dib/qzdibops.h"
+#include "kernel/text/qzlang.h"
 #include "kernel/ui/qzuifont.h"
 #include "preview/previewwindow/previewcalls.h"
 #include "preview/scopes/scopegraticule.h"
@@ -84,18 +86,71 @@ void RequestFrame(ScopesWindow* w) {
   if (w->window) PostMessageW(w->window, kMsgRequestFrame, 0, 0);
 }
 
-// Is any part of the view on screen?
-bool ViewVisible(const ScopesWindow* w) {
-  if (!w->view || !IsWindowVisible(w->view)) return false;
-  HWND root = GetAncestor(w->view, GA_ROOT);
-  if (root && IsIconic(root)) return false;
-  RECT r;
-  return GetClientRect(w->view, &r) && r.right > 0 && r.bottom > 0;
+// Points probed across the view (a grid of this many a side) when asking
+// whether other windows cover it.
+constexpr int kCoverProbes = 7;
+
+// Is the view, or a window inside it, the one on screen at the point?
+bool ShowsAt(HWND view, POINT screen) {
+  HWND top = WindowFromPoint(screen);
+  return top && (top == view || IsChild(view, top));
 }
 
+// Is any part of the rectangle of the view (client coordinates, inclusive)
+// on screen, probed on a grid over it?
+bool AreaShown(HWND view, const RECT& area) {
+  if (area.right < area.left || area.bottom < area.top) return false;
+  for (int i = 0; i < kCoverProbes; ++i)
+    for (int j = 0; j < kCoverProbes; ++j) {
+      POINT p{area.left + MulDiv(area.right - area.left, i, kCoverProbes - 1),
+              area.top + MulDiv(area.bottom - area.top, j, kCoverProbes - 1)};
+      ClientToScreen(view, &p);
+      if (ShowsAt(view, p)) return true;
+    }
+  return false;
+}
+
+// Is the view shown at all: visible and not minimised?
+bool ViewShown(const ScopesWindow* w) {
+  if (!w->view || !IsWindowVisible(w->view)) return false;
+  HWND root = GetAncestor(w->view, GA_ROOT);
+  return !(root && IsIconic(root));
+}
+
+// Is any part of the view on screen: shown, not minimised, and not covered
+// whole by other windows (so that a covered window stops taking frames while
+// any uncovered strip still does)?
+bool ViewVisible(const ScopesWindow* w) {
+  RECT r;
+  if (!ViewShown(w) || !GetClientRect(w->view, &r) || r.right <= 0 || r.bottom <= 0) return false;
+  return AreaShown(w->view, RECT{0, 0, r.right - 1, r.bottom - 1});
+}
+
+// The toolbar's tooltips: the settings and the playback switch.
+void ToolbarTooltip(NMTTDISPINFOW* info) {
+  struct Tip {
+    UINT command, string;
+    const wchar_t* text;
+  };
+  static constexpr Tip kTips[] = {
+      {kScopesSettingsCommand, 18066, L"Video Scopes Settings"},
+      {kScopesPlaybackCommand, 18067, L"Update Scopes While Playing"},
+  };
+  for (const Tip& tip : kTips) {
+    if (tip.command != info->hdr.idFrom) continue;
+    const wchar_t* text = QzGetString(nullptr, tip.string);
+    lstrcpynW(info->szText, text && text[0] ? text : tip.text, static_cast<int>(std::size(info->szText)));
+    info->lpszText = info->szText;
+  }
+}
+
+// Does a panel with a plot show some of its plot on screen (the playback test)?
 bool AnyPlotVisible(const ScopesWindow* w) {
+  if (!ViewShown(w)) return false;
   for (const ScopePanel& p : w->panels)
-    if ((p.flags & kPanelPlot) && p.plot.Width() >= 0 && p.plot.Height() >= 0) return true;
+    if ((p.flags & kPanelPlot) && p.plot.Width() >= 0 && p.plot.Height() >= 0 &&
+        AreaShown(w->view, RECT{p.plot.left, p.plot.top, p.plot.right, p.plot.bottom}))
+      return true;
   return false;
 }
 
@@ -306,6 +361,12 @@ LRESULT CALLBACK HostProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (LOWORD(wParam) == kScopesPlaybackCommand) {
         w->persisted.flags ^= kScopesFlagPlayback;
+        return 0;
+      }
+      break;
+    case WM_NOTIFY:
+      if (w && reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOW) {
+        ToolbarTooltip(reinterpret_cast<NMTTDISPINFOW*>(lParam));
         return 0;
       }
       break;

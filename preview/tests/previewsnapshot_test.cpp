@@ -171,6 +171,30 @@ TEST_F(PreviewSnapshotTest, SaveDialogChoosingPngWritesAPng) {
   ASSERT_GT(png.size(), 100u);
   EXPECT_EQ(png[1], 'P');
   WriteExpect(folder_, L"chosen.png", 787, 576, "png", "");
+  // A name with its own extension is written in that format whatever filter
+  // the dialog had; a name without one takes the filter's.
+  const struct {
+    const wchar_t* name;
+    bool filterPng;
+    char marker;  // the second byte: 'P' of PNG, 0xD8 of a JPEG's start marker
+  } cases[] = {{L"typed.png", false, 'P'}, {L"typed.jpg", true, char(0xD8)}, {L"TYPED.JPEG", true, char(0xD8)}};
+  for (const auto& c : cases) {
+    static std::wstring typed;
+    static bool filter;
+    typed = folder_ + c.name;
+    filter = c.filterPng;
+    VideoPreview_SetSnapshotDialog([](HWND, wchar_t* path, int capacity, const wchar_t*, bool* png) {
+      wcsncpy(path, typed.c_str(), capacity - 1);
+      *png = filter;
+      return true;
+    });
+    Command(kPreviewCmdSnapshotFile, false);
+    ASSERT_TRUE(WaitForSnapshot()) << c.name;
+    const std::vector<uint8_t> bytes = ReadBytes(typed);
+    ASSERT_GT(bytes.size(), 100u) << c.name;
+    EXPECT_EQ(char(bytes[1]), c.marker) << c.name;
+    EXPECT_EQ(g_snapshotPrefs.savePng, c.marker == 'P' ? 1 : 0) << "the format remembered follows the file";
+  }
   // A cancelled dialog takes nothing.
   VideoPreview_SetSnapshotDialog([](HWND, wchar_t*, int, const wchar_t*, bool*) { return false; });
   Command(kPreviewCmdSnapshotFile, false);

@@ -319,24 +319,4 @@ TEST_F(PreviewToolbarClickTest, ClickingTheOverlaysButtonFaceTogglesThem) {
   EXPECT_EQ(window_->overlaysOn, 0) << "and off again";
 }
 
-TEST_F(PreviewToolbarClickTest, ClickingTheExternalMonitorButtonTogglesIt) {
-  HWND toolbar = PreviewToolbar_GetToolbar(window_);
-  ASSERT_NE(toolbar, nullptr);
-  const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, kPreviewCmdExternalMonitor, 0);
-  ASSERT_GE(index, 0);
-  RECT r{};
-  ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
-  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  const bool before = SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) != 0;
-  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
-  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
-  for (int i = 0; i < 20; ++i) {
-    Pump();
-    Sleep(5);
-  }
-  EXPECT_NE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0) != 0, before)
-      << "the click reached the button's command";
-  VideoPreview_SetExternalMonitor(0, 0);
-}
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/appprefs.h"
 #include "dv/filecodecservice.h"
 #include "kernel/base/qzlist.h"
 #include "kernel/fileio/dvcodecservice.h"
@@ -103,7 +104,8 @@ class TrimmerTest : public MainTimelineTest {
     MainTimelineTest::SetUp();
     if (HasFatalFailure()) return;
     savedTrimmer_ = g_trimmerSettings;
-    g_trimmerSettings.showVideoMonitor = 0;
+    savedTrimmerPrefs_ = g_appPrefs.trimmer;
+    g_appPrefs.trimmer.showVideoMonitor = 0;
     g_trimmerSettings.overwrite = 0;
     g_appPrefs.editing.enableSnapping = 0;
     g_appPrefs.editing.quantizeToFrames = 1;
@@ -138,6 +140,7 @@ class TrimmerTest : public MainTimelineTest {
       MainTimelineTest::TearDown();
       App_CurrentProject = nullptr;
       g_trimmerSettings = savedTrimmer_;
+      g_appPrefs.trimmer = savedTrimmerPrefs_;
     }
     files_.reset();
   }
@@ -237,6 +240,7 @@ class TrimmerTest : public MainTimelineTest {
  private:
   std::unique_ptr<test_media::FileIOManagerScope> files_;
   TrimmerSettings savedTrimmer_;
+  AppTrimmerPrefs savedTrimmerPrefs_;
   HWND host_ = nullptr;
 };
 

@@ -17,6 +17,9 @@
 #include <set>
 #include <vector>
 
+#include "framework/appprefs.h"
+#include "kernel/vocabulary/commandids.h"
+#include "timeline/view/trackviewtypes.h"
 #include "audio/engine/engine.h"
 #include "audio/engine/mediapreview.h"
 #include "audio/hostmixer.h"
@@ -89,7 +92,8 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
     PreviewProjectFixtureT::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     savedTrimmer_ = g_trimmerSettings;
-    g_trimmerSettings.showVideoMonitor = 1;
+    savedTrimmerPrefs_ = g_appPrefs.trimmer;
+    g_appPrefs.trimmer.showVideoMonitor = 1;
     g_trimmerSettings.videoPreviewOn = 1;
     AudioEngineSettings settings = AudioEngineSettings_Default();
     settings.systemOutput = false;
@@ -132,6 +136,7 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
       ModelServices_SetTrimmer(nullptr);
       App_CurrentProject = nullptr;
       g_trimmerSettings = savedTrimmer_;
+      g_appPrefs.trimmer = savedTrimmerPrefs_;
     }
     Transport_InstallPreviewSink(nullptr);
     g_heard = nullptr;
@@ -167,9 +172,71 @@ class TrimmerPlaybackTest : public previewtest::PreviewProjectFixtureT<Transport
   std::mutex logMutex_;
   std::vector<PreviewFrameLogEntry> log_;
   TrimmerSettings savedTrimmer_;
+  AppTrimmerPrefs savedTrimmerPrefs_;
   QzMixerEngine* mixer_ = nullptr;
   Heard heard_;
 };
+
+// The toolbar's External button clicked with the mouse: no device shows the
+// trimmer's video, so the button does not stay pressed as if one did.
+TEST_F(TrimmerPlaybackTest, TheExternalButtonStaysOffWithNoDeviceBehindIt) {
+  HWND toolbar = pane_->toolbar;
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(SendMessageW(toolbar, TB_ISBUTTONENABLED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0))
+      << "enabled while the trimmer's video monitor shows";
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(toolbar, TB_GETRECT, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, reinterpret_cast<LPARAM>(&r)));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+  PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
+  Pump();
+  EXPECT_FALSE(SendMessageW(toolbar, TB_ISBUTTONCHECKED, CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL, 0));
+  EXPECT_EQ(VideoPreview_IsTrimmerOnExternal(), 0);
+  EXPECT_EQ(g_trimmerSettings.externalMonitor, 0);
+}
+
+// The splitter dragged with the mouse and loop playback switched on (the
+// transport's loop command as the trimmer's keys send it) are kept in the
+// preference block when the pane goes, and the next pane opens with them.
+TEST_F(TrimmerPlaybackTest, TheNextPaneOpensWithTheSplitterAndLoopTheLastOneLeft) {
+  RECT client{};
+  GetClientRect(pane_->window, &client);
+  ASSERT_GT(pane_->splitterBottom, pane_->headerHeight) << "the video monitor shows the splitter";
+  const int before = client.bottom - pane_->splitterBottom;
+  // Down on the splitter bar, up by 40 pixels in two steps, let go.
+  const int grab = pane_->splitterBottom - 3, x = client.right / 2;
+  PostMessageW(pane_->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, grab));
+  PostMessageW(pane_->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, grab - 20));
+  PostMessageW(pane_->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, grab - 40));
+  PostMessageW(pane_->window, WM_LBUTTONUP, 0, MAKELPARAM(x, grab - 40));
+  Pump();
+  const int dragged = client.bottom - pane_->splitterBottom;
+  EXPECT_EQ(dragged, before + 40) << "the strip grew by the drag";
+  EXPECT_EQ(pane_->ctx->state & kStateLoopOn, 0u);
+  SendMessageW(pane_->window, WM_COMMAND, CMD_TRANSPORT_LOOP_PLAYBACK, 0);
+  ASSERT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping on";
+
+  Trimmer_DestroyPane();
+  pane_ = nullptr;
+  EXPECT_EQ(g_appPrefs.trimmer.loopPlayback, 1);
+  const int32_t offset = g_appPrefs.trimmer.splitterOffset;
+  g_trimmerSettings = savedTrimmer_;  // nothing of the session's settings carries the two
+  pane_ = Trimmer_CreatePane(host_);
+  ASSERT_NE(pane_, nullptr);
+  RECT r{};
+  GetClientRect(host_, &r);
+  MoveWindow(pane_->window, 0, 0, r.right, r.bottom, TRUE);
+  // The same media as before: the strip's panes fit the same way.
+  const std::wstring path = frametest::Fixture(L"dvAV.dv");
+  const wchar_t* paths[] = {path.c_str()};
+  ASSERT_EQ(Trimmer_OpenMedia(paths, 1, TRUE, FALSE), S_OK);
+  Pump();
+  EXPECT_EQ(pane_->splitterOffset, offset);
+  GetClientRect(pane_->window, &client);
+  EXPECT_EQ(client.bottom - pane_->splitterBottom, dragged) << "the strip as high as it was left";
+  EXPECT_NE(pane_->ctx->state & kStateLoopOn, 0u) << "looping still on";
+}
 
 TEST_F(TrimmerPlaybackTest, PlayRunsTheMediaPreviewAndOutputOneFollowsItInStep) {
   // The selection 1 s to 3 s, the cursor at its start.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/appprefs.h"
 #include "kernel/vocabulary/commandids.h"
 #include "media/mediarecord.h"
 #include "model/core/track.h"
+#include "preview/previewwindow/previewcalls.h"
 #include "preview/previewwindow/previewcommands.h"
 #include "preview/trimmer/trimmeradd.h"
 #include "preview/trimmer/trimmerhistory.h"
@@ -199,12 +201,12 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
       return 0;
     case CMD_TRIMMER_TOGGLE_VIDEO_PREVIEW:
       g_trimmerSettings.videoPreviewOn = !g_trimmerSettings.videoPreviewOn;
-      if (g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
+      if (g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
       else TrimmerPlayback_PopSource(pane);
       return 0;
     case CMD_TRIMMER_SHOW_VIDEO_MONITOR:
-      g_trimmerSettings.showVideoMonitor = !g_trimmerSettings.showVideoMonitor;
-      if (g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
+      g_appPrefs.trimmer.showVideoMonitor = !g_appPrefs.trimmer.showVideoMonitor;
+      if (g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor) TrimmerPlayback_ShowCursorFrame(pane);
       else TrimmerPlayback_PopSource(pane);
       TrimmerStrip_ApplyStreamMode(pane);
       Trimmer_Relayout();
@@ -225,6 +227,12 @@ LRESULT Trimmer_OnCommand(TrimmerPane* pane, UINT id, UINT code, int hitRow) {
       return 0;
     case CMD_TRACK_VIEW_SELECT_LOOP:
       TrackView_SetCursorAndSelection(ctx, ctx->loopStart, ctx->loopLength, 0);
+      return 0;
+    case CMD_VIDEO_PREVIEW_TRIMMER_EXTERNAL:
+      // The trimmer's video on the external monitor: the preview window's choice, which stays off without a device.
+      VideoPreview_SetExternalMonitor(VideoPreview_IsTimelineOnExternal(), VideoPreview_IsTrimmerOnExternal() ? 0 : 1);
+      g_trimmerSettings.externalMonitor = VideoPreview_IsTrimmerOnExternal();
+      Trimmer_UpdateToolbar(pane);
       return 0;
     case CMD_TRIMMER_USE_ALL_STREAMS:
       g_trimmerSettings.useAllStreams = !g_trimmerSettings.useAllStreams;
@@ -324,7 +332,7 @@ HMENU TrimmerCommands_BuildMenu(TrimmerPane* pane, int hitRow) {
   Append(menu, CMD_TRIMMER_INSERT_REGION, L"Insert Region", media);
   Append(menu, CMD_TRIMMER_SAVE_MARKERS, L"Save Markers", pane->area.markersChanged && Trimmer_CanSaveMarkers(pane));
   Append(menu, CMD_TRIMMER_CREATE_SUBCLIP, L"Create Subclip", Trimmer_CanCreateSubclip(pane));
-  Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_trimmerSettings.showVideoMonitor != 0);
+  Append(menu, CMD_TRIMMER_SHOW_VIDEO_MONITOR, L"Show Video Monitor", true, g_appPrefs.trimmer.showVideoMonitor != 0);
   const bool snapshots = TrimmerSnapshot_Available(pane);
   Append(menu, kPreviewCmdSnapshotClipboard, L"Copy Snapshot to Clipboard", snapshots);
   Append(menu, kPreviewCmdSnapshotFile, L"Save Snapshot to File...", snapshots);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/appprefs.h"
 #include "audio/transportclient.h"
 #include "audio/transportpreview.h"
 #include "kernel/fileio/qzreadinterfaces.h"
@@ -32,7 +33,7 @@ constexpr UINT_PTR kPlayTimerId = 0x54524D50;
 
 TrimmerPane* PaneOf(TrackViewContext* ctx) { return Trimmer_PaneOf(ctx); }
 
-bool VideoWanted() { return g_trimmerSettings.videoPreviewOn || g_trimmerSettings.showVideoMonitor; }
+bool VideoWanted() { return g_trimmerSettings.videoPreviewOn || g_appPrefs.trimmer.showVideoMonitor; }
 
 bool OursPlaying(const TrimmerPane* pane) {
   if (!pane || !pane->playing) return false;
@@ -225,7 +226,7 @@ bool TrimmerPlayback_OnCommand(TrimmerPane* pane, UINT id) {
       return true;
     case CMD_TRANSPORT_LOOP_PLAYBACK:
       ctx->state ^= kStateLoopOn;
-      g_trimmerSettings.loopPlayback = (ctx->state & kStateLoopOn) ? 1 : 0;
+      g_appPrefs.trimmer.loopPlayback = (ctx->state & kStateLoopOn) ? 1 : 0;
       TrackView_Invalidate(ctx, kBandsEverything);
       return true;
     default:

@@ -29,7 +29,7 @@ void Issue(TrimmerPane* pane) {
 
 bool TrimmerSnapshot_Available(const TrimmerPane* pane) {
   if (!pane || !pane->area.media || !VideoPreview_Get()) return false;
-  if (!g_trimmerSettings.videoPreviewOn && !g_trimmerSettings.showVideoMonitor) return false;
+  if (!g_trimmerSettings.videoPreviewOn && !g_appPrefs.trimmer.showVideoMonitor) return false;
   MediaStream* video = nullptr;
   return Trimmer_GetRowStreams(pane, nullptr, &video) && video != nullptr;
 }

@@ -118,7 +118,7 @@ SIZE ToolbarSize(const TrimmerPane* pane) {
   return size;
 }
 
-bool MonitorShown(const TrimmerPane*) { return g_trimmerSettings.showVideoMonitor && VideoPreview_Get() != nullptr; }
+bool MonitorShown(const TrimmerPane*) { return g_appPrefs.trimmer.showVideoMonitor && VideoPreview_Get() != nullptr; }
 
 int MarkerBarHeight(const TrimmerPane* pane) { return std::max(pane->ctx->panes[kPaneMarkerBar]->height, 0); }
 
@@ -207,7 +207,7 @@ void SplitterMove(TrimmerPane* pane, int y) {
   const int current = client.bottom - pane->splitterBottom;
   if (height == current) return;
   pane->splitterOffset = height - MarkerBarHeight(pane);
-  g_trimmerSettings.splitterOffset = pane->splitterOffset;
+  g_appPrefs.trimmer.splitterOffset = pane->splitterOffset;
   Layout(pane);
 }
 
@@ -365,7 +365,7 @@ void ConfigureStrip(TrimmerPane* pane) {
   ctx->rightMargin = std::max(g_trimmerSettings.nonDataArea, 1);
   ctx->transport = TrimmerPlayback_TransportTable();
   ctx->host = TrimmerCommands_HostTable();
-  if (g_trimmerSettings.loopPlayback) ctx->state |= kStateLoopOn;
+  if (g_appPrefs.trimmer.loopPlayback) ctx->state |= kStateLoopOn;
   pane->area.rowCapacity = kTrimmerRowCapacity;
   for (TrimmerRow& row : pane->area.rows) row = {-1, 0, 0, nullptr};
   pane->area.streamMode = kTrimmerStreamsNone;
@@ -423,7 +423,7 @@ TrimmerPane* Trimmer_CreatePane(HWND host) {
   }
   g_pane = pane;
   pane->host = host;
-  pane->splitterOffset = g_trimmerSettings.splitterOffset;
+  pane->splitterOffset = g_appPrefs.trimmer.splitterOffset;
   ConfigureStrip(pane);
   RECT r{};
   GetClientRect(host, &r);
@@ -456,8 +456,8 @@ void Trimmer_DestroyPane() {
   if (pane->area.media || pane->area.rowCount) Trimmer_UnloadMedia(pane, FALSE);
   VideoPreview_SetTrimmerDisplay(nullptr, nullptr);
   TrimmerPlayback_PopSource(pane);
-  g_trimmerSettings.splitterOffset = pane->splitterOffset;
-  g_trimmerSettings.loopPlayback = (pane->ctx->state & kStateLoopOn) ? 1 : 0;
+  g_appPrefs.trimmer.splitterOffset = pane->splitterOffset;
+  g_appPrefs.trimmer.loopPlayback = (pane->ctx->state & kStateLoopOn) ? 1 : 0;
   HINSTANCE instance = pane->window ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(pane->window, GWLP_HINSTANCE))
                                     : GetModuleHandleW(nullptr);
   Trimmer_SetView(nullptr);
@@ -509,7 +509,7 @@ void Trimmer_SetPictureRect(const RECT* rect) {
 }
 
 BOOL Trimmer_IsPreviewActive() {
-  return g_pane && VideoPreview_Get() && g_trimmerSettings.showVideoMonitor ? TRUE : FALSE;
+  return g_pane && VideoPreview_Get() && g_appPrefs.trimmer.showVideoMonitor ? TRUE : FALSE;
 }
 
 BOOL Trimmer_IsPreviewShowing() { return Trimmer_IsPreviewActive() && VideoPreview_HasMediaDisplaySize(); }

@@ -61,6 +61,9 @@ HRESULT PreferenceCommand_BypassAudioFx(CommandCall* call);
 // Options > Preferences: the sheet on its first page; the stored block is
 // written at once when a page committed anything.
 HRESULT PreferenceCommand_ShowPreferences(CommandCall* call);
+// The Preferences dialog over `owner` at the page key (framework/preferencesdialog.h); what it
+// changed is saved at once. S_OK, 1 when it was not shown, or the failure.
+HRESULT PreferenceCommand_ShowPage(HWND owner, int pageKey);
 HRESULT PreferenceCommand_Multicam(CommandCall* call);
 HRESULT PreferenceCommand_DebugAllocFailures(CommandCall* call);
 

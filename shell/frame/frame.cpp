@@ -32,6 +32,7 @@
 #include "shell/jobs/busyoverlay.h"
 #include "shell/dispatch/commanddispatch.h"
 #include "shell/frame/commandline.h"
+#include "shell/frame/toolwindowsmodelservice.h"
 #include "shell/frame/contexthelp.h"
 #include "shell/app/crashreport.h"
 #include "shell/docking/dockframeops.h"
@@ -200,6 +201,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
   context->frame = window;
   Frame_SetContext(context);
   Frame_SetWindow(window);
+  MainFrame_ToolWindows.frame = window;  // the model's dialogs (the plug-in chooser among them) centre on it
   if (FAILED(Frame_InitMenuManager(window))) return -1;
   if (!App_HasFlag(APPF_NO_WINDOW)) {
     HMENU menu = LoadMenuW(g_appState.instance, MAKEINTRESOURCEW(kMainMenuResource));
@@ -399,6 +401,7 @@ void OnDestroy(FrameContext* context) {
   SkinBitmaps_Free(&g_skinBitmaps);
   SetWindowLongPtrW(context->frame, GWLP_USERDATA, 0);
   context->frame = nullptr;
+  MainFrame_ToolWindows.frame = nullptr;
   Frame_SetWindow(nullptr);
   g_appState.frameWindow = nullptr;
   PostQuitMessage(JobManager_GetExitCode());

@@ -5,10 +5,13 @@
 #include "framework/application.h"
 #include "kernel/vocabulary/commandids.h"
 #include "preview/previewwindow/previewcalls.h"
+#include "preview/previewwindow/previewprogram.h"
 #include "preview/previewwindow/previewsnapshots.h"
 #include "preview/previewwindow/previewwindow.h"
 #include "shell/app/framecontext.h"
 #include "shell/app/refresh.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "shell/dispatch/commanddispatch.h"
 #include "shell/dispatch/commandhandlers.h"
 #include "shell/docking/dockmanager.h"
 #include "shell/docking/toolwindowheader.h"
@@ -57,6 +60,24 @@ class MainTimelineAnswers final : public IPreviewTimeline {
   }
 };
 MainTimelineAnswers g_answers;
+
+// The program's dialogs the preview window opens: the project properties as
+// File > Properties opens them (through the command table, its error box and
+// availability), the Preferences at the page the preview asks for.
+class ProgramDialogs final : public IPreviewProgram {
+ public:
+  HRESULT ShowProjectProperties(HWND, int32_t) override {
+    FrameContext* context = Frame_GetContext();
+    return context ? Frame_OnCommand(context, CMD_FILE_PROPERTIES, nullptr, 1) : S_FALSE;
+  }
+  HRESULT ShowPreferences(HWND owner, int32_t pageKey) override {
+    FrameContext* context = Frame_GetContext();
+    const HRESULT hr = PreferenceCommand_ShowPage(context && context->frame ? context->frame : owner, pageKey);
+    if (FAILED(hr)) QzErrorHandler_MsgBox(nullptr, MB_ICONEXCLAMATION, 0, hr, nullptr, 0);
+    return hr;
+  }
+};
+ProgramDialogs g_dialogs;
 
 LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   VideoPreviewWindow* preview = VideoPreview_Get();
@@ -108,6 +129,7 @@ HRESULT VideoPreviewPane_Start() {
   const HRESULT hr = VideoPreview_RegisterClasses();
   if (FAILED(hr)) return hr;
   VideoPreview_InstallTimeline(&g_answers);
+  PreviewProgram_Install(&g_dialogs);
   VideoPreview_SetSnapshotMediaHook(&VideoPreviewPane_SnapshotToMedia);
   const HRESULT registered = Refresh_Register(REFRESH_ORDER_VIDEO_PREVIEW, &OnRefresh, nullptr);
   if (FAILED(registered)) return registered;
@@ -122,6 +144,7 @@ void VideoPreviewPane_Stop() {
   Refresh_Unregister(&OnRefresh, nullptr);
   VideoPreview_Destroy();
   VideoPreview_SetSnapshotMediaHook(nullptr);
+  PreviewProgram_TakeBack(&g_dialogs);
   VideoPreview_InstallTimeline(nullptr);
   VideoPreview_UnregisterClasses();
 }

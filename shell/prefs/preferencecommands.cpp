@@ -130,10 +130,13 @@ HRESULT PreferenceCommand_SetGrid(CommandCall* call) {
 HRESULT PreferenceCommand_BypassAudioFx(CommandCall*) { return App_ToggleAudioFxBypass(); }
 
 HRESULT PreferenceCommand_ShowPreferences(CommandCall* call) {
+  return PreferenceCommand_ShowPage(call && call->frame ? call->frame->frame : Frame_GetWindow(), kPrefsPageGeneral);
+}
+
+HRESULT PreferenceCommand_ShowPage(HWND owner, int pageKey) {
   std::unique_ptr<AppPrefs> before(new (std::nothrow) AppPrefs(g_appPrefs));
   if (!before) return E_OUTOFMEMORY;
-  HWND owner = call && call->frame ? call->frame->frame : Frame_GetWindow();
-  const HRESULT shown = Preferences_ShowDialog(owner, &g_appPrefs, kPrefsPageGeneral);
+  const HRESULT shown = Preferences_ShowDialog(owner, &g_appPrefs, pageKey);
   if (FAILED(shown)) return shown;
   // What OK or Apply made live is kept at once, not only when the program ends.
   if (memcmp(before.get(), &g_appPrefs, sizeof(AppPrefs)) != 0) AppPrefs_Save(&g_appPrefs);

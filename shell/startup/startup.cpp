@@ -18,6 +18,7 @@
 #include "shell/app/crashreport.h"
 #include "shell/frame/frame.h"
 #include "shell/app/framemessages.h"
+#include "preview/previewwindow/previewviewstore.h"
 #include "render/rendertemplates.h"
 #include "shell/startup/instancehandover.h"
 #include "shell/app/palette.h"
@@ -213,6 +214,7 @@ HWND App_InitInstance(HINSTANCE instance) {
   BOOL reset = resetAsked ? TRUE : FALSE;
   AppPrefs_Load(&g_appPrefs, &reset);
   if (reset) App_SetFlag(APPF_PREFS_RESET, true);
+  else PreviewViewOptions_Load(g_appState.applicationKey, &g_previewPrefs, &g_snapshotPrefs);
   AppPrefs_ApplyColourSet();
   // A damaged stored template is left out; the built-in ones are always there.
   RenderTemplateMRU_Init(g_appState.applicationKey, int32_t(g_appPrefs.startup.maxTemplateMruEntries));
@@ -294,6 +296,7 @@ int App_ExitInstance(HINSTANCE instance, int exitCode) {
   if (g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) && g_appState.applicationKey) {
     AppPrefs_Save(&g_appPrefs);
     SkinColourPrefs_Save(g_appState.applicationKey, g_skinColourPrefs);
+    PreviewViewOptions_Save(g_appState.applicationKey, g_previewPrefs, g_snapshotPrefs);
   }
   RenderTemplateMRU_SaveAndFree(g_appState.ranWithUserInterface && !App_HasFlag(APPF_NO_WINDOW) &&
                                 g_appState.applicationKey);

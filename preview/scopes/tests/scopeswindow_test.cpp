@@ -143,6 +143,65 @@ TEST_F(ScopesWindowTest, FramesFromTheTapArePlottedAndPlaybackFramesFollowTheToo
   EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 1);
 }
 
+// Another window over the whole scope view: the scopes take no frames (the
+// preview is told so), while any strip of the view left uncovered still does.
+TEST_F(ScopesWindowTest, AWindowCoveringTheViewStopsTheFrames) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const OwnedFrame f = ColourfulFrame();
+  EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 0) << "open and uncovered";
+  RECT view{};
+  GetWindowRect(w->view, &view);
+  // A window of another program's kind: one that takes the mouse where it lies.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TavroScopesCover";
+  RegisterClassW(&wc);
+  HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, view.left - 5,
+                               view.top - 5, view.right - view.left + 10, view.bottom - view.top + 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(cover, nullptr);
+  Pump();
+  EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 1) << "covered whole";
+  const int plotted = w->framesPlotted;
+  EXPECT_EQ(Deliver(w, f, false), 1);
+  EXPECT_EQ(w->framesPlotted, plotted) << "a covered window plots nothing";
+  ClickToolbar(w, kScopesPlaybackCommand);
+  ASSERT_TRUE(w->persisted.flags & kScopesFlagPlayback);
+  EXPECT_EQ(Deliver(w, f, true), 1) << "nor while playing, with playback updates on";
+  EXPECT_EQ(w->framesPlotted, plotted);
+  // Moved off the view's right half.
+  SetWindowPos(cover, nullptr, view.left - 5, view.top - 5, (view.right - view.left) / 2, view.bottom - view.top + 10,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(Scopes_OnFrame(w, nullptr, 0.0, nullptr, 0, 0, 1), 0) << "half uncovered";
+  EXPECT_EQ(Deliver(w, f, true), 0) << "the plot's right half shows";
+  EXPECT_EQ(w->framesPlotted, plotted + 1);
+  DestroyWindow(cover);
+  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
+TEST_F(ScopesWindowTest, ToolbarButtonsNameThemselvesInTheirTooltips) {
+  ScopesWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const struct {
+    UINT command;
+    const wchar_t* text;
+  } cases[] = {{kScopesSettingsCommand, L"Video Scopes Settings"}, {kScopesPlaybackCommand, L"Update Scopes While Playing"}};
+  HWND tooltip = reinterpret_cast<HWND>(SendMessageW(w->toolbar, TB_GETTOOLTIPS, 0, 0));
+  ASSERT_NE(tooltip, nullptr);
+  for (const auto& c : cases) {
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = tooltip;
+    info.hdr.idFrom = c.command;
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(GetParent(w->toolbar), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr) << c.command;
+    EXPECT_STREQ(info.lpszText, c.text);
+  }
+}
+
 // A 24-bit frame is converted first and gives the same vectorscope.
 TEST_F(ScopesWindowTest, TwentyFourBitFramesAreConvertedBeforePlotting) {
   ScopesWindow* w = Open();

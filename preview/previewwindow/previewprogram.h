@@ -1,0 +1,26 @@
+// What the preview window asks of the program around it: the project's
+// properties and the Preferences dialog at a page, both over the window's
+// owner. The program installs its answers at start-up; without them nothing
+// opens and each call answers S_FALSE.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct IPreviewProgram {
+  // The project properties at the page (0 video); S_OK when the sheet was shown.
+  virtual HRESULT ShowProjectProperties(HWND owner, int32_t page) = 0;
+  // The Preferences dialog at the page key (framework/preferencesdialog.h);
+  // what it changed is kept as Options > Preferences keeps it.
+  virtual HRESULT ShowPreferences(HWND owner, int32_t pageKey) = 0;
+
+ protected:
+  ~IPreviewProgram() = default;
+};
+
+// Installs the answers (null takes them back); returns the previous ones.
+IPreviewProgram* PreviewProgram_Install(IPreviewProgram* program);
+void PreviewProgram_TakeBack(IPreviewProgram* program);
+HRESULT PreviewProgram_ShowProjectProperties(HWND owner, int32_t page);
+HRESULT PreviewProgram_ShowPreferences(HWND owner, int32_t pageKey);

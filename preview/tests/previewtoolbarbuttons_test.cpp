@@ -1,0 +1,276 @@
+// The preview toolbar's buttons that open other windows, clicked with the
+// mouse: Video Output FX opens the video FX window on the project's output
+// chain (a right click its chain menu under the button), Project Video
+// Properties the project's properties, the window menu's Video Preview
+// Preferences item the Preferences at the Video page; the buttons' tooltips;
+// the external monitor button with no device behind it; the multicamera tiles
+// hiding the guide overlays on the timeline output.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "framework/preferencesdialog.h"
+#include "model/services/fxwindows.h"
+#include "preview/previewobject/previewsurface.h"
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewprogram.h"
+#include "preview/previewwindow/previewviewstore.h"
+#include "preview/tests/previewfixture.h"
+
+namespace {
+
+// The FX windows as the preview reaches them: what was opened and where the menu went.
+struct RecordingFxWindows final : IModelFxWindows {
+  HRESULT ShowTrackFx(void*, QZTRACK*, const RECT*, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+    return E_NOTIMPL;
+  }
+  HRESULT ShowBusFx(MixerChannel*, const RECT*, int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT OpenVideoFx(const VideoFxTarget* target, int64_t) override {
+    opened.push_back(*target);
+    return S_OK;
+  }
+  BOOL GetOpenVideoFx(int32_t, VideoFxTarget*) override { return FALSE; }
+  HRESULT RetargetVideoFx(const VideoFxTarget*) override { return S_FALSE; }
+  HRESULT ShowVideoFxChainMenu(HWND, POINT screen, const VideoFxTarget* target) override {
+    menus.push_back(*target);
+    menuPoint = screen;
+    return S_FALSE;
+  }
+  std::vector<VideoFxTarget> opened, menus;
+  POINT menuPoint{};
+};
+
+struct RecordingProgram final : IPreviewProgram {
+  HRESULT ShowProjectProperties(HWND, int32_t page) override {
+    properties.push_back(page);
+    return S_OK;
+  }
+  HRESULT ShowPreferences(HWND, int32_t pageKey) override {
+    preferences.push_back(pageKey);
+    return S_OK;
+  }
+  std::vector<int32_t> properties, preferences;
+};
+
+class PreviewToolbarButtonsTest : public previewtest::PreviewProjectFixture {
+ protected:
+  void SetUp() override {
+    previewtest::PreviewProjectFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    previousFx_ = ModelServices_GetFxWindows();
+    ModelServices_SetFxWindows(&fx_);
+    previousProgram_ = PreviewProgram_Install(&program_);
+    BuildTwoTracks();
+    OpenWindow();
+  }
+  void TearDown() override {
+    CloseWindow();
+    if (!IsSkipped()) {
+      PreviewProgram_Install(previousProgram_);
+      ModelServices_SetFxWindows(previousFx_);
+    }
+    previewtest::PreviewProjectFixture::TearDown();
+  }
+
+  RECT ButtonRect(UINT command) {
+    HWND toolbar = PreviewToolbar_GetToolbar(window_);
+    RECT r{};
+    const LRESULT index = SendMessageW(toolbar, TB_COMMANDTOINDEX, command, 0);
+    EXPECT_GE(index, 0) << command;
+    SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+    return r;
+  }
+  // The mouse pressed and let go over the button's middle.
+  void ClickButton(UINT command, bool right = false) {
+    HWND toolbar = PreviewToolbar_GetToolbar(window_);
+    const RECT r = ButtonRect(command);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(toolbar, WM_MOUSEMOVE, 0, at);
+    PostMessageW(toolbar, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
+    PostMessageW(toolbar, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+    Settle();
+  }
+  void Settle() {
+    for (int i = 0; i < 20; ++i) {
+      Pump();
+      Sleep(5);
+    }
+  }
+
+  RecordingFxWindows fx_;
+  RecordingProgram program_;
+  IModelFxWindows* previousFx_ = nullptr;
+  IPreviewProgram* previousProgram_ = nullptr;
+};
+
+TEST_F(PreviewToolbarButtonsTest, VideoOutputFxOpensTheOutputChainAndItsRightClickTheChainMenu) {
+  ClickButton(kPreviewCmdOutputFx);
+  ASSERT_EQ(fx_.opened.size(), 1u) << "the click opened the video FX window";
+  EXPECT_EQ(fx_.opened[0].kind, kVideoFxOutputChain);
+  EXPECT_EQ(fx_.opened[0].owner, project_->get()) << "on the project's output chain";
+  EXPECT_EQ(SendMessageW(PreviewToolbar_GetToolbar(window_), TB_ISBUTTONPRESSED, kPreviewCmdOutputFx, 0), 0)
+      << "the button is let go once the window is open";
+
+  ClickButton(kPreviewCmdOutputFx, true);
+  ASSERT_EQ(fx_.menus.size(), 1u) << "the right click opened the chain's menu";
+  EXPECT_EQ(fx_.menus[0].kind, kVideoFxOutputChain);
+  const RECT r = ButtonRect(kPreviewCmdOutputFx);
+  POINT under{r.left, r.bottom};
+  ClientToScreen(PreviewToolbar_GetToolbar(window_), &under);
+  EXPECT_EQ(fx_.menuPoint.x, under.x) << "under the button";
+  EXPECT_EQ(fx_.menuPoint.y, under.y);
+  EXPECT_EQ(fx_.opened.size(), 1u) << "a right click opens no window";
+}
+
+TEST_F(PreviewToolbarButtonsTest, ProjectVideoPropertiesAndTheVideoPreferencesItemOpenTheirDialogs) {
+  ClickButton(kPreviewCmdProjectVideoProperties);
+  ASSERT_EQ(program_.properties.size(), 1u) << "the button opened the project's properties";
+  EXPECT_EQ(program_.properties[0], 0) << "at the video page";
+
+  // The window's menu (a right click on the picture), its Video Preview Preferences item by its mnemonic.
+  const RECT pic = PreviewOutputArea_PictureRect(window_);
+  const LPARAM at = MAKELPARAM((pic.left + pic.right) / 2, (pic.top + pic.bottom) / 2);
+  PostMessageW(window_->outputWindow, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(window_->outputWindow, WM_RBUTTONUP, 0, at);
+  PostMessageW(window_->outputWindow, WM_KEYDOWN, 'V', 0x002F0001);
+  PostMessageW(window_->outputWindow, WM_KEYUP, 'V', 0xC02F0001);
+  Settle();
+  ASSERT_EQ(program_.preferences.size(), 1u) << "the menu item opened the Preferences";
+  EXPECT_EQ(program_.preferences[0], kPrefsPageVideo);
+}
+
+TEST_F(PreviewToolbarButtonsTest, ButtonsNameThemselvesInTheirTooltips) {
+  struct Case {
+    UINT command;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {kPreviewCmdOutputFx, L"Video Output FX"},
+      {kPreviewCmdProjectVideoProperties, L"Project Video Properties"},
+      {kPreviewCmdExternalMonitor, L"Video Preview on External Monitor"},
+      {kPreviewCmdSnapshotFile, L"Save Snapshot to File"},
+      {kPreviewCmdOverlays, L"Overlays"},
+  };
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  HWND tooltip = reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0));
+  ASSERT_NE(tooltip, nullptr) << "the toolbar has a tooltip window";
+  for (const Case& c : cases) {
+    // What the tooltip window asks the toolbar's owner when it is about to show the button's tip.
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = tooltip;
+    info.hdr.idFrom = c.command;
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(GetParent(toolbar), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr) << c.command;
+    EXPECT_EQ(std::wstring(info.lpszText).substr(0, wcslen(c.text)), c.text) << c.command;
+  }
+}
+
+TEST_F(PreviewToolbarButtonsTest, TheExternalMonitorButtonStaysOffWithNoDeviceBehindIt) {
+  HWND toolbar = PreviewToolbar_GetToolbar(window_);
+  ClickButton(kPreviewCmdExternalMonitor);
+  EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0), 0)
+      << "no monitor shows the video, so the button does not say one does";
+  ClickButton(kPreviewCmdExternalMonitor);
+  EXPECT_EQ(SendMessageW(toolbar, TB_ISBUTTONCHECKED, kPreviewCmdExternalMonitor, 0), 0);
+}
+
+TEST_F(PreviewToolbarButtonsTest, MulticameraTilesHideTheGridOnTheTimelineOutput) {
+  MoveCursorAndWait(20);
+  SendMessageW(window_->toolbarHost, WM_COMMAND, kPreviewCmdGrid, 0);
+  SettleOutput();
+  const RECT picture = PreviewOutputArea_PictureRect(window_);
+  const int width = picture.right - picture.left, height = picture.bottom - picture.top;
+  const int x = MulDiv(width, 1, g_previewPrefs.gridColumns);
+  auto gridRows = [&] {
+    std::vector<uint32_t> shown;
+    EXPECT_EQ(PreviewSurface_ReadPixels(window_->outputWindow, picture, &shown), S_OK);
+    int grey = 0;
+    for (int y = 0; y < height && !shown.empty(); ++y) grey += shown[size_t(y) * width + x] == 0xC0C0C0u;
+    return grey;
+  };
+  EXPECT_EQ(gridRows(), height) << "the grid is drawn";
+  VideoPreview_SetMulticamTiles(4, 1);
+  VideoPreview_ShowFrameAt(-1, -1, 0, 1);
+  SettleOutput();
+  EXPECT_LT(gridRows(), height / 2) << "the tiles hide the grid";
+  VideoPreview_SetMulticamTiles(0, 0);
+  VideoPreview_ShowFrameAt(-1, -1, 0, 1);
+  SettleOutput();
+  EXPECT_EQ(gridRows(), height) << "and it is back without them";
+}
+
+}  // namespace
+
+namespace {
+
+// The view options through the settings store: what was saved comes back,
+// a value out of its range or missing leaves the default.
+class PreviewViewStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QzMetric_Open(L"TavroPreviewViewStoreTest", 1, nullptr, &key_), S_OK);
+    for (int id : {10182, 10310, 3910, 3913, 3917, 3921}) QzDeleteMetric(key_, id);
+  }
+  void TearDown() override {
+    if (!key_) return;
+    for (int id : {10182, 10310, 10311, 10885, 3910, 3911, 3912, 3913, 3914, 3915, 3916, 3917, 3918, 3919, 3920, 3921,
+                   3922, 3923, 3924, 3925, 3926, 10553, 3928, 3929})
+      QzDeleteMetric(key_, id);
+    QzMetric_Close(key_);
+  }
+  HQZMETRIC key_ = nullptr;
+};
+
+TEST_F(PreviewViewStoreTest, SavedOptionsComeBackAndBadValuesKeepTheDefaults) {
+  PreviewPrefs saved;
+  saved.showToolbar = 0;
+  saved.background = 2;
+  saved.sizeMode = kPreviewSizeHalf;
+  saved.previewQuality = 4;
+  saved.gridColumns = 16;
+  saved.overlaysOn = 1;
+  saved.overlayChannel = 2;
+  saved.overlayCaptionChannel = 1;
+  SnapshotPrefs shots;
+  shots.savePng = 1;
+  shots.jpegQuality = 70;
+  ASSERT_EQ(PreviewViewOptions_Save(key_, saved, shots), S_OK);
+  PreviewPrefs read;
+  SnapshotPrefs readShots;
+  PreviewViewOptions_Load(key_, &read, &readShots);
+  EXPECT_EQ(readShots.savePng, 1) << "the format chosen in the save dialog";
+  EXPECT_EQ(readShots.jpegQuality, 70);
+  EXPECT_EQ(read.showToolbar, 0);
+  EXPECT_EQ(read.background, 2);
+  EXPECT_EQ(read.sizeMode, kPreviewSizeHalf);
+  EXPECT_EQ(read.previewQuality, 4);
+  EXPECT_EQ(read.gridColumns, 16);
+  EXPECT_EQ(read.overlaysOn, 1);
+  EXPECT_EQ(read.overlayChannel, 2);
+  EXPECT_EQ(read.overlayCaptionChannel, 1);
+
+  // Values another version or a hand edit left: each out of its range.
+  const struct {
+    int metric;
+    int32_t value;
+  } bad[] = {{10182, 9}, {10310, 0}, {3913, 3}, {3917, 7}, {3921, -2}, {3910, 2}, {3929, 0}};
+  for (const auto& b : bad) ASSERT_EQ(QzSetMetric(key_, b.metric, b.value), S_OK);
+  const PreviewPrefs defaults;
+  PreviewPrefs fresh;
+  SnapshotPrefs freshShots;
+  PreviewViewOptions_Load(key_, &fresh, &freshShots);
+  EXPECT_EQ(freshShots.jpegQuality, SnapshotPrefs{}.jpegQuality);
+  EXPECT_EQ(fresh.previewQuality, defaults.previewQuality);
+  EXPECT_EQ(fresh.gridColumns, defaults.gridColumns);
+  EXPECT_EQ(fresh.background, defaults.background);
+  EXPECT_EQ(fresh.sizeMode, defaults.sizeMode);
+  EXPECT_EQ(fresh.overlayChannel, defaults.overlayChannel);
+  EXPECT_EQ(fresh.showToolbar, defaults.showToolbar);
+  EXPECT_EQ(fresh.overlaysOn, 1) << "the good values still come back";
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+// The Video Preview's toolbar and window menu as a user meets them in the
+// program: the grey ramp's still opened on the command line, the cursor at
+// its start. Project Video Properties, clicked with the mouse, opens the
+// project's properties on the Video page; Video Output FX opens the plug-in
+// chooser of the project's output chain (cancelled with Escape: the chain
+// stays empty and the button shows so); the picture's right-click menu opens the Preferences
+// on the Video page. The overlays' drop-down arrow and G (the Grid) draw the
+// grid over the picture: its pixels are the engine's frame but on the grid's
+// lines, which lie at the tenths of the picture. The window menu's Show
+// Toolbar, switched off, stays off after a restart (and on again after the
+// next). A snapshot saved as PNG from the Save Snapshot to File dialog is a
+// PNG file, and the dialog of the restarted program offers PNG again.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "preview/previewwindow/previewchildren.h"
+#include "preview/previewwindow/previewcommands.h"
+#include "preview/previewwindow/previewpicture.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr int kVideoWidthEdit = 1504;        // the project properties' Video page: the frame width
+constexpr int kPrefsRamPreviewEdit = 1537;   // the Preferences' Video page: the RAM preview size
+constexpr int kEmptyOutputFxImage = 68;      // the Video Output FX button while the chain is empty
+constexpr int kGridLines = 10;               // the grid's columns and rows as the program starts
+constexpr uint32_t kGridColour = 0xC0C0C0u;  // the interface pen the grid is drawn with
+constexpr wchar_t kChooserTitle[] = L"Plug-In Chooser - Video Output FX";
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown, engine;
+  uint32_t Shown(int x, int y) const { return shown[size_t(y) * width + x]; }
+  uint32_t Engine(int x, int y) const { return engine[size_t(y) * width + x]; }
+};
+
+// The preview's record once it shows the frame at the cursor.
+bool ReadPicture(const std::vector<uint8_t>& record, Picture* out) {
+  PreviewPictureHeader head{};
+  if (record.size() < sizeof(head)) return false;
+  std::memcpy(&head, record.data(), sizeof(head));
+  const size_t pixels = size_t(head.width > 0 ? head.width : 0) * size_t(head.height > 0 ? head.height : 0);
+  if (!pixels || record.size() != sizeof(head) + 2 * pixels * sizeof(uint32_t)) return false;
+  if (head.engineResult != S_OK || head.shownPosition != head.cursor) return false;
+  out->width = head.width, out->height = head.height;
+  out->shown.resize(pixels);
+  out->engine.resize(pixels);
+  std::memcpy(out->shown.data(), record.data() + sizeof(head), pixels * sizeof(uint32_t));
+  std::memcpy(out->engine.data(), record.data() + sizeof(head) + pixels * sizeof(uint32_t), pixels * sizeof(uint32_t));
+  return true;
+}
+
+size_t Differing(const Picture& p) {
+  size_t n = 0;
+  for (size_t i = 0; i < p.shown.size(); ++i) n += p.shown[i] != p.engine[i];
+  return n;
+}
+
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (lstrcmpiW(name, s->name) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The button's rectangle in the toolbar, asked in the program's own memory.
+bool ButtonRect(RunningProgram& program, HWND toolbar, int command, RECT* rect) {
+  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return false;
+  const bool asked = SendMessageW(toolbar, TB_GETRECT, command, reinterpret_cast<LPARAM>(remote)) != 0;
+  SIZE_T read = 0;
+  const bool ok = asked && ReadProcessMemory(program.Process(), remote, rect, sizeof(RECT), &read) && read == sizeof(RECT);
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return ok && rect->right > rect->left;
+}
+
+void ClickButton(RunningProgram& program, HWND toolbar, int command, int fromRight = -1) {
+  RECT r{};
+  ASSERT_TRUE(ButtonRect(program, toolbar, command, &r)) << command;
+  const int x = fromRight < 0 ? (r.left + r.right) / 2 : r.right - fromRight;
+  program.Click(toolbar, POINT{x, (r.top + r.bottom) / 2});
+}
+
+void Type(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT press{};
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = key;
+    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.push_back(press);
+    press.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(press);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+void RightClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  for (INPUT& i : input) i.type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// The titles of the program's own windows, for a failure's message.
+std::string OwnTitles(RunningProgram& program) {
+  struct Search {
+    DWORD process;
+    std::string titles;
+  } search{GetProcessId(program.Process()), {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == s->process) { wchar_t c[64] = {}; GetClassNameW(window, c, 64); s->titles += "; \"" + Narrow(WindowText(window)) + "\" " + Narrow(c) + (IsWindowVisible(window) ? " shown" : ""); }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return ", the program's windows:" + search.titles;
+}
+
+HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kShowToolbarValue[] = L"3910";  // the preview's Show Toolbar
+
+long long StoredValue(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(value) : -1;
+}
+
+void DeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// The view options the preview window stores when the program ends: taken
+// away when a journey starts and when it ends however it ends, so that every
+// journey meets the preview as a new user does (no grid, a toolbar).
+struct PreviewStoreCleared {
+  PreviewStoreCleared() { Clear(); }
+  ~PreviewStoreCleared() { Clear(); }
+  static void Clear() {
+    for (const wchar_t* name : {L"10182", L"10310", L"10311", L"10885", L"3910", L"3911", L"3912", L"3913", L"3914",
+                                L"3915", L"3916", L"3917", L"3918", L"3919", L"3920", L"3921", L"3922", L"3923",
+                                L"3924", L"3925", L"3926", L"10553", L"3928", L"3929"})
+      DeleteStored(name);
+  }
+};
+
+
+TEST(PreviewToolbarJourney, TheToolbarOpensItsDialogsAndTheGridLiesOverTheEnginesFrame) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(MediaFolder() + L"ramp.png"))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.PressKeys({VK_HOME});
+  Picture plain;
+  ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &plain) && !Differing(plain); }),
+              program)
+      << "the preview never showed the engine's frame";
+
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  ASSERT_NE(host, nullptr) << "the preview's toolbar";
+  HWND toolbar = FindDescendant(host, TOOLBARCLASSNAMEW);
+  ASSERT_NE(toolbar, nullptr);
+  program.AllowBoxes(true);  // the sheets and the chooser are dialogs of the program's
+
+  // Project Video Properties: the sheet on its Video page; Cancel.
+  ClickButton(program, toolbar, kPreviewCmdProjectVideoProperties);
+  HWND sheet = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.OpenBox();
+                return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), kVideoWidthEdit);
+              }),
+              program)
+      << "no project properties on the Video page";
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+
+  // Video Output FX: the chooser of the output chain; Cancel leaves the chain empty.
+  ClickButton(program, toolbar, kPreviewCmdOutputFx);
+  HWND chooser = nullptr;
+  ASSERT_STEP(program.WaitUntil([&] { return (chooser = program.FindOwnWindow(kChooserTitle)) != nullptr; }), program)
+      << "no plug-in chooser for the video output" << OwnTitles(program) << " box: " << Narrow(program.BoxText(program.OpenBox()));
+  EXPECT_EQ(WindowText(chooser), kChooserTitle);
+  SetForegroundWindow(chooser);
+  Type({VK_ESCAPE});
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(chooser); }), program) << "Escape did not cancel the chooser";
+  EXPECT_EQ(SendMessageW(toolbar, TB_GETBITMAP, kPreviewCmdOutputFx, 0), kEmptyOutputFxImage)
+      << "the button shows an empty chain";
+
+  // The picture's menu, its Video Preview Preferences item by its mnemonic: the Preferences on the Video page.
+  HWND output = program.FindChild(kPreviewOutputClass);
+  ASSERT_NE(output, nullptr);
+  RECT client{};
+  GetClientRect(output, &client);
+  SetForegroundWindow(program.Frame());
+  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+      << "no menu opened on the picture";
+  Type({'V'});
+  ASSERT_STEP(program.WaitUntil([&] {
+                sheet = program.FindOwnWindow(L"Preferences");
+                return sheet && CurrentPage(sheet) && GetDlgItem(CurrentPage(sheet), kPrefsRamPreviewEdit);
+              }),
+              program)
+      << "no Preferences on the Video page";
+  program.ClickBoxButton(sheet, IDCANCEL);
+  ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(sheet); }), program);
+  program.AllowBoxes(false);
+
+  // The overlays' arrow, then G: the grid over the engine's frame.
+  ClickButton(program, toolbar, kPreviewCmdOverlays, 3);
+  ASSERT_STEP(program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; }), program)
+      << "no overlays menu";
+  Type({'G'});
+  Picture grid;
+  ASSERT_STEP(program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &grid) && Differing(grid); }),
+              program)
+      << "no grid was drawn";
+  ASSERT_EQ(grid.width, plain.width);
+  std::vector<bool> lineColumn(grid.width, false), lineRow(grid.height, false);
+  for (int i = 1; i < kGridLines; ++i) {
+    lineColumn[MulDiv(grid.width, i, kGridLines)] = true;
+    lineRow[MulDiv(grid.height, i, kGridLines)] = true;
+  }
+  size_t onLines = 0, offLines = 0, linePixels = 0, wrongOnLines = 0, wrongElsewhere = 0;
+  for (int y = 0; y < grid.height; ++y)
+    for (int x = 0; x < grid.width; ++x) {
+      if (lineColumn[x] || lineRow[y]) {
+        ++linePixels;
+        onLines += grid.Shown(x, y) == kGridColour;
+        wrongOnLines += grid.Shown(x, y) != kGridColour;
+      } else {
+        ++offLines;
+        wrongElsewhere += grid.Shown(x, y) != grid.Engine(x, y);
+      }
+    }
+  std::printf("grid %dx%d: %zu of %zu line pixels in the grid's colour, %zu of %zu others differ from the engine's\n",
+              grid.width, grid.height, onLines, linePixels, wrongElsewhere, offLines);
+  EXPECT_EQ(wrongOnLines, 0u) << "every pixel of the nine lines each way is the grid's";
+  EXPECT_EQ(wrongElsewhere, 0u) << "between the lines the picture is the engine's frame";
+
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+
+// The window menu on the picture, and the item of the mnemonic.
+bool ChooseFromPictureMenu(RunningProgram& program, WORD mnemonic) {
+  HWND output = program.FindChild(kPreviewOutputClass);
+  if (!output) return false;
+  RECT client{};
+  GetClientRect(output, &client);
+  SetForegroundWindow(program.Frame());
+  RightClick(output, POINT{client.right / 2, client.bottom / 2});
+  if (!program.WaitUntil([] { return FindWindowW(L"#32768", nullptr) != nullptr; })) return false;
+  Type({mnemonic});
+  return true;
+}
+
+// The program started on the ramp, its preview showing the engine's frame.
+bool StartOnTheRamp(RunningProgram& program) {
+  if (!program.Start(Quoted(MediaFolder() + L"ramp.png")) || !program.WaitForStatus(L"Init Complete") ||
+      !program.WaitForStatus(L"Idle"))
+    return false;
+  program.PressKeys({VK_HOME});
+  Picture shown;
+  return program.WaitUntil([&] { return ReadPicture(program.AskPreviewPicture(), &shown) && !Differing(shown); });
+}
+
+bool ToolbarShown(RunningProgram& program) {
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  return host && IsWindowVisible(host);
+}
+
+TEST(PreviewToolbarJourney, HidingTheToolbarLastsThroughARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  auto answerNo = [](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; };
+  {
+    RunningProgram program;
+    ASSERT_STEP(StartOnTheRamp(program), program);
+    ASSERT_TRUE(ToolbarShown(program)) << "the toolbar shows at first";
+    ASSERT_STEP(ChooseFromPictureMenu(program, 'T'), program);
+    ASSERT_STEP(program.WaitUntil([&] { return !ToolbarShown(program); }), program) << "Show Toolbar did not hide it";
+    program.AnswerBoxes(answerNo);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(kShowToolbarValue), 0) << "stored off when the program ended";
+  {
+    RunningProgram again;
+    ASSERT_STEP(StartOnTheRamp(again), again);
+    EXPECT_FALSE(ToolbarShown(again)) << "the restarted program shows the toolbar again";
+    ASSERT_STEP(ChooseFromPictureMenu(again, 'T'), again);
+    ASSERT_STEP(again.WaitUntil([&] { return ToolbarShown(again); }), again) << "Show Toolbar did not bring it back";
+    again.AnswerBoxes(answerNo);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredValue(kShowToolbarValue), 1);
+}
+
+constexpr int kFileTypeCombo = 0x470, kFileNameCombo = 0x47C, kFileNameEdit = 0x480;
+constexpr int kPngFilter = 1;  // the second filter of the dialog's list
+constexpr wchar_t kSaveSnapshotTitle[] = L"Save Snapshot to File";
+
+// The save dialog's file type set to PNG as a click in its list does, the name typed, Save.
+bool SaveAsPng(RunningProgram& program, HWND dialog, const std::wstring& path) {
+  HWND type = GetDlgItem(dialog, kFileTypeCombo);
+  if (!type) return false;
+  SendMessageW(type, CB_SETCURSEL, kPngFilter, 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+  HWND name = GetDlgItem(dialog, kFileNameCombo);
+  if (!name) name = GetDlgItem(dialog, kFileNameEdit);
+  if (!name) return false;
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  return program.WaitUntil([&] { return !IsWindow(dialog); });
+}
+
+bool IsPngFile(const std::wstring& path) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  unsigned char head[8] = {};
+  DWORD read = 0;
+  const bool ok = ReadFile(file, head, 8, &read, nullptr) && read == 8 && std::memcmp(head, kSignature, 8) == 0;
+  CloseHandle(file);
+  return ok;
+}
+
+HWND OpenSaveSnapshot(RunningProgram& program) {
+  HWND host = program.FindChild(kPreviewToolbarHostClass);
+  HWND toolbar = host ? FindDescendant(host, TOOLBARCLASSNAMEW) : nullptr;
+  if (!toolbar) return nullptr;
+  ClickButton(program, toolbar, kPreviewCmdSnapshotFile);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kSaveSnapshotTitle)) != nullptr && IsWindowVisible(dialog); });
+  return dialog;
+}
+
+TEST(PreviewToolbarJourney, ASnapshotSavedAsPngIsOfferedAsPngAfterARestart) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  PreviewStoreCleared cleared;
+  const std::wstring shot = WorkFolder(L"previewsnapshot") + L"\\shot.png";
+  auto answerNo = [](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; };
+  {
+    RunningProgram program;
+    ASSERT_STEP(StartOnTheRamp(program), program);
+    program.AllowBoxes(true);
+    HWND dialog = OpenSaveSnapshot(program);
+    ASSERT_NE(dialog, nullptr) << "no save dialog; " << program.Failure();
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kFileTypeCombo), CB_GETCURSEL, 0, 0), 0) << "JPEG at first";
+    ASSERT_TRUE(SaveAsPng(program, dialog, shot)) << program.Failure();
+    ASSERT_STEP(program.WaitUntil([&] { return IsPngFile(shot); }), program) << "no PNG written at " << Narrow(shot) << (FileExists(shot) ? " (a file of another kind is there)" : " (no file)")
+      << "; box: " << Narrow(program.BoxText(program.OpenBox()));
+    program.AllowBoxes(false);
+    program.AnswerBoxes(answerNo);
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredValue(L"10553"), 1) << "PNG stored when the program ended";
+  {
+    RunningProgram again;
+    ASSERT_STEP(StartOnTheRamp(again), again);
+    again.AllowBoxes(true);
+    HWND dialog = OpenSaveSnapshot(again);
+    ASSERT_NE(dialog, nullptr) << "no save dialog; " << again.Failure();
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kFileTypeCombo), CB_GETCURSEL, 0, 0), kPngFilter)
+        << "the dialog offers PNG, as it was chosen last";
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+    again.AllowBoxes(false);
+    again.AnswerBoxes(answerNo);
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,111 @@
+// The Trimmer window's splitter through a restart of tavro.exe: the Trimmer
+// shown (View > Trimmer when it is not), its splitter bar dragged up with the
+// mouse; the program closed stores the strip's height in the settings store
+// (metric 11026) and, started again, shows the strip as high as it was left.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kSplitterOffset[] = L"11026";
+constexpr WPARAM kViewTrimmer = 32220;  // View > Trimmer
+constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
+constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
+constexpr int kSplitterGrab = 3;  // pixels above the strip: on the 6-pixel bar
+constexpr int kDragUp = 30;
+
+long long StoredValue(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long long>(static_cast<int32_t>(value)) : -1;
+}
+
+void DeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+// The pane's strip: its top and height in the pane's client coordinates.
+struct StripPlace {
+  int top = -1, height = -1;
+};
+StripPlace PlaceOf(HWND pane) {
+  StripPlace place;
+  HWND strip = FindWindowExW(pane, nullptr, kStripClass, nullptr);
+  if (!strip) return place;
+  RECT r{}, client{};
+  GetWindowRect(strip, &r);
+  MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+  GetClientRect(pane, &client);
+  place.top = r.top;
+  place.height = client.bottom - r.top;
+  return place;
+}
+
+// The Trimmer pane, shown with View > Trimmer when the program did not show it.
+HWND ShowTrimmer(RunningProgram& program) {
+  HWND pane = program.FindChild(kTrimmerPaneClass);
+  if (!pane || !IsWindowVisible(pane)) {
+    PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);
+    program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
+  }
+  // The strip sits under the video monitor once the pane has its size.
+  program.WaitUntil([&] { return pane && PlaceOf(pane).top > kDragUp + 2 * kSplitterGrab; });
+  return pane;
+}
+
+TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
+  DeleteStored(kSplitterOffset);
+  int leftHeight = 0;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND pane = ShowTrimmer(program);
+    ASSERT_NE(pane, nullptr) << "no Trimmer window; " << program.Failure();
+    const StripPlace before = PlaceOf(pane);
+    ASSERT_GT(before.top, kDragUp + 2 * kSplitterGrab) << "no video monitor above the strip";
+    RECT client{};
+    GetClientRect(pane, &client);
+    const int x = client.right / 2;
+    program.Drag(pane, POINT{x, before.top - kSplitterGrab}, POINT{x, before.top - kSplitterGrab - kDragUp});
+    ASSERT_STEP(program.WaitUntil([&] { return PlaceOf(pane).height == before.height + kDragUp; }), program)
+        << "the strip is " << PlaceOf(pane).height << " high, was " << before.height;
+    leftHeight = PlaceOf(pane).height;
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  const long long stored = StoredValue(kSplitterOffset);
+  EXPECT_GT(stored, 0) << "the splitter was stored when the program ended";
+  {
+    RunningProgram again;
+    ASSERT_TRUE(again.Start(L"")) << again.Failure();
+    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    HWND pane = ShowTrimmer(again);
+    ASSERT_NE(pane, nullptr) << "no Trimmer window; " << again.Failure();
+    EXPECT_TRUE(again.WaitUntil([&] { return PlaceOf(pane).height == leftHeight; }))
+        << "the strip is " << PlaceOf(pane).height << " high after the restart, was left " << leftHeight;
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredValue(kSplitterOffset), stored) << "an unchanged splitter stores the same";
+  DeleteStored(kSplitterOffset);
+}
+
+}  // namespace
+}  // namespace journey
