@@ -5,6 +5,7 @@
 
 #include "disc/drivelib/daoxburn.h"
 #include "disc/drivelib/imagerecorder.h"
+#include "disc/drivelib/tocfile.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 
@@ -122,6 +123,7 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
   if (state.disc == ImageDisc::kCdRw && !state.blank) {
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str());
     DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderCue).c_str());
+    DeleteFileW(ImageRecorder_DiscFile(folder, kImageRecorderToc).c_str());
     state.blank = true;
     hr = ImageRecorder_WriteState(folder, state);
     if (FAILED(hr)) return hr;
@@ -131,8 +133,9 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
 
   const std::wstring binPath = ImageRecorder_DiscFile(folder, kImageRecorderBin);
   const std::wstring cuePath = ImageRecorder_DiscFile(folder, kImageRecorderCue);
-  TempFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix);
-  if (!bin.Create() || !cue.Create()) return kDiscE_WriteFailed;
+  const std::wstring tocPath = ImageRecorder_DiscFile(folder, kImageRecorderToc);
+  TempFile bin(binPath + kWritingSuffix), cue(cuePath + kWritingSuffix), toc(tocPath + kWritingSuffix);
+  if (!bin.Create() || !cue.Create() || !toc.Create()) return kDiscE_WriteFailed;
   if (progress) progress->Begin();
   const DWORD started = GetTickCount();
   std::vector<uint8_t> buffer(size_t(kSectorsPerStep * kCdBytesPerSector));
@@ -167,11 +170,15 @@ HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgre
     } while (GetTickCount() - started < due);
   }
   const std::string text = CueSheet_Text(kImageRecorderBin, block->catalog, layout);
+  const std::string contents = TocFile_Text(kImageRecorderBin, block->catalog, layout, sectors);
   hr = cue.Write(text.data(), static_cast<DWORD>(text.size()));
+  if (SUCCEEDED(hr)) hr = toc.Write(contents.data(), static_cast<DWORD>(contents.size()));
   if (SUCCEEDED(hr)) hr = bin.Keep(binPath);
+  if (SUCCEEDED(hr)) hr = toc.Keep(tocPath);
   if (SUCCEEDED(hr)) hr = cue.Keep(cuePath);
   if (FAILED(hr)) {
     DeleteFileW(binPath.c_str());
+    DeleteFileW(tocPath.c_str());
     return hr;
   }
   state.blank = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "disc/drivelib/cuesheet.h"
+#include "disc/drivelib/tocfile.h"
 
 namespace {
 
@@ -46,6 +47,27 @@ TEST(CueSheet, ACatalogOrIsrcOfTheWrongLengthIsLeftOut) {
   const std::string cue = CueSheet_Text(L"disc.bin", L"12345", tracks);
   EXPECT_EQ(cue.find("CATALOG"), std::string::npos);
   EXPECT_EQ(cue.find("ISRC"), std::string::npos);
+}
+
+// The cdrdao table: each track's part of the file from its pregap on, the
+// pregap as START, index points from the track's start.
+TEST(TocFile, TracksAsCdrdaoReadsThem) {
+  std::vector<CueTrack> tracks(2);
+  tracks[0].number = 1;
+  tracks[0].pregapSector = 0;
+  tracks[0].startSector = 150;
+  tracks[0].indexSectors = {300};
+  tracks[1].number = 2;
+  tracks[1].startSector = 450;
+  tracks[1].copyPermitted = true;
+  tracks[1].isrc = L"USXYZ2600001";
+  EXPECT_EQ(TocFile_Text(L"disc.bin", L"0123456789012", tracks, 825),
+            "// Samples are 16-bit little-endian: write with cdrdao --swap.\nCD_DA\n"
+            "CATALOG \"0123456789012\"\n"
+            "\n// Track 1\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+            "FILE \"disc.bin\" 0 00:06:00\nSTART 00:02:00\nINDEX 00:02:00\n"
+            "\n// Track 2\nTRACK AUDIO\nCOPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\nISRC \"USXYZ2600001\"\n"
+            "FILE \"disc.bin\" 00:06:00 00:05:00\n");
 }
 
 }  // namespace

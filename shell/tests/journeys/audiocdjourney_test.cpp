@@ -3,7 +3,7 @@
 // and 4-9 s) is burned through the drive library's dialog. The image holds
 // sox's 16-bit little-endian samples of the same audio after the first
 // track's 2-second pregap, cd-info reads the cue sheet's tracks at the
-// layout's sectors (150 and 450) and bchunk cuts tracks of the regions'
+// layout's sectors (150 and 450), cdrdao reads its table of contents and bchunk cuts tracks of the regions'
 // lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
 // blank; a write failure halfway shows the library's error box with its
 // cause and leaves the disc blank too.
@@ -59,7 +59,8 @@ class RecorderFolder {
   explicit RecorderFolder(const std::wstring& folder) : folder_(folder) {
     CreateDirectoryW(folder.c_str(), nullptr);
     // A blank disc: nothing of an earlier run's disc is left.
-    for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.bin.writing~", L"disc.cue.writing~", L"drive.state"})
+    for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
+                                L"disc.toc.writing~", L"drive.state"})
       DeleteFileW(File(name).c_str());
     SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
   }
@@ -152,7 +153,8 @@ void CloseWithoutSaving(RunningProgram& program) {
 }
 
 void ExpectBlankDisc(const RecorderFolder& recorder) {
-  for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.bin.writing~", L"disc.cue.writing~"})
+  for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
+                              L"disc.toc.writing~"})
     EXPECT_FALSE(FileExists(recorder.File(name))) << Narrow(name);
   EXPECT_EQ(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
 }
@@ -197,6 +199,13 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
             (std::vector<long>{kPregapSectors, kPregapSectors + kFirstTrackSectors,
                                kPregapSectors + kFirstTrackSectors + kSecondTrackSectors}))
       << listing;
+  // cdrdao takes the table of contents beside it without a warning.
+  const std::wstring toc = recorder.File(L"disc.toc");
+  ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(toc)}, work), 0u) << ReadAll(work + L"peer.log");
+  const std::string info = ReadAll(work + L"peer.log");
+  EXPECT_NE(info.find("2 tracks, length 00:11:00, 825 blocks"), std::string::npos) << info;
+  EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
+  EXPECT_EQ(info.find("ERROR"), std::string::npos) << info;
   // The samples are sox's of the same audio, after 88,200 silent ones.
   const std::wstring reference = work + L"reference.raw";
   ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
