@@ -4,6 +4,7 @@
 #include "disc/cddaoreader.h"
 #include "disc/drivelib/daoxburn.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 #include "model/core/projectaccessors.h"
@@ -49,7 +50,7 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   int64_t shortfall = 0;
   std::vector<_qzmarker> entries = AudioCd_DiscTrackList(project, &shortfall);
   if (entries.empty()) {
-    MessageBoxW(owner, QzGetString(nullptr, IDS_DISC_NO_CD_TRACKS), L"Tavro", MB_OK | MB_ICONINFORMATION);
+    QzErrorHandler_ShowText(owner, nullptr, QzGetString(nullptr, IDS_DISC_NO_CD_TRACKS), MB_OK | MB_ICONINFORMATION);
     return QZ_S_NOTRUN;
   }
   std::vector<_qzmarker*> view;

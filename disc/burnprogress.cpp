@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "ui/dialogtemplatebuilder.h"
 
@@ -128,7 +129,8 @@ class BurnProgress final : public IQZCDIProgressEx {
     const wchar_t* question =
         testWrite_ ? Text(IDS_DISC_CANCEL_TEST_WRITE, L"Are you sure you want to cancel the test burn?")
                    : Text(IDS_DISC_CANCEL_BURN, L"Are you sure you want to cancel?");
-    if (MessageBoxW(nullptr, question, L"Tavro", MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2 | MB_TASKMODAL) != IDYES) {
+    if (QzErrorHandler_ShowText(nullptr, nullptr, question, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2 | MB_TASKMODAL) !=
+        IDYES) {
       meter_.cancel = false;
       return S_OK;
     }

@@ -3,6 +3,7 @@
 #include "audio/transportoperations.h"
 #include "disc/audiocdburn.h"
 #include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
 #include "kernel/vocabulary/results.h"
 #include "media/mediarecord.h"
@@ -34,8 +35,8 @@ int Disc_CountOfflineEvents(QZPROJECT* project) {
 
 HRESULT Disc_ConfirmOfflineMedia(HWND owner, QZPROJECT* project) {
   if (!Disc_CountOfflineEvents(project)) return S_OK;
-  const int answer = MessageBoxW(owner, QzGetString(nullptr, IDS_DISC_MEDIA_OFFLINE), L"Tavro",
-                                 MB_YESNO | MB_ICONEXCLAMATION);
+  const int answer = QzErrorHandler_ShowText(owner, nullptr, QzGetString(nullptr, IDS_DISC_MEDIA_OFFLINE),
+                                             MB_YESNO | MB_ICONEXCLAMATION);
   return answer == IDYES ? S_OK : QZ_E_CANCELLED;
 }
 

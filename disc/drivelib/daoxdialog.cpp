@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/discanswers.h"
 #include "disc/drivelib/imagerecorder.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/cdlayout.h"
 #include "ui/dialogtemplatebuilder.h"
@@ -31,6 +33,8 @@ constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
 
 // What the dialog edits: the recorder and speed, for track-at-once the loop
 // region choice.
+IDiscAnswers* g_answers = nullptr;
+
 struct DialogState {
   int32_t* recorder;
   uint32_t* speed;
@@ -126,6 +130,7 @@ std::wstring CauseText(HRESULT result) {
 
 // Shows the dialog; IDOK when the user pressed Burn.
 INT_PTR RunDialog(HWND owner, DialogState* state) {
+  if (g_answers) return SUCCEEDED(g_answers->AnswerBurnDialog(state->trackAtOnce)) ? IDOK : IDCANCEL;
   DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 96,
                                state->trackAtOnce ? kTaoTitle : kTitle);
   layout.Add(L"Static", L"&Recorder:", kRecorderLabel, SS_LEFT, 7, 9, 50, 8);
@@ -169,8 +174,16 @@ void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail) {
   if (SUCCEEDED(result) || result == QZ_E_CANCELLED) return;
   std::wstring text = CauseText(result);
   if (detail && detail[0]) text += L"\n\n" + std::wstring(detail);
-  MessageBoxW(owner, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
+  QzErrorHandler_ShowText(owner, kTitle, text.c_str(), MB_OK | MB_ICONERROR);
 }
+
+IDiscAnswers* Disc_InstallAnswers(IDiscAnswers* answers) {
+  IDiscAnswers* previous = g_answers;
+  g_answers = answers;
+  return previous;
+}
+
+IDiscAnswers* Disc_Answers() { return g_answers; }
 
 HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block) {
   if (!block) return E_POINTER;
