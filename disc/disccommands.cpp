@@ -2,6 +2,7 @@
 
 #include "audio/transportoperations.h"
 #include "disc/audiocdburn.h"
+#include "disc/cdlayoutcommands.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/ui/qzerrorbox.h"
 #include "kernel/vocabulary/commandids.h"
@@ -56,6 +57,10 @@ HRESULT Disc_OnCommand(HWND owner, QZPROJECT* project, UINT command) {
       if (FAILED(hr)) return hr;
       return AudioCd_BurnTrackAtOnce(owner, project);
     }
+    case CMD_TOOLS_LAY_OUT_AUDIO_CD:
+      return project ? CDLayout_CreateFromEvents(owner, project) : QZ_E_NOPROJECT;
+    case CMD_TOOLS_CD_TRACKS_FROM_MARKERS:
+      return project ? CDLayout_CreateFromMarkers(project) : QZ_E_NOPROJECT;
     case CMD_TOOLS_BURN_629:
       TransportClient_StopAll(TRUE, FALSE, TRUE);
       return -1;

@@ -29,6 +29,7 @@ enum : WORD {
 constexpr wchar_t kTitle[] = L"Burn Disc-at-Once Audio CD";
 constexpr wchar_t kTaoTitle[] = L"Burn Track-at-Once Audio CD";
 constexpr wchar_t kProgressText[] = L"Writing the audio CD...";
+constexpr wchar_t kInsertDiscText[] = L"There is no disc in the recorder.\n\nInsert a blank disc and press Retry.";
 constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
 
 // What the dialog edits: the recorder and speed, for track-at-once the loop
@@ -150,6 +151,11 @@ INT_PTR RunDialog(HWND owner, DialogState* state) {
 // Burns with the program's progress window, the owner disabled meanwhile;
 // a failure's cause in the library's error box.
 HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& folder, QzCdiCreateProgress create) {
+  // Without a disc the user is asked for one until there is one or he gives up.
+  while (ImageRecorder_ReadState(folder).disc == ImageDisc::kNone) {
+    if (QzErrorHandler_ShowText(owner, kTitle, kInsertDiscText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+      return kDiscE_NoMedium;
+  }
   IQZCDIProgressEx* progress = create ? create(owner, kProgressText) : nullptr;
   if (owner) EnableWindow(owner, FALSE);
   const HRESULT hr = DaoxBurn_Run(block, folder, progress);

@@ -65,3 +65,17 @@ int64_t CdLayout_PregapShortfall(const tQZLIST* list) {
   }
   return 0;
 }
+
+namespace {
+
+int64_t FramesToTime(int64_t frames) { return frames * kCdUnitsPerSecond / kCdFramesPerSecond; }
+
+}  // namespace
+
+int64_t CdLayout_SnapDown(int64_t time) {
+  return FramesToTime(static_cast<int64_t>(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond));
+}
+
+int64_t CdLayout_SnapUp(int64_t time) {
+  return FramesToTime(static_cast<int64_t>(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond + 0.999999));
+}

@@ -39,6 +39,10 @@ int64_t CdLayout_TimeToSamples(int64_t time);
 // tracks and the index count of the last one.
 void CdLayout_Number(const tQZLIST* list, int32_t firstTrack, const _qzmarker* entry, int* track, int* index);
 
+// A time moved down / up onto a CD frame boundary.
+int64_t CdLayout_SnapDown(int64_t time);
+int64_t CdLayout_SnapUp(int64_t time);
+
 // How far the first track must move so that it starts 2 s into the disc
 // (0 when it starts at 2 s or later, or the list has no track).
 int64_t CdLayout_PregapShortfall(const tQZLIST* list);

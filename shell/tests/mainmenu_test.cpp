@@ -125,7 +125,7 @@ const Row kRows[] = {
     IN(L"Tools>Burn Disc", 32622), IN(L"Tools>Burn Disc", 32620),
     OUT(L"Tools>Burn Disc", 32618, kNotBuilt), OUT(L"Tools>Burn Disc", 32621, kNotBuilt),
     OUT(L"Tools>Burn Disc", 33213, kNotBuilt), OUT(L"Tools>Burn Disc", 33271, kNotBuilt),
-    OUT(L"Tools>Burn Disc", 32623, kNotBuilt),
+    IN(L"Tools>Burn Disc", 32623),
     OUT(L"Tools>Multicamera", 33200, kNotOffered), OUT(L"Tools>Multicamera", 33406, kNotOffered),
     OUT(L"Tools>Multicamera", 33205, kNotBuilt), OUT(L"Tools>Multicamera", 33206, kNotBuilt),
 

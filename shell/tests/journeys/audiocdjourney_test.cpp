@@ -6,7 +6,8 @@
 // layout's sectors (150 and 450), cdrdao reads its table of contents and bchunk cuts tracks of the regions'
 // lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
 // blank; a write failure halfway shows the library's error box with its
-// cause and leaves the disc blank too.
+// cause and leaves the disc blank too. Laying the CD out from the events is
+// one undo step.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,9 +21,14 @@
 #include <vector>
 
 #include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
 #include "model/core/markers.h"
 #include "model/core/project.h"
+#include "model/core/projectaccessors.h"
 #include "model/lifecycle/projectlifecycle.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
 #include "model/mixer/audioproperties.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
@@ -234,6 +240,37 @@ TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
   EXPECT_EQ(ReadAll(work + L"track02.wav").size(), size_t(kSecondTrackSectors * kSectorBytes) + wavHeader);
 }
 
+// No disc in the recorder: the library asks for one; once the disc is in
+// (the state file says so) Retry burns it.
+TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
+  const std::wstring work = WorkFolder(L"audio cd no disc");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=none\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  HWND box = nullptr;
+  auto asking = [&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Insert a blank disc") != std::wstring::npos;
+  };
+  ASSERT_TRUE(program.WaitUntil(asking)) << program.Failure();
+  // Retry with the drive still empty asks again.
+  const HWND first = box;
+  program.ClickBoxButton(box, IDRETRY);
+  ASSERT_TRUE(program.WaitUntil([&] { return asking() && box != first; })) << program.Failure();
+  EXPECT_FALSE(FileExists(recorder.File(L"disc.bin.writing~")));
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  program.ClickBoxButton(box, IDRETRY);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+  }, kBurnTimeoutMs))
+      << program.Failure();
+  EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
+  CloseWithoutSaving(program);
+}
+
 // Track-at-once with a loop region of 1-5 s (from 1 s, 4 s long): the dialog offers the loop
 // region alone (checked), and the disc holds it as one track from the
 // disc's start: sox's samples of the same four seconds, 300 sectors.
@@ -315,6 +352,83 @@ TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
   program.ClickBoxButton(box, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox(); })) << program.Failure();
   ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
+void MakeEventsProject(const std::wstring& work, std::wstring* path) {
+  std::wstring made, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  _qzmarker::MarkerListDeleteAll(project->cdTracks);
+  QZTRACK* track = nullptr;
+  for (int t = 0; t < Project_GetTrackCount(project) && !track; ++t)
+    if (Project_GetTrackAt(project, t)->type == QZTRACK_AUDIO) track = Project_GetTrackAt(project, t);
+  ASSERT_NE(track, nullptr);
+  ASSERT_GT(track->events->count, 0);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  ASSERT_NE(first->activeTake, nullptr);
+  QZMEDIA* media = first->activeTake->media;
+  first->length = 5 * kSecond;
+  first->activeTake->length = 5 * kSecond;
+  for (const auto& [at, length] : {std::pair<int64_t, int64_t>{5, 3}, {10, 2}}) {
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, at * kSecond, length * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.offset = at * kSecond;
+    pattern.length = length * kSecond;
+    ASSERT_TRUE(SUCCEEDED(Event_AddTake(project, event, media, &pattern, TRUE, TRUE)));
+  }
+  *path = work + L"events.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path->c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The CD list of the saved file as (position, length) pairs; false until it opens.
+bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  tracks->clear();
+  for (int i = 0; project->cdTracks && i < project->cdTracks->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(project->cdTracks, i);
+    tracks->push_back({m->position, m->length});
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
+                         std::vector<std::pair<int64_t, int64_t>>* tracks) {
+  const ULONGLONG before = WriteTime(path);
+  Sleep(20);  // a later write time
+  program.PressKeys({VK_CONTROL, 'S'});
+  return program.WaitUntil([&] { return WriteTime(path) != before && SavedCdTracks(path, tracks); });
+}
+
+// Tools > Burn Disc > Lay Out Audio CD: events at 0-5, 5-8 and 10-12 s give
+// the tracks 0-8 s and 10-12 s; one Ctrl+Z takes the whole layout back.
+TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
+  const std::wstring work = WorkFolder(L"audio cd layout");
+  std::wstring project;
+  ASSERT_NO_FATAL_FAILURE(MakeEventsProject(work, &project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_LAY_OUT_AUDIO_CD, 0);
+  std::vector<std::pair<int64_t, int64_t>> tracks;
+  ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
+  EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{{0, 8 * kSecond}, {10 * kSecond, 2 * kSecond}}));
+  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
+  EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
   CloseWithoutSaving(program);
 }
 
