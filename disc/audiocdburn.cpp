@@ -1,6 +1,7 @@
 #include "disc/audiocdburn.h"
 
 #include "disc/burnprogress.h"
+#include "framework/appprefs.h"
 #include "disc/cddaoreader.h"
 #include "disc/drivelib/daoxburn.h"
 #include "kernel/text/qzlang.h"
@@ -14,9 +15,18 @@ namespace {
 
 constexpr UINT IDS_DISC_NO_CD_TRACKS = 16283;
 
-// What the dialog chose last in this run of the program.
+// The recorder the dialog chose last in this run of the program.
 int32_t g_lastRecorder = 0;
-uint32_t g_lastSpeed = kDaoxFastestSpeed;
+
+// The write speed remembered in the preferences (0 there: the fastest).
+uint32_t RememberedSpeed() {
+  const int32_t speed = g_appPrefs.makeMovie.cdWriteSpeed;
+  return speed > 0 ? static_cast<uint32_t>(speed) : kDaoxFastestSpeed;
+}
+
+void RememberSpeed(uint32_t speed) {
+  g_appPrefs.makeMovie.cdWriteSpeed = speed == kDaoxFastestSpeed ? 0 : static_cast<int32_t>(speed);
+}
 
 }  // namespace
 
@@ -66,7 +76,7 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   }
   QzDaoxBurn block;
   block.recorder = g_lastRecorder;
-  block.writeSpeed = g_lastSpeed;
+  block.writeSpeed = RememberedSpeed();
   block.reader = reader;
   block.tracks = &tracks;
   if (const QZCDLAYOUTINFO* info = Project_GetCDLayoutInfo(project)) {
@@ -76,7 +86,7 @@ HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResu
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   hr = QzDAOX_Dialog(owner, &block);
   g_lastRecorder = block.recorder;
-  g_lastSpeed = block.writeSpeed;
+  RememberSpeed(block.writeSpeed);
   reader->Close();
   reader->Release();
   if (burnResult) *burnResult = hr;
@@ -95,14 +105,14 @@ HRESULT AudioCd_BurnTrackAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnRes
   if (length > 0 && !reader) return E_OUTOFMEMORY;
   QzTaoxBurn block;
   block.recorder = g_lastRecorder;
-  block.writeSpeed = g_lastSpeed;
+  block.writeSpeed = RememberedSpeed();
   block.reader = reader;
   block.hasLoopRegion = loopLength > 0;
   block.useLoopRegion = loopLength > 0;
   block.createProgress = &CNGBurnProgress_CreateForLibrary;
   const HRESULT hr = QzTAOX_Dialog(owner, &block);
   g_lastRecorder = block.recorder;
-  g_lastSpeed = block.writeSpeed;
+  RememberSpeed(block.writeSpeed);
   if (reader) reader->Release();
   if (burnResult) *burnResult = hr;
   return S_OK;

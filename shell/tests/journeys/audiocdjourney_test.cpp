@@ -271,6 +271,43 @@ TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
   CloseWithoutSaving(program);
 }
 
+// The speed chosen for a burn is the one the dialog offers in the next run
+// of the program.
+TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
+  const std::wstring work = WorkFolder(L"audio cd speed");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-rw\nblank=1\n");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"8x"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kDialogTitle)) != nullptr; }))
+      << program.Failure();
+  HWND speeds = GetDlgItem(dialog, kSpeedCombo);
+  EXPECT_EQ(ComboItem(speeds, static_cast<int>(SendMessageW(speeds, CB_GETCURSEL, 0, 0))), L"8x");
+  // Back to the fastest for the journeys after this one.
+  ASSERT_TRUE(ChooseSpeed(dialog, L"Max"));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kProgressTitle) && !program.OpenBox(); },
+                                kBurnTimeoutMs))
+      << program.Failure();
+  CloseWithoutSaving(program);
+}
+
 // Track-at-once with a loop region of 1-5 s (from 1 s, 4 s long): the dialog offers the loop
 // region alone (checked), and the disc holds it as one track from the
 // disc's start: sox's samples of the same four seconds, 300 sectors.
