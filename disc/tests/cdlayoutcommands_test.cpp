@@ -3,10 +3,13 @@
 // from 2 s), the existing layout replaced in one step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "disc/audiocdburn.h"
 #include "disc/cdlayoutcommands.h"
+#include "model/core/cdlayout.h"
 #include "kernel/vocabulary/results.h"
 #include "model/core/event.h"
 #include "model/core/markers.h"
@@ -95,6 +98,50 @@ TEST_F(CdLayoutCommands, OneTrackPerMarkerTheFirstAfterThePregap) {
   // A second layout replaces the first.
   ASSERT_EQ(CDLayout_CreateFromMarkers(project_), S_OK);
   EXPECT_EQ(Tracks().size(), 3u);
+}
+
+// The disc's track list: every entry moved by the first track's pregap
+// shortfall and one unit; an index on its track's start frame left out.
+TEST_F(CdLayoutCommands, TheDiscTrackListLeavesThePregapAndInvalidIndicesOut) {
+  QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
+  struct Case {
+    int64_t firstTrack;
+    int64_t shortfall;
+  } cases[] = {{0, 2 * kSecond}, {3 * kSecond, 0}};
+  for (const Case& c : cases) {
+    tQZLIST* list = Project_GetCDTrackList(project_);
+    _qzmarker::MarkerListDeleteAll(list);
+    const struct {
+      int64_t at, length;
+      bool isIndex;
+    } entries[] = {{c.firstTrack, 10 * kSecond, false},
+                   {c.firstTrack + 1000, 0, true},       // on the track's start frame
+                   {c.firstTrack + 4 * kSecond, 0, true},
+                   {c.firstTrack + 10 * kSecond, 10 * kSecond, false}};
+    for (const auto& e : entries) {
+      _qzmarker* m = nullptr;
+      ASSERT_EQ(Marker_Create(&m, e.at, e.length, static_cast<uint16_t>(e.isIndex ? 0u : uint32_t(QZMARKER_F_REGION)),
+                              nullptr, nullptr),
+                S_OK);
+      if (e.isIndex) {
+        // A copy of the block the list owns (the markers free their blocks).
+        auto* extra = static_cast<QZCDTRACKEXTRA*>(std::calloc(1, sizeof(QZCDTRACKEXTRA)));
+        *extra = index;
+        m->tag = QZMARKER_TAG_CDTRACK;
+        m->extra = extra;
+        m->extraSize = sizeof(*extra);
+      }
+      ASSERT_EQ(QzList_InsertList(list, list->count, &m, 1), S_OK);
+    }
+    int64_t shortfall = -1;
+    const std::vector<_qzmarker> disc = AudioCd_DiscTrackList(project_, &shortfall);
+    EXPECT_EQ(shortfall, c.shortfall);
+    ASSERT_EQ(disc.size(), 3u);
+    EXPECT_EQ(disc[0].position, c.firstTrack + c.shortfall + 1);
+    EXPECT_EQ(disc[1].position, c.firstTrack + 4 * kSecond + c.shortfall + 1);
+    EXPECT_EQ(disc[2].position, c.firstTrack + 10 * kSecond + c.shortfall + 1);
+    EXPECT_EQ(disc[0].name, nullptr);
+  }
 }
 
 }  // namespace
