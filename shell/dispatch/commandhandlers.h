@@ -38,6 +38,7 @@ HRESULT FileCommand_CreateCd(CommandCall* call);
 HRESULT FileCommand_PublishWebPage(CommandCall* call);
 HRESULT FileCommand_SendByEmail(CommandCall* call);
 HRESULT ToolsCommand_BurnDataCd(CommandCall* call);
+HRESULT ToolsCommand_Disc(CommandCall* call);
 
 // Edit (shell/commands/editcommands.cpp).
 HRESULT EditCommand_Undo(CommandCall* call);

@@ -36,6 +36,7 @@
 #include "shell/app/shellprefs.h"
 #include "shell/layouts/windowlayouts.h"
 #include "render/makemovie/makemovieanswers.h"
+#include "disc/drivelib/discanswers.h"
 #include "kernel/vocabulary/results.h"
 #include "shell/files/openlisthostservice.h"
 #include "timeline/edit/pastedialogs.h"
@@ -76,6 +77,7 @@ class FrameTest : public ::testing::Test,
                   public IPasteDialogAnswers,
                   public IProjectPropertiesAnswers,
                   public IMakeMovieAnswers,
+                  public IDiscAnswers,
                   public IAboutBoxAnswers,
                   public IQzErrorBox {
  protected:
@@ -104,6 +106,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(this);
     previousProperties = ProjectProperties_InstallAnswers(this);
     previousMakeMovie = MakeMovie_InstallAnswers(this);
+    previousDisc = Disc_InstallAnswers(this);
     previousAboutBox = AboutBox_InstallAnswers(this);
     previousOpenListHost = OpenList_InstallHost(OpenListHost_Service());
     PrerenderedVideo_InstallDeleteAnswer([]() -> INT_PTR { return IDCANCEL; });  // the clean-up dialog: cancelled
@@ -126,6 +129,7 @@ class FrameTest : public ::testing::Test,
     PasteDialogs_InstallAnswers(nullptr);
     ProjectProperties_InstallAnswers(previousProperties);
     MakeMovie_InstallAnswers(previousMakeMovie);
+    Disc_InstallAnswers(previousDisc);
     AboutBox_InstallAnswers(previousAboutBox);
     OpenList_InstallHost(previousOpenListHost);
     PrerenderedVideo_InstallDeleteAnswer(nullptr);
@@ -187,6 +191,7 @@ class FrameTest : public ::testing::Test,
   int aboutBoxes = 0;                 // times the about box was asked for (closed at once)
   int propertiesSheets = 0;           // times the Project Properties sheet was asked for (cancelled)
   int makeMovieWizards = 0;           // times a Make Movie wizard or the data CD's options were asked for
+  int burnDialogs = 0;                // times a burn dialog of the drive library was asked for (cancelled)
   int newProjectDialogs = 0;          // times the New Project dialog was shown
   int newProjectAnswer = IDOK;
   NewProjectChoice shownChoice{};     // what it showed
@@ -242,6 +247,11 @@ class FrameTest : public ::testing::Test,
     ++makeMovieWizards;
     return QZ_E_CANCELLED;
   }
+  // The drive library's burn dialogs: cancelled.
+  HRESULT AnswerBurnDialog(bool) override {
+    ++burnDialogs;
+    return QZ_E_CANCELLED;
+  }
   INT_PTR AnswerNewProject(NewProjectChoice* choice) override {
     ++newProjectDialogs;
     shownChoice = *choice;
@@ -276,6 +286,7 @@ class FrameTest : public ::testing::Test,
   INewProjectAnswers* previousNewProject = nullptr;
   IProjectPropertiesAnswers* previousProperties = nullptr;
   IMakeMovieAnswers* previousMakeMovie = nullptr;
+  IDiscAnswers* previousDisc = nullptr;
   IOpenListHost* previousOpenListHost = nullptr;
   IOrganizeLayoutsAnswers* previousOrganize = nullptr;
   ICommandObserver* previousObserver = nullptr;

@@ -122,10 +122,10 @@ const Row kRows[] = {
     OUT(L"Tools>Video", 32535, kNotOffered), OUT(L"Tools>Video", 32545, kNotOffered),
     OUT(L"Tools>Video", 33282, kNotOffered), OUT(L"Tools>Video", 32610, kNotBuilt),
     OUT(L"Tools>Video", 32612, kNotBuilt),
-    OUT(L"Tools>Burn Disc", 32622, kNotBuilt), OUT(L"Tools>Burn Disc", 32620, kNotBuilt),
+    IN(L"Tools>Burn Disc", 32622), IN(L"Tools>Burn Disc", 32620),
     OUT(L"Tools>Burn Disc", 32618, kNotBuilt), OUT(L"Tools>Burn Disc", 32621, kNotBuilt),
     OUT(L"Tools>Burn Disc", 33213, kNotBuilt), OUT(L"Tools>Burn Disc", 33271, kNotBuilt),
-    OUT(L"Tools>Burn Disc", 32623, kNotBuilt),
+    IN(L"Tools>Burn Disc", 32623),
     OUT(L"Tools>Multicamera", 33200, kNotOffered), OUT(L"Tools>Multicamera", 33406, kNotOffered),
     OUT(L"Tools>Multicamera", 33205, kNotBuilt), OUT(L"Tools>Multicamera", 33206, kNotBuilt),
 
@@ -150,7 +150,7 @@ const std::map<std::wstring, int> kPopupClasses = {
     {L"File", MENUCLASS_FILE}, {L"File>Import", 27}, {L"Edit", MENUCLASS_EDIT}, {L"Edit>Select", 26},
     {L"Edit>Editing Tool", MENUCLASS_EDITING_TOOL}, {L"Edit>Post-Edit Ripple", 25}, {L"View", MENUCLASS_VIEW},
     {L"View>Window Layouts", MENUCLASS_WINDOW_LAYOUTS}, {L"View>Audio Envelopes", MENUCLASS_AUDIO_ENVELOPES},
-    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS},
+    {L"View>Event Media Markers", 28}, {L"Insert", MENUCLASS_INSERT}, {L"Tools", MENUCLASS_TOOLS}, {L"Tools>Burn Disc", 23},
     {L"Options", MENUCLASS_OPTIONS}, {L"Options>Grid Spacing", MENUCLASS_GRID_SPACING},
     {L"Options>Timecode", MENUCLASS_TIMECODE}, {L"Help", MENUCLASS_HELP},
 };

@@ -1,0 +1,119 @@
+#include "disc/audiocdburn.h"
+
+#include "disc/burnprogress.h"
+#include "framework/appprefs.h"
+#include "disc/cddaoreader.h"
+#include "disc/drivelib/daoxburn.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/cdlayout.h"
+#include "model/core/projectaccessors.h"
+#include "model/services/timelineview.h"
+
+namespace {
+
+constexpr UINT IDS_DISC_NO_CD_TRACKS = 16283;
+
+// The recorder the dialog chose last in this run of the program.
+int32_t g_lastRecorder = 0;
+
+// The write speed remembered in the preferences (0 there: the fastest).
+uint32_t RememberedSpeed() {
+  const int32_t speed = g_appPrefs.makeMovie.cdWriteSpeed;
+  return speed > 0 ? static_cast<uint32_t>(speed) : kDaoxFastestSpeed;
+}
+
+void RememberSpeed(uint32_t speed) {
+  g_appPrefs.makeMovie.cdWriteSpeed = speed == kDaoxFastestSpeed ? 0 : static_cast<int32_t>(speed);
+}
+
+}  // namespace
+
+std::vector<_qzmarker> AudioCd_DiscTrackList(QZPROJECT* project, int64_t* shortfall) {
+  std::vector<_qzmarker> entries;
+  const tQZLIST* list = Project_GetCDTrackList(project);
+  const QZCDLAYOUTINFO* info = Project_GetCDLayoutInfo(project);
+  const int32_t first = info ? info->firstTrack : 1;
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(list, i);
+    int track = 0, index = 0;
+    CdLayout_Number(list, first, m, &track, &index);
+    if (track <= 0 || index <= 0) continue;
+    _qzmarker copy = *m;
+    copy.name = nullptr;
+    copy.comment = nullptr;
+    entries.push_back(copy);
+  }
+  std::vector<_qzmarker*> view;
+  for (_qzmarker& e : entries) view.push_back(&e);
+  const tQZLIST viewList{static_cast<int32_t>(view.size()), static_cast<int32_t>(sizeof(_qzmarker*)), view.data()};
+  const int64_t gap = CdLayout_PregapShortfall(&viewList);
+  for (_qzmarker& e : entries) e.position += gap + 1;
+  if (shortfall) *shortfall = gap;
+  return entries;
+}
+
+HRESULT AudioCd_BurnDiscAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResult) {
+  if (burnResult) *burnResult = S_OK;
+  if (!project) return QZ_E_NOPROJECT;
+  int64_t shortfall = 0;
+  std::vector<_qzmarker> entries = AudioCd_DiscTrackList(project, &shortfall);
+  if (entries.empty()) {
+    QzErrorHandler_ShowText(owner, nullptr, QzGetString(nullptr, IDS_DISC_NO_CD_TRACKS), MB_OK | MB_ICONINFORMATION);
+    return QZ_S_NOTRUN;
+  }
+  std::vector<_qzmarker*> view;
+  for (_qzmarker& e : entries) view.push_back(&e);
+  const tQZLIST tracks{static_cast<int32_t>(view.size()), static_cast<int32_t>(sizeof(_qzmarker*)), view.data()};
+
+  IQzCDAudioReaderStats* reader = CdDaoReader_Create(project, Project_GetLength(project), shortfall);
+  if (!reader) return E_OUTOFMEMORY;
+  HRESULT hr = reader->Open();
+  if (FAILED(hr)) {
+    reader->Release();
+    return hr;
+  }
+  QzDaoxBurn block;
+  block.recorder = g_lastRecorder;
+  block.writeSpeed = RememberedSpeed();
+  block.reader = reader;
+  block.tracks = &tracks;
+  if (const QZCDLAYOUTINFO* info = Project_GetCDLayoutInfo(project)) {
+    lstrcpynW(block.catalog, info->text, kDaoxCatalogChars + 1);
+    block.firstTrack = info->firstTrack > 1 ? info->firstTrack : 1;
+  }
+  block.createProgress = &CNGBurnProgress_CreateForLibrary;
+  hr = QzDAOX_Dialog(owner, &block);
+  g_lastRecorder = block.recorder;
+  RememberSpeed(block.writeSpeed);
+  reader->Close();
+  reader->Release();
+  if (burnResult) *burnResult = hr;
+  return S_OK;
+}
+
+HRESULT AudioCd_BurnTrackAtOnce(HWND owner, QZPROJECT* project, HRESULT* burnResult) {
+  if (burnResult) *burnResult = S_OK;
+  if (!project) return QZ_E_NOPROJECT;
+  const int64_t length = Project_GetLength(project);
+  int64_t loopStart = 0, loopLength = 0;
+  Timeline_GetTimeSelection(&loopStart, &loopLength);
+  if (loopLength < 0) loopStart += loopLength, loopLength = -loopLength;
+  // An empty project hands the library no reader: the library says so.
+  IQzCDTAOXAudioReader* reader = length > 0 ? CdTaoReader_Create(project, length, loopStart, loopLength) : nullptr;
+  if (length > 0 && !reader) return E_OUTOFMEMORY;
+  QzTaoxBurn block;
+  block.recorder = g_lastRecorder;
+  block.writeSpeed = RememberedSpeed();
+  block.reader = reader;
+  block.hasLoopRegion = loopLength > 0;
+  block.useLoopRegion = loopLength > 0;
+  block.createProgress = &CNGBurnProgress_CreateForLibrary;
+  const HRESULT hr = QzTAOX_Dialog(owner, &block);
+  g_lastRecorder = block.recorder;
+  RememberSpeed(block.writeSpeed);
+  if (reader) reader->Release();
+  if (burnResult) *burnResult = hr;
+  return S_OK;
+}

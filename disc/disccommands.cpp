@@ -1,0 +1,70 @@
+#include "disc/disccommands.h"
+
+#include "audio/transportoperations.h"
+#include "disc/audiocdburn.h"
+#include "disc/cdlayoutcommands.h"
+#include "kernel/text/qzlang.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/commandids.h"
+#include "kernel/vocabulary/results.h"
+#include "media/mediarecord.h"
+#include "model/core/event.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+
+namespace {
+
+constexpr UINT IDS_DISC_MEDIA_OFFLINE = 1634;
+
+}  // namespace
+
+int Disc_CountOfflineEvents(QZPROJECT* project) {
+  int offline = 0;
+  const tQZLIST* tracks = Project_GetTrackList(project);
+  for (int t = 0; tracks && t < tracks->count; ++t) {
+    const QZTRACK* track = *QzList_Item<QZTRACK*>(tracks, t);
+    for (int e = 0; track->events && e < track->events->count; ++e) {
+      const QZEVENT* event = *QzList_Item<QZEVENT*>(track->events, e);
+      const QZTAKE* take = event->activeTake;
+      if (take && take->media && (take->media->flags & QZMEDIA_F_OFFLINE)) ++offline;
+    }
+  }
+  return offline;
+}
+
+HRESULT Disc_ConfirmOfflineMedia(HWND owner, QZPROJECT* project) {
+  if (!Disc_CountOfflineEvents(project)) return S_OK;
+  const int answer = QzErrorHandler_ShowText(owner, nullptr, QzGetString(nullptr, IDS_DISC_MEDIA_OFFLINE),
+                                             MB_YESNO | MB_ICONEXCLAMATION);
+  return answer == IDYES ? S_OK : QZ_E_CANCELLED;
+}
+
+HRESULT Disc_OnCommand(HWND owner, QZPROJECT* project, UINT command) {
+  switch (command) {
+    case CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD: {
+      TransportClient_StopAll(TRUE, FALSE, TRUE);
+      if (!project) return QZ_E_NOPROJECT;
+      const HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
+      if (FAILED(hr)) return hr;
+      return AudioCd_BurnDiscAtOnce(owner, project);
+    }
+    case CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD: {
+      TransportClient_StopAll(TRUE, FALSE, TRUE);
+      if (!project) return QZ_E_NOPROJECT;
+      const HRESULT hr = Disc_ConfirmOfflineMedia(owner, project);
+      if (FAILED(hr)) return hr;
+      return AudioCd_BurnTrackAtOnce(owner, project);
+    }
+    case CMD_TOOLS_LAY_OUT_AUDIO_CD:
+      return project ? CDLayout_CreateFromEvents(owner, project) : QZ_E_NOPROJECT;
+    case CMD_TOOLS_CD_TRACKS_FROM_MARKERS:
+      return project ? CDLayout_CreateFromMarkers(project) : QZ_E_NOPROJECT;
+    case CMD_TOOLS_BURN_629:
+      TransportClient_StopAll(TRUE, FALSE, TRUE);
+      return -1;
+    default:
+      return S_OK;
+  }
+}

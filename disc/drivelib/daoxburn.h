@@ -1,0 +1,63 @@
+// The drive library's disc-at-once audio CD: the block the program fills
+// (recorder, speed, the reader of the mix, the disc's track list, the disc
+// information), the dialog that chooses the recorder and speed and burns,
+// and the burn itself, which lays the tracks out, writes the image on the
+// image recorder and reports into the program's progress object.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disc/drivelib/cdaudioreader.h"
+#include "disc/drivelib/cdiprogress.h"
+#include "disc/drivelib/cuesheet.h"
+#include "kernel/base/qzlist.h"
+
+constexpr uint32_t kDaoxFastestSpeed = 65535;
+constexpr int kDaoxCatalogChars = 13;
+
+struct QzDaoxBurn {
+  int32_t recorder = 0;                       // index in ImageRecorder_List
+  uint32_t writeSpeed = kDaoxFastestSpeed;    // a speed factor, 65535 the fastest
+  IQzCDAudioReader* reader = nullptr;         // opened
+  const tQZLIST* tracks = nullptr;            // _qzmarker* entries, positions on the disc
+  wchar_t catalog[kDaoxCatalogChars + 1] = {};  // UPC / Media Catalog Number
+  int32_t firstTrack = 1;
+  uint32_t strictRedBook = 1;
+  const wchar_t* imageCachePath = nullptr;
+  QzCdiCreateProgress createProgress = nullptr;
+};
+
+// The tracks of the disc: the sectors of each track's start, pregap and
+// index points as the 44.1 kHz samples of the entries' positions give them;
+// E_INVALIDARG when the list has no track. `discSectors` is the image's size.
+HRESULT DaoxBurn_LayOut(const tQZLIST* tracks, int32_t firstTrack, int64_t discSectors, std::vector<CueTrack>* out);
+
+// Burns the block's disc on the recorder whose folder is given, reporting
+// into the progress object (null: none). The image is written under
+// temporary names and takes the disc's names only when whole: a failure or
+// a cancel (0x8004E00C) leaves the disc as it was.
+HRESULT DaoxBurn_Run(QzDaoxBurn* block, const std::wstring& folder, IQZCDIProgressEx* progress);
+
+// The track-at-once block: the reader is opened by the library once the
+// user chose between the whole mix and the loop region.
+struct QzTaoxBurn {
+  int32_t recorder = 0;
+  uint32_t writeSpeed = kDaoxFastestSpeed;
+  IQzCDTAOXAudioReader* reader = nullptr;  // null for an empty project
+  BOOL hasLoopRegion = FALSE;              // the loop region may be burned alone
+  BOOL useLoopRegion = FALSE;              // the user's choice, out
+  QzCdiCreateProgress createProgress = nullptr;
+};
+
+// The library's track-at-once dialog: the mix (or the loop region) as one track.
+HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block);
+
+// The library's dialog: recorder and speed, then Burn. The burn's result,
+// 0x8004E00C when the user closed the dialog.
+HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block);
+// The library's error box for an outcome (nothing for success or a cancel).
+void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail);

@@ -1,0 +1,241 @@
+// The disc-at-once dialog of the drive library: the recorder, the write
+// speed and the disc's tracks; Burn CD checks the disc and burns it with the
+// program's progress window, and a failure shows the library's error box.
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/discanswers.h"
+#include "disc/drivelib/imagerecorder.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/cdlayout.h"
+#include "ui/dialogtemplatebuilder.h"
+
+namespace {
+
+enum : WORD {
+  kRecorderLabel = 1000,
+  kRecorderCombo = 1001,
+  kSpeedLabel = 1002,
+  kSpeedCombo = 1003,
+  kDiscSummary = 1004,
+  kLoopRegionOnly = 1005,
+};
+
+constexpr wchar_t kTitle[] = L"Burn Disc-at-Once Audio CD";
+constexpr wchar_t kTaoTitle[] = L"Burn Track-at-Once Audio CD";
+constexpr wchar_t kProgressText[] = L"Writing the audio CD...";
+constexpr wchar_t kInsertDiscText[] = L"There is no disc in the recorder.\n\nInsert a blank disc and press Retry.";
+constexpr uint32_t kSpeeds[] = {kDaoxFastestSpeed, 48, 24, 16, 8, 4, 2, 1};
+
+// What the dialog edits: the recorder and speed, for track-at-once the loop
+// region choice.
+IDiscAnswers* g_answers = nullptr;
+
+struct DialogState {
+  int32_t* recorder;
+  uint32_t* speed;
+  std::vector<ImageRecorder> recorders;
+  std::wstring summary;
+  bool trackAtOnce = false;
+  BOOL hasLoopRegion = FALSE;
+  BOOL* useLoopRegion = nullptr;
+};
+
+std::wstring SpeedText(uint32_t speed) {
+  if (speed == kDaoxFastestSpeed) return L"Max";
+  wchar_t text[16];
+  _snwprintf(text, 16, L"%ux", speed);
+  text[15] = 0;
+  return text;
+}
+
+std::wstring Summary(int tracks, int64_t samples) {
+  const int64_t sectors = (samples + kCdSamplesPerSector - 1) / kCdSamplesPerSector;
+  wchar_t text[128];
+  _snwprintf(text, 128, L"%d tracks, %02lld:%02lld:%02lld", tracks, static_cast<long long>(sectors / 4500),
+             static_cast<long long>(sectors / 75 % 60), static_cast<long long>(sectors % 75));
+  text[127] = 0;
+  return text;
+}
+
+INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      state = reinterpret_cast<DialogState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      HWND recorders = GetDlgItem(dialog, kRecorderCombo);
+      for (const ImageRecorder& r : state->recorders)
+        SendMessageW(recorders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.name.c_str()));
+      const int chosen = *state->recorder >= 0 && size_t(*state->recorder) < state->recorders.size()
+                             ? *state->recorder : 0;
+      SendMessageW(recorders, CB_SETCURSEL, chosen, 0);
+      HWND speeds = GetDlgItem(dialog, kSpeedCombo);
+      int speedItem = -1;
+      for (uint32_t s : kSpeeds) {
+        const LRESULT item = SendMessageW(speeds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(SpeedText(s).c_str()));
+        SendMessageW(speeds, CB_SETITEMDATA, item, s);
+        if (s == *state->speed) speedItem = static_cast<int>(item);
+      }
+      // A remembered speed the drive lacks: the slowest.
+      SendMessageW(speeds, CB_SETCURSEL, speedItem >= 0 ? speedItem : int(std::size(kSpeeds)) - 1, 0);
+      SetDlgItemTextW(dialog, kDiscSummary, state->summary.c_str());
+      if (state->trackAtOnce) {
+        EnableWindow(GetDlgItem(dialog, kLoopRegionOnly), state->hasLoopRegion);
+        CheckDlgButton(dialog, kLoopRegionOnly, state->hasLoopRegion && *state->useLoopRegion ? BST_CHECKED : BST_UNCHECKED);
+      }
+      EnableWindow(GetDlgItem(dialog, IDOK), !state->recorders.empty());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        *state->recorder = static_cast<int32_t>(SendDlgItemMessageW(dialog, kRecorderCombo, CB_GETCURSEL, 0, 0));
+        const LRESULT speed = SendDlgItemMessageW(dialog, kSpeedCombo, CB_GETCURSEL, 0, 0);
+        if (speed >= 0)
+          *state->speed = static_cast<uint32_t>(SendDlgItemMessageW(dialog, kSpeedCombo, CB_GETITEMDATA, speed, 0));
+        if (state->trackAtOnce)
+          *state->useLoopRegion = state->hasLoopRegion && IsDlgButtonChecked(dialog, kLoopRegionOnly) == BST_CHECKED;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+std::wstring CauseText(HRESULT result) {
+  switch (result) {
+    case kDiscE_NoMedium: return L"There is no disc in the recorder.";
+    case kDiscE_MediumUnusable: return L"The disc in the recorder has been written and cannot be written again.";
+    case kDiscE_WriteFailed: return L"Writing to the disc failed.";
+    case E_ABORT: return L"The disc is too small for the project's audio.";
+    case E_INVALIDARG: return L"The project has no CD track.";
+    default: break;
+  }
+  wchar_t text[64];
+  _snwprintf(text, 64, L"The disc could not be written (error 0x%08lX).", static_cast<unsigned long>(result));
+  text[63] = 0;
+  return text;
+}
+
+// Shows the dialog; IDOK when the user pressed Burn.
+INT_PTR RunDialog(HWND owner, DialogState* state) {
+  if (g_answers) return SUCCEEDED(g_answers->AnswerBurnDialog(state->trackAtOnce)) ? IDOK : IDCANCEL;
+  DialogTemplateBuilder layout(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 96,
+                               state->trackAtOnce ? kTaoTitle : kTitle);
+  layout.Add(L"Static", L"&Recorder:", kRecorderLabel, SS_LEFT, 7, 9, 50, 8);
+  layout.Add(L"ComboBox", L"", kRecorderCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 60, 7, 193, 80);
+  layout.Add(L"Static", L"&Speed:", kSpeedLabel, SS_LEFT, 7, 27, 50, 8);
+  layout.Add(L"ComboBox", L"", kSpeedCombo, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 60, 25, 60, 80);
+  layout.Add(L"Static", L"", kDiscSummary, SS_LEFT, 7, 45, 246, 8);
+  if (state->trackAtOnce)
+    layout.Add(L"Button", L"Burn the &loop region only", kLoopRegionOnly, BS_AUTOCHECKBOX | WS_TABSTOP, 7, 57, 180, 10);
+  layout.Add(L"Button", L"&Burn CD", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 142, 75, 54, 14);
+  layout.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 199, 75, 54, 14);
+  if (layout.Failed() || !layout.Template()) return -1;
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), layout.Template(), owner, &Proc,
+                                 reinterpret_cast<LPARAM>(state));
+}
+
+// Burns with the program's progress window, the owner disabled meanwhile;
+// a failure's cause in the library's error box.
+HRESULT BurnWithProgress(HWND owner, QzDaoxBurn* block, const std::wstring& folder, QzCdiCreateProgress create) {
+  // Without a disc the user is asked for one until there is one or he gives up.
+  while (ImageRecorder_ReadState(folder).disc == ImageDisc::kNone) {
+    if (QzErrorHandler_ShowText(owner, kTitle, kInsertDiscText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+      return kDiscE_NoMedium;
+  }
+  IQZCDIProgressEx* progress = create ? create(owner, kProgressText) : nullptr;
+  if (owner) EnableWindow(owner, FALSE);
+  const HRESULT hr = DaoxBurn_Run(block, folder, progress);
+  if (progress) {
+    progress->SetDone(hr);
+    progress->Release();
+  }
+  if (owner) EnableWindow(owner, TRUE);
+  QzCDUI_ShowErrorBox(owner, hr, nullptr);
+  return hr;
+}
+
+int64_t SampleCount(IQzCDAudioReader* reader) {
+  int64_t samples = 0;
+  if (reader) reader->GetSampleCount(&samples);
+  return samples;
+}
+
+}  // namespace
+
+void QzCDUI_ShowErrorBox(HWND owner, HRESULT result, const wchar_t* detail) {
+  if (SUCCEEDED(result) || result == QZ_E_CANCELLED) return;
+  std::wstring text = CauseText(result);
+  if (detail && detail[0]) text += L"\n\n" + std::wstring(detail);
+  QzErrorHandler_ShowText(owner, kTitle, text.c_str(), MB_OK | MB_ICONERROR);
+}
+
+IDiscAnswers* Disc_InstallAnswers(IDiscAnswers* answers) {
+  IDiscAnswers* previous = g_answers;
+  g_answers = answers;
+  return previous;
+}
+
+IDiscAnswers* Disc_Answers() { return g_answers; }
+
+HRESULT QzDAOX_Dialog(HWND owner, QzDaoxBurn* block) {
+  if (!block) return E_POINTER;
+  int tracks = 0, index = 0;
+  CdLayout_Number(block->tracks, 1, nullptr, &tracks, &index);
+  DialogState state{&block->recorder, &block->writeSpeed, ImageRecorder_List(), Summary(tracks, SampleCount(block->reader))};
+  const INT_PTR answer = RunDialog(owner, &state);
+  if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
+  if (answer != IDOK) return QZ_E_CANCELLED;
+  if (block->recorder < 0 || size_t(block->recorder) >= state.recorders.size()) return kDiscE_NoMedium;
+  return BurnWithProgress(owner, block, state.recorders[size_t(block->recorder)].folder, block->createProgress);
+}
+
+HRESULT QzTAOX_Dialog(HWND owner, QzTaoxBurn* block) {
+  if (!block) return E_POINTER;
+  if (!block->reader) {
+    QzCDUI_ShowErrorBox(owner, E_INVALIDARG, nullptr);
+    return E_INVALIDARG;
+  }
+  block->reader->SetUseSelection(FALSE);
+  DialogState state{&block->recorder, &block->writeSpeed, ImageRecorder_List(), Summary(1, SampleCount(block->reader))};
+  state.trackAtOnce = true;
+  state.hasLoopRegion = block->hasLoopRegion;
+  state.useLoopRegion = &block->useLoopRegion;
+  const INT_PTR answer = RunDialog(owner, &state);
+  if (answer == -1) return HRESULT_FROM_WIN32(GetLastError());
+  if (answer != IDOK) return QZ_E_CANCELLED;
+  if (block->recorder < 0 || size_t(block->recorder) >= state.recorders.size()) return kDiscE_NoMedium;
+  block->reader->SetUseSelection(block->useLoopRegion);
+  HRESULT hr = block->reader->Open();
+  if (FAILED(hr)) {
+    QzCDUI_ShowErrorBox(owner, hr, nullptr);
+    return hr;
+  }
+  // One track from the disc's start.
+  _qzmarker track{};
+  track.flags = QZMARKER_F_REGION;
+  track.length = SampleCount(block->reader) * kCdUnitsPerSecond / kCdSampleRate;
+  _qzmarker* entries[1] = {&track};
+  const tQZLIST list{1, static_cast<int32_t>(sizeof(_qzmarker*)), entries};
+  QzDaoxBurn disc;
+  disc.recorder = block->recorder;
+  disc.writeSpeed = block->writeSpeed;
+  disc.reader = block->reader;
+  disc.tracks = &list;
+  hr = BurnWithProgress(owner, &disc, state.recorders[size_t(block->recorder)].folder, block->createProgress);
+  block->reader->Close();
+  return hr;
+}

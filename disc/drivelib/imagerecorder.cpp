@@ -1,0 +1,114 @@
+#include "disc/drivelib/imagerecorder.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr wchar_t kRecordersVariable[] = L"TAVRO_IMAGE_RECORDER";
+constexpr wchar_t kDefaultFolder[] = L"\\Tavro\\Image Recorder";
+
+std::wstring Trimmed(std::wstring folder) {
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/' || folder.back() == L' ')) folder.pop_back();
+  return folder;
+}
+
+ImageRecorder Named(const std::wstring& folder, size_t number) {
+  ImageRecorder recorder{Trimmed(folder), L""};
+  wchar_t name[64];
+  _snwprintf(name, 64, L"Image Recorder %u", static_cast<unsigned>(number));
+  name[63] = 0;
+  recorder.name = name;
+  const size_t slash = recorder.folder.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) recorder.name += L" (" + recorder.folder.substr(slash + 1) + L")";
+  return recorder;
+}
+
+
+}  // namespace
+
+std::vector<ImageRecorder> ImageRecorder_List() {
+  std::vector<ImageRecorder> recorders;
+  wchar_t value[4096];
+  const DWORD n = GetEnvironmentVariableW(kRecordersVariable, value, 4096);
+  if (n > 0 && n < 4096) {
+    std::wstring all(value);
+    size_t from = 0;
+    while (from <= all.size()) {
+      const size_t semi = all.find(L';', from);
+      const std::wstring folder = Trimmed(all.substr(from, semi == std::wstring::npos ? std::wstring::npos : semi - from));
+      if (!folder.empty()) recorders.push_back(Named(folder, recorders.size() + 1));
+      if (semi == std::wstring::npos) break;
+      from = semi + 1;
+    }
+    return recorders;
+  }
+  wchar_t local[MAX_PATH];
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, local))) {
+    std::wstring folder = std::wstring(local) + kDefaultFolder;
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    recorders.push_back(Named(folder, 1));
+  }
+  return recorders;
+}
+
+std::wstring ImageRecorder_DiscFile(const std::wstring& folder, const wchar_t* name) {
+  return Trimmed(folder) + L"\\" + name;
+}
+
+ImageRecorderState ImageRecorder_ReadState(const std::wstring& folder) {
+  ImageRecorderState state;
+  HANDLE file = CreateFileW(ImageRecorder_DiscFile(folder, kImageRecorderStateFile).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return state;
+  char buffer[4096];
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, buffer, sizeof(buffer) - 1, &read, nullptr);
+  CloseHandle(file);
+  if (!ok) return state;
+  buffer[read] = 0;
+  std::istringstream lines(buffer);
+  std::string line;
+  while (std::getline(lines, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), v = line.substr(eq + 1);
+    if (key == "media") {
+      state.disc = v == "none" ? ImageDisc::kNone : v == "cd-rw" ? ImageDisc::kCdRw : ImageDisc::kCdR;
+    } else if (key == "blank") {
+      state.blank = v != "0";
+    } else if (key == "sectors") {
+      state.sectors = std::strtoll(v.c_str(), nullptr, 10);
+    } else if (key == "fail-at") {
+      state.failAtPercent = std::atoi(v.c_str());
+    }
+  }
+  return state;
+}
+
+HRESULT ImageRecorder_WriteState(const std::wstring& folder, const ImageRecorderState& state) {
+  std::ostringstream out;
+  out << "media=" << (state.disc == ImageDisc::kNone ? "none" : state.disc == ImageDisc::kCdRw ? "cd-rw" : "cd-r")
+      << "\nblank=" << (state.blank ? 1 : 0) << "\nsectors=" << state.sectors << "\nfail-at=" << state.failAtPercent
+      << "\n";
+  const std::string text = out.str();
+  HANDLE file = CreateFileW(ImageRecorder_DiscFile(folder, kImageRecorderStateFile).c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == text.size() ? S_OK : kDiscE_WriteFailed;
+}
+
+HRESULT ImageRecorder_CheckDisc(const ImageRecorderState& state, int64_t sectors) {
+  if (state.disc == ImageDisc::kNone) return kDiscE_NoMedium;
+  if (!state.blank && state.disc == ImageDisc::kCdR) return kDiscE_MediumUnusable;
+  if (state.sectors > 0 && sectors > state.sectors) return E_ABORT;
+  return S_OK;
+}

@@ -1,0 +1,63 @@
+// The disc progress window: percentages, remaining and elapsed times, the
+// state after SetDone and Begin, a position past the total.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "disc/burnprogress.h"
+
+namespace {
+
+std::wstring ItemText(HWND window, int id) {
+  wchar_t text[128] = {};
+  GetDlgItemTextW(window, id, text, 128);
+  return text;
+}
+
+TEST(BurnProgressTimes, ElapsedAndRemaining) {
+  EXPECT_EQ(FormatElapsedTime(3723000), L"01:02:03");
+  EXPECT_EQ(FormatElapsedTime(0), L"--:--:--");
+  EXPECT_EQ(FormatRemainingTime(61000), L"01:01");
+  EXPECT_EQ(FormatRemainingTime(125 * 60000), L"125:00") << "minutes are not limited to two digits";
+}
+
+TEST(BurnProgressTimes, PercentOfARange) {
+  EXPECT_EQ(DiscProgress_Percent(0, 0), 0);
+  EXPECT_EQ(DiscProgress_Percent(3, 0), 300) << "a range of 0 divides by 1";
+  EXPECT_EQ(DiscProgress_Percent(50, 200), 25);
+}
+
+TEST(BurnProgressWindow, ShowsPercentAndRemainingAndKeepsItsState) {
+  IQZCDIProgressEx* progress = CNGBurnProgress_Create(nullptr, L"Writing", false);
+  ASSERT_NE(progress, nullptr);
+  HWND window = CNGBurnProgress_Window(progress);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ItemText(window, kDiscProgressText), L"Writing");
+  EXPECT_EQ(progress->Begin(), S_OK);
+  EXPECT_EQ(progress->SetRange(120000, 0), S_OK);
+  EXPECT_EQ(progress->SetPos(30000, 0), S_OK);
+  EXPECT_EQ(ItemText(window, kDiscProgressPercent), L"25 %");
+  EXPECT_EQ(ItemText(window, kDiscRemainingValue), L"01:30");
+  // Past the total: the total's percentage and nothing left.
+  progress->SetPos(500000, 0);
+  EXPECT_EQ(ItemText(window, kDiscProgressPercent), L"100 %");
+  EXPECT_EQ(ItemText(window, kDiscRemainingValue), L"00:00");
+  // The buffer meter leaves the main one alone.
+  progress->SetBufferRange(10, 0);
+  progress->SetBufferPos(5, 0);
+  EXPECT_EQ(ItemText(window, kDiscProgressPercent), L"100 %");
+  HRESULT result = S_OK;
+  EXPECT_EQ(progress->GetState(&result), 1);
+  progress->SetDone(E_FAIL);
+  EXPECT_EQ(progress->GetState(&result), 0);
+  EXPECT_EQ(result, E_FAIL);
+  progress->Begin();
+  EXPECT_EQ(progress->GetState(&result), 1);
+  EXPECT_EQ(progress->CheckCancel(), S_OK) << "nobody pressed Cancel";
+  EXPECT_EQ(progress->Release(), 0u);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The CD layout's numbering, frames and pregap rule, as one table of lists.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/core/cdlayout.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+struct Entry {
+  int64_t position, length;
+  bool index;
+};
+
+// A list of entries (tracks are regions; index markers carry CD data that says so).
+class Layout {
+ public:
+  explicit Layout(const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) {
+      _qzmarker m{};
+      m.position = e.position;
+      m.length = e.length;
+      m.flags = static_cast<uint16_t>(e.index ? 0u : uint32_t(QZMARKER_F_REGION));
+      if (e.index) {
+        m.tag = QZMARKER_TAG_CDTRACK;
+        m.extra = &indexData_;
+      }
+      markers_.push_back(m);
+    }
+    for (_qzmarker& m : markers_) pointers_.push_back(&m);
+    list_ = tQZLIST{static_cast<int32_t>(pointers_.size()), static_cast<int32_t>(sizeof(_qzmarker*)), pointers_.data()};
+  }
+  const tQZLIST* List() const { return &list_; }
+  const _qzmarker* At(size_t i) const { return pointers_[i]; }
+
+ private:
+  QZCDTRACKEXTRA indexData_{kCdDataIndexMarker, {}, 0};
+  std::vector<_qzmarker> markers_;
+  std::vector<_qzmarker*> pointers_;
+  tQZLIST list_{};
+};
+
+struct NumberCase {
+  const char* name;
+  std::vector<Entry> entries;
+  int32_t firstTrack;
+  size_t asked;
+  int track, index;
+};
+
+const NumberCase kNumberCases[] = {
+    {"FirstTrack", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 1, 0, 1, 1},
+    {"SecondTrack", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 1, 1, 2, 1},
+    {"IndexInsideItsTrack", {{0, 60 * kSecond, false}, {10 * kSecond, 0, true}}, 1, 1, 1, 2},
+    {"ASecondIndexOnTheSameFrameIsInvalid",
+     {{0, 60 * kSecond, false}, {10 * kSecond, 0, true}, {10 * kSecond + 1000, 0, true}}, 1, 2, -1, -1},
+    {"TwoIndicesOnOneFrameCountOnce",
+     {{0, 60 * kSecond, false}, {10 * kSecond, 0, true}, {10 * kSecond + 1000, 0, true}, {20 * kSecond, 0, true}},
+     1, 3, 1, 3},
+    {"IndexOnTheTrackStartFrame", {{0, 60 * kSecond, false}, {1000, 0, true}}, 1, 1, -1, -1},
+    {"IndexOnTheTrackEndFrame", {{0, 60 * kSecond, false}, {60 * kSecond, 0, true}}, 1, 1, -1, -1},
+    {"IndexBeforeEveryTrack", {{kSecond, 0, true}, {10 * kSecond, 60 * kSecond, false}}, 1, 0, -1, -1},
+    {"NumberingFromFive", {{0, 60 * kSecond, false}, {60 * kSecond, 60 * kSecond, false}}, 5, 1, 6, 1},
+};
+
+class CdLayoutNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(CdLayoutNumbers, NumberTheEntry) {
+  const NumberCase& c = GetParam();
+  const Layout layout(c.entries);
+  int track = 0, index = 0;
+  CdLayout_Number(layout.List(), c.firstTrack, layout.At(c.asked), &track, &index);
+  EXPECT_EQ(track, c.track);
+  EXPECT_EQ(index, c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdLayoutNumbers, ::testing::ValuesIn(kNumberCases),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(CdLayoutNumbers, TheNinetySixthTrackFromFiveIsOutOfRange) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 96; ++i) entries.push_back({i * 5 * kSecond, 5 * kSecond, false});
+  const Layout layout(entries);
+  int track = 0, index = 0;
+  CdLayout_Number(layout.List(), 5, layout.At(94), &track, &index);
+  EXPECT_EQ(track, 99);
+  CdLayout_Number(layout.List(), 5, layout.At(95), &track, &index);
+  EXPECT_EQ(track, -1);
+  CdLayout_Number(layout.List(), 1, nullptr, &track, &index);
+  EXPECT_EQ(track, 96) << "no entry asked: the number of tracks";
+}
+
+TEST(CdLayoutPregap, TheFirstTrackNeedsTwoSeconds) {
+  struct Case {
+    std::vector<Entry> entries;
+    int64_t shortfall;
+  } cases[] = {
+      {{{0, 4 * kSecond, false}}, 2 * kSecond},
+      {{{kSecond / 2, 4 * kSecond, false}}, 15000000},
+      {{{3 * kSecond, 4 * kSecond, false}}, 0},
+      {{{kSecond, 0, true}, {kSecond, 4 * kSecond, false}}, kSecond},
+      {{}, 0},
+  };
+  for (const Case& c : cases) {
+    const Layout layout(c.entries);
+    EXPECT_EQ(CdLayout_PregapShortfall(layout.List()), c.shortfall);
+  }
+}
+
+TEST(CdLayoutFrames, FramesAndSamplesOfTimes) {
+  EXPECT_EQ(CdLayout_FrameOf(0), 0);
+  EXPECT_EQ(CdLayout_FrameOf(kSecond), 75);
+  EXPECT_EQ(CdLayout_FrameOf(kSecond - 1), 75) << "a hair below a frame counts as the frame";
+  EXPECT_EQ(CdLayout_FrameOf(kSecond - 2000), 74);
+  // A sector boundary moved by one unit still converts to its sample.
+  EXPECT_EQ(CdLayout_TimeToSamples(2 * kSecond + 1), 88200);
+  EXPECT_EQ(CdLayout_TimeToSamples(kSecond / 75), 588);
+}
+
+}  // namespace

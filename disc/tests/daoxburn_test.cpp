@@ -1,0 +1,204 @@
+// The disc-at-once burn on an image recorder: the image holds the reader's
+// samples sector by sector and the cue sheet the layout's sectors; a write
+// failure, a cancel, a used or missing disc and a disc too small leave the
+// disc as it was; a used rewritable disc is erased first.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "disc/drivelib/daoxburn.h"
+#include "disc/drivelib/imagerecorder.h"
+#include "kernel/vocabulary/results.h"
+#include "model/core/cdlayout.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+// A ramp of stereo samples: left n, right -n (16 bits, wrapping).
+class RampReader final : public IQzCDAudioReaderStats {
+ public:
+  explicit RampReader(int64_t samples) : samples_(samples) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Open() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, uint32_t count, uint32_t* read) override {
+    auto* out = static_cast<int16_t*>(buffer);
+    uint32_t n = 0;
+    for (; n < count && position_ < samples_; ++n, ++position_) {
+      out[2 * n] = static_cast<int16_t>(position_);
+      out[2 * n + 1] = static_cast<int16_t>(-position_);
+    }
+    *read = n;
+    return n < count ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetFormat(WAVEFORMATEX**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSampleCount(int64_t* samples) override {
+    *samples = samples_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetStats() override { return 1; }
+
+ private:
+  int64_t samples_;
+  int64_t position_ = 0;
+};
+
+// Cancels (as a confirmed Cancel does) once `cancelAt` positions were reported.
+class CountingProgress final : public IQZCDIProgressEx {
+ public:
+  explicit CountingProgress(int cancelAt = -1) : cancelAt_(cancelAt) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Begin() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetText(const wchar_t*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetRange(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetPos(uint32_t, uint32_t) override { ++positions; return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetBufferRange(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetBufferPos(uint32_t, uint32_t) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE CheckCancel() override {
+    return cancelAt_ >= 0 && positions >= cancelAt_ ? QZ_E_CANCELLED : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetState(HRESULT*) override { return 1; }
+  HRESULT STDMETHODCALLTYPE SetDone(HRESULT) override { return S_OK; }
+  int positions = 0;
+
+ private:
+  int cancelAt_;
+};
+
+std::wstring FreshFolder(const wchar_t* name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"tavro disc " + name + L" " + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const wchar_t* f : {kImageRecorderBin, kImageRecorderCue, kImageRecorderStateFile})
+    DeleteFileW(ImageRecorder_DiscFile(folder, f).c_str());
+  return folder;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Two tracks at 2 s and 6 s of a 10.5-second disc (positions as the program
+// hands them: a unit past the sector).
+class DaoxBurnOnImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    markers_[0].position = 2 * kSecond + 1, markers_[0].length = 4 * kSecond, markers_[0].flags = QZMARKER_F_REGION;
+    markers_[1].position = 6 * kSecond + 1, markers_[1].length = 4 * kSecond + kSecond / 2;
+    markers_[1].flags = QZMARKER_F_REGION;
+    pointers_[0] = &markers_[0], pointers_[1] = &markers_[1];
+    list_ = tQZLIST{2, static_cast<int32_t>(sizeof(_qzmarker*)), pointers_};
+    block_.reader = &reader_;
+    block_.tracks = &list_;
+  }
+  static constexpr int64_t kSamples = 463050 - 100;  // 10.5 s less 100 samples: the last sector is padded
+  RampReader reader_{kSamples};
+  _qzmarker markers_[2] = {};
+  _qzmarker* pointers_[2] = {};
+  tQZLIST list_{};
+  QzDaoxBurn block_;
+};
+
+TEST_F(DaoxBurnOnImage, TheImageHoldsTheSamplesAndTheCueTheLayout) {
+  const std::wstring folder = FreshFolder(L"whole");
+  CountingProgress progress;
+  ASSERT_EQ(DaoxBurn_Run(&block_, folder, &progress), S_OK);
+  const std::string bin = ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin));
+  const int64_t sectors = (kSamples + 587) / 588;
+  ASSERT_EQ(int64_t(bin.size()), sectors * kCdBytesPerSector);
+  const auto* samples = reinterpret_cast<const int16_t*>(bin.data());
+  for (int64_t n = 0; n < kSamples; n += 997) {
+    ASSERT_EQ(samples[2 * n], static_cast<int16_t>(n)) << "sample " << n;
+    ASSERT_EQ(samples[2 * n + 1], static_cast<int16_t>(-n)) << "sample " << n;
+  }
+  for (int64_t n = kSamples; n < sectors * 588; ++n) ASSERT_EQ(samples[2 * n], 0) << "padding " << n;
+  EXPECT_EQ(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderCue)),
+            "FILE \"disc.bin\" BINARY\r\n"
+            "  TRACK 01 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n"
+            "  TRACK 02 AUDIO\r\n    INDEX 01 00:06:00\r\n");
+  EXPECT_GE(progress.positions, int(sectors / 75));
+  EXPECT_FALSE(ImageRecorder_ReadState(folder).blank);
+  // The written CD-R takes no second disc.
+  RampReader again(kSamples);
+  block_.reader = &again;
+  EXPECT_EQ(DaoxBurn_Run(&block_, folder, nullptr), kDiscE_MediumUnusable);
+}
+
+TEST_F(DaoxBurnOnImage, FailuresAndACancelLeaveTheDiscBlank) {
+  struct Case {
+    const wchar_t* name;
+    ImageRecorderState state;
+    int cancelAt;
+    HRESULT result;
+  } cases[] = {
+      {L"fails", {ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 50}, -1, kDiscE_WriteFailed},
+      {L"cancelled", {ImageDisc::kCdR, true, kImageRecorderDefaultSectors, 0}, 3, QZ_E_CANCELLED},
+      {L"no disc", {ImageDisc::kNone, true, kImageRecorderDefaultSectors, 0}, -1, kDiscE_NoMedium},
+      {L"too small", {ImageDisc::kCdR, true, 700, 0}, -1, E_ABORT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+    const std::wstring folder = FreshFolder(c.name);
+    ASSERT_EQ(ImageRecorder_WriteState(folder, c.state), S_OK);
+    RampReader reader(kSamples);
+    block_.reader = &reader;
+    CountingProgress progress(c.cancelAt);
+    EXPECT_EQ(DaoxBurn_Run(&block_, folder, &progress), c.result);
+    EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, kImageRecorderBin)));
+    EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, kImageRecorderCue)));
+    EXPECT_FALSE(Exists(ImageRecorder_DiscFile(folder, L"disc.bin.writing~")));
+    EXPECT_TRUE(ImageRecorder_ReadState(folder).blank);
+  }
+}
+
+TEST_F(DaoxBurnOnImage, AUsedRewritableDiscIsErasedFirst) {
+  const std::wstring folder = FreshFolder(L"rewritable");
+  ASSERT_EQ(ImageRecorder_WriteState(folder, {ImageDisc::kCdRw, false, kImageRecorderDefaultSectors, 0}), S_OK);
+  {
+    std::ofstream old(ImageRecorder_DiscFile(folder, kImageRecorderBin).c_str(), std::ios::binary);
+    old << std::string(5000000, 'x');
+  }
+  ASSERT_EQ(DaoxBurn_Run(&block_, folder, nullptr), S_OK);
+  EXPECT_EQ(ReadAll(ImageRecorder_DiscFile(folder, kImageRecorderBin)).size(), size_t((kSamples + 587) / 588 * 2352));
+  const ImageRecorderState state = ImageRecorder_ReadState(folder);
+  EXPECT_EQ(state.disc, ImageDisc::kCdRw);
+  EXPECT_FALSE(state.blank);
+}
+
+TEST(DaoxLayOut, IndexPointsAndGapsBetweenTracks) {
+  QZCDTRACKEXTRA index{kCdDataIndexMarker, {}, 0};
+  _qzmarker m[3] = {};
+  m[0].position = 2 * kSecond + 1, m[0].length = 4 * kSecond, m[0].flags = QZMARKER_F_REGION;
+  m[1].position = 3 * kSecond + 1, m[1].tag = QZMARKER_TAG_CDTRACK, m[1].extra = &index;
+  m[2].position = 8 * kSecond + 1, m[2].length = 4 * kSecond, m[2].flags = QZMARKER_F_REGION;
+  _qzmarker* p[3] = {&m[0], &m[1], &m[2]};
+  const tQZLIST list{3, static_cast<int32_t>(sizeof(_qzmarker*)), p};
+  std::vector<CueTrack> tracks;
+  ASSERT_EQ(DaoxBurn_LayOut(&list, 1, 900, &tracks), S_OK);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].startSector, 150);
+  EXPECT_EQ(tracks[0].pregapSector, 0);
+  EXPECT_EQ(tracks[0].indexSectors, std::vector<int64_t>{225});
+  EXPECT_EQ(tracks[1].number, 2);
+  EXPECT_EQ(tracks[1].startSector, 600);
+  EXPECT_EQ(tracks[1].pregapSector, 450) << "the gap after the first track is the second's pregap";
+  const tQZLIST empty{0, static_cast<int32_t>(sizeof(_qzmarker*)), nullptr};
+  EXPECT_EQ(DaoxBurn_LayOut(&empty, 1, 900, &tracks), E_INVALIDARG);
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+// Result codes of disc output and its drive library, beside the program-wide
+// ones of results.h.
+#pragma once
+
+#include "kernel/vocabulary/results.h"
+
+constexpr HRESULT QZ_E_DISC_NOMEDIUM = QzFail(0xC9);        // no usable medium in the drive
+constexpr HRESULT QZ_E_DISC_MEDIUMUNUSABLE = QzFail(0xCA);  // a disc is there but cannot be used

@@ -1,0 +1,81 @@
+#include "model/core/cdlayout.h"
+
+#include <cmath>
+
+namespace {
+
+const _qzmarker* EntryAt(const tQZLIST* list, int i) { return *QzList_Item<_qzmarker*>(list, i); }
+
+int Limited(int value) { return value > kCdHighestNumber ? -1 : value; }
+
+}  // namespace
+
+bool CdLayout_IsIndexMarker(const _qzmarker* entry) {
+  if (!entry || entry->tag != QZMARKER_TAG_CDTRACK || !entry->extra) return false;
+  return (static_cast<const QZCDTRACKEXTRA*>(entry->extra)->flags & kCdDataIndexMarker) != 0;
+}
+
+int64_t CdLayout_FrameOf(int64_t time) {
+  return static_cast<int64_t>(std::floor(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond + 0.00001));
+}
+
+int64_t CdLayout_TimeToSamples(int64_t time) {
+  return static_cast<int64_t>(std::llround(double(time) * kCdSampleRate / kCdUnitsPerSecond));
+}
+
+void CdLayout_Number(const tQZLIST* list, int32_t firstTrack, const _qzmarker* entry, int* track, int* index) {
+  int tracks = 0, indices = 1;
+  int64_t lastPointFrame = -1, start = 0, end = 0;
+  bool found = false;
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = EntryAt(list, i);
+    const int64_t frame = CdLayout_FrameOf(m->position);
+    const bool isIndex = CdLayout_IsIndexMarker(m);
+    if (isIndex) {
+      if (frame != lastPointFrame) ++indices;
+    } else {
+      ++tracks, indices = 1, start = m->position, end = m->position + m->length;
+    }
+    if (m == entry) {
+      found = true;
+      if (isIndex) {
+        const bool valid = tracks > 0 && CdLayout_FrameOf(start) < frame && frame < CdLayout_FrameOf(end) &&
+                           frame != lastPointFrame;
+        if (!valid) {
+          if (track) *track = -1;
+          if (index) *index = -1;
+          return;
+        }
+      }
+      break;
+    }
+    if (!(m->flags & QZMARKER_F_REGION)) lastPointFrame = frame;
+  }
+  (void)found;
+  const int number = firstTrack > 1 ? tracks + firstTrack - 1 : tracks;
+  if (track) *track = Limited(number);
+  if (index) *index = Limited(indices);
+}
+
+int64_t CdLayout_PregapShortfall(const tQZLIST* list) {
+  for (int i = 0; list && i < list->count; ++i) {
+    const _qzmarker* m = EntryAt(list, i);
+    if (CdLayout_IsIndexMarker(m)) continue;
+    return m->position < kCdFirstTrackPregap ? kCdFirstTrackPregap - m->position : 0;
+  }
+  return 0;
+}
+
+namespace {
+
+int64_t FramesToTime(int64_t frames) { return frames * kCdUnitsPerSecond / kCdFramesPerSecond; }
+
+}  // namespace
+
+int64_t CdLayout_SnapDown(int64_t time) {
+  return FramesToTime(static_cast<int64_t>(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond));
+}
+
+int64_t CdLayout_SnapUp(int64_t time) {
+  return FramesToTime(static_cast<int64_t>(double(time) * kCdFramesPerSecond / kCdUnitsPerSecond + 0.999999));
+}

@@ -1,0 +1,48 @@
+// The audio-CD layout of a project as a disc sees it: which entries of the
+// CD list start tracks and which add index points, their numbers, the CD
+// frame and sector arithmetic, and the 2-second pregap the first track needs.
+// The timeline's CD bar draws the same list (timeline/rulers/markerbarcd.h).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "kernel/base/qzlist.h"
+#include "model/core/markers.h"
+
+constexpr int64_t kCdUnitsPerSecond = 10000000;
+constexpr int64_t kCdFramesPerSecond = 75;        // a CD frame (sector) is 1/75 s
+constexpr int64_t kCdSampleRate = 44100;
+constexpr int64_t kCdSamplesPerSector = 588;      // stereo samples of one sector
+constexpr int64_t kCdBytesPerSector = 2352;       // 588 x 2 channels x 2 bytes
+constexpr int64_t kCdFirstTrackPregap = 20000000;  // 2 s before the first track
+constexpr int kCdHighestNumber = 99;               // of a track or an index
+// Bit of a CD entry's extra block: the entry is an index marker.
+constexpr uint32_t kCdDataIndexMarker = 0x1;
+constexpr uint32_t kCdDataCopyPermitted = 0x2;
+constexpr uint32_t kCdDataPreEmphasis = 0x4;
+
+// Whether the entry is an index marker (its CD data says so); every other
+// entry starts a track.
+bool CdLayout_IsIndexMarker(const _qzmarker* entry);
+// The CD frame a time lies in: floor(time x 75 / 10^7 + 0.00001).
+int64_t CdLayout_FrameOf(int64_t time);
+// A time as 44.1 kHz samples, rounded to the nearest.
+int64_t CdLayout_TimeToSamples(int64_t time);
+
+// Numbers an entry of the list: its track number (the first track is
+// `firstTrack`, 1 when 0 or 1) and its index number (1 for a track start).
+// An index marker off its track's frames, on its start or end frame, on the
+// frame of the point marker before it or before every track gets -1 for
+// both; a number above 99 is -1. With a null or absent entry: the number of
+// tracks and the index count of the last one.
+void CdLayout_Number(const tQZLIST* list, int32_t firstTrack, const _qzmarker* entry, int* track, int* index);
+
+// A time moved down / up onto a CD frame boundary.
+int64_t CdLayout_SnapDown(int64_t time);
+int64_t CdLayout_SnapUp(int64_t time);
+
+// How far the first track must move so that it starts 2 s into the disc
+// (0 when it starts at 2 s or later, or the list has no track).
+int64_t CdLayout_PregapShortfall(const tQZLIST* list);

@@ -1,0 +1,473 @@
+// Tools > Burn > Disc-at-Once Audio CD as a user burns a project to the
+// image recorder: a project of sox's tone with two CD track regions (0-4 s
+// and 4-9 s) is burned through the drive library's dialog. The image holds
+// sox's 16-bit little-endian samples of the same audio after the first
+// track's 2-second pregap, cd-info reads the cue sheet's tracks at the
+// layout's sectors (150 and 450), cdrdao reads its table of contents and bchunk cuts tracks of the regions'
+// lengths. Cancel asks first: No goes on, Yes ends the burn with the disc
+// blank; a write failure halfway shows the library's error box with its
+// cause and leaves the disc blank too. Laying the CD out from the events is
+// one undo step.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/vocabulary/commandids.h"
+#include "model/core/event.h"
+#include "model/core/markers.h"
+#include "model/core/project.h"
+#include "model/core/projectaccessors.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/core/take.h"
+#include "model/core/track.h"
+#include "model/edit/takeedit.h"
+#include "model/mixer/audioproperties.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+constexpr wchar_t kDialogTitle[] = L"Burn Disc-at-Once Audio CD";
+constexpr wchar_t kProgressTitle[] = L"Disc Progress";
+constexpr int kSpeedCombo = 1003;
+constexpr int64_t kSectorBytes = 2352;
+constexpr int64_t kPregapSectors = 150;
+constexpr int64_t kFirstTrackSectors = 300, kSecondTrackSectors = 375;  // 4 s and 5 s
+constexpr DWORD kBurnTimeoutMs = 120000;
+constexpr int64_t kSecond = 10000000;
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::string ReadAll(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Sets the image recorder's folder for the programs this test starts.
+class RecorderFolder {
+ public:
+  explicit RecorderFolder(const std::wstring& folder) : folder_(folder) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    // A blank disc: nothing of an earlier run's disc is left.
+    for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
+                                L"disc.toc.writing~", L"drive.state"})
+      DeleteFileW(File(name).c_str());
+    SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", folder.c_str());
+  }
+  ~RecorderFolder() { SetEnvironmentVariableW(L"TAVRO_IMAGE_RECORDER", nullptr); }
+  std::wstring File(const wchar_t* name) const { return folder_ + L"\\" + name; }
+
+ private:
+  std::wstring folder_;
+};
+
+// sox's tone (440 Hz left, 660 Hz right, 9 s, 16-bit 44.1 kHz), opened by
+// the program into a project, then given a 44.1 kHz mix and the two CD
+// track regions here.
+void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstring* source) {
+  *source = work + L"tone44.wav";
+  ASSERT_EQ(RunHostProgram("sox", {"-n", "-r", "44100", "-b", "16", "-c", "2", UnixPath(*source), "synth", "9",
+                                   "sine", "440", "sine", "660", "vol", "0.5"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  const std::wstring made = work + L"made.tav";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(*source) + L" -SAVEAS:" + Quoted(made) + L" -EXIT")) << maker.Failure();
+    ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(project->audioProps, nullptr);
+  project->audioProps->sampleRate = 44100;
+  ASSERT_NE(project->cdTracks, nullptr);
+  const struct {
+    int64_t at, length;
+    const wchar_t* name;
+  } regions[] = {{0, 4 * kSecond, L"One"}, {4 * kSecond, 5 * kSecond, L"Two"}};
+  for (const auto& r : regions) {
+    _qzmarker* m = nullptr;
+    ASSERT_EQ(Marker_Create(&m, r.at, r.length, QZMARKER_F_REGION, r.name, nullptr), S_OK);
+    ASSERT_EQ(QzList_InsertList(project->cdTracks, project->cdTracks->count, &m, 1), S_OK);
+  }
+  *projectPath = work + L"cd.tav";
+  ASSERT_EQ(Project_SaveToPath(project, projectPath->c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+std::wstring ComboItem(HWND combo, int item) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
+  if (length <= 0) return L"";
+  std::wstring text(size_t(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcsnlen(text.c_str(), text.size()));
+  return text;
+}
+
+bool ChooseSpeed(HWND dialog, const std::wstring& speed) {
+  HWND combo = GetDlgItem(dialog, kSpeedCombo);
+  const LRESULT count = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (int i = 0; i < count; ++i) {
+    if (ComboItem(combo, i) != speed) continue;
+    SendMessageW(combo, CB_SETCURSEL, i, 0);
+    return true;
+  }
+  return false;
+}
+
+// The program with the project, the burn dialog open: Burn pressed at the speed.
+void StartBurn(RunningProgram& program, const std::wstring& project, const std::wstring& speed,
+               UINT command = CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, const wchar_t* title = kDialogTitle,
+               const std::wstring& more = L"") {
+  ASSERT_TRUE(program.Start(Quoted(project) + more)) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, command, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.FindOwnWindow(title);
+    return dialog != nullptr;
+  })) << program.Failure();
+  ASSERT_TRUE(ChooseSpeed(dialog, speed));
+  program.ClickBoxButton(dialog, IDOK);
+}
+
+void CloseWithoutSaving(RunningProgram& program) {
+  program.AllowBoxes(false);
+  program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
+void ExpectBlankDisc(const RecorderFolder& recorder) {
+  for (const wchar_t* name : {L"disc.bin", L"disc.cue", L"disc.toc", L"disc.bin.writing~", L"disc.cue.writing~",
+                              L"disc.toc.writing~"})
+    EXPECT_FALSE(FileExists(recorder.File(name))) << Narrow(name);
+  EXPECT_EQ(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
+}
+
+// The LSN of each track in cd-info's track list, the lead-out's last.
+std::vector<long> TrackLsns(const std::string& listing) {
+  std::vector<long> lsns;
+  std::istringstream lines(listing);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int number = 0;
+    char msf[16] = {};
+    long lsn = -1;
+    char type[16] = {};
+    if (std::sscanf(line.c_str(), " %d: %15s %ld %15s", &number, msf, &lsn, type) == 4 &&
+        (std::string(type) == "audio" || std::string(type) == "leadout"))
+      lsns.push_back(lsn);
+  }
+  return lsns;
+}
+
+TEST(AudioCdJourney, DiscAtOnceWritesSoxsSamplesAtTheLayoutsSectors) {
+  const std::wstring work = WorkFolder(L"audio cd burn");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  // cd-info reads the tracks where the layout put them: after the 2-second pregap.
+  const std::wstring cue = recorder.File(L"disc.cue"), bin = recorder.File(L"disc.bin");
+  ASSERT_EQ(RunHostProgram("cd-info", {"--no-device-info", "--no-disc-mode", "--cue-file", UnixPath(cue)}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const std::string listing = ReadAll(work + L"peer.log");
+  EXPECT_EQ(TrackLsns(listing),
+            (std::vector<long>{kPregapSectors, kPregapSectors + kFirstTrackSectors,
+                               kPregapSectors + kFirstTrackSectors + kSecondTrackSectors}))
+      << listing;
+  // cdrdao takes the table of contents beside it without a warning.
+  const std::wstring toc = recorder.File(L"disc.toc");
+  ASSERT_EQ(RunHostProgram("cdrdao", {"toc-info", UnixPath(toc)}, work), 0u) << ReadAll(work + L"peer.log");
+  const std::string info = ReadAll(work + L"peer.log");
+  EXPECT_NE(info.find("2 tracks, length 00:11:00, 825 blocks"), std::string::npos) << info;
+  EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
+  EXPECT_EQ(info.find("ERROR"), std::string::npos) << info;
+  // The samples are sox's of the same audio, after 88,200 silent ones.
+  const std::wstring reference = work + L"reference.raw";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(reference), "pad", "2", "0"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  const std::string ours = ReadAll(bin), theirs = ReadAll(reference);
+  ASSERT_EQ(ours.size(), size_t((kPregapSectors + kFirstTrackSectors + kSecondTrackSectors) * kSectorBytes));
+  ASSERT_EQ(ours.size(), theirs.size());
+  const auto* a = reinterpret_cast<const int16_t*>(ours.data());
+  const auto* b = reinterpret_cast<const int16_t*>(theirs.data());
+  int worst = 0;
+  size_t worstAt = 0;
+  for (size_t i = 0; i < ours.size() / 2; ++i) {
+    const int d = std::abs(int(a[i]) - int(b[i]));
+    if (d > worst) worst = d, worstAt = i;
+  }
+  EXPECT_EQ(worst, 0) << "the largest difference from sox's samples, at sample value " << worstAt;
+  for (size_t i = 0; i < size_t(88200 * 2); ++i) ASSERT_EQ(a[i], 0) << "the pregap is silent: value " << i;
+  // bchunk cuts the two tracks at the cue sheet's starts: the regions' lengths.
+  ASSERT_EQ(RunHostProgram("bchunk", {"-w", UnixPath(bin), UnixPath(cue), UnixPath(work + L"track")}, work), 0u)
+      << ReadAll(work + L"peer.log");
+  const size_t wavHeader = 44;
+  EXPECT_EQ(ReadAll(work + L"track01.wav").size(), size_t(kFirstTrackSectors * kSectorBytes) + wavHeader);
+  EXPECT_EQ(ReadAll(work + L"track02.wav").size(), size_t(kSecondTrackSectors * kSectorBytes) + wavHeader);
+}
+
+// No disc in the recorder: the library asks for one; once the disc is in
+// (the state file says so) Retry burns it.
+TEST(AudioCdJourney, WithoutADiscTheLibraryAsksUntilOneIsInserted) {
+  const std::wstring work = WorkFolder(L"audio cd no disc");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=none\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  HWND box = nullptr;
+  auto asking = [&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Insert a blank disc") != std::wstring::npos;
+  };
+  ASSERT_TRUE(program.WaitUntil(asking)) << program.Failure();
+  // Retry with the drive still empty asks again.
+  const HWND first = box;
+  program.ClickBoxButton(box, IDRETRY);
+  ASSERT_TRUE(program.WaitUntil([&] { return asking() && box != first; })) << program.Failure();
+  EXPECT_FALSE(FileExists(recorder.File(L"disc.bin.writing~")));
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\n");
+  program.ClickBoxButton(box, IDRETRY);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+  }, kBurnTimeoutMs))
+      << program.Failure();
+  EXPECT_NE(ReadAll(recorder.File(L"drive.state")).find("blank=0"), std::string::npos);
+  CloseWithoutSaving(program);
+}
+
+// The speed chosen for a burn is the one the dialog offers in the next run
+// of the program.
+TEST(AudioCdJourney, TheChosenSpeedIsRememberedAcrossRuns) {
+  const std::wstring work = WorkFolder(L"audio cd speed");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-rw\nblank=1\n");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"8x"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_BURN_DISC_AT_ONCE_AUDIO_CD, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (dialog = program.FindOwnWindow(kDialogTitle)) != nullptr; }))
+      << program.Failure();
+  HWND speeds = GetDlgItem(dialog, kSpeedCombo);
+  EXPECT_EQ(ComboItem(speeds, static_cast<int>(SendMessageW(speeds, CB_GETCURSEL, 0, 0))), L"8x");
+  // Back to the fastest for the journeys after this one.
+  ASSERT_TRUE(ChooseSpeed(dialog, L"Max"));
+  program.ClickBoxButton(dialog, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kProgressTitle) && !program.OpenBox(); },
+                                kBurnTimeoutMs))
+      << program.Failure();
+  CloseWithoutSaving(program);
+}
+
+// Track-at-once with a loop region of 1-5 s (from 1 s, 4 s long): the dialog offers the loop
+// region alone (checked), and the disc holds it as one track from the
+// disc's start: sox's samples of the same four seconds, 300 sectors.
+TEST(AudioCdJourney, TrackAtOnceBurnsTheLoopRegionAsOneTrack) {
+  const std::wstring work = WorkFolder(L"audio cd track at once");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  {
+    RunningProgram program;
+    ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max", CMD_TOOLS_BURN_TRACK_AT_ONCE_AUDIO_CD,
+                                      L"Burn Track-at-Once Audio CD", L" -TIMESELECT:1;4"));
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return FileExists(recorder.File(L"disc.cue")) && !program.FindOwnWindow(kProgressTitle) && !program.OpenBox();
+    }, kBurnTimeoutMs))
+        << program.Failure();
+    CloseWithoutSaving(program);
+  }
+  EXPECT_EQ(ReadAll(recorder.File(L"disc.cue")), "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+  const std::wstring reference = work + L"reference.raw";
+  ASSERT_EQ(RunHostProgram("sox", {UnixPath(source), "-t", "raw", "-e", "signed-integer", "-b", "16", "-L",
+                                   UnixPath(reference), "trim", "1", "4"},
+                           work),
+            0u)
+      << ReadAll(work + L"peer.log");
+  const std::string ours = ReadAll(recorder.File(L"disc.bin")), theirs = ReadAll(reference);
+  ASSERT_EQ(ours.size(), size_t(kFirstTrackSectors * kSectorBytes));
+  EXPECT_TRUE(ours == theirs) << "the track differs from sox's samples of the loop region";
+}
+
+TEST(AudioCdJourney, CancelAsksAndYesLeavesTheDiscBlank) {
+  const std::wstring work = WorkFolder(L"audio cd cancel");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  RunningProgram program;
+  // At 1x the 11-second disc takes 11 seconds: time for the user to press Cancel.
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"1x"));
+  HWND progress = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (progress = program.FindOwnWindow(kProgressTitle)) != nullptr; }))
+      << program.Failure();
+  auto question = [&]() -> HWND {
+    HWND box = program.OpenBox();
+    return box && box != progress && program.BoxText(box).find(L"Are you sure you want to cancel?") != std::wstring::npos
+               ? box : nullptr;
+  };
+  // No: the burn goes on.
+  program.ClickBoxButton(progress, IDCANCEL);
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+  program.ClickBoxButton(box, IDNO);
+  ASSERT_TRUE(program.WaitUntil([&] { return question() == nullptr; })) << program.Failure();
+  EXPECT_TRUE(IsWindow(progress)) << "No cancels nothing";
+  EXPECT_TRUE(FileExists(recorder.File(L"disc.bin.writing~")));
+  // Yes: the burn ends and the disc stays blank.
+  program.ClickBoxButton(progress, IDCANCEL);
+  ASSERT_TRUE(program.WaitUntil([&] { return (box = question()) != nullptr; })) << program.Failure();
+  program.ClickBoxButton(box, IDYES);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.FindOwnWindow(kProgressTitle) && !program.OpenBox(); }))
+      << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+TEST(AudioCdJourney, AWriteFailureHalfwayShowsTheCauseAndLeavesTheDiscBlank) {
+  const std::wstring work = WorkFolder(L"audio cd write failure");
+  std::wstring project, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &project, &source));
+  const RecorderFolder recorder(work + L"recorder");
+  WriteText(recorder.File(L"drive.state"), "media=cd-r\nblank=1\nfail-at=50\n");
+  RunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(StartBurn(program, project, L"Max"));
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && program.BoxText(box).find(L"Writing to the disc failed.") != std::wstring::npos;
+  }, kBurnTimeoutMs))
+      << program.Failure();
+  program.ClickBoxButton(box, IDOK);
+  ASSERT_TRUE(program.WaitUntil([&] { return !program.OpenBox(); })) << program.Failure();
+  ExpectBlankDisc(recorder);
+  CloseWithoutSaving(program);
+}
+
+// The tone's event cut into three: 0-5 s, 5-8 s and 10-12 s, no CD layout.
+void MakeEventsProject(const std::wstring& work, std::wstring* path) {
+  std::wstring made, source;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(work, &made, &source));
+  QZPROJECT* project = nullptr;
+  ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+  _qzmarker::MarkerListDeleteAll(project->cdTracks);
+  QZTRACK* track = nullptr;
+  for (int t = 0; t < Project_GetTrackCount(project) && !track; ++t)
+    if (Project_GetTrackAt(project, t)->type == QZTRACK_AUDIO) track = Project_GetTrackAt(project, t);
+  ASSERT_NE(track, nullptr);
+  ASSERT_GT(track->events->count, 0);
+  QZEVENT* first = *QzList_Item<QZEVENT*>(track->events, 0);
+  ASSERT_NE(first->activeTake, nullptr);
+  QZMEDIA* media = first->activeTake->media;
+  first->length = 5 * kSecond;
+  first->activeTake->length = 5 * kSecond;
+  for (const auto& [at, length] : {std::pair<int64_t, int64_t>{5, 3}, {10, 2}}) {
+    QZEVENT* event = nullptr;
+    ASSERT_EQ(Track_AddEvent(&event, project, track, at * kSecond, length * kSecond), S_OK);
+    QZTAKE pattern{};
+    pattern.offset = at * kSecond;
+    pattern.length = length * kSecond;
+    ASSERT_TRUE(SUCCEEDED(Event_AddTake(project, event, media, &pattern, TRUE, TRUE)));
+  }
+  *path = work + L"events.tav";
+  ASSERT_EQ(Project_SaveToPath(project, path->c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+  Project_Destroy(project, TRUE, FALSE);
+}
+
+ULONGLONG WriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The CD list of the saved file as (position, length) pairs; false until it opens.
+bool SavedCdTracks(const std::wstring& path, std::vector<std::pair<int64_t, int64_t>>* tracks) {
+  QZPROJECT* project = nullptr;
+  if (FAILED(Project_OpenFromPath(path.c_str(), &project, FALSE)) || !project) return false;
+  tracks->clear();
+  for (int i = 0; project->cdTracks && i < project->cdTracks->count; ++i) {
+    const _qzmarker* m = *QzList_Item<_qzmarker*>(project->cdTracks, i);
+    tracks->push_back({m->position, m->length});
+  }
+  Project_Destroy(project, TRUE, FALSE);
+  return true;
+}
+
+bool SaveAndReadCdTracks(RunningProgram& program, const std::wstring& path,
+                         std::vector<std::pair<int64_t, int64_t>>* tracks) {
+  const ULONGLONG before = WriteTime(path);
+  Sleep(20);  // a later write time
+  program.PressKeys({VK_CONTROL, 'S'});
+  return program.WaitUntil([&] { return WriteTime(path) != before && SavedCdTracks(path, tracks); });
+}
+
+// Tools > Burn Disc > Lay Out Audio CD: events at 0-5, 5-8 and 10-12 s give
+// the tracks 0-8 s and 10-12 s; one Ctrl+Z takes the whole layout back.
+TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
+  const std::wstring work = WorkFolder(L"audio cd layout");
+  std::wstring project;
+  ASSERT_NO_FATAL_FAILURE(MakeEventsProject(work, &project));
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Init Complete")) << program.Failure();
+  ASSERT_TRUE(program.WaitForStatus(L"Idle")) << program.Failure();
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_TOOLS_LAY_OUT_AUDIO_CD, 0);
+  std::vector<std::pair<int64_t, int64_t>> tracks;
+  ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
+  EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{{0, 8 * kSecond}, {10 * kSecond, 2 * kSecond}}));
+  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
+  EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
+  CloseWithoutSaving(program);
+}
+
+}  // namespace
+}  // namespace journey
