@@ -20,6 +20,9 @@ constexpr wchar_t kTrackListMinimized[] = L"10531";
 // The windows' stored placements: a frame placed by an earlier journey lays
 // the strip out elsewhere than a first run does.
 constexpr wchar_t kStoredPlacements[] = L"101";
+// "Open the last project at start-up": a project an earlier journey saved
+// would open with its own tracks and layout.
+constexpr wchar_t kOpenLastProject[] = L"10004";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kFirstRunWidth = 250;
 constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column's right edge
@@ -44,11 +47,26 @@ void DeleteStored(const wchar_t* name) {
   RegCloseKey(key);
 }
 
+void StoreNumber(const wchar_t* name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+}
+
 // This journey starts from a first run's layout, and the journeys after it
 // meet the first-run column again.
 struct ForgetTheColumn {
-  ForgetTheColumn() { Forget(); }
-  ~ForgetTheColumn() { Forget(); }
+  ForgetTheColumn() {
+    Forget();
+    StoreNumber(kOpenLastProject, 0);
+  }
+  ~ForgetTheColumn() {
+    Forget();
+    DeleteStored(kOpenLastProject);
+  }
   static void Forget() {
     DeleteStored(kTrackListWidth);
     DeleteStored(kTrackListMinimized);
