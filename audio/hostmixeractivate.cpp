@@ -6,6 +6,7 @@
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/mixer/qzmixerhost.h"
+#include "midi/devices/devicemanager.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   if (!engine) return E_UNEXPECTED;
   HRESULT hr = MidiPorts_LoadSettings(applicationKey);
   if (FAILED(hr)) return hr;
+  // The device manager gives each MIDI output its device from the same settings.
+  if (MIDIDeviceManager_IsPresent()) MIDIDeviceManager_BindToOutputPorts(applicationKey, HostMixer_MIDIOutPortNames());
   g_masterPortLabel[0] = L'\0';
   if (applicationKey)
     QzGetMetricStringEx(applicationKey, kMetricDefaultMasterPortLabel, g_masterPortLabel,
@@ -93,7 +96,9 @@ HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
   const HRESULT closed = QzMixer_Close(engine);
   HostMixerSink_Reset();
   HostMixer_ReleaseMIDIPorts();
-  const HRESULT saved = MidiPorts_SaveSettings(applicationKey);
+  HRESULT saved = MidiPorts_SaveSettings(applicationKey);
+  // The port devices' names, files and attached ports, as the user left them.
+  if (SUCCEEDED(saved) && MIDIDeviceManager_IsPresent()) saved = MIDIDeviceManager_SavePortSettings(applicationKey);
   if (FAILED(saved)) return saved;
   return closed;
 }
