@@ -7,6 +7,8 @@
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/mixer/qzmixerhost.h"
 #include "midi/devices/devicemanager.h"
+#include "midi/midiengineobject.h"
+#include "midi/timeservice.h"
 
 namespace {
 
@@ -84,6 +86,14 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   sink->Release();
   if (FAILED(hr)) return hr;
   Mixer_SetActive(engine);
+  // The kernel's plug-ins get the MIDI engine's musical-time service.
+  if (CMIDIEngine* midi = MIDIEngine_Get()) {
+    IUnknown* service = nullptr;
+    if (SUCCEEDED(midi->QueryInterface(IID_IMIDIClassHostHelper, reinterpret_cast<void**>(&service)))) {
+      engine->SetMusicalTimeService(service);
+      service->Release();
+    }
+  }
   // The preference keeps bypassed effects running; the option stops them.
   HostMixer_ApplyMixerOption(g_enginePrefs.trackGraphSwitchOff ? FALSE : TRUE);
   return S_OK;
@@ -93,6 +103,7 @@ HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
   QzMixerEngine* engine = HostMixer_GetEngine();
   if (!engine) return S_FALSE;
   if (Mixer_IsActive(engine)) Mixer_SetActive(nullptr);
+  engine->SetMusicalTimeService(nullptr);
   const HRESULT closed = QzMixer_Close(engine);
   HostMixerSink_Reset();
   HostMixer_ReleaseMIDIPorts();
