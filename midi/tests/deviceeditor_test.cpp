@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "midi/devices/deviceeditor.h"
+#include "midi/devices/devicemanager.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+using patchvalue::Make;
+
+TEST(DeviceEditorProposal, NewProgramTakesTheFirstFreeValueFromTheSelection) {
+  MidiPatchDevice device;
+  for (uint32_t v : {Make(127, 5, 0), Make(0, 6, 0), Make(127, 127, 0), Make(3, 0, 0)}) {
+    MidiPatch p;
+    p.value = v;
+    device.AddPatch(p, nullptr);
+  }
+  struct Case {
+    uint32_t start;
+    bool drum;
+    uint32_t proposed;
+  };
+  const Case cases[] = {
+      {Make(127, 5, 0), false, Make(1, 6, 0)},    // 0/6/0 is taken as well
+      {Make(127, 127, 0), false, Make(0, 0, 1)},  // MSB 127 too: on to the next LSB
+      {Make(2, 0, 0), false, Make(2, 0, 0)},      // free as it is
+      {Make(3, 0, 0), true, Make(4, 0, 0, true)}, // the drum mark makes no other program
+  };
+  for (const Case& c : cases) {
+    uint32_t value = 0;
+    ASSERT_TRUE(DeviceEditor_ProposeProgram(device, c.start, c.drum, &value));
+    EXPECT_EQ(c.proposed, value) << std::hex << c.start;
+  }
+}
+
+std::wstring TempFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + L"tavro-deviceeditor-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DeviceEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+    for (const wchar_t* file : {L"a.xml", L"b.xml"}) {
+      paths_.push_back(TempFile(file));
+      DeleteFileW(paths_.back().c_str());
+    }
+  }
+  void TearDown() override {
+    MIDIDeviceManager_Destroy();
+    for (const std::wstring& p : paths_) DeleteFileW(p.c_str());
+    CoUninitialize();
+  }
+  MidiPatchDevice* UserDevice(const wchar_t* name, const std::wstring& path) {
+    MidiPatchDevice* device = nullptr;
+    EXPECT_EQ(S_OK, MIDIDeviceManager_CreateUserDevice(name, &device));
+    device->SetName(name);
+    device->SetFilePath(path);
+    for (uint32_t program : {0u, 1u}) {
+      MidiPatch p;
+      p.value = Make(program, 0, 0);
+      p.name = std::wstring(name) + L" " + std::to_wstring(program);
+      device->AddPatch(p, nullptr);
+    }
+    device->SetModified(false);
+    return device;
+  }
+  std::vector<std::wstring> paths_;
+};
+
+// Two devices side by side, each edited, both written by OK; a device
+// without a file stays unwritten; the built-in device is not offered.
+TEST_F(DeviceEditorTest, OkSavesEveryModifiedUserDeviceThatHasAFile) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  MidiPatchDevice* b = UserDevice(L"Beta", paths_[1]);
+  MidiPatchDevice* c = UserDevice(L"Gamma", L"");
+  LRESULT listed = -1, simpleAt = -1;
+  DialogDriver driver({
+      [&](HWND dialog) {
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        listed = SendMessageW(devices, CB_GETCOUNT, 0, 0);
+        simpleAt = SendMessageW(devices, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(kSimplePatchDeviceName));
+        DialogDriver::Type(dialog, kDeviceEditorDescription, L"edited");
+      },
+      [&](HWND dialog) {
+        // Leaving the description box hands the text to the device.
+        SetFocus(GetDlgItem(dialog, kDeviceEditorPrograms));
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        SendMessageW(devices, CB_SETCURSEL, SendMessageW(devices, CB_FINDSTRINGEXACT, -1, (LPARAM)L"Beta"), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kDeviceEditorDevices, CBN_SELCHANGE), (LPARAM)devices);
+      },
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+        ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+      },
+      [&](HWND dialog) {
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        SendMessageW(devices, CB_SETCURSEL, SendMessageW(devices, CB_FINDSTRINGEXACT, -1, (LPARAM)L"Gamma"), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kDeviceEditorDevices, CBN_SELCHANGE), (LPARAM)devices);
+        DialogDriver::Click(dialog, kDeviceEditorNewProgram);
+      },
+      // The new program's name cell is open: Enter keeps "New Program".
+      [&](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1); },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(3, listed);
+  EXPECT_EQ(CB_ERR, simpleAt);
+
+  EXPECT_EQ(L"edited", a->Description());
+  EXPECT_EQ(1, b->PatchCount());
+  EXPECT_EQ(3, c->PatchCount());
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_FALSE(b->IsModified());
+  EXPECT_TRUE(c->IsModified()) << "nowhere to save it";
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("desc=\"edited\""));
+  const std::string beta = ReadBytes(paths_[1]);
+  EXPECT_NE(std::string::npos, beta.find("patches=\"1\""));
+  EXPECT_EQ(std::string::npos, beta.find("Beta 0"));
+}
+
+}  // namespace
