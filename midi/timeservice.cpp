@@ -148,14 +148,24 @@ class MIDIHelper final : public QzComObject<IMIDIClassHostHelper, IID_IMIDIClass
 
 }  // namespace
 
+// Non-negative ticks scale in exact integer arithmetic (the rounding half
+// made integral by doubling); negative ones in extended precision, where the
+// conversion to an integer truncates toward zero.
 int64_t MIDIHelper_ScaleDown(int64_t ticks, ULONG ppq) {
-  return static_cast<int64_t>(std::trunc((static_cast<long double>(ticks) + 0.5L) * ppq / kMusicalTicksPerQuarter));
+  if (ticks < 0) return static_cast<int64_t>((static_cast<long double>(ticks) + 0.5L) * ppq / kMusicalTicksPerQuarter);
+  if (ppq == kMusicalTicksPerQuarter) return ticks;
+  const __int128 twice = static_cast<__int128>(2 * static_cast<__int128>(ticks) + 1) * ppq;
+  return static_cast<int64_t>(twice / (2 * static_cast<__int128>(kMusicalTicksPerQuarter)));
 }
 
 int64_t MIDIHelper_ScaleUp(int64_t ticks, ULONG ppq) {
   if (!ppq) return 0;
-  return static_cast<int64_t>(
-      std::trunc(static_cast<long double>(kMusicalTicksPerQuarter) / ppq * static_cast<long double>(ticks) + 0.5L));
+  if (ticks < 0)
+    return static_cast<int64_t>(static_cast<long double>(kMusicalTicksPerQuarter) / ppq * static_cast<long double>(ticks) +
+                                0.5L);
+  if (ppq == kMusicalTicksPerQuarter) return ticks;
+  const __int128 twice = 2 * static_cast<__int128>(kMusicalTicksPerQuarter) * ticks + ppq;
+  return static_cast<int64_t>(twice / (2 * static_cast<__int128>(ppq)));
 }
 
 HRESULT MIDIHelper_Create(IMIDIClassHostHelper** helper) {

@@ -55,6 +55,6 @@ HRESULT MIDIHelper_Create(IMIDIClassHostHelper** helper);
 void MIDIHelper_SetLoopRecord(IMIDIClassHostHelper* helper, const LoopRecord& loop);
 
 // The scalings: project ticks to caller ticks (trunc((t + 0.5) * ppq / 24,576))
-// and back (trunc(24,576 / ppq * c + 0.5)), in extended precision.
+// and back (trunc(24,576 / ppq * c + 0.5)); exact for non-negative ticks.
 int64_t MIDIHelper_ScaleDown(int64_t ticks, ULONG ppq);
 int64_t MIDIHelper_ScaleUp(int64_t ticks, ULONG ppq);

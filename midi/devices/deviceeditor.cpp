@@ -146,7 +146,8 @@ class DeviceEditor final : public CQzDialog {
     const wchar_t* titles[kColumns] = {L"Name", L"Group", L"Program", L"MSB", L"LSB"};
     RECT client{};
     GetClientRect(list, &client);
-    const int numberWidth = 56;
+    // The number columns fit their widest header.
+    const int numberWidth = std::max(ListView_GetStringWidth(list, L"Program"), ListView_GetStringWidth(list, L"MSB")) + 16;
     const int rest = std::max(80, static_cast<int>(client.right) - 3 * numberWidth);
     const int widths[kColumns] = {rest * 3 / 5, rest - rest * 3 / 5, numberWidth, numberWidth, numberWidth};
     for (int c = 0; c < kColumns; ++c) {
@@ -240,7 +241,8 @@ class DeviceEditor final : public CQzDialog {
 
   void UpdateButtons() {
     const MidiPatchDevice* device = Selected();
-    EnableWindow(Item(kDeviceEditorSave), device && device->IsModified() ? TRUE : FALSE);
+    // Without a file there is nowhere to save (Save As has no file request).
+    EnableWindow(Item(kDeviceEditorSave), device && device->IsModified() && !device->FilePath().empty() ? TRUE : FALSE);
     EnableWindow(Item(kDeviceEditorDeletePrograms),
                  device && ListView_GetSelectedCount(Item(kDeviceEditorPrograms)) > 0 ? TRUE : FALSE);
     for (int id : {kDeviceEditorNewProgram, kDeviceEditorNewDrumProgram, kDeviceEditorDescription})

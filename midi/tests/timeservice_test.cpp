@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "framework/appprefs.h"
 #include "framework/timeformat.h"
 #include "midi/timeservice.h"
@@ -88,6 +90,23 @@ TEST_F(MusicalTimeTest, ConversionsScaleToTheCallersResolution) {
   LONGLONG out = 0;
   EXPECT_EQ(E_INVALIDARG, helper_->TimeToTicks(0, 1, &out));
   EXPECT_EQ(E_POINTER, helper_->TimeToTicks(960, 1, nullptr));
+}
+
+// The scalings against the plain formulas in extended precision, over a
+// seed table of tick counts and resolutions.
+TEST(MusicalTimeScaling, MatchesThePlainFormulas) {
+  const ULONG resolutions[] = {1, 24, 96, 480, 960, 1000, 24576, 44100, 96000};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < 2000; ++i) {
+      const ULONG ppq = resolutions[random() % (sizeof resolutions / sizeof *resolutions)];
+      const int64_t t = static_cast<int64_t>(random() >> (24 + random() % 36));
+      const int64_t down = static_cast<int64_t>((static_cast<long double>(t) + 0.5L) * ppq / 24576.0L);
+      const int64_t up = static_cast<int64_t>(24576.0L / ppq * static_cast<long double>(t) + 0.5L);
+      ASSERT_EQ(down, MIDIHelper_ScaleDown(t, ppq)) << "seed " << seed << " ticks " << t << " ppq " << ppq;
+      ASSERT_EQ(up, MIDIHelper_ScaleUp(t, ppq)) << "seed " << seed << " ticks " << t << " ppq " << ppq;
+    }
+  }
 }
 
 TEST_F(MusicalTimeTest, TempoAndMeterChangesCountOnlyAtThePosition) {
