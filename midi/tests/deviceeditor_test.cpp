@@ -141,4 +141,30 @@ TEST_F(DeviceEditorTest, OkSavesEveryModifiedUserDeviceThatHasAFile) {
   EXPECT_EQ(std::string::npos, beta.find("Beta 0"));
 }
 
+// The device box's text names the device once the box is left; Save then
+// writes the new name, and Cancel has nothing left to ask about.
+TEST_F(DeviceEditorTest, RenamingInTheDeviceBoxNamesTheDefinitionAndSaveWritesIt) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  LRESULT listed = -1;
+  DialogDriver driver({
+      [&](HWND dialog) {
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        SetFocus(devices);
+        SetWindowTextW(devices, L"Omega");
+        SetFocus(GetDlgItem(dialog, kDeviceEditorPrograms));
+      },
+      [&](HWND dialog) {
+        listed = SendMessageW(GetDlgItem(dialog, kDeviceEditorDevices), CB_FINDSTRINGEXACT, -1, (LPARAM)L"Omega");
+        DialogDriver::Click(dialog, kDeviceEditorSave);
+      },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDCANCEL); },
+  });
+  EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(0, listed);
+  EXPECT_EQ(L"Omega", a->Name());
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("devicename=\"Omega\""));
+}
+
 }  // namespace
