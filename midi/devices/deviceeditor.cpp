@@ -25,6 +25,19 @@ constexpr int kCellTextChars = 260;
 constexpr wchar_t kNoGroupText[] = L"None";
 constexpr wchar_t kAskToSave[] = L"You have edited one or more MIDI devices.\nDo you want to save all changes?";
 
+// Items of the row and group menus.
+enum MenuItem : UINT {
+  kMenuRename = 1,
+  kMenuDelete = 2,
+  kMenuDrumKit = 3,
+  kMenuAddGroup = 4,
+  kMenuRenameGroup = 5,
+  kMenuRemoveGroup = 6,
+  kMenuNoGroup = 10,
+  kMenuFirstGroup = 11,  // then one per group
+};
+constexpr wchar_t kNewGroupName[] = L"New Group";
+
 enum Column : int { kColumnName = 0, kColumnGroup = 1, kColumnProgram = 2, kColumnMsb = 3, kColumnLsb = 4, kColumns = 5 };
 
 const DLGTEMPLATE* EditorTemplate() {
@@ -424,6 +437,114 @@ class DeviceEditor final : public CQzDialog {
     }
   }
 
+  UINT ShowMenu(HMENU menu, POINT at) {
+    const UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, Window(), nullptr));
+    DestroyMenu(menu);
+    return chosen;
+  }
+
+  // Writes the row's patch back changed by `change`, then shows the lists again
+  // with the group filter kept by its name.
+  template <class Change>
+  void ChangeRow(int row, Change change) {
+    MidiPatchDevice* device = Selected();
+    const int32_t index = device ? ExactIndex(*device, RowValue(row)) : -1;
+    if (index < 0) return;
+    const int filter = GroupFilter();
+    const std::wstring chosenGroup = filter >= 0 && device->Group(filter) ? *device->Group(filter) : L"";
+    MidiPatch patch = *device->Patch(index);
+    if (!change(device, &patch)) return;
+    device->SetPatch(index, patch);
+    FillGroups(chosenGroup.empty() ? kAllPrograms : device->FindGroup(chosenGroup));
+    FillList();
+    const int shown = RowOfValue(patch.value);
+    if (shown >= 0) ListView_SetItemState(Item(kDeviceEditorPrograms), shown, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    UpdateButtons();
+  }
+
+  // A text edited in place over a cell of the row; false when withdrawn.
+  bool EditCellText(int row, int column, std::wstring* text) {
+    HWND list = Item(kDeviceEditorPrograms);
+    RECT cell{};
+    ListView_GetSubItemRect(list, row, column, column == kColumnName ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+    cell.right = std::max(cell.right, cell.left + 5 * 8);
+    wchar_t buffer[kCellTextChars + 1] = {};
+    text->copy(buffer, kCellTextChars);
+    QZEDITTEXTINPLACE edit{buffer, kCellTextChars, nullptr, 0, FALSE};
+    int reason = QZPOPUP_END_OUTSIDE;
+    if (FAILED(QzHidingDialog_EditTextInPlace(list, cell, &edit, &reason)) || reason == QZPOPUP_END_ESCAPE) return false;
+    *text = buffer;
+    return true;
+  }
+
+  // Rename, delete, and the drum-kit mark of the row's program.
+  void RowMenu(int row, POINT at) {
+    const bool drum = IsDrumKit(RowValue(row));
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kMenuRename, L"&Rename");
+    AppendMenuW(menu, MF_STRING, kMenuDelete, L"&Delete");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | (drum ? MF_CHECKED : 0), kMenuDrumKit, L"Drum &Kit");
+    switch (ShowMenu(menu, at)) {
+      case kMenuRename:
+        ChangeRow(row, [&](MidiPatchDevice*, MidiPatch* patch) { return EditCellText(row, kColumnName, &patch->name); });
+        break;
+      case kMenuDelete:
+        DeletePrograms();
+        break;
+      case kMenuDrumKit:
+        ChangeRow(row, [](MidiPatchDevice*, MidiPatch* patch) {
+          patch->value ^= kDrumKit;
+          return true;
+        });
+        break;
+      default:
+        break;
+    }
+  }
+
+  // No group, the device's groups, and adding, renaming or removing one.
+  void GroupMenu(int row, POINT at) {
+    MidiPatchDevice* device = Selected();
+    const int32_t index = ExactIndex(*device, RowValue(row));
+    if (index < 0) return;
+    const int32_t current = device->Patch(index)->group;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING | MFT_RADIOCHECK | (current < 0 ? MF_CHECKED : 0), kMenuNoGroup, kNoGroupText);
+    for (int32_t g = 0; g < device->GroupCount(); ++g)
+      AppendMenuW(menu, MF_STRING | MFT_RADIOCHECK | (g == current ? MF_CHECKED : 0), kMenuFirstGroup + g,
+                  device->Group(g)->c_str());
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kMenuAddGroup, L"&Add New Group");
+    if (current >= 0 && device->Group(current)) {
+      AppendMenuW(menu, MF_STRING, kMenuRenameGroup, L"Re&name Group");
+      AppendMenuW(menu, MF_STRING, kMenuRemoveGroup, L"Re&move Group");
+    }
+    const UINT chosen = ShowMenu(menu, at);
+    if (chosen == kMenuNoGroup || (chosen >= kMenuFirstGroup && chosen < kMenuFirstGroup + static_cast<UINT>(device->GroupCount()))) {
+      ChangeRow(row, [&](MidiPatchDevice*, MidiPatch* patch) {
+        patch->group = chosen == kMenuNoGroup ? kMidiNoGroup : static_cast<int32_t>(chosen - kMenuFirstGroup);
+        return true;
+      });
+    } else if (chosen == kMenuAddGroup) {
+      ChangeRow(row, [&](MidiPatchDevice* d, MidiPatch* patch) {
+        std::wstring name = kNewGroupName;
+        int32_t added = -1;
+        if (!EditCellText(row, kColumnGroup, &name) || d->AddGroup(name, &added) != S_OK) return false;
+        patch->group = added;
+        return true;
+      });
+    } else if (chosen == kMenuRenameGroup) {
+      std::wstring name = *device->Group(current);
+      if (EditCellText(row, kColumnGroup, &name) && device->SetGroup(current, name) == S_OK)
+        ChangeRow(row, [](MidiPatchDevice*, MidiPatch*) { return true; });
+    } else if (chosen == kMenuRemoveGroup) {
+      device->DeleteGroup(current);
+      ChangeRow(row, [](MidiPatchDevice*, MidiPatch*) { return true; });
+    }
+  }
+
   bool OnCommand(int id, int code) {
     switch (id) {
       case IDOK:
@@ -480,6 +601,20 @@ class DeviceEditor final : public CQzDialog {
         if (key == VK_INSERT) PostMessageW(Window(), WM_COMMAND, kDeviceEditorNewProgram, 0);
         if (key == VK_DELETE && ListView_GetSelectedCount(Item(kDeviceEditorPrograms)) > 0)
           PostMessageW(Window(), WM_COMMAND, kDeviceEditorDeletePrograms, 0);
+        return 0;
+      }
+      case NM_RCLICK: {
+        const NMITEMACTIVATE* hit = reinterpret_cast<NMITEMACTIVATE*>(header);
+        if (hit->iItem < 0 || !Selected()) return 0;
+        HWND list = Item(kDeviceEditorPrograms);
+        if (!(ListView_GetItemState(list, hit->iItem, LVIS_SELECTED) & LVIS_SELECTED)) {
+          ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+          ListView_SetItemState(list, hit->iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        }
+        POINT at = hit->ptAction;
+        ClientToScreen(list, &at);
+        if (hit->iSubItem == kColumnGroup) GroupMenu(hit->iItem, at);
+        else if (hit->iSubItem == kColumnName) RowMenu(hit->iItem, at);
         return 0;
       }
       case NM_DBLCLK: {

@@ -167,4 +167,50 @@ TEST_F(DeviceEditorTest, RenamingInTheDeviceBoxNamesTheDefinitionAndSaveWritesIt
   EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("devicename=\"Omega\""));
 }
 
+// The menus of a program's row, as the user opens them with the right
+// button and picks with the keys.
+void RightClickCell(HWND list, int row, int column) {
+  RECT cell{};
+  ListView_GetSubItemRect(list, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+  const LPARAM at = MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2);
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(list, WM_RBUTTONUP, 0, at);
+}
+
+// Picks the n-th item of the open menu (separators skipped) with the keys.
+void PickMenuItem(int n) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  for (int i = 0; i < n; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  DialogDriver driver({
+      [&](HWND dialog) { RightClickCell(GetDlgItem(dialog, kDeviceEditorPrograms), 1, 0); },
+      [&](HWND) { PickMenuItem(3); },  // Rename, Delete, Drum Kit
+      [&](HWND dialog) { RightClickCell(GetDlgItem(dialog, kDeviceEditorPrograms), 0, 1); },
+      [&](HWND) { PickMenuItem(2); },  // None, Add New Group
+      [&](HWND) {
+        // The group's name is edited in place: Enter keeps the typed name.
+        HWND edit = GetFocus();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : std::wstring(L"Leads")) PostMessageW(edit, WM_CHAR, c, 1);
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+      },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  ASSERT_EQ(2, a->PatchCount());
+  EXPECT_EQ(Make(0, 0, 0), a->Patch(0)->value);
+  EXPECT_EQ(Make(1, 0, 0, true), a->Patch(1)->value) << "program 1 is a drum kit now";
+  ASSERT_EQ(1, a->GroupCount());
+  EXPECT_EQ(L"Leads", *a->Group(0));
+  EXPECT_EQ(0, a->Patch(0)->group);
+  const std::string saved = ReadBytes(paths_[0]);
+  EXPECT_NE(std::string::npos, saved.find("<group name=\"Leads\">"));
+  EXPECT_NE(std::string::npos, saved.find("<value>2147483649</value>"));
+}
+
 }  // namespace
