@@ -9,6 +9,7 @@
 #include <string>
 
 #include "midi/devices/deviceeditor.h"
+#include "kernel/ui/qzerrorbox.h"
 #include "midi/devices/devicemanager.h"
 #include "ui/tests/dialogdriver.h"
 
@@ -211,6 +212,68 @@ TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {
   const std::string saved = ReadBytes(paths_[0]);
   EXPECT_NE(std::string::npos, saved.find("<group name=\"Leads\">"));
   EXPECT_NE(std::string::npos, saved.find("<value>2147483649</value>"));
+}
+
+// Answers the question box as the test says and remembers what it asked.
+class AnsweringBox final : public IQzErrorBox {
+ public:
+  explicit AnsweringBox(int answer) : answer_(answer) { previous_ = QzErrorHandler_InstallBox(this); }
+  ~AnsweringBox() { QzErrorHandler_InstallBox(previous_); }
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    asked.push_back(text);
+    return answer_;
+  }
+  std::vector<std::wstring> asked;
+
+ private:
+  int answer_;
+  IQzErrorBox* previous_ = nullptr;
+};
+
+// Cancel asks once whether the edits are to be saved: Yes writes them, No
+// leaves the file as it was (the devices keep their edits, marked).
+TEST_F(DeviceEditorTest, CancelAsksOnceBeforeSavingTheEdits) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer);
+    MIDIDeviceManager_Destroy();
+    ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+    DeleteFileW(paths_[0].c_str());
+    DeleteFileW(paths_[1].c_str());
+    MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+    MidiPatchDevice* b = UserDevice(L"Beta", paths_[1]);
+    a->SetDescription(L"changed");
+    a->SetModified(true);
+    b->SetModified(true);
+    AnsweringBox box(answer);
+    DialogDriver driver({[&](HWND dialog) { DialogDriver::Click(dialog, IDCANCEL); }});
+    EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+    EXPECT_EQ(1u, box.asked.size());
+    const bool saved = answer == IDYES;
+    EXPECT_EQ(saved, ReadBytes(paths_[0]).find("desc=\"changed\"") != std::string::npos);
+    EXPECT_EQ(saved, !ReadBytes(paths_[1]).empty());
+    EXPECT_EQ(!saved, a->IsModified());
+  }
+}
+
+// A file that cannot be written is told in a box and the dialog stays open
+// with the edits kept.
+TEST_F(DeviceEditorTest, AFailedSaveOnOkKeepsTheDialogOpenAndTheEdits) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", TempFile(L"no such folder\\alpha.xml"));
+  a->SetModified(true);
+  AnsweringBox box(IDNO);  // the error's OK, then No to saving on Cancel
+  bool openAfterOk = false;
+  DialogDriver driver({
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+      [&](HWND dialog) {
+        openAfterOk = IsWindowVisible(dialog) != FALSE;
+        DialogDriver::Click(dialog, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_TRUE(openAfterOk);
+  ASSERT_EQ(2u, box.asked.size());
+  EXPECT_NE(std::wstring::npos, box.asked[0].find(L"could not be saved"));
+  EXPECT_TRUE(a->IsModified());
 }
 
 }  // namespace
