@@ -15,12 +15,15 @@
 #include "ui/dialogtemplatebuilder.h"
 #include "ui/edittextinplace.h"
 #include "ui/popupdialog.h"
+#include "ui/toolbarhelpers.h"
 
 namespace {
 
 using namespace patchvalue;
 
 constexpr int kAllPrograms = -1;
+// The program's shared images of a drum program and of a program.
+constexpr int kDrumProgramImage = 93, kProgramImage = 95;
 constexpr int kCellTextChars = 260;
 constexpr wchar_t kNoGroupText[] = L"None";
 constexpr wchar_t kAskToSave[] = L"You have edited one or more MIDI devices.\nDo you want to save all changes?";
@@ -57,7 +60,7 @@ const DLGTEMPLATE* EditorTemplate() {
     b.Add(L"Button", L"Add D&rum", kDeviceEditorNewDrumProgram, WS_VISIBLE | WS_TABSTOP, 234, 24, 46, 14);
     b.Add(L"Button", L"De&lete", kDeviceEditorDeletePrograms, WS_VISIBLE | WS_TABSTOP, 282, 24, 52, 14);
     b.Add(WC_LISTVIEWW, L"", kDeviceEditorPrograms,
-          WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS, 7, 43, 326, 130);
+          WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 7, 43, 326, 130);
     b.Add(L"Static", L"D&escription:", 0xFFFF, WS_VISIBLE, 7, 180, 60, 8);
     b.Add(L"Edit", L"", kDeviceEditorDescription, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 7, 190, 326, 14);
     b.Add(L"Button", L"OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 229, 214, 50, 14);
@@ -156,6 +159,8 @@ class DeviceEditor final : public CQzDialog {
   void SetUpList() {
     HWND list = Item(kDeviceEditorPrograms);
     ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    HIMAGELIST images = Toolbar_GetSharedImageList();
+    if (images && ImageList_GetImageCount(images) > kProgramImage) ListView_SetImageList(list, images, LVSIL_SMALL);
     const wchar_t* titles[kColumns] = {L"Name", L"Group", L"Program", L"MSB", L"LSB"};
     RECT client{};
     GetClientRect(list, &client);
@@ -225,9 +230,10 @@ class DeviceEditor final : public CQzDialog {
                                           std::to_wstring(Msb(patch.value)), std::to_wstring(Lsb(patch.value))};
     for (int c = 0; c < kColumns; ++c) ListView_SetItemText(list, row, c, const_cast<wchar_t*>(cells[c].c_str()));
     LVITEMW item{};
-    item.mask = LVIF_PARAM;
+    item.mask = LVIF_PARAM | LVIF_IMAGE;
     item.iItem = row;
     item.lParam = static_cast<LPARAM>(patch.value);
+    item.iImage = IsDrumKit(patch.value) || patch.reserved ? kDrumProgramImage : kProgramImage;
     ListView_SetItem(list, &item);
   }
 
