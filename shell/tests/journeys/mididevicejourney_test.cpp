@@ -139,7 +139,10 @@ void ClickButton(HWND button) {
 
 LRESULT Count(HWND list) { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
 
+// The editor is a dialog of the program: while it is open the waits do not
+// take it for a box (allowed again once it has closed).
 HWND OpenEditor(RunningProgram& program) {
+  program.AllowBoxes(true);
   PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_DEVICES, 0), 0);
   HWND dialog = nullptr;
   program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"MIDI Devices")) != nullptr; });
@@ -189,6 +192,7 @@ TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
 
     ClickButton(GetDlgItem(dialog, IDOK));
     ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
     EXPECT_NE(std::string::npos, ReadText(file).find("Bells"));
     EXPECT_EQ(program.Close(), 0u) << program.Failure();
   }
@@ -213,6 +217,7 @@ TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
   EXPECT_EQ(4, Count(GetDlgItem(dialog, kProgramsList)));
   ClickButton(GetDlgItem(dialog, IDCANCEL));
   ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
   EXPECT_EQ(again.Close(), 0u) << again.Failure();
 }
 
