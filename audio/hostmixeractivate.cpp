@@ -6,6 +6,9 @@
 #include "framework/appprefs.h"
 #include "kernel/mixer/qzmixerengine.h"
 #include "kernel/mixer/qzmixerhost.h"
+#include "midi/devices/devicemanager.h"
+#include "midi/midiengineobject.h"
+#include "midi/timeservice.h"
 
 namespace {
 
@@ -81,6 +84,8 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   if (FAILED(hr)) return hr;
   hr = ApplyMasterChannelMode(engine);
   if (FAILED(hr)) return hr;
+  // The device manager gives each MIDI output its device from the same settings.
+  if (MIDIDeviceManager_IsPresent()) MIDIDeviceManager_BindToOutputPorts(applicationKey, HostMixer_MIDIOutPortNames());
   g_masterPortLabel[0] = L'\0';
   if (applicationKey)
     QzGetMetricStringEx(applicationKey, kMetricDefaultMasterPortLabel, g_masterPortLabel,
@@ -95,6 +100,14 @@ HRESULT HostMixer_Activate(HQZMETRIC applicationKey) {
   sink->Release();
   if (FAILED(hr)) return hr;
   Mixer_SetActive(engine);
+  // The kernel's plug-ins get the MIDI engine's musical-time service.
+  if (CMIDIEngine* midi = MIDIEngine_Get()) {
+    IUnknown* service = nullptr;
+    if (SUCCEEDED(midi->QueryInterface(IID_IMIDIClassHostHelper, reinterpret_cast<void**>(&service)))) {
+      engine->SetMusicalTimeService(service);
+      service->Release();
+    }
+  }
   // The preference keeps bypassed effects running; the option stops them.
   HostMixer_ApplyMixerOption(g_enginePrefs.trackGraphSwitchOff ? FALSE : TRUE);
   return S_OK;
@@ -106,10 +119,13 @@ HRESULT HostMixer_Deactivate(HQZMETRIC applicationKey) {
   if (Mixer_IsActive(engine)) Mixer_SetActive(nullptr);
   // Nothing the MIDI outputs play sounds on once the mixer is closed.
   if (QzMixer_IsOpen(engine)) HostMixer_SilenceMIDIOutputs();
+  engine->SetMusicalTimeService(nullptr);
   const HRESULT closed = QzMixer_Close(engine);
   HostMixerSink_Reset();
   HostMixer_ReleaseMIDIPorts();
-  const HRESULT saved = MidiPorts_SaveSettings(applicationKey);
+  HRESULT saved = MidiPorts_SaveSettings(applicationKey);
+  // The port devices' names, files and attached ports, as the user left them.
+  if (SUCCEEDED(saved) && MIDIDeviceManager_IsPresent()) saved = MIDIDeviceManager_SavePortSettings(applicationKey);
   if (FAILED(saved)) return saved;
   return closed;
 }

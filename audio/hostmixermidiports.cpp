@@ -2,12 +2,14 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <string>
 
 #include "audio/hostmixer.h"
 #include "framework/appprefs.h"
 #include "kernel/midi/qzmidiports.h"
 #include "midi/midithru.h"
+#include "kernel/midi/qzmidisystemout.h"
 #include "kernel/mixer/qzmixerengine.h"
 
 namespace {
@@ -173,6 +175,18 @@ int32_t HostMixer_EnumerateMIDIPorts() {
     });
   }
   return joined;
+}
+
+std::vector<std::wstring> HostMixer_MIDIOutPortNames() {
+  std::vector<std::wstring> names;
+  if (QzMixerEngine* engine = HostMixer_GetEngine())
+    ForEachPort(engine, TRUE, [&](int32_t, int32_t, const QzMixerMidiPort& port) {
+      if (port.name[0]) names.emplace_back(port.name);
+      return S_OK;
+    });
+  for (std::wstring& name : QzMidiSystemOut_DeviceNames())
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  return names;
 }
 
 void HostMixer_ReleaseMIDIPorts() {

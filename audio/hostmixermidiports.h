@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/base/qzmetric.h"
+#include "midi/devices/deviceportsettings.h"
 
 // The settings under a port's key: its enabled flag, its identifier (a GUID,
 // made when none is stored), an output's link (the GUID inputs are joined to
@@ -22,9 +23,10 @@
 constexpr int kMidiPortMetricEnabled = 10;
 constexpr int kMidiPortMetricIdentity = 11;
 constexpr int kMidiPortMetricLink = 12;
-constexpr int kMidiPortMetricDisplayName = 13;
-constexpr int kMidiPortMetricInstrument1 = 14;
-constexpr int kMidiPortMetricInstrument2 = 15;
+// The display name and the two instrument texts are the port device's display
+// name, definition file and attached port (midi/devices/deviceportsettings.h).
+constexpr int kMidiPortMetricInstrument1 = kMidiPortMetricDefinitionFile;
+constexpr int kMidiPortMetricInstrument2 = kMidiPortMetricAttachedPort;
 constexpr int32_t kMidiPortFlagCount = 128;
 
 // What the store keeps of one port beside its flag, as read at start-up.
@@ -58,6 +60,11 @@ HRESULT MidiPorts_SaveSettings(HQZMETRIC applicationKey);
 // The number of ports that joined (outputs and inputs); 0 without a host mixer
 // or kernel mixer.
 int32_t HostMixer_EnumerateMIDIPorts();
+// The names of the MIDI outputs the device manager binds devices to: the
+// kernel mixer's output ports of the preferences' driver type, then the
+// system's MIDI out devices not named already.
+std::vector<std::wstring> HostMixer_MIDIOutPortNames();
+
 // The host's port lists are emptied (their ports released).
 void HostMixer_ReleaseMIDIPorts();
 

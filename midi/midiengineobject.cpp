@@ -1,5 +1,7 @@
 #include "midi/midiengineobject.h"
 
+#include "midi/timeservice.h"
+
 #include <new>
 
 #include "midi/midiautothru.h"
@@ -29,10 +31,13 @@ HRESULT MIDIEngine_Create(CMIDIEngine** engine) {
 HRESULT CMIDIEngine::Init() {
   HRESULT hr = QzList_CreateEx(&thruTargets_, sizeof(void*), 4, 4, QZLIST_F_ZEROED);
   if (FAILED(hr)) return hr;
+  hr = MIDIHelper_Create(&musicalTime_);
+  if (FAILED(hr)) return hr;
   return CMIDIAutoThru::Create(this, &thruSink_);
 }
 
 CMIDIEngine::~CMIDIEngine() {
+  if (musicalTime_) musicalTime_->Release();
   if (thruTargets_) {
     for (int i = 0; i < thruTargets_->count; ++i)
       if (IUnknown* target = *QzList_Item<IUnknown*>(thruTargets_, i)) target->Release();
@@ -47,6 +52,7 @@ CMIDIEngine::~CMIDIEngine() {
 STDMETHODIMP CMIDIEngine::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (IsEqualIID(iid, IID_IMIDIClassHostHelper)) return musicalTime_->QueryInterface(iid, out);
   if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IMIDIEngine)) return E_NOINTERFACE;
   *out = static_cast<IUnknown*>(this);
   AddRef();

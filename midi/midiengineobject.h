@@ -13,6 +13,7 @@
 #include "kernel/base/qzrefcounted.h"
 
 class CMIDIAutoThru;
+struct IMIDIClassHostHelper;
 
 // {B8A5E018-1C28-47A4-8004-A32D1B4E15AB}
 extern const IID IID_IMIDIEngine;
@@ -40,6 +41,10 @@ class CMIDIEngine final : public IUnknown, private QzRefCounted {
   CMIDIAutoThru* ThruSink() const { return thruSink_; }
   SRWLOCK* ThruLock() { return &thruLock_; }
 
+  // The musical-time service the engine offers the kernel's plug-in graph
+  // (also answered by QueryInterface for its identifier).
+  IMIDIClassHostHelper* MusicalTime() const { return musicalTime_; }
+
  private:
   friend HRESULT MIDIEngine_Create(CMIDIEngine** engine);
   CMIDIEngine() = default;
@@ -51,6 +56,7 @@ class CMIDIEngine final : public IUnknown, private QzRefCounted {
   SRWLOCK thruLock_ = SRWLOCK_INIT;
   tQZLIST* thruTargets_ = nullptr;
   CMIDIAutoThru* thruSink_ = nullptr;
+  IMIDIClassHostHelper* musicalTime_ = nullptr;
 };
 
 // A new engine with its thru sink and an empty target list.

@@ -30,7 +30,8 @@ int FontHeight(HWND window, HFONT font) {
 class CQzEditTextInPlace : public CQzHidingDialog {
  public:
   CQzEditTextInPlace(HWND parent, const RECT& rect, QZEDITTEXTINPLACE* edit)
-      : CQzHidingDialog(QZPOPUP_ENTER_CLOSES | QZPOPUP_ESCAPE_CLOSES), parent_(parent), rect_(rect), edit_(edit) {}
+      : CQzHidingDialog(QZPOPUP_ENTER_CLOSES | QZPOPUP_ESCAPE_CLOSES | (edit->tabEnds ? QZPOPUP_TAB_CLOSES : 0)),
+        parent_(parent), rect_(rect), edit_(edit) {}
 
   INT_PTR DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
@@ -43,7 +44,7 @@ class CQzEditTextInPlace : public CQzHidingDialog {
         return TRUE;
       }
       case WM_DESTROY:
-        if (EndReason() == QZPOPUP_END_OUTSIDE || EndReason() == QZPOPUP_END_ENTER)
+        if (EndReason() != QZPOPUP_END_ESCAPE)
           GetWindowTextW(GetDlgItem(dialog, kEditInPlaceControlId), edit_->text, edit_->maxLength + 1);
         break;
       default:

@@ -1,6 +1,6 @@
 // A borderless one-line rich-edit pop-up that edits a text in place over a
-// rectangle of its parent: Enter or a click elsewhere keeps the edit, Escape
-// withdraws it.
+// rectangle of its parent: Enter or a click elsewhere (and Tab when asked)
+// keeps the edit, Escape withdraws it.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,7 @@ struct QZEDITTEXTINPLACE {
   HFONT font;       // null: the user-interface font
   DWORD editStyle;  // further styles of the edit control
   BOOL border;      // a border around the pop-up
+  BOOL tabEnds = FALSE;  // Tab and Shift+Tab close it too, keeping the edit
 };
 
 // Runs the editor over rect (parent client coordinates) until it closes;

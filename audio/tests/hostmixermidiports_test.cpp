@@ -15,6 +15,8 @@
 #include "kernel/audio/qzdrivermodels.h"
 #include "kernel/base/qzmetric.h"
 #include "kernel/mixer/qzmixerengine.h"
+#include "midi/devices/devicemanager.h"
+#include "midi/timeservice.h"
 
 namespace {
 
@@ -124,6 +126,32 @@ TEST_F(HostMixerMidiPortsTest, PortSettingsAreSavedAtTheEndAndReadBackAtStartUp)
   ASSERT_EQ(S_OK, HostMixer_Deactivate(key_));
   EXPECT_EQ(0, HostMixerEngine_CountMIDIOutPorts(TRUE)) << "the lists are emptied at the end";
   EXPECT_EQ(0, Stored(L"MIDI\\Outputs\\Out New"));
+}
+
+// The kernel mixer holds the MIDI engine's musical-time service while active,
+// and the device manager gives each output port its device from the settings.
+TEST_F(HostMixerMidiPortsTest, ActivationHandsOverTheMusicalTimeServiceAndBindsPortDevices) {
+  ASSERT_EQ(S_OK, engine_->AddMidiPort(TRUE, g_appPrefs.midiDriverType, FALSE, nullptr, L"Out A"));
+  HQZMETRIC out = nullptr;
+  ASSERT_EQ(S_OK, QzMetric_OpenSubKey(key_, L"MIDI\\Outputs\\Out A", &out));
+  QzSetMetricString(out, kMidiPortMetricDisplayName, L"Desk Synth");
+  QzMetric_Close(out);
+  ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+  ASSERT_EQ(S_OK, HostMixer_Activate(key_));
+  IUnknown* service = engine_->MusicalTimeService();
+  ASSERT_NE(nullptr, service);
+  IMIDIClassHostHelper* helper = nullptr;
+  ASSERT_EQ(S_OK, service->QueryInterface(IID_IMIDIClassHostHelper, reinterpret_cast<void**>(&helper)));
+  ULONG ppq = 0;
+  EXPECT_EQ(S_OK, helper->GetResolution(&ppq));
+  EXPECT_EQ(kMusicalTicksPerQuarter, ppq);
+  helper->Release();
+  const MidiPatchDevice* device = MIDIDeviceManager_FindPortDevice(L"Out A");
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(L"Desk Synth", device->DisplayName());
+  HostMixer_Deactivate(key_);
+  EXPECT_EQ(nullptr, engine_->MusicalTimeService());
+  MIDIDeviceManager_Destroy();
 }
 
 TEST_F(HostMixerMidiPortsTest, WithoutAKeyNothingIsReadOrWritten) {

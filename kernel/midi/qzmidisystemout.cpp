@@ -167,3 +167,18 @@ HRESULT QzMidiSystemOut_Open(const wchar_t* name, IMIDIOut** output) {
   if (hr != S_OK) return hr;
   return QzMidiSystemOut_Create(name, device, output);
 }
+
+std::vector<std::wstring> QzMidiSystemOut_DeviceNames() {
+  std::vector<std::wstring> names;
+  const UINT count = midiOutGetNumDevs();
+  for (UINT id = 0; id < count; ++id) {
+    MIDIOUTCAPSW caps = {};
+    if (midiOutGetDevCapsW(id, &caps, sizeof caps) != MMSYSERR_NOERROR || !caps.szPname[0]) continue;
+    try {
+      names.emplace_back(caps.szPname);
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  return names;
+}

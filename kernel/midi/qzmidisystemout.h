@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct IMIDIOut;
 
@@ -34,6 +36,10 @@ HRESULT QzMidiSystemOut_Create(const wchar_t* name, IQzMidiOutDevice* device, IM
 // The port over the system device of that name: S_OK, S_FALSE and null when
 // there is no such device, or the open's failure.
 HRESULT QzMidiSystemOut_Open(const wchar_t* name, IMIDIOut** output);
+
+// The names of the system's MIDI out devices, in the system's order (a
+// device whose capabilities cannot be read, or that has no name, is left out).
+std::vector<std::wstring> QzMidiSystemOut_DeviceNames();
 
 // The HRESULT of a multimedia system result (0 S_OK).
 HRESULT QzMidiSystemOut_ResultOf(UINT mmresult);

@@ -60,6 +60,7 @@ HRESULT QzMixerEngine::Create(QzMixerEngine** engine, int32_t outputPorts, int32
 
 QzMixerEngine::~QzMixerEngine() {
   if (snapshot_) AbortConfiguration();
+  SetMusicalTimeService(nullptr);
   QzMixer::Destroy(mixer_);
 }
 

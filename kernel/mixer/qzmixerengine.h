@@ -183,6 +183,15 @@ class QzMixerEngine final : public IUnknown, private QzRefCounted {
   }
   BOOL IsStopBypassedFx() const { return stopBypassedFx_; }
 
+  // The musical-time service the host hands over at activation, kept (one
+  // reference) for the plug-ins the engine hosts; null takes it back.
+  void SetMusicalTimeService(IUnknown* service) {
+    if (service) service->AddRef();
+    if (musicalTime_) musicalTime_->Release();
+    musicalTime_ = service;
+  }
+  IUnknown* MusicalTimeService() const { return musicalTime_; }
+
   HRESULT AddMidiPort(BOOL output, int32_t driverType, BOOL enabled, const CLSID* synthClass,
                       const wchar_t* name = nullptr);
   int32_t CountMidiPorts(BOOL output) const;
@@ -233,6 +242,7 @@ class QzMixerEngine final : public IUnknown, private QzRefCounted {
 
   QzMixerEngine() = default;
   ~QzMixerEngine();
+  IUnknown* musicalTime_ = nullptr;
   bool Fails();
   bool Hidden(const MixerChannel* channel) const;
   HRESULT CreateOfKind(int32_t kind, int32_t limit, MixerChannel** channel);

@@ -741,6 +741,8 @@ TAVRO_COMMAND(CMD_SYNC_LISTEN_TO_MTC, L"Sync.ListenToMTC")
 TAVRO_COMMAND(CMD_SYNC_GENERATE_MTC, L"Sync.GenerateMTC")
 #define CMD_SYNC_GENERATE_MIDI                           32683
 TAVRO_COMMAND(CMD_SYNC_GENERATE_MIDI, L"Sync.GenerateMIDI")
+#define CMD_OPTIONS_MIDI_DEVICES                         32685  // the MIDI device editor
+TAVRO_COMMAND(CMD_OPTIONS_MIDI_DEVICES, L"Options.MIDIDevices")
 #define CMD_OPTIONS_METRONOME                            32783
 TAVRO_COMMAND(CMD_OPTIONS_METRONOME, L"Options.Metronome")
 #define CMD_OPTIONS_CUSTOMIZE_KEYBOARD                   33116  // customise the keyboard

@@ -50,6 +50,9 @@ HRESULT SyncCommand_ListenToMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMtc(CommandCall* call);
 HRESULT SyncCommand_GenerateMidiClock(CommandCall* call);
 
+// MIDI devices (shell/commands/mididevicecommands.cpp).
+HRESULT MidiCommand_EditDevices(CommandCall* call);
+
 // The Transport commands on the main timeline (shell/transport/transportcommands.cpp)
 // and the render in real time.
 HRESULT TransportCommand_Run(CommandCall* call);

@@ -104,7 +104,7 @@
 #include "controlsurface/controlsurface.h"
 #include "controlsurface/controlsurfacemodelservice.h"
 #include "controlsurface/manager/controlsurfaceentry.h"
-#include "midi/mididevicesmodelservice.h"
+#include "midi/devices/devicesmodelservice.h"
 #include "midi/midithrumodelservice.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "kernel/mixer/qzmixerengine.h"
 #include "media/medialist.h"
 #include "mediapool/stabilize/stabilizeanalyzer.h"
-#include "midi/mididevicemanager.h"
+#include "midi/devices/devicemanager.h"
 #include "shell/files/takerender.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"

@@ -1,6 +1,6 @@
-#include "midi/mididevicesmodelservice.h"
+#include "midi/devices/devicesmodelservice.h"
 
-#include "midi/mididevicemanager.h"
+#include "midi/devices/devicemanager.h"
 
 namespace {
 

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "midi/devices/deviceeditor.h"
+#include "kernel/ui/qzerrorbox.h"
+#include "midi/devices/devicemanager.h"
+#include "ui/tests/dialogdriver.h"
+
+namespace {
+
+using patchvalue::Make;
+
+TEST(DeviceEditorProposal, NewProgramTakesTheFirstFreeValueFromTheSelection) {
+  MidiPatchDevice device;
+  for (uint32_t v : {Make(127, 5, 0), Make(0, 6, 0), Make(127, 127, 0), Make(3, 0, 0)}) {
+    MidiPatch p;
+    p.value = v;
+    device.AddPatch(p, nullptr);
+  }
+  struct Case {
+    uint32_t start;
+    bool drum;
+    uint32_t proposed;
+  };
+  const Case cases[] = {
+      {Make(127, 5, 0), false, Make(1, 6, 0)},    // 0/6/0 is taken as well
+      {Make(127, 127, 0), false, Make(0, 0, 1)},  // MSB 127 too: on to the next LSB
+      {Make(2, 0, 0), false, Make(2, 0, 0)},      // free as it is
+      {Make(3, 0, 0), true, Make(4, 0, 0, true)}, // the drum mark makes no other program
+  };
+  for (const Case& c : cases) {
+    uint32_t value = 0;
+    ASSERT_TRUE(DeviceEditor_ProposeProgram(device, c.start, c.drum, &value));
+    EXPECT_EQ(c.proposed, value) << std::hex << c.start;
+  }
+}
+
+std::wstring TempFile(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder) + L"tavro-deviceeditor-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DeviceEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+    for (const wchar_t* file : {L"a.xml", L"b.xml"}) {
+      paths_.push_back(TempFile(file));
+      DeleteFileW(paths_.back().c_str());
+    }
+  }
+  void TearDown() override {
+    MIDIDeviceManager_Destroy();
+    for (const std::wstring& p : paths_) DeleteFileW(p.c_str());
+    CoUninitialize();
+  }
+  MidiPatchDevice* UserDevice(const wchar_t* name, const std::wstring& path) {
+    MidiPatchDevice* device = nullptr;
+    EXPECT_EQ(S_OK, MIDIDeviceManager_CreateUserDevice(name, &device));
+    device->SetName(name);
+    device->SetFilePath(path);
+    for (uint32_t program : {0u, 1u}) {
+      MidiPatch p;
+      p.value = Make(program, 0, 0);
+      p.name = std::wstring(name) + L" " + std::to_wstring(program);
+      device->AddPatch(p, nullptr);
+    }
+    device->SetModified(false);
+    return device;
+  }
+  std::vector<std::wstring> paths_;
+};
+
+// Two devices side by side, each edited, both written by OK; a device
+// without a file stays unwritten; the built-in device is not offered.
+TEST_F(DeviceEditorTest, OkSavesEveryModifiedUserDeviceThatHasAFile) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  MidiPatchDevice* b = UserDevice(L"Beta", paths_[1]);
+  MidiPatchDevice* c = UserDevice(L"Gamma", L"");
+  LRESULT listed = -1, simpleAt = -1;
+  DialogDriver driver({
+      [&](HWND dialog) {
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        listed = SendMessageW(devices, CB_GETCOUNT, 0, 0);
+        simpleAt = SendMessageW(devices, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(kSimplePatchDeviceName));
+        DialogDriver::Type(dialog, kDeviceEditorDescription, L"edited");
+      },
+      [&](HWND dialog) {
+        // Leaving the description box hands the text to the device.
+        SetFocus(GetDlgItem(dialog, kDeviceEditorPrograms));
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        SendMessageW(devices, CB_SETCURSEL, SendMessageW(devices, CB_FINDSTRINGEXACT, -1, (LPARAM)L"Beta"), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kDeviceEditorDevices, CBN_SELCHANGE), (LPARAM)devices);
+      },
+      [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, kDeviceEditorPrograms);
+        ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+      },
+      [&](HWND dialog) {
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        SendMessageW(devices, CB_SETCURSEL, SendMessageW(devices, CB_FINDSTRINGEXACT, -1, (LPARAM)L"Gamma"), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kDeviceEditorDevices, CBN_SELCHANGE), (LPARAM)devices);
+        DialogDriver::Click(dialog, kDeviceEditorNewProgram);
+      },
+      // The new program's name cell is open: Enter keeps "New Program".
+      [&](HWND) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1); },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(3, listed);
+  EXPECT_EQ(CB_ERR, simpleAt);
+
+  EXPECT_EQ(L"edited", a->Description());
+  EXPECT_EQ(1, b->PatchCount());
+  EXPECT_EQ(3, c->PatchCount());
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_FALSE(b->IsModified());
+  EXPECT_TRUE(c->IsModified()) << "nowhere to save it";
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("desc=\"edited\""));
+  const std::string beta = ReadBytes(paths_[1]);
+  EXPECT_NE(std::string::npos, beta.find("patches=\"1\""));
+  EXPECT_EQ(std::string::npos, beta.find("Beta 0"));
+}
+
+// The device box's text names the device once the box is left; Save then
+// writes the new name, and Cancel has nothing left to ask about.
+TEST_F(DeviceEditorTest, RenamingInTheDeviceBoxNamesTheDefinitionAndSaveWritesIt) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  LRESULT listed = -1;
+  DialogDriver driver({
+      [&](HWND dialog) {
+        HWND devices = GetDlgItem(dialog, kDeviceEditorDevices);
+        SetFocus(devices);
+        SetWindowTextW(devices, L"Omega");
+        SetFocus(GetDlgItem(dialog, kDeviceEditorPrograms));
+      },
+      [&](HWND dialog) {
+        listed = SendMessageW(GetDlgItem(dialog, kDeviceEditorDevices), CB_FINDSTRINGEXACT, -1, (LPARAM)L"Omega");
+        DialogDriver::Click(dialog, kDeviceEditorSave);
+      },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDCANCEL); },
+  });
+  EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_FALSE(driver.gaveUp());
+  EXPECT_EQ(0, listed);
+  EXPECT_EQ(L"Omega", a->Name());
+  EXPECT_FALSE(a->IsModified());
+  EXPECT_NE(std::string::npos, ReadBytes(paths_[0]).find("devicename=\"Omega\""));
+}
+
+// The menus of a program's row, as the user opens them with the right
+// button and picks with the keys.
+void RightClickCell(HWND list, int row, int column) {
+  RECT cell{};
+  ListView_GetSubItemRect(list, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+  const LPARAM at = MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2);
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(list, WM_RBUTTONUP, 0, at);
+}
+
+// Picks the n-th item of the open menu (separators skipped) with the keys.
+void PickMenuItem(int n) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  for (int i = 0; i < n; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+TEST_F(DeviceEditorTest, TheRowMenusMarkDrumKitsAndAssignNewGroups) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+  DialogDriver driver({
+      [&](HWND dialog) { RightClickCell(GetDlgItem(dialog, kDeviceEditorPrograms), 1, 0); },
+      [&](HWND) { PickMenuItem(3); },  // Rename, Delete, Drum Kit
+      [&](HWND dialog) { RightClickCell(GetDlgItem(dialog, kDeviceEditorPrograms), 0, 1); },
+      [&](HWND) { PickMenuItem(2); },  // None, Add New Group
+      [&](HWND) {
+        // The group's name is edited in place: Enter keeps the typed name.
+        HWND edit = GetFocus();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : std::wstring(L"Leads")) PostMessageW(edit, WM_CHAR, c, 1);
+        PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+      },
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+  });
+  EXPECT_EQ(S_OK, MIDIDeviceDialog_Run(nullptr, L"Alpha"));
+  EXPECT_FALSE(driver.gaveUp());
+  ASSERT_EQ(2, a->PatchCount());
+  EXPECT_EQ(Make(0, 0, 0), a->Patch(0)->value);
+  EXPECT_EQ(Make(1, 0, 0, true), a->Patch(1)->value) << "program 1 is a drum kit now";
+  ASSERT_EQ(1, a->GroupCount());
+  EXPECT_EQ(L"Leads", *a->Group(0));
+  EXPECT_EQ(0, a->Patch(0)->group);
+  const std::string saved = ReadBytes(paths_[0]);
+  EXPECT_NE(std::string::npos, saved.find("<group name=\"Leads\">"));
+  EXPECT_NE(std::string::npos, saved.find("<value>2147483649</value>"));
+}
+
+// Answers the question box as the test says and remembers what it asked.
+class AnsweringBox final : public IQzErrorBox {
+ public:
+  explicit AnsweringBox(int answer) : answer_(answer) { previous_ = QzErrorHandler_InstallBox(this); }
+  ~AnsweringBox() { QzErrorHandler_InstallBox(previous_); }
+  int Show(HWND, const wchar_t*, const wchar_t* text, UINT) override {
+    asked.push_back(text);
+    return answer_;
+  }
+  std::vector<std::wstring> asked;
+
+ private:
+  int answer_;
+  IQzErrorBox* previous_ = nullptr;
+};
+
+// Cancel asks once whether the edits are to be saved: Yes writes them, No
+// leaves the file as it was (the devices keep their edits, marked).
+TEST_F(DeviceEditorTest, CancelAsksOnceBeforeSavingTheEdits) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer);
+    MIDIDeviceManager_Destroy();
+    ASSERT_EQ(S_OK, MIDIDeviceManager_Create());
+    DeleteFileW(paths_[0].c_str());
+    DeleteFileW(paths_[1].c_str());
+    MidiPatchDevice* a = UserDevice(L"Alpha", paths_[0]);
+    MidiPatchDevice* b = UserDevice(L"Beta", paths_[1]);
+    a->SetDescription(L"changed");
+    a->SetModified(true);
+    b->SetModified(true);
+    AnsweringBox box(answer);
+    DialogDriver driver({[&](HWND dialog) { DialogDriver::Click(dialog, IDCANCEL); }});
+    EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+    EXPECT_EQ(1u, box.asked.size());
+    const bool saved = answer == IDYES;
+    EXPECT_EQ(saved, ReadBytes(paths_[0]).find("desc=\"changed\"") != std::string::npos);
+    EXPECT_EQ(saved, !ReadBytes(paths_[1]).empty());
+    EXPECT_EQ(!saved, a->IsModified());
+  }
+}
+
+// A file that cannot be written is told in a box and the dialog stays open
+// with the edits kept.
+TEST_F(DeviceEditorTest, AFailedSaveOnOkKeepsTheDialogOpenAndTheEdits) {
+  MidiPatchDevice* a = UserDevice(L"Alpha", TempFile(L"no such folder\\alpha.xml"));
+  a->SetModified(true);
+  AnsweringBox box(IDNO);  // the error's OK, then No to saving on Cancel
+  bool openAfterOk = false;
+  DialogDriver driver({
+      [&](HWND dialog) { DialogDriver::Click(dialog, IDOK); },
+      [&](HWND dialog) {
+        openAfterOk = IsWindowVisible(dialog) != FALSE;
+        DialogDriver::Click(dialog, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(S_FALSE, MIDIDeviceDialog_Run(nullptr, nullptr));
+  EXPECT_TRUE(openAfterOk);
+  ASSERT_EQ(2u, box.asked.size());
+  EXPECT_NE(std::wstring::npos, box.asked[0].find(L"could not be saved"));
+  EXPECT_TRUE(a->IsModified());
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// The MIDI devices as a user meets them: the stored settings of the test
+// prefix's MIDI output "Tavro Loopback 1" name its device definition file,
+// so the program gives that port a device read from the file and lists the
+// file's definition in Options > MIDI Devices. There the user picks the last
+// program, presses Insert for a new one and types its cells in place (Tab
+// from cell to cell, letters in the program cell, Enter at the end) and
+// closes with OK, which writes the file. The file is read back by xmllint
+// and by Python's ElementTree against a plain reference; the port's settings
+// written at the end of the run name the device, and the next run shows the
+// new program again.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kernel/vocabulary/commandids.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kPortKey[] = L"Software\\Tavro Raz\\10.0\\Application\\MIDI\\Outputs\\Tavro Loopback 1";
+constexpr wchar_t kLoopbackDevice[] = L"Tavro Loopback 1";
+constexpr wchar_t kDisplayNameValue[] = L"13", kDefinitionFileValue[] = L"14";
+constexpr int kDevicesBox = 1079, kProgramsList = 1077;
+
+bool HasLoopbackDevice() {
+  for (UINT id = 0; id < midiOutGetNumDevs(); ++id) {
+    MIDIOUTCAPSW caps = {};
+    if (midiOutGetDevCapsW(id, &caps, sizeof caps) == MMSYSERR_NOERROR && lstrcmpW(caps.szPname, kLoopbackDevice) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The port's stored settings, naming the definition file before the run and
+// taken away after it.
+class StoredPortDevice {
+ public:
+  explicit StoredPortDevice(const std::wstring& file) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPortKey);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kPortKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
+    RegSetValueExW(key_, kDefinitionFileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                   DWORD((file.size() + 1) * 2));
+  }
+  ~StoredPortDevice() {
+    RegCloseKey(key_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPortKey);
+  }
+  static std::wstring Text(const wchar_t* value) {
+    wchar_t text[300] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, kPortKey, value, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+      return L"<none>";
+    return text;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+std::string ReadText(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// A definition as another program would write it: line feeds, a declaration.
+constexpr char kDefinition[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<mididevice devicename=\"Studio Synth\" version=\"1\" desc=\"Rack unit\">\n"
+    "  <patchmap mapname=\"Studio Synth\" version=\"1\" patches=\"3\">\n"
+    "    <patch name=\"Piano\"><value>0</value><group>0</group></patch>\n"
+    "    <patch name=\"Strings\"><value>48</value><group>0</group></patch>\n"
+    "    <patch name=\"Last\"><value>327807</value><group>-1</group></patch>\n"  // 127, MSB 5, LSB 0
+    "  </patchmap>\n"
+    "  <groups version=\"1\" num=\"1\"><group name=\"Keys\"><index>0</index></group></groups>\n"
+    "</mididevice>\n";
+
+// What ElementTree finds in the file: the device, then each patch as name,
+// value, program, LSB, MSB, drum flag and group, then the groups.
+constexpr char kPeerScript[] =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "root = ET.parse(sys.argv[1]).getroot()\n"
+    "print(root.tag, root.get('devicename'), root.get('version'), root.get('desc'), sep='|')\n"
+    "pm = root.find('patchmap')\n"
+    "print('patches', pm.get('patches'), len(pm.findall('patch')), sep='|')\n"
+    "for p in pm.findall('patch'):\n"
+    "    v = int(p.find('value').text)\n"
+    "    print(p.get('name'), v, v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 31, p.find('group').text, sep='|')\n"
+    "gs = root.find('groups')\n"
+    "print('groups', gs.get('num'), sep='|')\n"
+    "for g in gs.findall('group'):\n"
+    "    print(g.get('name'), g.find('index').text, sep='|')\n";
+
+// The same, worked out by hand: the new program after 127/5/0 is 0/6/0; the
+// letters typed into its program cell keep 0, MSB 9 and LSB 3 were typed.
+constexpr char kExpectedPeer[] =
+    "mididevice|Studio Synth|1|Rack unit\n"
+    "patches|4|4\n"
+    "Piano|0|0|0|0|0|0\n"
+    "Strings|48|48|0|0|0|0\n"
+    "Last|327807|127|0|5|0|-1\n"
+    "Bells|590592|0|3|9|0|-1\n"
+    "groups|1\n"
+    "Keys|0\n";
+
+bool IsCellEditor(HWND window) {
+  wchar_t name[32] = {};
+  return window && GetClassNameW(window, name, 32) && lstrcmpiW(name, L"RichEdit20W") == 0;
+}
+
+void Type(HWND window, const std::wstring& text) {
+  for (wchar_t c : text) PostMessageW(window, WM_CHAR, c, 1);
+}
+
+void Key(HWND window, WORD key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void ClickButton(HWND button) {
+  PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+LRESULT Count(HWND list) { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); }
+
+// The editor is a dialog of the program: while it is open the waits do not
+// take it for a box (allowed again once it has closed).
+HWND OpenEditor(RunningProgram& program) {
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, MAKEWPARAM(CMD_OPTIONS_MIDI_DEVICES, 0), 0);
+  HWND dialog = nullptr;
+  program.WaitUntil([&] { return (dialog = program.FindOwnWindow(L"MIDI Devices")) != nullptr; });
+  return dialog;
+}
+
+TEST(MidiDevices, TheEditorAddsAProgramInPlaceAndOkWritesTheDefinitionFile) {
+  ASSERT_TRUE(HasLoopbackDevice()) << "the test prefix has no \"Tavro Loopback 1\" MIDI device (scripts/lib.sh installs it)";
+  const std::wstring work = WorkFolder(L"midi devices");
+  const std::wstring file = work + L"studio.xml";
+  WriteText(file, kDefinition);
+  StoredPortDevice stored(file);
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND dialog = OpenEditor(program);
+    ASSERT_TRUE(dialog) << program.Failure();
+    HWND devices = GetDlgItem(dialog, kDevicesBox), list = GetDlgItem(dialog, kProgramsList);
+    // Only the file's definition: neither the built-in device nor the port's own.
+    EXPECT_EQ(1, SendMessageW(devices, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(L"Studio Synth", WindowText(devices));
+    ASSERT_EQ(3, Count(list));
+
+    // The last program, then Insert: a new one, its name cell open.
+    Key(list, VK_END);
+    ASSERT_STEP(program.WaitUntil([&] { return SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED) == 2; }), program);
+    Key(list, VK_INSERT);
+    HWND cell = nullptr;
+    ASSERT_STEP(program.WaitUntil([&] { return Count(list) == 4 && IsCellEditor(cell = program.FocusWindow()); }),
+                program);
+    // Name, program (letters keep the number), MSB, LSB.
+    const wchar_t* typed[] = {L"Bells", L"xy", L"9", L"3"};
+    for (int i = 0; i < 4; ++i) {
+      SendMessageW(cell, EM_SETSEL, 0, -1);
+      Type(cell, typed[i]);
+      Key(cell, i < 3 ? VK_TAB : VK_RETURN);
+      if (i == 3) break;
+      HWND previous = cell;
+      ASSERT_STEP(program.WaitUntil([&] {
+        cell = program.FocusWindow();
+        return IsCellEditor(cell) && cell != previous && IsWindow(cell);
+      }),
+                  program);
+    }
+    ASSERT_STEP(program.WaitUntil([&] { return !IsCellEditor(program.FocusWindow()); }), program);
+
+    ClickButton(GetDlgItem(dialog, IDOK));
+    ASSERT_STEP(program.WaitUntil([&] { return !IsWindow(dialog); }), program);
+    program.AllowBoxes(false);
+    EXPECT_NE(std::string::npos, ReadText(file).find("Bells"));
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  // The peers read the file the program wrote.
+  EXPECT_EQ(0u, RunHostProgram("xmllint", {"--noout", UnixPath(file)}, work)) << ReadText(work + L"peer.log");
+  WriteText(work + L"peer.py", kPeerScript);
+  ASSERT_EQ(0u, RunHostProgram("/usr/bin/python3", {UnixPath(work + L"peer.py"), UnixPath(file)}, work))
+      << ReadText(work + L"peer.log");
+  EXPECT_EQ(kExpectedPeer, ReadText(work + L"peer.log"));
+  EXPECT_NE(std::string::npos, ReadText(file).find("\r\t\t<patch name=\"Bells\">\r\t\t\t<value>590592</value>"));
+
+  // The port's settings went back to the store when the host mixer stopped.
+  EXPECT_EQ(L"Studio Synth", StoredPortDevice::Text(kDisplayNameValue));
+  EXPECT_EQ(file, StoredPortDevice::Text(kDefinitionFileValue));
+
+  // The next run finds the new program again.
+  RunningProgram again;
+  ASSERT_TRUE(again.Start(L"")) << again.Failure();
+  ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+  HWND dialog = OpenEditor(again);
+  ASSERT_TRUE(dialog) << again.Failure();
+  EXPECT_EQ(4, Count(GetDlgItem(dialog, kProgramsList)));
+  ClickButton(GetDlgItem(dialog, IDCANCEL));
+  ASSERT_STEP(again.WaitUntil([&] { return !IsWindow(dialog); }), again);
+  again.AllowBoxes(false);
+  EXPECT_EQ(again.Close(), 0u) << again.Failure();
+}
+
+}  // namespace
+}  // namespace journey
