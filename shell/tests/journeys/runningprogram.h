@@ -14,8 +14,10 @@
 
 namespace journey {
 
-// The longest any single step may take before the journey fails.
-constexpr DWORD kStepTimeoutMs = 30000;
+// The longest any single step may take before the journey fails: a render
+// or a start-up of the program on two cores shared with the rest of the
+// suite has taken more than 30 s.
+constexpr DWORD kStepTimeoutMs = 60000;
 // The longest a step of a mouse drag waits for the program to take it in.
 constexpr DWORD kInputStepMs = 250;
 
