@@ -4,6 +4,7 @@
 // part once per step however often the pages apply).
 #include <cstring>
 
+#include "audio/engine/metronome.h"
 #include "audio/fxtempo.h"
 #include "interchange/activeproject.h"
 #include "kernel/vocabulary/refreshflags.h"
@@ -145,7 +146,12 @@ bool ApplyRuler(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     project->time = time;
   }
-  if (project == App_CurrentProject) FxTempoHost_SyncWithProject(&project->tempoMap);
+  if (project == App_CurrentProject) {
+    FxTempoHost_SyncWithProject(&project->tempoMap);
+    // The clicks follow a new tempo or meter (the rebuild stops what plays first).
+    Metronome_OnTimeChanged();
+    RefreshFlags_Or(REFRESH_WORD_PROJECT, QZCHANGE_EVENT_POSITION);
+  }
   return true;
 }
 
