@@ -25,6 +25,7 @@
 #include "shell/files/projectpropertiespage.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/tests/framefixture.h"
+#include "timeline/view/maintimelinestate.h"
 
 namespace {
 
@@ -276,6 +277,9 @@ TEST_F(ProjectPropertiesTest, TheRulerPageSetsFormatStartTimeTempoAndBeats) {
   EXPECT_EQ(after.time.rulerOffset, -(10 * 10000000LL + 5 * 400000LL)) << "the start is the negated offset";
   EXPECT_DOUBLE_EQ(after.time.tempo, 97.5);
   EXPECT_EQ(after.time.beatsPerMeasure, 3);
+  ASSERT_NE(MainTimeline_Current, nullptr);
+  EXPECT_EQ(MainTimeline_Current->ctx->timeFormat.timeFormat, 9) << "the timeline's ruler follows";
+  EXPECT_EQ(MainTimeline_Current->ctx->timeFormat.rulerOffset, after.time.rulerOffset);
   EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
   const Snapshot undone = Take(project);
   EXPECT_EQ(std::memcmp(&undone.time, &before.time, sizeof(before.time)), 0);
