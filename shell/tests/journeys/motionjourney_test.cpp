@@ -178,6 +178,7 @@ void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wch
     const std::wstring rendered = work + L"cropped.avi";
     ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
     ExpectFrames(clip, 1, 0, c.peer, c.least, c.name, rendered, work);
+    DeleteFileW(rendered.c_str());  // an uncompressed second of 1080p is 150 MB
   }
 }
 
@@ -247,6 +248,7 @@ TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
   // left of the middle; the template's pixels (8/9) are narrower, so the same
   // distance in frame heights is 122.7 of its pixels: the box starts at 57.
   ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:57:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
+  DeleteFileW(rendered.c_str());
 }
 
 }  // namespace
