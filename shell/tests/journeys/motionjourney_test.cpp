@@ -22,6 +22,7 @@
 #include "model/lifecycle/projectlifecycle.h"
 #include "model/services/motiondata.h"
 #include "model/services/trackmotion.h"
+#include "motion/masks/mask.h"
 #include "motion/pancrop/pancropkeyframes.h"
 #include "motion/pancrop/pancropmodelservice.h"
 #include "motion/trackmotion/trackmotiondata.h"
@@ -120,13 +121,23 @@ void Render(const std::wstring& project, int seconds, const wchar_t* renderTempl
   ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
 }
 
+// The event's pan/crop on the clip's frame, as the window leaves it for an
+// event whose media are online: this process opens no media, so the record
+// starts on a placeholder frame; its source size and its first position
+// keyframe (the whole frame) are the clip's.
+void OnClipFrame(const Clip& clip, PanCropData* data) {
+  ASSERT_TRUE(data->flags & kPanCropInitialised);
+  ASSERT_EQ(PanCropStore_SetSourceSize(data, clip.width, clip.height, clip.pixelAspect), S_OK);
+  PanCropPositionKeyframe whole;
+  PanCropKeyframe_Init(&whole, clip.width, clip.height, 0);
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
+}
+
 // One keyframe of the event's pan/crop showing the source rectangle
 // (left, top, width, height).
 void Crop(const Clip& clip, QZEVENT* event, double left, double top, double width, double height) {
   PanCropData* data = &event->video.panCrop;
-  ASSERT_TRUE(data->flags & kPanCropInitialised);
-  // This process opens no media: the geometry refers to the clip's frame as the window's does.
-  ASSERT_EQ(PanCropStore_SetSourceSize(data, clip.width, clip.height, clip.pixelAspect), S_OK);
+  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
   PanCropPositionKeyframe k;
   PanCropKeyframe_Init(&k, clip.width, clip.height, 0);
   k.width = width, k.height = height;
@@ -210,6 +221,54 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
                    "crop=1440:1080:240:0,pad=1920:1080:240:0", kPlacedPsnr},
               },
               L"PanCropHd");
+}
+
+// A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
+// it the event is transparent (black in the render), inside it the picture
+// stays where it is.
+void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
+  const std::wstring work = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"masked.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+    PanCropMaskKeyframe key;
+    PanCropMaskKeyframe_InitEmpty(&key, 0);
+    key.mask = new Mask;
+    Path* path = PanCropData_AddPath(data, key.mask);
+    ASSERT_NE(path, nullptr);
+    const MaskPoint corners[] = {{double(rect.left), double(rect.top)},
+                                 {double(rect.right), double(rect.top)},
+                                 {double(rect.right), double(rect.bottom)},
+                                 {double(rect.left), double(rect.bottom)}};
+    for (const MaskPoint& p : corners) ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
+    path->Close();
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
+    data->flags |= kPanCropMaskRowEnabled;
+  }));
+  const std::wstring rendered = work + L"masked.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  const std::string peer = "crop=" + std::to_string(rect.right - rect.left) + ":" + std::to_string(rect.bottom - rect.top) +
+                           ":" + std::to_string(rect.left) + ":" + std::to_string(rect.top) + ",pad=" +
+                           std::to_string(clip.width) + ":" + std::to_string(clip.height) + ":" +
+                           std::to_string(rect.left) + ":" + std::to_string(rect.top);
+  ExpectFrames(clip, 1, 0, peer, kPlacedPsnr, "rectangle mask", rendered, work);
+  DeleteFileW(rendered.c_str());
+}
+
+TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  {
+    SCOPED_TRACE("DV");
+    ExpectRectangleMask(kStillDv, RECT{100, 80, 500, 400}, L"PanCropMaskDv");
+  }
+  {
+    SCOPED_TRACE("H.264");
+    ExpectRectangleMask(kHdH264, RECT{400, 200, 1200, 800}, L"PanCropMaskHd");
+  }
 }
 
 // The track's own motion as the Track Motion window leaves it: one keyframe
