@@ -92,6 +92,8 @@ void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output,
   const double outputAspect = Sane(outputPixelAspect);
   const RECT full{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
   if (layer->flags & kLayerPolygon) {
+    // A turned part is always drawn, whatever the sizes.
+    layer->flags |= kLayerForceFit;
     layer->destination = full;
     PlacePolygon(layer, maintainAspect, output, outputAspect);
     return;

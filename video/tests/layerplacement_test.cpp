@@ -95,6 +95,7 @@ TEST(LayerPlacement, ATurnedCropTakesTheCentredPlaceOfItsShape) {
     layer.polygon.count = 4;
     EventLayer_Place(&layer, keep, SIZE{720, 480}, 1.0);
     ASSERT_EQ(layer.polygon.count, 4);
+    EXPECT_TRUE(layer.flags & kLayerForceFit) << "a turned part is drawn even on media of the output's size";
     const float left = keep ? 120.0f : 0.0f, right = keep ? 600.0f : 720.0f;
     EXPECT_NEAR(layer.polygon.vertices[0][kX], left, 1e-3);
     EXPECT_NEAR(layer.polygon.vertices[1][kX], right, 1e-3);

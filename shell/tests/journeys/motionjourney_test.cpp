@@ -40,6 +40,7 @@ namespace {
 constexpr double kScaledPsnr = 28.0;
 // A crop placed pixel for pixel against ffmpeg's crop and pad.
 constexpr double kPlacedPsnr = 35.0;
+constexpr double kQuarterTurn = 1.5707963267948966;
 
 // A clip of the journey media, each second of it one event, and the
 // template its project renders with.
@@ -135,13 +136,15 @@ void OnClipFrame(const Clip& clip, PanCropData* data) {
 
 // One keyframe of the event's pan/crop showing the source rectangle
 // (left, top, width, height).
-void Crop(const Clip& clip, QZEVENT* event, double left, double top, double width, double height) {
+void Crop(const Clip& clip, QZEVENT* event, double left, double top, double width, double height,
+          double rotation = 0.0) {
   PanCropData* data = &event->video.panCrop;
   ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
   PanCropPositionKeyframe k;
   PanCropKeyframe_Init(&k, clip.width, clip.height, 0);
   k.width = width, k.height = height;
   k.centreX = k.pivotX = left + width / 2, k.centreY = k.pivotY = top + height / 2;
+  k.rotation = rotation;
   ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &k, nullptr), S_OK);
 }
 
@@ -168,6 +171,7 @@ struct CropCase {
   bool maintainAspect;
   const char* peer;  // ffmpeg's filters after the decode
   double least;
+  double rotation;  // radians, counter-clockwise in the source frame
 };
 
 // Each crop on the one event of a project of its own (the clip's events do
@@ -182,7 +186,7 @@ void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wch
     const std::wstring saved = work + L"cropped.tav";
     ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
       ASSERT_EQ(on.size(), 1u);
-      ASSERT_NO_FATAL_FAILURE(Crop(clip, on[0], c.left, c.top, c.width, c.height));
+      ASSERT_NO_FATAL_FAILURE(Crop(clip, on[0], c.left, c.top, c.width, c.height, c.rotation));
       uint32_t& switches = on[0]->video.switches;
       switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
     }));
@@ -219,6 +223,13 @@ TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad)
                    kScaledPsnr},
                   {"HD 4:3 part keeping its aspect", 240, 0, 1440, 1080, true,
                    "crop=1440:1080:240:0,pad=1920:1080:240:0", kPlacedPsnr},
+                  // A standing 540 x 960 crop turned a quarter lies over the
+                  // middle 960 x 540 of the frame: stretched it fills the frame,
+                  // kept it stands 607.5 wide in the middle.
+                  {"HD quarter-turned crop stretched", 690, 60, 540, 960, false,
+                   "crop=960:540:480:270,transpose=2,scale=1920:1080", kScaledPsnr, kQuarterTurn},
+                  {"HD quarter-turned crop keeping its aspect", 690, 60, 540, 960, true,
+                   "crop=960:540:480:270,transpose=2,scale=608:1080,pad=1920:1080:656:0", kScaledPsnr, kQuarterTurn},
               },
               L"PanCropHd");
 }
