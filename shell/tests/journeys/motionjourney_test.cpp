@@ -134,6 +134,15 @@ void OnClipFrame(const Clip& clip, PanCropData* data) {
   ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
 }
 
+// The program opens its last project at start-up: the projects of these
+// journeys (an H.264 clip's shows its proxy notice) go once compared, so that
+// a later journey starting without arguments starts on a new project.
+void ForgetProjects(const std::wstring& made, const std::wstring& saved, const std::wstring& rendered) {
+  DeleteFileW(rendered.c_str());  // an uncompressed second of 1080p is 150 MB
+  DeleteFileW(saved.c_str());
+  DeleteFileW(made.c_str());
+}
+
 // One keyframe of the event's pan/crop showing the source rectangle
 // (left, top, width, height).
 void Crop(const Clip& clip, QZEVENT* event, double left, double top, double width, double height,
@@ -193,7 +202,7 @@ void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wch
     const std::wstring rendered = work + L"cropped.avi";
     ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
     ExpectFrames(clip, 1, 0, c.peer, c.least, c.name, rendered, work);
-    DeleteFileW(rendered.c_str());  // an uncompressed second of 1080p is 150 MB
+    ForgetProjects(made, saved, rendered);
   }
 }
 
@@ -267,7 +276,7 @@ void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
                            std::to_string(clip.width) + ":" + std::to_string(clip.height) + ":" +
                            std::to_string(rect.left) + ":" + std::to_string(rect.top);
   ExpectFrames(clip, 1, 0, peer, kPlacedPsnr, "rectangle mask", rendered, work);
-  DeleteFileW(rendered.c_str());
+  ForgetProjects(made, saved, rendered);
 }
 
 TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
@@ -318,7 +327,7 @@ TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
   // left of the middle; the template's pixels (8/9) are narrower, so the same
   // distance in frame heights is 122.7 of its pixels: the box starts at 57.
   ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:57:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
-  DeleteFileW(rendered.c_str());
+  ForgetProjects(made, saved, rendered);
 }
 
 }  // namespace
