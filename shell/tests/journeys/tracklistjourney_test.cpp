@@ -20,6 +20,9 @@ constexpr wchar_t kTrackListMinimized[] = L"10531";
 // The windows' stored placements: a frame placed by an earlier journey lays
 // the strip out elsewhere than a first run does.
 constexpr wchar_t kStoredPlacements[] = L"101";
+// The project the program opens at start-up: an earlier journey's (one with
+// an H.264 clip shows its proxy notice) would stand between the user and the strip.
+constexpr wchar_t kLastProject[] = L"10006";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kFirstRunWidth = 250;
 constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column's right edge
@@ -53,6 +56,7 @@ struct ForgetTheColumn {
     DeleteStored(kTrackListWidth);
     DeleteStored(kTrackListMinimized);
     DeleteStored(kStoredPlacements);
+    DeleteStored(kLastProject);
   }
 };
 
