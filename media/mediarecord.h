@@ -54,7 +54,7 @@ struct MediaStream {
   int32_t hasVideoFormat;
   int32_t width;
   int32_t height;
-  int32_t pixelFormat;
+  int32_t pixelFormat;  // pixel type of the frames the stream delivers (QZPIXEL_*)
   double pixelAspect;
   int32_t fieldOrder;
   tQZVIDEOEXTENSION videoExtension;

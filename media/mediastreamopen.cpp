@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/dib/qzpixeltype.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/vocabulary/results.h"
 #include "kernel/base/qzservice.h"
@@ -113,7 +114,8 @@ HRESULT OpenVideo(MediaStream* s, QZMEDIA* owner, IQzReadFile* reader, const _QZ
   s->hasVideoFormat = 1;
   s->width = header.biWidth;
   s->height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-  s->pixelFormat = header.biBitCount;
+  // The engine reads the stream's frames as this pixel type (not the bit count: 32 bits is 8-bit BGRA).
+  s->pixelFormat = QzGetPixelType(&header);
   if (format.extension.video.size == sizeof(tQZVIDEOEXTENSION)) {
     std::memcpy(&s->videoExtension, &format.extension.video, sizeof(tQZVIDEOEXTENSION));
   } else {

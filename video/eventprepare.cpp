@@ -13,6 +13,7 @@
 #include "model/core/timemapping.h"
 #include "model/video/videocontext.h"
 #include "video/cookedeffects.h"
+#include "video/layerplacement.h"
 #include "video/layerprepare.h"
 #include "video/sourceframe.h"
 
@@ -164,6 +165,11 @@ HRESULT EventLayer_Prepare(EventLayerRecord* layer, int32_t* perField, const QZV
   layer->destination = RECT{0, 0, output.cx << kFixedShift, output.cy << kFixedShift};
   // The event's pan/crop: the part of the media shown, its turn and mask.
   if (IEventLayerPanCrop* panCrop = g_panCrop.load(); panCrop && video) panCrop->PrepareLayer(layer, event, time, output);
+  // Fitted by the shown part's aspect when the event keeps it (a quarter-turned
+  // stream's frame is fitted whole after its turn).
+  if (video && layer->rotation != 1 && layer->rotation != 3)
+    EventLayer_Place(layer, (event->video.switches & QZVIDEOSW_MAINTAIN_ASPECT) != 0, output,
+                     context->format.pixelAspect);
   if (mediaSize.cx != output.cx || mediaSize.cy != output.cy) {
     if (layer->mediaFieldOrder != 0) *perField = 1;
   }

@@ -175,9 +175,20 @@ BOOL Project_PromptSaveChanges(BOOL cancelAllowed) {
   return FALSE;
 }
 
+namespace {
+
+// What plays or records stops, and a running job ends or the user keeps it
+// (QZ_E_CANCELLED, nothing changed), before a new project replaces the current one.
+HRESULT StopForNewProject() {
+  TransportClient_StopAll(TRUE, FALSE, TRUE);
+  return JobManager_CancelWithPrompt();
+}
+
+}  // namespace
+
 HRESULT App_NewProject(BOOL ask) {
   if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
-  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  if (const HRESULT stopped = StopForNewProject(); FAILED(stopped)) return stopped;
   QZPROJECT* fresh = Project_Create(TRUE, 0);
   if (!fresh) return E_OUTOFMEMORY;
   App_MarkProjectClean(fresh);
@@ -189,7 +200,7 @@ HRESULT App_NewProject(BOOL ask) {
 HRESULT App_NewProjectFromDialog(BOOL ask, BOOL showDialog) {
   if (!showDialog || App_HasFlag(APPF_NO_WINDOW)) return App_NewProject(ask);
   if (ask && !Project_PromptSaveChanges(TRUE)) return 1;
-  if (JobManager_IsBusy()) JobManager_WaitIdle(FALSE);
+  if (const HRESULT stopped = StopForNewProject(); FAILED(stopped)) return stopped;
   NewProjectSettings settings;
   HRESULT filled = NewProject_FillDefaults(&settings);
   if (FAILED(filled)) return filled;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/engine/metronome.h"
 #include "audio/fxtempo.h"
 #include "audio/outputformatcheck.h"
 #include "audio/transportoperations.h"
@@ -21,6 +22,8 @@
 #include "model/services/undorecorder.h"
 #include "model/video/videocontext.h"
 #include "shell/files/projectpropertiessheet.h"
+#include "timeline/rulers/timerulermouse.h"
+#include "timeline/view/maintimelinestate.h"
 
 namespace {
 
@@ -179,7 +182,15 @@ bool ApplyRuler(ProjectPropertiesWorkingCopy* work, QZPROJECT* project) {
     ProjectLockGuard lock(project, QZLOCK_MODIFY);
     project->time = time;
   }
-  if (project == App_CurrentProject) FxTempoHost_SyncWithProject(&project->tempoMap);
+  if (project == App_CurrentProject) {
+    FxTempoHost_SyncWithProject(&project->tempoMap);
+    // The main timeline's ruler shows the new format and start time.
+    if (MainTimeline_Current && MainTimeline_Current->ctx && MainTimeline_Current->ctx->project == project)
+      TimeRuler_FollowProject(MainTimeline_Current->ctx);
+    // The clicks follow a new tempo or meter (the rebuild stops what plays first).
+    Metronome_OnTimeChanged();
+    RefreshFlags_Or(REFRESH_WORD_PROJECT, QZCHANGE_EVENT_POSITION);
+  }
   return true;
 }
 

@@ -32,14 +32,15 @@
 #include "shell/files/filedialog.h"
 #include "shell/files/projectpropertiesinternal.h"
 #include "shell/files/projectpropertiespage.h"
+#include "shell/files/projectpropertiesruler.h"
+#include "model/core/project.h"
 
 namespace {
 
 constexpr int kTextChars = 260;
 constexpr int32_t kFrameSideMin = 8, kFrameSideMax = 4096;
 constexpr double kAspectMin = 0.25, kAspectMax = 4.0, kRateMin = 0.05, kRateMax = 120.0;
-constexpr double kTempoMin = 1.0, kTempoMax = 240.0;
-constexpr int kBeatsMin = 1, kBeatsMax = 64, kTrackMin = 1, kTrackMax = 99;
+constexpr int kTrackMin = 1, kTrackMax = 99;
 constexpr int kUpcDigits = 13;
 constexpr int kStreamVideo = 3;
 constexpr UINT kFieldOrderNames[] = {17149, 17151, 17153};
@@ -69,13 +70,6 @@ struct LfeCutoff {
 constexpr LfeCutoff kLfeCutoffs[] = {{80, 1574}, {116, 1575}, {120, 1576}, {180, 0}};
 constexpr UINT IDS_LFE_CUSTOM = 1577;
 constexpr int kBusCountMax = 26;
-struct TimeFormat {
-  UINT nameId;
-  int32_t code;
-};
-constexpr TimeFormat kTimeFormats[] = {{17075, 0}, {17076, 1}, {17077, 2}, {17078, 3}, {17079, 4}, {17080, 5}};
-constexpr UINT kBeatNoteNames[] = {17069, 17070, 17071, 17072, 17073, 17074};
-constexpr uint16_t kBeatNotes[] = {1, 2, 4, 8, 16, 32};
 constexpr UINT kPageTemplates[kSheetPageCount] = {IDD_PROPS_VIDEO,    IDD_PROPS_AUDIO,    IDD_PROPS_RULER,
                                                   IDD_PROPS_SUMMARY, IDD_PROPS_AUDIO_CD, IDD_PROPS_INTERNAL};
 // The model's page slots the sheet's pages apply through.
@@ -744,36 +738,9 @@ bool AudioCommand(HWND page, SheetState* state, int id, int code) {
 
 // ---- Ruler page ----
 
-void InitRuler(HWND page, SheetState* state) {
-  const QZTIMESETTINGS& t = state->work.time;
-  int chosen = 0;
-  for (size_t i = 0; i < std::size(kTimeFormats); ++i) {
-    AddItem(page, IDC_RULER_TIME_FORMAT, Text(kTimeFormats[i].nameId), kTimeFormats[i].code);
-    if (kTimeFormats[i].code == t.timeFormat) chosen = static_cast<int>(i);
-  }
-  Select(page, IDC_RULER_TIME_FORMAT, chosen);
-  SetDlgItemTextW(page, IDC_RULER_TEMPO, QzFormat(L"$.3f", t.tempo).c_str());
-  SetDlgItemInt(page, IDC_RULER_BEATS, t.beatsPerMeasure, FALSE);
-  int note = 0;
-  for (size_t i = 0; i < std::size(kBeatNotes); ++i) {
-    AddItem(page, IDC_RULER_BEAT_NOTE, Text(kBeatNoteNames[i]), kBeatNotes[i]);
-    if (kBeatNotes[i] == t.beatNoteValue) note = static_cast<int>(i);
-  }
-  Select(page, IDC_RULER_BEAT_NOTE, note);
-}
-
-void ReadRuler(HWND page, SheetState* state) {
-  QZTIMESETTINGS& t = state->work.time;
-  const int format = Selection(page, IDC_RULER_TIME_FORMAT);
-  if (format >= 0) t.timeFormat = static_cast<int32_t>(SendDlgItemMessageW(page, IDC_RULER_TIME_FORMAT, CB_GETITEMDATA, format, 0));
-  const std::wstring tempo = ItemText(page, IDC_RULER_TEMPO);
-  double value = kTempoMin;
-  if (tempo.empty() || ParseDouble(tempo, &value)) t.tempo = Clamp(value, kTempoMin, kTempoMax);
-  BOOL ok = FALSE;
-  const UINT beats = GetDlgItemInt(page, IDC_RULER_BEATS, &ok, FALSE);
-  if (ok) t.beatsPerMeasure = static_cast<uint16_t>(Clamp(beats, kBeatsMin, kBeatsMax));
-  const int note = Selection(page, IDC_RULER_BEAT_NOTE);
-  if (note >= 0) t.beatNoteValue = kBeatNotes[note];
+bool HasCdTracks(const SheetState* state) {
+  const QZPROJECT* project = state->work.project;
+  return project && project->cdTracks && project->cdTracks->count > 0;
 }
 
 // ---- Audio CD page ----
@@ -807,7 +774,7 @@ void ReadPage(HWND page, SheetState* state) {
   switch (PageOf(page)) {
     case kSheetPageVideo: ReadVideo(page, state); break;
     case kSheetPageAudio: ReadAudio(page, state); break;
-    case kSheetPageRuler: ReadRuler(page, state); break;
+    case kSheetPageRuler: RulerPage_Read(page, &state->work.time); break;
     case kSheetPageSummary: SummaryPage_Read(page, state->work.summary); break;
     case kSheetPageAudioCd: ReadCd(page, state); break;
     case kSheetPageInternal: InternalPage_Commit(page, &state->work); break;
@@ -827,7 +794,7 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
       switch (kind) {
         case kSheetPageVideo: InitVideo(page, state); break;
         case kSheetPageAudio: InitAudio(page, state); break;
-        case kSheetPageRuler: InitRuler(page, state); break;
+        case kSheetPageRuler: RulerPage_Fill(page, state->work.time, HasCdTracks(state)); break;
         case kSheetPageSummary: SummaryPage_Fill(page, state->work.summary); break;
         case kSheetPageAudioCd: InitCd(page, state); break;
         case kSheetPageInternal: InternalPage_Init(page, &state->work); break;
@@ -869,6 +836,10 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
         if (InternalPage_Command(page, &state->work, id, code)) Changed(page, state);
         return TRUE;
       }
+      if (kind == kSheetPageRuler) {
+        if (!state->filling && RulerPage_Command(page, &state->work.time, id, code)) Changed(page, state);
+        return TRUE;
+      }
       if (code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Changed(page, state);
       return TRUE;
     }
@@ -876,6 +847,11 @@ INT_PTR PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, int kind
       if (!state) return FALSE;
       const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
       if (kind == kSheetPageInternal && InternalPage_Notify(page, &state->work, header)) return TRUE;
+      LRESULT stepResult = 0;
+      if (kind == kSheetPageRuler && RulerPage_Notify(page, &state->work.time, header, &stepResult)) {
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, stepResult);
+        return TRUE;
+      }
       switch (header->code) {
         case PSN_KILLACTIVE:
           if (kind == kSheetPageInternal) InternalPage_Commit(page, &state->work);

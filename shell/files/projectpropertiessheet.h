@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "model/edit/projectpropswork.h"
+#include "shell/files/projectpropertiesruler.h"
 
 struct QZPROJECT;
 
@@ -73,10 +74,6 @@ enum : int {
   IDC_AUDIO_SAMPLE_RATE = 1341,
   IDC_AUDIO_BIT_DEPTH = 1342,
   IDC_AUDIO_QUALITY = 1343,
-  IDC_RULER_TIME_FORMAT = 1230,
-  IDC_RULER_TEMPO = 1421,
-  IDC_RULER_BEATS = 1256,
-  IDC_RULER_BEAT_NOTE = 1214,
   IDC_CD_UPC = 1355,
   IDC_CD_FIRST_TRACK = 1725,
 };

@@ -717,6 +717,8 @@ int JobManager_ConfirmShutdown() {
   return 1;
 }
 
+HRESULT JobManager_CancelWithPrompt() { return JobManager_ConfirmShutdown() ? S_OK : QZ_E_CANCELLED; }
+
 void JobManager_OnTimer() {
   Job* running = nullptr;
   int progress = 0;

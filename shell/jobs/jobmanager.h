@@ -61,6 +61,11 @@ void JobManager_WaitIdle(BOOL modalOnly);
 BOOL JobManager_IsWaiting();
 // 1 may close, 0 may not: while busy asks whether to cancel the jobs.
 int JobManager_ConfirmShutdown();
+// Before the current project is replaced (File New): with the user's work
+// running asks whether to cancel it (string 16877, No by default) and on Yes
+// cancels and waits; the program's own bookkeeping is waited for. S_OK when
+// no job is left, QZ_E_CANCELLED when the user keeps the work running.
+HRESULT JobManager_CancelWithPrompt();
 // Ends a hold: resumes the held jobs in order, or discards them.
 void JobManager_ReleaseHeld(BOOL resume);
 // The progress display step (the job timer and the idle message).

@@ -16,6 +16,7 @@
 #include "model/video/videocontext.h"
 #include "model/core/projectlock.h"
 #include "kernel/vocabulary/commandids.h"
+#include "shell/jobs/job.h"
 #include "shell/jobs/jobmanager.h"
 #include "shell/files/projectfilejobs.h"
 #include "shell/tests/framefixture.h"
@@ -110,6 +111,61 @@ TEST_F(FrameTest, FileNewMakesTheProjectTheNewProjectDialogDescribes) {
   const int shown = newProjectDialogs;
   EXPECT_EQ(Send(CMD_FILE_CLOSE).result, S_OK);
   EXPECT_EQ(newProjectDialogs, shown);
+}
+
+// A job that works until it is cancelled, saying when it has started.
+struct WorkingJob {
+  Job header;
+  HANDLE started;
+};
+
+HRESULT WorkUntilCancelled(Job* job, int phase) {
+  if (phase != JOB_PHASE_RUN) return job->result;
+  SetEvent(reinterpret_cast<WorkingJob*>(job)->started);
+  while (!(job->flags & JOB_F_CANCELLED) && !JobManager_IsCancelled()) Sleep(1);
+  return QZ_E_CANCELLED;
+}
+
+// File.New while the user's job runs asks whether to cancel it before
+// anything else: No keeps the job and the project (no New Project dialog),
+// Yes cancels the job and makes the new project.
+TEST_F(FrameTest, FileNewAsksToCancelARunningJob) {
+  ASSERT_EQ(JobManager_Start(), 1);
+  JobManager_SetFrameWindow(frame);
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto* job = reinterpret_cast<WorkingJob*>(Job_Alloc(sizeof(WorkingJob)));
+  ASSERT_NE(job, nullptr);
+  job->header.procedure = &WorkUntilCancelled;
+  job->started = started;
+  ASSERT_EQ(JobManager_Queue(&job->header), S_OK);
+  ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+  QZPROJECT* before = App_CurrentProject;
+  const int shown = newProjectDialogs;
+  newProjectAnswer = IDOK;
+
+  answers = {IDNO};
+  questions.clear();
+  EXPECT_EQ(Send(CMD_FILE_NEW).result, QZ_E_CANCELLED);
+  EXPECT_EQ(questions, (std::vector<UINT>{16877}));
+  EXPECT_EQ(App_CurrentProject, before);
+  EXPECT_EQ(newProjectDialogs, shown) << "nothing goes on after No";
+  EXPECT_TRUE(JobManager_IsBusy()) << "the job runs on";
+  EXPECT_TRUE(boxes.empty());
+
+  answers = {IDYES};
+  questions.clear();
+  EXPECT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  EXPECT_EQ(questions, (std::vector<UINT>{16877}));
+  EXPECT_FALSE(JobManager_IsBusy());
+  EXPECT_NE(App_CurrentProject, before);
+  EXPECT_EQ(newProjectDialogs, shown + 1);
+  // Without a job nothing is asked.
+  questions.clear();
+  EXPECT_EQ(Send(CMD_FILE_NEW).result, S_OK);
+  EXPECT_TRUE(questions.empty());
+  CloseHandle(started);
+  JobManager_SetFrameWindow(nullptr);
+  JobManager_Stop();
 }
 
 // The plug-ins' tempo host follows the current project: a new project takes

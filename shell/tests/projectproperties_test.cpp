@@ -32,6 +32,7 @@
 #include "shell/files/projectpropertiespage.h"
 #include "shell/files/projectpropertiessheet.h"
 #include "shell/tests/framefixture.h"
+#include "timeline/view/maintimelinestate.h"
 
 namespace {
 
@@ -230,6 +231,67 @@ TEST_F(ProjectPropertiesTest, OkAppliesEveryPageAndOneUndoRestoresTheSettings) {
 
 // Match Media Settings takes the format of the first file with video the
 // user picks: a file without video is refused and the dialog asked again.
+// A click on the upper (up) or lower (down) arrow of a spinner.
+void Spin(HWND spinner, bool up) {
+  ASSERT_NE(spinner, nullptr);
+  RECT r{};
+  GetClientRect(spinner, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+  SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(spinner, WM_LBUTTONUP, 0, at);
+}
+
+std::wstring ControlText(HWND page, int control) {
+  wchar_t text[260] = {};
+  GetDlgItemTextW(page, control, text, 260);
+  return text;
+}
+
+// The Ruler page offers every ruler format, takes a start time in the chosen
+// format (text that does not read gives back the stored time when the edit is
+// left), and steps the tempo by whole beats keeping its fraction and the
+// beats per measure by one; OK stores them all and one Undo restores them.
+TEST_F(ProjectPropertiesTest, TheRulerPageSetsFormatStartTimeTempoAndBeats) {
+  QZPROJECT* project = App_CurrentProject;
+  const Snapshot before = Take(project);
+  LRESULT formats = 0;
+  std::wstring startRead, startKept, tempoStepped, beatsStepped, startInMeasures;
+  RunWithSheet(CMD_FILE_PROPERTIES, [&](HWND sheet) {
+    HWND ruler = ShowPage(sheet, kSheetPageRuler);
+    formats = SendDlgItemMessageW(ruler, IDC_RULER_TIME_FORMAT, CB_GETCOUNT, 0, 0);
+    ChooseEntry(ruler, IDC_RULER_TIME_FORMAT, L"SMPTE EBU (25 fps, Video)");
+    Type(GetDlgItem(ruler, IDC_RULER_START), L"00:00:10:05");
+    SetFocus(GetDlgItem(ruler, IDC_RULER_TEMPO));
+    startRead = ControlText(ruler, IDC_RULER_START);
+    Type(GetDlgItem(ruler, IDC_RULER_START), L"ten seconds");
+    SetFocus(GetDlgItem(ruler, IDC_RULER_TEMPO));
+    startKept = ControlText(ruler, IDC_RULER_START);
+    Type(GetDlgItem(ruler, IDC_RULER_TEMPO), L"96.5");
+    Spin(GetDlgItem(ruler, IDC_RULER_TEMPO_SPIN), true);
+    tempoStepped = ControlText(ruler, IDC_RULER_TEMPO);
+    Type(GetDlgItem(ruler, IDC_RULER_BEATS), L"4");
+    Spin(GetDlgItem(ruler, IDC_RULER_BEATS_SPIN), false);
+    beatsStepped = ControlText(ruler, IDC_RULER_BEATS);
+    Click(GetDlgItem(sheet, IDOK));
+  });
+  EXPECT_EQ(formats, 14) << "every ruler format, no CD time without CD tracks";
+  EXPECT_EQ(startRead, L"00:00:10:05");
+  EXPECT_EQ(startKept, L"00:00:10:05") << "text that does not read keeps the stored start";
+  EXPECT_EQ(tempoStepped, L"97.500");
+  EXPECT_EQ(beatsStepped, L"3");
+  const Snapshot after = Take(project);
+  EXPECT_EQ(after.time.timeFormat, 9);
+  EXPECT_EQ(after.time.rulerOffset, -(10 * 10000000LL + 5 * 400000LL)) << "the start is the negated offset";
+  EXPECT_DOUBLE_EQ(after.time.tempo, 97.5);
+  EXPECT_EQ(after.time.beatsPerMeasure, 3);
+  ASSERT_NE(MainTimeline_Current, nullptr);
+  EXPECT_EQ(MainTimeline_Current->ctx->timeFormat.timeFormat, 9) << "the timeline's ruler follows";
+  EXPECT_EQ(MainTimeline_Current->ctx->timeFormat.rulerOffset, after.time.rulerOffset);
+  EXPECT_EQ(Send(CMD_EDIT_UNDO).result, S_OK);
+  const Snapshot undone = Take(project);
+  EXPECT_EQ(std::memcmp(&undone.time, &before.time, sizeof(before.time)), 0);
+}
+
 TEST_F(ProjectPropertiesTest, MatchMediaTakesTheFormatOfAVideoFile) {
   MediaList* global = MediaList_GetGlobal();
   QZMEDIA* sound = nullptr;

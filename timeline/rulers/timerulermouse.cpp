@@ -525,3 +525,13 @@ LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id) {
 void TimeRuler_AttachProject(TrackViewContext* ctx, const QZPROJECT* project) {
   if (ctx && project) ctx->timeFormat = project->time;
 }
+
+void TimeRuler_FollowProject(TrackViewContext* ctx) {
+  if (!ctx || !ctx->project) return;
+  ctx->timeFormat = ctx->project->time;
+  if (ctx->window) {
+    TrackView_RelayoutPanes(ctx);
+    TrackView_Invalidate(ctx, kBandsAll);
+  }
+  if (IsMain(ctx)) PublishFormat(ctx);
+}

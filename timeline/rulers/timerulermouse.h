@@ -114,3 +114,7 @@ LRESULT TimelineRulers_OnCommand(TrackViewContext* ctx, UINT id);
 
 // The main timeline shows a project's time in the project's stored ruler format.
 void TimeRuler_AttachProject(TrackViewContext* ctx, const QZPROJECT* project);
+// The ruler takes its project's time settings again (they changed in the
+// project's properties): redrawn, and for the main timeline published as the
+// program's ruler format.
+void TimeRuler_FollowProject(TrackViewContext* ctx);

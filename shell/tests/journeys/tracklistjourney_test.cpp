@@ -23,6 +23,9 @@ constexpr wchar_t kStoredPlacements[] = L"101";
 // "Open the last project at start-up": a project an earlier journey saved
 // would open with its own tracks and layout.
 constexpr wchar_t kOpenLastProject[] = L"10004";
+// The project the program opens at start-up: an earlier journey's (one with
+// an H.264 clip shows its proxy notice) would stand between the user and the strip.
+constexpr wchar_t kLastProject[] = L"10006";
 constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kFirstRunWidth = 250;
 constexpr int kSplitterInset = 3;  // the splitter's middle, left of the column's right edge
@@ -71,6 +74,7 @@ struct ForgetTheColumn {
     DeleteStored(kTrackListWidth);
     DeleteStored(kTrackListMinimized);
     DeleteStored(kStoredPlacements);
+    DeleteStored(kLastProject);
   }
 };
 

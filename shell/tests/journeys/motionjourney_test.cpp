@@ -1,0 +1,334 @@
+// Pan/crop and track motion end to end: a still NTSC DV clip and a moving
+// 1080p H.264 clip (the journey media) go onto the timeline from the command
+// line and are saved; the saved project then gets, as the Event Pan/Crop and
+// Track Motion windows store them, a crop on the event (a zoom on the middle,
+// a part shown with and without the event's "maintain aspect ratio") or a
+// smaller, moved box on the track, and is saved again. tavro.exe renders it
+// from the command line into an uncompressed AVI, whose frames are compared
+// with ffmpeg's crop, scale and pad of its own decode of the clip (PSNR).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/core/event.h"
+#include "model/core/eventmodes.h"
+#include "model/core/motiondata.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/services/motiondata.h"
+#include "model/services/trackmotion.h"
+#include "motion/masks/mask.h"
+#include "motion/pancrop/pancropkeyframes.h"
+#include "motion/pancrop/pancropmodelservice.h"
+#include "motion/trackmotion/trackmotiondata.h"
+#include "motion/trackmotionmodelservice.h"
+#include "persistence/projectsave.h"
+#include "shell/app/framemessages.h"
+#include "shell/tests/journeys/framepeer.h"
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+// The crop scaled up by our fit against ffmpeg's bicubic scale of the same
+// crop; a crop left out (the whole picture shown) measures below 15 dB.
+constexpr double kScaledPsnr = 28.0;
+// A crop placed pixel for pixel against ffmpeg's crop and pad.
+constexpr double kPlacedPsnr = 35.0;
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// A clip of the journey media, each second of it one event, and the
+// template its project renders with.
+struct Clip {
+  const wchar_t* file;
+  int width, height;
+  double pixelAspect;  // as our reader gives it
+  int frames;          // its second's frames
+  const wchar_t* renderTemplate;
+  const char* peerChain;  // ffmpeg's decode as our reader makes it
+};
+// A still NTSC DV picture (its chroma per field, as our reader makes it).
+const Clip kStillDv{L"blend_below.dv", 720, 480, 10.0 / 11.0, 30, L"NTSC Uncompressed", kDvFieldChain};
+// A moving H.264 picture of square pixels, the size of its template's frame.
+const Clip kHdH264{L"render_hd.mp4", 1920, 1080, 1.0, 25, L"HD 1080-25p Uncompressed", "null"};
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring ClipCopy(const Clip& clip, const std::wstring& work) {
+  const std::wstring name = clip.file;
+  return work + L"clip" + name.substr(name.find_last_of(L'.'));
+}
+
+// A project of `events` copies of the clip one after another on one video
+// track, made and saved by tavro.exe from its command line.
+void MakeProject(const Clip& clip, const std::wstring& work, int events, std::wstring* made) {
+  const std::wstring copy = ClipCopy(clip, work);
+  ASSERT_TRUE(CopyFileW((MediaFolder() + clip.file).c_str(), copy.c_str(), FALSE)) << Narrow(copy);
+  *made = work + L"made.tav";
+  std::wstring line;
+  for (int k = 0; k < events; ++k) line += Quoted(copy) + L" ";
+  RunningProgram maker;
+  ASSERT_TRUE(maker.Start(line + L"-SAVEAS:" + Quoted(*made) + L" -EXIT")) << maker.Failure();
+  ASSERT_TRUE(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE)) << maker.Failure();
+  ASSERT_EQ(maker.WaitForExit(), 0u);
+}
+
+QZTRACK* FirstVideoTrack(QZPROJECT* project) {
+  for (int i = 0; project->tracks && i < project->tracks->count; ++i) {
+    QZTRACK* track = *QzList_Item<QZTRACK*>(project->tracks, i);
+    if (track->type == QZTRACK_VIDEO) return track;
+  }
+  return nullptr;
+}
+
+// The project `from` changed by `edit` (its first video track and that
+// track's events) with the motion services the program installs, saved as `to`.
+void Edit(const std::wstring& from, const std::wstring& to,
+          const std::function<void(QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>&)>& edit) {
+  ModelServices_SetMotionData(PanCrop_MotionDataService());
+  ModelServices_SetTrackMotion(TrackMotion_ModelService());
+  QZPROJECT* project = nullptr;
+  if (SUCCEEDED(Project_OpenFromPath(from.c_str(), &project, FALSE)) && project) {
+    QZTRACK* track = FirstVideoTrack(project);
+    std::vector<QZEVENT*> events;
+    for (int i = 0; track && track->events && i < track->events->count; ++i)
+      events.push_back(*QzList_Item<QZEVENT*>(track->events, i));
+    if (track) edit(project, track, events);
+    else ADD_FAILURE() << "no video track";
+    EXPECT_EQ(Project_SaveToPath(project, to.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+  } else {
+    ADD_FAILURE() << "the made project does not open";
+  }
+  ModelServices_SetTrackMotion(nullptr);
+  ModelServices_SetMotionData(nullptr);
+}
+
+// tavro.exe renders the first `seconds` of `project` into `rendered`.
+void Render(const std::wstring& project, int seconds, const wchar_t* renderTemplate, const std::wstring& rendered) {
+  RunningProgram renderer;
+  renderer.AllowBoxes(true);
+  renderer.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+  ASSERT_TRUE(renderer.Start(Quoted(project) + L" -TIMESELECT:0;" + std::to_wstring(seconds) + L" -RENDERAS " +
+                             Quoted(rendered + L"|" + renderTemplate) + L" -EXIT"))
+      << renderer.Failure();
+  EXPECT_EQ(renderer.WaitForExit(), 0u) << renderer.Failure();
+  if (HWND box = renderer.OpenBox()) ADD_FAILURE() << "box: " << Narrow(renderer.BoxText(box));
+  ASSERT_TRUE(FileExists(rendered)) << Narrow(rendered);
+}
+
+// The event's pan/crop on the clip's frame, as the window leaves it for an
+// event whose media are online: this process opens no media, so the record
+// starts on a placeholder frame; its source size and its first position
+// keyframe (the whole frame) are the clip's.
+void OnClipFrame(const Clip& clip, PanCropData* data) {
+  ASSERT_TRUE(data->flags & kPanCropInitialised);
+  ASSERT_EQ(PanCropStore_SetSourceSize(data, clip.width, clip.height, clip.pixelAspect), S_OK);
+  PanCropPositionKeyframe whole;
+  PanCropKeyframe_Init(&whole, clip.width, clip.height, 0);
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &whole, nullptr), S_OK);
+}
+
+// The program opens its last project at start-up: the projects of these
+// journeys (an H.264 clip's shows its proxy notice) go once compared, so that
+// a later journey starting without arguments starts on a new project.
+void ForgetProjects(const std::wstring& made, const std::wstring& saved, const std::wstring& rendered) {
+  DeleteFileW(rendered.c_str());  // an uncompressed second of 1080p is 150 MB
+  DeleteFileW(saved.c_str());
+  DeleteFileW(made.c_str());
+}
+
+// One keyframe of the event's pan/crop showing the source rectangle
+// (left, top, width, height).
+void Crop(const Clip& clip, QZEVENT* event, double left, double top, double width, double height,
+          double rotation = 0.0) {
+  PanCropData* data = &event->video.panCrop;
+  ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+  PanCropPositionKeyframe k;
+  PanCropKeyframe_Init(&k, clip.width, clip.height, 0);
+  k.width = width, k.height = height;
+  k.centreX = k.pivotX = left + width / 2, k.centreY = k.pivotY = top + height / 2;
+  k.rotation = rotation;
+  ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowPosition, 0, &k, nullptr), S_OK);
+}
+
+// Frames of the event at `second` against the peer's `filters` of the clip
+// (looped once per event, as the events repeat it).
+void ExpectFrames(const Clip& clip, int events, int second, const std::string& filters, double least, const char* what,
+                  const std::wstring& rendered, const std::wstring& work) {
+  const std::string chain = std::string(clip.peerChain) + ",loop=loop=" + std::to_string(events) +
+                            ":size=" + std::to_string(clip.frames) + "," + filters;
+  const int base = second * clip.frames;
+  const std::vector<int> frames = {base + 3, base + clip.frames / 2, base + clip.frames - 4};
+  std::string why;
+  const std::vector<FramePsnr> measured = ComparedFrames(rendered, ClipCopy(clip, work), chain, frames, work, &why);
+  ASSERT_EQ(measured.size(), frames.size()) << what << ": " << why;
+  for (const FramePsnr& m : measured) {
+    std::printf("%s, frame %d: %.2f dB\n", what, m.frame, m.psnr);
+    EXPECT_GE(m.psnr, least) << what << ", frame " << m.frame;
+  }
+}
+
+struct CropCase {
+  const char* name;
+  double left, top, width, height;
+  bool maintainAspect;
+  const char* peer;  // ffmpeg's filters after the decode
+  double least;
+  double rotation;  // radians, counter-clockwise in the source frame
+};
+
+// Each crop on the one event of a project of its own (the clip's events do
+// not all last a whole number of frames), rendered and compared.
+void ExpectCrops(const Clip& clip, const std::vector<CropCase>& crops, const wchar_t* name) {
+  for (size_t k = 0; k < crops.size(); ++k) {
+    const CropCase& c = crops[k];
+    SCOPED_TRACE(c.name);
+    const std::wstring work = WorkFolder(std::wstring(name) + std::to_wstring(k));
+    std::wstring made;
+    ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+    const std::wstring saved = work + L"cropped.tav";
+    ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+      ASSERT_EQ(on.size(), 1u);
+      ASSERT_NO_FATAL_FAILURE(Crop(clip, on[0], c.left, c.top, c.width, c.height, c.rotation));
+      uint32_t& switches = on[0]->video.switches;
+      switches = c.maintainAspect ? switches | QZVIDEOSW_MAINTAIN_ASPECT : switches & ~uint32_t(QZVIDEOSW_MAINTAIN_ASPECT);
+    }));
+    const std::wstring rendered = work + L"cropped.avi";
+    ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+    ExpectFrames(clip, 1, 0, c.peer, c.least, c.name, rendered, work);
+    ForgetProjects(made, saved, rendered);
+  }
+}
+
+TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kStillDv,
+              {
+                  {"DV zoom on the middle quarter", 180, 120, 360, 240, false, "crop=360:240:180:120,scale=720:480",
+                   kScaledPsnr},
+                  {"DV strip stretched to the frame", 0, 0, 360, 480, false, "crop=360:480:0:0,scale=720:480",
+                   kScaledPsnr},
+                  // The clip's pixels (10/11) are wider than the template's (8/9): the
+                  // strip keeps its shape at 368 of the template's pixels, centred.
+                  {"DV strip keeping its aspect", 0, 0, 360, 480, true,
+                   "crop=360:480:0:0,scale=368:480,pad=720:480:176:0", kScaledPsnr},
+              },
+              L"PanCropDv");
+}
+
+// Media of the output's size and pixel aspect are shown as they are unless
+// the pan/crop asks otherwise: a crop must still be fitted.
+TEST(MotionJourney, PanCropCropsOfFrameSizedMediaRenderAsFfmpegsCropScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kHdH264,
+              {
+                  {"HD zoom on the middle quarter", 480, 270, 960, 540, false, "crop=960:540:480:270,scale=1920:1080",
+                   kScaledPsnr},
+                  {"HD 4:3 part keeping its aspect", 240, 0, 1440, 1080, true,
+                   "crop=1440:1080:240:0,pad=1920:1080:240:0", kPlacedPsnr},
+                  // A standing 540 x 960 crop turned a quarter lies over the
+                  // middle 960 x 540 of the frame: stretched it fills the frame,
+                  // kept it stands 607.5 wide in the middle.
+                  {"HD quarter-turned crop stretched", 690, 60, 540, 960, false,
+                   "crop=960:540:480:270,transpose=2,scale=1920:1080", kScaledPsnr, kQuarterTurn},
+                  {"HD quarter-turned crop keeping its aspect", 690, 60, 540, 960, true,
+                   "crop=960:540:480:270,transpose=2,scale=608:1080,pad=1920:1080:656:0", kScaledPsnr, kQuarterTurn},
+              },
+              L"PanCropHd");
+}
+
+// A rectangular mask drawn in the Event Pan/Crop window's mask row: outside
+// it the event is transparent (black in the render), inside it the picture
+// stays where it is.
+void ExpectRectangleMask(const Clip& clip, RECT rect, const wchar_t* name) {
+  const std::wstring work = WorkFolder(name);
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(clip, work, 1, &made));
+  const std::wstring saved = work + L"masked.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [&](QZPROJECT*, QZTRACK*, const std::vector<QZEVENT*>& on) {
+    ASSERT_EQ(on.size(), 1u);
+    PanCropData* data = &on[0]->video.panCrop;
+    ASSERT_NO_FATAL_FAILURE(OnClipFrame(clip, data));
+    PanCropMaskKeyframe key;
+    PanCropMaskKeyframe_InitEmpty(&key, 0);
+    key.mask = new Mask;
+    Path* path = PanCropData_AddPath(data, key.mask);
+    ASSERT_NE(path, nullptr);
+    const MaskPoint corners[] = {{double(rect.left), double(rect.top)},
+                                 {double(rect.right), double(rect.top)},
+                                 {double(rect.right), double(rect.bottom)},
+                                 {double(rect.left), double(rect.bottom)}};
+    for (const MaskPoint& p : corners) ASSERT_NE(PanCropData_AddAnchor(p, path, data, FALSE), nullptr);
+    path->Close();
+    ASSERT_EQ(PanCropData_StoreKeyframe(data, kRowMask, 0, &key, nullptr), S_OK);
+    data->flags |= kPanCropMaskRowEnabled;
+  }));
+  const std::wstring rendered = work + L"masked.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, clip.renderTemplate, rendered));
+  const std::string peer = "crop=" + std::to_string(rect.right - rect.left) + ":" + std::to_string(rect.bottom - rect.top) +
+                           ":" + std::to_string(rect.left) + ":" + std::to_string(rect.top) + ",pad=" +
+                           std::to_string(clip.width) + ":" + std::to_string(clip.height) + ":" +
+                           std::to_string(rect.left) + ":" + std::to_string(rect.top);
+  ExpectFrames(clip, 1, 0, peer, kPlacedPsnr, "rectangle mask", rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+TEST(MotionJourney, APanCropMaskRendersAsFfmpegsCropAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  {
+    SCOPED_TRACE("DV");
+    ExpectRectangleMask(kStillDv, RECT{100, 80, 500, 400}, L"PanCropMaskDv");
+  }
+  {
+    SCOPED_TRACE("H.264");
+    ExpectRectangleMask(kHdH264, RECT{400, 200, 1200, 800}, L"PanCropMaskHd");
+  }
+}
+
+// The track's own motion as the Track Motion window leaves it: one keyframe
+// whose box is the frame at half its size, its top left corner at (60, 40).
+void HalfSizeAt(QZPROJECT* project, QZTRACK* track) {
+  void*& motion = track->video.blocks[0].motion;
+  if (!motion) {
+    auto* set = new TrackMotionData{};
+    ASSERT_EQ(TrackMotion_Init(set, track, TrackMotion_ProjectAspect(project), FALSE, TRUE), S_OK);
+    motion = set;
+  }
+  auto* set = static_cast<TrackMotionData*>(motion);
+  const double aspect = TrackMotion_ProjectAspect(project);
+  tBOUNDINGEDITBOX box;
+  TrackMotion_DefaultBox(&box, kTrackMotionRowPosition, FALSE, project);
+  // Half-extents in frame heights (x times the display aspect), y up from the middle.
+  box.size.x = aspect / 2, box.size.y = 0.5;
+  box.position.x = (2.0 * (60 + kStillDv.width / 4) / kStillDv.width - 1.0) * aspect;
+  box.position.y = 1.0 - 2.0 * (40 + kStillDv.height / 4) / kStillDv.height;
+  ASSERT_GE(TrackMotion_SetKeyframeBox(set, kTrackMotionRowPosition, 0, &box, FALSE), 0);
+  ASSERT_TRUE(TrackMotion_HasMotion(set, kTrackMotionAskTransform));
+}
+
+TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"TrackMotionRender");
+  std::wstring made;
+  ASSERT_NO_FATAL_FAILURE(MakeProject(kStillDv, work, 1, &made));
+  const std::wstring saved = work + L"moved.tav";
+  ASSERT_NO_FATAL_FAILURE(Edit(made, saved, [](QZPROJECT* project, QZTRACK* track, const std::vector<QZEVENT*>&) {
+    HalfSizeAt(project, track);
+  }));
+  const std::wstring rendered = work + L"moved.avi";
+  ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
+  // The box's centre lies a third of the project's half width (10/11 pixels)
+  // left of the middle; the template's pixels (8/9) are narrower, so the same
+  // distance in frame heights is 122.7 of its pixels: the box starts at 57.
+  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:57:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
+  ForgetProjects(made, saved, rendered);
+}
+
+}  // namespace
+}  // namespace journey

@@ -1,0 +1,18 @@
+// Where an event layer's picture goes in the output: the part of the media
+// shown (the source rectangle the pan/crop left, or the whole media) is
+// fitted into the output by its display aspect when the event maintains its
+// aspect ratio (centred, the rest left transparent), else stretched over the
+// whole output; a part reaching beyond the media is cut to it and its place
+// shortened on the cut sides. A turned part (the layer's polygon) keeps its
+// texture and takes the centred place of its own display aspect.
+#pragma once
+
+#include <windows.h>
+
+struct EventLayerRecord;
+
+// Sets the layer's source, destination (18.14 fixed point) and polygon
+// corners, and asks for the fit (kLayerForceFit) whenever the picture does
+// not land one to one on the whole output. `output` is the output frame size,
+// `outputPixelAspect` its pixel aspect.
+void EventLayer_Place(EventLayerRecord* layer, bool maintainAspect, SIZE output, double outputPixelAspect);

@@ -1,0 +1,108 @@
+// Where a layer's picture lands: the shown part stretched over the output or
+// fitted by its display aspect, a part beyond the media cut to it, a turned
+// part's place, and whether the fit is asked for at all. The expected
+// rectangles are worked out by hand beside each row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "video/eventlayer.h"
+#include "video/layerplacement.h"
+
+namespace {
+
+constexpr LONG kOne = 1 << 14;
+constexpr int kU = 4, kV = 5, kX = 0, kY = 1;
+
+struct PlaceCase {
+  const char* name;
+  SIZE media;
+  double mediaAspect;
+  RECT source;  // media pixels
+  bool keepAspect;
+  SIZE output;
+  double outputAspect;
+  RECT source2, destination;  // expected, pixels
+  bool fit;
+};
+
+const PlaceCase kCases[] = {
+    // The whole media on an output of its own size and aspect: nothing to do.
+    {"whole media, same frame", {720, 480}, 1.0, {0, 0, 720, 480}, false, {720, 480}, 1.0, {0, 0, 720, 480},
+     {0, 0, 720, 480}, false},
+    // Keeping the aspect of a frame that already fills the output changes nothing either.
+    {"whole media kept, same frame", {720, 480}, 1.0, {0, 0, 720, 480}, true, {720, 480}, 1.0, {0, 0, 720, 480},
+     {0, 0, 720, 480}, false},
+    // A crop of media the output's size must still be fitted.
+    {"crop stretched", {1920, 1080}, 1.0, {480, 270, 1440, 810}, false, {1920, 1080}, 1.0, {480, 270, 1440, 810},
+     {0, 0, 1920, 1080}, true},
+    // 1440 x 1080 in 1920 x 1080: pillars of 240.
+    {"4:3 crop kept in 16:9", {1920, 1080}, 1.0, {240, 0, 1680, 1080}, true, {1920, 1080}, 1.0, {240, 0, 1680, 1080},
+     {240, 0, 1680, 1080}, true},
+    // Whole 4:3 media in a 16:9 frame: pillars of 240.
+    {"4:3 media kept in 16:9", {1440, 1080}, 1.0, {0, 0, 1440, 1080}, true, {1920, 1080}, 1.0, {0, 0, 1440, 1080},
+     {240, 0, 1680, 1080}, true},
+    // A wide strip 720 x 120 in 720 x 480: bars of 180 above and below.
+    {"letterboxed strip", {720, 480}, 1.0, {0, 0, 720, 120}, true, {720, 480}, 1.0, {0, 0, 720, 120},
+     {0, 180, 720, 300}, true},
+    // Pixels twice as wide as the output's: 180 media pixels show 360 wide.
+    {"pixel aspects differ", {360, 480}, 2.0, {0, 0, 180, 480}, true, {720, 480}, 1.0, {0, 0, 180, 480},
+     {180, 0, 540, 480}, true},
+    // A crop reaching 100 pixels beyond the right edge: the last quarter of the output is left open.
+    {"crop beyond the media", {400, 300}, 1.0, {100, 0, 500, 300}, false, {800, 300}, 1.0, {100, 0, 400, 300},
+     {0, 0, 600, 300}, true},
+};
+
+TEST(LayerPlacement, PlacesTheShownPartAsTheTableSays) {
+  for (const PlaceCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EventLayerRecord layer{};
+    layer.mediaSize = c.media;
+    layer.mediaPixelAspect = c.mediaAspect;
+    layer.source = RECT{c.source.left * kOne, c.source.top * kOne, c.source.right * kOne, c.source.bottom * kOne};
+    EventLayer_Place(&layer, c.keepAspect, c.output, c.outputAspect);
+    EXPECT_EQ((layer.flags & kLayerForceFit) != 0, c.fit);
+    const RECT& s = layer.source;
+    const RECT& d = layer.destination;
+    EXPECT_NEAR(s.left / double(kOne), c.source2.left, 1e-3);
+    EXPECT_NEAR(s.right / double(kOne), c.source2.right, 1e-3);
+    EXPECT_NEAR(s.top / double(kOne), c.source2.top, 1e-3);
+    EXPECT_NEAR(s.bottom / double(kOne), c.source2.bottom, 1e-3);
+    EXPECT_NEAR(d.left / double(kOne), c.destination.left, 1e-3);
+    EXPECT_NEAR(d.right / double(kOne), c.destination.right, 1e-3);
+    EXPECT_NEAR(d.top / double(kOne), c.destination.top, 1e-3);
+    EXPECT_NEAR(d.bottom / double(kOne), c.destination.bottom, 1e-3);
+  }
+}
+
+// A turned crop keeps its texture; kept in aspect it takes the centred place
+// of its own display shape (here a square quad turned a quarter: 480 x 480 in
+// the middle of 720 x 480), stretched it keeps the whole output.
+TEST(LayerPlacement, ATurnedCropTakesTheCentredPlaceOfItsShape) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "stretched");
+    EventLayerRecord layer{};
+    layer.mediaSize = SIZE{720, 480};
+    layer.mediaPixelAspect = 1.0;
+    layer.flags = kLayerPolygon;
+    // The square (240, 0) - (480, 240) turned a quarter: corners in turned order.
+    const float corners[4][2] = {{480, 0}, {480, 240}, {240, 240}, {240, 0}};
+    const float out[4][2] = {{0, 0}, {720, 0}, {720, 480}, {0, 480}};
+    for (int i = 0; i < 4; ++i) {
+      layer.polygon.vertices[i][kX] = out[i][0], layer.polygon.vertices[i][kY] = out[i][1];
+      layer.polygon.vertices[i][kU] = corners[i][0] / 720.0f, layer.polygon.vertices[i][kV] = corners[i][1] / 480.0f;
+    }
+    layer.polygon.count = 4;
+    EventLayer_Place(&layer, keep, SIZE{720, 480}, 1.0);
+    ASSERT_EQ(layer.polygon.count, 4);
+    EXPECT_TRUE(layer.flags & kLayerForceFit) << "a turned part is drawn even on media of the output's size";
+    const float left = keep ? 120.0f : 0.0f, right = keep ? 600.0f : 720.0f;
+    EXPECT_NEAR(layer.polygon.vertices[0][kX], left, 1e-3);
+    EXPECT_NEAR(layer.polygon.vertices[1][kX], right, 1e-3);
+    EXPECT_NEAR(layer.polygon.vertices[2][kY], 480.0f, 1e-3);
+    EXPECT_NEAR(layer.polygon.vertices[0][kU], 480.0f / 720.0f, 1e-6) << "the texture stays";
+    EXPECT_NEAR(layer.destination.left / double(kOne), left, 1e-3);
+  }
+}
+
+}  // namespace
