@@ -18,6 +18,7 @@
 #include "kernel/aafstore/aafids.h"
 #include "model/core/track.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/projectcontents.h"
 #include "shell/tests/journeys/runningprogram.h"
@@ -86,23 +87,6 @@ void WriteCut(const std::wstring& path, const std::wstring& tone, const std::wst
   f.AddSoundSlot(48000, 1).Filler(48000).Clip(toneMaster, 1, 12000, 12000, {half});
   f.AddSoundSlot(48000, 1).Filler(48000).Clip(toneMaster, 2, 12000, 12000, {half});
   ASSERT_EQ(f.Save(path), S_OK);
-}
-
-HWND FindControl(HWND window, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (GetDlgCtrlID(child) != s->id) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 class AafJourney : public ::testing::Test {

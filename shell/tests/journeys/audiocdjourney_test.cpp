@@ -32,6 +32,7 @@
 #include "model/mixer/audioproperties.h"
 #include "persistence/projectsave.h"
 #include "shell/app/framemessages.h"
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -112,15 +113,6 @@ void MakeProject(const std::wstring& work, std::wstring* projectPath, std::wstri
   *projectPath = work + L"cd.tav";
   ASSERT_EQ(Project_SaveToPath(project, projectPath->c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
   Project_Destroy(project, TRUE, FALSE);
-}
-
-std::wstring ComboItem(HWND combo, int item) {
-  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
-  if (length <= 0) return L"";
-  std::wstring text(size_t(length) + 1, L'\0');
-  SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(wcsnlen(text.c_str(), text.size()));
-  return text;
 }
 
 bool ChooseSpeed(HWND dialog, const std::wstring& speed) {

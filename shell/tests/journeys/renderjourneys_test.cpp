@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/journeys/dialogcontrols.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -143,15 +144,6 @@ INSTANTIATE_TEST_SUITE_P(Journeys, CommandLineRender, ::testing::ValuesIn(kRende
 
 // The text of a combo box item of the program's (the system carries the text
 // across the processes, as it does for the standard controls' messages).
-std::wstring ComboItem(HWND combo, int item) {
-  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, item, 0);
-  if (length <= 0) return L"";
-  std::wstring text(size_t(length) + 1, L'\0');
-  SendMessageW(combo, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(wcsnlen(text.c_str(), text.size()));
-  return text;
-}
-
 // Chooses the first item of a dialog's combo box whose text holds `part`, as
 // a user's pick does (the selection, then the dialog hears of it). False when
 // no item holds it; `seen` gathers the items' texts for the failure.
