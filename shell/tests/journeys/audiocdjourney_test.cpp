@@ -455,7 +455,7 @@ TEST(AudioCdJourney, LayOutAudioCdMakesOneTrackPerStretchInOneUndoStep) {
   std::vector<std::pair<int64_t, int64_t>> tracks;
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_EQ(tracks, (std::vector<std::pair<int64_t, int64_t>>{{0, 8 * kSecond}, {10 * kSecond, 2 * kSecond}}));
-  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_TRUE(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'})) << program.Failure();
   ASSERT_TRUE(SaveAndReadCdTracks(program, project, &tracks)) << program.Failure();
   EXPECT_TRUE(tracks.empty()) << tracks.size() << " tracks after the undo";
   CloseWithoutSaving(program);

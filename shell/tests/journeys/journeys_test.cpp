@@ -664,7 +664,7 @@ void PreviewFollowsTheCursorAndPlayback(const std::wstring& media, const std::ws
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult != S_OK; }),
               program);
   EXPECT_TRUE(ShowsTheCursorFrame(program, "after the event was deleted"));
-  program.PressKeys({VK_CONTROL, 'Z'});
+  ASSERT_STEP(program.PressKeysAndWaitForJobs({VK_CONTROL, 'Z'}), program);
   ASSERT_STEP(program.WaitUntil([&] { return ParsePicture(program.AskPreviewPicture()).head.engineResult == S_OK; }),
               program);
   program.PressKeys({VK_RIGHT});

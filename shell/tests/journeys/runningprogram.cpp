@@ -435,6 +435,12 @@ HRESULT RunningProgram::DropFiles(HWND window, POINT at, const std::vector<std::
   return effect == DROPEFFECT_NONE ? S_FALSE : S_OK;
 }
 
+bool RunningProgram::PressKeysAndWaitForJobs(const std::vector<WORD>& keys) {
+  const size_t from = notices_.size();
+  PressKeys(keys);
+  return WaitForStatus(L"Idle", from);
+}
+
 void RunningProgram::PressKeys(const std::vector<WORD>& keys) {
   if (frame_) {
     SetForegroundWindow(frame_);

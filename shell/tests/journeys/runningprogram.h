@@ -71,6 +71,10 @@ class RunningProgram {
   // Typed keys: the frame comes to the front and the keys go through the
   // system's input queue, modifiers first.
   void PressKeys(const std::vector<WORD>& keys);
+  // The keys of a command that runs as a job (Undo, Redo), then the wait
+  // until the jobs have all run: keys typed while a modal job runs go to it,
+  // not to the window they were meant for.
+  bool PressKeysAndWaitForJobs(const std::vector<WORD>& keys);
 
   // The mouse as the user moves it: presses the left button at a point of the
   // window (client coordinates), moves it in steps to another and lets go.
