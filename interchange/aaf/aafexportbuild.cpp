@@ -292,7 +292,7 @@ struct TrackBuilder {
           wchar_t text[320];
           swprintf(text, 320,
                    L"Cannot export track %d because it has both mono and stereo media which is not allowed by the AAF "
-                   L"specification. This track is ignored.\r\n\r\n",
+                   L"standard. This track is ignored.\r\n\r\n",
                    projectTrack->displayNumber);
           exporter.Log(text);
           *mixed = true;
