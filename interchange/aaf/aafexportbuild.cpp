@@ -403,6 +403,21 @@ HRESULT ExportBuild_Track(Exporter& exporter, QZTRACK* projectTrack, Track* trac
 
 namespace {
 
+// A varying parameter with a point for each of the envelope's points, at its
+// time in the export's edit units and with its value mapped.
+template <typename MapValue>
+Param EnvelopeParam(const Exporter& exporter, const Envelope& envelope, const GUID& id, const wchar_t* name,
+                    int64_t length, MapValue map) {
+  const bool frames = exporter.Settings().frameBased;
+  Param p = Varying(id, name);
+  for (int i = 0; i < envelope.editPoints->count; ++i) {
+    const tQZENVELOPE_PT* pt = QzList_Item<tQZENVELOPE_PT>(envelope.editPoints, i);
+    const int64_t t = frames ? exporter.TimeToFrames(pt->time) : exporter.TimeToSamples(pt->time);
+    p.points.push_back(Point(map(pt->value), t, length));
+  }
+  return p;
+}
+
 void AddTrackGain(const Exporter& exporter, QZTRACK* projectTrack, Track* track) {
   const Flavour& f = *exporter.Settings().flavour;
   const double volume = projectTrack->audio.volume;
@@ -413,14 +428,8 @@ void AddTrackGain(const Exporter& exporter, QZTRACK* projectTrack, Track* track)
   e.name = f.gainName;
   const GUID& id = f.legacy ? aaf::kParamAnyLevel : aaf::kParamAmplitude;
   const wchar_t* name = f.legacy ? L"AvidRatio" : L"Amplitude multiplier";
-  const bool frames = exporter.Settings().frameBased;
   if (envelope && envelope->editPoints) {
-    Param p = Varying(id, name);
-    for (int i = 0; i < envelope->editPoints->count; ++i) {
-      const tQZENVELOPE_PT* pt = QzList_Item<tQZENVELOPE_PT>(envelope->editPoints, i);
-      const int64_t t = frames ? exporter.TimeToFrames(pt->time) : exporter.TimeToSamples(pt->time);
-      p.points.push_back(Point(pt->value, t, track->length));
-    }
+    Param p = EnvelopeParam(exporter, *envelope, id, name, track->length, [](double v) { return v; });
     if (volume != 1.0 && !f.legacy) e.params.push_back(Constant(id, name, RationalValue(volume)));
     e.params.push_back(std::move(p));
   } else {
@@ -439,14 +448,8 @@ void AddTrackPan(const Exporter& exporter, QZTRACK* projectTrack, Track* track) 
   e.name = f.panName;
   const GUID& id = f.legacy ? aaf::kParamAnyLevel : aaf::kParamPan;
   const wchar_t* name = f.legacy ? L"AvidRatio" : L"Pan value";
-  const bool frames = exporter.Settings().frameBased;
   if (envelope && envelope->editPoints) {
-    Param p = Varying(id, name);
-    for (int i = 0; i < envelope->editPoints->count; ++i) {
-      const tQZENVELOPE_PT* pt = QzList_Item<tQZENVELOPE_PT>(envelope->editPoints, i);
-      const int64_t t = frames ? exporter.TimeToFrames(pt->time) : exporter.TimeToSamples(pt->time);
-      p.points.push_back(Point((pt->value + 1) / 2, t, track->length));
-    }
+    Param p = EnvelopeParam(exporter, *envelope, id, name, track->length, [](double v) { return (v + 1) / 2; });
     e.params.push_back(std::move(p));
   } else {
     e.params.push_back(Constant(id, name, RationalValue((pan + 1) / 2)));
