@@ -22,6 +22,7 @@ constexpr wchar_t kTrimmerPaneClass[] = L"Tavro.Class.Trimmer";
 constexpr wchar_t kStripClass[] = L"UlvoFerrantInc_TrackView";
 constexpr int kSplitterGrab = 3;  // pixels above the strip: on the 6-pixel bar
 constexpr int kDragUp = 30;
+constexpr int kPollsHeld = 5;
 
 long long StoredValue(const wchar_t* name) {
   HKEY key = nullptr;
@@ -63,9 +64,26 @@ HWND ShowTrimmer(RunningProgram& program) {
     PostMessageW(program.Frame(), WM_COMMAND, kViewTrimmer, 0);
     program.WaitUntil([&] { return (pane = program.FindChild(kTrimmerPaneClass)) != nullptr && IsWindowVisible(pane); });
   }
-  // The strip sits under the video monitor once the pane has its size.
-  program.WaitUntil([&] { return pane && PlaceOf(pane).top > kDragUp + 2 * kSplitterGrab; });
+  // The strip sits under the video monitor once the pane has its size; the
+  // docking layout may still move it for a while after the window shows, so
+  // the place is taken once it has held for a few polls.
+  StripPlace last;
+  int heldPolls = 0;
+  program.WaitUntil([&] {
+    if (!pane) return false;
+    const StripPlace now = PlaceOf(pane);
+    heldPolls = now.top == last.top && now.height == last.height ? heldPolls + 1 : 0;
+    last = now;
+    return now.top > kDragUp + 2 * kSplitterGrab && heldPolls >= kPollsHeld;
+  });
   return pane;
+}
+
+// True when the pointer put at the point of the pane would reach the pane
+// itself (not a box, tooltip or floating window above it).
+bool PaneIsUnder(HWND pane, POINT at) {
+  ClientToScreen(pane, &at);
+  return WindowFromPoint(at) == pane;
 }
 
 TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
@@ -83,6 +101,9 @@ TEST(TrimmerSettingsJourney, TheSplitterIsWhereTheUserLeftItAfterARestart) {
     RECT client{};
     GetClientRect(pane, &client);
     const int x = client.right / 2;
+    const POINT grab{x, before.top - kSplitterGrab};
+    ASSERT_STEP(program.WaitUntil([&] { return PaneIsUnder(pane, grab); }), program)
+        << "another window lies over the splitter bar";
     program.Drag(pane, POINT{x, before.top - kSplitterGrab}, POINT{x, before.top - kSplitterGrab - kDragUp});
     ASSERT_STEP(program.WaitUntil([&] { return PlaceOf(pane).height == before.height + kDragUp; }), program)
         << "the strip is " << PlaceOf(pane).height << " high, was " << before.height;
