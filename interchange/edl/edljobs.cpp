@@ -43,15 +43,18 @@ void ImportDone(void* context, HRESULT result) {
   delete job;
 }
 
+// The export's result stays with the job and the completion step says it in
+// the export's own box (naming the file); the job itself ends without a
+// failure, so the job manager does not show a second box for the same fault.
 HRESULT ExportWork(void* context) {
   EdlJob* job = static_cast<EdlJob*>(context);
   job->result = EdlTable_ExportFile(job->project, job->path, nullptr);
-  return job->result;
+  return S_OK;
 }
 
 void ExportDone(void* context, HRESULT result) {
   EdlJob* job = static_cast<EdlJob*>(context);
-  Report(*job, IDS_EDL_EXPORT_FAILED, result);
+  Report(*job, IDS_EDL_EXPORT_FAILED, result == QZ_E_CANCELLED ? result : job->result);
   delete job;
 }
 
@@ -102,7 +105,8 @@ HRESULT EDLExport_Queue(QZPROJECT* project, const wchar_t* path, HWND owner) {
   if (!job) return E_OUTOFMEMORY;
   const HRESULT hr = JobManager_QueueModal(ExportWork, ExportDone, job);
   if (hr == S_FALSE) {
-    const HRESULT exported = ExportWork(job);
+    ExportWork(job);
+    const HRESULT exported = job->result;
     Report(*job, IDS_EDL_EXPORT_FAILED, exported);
     delete job;
     return exported;

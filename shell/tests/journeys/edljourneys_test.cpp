@@ -296,6 +296,65 @@ TEST_F(EdlJourney, SaveAsWithTheEdlTypeWritesTheTimelineAsATable) {
 }
 
 
+// Save As EDL over a table another program holds open: the user says yes to
+// replacing it, the export cannot write and one error box names the file;
+// the file stays as it was.
+TEST_F(EdlJourney, ExportingOverATableHeldOpenShowsOneErrorBoxAndKeepsTheFile) {
+  const std::wstring work = WorkFolder(L"EdlHeldOpen");
+  const std::wstring project = work + L"tone.tav";
+  const std::wstring table = work + L"locked.txt";
+  {
+    RunningProgram maker;
+    ASSERT_TRUE(maker.Start(Quoted(MediaFolder() + L"tone.wav") + L" -SAVEAS:" + Quoted(project) + L" -EXIT"))
+        << maker.Failure();
+    ASSERT_STEP(maker.WaitForCode(NOTIFY_COMMAND_LINE_DONE), maker);
+    ASSERT_EQ(maker.WaitForExit(), 0u);
+  }
+  const std::string before = "a table that must stay";
+  WriteText(table, before);
+  HANDLE held = CreateFileW(table.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunningProgram program;
+  ASSERT_TRUE(program.Start(Quoted(project))) << program.Failure();
+  ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+  ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+  program.AllowBoxes(true);
+  PostMessageW(program.Frame(), WM_COMMAND, CMD_FILE_SAVE_AS, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    dialog = program.OpenBox();
+    return dialog && WindowText(dialog) == L"Save Project As" && (FindControl(dialog, cmb13) || FindControl(dialog, edt1));
+  })) << program.Failure();
+  HWND name = FindControl(dialog, cmb13) ? FindControl(dialog, cmb13) : FindControl(dialog, edt1);
+  ASSERT_TRUE(ChooseType(dialog, L"EDL"));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(table.c_str()));
+  program.ClickBoxButton(dialog, IDOK);
+  HWND box = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && box != dialog && program.BoxText(box).find(L"already exists") != std::wstring::npos;
+  })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
+  program.ClickBoxButton(box, IDYES);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    box = program.OpenBox();
+    return box && box != dialog && program.BoxText(box).find(L"locked.txt") != std::wstring::npos;
+  })) << program.Failure() << " box: " << (box ? Narrow(program.BoxText(box)) : std::string("none"));
+  const size_t from = program.Notices().size();
+  program.ClickBoxButton(box, IDOK);
+  // The job ends once its one box is answered: no second box in its place.
+  HWND second = nullptr;
+  EXPECT_TRUE(program.WaitUntil([&] {
+    second = program.OpenBox();
+    return (second && second != box) || program.HeardStatus(L"Idle", from);
+  })) << program.Failure();
+  EXPECT_TRUE(second == nullptr || second == box) << "a second box: " << Narrow(program.BoxText(second));
+  if (second && second != box) program.ClickBoxButton(second, IDOK);
+  program.AllowBoxes(false);
+  CloseHandle(held);
+  EXPECT_EQ(ReadText(table), before);
+  EXPECT_EQ(program.Close(), 0u) << program.Failure();
+}
+
 // File > Open with an EDL table: the chosen table is imported into the
 // project open then (a saved one, which Ctrl+S saves in place).
 TEST_F(EdlJourney, FileOpenImportsATableIntoTheCurrentProject) {
