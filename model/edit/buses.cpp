@@ -470,6 +470,28 @@ HRESULT Project_RemoveSendEnvelopesTo(QZPROJECT* project, int32_t removedKind, i
   return 1;
 }
 
+void Project_DropRoutesToBusesAbove(QZPROJECT* project, QZAUDIOPROPS* block, int32_t keptCount, int32_t oldCount,
+                                    BOOL undo) {
+  if (!project || !project->audioProps || !block) return;
+  oldCount = std::min(oldCount, 26);
+  if (keptCount < 0 || keptCount >= oldCount) return;
+  // The tracks are recorded once, before the first change (inside the
+  // caller's step when one is open, as the properties sheet's is).
+  UndoStep recording(project, undo != FALSE, kUndoOpRemoveBuses);
+  UndoStep none(project, false, kUndoOpRemoveBuses);
+  for (int32_t r = oldCount; r > keptCount; --r) {
+    TracksOnBusRemoved(project, r, r, r == oldCount ? recording : none);
+    for (int32_t b = 0; b < std::min(keptCount, 32); ++b) block->busOutputs[b] = RenumberBusWord(block->busOutputs[b], r);
+    for (int32_t b = 0; b < std::min(block->inputBusCount, 32); ++b)
+      block->inputBusOutputs[b] = RenumberBusWord(block->inputBusOutputs[b], r);
+    for (int32_t f = 0; f < std::min(block->fxSendCount, 128); ++f)
+      if (static_cast<int32_t>(block->fxSendOutputs[f]) == r) block->fxSendOutputs[f] = 0;
+    for (int32_t s = 0; s < std::min(block->softSynthCount, 128); ++s)
+      if (static_cast<int32_t>(block->softSynthOutputs[s]) == r) block->softSynthOutputs[s] = 0;
+  }
+  recording.Close(S_OK);
+}
+
 HRESULT Project_RemoveBus(QZPROJECT* project, int32_t i, int32_t kind, BOOL undo) {
   if (!project || !project->audioProps) return E_POINTER;
   HostMixerEngineRef mixer;

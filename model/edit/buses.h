@@ -13,6 +13,7 @@
 #include "model/mixer/busundokinds.h"
 
 struct QZPROJECT;
+struct QZAUDIOPROPS;
 
 
 // A feeding channel found by Channel_CollectSources (32 bytes a record).
@@ -50,6 +51,13 @@ void Channel_FreeSources(ChannelSource** sources, int32_t* count);
 // the higher ones; frees the sources. Does nothing without undo recording. 1.
 HRESULT Project_RemoveSendEnvelopesTo(QZPROJECT* project, int32_t removedKind, int32_t removedIndex,
                                       ChannelSource** sources, int32_t* count, BOOL undo);
+// A lowered bus count: the audio tracks let go of the buses above `keptCount`
+// (up to `oldCount`), as if those were removed from the last down: outputs to
+// them go to the first master pair, their sends and send envelopes go. The
+// buses' own output words towards them go to the master. With `undo` the
+// tracks are recorded into the open undo step first.
+void Project_DropRoutesToBusesAbove(QZPROJECT* project, QZAUDIOPROPS* block, int32_t keptCount, int32_t oldCount,
+                                    BOOL undo);
 // 1 when the channel does not exist.
 HRESULT Project_RemoveBus(QZPROJECT* project, int32_t index, int32_t kind, BOOL undo);
 HRESULT Project_RemoveBusOfTrack(QZPROJECT* project, MixerChannel* channel, BOOL undo);

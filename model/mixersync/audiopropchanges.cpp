@@ -18,6 +18,7 @@
 #include "model/services/controlsurfacefeed.h"
 #include "framework/appprefs.h"
 #include "model/mixer/audiopropsdiff.h"
+#include "model/edit/buses.h"
 
 namespace {
 
@@ -124,6 +125,9 @@ HRESULT Project_SetAudioProperties(QZPROJECT* project, QZAUDIOPROPS* block, BOOL
   const bool modeChanged = block->masterBusMode != b->masterBusMode;
   if (modeChanged) ConvertPanToSurround(project);
   TransportSuspension transport(suspend != FALSE);
+  // Fewer buses: the tracks and the other channels let go of the ones that go,
+  // while the project's block still has the old count.
+  if (block->busCount < b->busCount) Project_DropRoutesToBusesAbove(project, block, block->busCount, b->busCount, TRUE);
   AudioProps_CopyChange(b, block);
   if (flags & 0x4) {
     b->mixerDriverModel = g_appPrefs.mixerDriverModel;

@@ -1,6 +1,7 @@
 #include "model/tests/mixer_fixture.h"
 
 #include "model/edit/buses.h"
+#include "model/mixersync/audiopropchanges.h"
 #include "persistence/undobuffer.h"
 #include "persistence/undomixerbus.h"
 #include "timeline/busrows.h"
@@ -97,6 +98,45 @@ TEST_F(BusesTest, LimitsAndWrongKindsAddNothing) {
   EXPECT_EQ(P().busCount, 26);
   AddBuses(32, kMixerFxSend);
   EXPECT_EQ(Project_AddBus(project, kMixerFxSend, nullptr, TRUE), 1);
+}
+
+// The Audio page's lower bus count: what went to the buses that go goes to
+// the master, what went to the buses that stay is left, in one undo step.
+TEST_F(BusesTest, LoweringTheBusCountLetsGoOfTheBusesThatWent) {
+  AddBuses(4);
+  AddBuses(1, kMixerFxSend);
+  ASSERT_EQ(Project_SetBusOutput(project, 1, kMixerRouteToBus | 4, kMixerBus, 3, FALSE), S_OK);
+  ASSERT_EQ(Project_SetBusOutput(project, 2, kMixerRouteToBus | 1, kMixerBus, 3, FALSE), S_OK);
+  ASSERT_EQ(Project_SetBusOutput(project, 0, 3, kMixerFxSend, 3, FALSE), S_OK);
+  QZTRACK* toBus4 = AddTrack(QZTRACK_AUDIO);
+  QZTRACK* toBus2 = AddTrack(QZTRACK_AUDIO);
+  toBus4->audio.outputSelection = 4;
+  toBus2->audio.outputSelection = 2;
+  toBus2->audio.busSends[1] = {0x1, 0.5f};  // bus 2
+  toBus2->audio.busSends[2] = {0x1, 0.6f};  // bus 3
+  toBus2->audio.busSends[3] = {0x1, 0.8f};  // bus 4
+  g_records.clear();
+  QZAUDIOPROPS block = *project->audioProps;
+  block.busCount = 2;
+  ASSERT_EQ(UndoBegin(project, kUndoOpRemoveBuses, nullptr), S_OK);
+  ASSERT_TRUE(SUCCEEDED(Project_SetAudioProperties(project, &block, FALSE)));
+  UndoMarkModified(project);
+  UndoEnd(project, FALSE);
+  EXPECT_EQ(P().busCount, 2);
+  EXPECT_EQ(toBus4->audio.outputSelection, 0);
+  EXPECT_EQ(toBus2->audio.outputSelection, 2);
+  EXPECT_FLOAT_EQ(toBus2->audio.busSends[1].value, 0.5f);
+  for (int n : {2, 3}) {
+    EXPECT_EQ(toBus2->audio.busSends[n].value, 0.0f) << "bus " << n + 1;
+    EXPECT_EQ(toBus2->audio.busSends[n].flags & 0x5u, 0x4u) << "bus " << n + 1;
+  }
+  EXPECT_EQ(P().busOutputs[0], kMixerRouteToBus) << "bus 1 went to bus 4: now the master";
+  EXPECT_EQ(P().busOutputs[1], kMixerRouteToBus | 1) << "bus 2 keeps its own word";
+  EXPECT_EQ(P().fxSendOutputs[0], 0u) << "the send went to bus 3: now the master";
+  int trackRecords = 0;
+  for (const Recorded& r : g_records) trackRecords += r.what == kUndoRecordTrack;
+  EXPECT_EQ(trackRecords, 2) << "each audio track recorded once";
+  EXPECT_EQ(Steps(), 1);
 }
 
 TEST_F(BusesTest, RemovingABusRenumbersEveryRoutingWord) {
