@@ -16,6 +16,7 @@ namespace {
 using previewtest::kFrame;
 
 constexpr int64_t kPlaySeconds = 3;
+constexpr int kSettledRounds = 4;
 
 class ScopesOverPreviewTest : public previewtest::PreviewProjectFixtureT<TransportFixture> {
  protected:
@@ -49,6 +50,19 @@ class ScopesOverPreviewTest : public previewtest::PreviewProjectFixtureT<Transpo
       Pump();
     }
     return w->framesPlotted >= atLeast;
+  }
+  // Waits until no measurement is on its way: the count holds over a few
+  // rounds of the output's idle work (a moved cursor can bring more than one).
+  void WaitForPlotsToSettle(ScopesWindow* w) {
+    const DWORD start = GetTickCount();
+    LONG seen = -1;
+    int held = 0;
+    while (held < kSettledRounds && GetTickCount() - start < previewtest::kGuardMs) {
+      SettleOutput();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      held = w->framesPlotted == seen ? held + 1 : 0;
+      seen = w->framesPlotted;
+    }
   }
   int32_t VectorscopeLevels(ScopesWindow* w) {
     EnterCriticalSection(&w->lock);
@@ -94,6 +108,7 @@ TEST_P(ScopesPlaybackTest, PlaybackIsFollowedOnlyWithThePlaybackButtonOn) {
   ASSERT_TRUE(w->tapRegistered);
   MoveCursorAndWait(10);
   ASSERT_TRUE(WaitForPlotted(w, 1));
+  WaitForPlotsToSettle(w);
   if (follow) SendMessageW(w->window, WM_COMMAND, kScopesPlaybackCommand, 0);
   ASSERT_EQ(follow, (w->persisted.flags & kScopesFlagPlayback) != 0);
   const LONG before = w->framesPlotted;
