@@ -78,7 +78,13 @@ TEST_F(TransportSyncTest, TimeCodeSendsAFullFrameThenQuarterFramesCarryingTheFra
   // Quarter frames: a quarter of a frame apart, pieces 0 to 7 in turn, each
   // group of eight naming the even frame it starts on.
   const double quarter = double(kSecond) / 120;
-  for (size_t i = 1; i + 8 <= sent.size(); i += 8) {
+  // The run's quarter frames, up to the full frame the stop may send (how
+  // many come before the stop depends on how fast the machine is).
+  size_t end = 1;
+  while (end < sent.size() && sent[end].bytes[0] == kMidiQuarterFrame) ++end;
+  ASSERT_GE(end, 49u);
+  for (size_t k = end; k < sent.size(); ++k) EXPECT_EQ(0xF0, sent[k].bytes[0]) << "after the run, message " << k;
+  for (size_t i = 1; i + 8 <= end; i += 8) {
     MidiTimeCode code = {};
     int32_t nibbles[8] = {};
     for (size_t k = 0; k < 8; ++k) {
