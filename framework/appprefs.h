@@ -68,13 +68,18 @@ struct AppPrefs {
   int32_t allowRecordPunchIn = 1;            // "Allow Record Punch-in", metric 10753: arming while the transport runs
   int32_t inputMonitoringOnNewTracks = 1;    // "Enable input monitoring on new tracks"
   int32_t audioTrackDefaultMonitorMode = 0;  // "Audio Track Default Monitor Mode"
-  wchar_t insertEffect[4][40] = {};          // "Insert Effect 1" to "Insert Effect 4"
+  wchar_t insertEffect[4][40] = {            // "Insert Effect 1" to "Insert Effect 4" (metrics 10137 to 10140)
+      L"{869419dd-501f-11d3-8cdc-00c04f6b8e4c}", L"{8cb69a0a-10e8-11d2-9b89-00104b8d13c2}",
+      L"{23c9f225-40ec-11d2-9d36-00c04f8edc1e}", L"{00000000-0000-0000-0000-000000000000}"};
   float defVidTrackColor[4] = {0, 0, 0, 0};  // "DefVidTrackRed", Green, Blue, Alpha
   float topFadeColor[4] = {1, 1, 1, 1};      // metrics 10120 to 10123 (r, g, b, a)
   float bottomFadeColor[4] = {0, 0, 0, 1};   // metrics 10124 to 10127
   int32_t defaultCompositingMode = 4;        // metric 10569
   wchar_t defaultCompositorGuid[40] = L"{00000000-0000-0000-0000-000000000000}";  // metric 10570
-  wchar_t defaultVideoTrackFx[4][40] = {};   // metrics 10571 to 10574
+  wchar_t defaultVideoTrackFx[4][40] = {     // metrics 10571 to 10574
+      L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000",
+      L"00000000-0000-0000-0000-000000000000", L"00000000-0000-0000-0000-000000000000"};
+  uint32_t trackDefaultsChoice = 0;          // the last ticks of "Set Default Track Properties"
 
   // Events.
   int32_t loopDefault = 1;                   // metric 10452, bit 0

@@ -22,7 +22,23 @@ enum : uint16_t {
 };
 
 constexpr int32_t kFirstPrefMetric = 10000;
-constexpr int32_t kLastPrefMetric = 11234;
+constexpr int32_t kLastPrefMetric = 11302;
+
+// The new-track defaults the track menu's dialog sets, where no other metric
+// names them.
+constexpr int32_t kPrefMetricDefaultTrackVolume = 11290;
+constexpr int32_t kPrefMetricDefaultTrackPanType = 11291;
+constexpr int32_t kPrefMetricNewTrackInputMonitoring = 11292;
+constexpr int32_t kPrefMetricNewTrackMonitorMode = 11293;
+constexpr int32_t kPrefMetricAudioAutomationShown = 11294;
+constexpr int32_t kPrefMetricAudioAutomationWriteMode = 11295;
+constexpr int32_t kPrefMetricAudioAutomationAdjustment = 11296;
+constexpr int32_t kPrefMetricAudioAutomationState = 11297;
+constexpr int32_t kPrefMetricVideoAutomationShown = 11298;
+constexpr int32_t kPrefMetricVideoAutomationWriteMode = 11299;
+constexpr int32_t kPrefMetricVideoAutomationAdjustment = 11300;
+constexpr int32_t kPrefMetricVideoAutomationState = 11301;
+constexpr int32_t kPrefMetricTrackDefaultsChoice = 11302;
 
 struct PrefRow {
   const wchar_t* name;  // display name, or null

@@ -22,6 +22,7 @@
 #include "mediapool/stabilize/stabilizeanalyzer.h"
 #include "midi/devices/devicemanager.h"
 #include "shell/files/takerender.h"
+#include "shell/files/trackdefaults.h"
 #include "model/core/project.h"
 #include "shell/frame/editdetailspane.h"
 #include "shell/frame/explorerpane.h"
@@ -263,6 +264,13 @@ HRESULT StartTakeRender() {
 }
 void StopTakeRender() { TakeRender_InstallCommands(false); }
 
+// The track menu's dialog of new tracks' defaults.
+HRESULT StartTrackDefaults() {
+  TrackDefaults_Install(true);
+  return S_OK;
+}
+void StopTrackDefaults() { TrackDefaults_Install(false); }
+
 const StartupStep kAfterFrame[] = {
     {L"joysticks", 0, nullptr, nullptr},
     {L"explorers and video-effects interface", 0, &StartVideoEffectsInterface, &StopHostedComponents},
@@ -283,6 +291,7 @@ const StartupStep kAfterFrame[] = {
     {L"video FX window", 0, &VideoFxDock_Start, &VideoFxDock_Stop},
     {L"time display", 0, &TimeDisplay_Start, &TimeDisplay_Stop},
     {L"take render", 0, &StartTakeRender, &StopTakeRender},
+    {L"default track properties", 0, &StartTrackDefaults, &StopTrackDefaults},
 };
 
 }  // namespace

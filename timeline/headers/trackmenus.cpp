@@ -1,4 +1,5 @@
 #include "timeline/headers/trackmenus.h"
+#include "timeline/headers/trackdefaultsdialog.h"
 
 #include <vector>
 
@@ -211,9 +212,9 @@ HMENU TrackMenus_Build(TrackViewContext* ctx, int kind, QZTRACK* track) {
   Append(menu, kCmdAutomationTouch, IDS_AUTOMATION_TOUCH);
   Append(menu, kCmdAutomationLatch, IDS_AUTOMATION_LATCH);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  // The default track properties are set in a dialog of their own, not part of this build.
+  // The default track properties are set in the dialog the program installs.
   Append(menu, kCmdDefaultTrackProperties, IDS_MENU_DEFAULT_PROPERTIES);
-  Enable(menu, kCmdDefaultTrackProperties, false);
+  Enable(menu, kCmdDefaultTrackProperties, TrackCommands_DefaultsDialog() != nullptr);
   HMENU group = BuildGroupMenu();
   TrackList_PrepareGroupMenu(ctx, group);
   AppendSub(menu, group, kCmdTrackGroupMenu, IDS_MENU_TRACK_GROUP);

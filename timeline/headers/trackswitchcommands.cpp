@@ -4,6 +4,8 @@
 // it hands to the main frame or answers as waiting for a component that this
 // build does not have.
 #include "timeline/headers/trackcommands.h"
+#include "timeline/headers/trackdefaultsdialog.h"
+#include "kernel/base/qzservice.h"
 
 #include <vector>
 
@@ -109,6 +111,15 @@ LRESULT SetTrackSwitch(TrackViewContext* ctx, QZTRACK* track, uint32_t flag, LPA
   return changed ? 0 : 1;
 }
 
+QzService<ITrackDefaultsDialog> g_defaultsDialog;  // none: the command waits for it
+
+LRESULT SetDefaultsFrom(TrackViewContext* ctx, QZTRACK* track) {
+  ITrackDefaultsDialog* dialog = g_defaultsDialog.Installed();
+  if (!dialog) return Waits(IDS_DEFAULTS_WAIT_FOR_DIALOG);
+  const HRESULT hr = dialog->SetFromTrack(ctx->window, track);
+  return FAILED(hr) ? hr : 0;
+}
+
 LRESULT ToFrame(TrackViewContext* ctx, UINT command) {
   HWND frame = ctx->window ? GetAncestor(ctx->window, GA_ROOT) : nullptr;
   if (!frame || frame == ctx->window) return 1;
@@ -135,7 +146,7 @@ BOOL TrackCommands_OnSwitchCommand(TrackViewContext* ctx, UINT command, LPARAM a
       r = Waits(IDS_MUSIC_WAITS_FOR_HOST);
       break;
     case kCmdDefaultTrackProperties:
-      r = track ? Waits(IDS_DEFAULTS_WAIT_FOR_DIALOG) : 1;
+      r = track && (track->type == QZTRACK_AUDIO || track->type == QZTRACK_VIDEO) ? SetDefaultsFrom(ctx, track) : 1;
       break;
     case kCmdCompositingChild:
       // A track's place as a compositing child follows its nesting level:
@@ -165,3 +176,9 @@ BOOL TrackCommands_OnSwitchCommand(TrackViewContext* ctx, UINT command, LPARAM a
   if (result) *result = r;
   return TRUE;
 }
+
+ITrackDefaultsDialog* TrackCommands_InstallDefaultsDialog(ITrackDefaultsDialog* dialog) {
+  return g_defaultsDialog.Install(dialog);
+}
+
+ITrackDefaultsDialog* TrackCommands_DefaultsDialog() { return g_defaultsDialog.Installed(); }

@@ -1,0 +1,185 @@
+// Default track properties as the user sets them: a right click on an audio
+// track's header, Automation Settings on, then "Set Default Track
+// Properties" with the automation box ticked and OK. The program keeps the
+// defaults and the ticks when it closes, and started again shows the last
+// ticks in the dialog; Cancel there changes nothing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/tests/journeys/runningprogram.h"
+
+namespace journey {
+namespace {
+
+#define ASSERT_STEP(step, program) ASSERT_TRUE(step) << (program).Failure()
+
+constexpr wchar_t kApplicationKey[] = L"Software\\Tavro Raz\\10.0\\Application";
+constexpr wchar_t kAutomationShown[] = L"11294";  // "A: Show automation ctrls"
+constexpr wchar_t kLastChoice[] = L"11302";
+constexpr wchar_t kOpenLastProject[] = L"10004";
+constexpr wchar_t kLastProject[] = L"10006";
+constexpr wchar_t kStoredPlacements[] = L"101";
+constexpr wchar_t kTrackViewClass[] = L"UlvoFerrantInc_TrackView";
+constexpr wchar_t kDialogTitle[] = L"Set Default Track Properties";
+constexpr int kAutomationBox = 1921;
+constexpr int kVideoHeightBox = 1434;
+constexpr DWORD kAutomationTick = 0x40;
+constexpr int kHeaderX = 40;       // on the name side of the first track's header
+constexpr int kScanStep = 8;
+constexpr DWORD kMenuWaitMs = 3000;
+
+long StoredNumber(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof(value), type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS && type == REG_DWORD ? static_cast<long>(value) : -1;
+}
+
+void DeleteStored(const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+void StoreNumber(const wchar_t* name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kApplicationKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+}
+
+// The journey starts from a first run's layout and no stored defaults, and
+// leaves none behind for the journeys after it.
+struct ForgetTheDefaults {
+  ForgetTheDefaults() {
+    Forget();
+    StoreNumber(kOpenLastProject, 0);
+  }
+  ~ForgetTheDefaults() {
+    Forget();
+    DeleteStored(kOpenLastProject);
+  }
+  static void Forget() {
+    for (const wchar_t* name : {kAutomationShown, kLastChoice, kLastProject, kStoredPlacements}) DeleteStored(name);
+  }
+};
+
+void Type(const std::vector<WORD>& keys) {
+  std::vector<INPUT> input;
+  for (WORD key : keys) {
+    INPUT press{};
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = key;
+    press.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.push_back(press);
+    press.ki.dwFlags = KEYEVENTF_KEYUP;
+    input.push_back(press);
+  }
+  SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+void RightClick(HWND window, POINT at) {
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  for (INPUT& i : input) i.type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+bool MenuOpen() { return FindWindowW(L"#32768", nullptr) != nullptr; }
+
+// The first track's header menu, found by right clicks down the track list
+// until the menu that holds the track's items answers the item's mnemonic:
+// `done` says whether it did. The place found is kept for the next time.
+bool ChooseFromTrackMenu(RunningProgram& program, HWND strip, WORD mnemonic, const std::function<bool()>& done,
+                         int* y) {
+  RECT client{};
+  GetClientRect(strip, &client);
+  for (; *y < client.bottom / 2; *y += kScanStep) {
+    SetForegroundWindow(program.Frame());
+    RightClick(strip, POINT{kHeaderX, *y});
+    if (!program.WaitUntil([] { return MenuOpen(); }, kMenuWaitMs)) continue;
+    Type({mnemonic});
+    if (program.WaitUntil(done, kMenuWaitMs)) return true;
+    // Another menu (the list's own, below the tracks): closed, and on down.
+    while (MenuOpen()) {
+      Type({VK_ESCAPE});
+      program.WaitUntil([] { return !MenuOpen(); }, kMenuWaitMs);
+    }
+  }
+  return false;
+}
+
+HWND DefaultsDialog(RunningProgram& program) {
+  HWND box = program.OpenBox();
+  return box && WindowText(box) == kDialogTitle ? box : nullptr;
+}
+
+TEST(TrackDefaultsJourney, TheAutomationDefaultAndTheTicksSurviveARestart) {
+  const ForgetTheDefaults forget;
+  int y = kScanStep;
+  {
+    RunningProgram program;
+    ASSERT_TRUE(program.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << program.Failure();
+    ASSERT_STEP(program.WaitForStatus(L"Init Complete"), program);
+    ASSERT_STEP(program.WaitForStatus(L"Idle"), program);
+    HWND strip = program.FindChild(kTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    program.AllowBoxes(true);
+    // Automation Settings on for the track, then the dialog from its menu.
+    ASSERT_TRUE(ChooseFromTrackMenu(
+        program, strip, 'U', [&] { return !MenuOpen(); }, &y))
+        << "no track menu found down the track list";
+    ASSERT_TRUE(ChooseFromTrackMenu(
+        program, strip, 'F', [&] { return DefaultsDialog(program) != nullptr; }, &y))
+        << "the track menu did not open the dialog";
+    HWND dialog = DefaultsDialog(program);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kVideoHeightBox))) << "the video boxes are grey for an audio track";
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kAutomationBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    program.ClickBoxButton(dialog, kAutomationBox);
+    ASSERT_TRUE(program.WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(dialog, kAutomationBox), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    program.ClickBoxButton(dialog, IDOK);
+    ASSERT_TRUE(program.WaitUntil([&] { return !IsWindow(dialog); })) << program.Failure();
+    program.AllowBoxes(false);
+    program.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(program.Close(), 0u) << program.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kAutomationShown), 1) << "the track's automation controls became the default";
+  EXPECT_EQ(StoredNumber(kLastChoice), static_cast<long>(kAutomationTick)) << "the ticks are kept";
+  {
+    RunningProgram again;
+    ASSERT_TRUE(again.Start(L"\"" + MediaFolder() + L"tone.wav\"")) << again.Failure();
+    ASSERT_STEP(again.WaitForStatus(L"Init Complete"), again);
+    ASSERT_STEP(again.WaitForStatus(L"Idle"), again);
+    HWND strip = again.FindChild(kTrackViewClass);
+    ASSERT_NE(strip, nullptr);
+    again.AllowBoxes(true);
+    ASSERT_TRUE(ChooseFromTrackMenu(
+        again, strip, 'F', [&] { return DefaultsDialog(again) != nullptr; }, &y));
+    HWND dialog = DefaultsDialog(again);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kAutomationBox), BM_GETCHECK, 0, 0), BST_CHECKED)
+        << "the last ticks come back";
+    again.ClickBoxButton(dialog, IDCANCEL);
+    ASSERT_TRUE(again.WaitUntil([&] { return !IsWindow(dialog); })) << again.Failure();
+    again.AllowBoxes(false);
+    again.AnswerBoxes([](const std::wstring& text) { return text.find(L"Save") != std::wstring::npos ? IDNO : 0; });
+    EXPECT_EQ(again.Close(), 0u) << again.Failure();
+  }
+  EXPECT_EQ(StoredNumber(kAutomationShown), 1) << "Cancel changed nothing";
+}
+
+}  // namespace
+}  // namespace journey
