@@ -719,12 +719,20 @@ int JobManager_ConfirmShutdown() {
 
 HRESULT JobManager_CancelWithPrompt() { return JobManager_ConfirmShutdown() ? S_OK : QZ_E_CANCELLED; }
 
+// The running job as it stands now. The timer asks again before each use:
+// the calls between may take in messages sent from the worker (a modal job's
+// completion among them, which frees the job), so a job named earlier may be
+// gone.
+Job* RunningJobNow() {
+  JobLock lock;
+  return g_manager ? g_manager->running : nullptr;
+}
+
 void JobManager_OnTimer() {
-  Job* running = nullptr;
   int progress = 0;
   UINT total = 0, current = 0, time = 0;
   HRESULT last = S_OK;
-  const int busy = JobManager_GetStatus(&running, &progress, nullptr, &total, &current, &time, &last);
+  const int busy = JobManager_GetStatus(nullptr, &progress, nullptr, &total, &current, &time, &last);
   JobManagerData* m = g_manager;
   if (!m) return;
 
@@ -752,12 +760,12 @@ void JobManager_OnTimer() {
       NotifyWindow_SendData(m->frame, NOTIFY_JOB_PROGRESS, &report, sizeof(report));
     }
   }
-  if (running && running->windowCallback) {
+  if (Job* running = RunningJobNow(); running && running->windowCallback) {
     running->windowCallback(reinterpret_cast<JobManager*>(m), running, JOB_WINDOW_TICK);
   }
   wchar_t text[341] = {};
   if (busy) {
-    if (running && running->titleFormatter) running->titleFormatter(running, text, 341);
+    if (Job* running = RunningJobNow(); running && running->titleFormatter) running->titleFormatter(running, text, 341);
     StatusBar_ShowJob(TRUE, text);
     StatusBar_SetJobProgress(progress, current, total);
   } else {
