@@ -157,9 +157,10 @@ HRESULT QzYUV_YUVToRGB(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int d
         for (int i = 0; i < n; ++i) {
           const int x = ox * box + i, y = oy * box + j;
           ys += sampler.Luma(x, y);
-          // Chroma between its samples: sited with the even luma columns and,
-          // for I420, between each pair of luma rows.
-          const Tap hx = TapAt(x / 2.0, sampler.ChromaColumns());
+          // Chroma between its samples, each sited midway between the two
+          // luma columns (and for I420 the two rows) it covers, as ffmpeg's
+          // scaler sites them.
+          const Tap hx = TapAt((x - 0.5) / 2.0, sampler.ChromaColumns());
           const Tap vy = sampler.VerticalChroma() ? TapAt((y - 0.5) / 2.0, sampler.ChromaRows()) : Tap{y, y, 0.0};
           const int cols[2] = {hx.first, hx.second}, rows[2] = {vy.first, vy.second};
           const double wx[2] = {1.0 - hx.secondWeight, hx.secondWeight};

@@ -3,7 +3,7 @@
 // 720 on) turned into the engine's studio RGB (kernel/dib/qzvideolevels.h:
 // luma and colour differences at unit gain, so luma 16 stays 16), at full size
 // or reduced by a power of two. Chroma is interpolated linearly between its
-// samples (sited with the even columns, and for I420 between row pairs).
+// samples, each sited midway between the pixels it covers.
 #pragma once
 
 #include <windows.h>
