@@ -9,6 +9,7 @@
 
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
 
 namespace {
 
@@ -236,6 +237,10 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
   const double exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
   const bool regamma = std::fabs(exponent - 1.0) > kGammaTolerance;
   const bool inFloat = regamma || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
+  // Floats of a non-zero gamma (a full-range project) hold computer RGB; 8-bit
+  // pictures hold the engine's studio RGB.
+  const bool expand = !IsFloatOrExactType(src.type) && IsFloatOrExactType(dst.type) && dstGamma > 0.0;
+  const bool compress = IsFloatOrExactType(src.type) && !IsFloatOrExactType(dst.type) && srcGamma > 0.0;
   // The same layout unscaled: the bytes as they stand.
   if (!scaled && !regamma && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
       (src.type == QZPIXEL_BGR24 || QzPixelType_IsBgra32(src.type) || src.type == QZPIXEL_RGBAFLOAT)) {
@@ -289,7 +294,9 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
         for (int x = 0; x < dw; ++x)
           std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
       }
+      if (expand) QzLevels_StudioToFullFloat(out.data(), dw);
       if (regamma) ConvertGammaRow(out.data(), dw, exponent);
+      if (compress) QzLevels_FullToStudioFloat(out.data(), dw);
       if (!WriteRowFloat(dst.type, target, d.left, dw, out.data(), line.data())) return E_NOTIMPL;
     }
     return S_OK;
