@@ -236,13 +236,14 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
   const bool scaled = dw != sw || dh != sh;
   const double exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
   const bool regamma = std::fabs(exponent - 1.0) > kGammaTolerance;
-  const bool inFloat = regamma || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
-  // Floats of a non-zero gamma (a full-range project) hold computer RGB; 8-bit
-  // pictures hold the engine's studio RGB.
-  const bool expand = !IsFloatOrExactType(src.type) && IsFloatOrExactType(dst.type) && dstGamma > 0.0;
-  const bool compress = IsFloatOrExactType(src.type) && !IsFloatOrExactType(dst.type) && srcGamma > 0.0;
+  // Pictures of a gamma of their own (a floating-point full-range project's)
+  // hold computer RGB; those of gamma 0 (the video gamma) hold the engine's
+  // studio RGB. Levels change, in the video gamma, between the two.
+  const bool expand = srcGamma <= 0.0 && dstGamma > 0.0;
+  const bool compress = srcGamma > 0.0 && dstGamma <= 0.0;
+  const bool inFloat = regamma || expand || compress || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
   // The same layout unscaled: the bytes as they stand.
-  if (!scaled && !regamma && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
+  if (!scaled && !regamma && !expand && !compress && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
       (src.type == QZPIXEL_BGR24 || QzPixelType_IsBgra32(src.type) || src.type == QZPIXEL_RGBAFLOAT)) {
     const size_t bytes = static_cast<size_t>(dw) * (dstHeader->biBitCount / 8);
     for (int y = 0; y < dh; ++y) {
