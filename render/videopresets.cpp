@@ -4,14 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/text/qzlang.h"
 #include "kernel/text/qzprintf.h"
 
 namespace {
 
 constexpr double kNtsc = 30000.0 / 1001.0, kNtscFilm = 24000.0 / 1001.0, kNtscDouble = 60000.0 / 1001.0;
-constexpr double kNtscAspect = 10.0 / 11.0, kNtscWide = 40.0 / 33.0, kPalAspect = 59.0 / 54.0,
-                 kPalWide = 118.0 / 81.0, kHdvAspect = 4.0 / 3.0;
+constexpr double kNtscAspect = kQzPixelAspect525, kNtscWide = kQzPixelAspect525Wide, kPalAspect = kQzPixelAspect625,
+                 kPalWide = kQzPixelAspect625Wide, kHdvAspect = 4.0 / 3.0;
 constexpr uint32_t kNone = 0, kUpper = 1, kLower = 2;
 constexpr double kAspectTolerance = 0.0001, kRateTolerance = 0.005, kGammaTolerance = 0.001;
 constexpr wchar_t kTemplatesKey[] = L"VideoProProfiles";

@@ -170,8 +170,11 @@ HRESULT CopyOutputFrame(HRESULT hr, CImageBuffer* buffer, const BITMAPINFOHEADER
                        : header.biBitCount == 32 ? kPixelFormat32
                                                  : kPixelFormatFloat;
   const bool overBlack = opaque && QzPixelType_IsBgra32(buffer->GetPixelType());
-  if (!overBlack && buffer->GetPixelType() != type)
-    buffer = pool->ConvertFormat(buffer, type, buffer->GetGamma(), kCopyQuality, 1);
+  // 8-bit frames are encoded at the video gamma (0): a linear-light frame of a
+  // floating-point project is encoded again, not handed out linear.
+  const double gamma = type == kPixelFormatFloat ? buffer->GetGamma() : 0.0;
+  if (!overBlack && (buffer->GetPixelType() != type || buffer->GetGamma() != gamma))
+    buffer = pool->ConvertFormat(buffer, type, gamma, kCopyQuality, 1);
   const BYTE* src = buffer ? buffer->GetData(0) : nullptr;
   if (!src) {
     if (buffer) pool->Release(buffer);

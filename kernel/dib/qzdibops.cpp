@@ -9,6 +9,7 @@
 
 #include "kernel/dib/qzdibcopyfixed.h"
 #include "kernel/dib/qzpixeltype.h"
+#include "kernel/dib/qzvideolevels.h"
 
 namespace {
 
@@ -235,9 +236,14 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
   const bool scaled = dw != sw || dh != sh;
   const double exponent = EffectiveGamma(srcGamma) / EffectiveGamma(dstGamma);
   const bool regamma = std::fabs(exponent - 1.0) > kGammaTolerance;
-  const bool inFloat = regamma || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
+  // Pictures of a gamma of their own (a floating-point full-range project's)
+  // hold computer RGB; those of gamma 0 (the video gamma) hold the engine's
+  // studio RGB. Levels change, in the video gamma, between the two.
+  const bool expand = srcGamma <= 0.0 && dstGamma > 0.0;
+  const bool compress = srcGamma > 0.0 && dstGamma <= 0.0;
+  const bool inFloat = regamma || expand || compress || IsFloatOrExactType(src.type) || IsFloatOrExactType(dst.type);
   // The same layout unscaled: the bytes as they stand.
-  if (!scaled && !regamma && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
+  if (!scaled && !regamma && !expand && !compress && SameLayout(src.type, dst.type) && src.type != QZPIXEL_NONE &&
       (src.type == QZPIXEL_BGR24 || QzPixelType_IsBgra32(src.type) || src.type == QZPIXEL_RGBAFLOAT)) {
     const size_t bytes = static_cast<size_t>(dw) * (dstHeader->biBitCount / 8);
     for (int y = 0; y < dh; ++y) {
@@ -289,7 +295,9 @@ HRESULT QzDibCopy(const BITMAPINFOHEADER* dstHeader, void* dstPixels, const RECT
         for (int x = 0; x < dw; ++x)
           std::memcpy(&out[4 * x], &row0[4 * static_cast<size_t>(static_cast<int64_t>(x) * sw / dw)], 16);
       }
+      if (expand) QzLevels_StudioToFullFloat(out.data(), dw);
       if (regamma) ConvertGammaRow(out.data(), dw, exponent);
+      if (compress) QzLevels_FullToStudioFloat(out.data(), dw);
       if (!WriteRowFloat(dst.type, target, d.left, dw, out.data(), line.data())) return E_NOTIMPL;
     }
     return S_OK;

@@ -137,3 +137,28 @@ void QzLevels_FullToStudioColour(const float full[3], float studio[3]) {
   for (int i = 0; i < 3; ++i)
     studio[i] = static_cast<float>(kQzStudioBlack / kFullSpan + kCompressChroma * full[i] + kCompressLumaExtra * luma);
 }
+
+namespace {
+
+double LumaOf(const float* bgr) { return kBlueWeight * bgr[0] + kGreenWeight * bgr[1] + kRedWeight * bgr[2]; }
+
+}  // namespace
+
+void QzLevels_StudioToFullFloat(float* bgra, int count) {
+  if (!bgra) return;
+  for (int i = 0; i < count; ++i) {
+    float* p = bgra + 4 * i;
+    const double black = p[3] * (kQzStudioBlack / kFullSpan);
+    const double extra = kExpandLumaExtra * (LumaOf(p) - black);
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(kExpandChroma * (p[c] - black) + extra);
+  }
+}
+
+void QzLevels_FullToStudioFloat(float* bgra, int count) {
+  if (!bgra) return;
+  for (int i = 0; i < count; ++i) {
+    float* p = bgra + 4 * i;
+    const double base = p[3] * (kQzStudioBlack / kFullSpan) + kCompressLumaExtra * LumaOf(p);
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(kCompressChroma * p[c] + base);
+  }
+}

@@ -57,3 +57,12 @@ void QzLevels_StudioToScreen(uint8_t* bgra, ptrdiff_t pitch, int width, int heig
 // The reference of one pixel: QzLevels_OverStudioBlackReference, then
 // QzLevels_StudioToFullReference.
 void QzLevels_StudioToScreenReference(const uint8_t bgra[4], uint8_t bgr[3]);
+
+// The same two rules on premultiplied BGRA floats (0..1 for 0..255), in
+// place over `count` pixels: black is studio black times the pixel's alpha, so
+// a transparent pixel stays 0. A floating-point full-range project composites
+// in computer RGB: its pictures carry its compositing gamma, and QzDibCopy
+// expands a picture of gamma 0 (studio RGB) copied into one of a gamma and
+// compresses one copied back.
+void QzLevels_StudioToFullFloat(float* bgra, int count);
+void QzLevels_FullToStudioFloat(float* bgra, int count);

@@ -11,60 +11,66 @@ namespace {
 struct Matrix {
   double rv, gu, gv, bu;
 };
-constexpr Matrix kBt601 = {1.596027, -0.391762, -0.812968, 2.017232};
-constexpr Matrix kBt709 = {1.792741, -0.213249, -0.532909, 2.112402};
-constexpr double kLumaScale = 255.0 / 219.0;
+// Colour differences to R, G and B at unit gain (studio RGB).
+constexpr Matrix kBt601 = {1.402, -0.344136, -0.714136, 1.772};
+constexpr Matrix kBt709 = {1.5748, -0.187324, -0.468124, 1.8556};
 constexpr int kFullHdLines = 720;
 
 uint32_t V210Stride(int width) { return static_cast<uint32_t>(((width + 47) / 48) * 128); }
 
-// One luma and the two chroma samples of pixel (x, y), 8-bit scale.
+// The samples of a frame, 8-bit scale: luma per pixel, chroma per chroma
+// sample (half the columns; half the rows too for I420).
 class Sampler {
  public:
   Sampler(DWORD code, const BYTE* data, int width, int height) : code_(code), data_(data), w_(width), h_(height) {}
-  void At(int x, int y, double* yv, double* u, double* v) const {
+  int ChromaColumns() const { return (w_ + 1) / 2; }
+  int ChromaRows() const { return code_ == QZFOURCC_I420 ? (h_ + 1) / 2 : h_; }
+  bool VerticalChroma() const { return code_ == QZFOURCC_I420; }
+
+  double Luma(int x, int y) const {
+    switch (code_) {
+      case QZFOURCC_UYVY: return Packed(y, x / 2)[1 + 2 * (x & 1)];
+      case QZFOURCC_YUYV:
+      case QZFOURCC_YUY2: return Packed(y, x / 2)[2 * (x & 1)];
+      case QZFOURCC_V210: {
+        static const int kLuma[6] = {1, 3, 5, 7, 9, 11};
+        uint32_t v[12];
+        V210Group(y, x / 6, v);
+        return v[kLuma[x % 6]] / 4.0;
+      }
+      default: return data_[static_cast<size_t>(y) * w_ + x];  // I420
+    }
+  }
+
+  // Chroma sample (cx, cy): Cb in *u, Cr in *v.
+  void Chroma(int cx, int cy, double* u, double* v) const {
     switch (code_) {
       case QZFOURCC_UYVY: {
-        const BYTE* p = data_ + static_cast<size_t>(y) * Packed422Stride() + static_cast<size_t>(x / 2) * 4;
-        *u = p[0];
-        *yv = p[1 + 2 * (x & 1)];
-        *v = p[2];
+        const BYTE* p = Packed(cy, cx);
+        *u = p[0], *v = p[2];
         return;
       }
       case QZFOURCC_YUYV:
       case QZFOURCC_YUY2: {
-        const BYTE* p = data_ + static_cast<size_t>(y) * Packed422Stride() + static_cast<size_t>(x / 2) * 4;
-        *yv = p[2 * (x & 1)];
-        *u = p[1];
-        *v = p[3];
+        const BYTE* p = Packed(cy, cx);
+        *u = p[1], *v = p[3];
         return;
       }
       case QZFOURCC_V210: {
         // Six pixels in four 32-bit words: Cb0 Y0 Cr0 | Y1 Cb2 Y2 | Cr2 Y3 Cb4 | Y4 Cr4 Y5.
-        const uint32_t* w = reinterpret_cast<const uint32_t*>(data_ + static_cast<size_t>(y) * V210Stride(w_)) +
-                            (x / 6) * 4;
-        uint32_t s[12];
-        for (int i = 0; i < 4; ++i) {
-          s[3 * i] = w[i] & 1023;
-          s[3 * i + 1] = (w[i] >> 10) & 1023;
-          s[3 * i + 2] = (w[i] >> 20) & 1023;
-        }
-        static const int kLuma[6] = {1, 3, 5, 7, 9, 11};
         static const int kCb[3] = {0, 4, 8};
         static const int kCr[3] = {2, 6, 10};
-        const int k = x % 6;
-        *yv = s[kLuma[k]] / 4.0;
-        *u = s[kCb[k / 2]] / 4.0;
-        *v = s[kCr[k / 2]] / 4.0;
+        uint32_t s[12];
+        V210Group(cy, cx / 3, s);
+        *u = s[kCb[cx % 3]] / 4.0;
+        *v = s[kCr[cx % 3]] / 4.0;
         return;
       }
       default: {  // I420: Y plane, then U and V at half size
         const size_t lumaBytes = static_cast<size_t>(w_) * h_;
-        const int cw = (w_ + 1) / 2, ch = (h_ + 1) / 2;
-        *yv = data_[static_cast<size_t>(y) * w_ + x];
-        const size_t c = static_cast<size_t>(y / 2) * cw + x / 2;
+        const size_t c = static_cast<size_t>(cy) * ChromaColumns() + cx;
         *u = data_[lumaBytes + c];
-        *v = data_[lumaBytes + static_cast<size_t>(cw) * ch + c];
+        *v = data_[lumaBytes + static_cast<size_t>(ChromaColumns()) * ChromaRows() + c];
         return;
       }
     }
@@ -72,10 +78,34 @@ class Sampler {
 
  private:
   size_t Packed422Stride() const { return static_cast<size_t>((w_ + 1) / 2) * 4; }
+  const BYTE* Packed(int y, int pair) const {
+    return data_ + static_cast<size_t>(y) * Packed422Stride() + static_cast<size_t>(pair) * 4;
+  }
+  void V210Group(int y, int group, uint32_t s[12]) const {
+    const uint32_t* w = reinterpret_cast<const uint32_t*>(data_ + static_cast<size_t>(y) * V210Stride(w_)) + group * 4;
+    for (int i = 0; i < 4; ++i) {
+      s[3 * i] = w[i] & 1023;
+      s[3 * i + 1] = (w[i] >> 10) & 1023;
+      s[3 * i + 2] = (w[i] >> 20) & 1023;
+    }
+  }
   DWORD code_;
   const BYTE* data_;
   int w_, h_;
 };
+
+// Linear weights between two neighbouring chroma samples for position `at`
+// (in chroma samples), the edges repeated.
+struct Tap {
+  int first, second;
+  double secondWeight;
+};
+Tap TapAt(double at, int count) {
+  const double clamped = std::clamp(at, 0.0, double(count - 1));
+  const int first = static_cast<int>(std::floor(clamped));
+  const int second = std::min(first + 1, count - 1);
+  return Tap{first, second, clamped - first};
+}
 
 }  // namespace
 
@@ -125,13 +155,28 @@ HRESULT QzYUV_YUVToRGB(const BITMAPINFOHEADER* dstHeader, void* dstPixels, int d
       const int n = mean ? box : 1;
       for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
-          double yv, u, v;
-          sampler.At(ox * box + i, oy * box + j, &yv, &u, &v);
-          ys += yv;
-          us += u;
-          vs += v;
+          const int x = ox * box + i, y = oy * box + j;
+          ys += sampler.Luma(x, y);
+          // Chroma between its samples, each sited midway between the two
+          // luma columns (and for I420 the two rows) it covers, as ffmpeg's
+          // scaler sites them.
+          const Tap hx = TapAt((x - 0.5) / 2.0, sampler.ChromaColumns());
+          const Tap vy = sampler.VerticalChroma() ? TapAt((y - 0.5) / 2.0, sampler.ChromaRows()) : Tap{y, y, 0.0};
+          const int cols[2] = {hx.first, hx.second}, rows[2] = {vy.first, vy.second};
+          const double wx[2] = {1.0 - hx.secondWeight, hx.secondWeight};
+          const double wy[2] = {1.0 - vy.secondWeight, vy.secondWeight};
+          for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+              const double weight = wx[c] * wy[r];
+              if (weight == 0.0) continue;
+              double u, v;
+              sampler.Chroma(cols[c], rows[r], &u, &v);
+              us += weight * u;
+              vs += weight * v;
+            }
         }
-      const double yl = (ys / count - 16.0) * kLumaScale, cu = us / count - 128.0, cv = vs / count - 128.0;
+      // Studio RGB: luma and the colour differences at unit gain.
+      const double yl = ys / count, cu = us / count - 128.0, cv = vs / count - 128.0;
       const double rgb[3] = {yl + m.bu * cu, yl + m.gu * cu + m.gv * cv, yl + m.rv * cv};  // blue, green, red
       if (type == QZPIXEL_RGBAFLOAT) {
         float* p = reinterpret_cast<float*>(row) + 4 * ox;

@@ -1,6 +1,9 @@
 // YUV frames of the layouts readers may deliver ("UYVY", "YUYV", "v210",
 // "I420"; rows top-down, studio range, BT.601 below 720 lines and BT.709 from
-// 720 on) turned into RGB pictures, at full size or reduced by a power of two.
+// 720 on) turned into the engine's studio RGB (kernel/dib/qzvideolevels.h:
+// luma and colour differences at unit gain, so luma 16 stays 16), at full size
+// or reduced by a power of two. Chroma is interpolated linearly between its
+// samples, each sited midway between the pixels it covers.
 #pragma once
 
 #include <windows.h>

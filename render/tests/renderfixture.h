@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 
@@ -26,7 +27,8 @@ namespace rendertest {
 constexpr int64_t kSecond = 10000000;
 constexpr int kWidth = 720, kHeight = 576;
 constexpr double kRate = 25.0;
-constexpr double kPixelAspect = 16.0 / 15.0;
+// The PAL DV pixel, as the reader, the presets and the templates give it.
+constexpr double kPixelAspect = kQzPixelAspect625;
 constexpr uint32_t kSampleRate = 48000;
 constexpr int64_t kProjectLength = 2 * kSecond;
 

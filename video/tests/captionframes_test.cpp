@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +139,42 @@ TEST(CaptionFrames, MarkerTextComesBackFromTheLineTwentyOneRows) {
     const std::wstring text = RoundTrip(source, 120, c.width, c.rgb, 1, c.fieldWord, &nulls);
     EXPECT_EQ(text, L"HELLO WORLD") << c.width << (c.rgb ? " rgb" : " uyvy") << " field word " << c.fieldWord;
     EXPECT_GT(nulls, 0) << "frames without captions carry the null pair";
+  }
+}
+
+// The waveform lands in RGB frames at the codes of its luma (studio RGB, as
+// the engine composites): R, G and B equal the UYVY line's Y, so its black
+// stays at 16 and its data pulses keep their height, in 32-bit and 24-bit rows.
+TEST(CaptionFrames, RgbFramesCarryTheWaveformAtItsLumaCodes) {
+  Markers markers;
+  markers.Add(FrameTime(0), L"608CC1", L"LEVELS");
+  CaptionFrameSource source;
+  ASSERT_EQ(source.Setup(CaptionSourceContext{markers.list, 0, kNtsc}), S_OK);
+  const int width = 720, height = 486, row = height - kLine21FrameRows;
+  tQZVIDEOEXTENSION ext{};
+  for (int frameIndex : {3, 10, 40}) {
+    SCOPED_TRACE(frameIndex);
+    BITMAPINFOHEADER yuv{sizeof(yuv), width, -height, 1, 16, QZFOURCC_UYVY, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> line(static_cast<size_t>(width) * height * 2, 16);
+    for (size_t i = 0; i < line.size(); i += 2) line[i] = 128;
+    BOOL field2 = FALSE;
+    ASSERT_EQ(Line21_InsertCaptions(&source, FrameTime(frameIndex), &yuv, line.data(), 0, &ext, nullptr, &field2), S_OK);
+    const std::vector<uint8_t> luma = Luma(line, width, row, false);
+    ASSERT_EQ(*std::min_element(luma.begin(), luma.end()), 16) << "the waveform's black";
+    ASSERT_GT(*std::max_element(luma.begin(), luma.end()), 100) << "the waveform's pulses";
+    for (int bits : {32, 24}) {
+      SCOPED_TRACE(bits);
+      const int bytes = bits / 8, stride = (width * bytes + 3) & ~3;
+      BITMAPINFOHEADER rgb{sizeof(rgb), width, height, 1, static_cast<WORD>(bits), BI_RGB, 0, 0, 0, 0, 0};
+      std::vector<uint8_t> frame(static_cast<size_t>(stride) * height, 0);
+      ASSERT_EQ(Line21_InsertCaptions(&source, FrameTime(frameIndex), &rgb, frame.data(), 0, &ext, nullptr, &field2),
+                S_OK);
+      const uint8_t* memoryRow = frame.data() + static_cast<size_t>(height - row - 1) * stride;
+      int wrong = 0;
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) wrong += std::abs(int(memoryRow[x * bytes + c]) - int(luma[x])) > 1;
+      EXPECT_EQ(wrong, 0) << "channels more than one code from the waveform's luma";
+    }
   }
 }
 

@@ -53,12 +53,13 @@ ff -f lavfi -i "testsrc2=size=96x60:rate=1" -frames:v 1 -pix_fmt rgb24 still.png
 ff -i still.png -vf "$STUDIO" -f rawvideo -pix_fmt bgra still.png.bgra
 
 # Raw YUV frames of the layouts readers may deliver, and ffmpeg's BGRA of each
-# (chroma replicated over its pixels; BT.601 below 720 lines, BT.709 from 720 on).
+# in studio RGB (unit gain: in_range=full passes the codes as they are; chroma
+# interpolated by its scaler; BT.601 below 720 lines, BT.709 from 720 on).
 yuv() {
   local name=$1 size=$2 pix=$3 matrix=$4
   ff -f lavfi -i "testsrc2=size=$size:rate=25" -frames:v 1 -pix_fmt "$pix" -f rawvideo "$name.src"
   ff -f rawvideo -pix_fmt "$pix" -s "$size" -i "$name.src" \
-     -vf "scale=in_color_matrix=$matrix:in_range=tv:flags=neighbor+full_chroma_int+accurate_rnd+bitexact,format=bgra" \
+     -vf "scale=in_color_matrix=$matrix:in_range=full:out_range=full:flags=bilinear+full_chroma_int+accurate_rnd+bitexact,format=bgra" \
      -f rawvideo "$name.bgra"
 }
 yuv uyvy 320x240 uyvy422 bt601

@@ -1,5 +1,6 @@
-// YUV frames of every layout a reader may deliver, turned into RGB by the
-// kernel's conversion, against ffmpeg's conversion of the same samples;
+// YUV frames of every layout a reader may deliver, turned into studio RGB by
+// the kernel's conversion, against ffmpeg's unit-gain conversion of the same
+// samples with its interpolated chroma;
 // reduced conversions against ffmpeg's picture reduced by box means.
 #include <gtest/gtest.h>
 
@@ -14,20 +15,32 @@ namespace {
 
 using frametest::Fixture;
 
+// Full size, 4:2:2: the two conversions differ by the rounding of their
+// coefficients (measured 79-85 dB; chroma repeated in place of interpolated
+// gives 30 dB, and an expansion to computer RGB less).
+constexpr double kMinPsnr = 45.0;
+// Full size, 4:2:0: ffmpeg's scaler weights the two chroma rows around a luma
+// row unevenly (0.84 and 0.16 where a linear reading gives 0.75 and 0.25),
+// ours linearly: measured 35.4 and 38.0 dB (chroma rows repeated: 32.4).
+constexpr double kMinPsnr420 = 34.5;
+// Reduced: the mean of the samples converted once, against the mean of the
+// converted pixels (the same but where colours were clipped).
+constexpr double kMinReducedPsnr = 38.0;
+constexpr double kMinReducedPsnr420 = 37.0;
+
 struct YuvCase {
   const wchar_t* name;
   DWORD fourcc;
   int width, height;
+  double least, leastReduced;
 };
 const YuvCase kCases[] = {
-    {L"uyvy", QZFOURCC_UYVY, 320, 240}, {L"yuyv", QZFOURCC_YUY2, 320, 240}, {L"i420", QZFOURCC_I420, 320, 240},
-    {L"hd_i420", QZFOURCC_I420, 1280, 720}, {L"v210", QZFOURCC_V210, 320, 240},
+    {L"uyvy", QZFOURCC_UYVY, 320, 240, kMinPsnr, kMinReducedPsnr},
+    {L"yuyv", QZFOURCC_YUY2, 320, 240, kMinPsnr, kMinReducedPsnr},
+    {L"i420", QZFOURCC_I420, 320, 240, kMinPsnr420, kMinReducedPsnr420},
+    {L"hd_i420", QZFOURCC_I420, 1280, 720, kMinPsnr420, kMinReducedPsnr420},
+    {L"v210", QZFOURCC_V210, 320, 240, kMinPsnr, kMinReducedPsnr},
 };
-// Full size: the two conversions differ by the rounding of their coefficients.
-constexpr double kMinPsnr = 45.0;
-// Reduced: the mean of the samples converted once, against the mean of the
-// converted pixels (the same but where colours were clipped).
-constexpr double kMinReducedPsnr = 38.0;
 
 double Psnr(const std::vector<uint8_t>& bottomUp, int w, int h, const std::vector<uint8_t>& topFirst) {
   double se = 0;
@@ -72,7 +85,7 @@ TEST_P(YuvPeer, ConversionsMatchFfmpegAtFullAndReducedSizes) {
     std::vector<uint8_t> out(bytes);
     ASSERT_EQ(QzYUV_YUVToRGB(&dst, out.data(), 0, &src, raw.data(), shift, 2, 0), S_OK);
     const double psnr = Psnr(out, w, h, shift ? BoxReduced(ref, c.width, c.height, shift) : ref);
-    EXPECT_GE(psnr, shift ? kMinReducedPsnr : kMinPsnr) << "shift " << shift;
+    EXPECT_GE(psnr, shift ? c.leastReduced : c.least) << "shift " << shift;
     std::printf("%ls shift %d: %.2f dB against ffmpeg\n", c.name, shift, psnr);
   }
   BITMAPINFOHEADER wrong{};

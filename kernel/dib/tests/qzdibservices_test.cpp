@@ -257,12 +257,20 @@ TEST(QzDibCopy, DifferentGammasReencodeThePremultipliedColour) {
   EXPECT_FLOAT_EQ(dst.frow(0)[1], 0.0625f * 0.5f);
   EXPECT_FLOAT_EQ(dst.frow(0)[2], 0.0f);
   EXPECT_FLOAT_EQ(dst.frow(0)[3], 0.5f);
-  // Gamma 0 is the video gamma of 2.222.
-  Picture a(QZPIXEL_RGBAFLOAT, 1, 1), b(QZPIXEL_RGBAFLOAT, 1, 1);
-  ASSERT_EQ(QzDibCopy(&a.header, a.bytes.data(), nullptr, 0, &src.header, src.bytes.data(), nullptr, 0, 3, 1.0, 0.0), S_OK);
+  // Gamma 2.222 re-encodes by the video gamma.
+  Picture b(QZPIXEL_RGBAFLOAT, 1, 1);
   ASSERT_EQ(QzDibCopy(&b.header, b.bytes.data(), nullptr, 0, &src.header, src.bytes.data(), nullptr, 0, 3, 1.0, 2.222), S_OK);
-  EXPECT_EQ(std::memcmp(a.frow(0), b.frow(0), 16), 0);
-  EXPECT_NEAR(a.frow(0)[0], std::pow(0.5, 2.222) * 0.5, 1e-6);
+  EXPECT_NEAR(b.frow(0)[0], std::pow(0.5, 2.222) * 0.5, 1e-6);
+  // Gamma 0 is the video gamma in studio RGB: studio black (16) and white
+  // (235), at half alpha, become linear 0 and 1 of computer RGB.
+  Picture studio(QZPIXEL_RGBAFLOAT, 1, 1), a(QZPIXEL_RGBAFLOAT, 1, 1);
+  const float greys[4] = {0.5f * 16 / 255, 0.5f * 235 / 255, 0.5f * 235 / 255, 0.5f};
+  std::memcpy(studio.frow(0), greys, 16);
+  ASSERT_EQ(QzDibCopy(&a.header, a.bytes.data(), nullptr, 0, &studio.header, studio.bytes.data(), nullptr, 0, 3, 1.0, 0.0),
+            S_OK);
+  EXPECT_NEAR(a.frow(0)[0], 0.0, 0.02);  // the luma extra of the other two channels lifts it a little
+  EXPECT_NEAR(a.frow(0)[1], 0.5, 0.02);
+  EXPECT_FLOAT_EQ(a.frow(0)[3], 0.5f);
 }
 
 TEST(QzDibCopy, Errors) {

@@ -3,10 +3,13 @@
 // (black, white, the greys and the BT.601 primaries) and the round trips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
 
+#include "kernel/dib/qzdibops.h"
+#include "kernel/dib/qzpixeltype.h"
 #include "kernel/dib/qzvideolevels.h"
 
 namespace {
@@ -197,3 +200,66 @@ TEST(VideoLevels, TheScreenShowsComputerRgbOverBlack) {
 }
 
 }  // namespace
+
+namespace {
+
+// One 24-bit B, G, R pixel copied into a float picture of `gamma` and back.
+std::array<float, 4> IntoFloat(const uint8_t bgr[3], double gamma) {
+  BITMAPINFOHEADER in{}, out{};
+  EXPECT_EQ(QzDibInfo(QZPIXEL_BGR24, 1, 1, nullptr, 0, &in, nullptr, nullptr), S_OK);
+  EXPECT_EQ(QzDibInfo(QZPIXEL_RGBAFLOAT, 1, 1, nullptr, 0, &out, nullptr, nullptr), S_OK);
+  uint8_t pixel[4] = {bgr[0], bgr[1], bgr[2], 0};
+  std::array<float, 4> f{};
+  EXPECT_EQ(QzDibCopy(&out, f.data(), nullptr, 16, &in, pixel, nullptr, 4, 0, gamma, 0.0), S_OK);
+  return f;
+}
+std::array<uint8_t, 3> BackFromFloat(const std::array<float, 4>& f, double gamma) {
+  BITMAPINFOHEADER in{}, out{};
+  EXPECT_EQ(QzDibInfo(QZPIXEL_RGBAFLOAT, 1, 1, nullptr, 0, &in, nullptr, nullptr), S_OK);
+  EXPECT_EQ(QzDibInfo(QZPIXEL_BGR24, 1, 1, nullptr, 0, &out, nullptr, nullptr), S_OK);
+  uint8_t pixel[4] = {};
+  EXPECT_EQ(QzDibCopy(&out, pixel, nullptr, 4, &in, f.data(), nullptr, 16, 0, 0.0, gamma), S_OK);
+  return {pixel[0], pixel[1], pixel[2]};
+}
+
+}  // namespace
+
+// A floating-point project of a gamma (full range) holds computer RGB: studio
+// pictures entering it are expanded (studio black 0, white 1; linear light at
+// gamma 1), and leave it as the studio pictures they were. A floating-point
+// project of video levels (gamma 0) holds the codes as they are.
+TEST(VideoLevels, FloatPicturesOfFullRangeHoldComputerRgb) {
+  struct Case {
+    const char* name;
+    uint8_t bgr[3];
+    double gamma;
+    float expected[3];  // B, G, R in the float picture
+  };
+  const float mid = (126.0f - 16.0f) / 219.0f;
+  const Case cases[] = {
+      {"studio black, full range", {16, 16, 16}, 2.222, {0, 0, 0}},
+      {"studio white, full range", {235, 235, 235}, 2.222, {1, 1, 1}},
+      {"studio mid grey, full range", {126, 126, 126}, 2.222, {mid, mid, mid}},
+      {"studio white, linear", {235, 235, 235}, 1.0, {1, 1, 1}},
+      {"studio black, video levels", {16, 16, 16}, 0.0, {16 / 255.0f, 16 / 255.0f, 16 / 255.0f}},
+      {"studio white, video levels", {235, 235, 235}, 0.0, {235 / 255.0f, 235 / 255.0f, 235 / 255.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array<float, 4> f = IntoFloat(c.bgr, c.gamma);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(f[k], c.expected[k], 0.003) << "channel " << k;
+    EXPECT_FLOAT_EQ(f[3], 1.0f);
+  }
+  // Every studio grey and a sweep of colours come back within one code.
+  int worst = 0;
+  for (int v = 0; v < 256; v += 5)
+    for (double gamma : {2.222, 1.0, 0.0}) {
+      const uint8_t colours[][3] = {{uint8_t(v), uint8_t(v), uint8_t(v)},
+                                    {uint8_t(v), uint8_t(255 - v), uint8_t((v * 7) & 255)}};
+      for (const auto& bgr : colours) {
+        const std::array<uint8_t, 3> back = BackFromFloat(IntoFloat(bgr, gamma), gamma);
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int(back[k]) - int(bgr[k])));
+      }
+    }
+  EXPECT_LE(worst, 1);
+}

@@ -1,5 +1,6 @@
 #include "kernel/fileio/formats/dvframes.h"
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzrenderinterfaces.h"
 
 namespace {
@@ -32,7 +33,7 @@ void QzDV_DescribeVideo(bool is625, QzParsedVideo* video) {
   video->native.biCompression = QzFourCC('d', 'v', 's', 'd');
   video->native.biSizeImage = is625 ? kQzDVFrameBytes625 : kQzDVFrameBytes525;
   video->frameRate = is625 ? 25.0 : 30000.0 / 1001.0;
-  video->pixelAspect = is625 ? 59.0 / 54.0 : 10.0 / 11.0;
+  video->pixelAspect = is625 ? kQzPixelAspect625 : kQzPixelAspect525;
   // DV is coded lower (bottom) field first in both systems, as ffprobe reads it.
   video->fieldWord = QZFIELDWORD_LOWER_FIRST;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/dib/qzvideolevels.h"
 #include "kernel/fileio/dvcodecservice.h"
 #include "kernel/fileio/writers/wicencode.h"
@@ -165,11 +166,12 @@ HRESULT AviWriter::WriteHeaders() {
     out_.Write32(kSuperIndexBytes);
     out_.Pad(kSuperIndexBytes);
     if (video) {
-      // Video properties: the display aspect and the fields of the frame.
+      // Video properties: the display aspect and the fields of the frame. A
+      // standard-definition frame is stored as the 4:3 or 16:9 it stands for.
       const uint32_t w = uint32_t(template_.width), hgt = uint32_t(template_.height);
       const double par = template_.videoExtension.pixelAspect > 0 ? template_.videoExtension.pixelAspect : 1.0;
       uint16_t an = 1, ad = 1;
-      Aspect16(double(w) * par / double(hgt), &an, &ad);
+      if (!QzVideo_NominalDisplayAspect(w, hgt, par, &an, &ad)) Aspect16(double(w) * par / double(hgt), &an, &ad);
       const bool interlaced = template_.videoExtension.fieldWord != QZFIELDWORD_PROGRESSIVE;
       out_.WriteFourCC(F('v', 'p', 'r', 'p'));
       out_.Write32(kVprpBytes);

@@ -4,6 +4,7 @@
 // renders answer QZ_E_NOCODEC.
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "kernel/fileio/qzfileiomgr.h"
 #include "kernel/fileio/writers/audiowriters.h"
 #include "kernel/fileio/writers/aviwriter.h"
@@ -23,12 +24,12 @@ const GUID CLSID_QzAc3RenderClass = {0xc13e02c0, 0x0d31, 0x4acd, {0xa7, 0x56, 0x
 
 namespace {
 
-constexpr double kPalDVAspect = 16.0 / 15.0;
-constexpr double kNtscDVAspect = 8.0 / 9.0;
+constexpr double kPalDVAspect = kQzPixelAspect625;
+constexpr double kNtscDVAspect = kQzPixelAspect525;
 constexpr double kNtscRate = 30000.0 / 1001.0;
 constexpr double kFilmRate = 24000.0 / 1001.0;
-constexpr double kPalWideAspect = 64.0 / 45.0;
-constexpr double kNtscWideAspect = 32.0 / 27.0;
+constexpr double kPalWideAspect = kQzPixelAspect625Wide;
+constexpr double kNtscWideAspect = kQzPixelAspect525Wide;
 constexpr double kAnamorphicHdAspect = 4.0 / 3.0;
 
 using Table = std::vector<QZTEMPLATE>;

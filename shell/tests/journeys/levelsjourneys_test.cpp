@@ -4,17 +4,22 @@
 // rendered by tavro.exe. ffmpeg's decode of the uncompressed render gives
 // back the ramp's own computer RGB within one code for every kind of source;
 // a DV render of the H.264 clip keeps luma inside 16-235 (black at 16, white
-// at 235) and the time after the clip, where nothing is, is luma 16.
+// at 235) and the time after the clip, where nothing is, is luma 16. The
+// same sources in a floating-point full-range project give the ramp back too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/lifecycle/projectlifecycle.h"
+#include "model/video/videocontext.h"
+#include "persistence/projectsave.h"
 #include "shell/tests/journeys/framepeer.h"
 #include "shell/tests/journeys/runningprogram.h"
 
@@ -96,12 +101,9 @@ void Render(const std::vector<std::wstring>& media, const std::wstring& range, c
 
 const wchar_t* const kSources[] = {L"ramp.dv", L"ramp.mp4", L"ramp_mjpeg.avi", L"ramp.png"};
 
-TEST(LevelsJourney, EveryKindOfSourceGivesTheRampBack) {
-  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
-  const std::wstring work = WorkFolder(L"levels every source");
-  const std::wstring out = work + L"ramp.avi";
-  ASSERT_NO_FATAL_FAILURE(
-      Render(std::vector<std::wstring>(std::begin(kSources), std::end(kSources)), L"0;4", out, L"NTSC Uncompressed"));
+// ffmpeg's decode of the middle frame of each source's second in `out` gives
+// back the ramp within one code, every bar and channel.
+void ExpectTheRampBack(const std::wstring& out, const std::wstring& work, const char* what) {
   std::vector<int> frames;  // the middle of each source's second
   for (size_t s = 0; s < std::size(kSources); ++s) frames.push_back(int(s) * kFramesPerSource + kFramesPerSource / 2);
   const std::vector<uint8_t> rgb = PeerFrames(out, frames, "rgb24", work);
@@ -111,10 +113,61 @@ TEST(LevelsJourney, EveryKindOfSourceGivesTheRampBack) {
     for (int k = 0; k < kBars; ++k) {
       for (int c = 0; c < 3; ++c) {
         const double got = BarMean(rgb.data() + s * frameBytes, 3, c, k);
-        std::printf("%s bar %d channel %d: %.2f (ramp %d)\n", Narrow(kSources[s]).c_str(), k, c, got, BarLevel(k));
+        std::printf("%s: %s bar %d channel %d: %.2f (ramp %d)\n", what, Narrow(kSources[s]).c_str(), k, c, got,
+                    BarLevel(k));
         EXPECT_NEAR(got, BarLevel(k), kLevelTolerance) << Narrow(kSources[s]) << " bar " << k << " channel " << c;
       }
     }
+  }
+}
+
+TEST(LevelsJourney, EveryKindOfSourceGivesTheRampBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const std::wstring work = WorkFolder(L"levels every source");
+  const std::wstring out = work + L"ramp.avi";
+  ASSERT_NO_FATAL_FAILURE(
+      Render(std::vector<std::wstring>(std::begin(kSources), std::end(kSources)), L"0;4", out, L"NTSC Uncompressed"));
+  ExpectTheRampBack(out, work, "8-bit");
+}
+
+// The same sources in a project of 32-bit floating point, full range (Project
+// Properties' third pixel format: a compositing gamma), whose pictures hold
+// computer RGB: each kind enters expanded and leaves compressed, so the
+// render still gives the ramp back, at the video gamma and in linear light.
+TEST(LevelsJourney, AFloatingPointFullRangeProjectGivesTheRampBack) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  for (double gamma : {2.222, 1.0}) {
+    const std::string what = "float, gamma " + std::to_string(gamma).substr(0, 5);
+    SCOPED_TRACE(what);
+    const std::wstring work = WorkFolder(L"levels float " + std::to_wstring(int(gamma * 1000)));
+    const std::wstring made = work + L"made.tav", floats = work + L"float.tav", out = work + L"ramp.avi";
+    std::wstring line;
+    for (const wchar_t* m : kSources) line += Quoted(MediaFolder() + m) + L" ";
+    std::string failure;
+    ASSERT_EQ(RunToTheEnd(line + L"-SAVEAS:" + Quoted(made) + L" -EXIT", &failure), 0u) << failure;
+    QZPROJECT* project = nullptr;
+    // This process reads no media: the open succeeds with its media offline.
+    ASSERT_TRUE(SUCCEEDED(Project_OpenFromPath(made.c_str(), &project, FALSE)));
+    ASSERT_NE(project, nullptr);
+    const int context = Project_GetActiveVideoContext(project, FALSE);
+    tQZVIDEOEXTENSION format{};
+    Project_GetVideoFormat(project, context, nullptr, &format, nullptr, nullptr, nullptr, nullptr);
+    VideoExtension_SetGamma(format, gamma);
+    EXPECT_EQ(Project_SetVideoFormat(project, context, kQzPixelFormatFloat, &format, nullptr, nullptr, nullptr, nullptr,
+                                     0.0),
+              S_OK);
+    EXPECT_EQ(Project_SaveToPath(project, floats.c_str(), kProjectSaveNormal, nullptr, FALSE), S_OK);
+    Project_Destroy(project, TRUE, FALSE);
+    ASSERT_EQ(RunToTheEnd(Quoted(floats) + L" -TIMESELECT:0;4 -RENDERAS " + Quoted(out + L"|NTSC Uncompressed") +
+                              L" -EXIT",
+                          &failure),
+              0u)
+        << failure;
+    ASSERT_TRUE(FileExists(out)) << failure;
+    ExpectTheRampBack(out, work, what.c_str());
+    DeleteFileW(out.c_str());
+    DeleteFileW(floats.c_str());
+    DeleteFileW(made.c_str());
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/dib/qzvideoextension.h"
 #include "model/core/event.h"
 #include "model/core/eventmodes.h"
 #include "model/core/motiondata.h"
@@ -214,12 +215,30 @@ TEST(MotionJourney, PanCropCropsOfDvRenderAsFfmpegsCropScaleAndPad) {
                    kScaledPsnr},
                   {"DV strip stretched to the frame", 0, 0, 360, 480, false, "crop=360:480:0:0,scale=720:480",
                    kScaledPsnr},
-                  // The clip's pixels (10/11) are wider than the template's (8/9): the
-                  // strip keeps its shape at 368 of the template's pixels, centred.
-                  {"DV strip keeping its aspect", 0, 0, 360, 480, true,
-                   "crop=360:480:0:0,scale=368:480,pad=720:480:176:0", kScaledPsnr},
+                  // The clip's pixels are the template's (10/11): the strip keeps
+                  // its 360 pixels, centred.
+                  {"DV strip keeping its aspect", 0, 0, 360, 480, true, "crop=360:480:0:0,pad=720:480:180:0",
+                   kPlacedPsnr},
               },
               L"PanCropDv");
+}
+
+// The still NTSC DV clip of the default project rendered into the square
+// pixels of the 1080p template: its 720 pixels of 10/11 stand 654.5 square
+// pixels wide at 480 lines, so 1472.7 wide at 1080, pillarboxed from 223.6.
+// (Pixels of 8/9 would stand 1440 wide from 240.)
+const Clip kStillDvIntoHd{L"blend_below.dv", 720, 480, kQzPixelAspect525, 25, L"HD 1080-25p Uncompressed",
+                          kDvFieldChain};
+
+TEST(MotionJourney, NtscDvKeepsItsShapeInATemplateOfSquarePixels) {
+  if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  ExpectCrops(kStillDvIntoHd,
+              {
+                  {"NTSC DV keeping its aspect in 1080p", 0, 0, 720, 480, true,
+                   "scale=1473:1080,pad=1920:1080:224:0", kScaledPsnr},
+                  {"NTSC DV stretched to 1080p", 0, 0, 720, 480, false, "scale=1920:1080", kScaledPsnr},
+              },
+              L"DvIntoHd");
 }
 
 // Media of the output's size and pixel aspect are shown as they are unless
@@ -323,10 +342,8 @@ TEST(MotionJourney, ATrackMotionBoxRendersAsFfmpegsScaleAndPad) {
   }));
   const std::wstring rendered = work + L"moved.avi";
   ASSERT_NO_FATAL_FAILURE(Render(saved, 1, kStillDv.renderTemplate, rendered));
-  // The box's centre lies a third of the project's half width (10/11 pixels)
-  // left of the middle; the template's pixels (8/9) are narrower, so the same
-  // distance in frame heights is 122.7 of its pixels: the box starts at 57.
-  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:57:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
+  // The template's pixels are the project's (10/11): the box lands where it was put.
+  ExpectFrames(kStillDv, 1, 0, "scale=360:240,pad=720:480:60:40", kScaledPsnr, "half size at (60, 40)", rendered, work);
   ForgetProjects(made, saved, rendered);
 }
 

@@ -161,15 +161,35 @@ bool ChooseItem(HWND dialog, int id, const std::wstring& part, std::string* seen
   return false;
 }
 
-// File > Render As with a template: a PAL DV clip opened in the program,
-// rendered through the dialog with the "PAL DV" template, has the source's
-// pictures frame by frame (DV carries its lower field first both ways).
-TEST(RenderAsDialog, RendersWithATemplate) {
+// File > Render As with a template: a clip opened in the program (the default
+// 525/60 project), rendered through the dialog with the template, has the
+// source's pictures frame by frame (DV carries its lower field first both ways).
+struct DialogCase {
+  const char* name;
+  const wchar_t* source;
+  const wchar_t* templateName;
+  const char* codec;
+  int height;
+  const char* rate;
+  double minPsnr;
+};
+const DialogCase kDialogCases[] = {
+    {"PalDv", L"render_pal.dv", L"PAL DV", "dvvideo", 576, "25/1", 40.0},
+    // The clip, the project and the template share the 525/60 pixel: the
+    // picture fills the frame as it stands.
+    {"NtscDv", L"render_ntsc.dv", L"NTSC DV", "dvvideo", 480, "30000/1001", 35.0},
+    {"H264ToMotionJpeg", L"render_hd.mp4", L"HD 1080-25p Motion JPEG", "mjpeg", 1080, "25/1", 35.0},
+};
+
+class RenderAsDialog : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(RenderAsDialog, RendersWithATemplate) {
   if (MediaFolder().empty()) GTEST_SKIP() << "TAVRO_JOURNEY_MEDIA names no media folder";
+  const DialogCase& c = GetParam();
   constexpr int kRenderAsPath = 1001, kRenderAsFormat = 1076, kRenderAsTemplate = 1071;
   constexpr WPARAM kFileRenderAs = 32134;  // File > Render As...
-  const std::wstring work = WorkFolder(L"render as dialog");
-  const std::wstring source = MediaFolder() + L"render_pal.dv";
+  const std::wstring work = WorkFolder(L"render as dialog " + std::wstring(c.templateName));
+  const std::wstring source = MediaFolder() + c.source;
   const std::wstring out = work + L"dialog.avi";
   RunningProgram program;
   ASSERT_TRUE(program.Start(Quoted(source))) << program.Failure();
@@ -184,7 +204,7 @@ TEST(RenderAsDialog, RendersWithATemplate) {
   })) << program.Failure();
   std::string seen;
   ASSERT_TRUE(ChooseItem(dialog, kRenderAsFormat, L"avi", &seen)) << seen;
-  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, L"PAL DV", &seen)) << seen;
+  ASSERT_TRUE(ChooseItem(dialog, kRenderAsTemplate, c.templateName, &seen)) << seen;
   SendMessageW(GetDlgItem(dialog, kRenderAsPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(out.c_str()));
   program.ClickBoxButton(dialog, IDOK);
   ASSERT_TRUE(program.WaitUntil([&] { return FileExists(out) && !FileExists(out + L".rendering~"); },
@@ -206,10 +226,10 @@ TEST(RenderAsDialog, RendersWithATemplate) {
   EXPECT_EQ(program.Close(), 0u) << program.Failure();
 
   const ProbedVideo probed = ProbeVideo(out, work);
-  EXPECT_EQ(probed.codec, "dvvideo") << probed.Describe();
-  EXPECT_EQ(probed.height, 576) << probed.Describe();
-  EXPECT_EQ(probed.rate, "25/1") << probed.Describe();
-  EXPECT_EQ(probed.topFieldFirst, 0) << probed.Describe();
+  EXPECT_EQ(probed.codec, c.codec) << probed.Describe();
+  EXPECT_EQ(probed.height, c.height) << probed.Describe();
+  EXPECT_EQ(probed.rate, c.rate) << probed.Describe();
+  if (std::string(c.codec) == "dvvideo") EXPECT_EQ(probed.topFieldFirst, 0) << probed.Describe();
   ASSERT_GT(probed.frames, kComparedFrames) << probed.Describe();
   for (unsigned seed : kSeeds) {
     const std::vector<int> chosen = SeededFrames(seed, probed.frames, kComparedFrames);
@@ -217,11 +237,15 @@ TEST(RenderAsDialog, RendersWithATemplate) {
     const std::vector<FramePsnr> measured = ComparedFrames(out, source, "", chosen, work, &why);
     ASSERT_EQ(measured.size(), chosen.size()) << "seed " << seed << ": " << why;
     for (const FramePsnr& m : measured) {
-      EXPECT_GE(m.psnr, 40.0) << "seed " << seed << " frame " << m.frame;
-      std::printf("RenderAsDialog PAL DV seed %u frame %d: %.2f dB\n", seed, m.frame, m.psnr);
+      EXPECT_GE(m.psnr, c.minPsnr) << "seed " << seed << " frame " << m.frame;
+      std::printf("RenderAsDialog %s seed %u frame %d: %.2f dB\n", c.name, seed, m.frame, m.psnr);
     }
   }
+  DeleteFileW(out.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Templates, RenderAsDialog, ::testing::ValuesIn(kDialogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each kind of media opened and the program told to exit: it ends by itself
 // with 0 and asks nothing about the project the line made. (A fault of the
