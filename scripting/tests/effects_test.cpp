@@ -1,0 +1,369 @@
+// Effect and parameter objects as scripts use them, against a real project
+// with its undo store, the host's own OpenFX test plug-ins and audio plug-in
+// classes of the test's own: the audio track chain's limit and the envelopes
+// that move with an insertion, effect objects that follow their effect and
+// fail cleanly once it is gone, and the parameter object's edge table; each
+// checked on the model itself.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/audio/qzaudiofx.h"
+#include "model/core/envelope.h"
+#include "model/core/event.h"
+#include "model/core/eventgroups.h"
+#include "model/core/project.h"
+#include "model/core/track.h"
+#include "model/core/videoeffectchain.h"
+#include "model/core/videoplugininstance.h"
+#include "model/lifecycle/tracklifecycle.h"
+#include "model/mixer/audiographstream.h"
+#include "model/edit/trackremoval.h"
+#include "model/mixer/trackfx.h"
+#include "model/services/undorecorder.h"
+#include "model/services/undorecordkinds.h"
+#include "model/services/videoeffects.h"
+#include "persistence/undocommands.h"
+#include "scripting/application.h"
+#include "plumeengine/plumeparamcurve.h"
+#include "plumeengine/plumeparameter.h"
+#include "plumeengine/plumeplugin.h"
+#include "plumeengine/plumepluginmanager.h"
+#include "plumeengine/videoeffectsmodelservice.h"
+#include "plumeengine/videopluginlist.h"
+#include "scripting/tests/scriptprojectfixture.h"
+
+namespace {
+
+using scripttest::Narrow;
+
+constexpr int64_t kSecond = 10000000;
+const CLSID kGain = {0x7c200001, 0x1, 0x1, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kEcho = {0x7c200002, 0x2, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+const CLSID kChorus = {0x7c200003, 0x3, 0x3, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr int32_t kFirstFxEnvelope = 301;
+
+std::wstring Text(const CLSID& id) {
+  wchar_t text[64] = {};
+  StringFromGUID2(id, text, 64);
+  return text;
+}
+
+std::wstring ExeFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring exe = path;
+  return exe.substr(0, exe.find_last_of(L'\\') + 1);
+}
+
+// What every script of these tests starts with: the ids the test hands over
+// and two checks that throw with what went wrong.
+constexpr const wchar_t* kPrelude =
+    L"var args = Tavro.Arguments.split('|'), video = +args[0], event = args[1], audio = +args[2];\n"
+    L"var INVERT = '{Plume:net.tavro.test.invert}', PARAMS = '{Plume:net.tavro.test.params}';\n"
+    L"function check(c, what) { if (!c) throw new Error(what); }\n"
+    L"function fails(f, code, what) {\n"
+    L"  try { f(); } catch (e) {\n"
+    L"    if ((e.number >>> 0) == code) return;\n"
+    L"    throw new Error(what + ': 0x' + (e.number >>> 0).toString(16));\n"
+    L"  }\n"
+    L"  throw new Error(what + ': no failure');\n"
+    L"}\n";
+
+class ScriptEffectsTest : public scripttest::ScriptProjectTest {
+ protected:
+  void SetUp() override {
+    ScriptProjectTest::SetUp();
+    // The host's test plug-ins and the parameter filter built beside this test.
+    const std::wstring folders = ExeFolder() + L"..\\plumeengine\\OFX Video Plug-Ins;" + ExeFolder() +
+                                 L"OFX Script Plug-Ins";
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", folders.c_str());
+    HRESULT hr = E_FAIL;
+    manager_ = std::make_unique<CPlumePlugInManager>(&hr);
+    ASSERT_EQ(hr, S_OK);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_EQ(manager_->ScanAll(self), S_OK);
+    ASSERT_EQ(VideoPlugInList_Startup(nullptr, manager_.get()), S_OK);
+    listed_ = true;
+    previous_ = ModelServices_SetVideoEffects(VideoEffects_ModelService());
+    AudioGraphStream_InstallDefault();
+    QzPlugIn_RegisterClass(kGain, L"Gain", 2);
+    QzPlugIn_RegisterClass(kEcho, L"Echo", 3);
+    QzPlugIn_RegisterClass(kChorus, L"Chorus", 1);
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&videoTrack, project, QZTRACK_VIDEO, -1, nullptr, FALSE)));
+    ASSERT_TRUE(SUCCEEDED(Project_AddTrack(&audioTrack, project, QZTRACK_AUDIO, -1, nullptr, FALSE)));
+    ASSERT_TRUE(SUCCEEDED(Track_AddEvent(&event, project, videoTrack, 0, 4 * kSecond)) && event);
+  }
+  void TearDown() override {
+    if (project) Project_Destroy(project, TRUE, TRUE);
+    project = nullptr;
+    ModelServices_SetVideoEffects(previous_);
+    if (listed_) VideoPlugInList_Shutdown();
+    manager_.reset();
+    SetEnvironmentVariableW(L"OFX_PLUGIN_PATH", nullptr);
+    for (const CLSID* id : {&kGain, &kEcho, &kChorus}) QzPlugIn_UnregisterClass(*id);
+    ScriptProjectTest::TearDown();
+  }
+
+  // Runs the script after the prelude; a failure names the script's own words.
+  void RunScript(const std::wstring& body) {
+    const std::wstring arguments = std::to_wstring(videoTrack->id) + L"|" +
+                                   std::to_wstring(static_cast<long long>(event->identity)) + L"|" +
+                                   std::to_wstring(audioTrack->id);
+    const HRESULT hr = Run(std::wstring(kPrelude) + body, arguments);
+    ASSERT_EQ(hr, S_OK) << Narrow(Details());
+  }
+  void Undo() { ASSERT_EQ(Undo_RunSteps(project, kCmdEditUndo, 1, nullptr), S_OK); }
+
+  std::vector<std::wstring> AudioNames() {
+    std::vector<std::wstring> names;
+    if (!Track_HasAudioFxChain(audioTrack)) return names;
+    CQzAudioGraph* graph = Track_GetAudioFxChain(audioTrack);
+    for (int i = 0; i < graph->Count(); ++i) {
+      IQzAudioFilter* plugin = nullptr;
+      EXPECT_EQ(Graph_GetPlugIn(graph, &plugin, i), S_OK);
+      CLSID id{};
+      plugin->GetClassId(&id);
+      names.push_back(id == kGain ? L"Gain" : id == kEcho ? L"Echo" : id == kChorus ? L"Chorus" : L"?");
+      plugin->Release();
+    }
+    graph->Release();
+    return names;
+  }
+  // The slots of the plug-in envelopes, in the order of their type keys.
+  std::vector<int32_t> EnvelopeSlots() {
+    std::vector<int32_t> slots;
+    for (int32_t key = kFirstFxEnvelope; key < kFirstFxEnvelope + 3; ++key) {
+      const Envelope* e = EnvelopeList_Find(&audioTrack->envelopes, key);
+      slots.push_back(e ? e->effectSlot : -1);
+    }
+    return slots;
+  }
+  CVideoEffectChain* EventChain() {
+    QZEVENT* now = Project_FindEventById(project, videoTrack, EventIdentity_Low(event->identity),
+                                         EventIdentity_High(event->identity));
+    return now ? now->video.fxChain : nullptr;
+  }
+
+  QZTRACK* videoTrack = nullptr;
+  QZTRACK* audioTrack = nullptr;
+  QZEVENT* event = nullptr;
+
+ private:
+  std::unique_ptr<CPlumePlugInManager> manager_;
+  bool listed_ = false;
+  IModelVideoEffects* previous_ = nullptr;
+};
+
+TEST_F(ScriptEffectsTest, AnAudioTrackChainRefusesThe33rdPlugInAndAnInsertAtTheFrontMovesTheEnvelopes) {
+  // Three plug-ins, each with an envelope of its first parameter.
+  int32_t slot = 0;
+  for (const CLSID* id : {&kGain, &kEcho, &kChorus}) {
+    ASSERT_EQ(Track_AddAudioFxByClassId(project, audioTrack, *id, FALSE, FALSE), S_OK);
+    tQZENVELOPE_PT point{};
+    point.value = 0.5f;
+    ASSERT_EQ(EnvelopeList_Add(&audioTrack->envelopes, 0, kEnvelopeEndless, 0.0f, 1.0f, 0.5f,
+                               kFirstFxEnvelope + slot, 1, &point),
+              S_OK);
+    Envelope* e = EnvelopeList_Find(&audioTrack->envelopes, kFirstFxEnvelope + slot);
+    ASSERT_NE(e, nullptr);
+    e->effectSlot = slot++;
+    e->paramIndex = 0;
+    e->classId = *id;
+  }
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(audio);\n"
+                                    L"check(fx.Add('" + Text(kChorus) + L"', 0) == 0, 'in front');\n"
+                                    L"check(fx.Count == 4, 'four');\n"
+                                    L"check(fx.PlugIn(0) == '" + Text(kChorus) + L"', 'the class');\n"));
+  EXPECT_EQ(AudioNames(), (std::vector<std::wstring>{L"Chorus", L"Gain", L"Echo", L"Chorus"}));
+  EXPECT_EQ(EnvelopeSlots(), (std::vector<int32_t>{1, 2, 3}));
+
+  // Up to 32, then the 33rd is refused and the chain stays as it was.
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(audio);\n"
+                                    L"while (fx.Count < 32) fx.Add('" + Text(kEcho) + L"');\n"
+                                    L"fails(function () { fx.Add('" + Text(kGain) + L"', 0); }, 0x8004E02E, '33rd');\n"
+                                    L"check(fx.Count == 32, 'still 32');\n"));
+  const std::vector<std::wstring> full = AudioNames();
+  ASSERT_EQ(full.size(), 32u);
+  EXPECT_EQ(full[0], L"Chorus");
+  EXPECT_EQ(EnvelopeSlots(), (std::vector<int32_t>{1, 2, 3}));
+  // Each run is one step: undoing the second leaves the four plug-ins.
+  Undo();
+  EXPECT_EQ(AudioNames(), (std::vector<std::wstring>{L"Chorus", L"Gain", L"Echo", L"Chorus"}));
+  Undo();
+  EXPECT_EQ(AudioNames(), (std::vector<std::wstring>{L"Gain", L"Echo", L"Chorus"}));
+  EXPECT_EQ(EnvelopeSlots(), (std::vector<int32_t>{0, 1, 2}));
+}
+
+TEST_F(ScriptEffectsTest, AnEffectObjectFollowsItsEffectFailsOnceItIsGoneAndWorksAgainAfterUndo) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"check(fx.Count == 0, 'empty');\n"
+                                    L"var a = fx.Add(INVERT), b = fx.Add(PARAMS);\n"
+                                    L"check(fx.FindIndex(a) == 0 && fx.FindIndex(b) == 1, 'appended');\n"
+                                    L"var p = fx.Parameters(a), mix = p.FindParameter('mix');\n"
+                                    L"p.SetValue(mix, 0.75);\n"
+                                    // The event moves on the timeline: the objects still reach it.
+                                    L"Tavro.Event.SetStartAndLength(video, event, 2 * 10000000, 4 * 10000000);\n"
+                                    L"check(Tavro.Event.Start(video, event) == 2 * 10000000, 'moved');\n"
+                                    L"check(fx.PlugIn(a) == INVERT && p.Value(mix) == 0.75, 'after the move');\n"
+                                    L"check(fx.EffectId(0) == a, 'the id');\n"));
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->Count(), 2);
+  CPlumePlugInParameter* mix = chain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  EXPECT_DOUBLE_EQ(mix->double_value[0], 0.75);
+  const int32_t first = chain->GetAt(0)->chainId;
+
+  // Removed: every call on it fails, the other effect is untouched.
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0), p = fx.Parameters(a);\n"
+      L"fx.Remove(a);\n"
+      L"check(fx.Count == 1 && fx.FindIndex(a) == -1, 'removed');\n"
+      L"var E_FAIL = 0x80004005;\n"
+      L"fails(function () { fx.PlugIn(a); }, E_FAIL, 'plug-in');\n"
+      L"fails(function () { fx.Bypassed(a); }, E_FAIL, 'bypass');\n"
+      L"fails(function () { fx.Bypassed(a) = true; }, E_FAIL, 'set bypass');\n"
+      L"fails(function () { fx.KeyframeCount(a); }, E_FAIL, 'keyframes');\n"
+      L"fails(function () { fx.AddKeyframe(a, 0); }, E_FAIL, 'add keyframe');\n"
+      L"fails(function () { fx.Remove(a); }, E_FAIL, 'remove again');\n"
+      L"fails(function () { fx.Parameters(a); }, E_FAIL, 'parameters');\n"
+      L"fails(function () { p.ParameterCount; }, E_FAIL, 'parameter count');\n"
+      L"fails(function () { p.SetValue(0, 0.5); }, E_FAIL, 'set value');\n"));
+  ASSERT_EQ(EventChain()->Count(), 1);
+  EXPECT_NE(EventChain()->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mode"), nullptr);
+
+  // Undo brings it back under its id, with its value.
+  Undo();
+  ASSERT_NE(EventChain(), nullptr);
+  ASSERT_EQ(EventChain()->Count(), 2);
+  EXPECT_EQ(EventChain()->GetAt(0)->chainId, first);
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = " + std::to_wstring(first) +
+                                    L", p = fx.Parameters(a);\n"
+                                    L"check(fx.PlugIn(a) == INVERT, 'back');\n"
+                                    L"check(p.Value(p.FindParameter('mix')) == 0.75, 'its value');\n"
+                                    L"fx.Bypassed(a) = true;\n"));
+  EXPECT_TRUE(EventChain()->GetAt(0)->IsBypassed());
+}
+
+TEST_F(ScriptEffectsTest, ChainsOfAnOwnerThatWentAreEmptyRefuseEditsAndComeBackWithUndo) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Track.Effects(video);\n"
+                                    L"check(fx.Add(INVERT) > 0 && fx.Count == 1, 'a track chain made on first use');\n"
+                                    L"var out = Tavro.Project.OutputEffects;\n"
+                                    L"var o = out.Add(PARAMS);\n"
+                                    L"check(out.Count == 1 && out.PlugIn(o) == PARAMS, 'the output');\n"
+                                    L"fails(function () { fx.Add('{Plume:net.tavro.test.none}'); }, 0x80070057, "
+                                    L"'an unknown plug-in');\n"
+                                    L"fails(function () { Tavro.Event.Effects(audio, event); }, 0x80004005, "
+                                    L"'an event of no track');\n"));
+  ASSERT_NE(videoTrack->video.fxChain, nullptr);
+  EXPECT_EQ(videoTrack->video.fxChain->Count(), 1);
+  // Outside an undo step (and edits outside undo not allowed) nothing changes.
+  ScriptEdits_AllowOutsideUndo(false);
+  ASSERT_EQ(Run(L"Tavro.EndUndo(); var fx = Tavro.Track.Effects(" + std::to_wstring(videoTrack->id) +
+                L"); try { fx.Add('{Plume:net.tavro.test.invert}'); throw new Error('added'); }"
+                L" catch (e) { if ((e.number >>> 0) != 0x8000FFFF) throw e; }"),
+            S_OK)
+      << Narrow(Details());
+  EXPECT_EQ(videoTrack->video.fxChain->Count(), 1);
+  // The event is deleted: its chain object counts nothing and refuses every
+  // edit; undo brings the event back and the object reaches its effect again.
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.Add(INVERT);\n"));
+  const int32_t added = EventChain()->GetAt(0)->chainId;
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event), a = fx.EffectId(0);\n"
+                                    L"Tavro.Track.DeleteEvent(video, event);\n"
+                                    L"check(fx.Count == 0 && fx.FindIndex(a) == -1, 'nothing counted');\n"
+                                    L"fails(function () { fx.EffectId(0); }, 0x80004005, 'an id');\n"
+                                    L"fails(function () { fx.Add(INVERT); }, 0x80004005, 'an add');\n"
+                                    L"fails(function () { fx.Remove(a); }, 0x80004005, 'a removal');\n"));
+  Undo();
+  ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
+                                    L"check(fx.Count == 1 && fx.PlugIn(" + std::to_wstring(added) + L") == INVERT, 'back');\n"));
+}
+
+// One row of the parameter object's edge table: the script lines after the
+// effect `p` of the parameter filter is on the event, with `mode`, `tint`,
+// `size`, `title`, `flip` and `mix` naming its parameters.
+struct ParameterCase {
+  const char* name;
+  const wchar_t* script;
+};
+
+const ParameterCase kParameterCases[] = {
+    {"AnimationOnGivesOneKeyframeAtZeroWithTheStaticValue",
+     L"p.SetValue(mix, 0.4); check(!p.Animated(mix) && p.KeyframeCount(mix) == 0, 'static');\n"
+     L"check(p.ValueAt(mix, 30000000) == 0.4, 'a static value at any time');\n"
+     L"p.Animated(mix) = true;\n"
+     L"check(p.KeyframeCount(mix) == 1, 'one keyframe');\n"
+     L"var k = p.KeyframeId(mix, 0); check(p.KeyframeTime(mix, k) == 0 && p.KeyValue(mix, k) == 0.4, 'at 0');\n"
+     L"p.Animated(mix) = false; check(p.KeyframeCount(mix) == 0 && p.Value(mix) == 0.4, 'off again');\n"},
+    {"AChoicePastTheOptionsStoresTheLast",
+     L"p.SetValue(mode, 7); check(p.Value(mode) == 2, 'the last: ' + p.Value(mode));\n"
+     L"check(p.ChoiceLabel(mode, 2) == 'Glow', 'its label');\n"
+     L"check(p.ChoiceLabel(mode, 3) === undefined || p.ChoiceLabel(mode, 3) == '', 'none past the options');\n"
+     L"fails(function () { p.ChoiceLabel(mix, 0); }, 0x80070057, 'no choice');\n"},
+    {"ColourComponentsStayWithinZeroAndOne",
+     L"p.SetValue(tint, 2.0, 0.3, -1);\n"
+     L"check(p.Value(tint, 0) == 1 && p.Value(tint, 1) == 0.3 && p.Value(tint) == 1 && p.Value(tint, 2) == 0, 'clamped');\n"
+     L"fails(function () { p.Value(tint, 3); }, 0x80070057, 'a fourth component');\n"},
+    {"IntegersStayWithinTheParametersLimits",
+     L"check(p.Value(size, 0) == 10 && p.Value(size, 1) == 20, 'the default');\n"
+     L"p.SetValue(size, 150, -5); check(p.Value(size, 0) == 100 && p.Value(size, 1) == 0, 'clamped');\n"},
+    {"DeletingTheFirstKeyframeKeepsItTheSecondGoes",
+     L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, 10000000, 0.9);\n"
+     L"var k0 = p.KeyframeId(mix, 0), k1 = p.KeyframeId(mix, 1);\n"
+     L"check(p.DeleteKeyframe(mix, k0) === false && p.KeyframeCount(mix) == 2, 'the first stays');\n"
+     L"check(p.DeleteKeyframe(mix, k1) === true && p.KeyframeCount(mix) == 1, 'the second goes');\n"
+     L"fails(function () { p.KeyframeTime(mix, k1); }, 0x80070057, 'a keyframe that went');\n"},
+    {"AKeyframeMovedPastItsNeighbourKeepsItsId",
+     L"p.SetValueAt(mix, 0, 0.1); p.SetValueAt(mix, 10000000, 0.5); p.SetValueAt(mix, 20000000, 0.9);\n"
+     L"var k1 = p.KeyframeId(mix, 1);\n"
+     L"check(p.MoveKeyframe(mix, k1, 30000000) == 2 && p.KeyframeIndex(mix, k1) == 2, 'moved last');\n"
+     L"var t = p.KeyframeTime(mix, k1); check(t <= 30000000 && t >= 30000000 - 1, 'its time ' + t);\n"
+     L"check(p.KeyValue(mix, k1) == 0.5, 'its value');\n"
+     L"p.Interpolation(mix, k1) = 6; check(p.Interpolation(mix, k1) == 6, 'hold');\n"
+     L"fails(function () { p.Interpolation(mix, k1) = 9; }, 0x80070057, 'no such interpolation');\n"},
+    {"TextsAndSwitchesReadBackAsWritten",
+     L"check(p.Value(title) == 'none', 'the default text'); p.SetValue(title, 'Opening');\n"
+     L"check(p.Value(title) == 'Opening', 'the text');\n"
+     L"p.SetValue(flip, 1); check(p.Value(flip) == 1, 'the switch');\n"
+     L"check(p.ParameterType(mode) == 5 && p.ParameterType(tint) == 6 && p.ParameterType(size) == 9 && "
+     L"p.ParameterType(title) == 14 && p.ParameterType(mix) == 11, 'the types');\n"},
+    {"BadArgumentsAreRefusedAndChangeNothing",
+     L"fails(function () { p.Value(99); }, 0x80070057, 'no parameter 99');\n"
+     L"fails(function () { p.SetValue(-1, 0); }, 0x80070057, 'no parameter -1');\n"
+     L"fails(function () { p.SetValue(mix, NaN); }, 0x80070057, 'no number');\n"
+     L"fails(function () { p.FindParameter('none'); }, 0x80004005, 'no such name');\n"
+     L"fails(function () { p.KeyframeId(mix, 0); }, 0x80070057, 'not animated');\n"
+     L"check(p.Value(mix) == 0.25, 'the default kept');\n"},
+};
+
+class ScriptParameterTest : public ScriptEffectsTest, public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(ScriptParameterTest, EdgeTable) {
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      std::wstring(L"var fx = Tavro.Event.Effects(video, event), p = fx.Parameters(fx.Add(PARAMS));\n"
+                   L"var mode = p.FindParameter('mode'), tint = p.FindParameter('tint'), size = p.FindParameter('size');\n"
+                   L"var title = p.FindParameter('title'), flip = p.FindParameter('flip'), mix = p.FindParameter('mix');\n"
+                   L"check(p.Identifier == 'net.tavro.test.params' && p.Label == 'Parameters', 'the plug-in');\n") +
+      GetParam().script));
+  // The model holds what the script read back: the curve sorted, its ids distinct.
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  const CPlumePlugInParameter* mix = chain->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+  ASSERT_NE(mix, nullptr);
+  for (int i = 1; mix->curve && i < mix->curve->KeyCount(); ++i) {
+    EXPECT_LT(mix->curve->GetKeyTime(i - 1), mix->curve->GetKeyTime(i));
+    EXPECT_NE(mix->curve->KeyAt(i - 1)->id, mix->curve->KeyAt(i)->id);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptParameterTest, ::testing::ValuesIn(kParameterCases),
+                         [](const ::testing::TestParamInfo<ParameterCase>& info) { return info.param.name; });
+
+}  // namespace
