@@ -184,6 +184,8 @@ HRESULT ScriptEffectObject::VideoCall(DISPID id, WORD flags, ScriptFxOwner& owne
       return ScriptResult_Object(result, parameters);
     }
     case kRemove:
+      if (!owner.TakesEffects()) return E_FAIL;  // a generator stays in its chain
+      return VideoKeyframeChange(id, owner, args, result);
     case kApplyPreset:
     case kAddKeyframe:
     case kDeleteKeyframe:
@@ -259,6 +261,7 @@ HRESULT ScriptEffectObject::AddVideo(ScriptFxOwner& owner, const ScriptArgs& arg
   const VideoPlugInDescriptor* descriptor =
       list ? list->FindById(plugIn.c_str(), VideoFx_DescriptorKindForOwner(owner.OwnerKind())) : nullptr;
   if (!descriptor) return E_INVALIDARG;
+  if (!owner.TakesEffects()) return E_FAIL;
   ScriptProjectChange change;
   if (FAILED(change.Result())) return change.Result();
   if (VideoEffectChain_Count(owner.Chain()) >= kVideoFxChainMaxEffects) return QZ_E_VIDEOFXCHAINFULL;

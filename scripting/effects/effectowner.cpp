@@ -4,11 +4,14 @@
 #include "kernel/audio/qzaudiofx.h"
 #include "kernel/mixer/qzmixer.h"
 #include "kernel/vocabulary/refreshflags.h"
+#include "kernel/fileio/qzreadinterfaces.h"
+#include "media/mediarecord.h"
 #include "model/core/event.h"
 #include "model/core/project.h"
 #include "model/core/projectaccessors.h"
 #include "model/core/track.h"
 #include "model/core/videoeffectchain.h"
+#include "model/media/generatedmedia.h"
 #include "model/mixer/audioproperties.h"
 #include "model/mixer/fxenvelopes.h"
 #include "model/mixer/trackfx.h"
@@ -28,6 +31,7 @@ constexpr uint32_t kRefreshUiVideoFx = 0x10000;
 
 ScriptFxOwner::~ScriptFxOwner() {
   if (graph_) graph_->Release();
+  if (generator_) generator_->Release();
 }
 
 HRESULT ScriptFxOwner::Find(const ScriptFxOwnerKey& key) {
@@ -57,6 +61,20 @@ HRESULT ScriptFxOwner::Find(const ScriptFxOwnerKey& key) {
       ownerObject_ = event_;
       ownerKind_ = kVideoFxOwnerEvent;
       return S_OK;
+    case ScriptFxOwnerKind::kMediaGenerator: {
+      media_ = ScriptKey_Media(project_, key.mediaId);
+      if (!media_ || FAILED(GeneratedMedia_GetPrivate(media_, &generator_)) || !generator_) return E_FAIL;
+      IVideoFxChainHolder* holder = nullptr;
+      if (FAILED(generator_->QueryInterface(IID_IVideoFxChainHolder, reinterpret_cast<void**>(&holder))) || !holder)
+        return E_FAIL;
+      outputChain_ = holder->GetEffectChain();
+      generatorLength_ = holder->GetEffectLength();
+      holder->Release();
+      holder_ = &outputChain_;
+      ownerObject_ = media_;
+      ownerKind_ = kVideoFxOwnerGenerator;
+      return outputChain_ ? S_OK : E_FAIL;
+    }
     case ScriptFxOwnerKind::kAudioTrack:
       track_ = ScriptKey_Track(project_, key.trackId);
       if (!track_ || track_->type != QZTRACK_AUDIO) return E_FAIL;
@@ -81,7 +99,10 @@ CVideoPluginInstance* ScriptFxOwner::Effect(LONG effectId, int* index) const {
   return instance;
 }
 
-int64_t ScriptFxOwner::OwnerLength() const { return event_ ? event_->length : kVideoFxNoLength; }
+int64_t ScriptFxOwner::OwnerLength() const {
+  if (generator_) return generatorLength_;
+  return event_ ? event_->length : kVideoFxNoLength;
+}
 
 int ScriptFxOwner::AudioCount() const { return graph_ ? graph_->Count() : 0; }
 
@@ -94,6 +115,8 @@ HRESULT ScriptFxOwner::RecordForUndo() const {
       return UndoRecordTrack(project_, track_, kUndoKindVideoTrackData, 0);
     case ScriptFxOwnerKind::kVideoEvent:
       return UndoRecordEvent(project_, event_, kUndoKindEventVideoFx, 0);
+    case ScriptFxOwnerKind::kMediaGenerator:
+      return UndoRecordMedia(project_, kUndoKindMedia, media_);
     case ScriptFxOwnerKind::kAudioTrack: {
       // The plug-ins' parameter envelopes move with the chain.
       const HRESULT hr = UndoRecordTrack(project_, track_, kUndoKindEnvelopes, 0);
@@ -117,6 +140,12 @@ void ScriptFxOwner::MarkChanged() {
       break;
     case ScriptFxOwnerKind::kVideoEvent:
       ScriptKey_MarkEventsChanged(project_, track_, QZCHANGE_EVENT_CONTENT);
+      break;
+    case ScriptFxOwnerKind::kMediaGenerator:
+      // The medium draws its frames again.
+      generator_->Invalidate();
+      media_->flags |= QZMEDIA_F_REFRESH;
+      Project_SetChanged(project_, QZCHANGE_EVENT_CONTENT);
       break;
     case ScriptFxOwnerKind::kAudioTrack:
       Project_SetChanged(project_, QZCHANGE_TRACK_FLAGS | QZCHANGE_AUDIO_FX_REMOVED);

@@ -1,6 +1,7 @@
 // The owners of effect chains that script effect objects name: the video
-// output, a video track, a video event, an audio track and an audio bus. A
-// key names the owner (track id, event identity, bus index) and is found
+// output, a video track, a video event, the generator of a generated medium,
+// an audio track and an audio bus. A key names the owner (track id, event
+// identity, media id, bus index) and is found
 // again in the current project on every call; the owner found gives the
 // chain, the undo record of the chain and the marks after a change.
 #pragma once
@@ -16,15 +17,18 @@ class MixerChannel;
 struct QZPROJECT;
 struct QZTRACK;
 struct QZEVENT;
+struct QZMEDIA;
+struct IQzVideoGeneratorPrivate;
 
-enum class ScriptFxOwnerKind : int32_t { kVideoOutput, kVideoTrack, kVideoEvent, kAudioTrack, kAudioBus };
+enum class ScriptFxOwnerKind : int32_t { kVideoOutput, kVideoTrack, kVideoEvent, kMediaGenerator, kAudioTrack, kAudioBus };
 
 struct ScriptFxOwnerKey {
   ScriptFxOwnerKind kind = ScriptFxOwnerKind::kVideoOutput;
   LONG trackId = 0;     // tracks and events
   int64_t eventId = 0;  // events
+  LONG mediaId = 0;     // generated media
   LONG busIndex = 0;    // audio buses: the bus's place among the mixer's buses (0 is bus A)
-  bool IsVideo() const { return kind <= ScriptFxOwnerKind::kVideoEvent; }
+  bool IsVideo() const { return kind <= ScriptFxOwnerKind::kMediaGenerator; }
 };
 
 // The owner as it is now. Video owners give their chain through a holder
@@ -49,6 +53,8 @@ class ScriptFxOwner {
   CVideoPluginInstance* Effect(LONG effectId, int* index) const;
   // Video: the owner's chain field (a new chain is made into it).
   CVideoEffectChain** Holder() const { return holder_; }
+  // A generator's chain takes no effects: it holds its one generator.
+  bool TakesEffects() const { return key_.kind != ScriptFxOwnerKind::kMediaGenerator; }
   // Video: the owner a new instance is attached to and its kind and length.
   void* OwnerObject() const { return ownerObject_; }
   int OwnerKind() const { return ownerKind_; }
@@ -68,9 +74,12 @@ class ScriptFxOwner {
   QZPROJECT* project_ = nullptr;
   QZTRACK* track_ = nullptr;
   QZEVENT* event_ = nullptr;
+  QZMEDIA* media_ = nullptr;
+  IQzVideoGeneratorPrivate* generator_ = nullptr;  // referenced
+  int64_t generatorLength_ = 0;
   MixerChannel* bus_ = nullptr;
   CVideoEffectChain** holder_ = nullptr;
-  CVideoEffectChain* outputChain_ = nullptr;  // the holder of the output chain
+  CVideoEffectChain* outputChain_ = nullptr;  // the holder of the output or generator chain
   void* ownerObject_ = nullptr;
   int ownerKind_ = 0;
   int outputContext_ = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effectsui/tests/invertreference.h"
 #include "kernel/audio/qzaudiofx.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
@@ -27,6 +28,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/services/videoeffects.h"
+#include "model/video/videocontext.h"
 #include "persistence/undocommands.h"
 #include "scripting/application.h"
 #include "plumeengine/plumeparamcurve.h"
@@ -284,6 +286,34 @@ TEST_F(ScriptEffectsTest, ChainsOfAnOwnerThatWentAreEmptyRefuseEditsAndComeBackW
   Undo();
   ASSERT_NO_FATAL_FAILURE(RunScript(L"var fx = Tavro.Event.Effects(video, event);\n"
                                     L"check(fx.Count == 1 && fx.PlugIn(" + std::to_wstring(added) + L") == INVERT, 'back');\n"));
+}
+
+// The filter's frames follow the keyframes a script set: the invert
+// filter on the event, its mix keyed at three times, cooked as the event
+// layer runs it at each keyframe's time, gives the source inverted by that
+// key's mix, byte for byte; between two keys held, the earlier key's mix.
+TEST_F(ScriptEffectsTest, TheInvertFiltersFramesAtItsKeyframesAreTheFilterComputedHere) {
+  struct Key {
+    int64_t time;
+    double mix;
+  };
+  const Key keys[] = {{0, 0.2}, {kSecond, 0.6}, {3 * kSecond, 1.0}};
+  std::wstring script = L"var fx = Tavro.Event.Effects(video, event), p = fx.Parameters(fx.Add(INVERT));\n"
+                        L"var mix = p.FindParameter('mix');\n";
+  for (const Key& key : keys)
+    script += L"p.SetValueAt(mix, " + std::to_wstring(key.time) + L", " + std::to_wstring(key.mix) + L");\n";
+  script += L"check(p.KeyframeCount(mix) == 3, 'three keys');\n"
+            L"p.Interpolation(mix, p.KeyframeId(mix, 1)) = 6;\n";
+  ASSERT_NO_FATAL_FAILURE(RunScript(script));
+  CVideoEffectChain* chain = EventChain();
+  ASSERT_NE(chain, nullptr);
+  const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  auto frame = [&](int64_t time) {
+    return InvertRenderChain(chain, rate, event->start + time, event->start, event->length, time);
+  };
+  for (const Key& key : keys) EXPECT_TRUE(frame(key.time) == InvertExpected(key.mix)) << "at " << key.time;
+  EXPECT_TRUE(frame(2 * kSecond) == InvertExpected(0.6)) << "held from the second key";
+  EXPECT_FALSE(frame(kSecond / 2) == InvertExpected(0.2)) << "moving towards the second key";
 }
 
 // One row of the parameter object's edge table: the script lines after the
