@@ -2,6 +2,7 @@
 
 #include "scripting/effects/effectobject.h"
 #include "scripting/objectbase.h"
+#include "scripting/render/renderer.h"
 #include "scripting/objects/event.h"
 #include "scripting/objects/group.h"
 #include "scripting/objects/marker.h"
@@ -50,7 +51,7 @@ HRESULT MakeBusEffects(ScriptRoot* root, const ScriptArgs& args, IDispatch** out
 constexpr ScriptObjectFactory kFactories[] = {
     {L"Track", &Make<ScriptTrackObject>}, {L"Event", &Make<ScriptEventObject>}, {L"Take", &Make<ScriptTakeObject>},
     {L"Media", &Make<ScriptMediaObject>}, {L"Group", &Make<ScriptGroupObject>}, {L"Bins", &Make<ScriptMediaBinObject>},
-    {L"Markers", &MakeMarkers}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
+    {L"Markers", &MakeMarkers}, {L"Renderer", &Make<ScriptRendererObject>}, {L"OutputEffects", &MakeOutputEffects}, {L"BusEffects", &MakeBusEffects},
 };
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "effectsui/tests/invertreference.h"
 #include "kernel/audio/qzaudiofx.h"
+#include "kernel/fileio/qzfileiomgr.h"
+#include "kernel/fileio/writers/renderformat.h"
 #include "model/core/envelope.h"
 #include "model/core/event.h"
 #include "model/core/eventgroups.h"
@@ -23,6 +25,7 @@
 #include "model/core/videoplugininstance.h"
 #include "model/lifecycle/tracklifecycle.h"
 #include "model/mixer/audiographstream.h"
+#include "model/mixer/audioproperties.h"
 #include "model/edit/trackremoval.h"
 #include "model/mixer/trackfx.h"
 #include "model/services/undorecorder.h"
@@ -314,6 +317,57 @@ TEST_F(ScriptEffectsTest, TheInvertFiltersFramesAtItsKeyframesAreTheFilterComput
   for (const Key& key : keys) EXPECT_TRUE(frame(key.time) == InvertExpected(key.mix)) << "at " << key.time;
   EXPECT_TRUE(frame(2 * kSecond) == InvertExpected(0.6)) << "held from the second key";
   EXPECT_FALSE(frame(kSecond / 2) == InvertExpected(0.2)) << "moving towards the second key";
+}
+
+// The renderer object over the file-I/O manager's own classes: each class
+// it lists is the manager's, template 0 of a class is the one of the
+// project's settings, the others the class's own, and one past the last
+// holds nothing.
+TEST_F(ScriptEffectsTest, TheRendererListsTheManagersClassesAndTemplateZeroIsTheProjects) {
+  IQzFileIOMgrForApp* manager = nullptr;
+  ASSERT_EQ(QzFileIOMgr_Create(0, &manager), S_OK);
+  QzFileIOMgr_SetInstance(manager);
+  manager->Release();
+  ASSERT_EQ(QzFileIOMgr_GetInstance(&manager), S_OK);
+  struct ClearManager {
+    ~ClearManager() { QzFileIOMgr_SetInstance(nullptr); }
+  } clearManager;
+  int32_t classes = 0;
+  manager->GetRenderFileClassCount(&classes);
+  IQzRenderFileClass* wave = nullptr;
+  ASSERT_EQ(manager->FindRenderFileClass(L".wav", &wave), S_OK);
+  wchar_t waveName[260] = {};
+  wave->GetName(waveName, 260);
+  int32_t waveTemplates = 0;
+  wave->GetTemplateCount(&waveTemplates);
+  QZTEMPLATE* second = nullptr;
+  ASSERT_EQ(wave->GetTemplate(2, &second), S_OK);
+  const std::wstring secondName = second->name;
+  QzFio_FreeTemplate(second);
+  wave->Release();
+  manager->Release();
+  WAVEFORMATEX mix{}, file{};
+  ASSERT_TRUE(SUCCEEDED(Project_GetAudioFormats(project, &mix, &file)));
+  ASSERT_GT(classes, 1);
+  ASSERT_NO_FATAL_FAILURE(RunScript(
+      L"var R = Tavro.Renderer, c = R.Find('.wav');\n"
+      L"check(R.Count == " + std::to_wstring(classes) + L", 'the classes');\n"
+      L"check(c >= 0 && R.Name(c) == '" + std::wstring(waveName) + L"', 'the wave class: ' + R.Name(c));\n"
+      L"check(R.Find('.none') == -1, 'no class');\n"
+      L"check(R.Extensions(c).indexOf('.wav') == 0, 'its extension');\n"
+      L"check(R.TemplateCount(c) == " + std::to_wstring(waveTemplates) + L", 'its templates');\n"
+      L"var t0 = R.Template(c, 0);\n"
+      L"check(t0.SampleRate == " + std::to_wstring(file.nSamplesPerSec) + L" && t0.Channels == " +
+      std::to_wstring(file.nChannels) + L", 'the project: ' + t0.SampleRate + ' ' + t0.Channels);\n"
+      L"check(t0.VideoStreams == 0 && t0.AudioStreams == 1 && t0.ClassId == R.ClassId(c), 'audio only');\n"
+      L"check(t0.Extension == '.wav', 'the extension ' + t0.Extension);\n"
+      L"check(R.Template(c, 2).Name == '" + secondName + L"', 'the class template');\n"
+      L"var past = R.Template(c, R.TemplateCount(c));\n"
+      L"fails(function () { past.Name; }, 0x8000FFFF, 'no template');\n"
+      L"fails(function () { past.Render('C:\\\\x.wav'); }, 0x8000FFFF, 'no template to render');\n"
+      L"fails(function () { R.Name(" + std::to_wstring(classes) + L"); }, 0x80070057, 'no such class');\n"
+      L"fails(function () { R.Template(c, -1); }, 0x80070057, 'a negative template');\n"
+      L"fails(function () { t0.Render(''); }, 0x80070057, 'no path');\n"));
 }
 
 // One row of the parameter object's edge table: the script lines after the
