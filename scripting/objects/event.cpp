@@ -20,6 +20,7 @@
 #include "model/lifecycle/eventfree.h"
 #include "scripting/bstr.h"
 #include "scripting/effects/effectobject.h"
+#include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/objects/objectkeys.h"
 #include "scripting/paths.h"
@@ -51,6 +52,7 @@ enum : DISPID {
   kGroup,
   kEnvelopes,
   kEffects,
+  kPanCrop,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -78,6 +80,7 @@ constexpr ScriptMember kMembers[] = {
     {L"Group", kGroup},
     {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
+    {L"PanCrop", kPanCrop},
 };
 
 struct FlagMember {
@@ -172,6 +175,13 @@ HRESULT ScriptEventObject::Read(DISPID id, const ScriptEventKey& key, const Scri
       ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);
+    }
+    case kPanCrop: {
+      // A video event's pan/crop.
+      if (!key.track || key.track->type != QZTRACK_VIDEO) return E_FAIL;
+      ScriptPanCropObject* panCrop = ScriptPanCropObject::Create(Root(), key.trackId, key.eventId);
+      if (!panCrop) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, panCrop);
     }
     case kGroup: {
       int position = 0;

@@ -13,6 +13,7 @@
 #include "model/services/undorecordkinds.h"
 #include "scripting/bstr.h"
 #include "scripting/effects/effectobject.h"
+#include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
 #include "scripting/objects/objectkeys.h"
 #include "scripting/paths.h"
@@ -33,6 +34,7 @@ enum : DISPID {
   kDisplayNumber,
   kEnvelopes,
   kEffects,
+  kMotion,
 };
 
 constexpr ScriptMember kMembers[] = {
@@ -41,6 +43,7 @@ constexpr ScriptMember kMembers[] = {
     {L"EventId", kEventId},     {L"AddEvent", kAddEvent},   {L"DeleteEvent", kDeleteEvent},
     {L"ListIndex", kListIndex}, {L"DisplayNumber", kDisplayNumber}, {L"Envelopes", kEnvelopes},
     {L"Effects", kEffects},
+    {L"Motion", kMotion},
 };
 
 // The track a read names: E_FAIL when it is not there.
@@ -198,6 +201,13 @@ HRESULT ScriptTrackObject::Call(DISPID id, WORD flags, const ScriptArgs& args, V
       ScriptEffectObject* effects = ScriptEffectObject::Create(Root(), owner);
       if (!effects) return E_OUTOFMEMORY;
       return ScriptResult_Object(result, effects);
+    }
+    case kMotion: {
+      // A video track's motion.
+      if (track->type != QZTRACK_VIDEO) return E_FAIL;
+      ScriptTrackMotionObject* motion = ScriptTrackMotionObject::Create(Root(), track->id);
+      if (!motion) return E_OUTOFMEMORY;
+      return ScriptResult_Object(result, motion);
     }
     default:
       return DISP_E_MEMBERNOTFOUND;
