@@ -18,7 +18,7 @@
 #include "model/services/undorecorder.h"
 #include "model/services/undorecordkinds.h"
 #include "model/video/videocontext.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 #include "video/videofxedits.h"
 

@@ -10,7 +10,7 @@
 #include "model/services/undorecordkinds.h"
 #include "motion/pancrop/pancroppersist.h"
 #include "motion/scripting/motionscripting.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "scripting/application.h"
 #include "scripting/bstr.h"
 #include "scripting/effects/effectobject.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 #include "scripting/scriptprogram.h"
 

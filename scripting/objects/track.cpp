@@ -15,7 +15,7 @@
 #include "scripting/effects/effectobject.h"
 #include "scripting/motion/motionobjects.h"
 #include "scripting/objects/envelope.h"
-#include "scripting/objects/objectkeys.h"
+#include "scripting/objectkeys.h"
 #include "scripting/paths.h"
 
 namespace {

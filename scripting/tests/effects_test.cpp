@@ -8,7 +8,10 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -368,6 +371,54 @@ TEST_F(ScriptEffectsTest, TheRendererListsTheManagersClassesAndTemplateZeroIsThe
       L"fails(function () { R.Name(" + std::to_wstring(classes) + L"); }, 0x80070057, 'no such class');\n"
       L"fails(function () { R.Template(c, -1); }, 0x80070057, 'a negative template');\n"
       L"fails(function () { t0.Render(''); }, 0x80070057, 'no path');\n"));
+}
+
+// Seeded runs of keyframe edits on the invert filter's mix (values at
+// frames, deletions and moves by place), each run one script, against a
+// plain map of frame to value kept here; a failure names its seed.
+TEST_F(ScriptEffectsTest, SeededKeyframeEditsLeaveTheCurveAPlainMapPredicts) {
+  const double rate = Project_GetVideoFrameRate(project, Project_GetActiveVideoContext(project, FALSE));
+  auto time = [&](int frame) { return std::to_wstring(static_cast<long long>(std::llround(frame * 1e7 / rate))); };
+  for (const unsigned seed : {11u, 23u, 37u, 41u, 59u}) {
+    std::mt19937 random(seed);
+    std::map<int, double> expected;
+    std::wstring script = L"var fx = Tavro.Event.Effects(video, event);\n"
+                          L"while (fx.Count) fx.Remove(fx.EffectId(0));\n"
+                          L"var p = fx.Parameters(fx.Add(INVERT)), mix = p.FindParameter('mix');\n";
+    for (int step = 0; step < 24; ++step) {
+      const int kind = expected.size() < 2 ? 0 : static_cast<int>(random() % 3);
+      if (kind == 0) {
+        const int frame = static_cast<int>(random() % 60);
+        const double value = static_cast<double>(random() % 1000) / 1000.0;
+        expected[frame] = value;
+        script += L"p.SetValueAt(mix, " + time(frame) + L", " + std::to_wstring(value) + L");\n";
+        continue;
+      }
+      const int place = static_cast<int>(random() % expected.size());
+      auto at = std::next(expected.begin(), place);
+      if (kind == 1) {
+        script += L"p.DeleteKeyframe(mix, p.KeyframeId(mix, " + std::to_wstring(place) + L"));\n";
+        if (place > 0) expected.erase(at);  // the first keyframe stays
+        continue;
+      }
+      const int frame = static_cast<int>(random() % 60);
+      if (expected.count(frame)) continue;  // not onto another keyframe
+      script += L"p.MoveKeyframe(mix, p.KeyframeId(mix, " + std::to_wstring(place) + L"), " + time(frame) + L");\n";
+      const double value = at->second;
+      expected.erase(at);
+      expected[frame] = value;
+    }
+    ASSERT_NO_FATAL_FAILURE(RunScript(script)) << "seed " << seed;
+    const CPlumePlugInParameter* mix = EventChain()->GetAt(0)->GetPlumePlugIn()->FindParameter(L"mix");
+    ASSERT_NE(mix->curve, nullptr) << "seed " << seed;
+    ASSERT_EQ(mix->curve->KeyCount(), static_cast<int>(expected.size())) << "seed " << seed;
+    int i = 0;
+    for (const auto& [frame, value] : expected) {
+      EXPECT_NEAR(mix->curve->GetKeyTime(i), frame, 1e-3) << "seed " << seed << " key " << i;
+      EXPECT_NEAR(mix->curve->KeyAt(i)->values[0], value, 1e-6) << "seed " << seed << " key " << i;
+      ++i;
+    }
+  }
 }
 
 // One row of the parameter object's edge table: the script lines after the
